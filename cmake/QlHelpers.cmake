@@ -1,0 +1,55 @@
+# Shared build helpers: warnings, libraries laid out as include/ src/ tests/, test binaries.
+
+function(ql_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+    -Wimplicit-fallthrough -Wformat-security)
+  if(QL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# ql_library(<target> SHARED|STATIC [OUTPUT_NAME <name>] [LINK <libs...>])
+# Sources are every src/*.cpp of the calling folder; headers live in include/.
+function(ql_library target kind)
+  cmake_parse_arguments(QL "" "OUTPUT_NAME" "LINK" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  add_library(${target} ${kind} ${srcs})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                       PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  if(QL_OUTPUT_NAME)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${QL_OUTPUT_NAME})
+  endif()
+  if(QL_LINK)
+    target_link_libraries(${target} PUBLIC ${QL_LINK})
+  endif()
+  ql_warnings(${target})
+endfunction()
+
+# ql_tests(<target> LINK <libs...>): one GoogleTest binary from tests/*_test.cpp,
+# every case its own ctest entry, run from the test binary's folder.
+function(ql_tests target)
+  if(NOT QL_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(QL "" "" "LINK;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  add_executable(${target} ${srcs} ${QL_SOURCES})
+  target_link_libraries(${target} PRIVATE ${QL_LINK} ql_testsupport GTest::gtest GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    QL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  ql_warnings(${target})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QL_TEST_BIN=${CMAKE_BINARY_DIR}/bin")
+endfunction()
+
+# ql_benchmark(<target> SOURCES <files...> LINK <libs...>): built only when Google Benchmark exists.
+function(ql_benchmark target)
+  if(NOT QL_BENCHMARKS OR NOT benchmark_FOUND)
+    return()
+  endif()
+  cmake_parse_arguments(QL "" "" "LINK;SOURCES" ${ARGN})
+  add_executable(${target} ${QL_SOURCES})
+  target_link_libraries(${target} PRIVATE ${QL_LINK} benchmark::benchmark)
+  ql_warnings(${target})
+endfunction()

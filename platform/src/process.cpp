@@ -1,0 +1,36 @@
+#include "platform/process.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+std::string dir_of(const std::string& path) {
+    auto pos = path.rfind('/');
+    if (pos == std::string::npos)
+        return "";
+    return pos == 0 ? "/" : path.substr(0, pos);
+}
+}  // namespace
+
+std::string program_dir() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return "";
+    return dir_of(std::string(buf, static_cast<size_t>(n)));
+}
+
+std::string module_dir_of(const void* address) {
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname)
+        return "";
+    char buf[PATH_MAX];
+    if (!realpath(info.dli_fname, buf))
+        return dir_of(info.dli_fname);
+    return dir_of(buf);
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+// Small helpers for the test binaries.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// A fresh folder under the temporary folder, removed with everything in it on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // Writes text to a file inside the folder and answers its path.
+    std::string write(const std::string& name, const std::string& text) const;
+
+private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path);
+
+// Folder that holds the built libraries and programs.
+std::string bin_dir();
+
+}  // namespace testsupport
