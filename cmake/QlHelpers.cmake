@@ -53,3 +53,10 @@ function(ql_benchmark target)
   target_link_libraries(${target} PRIVATE ${QL_LINK} benchmark::benchmark)
   ql_warnings(${target})
 endfunction()
+
+# Scanner and parser generation helpers, each beside its generator's documentation.
+foreach(helper QlScanner QlParser)
+  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${helper}.cmake)
+    include(${CMAKE_CURRENT_LIST_DIR}/${helper}.cmake)
+  endif()
+endforeach()
