@@ -6,6 +6,7 @@
 #include "core/ccout.h"
 #include "core/cmodule.h"
 #include "core/crepo.h"
+#include "core/cwatchdog.h"
 
 namespace {
 struct Startup {
@@ -13,8 +14,12 @@ struct Startup {
         cat::output_load();
         cGetRepositories();
         cGetMainModule();
+        cat::watchdog_load();
     }
-    ~Startup() { cat::output_unload(); }
+    ~Startup() {
+        cat::watchdog_unload();
+        cat::output_unload();
+    }
     Startup(const Startup&) = delete;
     Startup& operator=(const Startup&) = delete;
 };
