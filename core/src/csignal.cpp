@@ -400,8 +400,12 @@ void cSigInfo::vemit(const char* format, std::va_list arguments) {
 
 // ---- Global signals ----
 
-cSignal sig_inittemplates;
-cSignal sig_init;
-cSignal sig_idle;
-cSignal sig_exit;
-cSignal1<bool&> sig_closetemplates;
+// Made before every other static object of the library (the output buffer connects to
+// sig_idle at load), and so destroyed after them.
+#define QL_EARLY __attribute__((init_priority(200)))
+cSignal sig_inittemplates QL_EARLY;
+cSignal sig_init QL_EARLY;
+cSignal sig_idle QL_EARLY;
+cSignal sig_exit QL_EARLY;
+cSignal1<bool&> sig_closetemplates QL_EARLY;
+#undef QL_EARLY

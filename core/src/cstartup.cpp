@@ -1,8 +1,7 @@
 // Start and end of the library's runtime services.
 //
-// Objects of one library are constructed in the order of its object files, and their
-// destructors run in the reverse order. This file sorts behind the one that defines the
-// global signals, so the output buffer is made after them and destroyed before them.
+// The global signals carry an early init priority, so the output buffer is made after
+// them and destroyed before them whatever the order of the object files.
 #include "core/ccout.h"
 #include "core/cmodule.h"
 #include "core/crepo.h"
