@@ -692,7 +692,9 @@ cRef<cObj> cObj::getslice(int from, int count, cTypeObj* type) const {
 // ---------------------------------------------------------------------------------------------
 // Calls by name
 
-cRef<cObj> cObj::call(const std::string& name) { return call_found(gmember(name), name, 0, nullptr); }
+cRef<cObj> cObj::call(const std::string& name) {
+    return call_found(gmember(name), name, 0, nullptr);
+}
 
 cRef<cObj> cObj::call(const std::string& name, cRef<cObj> a1) {
     cRef<cObj> args[1] = {std::move(a1)};

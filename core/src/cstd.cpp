@@ -265,9 +265,9 @@ void cat::init_stdtypes() {
     so.t_attspec = new_type("attspec", &cTomAttspec::init);
     so.t_attlist = new_type("attlist", &cTomAttlist::init);
 
-    for (cTypeObj* t : {so.t_string, so.t_nil, so.t_type, so.t_exe, so.t_bool, so.t_int,
-                        so.t_float, so.t_double, so.t_map, so.t_set, so.t_vector, so.t_iterator,
-                        so.t_choice, so.t_attspec, so.t_attlist})
+    for (cTypeObj* t :
+         {so.t_string, so.t_nil, so.t_type, so.t_exe, so.t_bool, so.t_int, so.t_float, so.t_double,
+          so.t_map, so.t_set, so.t_vector, so.t_iterator, so.t_choice, so.t_attspec, so.t_attlist})
         cTypeInsert::insert(cRef<cTypeObj>(*t), true);
 
     for (cTypeObj* t : {so.t_int, so.t_float, so.t_double, so.t_string, so.t_bool, so.t_map,
@@ -331,10 +331,10 @@ void cat::exit_stdtypes() {
     release(so->gmmap);
     cAttrNode::drop_placeholder();
 
-    cTypeObj** types[] = {&so->t_signal, &so->t_attlist, &so->t_attspec, &so->t_choice,
-                          &so->t_iterator, &so->t_vector, &so->t_map,    &so->t_set,
-                          &so->t_exe,     &so->t_type,    &so->t_float,  &so->t_double,
-                          &so->t_bool,    &so->t_int,     &so->t_nil,    &so->t_string};
+    cTypeObj** types[] = {&so->t_signal,   &so->t_attlist, &so->t_attspec, &so->t_choice,
+                          &so->t_iterator, &so->t_vector,  &so->t_map,     &so->t_set,
+                          &so->t_exe,      &so->t_type,    &so->t_float,   &so->t_double,
+                          &so->t_bool,     &so->t_int,     &so->t_nil,     &so->t_string};
     for (cTypeObj** t : types)
         if (*t)
             (*t)->tmmap().clear();

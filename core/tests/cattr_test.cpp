@@ -183,14 +183,17 @@ TEST(Attr, InsertIntoVectors) {
     cAttr(v, 4) << str("far");
     EXPECT_EQ(dump(v), "[x, between, y]");
     EXPECT_EQ(log.last_code(), 0x40020000u);
-    EXPECT_EQ(log.last(), "Setattr in object type 'vector', key '4': Inserting cAttr::operator<< in "
-                          "'vector' Out of Range");
+    EXPECT_EQ(log.last(),
+              "Setattr in object type 'vector', key '4': Inserting cAttr::operator<< in "
+              "'vector' Out of Range");
     cAttr(v, "k") << str("far");
-    EXPECT_EQ(log.last(), "Setattr in object type 'vector', key 'k': Inserting cAttr::operator<< in "
-                          "'vector' Out of Range");
+    EXPECT_EQ(log.last(),
+              "Setattr in object type 'vector', key 'k': Inserting cAttr::operator<< in "
+              "'vector' Out of Range");
     cAttr(map(), "k") << str("x");
-    EXPECT_EQ(log.last(), "Setattr in object type 'map', key 'k': Inserting cAttr::operator<< is not "
-                          "defines in type: map");
+    EXPECT_EQ(log.last(),
+              "Setattr in object type 'map', key 'k': Inserting cAttr::operator<< is not "
+              "defines in type: map");
     cAttr none = cAttr() << str("x");
     EXPECT_FALSE(none.is_defined());
 }

@@ -73,7 +73,8 @@ TEST(AttrHash, SetitemReplacesOnlyAndHonoursTheFixedType) {
         ErrorLog log;
         EXPECT_FALSE(h.setitem("s", num(5)));
         EXPECT_EQ(log.last_code(), 0x40400000u);
-        EXPECT_EQ(log.last(), "cAttrNode, key: s  value type: string  Flags do not allow operator=");
+        EXPECT_EQ(log.last(),
+                  "cAttrNode, key: s  value type: string  Flags do not allow operator=");
     }
     EXPECT_EQ(entries(h), "s=text");
     EXPECT_TRUE(h.setitem("s", str("other")));

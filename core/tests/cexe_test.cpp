@@ -97,8 +97,9 @@ TEST(Exe, GlobalCalls) {
     EXPECT_TRUE(cat::call("missing")->is_bad());
     EXPECT_EQ(log.last(), "Bad call of global method 'missing'  Executable does not exist");
     EXPECT_TRUE(cat::call("wformat")->is_bad());
-    EXPECT_EQ(log.last(), "Bad call of global method 'wformat'  This entry is not executable, it's "
-                          "of type: string");
+    EXPECT_EQ(log.last(),
+              "Bad call of global method 'wformat'  This entry is not executable, it's "
+              "of type: string");
 }
 
 TEST(Exe, GlobalCallOfAMemberNeedsItsObject) {
@@ -143,7 +144,8 @@ TEST(Exe, ValidationByName) {
         m.validate_exe(&cat::type_int());
         FAIL();
     } catch (const cErr& e) {
-        EXPECT_EQ(e.as_string(), "Standard method 'getattr'  has bad prototype in object type: type");
+        EXPECT_EQ(e.as_string(),
+                  "Standard method 'getattr'  has bad prototype in object type: type");
     }
 }
 

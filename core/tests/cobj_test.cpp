@@ -104,7 +104,7 @@ TEST(Obj, ForceOmember) {
     cRef<cObj> other = map();
     EXPECT_EQ(o->force_omember("m", other).get(), first.get());  // same type: kept
     cRef<cObj> s = str("s");
-    EXPECT_EQ(o->force_omember("m", s).get(), s.get());           // other type: v itself
+    EXPECT_EQ(o->force_omember("m", s).get(), s.get());  // other type: v itself
     EXPECT_TRUE(o->force_omember("m", cat::badfind())->is_bad());
 }
 
@@ -147,7 +147,8 @@ TEST(Obj, ExecutableMembersMustBeMemberFunctions) {
         ErrorLog log;
         EXPECT_FALSE(o->set_omember("g", cRef<cObj>(new cExeGlobal(f))));
         EXPECT_EQ(log.last_code(), 0x44000000u);
-        EXPECT_EQ(log.last(), "Attr value, type 'int': Inserted executable, key 'g', must be cExeMember");
+        EXPECT_EQ(log.last(),
+                  "Attr value, type 'int': Inserted executable, key 'g', must be cExeMember");
         EXPECT_FALSE(o->has_ommap());
     }
     ErrorLog accepting(true);
@@ -165,7 +166,9 @@ bool own_assign(cObj& self, cRef<cObj>& src) {
     return true;
 }
 
-cRef<cObj> own_getattr(cRef<cObj>, cRef<cObj> key) { return cat::make_valobj("own " + cat::as_string(key)); }
+cRef<cObj> own_getattr(cRef<cObj>, cRef<cObj> key) {
+    return cat::make_valobj("own " + cat::as_string(key));
+}
 
 TEST(Obj, OwnMemberOverridesTheTypesMethod) {
     cRef<cObj> a = num(1), b = num(1);

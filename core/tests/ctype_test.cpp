@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/crepo.h"
 #include "core/cstd.h"
 #include "kerneltest.h"
 #include "outsink.h"
@@ -76,7 +77,8 @@ public:
 TEST(TypeObj, DispatchesThroughItsMethodTable) {
     cRef<cObj> p = point_type().newobj();
     EXPECT_EQ(&p->type(), &point_type());
-    EXPECT_EQ(point_type().method(cTypeObj::id_setattr), reinterpret_cast<cExeAnyFn>(&point_setattr));
+    EXPECT_EQ(point_type().method(cTypeObj::id_setattr),
+              reinterpret_cast<cExeAnyFn>(&point_setattr));
     setattr_calls = 0;
     EXPECT_TRUE(p->setattr(str("x"), num(3)));
     (*p)["y"] = num(4);
@@ -118,7 +120,8 @@ TEST(TypeObj, IntNamedTypeIsAKeyType) {
 
 TEST(TypeObj, SetHashKeepsTheFirstPair) {
     cTypeObj t("hashed", nullptr);
-    t.set_hash([](const cRef<cObj>&) { return 1u; }, [](const cRef<cObj>&, const cRef<cObj>&) { return true; });
+    t.set_hash([](const cRef<cObj>&) { return 1u; },
+               [](const cRef<cObj>&, const cRef<cObj>&) { return true; });
     t.set_hash([](const cRef<cObj>&) { return 2u; }, nullptr);
     EXPECT_EQ(t.hashfun(num(0)), 1u);
     EXPECT_TRUE(t.is_keytype());
@@ -152,7 +155,8 @@ TEST(TypeObj, BadPrototypeIsRefusedAndThrown) {
         FAIL() << "the default handler throws a failed prototype check";
     } catch (const cErr& e) {
         EXPECT_EQ(e.code(), 0x50000000u);
-        EXPECT_EQ(e.as_string(), "Standard method 'getattr'  has bad prototype in object type: type");
+        EXPECT_EQ(e.as_string(),
+                  "Standard method 'getattr'  has bad prototype in object type: type");
     }
     EXPECT_TRUE(t.tmember("getattr")->is_kill());
     EXPECT_FALSE(t.method(cTypeObj::id_getattr));
@@ -201,7 +205,8 @@ TEST(TypeObj, ValidateExeTable) {
     // A handler that accepts the report still gets false.
     cat::errhandler().throw_mask = 0;
     ErrorLog log(true);
-    EXPECT_FALSE(cTypeObj::validate_exe(cTypeObj::id_newobj, static_cast<cExeFunction&>(*cases[1].exe), "T"));
+    EXPECT_FALSE(cTypeObj::validate_exe(cTypeObj::id_newobj,
+                                        static_cast<cExeFunction&>(*cases[1].exe), "T"));
     EXPECT_EQ(log.last(), "Standard method 'newobj'  has bad prototype in object type: T");
     EXPECT_FALSE(cTypeObj::validate_exe(99, static_cast<cExeFunction&>(*cases[0].exe), "T"));
     EXPECT_EQ(log.last(), "Standard method 'UNKNOWN METHOD'  has bad prototype in object type: T");
@@ -333,6 +338,28 @@ TEST(TypeRegistry, SetTypeRegistersOrRefuses) {
     EXPECT_TRUE(cat::set_type(*again, true));
     EXPECT_EQ(&cat::find_type("defined"), t.get());
     cat::typemap().datamap().delitem("defined");
+}
+
+struct RectCtor : cTypeCtor {
+    int builds = 0;
+    cRef<cTypeObj> build() override {
+        ++builds;
+        return cRef<cTypeObj>(new cTypeObj("built", nullptr));
+    }
+};
+
+TEST(TypeRegistry, TypeConstructorBuildsOnDemand) {
+    RectCtor ctor;
+    cRepositoryEntry* entry = cRepoImpl::create(cRepoImpl::get(typeid(cTypeCtor)), "cRect", &ctor,
+                                                typeid(cTypeCtor), typeid(RectCtor), "");
+    ASSERT_NE(entry, nullptr);
+    cTypeObj& t = cat::find_type("cRect");
+    EXPECT_EQ(t.name(), "cRect");
+    EXPECT_EQ(&t.type(), &cat::typetype());
+    EXPECT_EQ(&cat::find_type("cRect"), &t);
+    EXPECT_EQ(ctor.builds, 1);
+    cRepoImpl::release(entry);
+    cat::typemap().datamap().delitem("cRect");
 }
 
 TEST(TypeRegistry, PutCountShowsTheCounters) {

@@ -54,7 +54,7 @@ TEST(ValueObj, FloatToIntIsClamped) {
         int want;
     };
     const Case cases[] = {
-        {1e20, INT_MAX}, {-1e20, INT_MIN}, {inf, INT_MAX}, {-inf, INT_MIN},
+        {1e20, INT_MAX},   {-1e20, INT_MIN},        {inf, INT_MAX},           {-inf, INT_MIN},
         {std::nan(""), 0}, {2147483647.0, INT_MAX}, {-2147483648.0, INT_MIN}, {-0.5, 0},
     };
     for (const Case& c : cases) {
@@ -150,9 +150,9 @@ TEST(ValueObj, ReadInt) {
         const char* rest;
     };
     const Case cases[] = {
-        {"0x1F", true, 31, ""},    {"0X1f;", true, 31, ";"},   {"012", true, 12, ""},
-        {"0", true, 0, ""},        {"0;", true, 0, ";"},       {"0x", false, -7, ""},
-        {"abc", false, -7, "abc"}, {"-5", true, -5, ""},       {"42 x", true, 42, " x"},
+        {"0x1F", true, 31, ""},       {"0X1f;", true, 31, ";"},       {"012", true, 12, ""},
+        {"0", true, 0, ""},           {"0;", true, 0, ";"},           {"0x", false, -7, ""},
+        {"abc", false, -7, "abc"},    {"-5", true, -5, ""},           {"42 x", true, 42, " x"},
         {"0xFFFFFFFF", true, -1, ""}, {"99999999999", false, -7, ""},
     };
     for (const Case& c : cases) {
