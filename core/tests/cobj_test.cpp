@@ -12,6 +12,11 @@ using namespace ktest;
 
 namespace {
 
+struct Counter {
+    int calls = 0;
+    void hit() { ++calls; }
+};
+
 class Plain : public cObj {
 public:
     explicit Plain(cTypeObj& t) : cObj(&t) {}
@@ -94,6 +99,33 @@ TEST(Obj, GmemberLooksAtOwnTypeAndGlobalMembers) {
     EXPECT_TRUE(cat::is_equal(o->omember("fresh"), std::string("set through the slot")));
 }
 
+TEST(Obj, ReplacingTheMemberMap) {
+    cRef<cObj> o = num(1);
+    Counter counter;
+    cSlot<Counter> slot(&counter, &Counter::hit);
+    o->force_changed_signal()->connect(slot);
+
+    cRef<cAttrHash> members(new cAttrHash);
+    members->mapitem("changed", o->omember("changed"));
+    members->mapitem("x", num(5));
+    o->ommap(members);
+    EXPECT_EQ(&o->ommap(), members.get());
+    EXPECT_EQ(members->father(), o.get());
+    EXPECT_TRUE(cat::is_equal(o->omember("x"), 5));
+    EXPECT_EQ(counter.calls, 1);
+
+    cMapObj shared;
+    shared.datamap().mapitem("changed", o->omember("changed"));
+    o->ommap(shared);
+    EXPECT_EQ(&o->ommap(), &shared.datamap());
+    EXPECT_EQ(shared.datamap().father(), &shared);
+    EXPECT_TRUE(o->omember("x")->is_kill());
+    EXPECT_EQ(counter.calls, 2);
+    o->changed_signal()->disconnect(slot, true);
+    o->ommap(cRef<cAttrHash>());
+    EXPECT_FALSE(o->has_ommap());
+}
+
 TEST(Obj, ForceOmember) {
     cRef<cObj> o = num(1);
     cRef<cObj> first = o->force_omember("m", cat::type_map());
@@ -110,11 +142,6 @@ TEST(Obj, ForceOmember) {
 
 // ---------------------------------------------------------------------------------------------
 // The "changed" signal
-
-struct Counter {
-    int calls = 0;
-    void hit() { ++calls; }
-};
 
 TEST(Obj, ChangedSignalOnDemand) {
     cRef<cObj> o = map();

@@ -39,7 +39,6 @@ const StdType std_types[] = {
 
 TEST(StdTypes, FifteenRegisteredWithTypeAsTheirType) {
     EXPECT_EQ(&cat::typetype().type(), &cat::typetype());
-    EXPECT_EQ(cat::typemap().size(), 15);
     for (const StdType& t : std_types) {
         SCOPED_TRACE(t.name);
         cTypeObj& type = t.accessor();
@@ -143,18 +142,18 @@ TEST(StdTypes, ScalarMembers) {
 }
 
 // The teardown runs in a child process: it ends the standard objects of the process.
-TEST(StdTypesDeathTest, TeardownFreesWhatTheBuildMadeAndSparesWhatIsHeld) {
+TEST(StdTypesDeathTest, RebuiltAfterTeardownFreesWhatItMadeAndSparesWhatIsHeld) {
     auto cycle = [] {
         cat::exit_stdtypes();
         const std::uint32_t before = cObjBase::ob_count;
-        cat::type_int();  // built again
+        const bool fresh = cat::typemap().size() == 15;  // built again: the standard types only
         cRef<cObj> held_type(cat::type_int());
         cRef<cObj> held_nil = cat::nil();
         cRef<cObj> m = map_of({{"k", str("v")}});
         m = nullptr;
         cat::exit_stdtypes();
         // What is still held survives the teardown and can be used.
-        bool ok = cat::std_objects == nullptr && held_type->is_type() &&
+        bool ok = fresh && cat::std_objects == nullptr && held_type->is_type() &&
                   static_cast<cTypeObj&>(*held_type).name() == "int" && held_nil->obid() != 0 &&
                   cObjBase::ob_count == before + 2;
         held_type = nullptr;
