@@ -317,8 +317,8 @@ void cat::init_stdtypes() {
 // ---------------------------------------------------------------------------------------------
 // The teardown. Every standard object is held by counted references; the teardown drops the
 // references of the process-wide pointers, so an object that something still holds stays
-// alive instead of being deleted under its holder. Members and converters of the types go
-// first: they are the references that tie the types to each other.
+// alive instead of being deleted under its holder. The members of the types go first: they
+// are what ties the types to objects of each other.
 
 void cat::exit_stdtypes() {
     cStdObjects* so = std_objects;

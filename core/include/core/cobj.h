@@ -156,7 +156,10 @@ public:
     bool convert(const cObj& src);
     cRef<cObj> clone(bool pass_exceptions) const;
     bool copyitem(const cRef<cObj>& key, const cRef<cObj>& v, bool copy);
-    // Copies the entries of src under three command characters (see the .cpp).
+    // Copies the entries of src under three commands, one for the keys only here, one for
+    // the keys of both, one for the keys only in src: "0" removes, "a" assigns, "s" stores
+    // src's value, "x" merges (appends for vectors and sets); "?" takes the default of the
+    // member "cpcommands". "-xx" merges src in depth.
     bool attrcopy(const cObj& src, const char* commands);
     cIterObj begin() const;
     cIterObj end() const;
@@ -233,7 +236,9 @@ struct cStdObjects {
     cTypeObj* t_choice = nullptr;
     cTypeObj* t_attspec = nullptr;
     cTypeObj* t_attlist = nullptr;
-    cTypeObj* t_signal = nullptr;  // made on first use of cat::type_signal()
+    // Types made later, on their first use, keep their pointer here too, so that the teardown
+    // releases them with the others.
+    cTypeObj* t_signal = nullptr;
     cAttrHash* registry = nullptr;
     cMapObj* typemap = nullptr;
     cMapObj* constmap = nullptr;
