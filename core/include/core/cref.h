@@ -131,14 +131,12 @@ public:
     bool operator==(std::nullptr_t) const noexcept { return ptr_ == nullptr; }
 
 private:
-    // Safe when p lives inside the object currently held: the old object is kept alive by
-    // an extra reference until the new one is stored.
+    // Safe when p lives inside the object currently held: the new value is stored and
+    // counted before the old object may be destroyed.
     void assign(T* p) {
         if (p == ptr_)
             return;
         T* old = ptr_;
-        if (old) Traits::take(old);
-        if (old) Traits::drop(old);
         ptr_ = p;
         if (p) Traits::take(p);
         if (old) Traits::drop(old);
