@@ -5,6 +5,7 @@
 // global signals, so the output buffer is made after them and destroyed before them.
 #include "core/ccout.h"
 #include "core/cmodule.h"
+#include "core/cobj.h"
 #include "core/crepo.h"
 #include "core/cwatchdog.h"
 
@@ -16,7 +17,10 @@ struct Startup {
         cGetMainModule();
         cat::watchdog_load();
     }
+    // The standard objects go first: everything loaded after this library has gone by now,
+    // and their error handler still writes through the output buffer.
     ~Startup() {
+        cat::exit_stdtypes();
         cat::watchdog_unload();
         cat::output_unload();
     }
