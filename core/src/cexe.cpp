@@ -117,6 +117,11 @@ cRef<cObj> call_global(const std::string& name, int n, cRef<cObj>* a) {
                                                      "'  with bad arg count: " + std::to_string(n));
         return accepted ? cat::nil() : cat::bad();
     }
+    return kernel::run_free_exe(e, n, a);
+}
+}  // namespace
+
+cRef<cObj> kernel::run_free_exe(const cExeObj* e, int n, cRef<cObj>* a) {
     if (!e->p()) {
         switch (n) {
         case 0:
@@ -132,7 +137,6 @@ cRef<cObj> call_global(const std::string& name, int n, cRef<cObj>* a) {
     bool ok = n == 1 ? e->pexecute(*a[0]) : e->pexecute(*a[0], a[1]);
     return ok ? cat::nil() : cat::bad();
 }
-}  // namespace
 
 cRef<cObj> cat::call(const std::string& name) { return call_global(name, 0, nullptr); }
 

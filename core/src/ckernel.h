@@ -5,6 +5,8 @@
 #include "core/cobj.h"
 #include "core/ctype.h"
 
+class cExeObj;
+
 namespace kernel {
 
 // Default members of every type.
@@ -45,6 +47,9 @@ bool float_from_int(cObj& t, cRef<cObj>& s);
 // Reading a call argument: false for null, nil-typed and unconvertible objects.
 bool arg_as_int(const cRef<cObj>& a, int& out);
 bool arg_as_bool(const cRef<cObj>& a, bool& out);
+
+// Runs an executable that takes no object of its own with n (0 to 2) given arguments.
+cRef<cObj> run_free_exe(const cExeObj* e, int n, cRef<cObj>* a);
 
 // The function pointer of a standard method implementation, as the method table keeps it.
 template <class F>

@@ -725,22 +725,8 @@ cRef<cObj> cObj::call_found(const cRef<cObj>& m, const std::string& name, int n,
         return cat::send_eros() ? cat::nil() : cat::bad();
     }
     cRef<cObj> keep = m;
-    if (!e->s()) {
-        if (!e->p()) {
-            switch (n) {
-            case 0:
-                return e->oexecute();
-            case 1:
-                return e->oexecute(a[0]);
-            default:
-                return e->oexecute(a[0], a[1]);
-            }
-        }
-        if (!a[0])
-            return cat::bad();
-        bool ok = n == 1 ? e->pexecute(*a[0]) : e->pexecute(*a[0], a[1]);
-        return ok ? cat::nil() : cat::bad();
-    }
+    if (!e->s())
+        return kernel::run_free_exe(e, n, a);
     cRef<cObj> self = self_ref(*this);
     if (!e->p()) {
         switch (n) {
