@@ -2,13 +2,35 @@
 // input.
 #include <unistd.h>
 
+#include <cstdio>
 #include <iostream>
-#include <limits>
+#include <streambuf>
 #include <string>
 
 #include "baslen/selftest.h"
 
 namespace {
+
+// The base library holds back what the standard streams get until the program's first idle
+// time, which a console program never has; this writes through to a C stream at once.
+class CStreamBuf : public std::streambuf {
+public:
+    explicit CStreamBuf(FILE* out) : out_(out) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        return std::fputc(c, out_) == EOF ? traits_type::eof() : c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<std::size_t>(n), out_));
+    }
+    int sync() override { return std::fflush(out_) == 0 ? 0 : -1; }
+
+private:
+    FILE* out_;
+};
 
 struct Routine {
     const char* name;
@@ -25,6 +47,9 @@ const Routine routines[] = {
 }  // namespace
 
 int main() {
+    // Never destroyed: the standard streams are flushed once more after main returns.
+    std::cout.rdbuf(new CStreamBuf(stdout));
+    std::cerr.rdbuf(new CStreamBuf(stderr));
     const bool echo = !::isatty(STDIN_FILENO);
     selftest_echo_input(echo);
     constexpr int count = sizeof routines / sizeof routines[0];

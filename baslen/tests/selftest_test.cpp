@@ -88,7 +88,7 @@ TEST(SelfTest, TheProgramRunsTheBundledInputToItsEnd) {
     ASSERT_TRUE(std::filesystem::exists(input));
     testsupport::TempDir dir;
     const std::string out = dir.file("out.txt");
-    EXPECT_EQ(0, platform::run_process({"sh", "-c", "cd \"$1\" && exec \"$2\" < \"$3\" > \"$4\" 2>&1",
+    EXPECT_EQ(0, platform::run_process({"sh", "-c", "cd \"$1\" && exec \"$2\" < \"$3\" > \"$4\" 2>/dev/null",
                                         "sh", dir.path(), program, input, out}));
     const std::string text = testsupport::read_file(out);
     EXPECT_TRUE(has(text, "--- strlist_tst\n")) << text;
