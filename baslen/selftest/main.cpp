@@ -11,8 +11,8 @@
 
 namespace {
 
-// The base library holds back what the standard streams get until the program's first idle
-// time, which a console program never has; this writes through to a C stream at once.
+// The base library holds back what the standard output stream gets until the program's
+// first idle time, which a console program never has; this writes through to a C stream.
 class CStreamBuf : public std::streambuf {
 public:
     explicit CStreamBuf(FILE* out) : out_(out) {}
@@ -34,7 +34,7 @@ private:
 
 struct Routine {
     const char* name;
-    void (*run)();
+    void (*run)(std::istream&, std::ostream&, bool);
 };
 
 const Routine routines[] = {
@@ -47,25 +47,23 @@ const Routine routines[] = {
 }  // namespace
 
 int main() {
-    // Never destroyed: the standard streams are flushed once more after main returns.
-    std::cout.rdbuf(new CStreamBuf(stdout));
-    std::cerr.rdbuf(new CStreamBuf(stderr));
+    CStreamBuf buf(stdout);
+    std::ostream out(&buf);
     const bool echo = !::isatty(STDIN_FILENO);
-    selftest_echo_input(echo);
     constexpr int count = sizeof routines / sizeof routines[0];
-    std::cout << "Baslen self-tests\n";
+    out << "Baslen self-tests\n";
     for (int i = 0; i < count; ++i)
-        std::cout << "  " << i + 1 << " " << routines[i].name << '\n';
-    std::cout << "  0 quit\n";
+        out << "  " << i + 1 << " " << routines[i].name << '\n';
+    out << "  0 quit\n";
     for (;;) {
-        std::cout << "\nchoice: " << std::flush;
+        out << "\nchoice: " << std::flush;
         std::string answer;
         if (!(std::cin >> answer)) {
-            std::cout << '\n';
+            out << '\n';
             return 0;
         }
         if (echo)
-            std::cout << answer << '\n';
+            out << answer << '\n';
         int choice = -1;
         try {
             choice = std::stoi(answer);
@@ -74,10 +72,10 @@ int main() {
         if (choice == 0)
             return 0;
         if (choice < 1 || choice > count) {
-            std::cout << "Unknown choice: " << answer << '\n';
+            out << "Unknown choice: " << answer << '\n';
             continue;
         }
-        std::cout << "--- " << routines[choice - 1].name << '\n';
-        routines[choice - 1].run();
+        out << "--- " << routines[choice - 1].name << '\n';
+        routines[choice - 1].run(std::cin, out, echo);
     }
 }
