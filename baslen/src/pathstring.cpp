@@ -68,7 +68,7 @@ gPathstring& gPathstring::set_to_dir() {
     norm_sep(false);
     size_type sep = last_sep();
     if (sep == npos)
-        std::string::operator=(".");
+        assign(1, '.');
     else
         erase(sep == 0 ? 1 : sep);
     return *this;
@@ -182,7 +182,7 @@ gPathstring& gPathstring::normalize(bool /*lower*/) {
         from = 0;
     }
     if (empty())
-        std::string::operator=(".");
+        assign(1, '.');
     return *this;
 }
 
