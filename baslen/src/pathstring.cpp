@@ -90,6 +90,9 @@ gPathstring& gPathstring::append(const gString& part) {
     p.wsp_rmleft();
     if (p.empty())
         return *this;
+    for (char& c : p)
+        if (c == '\\')
+            c = Dir_sep;
     if (!is_sep(p[0]))
         append_sep();
     std::string::append(p);
