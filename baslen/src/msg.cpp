@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <mutex>
 #include <new>
 
@@ -11,6 +10,7 @@
 #include "baslen/gexception.h"
 #include "baslen/messages.h"
 #include "baslen/progress.h"
+#include "core/ccout.h"
 
 namespace {
 
@@ -111,9 +111,7 @@ bool gLogSlot::blocked() const {
 
 gLogSlotDisp::gLogSlotDisp(const char* slot_name) : gLogSlot(slot_name) {}
 
-void gLogSlotDisp::output(const char* text) {
-    std::cerr << text << std::flush;
-}
+void gLogSlotDisp::output(const char* text) { cMsgDispOut(text); }
 
 gLogSlotFile::gLogSlotFile(const gString& slot_name) : gLogSlot(slot_name) {}
 

@@ -11,6 +11,8 @@
 #include "baslen/gexception.h"
 #include "baslen/messages.h"
 #include "baslen/progress.h"
+#include "core/ccout.h"
+#include "core/csignal.h"
 #include "testsupport.h"
 
 namespace {
@@ -281,6 +283,29 @@ TEST_F(MsgLog, LinesOfThreadsStayWhole) {
     EXPECT_EQ(threads * per_thread / 2, Msg::log.warn_count());
     EXPECT_EQ(threads * per_thread / 2, Msg::log.err_count());
     EXPECT_EQ(std::size_t(threads * per_thread / 2), Msg::cur_errtaglist().size());
+}
+
+// The display slot hands every shown line to the message display, whose output signal the
+// message window listens to.
+TEST_F(MsgLog, DisplayFeedsTheOutputSignal) {
+    struct Window {
+        void out(const char* text) { got += text; }
+        std::string got;
+    } window;
+    cSlot1<Window, const char*> slot(&window, &Window::out);
+    cOutSigStreambuf.sig_out.connect(slot);
+    sig_idle.emit();
+    window.got.clear();
+
+    Msg::log(Msg::error, Baslen::msg_cannot_read, "a.cpp", "src.cpp(12)");
+    Msg::log.minlvl_disp(Msg::warning);
+    Msg::log(Msg::info, gMessage("hidden"), "");
+    Msg::log(Msg::warning, gMessage("shown"), "");
+    Msg::log.put_summary();
+    EXPECT_EQ("src.cpp(12): ERROR 20: Cannot read from file: a.cpp\nWARNING: shown\n"
+              "1 error(s), 1 warning(s)\n",
+              window.got);
+    cOutSigStreambuf.sig_out.disconnect(slot);
 }
 
 TEST(MsgType, Words) {

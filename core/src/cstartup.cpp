@@ -5,7 +5,9 @@
 // global signals, so the output buffer is made after them and destroyed before them.
 #include "core/ccout.h"
 #include "core/cmodule.h"
+#include "core/cobj.h"
 #include "core/crepo.h"
+#include "core/cwatchdog.h"
 
 namespace {
 struct Startup {
@@ -13,8 +15,15 @@ struct Startup {
         cat::output_load();
         cGetRepositories();
         cGetMainModule();
+        cat::watchdog_load();
     }
-    ~Startup() { cat::output_unload(); }
+    // The standard objects go first: everything loaded after this library has gone by now,
+    // and their error handler still writes through the output buffer.
+    ~Startup() {
+        cat::exit_stdtypes();
+        cat::watchdog_unload();
+        cat::output_unload();
+    }
     Startup(const Startup&) = delete;
     Startup& operator=(const Startup&) = delete;
 };

@@ -53,6 +53,13 @@ public:
 
 bool operator==(const gStrList& a, const gStrList& b);
 
+// The attribute value type "gstrlist", made and registered on first use; the registry of
+// types keeps it until the base library ends. cTypeOf gives it to the value objects over
+// gStrList (cObjD<gStrList>, cObjDR<gStrList>).
+class cTypeObj;
+cTypeObj& gstrlist_type();
+cTypeObj& cTypeOf(gStrList*);
+
 // Reads quoted strings (in the text form) and appends their texts, up to the first other
 // token, which stays in the stream. Blanks and comments between strings are skipped.
 std::istream& operator>>(std::istream& in, gStrList& list);
