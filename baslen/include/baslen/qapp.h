@@ -7,8 +7,14 @@
 
 #include "baslen/gstring.h"
 #include "baslen/progress.h"
+#include "core/cmap.h"
 
 namespace Qapp {
+
+// The project settings (atc_title, atc_file, out_dir, qlk_file, msg, ana, ...).
+extern cMapObj options;
+// The program settings (qlp_dir, qlp_file, qlp_last, warn_outdir, ...).
+extern cMapObj options_ini;
 
 // The progress of the current run (total 100).
 extern gProgress progress;
@@ -20,15 +26,18 @@ extern std::atomic<bool> ana_active;
 extern std::atomic<bool> ana_success;
 extern std::atomic<bool> output_active;
 
-// The folder of the current project file (the program setting qlp_dir); "" when unset.
+// The folder of the current project file: the program setting qlp_dir as text; "" when it
+// is missing, nil or cannot be converted.
 std::string project_dir();
 
-// Resolves path against the project folder (the current folder when none is set).
+// Resolves path against the project folder (the current folder when none is set); not
+// normalised.
 std::string& make_absolute_qlp(std::string& path);
 
 }  // namespace Qapp
 
-// The title of the documentation: the project setting atc_title when it holds a string.
+// The title of the documentation: the project setting atc_title when it holds a string
+// (even an empty one), else "Documentation produced by Quillory".
 std::string projecttitle();
 
 class gCounter {
