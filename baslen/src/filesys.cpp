@@ -47,8 +47,8 @@ std::string resolved(const gPathstring& path) {
 bool holds(const std::string& dir, const std::string& target) {
     if (dir == "/")
         return true;
-    return target == dir || (target.size() > dir.size() && target.compare(0, dir.size(), dir) == 0 &&
-                             target[dir.size()] == '/');
+    return target == dir || (target.size() > dir.size() &&
+                             target.compare(0, dir.size(), dir) == 0 && target[dir.size()] == '/');
 }
 
 std::mutex& protected_mutex() {
@@ -387,7 +387,8 @@ void gFileSystem::split_path_list(const gString& list, std::list<gPathstring>& o
     std::size_t from = 0;
     for (;;) {
         std::size_t end = list.find(path_list_sep(), from);
-        gPathstring piece(list.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        std::size_t len = end == std::string::npos ? std::string::npos : end - from;
+        gPathstring piece(list.substr(from, len));
         piece.normalize(lower);
         if (!piece.empty())
             out.push_back(piece);
@@ -411,13 +412,13 @@ bool gFileSystem::is_admitted(const gFindData& data) {
 
 void gFileSystem::add_protected_dir(const gPathstring& dir) {
     std::lock_guard<std::mutex> lock(protected_mutex());
-    protected_list().push_back(resolved(dir));
+    protected_list().push_back(resolved(gPathstring(dir).make_absolute()));
 }
 
 void gFileSystem::remove_protected_dir(const gPathstring& dir) {
     std::lock_guard<std::mutex> lock(protected_mutex());
     auto& list = protected_list();
-    auto it = std::find(list.begin(), list.end(), resolved(dir));
+    auto it = std::find(list.begin(), list.end(), resolved(gPathstring(dir).make_absolute()));
     if (it != list.end())
         list.erase(it);
 }

@@ -70,8 +70,10 @@ TEST(SelfTest, FileListCycle) {
     testsupport::TempDir dir;
     dir.write("src/a.h", "a");
     dir.write("src/b.h", "b");
-    std::string out = dialogue(gfilelist_tst, dir.path() + "\"\nsrc\"\n*.h\"\nout\"\ny\nn\n" +
-                                                  dir.path() + "/none\"\nsrc\"\n*.x\"\nout\"\nn\nn\n\"");
+    const std::string input = dir.path() + "\"\nsrc\"\n*.h\"\nout\"\ny\nn\n" +  // first cycle
+                              dir.path() + "/none\"\nsrc\"\n*.x\"\nout\"\nn\nn\n" +  // second
+                              "\"";                                           // stop
+    std::string out = dialogue(gfilelist_tst, input);
     EXPECT_TRUE(has(out, "OK\n")) << out;
     EXPECT_TRUE(has(out, "# of files added: 2\n")) << out;
     EXPECT_TRUE(has(out, "copied 2\nclearing file list\n")) << out;
@@ -94,8 +96,8 @@ TEST(SelfTest, TheProgramRunsTheBundledInputToItsEnd) {
     const std::string cwd = dir.file("work");
     std::filesystem::create_directory(cwd);
     const std::string out = dir.file("out.txt");
-    EXPECT_EQ(0, platform::run_process({"sh", "-c", "cd \"$1\" && exec \"$2\" < \"$3\" > \"$4\" 2>/dev/null",
-                                        "sh", cwd, program, input, out}));
+    const char* script = "cd \"$1\" && exec \"$2\" < \"$3\" > \"$4\" 2>/dev/null";
+    EXPECT_EQ(0, platform::run_process({"sh", "-c", script, "sh", cwd, program, input, out}));
     const std::string text = testsupport::read_file(out);
     EXPECT_TRUE(has(text, "--- strlist_tst\n")) << text;
     EXPECT_TRUE(has(text, "choice: 0\n")) << text;

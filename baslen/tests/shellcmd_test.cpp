@@ -162,7 +162,8 @@ TEST(ShellCmdArgv, TheFileStaysOneArgument) {
     };
     const Case cases[] = {
         {"browser %1", "/a b/x.htm", {"browser", "/a b/x.htm"}},
-        {"\"/opt/My App/bin\" \"%1\" -x", "/f;rm -rf ~.htm", {"/opt/My App/bin", "/f;rm -rf ~.htm", "-x"}},
+        {"\"/opt/My App/bin\" \"%1\" -x", "/f;rm -rf ~.htm",
+         {"/opt/My App/bin", "/f;rm -rf ~.htm", "-x"}},
         {"prog --file=%1", "/x", {"prog", "--file=/x"}},
         {"prog", "/x y", {"prog", "/x y"}},
         {"prog %1 %1", "$(id)", {"prog", "$(id)", "$(id)"}},
