@@ -1,0 +1,42 @@
+#include "baslen/qapp.h"
+
+#include "baslen/pathstring.h"
+#include "core/cattr.h"
+#include "core/cvop.h"
+
+namespace Qapp {
+
+cMapObj options;
+cMapObj options_ini;
+gProgress progress(100);
+std::atomic<bool> user_break(false);
+std::atomic<bool> ana_active(false);
+std::atomic<bool> ana_success(false);
+std::atomic<bool> output_active(false);
+
+std::string project_dir() {
+    cRef<cObj> value = options_ini / "qlp_dir";
+    if (cat::is_void(value))
+        return std::string();
+    if (const std::string* text = cat::value_of<std::string>(value))
+        return *text;
+    std::string text;
+    cRef<cObj> target(new cObjDR<std::string>(text));
+    return target->convert(*value) ? text : std::string();
+}
+
+std::string& make_absolute_qlp(std::string& path) {
+    gPathstring p(path);
+    p.make_absolute(project_dir());
+    path = p;
+    return path;
+}
+
+}  // namespace Qapp
+
+std::string projecttitle() {
+    cRef<cObj> value = Qapp::options / "atc_title";
+    if (const std::string* title = cat::value_of<std::string>(value))
+        return *title;
+    return "Documentation produced by Quillory";
+}
