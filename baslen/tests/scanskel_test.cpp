@@ -117,6 +117,22 @@ TEST(ScanSkel, LexicalErrorIsLoggedAtTheInputLine) {
     Msg::log.reset();
 }
 
+TEST(ScanSkel, ErrorMaximumEndsTheScanAndLeavesTheBufferIntact) {
+    Msg::log.reset();
+    Msg::log.err_max(1);
+    cond_scan s(1024);
+    s.feed("A ab #Bcd");
+    EXPECT_EQ(3, s.lex());
+    EXPECT_EQ(2, s.lex());  // "#" reads nothing ahead; "B" is read fresh
+    EXPECT_THROW(s.lex(), gExcErrMax);  // the report of "B" exceeds the maximum
+    Msg::log.err_max(0);
+    EXPECT_EQ("!'A' (0x41) !'B' (0x42) ", s.events);
+    s.events.clear();
+    // Scanning on starts again at "B": nothing in the buffer was lost or overwritten.
+    EXPECT_EQ("!'B' (0x42) 3'cd' #1", scan_all(s));
+    Msg::log.reset();
+}
+
 TEST(ScanSkel, TrailingContextStaysInTheInput) {
     const Case cases[] = {
         {"A   ::f", "293'A   ' 288'::' 291'f' #1"},  // the head keeps its blanks
@@ -161,6 +177,7 @@ TEST(ScanSkel, LineStartsAndStartConditions) {
         // The match given back is scanned again from the start state that the last
         // consumed token selects: still a line start for the first "%".
         {"%ab %cd\n%ef", "7'%ab' 8'%cd' 10'\\n' 7'%ef' #2"},
+        {"end\nend x", "11'end' 10'\\n' 3'end' 3'x' #2"},  // $: a line break follows
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -181,6 +198,30 @@ TEST(ScanSkel, PushBackAndInput) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(c.want, scan_text<cond_scan>(c.in, 0, true));
     }
+}
+
+// Counts what the scanner reads from its input.
+class counting_scan : public cond_scan {
+public:
+    counting_scan() : cond_scan(1024) {}
+    int reads = 0;
+
+protected:
+    int read_char() override {
+        ++reads;
+        return cond_scan::read_char();
+    }
+};
+
+TEST(ScanSkel, ReadingStopsAtADeadEnd) {
+    counting_scan s;
+    s.feed("\"abc\"");
+    EXPECT_EQ(4, s.lex());  // no rule goes on after the quote: nothing is read ahead
+    EXPECT_EQ(1, s.reads);
+    EXPECT_EQ(5, s.lex());  // "abc" ends only when the quote is read
+    EXPECT_EQ(5, s.reads);
+    EXPECT_EQ(6, s.lex());
+    EXPECT_EQ(5, s.reads);
 }
 
 TEST(ScanSkel, ResetMakesAUsedScannerNew) {

@@ -8,6 +8,7 @@
 // or reject() to let the next rule (then a shorter match) have the text.
 #pragma once
 
+#include <cassert>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -72,9 +73,6 @@ protected:
 
 private:
     int next_state(int s, int c) const;
-    bool dead_end(int s) const {
-        return Tables::state_base[s] > Tables::last_slot && Tables::default_state[s] == Tables::jam;
-    }
     bool in_tc_set(int set, int s) const {
         return (Tables::tc_sets[set * Tables::tc_bytes + s / 8] >> (s % 8)) & 1;
     }
@@ -151,7 +149,10 @@ int gScanSkel<Derived, Base, Tables>::lex() {
         int k = 0;
         bool at_end = false;
         for (;;) {
-            if (i >= buf_size) overflow(Baslen::txt_token_overflow);
+            if (i >= buf_size) {
+                hold_char = buf[0];  // a later call finds the buffer as it is
+                overflow(Baslen::txt_token_overflow);
+            }
             int c;
             if (i < avail) {
                 c = static_cast<unsigned char>(buf[i]);
@@ -164,12 +165,10 @@ int gScanSkel<Derived, Base, Tables>::lex() {
             }
             s = next_state(s, c);
             state_buf[++i] = static_cast<state_type>(s);
-            if (s == Tables::jam) {
-                k = i - 1;
-                break;
-            }
-            if (dead_end(s)) {
-                k = i;
+            // The generator numbers the dead ends (no moves: beyond every slot, default jam)
+            // from first_dead up to jam, so one comparison finds both.
+            if (s >= Tables::first_dead) {
+                k = s == Tables::jam ? i - 1 : i;
                 break;
             }
         }
@@ -193,6 +192,7 @@ int gScanSkel<Derived, Base, Tables>::lex() {
                                 Tables::accept_index[state_buf[k] + 1])
                 --k;
             if (k == 0) {
+                hold_char = buf[0];  // the report may throw (error maximum)
                 lexical_error(static_cast<signed char>(buf[0]));
                 leng = 1;
                 break;
@@ -266,6 +266,7 @@ void gScanSkel<Derived, Base, Tables>::unput_string(const char* s) {
 
 template <class Derived, class Base, class Tables>
 void gScanSkel<Derived, Base, Tables>::less(int n) {
+    assert(n >= 0 && n <= leng && "less keeps part of the match");
     buf[leng] = hold_char;
     leng = n;
     hold_char = buf[n];

@@ -369,6 +369,19 @@ private:
         }
         if (order.size() + 1 > max_min_states)
             too_large("automaton needs more than " + std::to_string(max_min_states) + " states");
+        // Dead ends (every move leads to jam) come right before jam, so the scanner can tell
+        // them by number alone.
+        auto dead = [&](int b) {
+            for (int k = 0; k < classes_; ++k)
+                if (block[dtrans_[rep[b]][k]] != jam_block) return false;
+            return true;
+        };
+        std::stable_partition(order.begin(), order.end(), [&](int b) { return !dead(b); });
+        int first_dead = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            number[order[i]] = static_cast<int>(i);
+            if (!dead(order[i])) first_dead = static_cast<int>(i) + 1;
+        }
         int jam = static_cast<int>(order.size());
         number[jam_block] = jam;
         order.push_back(jam_block);
@@ -378,6 +391,7 @@ private:
         dfa.byte_class = byte_class_;
         dfa.class_size = class_size_;
         dfa.jam = jam;
+        dfa.first_dead = first_dead;
         dfa.tc_sets = tc_sets_;
         for (int b : order) {
             int d = rep[b];

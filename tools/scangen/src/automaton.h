@@ -25,6 +25,7 @@ struct Dfa {
     std::vector<int> start_states;          // 2 * condition + (1 at a line start)
     int tc_sets = 0;
     int jam = 0;
+    int first_dead = 0;  // states from here up to jam have no moves
     std::vector<bool> rule_matchable;  // [rule]: in some state's accept list
 };
 

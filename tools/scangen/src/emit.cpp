@@ -90,6 +90,7 @@ Output emit(const RuleSet& rules, const Tables& t, const std::string& name,
         h += "    using base_type = " + base_type + ";\n";
         h += "    using index_type = " + index_type + ";\n";
         h += "    static constexpr int jam = " + std::to_string(t.jam) + ";\n";
+        h += "    static constexpr int first_dead = " + std::to_string(t.first_dead) + ";\n";
         h += "    static constexpr int last_slot = " + std::to_string(t.last_slot) + ";\n";
         h += "    static constexpr int tc_bytes = " + std::to_string(t.tc_bytes) + ";\n";
         h += "    static constexpr const char* prefix = \"" + name + "\";\n";

@@ -12,6 +12,7 @@ Tables compress(const Dfa& dfa) {
     const int jam = dfa.jam;
     const int states = jam + 1;
     t.jam = jam;
+    t.first_dead = dfa.first_dead;
     t.start_states = dfa.start_states;
     t.state_base.assign(states, 0);
     t.default_state.assign(states, jam);

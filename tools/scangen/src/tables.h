@@ -13,6 +13,7 @@ namespace scangen {
 // scanner needs no bounds test.
 struct Tables {
     int jam = 0;
+    int first_dead = 0;  // first of the dead ends, which are numbered last before jam
     int last_slot = 0;
     int tc_bytes = 0;
     std::vector<int> start_states;
