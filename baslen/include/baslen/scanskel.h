@@ -54,7 +54,7 @@ protected:
     virtual void lexical_error(int c);
     virtual void echo_text();
 
-    void begin(int condition) { start = 2 * condition; }
+    void begin(int cond) { start = 2 * cond; }
     int condition() const { return start / 2; }
     // Keeps the first n characters of the match; the rest is scanned again.
     void less(int n);

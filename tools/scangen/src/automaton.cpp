@@ -11,7 +11,7 @@ namespace scangen {
 namespace {
 
 constexpr std::size_t max_nfa_states = 4'000'000;
-constexpr std::size_t max_dfa_states = 1'000'000;
+constexpr std::size_t max_dfa_states = 262144;
 constexpr std::size_t max_min_states = 65535;  // state numbers are at most 16 bits wide
 
 struct NState {
