@@ -209,7 +209,7 @@ void gErrTagList::changed(int state) {
     }
     // Emitted without the lock: a listener may report through the message handler, which
     // adds tags from its own lock.
-    // (listeners are connected once the signal exists)
+    sig_change.emit();
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         end_state_ = 0;

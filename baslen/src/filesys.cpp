@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <mutex>
 #include <ostream>
 
@@ -128,16 +127,19 @@ bool clear_walk(const gPathstring& dir, bool recursive) {
     if (h == gFileSystem::invalid_handle())
         return true;
     do {
-        if (info.is_link()) {
-            ok = ::unlink(info.path.native().c_str()) == 0 && ok;
-        } else if (info.is_dir()) {
-            if (recursive) {
+        const std::string path = info.path.native();
+        if (info.is_dir()) {
+            if (!recursive)
+                continue;
+            if (info.is_link()) {
+                ok = ::unlink(path.c_str()) == 0 && ok;  // the link goes, its target stays
+            } else {
                 ok = clear_walk(info.path, true) && ok;
                 ok = gFileSystem::rm_dir(info.path) && ok;
             }
         } else {
-            make_writable(info.path);
-            ok = std::remove(info.path.native().c_str()) == 0 && ok;
+            make_writable(info.path);  // never through a link
+            ok = ::unlink(path.c_str()) == 0 && ok;
         }
     } while (gFileSystem::find_next(h, pattern, info));
     gFileSystem::find_close(h);
@@ -444,18 +446,24 @@ bool gFileSystem::is_protected_dir(const gPathstring& dir) {
 
 // ---------------------------------------------------------------- gFileList
 
-gFileList::gFileList(unsigned max_count) : max_count_(max_count), cur_dir_(gFileSystem::get_curdir()) {}
+gFileList::gFileList(unsigned max_count)
+    : max_count_(max_count), cur_dir_(gFileSystem::get_curdir()) {
+    sig_error_.connect(cat::errhandler());
+}
 
 gFileList::~gFileList() = default;
 
 void gFileList::report(const gString& text) {
-    std::cerr << text << std::endl;
+    err_.clear();
+    err_ << text;
+    sig_error_.emit(err_);
 }
 
 bool gFileList::cur_dir(const gPathstring& dir) {
     gPathstring d(dir);
     d.normalize(true);
     d.make_absolute(cur_dir_);
+    d.normalize(true);  // ".." against the old folder
     if (d.size() > 1 && d.back() == '.' && gPathstring::is_sep(d[d.size() - 2]))
         d.pop_back();
     if (d.size() > 1 && gPathstring::is_sep(d.back()))

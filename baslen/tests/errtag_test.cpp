@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 TEST(gErrTag, ParseString) {
@@ -55,8 +58,14 @@ protected:
     void SetUp() override {
         for (int i = 1; i <= 3; ++i)
             list.push_back(gErrTag("f.cpp", i, 7, "tag"));
+        list.sig_change.connect(listener);
     }
+    // What a listener sees while the change is announced: the current index and end state.
+    void on_change() { seen.push_back({list.curindex(), list.end_state()}); }
+
     gErrTagList list;
+    std::vector<std::pair<int, int>> seen;
+    cSlot<TagList> listener{this, &TagList::on_change};
 };
 
 TEST_F(TagList, StepsWithF4AndShiftF4) {
@@ -72,11 +81,28 @@ TEST_F(TagList, StepsWithF4AndShiftF4) {
     };
     EXPECT_FALSE(list.curvalid());
     for (const Step& s : steps) {
+        SCOPED_TRACE(s.key);
+        seen.clear();
         list.goto_inputkey(s.key);
         EXPECT_EQ(s.index, list.curindex());
         EXPECT_EQ(s.index + 1, list.curvalue().line);
-        EXPECT_EQ(0, list.end_state());  // only set while listeners are told
+        EXPECT_EQ(0, list.end_state());
+        if (s.key == 42) {
+            EXPECT_TRUE(seen.empty());
+        } else {
+            ASSERT_EQ(1u, seen.size());
+            EXPECT_EQ(std::make_pair(s.index, s.end_state), seen[0]);
+        }
     }
+}
+
+TEST_F(TagList, EmptyListIgnoresKeys) {
+    gErrTagList empty;
+    empty.sig_change.connect(listener);
+    empty.goto_inputkey(gErrTagList::key_f4);
+    empty.goto_inputkey(-gErrTagList::key_f4);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(empty.curvalid());
 }
 
 TEST_F(TagList, ShiftF4FromNoCurrentTagGoesToTheLast) {
@@ -87,8 +113,10 @@ TEST_F(TagList, ShiftF4FromNoCurrentTagGoesToTheLast) {
 TEST_F(TagList, GotoTagAndClear) {
     EXPECT_TRUE(list.goto_errtag(gErrTag("f.cpp", 2, 0, "tag")));
     EXPECT_EQ(1, list.curindex());
+    seen.clear();
     EXPECT_FALSE(list.goto_errtag(gErrTag("f.cpp", 9, 7, "tag")));
     EXPECT_EQ(1, list.curindex());
+    EXPECT_TRUE(seen.empty());
     list.set_rbegin();
     EXPECT_EQ(2, list.curindex());
     list.set_begin();

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "core/csignal.h"
+
 struct gErrTag {
     gErrTag() : line(0), type(0) {}
     gErrTag(const std::string& tag_file, int tag_line, int tag_type, const std::string& tag_text)
@@ -64,6 +66,9 @@ public:
     // notifies the listeners.
     void goto_inputkey(int key);
     bool goto_errtag(const gErrTag& tag);
+
+    // Emitted after every move of the cursor, on the thread that moved it.
+    cSignal sig_change;
 
 private:
     void changed(int state);
