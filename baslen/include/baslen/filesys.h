@@ -1,0 +1,144 @@
+// File and folder operations, folder searches and lists of files that folders and masks
+// select.
+#pragma once
+
+#include <iosfwd>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "baslen/gstring.h"
+#include "baslen/pathstring.h"
+
+// One entry of a folder as a search sees it: its name and attribute bits.
+struct gFindData {
+    std::string name;
+    unsigned attributes = 0;
+};
+
+// One entry found by a folder search.
+struct gFileInfo {
+    static constexpr unsigned Attr_readonly = 0x1;    // no write permission for the owner
+    static constexpr unsigned Attr_hidden = 0x2;      // name starts with a dot
+    static constexpr unsigned Attr_system = 0x4;      // neither file, folder nor link
+    static constexpr unsigned Attr_directory = 0x10;
+    static constexpr unsigned Attr_temporary = 0x100;
+    static constexpr unsigned Attr_link = 0x400;      // a symbolic link; never followed
+    static constexpr unsigned Attr_offline = 0x1000;
+
+    gFileInfo() = default;
+
+    bool is_file() const { return (attributes & Attr_directory) == 0; }
+    bool is_dir() const { return (attributes & Attr_directory) != 0; }
+    bool is_link() const { return (attributes & Attr_link) != 0; }
+    // Attributes from the record, path = folder with the record's name appended.
+    void set(const gFindData& data, const gPathstring& folder);
+
+    unsigned attributes = 0;
+    gPathstring path;
+};
+
+// Paths compare exactly: file names are case-sensitive.
+bool operator==(const gFileInfo& a, const gFileInfo& b);
+bool operator!=(const gFileInfo& a, const gFileInfo& b);
+
+class gFileSystem {
+public:
+    gFileSystem() = delete;
+
+    static gPathstring get_curdir();
+    // TMPDIR, else /tmp.
+    static gPathstring get_temp_path();
+    // Makes a new empty file named from prefix in folder and answers its path; "" on failure.
+    static gPathstring get_temp_file_name(const gPathstring& folder, const gString& prefix);
+    static gPathstring get_temp_file_name(const gString& prefix);
+
+    // Relative paths answer false in all of these.
+    static bool file_exists(const gPathstring& path);
+    static bool dir_exists(const gPathstring& path);
+    // Creates the folder with all missing parents.
+    static bool mk_dir(const gPathstring& path);
+    // Removes an empty folder.
+    static bool rm_dir(const gPathstring& path);
+    // Deletes the admitted entries of dir (subfolders too when recursive); dir stays.
+    // Symbolic links are removed, never followed. A protected folder is refused with a
+    // message. True when every removal asked for succeeded.
+    static bool clear_dir(const gPathstring& dir, bool recursive);
+    // Copies a file; to may name a folder. A read-only target is replaced when overwrite
+    // is set.
+    static bool fcopy(const gPathstring& from, const gPathstring& to, bool overwrite);
+
+    // Folder searches on a pattern such as folder + "/*.*". Only admitted entries are seen,
+    // in name order. find_first answers invalid_handle() when none is found.
+    static void* find_first(const gPathstring& pattern, gFileInfo& info);
+    static bool find_next(void* handle, const gPathstring& pattern, gFileInfo& info);
+    static void find_close(void* handle);
+    static void* invalid_handle() { return reinterpret_cast<void*>(-1); }
+
+    // None of \ / : * ? " < > |.
+    static bool is_valid_path_comp(const gString& comp);
+    // Splits at ';' into normalised, non-empty paths.
+    static void split_path_list(const gString& list, std::list<gPathstring>& out,
+                                bool lower = false);
+    // Wildcard match ('?' one character, '*' any run): the number of characters of name
+    // that mask matched, 0 for no match. A mask without '*' at its end also matches a name
+    // that merely begins with it.
+    static int matches(const gString& mask, const gString& name);
+
+    static char path_list_sep() { return ';'; }
+    static bool is_admitted(const gFindData& data);
+    // The entry name in folder as a search reports it; false when it cannot be read.
+    static bool find_data(const gPathstring& folder, const std::string& name, gFindData& data);
+
+    // Folders that clear_dir refuses, besides the root, the home folder, the program's
+    // folder and the project folder: every added folder and each folder above it.
+    static void add_protected_dir(const gPathstring& dir);
+    static void remove_protected_dir(const gPathstring& dir);
+    static bool is_protected_dir(const gPathstring& dir);
+};
+
+class gFileList {
+public:
+    static constexpr int Files = 1;
+    static constexpr int Folders = 2;
+
+    explicit gFileList(unsigned max_count = 0);
+    gFileList(const gFileList&) = delete;
+    gFileList& operator=(const gFileList&) = delete;
+    virtual ~gFileList();
+
+    unsigned max_count() const { return max_count_; }
+    const gPathstring& cur_dir() const { return cur_dir_; }
+    // Sets the folder that relative folders and masks refer to; a missing folder is
+    // reported and answers false.
+    bool cur_dir(const gPathstring& dir);
+
+    // Adds what masks (";"-list, empty: every entry) select in folders (";"-list, empty:
+    // cur_dir; a folder ending in "*" stands for its subtree, subfolders first). flags:
+    // Files, Folders or both.
+    void add(const gString& folders, const gString& masks, int flags = Files);
+    // Copies every entry into the folder to, which is made when create is set; answers
+    // the number of copies that succeeded.
+    int fcopy(const gPathstring& to, bool create, bool overwrite) const;
+
+    bool contains(const gFileInfo& info) const;
+    bool contains(const gPathstring& path) const;
+
+    const std::list<gFileInfo>& entries() const { return entries_; }
+    std::size_t size() const { return entries_.size(); }
+    void clear() { entries_.clear(); }
+
+protected:
+    // Reports an error of the list (a missing folder).
+    virtual void report(const gString& text);
+
+private:
+    void add_subtree(std::list<gPathstring>& dirs, std::list<gPathstring>::iterator pos,
+                     const gPathstring& dir);
+
+    std::list<gFileInfo> entries_;
+    unsigned max_count_;
+    gPathstring cur_dir_;
+};
+
+std::ostream& operator<<(std::ostream& os, const gFileList& list);

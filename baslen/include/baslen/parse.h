@@ -1,0 +1,99 @@
+// The bases of every scanner and parser: input and output files with their streams, the
+// current line, the scanner's mode, echoing, and located messages.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "baslen/gmessage.h"
+#include "baslen/gstring.h"
+#include "baslen/msg.h"
+#include "baslen/srcfile.h"
+#include "core/cref.h"
+
+class gScanBase : public cShared {
+public:
+    // Reads the standard input and echoes to the standard output.
+    gScanBase();
+    // The constructors that take files open them and throw gExcFatalErr when they cannot.
+    explicit gScanBase(const gSrcFile& in);
+    gScanBase(const gSrcFile& in, const gSrcFile& out);
+    gScanBase(const gScanBase&) = delete;
+    gScanBase& operator=(const gScanBase&) = delete;
+    // Closes both streams unless they are standard streams.
+    virtual ~gScanBase();
+
+    // The next token: single characters as their code, named tokens from 257, 0 at the end.
+    virtual int lex() = 0;
+    virtual int input() = 0;
+    virtual void unput(char c) = 0;
+    virtual char* text() = 0;
+    virtual void ECHO(char c);
+    virtual void ECHO(const char* s);
+    virtual void ECHO(std::string s);
+    // Called at the end of the input; nonzero: no further input follows.
+    virtual int wrap();
+    // Reports through Msg::log at the input file and the current line.
+    virtual void error(Msg::type t, const gMessage& msg, const gString& detail) const;
+    // Sets mode to 0; derived scanners chain their own resets to it.
+    virtual void reset();
+
+    const gSrcFile& infile() const { return infile_; }
+    const gSrcFile& outfile() const { return outfile_; }
+    int line() const { return line_; }
+    int mode() const { return mode_; }
+    void mode(int m) { mode_ = m; }
+    FILE* instream() const { return in_; }
+    FILE* outstream() const { return out_; }
+
+    // Closes the current stream (a failing close is reported as message 22), takes the new
+    // file and opens it. The line counter stays.
+    void set_infile(const gSrcFile& file);
+    void set_outfile(const gSrcFile& file);
+    // fclose's result; 0 for a standard stream.
+    int close_infile();
+    int close_outfile();
+
+protected:
+    // Open in text mode; throw gExcFatalErr when the file cannot be opened (the stream is
+    // then null).
+    void open_infile(const gSrcFile& file);
+    void open_outfile(const gSrcFile& file);
+    // The next byte of the input (0 to 255), or EOF; EOF as well when no stream is open.
+    int read_byte() { return in_ ? std::getc(in_) : EOF; }
+
+    gSrcFile infile_;
+    gSrcFile outfile_;
+    FILE* in_;
+    FILE* out_;
+    int line_;
+    int mode_;
+};
+
+class gParseBase : public cShared {
+public:
+    gParseBase() : lookahead_(-1) {}
+    gParseBase(const gParseBase& other) : cShared(), lookahead_(other.lookahead_) {}
+    gParseBase& operator=(const gParseBase& other) {
+        lookahead_ = other.lookahead_;
+        return *this;
+    }
+    virtual ~gParseBase();
+
+    virtual int parse() = 0;
+    // Gives the parser's scanner its input.
+    virtual void set_infile(const gSrcFile& file) = 0;
+    // Reports through Msg::log at infile() and line().
+    virtual void error(Msg::type t, const gMessage& msg, const gString& detail) const;
+    virtual void reset();
+    virtual gScanBase* scanner() = 0;
+    virtual const gSrcFile& infile() const = 0;
+    virtual int line() const = 0;
+
+    // Discards the look-ahead token.
+    void clearin() { lookahead_ = -1; }
+    int lookahead() const { return lookahead_; }
+
+protected:
+    int lookahead_;  // -1: none read
+};

@@ -1,0 +1,48 @@
+// The state that every deliverable shares at run time: the settings trees, the run flags,
+// the progress of the current run, and a plain counter.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "baslen/gstring.h"
+#include "baslen/progress.h"
+
+namespace Qapp {
+
+// The progress of the current run (total 100).
+extern gProgress progress;
+
+// Written by the thread that starts or breaks a run, read by the worker once per file,
+// unit or node.
+extern std::atomic<bool> user_break;
+extern std::atomic<bool> ana_active;
+extern std::atomic<bool> ana_success;
+extern std::atomic<bool> output_active;
+
+// The folder of the current project file (the program setting qlp_dir); "" when unset.
+std::string project_dir();
+
+// Resolves path against the project folder (the current folder when none is set).
+std::string& make_absolute_qlp(std::string& path);
+
+}  // namespace Qapp
+
+// The title of the documentation: the project setting atc_title when it holds a string.
+std::string projecttitle();
+
+class gCounter {
+public:
+    explicit gCounter(int start = 0) : value_(start) {}
+
+    int value() const { return value_; }
+    void value(int v) { value_ = v; }
+    void reset() { value_ = 0; }
+    std::string strval() const { return std::to_string(value_); }
+    // Answers the value, then counts on.
+    int get_next() { return value_++; }
+    std::string get_next_str() { return std::to_string(value_++); }
+
+private:
+    int value_;
+};

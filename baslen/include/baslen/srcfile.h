@@ -1,0 +1,86 @@
+// A file that a scanner reads or writes together with the file that messages name, and a
+// location in such a file.
+#pragma once
+
+#include <cstdio>
+
+#include "baslen/gstring.h"
+#include "baslen/pathstring.h"
+
+class gSrcFile {
+public:
+    enum file_type { cpp = 0, pascal = 1, java = 2, text = 3 };
+
+    // path is opened; opath (path when empty) is reported, made absolute against the
+    // current folder and normalised.
+    gSrcFile(const gPathstring& path = gPathstring(), const gPathstring& opath = gPathstring(),
+             int number = 0);
+    gSrcFile(const gSrcFile& other) = default;
+    gSrcFile& operator=(const gSrcFile& other) = default;
+
+    int number() const { return number_; }
+    void number(int n) { number_ = n; }
+    const gPathstring& path() const { return path_; }
+    const gPathstring& opath() const { return opath_; }
+    file_type type() const { return type_; }
+
+    // Null on failure; the caller reports it. Text reading drops a CR before an LF and a
+    // UTF-8 byte-order mark at the start.
+    FILE* open_read_text() const;
+    FILE* open_read_bin() const;
+    FILE* open_write_text() const;
+    FILE* open_write_bin() const;
+
+    // "C/C++", "Pascal/Delphi", "Java" or "Text".
+    gString type_string() const;
+    // "::" for C/C++ and Java, "." for Pascal/Delphi, "" for text.
+    gString name_sep() const;
+
+    // Extension lists separated by ';'; stored lower-cased.
+    static void set_cpp_ext(const gString& list);
+    static void set_pas_ext(const gString& list);
+    static void set_java_ext(const gString& list);
+    // The type that an extension (without its dot, any case) gives.
+    static file_type type_of_ext(const gString& ext);
+
+    static gString s_extcpp;
+    static gString s_extpas;
+    static gString s_extjava;
+
+private:
+    int number_;
+    gPathstring path_;
+    gPathstring opath_;
+    file_type type_;
+};
+
+// Same reported file; file names are case-sensitive.
+bool operator==(const gSrcFile& a, const gSrcFile& b);
+bool operator!=(const gSrcFile& a, const gSrcFile& b);
+// By number when both have one, else by reported file.
+bool operator<(const gSrcFile& a, const gSrcFile& b);
+
+class gLoc {
+public:
+    gLoc() : line_(0) {}
+    // A negative line fails ASSERT_.
+    gLoc(const gSrcFile& file, int line);
+    gLoc(const gPathstring& path, int line);
+
+    const gSrcFile& file() const { return file_; }
+    void file(const gSrcFile& f) { file_ = f; }
+    int line() const { return line_; }
+    void line(int l);
+
+    // "file(line)".
+    gString make_string() const;
+    // The reported file directly followed by the line: a key for tables of locations.
+    gString hash_string() const;
+
+private:
+    gSrcFile file_;
+    int line_;
+};
+
+bool operator==(const gLoc& a, const gLoc& b);
+bool operator!=(const gLoc& a, const gLoc& b);

@@ -1,0 +1,570 @@
+#include "baslen/filesys.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <ostream>
+
+#include "baslen/messages.h"
+#include "baslen/msg.h"
+#include "baslen/qapp.h"
+#include "platform/process.h"
+
+namespace {
+
+const gMessage msg_protected_dir("Refused to clear a protected folder: ");
+const gMessage msg_linked_dir("Refused to clear a folder reached through a symbolic link: ");
+
+struct Search {
+    gPathstring folder;
+    std::vector<gFindData> entries;
+    std::size_t next = 0;
+};
+
+bool stat_path(const gPathstring& path, struct stat& st) {
+    return ::stat(path.native().c_str(), &st) == 0;
+}
+
+// Resolves links and "." and ".." where the path exists; otherwise normalises the text.
+std::string resolved(const gPathstring& path) {
+    char buf[PATH_MAX];
+    if (::realpath(path.native().c_str(), buf))
+        return buf;
+    gPathstring p(path);
+    return p.normalize().native();
+}
+
+// True when dir is target or a folder above it.
+bool holds(const std::string& dir, const std::string& target) {
+    if (dir == "/")
+        return true;
+    return target == dir || (target.size() > dir.size() && target.compare(0, dir.size(), dir) == 0 &&
+                             target[dir.size()] == '/');
+}
+
+std::mutex& protected_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::vector<std::string>& protected_list() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+// Matches mask from mi against name from ni; memo caches the answers by position so that
+// masks with many asterisks stay polynomial.
+class Matcher {
+public:
+    Matcher(const std::string& mask, const std::string& name)
+        : m_(mask), n_(name), memo_((mask.size() + 1) * (name.size() + 1), -1) {}
+
+    int run(std::size_t mi, std::size_t ni) {
+        int& cached = memo_[mi * (n_.size() + 1) + ni];
+        if (cached < 0)
+            cached = walk(mi, ni);
+        return cached;
+    }
+
+private:
+    int walk(std::size_t mi, std::size_t ni) {
+        const std::size_t start = ni;
+        while (mi < m_.size() && ni < n_.size()) {
+            char c = m_[mi];
+            if (c == '*') {
+                std::size_t rest = mi;
+                while (rest < m_.size() && m_[rest] == '*')
+                    ++rest;
+                int inner = run(rest, ni);
+                if (static_cast<std::size_t>(inner) == n_.size() - ni)
+                    return static_cast<int>(ni - start) + inner;
+                ++ni;  // the asterisk swallows one character
+            } else if (c == '?' || c == n_[ni]) {
+                ++mi;
+                ++ni;
+            } else {
+                return 0;
+            }
+        }
+        if (ni == n_.size())
+            while (mi < m_.size() && m_[mi] == '*')
+                ++mi;
+        return mi == m_.size() ? static_cast<int>(ni - start) : 0;
+    }
+
+    const std::string& m_;
+    const std::string& n_;
+    std::vector<int> memo_;
+};
+
+bool full_match(const std::string& mask, const std::string& name) {
+    int n = gFileSystem::matches(mask, name);
+    return n > 0 && static_cast<std::size_t>(n) == name.size();
+}
+
+bool make_writable(const gPathstring& path) {
+    struct stat st;
+    if (::lstat(path.native().c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+        return false;
+    return ::chmod(path.native().c_str(), st.st_mode | S_IWUSR) == 0;
+}
+
+bool clear_walk(const gPathstring& dir, bool recursive) {
+    gPathstring pattern(dir);
+    pattern.append("*");
+    bool ok = true;
+    gFileInfo info;
+    void* h = gFileSystem::find_first(pattern, info);
+    if (h == gFileSystem::invalid_handle())
+        return true;
+    do {
+        const std::string path = info.path.native();
+        if (info.is_dir()) {
+            if (!recursive)
+                continue;
+            if (info.is_link()) {
+                ok = ::unlink(path.c_str()) == 0 && ok;  // the link goes, its target stays
+            } else {
+                ok = clear_walk(info.path, true) && ok;
+                ok = gFileSystem::rm_dir(info.path) && ok;
+            }
+        } else {
+            make_writable(info.path);  // never through a link
+            ok = ::unlink(path.c_str()) == 0 && ok;
+        }
+    } while (gFileSystem::find_next(h, pattern, info));
+    gFileSystem::find_close(h);
+    return ok;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- gFileInfo
+
+void gFileInfo::set(const gFindData& data, const gPathstring& folder) {
+    attributes = data.attributes;
+    path = folder;
+    path.append(data.name);
+}
+
+bool operator==(const gFileInfo& a, const gFileInfo& b) {
+    return static_cast<const std::string&>(a.path) == static_cast<const std::string&>(b.path);
+}
+
+bool operator!=(const gFileInfo& a, const gFileInfo& b) {
+    return !(a == b);
+}
+
+// ---------------------------------------------------------------- gFileSystem
+
+gPathstring gFileSystem::get_curdir() {
+    char buf[PATH_MAX];
+    if (!::getcwd(buf, sizeof buf))
+        return gPathstring();
+    return gPathstring(buf);
+}
+
+gPathstring gFileSystem::get_temp_path() {
+    const char* tmp = std::getenv("TMPDIR");
+    gPathstring path(tmp && *tmp ? tmp : "/tmp");
+    return path.normalize();
+}
+
+gPathstring gFileSystem::get_temp_file_name(const gPathstring& folder, const gString& prefix) {
+    if (folder.empty())
+        return gPathstring();
+    gPathstring templ(folder);
+    templ.append(prefix + "XXXXXX.tmp");
+    std::string name = templ.native();
+    int fd = ::mkstemps(name.data(), 4);
+    if (fd < 0)
+        return gPathstring();
+    ::close(fd);
+    return gPathstring(name);
+}
+
+gPathstring gFileSystem::get_temp_file_name(const gString& prefix) {
+    return get_temp_file_name(get_temp_path(), prefix);
+}
+
+bool gFileSystem::file_exists(const gPathstring& path) {
+    struct stat st;
+    return path.is_absolute() && stat_path(path, st) && !S_ISDIR(st.st_mode);
+}
+
+bool gFileSystem::dir_exists(const gPathstring& path) {
+    struct stat st;
+    return path.is_absolute() && stat_path(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool gFileSystem::mk_dir(const gPathstring& path) {
+    if (!path.is_absolute())
+        return false;
+    std::string p = path.native();
+    while (!p.empty() && gString::is_wsp(p.front()))
+        p.erase(0, 1);
+    for (std::size_t i = 0; i <= p.size(); ++i) {
+        if (i < p.size() && p[i] != '/')
+            continue;
+        if (i == p.size() && !p.empty() && p.back() == '/')
+            break;
+        std::string prefix = p.substr(0, i);
+        if (prefix.empty() || prefix.back() == '/')
+            continue;  // the root, or a doubled separator
+        struct stat st;
+        if (::stat(prefix.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return false;
+            continue;
+        }
+        if (::mkdir(prefix.c_str(), 0777) != 0 &&
+            !(errno == EEXIST && ::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+            return false;
+    }
+    return true;
+}
+
+bool gFileSystem::rm_dir(const gPathstring& path) {
+    return ::rmdir(path.native().c_str()) == 0;
+}
+
+bool gFileSystem::clear_dir(const gPathstring& dir, bool recursive) {
+    if (is_protected_dir(dir)) {
+        Msg::log(Msg::error, msg_protected_dir, dir);
+        return false;
+    }
+    gPathstring plain(dir);
+    plain.normalize();  // a trailing separator would make lstat follow the link
+    struct stat st;
+    if (::lstat(plain.native().c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        Msg::log(Msg::error, msg_linked_dir, dir);
+        return false;
+    }
+    return clear_walk(dir, recursive);
+}
+
+bool gFileSystem::fcopy(const gPathstring& from, const gPathstring& to, bool overwrite) {
+    if (!from.is_absolute() || !to.is_absolute())
+        return false;
+    gPathstring target(to);
+    if (dir_exists(target))
+        target.append(from.file_name());
+
+    struct stat src;
+    if (!stat_path(from, src) || !S_ISREG(src.st_mode))
+        return false;
+    struct stat dst;
+    if (stat_path(target, dst)) {
+        if (!overwrite)
+            return false;
+        // Copying a file onto itself would empty it.
+        if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
+            return false;
+        make_writable(target);
+    }
+
+    int in = ::open(from.native().c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (overwrite ? 0 : O_EXCL);
+    int out = ::open(target.native().c_str(), flags, 0666);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok)
+            break;
+    }
+    ::close(in);
+    // The copy keeps the permissions of the original, read-only included.
+    if (::fchmod(out, src.st_mode & 07777) != 0)
+        ok = false;
+    if (::close(out) != 0)
+        ok = false;
+    return ok;
+}
+
+bool gFileSystem::find_data(const gPathstring& folder, const std::string& name, gFindData& data) {
+    gPathstring path(folder);
+    path.append(name);
+    struct stat st;
+    if (::lstat(path.native().c_str(), &st) != 0)
+        return false;
+    data.name = name;
+    data.attributes = 0;
+    if (S_ISLNK(st.st_mode)) {
+        data.attributes |= gFileInfo::Attr_link;
+        struct stat target;
+        if (stat_path(path, target) && S_ISDIR(target.st_mode))
+            data.attributes |= gFileInfo::Attr_directory;
+    } else if (S_ISDIR(st.st_mode)) {
+        data.attributes |= gFileInfo::Attr_directory;
+    } else if (!S_ISREG(st.st_mode)) {
+        data.attributes |= gFileInfo::Attr_system;
+    }
+    if ((st.st_mode & S_IWUSR) == 0 && !S_ISLNK(st.st_mode))
+        data.attributes |= gFileInfo::Attr_readonly;
+    if (!name.empty() && name[0] == '.')
+        data.attributes |= gFileInfo::Attr_hidden;
+    return true;
+}
+
+void* gFileSystem::find_first(const gPathstring& pattern, gFileInfo& info) {
+    auto* search = new Search;
+    search->folder = pattern.dir_name();
+    std::string mask = pattern.file_name();
+    if (mask == "*.*")
+        mask = "*";
+    if (DIR* d = ::opendir(search->folder.native().c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            gFindData data;
+            if (!full_match(mask, e->d_name) || !find_data(search->folder, e->d_name, data) ||
+                !is_admitted(data))
+                continue;
+            search->entries.push_back(data);
+        }
+        ::closedir(d);
+    }
+    std::sort(search->entries.begin(), search->entries.end(),
+              [](const gFindData& a, const gFindData& b) { return a.name < b.name; });
+    if (!find_next(search, pattern, info)) {
+        delete search;
+        return invalid_handle();
+    }
+    return search;
+}
+
+bool gFileSystem::find_next(void* handle, const gPathstring& /*pattern*/, gFileInfo& info) {
+    if (!handle || handle == invalid_handle())
+        return false;
+    auto* search = static_cast<Search*>(handle);
+    if (search->next >= search->entries.size())
+        return false;
+    info.set(search->entries[search->next++], search->folder);
+    return true;
+}
+
+void gFileSystem::find_close(void* handle) {
+    if (handle && handle != invalid_handle())
+        delete static_cast<Search*>(handle);
+}
+
+bool gFileSystem::is_valid_path_comp(const gString& comp) {
+    return comp.find_first_of("\\/:*?\"<>|") == std::string::npos;
+}
+
+void gFileSystem::split_path_list(const gString& list, std::list<gPathstring>& out, bool lower) {
+    out.clear();
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t end = list.find(path_list_sep(), from);
+        gPathstring piece(list.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        piece.normalize(lower);
+        if (!piece.empty())
+            out.push_back(piece);
+        if (end == std::string::npos)
+            break;
+        from = end + 1;
+    }
+}
+
+int gFileSystem::matches(const gString& mask, const gString& name) {
+    const std::string m = mask == "*.*" ? std::string("*") : std::string(mask);
+    const std::string n(name);
+    return Matcher(m, n).run(0, 0);
+}
+
+bool gFileSystem::is_admitted(const gFindData& data) {
+    const unsigned hidden = gFileInfo::Attr_hidden | gFileInfo::Attr_system |
+                            gFileInfo::Attr_temporary | gFileInfo::Attr_offline;
+    return (data.attributes & hidden) == 0 && data.name != "." && data.name != "..";
+}
+
+void gFileSystem::add_protected_dir(const gPathstring& dir) {
+    std::lock_guard<std::mutex> lock(protected_mutex());
+    protected_list().push_back(resolved(dir));
+}
+
+void gFileSystem::remove_protected_dir(const gPathstring& dir) {
+    std::lock_guard<std::mutex> lock(protected_mutex());
+    auto& list = protected_list();
+    auto it = std::find(list.begin(), list.end(), resolved(dir));
+    if (it != list.end())
+        list.erase(it);
+}
+
+bool gFileSystem::is_protected_dir(const gPathstring& dir) {
+    if (dir.wsp_only())
+        return true;
+    std::string d = resolved(gPathstring(dir).make_absolute());
+    std::vector<std::string> guarded = {"/"};
+    if (const char* home = std::getenv("HOME"); home && *home)
+        guarded.push_back(resolved(gPathstring(home)));
+    if (std::string prog = platform::program_dir(); !prog.empty())
+        guarded.push_back(resolved(gPathstring(prog)));
+    if (std::string project = Qapp::project_dir(); !project.empty())
+        guarded.push_back(resolved(gPathstring(project)));
+    {
+        std::lock_guard<std::mutex> lock(protected_mutex());
+        const auto& list = protected_list();
+        guarded.insert(guarded.end(), list.begin(), list.end());
+    }
+    for (const std::string& g : guarded)
+        if (holds(d, g))
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- gFileList
+
+gFileList::gFileList(unsigned max_count) : max_count_(max_count), cur_dir_(gFileSystem::get_curdir()) {}
+
+gFileList::~gFileList() = default;
+
+void gFileList::report(const gString& text) {
+    std::cerr << text << std::endl;
+}
+
+bool gFileList::cur_dir(const gPathstring& dir) {
+    gPathstring d(dir);
+    d.normalize(true);
+    d.make_absolute(cur_dir_);
+    d.normalize(true);  // ".." against the old folder
+    if (d.size() > 1 && d.back() == '.' && gPathstring::is_sep(d[d.size() - 2]))
+        d.pop_back();
+    if (d.size() > 1 && gPathstring::is_sep(d.back()))
+        d.pop_back();
+    if (gFileSystem::dir_exists(d)) {
+        cur_dir_ = d;
+        return true;
+    }
+    report(Baslen::txt_no_folder + d);
+    return false;
+}
+
+void gFileList::add_subtree(std::list<gPathstring>& dirs, std::list<gPathstring>::iterator pos,
+                            const gPathstring& dir) {
+    gPathstring pattern(dir);
+    pattern.append("*.*");
+    gFileInfo info;
+    void* h = gFileSystem::find_first(pattern, info);
+    if (h == gFileSystem::invalid_handle())
+        return;
+    do {
+        if (info.is_dir() && !info.is_link()) {
+            dirs.insert(pos, info.path);
+            add_subtree(dirs, pos, info.path);
+        }
+    } while (gFileSystem::find_next(h, pattern, info));
+    gFileSystem::find_close(h);
+}
+
+void gFileList::add(const gString& folders, const gString& masks, int flags) {
+    std::list<gPathstring> dirs;
+    gFileSystem::split_path_list(folders, dirs, true);
+    if (dirs.empty()) {
+        dirs.push_back(cur_dir_);
+    } else {
+        for (auto it = dirs.begin(); it != dirs.end(); ++it) {
+            if (it->back() != '*')
+                continue;
+            it->pop_back();
+            gPathstring root(*it);
+            root.make_absolute(cur_dir_);
+            add_subtree(dirs, it, root);
+        }
+    }
+
+    std::list<gPathstring> mask_list;
+    gFileSystem::split_path_list(masks, mask_list, true);
+    if (mask_list.empty())
+        mask_list.push_back("*.*");
+
+    for (gPathstring dir : dirs) {
+        dir.make_absolute(cur_dir_);
+        if (!gFileSystem::dir_exists(dir)) {
+            report(Baslen::txt_no_folder + dir);
+            continue;
+        }
+        for (const gPathstring& mask : mask_list) {
+            gPathstring pattern(mask);
+            pattern.make_absolute(dir);
+            gFileInfo info;
+            void* h = gFileSystem::find_first(pattern, info);
+            if (h == gFileSystem::invalid_handle())
+                continue;
+            do {
+                if (max_count_ != 0 && entries_.size() >= max_count_)
+                    break;
+                bool wanted = info.is_dir() ? (flags & Folders) != 0 : (flags & Files) != 0;
+                if (wanted && !contains(info))
+                    entries_.push_back(info);
+            } while (gFileSystem::find_next(h, pattern, info));
+            gFileSystem::find_close(h);
+        }
+    }
+}
+
+int gFileList::fcopy(const gPathstring& to, bool create, bool overwrite) const {
+    if (!to.is_absolute() || gFileSystem::file_exists(to))
+        return 0;
+    if (!gFileSystem::dir_exists(to) && !(create && gFileSystem::mk_dir(to)))
+        return 0;
+    int copied = 0;
+    for (const gFileInfo& entry : entries_)
+        if (gFileSystem::fcopy(entry.path, to, overwrite))
+            ++copied;
+    return copied;
+}
+
+bool gFileList::contains(const gFileInfo& info) const {
+    return contains(info.path);
+}
+
+bool gFileList::contains(const gPathstring& path) const {
+    for (const gFileInfo& entry : entries_)
+        if (static_cast<const std::string&>(entry.path) == static_cast<const std::string&>(path))
+            return true;
+    return false;
+}
+
+std::ostream& operator<<(std::ostream& os, const gFileList& list) {
+    os << "\ncurrent dir: " << list.cur_dir() << "\nfiles:";
+    for (const gFileInfo& entry : list.entries()) {
+        os << "\n  " << entry.path;
+        if (entry.is_dir())
+            os << " (dir)";
+    }
+    os << "\nsize: " << list.size() << std::endl;
+    return os;
+}

@@ -1,0 +1,5 @@
+#include "baslen/ghash.h"
+
+#include "baslen/gstrlist.h"
+
+template class gHash<gStrList>;

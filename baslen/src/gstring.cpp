@@ -1,0 +1,159 @@
+#include "baslen/gstring.h"
+
+#include <ostream>
+#include <sstream>
+
+namespace {
+
+bool is_upper_ascii(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_lower_ascii(char c) { return c >= 'a' && c <= 'z'; }
+char lower_ascii(char c) { return is_upper_ascii(c) ? char(c - 'A' + 'a') : c; }
+char upper_ascii(char c) { return is_lower_ascii(c) ? char(c - 'a' + 'A') : c; }
+
+bool separate_at(const gString& s, std::string::size_type pos, cRef<gString>& head,
+                 cRef<gString>& tail) {
+    if (pos == std::string::npos)
+        return false;
+    head = new gString(s.substr(0, pos));
+    tail = new gString(s.substr(pos + 1));
+    return true;
+}
+
+}  // namespace
+
+gString& gString::wsp_rmleft() {
+    size_type i = 0;
+    while (i < size() && is_wsp((*this)[i]))
+        ++i;
+    erase(0, i);
+    return *this;
+}
+
+gString& gString::wsp_rmright() {
+    size_type n = size();
+    while (n > 0 && is_wsp((*this)[n - 1]))
+        --n;
+    erase(n);
+    return *this;
+}
+
+gString& gString::wsp_trim() {
+    size_type i = 0;
+    while (i < size()) {
+        if (!is_wsp((*this)[i])) {
+            ++i;
+            continue;
+        }
+        size_type end = i;
+        while (end < size() && is_wsp((*this)[end]))
+            ++end;
+        std::string::replace(i, end - i, 1, ' ');
+        ++i;
+    }
+    return *this;
+}
+
+gString& gString::wsp_norm() {
+    wsp_rmleft();
+    wsp_rmright();
+    return wsp_trim();
+}
+
+bool gString::wsp_only() const {
+    for (char c : *this)
+        if (!is_wsp(c))
+            return false;
+    return true;
+}
+
+bool gString::separate_at_first_char(char c, cRef<gString>& head, cRef<gString>& tail) const {
+    return separate_at(*this, find(c), head, tail);
+}
+
+bool gString::separate_at_last_char(char c, cRef<gString>& head, cRef<gString>& tail) const {
+    return separate_at(*this, rfind(c), head, tail);
+}
+
+gString& gString::tolower() {
+    for (char& c : *this)
+        c = lower_ascii(c);
+    return *this;
+}
+
+gString& gString::toupper() {
+    for (char& c : *this)
+        c = upper_ascii(c);
+    return *this;
+}
+
+bool gString::islower() const {
+    for (char c : *this)
+        if (is_upper_ascii(c))
+            return false;
+    return true;
+}
+
+bool gString::isupper() const {
+    for (char c : *this)
+        if (is_lower_ascii(c))
+            return false;
+    return true;
+}
+
+int gString::compare_i(const gString& other) const {
+    gString a(*this), b(other);
+    return a.tolower().compare(b.tolower());
+}
+
+gString& gString::escape(const gString& set, char esc) {
+    std::string chars(set);
+    if (chars.find(esc) == npos)
+        chars += esc;
+    size_type i = 0;
+    while (i < size()) {
+        if (chars.find((*this)[i]) != npos) {
+            insert(begin() + difference_type(i), esc);
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return *this;
+}
+
+gString& gString::unescape(char esc) {
+    size_type i = 0;
+    while (i < size()) {
+        if ((*this)[i] == esc)
+            erase(i, 1);
+        ++i;
+    }
+    return *this;
+}
+
+gString& gString::replace_all(const gString& from, const gString& to) {
+    if (from.empty())
+        return *this;
+    size_type pos = find(from);
+    while (pos != npos) {
+        std::string::replace(pos, from.size(), to);
+        pos = find(from, pos + to.size());
+    }
+    return *this;
+}
+
+std::ostream& operator<<(std::ostream& os, const cRef<gString>& text) {
+    if (text)
+        os << static_cast<const std::string&>(*text);
+    return os;
+}
+
+mString::mString(long value, int width, std::ios::fmtflags flags, std::ios::fmtflags mask,
+                 char fill) {
+    std::ostringstream os;
+    os.flags((os.flags() & ~mask) | (flags & std::ios::fmtflags(0x7fff)));
+    os.width(width);
+    os.fill(fill);
+    os << value;
+    std::string::operator=(os.str());
+}

@@ -1,0 +1,121 @@
+#include "baslen/parse.h"
+
+#include "baslen/gexception.h"
+#include "baslen/messages.h"
+
+namespace {
+
+bool is_std(FILE* f) {
+    return f == stdin || f == stdout || f == stderr;
+}
+
+void report_at(Msg::type t, const gMessage& msg, const gString& detail, const gSrcFile& file,
+               int line) {
+    gLoc location(file, line);
+    Msg::log(t, msg, detail, location.make_string());
+}
+
+}  // namespace
+
+gScanBase::gScanBase()
+    : infile_("stdin"), outfile_("stdout"), in_(stdin), out_(stdout), line_(1), mode_(0) {}
+
+gScanBase::gScanBase(const gSrcFile& in)
+    : infile_(in), outfile_("stdout"), in_(nullptr), out_(stdout), line_(1), mode_(0) {
+    open_infile(in);
+}
+
+gScanBase::gScanBase(const gSrcFile& in, const gSrcFile& out)
+    : infile_(in), outfile_(out), in_(nullptr), out_(nullptr), line_(1), mode_(0) {
+    open_infile(in);
+    try {
+        open_outfile(out);
+    } catch (...) {
+        close_infile();
+        throw;
+    }
+}
+
+gScanBase::~gScanBase() {
+    close_infile();
+    close_outfile();
+}
+
+void gScanBase::ECHO(char c) {
+    if (out_)
+        std::fputc(c, out_);
+}
+
+void gScanBase::ECHO(const char* s) {
+    if (out_ && s)
+        std::fputs(s, out_);
+}
+
+void gScanBase::ECHO(std::string s) {
+    if (out_)
+        std::fwrite(s.data(), 1, s.size(), out_);
+}
+
+int gScanBase::wrap() {
+    return 1;
+}
+
+void gScanBase::error(Msg::type t, const gMessage& msg, const gString& detail) const {
+    report_at(t, msg, detail, infile_, line_);
+}
+
+void gScanBase::reset() {
+    mode_ = 0;
+}
+
+void gScanBase::set_infile(const gSrcFile& file) {
+    if (close_infile() != 0)
+        error(Msg::error, Baslen::msg_cannot_close, infile_.path());
+    infile_ = file;
+    open_infile(file);
+}
+
+void gScanBase::set_outfile(const gSrcFile& file) {
+    if (close_outfile() != 0)
+        error(Msg::error, Baslen::msg_cannot_close, outfile_.path());
+    outfile_ = file;
+    open_outfile(file);
+}
+
+int gScanBase::close_infile() {
+    FILE* f = in_;
+    if (!f || is_std(f))
+        return 0;
+    in_ = nullptr;
+    return std::fclose(f);
+}
+
+int gScanBase::close_outfile() {
+    FILE* f = out_;
+    if (!f || is_std(f))
+        return 0;
+    out_ = nullptr;
+    return std::fclose(f);
+}
+
+void gScanBase::open_infile(const gSrcFile& file) {
+    close_infile();
+    in_ = file.open_read_text();
+    if (!in_)
+        throw gExcFatalErr(Baslen::txt_cannot_read, file.path());
+}
+
+void gScanBase::open_outfile(const gSrcFile& file) {
+    close_outfile();
+    out_ = file.open_write_text();
+    if (!out_)
+        throw gExcFatalErr(Baslen::msg_cannot_write.text, file.path());
+}
+
+gParseBase::~gParseBase() = default;
+
+void gParseBase::error(Msg::type t, const gMessage& msg, const gString& detail) const {
+    report_at(t, msg, detail, infile(), line());
+}
+
+void gParseBase::reset() {}

@@ -1,0 +1,93 @@
+#include "baslen/progress.h"
+
+#include <mutex>
+
+namespace {
+
+struct StatusState {
+    std::mutex lock;
+    Baslen::StatusSink sink;
+    gString text;
+    gString remembered;
+};
+
+StatusState& status_state() {
+    static StatusState state;
+    return state;
+}
+
+}  // namespace
+
+gProgress::gProgress(int total) : total_(total), pos_(0) {}
+
+int gProgress::total(int t) {
+    int old = total_;
+    total_ = t;
+    update();
+    return old;
+}
+
+int gProgress::inc_total(int n) {
+    total_ += n;
+    update();
+    return total_;
+}
+
+int gProgress::pos(int p) {
+    int old = pos_;
+    pos_ = p;
+    update();
+    return old;
+}
+
+int gProgress::step(int n) {
+    pos_ += n;
+    update();
+    return pos_;
+}
+
+void gProgress::set_text(const gString& label) { text_ = label; }
+
+gString gProgress::line() const {
+    long percent = total_ == 0 ? 0 : long(pos_) * 100 / total_;
+    return text_ + mString(percent) + "%";
+}
+
+void gProgress::update() const { Baslen::SetStatus(line(), false); }
+
+namespace Baslen {
+
+void SetStatusSink(StatusSink sink) {
+    StatusState& s = status_state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.sink = std::move(sink);
+}
+
+void SetStatus(const gString& text, bool remember) {
+    StatusState& s = status_state();
+    StatusSink sink;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.text = text;
+        if (remember)
+            s.remembered = text;
+        sink = s.sink;
+    }
+    // Outside the lock: the sink may ask for the status text itself.
+    if (sink)
+        sink(text);
+}
+
+gString GetStatus() {
+    StatusState& s = status_state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.text;
+}
+
+gString GetRememberedStatus() {
+    StatusState& s = status_state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.remembered;
+}
+
+}  // namespace Baslen

@@ -1,0 +1,155 @@
+#include "baslen/srcfile.h"
+
+#include <string>
+
+#include "baslen/gexception.h"
+#include "platform/textfile.h"
+
+gString gSrcFile::s_extcpp("h; hpp; hxx; c; cpp; cxx");
+gString gSrcFile::s_extpas("p; pas");
+gString gSrcFile::s_extjava("jav; java");
+
+namespace {
+
+bool list_holds(const gString& list, const gString& ext) {
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t end = list.find(';', from);
+        gString entry(list.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        entry.wsp_norm();
+        entry.tolower();
+        if (entry == ext)
+            return true;
+        if (end == std::string::npos)
+            return false;
+        from = end + 1;
+    }
+}
+
+}  // namespace
+
+gSrcFile::gSrcFile(const gPathstring& path, const gPathstring& opath, int number)
+    : number_(number), path_(path), opath_(opath.empty() ? path : opath), type_(text) {
+    if (!opath_.empty()) {
+        opath_.make_absolute();
+        opath_.normalize(true);
+    }
+    type_ = type_of_ext(opath_.extension());
+}
+
+gSrcFile::file_type gSrcFile::type_of_ext(const gString& ext) {
+    // The splitting never yields an empty entry, so this needs none of the lists (and works
+    // during static initialisation, for "stdin").
+    if (ext.empty())
+        return text;
+    gString e(ext);
+    e.tolower();
+    if (list_holds(s_extcpp, e))
+        return cpp;
+    if (list_holds(s_extpas, e))
+        return pascal;
+    if (list_holds(s_extjava, e))
+        return java;
+    return text;
+}
+
+FILE* gSrcFile::open_read_text() const {
+    return platform::open_text_read(path_.native().c_str());
+}
+
+FILE* gSrcFile::open_read_bin() const {
+    return std::fopen(path_.native().c_str(), "rb");
+}
+
+FILE* gSrcFile::open_write_text() const {
+    return std::fopen(path_.native().c_str(), "w");
+}
+
+FILE* gSrcFile::open_write_bin() const {
+    return std::fopen(path_.native().c_str(), "wb");
+}
+
+gString gSrcFile::type_string() const {
+    switch (type_) {
+    case cpp:
+        return "C/C++";
+    case pascal:
+        return "Pascal/Delphi";
+    case java:
+        return "Java";
+    case text:
+        return "Text";
+    }
+    return "Text";
+}
+
+gString gSrcFile::name_sep() const {
+    switch (type_) {
+    case cpp:
+    case java:
+        return "::";
+    case pascal:
+        return ".";
+    case text:
+        return "";
+    }
+    return "";
+}
+
+void gSrcFile::set_cpp_ext(const gString& list) {
+    s_extcpp = list;
+    s_extcpp.tolower();
+}
+
+void gSrcFile::set_pas_ext(const gString& list) {
+    s_extpas = list;
+    s_extpas.tolower();
+}
+
+void gSrcFile::set_java_ext(const gString& list) {
+    s_extjava = list;
+    s_extjava.tolower();
+}
+
+bool operator==(const gSrcFile& a, const gSrcFile& b) {
+    return static_cast<const std::string&>(a.opath()) == static_cast<const std::string&>(b.opath());
+}
+
+bool operator!=(const gSrcFile& a, const gSrcFile& b) {
+    return !(a == b);
+}
+
+bool operator<(const gSrcFile& a, const gSrcFile& b) {
+    if (a.number() != 0 && b.number() != 0)
+        return a.number() < b.number();
+    return static_cast<const std::string&>(a.opath()) < static_cast<const std::string&>(b.opath());
+}
+
+gLoc::gLoc(const gSrcFile& file, int l) : file_(file), line_(0) {
+    line(l);
+}
+
+gLoc::gLoc(const gPathstring& path, int l) : file_(path), line_(0) {
+    line(l);
+}
+
+void gLoc::line(int l) {
+    ASSERT_(l >= 0);
+    line_ = l;
+}
+
+gString gLoc::make_string() const {
+    return file_.opath() + "(" + std::to_string(line_) + ")";
+}
+
+gString gLoc::hash_string() const {
+    return file_.opath() + std::to_string(line_);
+}
+
+bool operator==(const gLoc& a, const gLoc& b) {
+    return a.file() == b.file() && a.line() == b.line();
+}
+
+bool operator!=(const gLoc& a, const gLoc& b) {
+    return !(a == b);
+}

@@ -1,0 +1,381 @@
+#include "baslen/filesys.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "baslen/msg.h"
+#include "platform/process.h"
+#include "testsupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> paths_of(const gFileList& list, const std::string& root) {
+    std::vector<std::string> out;
+    for (const gFileInfo& e : list.entries())
+        out.push_back(e.path.substr(root.size() + 1) + (e.is_dir() ? "/" : ""));
+    return out;
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A list that keeps its error reports.
+class RecordingList : public gFileList {
+public:
+    using gFileList::gFileList;
+    std::vector<std::string> reports;
+
+protected:
+    void report(const gString& text) override { reports.push_back(text); }
+};
+
+TEST(FileSystem, Matches) {
+    struct Case {
+        const char* mask;
+        const char* name;
+        int want;
+    };
+    const Case cases[] = {
+        {"a*", "ab", 2},
+        {"a*", "b", 0},
+        {"*c", "abc", 3},
+        {"*.c", "a.cpp", 0},
+        {"*", "", 0},
+        {"*", "abc", 3},
+        {"*.cpp", "x.cpp", 5},
+        {"*.cpp", "x.cppx", 0},
+        {"a?c", "abc", 3},
+        {"a?c", "ac", 0},
+        {"src", "src/sub", 3},
+        {"*.*", "noext", 5},
+        {"*.h", "A.H", 0},
+        {"a**b", "axxb", 4},
+        {"*a*", "bab", 3},
+        {"*.h", "a.h.h", 5},
+        {"*a*a*a*a*a*a*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " ~ " + c.name);
+        EXPECT_EQ(c.want, gFileSystem::matches(c.mask, c.name));
+    }
+}
+
+TEST(FileSystem, SplitPathList) {
+    struct Case {
+        const char* list;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {" src ; ;inc\\ ", {"src", "inc"}},
+        {"", {}},
+        {";;", {}},
+        {"a;b/../c;/x/./y/", {"a", "c", "/x/y"}},
+        {"Src", {"Src"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        std::list<gPathstring> out{gPathstring("stale")};
+        gFileSystem::split_path_list(c.list, out, true);
+        EXPECT_EQ(c.want, std::vector<std::string>(out.begin(), out.end()));
+    }
+}
+
+TEST(FileSystem, ValidPathComponents) {
+    EXPECT_TRUE(gFileSystem::is_valid_path_comp("name.txt"));
+    for (const char* bad : {"a\\b", "a/b", "c:", "*", "?", "\"", "<", ">", "|"})
+        EXPECT_FALSE(gFileSystem::is_valid_path_comp(bad)) << bad;
+}
+
+TEST(FileSystem, ExistenceNeedsAbsolutePaths) {
+    testsupport::TempDir dir;
+    dir.write("f.txt", "x");
+    EXPECT_TRUE(gFileSystem::file_exists(dir.file("f.txt")));
+    EXPECT_FALSE(gFileSystem::file_exists(dir.path()));
+    EXPECT_TRUE(gFileSystem::dir_exists(dir.path()));
+    EXPECT_TRUE(gFileSystem::dir_exists(dir.path() + "/"));
+    EXPECT_FALSE(gFileSystem::dir_exists(dir.file("f.txt")));
+    EXPECT_FALSE(gFileSystem::file_exists(dir.file("none")));
+    // Relative paths never exist, even where the current folder holds them.
+    EXPECT_FALSE(gFileSystem::dir_exists("."));
+    EXPECT_FALSE(gFileSystem::file_exists(""));
+}
+
+TEST(FileSystem, TemporaryFiles) {
+    testsupport::TempDir dir;
+    const char* old = std::getenv("TMPDIR");
+    std::string saved = old ? old : "";
+    ::setenv("TMPDIR", dir.path().c_str(), 1);
+    EXPECT_EQ(dir.path(), gFileSystem::get_temp_path());
+    gPathstring a = gFileSystem::get_temp_file_name("~ql");
+    gPathstring b = gFileSystem::get_temp_file_name("~ql");
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+
+    EXPECT_NE(a, b);
+    for (const gPathstring& p : {a, b}) {
+        EXPECT_EQ(dir.path(), p.dir_name());
+        EXPECT_EQ(0u, p.file_name().rfind("~ql", 0)) << p;
+        EXPECT_EQ("tmp", p.extension());
+        EXPECT_TRUE(gFileSystem::file_exists(p));
+        EXPECT_EQ("", testsupport::read_file(p));
+    }
+    EXPECT_EQ("", gFileSystem::get_temp_file_name(dir.file("missing"), "~ql"));
+}
+
+TEST(FileSystem, MkDir) {
+    testsupport::TempDir dir;
+    EXPECT_TRUE(gFileSystem::mk_dir(dir.file("a/b/c")));
+    EXPECT_TRUE(fs::is_directory(dir.file("a/b/c")));
+    EXPECT_TRUE(gFileSystem::mk_dir(dir.file("a/b/c")));
+    EXPECT_TRUE(gFileSystem::mk_dir(dir.file("a\\d//e/")));
+    EXPECT_TRUE(fs::is_directory(dir.file("a/d/e")));
+    dir.write("f", "x");
+    EXPECT_FALSE(gFileSystem::mk_dir(dir.file("f/x")));
+    EXPECT_FALSE(gFileSystem::mk_dir("rel/dir"));
+    EXPECT_FALSE(fs::exists("rel"));
+
+    EXPECT_TRUE(gFileSystem::rm_dir(dir.file("a/b/c")));
+    EXPECT_FALSE(gFileSystem::rm_dir(dir.file("a/b/c")));
+    EXPECT_FALSE(gFileSystem::rm_dir(dir.file("a")));  // not empty
+}
+
+TEST(FileSystem, CopyFiles) {
+    testsupport::TempDir dir;
+    std::string from = dir.write("from.txt", "new");
+    std::string target = dir.write("t.txt", "old");
+    ::chmod(target.c_str(), 0444);
+
+    EXPECT_FALSE(gFileSystem::fcopy(from, target, false));
+    EXPECT_EQ("old", testsupport::read_file(target));
+    EXPECT_EQ(0444u, mode_of(target));  // a refused copy changes nothing
+    EXPECT_TRUE(gFileSystem::fcopy(from, target, true));
+    EXPECT_EQ("new", testsupport::read_file(target));
+
+    fs::create_directory(dir.file("out"));
+    EXPECT_TRUE(gFileSystem::fcopy(from, dir.file("out"), false));
+    EXPECT_EQ("new", testsupport::read_file(dir.file("out/from.txt")));
+
+    // A copy onto itself would empty the file.
+    EXPECT_FALSE(gFileSystem::fcopy(from, from, true));
+    EXPECT_FALSE(gFileSystem::fcopy(from, dir.path(), true));
+    EXPECT_EQ("new", testsupport::read_file(from));
+
+    EXPECT_FALSE(gFileSystem::fcopy("from.txt", dir.file("x"), true));
+    EXPECT_FALSE(gFileSystem::fcopy(from, "x", true));
+    EXPECT_FALSE(gFileSystem::fcopy(dir.file("missing"), dir.file("x"), true));
+    EXPECT_FALSE(gFileSystem::fcopy(dir.file("out"), dir.file("x"), true));
+    EXPECT_FALSE(fs::exists(dir.file("x")));
+}
+
+// root/src with headers on three levels, a hidden file and folder, and a link to src2.
+class FileTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = dir.path();
+        for (const char* f : {"src/a.h", "src/a.cpp", "src/.hidden.h", "src/.git/g.h",
+                              "src/sub1/x.h", "src/sub1/deep/y.h", "src/sub2/z.h",
+                              "src2/b.h", "src2/c.h"})
+            dir.write(f, f);
+        fs::create_directory_symlink("../src2", dir.file("src/lnk"));
+        list.cur_dir(root);
+    }
+
+    testsupport::TempDir dir;
+    std::string root;
+    RecordingList list;
+};
+
+TEST_F(FileTree, SearchSeesAdmittedEntriesInNameOrder) {
+    gPathstring pattern(root + "/src/*.*");
+    gFileInfo info;
+    void* h = gFileSystem::find_first(pattern, info);
+    ASSERT_NE(gFileSystem::invalid_handle(), h);
+    std::vector<std::string> got;
+    do
+        got.push_back(info.path.file_name() + (info.is_dir() ? "/" : "") + (info.is_link() ? "@" : ""));
+    while (gFileSystem::find_next(h, pattern, info));
+    gFileSystem::find_close(h);
+    EXPECT_EQ((std::vector<std::string>{"a.cpp", "a.h", "lnk/@", "sub1/", "sub2/"}), got);
+
+    EXPECT_EQ(gFileSystem::invalid_handle(), gFileSystem::find_first(root + "/src/*.x", info));
+    EXPECT_EQ(gFileSystem::invalid_handle(), gFileSystem::find_first(root + "/none/*", info));
+    EXPECT_FALSE(gFileSystem::find_next(gFileSystem::invalid_handle(), pattern, info));
+    gFileSystem::find_close(gFileSystem::invalid_handle());
+}
+
+TEST_F(FileTree, SubtreeFoldersComeBeforeTheirRoot) {
+    list.add("src/*", "*.h");
+    EXPECT_EQ((std::vector<std::string>{"src/sub1/x.h", "src/sub1/deep/y.h", "src/sub2/z.h",
+                                        "src/a.h"}),
+              paths_of(list, root));
+    EXPECT_TRUE(list.reports.empty());
+}
+
+TEST_F(FileTree, MasksInOrderAndKinds) {
+    list.add("src", "*.h;*.cpp");
+    EXPECT_EQ((std::vector<std::string>{"src/a.h", "src/a.cpp"}), paths_of(list, root));
+    list.add("src", "", gFileList::Files | gFileList::Folders);
+    EXPECT_EQ((std::vector<std::string>{"src/a.h", "src/a.cpp", "src/lnk/", "src/sub1/",
+                                        "src/sub2/"}),
+              paths_of(list, root));
+
+    std::ostringstream os;
+    RecordingList small;
+    small.cur_dir(root);
+    small.add("src2", "", gFileList::Files);
+    os << small;
+    EXPECT_EQ("\ncurrent dir: " + root + "\nfiles:\n  " + root + "/src2/b.h\n  " + root +
+                  "/src2/c.h\nsize: 2\n",
+              os.str());
+}
+
+TEST_F(FileTree, MaxCountAndDuplicates) {
+    RecordingList two(2);
+    two.cur_dir(root);
+    two.add("src/*", "*.h");
+    EXPECT_EQ((std::vector<std::string>{"src/sub1/x.h", "src/sub1/deep/y.h"}), paths_of(two, root));
+    two.add("src2", "*.h");
+    EXPECT_EQ(2u, two.size());
+
+    list.add("src2", "*.h");
+    list.add("src2", "*.h");
+    list.add(root + "/src2", "b.h");
+    EXPECT_EQ((std::vector<std::string>{"src2/b.h", "src2/c.h"}), paths_of(list, root));
+    EXPECT_TRUE(list.contains(gPathstring(root + "/src2/b.h")));
+    EXPECT_FALSE(list.contains(gPathstring(root + "/src2/B.h")));
+}
+
+TEST_F(FileTree, MissingFoldersAreReportedAndSkipped) {
+    list.add("nope;src2", "b.h");
+    EXPECT_EQ((std::vector<std::string>{"src2/b.h"}), paths_of(list, root));
+    EXPECT_EQ((std::vector<std::string>{"Folder does not exist: " + root + "/nope"}), list.reports);
+}
+
+TEST_F(FileTree, CurrentFolder) {
+    EXPECT_TRUE(list.cur_dir("src/"));
+    EXPECT_EQ(root + "/src", list.cur_dir());
+    EXPECT_TRUE(list.cur_dir("."));
+    EXPECT_EQ(root + "/src", list.cur_dir());
+    EXPECT_FALSE(list.cur_dir("nope"));
+    EXPECT_EQ(root + "/src", list.cur_dir());
+    EXPECT_EQ((std::vector<std::string>{"Folder does not exist: " + root + "/src/nope"}),
+              list.reports);
+    EXPECT_TRUE(list.cur_dir(".."));
+    EXPECT_EQ(root, list.cur_dir());
+    EXPECT_TRUE(list.cur_dir("/"));
+    EXPECT_EQ("/", list.cur_dir());
+}
+
+TEST_F(FileTree, CopyTheList) {
+    list.add("src2", "*.h");
+    const std::string out = root + "/out/x";
+    EXPECT_EQ(0, list.fcopy(out, false, false));
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(2, list.fcopy(out, true, false));
+    EXPECT_EQ("src2/b.h", testsupport::read_file(out + "/b.h"));
+    ::chmod((out + "/b.h").c_str(), 0444);
+    EXPECT_EQ(0, list.fcopy(out, true, false));
+    EXPECT_EQ(2, list.fcopy(out, true, true));
+    EXPECT_EQ(0, list.fcopy(root + "/src/a.h", true, true));
+    EXPECT_EQ(0, list.fcopy("rel", true, true));
+}
+
+// dir holds files (one read-only), a hidden file, a subfolder, and links to a file and a
+// folder outside it.
+class ClearDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        d = dir.file("d");
+        dir.write("d/f1", "1");
+        dir.write("d/ro", "2");
+        ::chmod((d + "/ro").c_str(), 0444);
+        dir.write("d/.keep", "3");
+        dir.write("d/sub/g", "4");
+        dir.write("d/sub/inner/h", "5");
+        target_file = dir.write("outside/target.txt", "t");
+        ::chmod(target_file.c_str(), 0444);
+        dir.write("outside/folder/t.txt", "t");
+        fs::create_symlink(target_file, d + "/flink");
+        fs::create_directory_symlink(dir.file("outside/folder"), d + "/dlink");
+    }
+
+    void expect_outside_untouched() {
+        EXPECT_EQ("t", testsupport::read_file(target_file));
+        EXPECT_EQ(0444u, mode_of(target_file));
+        EXPECT_EQ("t", testsupport::read_file(dir.file("outside/folder/t.txt")));
+    }
+
+    testsupport::TempDir dir;
+    std::string d;
+    std::string target_file;
+};
+
+TEST_F(ClearDir, WithoutRecursionFoldersStay) {
+    EXPECT_TRUE(gFileSystem::clear_dir(d, false));
+    for (const char* gone : {"f1", "ro", "flink"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(d + "/" + gone))) << gone;
+    for (const char* kept : {".keep", "sub/g", "sub/inner/h", "dlink"})
+        EXPECT_TRUE(fs::exists(fs::symlink_status(d + "/" + kept))) << kept;
+    expect_outside_untouched();
+}
+
+TEST_F(ClearDir, RecursiveRemovesLinksButNotTheirTargets) {
+    EXPECT_TRUE(gFileSystem::clear_dir(d, true));
+    for (const char* gone : {"f1", "ro", "flink", "dlink", "sub"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(d + "/" + gone))) << gone;
+    EXPECT_TRUE(fs::exists(d + "/.keep"));
+    expect_outside_untouched();
+}
+
+TEST_F(ClearDir, HiddenEntriesKeepTheirFolder) {
+    dir.write("d/sub/.hidden", "x");
+    EXPECT_FALSE(gFileSystem::clear_dir(d, true));
+    EXPECT_TRUE(fs::exists(d + "/sub/.hidden"));
+    EXPECT_FALSE(fs::exists(d + "/sub/g"));
+}
+
+TEST_F(ClearDir, ALinkedFolderIsRefused) {
+    const std::string link = dir.file("link_to_outside");
+    fs::create_directory_symlink(dir.file("outside/folder"), link);
+    EXPECT_FALSE(gFileSystem::clear_dir(link, true));
+    EXPECT_FALSE(gFileSystem::clear_dir(link + "/", true));
+    expect_outside_untouched();
+}
+
+TEST_F(ClearDir, ProtectedFoldersAreRefused) {
+    EXPECT_TRUE(gFileSystem::is_protected_dir("/"));
+    EXPECT_TRUE(gFileSystem::is_protected_dir(""));
+    if (const char* home = std::getenv("HOME")) {
+        EXPECT_TRUE(gFileSystem::is_protected_dir(home));
+    }
+    EXPECT_TRUE(gFileSystem::is_protected_dir(platform::program_dir()));
+    EXPECT_FALSE(gFileSystem::is_protected_dir(d));
+
+    const int errors = Msg::log.err_count();
+    gFileSystem::add_protected_dir(d + "/sub/inner");
+    EXPECT_TRUE(gFileSystem::is_protected_dir(d + "/sub"));
+    EXPECT_TRUE(gFileSystem::is_protected_dir(d + "/sub/./inner"));
+    EXPECT_FALSE(gFileSystem::is_protected_dir(d + "/sub/inner2"));
+    EXPECT_FALSE(gFileSystem::clear_dir(d, true));
+    EXPECT_TRUE(fs::exists(d + "/f1"));
+    EXPECT_EQ(errors + 1, Msg::log.err_count());
+
+    gFileSystem::remove_protected_dir(d + "/sub/inner");
+    EXPECT_FALSE(gFileSystem::is_protected_dir(d));
+    EXPECT_TRUE(gFileSystem::clear_dir(d, true));
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include "baslen/gstring.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+using Edit = gString& (gString::*)();
+
+TEST(gString, WhiteSpaceOperations) {
+    struct Case {
+        const char* name;
+        Edit op;
+        const char* in;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"rmleft", &gString::wsp_rmleft, " \t\r\n\v\fa b ", "a b "},
+        {"rmleft", &gString::wsp_rmleft, "   ", ""},
+        {"rmright", &gString::wsp_rmright, " a b \t\r\n", " a b"},
+        {"rmright", &gString::wsp_rmright, "\t \t", ""},
+        {"trim", &gString::wsp_trim, "  a\t\tb \r\n c ", " a b c "},
+        {"trim", &gString::wsp_trim, "\t", " "},
+        {"trim", &gString::wsp_trim, "a\xa0" "b", "a\xa0" "b"},
+        {"norm", &gString::wsp_norm, "  \t a \r\n b  ", "a b"},
+        {"norm", &gString::wsp_norm, "\t\t", ""},
+        {"norm", &gString::wsp_norm, "", ""},
+        {"norm", &gString::wsp_norm, "one", "one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " '" + c.in + "'");
+        gString s(c.in);
+        gString& r = (s.*c.op)();
+        EXPECT_EQ(&r, &s);
+        EXPECT_EQ(c.want, std::string(s));
+    }
+    EXPECT_TRUE(gString("").wsp_only());
+    EXPECT_TRUE(gString(" \t\r\n\v\f").wsp_only());
+    EXPECT_FALSE(gString(" x ").wsp_only());
+    EXPECT_FALSE(gString::is_wsp('\0'));
+    EXPECT_FALSE(gString::is_wsp('\x08'));
+    EXPECT_FALSE(gString::is_wsp('\x0e'));
+}
+
+TEST(gString, FrontBackAndEditing) {
+    gString empty;
+    EXPECT_EQ('\0', empty.front());
+    EXPECT_EQ('\0', empty.back());
+    gString s("bc");
+    s.prepend('a').prepend("<").prepend(std::string("["));
+    s += 'd';
+    s += "e";
+    s += std::string("]");
+    EXPECT_EQ("[<abcde]", std::string(s));
+    EXPECT_EQ('[', s.front());
+    EXPECT_EQ(']', s.back());
+    EXPECT_TRUE(s.clear().empty());
+    EXPECT_EQ("", std::string(gString(static_cast<const char*>(nullptr))));
+    EXPECT_EQ("ab", std::string(gString("abc", 2)));
+    EXPECT_EQ("x", std::string(gString('x')));
+    EXPECT_EQ("bc", std::string(gString(std::string("abcd"), 1, 2)));
+    EXPECT_THROW(gString(std::string("ab"), 3, 1), std::out_of_range);
+}
+
+TEST(gString, CopiesStartWithTheirOwnCount) {
+    cRef<gString> shared(new gString("text"));
+    cRef<gString> other = shared;
+    EXPECT_EQ(2u, shared->refs());
+    gString copy(*shared);
+    EXPECT_EQ(1u, copy.refs());
+    gString target("x");
+    target = *shared;
+    EXPECT_EQ(1u, target.refs());
+    EXPECT_EQ("text", std::string(target));
+}
+
+TEST(gString, Separate) {
+    struct Case {
+        const char* in;
+        bool last;
+        bool found;
+        const char* head;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {"a=b=c", false, true, "a", "b=c"},
+        {"a=b=c", true, true, "a=b", "c"},
+        {"=x", false, true, "", "x"},
+        {"x=", true, true, "x", ""},
+        {"abc", false, false, "keep-h", "keep-t"},
+        {"abc", true, false, "keep-h", "keep-t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.in) + (c.last ? " last" : " first"));
+        cRef<gString> head(new gString("keep-h")), tail(new gString("keep-t"));
+        gString* old_head = head.get();
+        gString s(c.in);
+        bool found = c.last ? s.separate_at_last_char('=', head, tail)
+                            : s.separate_at_first_char('=', head, tail);
+        EXPECT_EQ(c.found, found);
+        EXPECT_EQ(c.head, std::string(*head));
+        EXPECT_EQ(c.tail, std::string(*tail));
+        EXPECT_EQ(!c.found, head.get() == old_head);
+    }
+}
+
+TEST(gString, Case) {
+    gString s("aZ\xe4\xc4-1");
+    EXPECT_EQ("AZ\xe4\xc4-1", std::string(gString(s).toupper()));
+    EXPECT_EQ("az\xe4\xc4-1", std::string(gString(s).tolower()));
+    EXPECT_TRUE(gString("123").islower());
+    EXPECT_TRUE(gString("123").isupper());
+    EXPECT_TRUE(gString("ab\xc4").islower());
+    EXPECT_FALSE(gString("aB").islower());
+    EXPECT_FALSE(gString("aB").isupper());
+
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    };
+    const Case cases[] = {
+        {"ABC", "abd", -1}, {"Abc", "aBC", 0}, {"ab", "abc", -1}, {"b", "A", 1}, {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        int r = gString(c.a).compare_i(c.b);
+        EXPECT_EQ(c.sign, (r > 0) - (r < 0));
+    }
+}
+
+TEST(gString, EscapeAndUnescape) {
+    struct Case {
+        const char* in;
+        const char* set;
+        char esc;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"a,b\\c", ",>}@\\", '\\', "a\\,b\\\\c"},
+        {"a,b\\c", ",", '\\', "a\\,b\\\\c"},  // the escape is always escaped
+        {"@x>y}", ",>}@", '\\', "\\@x\\>y\\}"},
+        {"", ",", '\\', ""},
+        {"a\"b", "\"", '\\', "a\\\"b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        gString s(c.in);
+        EXPECT_EQ(c.want, std::string(s.escape(c.set, c.esc)));
+        EXPECT_EQ(c.in, std::string(s.unescape(c.esc)));
+    }
+    EXPECT_EQ("a\\b", std::string(gString("a\\\\b\\").unescape('\\')));
+    EXPECT_EQ("xy", std::string(gString("\\x\\y").unescape('\\')));
+}
+
+TEST(gString, ReplaceAll) {
+    struct Case {
+        const char* in;
+        const char* from;
+        const char* to;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"aba", "a", "aa", "aabaa"},
+        {"aaa", "aa", "a", "aa"},
+        {"abcabc", "bc", "", "aa"},
+        {"abc", "x", "y", "abc"},
+        {"abc", "", "y", "abc"},
+        {"$file:$line", "$file", "a.cpp", "a.cpp:$line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.in) + " " + c.from + " -> " + c.to);
+        gString s(c.in);
+        EXPECT_EQ(c.want, std::string(s.replace_all(c.from, c.to)));
+    }
+}
+
+TEST(gString, StreamOfSharedText) {
+    std::ostringstream os;
+    os << cRef<gString>(new gString("abc")) << '|' << cRef<gString>();
+    EXPECT_EQ("abc|", os.str());
+}
+
+TEST(mString, Formats) {
+    EXPECT_EQ("5", std::string(mString(5)));
+    EXPECT_EQ("42", std::string(mString(42, 0, std::ios::dec, std::ios::basefield, ' ')));
+    EXPECT_EQ("-7", std::string(mString(-7)));
+    EXPECT_EQ("   12", std::string(mString(12, 5)));
+    EXPECT_EQ("00ff", std::string(mString(255, 4, std::ios::hex, std::ios::basefield, '0')));
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+#include "baslen/msg.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "baslen/errtag.h"
+#include "baslen/gexception.h"
+#include "baslen/messages.h"
+#include "baslen/progress.h"
+#include "testsupport.h"
+
+namespace {
+
+class Capture : public gLogSlot {
+public:
+    Capture() : gLogSlot("capture") {}
+    void output(const char* text) override { got += text; }
+    std::string got;
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class MsgLog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Msg::log.close_logfile();
+        Msg::log.reset();
+        Msg::log.err_max(0);
+        Msg::log.unsuppress(true);
+        Msg::log.minlvl_disp(Msg::plain);
+        Msg::log.minlvl_file(Msg::plain);
+        Msg::cur_errtaglist().clear();
+        Msg::log.connect(capture);
+    }
+    void TearDown() override {
+        Msg::log.close_logfile();
+        Msg::log.disconnect(capture);
+    }
+
+    std::string log_file() const { return testsupport::read_file(dir.file("run.log")); }
+
+    testsupport::TempDir dir;
+    Capture capture;
+};
+
+TEST_F(MsgLog, LineFormats) {
+    ASSERT_TRUE(Msg::log.open_logfile(dir.file("run.log")));
+    Msg::log(Msg::error, Baslen::msg_cannot_read, "a.cpp", "src.cpp(12)");
+    Msg::log(Msg::error, Baslen::msg_cannot_read, "a.cpp");
+    Msg::log(Msg::error, gMessage("Bad thing"), " here", "src.cpp(3)");
+    Msg::log(Msg::doc_error, gMessage(150, "Doc: "), "x", "d.cpp(1)");
+    Msg::log(Msg::warning, gMessage(1005, "Careful: "), "y", "w.cpp(2)");
+    Msg::log(Msg::warning, gMessage("No number"), "");
+    Msg::log(Msg::error_detail, gMessage(7, "detail "), "1", "e.cpp(4)");
+    Msg::log(Msg::error_detail, gMessage("detail "), "2");
+    Msg::log(Msg::info, gMessage(99, "Info "), "i", "ignored.cpp(5)");
+    Msg::log(Msg::info, gMessage("Info "), "j");
+    Msg::log(Msg::status, gMessage("Parsing "), "now");
+    Msg::log(Msg::info_detail, gMessage(3, "more "), "k", "x.cpp(1)");
+    Msg::log(Msg::plain, gMessage(4, "plain "), "l", "x.cpp(1)");
+    Msg::log.close_logfile();
+
+    const char* want =
+        "src.cpp(12): ERROR 20: Cannot read from file: a.cpp\n"
+        "ERROR 20: Cannot read from file: a.cpp\n"
+        "src.cpp(3): ERROR: Bad thing here\n"
+        "d.cpp(1): DOC ERROR 150: Doc: x\n"
+        "w.cpp(2): WARNING 1005: Careful: y\n"
+        "WARNING: No number\n"
+        "e.cpp(4):     detail 1\n"
+        "    detail 2\n"
+        "INFO 99: Info i\n"
+        "INFO: Info j\n"
+        "\nSTATUS: Parsing now\n"
+        "    more k\n"
+        "  plain l\n";
+    EXPECT_EQ(want, log_file());
+    EXPECT_EQ(want, capture.got);
+    EXPECT_EQ("Parsing now", std::string(Baslen::GetStatus()));
+}
+
+TEST_F(MsgLog, CountsWarningsAndErrors) {
+    const Msg::type all[] = {Msg::plain,   Msg::info,         Msg::status,    Msg::info_detail,
+                             Msg::warning, Msg::error_detail, Msg::doc_error, Msg::error};
+    for (Msg::type t : all)
+        Msg::log(t, gMessage("m"), "");
+    Msg::log(Msg::warning, gMessage("m"), "", "a.cpp(1)");
+    Msg::log(Msg::error)  << "streamed error" << std::endl;
+    EXPECT_EQ(2, Msg::log.warn_count());
+    EXPECT_EQ(3, Msg::log.err_count());
+    Msg::log.put_summary();
+    EXPECT_EQ("3 error(s), 2 warning(s)", lines_of(capture.got).back());
+    Msg::log.reset();
+    EXPECT_EQ(0, Msg::log.warn_count());
+    EXPECT_EQ(0, Msg::log.err_count());
+}
+
+TEST_F(MsgLog, ErrorMaximumThrowsAndWritesNothing) {
+    Msg::log.err_max(3);
+    for (int i = 0; i < 3; ++i)
+        Msg::log(i % 2 ? Msg::doc_error : Msg::error, Baslen::msg_cannot_read, "f", "a.cpp(1)");
+    Msg::log(Msg::warning, gMessage("w"), "");
+    Msg::log(Msg::error_detail, gMessage("d"), "");
+    std::string before = capture.got;
+    try {
+        Msg::log(Msg::error, Baslen::msg_cannot_read, "last", "a.cpp(2)");
+        FAIL() << "no throw";
+    } catch (const gExcErrMax& e) {
+        EXPECT_STREQ("Maximum error count reached: 3", e.what());
+    }
+    EXPECT_EQ(before, capture.got);
+    EXPECT_EQ(4, Msg::log.err_count());
+    EXPECT_EQ(3u, Msg::cur_errtaglist().size());
+    EXPECT_THROW(Msg::log(Msg::doc_error), gExcErrMax);
+
+    Msg::log.reset();
+    Msg::log.err_max(0);
+    for (int i = 0; i < 20; ++i)
+        Msg::log(Msg::error, gMessage("e"), "");
+    EXPECT_EQ(20, Msg::log.err_count());
+}
+
+TEST_F(MsgLog, SuppressionAndSummary) {
+    ASSERT_TRUE(Msg::log.open_logfile(dir.file("run.log")));
+    Msg::log.suppress(1005, 2);
+    for (int i = 1; i <= 4; ++i)
+        Msg::log(Msg::warning, gMessage(1005, "Again: "), mString(i), "a.cpp(1)");
+    Msg::log(Msg::warning, gMessage(1006, "Other"), "");
+    EXPECT_EQ(2, Msg::log.suppressed_count(1005));
+    EXPECT_EQ(3, Msg::log.warn_count());
+    EXPECT_EQ(2u, Msg::cur_errtaglist().size());
+    Msg::log.put_summary();
+    Msg::log.reset_suppressed();
+    Msg::log(Msg::warning, gMessage(1005, "Again: "), "5", "a.cpp(1)");
+    Msg::log(Msg::warning, gMessage(1005, "Again: "), "6", "a.cpp(1)");
+    Msg::log(Msg::warning, gMessage(1005, "Again: "), "7", "a.cpp(1)");
+    Msg::log.unsuppress(1005);
+    Msg::log(Msg::warning, gMessage(1005, "Again: "), "8", "a.cpp(1)");
+    Msg::log.close_logfile();
+
+    EXPECT_EQ("a.cpp(1): WARNING 1005: Again: 1\n"
+              "a.cpp(1): WARNING 1005: Again: 2\n"
+              "WARNING 1006: Other\n"
+              "Meldung 1005 wurde 2 mal unterdr\xC3\xBC" "ckt\n"
+              "0 error(s), 3 warning(s)\n"
+              "a.cpp(1): WARNING 1005: Again: 5\n"
+              "a.cpp(1): WARNING 1005: Again: 6\n"
+              "a.cpp(1): WARNING 1005: Again: 8\n",
+              log_file());
+}
+
+TEST_F(MsgLog, MinimumLevelsPerSlot) {
+    ASSERT_TRUE(Msg::log.open_logfile(dir.file("run.log")));
+    Msg::log.minlvl_file(Msg::warning);
+    capture.min_level(Msg::plain);
+    Msg::log(Msg::info, gMessage("shown on the display"), "");
+    Msg::log(Msg::warning, gMessage("everywhere"), "");
+    Msg::log(Msg::info_detail, gMessage("display again"), "");
+    Msg::log.put_summary();
+    Msg::log.close_logfile();
+    Msg::log(Msg::error, gMessage("after close"), "");
+    EXPECT_EQ("WARNING: everywhere\n0 error(s), 1 warning(s)\n", log_file());
+    EXPECT_EQ("INFO: shown on the display\nWARNING: everywhere\n    display again\n"
+              "0 error(s), 1 warning(s)\nERROR: after close\n",
+              capture.got);
+}
+
+TEST_F(MsgLog, TimeStampAndStreamedLines) {
+    ASSERT_TRUE(Msg::log.open_logfile(dir.file("run.log")));
+    Msg::log() << std::endl;
+    Msg::log.put_time();
+    std::tm when{};
+    when.tm_year = 2024 - 1900;
+    when.tm_mon = 2;
+    when.tm_mday = 7;
+    when.tm_hour = 9;
+    when.tm_min = 5;
+    when.tm_sec = 3;
+    when.tm_isdst = -1;
+    Msg::log.put_time(std::mktime(&when));
+    Msg::log(Msg::warning) << "free " << 42 << std::endl;
+    Msg::log.close_logfile();
+    auto lines = lines_of(log_file());
+    ASSERT_EQ(4u, lines.size());
+    EXPECT_EQ("", lines[0]);
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)")))
+        << lines[1];
+    EXPECT_EQ("03/07/2024 09:05:03", lines[2]);
+    EXPECT_EQ("free 42", lines[3]);
+    EXPECT_EQ(1, Msg::log.warn_count());
+}
+
+TEST_F(MsgLog, LogFileOpenAndFailure) {
+    ASSERT_TRUE(Msg::log.open_logfile(dir.file("run.log")));
+    Msg::log(Msg::info, gMessage("first"), "");
+    // Reopening empties the file; an empty path keeps the name.
+    ASSERT_TRUE(Msg::log.open_logfile());
+    EXPECT_EQ(dir.file("run.log"), std::string(Msg::log.logfile_name()));
+    Msg::log(Msg::info, gMessage("second"), "");
+    Msg::log.close_logfile();
+    EXPECT_EQ("INFO: second\n", log_file());
+
+    std::string bad = dir.file("missing/x.log");
+    capture.got.clear();
+    EXPECT_FALSE(Msg::log.open_logfile(bad));
+    EXPECT_FALSE(Msg::log.logfile_open());
+    EXPECT_EQ("ERROR 21: Cannot write to file: " + bad + "\n", capture.got);
+    EXPECT_EQ(1, Msg::log.err_count());
+}
+
+TEST_F(MsgLog, LocatedMessagesBecomeErrorTags) {
+    Msg::log(Msg::error, Baslen::msg_cannot_read, "a.cpp", "src.cpp(12)");
+    Msg::log(Msg::warning, gMessage("Odd: "), "x", "dir (old)/b.pas(7)");
+    Msg::log(Msg::error_detail, gMessage("more"), "", "c.cpp(3)");
+    Msg::log(Msg::info, gMessage("not tagged"), "", "d.cpp(4)");
+    Msg::log(Msg::error, gMessage("no location"), "");
+    Msg::log(Msg::error, gMessage("line zero"), "", "e.cpp(0)");
+    auto tags = Msg::cur_errtaglist().tags();
+    ASSERT_EQ(3u, tags.size());
+    auto it = tags.begin();
+    EXPECT_EQ("src.cpp", it->file);
+    EXPECT_EQ(12, it->line);
+    EXPECT_EQ(7, it->type);
+    EXPECT_EQ("20 Cannot read from file: a.cpp", it->text);
+    ++it;
+    EXPECT_EQ("dir (old)/b.pas", it->file);
+    EXPECT_EQ(7, it->line);
+    EXPECT_EQ(4, it->type);
+    EXPECT_EQ("0 Odd: x", it->text);
+    ++it;
+    EXPECT_EQ("c.cpp", it->file);
+    EXPECT_EQ(0, it->type);
+    // A shown line parses back to the tag it made.
+    EXPECT_TRUE(Msg::cur_errtaglist().goto_errtag(
+        gErrTag("src.cpp(12): ERROR 20: Cannot read from file: a.cpp")));
+    EXPECT_EQ(0, Msg::cur_errtaglist().curindex());
+    EXPECT_TRUE(Msg::cur_errtaglist().goto_errtag(gErrTag("dir (old)/b.pas(7): WARNING 0: Odd: x")));
+}
+
+TEST_F(MsgLog, UnknownTypeIsAnInternalError) {
+    Msg::log(Msg::type(9), gMessage(5, "text"), "");
+    auto lines = lines_of(capture.got);
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ("INTERNAL ERROR: Please send the following message to the authors:", lines[0]);
+    EXPECT_NE(std::string::npos, lines[1].find("Unexpected Msg::type"));
+    EXPECT_EQ(" 5: text", lines[2]);
+}
+
+TEST_F(MsgLog, LinesOfThreadsStayWhole) {
+    ASSERT_TRUE(Msg::log.open_logfile(dir.file("run.log")));
+    constexpr int threads = 4, per_thread = 200;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([t] {
+            for (int i = 0; i < per_thread; ++i) {
+                if (i % 2)
+                    Msg::log(Msg::warning, gMessage(t + 1, "thread line "), mString(i),
+                             "t.cpp(" + mString(i + 1) + ")");
+                else
+                    Msg::log(Msg::error) << "streamed " << t << " " << i << std::endl;
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+    Msg::log.close_logfile();
+    auto lines = lines_of(log_file());
+    ASSERT_EQ(std::size_t(threads * per_thread), lines.size());
+    std::regex form(R"((t\.cpp\(\d+\): WARNING \d: thread line \d+)|(streamed \d \d+))");
+    for (const auto& line : lines)
+        EXPECT_TRUE(std::regex_match(line, form)) << line;
+    EXPECT_EQ(threads * per_thread / 2, Msg::log.warn_count());
+    EXPECT_EQ(threads * per_thread / 2, Msg::log.err_count());
+    EXPECT_EQ(std::size_t(threads * per_thread / 2), Msg::cur_errtaglist().size());
+}
+
+TEST(MsgType, Words) {
+    std::ostringstream os;
+    for (int t = 0; t <= 7; ++t)
+        os << Msg::type(t) << '|';
+    EXPECT_EQ("  |INFO|\nSTATUS|    |WARNING|    |DOC ERROR|ERROR|", os.str());
+}
+
+}  // namespace

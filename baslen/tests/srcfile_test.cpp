@@ -1,0 +1,141 @@
+#include "baslen/srcfile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "baslen/filesys.h"
+#include "baslen/gexception.h"
+#include "testsupport.h"
+
+namespace {
+
+std::string cwd_file(const std::string& name) {
+    return gFileSystem::get_curdir() + "/" + name;
+}
+
+TEST(SrcFile, TypeFromExtension) {
+    struct Case {
+        const char* path;
+        gSrcFile::file_type type;
+        const char* type_string;
+        const char* name_sep;
+    };
+    const Case cases[] = {
+        {"x.HPP", gSrcFile::cpp, "C/C++", "::"},
+        {"a.c", gSrcFile::cpp, "C/C++", "::"},
+        {"unit1.pas", gSrcFile::pascal, "Pascal/Delphi", "."},
+        {"a.java", gSrcFile::java, "Java", "::"},
+        {"a.Jav", gSrcFile::java, "Java", "::"},
+        {"readme", gSrcFile::text, "Text", ""},
+        {"a.txt", gSrcFile::text, "Text", ""},
+        {"dir.cpp/readme", gSrcFile::text, "Text", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        gSrcFile f(c.path);
+        EXPECT_EQ(c.type, f.type());
+        EXPECT_EQ(c.type_string, f.type_string());
+        EXPECT_EQ(c.name_sep, f.name_sep());
+    }
+}
+
+TEST(SrcFile, ReportedFileIsAbsoluteNormalisedAndKeepsItsCase) {
+    gSrcFile f("x.HPP");
+    EXPECT_EQ("x.HPP", f.path());
+    EXPECT_EQ(cwd_file("x.HPP"), f.opath());
+    EXPECT_EQ(0, f.number());
+}
+
+TEST(SrcFile, ExtensionListsCanBeReplaced) {
+    const gString saved = gSrcFile::s_extpas;
+    gSrcFile::set_pas_ext("P; PAS; DPR");
+    EXPECT_EQ("p; pas; dpr", gSrcFile::s_extpas);
+    EXPECT_EQ(gSrcFile::pascal, gSrcFile("x.dpr").type());
+    gSrcFile::set_pas_ext(saved);
+    EXPECT_EQ(gSrcFile::text, gSrcFile("x.dpr").type());
+}
+
+TEST(SrcFile, TemporaryCopyReportsItsSource) {
+    gSrcFile f("/tmp/~ql12.tmp", "src/A.cpp", 3);
+    EXPECT_EQ("/tmp/~ql12.tmp", f.path());
+    EXPECT_EQ(cwd_file("src/A.cpp"), f.opath());
+    EXPECT_EQ(gSrcFile::cpp, f.type());
+    EXPECT_EQ(cwd_file("src/A.cpp") + "(7)", gLoc(f, 7).make_string());
+    EXPECT_EQ(cwd_file("src/A.cpp") + "7", gLoc(f, 7).hash_string());
+
+    EXPECT_TRUE(f == gSrcFile("src/./x/../A.cpp"));
+    // File names are case-sensitive.
+    EXPECT_TRUE(f != gSrcFile("src/a.cpp"));
+}
+
+TEST(SrcFile, OrderByNumberThenByReportedFile) {
+    EXPECT_TRUE(gSrcFile("/b", "", 1) < gSrcFile("/a", "", 2));
+    EXPECT_FALSE(gSrcFile("/a", "", 2) < gSrcFile("/b", "", 1));
+    EXPECT_TRUE(gSrcFile("/a", "", 2) < gSrcFile("/b", "", 0));
+    EXPECT_FALSE(gSrcFile("/b", "", 2) < gSrcFile("/a", "", 0));
+}
+
+TEST(SrcFile, TextReadingDropsCarriageReturnsBeforeLineFeeds) {
+    testsupport::TempDir dir;
+    std::string big, big_want;
+    for (int i = 0; i < 5000; ++i) {
+        big += "ab\r\n";  // CRLF pairs straddle every buffer boundary
+        big_want += "ab\n";
+    }
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"crlf", "a\r\nb\r\n", "a\nb\n"},
+        {"lone_cr", "a\rb\r", "a\rb\r"},
+        {"cr_cr_lf", "a\r\r\nb", "a\r\nb"},
+        {"bom", "\xEF\xBB\xBFx\r\n", "x\n"},
+        {"bom_only_at_start", "x\xEF\xBB\xBF", "x\xEF\xBB\xBF"},
+        {"short", "\r", "\r"},
+        {"empty", "", ""},
+        {"big", big, big_want},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSrcFile f(dir.write(c.name, c.in));
+        FILE* in = f.open_read_text();
+        ASSERT_NE(nullptr, in);
+        std::string got;
+        for (int ch; (ch = std::getc(in)) != EOF;)
+            got += static_cast<char>(ch);
+        std::fclose(in);
+        EXPECT_EQ(c.want, got);
+
+        FILE* bin = f.open_read_bin();
+        ASSERT_NE(nullptr, bin);
+        std::fclose(bin);
+    }
+    EXPECT_EQ(nullptr, gSrcFile(dir.file("missing")).open_read_text());
+}
+
+TEST(Loc, LineMustNotBeNegative) {
+    gSrcFile f("/src/a.cpp");
+    EXPECT_EQ("/src/a.cpp(0)", gLoc(f, 0).make_string());
+    try {
+        gLoc bad(f, -1);
+        FAIL() << "no exception";
+    } catch (const gExcInternalErr& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("l >= 0"));
+    }
+    gLoc loc;
+    EXPECT_THROW(loc.line(-2), gExcInternalErr);
+    EXPECT_EQ(0, loc.line());
+    EXPECT_EQ("(0)", loc.make_string());
+}
+
+TEST(Loc, Equality) {
+    gLoc a(gPathstring("/x/a.cpp"), 3);
+    EXPECT_TRUE(a == gLoc(gSrcFile("/x/y/../a.cpp"), 3));
+    EXPECT_TRUE(a != gLoc(gSrcFile("/x/a.cpp"), 4));
+    EXPECT_TRUE(a != gLoc(gSrcFile("/x/A.cpp"), 3));
+}
+
+}  // namespace

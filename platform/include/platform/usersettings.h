@@ -1,0 +1,42 @@
+// The per-user settings file, which stands in for the registry: a tree of maps keyed by
+// text whose values are texts or maps, written in the attribute text format. It lives in
+// $XDG_CONFIG_HOME/quillory/ (default ~/.config/quillory/).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// A key of the tree. A text node is a key that holds only its default value; a map node
+// holds values and subkeys in file order, its default value under the empty key "".
+struct SettingsNode {
+    bool is_map = false;
+    std::string text;
+    std::vector<std::pair<std::string, SettingsNode>> entries;
+
+    // The entry of a map node; null when absent or not a map.
+    const SettingsNode* find(const std::string& key) const;
+    // Walks nested keys; null when a level is missing.
+    const SettingsNode* walk(const std::vector<std::string>& keys) const;
+    // The unnamed value: the text of a text node, or the text under "" of a map node.
+    bool default_value(std::string& data) const;
+    // The first value in file order: ("", text) for a text node, else the first text entry
+    // of a map node with its key as the name.
+    bool first_value(std::string& name, std::string& data) const;
+};
+
+// "" when neither XDG_CONFIG_HOME nor HOME is set.
+std::string user_settings_dir();
+// The registry stand-in: user_settings_dir() + "/registry.atr".
+std::string user_settings_file();
+
+// Reads "{ key = value; ... }" (or the entries without braces): keys are words or quoted
+// strings, values words, numbers, quoted strings or maps; ";" or "," separate; "//" and
+// "/* */" comments. On malformed text answers false with error "line N: ...".
+bool parse_settings(const std::string& text, SettingsNode& root, std::string& error);
+// A missing file gives an empty map and true.
+bool read_settings(const std::string& path, SettingsNode& root, std::string& error);
+
+}  // namespace platform

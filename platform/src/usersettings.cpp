@@ -1,0 +1,233 @@
+#include "platform/usersettings.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+
+const SettingsNode* SettingsNode::find(const std::string& key) const {
+    if (!is_map)
+        return nullptr;
+    for (const auto& entry : entries)
+        if (entry.first == key)
+            return &entry.second;
+    return nullptr;
+}
+
+const SettingsNode* SettingsNode::walk(const std::vector<std::string>& keys) const {
+    const SettingsNode* node = this;
+    for (const std::string& key : keys) {
+        node = node->find(key);
+        if (!node)
+            return nullptr;
+    }
+    return node;
+}
+
+bool SettingsNode::default_value(std::string& data) const {
+    if (!is_map) {
+        data = text;
+        return true;
+    }
+    const SettingsNode* d = find("");
+    if (!d || d->is_map)
+        return false;
+    data = d->text;
+    return true;
+}
+
+bool SettingsNode::first_value(std::string& name, std::string& data) const {
+    if (!is_map) {
+        name.clear();
+        data = text;
+        return true;
+    }
+    for (const auto& entry : entries) {
+        if (!entry.second.is_map) {
+            name = entry.first;
+            data = entry.second.text;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string user_settings_dir() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/')
+        return std::string(xdg) + "/quillory";
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return std::string(home) + "/.config/quillory";
+    return "";
+}
+
+std::string user_settings_file() {
+    std::string dir = user_settings_dir();
+    return dir.empty() ? dir : dir + "/registry.atr";
+}
+
+namespace {
+
+class Reader {
+public:
+    Reader(const std::string& text, std::string& error) : s_(text), error_(error) {}
+
+    bool read(SettingsNode& root) {
+        root = SettingsNode();
+        root.is_map = true;
+        skip();
+        if (at('{')) {
+            ++p_;
+            if (!entries(root, '}'))
+                return false;
+            ++p_;
+        } else if (!entries(root, '\0')) {
+            return false;
+        }
+        skip();
+        if (p_ < s_.size())
+            return fail("text after the end of the settings");
+        return true;
+    }
+
+private:
+    bool at(char c) const { return p_ < s_.size() && s_[p_] == c; }
+
+    bool fail(const std::string& what) {
+        int line = 1;
+        for (std::size_t i = 0; i < p_ && i < s_.size(); ++i)
+            line += s_[i] == '\n';
+        error_ = "line " + std::to_string(line) + ": " + what;
+        return false;
+    }
+
+    // White space and comments.
+    void skip() {
+        for (;;) {
+            while (p_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[p_])))
+                ++p_;
+            if (s_.compare(p_, 2, "//") == 0) {
+                while (p_ < s_.size() && s_[p_] != '\n')
+                    ++p_;
+            } else if (s_.compare(p_, 2, "/*") == 0) {
+                std::size_t end = s_.find("*/", p_ + 2);
+                p_ = end == std::string::npos ? s_.size() : end + 2;
+            } else {
+                return;
+            }
+        }
+    }
+
+    static bool word_char(char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-' ||
+               c == '+';
+    }
+
+    // A word or a quoted string.
+    bool scalar(std::string& out) {
+        out.clear();
+        if (at('"') || at('\'')) {
+            char quote = s_[p_++];
+            while (p_ < s_.size() && s_[p_] != quote) {
+                if (s_[p_] == '\\' && p_ + 1 < s_.size())
+                    ++p_;
+                out += s_[p_++];
+            }
+            if (!at(quote))
+                return fail("string is not closed");
+            ++p_;
+            return true;
+        }
+        while (p_ < s_.size() && word_char(s_[p_]))
+            out += s_[p_++];
+        if (out.empty())
+            return fail(p_ < s_.size() ? std::string("unexpected '") + s_[p_] + "'"
+                                       : std::string("unexpected end"));
+        return true;
+    }
+
+    bool value(SettingsNode& node, int depth) {
+        skip();
+        if (at('{')) {
+            if (depth > 64)
+                return fail("maps nested too deeply");
+            ++p_;
+            node.is_map = true;
+            if (!entries(node, '}', depth + 1))
+                return false;
+            ++p_;
+            return true;
+        }
+        node.is_map = false;
+        return scalar(node.text);
+    }
+
+    // Entries up to close ('\0': the end of the text), which is left unread.
+    bool entries(SettingsNode& map, char close, int depth = 0) {
+        for (;;) {
+            skip();
+            if (close ? at(close) : p_ >= s_.size())
+                return true;
+            if (p_ >= s_.size())
+                return fail("map is not closed by '}'");
+            if (at(';') || at(',')) {
+                ++p_;
+                continue;
+            }
+            std::string key;
+            if (!scalar(key))
+                return false;
+            skip();
+            if (!at('='))
+                return fail("'=' expected after '" + key + "'");
+            ++p_;
+            SettingsNode node;
+            if (!value(node, depth))
+                return false;
+            map.entries.emplace_back(key, std::move(node));
+            skip();
+            if (close && p_ >= s_.size())
+                return fail("map is not closed by '}'");
+            if (!(at(';') || at(',') || (close ? at(close) : p_ >= s_.size())))
+                return fail("';' expected after the value of '" + key + "'");
+        }
+    }
+
+    const std::string& s_;
+    std::string& error_;
+    std::size_t p_ = 0;
+};
+
+}  // namespace
+
+bool parse_settings(const std::string& text, SettingsNode& root, std::string& error) {
+    return Reader(text, error).read(root);
+}
+
+bool read_settings(const std::string& path, SettingsNode& root, std::string& error) {
+    root = SettingsNode();
+    root.is_map = true;
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        if (path.empty() || errno == ENOENT || errno == ENOTDIR)
+            return true;
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse_settings(text.str(), root, error);
+}
+
+}  // namespace platform
