@@ -128,8 +128,8 @@ std::string emit_parse_header(const Grammar& g, const OutputNames& out) {
              ";\n";
     o << "    static const gParseTables& tables();\n";
     o << "    static " + value + "& token_word() { return " + g.token_value + "; }\n";
-    o << "    void reduce_action(int rule);\n";
-    o << "    void destroy_value(int state, " + value + "& value);\n";
+    o << "    void reduce_action();\n";
+    o << "    void destroy_value(int entry_state, " + value + "& value);\n";
     o << "    void destroy_token(int token, " + value + "& value);\n";
     o << "    void destroy_kind(int kind, " + value + "& value);\n";
     o << "};\n";
@@ -181,7 +181,7 @@ std::string emit_source(const Grammar& g, const Tables& t, const OutputNames& ou
     o << "    : " + driver_type(g) + "(size, states, values) {}\n\n";
     o << cls + "::~" + cls + "() = default;\n\n";
 
-    o << "void " + cls + "::reduce_action(int rule) {\n";
+    o << "void " + cls + "::reduce_action() {\n";
     o << "    switch (rule) {\n";
     std::vector<const Production*> by_number;
     for (const Production& p : g.prods)
@@ -219,11 +219,11 @@ std::string emit_source(const Grammar& g, const Tables& t, const OutputNames& ou
         o << "    default:\n        break;\n    }\n";
     }
     o << "}\n\n";
-    o << "void " + cls + "::destroy_value(int state, " + value + "& value) {\n";
+    o << "void " + cls + "::destroy_value(int entry_state, " + value + "& value) {\n";
     if (has_destructors(g))
-        o << "    destroy_kind(state_kinds[state], value);\n";
+        o << "    destroy_kind(state_kinds[entry_state], value);\n";
     else
-        o << "    (void)state;\n    (void)value;\n";
+        o << "    (void)entry_state;\n    (void)value;\n";
     o << "}\n\n";
     o << "void " + cls + "::destroy_token(int token, " + value + "& value) {\n";
     std::vector<std::pair<int, int>> token_kinds;
