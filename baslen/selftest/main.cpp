@@ -2,17 +2,39 @@
 // input.
 #include <unistd.h>
 
+#include <cstdio>
 #include <iostream>
-#include <limits>
+#include <streambuf>
 #include <string>
 
 #include "baslen/selftest.h"
 
 namespace {
 
+// The base library holds back what the standard output stream gets until the program's
+// first idle time, which a console program never has; this writes through to a C stream.
+class CStreamBuf : public std::streambuf {
+public:
+    explicit CStreamBuf(FILE* out) : out_(out) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        return std::fputc(c, out_) == EOF ? traits_type::eof() : c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<std::size_t>(n), out_));
+    }
+    int sync() override { return std::fflush(out_) == 0 ? 0 : -1; }
+
+private:
+    FILE* out_;
+};
+
 struct Routine {
     const char* name;
-    void (*run)();
+    void (*run)(std::istream&, std::ostream&, bool);
 };
 
 const Routine routines[] = {
@@ -25,22 +47,23 @@ const Routine routines[] = {
 }  // namespace
 
 int main() {
+    CStreamBuf buf(stdout);
+    std::ostream out(&buf);
     const bool echo = !::isatty(STDIN_FILENO);
-    selftest_echo_input(echo);
     constexpr int count = sizeof routines / sizeof routines[0];
-    std::cout << "Baslen self-tests\n";
+    out << "Baslen self-tests\n";
     for (int i = 0; i < count; ++i)
-        std::cout << "  " << i + 1 << " " << routines[i].name << '\n';
-    std::cout << "  0 quit\n";
+        out << "  " << i + 1 << " " << routines[i].name << '\n';
+    out << "  0 quit\n";
     for (;;) {
-        std::cout << "\nchoice: " << std::flush;
+        out << "\nchoice: " << std::flush;
         std::string answer;
         if (!(std::cin >> answer)) {
-            std::cout << '\n';
+            out << '\n';
             return 0;
         }
         if (echo)
-            std::cout << answer << '\n';
+            out << answer << '\n';
         int choice = -1;
         try {
             choice = std::stoi(answer);
@@ -49,10 +72,10 @@ int main() {
         if (choice == 0)
             return 0;
         if (choice < 1 || choice > count) {
-            std::cout << "Unknown choice: " << answer << '\n';
+            out << "Unknown choice: " << answer << '\n';
             continue;
         }
-        std::cout << "--- " << routines[choice - 1].name << '\n';
-        routines[choice - 1].run();
+        out << "--- " << routines[choice - 1].name << '\n';
+        routines[choice - 1].run(std::cin, out, echo);
     }
 }

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <mutex>
 #include <ostream>
 
@@ -447,12 +446,17 @@ bool gFileSystem::is_protected_dir(const gPathstring& dir) {
 
 // ---------------------------------------------------------------- gFileList
 
-gFileList::gFileList(unsigned max_count) : max_count_(max_count), cur_dir_(gFileSystem::get_curdir()) {}
+gFileList::gFileList(unsigned max_count)
+    : max_count_(max_count), cur_dir_(gFileSystem::get_curdir()) {
+    sig_error_.connect(cat::errhandler());
+}
 
 gFileList::~gFileList() = default;
 
 void gFileList::report(const gString& text) {
-    std::cerr << text << std::endl;
+    err_.clear();
+    err_ << text;
+    sig_error_.emit(err_);
 }
 
 bool gFileList::cur_dir(const gPathstring& dir) {

@@ -68,7 +68,7 @@ gPathstring& gPathstring::set_to_dir() {
     norm_sep(false);
     size_type sep = last_sep();
     if (sep == npos)
-        std::string::operator=(".");
+        assign(1, '.');
     else
         erase(sep == 0 ? 1 : sep);
     return *this;
@@ -90,6 +90,9 @@ gPathstring& gPathstring::append(const gString& part) {
     p.wsp_rmleft();
     if (p.empty())
         return *this;
+    for (char& c : p)
+        if (c == '\\')
+            c = Dir_sep;
     if (!is_sep(p[0]))
         append_sep();
     std::string::append(p);
@@ -182,7 +185,7 @@ gPathstring& gPathstring::normalize(bool /*lower*/) {
         from = 0;
     }
     if (empty())
-        std::string::operator=(".");
+        assign(1, '.');
     return *this;
 }
 

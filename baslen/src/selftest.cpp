@@ -9,41 +9,47 @@
 #include "baslen/gstring.h"
 #include "baslen/gstrlist.h"
 #include "baslen/pathstring.h"
+#include "core/cerr.h"
+#include "core/csignal.h"
 
 namespace {
 
-bool echo_input = false;
+struct Io {
+    std::istream& in;
+    std::ostream& out;
+    bool echo;
+};
 
 // Prompts for a text that ends at a double quote. The line break that ended the previous
 // answer is skipped. False at the end of the input.
-bool read_text(const char* name, std::string& text) {
-    std::cout << name << " (ends at \"): " << std::flush;
+bool read_text(Io& io, const char* name, std::string& text) {
+    io.out << name << " (ends at \"): " << std::flush;
     text.clear();
-    int c = std::cin.peek();
+    int c = io.in.peek();
     if (c == '\r') {
-        std::cin.get();
-        c = std::cin.peek();
+        io.in.get();
+        c = io.in.peek();
     }
     if (c == '\n')
-        std::cin.get();
-    if (!std::getline(std::cin, text, '"')) {
-        std::cout << '\n';
+        io.in.get();
+    if (!std::getline(io.in, text, '"')) {
+        io.out << '\n';
         return false;
     }
-    if (echo_input)
-        std::cout << text << "\"\n";
+    if (io.echo)
+        io.out << text << "\"\n";
     return true;
 }
 
-bool read_yes(const char* prompt, bool& yes) {
-    std::cout << prompt << std::flush;
+bool read_yes(Io& io, const char* prompt, bool& yes) {
+    io.out << prompt << std::flush;
     std::string answer;
-    if (!(std::cin >> answer)) {
-        std::cout << '\n';
+    if (!(io.in >> answer)) {
+        io.out << '\n';
         return false;
     }
-    if (echo_input)
-        std::cout << answer << '\n';
+    if (io.echo)
+        io.out << answer << '\n';
     yes = answer[0] == 'y' || answer[0] == 'Y';
     return true;
 }
@@ -52,104 +58,116 @@ std::string quoted(const std::string& s) {
     return "\"" + s + "\"";
 }
 
-void show_parts(const char* label, const gPathstring& path) {
-    std::cout << label << quoted(path) << '\n';
-    std::cout << "  norm: " << quoted(gPathstring(path).normalize()) << '\n';
-    std::cout << "  file: " << quoted(path.file_name()) << '\n';
-    std::cout << "  dir: " << quoted(path.dir_name()) << '\n';
-    std::cout << "  base: " << quoted(path.base_name()) << '\n';
-    std::cout << "  ext: " << quoted(path.extension()) << '\n';
-    std::cout << "  set_to_dir: " << quoted(gPathstring(path).set_to_dir()) << '\n';
-    std::cout << "  append: " << quoted(gPathstring(path).append("append.foo")) << '\n';
-    std::cout << "  set extension: " << quoted(gPathstring(path).set_extension("new ext")) << '\n';
-    std::cout << "  cut extension: " << quoted(gPathstring(path).cut_extension()) << '\n';
-    std::cout << "  abs? " << (path.is_absolute() ? "yes" : "no") << '\n';
-    std::cout << "  set abs: " << quoted(gPathstring(path).make_absolute("foo")) << '\n';
+// Shows the errors of a file list in the dialogue.
+struct ErrorEcho {
+    std::ostream& out;
+    void show(cErr& e) { out << e.as_string() << '\n'; }
+};
+
+void show_parts(Io& io, const char* label, const gPathstring& path) {
+    io.out << label << quoted(path) << '\n';
+    io.out << "  norm: " << quoted(gPathstring(path).normalize()) << '\n';
+    io.out << "  file: " << quoted(path.file_name()) << '\n';
+    io.out << "  dir: " << quoted(path.dir_name()) << '\n';
+    io.out << "  base: " << quoted(path.base_name()) << '\n';
+    io.out << "  ext: " << quoted(path.extension()) << '\n';
+    io.out << "  set_to_dir: " << quoted(gPathstring(path).set_to_dir()) << '\n';
+    io.out << "  append: " << quoted(gPathstring(path).append("append.foo")) << '\n';
+    io.out << "  set extension: " << quoted(gPathstring(path).set_extension("new ext")) << '\n';
+    io.out << "  cut extension: " << quoted(gPathstring(path).cut_extension()) << '\n';
+    io.out << "  abs? " << (path.is_absolute() ? "yes" : "no") << '\n';
+    io.out << "  set abs: " << quoted(gPathstring(path).make_absolute("foo")) << '\n';
 }
 
 }  // namespace
 
-void selftest_echo_input(bool on) {
-    echo_input = on;
-}
-
-void gstring_tst() {
+void gstring_tst(std::istream& in, std::ostream& out, bool echo) {
+    Io io{in, out, echo};
     const char* const texts[] = {"  \t first \n\n  word\t ", "\r\n\tone\t\t\ttwo  three\n"};
     for (const char* t : texts) {
-        std::cout << "text: " << quoted(t) << '\n';
-        std::cout << " norm: " << quoted(gString(t).wsp_norm()) << '\n';
-        std::cout << " rmleft: " << quoted(gString(t).wsp_rmleft()) << '\n';
-        std::cout << " rmright: " << quoted(gString(t).wsp_rmright()) << '\n';
-        std::cout << " trim: " << quoted(gString(t).wsp_trim()) << '\n';
+        io.out << "text: " << quoted(t) << '\n';
+        io.out << " norm: " << quoted(gString(t).wsp_norm()) << '\n';
+        io.out << " rmleft: " << quoted(gString(t).wsp_rmleft()) << '\n';
+        io.out << " rmright: " << quoted(gString(t).wsp_rmright()) << '\n';
+        io.out << " trim: " << quoted(gString(t).wsp_trim()) << '\n';
     }
 }
 
-void gpathstring_tst() {
+void gpathstring_tst(std::istream& in, std::ostream& out, bool echo) {
+    Io io{in, out, echo};
     std::string text;
-    if (!read_text("path", text))
+    if (!read_text(io, "path", text))
         return;
     gPathstring path(text);
-    std::cout << "path: " << quoted(path) << '\n';
-    std::cout << "normalize: " << quoted(gPathstring(path).normalize()) << '\n';
-    std::cout << "file_name: " << quoted(path.file_name()) << '\n';
-    std::cout << "dir_name: " << quoted(path.dir_name()) << '\n';
-    std::cout << "base_name: " << quoted(path.base_name()) << '\n';
-    std::cout << "extension: " << quoted(path.extension()) << '\n';
-    std::cout << "set_to_dir: " << quoted(gPathstring(path).set_to_dir()) << '\n';
-    std::cout << "cut_last: " << quoted(gPathstring(path).cut_last()) << '\n';
+    io.out << "path: " << quoted(path) << '\n';
+    io.out << "normalize: " << quoted(gPathstring(path).normalize()) << '\n';
+    io.out << "file_name: " << quoted(path.file_name()) << '\n';
+    io.out << "dir_name: " << quoted(path.dir_name()) << '\n';
+    io.out << "base_name: " << quoted(path.base_name()) << '\n';
+    io.out << "extension: " << quoted(path.extension()) << '\n';
+    io.out << "set_to_dir: " << quoted(gPathstring(path).set_to_dir()) << '\n';
+    io.out << "cut_last: " << quoted(gPathstring(path).cut_last()) << '\n';
 }
 
-void split_tst() {
+void split_tst(std::istream& in, std::ostream& out, bool echo) {
+    Io io{in, out, echo};
     std::string text;
-    if (!read_text("path list", text))
+    if (!read_text(io, "path list", text))
         return;
     std::list<gPathstring> pieces;
     gFileSystem::split_path_list(text, pieces);
     for (const gPathstring& piece : pieces)
-        std::cout << "split: " << piece << '\n';
+        io.out << "split: " << piece << '\n';
 }
 
-void match_tst() {
+void match_tst(std::istream& in, std::ostream& out, bool echo) {
+    Io io{in, out, echo};
     std::string mask, name;
-    while (read_text("mask", mask) && mask != "end" && read_text("name", name))
-        std::cout << "matches: " << gFileSystem::matches(mask, name) << '\n';
+    while (read_text(io, "mask", mask) && mask != "end" && read_text(io, "name", name))
+        io.out << "matches: " << gFileSystem::matches(mask, name) << '\n';
 }
 
-void gfilelist_tst() {
+void gfilelist_tst(std::istream& in, std::ostream& out, bool echo) {
+    Io io{in, out, echo};
     gFileList list;
+    ErrorEcho errors{io.out};
+    cSlot1<ErrorEcho, cErr&> error_slot(&errors, &ErrorEcho::show);
+    list.error_signal().connect(error_slot);
     for (;;) {
         std::string dir, folders, masks, target;
-        if (!read_text("current dir, empty to stop", dir) || gString(dir).wsp_only())
+        if (!read_text(io, "current dir, empty to stop", dir) || gString(dir).wsp_only())
             return;
-        std::cout << (list.cur_dir(dir) ? "OK" : "ERROR") << '\n';
-        if (!read_text("folders", folders) || !read_text("masks", masks))
+        io.out << (list.cur_dir(dir) ? "OK" : "ERROR") << '\n';
+        if (!read_text(io, "folders", folders) || !read_text(io, "masks", masks))
             return;
         std::size_t before = list.size();
         list.add(folders, masks, gFileList::Files);
-        std::cout << "# of files added: " << list.size() - before << '\n';
-        std::cout << "contents: " << list;
-        if (!read_text("target folder", target))
+        io.out << "# of files added: " << list.size() - before << '\n';
+        io.out << "contents: " << list;
+        if (!read_text(io, "target folder", target))
             return;
         bool create = false, overwrite = false;
-        if (!read_yes("mkdir (y/n)? ", create) || !read_yes("overwrite (y/n)? ", overwrite))
+        if (!read_yes(io, "mkdir (y/n)? ", create) || !read_yes(io, "overwrite (y/n)? ", overwrite))
             return;
         gPathstring to(target);
         to.make_absolute(list.cur_dir());
-        std::cout << "copied " << list.fcopy(to, create, overwrite) << '\n';
-        std::cout << "clearing file list\n";
+        io.out << "copied " << list.fcopy(to, create, overwrite) << '\n';
+        io.out << "clearing file list\n";
         list.clear();
     }
 }
 
-void ifiln_tst() {
-    show_parts("abs: ", gPathstring("  /usr//local/./share/../lib/lib.foo.so  "));
-    show_parts("rel: ", gPathstring(" ./docs/../src/./main.tar.gz "));
-    std::cout << "bad1: " << quoted(gPathstring("/../x").normalize()) << '\n';
-    std::cout << "bad2: " << quoted(gPathstring("/a/../../b/./c").normalize()) << '\n';
-    std::cout << "bad3: " << quoted(gPathstring("\\\\srv\\share\\..\\..\\..\\x").normalize()) << '\n';
+void ifiln_tst(std::istream& in, std::ostream& out, bool echo) {
+    Io io{in, out, echo};
+    show_parts(io, "abs: ", gPathstring("  /usr//local/./share/../lib/lib.foo.so  "));
+    show_parts(io, "rel: ", gPathstring(" ./docs/../src/./main.tar.gz "));
+    io.out << "bad1: " << quoted(gPathstring("/../x").normalize()) << '\n';
+    io.out << "bad2: " << quoted(gPathstring("/a/../../b/./c").normalize()) << '\n';
+    io.out << "bad3: " << quoted(gPathstring("\\\\srv\\share\\..\\..\\..\\x").normalize()) << '\n';
 }
 
-void strlist_tst() {
+void strlist_tst(std::istream& in, std::ostream& out, bool echo) {
+    Io io{in, out, echo};
     gStrList f, g;
     f << gString("foo") << gString("foe") << gString("fie");
     g << gString("goo") << gString("goe") << gString("gie");
@@ -158,20 +176,48 @@ void strlist_tst() {
     table.insert("g", g);
     gStrList found;
     table.find("f", found);
-    std::cout << "hash f   : " << found.make_string(", ") << '\n';
+    io.out << "hash f   : " << found.make_string(", ") << '\n';
     table.find("g", found);
-    std::cout << "hash g   : " << found.make_string(", ") << '\n';
-    std::cout << "hash x   : " << (table.contains("x") ? "found" : "none") << '\n';
+    io.out << "hash g   : " << found.make_string(", ") << '\n';
+    io.out << "hash x   : " << (table.contains("x") ? "found" : "none") << '\n';
 
     gStrList assigned;
     assigned = f;
     gStrList copied;
     copied.deep_copy(f);
-    std::cout << "assign   : " << assigned.make_string(", ") << '\n';
-    std::cout << "deep copy: " << copied.make_string(", ") << '\n';
+    io.out << "assign   : " << assigned.make_string(", ") << '\n';
+    io.out << "deep copy: " << copied.make_string(", ") << '\n';
     *f.front() = "FOO";
-    std::cout << "changed the first entry of the original to FOO\n";
-    std::cout << "assign   : " << assigned.make_string(", ") << '\n';
-    std::cout << "deep copy: " << copied.make_string(", ") << '\n';
-    std::cout << "text form: " << g.output_string() << '\n';
+    io.out << "changed the first entry of the original to FOO\n";
+    io.out << "assign   : " << assigned.make_string(", ") << '\n';
+    io.out << "deep copy: " << copied.make_string(", ") << '\n';
+    io.out << "text form: " << g.output_string() << '\n';
+}
+
+void gstring_tst() {
+    gstring_tst(std::cin, std::cout, false);
+}
+
+void gpathstring_tst() {
+    gpathstring_tst(std::cin, std::cout, false);
+}
+
+void split_tst() {
+    split_tst(std::cin, std::cout, false);
+}
+
+void match_tst() {
+    match_tst(std::cin, std::cout, false);
+}
+
+void gfilelist_tst() {
+    gfilelist_tst(std::cin, std::cout, false);
+}
+
+void ifiln_tst() {
+    ifiln_tst(std::cin, std::cout, false);
+}
+
+void strlist_tst() {
+    strlist_tst(std::cin, std::cout, false);
 }

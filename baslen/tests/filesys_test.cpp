@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "baslen/msg.h"
+#include "core/cerr.h"
+#include "core/csignal.h"
 #include "platform/process.h"
 #include "testsupport.h"
 
@@ -262,6 +264,22 @@ TEST_F(FileTree, MissingFoldersAreReportedAndSkipped) {
     list.add("nope;src2", "b.h");
     EXPECT_EQ((std::vector<std::string>{"src2/b.h"}), paths_of(list, root));
     EXPECT_EQ((std::vector<std::string>{"Folder does not exist: " + root + "/nope"}), list.reports);
+}
+
+std::vector<std::string> signalled;
+void on_error(cErr& e) {
+    signalled.push_back(e.as_string());
+}
+
+TEST_F(FileTree, ErrorsTravelOnTheErrorSignal) {
+    signalled.clear();
+    gFileList plain;
+    cFunctionSlot1<cErr&> slot(&on_error, plain.error_signal());
+    plain.add(root + "/nope", "*");
+    EXPECT_FALSE(plain.cur_dir(root + "/gone"));
+    EXPECT_EQ((std::vector<std::string>{"Folder does not exist: " + root + "/nope",
+                                        "Folder does not exist: " + root + "/gone"}),
+              signalled);
 }
 
 TEST_F(FileTree, CurrentFolder) {

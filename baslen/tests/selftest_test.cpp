@@ -13,15 +13,11 @@
 namespace {
 
 // Runs a routine on the given input and answers what it printed.
-std::string dialogue(void (*routine)(), const std::string& input) {
+std::string dialogue(void (*routine)(std::istream&, std::ostream&, bool), const std::string& input,
+                     bool echo = false) {
     std::istringstream in(input);
     std::ostringstream out;
-    std::streambuf* old_in = std::cin.rdbuf(in.rdbuf());
-    std::streambuf* old_out = std::cout.rdbuf(out.rdbuf());
-    routine();
-    std::cin.rdbuf(old_in);
-    std::cout.rdbuf(old_out);
-    std::cin.clear();
+    routine(in, out, echo);
     return out.str();
 }
 
@@ -30,7 +26,9 @@ bool has(const std::string& text, const std::string& part) {
 }
 
 TEST(SelfTest, EveryReadingRoutineEndsAtTheEndOfInput) {
-    for (auto routine : {gpathstring_tst, split_tst, match_tst, gfilelist_tst})
+    using Routine = void (*)(std::istream&, std::ostream&, bool);
+    for (Routine routine : {Routine(gpathstring_tst), Routine(split_tst), Routine(match_tst),
+                            Routine(gfilelist_tst)})
         dialogue(routine, "");
     std::string out = dialogue(match_tst, "*.cpp\"x.cpp\"a?c\"abc\"*.c\"");
     EXPECT_TRUE(has(out, "matches: 5\n")) << out;
@@ -40,6 +38,10 @@ TEST(SelfTest, EveryReadingRoutineEndsAtTheEndOfInput) {
 TEST(SelfTest, Dialogues) {
     std::string out = dialogue(match_tst, "*.cpp\"\nx.cppx\"\nend\"\nnever\"");
     EXPECT_EQ("mask (ends at \"): name (ends at \"): matches: 0\nmask (ends at \"): ", out);
+    out = dialogue(match_tst, "*.cpp\"\nx.cppx\"\nend\"\nnever\"", true);
+    EXPECT_EQ("mask (ends at \"): *.cpp\"\nname (ends at \"): x.cppx\"\nmatches: 0\n"
+              "mask (ends at \"): end\"\n",
+              out);
 
     out = dialogue(split_tst, " src ; ;inc\\ \"");
     EXPECT_EQ("path list (ends at \"): split: src\nsplit: inc\n", out);
@@ -74,6 +76,7 @@ TEST(SelfTest, FileListCycle) {
     EXPECT_TRUE(has(out, "# of files added: 2\n")) << out;
     EXPECT_TRUE(has(out, "copied 2\nclearing file list\n")) << out;
     EXPECT_TRUE(has(out, "ERROR\n")) << out;
+    EXPECT_TRUE(has(out, "Folder does not exist: " + dir.path() + "/none\n")) << out;
     EXPECT_TRUE(has(out, "copied 0\n")) << out;
     EXPECT_EQ("b", testsupport::read_file(dir.file("out/b.h")));
 }
@@ -86,10 +89,13 @@ TEST(SelfTest, TheProgramRunsTheBundledInputToItsEnd) {
     const std::string input = (source / "examples/selftest.txt").string();
     ASSERT_TRUE(std::filesystem::exists(program));
     ASSERT_TRUE(std::filesystem::exists(input));
+    // The bundled dialogue copies into ../build, which stays inside the folder of the test.
     testsupport::TempDir dir;
+    const std::string cwd = dir.file("work");
+    std::filesystem::create_directory(cwd);
     const std::string out = dir.file("out.txt");
-    EXPECT_EQ(0, platform::run_process({"sh", "-c", "cd \"$1\" && exec \"$2\" < \"$3\" > \"$4\" 2>&1",
-                                        "sh", dir.path(), program, input, out}));
+    EXPECT_EQ(0, platform::run_process({"sh", "-c", "cd \"$1\" && exec \"$2\" < \"$3\" > \"$4\" 2>/dev/null",
+                                        "sh", cwd, program, input, out}));
     const std::string text = testsupport::read_file(out);
     EXPECT_TRUE(has(text, "--- strlist_tst\n")) << text;
     EXPECT_TRUE(has(text, "choice: 0\n")) << text;

@@ -9,6 +9,8 @@
 
 #include "baslen/gstring.h"
 #include "baslen/pathstring.h"
+#include "core/cerr.h"
+#include "core/csignal.h"
 
 // One entry of a folder as a search sees it: its name and attribute bits.
 struct gFindData {
@@ -128,8 +130,11 @@ public:
     std::size_t size() const { return entries_.size(); }
     void clear() { entries_.clear(); }
 
+    // Errors of the list; connected to cat::errhandler() at construction.
+    cSignal1<cErr&>& error_signal() { return sig_error_; }
+
 protected:
-    // Reports an error of the list (a missing folder).
+    // Writes text into the error stream and emits the error signal with it.
     virtual void report(const gString& text);
 
 private:
@@ -137,8 +142,10 @@ private:
                      const gPathstring& dir);
 
     std::list<gFileInfo> entries_;
+    cSignal1<cErr&> sig_error_;
     unsigned max_count_;
     gPathstring cur_dir_;
+    cErrStream err_;
 };
 
 std::ostream& operator<<(std::ostream& os, const gFileList& list);

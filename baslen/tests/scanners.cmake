@@ -1,0 +1,17 @@
+# Scanners generated for the tests of the scanner skeleton.
+if(TARGET baslen_tests)
+  foreach(rules prio tc rej cond)
+    ql_scanner(baslen_tests RULES tests/rules/${rules}.l)
+  endforeach()
+  # An automaton with more states than 8-bit numbers can hold.
+  set(wide ${CMAKE_CURRENT_BINARY_DIR}/wide.l)
+  set(text "%name wide\n%include \"scantest_base.h\"\n%base scantest_base\n%%\n")
+  foreach(i RANGE 299)
+    math(EXPR kw "1000 + ${i}")
+    string(APPEND text "\"kw${kw}x\" return ${i} + 1;\n")
+  endforeach()
+  string(APPEND text "[a-z0-9]+ return 1000;\n\" \"\n")
+  file(CONFIGURE OUTPUT ${wide} CONTENT "${text}" @ONLY)
+  ql_scanner(baslen_tests RULES ${wide})
+  target_include_directories(baslen_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/rules)
+endif()

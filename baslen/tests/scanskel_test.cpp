@@ -1,0 +1,320 @@
+// Behaviour of generated scanners: small rule sets run through the shared skeleton.
+#include "baslen/scanskel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "baslen/gexception.h"
+#include "baslen/msg.h"
+#include "cond_scan.h"
+#include "prio_scan.h"
+#include "rej_scan.h"
+#include "tc_scan.h"
+#include "testsupport.h"
+#include "wide_scan.h"
+
+namespace {
+
+std::string visible(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Tokens as token'text' (=value when an action set one), reported errors as !detail, and
+// with `lines` the line each token was returned on; the final line at the end as #n.
+template <class Scanner>
+std::string scan_all(Scanner& s, bool lines = false) {
+    std::string out;
+    for (int n = 0; n < 200; ++n) {
+        s.value.clear();
+        int t = s.lex();
+        out += visible(s.events);
+        s.events.clear();
+        if (t == 0) break;
+        out += std::to_string(t) + "'" + visible(s.text()) + "'";
+        if (!s.value.empty()) out += "=" + visible(s.value);
+        if (lines) out += "@" + std::to_string(s.line());
+        out += " ";
+    }
+    return out + "#" + std::to_string(s.line());
+}
+
+template <class Scanner>
+std::string scan_text(const std::string& text, int opt = 0, bool lines = false) {
+    Scanner s(1024);
+    s.opt = opt;
+    s.feed(text);
+    return scan_all(s, lines);
+}
+
+struct Case {
+    const char* in;
+    const char* want;
+};
+
+TEST(ScanSkel, LongestMatchThenFirstRule) {
+    const Case cases[] = {
+        {"ab", "1'ab' #1"},              // same length: the rule listed first
+        {"abc", "2'abc' #1"},            // [a-z]+ comes before "abc"
+        {"abcd ab", "2'abcd' 1'ab' #1"},  // a longer match beats an earlier rule
+        {"12.5 7", "5'12.5' 4'7' #1"},
+        {"12.", "4'12' !'.' (0x2e) #1"},  // backs up to the last accepting prefix at the end
+        {"", "#1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(c.want, scan_text<prio_scan>(c.in));
+    }
+}
+
+TEST(ScanSkel, UnmatchedCharactersAreReportedOnceAndSkipped) {
+    const Case cases[] = {
+        {"aAb", "2'a' !'A' (0x41) 2'b' #1"},
+        {"a\nb", "2'a' !'\\n' (0xa) 2'b' #2"},
+        {"a\xe4 b", "2'a' !'\xe4' (0xffffffe4) 2'b' #1"},
+        {"a\xff"
+         "b",
+         "2'a' !'\xff' (0xffffffff) 2'b' #1"},  // 0xff is a character, not the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(c.want, scan_text<prio_scan>(c.in));
+    }
+}
+
+TEST(ScanSkel, LexicalErrorIsLoggedAtTheInputLine) {
+    testsupport::TempDir dir;
+    struct Capture : gLogSlot {
+        Capture() : gLogSlot("capture") {}
+        void output(const char* text) override { got += text; }
+        std::string got;
+    } capture;
+    Msg::log.reset();
+    Msg::log.minlvl_disp(Msg::plain);
+    Msg::log.connect(capture);
+    {
+        prio_scan s(1024);
+        s.set_infile(gSrcFile(dir.write("a.txt", "\n\nA")));
+        while (s.lex() != 0) {
+        }
+    }
+    Msg::log.disconnect(capture);
+    const std::string at = dir.file("a.txt");
+    EXPECT_EQ(at + "(1): ERROR 10: Lexical error with character: '\\n' (0xa)\n" +
+                  at + "(2): ERROR 10: Lexical error with character: '\\n' (0xa)\n" +
+                  at + "(3): ERROR 10: Lexical error with character: 'A' (0x41)\n",
+              capture.got);
+    EXPECT_EQ(3, Msg::log.err_count());
+    Msg::log.reset();
+}
+
+TEST(ScanSkel, ErrorMaximumEndsTheScanAndLeavesTheBufferIntact) {
+    Msg::log.reset();
+    Msg::log.err_max(1);
+    cond_scan s(1024);
+    s.feed("A ab #Bcd");
+    EXPECT_EQ(3, s.lex());
+    EXPECT_EQ(2, s.lex());  // "#" reads nothing ahead; "B" is read fresh
+    EXPECT_THROW(s.lex(), gExcErrMax);  // the report of "B" exceeds the maximum
+    Msg::log.err_max(0);
+    EXPECT_EQ("!'A' (0x41) !'B' (0x42) ", s.events);
+    s.events.clear();
+    // Scanning on starts again at "B": nothing in the buffer was lost or overwritten.
+    EXPECT_EQ("!'B' (0x42) 3'cd' #1", scan_all(s));
+    Msg::log.reset();
+}
+
+TEST(ScanSkel, TrailingContextStaysInTheInput) {
+    const Case cases[] = {
+        {"A   ::f", "293'A   ' 288'::' 291'f' #1"},  // the head keeps its blanks
+        {"A::B::c", "293'A' 288'::' 293'B' 288'::' 291'c' #1"},
+        {"A\n::x", "293'A\\n' 288'::' 291'x' #2"},
+        {"A  ", "291'A' #1"},  // no context before the end
+        {"A :", "291'A' 58':' #1"},
+        {"( * p)", "289'( ' 42'*' 291'p' 41')' #1"},
+        {"(p", "40'(' 291'p' #1"},
+        {"\xe4", "228'\xe4' #1"},  // a byte above 127 is a positive character
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(c.want, scan_text<tc_scan>(c.in));
+    }
+}
+
+TEST(ScanSkel, RejectionFallsBackToNextRuleThenShorterMatches) {
+    struct RejCase {
+        int opt;
+        const char* in;
+        const char* want;
+    };
+    const RejCase cases[] = {
+        {0, "abc", "1'abc' #1"},
+        {1, "abc", "2'abc' #1"},               // the next rule for the same text
+        {3, "abc", "3'a' 3'b' 3'c' #1"},       // no rule left: shorter matches
+        {2, "abcd", "1'abc' 3'd' #1"},         // shorter match, first rule that accepts
+        {0, "AB(", "4'AB' 6'(' #1"},
+        {4, "AB(", "5'AB' 6'(' #1"},           // trailing-context rule gives way
+    };
+    for (const RejCase& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(c.want, scan_text<rej_scan>(c.in, c.opt));
+    }
+}
+
+TEST(ScanSkel, LineStartsAndStartConditions) {
+    const Case cases[] = {
+        {"#ab #cd\n#ef", "1'#ab' 2'#' 3'cd' 10'\\n' 1'#ef' #2"},
+        {"\"x y\"z", "4'\"' 5'x y' 6'\"' 3'z' #1"},
+        // The match given back is scanned again from the start state that the last
+        // consumed token selects: still a line start for the first "%".
+        {"%ab %cd\n%ef", "7'%ab' 8'%cd' 10'\\n' 7'%ef' #2"},
+        {"end\nend x", "11'end' 10'\\n' 3'end' 3'x' #2"},  // $: a line break follows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(c.want, scan_text<cond_scan>(c.in));
+    }
+}
+
+TEST(ScanSkel, PushBackAndInput) {
+    const Case cases[] = {
+        // A pushed-back line break lowers the line until it is read again.
+        {"aU\nb", "3'a'@1 10'\\n'@0 10'\\n'@1 3'b'@2 #2"},
+        {"S c", "3'ab'@1 3'c'@1 #1"},
+        {"Sc", "3'abc'@1 #1"},  // the pushed text joins what follows
+        {"x<a\nb>y\nz", "3'x'@1 9'<'=a\\nb@2 3'y'@2 10'\\n'@2 3'z'@3 #3"},
+        {"P", "3'pppppppppppppppppppp'@1 #1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(c.want, scan_text<cond_scan>(c.in, 0, true));
+    }
+}
+
+// Counts what the scanner reads from its input.
+class counting_scan : public cond_scan {
+public:
+    counting_scan() : cond_scan(1024) {}
+    int reads = 0;
+
+protected:
+    int read_char() override {
+        ++reads;
+        return cond_scan::read_char();
+    }
+};
+
+TEST(ScanSkel, ReadingStopsAtADeadEnd) {
+    counting_scan s;
+    s.feed("\"abc\"");
+    EXPECT_EQ(4, s.lex());  // no rule goes on after the quote: nothing is read ahead
+    EXPECT_EQ(1, s.reads);
+    EXPECT_EQ(5, s.lex());  // "abc" ends only when the quote is read
+    EXPECT_EQ(5, s.reads);
+    EXPECT_EQ(6, s.lex());
+    EXPECT_EQ(5, s.reads);
+}
+
+TEST(ScanSkel, ResetMakesAUsedScannerNew) {
+    cond_scan s(1024);
+    s.feed("a\nb\"x");
+    EXPECT_EQ(3, s.lex());
+    EXPECT_EQ(10, s.lex());
+    EXPECT_EQ(3, s.lex());  // "b", with the quote read ahead
+    EXPECT_EQ(4, s.lex());  // now in STR, on line 2
+    s.mode(1);
+    s.reset();
+    EXPECT_EQ(1, s.line());
+    EXPECT_EQ(0, s.mode());
+    EXPECT_STREQ("", s.text());
+    s.feed("#ab x");
+    EXPECT_EQ("1'#ab' 3'x' #1", scan_all(s));
+
+    cond_scan fresh(1024);
+    fresh.feed("#ab x");
+    EXPECT_EQ("1'#ab' 3'x' #1", scan_all(fresh));
+}
+
+TEST(ScanSkel, WrapMaySwitchTheInput) {
+    prio_scan s(1024);
+    s.feed("ab");
+    s.next_input = "cd";
+    EXPECT_EQ("1'ab' 2'cd' #1", scan_all(s));
+}
+
+TEST(ScanSkel, CarriageReturnBeforeLineFeedIsDropped) {
+    EXPECT_EQ("291'a' 291'b' 13'\\r' 291'c' #3", scan_text<tc_scan>("a\r\nb\rc\r\n"));
+}
+
+TEST(ScanSkel, EchoWritesTheToken) {
+    testsupport::TempDir dir;
+    {
+        prio_scan s(1024);
+        s.feed("ab!!x!");
+        s.set_outfile(gSrcFile(dir.file("out.txt")));
+        EXPECT_EQ("1'ab' 2'x' #1", scan_all(s));
+    }
+    EXPECT_EQ("!!!", testsupport::read_file(dir.file("out.txt")));
+}
+
+std::string fatal_message(void (*f)()) {
+    try {
+        f();
+    } catch (const gExcFatalErr& e) {
+        return e.msg();
+    }
+    return "no exception";
+}
+
+TEST(ScanSkel, Overflows) {
+    // A match and the character that ends it must fit into the buffer.
+    prio_scan fits(8);
+    fits.feed("abcdefg ");
+    EXPECT_EQ("2'abcdefg' #1", scan_all(fits));
+
+    EXPECT_EQ("FATAL ERROR: Token buffer overflow in the scanner", fatal_message([] {
+                  prio_scan s(8);
+                  s.feed("abcdefgh ");
+                  s.lex();
+              }));
+    EXPECT_EQ("FATAL ERROR: Push-back buffer overflow in the scanner", fatal_message([] {
+                  cond_scan s(8);
+                  s.feed("P");
+                  s.lex();
+              }));
+    EXPECT_EQ("FATAL ERROR: Push-back buffer overflow in the scanner", fatal_message([] {
+                  cond_scan s(2);
+                  s.unput('a');
+                  s.unput('b');
+                  s.unput('c');
+              }));
+}
+
+TEST(ScanSkel, BuffersThatCannotBeMadeFailTheAssertion) {
+    try {
+        cond_scan s(-1);
+        FAIL() << "no exception";
+    } catch (const gExcInternalErr& e) {
+        std::string m = e.msg();
+        EXPECT_EQ(0u, m.find("ASSERT_ failed:  INTERNAL ERROR: condtext != NULL && state != NULL"))
+            << m;
+        EXPECT_EQ(')', m.back());
+    }
+}
+
+TEST(ScanSkel, WideStateNumbers) {
+    static_assert(sizeof(wide_scan_tables::state_type) == 2);
+    EXPECT_EQ("1'kw1000x' 300'kw1299x' 151'kw1150x' 1000'kw12' 1000'kw1000' #1",
+              scan_text<wide_scan>("kw1000x kw1299x kw1150x kw12 kw1000"));
+}
+
+}  // namespace
