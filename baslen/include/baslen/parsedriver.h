@@ -210,7 +210,9 @@ inline int gParseDriver<Derived, Base, Scanner, Value>::shift_target(int s, int 
 template <class Derived, class Base, class Scanner, class Value>
 void gParseDriver<Derived, Base, Scanner, Value>::report_syntax_error() {
     int token = this->lookahead_;
-    gString text = "#" + std::to_string(token) + " \"";
+    gString text("#");
+    text += std::to_string(token);
+    text += " \"";
     if (token != 0) {
         const char* s = scanner_ptr->text();
         std::size_t n = s ? std::strlen(s) : 0;
