@@ -7,6 +7,7 @@
 
 #include "baslen/gexception.h"
 #include "baslen/msg.h"
+#include "dcalc_parse.h"
 #include "dlist_parse.h"
 #include "dnest_parse.h"
 #include "dpair_parse.h"
@@ -170,10 +171,13 @@ TEST_F(ParseDriver, Behaviour) {
         {"errors within three shifts are not reported", Grammar::err,
          "ID:x = ; = ID:z = ID:w ; ID:y = ID:v ;", "0", "#59 \";\"", "skip skip y=v"},
         {"after three shifts errors are reported again", Grammar::err,
-         "ID:x = ; ID:a = ID:b ; ID:c ; ID:d = ID:e ;", "0", "#59 \";\"|#59 \";\"",
+         "ID:x = ; ID:a = ID:b ; ID:c = ; ID:d = ID:e ;", "0", "#59 \";\"|#59 \";\"",
          "skip a=b skip d=e"},
         {"the end of input while skipping abandons the parse", Grammar::err,
          "ID:x = = ID:y ID:z", "1", "#61 \"=\"", ""},
+        // The rule "stmt: ID ';'" has no action; the name's string is released (leak check).
+        {"a rule without action releases what it drops", Grammar::err, "ID:q ; ID:a = ID:b ;",
+         "0", "", "a=b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,6 +189,19 @@ TEST_F(ParseDriver, Behaviour) {
     }
 }
 
+TEST_F(ParseDriver, AReportThatDropsTheTokenRetriesInTheSameState) {
+    dpair_parse p(150);
+    p.drop_on_error = true;
+    p.own_scanner().on_token = [](const drv_token& t) {
+        if (t.token == 257)
+            dpair_token_value.str = new gString(t.text);
+    };
+    p.own_scanner().tokens = tokens_of("ID:a ID:b ID:c ;");
+    EXPECT_EQ(0, p.parse());
+    EXPECT_EQ("#257 \"c\"", reports());
+    EXPECT_EQ("read 1 a,b", p.notes);
+}
+
 TEST_F(ParseDriver, ErrorsAreLocatedAtTheScannersFileAndLine) {
     dpair_parse p(150);
     p.set_infile(gSrcFile(dir.write("in.txt", "")));
@@ -192,6 +209,25 @@ TEST_F(ParseDriver, ErrorsAreLocatedAtTheScannersFileAndLine) {
     EXPECT_EQ(1, p.parse());
     EXPECT_EQ(dir.file("in.txt") + "(1): ERROR 11: Syntax error with token: #59 \";\"\n",
               capture.got);
+}
+
+TEST_F(ParseDriver, ParsesFilesWithAGeneratedScanner) {
+    dcalc_parse p(150);
+    // The order the analysis uses for every file.
+    for (const char* text : {"a = 1 + 2 * 3;\nb = (4;\nc = 10 / 2 - 1;\n", "d = (1 + 2) * 3;"}) {
+        p.reset();
+        p.scanner()->reset();
+        p.set_infile(gSrcFile(dir.write("in.txt", text)));
+        EXPECT_EQ(0, p.parse());
+    }
+    EXPECT_EQ("d=9", p.notes);
+    EXPECT_EQ(dir.file("in.txt") + "(2): ERROR 11: Syntax error with token: #59 \";\"\n",
+              capture.got);
+    p.reset();
+    p.scanner()->reset();
+    p.set_infile(gSrcFile(dir.write("in.txt", "a = 1;\nb = (4;\nc = 10 / 2 - 1;\n")));
+    EXPECT_EQ(0, p.parse());
+    EXPECT_EQ("a=1 skip@2 c=4", p.notes);
 }
 
 TEST_F(ParseDriver, SetInfileOpensThePathAndFailsLoudly) {

@@ -358,6 +358,13 @@ syntax_error:
         int before = T;
         report_syntax_error();
         if (T != before) {
+            // The report dropped the token; its value goes with it.
+            if constexpr (Derived::owns_values) {
+                if (T < 0 && before > 0)
+                    self.destroy_token(before, token_value);
+            }
+            if (T < 0)
+                token_value = Value{};
             ++error_flag;
             goto decide;
         }

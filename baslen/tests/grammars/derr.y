@@ -20,6 +20,7 @@ stmts : /* empty */
       ;
 stmt  : ID '=' value ';'   { note(*$1 + "=" + *$3); delete $1; delete $3; }
       | error ';'          { note("skip"); }
+      | ID ';'
       ;
 value : ID
       | NUM                { $$ = new gString("#"); }

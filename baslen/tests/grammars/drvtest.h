@@ -49,7 +49,14 @@ public:
         gParseBase::reset();
         notes.clear();
     }
+    // Can also drop the token it reports.
+    void error(Msg::type t, const gMessage& msg, const gString& detail) const override {
+        gParseBase::error(t, msg, detail);
+        if (drop_on_error)
+            const_cast<drv_parse_base*>(this)->clearin();
+    }
     void note(const std::string& s) { notes += (notes.empty() ? "" : " ") + s; }
 
     std::string notes;
+    bool drop_on_error = false;
 };

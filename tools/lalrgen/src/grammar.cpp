@@ -431,6 +431,8 @@ private:
             return it->second;
         }
         if (make_token) {
+            if (lx.text == "ERROR_TOKEN")
+                fail(lx.line, "ERROR_TOKEN is the error token's own name; write error");
             int s = add_symbol(lx.text, true, lx.line, -1);
             pending_tokens_.push_back(s);
             return s;
