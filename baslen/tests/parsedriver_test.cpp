@@ -137,6 +137,7 @@ TEST_F(ParseDriver, Behaviour) {
         std::string result;
         std::string reports;
         std::string notes;
+        int stack = 150;
     };
     const Case cases[] = {
         // 147 parentheses take the start state, 147 states, the empty s and the ')'.
@@ -145,12 +146,13 @@ TEST_F(ParseDriver, Behaviour) {
         {"the 151st push overflows", Grammar::nest, repeat("( ", 148) + repeat(") ", 148),
          overflow, "", ""},
         // The values on the stack and the one being pushed are released (leak check).
-        {"an overflow releases the values", Grammar::list, repeat("( ", 74) + "ID:x", overflow,
-         "", ""},
+        // Each level takes three entries: the push of the name overflows a stack of 146.
+        {"an overflow releases the values", Grammar::list, repeat("( ", 48) + "ID:x", overflow,
+         "", repeat("open ", 47) + "open", 146},
         {"an empty input is accepted through the start state's reductions", Grammar::list, "",
          "0", "", "[]"},
         {"values flow through the actions", Grammar::list,
-         "( ID:a ( ID:b ID:c ) ) ID:d", "0", "", "[(a (b c)) d]"},
+         "( ID:a ( ID:b ID:c ) ) ID:d", "0", "", "open open [(a (b c)) d]"},
         {"a reduce-only state reads no look-ahead", Grammar::pair, "ID:a ID:b ;", "0", "",
          "read 1 a,b"},
         {"an error at the end of input", Grammar::pair, "ID:a ID:b", "1", "#0 \"\"", "read 1"},
@@ -182,7 +184,7 @@ TEST_F(ParseDriver, Behaviour) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         capture.got.clear();
-        Outcome o = run(c.grammar, c.input);
+        Outcome o = run(c.grammar, c.input, c.stack);
         EXPECT_EQ(c.result, o.result);
         EXPECT_EQ(c.reports, reports());
         EXPECT_EQ(c.notes, o.notes);

@@ -1,4 +1,5 @@
-// Nested lists of names; every value is an owned string.
+// Nested lists of names; every value is an owned string. The mid-rule action notes where a
+// list opens, with the name before it when there is one.
 %name dlist
 %base drv_parse_base
 %scanner drv_scan
@@ -19,5 +20,6 @@ items : /* empty */        { $$ = new gString(); }
       | items item         { $$ = $1; if (!$$->empty()) *$$ += ' '; *$$ += *$2; delete $2; }
       ;
 item  : ID
-      | '(' items ')'      { $$ = new gString("(" + *$2 + ")"); delete $2; }
+      | '(' { note("open"); } items ')'
+                           { $$ = new gString("(" + *$3 + ")"); delete $3; }
       ;
