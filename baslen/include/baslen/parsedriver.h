@@ -49,9 +49,6 @@ class gParseDriver : public Base {
                   "semantic values are pointer-sized words");
 
 public:
-    static constexpr int scanner_buffer = 1024;
-    static constexpr int error_token = 256;
-
     // Allocates both stacks with size + 1 entries; throws gExcFatalErr "Not enough space
     // for parser stacks" when it cannot.
     explicit gParseDriver(int size);
@@ -96,6 +93,9 @@ protected:
     Scanner scanner_member;
 
 private:
+    static constexpr int scanner_buffer = 1024;
+    static constexpr int error_token = 256;
+
     // The look-ahead token, read only when none is held. False: the scanner asked to stop.
     bool fetch();
     int shift_target(int s, int token) const;

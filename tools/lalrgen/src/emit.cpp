@@ -75,8 +75,8 @@ std::string emit_tokens_header(const Grammar& g, const OutputNames& out) {
     Out o(out.tokens_header);
     o << header_comment(g);
     o << "#pragma once\n\n#include <cstdint>\n\n";
-    if (!g.code_requires.text.empty()) {
-        o.code(g.code_requires, g.file);
+    for (const Code& c : g.code_requires) {
+        o.code(c, g.file);
         o << "\n";
     }
     o << "namespace " + g.name + "_tokens {\n\n";
@@ -110,8 +110,8 @@ std::string emit_parse_header(const Grammar& g, const OutputNames& out) {
     o << "#pragma once\n\n";
     o << "#include \"" + base_name(out.tokens_header) + "\"\n\n";
     o << "#include <baslen/parsedriver.h>\n\n";
-    if (!g.code_header.text.empty()) {
-        o.code(g.code_header, g.file);
+    for (const Code& c : g.code_header) {
+        o.code(c, g.file);
         o << "\n";
     }
     const std::string cls = g.name + "_parse";

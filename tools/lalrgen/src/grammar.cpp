@@ -139,7 +139,7 @@ public:
         return code;
     }
 
-    // The line a block's text starts on: the block starts right after its '{'.
+    // The line the lexer has reached.
     int line() const { return line_; }
 
 private:
@@ -519,9 +519,9 @@ private:
             std::string where = identifier_after(d);
             Code c = block_after("%code");
             if (where == "requires")
-                g_.code_requires.text += c.text, g_.code_requires.line = c.line;
+                g_.code_requires.push_back(c);
             else if (where == "header")
-                g_.code_header.text += c.text, g_.code_header.line = c.line;
+                g_.code_header.push_back(c);
             else
                 fail(d.line, "%code takes 'requires' or 'header'");
         } else if (n == "token") {

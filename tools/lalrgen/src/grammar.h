@@ -70,8 +70,8 @@ struct Grammar {
     std::string token_value;    // process-wide token value word
     bool has_union = false;
     Code union_body;
-    Code code_requires;         // into the token header, before the value union
-    Code code_header;           // into the parser header, before the class
+    std::vector<Code> code_requires;  // into the token header, before the value union
+    std::vector<Code> code_header;    // into the parser header, before the class
     std::vector<Code> prologue; // into the source, before the tables
     Code epilogue;              // into the source, at its end
     std::vector<Symbol> symbols;        // terminals first (by token number), then nonterminals
