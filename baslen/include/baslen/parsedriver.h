@@ -96,8 +96,12 @@ private:
     static constexpr int scanner_buffer = 1024;
     static constexpr int error_token = 256;
 
+    gParseDriver(int size, std::int16_t* states, Value* values, bool own);
+
     // The look-ahead token, read only when none is held. False: the scanner asked to stop.
     bool fetch();
+    // Releases the value of the last token read unless a shift took it over.
+    void drop_token_value() noexcept;
     int shift_target(int s, int token) const;
     void report_syntax_error();
     // What the stacks and the look-ahead still own when a parse ends, by any way.
@@ -107,43 +111,16 @@ private:
         gParseDriver& d;
         ~ReleaseOnExit() { d.release_values(); }
     };
+
+    // The token whose value token_value holds, 0 when it holds none. The value stays the
+    // driver's also when an action or a report drops the look-ahead with clearin.
+    int value_owner_ = 0;
 };
 
 template <class Derived, class Base, class Scanner, class Value>
-gParseDriver<Derived, Base, Scanner, Value>::gParseDriver(int size)
-    : owns_stacks(true),
-      stack_size(size),
-      restart(true),
-      rule(0),
-      state(0),
-      state_stack(nullptr),
-      value_stack(nullptr),
-      state_top(nullptr),
-      value_top(nullptr),
-      token_value{},
-      result_value{},
-      rhs_top(nullptr),
-      error_flag(0),
-      error_count(0),
-      scanner_ptr(&scanner_member),
-      scanner_member(scanner_buffer) {
-    if (size >= 0) {
-        state_stack = new (std::nothrow) std::int16_t[std::size_t(size) + 1];
-        value_stack = new (std::nothrow) Value[std::size_t(size) + 1];
-    }
-    if (!state_stack || !value_stack) {
-        delete[] state_stack;
-        delete[] value_stack;
-        throw gExcFatalErr("Not enough space for parser stacks", gString());
-    }
-    state_top = state_stack;
-    value_top = value_stack;
-}
-
-template <class Derived, class Base, class Scanner, class Value>
 gParseDriver<Derived, Base, Scanner, Value>::gParseDriver(int size, std::int16_t* states,
-                                                          Value* values)
-    : owns_stacks(false),
+                                                          Value* values, bool own)
+    : owns_stacks(own),
       stack_size(size),
       restart(true),
       rule(0),
@@ -158,7 +135,27 @@ gParseDriver<Derived, Base, Scanner, Value>::gParseDriver(int size, std::int16_t
       error_flag(0),
       error_count(0),
       scanner_ptr(&scanner_member),
-      scanner_member(scanner_buffer) {
+      scanner_member(scanner_buffer) {}
+
+// The stacks are allocated once the object is whole, so the destructor frees whatever was
+// allocated when the second allocation fails.
+template <class Derived, class Base, class Scanner, class Value>
+gParseDriver<Derived, Base, Scanner, Value>::gParseDriver(int size)
+    : gParseDriver(size, nullptr, nullptr, true) {
+    if (size >= 0) {
+        state_stack = new (std::nothrow) std::int16_t[std::size_t(size) + 1];
+        value_stack = new (std::nothrow) Value[std::size_t(size) + 1];
+    }
+    if (!state_stack || !value_stack)
+        throw gExcFatalErr("Not enough space for parser stacks", gString());
+    state_top = state_stack;
+    value_top = value_stack;
+}
+
+template <class Derived, class Base, class Scanner, class Value>
+gParseDriver<Derived, Base, Scanner, Value>::gParseDriver(int size, std::int16_t* states,
+                                                          Value* values)
+    : gParseDriver(size, states, values, false) {
     ASSERT_(size >= 0 && states != nullptr && values != nullptr);
 }
 
@@ -183,6 +180,7 @@ void gParseDriver<Derived, Base, Scanner, Value>::reset() {
 
 template <class Derived, class Base, class Scanner, class Value>
 inline bool gParseDriver<Derived, Base, Scanner, Value>::fetch() {
+    drop_token_value();
     int t = scanner_ptr->lex();
     if (t < 0) {
         if (t == -2)
@@ -194,7 +192,18 @@ inline bool gParseDriver<Derived, Base, Scanner, Value>::fetch() {
     Value& word = Derived::token_word();
     token_value = word;
     word = Value{};
+    value_owner_ = t;
     return true;
+}
+
+template <class Derived, class Base, class Scanner, class Value>
+inline void gParseDriver<Derived, Base, Scanner, Value>::drop_token_value() noexcept {
+    if constexpr (Derived::owns_values) {
+        if (value_owner_ > 0)
+            static_cast<Derived&>(*this).destroy_token(value_owner_, token_value);
+    }
+    token_value = Value{};
+    value_owner_ = 0;
 }
 
 template <class Derived, class Base, class Scanner, class Value>
@@ -229,17 +238,12 @@ template <class Derived, class Base, class Scanner, class Value>
 void gParseDriver<Derived, Base, Scanner, Value>::release_values() noexcept {
     if constexpr (Derived::owns_values) {
         Derived& self = static_cast<Derived&>(*this);
-        if (state_top && value_top) {
-            for (Value* v = value_stack + 1; v <= value_top; ++v) {
-                self.destroy_value(state_stack[v - value_stack], *v);
-                *v = Value{};
-            }
-        }
-        if (this->lookahead_ > 0) {
-            self.destroy_token(this->lookahead_, token_value);
-            token_value = Value{};
+        for (Value* v = value_stack + 1; v <= value_top; ++v) {
+            self.destroy_value(state_stack[v - value_stack], *v);
+            *v = Value{};
         }
     }
+    drop_token_value();
 }
 
 // The steps are numbered as the driver is described: start, push, reduce-only states, shift,
@@ -259,7 +263,7 @@ int gParseDriver<Derived, Base, Scanner, Value>::parse() {
         error_flag = 0;
         state = t.start_state;
         T = -1;
-        token_value = Value{};
+        drop_token_value();
         result_value = Value{};
         restart = false;
     }
@@ -296,6 +300,7 @@ decide:
                 state = std::int16_t(~list[-1 - (p - list)]);
                 result_value = token_value;
                 token_value = Value{};
+                value_owner_ = 0;
                 T = -1;
                 if (error_flag > 0)
                     --error_flag;
@@ -358,13 +363,6 @@ syntax_error:
         int before = T;
         report_syntax_error();
         if (T != before) {
-            // The report dropped the token; its value goes with it.
-            if constexpr (Derived::owns_values) {
-                if (T < 0 && before > 0)
-                    self.destroy_token(before, token_value);
-            }
-            if (T < 0)
-                token_value = Value{};
             ++error_flag;
             goto decide;
         }
@@ -395,11 +393,7 @@ syntax_error:
     case 3:
         if (T == 0)
             return 1;
-        if constexpr (Derived::owns_values) {
-            if (T > 0)
-                self.destroy_token(T, token_value);
-        }
-        token_value = Value{};
+        drop_token_value();
         this->clearin();
         goto decide;
     default:
