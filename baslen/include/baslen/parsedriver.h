@@ -1,0 +1,402 @@
+// The LALR(1) driver that every generated parser shares. A generated parser is
+//
+//   class x_parse : public gParseDriver<x_parse, x_parse_base, x_scan, x_value>
+//
+// where x_parse_base (hand-written, on gParseBase or gQLParseBase) holds the grammar's
+// working state, x_scan is the grammar's scanner and x_value its pointer-sized semantic
+// value. The generated class supplies, for the driver only:
+//   static const gParseTables& tables();
+//   static x_value& token_word();             the word the scanner leaves token values in
+//   static constexpr bool owns_values;        whether any symbol has a destructor
+//   void reduce_action();                     the grammar's action of rule
+//   void destroy_value(int state, x_value&);  releases the value of a stack entry
+//   void destroy_token(int token, x_value&);  releases the value of a discarded token
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#include "baslen/gexception.h"
+#include "baslen/gstring.h"
+#include "baslen/messages.h"
+#include "baslen/msg.h"
+#include "baslen/parse.h"
+
+// The tables of one grammar. States below reduce_limit shift and reduce, states up to
+// shift_limit only shift, and a state s from shift_limit on only reduces, by rule
+// s - reduce_state_base. Rule 0 accepts, rule 1 is a syntax error.
+struct gParseTables {
+    const std::int16_t* default_reduction;
+    const std::int16_t* reduction_exceptions;
+    const std::int16_t* shift_index;
+    const std::int16_t* shift_lists;
+    const std::int16_t* goto_index;
+    const std::int16_t* goto_lists;
+    const std::int16_t* rule_length;
+    std::int16_t reduce_limit;
+    std::int16_t shift_limit;
+    std::int16_t reduce_state_base;
+    std::int16_t start_state;
+};
+
+template <class Derived, class Base, class Scanner, class Value>
+class gParseDriver : public Base {
+    static_assert(std::is_base_of_v<gParseBase, Base>, "a parser base derives from gParseBase");
+    static_assert(std::is_base_of_v<gScanBase, Scanner>, "a parser's scanner is a gScanBase");
+    static_assert(std::is_trivially_copyable_v<Value> && sizeof(Value) <= sizeof(void*),
+                  "semantic values are pointer-sized words");
+
+public:
+    // Allocates both stacks with size + 1 entries; throws gExcFatalErr "Not enough space
+    // for parser stacks" when it cannot.
+    explicit gParseDriver(int size);
+    // Works on the caller's stacks of size + 1 entries each, which it never frees.
+    gParseDriver(int size, std::int16_t* states, Value* values);
+    gParseDriver(const gParseDriver&) = delete;
+    gParseDriver& operator=(const gParseDriver&) = delete;
+    ~gParseDriver() override;
+
+    // 0 when the input was accepted, 1 when the parse was abandoned.
+    int parse() override;
+    // Closes the scanner's current input and opens file's path for reading.
+    void set_infile(const gSrcFile& file) override;
+    void reset() override;
+    gScanBase* scanner() override { return scanner_ptr; }
+    const gSrcFile& infile() const override { return scanner_ptr->infile(); }
+    int line() const override { return scanner_ptr->line(); }
+
+    // Reads from another scanner of the grammar's kind; null returns to the own one.
+    void use_scanner(Scanner* other) { scanner_ptr = other ? other : &scanner_member; }
+    Scanner& own_scanner() { return scanner_member; }
+
+protected:
+    // Ends error recovery at once, so the next error is reported again.
+    void errok() { error_flag = 0; }
+
+    bool owns_stacks;
+    int stack_size;
+    bool restart;
+    std::int16_t rule;
+    std::int16_t state;
+    std::int16_t* state_stack;   // entry 0 is never used
+    Value* value_stack;
+    std::int16_t* state_top;
+    Value* value_top;
+    Value token_value;           // value of the look-ahead token
+    Value result_value;          // value of the left-hand side being built
+    Value* rhs_top;              // value_top before the right-hand side was popped
+    int error_flag;              // 3 right after an error; each shift lowers it
+    int error_count;             // syntax errors since the last restart
+    Scanner* scanner_ptr;
+    Scanner scanner_member;
+
+private:
+    static constexpr int scanner_buffer = 1024;
+    static constexpr int error_token = 256;
+
+    gParseDriver(int size, std::int16_t* states, Value* values, bool own);
+
+    // The look-ahead token, read only when none is held. False: the scanner asked to stop.
+    bool fetch();
+    // Releases the value of the last token read unless a shift took it over.
+    void drop_token_value() noexcept;
+    int shift_target(int s, int token) const;
+    void report_syntax_error();
+    // What the stacks and the look-ahead still own when a parse ends, by any way.
+    void release_values() noexcept;
+
+    struct ReleaseOnExit {
+        gParseDriver& d;
+        ~ReleaseOnExit() { d.release_values(); }
+    };
+
+    // The token whose value token_value holds, 0 when it holds none. The value stays the
+    // driver's also when an action or a report drops the look-ahead with clearin.
+    int value_owner_ = 0;
+};
+
+template <class Derived, class Base, class Scanner, class Value>
+gParseDriver<Derived, Base, Scanner, Value>::gParseDriver(int size, std::int16_t* states,
+                                                          Value* values, bool own)
+    : owns_stacks(own),
+      stack_size(size),
+      restart(true),
+      rule(0),
+      state(0),
+      state_stack(states),
+      value_stack(values),
+      state_top(states),
+      value_top(values),
+      token_value{},
+      result_value{},
+      rhs_top(nullptr),
+      error_flag(0),
+      error_count(0),
+      scanner_ptr(&scanner_member),
+      scanner_member(scanner_buffer) {}
+
+// The stacks are allocated once the object is whole, so the destructor frees whatever was
+// allocated when the second allocation fails.
+template <class Derived, class Base, class Scanner, class Value>
+gParseDriver<Derived, Base, Scanner, Value>::gParseDriver(int size)
+    : gParseDriver(size, nullptr, nullptr, true) {
+    if (size >= 0) {
+        state_stack = new (std::nothrow) std::int16_t[std::size_t(size) + 1];
+        value_stack = new (std::nothrow) Value[std::size_t(size) + 1];
+    }
+    if (!state_stack || !value_stack)
+        throw gExcFatalErr("Not enough space for parser stacks", gString());
+    state_top = state_stack;
+    value_top = value_stack;
+}
+
+template <class Derived, class Base, class Scanner, class Value>
+gParseDriver<Derived, Base, Scanner, Value>::gParseDriver(int size, std::int16_t* states,
+                                                          Value* values)
+    : gParseDriver(size, states, values, false) {
+    ASSERT_(size >= 0 && states != nullptr && values != nullptr);
+}
+
+template <class Derived, class Base, class Scanner, class Value>
+gParseDriver<Derived, Base, Scanner, Value>::~gParseDriver() {
+    if (owns_stacks) {
+        delete[] state_stack;
+        delete[] value_stack;
+    }
+}
+
+template <class Derived, class Base, class Scanner, class Value>
+void gParseDriver<Derived, Base, Scanner, Value>::set_infile(const gSrcFile& file) {
+    scanner_ptr->set_infile(file);
+}
+
+template <class Derived, class Base, class Scanner, class Value>
+void gParseDriver<Derived, Base, Scanner, Value>::reset() {
+    Base::reset();
+    restart = true;
+}
+
+template <class Derived, class Base, class Scanner, class Value>
+inline bool gParseDriver<Derived, Base, Scanner, Value>::fetch() {
+    drop_token_value();
+    int t = scanner_ptr->lex();
+    if (t < 0) {
+        if (t == -2)
+            return false;
+        t = 0;
+    }
+    this->lookahead_ = t;
+    // The word is cleared so that a token without a value never repeats an older one.
+    Value& word = Derived::token_word();
+    token_value = word;
+    word = Value{};
+    value_owner_ = t;
+    return true;
+}
+
+template <class Derived, class Base, class Scanner, class Value>
+inline void gParseDriver<Derived, Base, Scanner, Value>::drop_token_value() noexcept {
+    if constexpr (Derived::owns_values) {
+        if (value_owner_ > 0)
+            static_cast<Derived&>(*this).destroy_token(value_owner_, token_value);
+    }
+    token_value = Value{};
+    value_owner_ = 0;
+}
+
+template <class Derived, class Base, class Scanner, class Value>
+inline int gParseDriver<Derived, Base, Scanner, Value>::shift_target(int s, int token) const {
+    const gParseTables& t = Derived::tables();
+    const std::int16_t* list = t.shift_lists + t.shift_index[s];
+    const std::int16_t* p = list;
+    while (*p > token)
+        ++p;
+    return *p == token ? ~list[-1 - (p - list)] : -1;
+}
+
+template <class Derived, class Base, class Scanner, class Value>
+void gParseDriver<Derived, Base, Scanner, Value>::report_syntax_error() {
+    int token = this->lookahead_;
+    gString text("#");
+    text += std::to_string(token);
+    text += " \"";
+    if (token != 0) {
+        const char* s = scanner_ptr->text();
+        std::size_t n = s ? std::strlen(s) : 0;
+        if (n > 20)
+            text.append(s, 20).append("...");
+        else if (n > 0)
+            text.append(s, n);
+    }
+    text += '"';
+    this->error(Msg::error, Baslen::msg_syntax_error, text);
+}
+
+template <class Derived, class Base, class Scanner, class Value>
+void gParseDriver<Derived, Base, Scanner, Value>::release_values() noexcept {
+    if constexpr (Derived::owns_values) {
+        Derived& self = static_cast<Derived&>(*this);
+        for (Value* v = value_stack + 1; v <= value_top; ++v) {
+            self.destroy_value(state_stack[v - value_stack], *v);
+            *v = Value{};
+        }
+    }
+    drop_token_value();
+}
+
+// The steps are numbered as the driver is described: start, push, reduce-only states, shift,
+// choice of a reduction, reduction, syntax error; the look-ahead is read only where a
+// decision needs it.
+template <class Derived, class Base, class Scanner, class Value>
+int gParseDriver<Derived, Base, Scanner, Value>::parse() {
+    const gParseTables& t = Derived::tables();
+    Derived& self = static_cast<Derived&>(*this);
+    int& T = this->lookahead_;
+
+    // 1. Start.
+    if (restart) {
+        state_top = state_stack;
+        value_top = value_stack;
+        error_count = 0;
+        error_flag = 0;
+        state = t.start_state;
+        T = -1;
+        drop_token_value();
+        result_value = Value{};
+        restart = false;
+    }
+    ReleaseOnExit release{*this};
+
+push:
+    // 2. Push.
+    if (state_top - state_stack >= stack_size) {
+        if constexpr (Derived::owns_values) {
+            self.destroy_value(state, result_value);
+            result_value = Value{};
+        }
+        throw gExcFatalErr(Baslen::txt_stack_overflow, gString());
+    }
+    *++state_top = state;
+    *++value_top = result_value;
+
+decide:
+    // 3. Reduce-only states.
+    if (state >= t.shift_limit) {
+        rule = std::int16_t(state - t.reduce_state_base);
+        goto reduce;
+    }
+    // 4. Shift.
+    {
+        const std::int16_t* list = t.shift_lists + t.shift_index[state];
+        if (*list >= 0) {
+            if (T < 0 && !fetch())
+                return 1;
+            const std::int16_t* p = list;
+            while (*p > T)
+                ++p;
+            if (*p == T) {
+                state = std::int16_t(~list[-1 - (p - list)]);
+                result_value = token_value;
+                token_value = Value{};
+                value_owner_ = 0;
+                T = -1;
+                if (error_flag > 0)
+                    --error_flag;
+                goto push;
+            }
+        }
+    }
+    // 5. Choose a reduction.
+    if (state >= t.reduce_limit)
+        goto syntax_error;
+    rule = t.default_reduction[state];
+    if (rule < 0) {
+        if (T < 0 && !fetch())
+            return 1;
+        const std::int16_t* e = t.reduction_exceptions + ~rule;
+        while (*e >= 0 && *e != T)
+            e += 2;
+        rule = e[1];
+    }
+
+reduce:
+    // 6. Reduce.
+    {
+        rhs_top = value_top;
+        int n = t.rule_length[rule];
+        state_top -= n;
+        value_top -= n;
+        // An empty rule starts from a zero value, never from a stale one.
+        result_value = n > 0 ? value_top[1] : Value{};
+        if (rule == 0) {
+            if constexpr (Derived::owns_values) {
+                for (int k = 1; k <= n; ++k) {
+                    self.destroy_value(state_top[k], value_top[k]);
+                    value_top[k] = Value{};
+                }
+                result_value = Value{};
+            }
+            return 0;
+        }
+        if (rule == 1)
+            goto syntax_error;
+        self.reduce_action();
+        const std::int16_t* g = t.goto_lists + t.goto_index[rule];
+        int from = *state_top;
+        int j = 1;
+        while (g[j] > from)
+            ++j;
+        state = std::int16_t(g[j] == from ? ~g[-j] : ~g[0]);
+        goto push;
+    }
+
+syntax_error:
+    // 7. Syntax error. A state that detects it without a look-ahead reads one, so that the
+    // report names a token and discarding tokens moves the input on.
+    if (T < 0 && !fetch())
+        return 1;
+    switch (error_flag) {
+    case 0: {
+        ++error_count;
+        int before = T;
+        report_syntax_error();
+        if (T != before) {
+            ++error_flag;
+            goto decide;
+        }
+        [[fallthrough]];
+    }
+    case 1:
+    case 2:
+        error_flag = 3;
+        while (state_top > state_stack) {
+            int s = *state_top;
+            if (s < t.shift_limit) {
+                int target = shift_target(s, error_token);
+                if (target >= 0) {
+                    state = std::int16_t(target);
+                    // The error token carries no value.
+                    result_value = Value{};
+                    goto push;
+                }
+            }
+            if constexpr (Derived::owns_values) {
+                self.destroy_value(s, *value_top);
+                *value_top = Value{};
+            }
+            --state_top;
+            --value_top;
+        }
+        return 1;
+    case 3:
+        if (T == 0)
+            return 1;
+        drop_token_value();
+        this->clearin();
+        goto decide;
+    default:
+        return 1;
+    }
+}
