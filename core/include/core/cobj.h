@@ -14,6 +14,7 @@ class cAttrHash;
 class cAttr;
 class cMapObj;
 class cIterObj;
+class cAttspec;
 class cSignal;
 class cErr;
 class cErrStream;
@@ -234,6 +235,11 @@ struct cStdObjects {
     cTypeObj* t_attspec = nullptr;
     cTypeObj* t_attlist = nullptr;
     cTypeObj* t_signal = nullptr;  // made on first use of cat::type_signal()
+    cTypeObj* t_signal1 = nullptr;  // these four are made on first use of their accessors
+    cTypeObj* t_slot1 = nullptr;
+    cTypeObj* t_slot2 = nullptr;
+    cTypeObj* t_siginfo = nullptr;
+    cRef<cAttspec> nilspec;  // the attribute specification that stands for none
     cAttrHash* registry = nullptr;
     cMapObj* typemap = nullptr;
     cMapObj* constmap = nullptr;
