@@ -29,8 +29,6 @@ cMapObj::cMapObj(cRef<cAttrHash> h) : cObj(&cat::type_map()), datamap_(std::move
         datamap_->father(this, false);
 }
 
-cMapObj::cMapObj(cTypeObj* t, cRef<cAttrHash> h) : cObj(t), datamap_(std::move(h)) {}
-
 cMapObj::cMapObj(const cMapObj& o) : cObj(&cat::type_map()), datamap_(new cAttrHash(this)) {
     create();
     assign(o);

@@ -60,9 +60,6 @@ public:
     cTypeObj* entrytype() const noexcept { return entrytype_; }
     void set_entrytype(cTypeObj* t) noexcept { entrytype_ = t; }
 
-protected:
-    cMapObj(cTypeObj* t, cRef<cAttrHash> h);
-
 private:
     cRef<cAttrHash> datamap_;
     cTypeObj* entrytype_ = nullptr;
