@@ -4,11 +4,14 @@
 
 #include <climits>
 #include <initializer_list>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "core/cstd.h"
 #include "kerneltest.h"
+#include "outsink.h"
 
 using namespace ktest;
 
@@ -217,6 +220,21 @@ TEST(IteratorMethods, AssignAndEqual) {
     EXPECT_FALSE(b->assign(*m));
     EXPECT_EQ(log.last(), "Method 'assign' called from other type: map");
     EXPECT_EQ(log.last_code(), 0x41000000u);
+}
+
+TEST(IteratorMethods, DumpWritesOneLinePerEntry) {
+    OutSink sink;
+    OutSink::first_idle();
+    sink.clear();
+    cRef<cObj> m = map_of({{"a", num(1)}});
+    cRef<cObj> one = as_map(m).datamap().getitem("a");
+    cTomIterator::dump(*m);
+    cTomIterator::dump(*num(2));
+    std::cout.flush();
+    std::ostringstream ptr;
+    ptr << static_cast<const void*>(one.get());
+    EXPECT_EQ(sink.all(), "cMapObj,  size =1\na  ptr=" + ptr.str() +
+                              "  1\ncObj of type = int  has void iterator\n");
 }
 
 // ---------------------------------------------------------------------------------------------
