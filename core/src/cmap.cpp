@@ -57,7 +57,8 @@ cMapObj* as_plain_map(const cRef<cObj>& v) {
 // emptied at every refusal.
 cMapObj& scratch_map() {
     thread_local cRef<cObj> scratch;
-    if (!scratch)
+    // A new one after the standard objects were rebuilt: the old one has the old map type.
+    if (!scratch || scratch->type_ptr() != &cat::type_map())
         scratch = cRef<cObj>(new cMapObj);
     auto& m = static_cast<cMapObj&>(*scratch);
     m.clear();
