@@ -250,12 +250,17 @@ TEST_F(MsgLog, LocatedMessagesBecomeErrorTags) {
 }
 
 TEST_F(MsgLog, UnknownTypeIsAnInternalError) {
-    Msg::log(Msg::type(9), gMessage(5, "text"), "");
+    Msg::log(Msg::type(9), gMessage(5, "text"), "", "u.cpp(2)");
     auto lines = lines_of(capture.got);
     ASSERT_EQ(3u, lines.size());
     EXPECT_EQ("INTERNAL ERROR: Please send the following message to the authors:", lines[0]);
     EXPECT_NE(std::string::npos, lines[1].find("Unexpected Msg::type"));
-    EXPECT_EQ(" 5: text", lines[2]);
+    EXPECT_EQ("u.cpp(2):  5: text", lines[2]);
+    // The line has no word, so its tag is of no known kind.
+    auto tags = Msg::cur_errtaglist().tags();
+    ASSERT_EQ(1u, tags.size());
+    EXPECT_EQ(0, tags.front().type);
+    EXPECT_EQ(0, Msg::log.err_count());
 }
 
 TEST_F(MsgLog, LinesOfThreadsStayWhole) {
