@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -218,6 +219,23 @@ TEST_F(MsgLog, LogFileOpenAndFailure) {
     EXPECT_FALSE(Msg::log.logfile_open());
     EXPECT_EQ("ERROR 21: Cannot write to file: " + bad + "\n", capture.got);
     EXPECT_EQ(1, Msg::log.err_count());
+}
+
+TEST_F(MsgLog, WithoutAPathTheLogFileIsLogfileLogInTheCurrentFolder) {
+    struct InFolder {
+        explicit InFolder(const std::string& to) { std::filesystem::current_path(to); }
+        ~InFolder() { std::filesystem::current_path(back); }
+        const std::filesystem::path back = std::filesystem::current_path();
+    };
+    {
+        InFolder in(dir.path());
+        gMsgHandler handler;
+        EXPECT_EQ("logfile.log", std::string(handler.logfile_name()));
+        ASSERT_TRUE(handler.open_logfile());
+        handler(Msg::info, gMessage("here"), "");
+        handler.close_logfile();
+    }
+    EXPECT_EQ("INFO: here\n", testsupport::read_file(dir.file("logfile.log")));
 }
 
 TEST_F(MsgLog, LocatedMessagesBecomeErrorTags) {
