@@ -331,7 +331,8 @@ void gMsgHandler::operator()(Msg::type t, const gMessage& msg, const gString& te
             line = location + ": ";
             gErrTag tag;
             if (split_location(location, tag.file, tag.line)) {
-                tag.type = t == Msg::error_detail ? 0 : int(t);
+                // The kind that the shown line's word gives: 0 for a word of blanks or none.
+                tag.type = gErrTag::kind_of_word(type_word(t) ? *type_word(t) : gString());
                 tag.text = mString(msg.code) + " " + msg.text + text;
             } else {
                 gErrTag::parse_string(location + ": " + static_cast<const std::string&>(

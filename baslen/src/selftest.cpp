@@ -20,10 +20,10 @@ struct Io {
     bool echo;
 };
 
-// Prompts for a text that ends at a double quote. The line break that ended the previous
-// answer is skipped. False at the end of the input.
+// Prompts with the name, ": " and a note that the text ends at a double quote. The line
+// break that ended the previous answer is skipped. False at the end of the input.
 bool read_text(Io& io, const char* name, std::string& text) {
-    io.out << name << " (ends at \"): " << std::flush;
+    io.out << name << ": (ends at \") " << std::flush;
     text.clear();
     int c = io.in.peek();
     if (c == '\r') {
@@ -83,7 +83,7 @@ void show_parts(Io& io, const char* label, const gPathstring& path) {
 
 void gstring_tst(std::istream& in, std::ostream& out, bool echo) {
     Io io{in, out, echo};
-    const char* const texts[] = {"  \t first \n\n  word\t ", "\r\n\tone\t\t\ttwo  three\n"};
+    const char* const texts[] = {"  \t first \n\n  word\t ", "\n\tone\t\t\n two  \n"};
     for (const char* t : texts) {
         io.out << "text: " << quoted(t) << '\n';
         io.out << " norm: " << quoted(gString(t).wsp_norm()) << '\n';

@@ -70,6 +70,26 @@ TEST(gHash, GrowsAtEightyPercent) {
         EXPECT_EQ(expect++, entry.value);
 }
 
+// Removals leave deleted markers behind. New keys, each removed again soon, on a table that
+// never grows: every probe must still end and find exactly the keys that are present.
+TEST(gHash, InsertRemoveChurnKeepsProbesEnding) {
+    gHash<int> h(0);
+    constexpr int live = 3, rounds = 2000;
+    for (int i = 0; i < rounds; ++i) {
+        ASSERT_TRUE(h.insert("key" + mString(i), i));
+        if (i >= live) {
+            ASSERT_TRUE(h.remove("key" + mString(i - live)));
+        }
+        ASSERT_FALSE(h.contains("absent" + mString(i)));
+    }
+    EXPECT_EQ(11u, h.slot_count());
+    EXPECT_EQ(unsigned(live), h.size());
+    for (int i = rounds - live - 2; i < rounds; ++i) {
+        int v = -1;
+        EXPECT_EQ(i >= rounds - live, h.find("key" + mString(i), v)) << i;
+    }
+}
+
 TEST(gHash, HoldsStringLists) {
     gHash<gStrList> h;
     gStrList l;

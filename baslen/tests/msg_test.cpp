@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -220,6 +221,23 @@ TEST_F(MsgLog, LogFileOpenAndFailure) {
     EXPECT_EQ(1, Msg::log.err_count());
 }
 
+TEST_F(MsgLog, WithoutAPathTheLogFileIsLogfileLogInTheCurrentFolder) {
+    struct InFolder {
+        explicit InFolder(const std::string& to) { std::filesystem::current_path(to); }
+        ~InFolder() { std::filesystem::current_path(back); }
+        const std::filesystem::path back = std::filesystem::current_path();
+    };
+    {
+        InFolder in(dir.path());
+        gMsgHandler handler;
+        EXPECT_EQ("logfile.log", std::string(handler.logfile_name()));
+        ASSERT_TRUE(handler.open_logfile());
+        handler(Msg::info, gMessage("here"), "");
+        handler.close_logfile();
+    }
+    EXPECT_EQ("INFO: here\n", testsupport::read_file(dir.file("logfile.log")));
+}
+
 TEST_F(MsgLog, LocatedMessagesBecomeErrorTags) {
     Msg::log(Msg::error, Baslen::msg_cannot_read, "a.cpp", "src.cpp(12)");
     Msg::log(Msg::warning, gMessage("Odd: "), "x", "dir (old)/b.pas(7)");
@@ -250,12 +268,17 @@ TEST_F(MsgLog, LocatedMessagesBecomeErrorTags) {
 }
 
 TEST_F(MsgLog, UnknownTypeIsAnInternalError) {
-    Msg::log(Msg::type(9), gMessage(5, "text"), "");
+    Msg::log(Msg::type(9), gMessage(5, "text"), "", "u.cpp(2)");
     auto lines = lines_of(capture.got);
     ASSERT_EQ(3u, lines.size());
     EXPECT_EQ("INTERNAL ERROR: Please send the following message to the authors:", lines[0]);
     EXPECT_NE(std::string::npos, lines[1].find("Unexpected Msg::type"));
-    EXPECT_EQ(" 5: text", lines[2]);
+    EXPECT_EQ("u.cpp(2):  5: text", lines[2]);
+    // The line has no word, so its tag is of no known kind.
+    auto tags = Msg::cur_errtaglist().tags();
+    ASSERT_EQ(1u, tags.size());
+    EXPECT_EQ(0, tags.front().type);
+    EXPECT_EQ(0, Msg::log.err_count());
 }
 
 TEST_F(MsgLog, LinesOfThreadsStayWhole) {

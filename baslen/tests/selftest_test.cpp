@@ -37,14 +37,14 @@ TEST(SelfTest, EveryReadingRoutineEndsAtTheEndOfInput) {
 
 TEST(SelfTest, Dialogues) {
     std::string out = dialogue(match_tst, "*.cpp\"\nx.cppx\"\nend\"\nnever\"");
-    EXPECT_EQ("mask (ends at \"): name (ends at \"): matches: 0\nmask (ends at \"): ", out);
+    EXPECT_EQ("mask: (ends at \") name: (ends at \") matches: 0\nmask: (ends at \") ", out);
     out = dialogue(match_tst, "*.cpp\"\nx.cppx\"\nend\"\nnever\"", true);
-    EXPECT_EQ("mask (ends at \"): *.cpp\"\nname (ends at \"): x.cppx\"\nmatches: 0\n"
-              "mask (ends at \"): end\"\n",
+    EXPECT_EQ("mask: (ends at \") *.cpp\"\nname: (ends at \") x.cppx\"\nmatches: 0\n"
+              "mask: (ends at \") end\"\n",
               out);
 
     out = dialogue(split_tst, " src ; ;inc\\ \"");
-    EXPECT_EQ("path list (ends at \"): split: src\nsplit: inc\n", out);
+    EXPECT_EQ("path list: (ends at \") split: src\nsplit: inc\n", out);
 
     out = dialogue(gpathstring_tst, "/a/./b/../c.d/e.tar.gz\"");
     EXPECT_TRUE(has(out, "normalize: \"/a/c.d/e.tar.gz\"\n")) << out;
@@ -53,7 +53,7 @@ TEST(SelfTest, Dialogues) {
 
     out = dialogue(gstring_tst, "");
     EXPECT_TRUE(has(out, " norm: \"first word\"\n")) << out;
-    EXPECT_TRUE(has(out, " trim: \" one two three \"\n")) << out;
+    EXPECT_TRUE(has(out, " trim: \" one two \"\n")) << out;
 
     out = dialogue(ifiln_tst, "");
     for (const char* line : {"abs? yes\n", "abs? no\n", "bad1: \"/../x\"\n", "bad2: \"/../b/c\"\n",
