@@ -12,7 +12,8 @@ public:
     // there and leaves this module unregistered. fixed: not use-counted.
     cModule(const std::string& name, const std::string& comment = std::string(),
             bool fixed = false);
-    // Releases the repository entry of its name only when that entry is this module's.
+    // Releases the repository entry of its name only when that entry is this module's;
+    // entries still naming this module as theirs are left to the main module.
     ~cModule();
     // Copies the strings, handle, counts and id; registers nothing.
     cModule(const cModule& other);
