@@ -182,12 +182,12 @@ cModule* cModule::load(const std::string& name) {
     return result;
 }
 
+// A load count of 0 means the library was given back already (its module object lives on
+// only because the library stayed mapped); freeing it again could drop another user's hold.
 bool cModule::unload() {
-    if (loadcnt_ < 0 || usecnt_ != 0)
+    if (loadcnt_ <= 0 || usecnt_ != 0)
         return false;
-    if (loadcnt_ > 0)
-        --loadcnt_;
-    if (loadcnt_ != 0)
+    if (--loadcnt_ != 0)
         return false;
     // Releasing the list's references may delete this module: nothing of it is used after.
     void* handle = handle_;

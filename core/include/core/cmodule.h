@@ -24,7 +24,7 @@ public:
     // A module already known by name or base name is returned again, its load count raised.
     static cModule* load(const std::string& name);
     // Drops one load; the last one frees the library. False while the module is in use, still
-    // loaded by others, or not loaded by load().
+    // loaded by others, not loaded by load(), or already freed.
     bool unload();
 
     const std::string& name() const { return name_; }
