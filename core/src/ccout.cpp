@@ -29,14 +29,18 @@ std::atomic<bool> out_alive{false};
 std::atomic<cDebugSink> debug_sink{&platform::debugger_output};
 
 // Standard output and error get a fresh stream state and the process-wide buffer. Streams
-// already on that buffer are left alone, so a buffer made on one thread never resets the
-// state of a stream that another thread is writing.
+// already on that buffer keep their format, so a buffer made on one thread never changes the
+// format of a stream that another thread is writing; only an error state is cleared, since a
+// stream left bad by one faulty write would swallow all later output of the process.
 void attach_std_streams() {
     if (!out_alive.load())
         return;
     for (std::ostream* s : {&std::cout, &std::cerr}) {
-        if (s->rdbuf() == &cOutSigStreambuf)
+        if (s->rdbuf() == &cOutSigStreambuf) {
+            if (!s->good())
+                s->clear();
             continue;
+        }
         s->rdbuf(&cOutSigStreambuf);
         s->flags(std::ios::skipws | std::ios::dec);
         s->precision(6);

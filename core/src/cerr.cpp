@@ -85,7 +85,11 @@ void cErrStream::set_string(const std::string& s) {
     text = s;
 }
 
+// The stream is reused for every error: a bad state left by one report (a null text, say)
+// would otherwise swallow every later message. It is cleared before the flush, which a bad
+// stream skips, so that no pending text of this error leaks into the next one.
 void cErrStream::clear() {
+    std::basic_ios<char>::clear();
     flush();
     cErr::clear();
 }

@@ -83,10 +83,18 @@ cModule::cModule(const std::string& name, const std::string& comment, bool fixed
                       comment_);
 }
 
+// Entries that name this module as theirs can outlive it: a freed library may stay mapped
+// (another user holds it, or the loader keeps it for good) with its registrations in place.
+// They fall back to the main module.
 cModule::~cModule() {
     cRepositoryEntry* e = cRepoImpl::lookup(module_repository(), name_);
     if (e && e->ptr == this)
         cRepoImpl::release(e);
+    cRepositories& all = cGetRepositories();
+    for (auto it = all.begin(); it != all.end(); ++it)
+        for (cRepositoryEntry* r = cRepoImpl::begin(&it->value); r; r = cRepoImpl::next(r))
+            if (r->module == this)
+                r->module = nullptr;
 }
 
 cModule::cModule(const cModule& other)
@@ -174,12 +182,12 @@ cModule* cModule::load(const std::string& name) {
     return result;
 }
 
+// A load count of 0 means the library was given back already (its module object lives on
+// only because the library stayed mapped); freeing it again could drop another user's hold.
 bool cModule::unload() {
-    if (loadcnt_ < 0 || usecnt_ != 0)
+    if (loadcnt_ <= 0 || usecnt_ != 0)
         return false;
-    if (loadcnt_ > 0)
-        --loadcnt_;
-    if (loadcnt_ != 0)
+    if (--loadcnt_ != 0)
         return false;
     // Releasing the list's references may delete this module: nothing of it is used after.
     void* handle = handle_;

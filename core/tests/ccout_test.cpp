@@ -70,8 +70,13 @@ TEST(OutSigStreambuf, EarlyTextArrivesAsOnePieceAtFirstIdle) {
     EXPECT_FALSE(cOutSigStreambuf.synced());
     OutSink::first_idle();
     ASSERT_EQ(1u, sink.pieces.size());
-    const std::string want = std::string(cversionstring()) + "\nfirst line\nsecond 2\nthird\n";
-    EXPECT_EQ(want, sink.pieces[0]);
+    // Run alone (as ctest does) the piece is exactly this; in a run of the whole binary,
+    // earlier tests' text lies between the version line and these lines.
+    const std::string& piece = sink.pieces[0];
+    EXPECT_EQ(0u, piece.rfind(std::string(cversionstring()) + "\n", 0)) << piece;
+    const std::string tail = "first line\nsecond 2\nthird\n";
+    ASSERT_GE(piece.size(), tail.size());
+    EXPECT_EQ(tail, piece.substr(piece.size() - tail.size()));
     EXPECT_TRUE(cOutSigStreambuf.synced());
 
     // From now on every piece goes out as it comes.
@@ -102,6 +107,23 @@ TEST(OutSigStreambuf, StandardStreamsGetAFreshState) {
     std::cout << std::string(2500, 'y') << std::flush;
     ASSERT_EQ(3u, sink.pieces.size());
     EXPECT_EQ(454u, sink.pieces[2].size());
+}
+
+// A null text makes the standard stream bad; the next buffer made brings it back, so later
+// messages are not swallowed for the rest of the run.
+TEST(OutSigStreambuf, NewBufferClearsABadStandardStream) {
+    OutSink sink;
+    OutSink::first_idle();
+    sink.clear();
+    const char* volatile none = nullptr;
+    std::cerr << static_cast<const char*>(none);
+    ASSERT_TRUE(std::cerr.bad());
+    std::cerr << "lost" << std::endl;
+    std::cerr << std::hex;
+    { cOutStreambuf fresh; }
+    EXPECT_TRUE(std::cerr.good());
+    std::cerr << 255 << std::dec << std::endl;  // the format is left as it was
+    EXPECT_EQ("ff\n", sink.all());
 }
 
 TEST(OutSigStreambuf, AfterIdleDebuggerGetsPiecesToo) {

@@ -73,6 +73,20 @@ TEST(ErrStream, SetKeepsPendingOutputSetStringDropsIt) {
     EXPECT_EQ("", es.as_string());
 }
 
+// One report that leaves the stream bad must not silence the ones after it.
+TEST(ErrStream, ClearRecoversFromABadStream) {
+    cErrStream es(0x40000001);
+    es << "kept ";
+    const char* volatile none = nullptr;
+    es << static_cast<const char*>(none);
+    ASSERT_TRUE(es.bad());
+    es.clear();
+    EXPECT_TRUE(es.good());
+    EXPECT_EQ("", es.as_string());
+    es << "next error";
+    EXPECT_EQ("next error", es.as_string());
+}
+
 TEST(Ostringstream, CollectsIntoOwnOrGivenString) {
     cOstringstream os;
     os << "a" << 1;

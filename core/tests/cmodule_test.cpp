@@ -86,6 +86,52 @@ TEST_F(ModuleTest, LoadRegistersAndUnloadFrees) {
     EXPECT_EQ("", sink.all());
 }
 
+// A freed library may stay mapped (another user holds it, or the loader keeps it for good);
+// its entries then outlive the module object made for it and must not point at it.
+TEST_F(ModuleTest, EntriesOfALibraryThatStaysLoadedOutliveItsModule) {
+    const std::string path = lib_path("/libQlTestModule.so");
+    cModule* m = cModule::load("QlTestModule");
+    ASSERT_NE(nullptr, m);
+    void* other_user = platform::dynlib_open(path);
+    ASSERT_NE(nullptr, other_user);
+    EXPECT_TRUE(m->unload());
+    EXPECT_TRUE(platform::dynlib_is_loaded(path));
+
+    cRepositoryEntry* f = cRepoImpl::find(factories(), "QlTestModuleFactory");
+    ASSERT_NE(nullptr, f);
+    cModule* owner = cRepoImpl::module(f);
+    EXPECT_EQ(cGetMainModule(), owner);
+    EXPECT_EQ("orvanta", owner->name());
+
+    // Loaded again by name: a module once more, and nothing registered twice.
+    cModule* again = cModule::load("QlTestModule");
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ("QlTestModule", again->name());
+    EXPECT_TRUE(again->unload());
+    platform::dynlib_close(other_user);
+    EXPECT_FALSE(platform::dynlib_is_loaded(path));
+    EXPECT_EQ(nullptr, cRepoImpl::find(factories(), "QlTestModuleFactory"));
+    EXPECT_EQ("", sink.all());
+}
+
+// A module object of a library that stays mapped after its last unload lives on with no
+// load left: unloading it again must not give back a library reference it no longer holds.
+TEST_F(ModuleTest, ModuleWithNoLoadLeftDoesNotFreeTheLibraryAgain) {
+    const std::string path = lib_path("/modules/libQlTestOwnModule.so");
+    cModule* m = cModule::load("QlTestOwnModule");
+    ASSERT_NE(nullptr, m);
+    void* other_user = platform::dynlib_open(path);
+    ASSERT_NE(nullptr, other_user);
+    EXPECT_TRUE(m->unload());
+    EXPECT_EQ(0, m->loadcount());
+    EXPECT_FALSE(m->unload());
+    EXPECT_EQ(m, cModule::load("QlOwnName"));
+    EXPECT_FALSE(m->unload());
+    EXPECT_TRUE(platform::dynlib_is_loaded(path));
+    EXPECT_TRUE(platform::dynlib_close(other_user));
+    EXPECT_FALSE(platform::dynlib_is_loaded(path));
+}
+
 // A library that makes its own module object: that object is the module, found again by the
 // base name it was loaded under. This one lives in the modules/ folder.
 TEST_F(ModuleTest, ModuleMadeByTheLibrary) {

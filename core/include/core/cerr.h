@@ -101,6 +101,7 @@ public:
     // These flush the stream first.
     std::string as_string() const override;
     void set_string(const std::string& s) override;
+    // Also clears a bad or failed stream state, so the stream can take the next error.
     void clear() override;
 };
 

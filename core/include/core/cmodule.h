@@ -12,7 +12,8 @@ public:
     // there and leaves this module unregistered. fixed: not use-counted.
     cModule(const std::string& name, const std::string& comment = std::string(),
             bool fixed = false);
-    // Releases the repository entry of its name only when that entry is this module's.
+    // Releases the repository entry of its name only when that entry is this module's;
+    // entries still naming this module as theirs are left to the main module.
     ~cModule();
     // Copies the strings, handle, counts and id; registers nothing.
     cModule(const cModule& other);
@@ -23,7 +24,7 @@ public:
     // A module already known by name or base name is returned again, its load count raised.
     static cModule* load(const std::string& name);
     // Drops one load; the last one frees the library. False while the module is in use, still
-    // loaded by others, or not loaded by load().
+    // loaded by others, not loaded by load(), or already freed.
     bool unload();
 
     const std::string& name() const { return name_; }
