@@ -87,9 +87,14 @@ void cErrStream::set_string(const std::string& s) {
 
 // The stream is reused for every error: a bad state left by one report (a null text, say)
 // would otherwise swallow every later message. It is cleared before the flush, which a bad
-// stream skips, so that no pending text of this error leaks into the next one.
+// stream skips, so that no pending text of this error leaks into the next one. Format
+// settings left by one report (std::hex, say) are reset for the same reason.
 void cErrStream::clear() {
     std::basic_ios<char>::clear();
+    flags(std::ios_base::dec | std::ios_base::skipws);
+    precision(6);
+    width(0);
+    fill(' ');
     flush();
     cErr::clear();
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
+
 #include <string>
 #include <thread>
 
@@ -182,8 +184,17 @@ TEST_F(ErrTest, DefaultHandlerPrintsAndThrowsSevereErrors) {
         EXPECT_EQ(c.thrown, thrown);
         EXPECT_TRUE(e.isbad());  // nothing cleared it: the operation fails
         EXPECT_EQ(e.as_string() + "\n", sink.all());
-        eros() << std::dec;
     }
+}
+
+// One report's format settings must not leak into the next report on the same stream.
+TEST_F(ErrTest, ClearResetsFormat) {
+    eros().clear();
+    eros() << std::hex << std::setw(8) << std::setfill('0');
+    eros().clear();
+    eros() << 255 << ' ' << 2.5;
+    EXPECT_EQ("255 2.5", cErr(eros()).as_string());
+    eros().clear();
 }
 
 // A handler that accepts errors lets the operation go on.
