@@ -15,6 +15,7 @@ function(ql_parser target)
   else()
     # Same choice as the generator makes: %name, else the file's stem.
     file(STRINGS ${grammar} name_line REGEX "^[ \t]*%name[ \t]+" LIMIT_COUNT 1)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${grammar})
     if(name_line)
       string(REGEX REPLACE "^[ \t]*%name[ \t]+([A-Za-z_][A-Za-z0-9_]*).*" "\\1" name "${name_line}")
     else()

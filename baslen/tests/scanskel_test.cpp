@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "baslen/gexception.h"
 #include "baslen/msg.h"
 #include "cond_scan.h"
+#include "oracle_scan.h"
 #include "prio_scan.h"
 #include "rej_scan.h"
 #include "tc_scan.h"
@@ -315,6 +319,92 @@ TEST(ScanSkel, WideStateNumbers) {
     static_assert(sizeof(wide_scan_tables::state_type) == 2);
     EXPECT_EQ("1'kw1000x' 300'kw1299x' 151'kw1150x' 1000'kw12' 1000'kw1000' #1",
               scan_text<wide_scan>("kw1000x kw1299x kw1150x kw12 kw1000"));
+}
+
+// The rules of oracle.l as regular expressions: head, trailing context (empty: none), and
+// whether the rule holds only at a line start.
+struct OracleRule {
+    std::regex whole;
+    std::regex head;
+    bool context;
+    bool line_start;
+};
+
+// Longest match, the earlier rule on ties, the text cut after the last place where a
+// trailing context's head can end; one "!" per unmatched character.
+std::string expected_scan(const std::vector<OracleRule>& rules, const std::string& in) {
+    std::string out;
+    char prev = '\n';
+    for (size_t p = 0; p < in.size();) {
+        size_t best = 0;
+        size_t rule = 0;
+        for (size_t r = 0; r < rules.size(); ++r) {
+            if (rules[r].line_start && prev != '\n') continue;
+            for (size_t k = in.size() - p; k > best; --k)
+                if (std::regex_match(in.begin() + long(p), in.begin() + long(p + k),
+                                     rules[r].whole)) {
+                    best = k;
+                    rule = r;
+                    break;
+                }
+        }
+        if (best == 0) {
+            out += "! ";
+            prev = in[p++];
+            continue;
+        }
+        if (rules[rule].context)
+            for (size_t j = best - 1; j > 0; --j)
+                if (std::regex_match(in.begin() + long(p), in.begin() + long(p + j),
+                                     rules[rule].head)) {
+                    best = j;
+                    break;
+                }
+        out += std::to_string(rule + 1) + "'" + visible(in.substr(p, best)) + "' ";
+        p += best;
+        prev = in[p - 1];
+    }
+    return out;
+}
+
+TEST(ScanSkel, MatchesAgreeWithARegularExpressionOracle) {
+    struct Pattern {
+        const char* head;
+        const char* context;
+        bool line_start;
+    };
+    const Pattern patterns[] = {
+        {"ab", "", false},          {"a*b+c?", "", false},  {"(ab|a)*c", "", false},
+        {"[a-c]{2,3}x", "", false}, {"x+", "", true},       {"a+", "b+c", false},
+        {"(a|b)(a|b)?", "x", false}, {"ba{0,2}", "", false}, {"[a-cx]", "", false},
+        {"\n", "", false},          {" +", "", false},
+    };
+    std::vector<OracleRule> rules;
+    for (const Pattern& p : patterns) {
+        std::string whole = std::string("(?:") + p.head + ")(?:" + p.context + ")";
+        rules.push_back({std::regex(whole), std::regex(p.head), *p.context != 0, p.line_start});
+    }
+    std::mt19937 rng(2024);
+    const std::string alphabet = "aaabbbcxz \n";
+    oracle_scan s(1024);
+    for (int n = 0; n < 400; ++n) {
+        std::string in;
+        for (size_t len = 1 + rng() % 10; in.size() < len;)
+            in += alphabet[rng() % alphabet.size()];
+        s.reset();
+        s.feed(in);
+        std::string got;
+        for (int t; (t = s.lex()) != 0;) {
+            for (size_t at = 0; (at = s.events.find("!'", at)) != std::string::npos; ++at)
+                got += "! ";
+            s.events.clear();
+            got += std::to_string(t) + "'" + visible(s.text()) + "' ";
+        }
+        for (size_t at = 0; (at = s.events.find("!'", at)) != std::string::npos; ++at)
+            got += "! ";
+        s.events.clear();
+        ASSERT_EQ(expected_scan(rules, in), got) << "input '" << visible(in) << "'";
+    }
 }
 
 }  // namespace
