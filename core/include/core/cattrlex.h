@@ -4,8 +4,9 @@
 #include <istream>
 #include <string>
 
-#include "core/cerr.h"
 #include "core/csignal.h"
+
+class cErr;
 
 // Token codes beside the single characters (code = byte value, 1 to 255) and the end (0).
 enum {

@@ -7,7 +7,7 @@
 // An int shown in decimal, hexadecimal, octal or binary.
 class cIntFormat {
 public:
-    enum Format { dec = 0, hex = 1, HEX = 2, oct = 3, bin8 = 4, bin16 = 5, bin32 = 6 };
+    enum Format : int { dec = 0, hex = 1, HEX = 2, oct = 3, bin8 = 4, bin16 = 5, bin32 = 6 };
 
     cIntFormat(int& value, Format f) : value_(&value), format_(f) {}
     cIntFormat(const cIntFormat&) = default;
@@ -43,7 +43,7 @@ private:
 
 class cFormatFloating {
 public:
-    enum Format { fixed = 0, general = 1, scientific = 2 };
+    enum Format : int { fixed = 0, general = 1, scientific = 2 };
 
     cFormatFloating(Format f, short precision) : format_(f), precision_(precision) {}
 
