@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "outsink.h"
 #include "testsupport.h"
 
 namespace {
@@ -103,12 +104,17 @@ TEST(TextHelpers, File2StringKeepsBytes) {
 }
 
 TEST(TextHelpers, File2StringFailures) {
+    OutSink sink;
+    OutSink::first_idle();
+    sink.clear();
     testsupport::TempDir dir;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ("", cat::file2string(dir.file("missing.txt").c_str()));
+    std::string missing = dir.file("missing.txt");
+    EXPECT_EQ("", cat::file2string(missing.c_str()));
     EXPECT_EQ("", cat::file2string(nullptr));
-    std::string err = testing::internal::GetCapturedStderr();
-    (void)err;  // the lines go through the output buffer; see the output-stream tests
+    EXPECT_EQ("", cat::file2string(dir.path().c_str()));  // a folder cannot be read
+    EXPECT_EQ("Cannot open file: " + missing + "\nNo file pointer in file2string\n" +
+                  "Read error in file: " + dir.path() + "\n",
+              sink.all());
 }
 
 TEST(Match, Table) {

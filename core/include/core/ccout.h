@@ -59,8 +59,6 @@ protected:
 
 private:
     void _initsync();
-    void put_char(char c);
-    void hand_out();
 
     cSlot<cTheOutStreambuf> initslot;
     bool synced_ = false;
@@ -73,9 +71,12 @@ private:
 // and destroyed when it is unloaded.
 extern cTheOutStreambuf& cOutSigStreambuf;
 
-// Writes text to the debugger output: off by default; with QL_DEBUGOUT set in the
-// environment the text goes to the process's standard error file instead.
+// The function of debugout: passes the text to the debugger output, then, while the rest is
+// 1024 characters or longer, the rest from 1023 characters further on, and so on.
 void debugout_write(const char* text);
+// The debugger output itself (the platform's by default); tests put their own in its place.
+using cDebugSink = void (*)(const char*);
+cDebugSink cSetDebugSink(cDebugSink sink);
 using cDebugoutSlot = cFunctionSlot1<const char*, void (*)(const char*)>;
 extern cDebugoutSlot& debugout;
 

@@ -84,7 +84,8 @@ class cErrStream : public cErr, public cOstringstream {
 public:
     explicit cErrStream(unsigned code = 0) : cErr(code), cOstringstream(text) {}
     cErrStream(unsigned code, const std::string& s) : cErr(code, s), cOstringstream(text) {}
-    cErrStream(const cErrStream& other) : cErr(other), cOstringstream(text) {}
+    cErrStream(const cErrStream& other)
+        : std::basic_ios<char>(), cErr(other), cOstringstream(text) {}
     cErrStream& operator=(const cErrStream& other) {
         cErr::operator=(other);
         return *this;

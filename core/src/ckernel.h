@@ -1,0 +1,55 @@
+// Functions of the object kernel that the build of the standard objects installs; shared by
+// the kernel's own sources only.
+#pragma once
+
+#include "core/cobj.h"
+#include "core/ctype.h"
+
+namespace kernel {
+
+// Default members of every type.
+bool default_create(cObj& self);
+bool default_equal(cObj& self, cRef<cObj>& other);
+cRef<cObj> default_iterobj(cRef<cObj> self);
+
+// Hash and equality chosen by the name of a new type.
+unsigned string_hash(const cRef<cObj>& r);
+bool string_eq(const cRef<cObj>& a, const cRef<cObj>& b);
+unsigned int_hash(const cRef<cObj>& r);
+bool int_eq(const cRef<cObj>& a, const cRef<cObj>& b);
+
+// What the build installs on the scalar types.
+bool write_int(cObj& self, cRef<cObj>& stream);
+bool write_float(cObj& self, cRef<cObj>& stream);
+bool write_double(cObj& self, cRef<cObj>& stream);
+bool write_bool(cObj& self, cRef<cObj>& stream);
+bool write_string(cObj& self, cRef<cObj>& stream);
+cRef<cObj> string_length(cRef<cObj> self);
+unsigned float_hash(const cRef<cObj>& r);
+bool float_eq(const cRef<cObj>& a, const cRef<cObj>& b);
+unsigned double_hash(const cRef<cObj>& r);
+bool double_eq(const cRef<cObj>& a, const cRef<cObj>& b);
+
+// Converters, target from source.
+bool bool_from_int(cObj& t, cRef<cObj>& s);
+bool int_from_bool(cObj& t, cRef<cObj>& s);
+bool int_from_float(cObj& t, cRef<cObj>& s);
+bool int_from_double(cObj& t, cRef<cObj>& s);
+bool double_from_bool(cObj& t, cRef<cObj>& s);
+bool double_from_float(cObj& t, cRef<cObj>& s);
+bool double_from_int(cObj& t, cRef<cObj>& s);
+bool float_from_bool(cObj& t, cRef<cObj>& s);
+bool float_from_double(cObj& t, cRef<cObj>& s);
+bool float_from_int(cObj& t, cRef<cObj>& s);
+
+// Reading a call argument: false for null, nil-typed and unconvertible objects.
+bool arg_as_int(const cRef<cObj>& a, int& out);
+bool arg_as_bool(const cRef<cObj>& a, bool& out);
+
+// The function pointer of a standard method implementation, as the method table keeps it.
+template <class F>
+cExeAnyFn any_fn(F f) {
+    return reinterpret_cast<cExeAnyFn>(f);
+}
+
+}  // namespace kernel

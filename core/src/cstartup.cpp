@@ -1,0 +1,16 @@
+// Start and end of the library's runtime services.
+//
+// Objects of one library are constructed in the order of its object files, and their
+// destructors run in the reverse order. This file sorts behind the one that defines the
+// global signals, so the output buffer is made after them and destroyed before them.
+#include "core/ccout.h"
+
+namespace {
+struct Startup {
+    Startup() { cat::output_load(); }
+    ~Startup() { cat::output_unload(); }
+    Startup(const Startup&) = delete;
+    Startup& operator=(const Startup&) = delete;
+};
+Startup startup;
+}  // namespace

@@ -1,0 +1,373 @@
+// The standard objects: the error objects, the sentinels, the fifteen standard types, the
+// constants and the global maps, all built together on first use and torn down at unload.
+#include "core/cstd.h"
+
+#include <ostream>
+
+#include "ckernel.h"
+#include "core/cerr.h"
+#include "core/csignal.h"
+
+cStdObjects* cat::std_objects = nullptr;
+
+// ---------------------------------------------------------------------------------------------
+// Default write and read, and the readers and writers of the scalar types
+
+bool cat::write_voiddata(cObj& self, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    if (!os)
+        return false;
+    *os << "/* id=" << self.obid() << ", refs=" << self.refs() << " */";
+    os->flush();
+    return true;
+}
+
+bool cat::read_voiddata(cObj&, cRef<cObj>&) { return true; }
+
+bool cat::scan_attrset(cObj& self, cRef<cObj>& stream) {
+    std::istream* is = cat::istream_of(stream);
+    if (!is)
+        return false;
+    if (int* i = cat::value_of<int>(self))
+        return cat::read_int(*is, *i);
+    if (float* f = cat::value_of<float>(self))
+        return cat::read_float(*is, *f);
+    if (double* d = cat::value_of<double>(self))
+        return cat::read_double(*is, *d);
+    if (bool* b = cat::value_of<bool>(self)) {
+        std::string word;
+        if (!(*is >> word) || (word != "true" && word != "false")) {
+            is->clear();
+            return false;
+        }
+        *b = word == "true";
+        return true;
+    }
+    if (std::string* s = cat::value_of<std::string>(self)) {
+        std::string word;
+        if (!(*is >> word)) {
+            is->clear();
+            return false;
+        }
+        *s = word;
+        return true;
+    }
+    return !is->bad();
+}
+
+namespace {
+bool is_ident(const std::string& s) {
+    if (s.empty())
+        return false;
+    auto letter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    if (!letter(s[0]))
+        return false;
+    for (char c : s)
+        if (!letter(c) && !(c >= '0' && c <= '9'))
+            return false;
+    return true;
+}
+}  // namespace
+
+bool kernel::write_string(cObj& self, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    const std::string* s = cat::value_of<std::string>(self);
+    if (!os || !s)
+        return false;
+    if (is_ident(*s)) {
+        *os << *s;
+        return true;
+    }
+    *os << '"';
+    for (char c : *s) {
+        if (c == '"' || c == '\\' || c == '\'')
+            *os << '\\';
+        *os << c;
+    }
+    *os << '"';
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Global methods
+
+namespace {
+cRef<cObj> gm_type(cRef<cObj> o) {
+    if (!o || !o->type_ptr())
+        return cat::bad();
+    return cRef<cObj>(static_cast<cObj&>(o->type()));
+}
+
+cRef<cObj> gm_iterobj(cRef<cObj> o) { return o ? o->iterobj() : cat::bad(); }
+
+cRef<cObj> gm_ommap(cRef<cObj> o) {
+    if (!o || !o->has_ommap())
+        return cat::badfind();
+    return cRef<cObj>(new cMapObj(cRef<cAttrHash>(o->ommap())));
+}
+
+cRef<cObj> gm_getslice(cRef<cObj> o, cRef<cObj> a, cRef<cObj> b) {
+    int from;
+    if (!o || !kernel::arg_as_int(a, from))
+        return cat::bad();
+    int count = 1;
+    if (cat::is_void(b) || !kernel::arg_as_int(b, count))
+        count = 1;
+    return o->getslice(from, count, nullptr);
+}
+
+cRef<cObj> gm_new(cRef<cObj> name) {
+    const std::string* s = cat::value_of<std::string>(name);
+    if (!s)
+        return cat::bad();
+    cRef<cObj> t = cat::typemap().datamap().getitem(*s);
+    if (!t || !t->is_type())
+        return cat::bad();
+    return static_cast<cTypeObj&>(*t).newobj();
+}
+
+cRef<cObj> gm_flags(cRef<cObj> o) {
+    return o ? cRef<cObj>(new cObjD<int>(o->flags())) : cat::bad();
+}
+
+cRef<cObj> gm_flags_of(cRef<cObj> o, cRef<cObj> mask) {
+    int m;
+    if (!o || !kernel::arg_as_int(mask, m))
+        return cat::bad();
+    return cRef<cObj>(new cObjD<int>(o->flags() & m));
+}
+
+cRef<cObj> gm_entrytype(cRef<cObj> o) {
+    auto* m = o && o->is_container() ? dynamic_cast<cMapObj*>(o.get()) : nullptr;
+    if (!m)
+        return cat::bad();
+    if (!m->entrytype())
+        return cat::badfind();
+    return cat::make_valobj(m->entrytype()->name());
+}
+
+// Sets or clears a flag from v: none or nil sets it, otherwise v read as a bool decides.
+bool set_flag_from(cObj& o, const cRef<cObj>& v, int flag) {
+    bool on = true;
+    if (!cat::is_void(v) && !kernel::arg_as_bool(v, on))
+        return false;
+    if (on)
+        o.setflags(flag);
+    else
+        o.unsetflags(flag);
+    return true;
+}
+
+bool gm_set_const_flag(cObj& o, cRef<cObj>& v) { return set_flag_from(o, v, cObjBase::f_const); }
+
+bool gm_set_const_keys(cObj& o, cRef<cObj>& v) {
+    return o.is_container() && set_flag_from(o, v, cObjBase::f_constkeys);
+}
+
+bool gm_set_entrytype(cObj& o, cRef<cObj>& t) {
+    auto* m = o.is_container() ? dynamic_cast<cMapObj*>(&o) : nullptr;
+    if (!m)
+        return false;
+    if (!t || t.get() == cat::badfind().get()) {
+        m->set_entrytype(nullptr);
+        return true;
+    }
+    cRef<cObj> type = cat::type_of_key(t);
+    if (!type || !type->is_type())
+        return false;
+    // Types outlive the containers that name them; the entry type is not counted.
+    m->set_entrytype(static_cast<cTypeObj*>(type.get()));
+    return true;
+}
+
+void fill_gmmap(cAttrHash& g) {
+    g.mapitem("type", cat::exe_member(&gm_type));
+    g.mapitem("iterobj", cat::exe_member(&gm_iterobj));
+    g.mapitem("ommap", cat::exe_member(&gm_ommap));
+    g.mapitem("getslice", cat::exe_member(&gm_getslice));
+    g.mapitem("new", cat::exe_member(&gm_new));
+    g.mapitem("wformat", cat::make_valobj("wc"));
+    g.mapitem("cpcommands", cat::make_valobj("-a-"));
+    g.mapitem("flags", cat::exe_member(&gm_flags));
+    g.mapitem("flags_of", cat::exe_member(&gm_flags_of));
+    g.mapitem("entrytype", cat::exe_member(&gm_entrytype));
+    g.mapitem("set_const_flag", cat::exe_member(&gm_set_const_flag));
+    g.mapitem("set_const_keys", cat::exe_member(&gm_set_const_keys));
+    g.mapitem("set_entrytype", cat::exe_member(&gm_set_entrytype));
+}
+
+void fill_constmap(cAttrHash& c, const cStdObjects& so) {
+    c.mapitem("nil", so.nil);
+    c.mapitem("bad", so.bad);
+    c.mapitem("badfind", so.badfind);
+    c.mapitem("true", so.btrue);
+    c.mapitem("false", so.bfalse);
+    c.mapitem("REQUIRED", cRef<cObj>(new cObj(true)));
+    c.mapitem("IMPLIED", cRef<cObj>(new cObj(true)));
+    c.mapitem("FIXED", cRef<cObj>(new cObj(true)));
+}
+
+cTypeObj* new_type(const char* name, cTypeObj::init_fn init) { return new cTypeObj(name, init); }
+
+void set_member(cTypeObj* t, const char* name, cRef<cObj> member) { t->set_tmember(name, member); }
+
+// Releases the one reference that a process-wide pointer holds.
+template <class T>
+void release(T*& p) {
+    if (p && p->decref())
+        delete p;
+    p = nullptr;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The build
+
+void cat::init_stdtypes() {
+    if (std_objects)
+        return;
+    std_objects = new cStdObjects;
+    cStdObjects& so = *std_objects;
+
+    so.sig_error = new cSignal1<cErr&>;
+    so.errhandler = new cErrHandler(0x90000000u, 0, 0);
+    so.sig_error->connect(*so.errhandler, false, nullptr, nullptr);
+    so.eros = new cErrStream(0);
+
+    so.nil = cRef<cObj>(new cObj(false));
+    so.bad = cRef<cObj>(new cObj(false));
+    so.badfind = cRef<cObj>(new cObj(false));
+
+    so.registry = new cAttrHash();
+
+    so.t_string = new_type("string", &cTomValue<std::string>::init);
+    so.t_nil = new_type("niltype", nullptr);
+    so.t_type = new_type("type", nullptr);
+    so.t_exe = new_type("exe", nullptr);
+    so.t_exe->setflags(cObjBase::tf_exe);
+    so.t_string->ctor_internal(so.t_type, &cTomValue<std::string>::init);
+    so.t_nil->ctor_internal(so.t_type, nullptr);
+    so.t_type->ctor_internal(so.t_type, nullptr);
+    so.t_exe->ctor_internal(so.t_type, nullptr);
+    so.bootstrapped = true;
+
+    so.nil->set_type(so.t_nil);
+    so.bad->set_type(so.t_nil);
+    so.badfind->set_type(so.t_nil);
+
+    so.t_bool = new_type("bool", &cTomValue<bool>::init);
+    so.bfalse = cRef<cObj>(new cObjD<bool>(so.t_bool, false));
+    so.bfalse->setflags(cObjBase::f_const);
+    so.btrue = cRef<cObj>(new cObjD<bool>(so.t_bool, true));
+    so.btrue->setflags(cObjBase::f_const);
+
+    so.t_int = new_type("int", &cTomValue<int>::init);
+    so.t_float = new_type("float", &cTomValue<float>::init);
+    so.t_double = new_type("double", &cTomValue<double>::init);
+    so.t_map = new_type("map", &cTomMap::init);
+    so.t_set = new_type("set", &cTomSet::init);
+    so.t_vector = new_type("vector", &cTomVector::init);
+    so.t_iterator = new_type("iterator", &cTomIterator::init);
+    so.t_choice = new_type("choice", &cTomChoice::init);
+    so.t_attspec = new_type("attspec", &cTomAttspec::init);
+    so.t_attlist = new_type("attlist", &cTomAttlist::init);
+
+    for (cTypeObj* t : {so.t_string, so.t_nil, so.t_type, so.t_exe, so.t_bool, so.t_int,
+                        so.t_float, so.t_double, so.t_map, so.t_set, so.t_vector, so.t_iterator,
+                        so.t_choice, so.t_attspec, so.t_attlist})
+        cTypeInsert::insert(cRef<cTypeObj>(*t), true);
+
+    for (cTypeObj* t : {so.t_int, so.t_float, so.t_double, so.t_string, so.t_bool, so.t_map,
+                        so.t_set, so.t_vector})
+        t->setflags(cObjBase::tf_plain);
+
+    set_member(so.t_int, "write", exe_member(&kernel::write_int));
+    set_member(so.t_float, "write", exe_member(&kernel::write_float));
+    set_member(so.t_double, "write", exe_member(&kernel::write_double));
+    set_member(so.t_string, "write", exe_member(&kernel::write_string));
+    set_member(so.t_bool, "write", exe_member(&kernel::write_bool));
+    for (cTypeObj* t : {so.t_int, so.t_float, so.t_double, so.t_string, so.t_bool})
+        set_member(t, "read", exe_member(&cat::scan_attrset));
+    set_member(so.t_int, "add", exe_member(&cTomValue<int>::m_add));
+    set_member(so.t_float, "add", exe_member(&cTomValue<float>::m_add));
+    set_member(so.t_double, "add", exe_member(&cTomValue<double>::m_add));
+    set_member(so.t_string, "add", exe_member(&cTomValue<std::string>::m_add));
+    set_member(so.t_string, "size", exe_member(&kernel::string_length));
+
+    so.t_float->set_hash(&kernel::float_hash, &kernel::float_eq);
+    so.t_double->set_hash(&kernel::double_hash, &kernel::double_eq);
+
+    so.t_bool->set_converter(*so.t_int, &kernel::bool_from_int);
+    so.t_int->set_converter(*so.t_bool, &kernel::int_from_bool);
+    so.t_int->set_converter(*so.t_float, &kernel::int_from_float);
+    so.t_int->set_converter(*so.t_double, &kernel::int_from_double);
+    so.t_double->set_converter(*so.t_bool, &kernel::double_from_bool);
+    so.t_double->set_converter(*so.t_float, &kernel::double_from_float);
+    so.t_double->set_converter(*so.t_int, &kernel::double_from_int);
+    so.t_float->set_converter(*so.t_bool, &kernel::float_from_bool);
+    so.t_float->set_converter(*so.t_double, &kernel::float_from_double);
+    so.t_float->set_converter(*so.t_int, &kernel::float_from_int);
+
+    so.typemap = new cMapObj(cRef<cAttrHash>(*so.registry));
+    so.constmap = new cMapObj;
+    so.gmmap = new cMapObj;
+    so.dbase = new cMapObj;
+
+    so.dbase->datamap().mapitem("typemap", cRef<cObj>(*so.typemap));
+    so.dbase->datamap().mapitem("constmap", cRef<cObj>(*so.constmap));
+    so.dbase->datamap().mapitem("gmmap", cRef<cObj>(*so.gmmap));
+
+    fill_gmmap(so.gmmap->datamap());
+    fill_constmap(so.constmap->datamap(), so);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The teardown. Every standard object is held by counted references; the teardown drops the
+// references of the process-wide pointers, so an object that something still holds stays
+// alive instead of being deleted under its holder. Members and converters of the types go
+// first: they are the references that tie the types to each other.
+
+void cat::exit_stdtypes() {
+    cStdObjects* so = std_objects;
+    if (!so)
+        return;
+
+    release(so->dbase);
+    release(so->typemap);
+    release(so->constmap);
+    release(so->gmmap);
+    cAttrNode::drop_placeholder();
+
+    cTypeObj** types[] = {&so->t_signal, &so->t_attlist, &so->t_attspec, &so->t_choice,
+                          &so->t_iterator, &so->t_vector, &so->t_map,    &so->t_set,
+                          &so->t_exe,     &so->t_type,    &so->t_float,  &so->t_double,
+                          &so->t_bool,    &so->t_int,     &so->t_nil,    &so->t_string};
+    for (cTypeObj** t : types)
+        if (*t)
+            (*t)->tmmap().clear();
+    so->registry->clear();
+    release(so->registry);
+    for (cTypeObj** t : types)
+        release(*t);
+
+    so->nil = nullptr;
+    so->bad = nullptr;
+    so->badfind = nullptr;
+    so->btrue = nullptr;
+    so->bfalse = nullptr;
+
+    delete so->eros;
+    delete so->errhandler;
+    delete so->sig_error;
+    delete so;
+    std_objects = nullptr;
+}
+
+namespace {
+// Runs the teardown when the library is unloaded, after everything that was loaded after it.
+struct StdTeardown {
+    ~StdTeardown() { cat::exit_stdtypes(); }
+} std_teardown;
+}  // namespace
