@@ -35,11 +35,10 @@ cRef<cObj> key_copy(const cRef<cObj>& key) {
 cAttrNode* placeholder_node = nullptr;
 }  // namespace
 
-cAttrNode::cAttrNode(const cRef<cObj>& key)
-    : node_base(key_copy(key)), value_(cat::nil()), anid_(an_lstid++) {}
+cAttrNode::cAttrNode(const cRef<cObj>& k) : node_base(key_copy(k)), value_(cat::nil()), anid_(an_lstid++) {}
 
-cAttrNode::cAttrNode(const cRef<cObj>& key, const cRef<cObj>& value)
-    : node_base(key_copy(key)), value_(value), anid_(an_lstid++) {}
+cAttrNode::cAttrNode(const cRef<cObj>& k, const cRef<cObj>& v)
+    : node_base(key_copy(k)), value_(v), anid_(an_lstid++) {}
 
 cAttrNode::cAttrNode(const cAttrNode& o)
     : node_base(key_copy(o.key)), cObjBase(o), value_(o.value_), anid_(an_lstid++) {}

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "core/cobj.h"
+
 // ---- cException, cErr ----
 
 cException::~cException() = default;
@@ -125,27 +127,14 @@ void cErrHandler::dohandler(cErr& e) {
 
 // ---- the process-wide error objects ----
 
-namespace {
-// The signal comes first, so that the handler is destroyed before it.
-struct ErrorObjects {
-    cSignal1<cErr&> signal;
-    cErrHandler handler{0x90000000u, 0, 0};
-    ErrorObjects() { signal.connect(handler); }
-};
-
-ErrorObjects& error_objects() {
-    static ErrorObjects objects;
-    return objects;
-}
-}  // namespace
-
 // One stream per thread, so that errors reported on two threads never mix their texts.
 cErrStream& eros() {
     thread_local cErrStream stream;
     return stream;
 }
 
+// The signal and its handler are standard objects, made together with the others.
 namespace cat {
-cSignal1<cErr&>& sig_error() { return error_objects().signal; }
-cErrHandler& errhandler() { return error_objects().handler; }
+cSignal1<cErr&>& sig_error() { return *stdobj().sig_error; }
+cErrHandler& errhandler() { return *stdobj().errhandler; }
 }  // namespace cat

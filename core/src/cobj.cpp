@@ -14,6 +14,7 @@
 #include "core/cexe.h"
 #include "core/cmap.h"
 #include "core/csigobj.h"
+#include "core/cstd.h"
 #include "core/ctype.h"
 #include "core/cvop.h"
 

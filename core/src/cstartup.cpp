@@ -4,11 +4,17 @@
 // destructors run in the reverse order. This file sorts behind the one that defines the
 // global signals, so the output buffer is made after them and destroyed before them.
 #include "core/ccout.h"
+#include "core/cobj.h"
 
 namespace {
 struct Startup {
     Startup() { cat::output_load(); }
-    ~Startup() { cat::output_unload(); }
+    // The standard objects go first: everything loaded after this library has gone by now,
+    // and their error handler still writes through the output buffer.
+    ~Startup() {
+        cat::exit_stdtypes();
+        cat::output_unload();
+    }
     Startup(const Startup&) = delete;
     Startup& operator=(const Startup&) = delete;
 };

@@ -2,11 +2,13 @@
 // constants and the global maps, all built together on first use and torn down at unload.
 #include "core/cstd.h"
 
+#include <cstdlib>
 #include <ostream>
 
 #include "ckernel.h"
 #include "core/cerr.h"
 #include "core/csignal.h"
+#include "core/cutil.h"
 
 cStdObjects* cat::std_objects = nullptr;
 
@@ -55,38 +57,16 @@ bool cat::scan_attrset(cObj& self, cRef<cObj>& stream) {
     return !is->bad();
 }
 
-namespace {
-bool is_ident(const std::string& s) {
-    if (s.empty())
-        return false;
-    auto letter = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-    };
-    if (!letter(s[0]))
-        return false;
-    for (char c : s)
-        if (!letter(c) && !(c >= '0' && c <= '9'))
-            return false;
-    return true;
-}
-}  // namespace
-
 bool kernel::write_string(cObj& self, cRef<cObj>& stream) {
     std::ostream* os = cat::ostream_of(stream);
     const std::string* s = cat::value_of<std::string>(self);
     if (!os || !s)
         return false;
-    if (is_ident(*s)) {
-        *os << *s;
-        return true;
-    }
-    *os << '"';
-    for (char c : *s) {
-        if (c == '"' || c == '\\' || c == '\'')
-            *os << '\\';
-        *os << c;
-    }
-    *os << '"';
+    std::string text = *s;
+    if (cat::escape(text))
+        *os << text;
+    else
+        *os << '"' << text << '"';
     return true;
 }
 
@@ -198,15 +178,19 @@ void fill_gmmap(cAttrHash& g) {
     g.mapitem("set_entrytype", cat::exe_member(&gm_set_entrytype));
 }
 
+// The constants are placed directly: a store of badfind would remove its entry instead.
 void fill_constmap(cAttrHash& c, const cStdObjects& so) {
-    c.mapitem("nil", so.nil);
-    c.mapitem("bad", so.bad);
-    c.mapitem("badfind", so.badfind);
-    c.mapitem("true", so.btrue);
-    c.mapitem("false", so.bfalse);
-    c.mapitem("REQUIRED", cRef<cObj>(new cObj(true)));
-    c.mapitem("IMPLIED", cRef<cObj>(new cObj(true)));
-    c.mapitem("FIXED", cRef<cObj>(new cObj(true)));
+    auto put = [&c](const char* name, const cRef<cObj>& value) {
+        c.insert(cat::make_valobj(name), value, nullptr);
+    };
+    put("nil", so.nil);
+    put("bad", so.bad);
+    put("badfind", so.badfind);
+    put("true", so.btrue);
+    put("false", so.bfalse);
+    put("REQUIRED", cRef<cObj>(new cObj(true)));
+    put("IMPLIED", cRef<cObj>(new cObj(true)));
+    put("FIXED", cRef<cObj>(new cObj(true)));
 }
 
 cTypeObj* new_type(const char* name, cTypeObj::init_fn init) { return new cTypeObj(name, init); }
@@ -225,16 +209,23 @@ void release(T*& p) {
 // ---------------------------------------------------------------------------------------------
 // The build
 
+namespace {
+bool torn_down = false;
+}
+
 void cat::init_stdtypes() {
     if (std_objects)
         return;
+    // The library's unload tears the objects down once; a use after that builds them again,
+    // and then they go at exit.
+    if (torn_down)
+        std::atexit(&cat::exit_stdtypes);
     std_objects = new cStdObjects;
     cStdObjects& so = *std_objects;
 
     so.sig_error = new cSignal1<cErr&>;
     so.errhandler = new cErrHandler(0x90000000u, 0, 0);
     so.sig_error->connect(*so.errhandler, false, nullptr, nullptr);
-    so.eros = new cErrStream(0);
 
     so.nil = cRef<cObj>(new cObj(false));
     so.bad = cRef<cObj>(new cObj(false));
@@ -358,16 +349,9 @@ void cat::exit_stdtypes() {
     so->btrue = nullptr;
     so->bfalse = nullptr;
 
-    delete so->eros;
     delete so->errhandler;
     delete so->sig_error;
     delete so;
     std_objects = nullptr;
+    torn_down = true;
 }
-
-namespace {
-// Runs the teardown when the library is unloaded, after everything that was loaded after it.
-struct StdTeardown {
-    ~StdTeardown() { cat::exit_stdtypes(); }
-} std_teardown;
-}  // namespace

@@ -29,8 +29,8 @@ public:
     // Node flag: the type of the value is fixed; assignments of another type are refused.
     static constexpr int nf_fixtype = 0x2;
 
-    explicit cAttrNode(const cRef<cObj>& key);
-    cAttrNode(const cRef<cObj>& key, const cRef<cObj>& value);
+    explicit cAttrNode(const cRef<cObj>& k);
+    cAttrNode(const cRef<cObj>& k, const cRef<cObj>& v);
     ~cAttrNode() override;
 
     const cRef<cObj>& valref() const noexcept { return value_; }

@@ -239,7 +239,6 @@ struct cStdObjects {
     cMapObj* constmap = nullptr;
     cMapObj* gmmap = nullptr;
     cMapObj* dbase = nullptr;
-    cErrStream* eros = nullptr;
     cSignal1<cErr&>* sig_error = nullptr;
     cErrHandler* errhandler = nullptr;
     bool bootstrapped = false;  // the four bootstrap types are complete

@@ -113,14 +113,17 @@ int clamp_to_int(double d) noexcept;
 
 }  // namespace cat
 
-// A lookup key that refers to the caller's text or number: const, without id, and alive for
-// one call only, so a lookup copies nothing. Stores clone it.
+// A lookup key that refers to the caller's text (numbers are held): const, without id, and
+// alive for one call only, so a lookup copies no text. Stores clone it.
 template <class T>
 class cTempKey {
+    using held_type = std::conditional_t<std::is_arithmetic_v<T>, T, const T&>;
+
 public:
-    explicit cTempKey(const T& v) : obj_(const_cast<T&>(v)), ref_(obj_) {
+    explicit cTempKey(const T& v) : held_(v), obj_(const_cast<T&>(static_cast<const T&>(held_))) {
         obj_.obid(0);
         obj_.setflags(cObjBase::f_const);
+        ref_ = cRef<cObj>(obj_);
     }
     cTempKey(const cTempKey&) = delete;
     cTempKey& operator=(const cTempKey&) = delete;
@@ -130,6 +133,7 @@ public:
     operator const cRef<cObj>&() const noexcept { return ref_; }
 
 private:
+    held_type held_;
     cObjDR<T> obj_;
     cRef<cObj> ref_;
 };
