@@ -225,3 +225,83 @@ bool cDoubleFormat::set_str(const char* text, bool& changed) {
     *value_ = v;
     return true;
 }
+
+// ---- the type "intf" ----
+
+cIntValF::cIntValF(int v, Format f)
+    : cObjD<int>(&cat::type_intf(), v), cIntFormat(cObjD<int>::value(), f) {}
+
+cIntValF::cIntValF(const cIntValF& other)
+    : cObjD<int>(&cat::type_intf(), other.cObjD<int>::value()),
+      cIntFormat(cObjD<int>::value(), other.format()) {}
+
+cIntValF::~cIntValF() = default;
+
+cIntRefF::cIntRefF(int& ref, Format f) : cObjDR<int>(&cat::type_intf(), ref), cIntFormat(ref, f) {}
+
+cIntRefF::cIntRefF(const cIntRefF& other)
+    : cObjDR<int>(&cat::type_intf(), other.cObjDR<int>::value()),
+      cIntFormat(other.cObjDR<int>::value(), other.format()) {}
+
+cIntRefF::~cIntRefF() = default;
+
+namespace {
+
+cIntFormat* format_of(cObj& o) { return dynamic_cast<cIntFormat*>(&o); }
+
+cRef<cObj> intf_newobj(cRef<cObj>) { return cRef<cObj>(new cIntValF(0, cIntFormat::dec)); }
+
+bool intf_write(cObj& self, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    cIntFormat* f = format_of(self);
+    if (!os || !f)
+        return false;
+    *os << f->str();
+    os->flush();
+    return !os->bad();
+}
+
+bool intf_read(cObj& self, cRef<cObj>& stream) {
+    std::istream* is = cat::istream_of(stream);
+    cIntFormat* f = format_of(self);
+    if (!is || !f)
+        return false;
+    std::string word;
+    *is >> word;
+    if (!word.empty() && word[0] == '"')
+        word = word.size() >= 2 ? word.substr(1, word.size() - 2) : std::string();
+    if (is->fail())
+        return false;
+    return f->set_str(word.c_str());
+}
+
+bool intf_from_string(cObj& target, cRef<cObj>& source) {
+    cIntFormat* f = format_of(target);
+    const std::string* s = cat::value_of<std::string>(source);
+    return f && s && f->set_str(s->c_str());
+}
+
+bool intf_from_int(cObj& target, cRef<cObj>& source) {
+    cIntFormat* f = format_of(target);
+    const int* v = cat::value_of<int>(source);
+    if (!f || !v)
+        return false;
+    f->set_value(*v);
+    return true;
+}
+
+}  // namespace
+
+cTypeObj& cat::type_intf() { return cat::find_type("intf"); }
+
+void cat::init_intf_type(cStdObjects& so) {
+    cRef<cTypeObj> t(new cTypeObj("intf", nullptr));
+    t->inherit(*so.t_int);
+    t->inherit_converters(*so.t_int);
+    t->set_converter(*so.t_string, &intf_from_string);
+    t->set_converter(*so.t_int, &intf_from_int);
+    t->set_tmember("newobj", cat::exe_member(&intf_newobj));
+    t->set_tmember("write", cat::exe_member(&intf_write));
+    t->set_tmember("read", cat::exe_member(&intf_read));
+    cTypeInsert::insert(t, true);
+}

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/cvop.h"
+
 // An int shown in decimal, hexadecimal, octal or binary.
 class cIntFormat {
 public:
@@ -103,3 +105,40 @@ public:
 private:
     double* value_;
 };
+
+// An int object of the type "intf": written in its display form ("intf(0x1F)"), and read
+// back with the form recognised from the text.
+class cIntValF : public cObjD<int>, public cIntFormat {
+public:
+    explicit cIntValF(int v = 0, Format f = dec);
+    cIntValF(const cIntValF& other);
+    ~cIntValF() override;
+    int value() const { return cIntFormat::value(); }
+    using cIntFormat::set_value;
+    cIntValF& operator=(const cIntValF& other) {
+        cObjD<int>::operator=(other);
+        cIntFormat::operator=(other);
+        return *this;
+    }
+};
+
+// The same over an int held elsewhere, which must outlive the object.
+class cIntRefF : public cObjDR<int>, public cIntFormat {
+public:
+    cIntRefF(int& ref, Format f);
+    cIntRefF(const cIntRefF& other);
+    ~cIntRefF() override;
+    int value() const { return cIntFormat::value(); }
+    using cIntFormat::set_value;
+    cIntRefF& operator=(const cIntRefF& other) {
+        cObjDR<int>::operator=(other);
+        cIntFormat::operator=(other);
+        return *this;
+    }
+};
+
+namespace cat {
+// The type "intf"; made with the standard objects.
+cTypeObj& type_intf();
+void init_intf_type(cStdObjects& so);
+}  // namespace cat

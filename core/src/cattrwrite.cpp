@@ -1,0 +1,451 @@
+// The attribute writer: layout of containers, shared objects, comments, and the file entry.
+#include "core/cattrfile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <locale>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cattrstate.h"
+#include "core/cattr.h"
+#include "core/cattrhash.h"
+#include "core/cnumfmt.h"
+#include "core/cstd.h"
+#include "core/ctype.h"
+#include "core/cutil.h"
+#include "core/cvop.h"
+
+int cat::write_indent0 = 2;
+int cat::write_indent = 4;
+
+namespace attrio {
+
+State& state() {
+    // The standard objects come first, so they outlive the objects this state holds.
+    static State s = (cat::stdobj(), State());
+    return s;
+}
+
+void enter() {
+    State& s = state();
+    if (++s.depth == 0)
+        s.indent = cat::write_indent0;
+    else
+        s.indent += cat::write_indent;
+}
+
+void leave() {
+    State& s = state();
+    --s.depth;
+    if (s.depth > 0) {
+        s.indent -= cat::write_indent;
+    } else if (s.depth == 0) {
+        s.indent = cat::write_indent0;
+    } else {
+        s.depth = -1;
+        s.indent = 0;
+        s.objects.clear();
+        s.paths.clear();
+    }
+}
+
+void push_key(const std::string& text) {
+    State& s = state();
+    s.keys.push_back(text);
+    s.path += '/';
+    s.path += text;
+}
+
+void pop_key() {
+    State& s = state();
+    if (s.keys.empty())
+        return;
+    s.path.resize(s.path.size() - s.keys.back().size() - 1);
+    s.keys.pop_back();
+}
+
+}  // namespace attrio
+
+cat::DoWriteIndent::DoWriteIndent(int amount) : amount_(amount) { attrio::state().indent += amount_; }
+
+cat::DoWriteIndent::~DoWriteIndent() { attrio::state().indent -= amount_; }
+
+const char* cat::wformat(const cObj& obj) {
+    static const std::string empty;
+    // The member is held by its owner; the text stays valid while the owner keeps it.
+    cRef<cObj> f = obj.gmember("wformat");
+    const std::string* s = cat::value_of<std::string>(f);
+    return s ? s->c_str() : empty.c_str();
+}
+
+namespace {
+
+void blanks(std::ostream& os, int n) {
+    for (int i = 0; i < n; ++i)
+        os.put(' ');
+}
+
+// True when the text is nothing but white space and complete comments, so that it can stand
+// in the text as it is.
+bool is_comment_text(const std::string& text) {
+    std::istringstream is(text);
+    struct Probe : cAttrScanner {
+        using cAttrScanner::cAttrScanner;
+        using cAttrScanner::gettoken;
+    } probe(is);
+    probe.return_all(true);
+    std::size_t covered = 0;
+    cAttrLiteral t;
+    while (int code = probe.gettoken(t)) {
+        if (code != ATTR_COMMENT && code != ATTR_SPACE)
+            return false;
+        covered += t.text.size();
+    }
+    // An unclosed block comment is dropped by the lexer and leaves text uncovered; CRs
+    // before LFs are not handed on either.
+    std::size_t crs = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        crs += text[i] == '\r' && text[i + 1] == '\n';
+    return covered + crs == text.size();
+}
+
+// A comment as it goes into the text: kept when it is comment syntax already, else every
+// line made a line comment, so the reader never takes it for data.
+std::string comment_text(const cObj& obj, bool& has_comment) {
+    has_comment = false;
+    if (!obj.has_ommap())
+        return std::string();
+    cRef<cObj> c = obj.omember("//");
+    if (cat::is_bad(c))
+        return std::string();
+    has_comment = true;
+    if (c->is_nil())
+        return std::string();
+    std::string text;
+    if (const std::string* s = cat::value_of<std::string>(c)) {
+        text = *s;
+    } else {
+        cObjD<std::string> conv(std::string{});
+        if (!conv.convert(*c))
+            return std::string();
+        text = conv.value();
+    }
+    if (text.empty() || is_comment_text(text))
+        return text;
+    std::string out = " //";
+    for (char ch : text) {
+        out += ch;
+        if (ch == '\n')
+            out += "//";
+    }
+    return out;
+}
+
+void write_container_comment(const cObj& obj, std::ostream& os, const char* format) {
+    if (format[0] != 'w')
+        return;
+    bool has = false;
+    std::string text = comment_text(obj, has);
+    os << text;
+}
+
+void write_value(const cRef<cObj>& key, const cRef<cObj>& value, std::ostream& os) {
+    attrio::State& s = attrio::state();
+    attrio::push_key(cat::as_text(key));
+    try {
+        auto found = s.objects.find(value.get());
+        if (found != s.objects.end()) {
+            os << "#cRef(" << found->second << ')';
+        } else {
+            s.objects.emplace(value.get(), s.path);
+            value->writeobj(os);
+        }
+    } catch (const cErr& e) {
+        std::cerr << "cErr during write of container, path='" << s.path << "':" << std::endl
+                  << e.as_string() << std::endl;
+    }
+    attrio::pop_key();
+}
+
+bool is_hidden_key(const cRef<cObj>& key) {
+    const std::string* s = cat::value_of<std::string>(key);
+    return s && !s->empty() && (*s)[0] == '#';
+}
+
+}  // namespace
+
+bool cAttrHash::write_hash(std::ostream& os, const char* format, cTypeObj* type) const {
+    const cAttrHash& hash = *this;
+    attrio::State& s = attrio::state();
+    const bool keyless = type && type != &cat::type_map();
+    const bool multi = !format || format[0] != 's';
+    if (multi)
+        os << '\n';
+    attrio::enter();
+    // The object whose entries these are: a reference to it from inside is written as a
+    // reference, never followed into an endless descent.
+    if (s.depth == 0 && hash.father())
+        s.objects.emplace(hash.father(), std::string());
+    for (cAttrNode* n = hash.first(); n; n = hash.next(n)) {
+        const cRef<cObj>& key = n->key;
+        const cRef<cObj>& value = n->valref();
+        if (is_hidden_key(key) || !value || !value->is_writable())
+            continue;
+        if (multi)
+            blanks(os, s.indent);
+        if (!keyless) {
+            key->writeobj(os);
+            os << "= ";
+        }
+        write_value(key, value, os);
+        os << (keyless ? ',' : ';');
+        bool has_comment = false;
+        std::string comment;
+        if (multi && (!value->is_container() || cat::wformat(*value)[0] == 's'))
+            comment = comment_text(*value, has_comment);
+        if (has_comment)
+            os << comment;
+        else
+            os.put(' ');
+        if (multi)
+            os << '\n';
+    }
+    attrio::leave();
+    if (multi)
+        blanks(os, s.indent);
+    return true;
+}
+
+// ---- write methods of the standard types ----
+
+namespace {
+
+bool write_container(cObj& self, cRef<cObj>& stream, char open, char close, cTypeObj* type) {
+    std::ostream* os = cat::ostream_of(stream);
+    auto* m = dynamic_cast<cMapObj*>(&self);
+    if (!os || !m)
+        return false;
+    const char* f = cat::wformat(self);
+    os->put(open);
+    write_container_comment(self, *os, f);
+    m->datamap().write_hash(*os, f, type);
+    os->put(close);
+    os->flush();
+    return true;
+}
+
+}  // namespace
+
+bool cTomMap::m_write(cObj& self, cRef<cObj>& stream) {
+    return write_container(self, stream, '{', '}', &cat::type_map());
+}
+
+bool cTomVector::m_write(cObj& self, cRef<cObj>& stream) {
+    return write_container(self, stream, '[', ']', &cat::type_vector());
+}
+
+bool cTomSet::m_write(cObj& self, cRef<cObj>& stream) {
+    return write_container(self, stream, '<', '>', &cat::type_set());
+}
+
+bool cTomMap::m_write0(cObj& self, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    auto* m = dynamic_cast<cMapObj*>(&self);
+    if (!os || !m)
+        return false;
+    m->datamap().write_hash(*os, cat::wformat(self), nullptr);
+    os->flush();
+    return true;
+}
+
+bool cTomOmmap::m_write(cObj& self, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    if (!os)
+        return false;
+    if (self.has_ommap())
+        self.ommap().write_hash(*os, cat::wformat(self), nullptr);
+    os->flush();
+    return true;
+}
+
+namespace {
+
+// Strings that would read back as something else go in quotes: the words true and false,
+// and every text that is no identifier. A line feed gets a backslash, so the quoted text
+// stays one token.
+bool write_string(cObj& self, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    const std::string* s = cat::value_of<std::string>(self);
+    if (!os || !s)
+        return false;
+    std::string copy = *s;
+    if (cat::escape(copy) && copy != "true" && copy != "false") {
+        *os << copy;
+        return true;
+    }
+    os->put('"');
+    for (char c : copy) {
+        if (c == '\n')
+            os->put('\\');
+        os->put(c);
+    }
+    os->put('"');
+    return true;
+}
+
+// Numbers with the point shown; digits beyond the stream's precision only when the shorter
+// text would not read back as the same number.
+template <class T>
+bool write_floating(cObj& self, cRef<cObj>& stream, const char* suffix) {
+    std::ostream* os = cat::ostream_of(stream);
+    const T* v = cat::value_of<T>(self);
+    if (!os || !v)
+        return false;
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text.setf(std::ios_base::showpoint);
+    std::streamsize p = os->precision();
+    for (;; ++p) {
+        text.str(std::string());
+        text.precision(p);
+        text << *v;
+        if (p >= std::numeric_limits<T>::max_digits10)
+            break;
+        std::istringstream back(text.str());
+        back.imbue(std::locale::classic());
+        T r{};
+        if ((back >> r) && (r == *v || *v != *v))
+            break;
+    }
+    *os << text.str() << suffix;
+    return !os->bad();
+}
+
+bool write_float(cObj& self, cRef<cObj>& stream) { return write_floating<float>(self, stream, "f"); }
+bool write_double(cObj& self, cRef<cObj>& stream) { return write_floating<double>(self, stream, ""); }
+
+}  // namespace
+
+// ---- the file entry ----
+
+namespace {
+
+const char* const header_line1 = "// Platform Orvanta(R), Attributes version 2.0";
+const char* const header_line2 = "// Written by the Quillory attribute writer";
+
+void cannot_write(const char* name) {
+    std::cerr << "Cannot open file for write: " << (name ? name : "") << std::endl;
+}
+
+bool write_to(std::ostream& os, const cObj& obj, bool header) {
+    os.imbue(std::locale::classic());
+    if (header)
+        os << header_line1 << '\n' << header_line2 << '\n' << '\n';
+    obj.writeobj(os);
+    os.flush();
+    return os.good();
+}
+
+mode_t new_file_mode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool write2file(const cObj& obj, const char* name, bool header) {
+    if (!name || !*name) {
+        cannot_write(name);
+        return false;
+    }
+    // The real file behind a link is replaced, not the link.
+    std::string target = name;
+    struct stat st;
+    bool exists = ::lstat(name, &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(name, nullptr)) {
+            target = real;
+            std::free(real);
+        }
+        exists = ::stat(target.c_str(), &st) == 0;
+    }
+    if (exists && (S_ISDIR(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
+        cannot_write(name);
+        return false;
+    }
+
+    std::size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = dir + "~ql" + base + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        if (errno == ENOENT || !exists) {
+            cannot_write(name);
+            return false;
+        }
+        // No room for a file beside it: write the file in place.
+        std::ofstream os(target, std::ios_base::out | std::ios_base::trunc);
+        if (!os.is_open()) {
+            cannot_write(name);
+            return false;
+        }
+        return write_to(os, obj, header);
+    }
+    ::fchmod(fd, exists ? (st.st_mode & 07777) : new_file_mode());
+    ::close(fd);
+
+    bool ok;
+    {
+        std::ofstream os(temp, std::ios_base::out | std::ios_base::trunc);
+        ok = os.is_open() && write_to(os, obj, header);
+        if (os.is_open()) {
+            os.close();
+            ok = ok && !os.fail();
+        }
+    }
+    if (ok) {
+        int sync_fd = ::open(temp.c_str(), O_RDONLY);
+        if (sync_fd >= 0) {
+            ok = ::fsync(sync_fd) == 0;
+            ::close(sync_fd);
+        }
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) == 0)
+        return true;
+    ::unlink(temp.c_str());
+    if (!ok)
+        std::cerr << "Write error in file: " << name << std::endl;
+    else
+        cannot_write(name);
+    return false;
+}
+
+// ---- installation ----
+
+void cat::init_attrfile_methods(cStdObjects& so) {
+    auto install = [](cTypeObj* t, const char* name, cRef<cObj> m) {
+        if (t)
+            t->set_tmember(name, std::move(m));
+    };
+    install(so.t_map, "write", cat::exe_member(&cTomMap::m_write));
+    install(so.t_map, "read", cat::exe_member(&cTomMap::m_read));
+    install(so.t_vector, "write", cat::exe_member(&cTomVector::m_write));
+    install(so.t_vector, "read", cat::exe_member(&cTomVector::m_read));
+    install(so.t_set, "write", cat::exe_member(&cTomSet::m_write));
+    install(so.t_set, "read", cat::exe_member(&cTomSet::m_read));
+    install(so.t_string, "write", cat::exe_member(&write_string));
+    install(so.t_float, "write", cat::exe_member(&write_float));
+    install(so.t_double, "write", cat::exe_member(&write_double));
+    cat::init_intf_type(so);
+}
