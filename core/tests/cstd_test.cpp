@@ -31,7 +31,7 @@ const StdType std_types[] = {
 
 TEST(StdTypes, FifteenRegisteredWithTypeAsTheirType) {
     EXPECT_EQ(&cat::typetype().type(), &cat::typetype());
-    EXPECT_EQ(cat::typemap().size(), 15);
+    EXPECT_EQ(cat::typemap().size(), 15 + 1);  // and "intf" of the number formats
     for (const StdType& t : std_types) {
         SCOPED_TRACE(t.name);
         cTypeObj& type = t.accessor();
