@@ -291,3 +291,5 @@ bool cAttrScanner::setdump(bool on) const {
 }
 
 bool cAttrScanner::read_failed() const { return lexer_->read_failed(); }
+
+bool& cAttrScanner::oneline() const { return lexer_->oneline; }

@@ -43,6 +43,7 @@ public:
     cSignal1<cErr&> sig_error;
     std::string filename;
     bool dump = false;
+    bool oneline = false;  // the readers' messages carry no position
 
     std::istream& stream() const { return *is_; }
     bool read_failed() const { return read_failed_; }

@@ -166,7 +166,7 @@ bool cAttrScan::openfile(const char* name, bool quiet) {
 }
 
 std::string cAttrScan::posstring() const {
-    if (oneline_)
+    if (oneline())
         return std::string();
     std::ostringstream os;
     const char* name = filename();
@@ -348,7 +348,8 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
     if (!last)
         last = &dummy;
     try {
-        int separators = 0;
+        // A separator that ended the object before counts: a second one is reported.
+        int separators = *last == ';' || *last == ',' ? 1 : 0;
         cAttrLiteral t;
         for (;;) {
             int code = gettok(t);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <vector>
+
+#include "core/cobj.h"
 
 namespace {
 
@@ -193,4 +196,14 @@ void cSetTracing(const std::string& text) {
             apply_item(r, item);
     for (cTracer* t : r.tracers)
         t->take_setting();
+}
+
+cTracer& cTracer::operator<<(const cObj& object) {
+    if (enabled_) {
+        std::ostringstream os;
+        object.writeobj(os);
+        for (const auto& s : strlist_)
+            s->stream() << os.str();
+    }
+    return *this;
 }

@@ -80,7 +80,7 @@ public:
     cErrStream& errp(ASR kind);
     cErrStream& errs() { return errstream_; }
     cSignal1<cErr&>& sig() const { return sig_error(); }
-    void set_oneline() { oneline_ = true; }
+    void set_oneline() { oneline() = true; }
     void scan_report(bool always);
 
     // Sends the message composed in the error stream.
@@ -96,7 +96,6 @@ private:
 
     bool at_end_ = false;
     bool report_;
-    bool oneline_ = false;
     bool read_error_reported_ = false;
     cErrStream errstream_;
 };

@@ -107,6 +107,8 @@ public:
     bool read_failed() const;
 
 protected:
+    // A switch of the readers on this stream, shared like the rest.
+    bool& oneline() const;
     int gettoken();
     int gettoken(cAttrLiteral& t);
 
