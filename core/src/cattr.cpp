@@ -206,7 +206,8 @@ bool constant_name(const cRef<cObj>& r, std::string& out) {
     cAttrNode* n = so->constmap->datamap().findvalref(r);
     if (!n)
         return false;
-    out = "#" + n->key_as_string();
+    out = "#";
+    out += n->key_as_string();
     return true;
 }
 

@@ -35,7 +35,8 @@ cRef<cObj> key_copy(const cRef<cObj>& key) {
 cAttrNode* placeholder_node = nullptr;
 }  // namespace
 
-cAttrNode::cAttrNode(const cRef<cObj>& k) : node_base(key_copy(k)), value_(cat::nil()), anid_(an_lstid++) {}
+cAttrNode::cAttrNode(const cRef<cObj>& k)
+    : node_base(key_copy(k)), value_(cat::nil()), anid_(an_lstid++) {}
 
 cAttrNode::cAttrNode(const cRef<cObj>& k, const cRef<cObj>& v)
     : node_base(key_copy(k)), value_(v), anid_(an_lstid++) {}
@@ -437,7 +438,9 @@ bool obidord::operator()(const cAttrNode& a, const cAttrNode& b) const {
     return a.value().obid() < b.value().obid();
 }
 
-bool anidord::operator()(const cAttrNode& a, const cAttrNode& b) const { return a.anid() < b.anid(); }
+bool anidord::operator()(const cAttrNode& a, const cAttrNode& b) const {
+    return a.anid() < b.anid();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Keys read as numbers and texts

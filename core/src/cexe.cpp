@@ -101,14 +101,15 @@ namespace {
 cRef<cObj> call_global(const std::string& name, int n, cRef<cObj>* a) {
     cRef<cObj> m = cat::gmember(name);
     if (cat::is_bad(m)) {
-        cat::report(0x44000000u, "Bad call of global method '" + name + "'  Executable does not exist");
+        cat::report(0x44000000u,
+                    "Bad call of global method '" + name + "'  Executable does not exist");
         return cat::bad();
     }
     const cExeObj* e = m->is_exe() ? dynamic_cast<const cExeObj*>(m.get()) : nullptr;
     if (!e) {
-        cat::report(0x44000000u, "Bad call of global method '" + name +
-                                     "'  This entry is not executable, it's of type: " +
-                                     m->type().name());
+        cat::report(0x44000000u,
+                    "Bad call of global method '" + name +
+                        "'  This entry is not executable, it's of type: " + m->type().name());
         return cat::bad();
     }
     if (e->c() != unsigned(n)) {

@@ -24,8 +24,6 @@ cMapObj::cMapObj(cRef<cAttrHash> h) : cObj(&cat::type_map()), datamap_(std::move
         datamap_->father(this, false);
 }
 
-cMapObj::cMapObj(cTypeObj* t, cRef<cAttrHash> h) : cObj(t), datamap_(std::move(h)) {}
-
 cMapObj::~cMapObj() {
     // Code that runs while the values go sees a map without data.
     cRef<cAttrHash> h = std::move(datamap_);

@@ -141,23 +141,15 @@ cRef<cObj> cObj::omember(const std::string& key) const {
 
 bool cObj::set_omember(const cRef<cObj>& key, cRef<cObj> value) {
     const bool kill = !value || value.get() == cat::badfind().get();
-    if (!ommap_) {
-        if (kill)
-            return true;
-        ommap_ = cRef<cAttrHash>(new cAttrHash(this));
-    }
-    // The map may go away below; keep it while this call uses it.
-    cRef<cAttrHash> map = ommap_;
+    if (kill && !ommap_)
+        return true;
+    // An executable is checked before a member map comes into being for it.
     const bool exe = !kill && value->is_exe();
     if (exe) {
-        auto* e = dynamic_cast<cExeObj*>(value.get());
-        if (e) {
+        if (auto* e = dynamic_cast<cExeObj*>(value.get())) {
             e->set_name(cat::as_string(key));
-            if (!e->validate_exe(this)) {
-                if (map->empty())
-                    ommap_ = nullptr;
+            if (!e->validate_exe(this))
                 return false;
-            }
         }
         if (!value->typeflags_of(tf_freeexe) && !dynamic_cast<cExeMember*>(value.get())) {
             cErrStream& es = eros(0x4000000u, *this);
@@ -165,12 +157,13 @@ bool cObj::set_omember(const cRef<cObj>& key, cRef<cObj> value) {
             if (key)
                 key->writeobj(es);
             es << "', must be cExeMember";
-            bool accepted = cat::send_eros();
-            if (map->empty())
-                ommap_ = nullptr;
-            return accepted;
+            return cat::send_eros();
         }
     }
+    if (!ommap_)
+        ommap_ = cRef<cAttrHash>(new cAttrHash(this));
+    // The map may be replaced while it stores (by a slot of "changed"); keep it for the call.
+    cRef<cAttrHash> map = ommap_;
     bool r = map->mapitem(key, value);
     if (map->empty() && ommap_ == map)
         ommap_ = nullptr;
@@ -699,7 +692,9 @@ cRef<cObj> cObj::getslice(int from, int count, cTypeObj* type) const {
 // ---------------------------------------------------------------------------------------------
 // Calls by name
 
-cRef<cObj> cObj::call(const std::string& name) { return call_found(gmember(name), name, 0, nullptr); }
+cRef<cObj> cObj::call(const std::string& name) {
+    return call_found(gmember(name), name, 0, nullptr);
+}
 
 cRef<cObj> cObj::call(const std::string& name, cRef<cObj> a1) {
     cRef<cObj> args[1] = {std::move(a1)};

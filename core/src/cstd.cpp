@@ -266,9 +266,9 @@ void cat::init_stdtypes() {
     so.t_attspec = new_type("attspec", &cTomAttspec::init);
     so.t_attlist = new_type("attlist", &cTomAttlist::init);
 
-    for (cTypeObj* t : {so.t_string, so.t_nil, so.t_type, so.t_exe, so.t_bool, so.t_int,
-                        so.t_float, so.t_double, so.t_map, so.t_set, so.t_vector, so.t_iterator,
-                        so.t_choice, so.t_attspec, so.t_attlist})
+    for (cTypeObj* t :
+         {so.t_string, so.t_nil, so.t_type, so.t_exe, so.t_bool, so.t_int, so.t_float, so.t_double,
+          so.t_map, so.t_set, so.t_vector, so.t_iterator, so.t_choice, so.t_attspec, so.t_attlist})
         cTypeInsert::insert(cRef<cTypeObj>(*t), true);
 
     for (cTypeObj* t : {so.t_int, so.t_float, so.t_double, so.t_string, so.t_bool, so.t_map,
@@ -319,8 +319,8 @@ void cat::init_stdtypes() {
 // ---------------------------------------------------------------------------------------------
 // The teardown. Every standard object is held by counted references; the teardown drops the
 // references of the process-wide pointers, so an object that something still holds stays
-// alive instead of being deleted under its holder. Members and converters of the types go
-// first: they are the references that tie the types to each other.
+// alive instead of being deleted under its holder. The members of the types go first: they
+// are what ties the types to objects of each other.
 
 void cat::exit_stdtypes() {
     cStdObjects* so = std_objects;
@@ -333,10 +333,10 @@ void cat::exit_stdtypes() {
     release(so->gmmap);
     cAttrNode::drop_placeholder();
 
-    cTypeObj** types[] = {&so->t_signal, &so->t_attlist, &so->t_attspec, &so->t_choice,
-                          &so->t_iterator, &so->t_vector, &so->t_map,    &so->t_set,
-                          &so->t_exe,     &so->t_type,    &so->t_float,  &so->t_double,
-                          &so->t_bool,    &so->t_int,     &so->t_nil,    &so->t_string};
+    cTypeObj** types[] = {&so->t_signal,   &so->t_attlist, &so->t_attspec, &so->t_choice,
+                          &so->t_iterator, &so->t_vector,  &so->t_map,     &so->t_set,
+                          &so->t_exe,      &so->t_type,    &so->t_float,   &so->t_double,
+                          &so->t_bool,     &so->t_int,     &so->t_nil,     &so->t_string};
     for (cTypeObj** t : types)
         if (*t)
             (*t)->tmmap().clear();

@@ -6,14 +6,15 @@
 #include "ckernel.h"
 #include "core/cattr.h"
 #include "core/cerr.h"
+#include "core/crepo.h"
 #include "core/cstd.h"
 #include "core/cvop.h"
 
 namespace {
 
-const char* const std_type_names[] = {"string", "niltype", "type",     "exe",     "bool",   "int",
-                                      "unsigned", "float", "double",   "map",     "set",    "vector",
-                                      "iterator", "choice", "attspec", "attlist"};
+const char* const std_type_names[] = {"string",   "niltype", "type",    "exe",    "bool", "int",
+                                      "unsigned", "float",   "double",  "map",    "set",  "vector",
+                                      "iterator", "choice",  "attspec", "attlist"};
 
 bool is_std_type_name(const std::string& name) {
     for (const char* n : std_type_names)
@@ -233,9 +234,9 @@ cRef<cObj> cTypeObj::newobj() const {
 // Standard methods: names, prototypes, dispatch
 
 const std::string& cTypeObj::name_of(int id) {
-    static const std::string names[method_count] = {"newobj", "newref", "create",  "assign",
+    static const std::string names[method_count] = {"newobj", "newref",  "create",  "assign",
                                                     "add",    "setattr", "getattr", "write",
-                                                    "read",   "equal",  "less",    "iterobj"};
+                                                    "read",   "equal",   "less",    "iterobj"};
     static const std::string unknown = "UNKNOWN METHOD";
     return id >= 0 && id < method_count ? names[id] : unknown;
 }
@@ -385,9 +386,11 @@ cTypeModifier::~cTypeModifier() {
 // Lookup
 
 namespace {
-// Type constructors are kept in the repository of cTypeCtor; until one is reachable from here
-// a name that is not registered has none.
-cTypeCtor* find_type_ctor(const std::string&) { return nullptr; }
+// The type constructor registered under a name; a name with a module after a colon may load it.
+cTypeCtor* find_type_ctor(const std::string& name) {
+    cRepositoryEntry* e = cRepoImpl::find(cRepoImpl::get(typeid(cTypeCtor)), name);
+    return e && e->ptr ? static_cast<cTypeCtor*>(e->ptr) : nullptr;
+}
 }  // namespace
 
 cTypeObj& cat::find_type(const std::string& name) {

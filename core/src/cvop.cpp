@@ -37,8 +37,8 @@ int cat::clamp_to_int(double d) noexcept {
 
 bool cat::detail::report_no_converter(const char* method, const cObj& self, const cObj& source) {
     return cat::report(0x41800000u, std::string("Method '") + method + "', type '" +
-                                        self.type().name() + "', without converter from type: " +
-                                        source.type().name());
+                                        self.type().name() +
+                                        "', without converter from type: " + source.type().name());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -161,7 +161,9 @@ bool kernel::write_int(cObj& self, cRef<cObj>& stream) {
     return true;
 }
 
-bool kernel::write_float(cObj& self, cRef<cObj>& stream) { return write_point<float>(self, stream, "f"); }
+bool kernel::write_float(cObj& self, cRef<cObj>& stream) {
+    return write_point<float>(self, stream, "f");
+}
 
 bool kernel::write_double(cObj& self, cRef<cObj>& stream) {
     return write_point<double>(self, stream, "");
@@ -227,13 +229,13 @@ float to_float(double d) {
 }
 }  // namespace
 
-#define QL_CONVERTER(name, To, From, expr)            \
-    bool kernel::name(cObj& t, cRef<cObj>& s) {       \
-        const From* v = source<From>(s);              \
-        if (!v)                                       \
-            return false;                             \
-        val<To>(t) = (expr);                          \
-        return true;                                  \
+#define QL_CONVERTER(name, To, From, expr)      \
+    bool kernel::name(cObj& t, cRef<cObj>& s) { \
+        const From* v = source<From>(s);        \
+        if (!v)                                 \
+            return false;                       \
+        val<To>(t) = (expr);                    \
+        return true;                            \
     }
 
 QL_CONVERTER(bool_from_int, bool, int, *v != 0)

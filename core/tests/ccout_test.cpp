@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/cutil.h"
@@ -109,6 +112,38 @@ TEST(OutSigStreambuf, AfterIdleDebuggerGetsPiecesToo) {
     std::cerr << "to the debugger" << std::endl;
     ASSERT_EQ(1u, debug_calls.size());
     EXPECT_EQ("to the debugger\n", debug_calls[0]);
+}
+
+// Several threads write to the standard streams at once: every character arrives once.
+TEST(OutSigStreambuf, ThreadsWriteWithoutLoss) {
+    OutSink::first_idle();
+    struct LockedSink {
+        LockedSink() : slot(this, &LockedSink::take) { cOutSigStreambuf.sig_out.connect(slot); }
+        ~LockedSink() { cOutSigStreambuf.sig_out.disconnect(slot, true); }
+        void take(const char* s) {
+            std::lock_guard<std::mutex> hold(lock);
+            text += s;
+        }
+        std::mutex lock;
+        std::string text;
+        cSlot1<LockedSink, const char*> slot;
+    } sink;
+    std::vector<std::thread> threads;
+    for (char id = 'a'; id < 'e'; ++id)
+        threads.emplace_back([id] {
+            const std::string line(50, id);
+            for (int i = 0; i < 400; ++i) {
+                std::cerr.write(line.data(), static_cast<std::streamsize>(line.size()));
+                if (i % 7 == 0)
+                    cMsgDispOut("!");
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    std::cerr.flush();
+    for (char id = 'a'; id < 'e'; ++id)
+        EXPECT_EQ(20000, std::count(sink.text.begin(), sink.text.end(), id)) << id;
+    EXPECT_EQ(4 * 58, std::count(sink.text.begin(), sink.text.end(), '!'));
 }
 
 TEST(Debugout, LongTextIsPassedAgainFrom1023On) {

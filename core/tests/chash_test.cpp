@@ -68,6 +68,13 @@ TEST(Hash, GrowsAtEightyPercent) {
     }
 }
 
+TEST(Hash, HugeHintGetsLargestSize) {
+    Table t(20000000);
+    EXPECT_EQ(13158023u, t.slot_count());
+    t.insert("a");
+    EXPECT_NE(nullptr, t.find("a"));
+}
+
 TEST(Hash, IterationFollowsInsertionAfterGrowth) {
     Table t(0);
     std::string want;

@@ -2,15 +2,57 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <functional>
 #include <latch>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "csignal_test_support.h"
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QL_HAVE_ASAN 1
+// True when the memory at p has been freed (it stays poisoned while in quarantine).
+inline bool is_freed(const void* p) { return __asan_address_is_poisoned(p) != 0; }
+#else
+#define QL_HAVE_ASAN 0
+inline bool is_freed(const void*) { return false; }
+#endif
 
 namespace {
+
+// An argument-less slot that appends its name to a log and then runs an optional action.
+class cProbe : public cSSBase0 {
+public:
+    cProbe(std::string name, std::string& log) : name_(std::move(name)), log_(&log) {}
+    void operator()() const override {
+        *log_ += name_;
+        if (action)
+            action();
+    }
+    std::function<void()> action;
+
+private:
+    std::string name_;
+    std::string* log_;
+};
+
+// Whether a removed record has been freed can only be seen under AddressSanitizer.
+#define EXPECT_FREED(p)                                                                      \
+    do {                                                                                     \
+        if (QL_HAVE_ASAN) {                                                                  \
+            EXPECT_TRUE(is_freed(p)) << #p " should have been freed";                        \
+        }                                                                                    \
+    } while (0)
+#define EXPECT_NOT_FREED(p)                                                                  \
+    do {                                                                                     \
+        if (QL_HAVE_ASAN) {                                                                  \
+            EXPECT_FALSE(is_freed(p)) << #p " should still be allocated";                    \
+        }                                                                                    \
+    } while (0)
 
 // A signal with probes "a", "b", "c" connected in that order.
 struct ThreeSlots : ::testing::Test {
@@ -540,7 +582,8 @@ TEST(SigInfo, FormatsOnlyWhenConnected) {
     info("abc%n", &written);
     EXPECT_EQ(3, written);
     info(" %d-%s", 0, "x");
-    EXPECT_EQ("abc 0-x", got);
+    info("%d", 0);  // a literal 0 is an int here, not an argument list
+    EXPECT_EQ("abc 0-x0", got);
 }
 
 void emit_list(cSigInfo& info, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -574,6 +617,145 @@ TEST(SigInfo, TextSurvivesANestedEmission) {
     inner.connect(second);
     outer("outer");
     EXPECT_EQ("inner;outer;", log);
+}
+
+// ---- Threads ----
+// Emission from several threads while other rings are changed: the emission count and the
+// deletion queue are shared by all threads, so records removed on one thread are freed by
+// whichever thread ends the last emission.
+
+
+constexpr int emitters = 4;
+constexpr int mutator_id = emitters;
+constexpr int emissions_per_thread = 20000;
+constexpr int held_rounds = 50;
+
+struct Counter {
+    std::array<std::atomic<long>, emitters + 1> hits{};
+    void hit(int id) { hits[id].fetch_add(1, std::memory_order_relaxed); }
+};
+
+// Disconnects itself from its signal on its first call.
+class SelfRemover : public cSSBase1<int> {
+public:
+    explicit SelfRemover(const cSignal1<int>& sig) : sig_(&sig) {}
+    void operator()(int) const override {
+        ++calls;
+        sig_->disconnect(*this);
+    }
+    mutable int calls = 0;
+
+private:
+    const cSignal1<int>* sig_;
+};
+
+// Parks the emitting thread inside a slot until released.
+class Parker : public cSSBase0 {
+public:
+    mutable std::latch inside{1}, release{1};
+    void operator()() const override {
+        inside.count_down();
+        release.wait();
+    }
+};
+
+TEST(SignalThreads, EmitWhileOtherRingsChange) {
+    // Shared slots: every emitter's signal and the mutator's signals reach them. Their rings
+    // are changed only by the mutator thread (and by drains, which exclude it); the emitters
+    // only call them.
+    std::array<Counter, 3> counters;
+    std::vector<std::unique_ptr<cSlot1<Counter, int>>> shared;
+    for (Counter& c : counters)
+        shared.push_back(std::make_unique<cSlot1<Counter, int>>(&c, &Counter::hit));
+
+    std::array<cSignal1<int>, emitters> own;
+    for (cSignal1<int>& sig : own)
+        for (auto& slot : shared)
+            sig.connect(*slot);
+
+    // An emission in progress on another thread for the mutator's first rounds, so that their
+    // removals are certainly deferred.
+    Parker parker;
+    cSignal hold;
+    hold.connect(parker);
+    std::thread holder([&] { hold(); });
+    parker.inside.wait();
+
+    std::latch start(emitters + 1);
+    std::atomic<int> running{emitters};
+    std::vector<std::thread> threads;
+    for (int id = 0; id < emitters; ++id)
+        threads.emplace_back([&, id] {
+            start.arrive_and_wait();
+            for (int n = 0; n < emissions_per_thread; ++n)
+                own[id](id);
+            running.fetch_sub(1);
+        });
+
+    std::array<long, 3> mutator_hits{};
+    int rounds = 0, deferred_while_held = 0, self_calls = 0;
+    std::vector<const void*> last_removed;
+    std::thread mutator([&] {
+        start.arrive_and_wait();
+        while (rounds < held_rounds || running.load() > 0) {
+            const bool held = rounds < held_rounds;
+            last_removed.clear();
+            auto sig = std::make_unique<cSignal1<int>>();
+            SelfRemover remover(*sig);
+            sig->connect(*shared[0]);
+            sig->connect(*shared[1]);
+            sig->connect(*shared[1]);  // counted twice
+            sig->connect(remover);
+            sig->connect(*shared[2]);
+            (*sig)(mutator_id);  // the remover leaves during the emission
+            for (long& h : mutator_hits) ++h;
+
+            sig->disconnect(*shared[1]);  // first of two: still connected
+            (*sig)(mutator_id);
+            for (long& h : mutator_hits) ++h;
+
+            cConnection* here = sig->find(*shared[1]);
+            cConnection* there = shared[1]->find(*sig);
+            sig->disconnect(*shared[1]);
+            if (held && QL_HAVE_ASAN && !is_freed(here) && !is_freed(there))
+                ++deferred_while_held;
+            (*sig)(mutator_id);
+            ++mutator_hits[0];
+            ++mutator_hits[2];
+
+            last_removed = {here, there, sig->find(*shared[0]), shared[2]->find(*sig),
+                            sig->end()};
+            self_calls += remover.calls;
+            sig.reset();  // removes the rest while other threads may be emitting
+            if (++rounds == held_rounds)
+                parker.release.count_down();
+        }
+    });
+
+    for (std::thread& t : threads)
+        t.join();
+    mutator.join();
+    holder.join();
+
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        for (int id = 0; id < emitters; ++id)
+            EXPECT_EQ(emissions_per_thread, counters[k].hits[id].load());
+        EXPECT_EQ(mutator_hits[k], counters[k].hits[mutator_id].load());
+    }
+    EXPECT_EQ(rounds, self_calls);
+    if (QL_HAVE_ASAN) {
+        EXPECT_EQ(held_rounds, deferred_while_held);
+    }
+    // No emission runs any more: everything removed has been freed.
+    for (const void* p : last_removed)
+        EXPECT_FREED(p);
+    for (auto& slot : shared) {
+        int live = 0;
+        for (cConnection* r = slot->begin(); r != slot->end(); r = r->next())
+            ++live;
+        EXPECT_EQ(emitters, live) << "only the emitters' connections are left in the ring";
+    }
 }
 
 }  // namespace

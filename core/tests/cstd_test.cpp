@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -19,19 +20,25 @@ struct StdType {
 };
 
 const StdType std_types[] = {
-    {"string", cat::type_string, true, false},     {"niltype", cat::type_nil, false, false},
-    {"type", cat::typetype, false, false},         {"exe", cat::type_exe, false, false},
-    {"bool", cat::type_bool, true, false},         {"int", cat::type_int, true, false},
-    {"float", cat::type_float, true, false},       {"double", cat::type_double, true, false},
-    {"map", cat::type_map, true, true},            {"set", cat::type_set, true, true},
-    {"vector", cat::type_vector, true, true},      {"iterator", cat::type_iterator, false, false},
-    {"choice", cat::typetype_choice, false, false}, {"attspec", cat::type_attspec, false, false},
+    {"string", cat::type_string, true, false},
+    {"niltype", cat::type_nil, false, false},
+    {"type", cat::typetype, false, false},
+    {"exe", cat::type_exe, false, false},
+    {"bool", cat::type_bool, true, false},
+    {"int", cat::type_int, true, false},
+    {"float", cat::type_float, true, false},
+    {"double", cat::type_double, true, false},
+    {"map", cat::type_map, true, true},
+    {"set", cat::type_set, true, true},
+    {"vector", cat::type_vector, true, true},
+    {"iterator", cat::type_iterator, false, false},
+    {"choice", cat::typetype_choice, false, false},
+    {"attspec", cat::type_attspec, false, false},
     {"attlist", cat::typetype_attlist, false, false},
 };
 
 TEST(StdTypes, FifteenRegisteredWithTypeAsTheirType) {
     EXPECT_EQ(&cat::typetype().type(), &cat::typetype());
-    EXPECT_EQ(cat::typemap().size(), 15 + 1);  // and "intf" of the number formats
     for (const StdType& t : std_types) {
         SCOPED_TRACE(t.name);
         cTypeObj& type = t.accessor();
@@ -132,6 +139,30 @@ TEST(StdTypes, ScalarMembers) {
     EXPECT_FALSE(cat::type_bool().method(cTypeObj::id_less));
     EXPECT_FALSE(cat::type_bool().method(cTypeObj::id_add));
     EXPECT_TRUE(cat::type_string().method(cTypeObj::id_add));
+}
+
+// The teardown runs in a child process: it ends the standard objects of the process.
+TEST(StdTypesDeathTest, RebuiltAfterTeardownFreesWhatItMadeAndSparesWhatIsHeld) {
+    auto cycle = [] {
+        cat::exit_stdtypes();
+        const std::uint32_t before = cObjBase::ob_count;
+        // Built again: the standard types only, and "intf" of the number formats.
+        const bool fresh = cat::typemap().size() == 15 + 1;
+        cRef<cObj> held_type(cat::type_int());
+        cRef<cObj> held_nil = cat::nil();
+        cRef<cObj> m = map_of({{"k", str("v")}});
+        m = nullptr;
+        cat::exit_stdtypes();
+        // What is still held survives the teardown and can be used.
+        bool ok = fresh && cat::std_objects == nullptr && held_type->is_type() &&
+                  static_cast<cTypeObj&>(*held_type).name() == "int" && held_nil->obid() != 0 &&
+                  cObjBase::ob_count == before + 2;
+        held_type = nullptr;
+        held_nil = nullptr;
+        ok = ok && cObjBase::ob_count == before;
+        std::exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(cycle(), ::testing::ExitedWithCode(0), "");
 }
 
 // ---------------------------------------------------------------------------------------------

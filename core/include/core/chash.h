@@ -100,7 +100,11 @@ public:
         return reinterpret_cast<std::uintptr_t>(word) > 1;
     }
 
-    explicit cHashBase(unsigned size_hint) { allocate(hash_new_size(size_hint + 1)); }
+    // A hint beyond the size table gives its largest size.
+    explicit cHashBase(unsigned size_hint) {
+        unsigned n = hash_new_size(size_hint + 1);
+        allocate(n ? n : hash_new_size(13158022));
+    }
     cHashBase(const cHashBase&) = delete;
     cHashBase& operator=(const cHashBase&) = delete;
     ~cHashBase() {

@@ -32,9 +32,6 @@ public:
     // key is present (cattrpath.cpp).
     void append_keys(const std::string& text, char separator);
 
-protected:
-    cMapObj(cTypeObj* t, cRef<cAttrHash> h);
-
 private:
     cRef<cAttrHash> datamap_;
     cTypeObj* entrytype_ = nullptr;

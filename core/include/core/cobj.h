@@ -25,15 +25,15 @@ class cSignal1;
 class cObjBase : public cShared {
 public:
     // Flags of an object.
-    static constexpr int f_const = 0x100;       // refuses assign and add
-    static constexpr int f_constkeys = 0x200;   // a container takes no new and no removed keys
-    static constexpr int f_typeobj = 0x400;     // the object is a type object
+    static constexpr int f_const = 0x100;         // refuses assign and add
+    static constexpr int f_constkeys = 0x200;     // a container takes no new and no removed keys
+    static constexpr int f_typeobj = 0x400;       // the object is a type object
     static constexpr int f_ownmethods = 0x10000;  // own executable members replace methods
     // Flags read from the flag word of an object's type.
-    static constexpr int tf_exe = 0x1000;       // objects are executable (cExeObj)
-    static constexpr int tf_freeexe = 0x2000;   // executables that may be own members as they are
+    static constexpr int tf_exe = 0x1000;        // objects are executable (cExeObj)
+    static constexpr int tf_freeexe = 0x2000;    // executables that may be own members as they are
     static constexpr int tf_container = 0x4000;  // map, set, vector
-    static constexpr int tf_plain = 0x8000;     // written without "type(...)" around the value
+    static constexpr int tf_plain = 0x8000;      // written without "type(...)" around the value
 
     int flags() const noexcept { return flags_; }
     void flags(int f) noexcept { flags_ = f; }
@@ -83,10 +83,10 @@ public:
     void create();
 
     // Predicates. The sentinels nil, bad and badfind are of the type "niltype".
-    bool is_void() const;       // of the type "niltype" (or no type)
-    bool is_nil() const;       // the nil sentinel
-    bool is_bad() const;       // bad or badfind
-    bool is_kill() const;      // badfind
+    bool is_void() const;  // of the type "niltype" (or no type)
+    bool is_nil() const;   // the nil sentinel
+    bool is_bad() const;   // bad or badfind
+    bool is_kill() const;  // badfind
     bool is_exe() const noexcept { return typeflags_of(tf_exe) != 0; }
     bool is_type() const noexcept { return flags_of(f_typeobj) != 0; }
     bool is_container() const noexcept { return typeflags_of(tf_container) != 0; }
@@ -156,7 +156,10 @@ public:
     bool convert(const cObj& src);
     cRef<cObj> clone(bool pass_exceptions) const;
     bool copyitem(const cRef<cObj>& key, const cRef<cObj>& v, bool copy);
-    // Copies the entries of src under three command characters (see the .cpp).
+    // Copies the entries of src under three commands, one for the keys only here, one for
+    // the keys of both, one for the keys only in src: "0" removes, "a" assigns, "s" stores
+    // src's value, "x" merges (appends for vectors and sets); "?" takes the default of the
+    // member "cpcommands". "-xx" merges src in depth.
     bool attrcopy(const cObj& src, const char* commands);
     cIterObj begin() const;
     cIterObj end() const;
@@ -248,7 +251,9 @@ struct cStdObjects {
     cTypeObj* t_choice = nullptr;
     cTypeObj* t_attspec = nullptr;
     cTypeObj* t_attlist = nullptr;
-    cTypeObj* t_signal = nullptr;  // made on first use of cat::type_signal()
+    // Types made later, on their first use, keep their pointer here too, so that the teardown
+    // releases them with the others.
+    cTypeObj* t_signal = nullptr;
     cAttrHash* registry = nullptr;
     cMapObj* typemap = nullptr;
     cMapObj* constmap = nullptr;

@@ -5,7 +5,9 @@
 // only the count of emissions in progress and the queue of removed records, which are freed
 // when no emission runs anywhere in the process. Connecting, disconnecting, blocking and
 // destroying a signal or slot must not race with another thread changing or walking the same
-// ring; block tokens are plain counts and belong to one thread at a time.
+// ring; block tokens are plain counts and belong to one thread at a time. The operations of
+// cSSBase hold back the drain while they walk or change a ring, since the drain may run on any
+// thread; code that walks a ring itself (begin() to end()) holds a cConnection::LockDelete.
 #pragma once
 
 #include <cstdarg>

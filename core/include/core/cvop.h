@@ -142,9 +142,8 @@ private:
 // read, size and equal, and less for the ordered types (string and the numbers).
 template <class T>
 struct cTomValue {
-    static constexpr bool ordered =
-        std::is_same_v<T, std::string> || std::is_same_v<T, int> ||
-        std::is_same_v<T, float> || std::is_same_v<T, double>;
+    static constexpr bool ordered = std::is_same_v<T, std::string> || std::is_same_v<T, int> ||
+                                    std::is_same_v<T, float> || std::is_same_v<T, double>;
 
     static void init(cTypeObj& t);
     static cRef<cObj> newobj(cRef<cObj> type);
