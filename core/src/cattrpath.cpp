@@ -29,13 +29,43 @@ bool is_operator(int code) {
            code == ATTR_AND_ASSIGN;
 }
 
-// A one-line reader over a path text; its errors go to the global error handler.
+// A one-line reader over a path text; its errors go to the global error handler. In a path
+// "//" is two separators, not the start of a comment.
 struct PathScan {
-    explicit PathScan(const std::string& text) : is(text), scan(is, false) { scan.set_oneline(); }
-    std::istringstream is;
-    cAttrScan scan;
+    explicit PathScan(const std::string& text) : is(text), scan(is) { scan.set_oneline(); }
 
-    void next(cAttrLiteral& t) { scan.gettok(t); }
+    struct Scan : cAttrScan {
+        explicit Scan(std::istream& s) : cAttrScan(s, false) { take_comments_ = false; }
+
+        void next(cAttrLiteral& t) {
+            cSetTmp<bool> keep;
+            return_com(true, &keep);
+            int code = gettok(t);
+            while (code == ATTR_COMMENT && t.text.find("//") == std::string::npos)
+                code = gettok(t);  // a block comment
+            if (code != ATTR_COMMENT)
+                return;
+            // Go on right behind the first slash of the line comment.
+            std::size_t slash = t.text.find('/');
+            unsigned line = t.line, column = t.column;
+            for (std::size_t i = 0; i < slash; ++i) {
+                if (t.text[i] == '\n') {
+                    ++line;
+                    column = 0;
+                } else {
+                    ++column;
+                }
+            }
+            reset(t.position + static_cast<unsigned>(slash) + 1, line, column + 1);
+            t.token = '/';
+            t.text = "/";
+        }
+    };
+
+    std::istringstream is;
+    Scan scan;
+
+    void next(cAttrLiteral& t) { scan.next(t); }
     void send(const std::string& text) {
         scan.errs(cAttrScan::ASR_FAILED) << text;
         scan.send();

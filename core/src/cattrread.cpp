@@ -207,6 +207,8 @@ int cAttrScan::gettok(cAttrLiteral& t) {
         for (;;) {
             int code = gettoken(t);
             if (code == ATTR_COMMENT) {
+                if (!take_comments_)
+                    return code;
                 attrio::state().pending_comment += t.text;
                 continue;
             }

@@ -86,6 +86,10 @@ public:
     // Sends the message composed in the error stream.
     void send() { send_errstream(errstream_, sig_error()); }
 
+protected:
+    // Off: gettok hands comment tokens to the caller instead of collecting them.
+    bool take_comments_ = true;
+
 private:
     // The object of a bracket body: a container read by its own read method, any other type
     // from the text up to the closing bracket. Status as scan_obj.
