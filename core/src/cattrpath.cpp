@@ -58,7 +58,7 @@ struct PathScan {
             }
             reset(t.position + static_cast<unsigned>(slash) + 1, line, column + 1);
             t.token = '/';
-            t.text = "/";
+            t.text.assign(1, '/');
         }
     };
 

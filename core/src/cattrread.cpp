@@ -2,10 +2,13 @@
 // the read methods of the standard types and the file entries.
 #include "core/cattrfile.h"
 
+#include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <locale>
 #include <sstream>
+#include <string_view>
 
 #include "cattrstate.h"
 #include "core/cattr.h"
@@ -124,7 +127,7 @@ cErrStream* send_errstream(std::ostream& os, cSignal1<cErr&>& sig) {
 // ---- cAttrScan ----
 
 cAttrScan::cAttrScan(std::istream& is, bool report)
-    : cAttrScanner(is), report_(report), errstream_(0) {
+    : cAttrScanner(is), report_(report) {
     sig_error().connect(cat::errhandler(), false, nullptr, nullptr);
 }
 
@@ -157,9 +160,9 @@ bool cAttrScan::openfile(const char* name, bool quiet) {
         return true;
     }
     if (!quiet) {
-        errstream_.clear();
-        errstream_.set_code(1);
-        errstream_ << "Cannot open file: " << name;
+        errstream().clear();
+        errstream().set_code(1);
+        errstream() << "Cannot open file: " << name;
         send();
     }
     return false;
@@ -177,29 +180,35 @@ std::string cAttrScan::posstring() const {
     return os.str();
 }
 
+cErrStream& cAttrScan::errstream() {
+    if (!errstream_)
+        errstream_ = std::make_unique<cErrStream>(0);
+    return *errstream_;
+}
+
 void cAttrScan::apply_kind(int kind) {
     if (kind > 0) {
-        errstream_.set_code(0x40000000u + static_cast<unsigned>(kind));
+        errstream().set_code(0x40000000u + static_cast<unsigned>(kind));
         errincr();
     } else {
-        errstream_.set_handled(true);
+        errstream().set_handled(true);
     }
 }
 
 cErrStream& cAttrScan::errs(ASR kind) {
-    errstream_.clear();
+    errstream().clear();
     apply_kind(kind);
-    errstream_ << posstring();
-    return errstream_;
+    errstream() << posstring();
+    return errstream();
 }
 
 cErrStream& cAttrScan::errp(ASR kind) {
     errs(kind);
     const attrio::State& s = attrio::state();
     if (!s.keys.empty())
-        errstream_ << "( " << s.path << " )";
-    errstream_ << ": ";
-    return errstream_;
+        errstream() << "( " << s.path << " )";
+    errstream() << ": ";
+    return errstream();
 }
 
 int cAttrScan::gettok(cAttrLiteral& t) {
@@ -393,19 +402,19 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
                         path += n.text;
                     }
                     *last = ')';
-                    auto found = s.paths.find(path);
-                    if (found == s.paths.end()) {
+                    const cRef<cObj>* found = s.paths.find(path);
+                    if (!found) {
                         errp(ASR_CREF) << "Error in #cRef(" << path
                                        << "): Referenced value is not defined before.";
                         send();
                         return ASR_CREF;
                     }
-                    if (cat::is_bad(found->second)) {
+                    if (cat::is_bad(*found)) {
                         errp(ASR_CREF) << "Bad path of #cRef(" << path << ")";
                         send();
                         return ASR_CREF;
                     }
-                    out = found->second;
+                    out = *found;
                     attach(*this, out);
                     return 0;
                 }
@@ -457,9 +466,9 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
                 if (!is_delimiter(next)) {
                     errp(ASR_SYNTAX) << "Missing delimiter after value: ";
                     if (obj)
-                        obj->writeobj(errstream_);
+                        obj->writeobj(errstream());
                     else
-                        errstream_ << t.text;
+                        errstream() << t.text;
                     send();
                     ungettoken(n);
                 }
@@ -507,7 +516,7 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
                 attach(*this, obj);
                 if (!is_delimiter(next)) {
                     errs(ASR_SYNTAX) << "Missing delimiter after: ";
-                    obj->writeobj(errstream_);
+                    obj->writeobj(errstream());
                     send();
                     ungettoken(n);
                 }
@@ -524,7 +533,7 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
         throw;
     } catch (...) {
         errs(ASR_FAILED) << "Fatal exception in attr scanner!";
-        errstream_.set_code(0x80000000u);
+        errstream().set_code(0x80000000u);
         send();
         return ASR_FAILED;
     }
@@ -532,35 +541,66 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
 
 // ---- scalars ----
 
+namespace {
+
+// Numbers as the lexer cut them: an optional sign, then digits (or "0x" and hex digits).
+template <class T>
+bool parse_number(std::string_view s, T& out, int base = 10) {
+    if (!s.empty() && s[0] == '+')
+        s.remove_prefix(1);
+    auto [end, ec] = base == 10 ? std::from_chars(s.data(), s.data() + s.size(), out)
+                                : std::from_chars(s.data(), s.data() + s.size(), out, base);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+template <class T>
+bool parse_floating(std::string_view s, T& out) {
+    if (!s.empty() && s[0] == '+')
+        s.remove_prefix(1);
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+}  // namespace
+
 bool cat::read_stdtype(int code, const char* text, cRef<cObj>& out) {
-    std::string s = text ? text : "";
-    std::istringstream is(s);
-    is.imbue(std::locale::classic());
+    std::string_view s = text ? text : "";
     switch (code) {
     case ATTR_INT: {
         int v = 0;
-        if (!cat::read_int(is, v))
+        if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+            std::uint32_t u = 0;
+            if (!parse_number(s.substr(2), u, 16))
+                return false;
+            v = static_cast<int>(u);
+        } else if (!parse_number(s, v)) {
             return false;
+        }
         out = cat::make_valobj(v);
         return true;
     }
     case ATTR_UINT: {
-        unsigned v = 0;
-        if (!cat::read_unsigned(is, v))
+        // Digits and the suffix; a minus counts modulo 2^32, as the C library reads it.
+        s.remove_suffix(1);
+        bool minus = !s.empty() && s[0] == '-';
+        if (minus)
+            s.remove_prefix(1);
+        std::uint32_t u = 0;
+        if (!parse_number(s, u))
             return false;
-        out = cat::make_valobj(static_cast<int>(v));
+        out = cat::make_valobj(static_cast<int>(minus ? 0u - u : u));
         return true;
     }
     case ATTR_FLOAT: {
         float v = 0;
-        if (!cat::read_float(is, v))
+        if (!parse_floating(s.substr(0, s.size() - 1), v))
             return false;
         out = cRef<cObj>(new cObjD<float>(v));
         return true;
     }
     case ATTR_DOUBLE: {
         double v = 0;
-        if (!cat::read_double(is, v))
+        if (!parse_floating(s, v))
             return false;
         out = cRef<cObj>(new cObjD<double>(v));
         return true;
@@ -570,13 +610,14 @@ bool cat::read_stdtype(int code, const char* text, cRef<cObj>& out) {
             return false;
         out = cRef<cObj>(new cObjD<bool>(s == "true"));
         return true;
-    case ATTR_STRING:
-        s = s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string();
-        cat::unescape(s);
-        out = cat::make_valobj(s);
+    case ATTR_STRING: {
+        std::string str(s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string_view());
+        cat::unescape(str);
+        out = cat::make_valobj(str);
         return true;
+    }
     case ATTR_IDENT:
-        out = cat::make_valobj(s);
+        out = cat::make_valobj(std::string(s));
         return true;
     default:
         return false;
@@ -673,7 +714,7 @@ int cAttrHash::read_hash(std::istream& is, cTypeObj* t) {
             }
         }
         if (!keyless_map && !entry_over) {
-            attrio::push_key(cat::as_text(key));
+            attrio::push_key(attrio::key_text(key));
             capio << s.path << std::endl;
             cRef<cObj> v;
             int value_status = scan.scan_obj(v, &last);
@@ -695,12 +736,12 @@ int cAttrHash::read_hash(std::istream& is, cTypeObj* t) {
                 if (value_status == 0)
                     value = v;
                 if (key_status == 0) {
-                    s.paths[s.path] = value_status == 0 ? v : cat::bad();
+                    s.paths.set(s.path, value_status == 0 ? v : cat::bad());
                     if (value_status == 0 && v->is_type()) {
                         auto& type = static_cast<cTypeObj&>(*v);
                         type.set_name(cat::as_string(key));
                         if (!cat::set_type(type, false)) {
-                            s.paths[s.path] = cat::bad();
+                            s.paths.set(s.path, cat::bad());
                             scan.errs(cAttrScan::ASR_BADTYPE)
                                 << "Type name from input is registered with another type-type!";
                             scan.send();
@@ -763,7 +804,7 @@ int cat::scan_container(std::istream& is, cRef<cObj>& out, bool partial) {
         cRef<cObj> value;
         int vs = scan.scan_obj(value, &last);
         if (vs == 0)
-            s.paths[s.path] = value;
+            s.paths.set(s.path, value);
         attrio::pop_key();
         if ((scan.errcount() != 0 || vs != 0) && !partial) {
             scan.errs(cAttrScan::ASR_FAILED) << "Input is no valid container";

@@ -1,7 +1,9 @@
 // The attribute writer: layout of containers, shared objects, comments, and the file entry.
 #include "core/cattrfile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,140 @@ State& state() {
     return s;
 }
 
+// ---- tables ----
+
+namespace {
+constexpr std::size_t min_slots = 64;
+// Small tables keep their room; large ones give it back when emptied.
+constexpr std::size_t keep_slots = 4096;
+}  // namespace
+
+std::size_t PathTable::index_of(std::string_view path, std::uint32_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i].object &&
+           !(slots_[i].hash == hash && slots_[i].length == path.size() &&
+             std::string_view(text_).substr(slots_[i].offset, path.size()) == path))
+        i = (i + 1) & mask;
+    return i;
+}
+
+void PathTable::grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.resize(old.empty() ? min_slots : old.size() * 2);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& o : old) {
+        if (!o.object)
+            continue;
+        std::size_t i = o.hash & mask;
+        while (slots_[i].object)
+            i = (i + 1) & mask;
+        slots_[i] = o;
+    }
+}
+
+void PathTable::set(std::string_view path, const cRef<cObj>& obj) {
+    if ((objects_.size() + 1) * 2 > slots_.size())
+        grow();
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(path));
+    Slot& slot = slots_[index_of(path, hash)];
+    if (slot.object) {
+        objects_[slot.object - 1] = obj;
+        return;
+    }
+    slot.hash = hash;
+    slot.offset = static_cast<std::uint32_t>(text_.size());
+    slot.length = static_cast<std::uint32_t>(path.size());
+    text_.append(path);
+    objects_.push_back(obj);
+    slot.object = static_cast<std::uint32_t>(objects_.size());
+}
+
+const cRef<cObj>* PathTable::find(std::string_view path) const {
+    if (slots_.empty())
+        return nullptr;
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(path));
+    const Slot& slot = slots_[index_of(path, hash)];
+    return slot.object ? &objects_[slot.object - 1] : nullptr;
+}
+
+void PathTable::clear() {
+    if (objects_.empty())
+        return;
+    if (slots_.size() > keep_slots) {
+        std::vector<Slot>().swap(slots_);
+        std::vector<cRef<cObj>>().swap(objects_);
+        std::string().swap(text_);
+    } else {
+        std::fill(slots_.begin(), slots_.end(), Slot());
+        objects_.clear();
+        text_.clear();
+    }
+}
+
+namespace {
+// Objects are aligned and lie close together: their addresses need mixing.
+std::size_t mix(const cObj* obj) {
+    std::uint64_t x = reinterpret_cast<std::uintptr_t>(obj);
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return static_cast<std::size_t>(x);
+}
+}  // namespace
+
+void ObjectTable::grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.resize(old.empty() ? min_slots : old.size() * 2);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& o : old) {
+        if (!o.obj)
+            continue;
+        std::size_t i = mix(o.obj) & mask;
+        while (slots_[i].obj)
+            i = (i + 1) & mask;
+        slots_[i] = o;
+    }
+}
+
+bool ObjectTable::insert(const cObj* obj, std::string_view path, std::string_view& found) {
+    if ((count_ + 1) * 2 > slots_.size())
+        grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = mix(obj) & mask;
+    while (slots_[i].obj) {
+        if (slots_[i].obj == obj) {
+            found = std::string_view(text_).substr(slots_[i].offset, slots_[i].length);
+            return false;
+        }
+        i = (i + 1) & mask;
+    }
+    slots_[i].obj = obj;
+    slots_[i].offset = static_cast<std::uint32_t>(text_.size());
+    slots_[i].length = static_cast<std::uint32_t>(path.size());
+    text_.append(path);
+    ++count_;
+    return true;
+}
+
+void ObjectTable::clear() {
+    if (count_ == 0)
+        return;
+    if (slots_.size() > keep_slots) {
+        std::vector<Slot>().swap(slots_);
+        std::string().swap(text_);
+    } else {
+        for (Slot& slot : slots_)
+            slot = Slot();
+        text_.clear();
+    }
+    count_ = 0;
+}
+
 void enter() {
     State& s = state();
     if (++s.depth == 0)
@@ -65,6 +201,15 @@ void push_key(const std::string& text) {
     s.path += text;
 }
 
+std::string key_text(const cRef<cObj>& key) {
+    if (const std::string* s = cat::value_of<std::string>(key))
+        if (cat::is_ident(*s) && *s != "true" && *s != "false")
+            return *s;
+    if (const int* i = cat::value_of<int>(key))
+        return std::to_string(*i);
+    return cat::as_text(key);
+}
+
 void pop_key() {
     State& s = state();
     if (s.keys.empty())
@@ -90,8 +235,12 @@ const char* cat::wformat(const cObj& obj) {
 namespace {
 
 void blanks(std::ostream& os, int n) {
-    for (int i = 0; i < n; ++i)
-        os.put(' ');
+    static const char spaces[] = "                                ";
+    constexpr int chunk = sizeof spaces - 1;
+    for (; n > chunk; n -= chunk)
+        os.write(spaces, chunk);
+    if (n > 0)
+        os.write(spaces, n);
 }
 
 // True when the text is nothing but white space and complete comments, so that it can stand
@@ -160,15 +309,14 @@ void write_container_comment(const cObj& obj, std::ostream& os, const char* form
 
 void write_value(const cRef<cObj>& key, const cRef<cObj>& value, std::ostream& os) {
     attrio::State& s = attrio::state();
-    attrio::push_key(cat::as_text(key));
+    attrio::push_key(attrio::key_text(key));
     try {
-        auto found = s.objects.find(value.get());
-        if (found != s.objects.end()) {
-            os << "#cRef(" << found->second << ')';
-        } else {
-            s.objects.emplace(value.get(), s.path);
+        // An object with one reference, the entry's own, cannot be met again.
+        std::string_view first;
+        if (value->refs() == 1 || s.objects.insert(value.get(), s.path, first))
             value->writeobj(os);
-        }
+        else
+            os << "#cRef(" << first << ')';
     } catch (const cErr& e) {
         std::cerr << "cErr during write of container, path='" << s.path << "':" << std::endl
                   << e.as_string() << std::endl;
@@ -193,8 +341,10 @@ bool cAttrHash::write_hash(std::ostream& os, const char* format, cTypeObj* type)
     attrio::enter();
     // The object whose entries these are: a reference to it from inside is written as a
     // reference, never followed into an endless descent.
-    if (s.depth == 0 && hash.father())
-        s.objects.emplace(hash.father(), std::string());
+    if (s.depth == 0 && hash.father()) {
+        std::string_view ignored;
+        s.objects.insert(hash.father(), std::string_view(), ignored);
+    }
     for (cAttrNode* n = hash.first(); n; n = hash.next(n)) {
         const cRef<cObj>& key = n->key;
         const cRef<cObj>& value = n->valref();
@@ -310,23 +460,26 @@ bool write_floating(cObj& self, cRef<cObj>& stream, const char* suffix) {
     const T* v = cat::value_of<T>(self);
     if (!os || !v)
         return false;
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text.setf(std::ios_base::showpoint);
-    std::streamsize p = os->precision();
-    for (;; ++p) {
+    thread_local std::ostringstream text = [] {
+        std::ostringstream o;
+        o.imbue(std::locale::classic());
+        o.setf(std::ios_base::showpoint);
+        return o;
+    }();
+    std::string s;
+    for (std::streamsize p = os->precision();; ++p) {
         text.str(std::string());
         text.precision(p);
         text << *v;
-        if (p >= std::numeric_limits<T>::max_digits10)
+        s = text.str();
+        if (p >= std::numeric_limits<T>::max_digits10 || *v != *v)
             break;
-        std::istringstream back(text.str());
-        back.imbue(std::locale::classic());
-        T r{};
-        if ((back >> r) && (r == *v || *v != *v))
+        T back{};
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), back);
+        if (ec == std::errc() && back == *v)
             break;
     }
-    *os << text.str() << suffix;
+    *os << s << suffix;
     return !os->bad();
 }
 

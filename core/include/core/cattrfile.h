@@ -5,6 +5,7 @@
 #pragma once
 
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -78,13 +79,13 @@ public:
     std::string posstring() const;
     cErrStream& errs(ASR kind);
     cErrStream& errp(ASR kind);
-    cErrStream& errs() { return errstream_; }
+    cErrStream& errs() { return errstream(); }
     cSignal1<cErr&>& sig() const { return sig_error(); }
     void set_oneline() { oneline() = true; }
     void scan_report(bool always);
 
     // Sends the message composed in the error stream.
-    void send() { send_errstream(errstream_, sig_error()); }
+    void send() { send_errstream(errstream(), sig_error()); }
 
 protected:
     // Off: gettok hands comment tokens to the caller instead of collecting them.
@@ -101,7 +102,9 @@ private:
     bool at_end_ = false;
     bool report_;
     bool read_error_reported_ = false;
-    cErrStream errstream_;
+    // Made with the first message: most readers never need one.
+    cErrStream& errstream();
+    std::unique_ptr<cErrStream> errstream_;
 };
 
 namespace cat {
