@@ -333,10 +333,12 @@ void cat::exit_stdtypes() {
     release(so->gmmap);
     cAttrNode::drop_placeholder();
 
-    cTypeObj** types[] = {&so->t_signal,   &so->t_attlist, &so->t_attspec, &so->t_choice,
-                          &so->t_iterator, &so->t_vector,  &so->t_map,     &so->t_set,
-                          &so->t_exe,      &so->t_type,    &so->t_float,   &so->t_double,
-                          &so->t_bool,     &so->t_int,     &so->t_nil,     &so->t_string};
+    so->nilspec = nullptr;
+    cTypeObj** types[] = {&so->t_siginfo, &so->t_slot2, &so->t_slot1, &so->t_signal1,
+                          &so->t_signal, &so->t_attlist, &so->t_attspec, &so->t_choice,
+                          &so->t_iterator, &so->t_vector, &so->t_map,    &so->t_set,
+                          &so->t_exe,     &so->t_type,    &so->t_float,  &so->t_double,
+                          &so->t_bool,    &so->t_int,     &so->t_nil,    &so->t_string};
     for (cTypeObj** t : types)
         if (*t)
             (*t)->tmmap().clear();

@@ -123,6 +123,9 @@ public:
     unsigned slot_count() const noexcept { return n_; }
     // Deleted markers currently in the slot array.
     unsigned deleted_count() const noexcept { return deleted_; }
+    // Nodes taken out of the table so far; an outside position into the list (an iterator)
+    // compares it to learn that its node may be gone.
+    std::uint64_t removals() const noexcept { return removals_; }
 
     // Destroys the nodes of [first, last) in list order.
     void erase(iterator first, iterator last) {
@@ -200,6 +203,7 @@ protected:
             ++deleted_;
         }
         --count_;
+        ++removals_;
     }
 
     N** sbegin_ = nullptr;
@@ -208,6 +212,7 @@ protected:
     cNode<N> nodes_;
     unsigned count_ = 0;
     unsigned deleted_ = 0;
+    std::uint64_t removals_ = 0;
 };
 
 template <class K, class N>

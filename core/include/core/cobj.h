@@ -14,6 +14,7 @@ class cAttrHash;
 class cAttr;
 class cMapObj;
 class cIterObj;
+class cAttspec;
 class cSignal;
 class cErr;
 class cErrStream;
@@ -254,6 +255,11 @@ struct cStdObjects {
     // Types made later, on their first use, keep their pointer here too, so that the teardown
     // releases them with the others.
     cTypeObj* t_signal = nullptr;
+    cTypeObj* t_signal1 = nullptr;
+    cTypeObj* t_slot1 = nullptr;
+    cTypeObj* t_slot2 = nullptr;
+    cTypeObj* t_siginfo = nullptr;
+    cRef<cAttspec> nilspec;  // the attribute specification that stands for none
     cAttrHash* registry = nullptr;
     cMapObj* typemap = nullptr;
     cMapObj* constmap = nullptr;

@@ -4,9 +4,11 @@
 
 #include "core/cattr.h"
 #include "core/cattrhash.h"
+#include "core/cattspec.h"
 #include "core/cexe.h"
 #include "core/cmap.h"
 #include "core/cobj.h"
+#include "core/cobjsig.h"
 #include "core/csigobj.h"
 #include "core/ctype.h"
 #include "core/cvop.h"
