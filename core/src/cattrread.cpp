@@ -13,6 +13,8 @@
 #include "cattrstate.h"
 #include "core/cattr.h"
 #include "core/cattrhash.h"
+#include "core/cattspec.h"
+#include "core/citer.h"
 #include "core/cstd.h"
 #include "core/ctrace.h"
 #include "core/ctype.h"
@@ -868,6 +870,133 @@ bool cTomVector::m_read(cObj& self, cRef<cObj>& stream) {
 
 bool cTomSet::m_read(cObj& self, cRef<cObj>& stream) {
     return read_container(self, stream, cat::type_set());
+}
+
+namespace {
+
+// An error that the reader's receivers see but that counts nothing.
+void send_uncounted(std::istream& is, const std::string& text) {
+    cAttrScan scan(is, false);
+    cErrStream e(0x40000000u);
+    e << text;
+    send_errstream(e, scan.sig_error());
+}
+
+// Looks ahead only: the stream stays where it is.
+bool only_white_space(std::istream& is) {
+    const std::streampos at = is.tellg();
+    bool empty;
+    {
+        std::istream::sentry skip(is);
+        empty = is.peek() == std::char_traits<char>::eof();
+    }
+    is.clear();
+    is.seekg(at);
+    return empty;
+}
+
+}  // namespace
+
+// An empty body stands for a specification with IMPLIED alone.
+bool cTomAttspec::m_read(cObj& self, cRef<cObj>& stream) {
+    std::istream* is = cat::istream_of(stream);
+    auto* spec = dynamic_cast<cAttspec*>(&self);
+    if (!is || !spec)
+        return false;
+    if (only_white_space(*is)) {
+        spec->set_default(nullptr, true);
+        spec->set_type(nullptr);
+        spec->set_flags(cAttspec::IMPLIED);
+        return true;
+    }
+    cRef<cObj> read;
+    if (cat::scan_container(*is, read, true) != 0 || !read || !read->is_map())
+        return false;
+    // Without a flag the text means IMPLIED (which is never written), whatever the
+    // specification held before.
+    spec->set_flags(cAttspec::IMPLIED);
+    cRef<cObj> type = read->getattr(cat::make_valobj("type"));
+    if (!cat::is_bad(type)) {
+        cRef<cObj> t = cat::type_of_key(type);
+        if (cat::is_bad(t) || !t->is_type()) {
+            send_uncounted(*is, "Wrong type-entry in attspec");
+            return false;
+        }
+        spec->set_type(static_cast<cTypeObj*>(t.get()));
+    } else {
+        spec->set_type(nullptr);
+    }
+    cRef<cObj> def = read->getattr(cat::make_valobj("default"));
+    if (!cat::is_bad(def) && !def->is_nil())
+        spec->set_default(def, false);
+    else
+        spec->set_default(nullptr, true);
+    cRef<cObj> flag = read->getattr(cat::make_valobj("flag"));
+    cMapObj& constants = cat::constmap();
+    if (flag.get() == constants.datamap().getitem("REQUIRED").get())
+        spec->set_flags(cAttspec::REQUIRED);
+    else if (flag.get() == constants.datamap().getitem("FIXED").get())
+        spec->set_flags(cAttspec::FIXREF);
+    else if (flag.get() == constants.datamap().getitem("IMPLIED").get())
+        spec->set_flags(cAttspec::IMPLIED);
+    return true;
+}
+
+bool cTomAttlist::m_read(cObj& self, cRef<cObj>& stream) {
+    std::istream* is = cat::istream_of(stream);
+    if (!is || !self.is_type())
+        return false;
+    auto* specs = dynamic_cast<cMapObj*>(static_cast<cTypeObj&>(self).tmember("attspec").get());
+    if (!specs)
+        return false;
+    cRef<cObj> keep(*specs);
+    specs->clear();
+    int r = specs->datamap().read_hash(*is, nullptr);
+    self.changed();
+    return r != 0;
+}
+
+// An empty body stands for a set without entries of its own.
+bool cTomAttrset::m_read(cObj& self, cRef<cObj>& stream) {
+    std::istream* is = cat::istream_of(stream);
+    if (!is || !self.type_ptr())
+        return false;
+    if (only_white_space(*is))
+        return true;
+    cRef<cObj> tmp = self.type().newobj();
+    auto* set = dynamic_cast<cMapObj*>(tmp.get());
+    if (!set || set->datamap().read_hash(*is, nullptr) < 1)
+        return false;
+    if (!cTomAttrset::validate(*set)) {
+        send_uncounted(*is, "Validate error in read of type: " + self.type().name());
+        return false;
+    }
+    return self.assign(*set);
+}
+
+bool cTomChoice::m_read(cObj& self, cRef<cObj>& stream) {
+    std::istream* is = cat::istream_of(stream);
+    if (!is)
+        return false;
+    cRef<cObj> choices;
+    if (cObj::readobj(*is, choices) != 0)
+        return false;
+    return self.setattr(cat::make_valobj("choices"), choices);
+}
+
+bool cTomChoiceVal::m_read(cObj& self, cRef<cObj>& stream) {
+    std::istream* is = cat::istream_of(stream);
+    auto* cv = dynamic_cast<cChoiceVal*>(&self);
+    if (!is || !cv)
+        return false;
+    cRef<cObj> key;
+    int status = cObj::readobj(*is, key);
+    cv->update();
+    if (status == -1) {
+        cv->setpos(-1);
+        return true;
+    }
+    return status == 0 && key->type().is_keytype() && cv->setkey(key);
 }
 
 bool cTomOmmap::m_read(cObj& self, cRef<cObj>& stream) {

@@ -20,6 +20,8 @@
 #include "cattrstate.h"
 #include "core/cattr.h"
 #include "core/cattrhash.h"
+#include "core/cattspec.h"
+#include "core/citer.h"
 #include "core/cnumfmt.h"
 #include "core/cstd.h"
 #include "core/ctype.h"
@@ -488,6 +490,63 @@ bool write_double(cObj& self, cRef<cObj>& stream) { return write_floating<double
 
 }  // namespace
 
+bool cTomAttspec::m_write(cObj& self, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    auto* spec = dynamic_cast<cAttspec*>(&self);
+    if (!os || !spec)
+        return false;
+    if (spec->is_fixtype() && spec->get_type()) {
+        *os << "type=";
+        cat::make_valobj(spec->get_type()->name())->writeobj(*os);
+        *os << "; ";
+    }
+    if (spec->is_default() && spec->get_default()) {
+        *os << "default=";
+        spec->get_default()->writeobj(*os);
+        *os << "; ";
+    }
+    if (spec->is_required())
+        *os << "flag=#REQUIRED;";
+    if (spec->is_fixref())
+        *os << "flag=#FIXED;";
+    os->flush();
+    return true;
+}
+
+bool cTomAttlist::m_write(cObj& self, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    if (!os || !self.is_type())
+        return false;
+    auto* specs = dynamic_cast<cMapObj*>(static_cast<cTypeObj&>(self).tmember("attspec").get());
+    if (specs)
+        specs->datamap().write_hash(*os, cat::wformat(self), nullptr);
+    os->flush();
+    return true;
+}
+
+bool cTomChoice::m_write(cObj& self, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    if (!os)
+        return false;
+    cRef<cObj> choices = self.getattr(cat::make_valobj("choices"));
+    if (cat::is_void(choices))
+        choices = cat::nil();
+    choices->writeobj(*os);
+    os->flush();
+    return true;
+}
+
+bool cTomChoiceVal::m_write(cObj& self, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    auto* cv = dynamic_cast<cChoiceVal*>(&self);
+    if (!os || !cv)
+        return false;
+    cv->update();
+    if (cv->valid())
+        cv->key()->writeobj(*os);
+    return true;
+}
+
 // ---- the file entry ----
 
 namespace {
@@ -586,6 +645,30 @@ bool write2file(const cObj& obj, const char* name, bool header) {
 
 // ---- installation ----
 
+namespace {
+
+// Attribute-set types and choice types made by their meta types write and read their
+// objects in the attribute text.
+bool create_attrset_type(cObj& self) {
+    if (!cTomAttlist::create(self))
+        return false;
+    auto& t = static_cast<cTypeObj&>(self);
+    t.set_tmember("write", cat::exe_member(&cTomMap::m_write0));
+    t.set_tmember("read", cat::exe_member(&cTomAttrset::m_read));
+    return true;
+}
+
+bool create_choice_type(cObj& self) {
+    if (!cTomChoice::create(self))
+        return false;
+    auto& t = static_cast<cTypeObj&>(self);
+    t.set_tmember("write", cat::exe_member(&cTomChoiceVal::m_write));
+    t.set_tmember("read", cat::exe_member(&cTomChoiceVal::m_read));
+    return true;
+}
+
+}  // namespace
+
 void cat::init_attrfile_methods(cStdObjects& so) {
     auto install = [](cTypeObj* t, const char* name, cRef<cObj> m) {
         if (t)
@@ -600,5 +683,13 @@ void cat::init_attrfile_methods(cStdObjects& so) {
     install(so.t_string, "write", cat::exe_member(&write_string));
     install(so.t_float, "write", cat::exe_member(&write_float));
     install(so.t_double, "write", cat::exe_member(&write_double));
+    install(so.t_attspec, "write", cat::exe_member(&cTomAttspec::m_write));
+    install(so.t_attspec, "read", cat::exe_member(&cTomAttspec::m_read));
+    install(so.t_attlist, "write", cat::exe_member(&cTomAttlist::m_write));
+    install(so.t_attlist, "read", cat::exe_member(&cTomAttlist::m_read));
+    install(so.t_attlist, "create", cat::exe_member(&create_attrset_type));
+    install(so.t_choice, "write", cat::exe_member(&cTomChoice::m_write));
+    install(so.t_choice, "read", cat::exe_member(&cTomChoice::m_read));
+    install(so.t_choice, "create", cat::exe_member(&create_choice_type));
     cat::init_intf_type(so);
 }

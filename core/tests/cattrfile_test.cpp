@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "core/cattr.h"
+#include "core/cattspec.h"
+#include "core/citer.h"
 #include "core/cnumfmt.h"
 #include "core/cstd.h"
+#include "core/ctrace.h"
 #include "outsink.h"
 #include "testsupport.h"
 
@@ -58,7 +61,7 @@ private:
     void take(cErr& e) {
         texts.push_back(e.as_string());
         std::ostringstream os;
-        if ((e.code() & 0xFFFFFF00u) == 0x40000000u)
+        if (e.code() > 0x40000000u && e.code() <= 0x40000007u)
             os << (e.code() & 0xFFu);
         else
             os << std::hex << "0x" << e.code();
@@ -146,6 +149,11 @@ TEST(AttrFile, FixtureWritesReadsAndWritesTheSameBytes) {
     EXPECT_EQ("Demo \"quoted\" back\\slash it's", cat::as_string(second->getattrp("name")));
     EXPECT_EQ(3, static_cast<const cMapObj&>(at(second, "options/list")).size());
     EXPECT_EQ(2, static_cast<const cMapObj&>(at(second, "options/tags")).size());
+    EXPECT_EQ("RTF document", cat::as_string(second->getattrp("kind")->getattr(str("value"))));
+    auto* spec = dynamic_cast<cAttspec*>(second->getattrp("title").get());
+    ASSERT_TRUE(spec);
+    EXPECT_TRUE(spec->is_fixref());
+    EXPECT_EQ(&cat::type_string(), spec->get_type());
 
     const char* expected =
         "// Platform Orvanta(R), Attributes version 2.0\n"
@@ -167,8 +175,12 @@ TEST(AttrFile, FixtureWritesReadsAndWritesTheSameBytes) {
         "      tags= <a, b, >; \n"
         "  }; \n"
         "  same= #cRef(/options/htm); \n"
+        "  kinds= choice({html= \"HTML pages\"; rtf= \"RTF document\"; }); \n"
+        "  kind= kinds(rtf); \n"
+        "  title= attspec(type=string; default=Untitled; flag=#FIXED;); \n"
         "}";
     EXPECT_EQ(expected, testsupport::read_file(one));
+    cat::typemap().datamap().delitem("kinds");
 }
 
 TEST(AttrFile, WriterLayout) {
@@ -612,6 +624,129 @@ TEST(AttrFiles, WriteKeepsModeAndLinks) {
     ASSERT_EQ(0, ::stat(real.c_str(), &st));
     EXPECT_EQ(0640u, st.st_mode & 07777);
     EXPECT_EQ("{\n}", testsupport::read_file(real));
+}
+
+}  // namespace
+
+namespace {
+
+// Types that a test text defines are taken out of the registry again.
+class TypedValues : public testing::Test {
+protected:
+    void TearDown() override {
+        for (const char* name : {"Point", "Kinds"})
+            cat::typemap().datamap().delitem(name);
+    }
+};
+
+TEST_F(TypedValues, AttributeSpecifications) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"attspec(type=string; default=x; flag=#FIXED;)",
+         "attspec(type=string; default=x; flag=#FIXED;)"},
+        {"attspec(flag=#REQUIRED;)", "attspec(flag=#REQUIRED;)"},
+        {"attspec(default=5;)", "attspec(default=5; )"},
+        {"attspec(type=\"int\"; flag=#IMPLIED;)", "attspec(type=int; )"},
+        {"attspec()", "attspec()"},
+        {"attspec(  )", "attspec()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        cRef<cObj> o = read_ok(c.in);
+        ASSERT_TRUE(o);
+        EXPECT_EQ(c.out, text_of(*o));
+        EXPECT_EQ(c.out, text_of(*read_ok(c.out)));
+    }
+    cRef<cObj> empty = read_ok("attspec()");
+    auto* implied = dynamic_cast<cAttspec*>(empty.get());
+    ASSERT_TRUE(implied);
+    EXPECT_TRUE(implied->is_implied());
+
+    Read r = read_text("{ a = attspec(type=nosuchtype;); }");
+    EXPECT_EQ("0x40000000 Wrong type-entry in attspec\n"
+              "1 Line 1: ( /a ): Failed to read value, type attspec\n",
+              r.errors);
+}
+
+TEST_F(TypedValues, AttributeSetsAndTheirTypes) {
+    const char* text =
+        "{\n"
+        "  Point= attlist(\n"
+        "      x= attspec(type=int; default=0; ); \n"
+        "      y= attspec(flag=#REQUIRED;); \n"
+        "  ); \n"
+        "  p= Point(\n"
+        "      x= 3; \n"
+        "      y= 4; \n"
+        "  ); \n"
+        "}";
+    cRef<cObj> o = read_ok(text);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(text, text_of(*o));
+    EXPECT_TRUE(cat::find_type("Point").is_type());
+    EXPECT_EQ(4, *cat::value_of<int>(o->getattrp("p/y")));
+
+    Read r = read_text("{ q = Point(x= 1;); e = Point(); }");
+    EXPECT_EQ("0x40000000 Validate error in read of type: Point\n"
+              "1 Line 1: ( /q ): Failed to read value, type Point\n",
+              r.errors);
+    EXPECT_EQ(0, *cat::value_of<int>(r.obj->getattrp("e/x")));
+
+    r = read_text("{ Point = choice([a]); }");
+    EXPECT_EQ("6 Line 1: Type name from input is registered with another type-type!\n",
+              r.errors);
+}
+
+TEST_F(TypedValues, ChoiceTypesAndValues) {
+    cRef<cObj> o = read_ok("{ Kinds= choice([html, rtf, ]); k= Kinds(1); n= Kinds(); }");
+    ASSERT_TRUE(o);
+    EXPECT_EQ("{Kinds= choice([html, rtf, ]); k= Kinds(1); n= Kinds(); }", text_of(*o));
+    EXPECT_EQ("rtf", cat::as_string(o->getattrp("k")->getattr(str("value"))));
+    Read r = read_text("{ k = Kinds(7); }");
+    EXPECT_EQ("1 Line 1: ( /k ): Failed to read value, type Kinds\n", r.errors);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AttrReader, PathsOfEntriesGoToTheTracer) {
+    CerrCapture capture;
+    cSetTracing("cat_io:cerr");
+    cRef<cObj> o;
+    cObj::readobj("{ a = { b = 1 }; v = [x] }", o);
+    cSetTracing("");
+    EXPECT_EQ("/a\n/a/b\n/v\n/v/0\n", capture.str());
+}
+
+// A stream buffer that fails after its text.
+class FailingBuf : public std::streambuf {
+public:
+    explicit FailingBuf(std::string s) : text_(std::move(s)) {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::ios_base::failure("disk gone"); }
+
+private:
+    std::string text_;
+};
+
+TEST(AttrReader, ReadErrorEndsTheTextWithAnError) {
+    FailingBuf buf("{ a = 1; b = ");
+    std::istream is(&buf);
+    CerrCapture capture;
+    cAttrScan scan(is, false);
+    ErrorLog log(scan.sig_error());
+    cRef<cObj> o;
+    EXPECT_EQ(0, scan.scan_obj(o));
+    EXPECT_NE(std::string::npos, log.lines.find("1 Line 1: Read error in file: (stream)\n"))
+        << log.lines;
+    EXPECT_EQ(1, *cat::value_of<int>(o->getattrp("a")));
 }
 
 }  // namespace

@@ -163,6 +163,25 @@ namespace cTomSet {
 bool m_write(cObj& self, cRef<cObj>& stream);
 bool m_read(cObj& self, cRef<cObj>& stream);
 }  // namespace cTomSet
+namespace cTomAttspec {
+bool m_write(cObj& self, cRef<cObj>& stream);
+bool m_read(cObj& self, cRef<cObj>& stream);
+}  // namespace cTomAttspec
+namespace cTomAttlist {
+bool m_write(cObj& self, cRef<cObj>& stream);
+bool m_read(cObj& self, cRef<cObj>& stream);
+}  // namespace cTomAttlist
+namespace cTomAttrset {
+bool m_read(cObj& self, cRef<cObj>& stream);
+}  // namespace cTomAttrset
+namespace cTomChoice {
+bool m_write(cObj& self, cRef<cObj>& stream);
+bool m_read(cObj& self, cRef<cObj>& stream);
+}  // namespace cTomChoice
+namespace cTomChoiceVal {
+bool m_write(cObj& self, cRef<cObj>& stream);
+bool m_read(cObj& self, cRef<cObj>& stream);
+}  // namespace cTomChoiceVal
 namespace cTomOmmap {
 bool m_write(cObj& self, cRef<cObj>& stream);
 bool m_read(cObj& self, cRef<cObj>& stream);
