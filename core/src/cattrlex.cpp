@@ -12,8 +12,9 @@ namespace {
 
 // The live lexers, so that every handle on one stream shares one lexer.
 std::vector<cAttrLexer*>& registry() {
-    static std::vector<cAttrLexer*> lexers;
-    return lexers;
+    // Never destroyed, so a scanner that a static object holds may still go at exit.
+    static auto* lexers = new std::vector<cAttrLexer*>;
+    return *lexers;
 }
 
 unsigned start_position(std::istream& is) {

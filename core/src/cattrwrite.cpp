@@ -34,9 +34,10 @@ int cat::write_indent = 4;
 namespace attrio {
 
 State& state() {
-    // The standard objects come first, so they outlive the objects this state holds.
-    static State s = (cat::stdobj(), State());
-    return s;
+    // Never destroyed: settings are still written from destructors of static objects (a
+    // persistent map of another library) after this library's own statics are gone.
+    static State* s = new State;
+    return *s;
 }
 
 // ---- tables ----
@@ -375,6 +376,20 @@ bool cAttrHash::write_hash(std::ostream& os, const char* format, cTypeObj* type)
     if (multi)
         blanks(os, s.indent);
     return true;
+}
+
+bool cAttr::write_attr(std::ostream& os) const {
+    os << key_as_string() << '=';
+    getattr()->writeobj(os);
+    os << "; ";
+    return !os.fail();
+}
+
+bool cAttrNode::write(std::ostream& os) const {
+    os << key_as_string() << '=';
+    value().writeobj(os);
+    os << "; ";
+    return !os.fail();
 }
 
 // ---- write methods of the standard types ----

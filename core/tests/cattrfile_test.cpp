@@ -750,3 +750,44 @@ TEST(AttrReader, ReadErrorEndsTheTextWithAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AttrFile, SingleEntries) {
+    cRef<cObj> m = map_of({{"a", num(1)}, {"b c", str("x y")}});
+    std::ostringstream os;
+    EXPECT_TRUE(cAttr(m, "b c").write_attr(os));
+    EXPECT_TRUE(static_cast<cMapObj&>(*m).datamap().find("a")->write(os));
+    EXPECT_EQ("b c=\"x y\"; a=1; ", os.str());
+}
+
+TEST(AttrReader, SkippingHelpers) {
+    std::istringstream is("x ( a ( b ) c ) y; z , w { q } ] end");
+    cAttrScan scan(is, false);
+    cAttrLiteral t;
+    scan.read_to_endcontainer('x');  // to the next opening bracket, then to its close
+    EXPECT_EQ(ATTR_IDENT, scan.gettok(t));
+    EXPECT_EQ("y", t.text);
+    EXPECT_EQ(';', scan.read_to_delimiter("]"));
+    EXPECT_EQ(',', scan.read_to_delimiter("]"));
+    EXPECT_EQ(']', scan.read_to_delimiter("]"));
+    EXPECT_EQ(0, scan.read_to_delimiter("]"));
+
+    std::istringstream body("a (b) 'c' ) rest");
+    cAttrScan sub(body, false);
+    std::string text;
+    EXPECT_EQ(')', sub.read_subentry(cat::Brackets('('), &text));
+    EXPECT_EQ("a (b) 'c' ", text);
+    EXPECT_EQ(0, cat::Brackets('x').open);
+    EXPECT_EQ(0, cat::Brackets('x').close);
+}
+
+TEST(AttrReader, ReportOnRequest) {
+    std::istringstream is("1");
+    CerrCapture capture;
+    cAttrScan scan(is, false);
+    scan.scan_report(true);
+    EXPECT_EQ("Line 1: Attributes scanner OK\n", capture.str());
+}
+
+}  // namespace

@@ -102,6 +102,19 @@ TEST_F(PersistTest, CopiesShareTheMap) {
     EXPECT_TRUE(exists(path));
 }
 
+// A process-wide persistent map goes at exit, after the library's own statics.
+TEST(PersistentMapDeathTest, WrittenAtExit) {
+    testsupport::TempDir dir;
+    std::string name = dir.path() + "/atexit.ini";
+    auto run = [&] {
+        static cPersistentMap m(name.c_str(), false);
+        m.busmap().datamap().mapitem("k", cat::make_valobj(1));
+        std::exit(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(std::string(header) + "{\n  k= 1; \n}", testsupport::read_file(name));
+}
+
 TEST(PersistentMap, MissingFoldersAreMade) {
     testsupport::TempDir dir;
     std::string name = dir.path() + "/quillory/dialogs.ini";

@@ -41,6 +41,8 @@ public:
     cObj& operator*() const { return value(); }
     cObj* operator->() const { return &value(); }
     std::string key_as_string() const;
+    // "key=value; " in the attribute text (cattrwrite.cpp); false when the stream failed.
+    bool write(std::ostream& os) const;
     int key_as_index() const;
     unsigned anid() const noexcept { return anid_; }
     cAttrHash* map() const noexcept { return map_; }
