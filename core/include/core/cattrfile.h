@@ -60,8 +60,8 @@ public:
     // Opens the scanner's file stream; false, and unless quiet an error, when it fails.
     bool openfile(const char* name, bool quiet);
 
-    // Next token; comments go to the pending comment. A byte above 127 outside quotes and
-    // comments ends the text like its end.
+    // Next token; comments go to the pending comment. After the end (or a read error, which
+    // is reported) every call answers 0.
     int gettok(cAttrLiteral& t);
     int gettok();
 
