@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "ckernel.h"
+#include "core/cattrfile.h"
 #include "core/cerr.h"
 #include "core/csignal.h"
 #include "core/cutil.h"
@@ -312,6 +313,7 @@ void cat::init_stdtypes() {
 
     fill_gmmap(so.gmmap->datamap());
     fill_constmap(so.constmap->datamap(), so);
+    cat::init_attrfile_methods(so);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -146,7 +146,8 @@ TEST(StdTypesDeathTest, RebuiltAfterTeardownFreesWhatItMadeAndSparesWhatIsHeld) 
     auto cycle = [] {
         cat::exit_stdtypes();
         const std::uint32_t before = cObjBase::ob_count;
-        const bool fresh = cat::typemap().size() == 15;  // built again: the standard types only
+        // Built again: the standard types only, and "intf" of the number formats.
+        const bool fresh = cat::typemap().size() == 15 + 1;
         cRef<cObj> held_type(cat::type_int());
         cRef<cObj> held_nil = cat::nil();
         cRef<cObj> m = map_of({{"k", str("v")}});

@@ -20,6 +20,8 @@ public:
     const cRef<cObj>& holder() const noexcept { return holder_; }
     const cRef<cObj>& key() const noexcept { return key_; }
     std::string key_as_string() const;
+    // "key=value; " in the attribute text (cattrwrite.cpp); false when the stream failed.
+    bool write_attr(std::ostream& os) const;
     bool is_defined() const noexcept { return holder_ && key_; }
     // Names o's attribute; no value moves.
     void set(const cAttr& o);

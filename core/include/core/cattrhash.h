@@ -41,6 +41,8 @@ public:
     cObj& operator*() const { return value(); }
     cObj* operator->() const { return &value(); }
     std::string key_as_string() const;
+    // "key=value; " in the attribute text (cattrwrite.cpp); false when the stream failed.
+    bool write(std::ostream& os) const;
     int key_as_index() const;
     unsigned anid() const noexcept { return anid_; }
     cAttrHash* map() const noexcept { return map_; }
@@ -127,6 +129,14 @@ public:
     bool vect_append(const cRef<cObj>& value);
     bool vect_insert(int i, const cRef<cObj>& value);
     bool vect_erase(int i);
+
+    // Attribute text (cattrwrite.cpp, cattrread.cpp): the entries written with keys unless
+    // type is a vector or set type, one per line unless format starts with 's'; and read
+    // back up to the closing bracket of type, or to the end of the text for a null type.
+    // read_hash answers the count of lines the entries took, 0 when one could not be
+    // stored, -1 for no entry at the end of the text.
+    bool write_hash(std::ostream& os, const char* format, cTypeObj* type) const;
+    int read_hash(std::istream& is, cTypeObj* type);
 
 private:
     cObj* father_;

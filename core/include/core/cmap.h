@@ -59,6 +59,9 @@ public:
     bool detach(bool deep);
     cTypeObj* entrytype() const noexcept { return entrytype_; }
     void set_entrytype(cTypeObj* t) noexcept { entrytype_ = t; }
+    // Enters each piece of text between separators as a key with the value nil, unless the
+    // key is present (cattrpath.cpp).
+    void append_keys(const std::string& text, char separator);
 
 private:
     cRef<cAttrHash> datamap_;

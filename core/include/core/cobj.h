@@ -172,6 +172,21 @@ public:
     // `type` when it is given.
     cRef<cObj> getslice(int from, int count, cTypeObj* type) const;
 
+    // Attribute text (cattrread.cpp): one object read from the stream or the text; the status
+    // of cAttrScan::scan_obj. The comment is the own member "//".
+    static int readobj(std::istream& is, cRef<cObj>& out, int* last = nullptr);
+    static int readobj(const char* text, cRef<cObj>& out, int* last = nullptr);
+    bool get_comment(std::string& out) const;
+    bool set_comment(const std::string& text, bool overwrite);
+
+    // Attribute paths (cattrpath.cpp): "a/b/3" names the entry 3 of the entry b of a.
+    cRef<cObj> getattrp(const std::string& path) const;
+    // Stores value at the path with the operator after it ("=", "&=", "+=", "<<").
+    bool setattrp(const std::string& path, const cRef<cObj>& value, bool force);
+    // Runs every "path operator value" of the text.
+    bool setattrp(const std::string& text, bool force);
+    void append_dissection(const std::string& text, char separator);
+
     // Calls by name: own member, type member, global member.
     cRef<cObj> call(const std::string& name);
     cRef<cObj> call(const std::string& name, cRef<cObj> a1);

@@ -1,0 +1,126 @@
+// Reading and writing a settings tree of about 10 MB in the attribute text format.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "core/cattrfile.h"
+#include "core/cmap.h"
+#include "core/cvop.h"
+
+namespace {
+
+// Entries of every kind: nested maps, one-line vectors and sets, numbers, quoted strings.
+cRef<cObj> make_tree(std::size_t target_bytes) {
+    auto* root = new cMapObj;
+    cRef<cObj> r(root);
+    std::size_t approx = 0;
+    for (int i = 0; approx < target_bytes; ++i) {
+        auto* entry = new cMapObj;
+        cRef<cObj> e(entry);
+        entry->datamap().mapitem("name", cat::make_valobj("file_" + std::to_string(i)));
+        entry->datamap().mapitem("path", cat::make_valobj("src/module " + std::to_string(i % 97) +
+                                                          "/file_" + std::to_string(i) + ".cpp"));
+        entry->datamap().mapitem("size", cat::make_valobj(i * 37));
+        entry->datamap().mapitem("ratio", cRef<cObj>(new cObjD<double>(i / 7.0)));
+        entry->datamap().mapitem("scale", cRef<cObj>(new cObjD<float>(1.5f)));
+        auto* v = new cVectorObj;
+        cRef<cObj> vr(v);
+        for (int k = 0; k < 8; ++k)
+            v->append(cat::make_valobj(k * i));
+        entry->datamap().mapitem("lines", vr);
+        auto* s = new cSetObj;
+        cRef<cObj> sr(s);
+        for (const char* w : {"alpha", "beta", "gamma"})
+            s->append(cat::make_valobj(w));
+        entry->datamap().mapitem("tags", sr);
+        root->datamap().mapitem("entry_" + std::to_string(i), e);
+        approx += 260;
+    }
+    return r;
+}
+
+struct Fixture {
+    std::string file;
+    std::size_t bytes = 0;
+    cRef<cObj> tree;
+
+    Fixture() {
+        char name[] = "/tmp/~qlbenchXXXXXX";
+        int fd = ::mkstemp(name);
+        if (fd >= 0)
+            ::close(fd);
+        file = name;
+        tree = make_tree(10u << 20);
+        write2file(*tree, file.c_str(), true);
+        std::ifstream f(file, std::ios::binary | std::ios::ate);
+        bytes = static_cast<std::size_t>(f.tellg());
+    }
+    ~Fixture() { std::remove(file.c_str()); }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_WriteFile(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(write2file(*f.tree, f.file.c_str(), true));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
+}
+BENCHMARK(BM_WriteFile)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFile(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        cRef<cObj> o;
+        benchmark::DoNotOptimize(file2obj(f.file.c_str(), o));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
+}
+BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond);
+
+// The tokens alone, to tell the lexer's share of the reading.
+void BM_TokensOnly(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::ifstream in(f.file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    struct Tokens : cAttrScanner {
+        using cAttrScanner::cAttrScanner;
+        using cAttrScanner::gettoken;
+    };
+    for (auto _ : state) {
+        std::istringstream is(s);
+        Tokens t(is);
+        long n = 0;
+        while (t.gettoken())
+            ++n;
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
+}
+BENCHMARK(BM_TokensOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The library takes over the standard output streams for its message display, so the
+// report goes to the process's own output file.
+int main(int argc, char** argv) {
+    std::ofstream out("/dev/stdout"), err("/dev/stderr");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    reporter.SetOutputStream(&out);
+    reporter.SetErrorStream(&err);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

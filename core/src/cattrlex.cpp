@@ -1,0 +1,296 @@
+#include "core/cattrlex.h"
+
+#include <algorithm>
+#include <iostream>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "cattrlexer.h"
+
+namespace {
+
+// The live lexers, so that every handle on one stream shares one lexer.
+std::vector<cAttrLexer*>& registry() {
+    // Never destroyed, so a scanner that a static object holds may still go at exit.
+    static auto* lexers = new std::vector<cAttrLexer*>;
+    return *lexers;
+}
+
+unsigned start_position(std::istream& is) {
+    if (is.fail() || !is.rdbuf())
+        return ~0u;
+    std::streampos p = is.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+    if (p == std::streampos(-1))
+        return ~0u;
+    return static_cast<unsigned>(static_cast<std::streamoff>(p));
+}
+
+}  // namespace
+
+// --- cAttrLexer -----------------------------------------------------------------------
+
+cAttrLexer::cAttrLexer(std::istream* is) : attrFlexLexer(is), is_(is ? is : &std::cin) {
+    position = start_position(*is_);
+    read_pos_ = position;
+    at_start_ = position == 0;
+    seekable_ = position != ~0u;
+    registry().push_back(this);
+}
+
+cAttrLexer::~cAttrLexer() {
+    // Hand back what was read ahead, so the stream stands right behind the last token.
+    if (seekable_ && read_pos_ != position) {
+        std::ios_base::iostate state = is_->rdstate();
+        is_->clear();
+        is_->seekg(static_cast<std::streamoff>(position), std::ios_base::beg);
+        if (is_->fail())
+            is_->clear(state);
+    }
+    auto& r = registry();
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+cAttrLexer* cAttrLexer::find(const std::istream* is) {
+    for (cAttrLexer* l : registry())
+        if (l->is_ == is)
+            return l;
+    return nullptr;
+}
+
+// Hands the matcher the next character, and with it those the stream buffer already holds,
+// so that nothing waits for more input than a token needs. What was read ahead goes back by
+// a seek (rewind, and when the last handle goes). A byte-order mark at the stream's start is
+// passed over and a CR right before an LF is dropped; both still count in the position.
+int cAttrLexer::LexerInput(char* buf, int max_size) {
+    std::istream& s = *is_;
+    using traits = std::char_traits<char>;
+    int n = 0;
+    while (n < max_size) {
+        int c;
+        if (n == 0) {
+            if (!s.good()) {
+                read_failed_ = read_failed_ || s.bad();
+                break;
+            }
+            c = s.get();
+            if (c == traits::eof()) {
+                read_failed_ = read_failed_ || s.bad();
+                break;
+            }
+        } else {
+            if (s.rdbuf()->in_avail() <= 0)
+                break;
+            c = s.rdbuf()->sbumpc();
+        }
+        if (at_start_) {
+            at_start_ = false;
+            if (c == 0xEF && s.peek() == 0xBB) {
+                s.get();
+                if (s.peek() == 0xBF) {
+                    s.get();
+                    read_pos_ += 3;
+                    position += 3;
+                    continue;
+                }
+                buf[n++] = static_cast<char>(c);
+                ++read_pos_;
+                ++handed_;
+                c = 0xBB;
+            }
+        }
+        ++read_pos_;
+        if (c == '\r' && s.peek() == '\n') {
+            s.get();
+            ++read_pos_;
+            c = '\n';
+            dropped_cr_.push_back(handed_);
+        }
+        buf[n++] = static_cast<char>(c);
+        ++handed_;
+    }
+    return n;
+}
+
+void cAttrLexer::LexerError(const char* msg) {
+    std::string m(msg ? msg : "");
+    if (m.find("memory") != std::string::npos)
+        throw std::bad_alloc();
+    throw std::runtime_error(m);
+}
+
+void cAttrLexer::advance(const char* text, int len) {
+    for (int i = 0; i < len; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 0;
+            if (!dropped_cr_.empty() && dropped_cr_.front() == consumed_) {
+                ++position;
+                dropped_cr_.pop_front();
+            }
+        } else {
+            ++column;
+        }
+        ++position;
+        ++consumed_;
+    }
+}
+
+int cAttrLexer::finish(int code) {
+    if ((code == ATTR_SPACE && !return_ws) || (code == ATTR_COMMENT && !return_com))
+        return -1;
+    literal.token = code;
+    if (dump)
+        std::cerr << "TOKEN:" << code << ":" << literal.position << ":" << literal.line << ":"
+                  << literal.column << " '" << literal.text << "'" << std::endl;
+    return code;
+}
+
+int cAttrLexer::take(int code) {
+    literal.line = line;
+    literal.column = column;
+    literal.position = position;
+    literal.text.assign(yytext, static_cast<std::size_t>(yyleng));
+    advance(yytext, yyleng);
+    return finish(code);
+}
+
+void cAttrLexer::comment_begin() {
+    literal.line = line;
+    literal.column = column;
+    literal.position = position;
+    literal.text.assign(yytext, static_cast<std::size_t>(yyleng));
+    advance(yytext, yyleng);
+}
+
+void cAttrLexer::comment_char() {
+    literal.text.append(yytext, static_cast<std::size_t>(yyleng));
+    advance(yytext, yyleng);
+}
+
+int cAttrLexer::comment_end() {
+    literal.text.append(yytext, static_cast<std::size_t>(yyleng));
+    advance(yytext, yyleng);
+    return finish(ATTR_COMMENT);
+}
+
+int cAttrLexer::end_of_input() {
+    literal.line = line;
+    literal.column = column;
+    literal.position = position;
+    literal.text.clear();
+    return finish(0);
+}
+
+void cAttrLexer::rewind(unsigned pos, unsigned ln, unsigned col) {
+    queue.clear();
+    line = ln;
+    column = col;
+    position = pos;
+    literal.token = 0;
+    drop_buffer();
+    handed_ = 0;
+    consumed_ = 0;
+    dropped_cr_.clear();
+    read_pos_ = pos;
+    at_start_ = pos == 0;
+    is_->clear();
+    is_->seekg(static_cast<std::streamoff>(pos), std::ios_base::beg);
+    seekable_ = !is_->fail();
+    if (!seekable_)
+        is_->clear();
+}
+
+// --- cAttrScanner ---------------------------------------------------------------------
+
+cAttrScanner::cAttrScanner(std::istream& is) {
+    lexer_ = cAttrLexer::find(&is);
+    if (lexer_)
+        ++lexer_->refs;
+    else
+        lexer_ = new cAttrLexer(&is);
+}
+
+cAttrScanner::~cAttrScanner() {
+    if (--lexer_->refs == 0)
+        delete lexer_;
+}
+
+int cAttrScanner::gettoken() {
+    if (!lexer_->queue.empty()) {
+        lexer_->literal = std::move(lexer_->queue.front());
+        lexer_->queue.pop_front();
+        return lexer_->literal.token;
+    }
+    return lexer_->yylex();
+}
+
+int cAttrScanner::gettoken(cAttrLiteral& t) {
+    int code = gettoken();
+    t = lexer_->literal;
+    return code;
+}
+
+const cAttrLiteral& cAttrScanner::token() const { return lexer_->literal; }
+
+void cAttrScanner::ungettoken() const { lexer_->queue.push_front(lexer_->literal); }
+
+void cAttrScanner::ungettoken(const cAttrLiteral& t) const { lexer_->queue.push_front(t); }
+
+void cAttrScanner::resettoken() const { resettoken(lexer_->literal); }
+
+void cAttrScanner::resettoken(const cAttrLiteral& t) const {
+    lexer_->rewind(t.position, t.line, t.column);
+}
+
+void cAttrScanner::reset(unsigned position, unsigned line, unsigned column) const {
+    lexer_->rewind(position, line, column);
+}
+
+void cAttrScanner::flush() const {
+    lexer_->rewind(lexer_->position, lexer_->line, lexer_->column);
+}
+
+bool cAttrScanner::return_ws() const { return lexer_->return_ws; }
+bool cAttrScanner::return_com() const { return lexer_->return_com; }
+
+void cAttrScanner::return_ws(bool on, cSetTmp<bool>* keep) const {
+    if (keep)
+        keep->set(&lexer_->return_ws, lexer_->return_ws);
+    lexer_->return_ws = on;
+}
+
+void cAttrScanner::return_com(bool on, cSetTmp<bool>* keep) const {
+    if (keep)
+        keep->set(&lexer_->return_com, lexer_->return_com);
+    lexer_->return_com = on;
+}
+
+void cAttrScanner::return_all(bool on) const {
+    lexer_->return_ws = on;
+    lexer_->return_com = on;
+}
+
+unsigned cAttrScanner::errcount() const { return lexer_->errcount; }
+void cAttrScanner::errclear() { lexer_->errcount = 0; }
+void cAttrScanner::errincr() { ++lexer_->errcount; }
+cSignal1<cErr&>& cAttrScanner::sig_error() const { return lexer_->sig_error; }
+
+const char* cAttrScanner::filename() const { return lexer_->filename.c_str(); }
+void cAttrScanner::set_filename(const char* name) { lexer_->filename = name ? name : ""; }
+
+unsigned cAttrScanner::lineno() const { return lexer_->line; }
+unsigned cAttrScanner::column() const { return lexer_->column; }
+unsigned cAttrScanner::position() const { return lexer_->position; }
+
+std::istream& cAttrScanner::is() const { return lexer_->stream(); }
+
+bool cAttrScanner::setdump(bool on) const {
+    bool old = lexer_->dump;
+    lexer_->dump = on;
+    return old;
+}
+
+bool cAttrScanner::read_failed() const { return lexer_->read_failed(); }
+
+bool& cAttrScanner::oneline() const { return lexer_->oneline; }

@@ -1,0 +1,710 @@
+// The attribute writer: layout of containers, shared objects, comments, and the file entry.
+#include "core/cattrfile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <locale>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cattrstate.h"
+#include "core/cattr.h"
+#include "core/cattrhash.h"
+#include "core/cattspec.h"
+#include "core/citer.h"
+#include "core/cnumfmt.h"
+#include "core/cstd.h"
+#include "core/ctype.h"
+#include "core/cutil.h"
+#include "core/cvop.h"
+
+int cat::write_indent0 = 2;
+int cat::write_indent = 4;
+
+namespace attrio {
+
+State& state() {
+    // Never destroyed: settings are still written from destructors of static objects (a
+    // persistent map of another library) after this library's own statics are gone.
+    static State* s = new State;
+    return *s;
+}
+
+// ---- tables ----
+
+namespace {
+constexpr std::size_t min_slots = 64;
+// Small tables keep their room; large ones give it back when emptied.
+constexpr std::size_t keep_slots = 4096;
+}  // namespace
+
+std::size_t PathTable::index_of(std::string_view path, std::uint32_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i].object &&
+           !(slots_[i].hash == hash && slots_[i].length == path.size() &&
+             std::string_view(text_).substr(slots_[i].offset, path.size()) == path))
+        i = (i + 1) & mask;
+    return i;
+}
+
+void PathTable::grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.resize(old.empty() ? min_slots : old.size() * 2);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& o : old) {
+        if (!o.object)
+            continue;
+        std::size_t i = o.hash & mask;
+        while (slots_[i].object)
+            i = (i + 1) & mask;
+        slots_[i] = o;
+    }
+}
+
+void PathTable::set(std::string_view path, const cRef<cObj>& obj) {
+    if ((objects_.size() + 1) * 2 > slots_.size())
+        grow();
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(path));
+    Slot& slot = slots_[index_of(path, hash)];
+    if (slot.object) {
+        objects_[slot.object - 1] = obj;
+        return;
+    }
+    slot.hash = hash;
+    slot.offset = static_cast<std::uint32_t>(text_.size());
+    slot.length = static_cast<std::uint32_t>(path.size());
+    text_.append(path);
+    objects_.push_back(obj);
+    slot.object = static_cast<std::uint32_t>(objects_.size());
+}
+
+const cRef<cObj>* PathTable::find(std::string_view path) const {
+    if (slots_.empty())
+        return nullptr;
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(path));
+    const Slot& slot = slots_[index_of(path, hash)];
+    return slot.object ? &objects_[slot.object - 1] : nullptr;
+}
+
+void PathTable::clear() {
+    if (objects_.empty())
+        return;
+    if (slots_.size() > keep_slots) {
+        std::vector<Slot>().swap(slots_);
+        std::vector<cRef<cObj>>().swap(objects_);
+        std::string().swap(text_);
+    } else {
+        std::fill(slots_.begin(), slots_.end(), Slot());
+        objects_.clear();
+        text_.clear();
+    }
+}
+
+namespace {
+// Objects are aligned and lie close together: their addresses need mixing.
+std::size_t mix(const cObj* obj) {
+    std::uint64_t x = reinterpret_cast<std::uintptr_t>(obj);
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return static_cast<std::size_t>(x);
+}
+}  // namespace
+
+void ObjectTable::grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.resize(old.empty() ? min_slots : old.size() * 2);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& o : old) {
+        if (!o.obj)
+            continue;
+        std::size_t i = mix(o.obj) & mask;
+        while (slots_[i].obj)
+            i = (i + 1) & mask;
+        slots_[i] = o;
+    }
+}
+
+bool ObjectTable::insert(const cObj* obj, std::string_view path, std::string_view& found) {
+    if ((count_ + 1) * 2 > slots_.size())
+        grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = mix(obj) & mask;
+    while (slots_[i].obj) {
+        if (slots_[i].obj == obj) {
+            found = std::string_view(text_).substr(slots_[i].offset, slots_[i].length);
+            return false;
+        }
+        i = (i + 1) & mask;
+    }
+    slots_[i].obj = obj;
+    slots_[i].offset = static_cast<std::uint32_t>(text_.size());
+    slots_[i].length = static_cast<std::uint32_t>(path.size());
+    text_.append(path);
+    ++count_;
+    return true;
+}
+
+void ObjectTable::clear() {
+    if (count_ == 0)
+        return;
+    if (slots_.size() > keep_slots) {
+        std::vector<Slot>().swap(slots_);
+        std::string().swap(text_);
+    } else {
+        for (Slot& slot : slots_)
+            slot = Slot();
+        text_.clear();
+    }
+    count_ = 0;
+}
+
+void enter() {
+    State& s = state();
+    if (++s.depth == 0)
+        s.indent = cat::write_indent0;
+    else
+        s.indent += cat::write_indent;
+}
+
+void leave() {
+    State& s = state();
+    --s.depth;
+    if (s.depth > 0) {
+        s.indent -= cat::write_indent;
+    } else if (s.depth == 0) {
+        s.indent = cat::write_indent0;
+    } else {
+        s.depth = -1;
+        s.indent = 0;
+        s.objects.clear();
+        s.paths.clear();
+    }
+}
+
+void push_key(const std::string& text) {
+    State& s = state();
+    s.keys.push_back(text);
+    s.path += '/';
+    s.path += text;
+}
+
+std::string key_text(const cRef<cObj>& key) {
+    if (const std::string* s = cat::value_of<std::string>(key))
+        if (cat::is_ident(*s) && *s != "true" && *s != "false")
+            return *s;
+    if (const int* i = cat::value_of<int>(key))
+        return std::to_string(*i);
+    return cat::as_text(key);
+}
+
+void pop_key() {
+    State& s = state();
+    if (s.keys.empty())
+        return;
+    s.path.resize(s.path.size() - s.keys.back().size() - 1);
+    s.keys.pop_back();
+}
+
+}  // namespace attrio
+
+cat::DoWriteIndent::DoWriteIndent(int amount) : amount_(amount) { attrio::state().indent += amount_; }
+
+cat::DoWriteIndent::~DoWriteIndent() { attrio::state().indent -= amount_; }
+
+const char* cat::wformat(const cObj& obj) {
+    static const std::string empty;
+    // The member is held by its owner; the text stays valid while the owner keeps it.
+    cRef<cObj> f = obj.gmember("wformat");
+    const std::string* s = cat::value_of<std::string>(f);
+    return s ? s->c_str() : empty.c_str();
+}
+
+namespace {
+
+void blanks(std::ostream& os, int n) {
+    static const char spaces[] = "                                ";
+    constexpr int chunk = sizeof spaces - 1;
+    for (; n > chunk; n -= chunk)
+        os.write(spaces, chunk);
+    if (n > 0)
+        os.write(spaces, n);
+}
+
+// True when the text is nothing but white space and complete comments, so that it can stand
+// in the text as it is.
+bool is_comment_text(const std::string& text) {
+    std::istringstream is(text);
+    struct Probe : cAttrScanner {
+        using cAttrScanner::cAttrScanner;
+        using cAttrScanner::gettoken;
+    } probe(is);
+    probe.return_all(true);
+    std::size_t covered = 0;
+    cAttrLiteral t;
+    while (int code = probe.gettoken(t)) {
+        if (code != ATTR_COMMENT && code != ATTR_SPACE)
+            return false;
+        covered += t.text.size();
+    }
+    // An unclosed block comment is dropped by the lexer and leaves text uncovered; CRs
+    // before LFs are not handed on either.
+    std::size_t crs = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        crs += text[i] == '\r' && text[i + 1] == '\n';
+    return covered + crs == text.size();
+}
+
+// A comment as it goes into the text: kept when it is comment syntax already, else every
+// line made a line comment, so the reader never takes it for data.
+std::string comment_text(const cObj& obj, bool& has_comment) {
+    has_comment = false;
+    if (!obj.has_ommap())
+        return std::string();
+    cRef<cObj> c = obj.omember("//");
+    if (cat::is_bad(c))
+        return std::string();
+    has_comment = true;
+    if (c->is_nil())
+        return std::string();
+    std::string text;
+    if (const std::string* s = cat::value_of<std::string>(c)) {
+        text = *s;
+    } else {
+        cObjD<std::string> conv(std::string{});
+        if (!conv.convert(*c))
+            return std::string();
+        text = conv.value();
+    }
+    if (text.empty() || is_comment_text(text))
+        return text;
+    std::string out = " //";
+    for (char ch : text) {
+        out += ch;
+        if (ch == '\n')
+            out += "//";
+    }
+    return out;
+}
+
+void write_container_comment(const cObj& obj, std::ostream& os, const char* format) {
+    if (format[0] != 'w')
+        return;
+    bool has = false;
+    std::string text = comment_text(obj, has);
+    os << text;
+}
+
+void write_value(const cRef<cObj>& key, const cRef<cObj>& value, std::ostream& os) {
+    attrio::State& s = attrio::state();
+    attrio::push_key(attrio::key_text(key));
+    try {
+        // An object with one reference, the entry's own, cannot be met again.
+        std::string_view first;
+        if (value->refs() == 1 || s.objects.insert(value.get(), s.path, first))
+            value->writeobj(os);
+        else
+            os << "#cRef(" << first << ')';
+    } catch (const cErr& e) {
+        std::cerr << "cErr during write of container, path='" << s.path << "':" << std::endl
+                  << e.as_string() << std::endl;
+    }
+    attrio::pop_key();
+}
+
+bool is_hidden_key(const cRef<cObj>& key) {
+    const std::string* s = cat::value_of<std::string>(key);
+    return s && !s->empty() && (*s)[0] == '#';
+}
+
+}  // namespace
+
+bool cAttrHash::write_hash(std::ostream& os, const char* format, cTypeObj* type) const {
+    const cAttrHash& hash = *this;
+    attrio::State& s = attrio::state();
+    const bool keyless = type && type != &cat::type_map();
+    const bool multi = !format || format[0] != 's';
+    if (multi)
+        os << '\n';
+    attrio::enter();
+    // The object whose entries these are: a reference to it from inside is written as a
+    // reference, never followed into an endless descent.
+    if (s.depth == 0 && hash.father()) {
+        std::string_view ignored;
+        s.objects.insert(hash.father(), std::string_view(), ignored);
+    }
+    for (cAttrNode* n = hash.first(); n; n = hash.next(n)) {
+        const cRef<cObj>& key = n->key;
+        const cRef<cObj>& value = n->valref();
+        if (is_hidden_key(key) || !value || !value->is_writable())
+            continue;
+        if (multi)
+            blanks(os, s.indent);
+        if (!keyless) {
+            key->writeobj(os);
+            os << "= ";
+        }
+        write_value(key, value, os);
+        os << (keyless ? ',' : ';');
+        bool has_comment = false;
+        std::string comment;
+        if (multi && (!value->is_container() || cat::wformat(*value)[0] == 's'))
+            comment = comment_text(*value, has_comment);
+        if (has_comment)
+            os << comment;
+        else
+            os.put(' ');
+        if (multi)
+            os << '\n';
+    }
+    attrio::leave();
+    if (multi)
+        blanks(os, s.indent);
+    return true;
+}
+
+bool cAttr::write_attr(std::ostream& os) const {
+    os << key_as_string() << '=';
+    getattr()->writeobj(os);
+    os << "; ";
+    return !os.fail();
+}
+
+bool cAttrNode::write(std::ostream& os) const {
+    os << key_as_string() << '=';
+    value().writeobj(os);
+    os << "; ";
+    return !os.fail();
+}
+
+// ---- write methods of the standard types ----
+
+namespace {
+
+bool write_container(cObj& self, cRef<cObj>& stream, char open, char close, cTypeObj* type) {
+    std::ostream* os = cat::ostream_of(stream);
+    auto* m = dynamic_cast<cMapObj*>(&self);
+    if (!os || !m)
+        return false;
+    const char* f = cat::wformat(self);
+    os->put(open);
+    write_container_comment(self, *os, f);
+    m->datamap().write_hash(*os, f, type);
+    os->put(close);
+    os->flush();
+    return true;
+}
+
+}  // namespace
+
+bool cTomMap::m_write(cObj& self, cRef<cObj>& stream) {
+    return write_container(self, stream, '{', '}', &cat::type_map());
+}
+
+bool cTomVector::m_write(cObj& self, cRef<cObj>& stream) {
+    return write_container(self, stream, '[', ']', &cat::type_vector());
+}
+
+bool cTomSet::m_write(cObj& self, cRef<cObj>& stream) {
+    return write_container(self, stream, '<', '>', &cat::type_set());
+}
+
+bool cTomMap::m_write0(cObj& self, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    auto* m = dynamic_cast<cMapObj*>(&self);
+    if (!os || !m)
+        return false;
+    m->datamap().write_hash(*os, cat::wformat(self), nullptr);
+    os->flush();
+    return true;
+}
+
+bool cTomOmmap::m_write(cObj& self, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    if (!os)
+        return false;
+    if (self.has_ommap())
+        self.ommap().write_hash(*os, cat::wformat(self), nullptr);
+    os->flush();
+    return true;
+}
+
+namespace {
+
+// Strings that would read back as something else go in quotes: the words true and false,
+// and every text that is no identifier. A line feed gets a backslash, so the quoted text
+// stays one token.
+bool write_string(cObj& self, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    const std::string* s = cat::value_of<std::string>(self);
+    if (!os || !s)
+        return false;
+    std::string copy = *s;
+    if (cat::escape(copy) && copy != "true" && copy != "false") {
+        *os << copy;
+        return true;
+    }
+    os->put('"');
+    for (char c : copy) {
+        if (c == '\n')
+            os->put('\\');
+        os->put(c);
+    }
+    os->put('"');
+    return true;
+}
+
+// Numbers with the point shown; digits beyond the stream's precision only when the shorter
+// text would not read back as the same number.
+template <class T>
+bool write_floating(cObj& self, cRef<cObj>& stream, const char* suffix) {
+    std::ostream* os = cat::ostream_of(stream);
+    const T* v = cat::value_of<T>(self);
+    if (!os || !v)
+        return false;
+    thread_local std::ostringstream text = [] {
+        std::ostringstream o;
+        o.imbue(std::locale::classic());
+        o.setf(std::ios_base::showpoint);
+        return o;
+    }();
+    std::string s;
+    for (std::streamsize p = os->precision();; ++p) {
+        text.str(std::string());
+        text.precision(p);
+        text << *v;
+        s = text.str();
+        if (p >= std::numeric_limits<T>::max_digits10 || *v != *v)
+            break;
+        T back{};
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), back);
+        if (ec == std::errc() && back == *v)
+            break;
+    }
+    *os << s << suffix;
+    return !os->bad();
+}
+
+bool write_float(cObj& self, cRef<cObj>& stream) { return write_floating<float>(self, stream, "f"); }
+bool write_double(cObj& self, cRef<cObj>& stream) { return write_floating<double>(self, stream, ""); }
+
+}  // namespace
+
+bool cTomAttspec::m_write(cObj& self, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    auto* spec = dynamic_cast<cAttspec*>(&self);
+    if (!os || !spec)
+        return false;
+    if (spec->is_fixtype() && spec->get_type()) {
+        *os << "type=";
+        cat::make_valobj(spec->get_type()->name())->writeobj(*os);
+        *os << "; ";
+    }
+    if (spec->is_default() && spec->get_default()) {
+        *os << "default=";
+        spec->get_default()->writeobj(*os);
+        *os << "; ";
+    }
+    if (spec->is_required())
+        *os << "flag=#REQUIRED;";
+    if (spec->is_fixref())
+        *os << "flag=#FIXED;";
+    os->flush();
+    return true;
+}
+
+bool cTomAttlist::m_write(cObj& self, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    if (!os || !self.is_type())
+        return false;
+    auto* specs = dynamic_cast<cMapObj*>(static_cast<cTypeObj&>(self).tmember("attspec").get());
+    if (specs)
+        specs->datamap().write_hash(*os, cat::wformat(self), nullptr);
+    os->flush();
+    return true;
+}
+
+bool cTomChoice::m_write(cObj& self, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    if (!os)
+        return false;
+    cRef<cObj> choices = self.getattr(cat::make_valobj("choices"));
+    if (cat::is_void(choices))
+        choices = cat::nil();
+    choices->writeobj(*os);
+    os->flush();
+    return true;
+}
+
+bool cTomChoiceVal::m_write(cObj& self, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    auto* cv = dynamic_cast<cChoiceVal*>(&self);
+    if (!os || !cv)
+        return false;
+    cv->update();
+    if (cv->valid())
+        cv->key()->writeobj(*os);
+    return true;
+}
+
+// ---- the file entry ----
+
+namespace {
+
+const char* const header_line1 = "// Platform Orvanta(R), Attributes version 2.0";
+const char* const header_line2 = "// Written by the Quillory attribute writer";
+
+void cannot_write(const char* name) {
+    std::cerr << "Cannot open file for write: " << (name ? name : "") << std::endl;
+}
+
+bool write_to(std::ostream& os, const cObj& obj, bool header) {
+    os.imbue(std::locale::classic());
+    if (header)
+        os << header_line1 << '\n' << header_line2 << '\n' << '\n';
+    obj.writeobj(os);
+    os.flush();
+    return os.good();
+}
+
+mode_t new_file_mode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool write2file(const cObj& obj, const char* name, bool header) {
+    if (!name || !*name) {
+        cannot_write(name);
+        return false;
+    }
+    // The real file behind a link is replaced, not the link.
+    std::string target = name;
+    struct stat st;
+    bool exists = ::lstat(name, &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(name, nullptr)) {
+            target = real;
+            std::free(real);
+        }
+        exists = ::stat(target.c_str(), &st) == 0;
+    }
+    if (exists && (S_ISDIR(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
+        cannot_write(name);
+        return false;
+    }
+
+    std::size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = dir + "~ql" + base + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        if (errno == ENOENT || !exists) {
+            cannot_write(name);
+            return false;
+        }
+        // No room for a file beside it: write the file in place.
+        std::ofstream os(target, std::ios_base::out | std::ios_base::trunc);
+        if (!os.is_open()) {
+            cannot_write(name);
+            return false;
+        }
+        return write_to(os, obj, header);
+    }
+    ::fchmod(fd, exists ? (st.st_mode & 07777) : new_file_mode());
+    ::close(fd);
+
+    bool ok;
+    {
+        std::ofstream os(temp, std::ios_base::out | std::ios_base::trunc);
+        ok = os.is_open() && write_to(os, obj, header);
+        if (os.is_open()) {
+            os.close();
+            ok = ok && !os.fail();
+        }
+    }
+    if (ok) {
+        int sync_fd = ::open(temp.c_str(), O_RDONLY);
+        if (sync_fd >= 0) {
+            ok = ::fsync(sync_fd) == 0;
+            ::close(sync_fd);
+        }
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) == 0)
+        return true;
+    ::unlink(temp.c_str());
+    if (!ok)
+        std::cerr << "Write error in file: " << name << std::endl;
+    else
+        cannot_write(name);
+    return false;
+}
+
+// ---- installation ----
+
+namespace {
+
+// Attribute-set types and choice types made by their meta types write and read their
+// objects in the attribute text.
+bool create_attrset_type(cObj& self) {
+    if (!cTomAttlist::create(self))
+        return false;
+    auto& t = static_cast<cTypeObj&>(self);
+    t.set_tmember("write", cat::exe_member(&cTomMap::m_write0));
+    t.set_tmember("read", cat::exe_member(&cTomAttrset::m_read));
+    return true;
+}
+
+bool create_choice_type(cObj& self) {
+    if (!cTomChoice::create(self))
+        return false;
+    auto& t = static_cast<cTypeObj&>(self);
+    t.set_tmember("write", cat::exe_member(&cTomChoiceVal::m_write));
+    t.set_tmember("read", cat::exe_member(&cTomChoiceVal::m_read));
+    return true;
+}
+
+}  // namespace
+
+void cat::init_attrfile_methods(cStdObjects& so) {
+    auto install = [](cTypeObj* t, const char* name, cRef<cObj> m) {
+        if (t)
+            t->set_tmember(name, std::move(m));
+    };
+    install(so.t_map, "write", cat::exe_member(&cTomMap::m_write));
+    install(so.t_map, "read", cat::exe_member(&cTomMap::m_read));
+    install(so.t_vector, "write", cat::exe_member(&cTomVector::m_write));
+    install(so.t_vector, "read", cat::exe_member(&cTomVector::m_read));
+    install(so.t_set, "write", cat::exe_member(&cTomSet::m_write));
+    install(so.t_set, "read", cat::exe_member(&cTomSet::m_read));
+    install(so.t_string, "write", cat::exe_member(&write_string));
+    install(so.t_float, "write", cat::exe_member(&write_float));
+    install(so.t_double, "write", cat::exe_member(&write_double));
+    install(so.t_attspec, "write", cat::exe_member(&cTomAttspec::m_write));
+    install(so.t_attspec, "read", cat::exe_member(&cTomAttspec::m_read));
+    install(so.t_attlist, "write", cat::exe_member(&cTomAttlist::m_write));
+    install(so.t_attlist, "read", cat::exe_member(&cTomAttlist::m_read));
+    install(so.t_attlist, "create", cat::exe_member(&create_attrset_type));
+    install(so.t_choice, "write", cat::exe_member(&cTomChoice::m_write));
+    install(so.t_choice, "read", cat::exe_member(&cTomChoice::m_read));
+    install(so.t_choice, "create", cat::exe_member(&create_choice_type));
+    cat::init_intf_type(so);
+}

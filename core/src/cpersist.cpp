@@ -1,0 +1,72 @@
+#include "core/cpersist.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/cattrfile.h"
+#include "core/ctype.h"
+#include "platform/process.h"
+
+namespace {
+
+// The per-user settings folder; "" when neither XDG_CONFIG_HOME nor HOME is set.
+std::string user_settings_dir() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/')
+        return std::string(xdg) + "/quillory";
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return std::string(home) + "/.config/quillory";
+    return std::string();
+}
+
+void make_folders(const std::string& path) {
+    for (std::size_t i = 1; i < path.size(); ++i)
+        if (path[i] == '/')
+            ::mkdir(path.substr(0, i).c_str(), 0700);
+}
+
+}  // namespace
+
+std::string cPersistentMap::settings_folder(const std::string& program_dir) {
+    if (!program_dir.empty() && ::access(program_dir.c_str(), W_OK) == 0)
+        return program_dir + "/";
+    std::string user = user_settings_dir();
+    return user.empty() ? program_dir + "/" : user + "/";
+}
+
+cPersistentMap::cPersistentMap(const char* name, bool comments)
+    : filename_(name ? name : ""), comments_(comments) {}
+
+cPersistentMap::~cPersistentMap() {
+    if (!filename_.empty() && map_) {
+        struct stat st;
+        if (::stat(filename_.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
+            ::chmod(filename_.c_str(), (st.st_mode & 07777) | S_IWUSR);
+        make_folders(filename_);
+        write2file(*map_, filename_.c_str(), true);
+    }
+    map_ = nullptr;
+}
+
+cMapObj& cPersistentMap::busmap() {
+    if (map_)
+        return *map_;
+    if (!filename_.empty() && filename_[0] != '/')
+        filename_ = settings_folder(platform::program_dir()) + filename_;
+    cRef<cObj> read;
+    {
+        std::ifstream f;
+        cAttrScan scan(f, false);
+        scan.return_com(comments_);
+        if (scan.openfile(filename_.c_str(), true))
+            scan.scan_obj(read, nullptr);
+    }
+    if (read && read->type_ptr() == &cat::type_map())
+        map_ = cRef<cMapObj>(static_cast<cMapObj&>(*read));
+    else
+        map_ = cRef<cMapObj>(new cMapObj);
+    return *map_;
+}

@@ -1,0 +1,793 @@
+#include "core/cattrfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/cattr.h"
+#include "core/cattspec.h"
+#include "core/citer.h"
+#include "core/cnumfmt.h"
+#include "core/cstd.h"
+#include "core/ctrace.h"
+#include "outsink.h"
+#include "testsupport.h"
+
+namespace {
+
+std::string text_of(const cObj& o) {
+    std::ostringstream os;
+    o.writeobj(os);
+    return os.str();
+}
+
+// Catches what goes to the standard output and error streams while it lives.
+class CerrCapture {
+public:
+    CerrCapture() {
+        OutSink::first_idle();
+        std::cout.flush();
+        std::cerr.flush();
+        sink_.clear();
+    }
+    std::string str() {
+        std::cout.flush();
+        std::cerr.flush();
+        return sink_.all();
+    }
+
+private:
+    OutSink sink_;
+};
+
+// Every error sent on a scanner's signal, one line each: the kind (the code without its
+// severity bit) or the code in hex, a blank and the text.
+class ErrorLog {
+public:
+    explicit ErrorLog(const cSignal1<cErr&>& sig) : slot_(this, &ErrorLog::take) {
+        sig.connect(slot_);
+    }
+    std::string lines;
+    std::vector<std::string> texts;
+
+private:
+    void take(cErr& e) {
+        texts.push_back(e.as_string());
+        std::ostringstream os;
+        if (e.code() > 0x40000000u && e.code() <= 0x40000007u)
+            os << (e.code() & 0xFFu);
+        else
+            os << std::hex << "0x" << e.code();
+        os << ' ' << e.as_string() << '\n';
+        lines += os.str();
+    }
+    cSlot1<ErrorLog, cErr&> slot_;
+};
+
+struct Read {
+    int status = 0;
+    cRef<cObj> obj;
+    std::string errors;   // from the error signal
+    std::string cerr;     // from the standard error stream
+};
+
+Read read_text(const std::string& text, bool comments = false) {
+    Read r;
+    std::istringstream is(text);
+    CerrCapture capture;
+    {
+        cAttrScan scan(is, false);
+        scan.return_com(comments);
+        ErrorLog log(scan.sig_error());
+        r.status = scan.scan_obj(r.obj);
+        r.errors = log.lines;
+        // Leave out what the error handler printed of them.
+        r.cerr = capture.str();
+        for (const std::string& t : log.texts) {
+            std::size_t at = r.cerr.find(t + "\n");
+            if (at != std::string::npos)
+                r.cerr.erase(at, t.size() + 1);
+        }
+    }
+    return r;
+}
+
+cRef<cObj> read_ok(const std::string& text, bool comments = false) {
+    Read r = read_text(text, comments);
+    EXPECT_EQ(0, r.status) << text;
+    EXPECT_EQ("", r.errors) << text;
+    return r.obj;
+}
+
+// A file read the way settings with comments are read.
+cRef<cObj> read_file_with_comments(const std::string& name) {
+    std::ifstream f;
+    cAttrScan scan(f, false);
+    scan.return_com(true);
+    EXPECT_TRUE(scan.openfile(name.c_str(), false));
+    cRef<cObj> o;
+    EXPECT_EQ(0, scan.scan_obj(o));
+    EXPECT_EQ(0u, scan.errcount());
+    return o;
+}
+
+cRef<cObj> map_of(std::initializer_list<std::pair<const char*, cRef<cObj>>> entries) {
+    auto* m = new cMapObj;
+    cRef<cObj> r(m);
+    for (const auto& [k, v] : entries)
+        m->datamap().mapitem(k, v);
+    return r;
+}
+
+cRef<cObj> str(const char* s) { return cat::make_valobj(s); }
+cRef<cObj> num(int i) { return cat::make_valobj(i); }
+
+const cObj& at(const cRef<cObj>& o, const char* path) { return *o->getattrp(path); }
+
+// ---- the format as a whole ----
+
+TEST(AttrFile, FixtureWritesReadsAndWritesTheSameBytes) {
+    testsupport::TempDir dir;
+    cRef<cObj> first = read_file_with_comments(std::string(QL_TEST_DATA) + "/attrfile/fixture.atr");
+    ASSERT_TRUE(first);
+    std::string one = dir.file("one.atr"), two = dir.file("two.atr");
+    ASSERT_TRUE(write2file(*first, one.c_str(), true));
+    cRef<cObj> second = read_file_with_comments(one);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(write2file(*second, two.c_str(), true));
+    EXPECT_EQ(testsupport::read_file(one), testsupport::read_file(two));
+
+    EXPECT_EQ(second->getattrp("same").get(), second->getattrp("options/htm").get());
+    EXPECT_EQ(cat::btrue().get(), second->getattrp("active").get());
+    EXPECT_EQ("Demo \"quoted\" back\\slash it's", cat::as_string(second->getattrp("name")));
+    EXPECT_EQ(3, static_cast<const cMapObj&>(at(second, "options/list")).size());
+    EXPECT_EQ(2, static_cast<const cMapObj&>(at(second, "options/tags")).size());
+    EXPECT_EQ("RTF document", cat::as_string(second->getattrp("kind")->getattr(str("value"))));
+    auto* spec = dynamic_cast<cAttspec*>(second->getattrp("title").get());
+    ASSERT_TRUE(spec);
+    EXPECT_TRUE(spec->is_fixref());
+    EXPECT_EQ(&cat::type_string(), spec->get_type());
+
+    const char* expected =
+        "// Platform Orvanta(R), Attributes version 2.0\n"
+        "// Written by the Quillory attribute writer\n"
+        "\n"
+        "{ // the settings of one project\n"
+        "  name= \"Demo \\\"quoted\\\" back\\\\slash it\\'s\"; // the project name\n"
+        "  count= 31; \n"
+        "  shown= intf(0x1F); \n"
+        "  limit= 7; \n"
+        "  ratio= 1.50000f; \n"
+        "  scale= 2.50000; \n"
+        "  active= #true; \n"
+        "  options= {\n"
+        "      htm= {\n"
+        "          out_dir= \"out/html\"; \n"
+        "      }; \n"
+        "      list= [1, 2, 2, ]; \n"
+        "      tags= <a, b, >; \n"
+        "  }; \n"
+        "  same= #cRef(/options/htm); \n"
+        "  kinds= choice({html= \"HTML pages\"; rtf= \"RTF document\"; }); \n"
+        "  kind= kinds(rtf); \n"
+        "  title= attspec(type=string; default=Untitled; flag=#FIXED;); \n"
+        "}";
+    EXPECT_EQ(expected, testsupport::read_file(one));
+    cat::typemap().datamap().delitem("kinds");
+}
+
+TEST(AttrFile, WriterLayout) {
+    cRef<cObj> shared = map_of({{"x", num(1)}});
+    struct Case {
+        const char* name;
+        cRef<cObj> obj;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"empty map", map_of({}), "{\n}"},
+        {"empty map inside", map_of({{"a", map_of({})}}), "{\n  a= {\n  }; \n}"},
+        {"empty vector", cRef<cObj>(new cVectorObj), "[]"},
+        {"hidden key", map_of({{"#no", num(1)}, {"a#b", num(2)}}), "{\n  \"a#b\"= 2; \n}"},
+        {"strings", map_of({{"a", str("abc")}, {"b", str("a b")}, {"c", str("")},
+                            {"d", str("true")}, {"e", str("two\nlines")}}),
+         "{\n  a= abc; \n  b= \"a b\"; \n  c= \"\"; \n  d= \"true\"; \n"
+         "  e= \"two\\\nlines\"; \n}"},
+        {"shared map", map_of({{"a", shared}, {"b", shared}}),
+         "{\n  a= {\n      x= 1; \n  }; \n  b= #cRef(/a); \n}"},
+        {"shared constant", map_of({{"a", cat::btrue()}, {"b", cat::btrue()}}),
+         "{\n  a= #true; \n  b= #cRef(/a); \n}"},
+        {"int keys", [] {
+             auto* m = new cMapObj;
+             cRef<cObj> r(m);
+             m->datamap().mapitem(num(1), str("x"));
+             m->datamap().mapitem(num(2), str("y"));
+             return r;
+         }(),
+         "{\n  1= x; \n  2= y; \n}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.want, text_of(*c.obj));
+    }
+    // A shared object is written in full again by a later write.
+    EXPECT_EQ("{\n  a= {\n      x= 1; \n  }; \n}", text_of(*map_of({{"a", shared}})));
+}
+
+TEST(AttrFile, OneLineAndMultiLineLayoutIsKept) {
+    cRef<cObj> o = read_ok("{ a = {x=1; y=2;}; v = [1,\n2]; }");
+    EXPECT_EQ("{\n  a= {x= 1; y= 2; }; \n  v= [\n      1, \n      2, \n  ]; \n}", text_of(*o));
+    cRef<cObj> again = read_ok(text_of(*o));
+    EXPECT_EQ(text_of(*o), text_of(*again));
+}
+
+TEST(AttrFile, ValuesWithoutWriterAreLeftOut) {
+    cRef<cObj> nowriter(new cObj(false));
+    cRef<cObj> m = map_of({{"a", num(1)}});
+    static_cast<cMapObj&>(*m).datamap().mapitem("iter", cat::type_map().newobj()->iterobj());
+    EXPECT_EQ("{\n  a= 1; \n}", text_of(*m));
+    cRef<cObj> it = m->iterobj();
+    std::string alone = text_of(*it);
+    EXPECT_EQ("iterator(/* id=" + std::to_string(it->obid()) + ", refs=1 */)", alone);
+}
+
+TEST(AttrFile, SelfReferenceIsWrittenAsReference) {
+    cRef<cObj> m = map_of({{"a", num(1)}});
+    static_cast<cMapObj&>(*m).datamap().mapitem("me", m);
+    EXPECT_EQ("{\n  a= 1; \n  me= #cRef(); \n}", text_of(*m));
+    static_cast<cMapObj&>(*m).datamap().mapitem("me", cat::nil());  // break the cycle
+}
+
+TEST(AttrFile, NumbersKeepTheirValue) {
+    cRef<cObj> m = map_of({{"d", cRef<cObj>(new cObjD<double>(0.1234567890123))},
+                           {"big", cRef<cObj>(new cObjD<double>(1234567.0))},
+                           {"f", cRef<cObj>(new cObjD<float>(3.14159274f))},
+                           {"short", cRef<cObj>(new cObjD<double>(0.1))},
+                           {"neg", num(-2147483647 - 1)}});
+    std::string text = text_of(*m);
+    EXPECT_NE(std::string::npos, text.find("short= 0.100000;")) << text;
+    cRef<cObj> back = read_ok(text);
+    EXPECT_EQ(0.1234567890123, *cat::value_of<double>(back->getattrp("d")));
+    EXPECT_EQ(1234567.0, *cat::value_of<double>(back->getattrp("big")));
+    EXPECT_EQ(3.14159274f, *cat::value_of<float>(back->getattrp("f")));
+    EXPECT_EQ(-2147483647 - 1, *cat::value_of<int>(back->getattrp("neg")));
+    EXPECT_EQ(text, text_of(*back));
+}
+
+TEST(AttrFile, StringsAndKeysComeBackUnchanged) {
+    const char* samples[] = {"abc", "a b", "", "true", "false", "q\"b\\s'",
+                             "line\nbreak", "cr\r\nlf", "\xe4\xf6\xfc", "x#", "0x1F", "1"};
+    auto* m = new cMapObj;
+    cRef<cObj> r(m);
+    for (const char* s : samples)
+        m->datamap().mapitem(str(s), str(s));
+    cRef<cObj> back = read_ok(text_of(*r));
+    auto* b = dynamic_cast<cMapObj*>(back.get());
+    ASSERT_TRUE(b);
+    EXPECT_EQ(m->size(), b->size());
+    for (const char* s : samples) {
+        SCOPED_TRACE(s);
+        cRef<cObj> v = b->datamap().getitem(str(s));
+        ASSERT_TRUE(cat::value_of<std::string>(v));
+        EXPECT_EQ(s, *cat::value_of<std::string>(v));
+    }
+    // A key that starts with '#' is left out; such a value is kept.
+    m->datamap().mapitem("#hidden", str("#x"));
+    m->datamap().mapitem("shown", str("#x"));
+    back = read_ok(text_of(*r));
+    EXPECT_EQ("#x", cat::as_string(back->getattrp("shown")));
+    EXPECT_EQ(cat::badfind().get(), back->getattrp("\"#hidden\"").get());
+}
+
+TEST(AttrFile, IntfKeepsItsForm) {
+    cRef<cObj> o = read_ok("{ a = intf(0x1f); b = intf(b101); c = intf(\"017\"); }");
+    EXPECT_EQ("{a= intf(0x1f); b= intf(b 0000 0101); c= intf(017); }", text_of(*o));
+    auto* a = dynamic_cast<cIntValF*>(o->getattrp("a").get());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(31, a->value());
+    EXPECT_EQ(cIntFormat::hex, a->format());
+    EXPECT_EQ(15, dynamic_cast<cIntValF&>(*o->getattrp("c")).value());
+}
+
+// ---- comments ----
+
+TEST(AttrFile, CommentsFollowTheValueTheyStandBehind) {
+    cRef<cObj> o = read_ok("{ a = 1; // one\n  b = #true; // dropped\n  c = 2; /* two */\n}",
+                           true);
+    std::string c;
+    EXPECT_TRUE(o->getattrp("a")->get_comment(c));
+    EXPECT_EQ(" // one", c);
+    EXPECT_FALSE(cat::btrue()->get_comment(c));
+    EXPECT_EQ("{\n  a= 1; // one\n  b= #true; \n  c= 2; /* two */\n}", text_of(*o));
+}
+
+TEST(AttrFile, CommentBeforeTheClosingBraceGoesToTheLastEntry) {
+    cRef<cObj> o = read_ok("{\n  a = 1;\n  // about a\n}", true);
+    std::string c;
+    EXPECT_TRUE(o->getattrp("a")->get_comment(c));
+    EXPECT_EQ("\n  // about a", c);
+}
+
+TEST(AttrFile, CommentsAreOffByDefault) {
+    cRef<cObj> o = read_ok("{ a = 1; // one\n}");
+    std::string c;
+    EXPECT_FALSE(o->getattrp("a")->get_comment(c));
+}
+
+TEST(AttrFile, CommentWithoutMarkersIsWrittenAsLineComment) {
+    cRef<cObj> v = num(5);
+    v->set_comment("plain\ntext", true);
+    cRef<cObj> m = map_of({{"a", v}});
+    std::string text = text_of(*m);
+    EXPECT_EQ("{\n  a= 5; //plain\n//text\n}", text);
+    Read r = read_text(text, true);
+    EXPECT_EQ("", r.errors);
+    EXPECT_EQ(5, *cat::value_of<int>(r.obj->getattrp("a")));
+    v->set_comment("/* open", true);
+    EXPECT_EQ("{\n  a= 5; ///* open\n}", text_of(*m));
+}
+
+// ---- the reader's messages ----
+
+TEST(AttrReader, Messages) {
+    struct Case {
+        const char* in;
+        int status;
+        const char* errors;
+        const char* cerr;
+        const char* result;  // the object read, or "" for none
+    };
+    const Case cases[] = {
+        {"{ a = 1 }", 0, "", "", "{a= 1; }"},
+        {"{ a = 1; ; }", 0, "7 Line 1: Unnecessary separator: ;\n", "", "{a= 1; }"},
+        {"{ a = {x=1;}; }", 0, "", "", "{a= {x= 1; }; }"},
+        {"{ 1 = x; 2 = y; }", 0, "", "", "{1= x; 2= y; }"},
+        {"[1, 2, 2]", 0, "", "", "[1, 2, 2, ]"},
+        {"<1, 2, 2>", 0, "", "", "<1, 2, >"},
+        {"{ b = #cRef(/a); a = 1; }", 0,
+         "3 Line 1: ( /b ): Error in #cRef(/a): Referenced value is not defined before.\n",
+         "Cannot insert key =b\n", "{\n  a= 1; \n}"},
+        {"{ a = #foo; b = #cRef(/a); }", 0,
+         "4 Line 1: ( /a ): Unknown #-value (no defined const): #foo\n"
+         "3 Line 1: ( /b ): Bad path of #cRef(/a)\n",
+         "Cannot insert key =a\nCannot insert key =b\n", "{\n}"},
+        {"{ a = #cRef x; b = 2; }", 0, "2 Line 1: ( /a ): After #cRef delimiter '(' is missed\n",
+         "Cannot insert key =a\n", "{\n  b= 2; \n}"},
+        {"{ a 1; }", 0,
+         "2 Line 1: Missing delimiter after: a\n1 Line 1: Pattern 'key =' is missed \n", "",
+         "{0= 1; }"},
+        {"{ a = ; }", 0, "1 Line 1: Pattern 'key =value' is missed in path: /a\n",
+         "Cannot insert key =a\n", "{\n}"},
+        {"[1 2]", 0, "2 Line 1: ( /0 ): Missing delimiter after value: 1\n", "", "[1, 2, ]"},
+        {"{ a = 12abc; }", 0, "2 Line 1: Bad input: 12abc  String is assumed.\n", "",
+         "{a= \"12abc\"; }"},
+        {"{ a = 1", 0, "1 Line 1: Map is not closed by '}'\n", "", "{a= 1; }"},
+        {"[1, 2", 0, "1 Line 1: Vector is not closed by ']'\n", "", "[1, 2, ]"},
+        {"<1", 0, "1 Line 1: Set is not closed by '>'\n", "", "<1, >"},
+        {"foo(1 (2)) x", 5, "5 Line 1: : Value with unknown type='foo\n", "", ""},
+        {"{ a = foo(1); }", 0, "5 Line 1: ( /a ): Value with unknown type='foo\n",
+         "Cannot insert key =a\n", "{\n}"},
+        {"{ a = 1; ) b = 2; }", 0, "2 Line 1: Unexpected token ')\n", "", "{a= 1; b= 2; }"},
+        {"{ = a = 1; }", 0, "1 Line 1: Wrong placed '=', path : \n", "", "{a= 1; }"},
+        {"{ a = b = 1; }", 0,
+         "1 Line 1: ( /a ): Wrong placed '=', path : /a\n"
+         "1 Line 1: Pattern 'key =' is missed \n"
+         "1 Line 1: Pattern 'key =value' is missed in path: /0\n",
+         "Cannot insert key =a\nCannot insert key =0\n", "{\n}"},
+        {"{ true = 1; }", 0,
+         "1 Line 1: Key type 'bool' is not defined\n1 Line 1: Key value: true\n", "",
+         "{0= 1; }"},
+        {"{ a = 99999999999; }", 0,
+         "1 Line 1: Failed to read value: /a Input of standard type: 99999999999\n",
+         "Cannot insert key =a\n", "{\n}"},
+        {"{ a = intf(zz); }", 0, "1 Line 1: ( /a ): Failed to read value, type intf\n",
+         "Cannot insert key =a\n", "{\n}"},
+        {"{ a = intf(1", 0,
+         "1 Line 1: Closing symbol is missed in type intf, path: /a\n"
+         "1 Line 1: Map is not closed by '}'\n",
+         "", "{a= intf(1); }"},
+        {"{ a = exe(1); }", 0, "6 Line 1: ( /a ): Missing object ctor 'newobj' in type: exe\n",
+         "Cannot insert key =a\n", "{\n}"},
+        {"[#foo]", 1,
+         "4 Line 1: ( /0 ): Unknown #-value (no defined const): #foo\n"
+         "1 Line 1: : Failed to read container, type vector\n",
+         "", ""},
+        {"{\n  a = 1;\n  b = x y;\n}", 0,
+         "2 Line 3: Missing delimiter after: x\n"
+         "1 Line 3: Pattern 'key =' is missed \n"
+         "1 Line 4: Pattern 'key =value' is missed in path: /0\n",
+         "Cannot insert key =0\n", "{\n  a= 1; \n  b= x; \n}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        Read r = read_text(c.in);
+        EXPECT_EQ(c.status, r.status);
+        EXPECT_EQ(c.errors, r.errors);
+        EXPECT_EQ(c.cerr, r.cerr);
+        EXPECT_EQ(c.result, r.obj ? text_of(*r.obj) : std::string());
+    }
+}
+
+TEST(AttrReader, RepeatedKeys) {
+    cRef<cObj> o = read_ok("{ a = 1; a = 2; }");
+    EXPECT_EQ(2, *cat::value_of<int>(o->getattrp("a")));
+
+    Read r = read_text("{ a = {x=1;}; a = {y=2;}; }");
+    cRef<cObj> first = r.obj->getattrp("a");
+    EXPECT_EQ("{x= 1; y= 2; }", text_of(*first));
+}
+
+TEST(AttrReader, OneLineTextsHaveNoPosition) {
+    cRef<cObj> o;
+    CerrCapture capture;
+    EXPECT_EQ(0, cObj::readobj("{ a = 12abc; }", o));
+    EXPECT_EQ("Bad input: 12abc  String is assumed.\n", capture.str());
+}
+
+TEST(AttrReader, MessagesNameTheFileAndLine) {
+    testsupport::TempDir dir;
+    std::string name = dir.write("bad.atr", "{\n  a = 1;\n  b = 12abc;\n}\n");
+    cRef<cObj> o;
+    CerrCapture capture;
+    EXPECT_FALSE(file2obj(name.c_str(), o));
+    EXPECT_EQ(name + " (3) Bad input: 12abc  String is assumed.\n", capture.str());
+    ASSERT_TRUE(o);
+    EXPECT_EQ("12abc", cat::as_string(o->getattrp("b")));
+}
+
+TEST(AttrReader, SummaryOfAReportingScanner) {
+    std::istringstream is("{ a = ; } b");
+    CerrCapture capture;
+    cRef<cObj> o;
+    EXPECT_EQ(1, cat::scan_container(is, o, false));
+    EXPECT_EQ("Line 1: Pattern 'key =value' is missed in path: /a\nCannot insert key =a\n"
+              "Line 1: Attributes scanner with *** 1 errors ***\n",
+              capture.str());
+}
+
+TEST(AttrReader, ScanContainer) {
+    struct Case {
+        const char* in;
+        bool partial;
+        int result;
+        const char* errors;  // on the standard output and error streams
+        const char* out;
+    };
+    const Case cases[] = {
+        {"a = 1; b = 2", false, 0, "", "{\n  a= 1; \n  b= 2; \n}"},
+        {"[1, 2]", false, 0, "", "[1, 2, ]"},
+        {"5", false, 1,
+         "Line 1: Missing start pattern 'key =' at pattern: 5\n"
+         "Line 1: Attributes scanner with *** 1 errors ***\n",
+         ""},
+        {"a = #foo", false, 1,
+         "Line 1: ( /a ): Unknown #-value (no defined const): #foo\n"
+         "Line 1: Input is no valid container\n"
+         "Line 1: Attributes scanner with *** 2 errors ***\n",
+         ""},
+        {"a = 1; b = #foo", true, 1,
+         "Line 1: ( /b ): Unknown #-value (no defined const): #foo\nCannot insert key =b\n"
+         "Line 1: Attributes scanner with *** 1 errors ***\n",
+         "{\n  a= 1; \n}"},
+        {"a = {x = 1;}; b = #cRef(/a)", false, 0, "",
+         "{\n  a= {x= 1; }; \n  b= #cRef(/a); \n}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        std::istringstream is(c.in);
+        cRef<cObj> o;
+        CerrCapture capture;
+        int result = cat::scan_container(is, o, c.partial);
+        std::string errors = capture.str();
+        EXPECT_EQ(c.result, result);
+        EXPECT_EQ(c.errors, errors);
+        EXPECT_EQ(c.out, o ? text_of(*o) : std::string());
+    }
+}
+
+cTypeObj* thrower_type = nullptr;
+cRef<cObj> make_thrower(cRef<cObj>) { return cRef<cObj>(new cObjD<int>(thrower_type, 0)); }
+bool read_thrower(cObj&, cRef<cObj>&) { throw std::runtime_error("boom"); }
+
+TEST(AttrReader, FatalExceptionBecomesAnError) {
+    cRef<cTypeObj> t(new cTypeObj("attrfile_thrower", nullptr));
+    thrower_type = t.get();
+    t->set_tmember("newobj", cat::exe_member(&make_thrower));
+    t->set_tmember("read", cat::exe_member(&read_thrower));
+    ASSERT_TRUE(cTypeInsert::insert(t, false));
+    cRef<cObj> o;
+    CerrCapture capture;
+    try {
+        cObj::readobj("attrfile_thrower(1)", o);
+        ADD_FAILURE() << "no exception";
+    } catch (const cErr& e) {
+        EXPECT_EQ(0x80000000u, e.code());
+        EXPECT_EQ("Fatal exception in attr scanner!", e.as_string());
+    }
+    cat::typemap().datamap().delitem("attrfile_thrower");
+}
+
+TEST(AttrReader, CrLfFilesReadLikeLfFiles) {
+    testsupport::TempDir dir;
+    std::string name = dir.write("crlf.atr",
+                                 "\xEF\xBB\xBF// header\r\n\r\n{\r\n  a= \"x\\\r\ny\"; \r\n  b= [1, 2, ]; "
+                                 "\r\n}\r\n");
+    cRef<cObj> o;
+    EXPECT_TRUE(file2obj(name.c_str(), o));
+    ASSERT_TRUE(o);
+    EXPECT_EQ("{\n  a= \"x\\\ny\"; \n  b= [1, 2, ]; \n}", text_of(*o));
+}
+
+TEST(AttrReader, HighBytesOutsideQuotesAreReported) {
+    Read r = read_text("{ a = x\xe4; b = y; }");
+    EXPECT_EQ("2 Line 1: Missing delimiter after: x\n"
+              "2 Line 1: Unexpected token '\xe4\n",
+              r.errors);
+    EXPECT_EQ("x", cat::as_string(r.obj->getattrp("a")));
+    EXPECT_EQ("y", cat::as_string(r.obj->getattrp("b")));
+}
+
+// ---- files ----
+
+TEST(AttrFiles, EmptyFileLeavesTheObject) {
+    testsupport::TempDir dir;
+    std::string name = dir.write("empty.atr", "");
+    cRef<cObj> o = num(7);
+    EXPECT_TRUE(file2obj(name.c_str(), o));
+    EXPECT_EQ(7, *cat::value_of<int>(o));
+}
+
+TEST(AttrFiles, OnlyTheFirstObjectIsRead) {
+    testsupport::TempDir dir;
+    std::string name = dir.write("two.atr", "{ a = 1; b = 2 } c = 3");
+    cRef<cObj> o;
+    EXPECT_TRUE(file2obj(name.c_str(), o));
+    EXPECT_EQ("{a= 1; b= 2; }", text_of(*o));
+
+    cMapObj* m = new cMapObj;
+    cRef<cObj> keep(m);
+    EXPECT_TRUE(file2map(name.c_str(), *m));
+    EXPECT_EQ(2, m->size());
+}
+
+TEST(AttrFiles, MissingFileIsReported) {
+    cRef<cObj> o;
+    CerrCapture capture;
+    EXPECT_FALSE(file2obj("/nonexistent/x.atr", o));
+    EXPECT_EQ("Cannot open file: /nonexistent/x.atr\n", capture.str());
+}
+
+TEST(AttrFiles, WriteWithHeader) {
+    testsupport::TempDir dir;
+    std::string name = dir.file("h.atr");
+    ASSERT_TRUE(write2file(*map_of({{"a", num(1)}}), name.c_str(), true));
+    EXPECT_EQ("// Platform Orvanta(R), Attributes version 2.0\n"
+              "// Written by the Quillory attribute writer\n"
+              "\n"
+              "{\n  a= 1; \n}",
+              testsupport::read_file(name));
+    cMapObj* m = new cMapObj;
+    cRef<cObj> keep(m);
+    EXPECT_TRUE(file2map(name.c_str(), *m));
+    EXPECT_EQ(1, *cat::value_of<int>(m->getattrp("a")));
+}
+
+TEST(AttrFiles, WriteIntoMissingFolderFails) {
+    CerrCapture capture;
+    EXPECT_FALSE(write2file(*map_of({}), "/nonexistent-dir/x.atr", false));
+    EXPECT_EQ("Cannot open file for write: /nonexistent-dir/x.atr\n", capture.str());
+}
+
+// A type whose writer breaks the stream halfway.
+bool broken_write(cObj&, cRef<cObj>& stream) {
+    std::ostream* os = cat::ostream_of(stream);
+    *os << "half";
+    os->setstate(std::ios_base::badbit);
+    return false;
+}
+
+TEST(AttrFiles, FailedWriteKeepsTheOldFile) {
+    testsupport::TempDir dir;
+    std::string name = dir.write("keep.atr", "{ a = 1; }");
+    cRef<cTypeObj> t(new cTypeObj("attrfile_broken", nullptr));
+    t->set_tmember("write", cat::exe_member(&broken_write));
+    cRef<cObj> o(new cObjD<int>(t.get(), 5));
+    {
+        CerrCapture capture;
+        EXPECT_FALSE(write2file(*o, name.c_str(), true));
+        EXPECT_EQ("Write error in file: " + name + "\n", capture.str());
+    }
+    EXPECT_EQ("{ a = 1; }", testsupport::read_file(name));
+    // No temporary file is left behind.
+    std::string listing;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        listing += e.path().filename().string() + "\n";
+    EXPECT_EQ("keep.atr\n", listing);
+}
+
+TEST(AttrFiles, WriteKeepsModeAndLinks) {
+    testsupport::TempDir dir;
+    std::string real = dir.write("real.atr", "old");
+    ::chmod(real.c_str(), 0640);
+    std::string link = dir.file("link.atr");
+    ASSERT_EQ(0, ::symlink(real.c_str(), link.c_str()));
+    ASSERT_TRUE(write2file(*map_of({}), link.c_str(), false));
+    struct stat st;
+    ASSERT_EQ(0, ::lstat(link.c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(0, ::stat(real.c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+    EXPECT_EQ("{\n}", testsupport::read_file(real));
+}
+
+}  // namespace
+
+namespace {
+
+// Types that a test text defines are taken out of the registry again.
+class TypedValues : public testing::Test {
+protected:
+    void TearDown() override {
+        for (const char* name : {"Point", "Kinds"})
+            cat::typemap().datamap().delitem(name);
+    }
+};
+
+TEST_F(TypedValues, AttributeSpecifications) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"attspec(type=string; default=x; flag=#FIXED;)",
+         "attspec(type=string; default=x; flag=#FIXED;)"},
+        {"attspec(flag=#REQUIRED;)", "attspec(flag=#REQUIRED;)"},
+        {"attspec(default=5;)", "attspec(default=5; )"},
+        {"attspec(type=\"int\"; flag=#IMPLIED;)", "attspec(type=int; )"},
+        {"attspec()", "attspec()"},
+        {"attspec(  )", "attspec()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        cRef<cObj> o = read_ok(c.in);
+        ASSERT_TRUE(o);
+        EXPECT_EQ(c.out, text_of(*o));
+        EXPECT_EQ(c.out, text_of(*read_ok(c.out)));
+    }
+    cRef<cObj> empty = read_ok("attspec()");
+    auto* implied = dynamic_cast<cAttspec*>(empty.get());
+    ASSERT_TRUE(implied);
+    EXPECT_TRUE(implied->is_implied());
+
+    Read r = read_text("{ a = attspec(type=nosuchtype;); }");
+    EXPECT_EQ("0x40000000 Wrong type-entry in attspec\n"
+              "1 Line 1: ( /a ): Failed to read value, type attspec\n",
+              r.errors);
+}
+
+TEST_F(TypedValues, AttributeSetsAndTheirTypes) {
+    const char* text =
+        "{\n"
+        "  Point= attlist(\n"
+        "      x= attspec(type=int; default=0; ); \n"
+        "      y= attspec(flag=#REQUIRED;); \n"
+        "  ); \n"
+        "  p= Point(\n"
+        "      x= 3; \n"
+        "      y= 4; \n"
+        "  ); \n"
+        "}";
+    cRef<cObj> o = read_ok(text);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(text, text_of(*o));
+    EXPECT_TRUE(cat::find_type("Point").is_type());
+    EXPECT_EQ(4, *cat::value_of<int>(o->getattrp("p/y")));
+
+    Read r = read_text("{ q = Point(x= 1;); e = Point(); }");
+    EXPECT_EQ("0x40000000 Validate error in read of type: Point\n"
+              "1 Line 1: ( /q ): Failed to read value, type Point\n",
+              r.errors);
+    EXPECT_EQ(0, *cat::value_of<int>(r.obj->getattrp("e/x")));
+
+    r = read_text("{ Point = choice([a]); }");
+    EXPECT_EQ("6 Line 1: Type name from input is registered with another type-type!\n",
+              r.errors);
+}
+
+TEST_F(TypedValues, ChoiceTypesAndValues) {
+    cRef<cObj> o = read_ok("{ Kinds= choice([html, rtf, ]); k= Kinds(1); n= Kinds(); }");
+    ASSERT_TRUE(o);
+    EXPECT_EQ("{Kinds= choice([html, rtf, ]); k= Kinds(1); n= Kinds(); }", text_of(*o));
+    EXPECT_EQ("rtf", cat::as_string(o->getattrp("k")->getattr(str("value"))));
+    Read r = read_text("{ k = Kinds(7); }");
+    EXPECT_EQ("1 Line 1: ( /k ): Failed to read value, type Kinds\n", r.errors);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AttrReader, PathsOfEntriesGoToTheTracer) {
+    CerrCapture capture;
+    cSetTracing("cat_io:cerr");
+    cRef<cObj> o;
+    cObj::readobj("{ a = { b = 1 }; v = [x] }", o);
+    cSetTracing("");
+    EXPECT_EQ("/a\n/a/b\n/v\n/v/0\n", capture.str());
+}
+
+// A stream buffer that fails after its text.
+class FailingBuf : public std::streambuf {
+public:
+    explicit FailingBuf(std::string s) : text_(std::move(s)) {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::ios_base::failure("disk gone"); }
+
+private:
+    std::string text_;
+};
+
+TEST(AttrReader, ReadErrorEndsTheTextWithAnError) {
+    FailingBuf buf("{ a = 1; b = ");
+    std::istream is(&buf);
+    CerrCapture capture;
+    cAttrScan scan(is, false);
+    ErrorLog log(scan.sig_error());
+    cRef<cObj> o;
+    EXPECT_EQ(0, scan.scan_obj(o));
+    EXPECT_NE(std::string::npos, log.lines.find("1 Line 1: Read error in file: (stream)\n"))
+        << log.lines;
+    EXPECT_EQ(1, *cat::value_of<int>(o->getattrp("a")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AttrFile, SingleEntries) {
+    cRef<cObj> m = map_of({{"a", num(1)}, {"b c", str("x y")}});
+    std::ostringstream os;
+    EXPECT_TRUE(cAttr(m, "b c").write_attr(os));
+    EXPECT_TRUE(static_cast<cMapObj&>(*m).datamap().find("a")->write(os));
+    EXPECT_EQ("b c=\"x y\"; a=1; ", os.str());
+}
+
+TEST(AttrReader, SkippingHelpers) {
+    std::istringstream is("x ( a ( b ) c ) y; z , w { q } ] end");
+    cAttrScan scan(is, false);
+    cAttrLiteral t;
+    scan.read_to_endcontainer('x');  // to the next opening bracket, then to its close
+    EXPECT_EQ(ATTR_IDENT, scan.gettok(t));
+    EXPECT_EQ("y", t.text);
+    EXPECT_EQ(';', scan.read_to_delimiter("]"));
+    EXPECT_EQ(',', scan.read_to_delimiter("]"));
+    EXPECT_EQ(']', scan.read_to_delimiter("]"));
+    EXPECT_EQ(0, scan.read_to_delimiter("]"));
+
+    std::istringstream body("a (b) 'c' ) rest");
+    cAttrScan sub(body, false);
+    std::string text;
+    EXPECT_EQ(')', sub.read_subentry(cat::Brackets('('), &text));
+    EXPECT_EQ("a (b) 'c' ", text);
+    EXPECT_EQ(0, cat::Brackets('x').open);
+    EXPECT_EQ(0, cat::Brackets('x').close);
+}
+
+TEST(AttrReader, ReportOnRequest) {
+    std::istringstream is("1");
+    CerrCapture capture;
+    cAttrScan scan(is, false);
+    scan.scan_report(true);
+    EXPECT_EQ("Line 1: Attributes scanner OK\n", capture.str());
+}
+
+}  // namespace
