@@ -8,19 +8,9 @@
 #include "core/cattrfile.h"
 #include "core/ctype.h"
 #include "platform/process.h"
+#include "platform/usersettings.h"
 
 namespace {
-
-// The per-user settings folder; "" when neither XDG_CONFIG_HOME nor HOME is set.
-std::string user_settings_dir() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg == '/')
-        return std::string(xdg) + "/quillory";
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return std::string(home) + "/.config/quillory";
-    return std::string();
-}
 
 void make_folders(const std::string& path) {
     for (std::size_t i = 1; i < path.size(); ++i)
@@ -33,7 +23,7 @@ void make_folders(const std::string& path) {
 std::string cPersistentMap::settings_folder(const std::string& program_dir) {
     if (!program_dir.empty() && ::access(program_dir.c_str(), W_OK) == 0)
         return program_dir + "/";
-    std::string user = user_settings_dir();
+    std::string user = platform::user_settings_dir();
     return user.empty() ? program_dir + "/" : user + "/";
 }
 
