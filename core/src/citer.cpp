@@ -37,11 +37,13 @@ cIterObj::cIterObj(cObj* obj, bool follow) : cObj(&cat::type_iterator()) {
 }
 
 cIterObj::~cIterObj() {
-    // A slot of ours that someone else still holds must not reach this object any more.
+    // A slot of ours that someone else still holds must not reach this object any more. The
+    // members are walked, not looked up by name: a key lookup needs the key types, which may
+    // be gone when an iterator is let go after the standard objects.
     if (!has_ommap())
         return;
-    for (const char* name : {"updatefromobj", "updatefromtype"})
-        if (auto* slot = dynamic_cast<cObjSlot*>(omember(name).get()))
+    for (auto n = ommap().begin(); n != ommap().end(); ++n)
+        if (auto* slot = dynamic_cast<cObjSlot*>(n->valref().get()))
             if (&slot->target() == this) {
                 slot->function(nullptr);
                 slot->slot().disconnect();

@@ -163,6 +163,26 @@ TEST(IterObj, FollowingDropsRemovedEntries) {
     EXPECT_EQ(where(other), "0:a=1");
 }
 
+// The teardown runs in a child process: it ends the standard objects of the process. Values
+// that follow their container or type and outlive the standard objects go without looking
+// anything up (which would build the standard objects again under them).
+TEST(IterObjDeathTest, FollowersLetGoAfterTheTeardown) {
+    auto run = [] {
+        cRef<cObj> m = abc();
+        cRef<cObj> it(new cIterObj(m.get(), true));
+        cRef<cObj> choice = cat::typetype_choice().newobj();
+        choice->setattr(str("red"), num(1));
+        cRef<cObj> value = static_cast<cTypeObj&>(*choice).newobj();
+        choice = nullptr;
+        cat::exit_stdtypes();
+        it = nullptr;
+        value = nullptr;
+        m = nullptr;
+        std::exit(cat::std_objects == nullptr ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(IterObj, BeginOfAnObjectWithoutEntries) {
     cIterObj it(num(3).get(), true);
     EXPECT_FALSE(it.valid());
