@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "ckernel.h"
 #include "core/cattr.h"
 #include "core/cerr.h"
 #include "core/cexe.h"
@@ -227,6 +228,10 @@ bool cTomIterator::setattr(cObj& self, cRef<cObj>& key, cRef<cObj>& value) {
     const std::string* name = key_name(key);
     if (!it || !name || *name != "value" || !it->valid())
         return false;
+    // The entry belongs to a container (the hash's father) that must not come to hold itself.
+    if (cObj* holder = it->hash()->father())
+        if (kernel::makes_cycle(*holder, value))
+            return kernel::refuse_cycle(*holder, it->key());
     *it->node() = value;
     return true;
 }

@@ -214,6 +214,13 @@ TEST(IteratorMethods, KeyValueAndPos) {
     EXPECT_FALSE(itr->setattr(str("key"), str("z")));
     EXPECT_FALSE(itr->setattr(str("pos"), num(0)));
     EXPECT_EQ(dump(m), "{a=1, b=7}");
+    {
+        ErrorLog log;
+        EXPECT_FALSE(itr->setattr(str("value"), map_of({{"m", m}})));
+        EXPECT_EQ(log.last(),
+                  "Setattr in object type 'map', key 'b':  Trial to establish cRef in cycle");
+        EXPECT_EQ(dump(m), "{a=1, b=7}");
+    }
 
     // Storing nothing removes the entry; the iterator then has no position.
     EXPECT_TRUE(itr->setattr(str("value"), cRef<cObj>()));
