@@ -249,8 +249,9 @@ cRef<cObj>& cObj::gmember_(const cRef<cObj>& key) {
     set_omember(key, cat::nil());
     cAttrNode* n = ommap_ ? ommap_->find(key) : nullptr;
     if (!n) {
-        // The key was refused (null or nil-typed); answer a slot that stores nowhere.
-        static cRef<cObj> nowhere;
+        // The key was refused (null or nil-typed); answer a slot of this thread that stores
+        // nowhere.
+        thread_local cRef<cObj> nowhere;
         nowhere = nullptr;
         return nowhere;
     }
