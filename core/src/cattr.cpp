@@ -3,6 +3,7 @@
 #include <climits>
 #include <sstream>
 
+#include "ckernel.h"
 #include "core/cattrhash.h"
 #include "core/cerr.h"
 #include "core/cmap.h"
@@ -149,6 +150,10 @@ cAttr cAttr::operator<<(const cRef<cObj>& v) {
         auto* m = dynamic_cast<cMapObj*>(&h);
         const int* k = cat::value_of<int>(key_);
         if (m && k && *k >= 0 && *k <= m->size()) {
+            if (kernel::makes_cycle(h, v)) {
+                kernel::refuse_cycle(h, key_);
+                return *this;
+            }
             if (m->datamap().vect_insert(*k, v))
                 return cAttr(holder_, *k + 1);
             eros_setattr(h, key_) << "Inserting cAttr::operator<< in '" << h.type().name()

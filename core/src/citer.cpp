@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "ckernel.h"
 #include "core/cattr.h"
 #include "core/cerr.h"
 #include "core/cexe.h"
@@ -37,11 +38,13 @@ cIterObj::cIterObj(cObj* obj, bool follow) : cObj(&cat::type_iterator()) {
 }
 
 cIterObj::~cIterObj() {
-    // A slot of ours that someone else still holds must not reach this object any more.
+    // A slot of ours that someone else still holds must not reach this object any more. The
+    // members are walked, not looked up by name: a key lookup needs the key types, which may
+    // be gone when an iterator is let go after the standard objects.
     if (!has_ommap())
         return;
-    for (const char* name : {"updatefromobj", "updatefromtype"})
-        if (auto* slot = dynamic_cast<cObjSlot*>(omember(name).get()))
+    for (auto n = ommap().begin(); n != ommap().end(); ++n)
+        if (auto* slot = dynamic_cast<cObjSlot*>(n->valref().get()))
             if (&slot->target() == this) {
                 slot->function(nullptr);
                 slot->slot().disconnect();
@@ -225,6 +228,10 @@ bool cTomIterator::setattr(cObj& self, cRef<cObj>& key, cRef<cObj>& value) {
     const std::string* name = key_name(key);
     if (!it || !name || *name != "value" || !it->valid())
         return false;
+    // The entry belongs to a container (the hash's father) that must not come to hold itself.
+    if (cObj* holder = it->hash()->father())
+        if (kernel::makes_cycle(*holder, value))
+            return kernel::refuse_cycle(*holder, it->key());
     *it->node() = value;
     return true;
 }

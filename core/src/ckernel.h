@@ -48,6 +48,13 @@ bool float_from_int(cObj& t, cRef<cObj>& s);
 bool arg_as_int(const cRef<cObj>& a, int& out);
 bool arg_as_bool(const cRef<cObj>& a, bool& out);
 
+// True when storing value into holder would let holder reach itself: value is holder or
+// holds it at any depth.
+bool makes_cycle(const cObj& holder, const cRef<cObj>& value);
+// Reports that a store into holder under key was refused because it makes a cycle; the
+// report's result.
+bool refuse_cycle(const cObj& holder, const cRef<cObj>& key);
+
 // Runs an executable that takes no object of its own with n (0 to 2) given arguments.
 cRef<cObj> run_free_exe(const cExeObj* e, int n, cRef<cObj>* a);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iostream>
 
+#include "ckernel.h"
 #include "core/cattr.h"
 #include "core/cattspec.h"
 #include "core/cerr.h"
@@ -204,6 +205,9 @@ bool cVectorObj::setslice(const cObj& src, int from, int count) {
     cRef<cObj> slice = src.getslice(0, INT_MAX, entrytype());
     if (cat::is_bad(slice))
         return false;
+    for (cIterObj it = slice->begin(); it.valid(); ++it)
+        if (kernel::makes_cycle(*this, it.valref()))
+            return kernel::refuse_cycle(*this, cat::make_valobj(static_cast<int>(start)));
     for (std::int64_t p = end - 1; p >= start; --p)
         datamap().vect_erase(static_cast<int>(p));
     int i = static_cast<int>(start);
@@ -243,11 +247,6 @@ bool entrytype_refuses(const cMapObj& m, const cRef<cObj>& value) {
     return m.entrytype() && !is_absent(value) && value->type_ptr() != m.entrytype();
 }
 
-// The map itself, or a value that holds it at any depth.
-bool makes_cycle(const cObj& self, const cRef<cObj>& value) {
-    return value && (value.get() == &self || value->is_owner_of(self));
-}
-
 bool setattr_fault(const cObj& self, const cRef<cObj>& key, const char* text) {
     eros_setattr(self, key) << text;
     return cat::send_eros();
@@ -268,7 +267,6 @@ bool has_specs(const cObj& m) { return m.flags_of(cAttspec::ALL) != 0; }
 
 const char* const required_text = "REQUIRED attribute, key '";
 const char* const required_tail = "'  is missed";
-const char* const cycle_text = " Trial to establish cRef in cycle";
 const char* const constkey_text = "  Flag of const key set offended";
 }  // namespace
 
@@ -278,8 +276,8 @@ bool cTomMap::setattr(cObj& self, cRef<cObj>& key, cRef<cObj>& value) {
         return false;
     if (entrytype_refuses(*m, value))
         return false;
-    if (makes_cycle(self, value))
-        return setattr_fault(self, key, cycle_text);
+    if (kernel::makes_cycle(self, value))
+        return kernel::refuse_cycle(self, key);
     cAttrHash& h = m->datamap();
     if (self.flags_of(cObjBase::f_constkeys) && !h.find(key))
         return setattr_fault(self, key, constkey_text);
@@ -358,9 +356,31 @@ bool cTomMap::m_add(cObj& self, cRef<cObj>& src) {
     return true;
 }
 
+bool kernel::makes_cycle(const cObj& holder, const cRef<cObj>& value) {
+    return value && (value.get() == &holder || value->is_owner_of(holder));
+}
+
+bool kernel::refuse_cycle(const cObj& holder, const cRef<cObj>& key) {
+    return setattr_fault(holder, key, " Trial to establish cRef in cycle");
+}
+
+namespace {
+// An append that would make a cycle is refused as a store under the next index would be.
+bool append_refused(cMapObj& m, const cRef<cObj>& value, bool& result) {
+    if (!kernel::makes_cycle(m, value))
+        return false;
+    result = kernel::refuse_cycle(m, cat::make_valobj(m.datamap().after_last_index()));
+    return true;
+}
+}  // namespace
+
 bool cTomMap::m_append(cObj& self, cRef<cObj>& value) {
-    if (cMapObj* m = as_map(self))
+    if (cMapObj* m = as_map(self)) {
+        bool refused;
+        if (append_refused(*m, value, refused))
+            return refused;
         m->datamap().vect_append(value);
+    }
     return true;
 }
 
@@ -435,8 +455,8 @@ bool cTomVector::setattr(cObj& self, cRef<cObj>& key, cRef<cObj>& value) {
         return false;
     if (entrytype_refuses(*m, value))
         return false;
-    if (makes_cycle(self, value))
-        return setattr_fault(self, key, cycle_text);
+    if (kernel::makes_cycle(self, value))
+        return kernel::refuse_cycle(self, key);
     const int* index = cat::value_of<int>(key);
     if (!index)
         return setattr_fault(self, key, "  Key of vector or set must be 'int'");
@@ -510,6 +530,9 @@ bool cTomSet::m_append(cObj& self, cRef<cObj>& value) {
     cMapObj* m = as_map(self);
     if (!m || !value || m->datamap().findvalue(*value))
         return false;
+    bool refused;
+    if (append_refused(*m, value, refused))
+        return refused;
     m->datamap().vect_append(value);
     return true;
 }

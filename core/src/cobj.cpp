@@ -86,9 +86,20 @@ cObj::cObj(bool nil) : type_(nullptr), obid_(++ob_lstid) {
 
 cObj::cObj(cTypeObj* t) : type_(t), obid_(++ob_lstid) { ++ob_count; }
 
+namespace {
+// A member map that someone else still holds (a map object over it, say) must not keep
+// pointing at the object that lets it go.
+void let_go(cRef<cAttrHash>& members, const cObj* self) {
+    if (members && members->father() == self)
+        members->father(nullptr, true);
+    members = nullptr;
+}
+}  // namespace
+
 cObj::~cObj() {
     if (obid_)
         --ob_count;
+    let_go(ommap_, this);
 }
 
 void cObj::obid(std::uint32_t id) noexcept {
@@ -166,7 +177,7 @@ bool cObj::set_omember(const cRef<cObj>& key, cRef<cObj> value) {
     cRef<cAttrHash> map = ommap_;
     bool r = map->mapitem(key, value);
     if (map->empty() && ommap_ == map)
-        ommap_ = nullptr;
+        let_go(ommap_, this);
     if (exe && r)
         setflags(f_ownmethods);
     changed();
@@ -238,8 +249,9 @@ cRef<cObj>& cObj::gmember_(const cRef<cObj>& key) {
     set_omember(key, cat::nil());
     cAttrNode* n = ommap_ ? ommap_->find(key) : nullptr;
     if (!n) {
-        // The key was refused (null or nil-typed); answer a slot that stores nowhere.
-        static cRef<cObj> nowhere;
+        // The key was refused (null or nil-typed); answer a slot of this thread that stores
+        // nowhere.
+        thread_local cRef<cObj> nowhere;
         nowhere = nullptr;
         return nowhere;
     }
@@ -249,6 +261,8 @@ cRef<cObj>& cObj::gmember_(const cRef<cObj>& key) {
 cRef<cObj>& cObj::gmember_(const std::string& key) { return gmember_(cat::make_valobj(key)); }
 
 void cObj::ommap(cRef<cAttrHash> m) {
+    if (ommap_ != m)
+        let_go(ommap_, this);
     ommap_ = std::move(m);
     if (ommap_ && !ommap_->father())
         ommap_->father(this, false);
@@ -256,6 +270,8 @@ void cObj::ommap(cRef<cAttrHash> m) {
 }
 
 void cObj::ommap(const cMapObj& m) {
+    if (ommap_ != m.datamap_ref())
+        let_go(ommap_, this);
     ommap_ = m.datamap_ref();
     changed();
 }

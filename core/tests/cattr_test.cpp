@@ -196,6 +196,11 @@ TEST(Attr, InsertIntoVectors) {
               "defines in type: map");
     cAttr none = cAttr() << str("x");
     EXPECT_FALSE(none.is_defined());
+
+    cAttr(v, 0) << v;
+    EXPECT_EQ(dump(v), "[x, between, y]");
+    EXPECT_EQ(log.last(),
+              "Setattr in object type 'vector', key '0':  Trial to establish cRef in cycle");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -163,6 +163,26 @@ TEST(IterObj, FollowingDropsRemovedEntries) {
     EXPECT_EQ(where(other), "0:a=1");
 }
 
+// The teardown runs in a child process: it ends the standard objects of the process. Values
+// that follow their container or type and outlive the standard objects go without looking
+// anything up (which would build the standard objects again under them).
+TEST(IterObjDeathTest, FollowersLetGoAfterTheTeardown) {
+    auto run = [] {
+        cRef<cObj> m = abc();
+        cRef<cObj> it(new cIterObj(m.get(), true));
+        cRef<cObj> choice = cat::typetype_choice().newobj();
+        choice->setattr(str("red"), num(1));
+        cRef<cObj> value = static_cast<cTypeObj&>(*choice).newobj();
+        choice = nullptr;
+        cat::exit_stdtypes();
+        it = nullptr;
+        value = nullptr;
+        m = nullptr;
+        std::exit(cat::std_objects == nullptr ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(IterObj, BeginOfAnObjectWithoutEntries) {
     cIterObj it(num(3).get(), true);
     EXPECT_FALSE(it.valid());
@@ -194,6 +214,13 @@ TEST(IteratorMethods, KeyValueAndPos) {
     EXPECT_FALSE(itr->setattr(str("key"), str("z")));
     EXPECT_FALSE(itr->setattr(str("pos"), num(0)));
     EXPECT_EQ(dump(m), "{a=1, b=7}");
+    {
+        ErrorLog log;
+        EXPECT_FALSE(itr->setattr(str("value"), map_of({{"m", m}})));
+        EXPECT_EQ(log.last(),
+                  "Setattr in object type 'map', key 'b':  Trial to establish cRef in cycle");
+        EXPECT_EQ(dump(m), "{a=1, b=7}");
+    }
 
     // Storing nothing removes the entry; the iterator then has no position.
     EXPECT_TRUE(itr->setattr(str("value"), cRef<cObj>()));

@@ -289,6 +289,53 @@ TEST(ContainerSetattr, Cycles) {
     EXPECT_TRUE(outer->setattr(str("again"), v));
 }
 
+// Every way in which a vector or set takes a value checks for cycles as setattr does: a
+// container that held itself would never be freed and could not be written.
+TEST(ContainerSetattr, AppendsAndSlicesRefuseCycles) {
+    using Op = bool (*)(const cRef<cObj>& child, const cRef<cObj>& parent);
+    struct Case {
+        const char* name;
+        bool set;          // the child [1] is a set, else a vector; the parent is [child]
+        Op run;
+        const char* want;  // the child afterwards
+        const char* key;   // the index in the report
+    };
+    const Case cases[] = {
+        {"append itself", false, [](const cRef<cObj>& c, const cRef<cObj>&) { return c->append(c); },
+         "[1]", "1"},
+        {"append itself to a set", true,
+         [](const cRef<cObj>& c, const cRef<cObj>&) { return c->append(c); }, "[1]", "1"},
+        {"append the parent", false,
+         [](const cRef<cObj>& c, const cRef<cObj>& p) { return c->append(p); }, "[1]", "1"},
+        {"add the parent", false, [](const cRef<cObj>& c, const cRef<cObj>& p) { return c->add(*p); },
+         "[1]", "1"},
+        // A set's assign empties it first.
+        {"assign the parent to a set", true,
+         [](const cRef<cObj>& c, const cRef<cObj>& p) { return c->assign(*p); }, "[]", "0"},
+        {"merge the parent", false,
+         [](const cRef<cObj>& c, const cRef<cObj>& p) { return c->attrcopy(*p, "-xx"); }, "[1]",
+         "1"},
+        {"slice of the parent", false,
+         [](const cRef<cObj>& c, const cRef<cObj>& p) {
+             return static_cast<cVectorObj&>(*c).setslice(*p, 0, 0);
+         },
+         "[1]", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cRef<cObj> child = c.set ? cRef<cObj>(new cSetObj) : vec();
+        child->append(num(1));
+        cRef<cObj> parent = vec_of({child});
+        ErrorLog log;
+        c.run(child, parent);
+        EXPECT_EQ(dump(child), c.want);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log.last_code(), 0x40020000u);
+        EXPECT_EQ(log.last(), std::string("Setattr in object type '") + (c.set ? "set" : "vector") +
+                                  "', key '" + c.key + "':  Trial to establish cRef in cycle");
+    }
+}
+
 TEST(ContainerSetattr, EntryTypeRefusesSilently) {
     cRef<cObj> m = map();
     as_map(m).set_entrytype(&cat::type_int());

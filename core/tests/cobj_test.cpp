@@ -126,6 +126,25 @@ TEST(Obj, ReplacingTheMemberMap) {
     EXPECT_FALSE(o->has_ommap());
 }
 
+// A member map that someone else holds outlives the object: it no longer names it as
+// father, so storing an executable into it later validates against no object.
+TEST(Obj, MemberMapOutlivingItsObjectForgetsIt) {
+    cRef<cObj> members;
+    cRef<cAttrHash> replaced(new cAttrHash);
+    {
+        cRef<cObj> o = num(1);
+        o->ommap(replaced);
+        o->ommap(cRef<cAttrHash>(new cAttrHash));
+        EXPECT_EQ(replaced->father(), nullptr);
+        o->set_omember("note", str("x"));
+        members = o->call("ommap");
+    }
+    cAttrHash& h = hash_of(members);
+    EXPECT_EQ(h.father(), nullptr);
+    EXPECT_TRUE(members->setattr(str("getattr"), cat::exe_member(&cTomMap::getattr)));
+    EXPECT_EQ(h.size(), 2u);
+}
+
 TEST(Obj, ForceOmember) {
     cRef<cObj> o = num(1);
     cRef<cObj> first = o->force_omember("m", cat::type_map());
