@@ -897,7 +897,7 @@ bool only_white_space(std::istream& is) {
 
 }  // namespace
 
-// An empty body stands for a specification with IMPLIED alone.
+// An empty body stands for an attspec with IMPLIED alone.
 bool cTomAttspec::m_read(cObj& self, cRef<cObj>& stream) {
     std::istream* is = cat::istream_of(stream);
     auto* spec = dynamic_cast<cAttspec*>(&self);
@@ -913,7 +913,7 @@ bool cTomAttspec::m_read(cObj& self, cRef<cObj>& stream) {
     if (cat::scan_container(*is, read, true) != 0 || !read || !read->is_map())
         return false;
     // Without a flag the text means IMPLIED (which is never written), whatever the
-    // specification held before.
+    // attspec held before.
     spec->set_flags(cAttspec::IMPLIED);
     cRef<cObj> type = read->getattr(cat::make_valobj("type"));
     if (!cat::is_bad(type)) {

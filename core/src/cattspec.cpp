@@ -11,7 +11,7 @@
 #include "core/cvop.h"
 
 // ---------------------------------------------------------------------------------------------
-// Specifications
+// Attspecs
 
 namespace {
 bool is_absent(const cRef<cObj>& v) { return !v || v.get() == cat::badfind().get(); }
@@ -98,7 +98,7 @@ const cRef<cAttspec>& cAttspec::nilspec() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Specifications of a map
+// Attspecs of a map
 
 void cMapObj::set_attspec(const cRef<cObj>& key, cRef<cAttspec> spec) {
     if (spec)
@@ -221,7 +221,7 @@ void cTomAttspec::init(cTypeObj& t) {
 namespace {
 cTypeObj* as_type(cObj& o) { return o.is_type() ? static_cast<cTypeObj*>(&o) : nullptr; }
 
-// The specifications of an attribute-set type, by key.
+// The attspecs of an attribute-set type, by key.
 cMapObj* specs_of(const cObj& settype) {
     if (!settype.is_type())
         return nullptr;

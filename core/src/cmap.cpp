@@ -240,7 +240,7 @@ cMapObj* as_map(const cRef<cObj>& r) { return r ? as_map(*r) : nullptr; }
 bool is_badfind(const cRef<cObj>& v) { return v.get() == cat::badfind().get(); }
 // No value to store: a store of it removes the entry.
 bool is_absent(const cRef<cObj>& v) { return !v || is_badfind(v); }
-// Missing for a specification: absent or nil.
+// Missing for an attspec: absent or nil.
 bool is_missing(const cRef<cObj>& v) { return is_absent(v) || v.get() == cat::nil().get(); }
 
 bool entrytype_refuses(const cMapObj& m, const cRef<cObj>& value) {

@@ -639,7 +639,7 @@ protected:
     }
 };
 
-TEST_F(TypedValues, AttributeSpecifications) {
+TEST_F(TypedValues, Attspecs) {
     struct Case {
         const char* in;
         const char* out;

@@ -138,7 +138,7 @@ TEST(AttspecMethods, SetattrAndItsErrors) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Specifications on a map
+// Attspecs on a map
 
 TEST(MapSpecs, GetattrOfMissingValues) {
     cRef<cObj> m = map();
@@ -222,7 +222,7 @@ TEST(AttrSets, CreateFillsAndFreezesTheKeys) {
     cRef<cObj> specs = t->tmember("attspec");
     EXPECT_EQ(as_map(specs).entrytype(), &cat::type_attspec());
     EXPECT_EQ(dump(specs).substr(0, 3), "{a=");
-    EXPECT_FALSE(t->setattr(str("c"), num(1)));  // only specifications
+    EXPECT_FALSE(t->setattr(str("c"), num(1)));  // only attspecs
 
     cRef<cObj> s = t->newobj();
     ASSERT_NE(dynamic_cast<cMapObj*>(s.get()), nullptr);
@@ -278,7 +278,7 @@ TEST(AttrSets, FixrefDefaultsStayShared) {
     EXPECT_TRUE(cTomAttrset::validate(*s));
 }
 
-TEST(AttrSets, TypeAssignTakesSpecifications) {
+TEST(AttrSets, TypeAssignTakesAttspecs) {
     SetType t("abset_types");
     cRef<cObj> n = num(0);
     struct Count {
@@ -295,7 +295,7 @@ TEST(AttrSets, TypeAssignTakesSpecifications) {
     EXPECT_EQ(as_map(t->tmember("attspec")).size(), 1);
     EXPECT_EQ((*t / "c").get(), c.get());
     EXPECT_TRUE(cat::is_equal(n, 1));
-    // Assigned to itself it keeps its specifications.
+    // Assigned to itself it keeps its attspecs.
     EXPECT_TRUE(t->assign(*t));
     EXPECT_EQ(as_map(t->tmember("attspec")).size(), 1);
     cIterObj it = t->begin();

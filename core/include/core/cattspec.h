@@ -1,4 +1,4 @@
-// Attribute specifications: for one key of a map, how a missing value reads, whether the
+// Attspecs: for one key of a map, how a missing value reads, whether the
 // value's type is fixed and whether it must stay the default object. Also the methods of the
 // meta type "attlist", whose objects are attribute-set types, and of the attribute sets.
 #pragma once
@@ -40,14 +40,14 @@ public:
     cRef<cObj> get_default() const { return default_; }
     cTypeObj* get_type() const noexcept { return type_; }
 
-    // The shared specification without flags that stands for none; compared by identity.
+    // The shared attspec without flags that stands for none; compared by identity.
     static const cRef<cAttspec>& nilspec();
 
 protected:
     void force_flags();
 
 private:
-    // The nil specification: no flag at all.
+    // The nil attspec: no flag at all.
     struct nil_tag {};
     explicit cAttspec(nil_tag);
 
@@ -70,14 +70,14 @@ namespace cTomAttlist {
 void init(cTypeObj& t);
 cRef<cObj> newobj(cRef<cObj> type);
 bool create(cObj& self);
-// Takes the specifications among src's entries as the type's own.
+// Takes the attspecs among src's entries as the type's own.
 bool m_assign(cObj& self, cRef<cObj>& src);
 }  // namespace cTomAttlist
 
 // Methods of every attribute-set type, for its sets.
 namespace cTomAttrset {
 cRef<cObj> newobj(cRef<cObj> type);
-// Every key of the type's specifications, defaults copied in, then the key set frozen.
+// Every key of the type's attspecs, defaults copied in, then the key set frozen.
 bool create(cObj& self);
 bool validate(cObj& self);
 bool m_assign(cObj& self, cRef<cObj>& src);

@@ -43,7 +43,7 @@ public:
     // Same keys with equal values, in any order.
     bool equal_unsorted(const cObj& o) const;
 
-    // Specifications of single keys, kept as own members under the key.
+    // Attspecs of single keys, kept as own members under the key.
     void set_attspec(const cRef<cObj>& key, cRef<cAttspec> spec);
     void set_attspec(const std::string& key, cRef<cAttspec> spec);
     cRef<cAttspec> attspec(const cRef<cObj>& key) const;

@@ -259,7 +259,7 @@ struct cStdObjects {
     cTypeObj* t_slot1 = nullptr;
     cTypeObj* t_slot2 = nullptr;
     cTypeObj* t_siginfo = nullptr;
-    cRef<cAttspec> nilspec;  // the attribute specification that stands for none
+    cRef<cAttspec> nilspec;  // the attspec that stands for none
     cAttrHash* registry = nullptr;
     cMapObj* typemap = nullptr;
     cMapObj* constmap = nullptr;
