@@ -47,13 +47,14 @@ function(ql_tests target)
 endfunction()
 
 # ql_benchmark(<target> SOURCES <files...> LINK <libs...>): built only when Google Benchmark exists.
+# The sources hold the benchmarks only; main comes from tests/support/bench_main.cpp.
 function(ql_benchmark target)
   if(NOT QL_BENCHMARKS OR NOT benchmark_FOUND)
     return()
   endif()
   cmake_parse_arguments(QL "" "" "LINK;SOURCES" ${ARGN})
   add_executable(${target} ${QL_SOURCES})
-  target_link_libraries(${target} PRIVATE ${QL_LINK} benchmark::benchmark)
+  target_link_libraries(${target} PRIVATE ${QL_LINK} ql_benchmain benchmark::benchmark)
   ql_warnings(${target})
 endfunction()
 
