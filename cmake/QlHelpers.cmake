@@ -47,14 +47,55 @@ function(ql_tests target)
 endfunction()
 
 # ql_benchmark(<target> SOURCES <files...> LINK <libs...>): built only when Google Benchmark exists.
+# The sources hold the benchmarks only; main comes from tests/support/bench_main.cpp.
 function(ql_benchmark target)
   if(NOT QL_BENCHMARKS OR NOT benchmark_FOUND)
     return()
   endif()
   cmake_parse_arguments(QL "" "" "LINK;SOURCES" ${ARGN})
   add_executable(${target} ${QL_SOURCES})
-  target_link_libraries(${target} PRIVATE ${QL_LINK} benchmark::benchmark)
+  target_link_libraries(${target} PRIVATE ${QL_LINK} ql_benchmain benchmark::benchmark)
   ql_warnings(${target})
+endfunction()
+
+# ql_generate(<target> TOOL <tool> INPUT <file> [NAME <prefix>] [NAME_VAR <var>]
+#             OUTPUTS <files...> [BYPRODUCTS <files...>] ARGS <arguments...> COMMENT <text>)
+# Runs a generator of tools/ on INPUT into <build dir>/<tool without "ql_">/<target> and adds
+# OUTPUTS to <target>, that folder to its include path. In every list and the comment,
+# @input@ is INPUT's full path, @out@ the output folder, and @name@ the prefix: NAME, else the
+# input's %name, else its stem (the generators' own choice). NAME_VAR gets the prefix.
+function(ql_generate target)
+  cmake_parse_arguments(QL "" "TOOL;INPUT;NAME;NAME_VAR;COMMENT" "OUTPUTS;BYPRODUCTS;ARGS" ${ARGN})
+  get_filename_component(input ${QL_INPUT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  if(QL_NAME)
+    set(name ${QL_NAME})
+  else()
+    file(STRINGS ${input} name_line REGEX "^[ \t]*%name[ \t]+" LIMIT_COUNT 1)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${input})
+    if(name_line)
+      string(REGEX REPLACE "^[ \t]*%name[ \t]+([A-Za-z_][A-Za-z0-9_]*).*" "\\1" name "${name_line}")
+    else()
+      get_filename_component(name ${input} NAME_WE)
+    endif()
+  endif()
+  string(REGEX REPLACE "^ql_" "" subdir ${QL_TOOL})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${subdir}/${target})
+  file(MAKE_DIRECTORY ${out})
+  foreach(part OUTPUTS BYPRODUCTS ARGS COMMENT)
+    string(CONFIGURE "${QL_${part}}" ${part} @ONLY)
+  endforeach()
+  add_custom_command(
+    OUTPUT ${OUTPUTS}
+    BYPRODUCTS ${BYPRODUCTS}
+    COMMAND ${QL_TOOL} ${ARGS}
+    DEPENDS ${QL_TOOL} ${input}
+    COMMENT "${COMMENT}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${OUTPUTS})
+  target_include_directories(${target} PUBLIC ${out})
+  if(QL_NAME_VAR)
+    set(${QL_NAME_VAR} ${name} PARENT_SCOPE)
+  endif()
 endfunction()
 
 # Scanner and parser generation helpers, each beside its generator's documentation.

@@ -348,8 +348,10 @@ void gMsgHandler::operator()(Msg::type t, const gMessage& msg, const gString& te
         else
             report_bad_type();
         if (t != Msg::plain && t != Msg::info_detail && t != Msg::error_detail) {
-            if (msg.code != 0)
-                line += " " + mString(msg.code);
+            if (msg.code != 0) {
+                line += ' ';
+                line += mString(msg.code);
+            }
             line += ": ";
         }
         line += msg.text + text + "\n";

@@ -14,16 +14,10 @@
 #include "baslen/progress.h"
 #include "core/ccout.h"
 #include "core/csignal.h"
+#include "logcapture.h"
 #include "testsupport.h"
 
 namespace {
-
-class Capture : public gLogSlot {
-public:
-    Capture() : gLogSlot("capture") {}
-    void output(const char* text) override { got += text; }
-    std::string got;
-};
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;

@@ -7,6 +7,7 @@
 #include "baslen/gexception.h"
 #include "baslen/messages.h"
 #include "baslen/msg.h"
+#include "logcapture.h"
 #include "testsupport.h"
 
 namespace {
@@ -64,26 +65,7 @@ private:
     CharScan scan_;
 };
 
-class Capture : public gLogSlot {
-public:
-    Capture() : gLogSlot("capture") {}
-    void output(const char* text) override { got += text; }
-    std::string got;
-};
-
-class ScanBase : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Msg::log.reset();
-        Msg::log.err_max(0);
-        Msg::log.minlvl_disp(Msg::plain);
-        Msg::log.connect(capture);
-    }
-    void TearDown() override { Msg::log.disconnect(capture); }
-
-    testsupport::TempDir dir;
-    Capture capture;
-};
+class ScanBase : public CapturedLog {};
 
 TEST_F(ScanBase, DefaultUsesTheStandardStreams) {
     {

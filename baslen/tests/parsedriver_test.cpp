@@ -12,16 +12,10 @@
 #include "dnest_parse.h"
 #include "dpair_parse.h"
 #include "derr_parse.h"
+#include "logcapture.h"
 #include "testsupport.h"
 
 namespace {
-
-class Capture : public gLogSlot {
-public:
-    Capture() : gLogSlot("capture") {}
-    void output(const char* text) override { got += text; }
-    std::string got;
-};
 
 // Words of a token list: "ID:text" and "NUM:text" for named tokens, "!n" for the raw
 // scanner result n, anything else a single character.
@@ -49,16 +43,8 @@ std::string repeat(const std::string& s, int n) {
     return out;
 }
 
-class ParseDriver : public ::testing::Test {
+class ParseDriver : public CapturedLog {
 protected:
-    void SetUp() override {
-        Msg::log.reset();
-        Msg::log.err_max(0);
-        Msg::log.minlvl_disp(Msg::plain);
-        Msg::log.connect(capture);
-    }
-    void TearDown() override { Msg::log.disconnect(capture); }
-
     // The texts of the syntax errors reported, separated by '|'.
     std::string reports() const {
         std::string out;
@@ -71,9 +57,6 @@ protected:
         }
         return out;
     }
-
-    testsupport::TempDir dir;
-    Capture capture;
 };
 
 enum class Grammar { nest, list, pair, err };

@@ -11,6 +11,7 @@
 #include "baslen/gexception.h"
 #include "baslen/msg.h"
 #include "cond_scan.h"
+#include "logcapture.h"
 #include "oracle_scan.h"
 #include "prio_scan.h"
 #include "rej_scan.h"
@@ -97,11 +98,7 @@ TEST(ScanSkel, UnmatchedCharactersAreReportedOnceAndSkipped) {
 
 TEST(ScanSkel, LexicalErrorIsLoggedAtTheInputLine) {
     testsupport::TempDir dir;
-    struct Capture : gLogSlot {
-        Capture() : gLogSlot("capture") {}
-        void output(const char* text) override { got += text; }
-        std::string got;
-    } capture;
+    Capture capture;
     Msg::log.reset();
     Msg::log.minlvl_disp(Msg::plain);
     Msg::log.connect(capture);

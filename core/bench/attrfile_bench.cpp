@@ -109,18 +109,3 @@ void BM_TokensOnly(benchmark::State& state) {
 BENCHMARK(BM_TokensOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// The library takes over the standard output streams for its message display, so the
-// report goes to the process's own output file.
-int main(int argc, char** argv) {
-    std::ofstream out("/dev/stdout"), err("/dev/stderr");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
-    reporter.SetOutputStream(&out);
-    reporter.SetErrorStream(&err);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}

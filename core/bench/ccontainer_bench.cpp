@@ -3,12 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
-#include "core/ccout.h"
 #include "core/cstd.h"
 
 namespace {
@@ -87,23 +84,4 @@ void MapHashFind1M(benchmark::State& state) {
 }
 BENCHMARK(MapHashFind1M)->Unit(benchmark::kMillisecond);
 
-void to_stdout(const char* s) { std::fputs(s, stdout); }
-
 }  // namespace
-
-// The library holds the standard streams' text back until the first idle and then hands it
-// out on a signal; the report is printed from there.
-int main(int argc, char** argv) {
-    cFunctionSlot1<const char*> print(&to_stdout);
-    cOutSigStreambuf.sig_out.connect(print);
-    sig_idle();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::cout.flush();
-    std::cerr.flush();
-    cOutSigStreambuf.sig_out.disconnect(print, true);
-    return 0;
-}

@@ -146,39 +146,36 @@ int cAttrLexer::finish(int code) {
     return code;
 }
 
-int cAttrLexer::take(int code) {
-    literal.line = line;
-    literal.column = column;
-    literal.position = position;
-    literal.text.assign(yytext, static_cast<std::size_t>(yyleng));
-    advance(yytext, yyleng);
-    return finish(code);
-}
-
-void cAttrLexer::comment_begin() {
-    literal.line = line;
-    literal.column = column;
-    literal.position = position;
-    literal.text.assign(yytext, static_cast<std::size_t>(yyleng));
-    advance(yytext, yyleng);
-}
-
-void cAttrLexer::comment_char() {
-    literal.text.append(yytext, static_cast<std::size_t>(yyleng));
-    advance(yytext, yyleng);
-}
-
-int cAttrLexer::comment_end() {
-    literal.text.append(yytext, static_cast<std::size_t>(yyleng));
-    advance(yytext, yyleng);
-    return finish(ATTR_COMMENT);
-}
-
-int cAttrLexer::end_of_input() {
+void cAttrLexer::start_literal() {
     literal.line = line;
     literal.column = column;
     literal.position = position;
     literal.text.clear();
+}
+
+void cAttrLexer::add_match() {
+    literal.text.append(yytext, static_cast<std::size_t>(yyleng));
+    advance(yytext, yyleng);
+}
+
+int cAttrLexer::take(int code) {
+    start_literal();
+    add_match();
+    return finish(code);
+}
+
+void cAttrLexer::comment_begin() {
+    start_literal();
+    add_match();
+}
+
+int cAttrLexer::comment_end() {
+    add_match();
+    return finish(ATTR_COMMENT);
+}
+
+int cAttrLexer::end_of_input() {
+    start_literal();
     return finish(0);
 }
 

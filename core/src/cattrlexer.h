@@ -56,9 +56,10 @@ private:
     // Rule actions.
     int take(int code);            // a whole token: start, text, counters
     void comment_begin();          // "/*" with the white space before it
-    void comment_char();           // one character inside a block comment
+    void add_match();              // the match joins the literal (inside a block comment)
     int comment_end();             // "*/"
     int end_of_input();
+    void start_literal();          // the literal starts empty at the read point
     int finish(int code);          // trace and return, or skip (-1)
     void advance(const char* text, int len);
     void drop_buffer();            // defined beside the rules: needs the scanner's macros

@@ -36,14 +36,7 @@ void cErr::clear() {
 
 // ---- cOstringstream ----
 
-cOstringstream::cOstringstream()
-    : std::ostream(nullptr),
-      strbuf_(new cOutStreambuf),
-      strslot_(this, &cOstringstream::do_strslot),
-      target_(&own_) {
-    rdbuf(strbuf_);
-    strbuf_->sig_out.connect(strslot_);
-}
+cOstringstream::cOstringstream() : cOstringstream(own_) {}
 
 cOstringstream::cOstringstream(std::string& target)
     : std::ostream(nullptr),
@@ -108,10 +101,7 @@ cErrHandler::cErrHandler(unsigned throw_mask_, unsigned clear_mask_, unsigned qu
       quiet_mask(quiet_mask_) {}
 
 cErrHandler::cErrHandler(const cErrHandler& other)
-    : cSlot1<cErrHandler, cErr&>(this, &cErrHandler::dohandler),
-      throw_mask(other.throw_mask),
-      clear_mask(other.clear_mask),
-      quiet_mask(other.quiet_mask) {}
+    : cErrHandler(other.throw_mask, other.clear_mask, other.quiet_mask) {}
 
 cErrHandler& cErrHandler::operator=(const cErrHandler& other) {
     throw_mask = other.throw_mask;

@@ -97,26 +97,8 @@ cModule::~cModule() {
                 r->module = nullptr;
 }
 
-cModule::cModule(const cModule& other)
-    : cShared(other),
-      name_(other.name_),
-      comment_(other.comment_),
-      basename_(other.basename_),
-      handle_(other.handle_),
-      usecnt_(other.usecnt_),
-      loadcnt_(other.loadcnt_),
-      id_(other.id_) {}
-
-cModule& cModule::operator=(const cModule& other) {
-    name_ = other.name_;
-    comment_ = other.comment_;
-    basename_ = other.basename_;
-    handle_ = other.handle_;
-    usecnt_ = other.usecnt_;
-    loadcnt_ = other.loadcnt_;
-    id_ = other.id_;
-    return *this;
-}
+cModule::cModule(const cModule&) = default;
+cModule& cModule::operator=(const cModule&) = default;
 
 cModule* cModule::load(const std::string& name) {
     if (name.empty())

@@ -89,23 +89,8 @@ cTracer::~cTracer() {
     t.erase(std::remove(t.begin(), t.end(), this), t.end());
 }
 
-cTracer::cTracer(const cTracer& other)
-    : strlist_(other.strlist_),
-      ident_(other.ident_),
-      enabled_(other.enabled_),
-      indent_(other.indent_),
-      flags_(other.flags_) {}
-
-cTracer& cTracer::operator=(const cTracer& other) {
-    if (this != &other) {
-        strlist_ = other.strlist_;
-        ident_ = other.ident_;
-        enabled_ = other.enabled_;
-        indent_ = other.indent_;
-        flags_ = other.flags_;
-    }
-    return *this;
-}
+cTracer::cTracer(const cTracer&) = default;
+cTracer& cTracer::operator=(const cTracer&) = default;
 
 cTracer& cTracer::operator<<(std::ostream& (*manip)(std::ostream&)) {
     if (enabled_)

@@ -47,18 +47,17 @@ bool made = false;
 cSignal& sig_progstep = holder.g.sender.signal();
 
 void PostWatchDog(unsigned int msg, unsigned int wParam, long lParam) {
-    cMSG m{msg, wParam, lParam};
     unsigned long id;
     {
         std::lock_guard<std::mutex> hold(watchdog_lock);
         id = idWatchDog;
         if (id == 0) {
-            queue.push_back(m);
+            queue.push_back(cMSG{msg, wParam, lParam});
             return;
         }
     }
     if (id != cNoWatchDog)
-        poster.load()(id, m);
+        poster.load()(id, cMSG{msg, wParam, lParam});
 }
 
 void SetWatchDogID(unsigned long id) {

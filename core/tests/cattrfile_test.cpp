@@ -17,6 +17,7 @@
 #include "core/cnumfmt.h"
 #include "core/cstd.h"
 #include "core/ctrace.h"
+#include "failingbuf.h"
 #include "outsink.h"
 #include "testsupport.h"
 
@@ -721,20 +722,6 @@ TEST(AttrReader, PathsOfEntriesGoToTheTracer) {
     cSetTracing("");
     EXPECT_EQ("/a\n/a/b\n/v\n/v/0\n", capture.str());
 }
-
-// A stream buffer that fails after its text.
-class FailingBuf : public std::streambuf {
-public:
-    explicit FailingBuf(std::string s) : text_(std::move(s)) {
-        setg(text_.data(), text_.data(), text_.data() + text_.size());
-    }
-
-protected:
-    int_type underflow() override { throw std::ios_base::failure("disk gone"); }
-
-private:
-    std::string text_;
-};
 
 TEST(AttrReader, ReadErrorEndsTheTextWithAnError) {
     FailingBuf buf("{ a = 1; b = ");

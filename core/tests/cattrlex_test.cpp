@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "failingbuf.h"
 #include "testsupport.h"
 
 namespace {
@@ -296,20 +297,6 @@ TEST(AttrLexer, StreamAtEndOrFailed) {
     EXPECT_EQ(~0u, c.position());
     EXPECT_EQ(0, c.gettoken());
 }
-
-// A stream buffer that fails after its text.
-class FailingBuf : public std::streambuf {
-public:
-    explicit FailingBuf(std::string s) : text_(std::move(s)) {
-        setg(text_.data(), text_.data(), text_.data() + text_.size());
-    }
-
-protected:
-    int_type underflow() override { throw std::ios_base::failure("disk gone"); }
-
-private:
-    std::string text_;
-};
 
 TEST(AttrLexer, ReadErrorEndsInput) {
     FailingBuf buf("a b");

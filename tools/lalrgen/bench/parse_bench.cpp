@@ -1,7 +1,6 @@
 // Parser throughput on a large generated input of C-like declarations.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <random>
 #include <vector>
 
@@ -186,18 +185,3 @@ BENCHMARK(BM_BisonReference)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
-
-// The base library takes the standard streams for its own output, so the report goes to
-// the terminal by a stream of its own.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    std::ofstream out("/dev/stdout");
-    benchmark::ConsoleReporter reporter;
-    reporter.SetOutputStream(&out);
-    reporter.SetErrorStream(&out);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,5 +1,7 @@
 #include "grammar.h"
 
+#include "escape.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -189,46 +191,18 @@ private:
         ++pos_;
         if (pos_ >= text_.size())
             fail(line_, "unterminated escape");
-        char c = text_[pos_++];
-        switch (c) {
-        case 'n': return '\n';
-        case 't': return '\t';
-        case 'r': return '\r';
-        case 'f': return '\f';
-        case 'v': return '\v';
-        case 'a': return '\a';
-        case 'b': return '\b';
-        case '\\': return '\\';
-        case '\'': return '\'';
-        case '"': return '"';
-        case '?': return '?';
-        case 'x': {
-            int v = 0, n = 0;
-            while (pos_ < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[pos_])) &&
-                   n < 2) {
-                char h = text_[pos_++];
-                v = v * 16 + (std::isdigit(static_cast<unsigned char>(h))
-                                  ? h - '0'
-                                  : std::tolower(static_cast<unsigned char>(h)) - 'a' + 10);
-                ++n;
-            }
-            if (n == 0)
-                fail(line_, "'\\x' needs hexadecimal digits");
-            return v;
+        const qltools::Escape e = qltools::decode_escape(text_, pos_);
+        switch (e.fault) {
+        case qltools::EscapeFault::none:
+            break;
+        case qltools::EscapeFault::no_hex_digits:
+            fail(line_, "'\\x' needs hexadecimal digits");
+        case qltools::EscapeFault::octal_too_large:
+            fail(line_, "octal escape is larger than 255");
+        case qltools::EscapeFault::unknown:
+            fail(line_, std::string("unknown escape '\\") + text_[pos_ - 1] + "'");
         }
-        default:
-            if (c >= '0' && c <= '7') {
-                int v = c - '0', n = 1;
-                while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '7' && n < 3) {
-                    v = v * 8 + (text_[pos_++] - '0');
-                    ++n;
-                }
-                if (v > 255)
-                    fail(line_, "octal escape is larger than 255");
-                return v;
-            }
-            fail(line_, std::string("unknown escape '\\") + c + "'");
-        }
+        return e.value;
     }
 
     long read_char_literal() {

@@ -3,12 +3,9 @@
 
 #include <unistd.h>
 
-#include <ext/stdio_sync_filebuf.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ostream>
 #include <string>
 
 #include "baslen/srcfile.h"
@@ -178,20 +175,3 @@ BENCHMARK(BM_flex_full_tables_memory)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
-
-// The libraries route std::cout into their own message buffer, so the report goes to the C
-// standard output directly.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    __gnu_cxx::stdio_sync_filebuf<char> out_buf(stdout);
-    std::ostream out(&out_buf);
-    benchmark::ConsoleReporter reporter(isatty(fileno(stdout))
-                                            ? benchmark::ConsoleReporter::OO_ColorTabular
-                                            : benchmark::ConsoleReporter::OO_Tabular);
-    reporter.SetOutputStream(&out);
-    reporter.SetErrorStream(&out);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,6 +1,7 @@
 #include "pattern.h"
 
 #include "diag.h"
+#include "escape.h"
 
 #include <cctype>
 
@@ -224,40 +225,17 @@ private:
 
     unsigned char escape() {
         if (!more()) fail("pattern ends with a backslash");
-        char c = text_[pos_++];
-        switch (c) {
-        case 'n': return '\n';
-        case 't': return '\t';
-        case 'r': return '\r';
-        case 'f': return '\f';
-        case 'v': return '\v';
-        case 'a': return '\a';
-        case 'b': return '\b';
-        case 'x': {
-            int v = 0;
-            int digits = 0;
-            while (digits < 2 && more() && std::isxdigit(static_cast<unsigned char>(peek()))) {
-                char d = peek();
-                v = v * 16 + (std::isdigit(static_cast<unsigned char>(d))
-                                  ? d - '0'
-                                  : std::tolower(static_cast<unsigned char>(d)) - 'a' + 10);
-                ++pos_;
-                ++digits;
-            }
-            if (digits == 0) fail("missing hexadecimal digits after \\x");
-            return static_cast<unsigned char>(v);
+        const qltools::Escape e = qltools::decode_escape(text_, pos_);
+        switch (e.fault) {
+        case qltools::EscapeFault::none:
+        case qltools::EscapeFault::unknown:
+            break;
+        case qltools::EscapeFault::no_hex_digits:
+            fail("missing hexadecimal digits after \\x");
+        case qltools::EscapeFault::octal_too_large:
+            fail("octal escape above \\377");
         }
-        default:
-            if (c >= '0' && c <= '7') {
-                int v = c - '0';
-                for (int digits = 1; digits < 3 && more() && peek() >= '0' && peek() <= '7';
-                     ++digits)
-                    v = v * 8 + (text_[pos_++] - '0');
-                if (v > 255) fail("octal escape above \\377");
-                return static_cast<unsigned char>(v);
-            }
-            return static_cast<unsigned char>(c);
-        }
+        return static_cast<unsigned char>(e.value);
     }
 
     NodePtr quoted() {
