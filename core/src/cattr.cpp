@@ -211,7 +211,7 @@ bool constant_name(const cRef<cObj>& r, std::string& out) {
     cAttrNode* n = so->constmap->datamap().findvalref(r);
     if (!n)
         return false;
-    out = "#";
+    out.assign(1, '#');
     out += n->key_as_string();
     return true;
 }
