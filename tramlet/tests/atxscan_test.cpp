@@ -136,7 +136,7 @@ TEST_F(AtxScan, KeywordTable) {
         s.reset();
         EXPECT_EQ(c.token, s.lex());
         const gAtxSe& e = *aa_scan_base::current();
-        EXPECT_EQ(c.symbol, atxtest::sym_names[e.GetIndex()]);
+        EXPECT_EQ(std::string(c.symbol), atxtest::sym_names[e.GetIndex()]);
         EXPECT_EQ(c.slots, e.ParmCount());
         EXPECT_EQ(1, e.GetLineNo());
         EXPECT_EQ(0, s.lex());
