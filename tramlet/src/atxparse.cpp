@@ -59,8 +59,8 @@ cRef<gAtxTree>& aa_parse_base::result() {
     return tree;
 }
 
-std::vector<int> aa_parse_base::hilite_set(const gString& spec, bool& had_one) {
-    gString s(spec);
+std::vector<int> aa_parse_base::hilite_set(const gString& marks, bool& had_one) {
+    gString s(marks);
     s.tolower();
     std::vector<int> set;
     had_one = false;

@@ -77,38 +77,38 @@ inline gAtxSym sym_of(const std::string& name) {
     throw std::invalid_argument("no symbol " + name);
 }
 
-// A tree from "Name:text(children) Name ...": the text after ':' tells nodes apart.
-inline void build_into(gAtxTree& t, gAtxTree::iterator parent, const std::string& spec,
+// A tree from "Name:label(children) Name ...": the label becomes the text of the node.
+inline void build_into(gAtxTree& t, gAtxTree::iterator parent, const std::string& src,
                        std::size_t& i) {
-    while (i < spec.size()) {
-        while (i < spec.size() && spec[i] == ' ')
+    while (i < src.size()) {
+        while (i < src.size() && src[i] == ' ')
             ++i;
-        if (i >= spec.size() || spec[i] == ')')
+        if (i >= src.size() || src[i] == ')')
             return;
         std::size_t b = i;
-        while (i < spec.size() && spec[i] != ' ' && spec[i] != '(' && spec[i] != ')')
+        while (i < src.size() && src[i] != ' ' && src[i] != '(' && src[i] != ')')
             ++i;
-        std::string word = spec.substr(b, i - b);
-        std::string text;
+        std::string word = src.substr(b, i - b);
+        std::string label;
         std::size_t colon = word.find(':');
         if (colon != std::string::npos) {
-            text = word.substr(colon + 1);
+            label = word.substr(colon + 1);
             word.erase(colon);
         }
         gAtxTree::iterator n =
-            t.append_child(parent, cRef<gAtxSe>(new gAtxSe(sym_of(word), text, 0)));
-        if (i < spec.size() && spec[i] == '(') {
+            t.append_child(parent, cRef<gAtxSe>(new gAtxSe(sym_of(word), label, 0)));
+        if (i < src.size() && src[i] == '(') {
             ++i;
-            build_into(t, n, spec, i);
+            build_into(t, n, src, i);
             ++i;  // ')'
         }
     }
 }
 
-inline cRef<gAtxTree> build(const std::string& spec) {
+inline cRef<gAtxTree> build(const std::string& src) {
     cRef<gAtxTree> t(new gAtxTree);
     std::size_t i = 0;
-    build_into(*t, t->end(), spec, i);
+    build_into(*t, t->end(), src, i);
     return t;
 }
 
@@ -122,7 +122,7 @@ public:
         Msg::log.connect(*this);
     }
     ~LogCapture() override { Msg::log.disconnect(*this); }
-    void output(const char* text) override { got += text; }
+    void output(const char* src) override { got += src; }
 
     // The lines with prefix cut from their start wherever it occurs there, joined by '|'.
     std::string lines(const std::string& prefix = std::string()) const {

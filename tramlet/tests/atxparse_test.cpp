@@ -7,6 +7,7 @@
 #include "aa_parse.h"
 #include "atxdump.h"
 #include "baslen/gexception.h"
+#include "baslen/progress.h"
 #include "baslen/qapp.h"
 #include "baslen/srcfile.h"
 #include "testsupport.h"
@@ -277,16 +278,20 @@ TEST_F(AtxParse, VersionWithoutQl10) {
 }
 
 TEST_F(AtxParse, BreakFlagEndsTheParse) {
-    Qapp::user_break = true;
+    // The flag is set while the master is read: its unit count reaches the status bar
+    // before its first unit is read.
+    Baslen::SetStatusSink([](const gString&) { Qapp::user_break = true; });
     try {
-        parse_file(data + "/run/sec_a.atx");
+        parse_file(data + "/run/manual.atc");
         ADD_FAILURE() << "no exception";
     } catch (const gExcUserBreak& e) {
         EXPECT_EQ("User aborted program.", e.msg());
     }
+    Baslen::SetStatusSink(nullptr);
+    EXPECT_TRUE(Qapp::user_break);
     Qapp::user_break = false;
     // Nothing of the broken parse stays behind for the next one.
-    EXPECT_EQ(0, parse_file(data + "/run/sec_a.atx").result);
+    EXPECT_EQ(0, parse_file(data + "/run/manual.atc").result);
 }
 
 TEST_F(AtxParse, ParserWithCallersStacks) {

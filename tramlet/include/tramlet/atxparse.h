@@ -27,9 +27,9 @@ public:
     // The tree that the next parse builds into, shared with the reader: one reader at a time.
     static cRef<gAtxTree>& result();
 
-    // The numbers of a highlight specification: 0 for "first", -1 for "last", then every
-    // number of 2 or more, sorted and unique. A 1 is reported through report and left out.
-    static std::vector<int> hilite_set(const gString& spec, bool& had_one);
+    // The numbers of a list of marks: 0 for "first", -1 for "last", then every
+    // number of 2 or more, sorted and unique. A 1 is left out and sets had_one.
+    static std::vector<int> hilite_set(const gString& marks, bool& had_one);
     // "first", "last", "hilite" or empty for position v of n.
     static gString hilite_class(int v, int n, const std::vector<int>& set);
 
