@@ -134,6 +134,9 @@ TEST_F(ParseDriver, Behaviour) {
          "", repeat("open ", 47) + "open", 146},
         {"an empty input is accepted through the start state's reductions", Grammar::list, "",
          "0", "", "[]"},
+        // The value the aborting action made and those on the stack are released.
+        {"an action's abort_parse ends the parse at once", Grammar::list, "( ID:a $ ID:b )",
+         "1", "", "open abort"},
         {"values flow through the actions", Grammar::list,
          "( ID:a ( ID:b ID:c ) ) ID:d", "0", "", "open open [(a (b c)) d]"},
         {"a reduce-only state reads no look-ahead", Grammar::pair, "ID:a ID:b ;", "0", "",

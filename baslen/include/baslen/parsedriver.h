@@ -74,6 +74,8 @@ public:
 protected:
     // Ends error recovery at once, so the next error is reported again.
     void errok() { error_flag = 0; }
+    // Makes parse return 1 as soon as the current action has returned.
+    void abort_parse() { abort_requested = true; }
 
     bool owns_stacks;
     int stack_size;
@@ -89,6 +91,7 @@ protected:
     Value* rhs_top;              // value_top before the right-hand side was popped
     int error_flag;              // 3 right after an error; each shift lowers it
     int error_count;             // syntax errors since the last restart
+    bool abort_requested;        // set by an action through abort_parse
     Scanner* scanner_ptr;
     Scanner scanner_member;
 
@@ -134,6 +137,7 @@ gParseDriver<Derived, Base, Scanner, Value>::gParseDriver(int size, std::int16_t
       rhs_top(nullptr),
       error_flag(0),
       error_count(0),
+      abort_requested(false),
       scanner_ptr(&scanner_member),
       scanner_member(scanner_buffer) {}
 
@@ -342,6 +346,7 @@ reduce:
         }
         if (rule == 1)
             goto syntax_error;
+        abort_requested = false;
         self.reduce_action();
         const std::int16_t* g = t.goto_lists + t.goto_index[rule];
         int from = *state_top;
@@ -349,6 +354,14 @@ reduce:
         while (g[j] > from)
             ++j;
         state = std::int16_t(g[j] == from ? ~g[-j] : ~g[0]);
+        if (abort_requested) {
+            // The left side's value was never pushed; the stacks go on exit.
+            abort_requested = false;
+            if constexpr (Derived::owns_values)
+                self.destroy_value(state, result_value);
+            result_value = Value{};
+            return 1;
+        }
         goto push;
     }
 

@@ -1,5 +1,5 @@
 // Nested lists of names; every value is an owned string. The mid-rule action notes where a
-// list opens, with the name before it when there is one.
+// list opens, with the name before it when there is one; "$" abandons the parse.
 %name dlist
 %base drv_parse_base
 %scanner drv_scan
@@ -22,4 +22,5 @@ items : /* empty */        { $$ = new gString(); }
 item  : ID
       | '(' { note("open"); } items ')'
                            { $$ = new gString("(" + *$3 + ")"); delete $3; }
+      | '$'                { note("abort"); $$ = new gString("$"); abort_parse(); }
       ;

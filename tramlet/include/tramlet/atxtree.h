@@ -1,0 +1,437 @@
+// The element tree of an ATX file: the structural symbols, the shared element and the n-ary
+// tree that the reader builds and every output target walks and searches.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "baslen/gstring.h"
+#include "core/cref.h"
+
+// The numbers are stored and compared by every user of the tree and must not change; the
+// output side uses 76, one past the last, for a script word that names no element.
+enum gAtxSym {
+    PlainText = 0,
+    Unit = 1,
+    Headprint = 2,
+    Footprint = 3,
+    Hdline = 4,
+    HdlToc = 5,
+    Text = 6,
+    Subentry = 7,
+    SubentryTitle = 8,
+    Sline = 9,
+    END = 10,
+    Table = 11,
+    ETABLE = 12,
+    Row = 13,
+    Cell = 14,
+    Em = 15,
+    Kbd = 16,
+    Dfn = 17,
+    Tt = 18,
+    Code = 19,
+    B = 20,
+    I = 21,
+    Ul = 22,
+    Fontsize = 23,
+    Fmt = 24,
+    Rtab = 25,
+    Ltab = 26,
+    Ctab = 27,
+    Endl = 28,
+    Endp = 29,
+    Verbatim = 30,
+    EVerbatim = 31,
+    NumberingBlock = 32,
+    EnumBlock = 33,
+    Enum = 34,
+    Numbering = 35,
+    EENUM = 36,
+    ENUMBERING = 37,
+    Bookmark = 38,
+    HidAlias = 39,
+    Xe = 40,
+    Cref = 41,
+    Macro = 42,
+    Linkline = 43,
+    Marnote = 44,
+    Footnote = 45,
+    Endnote = 46,
+    Classhierarchy = 47,
+    EHiera = 48,
+    HieraBase = 49,
+    EBASE = 50,
+    HieraChild = 51,
+    EChild = 52,  // "ECHILD"; errno.h takes that name
+    HieraThisClass = 53,
+    HieraProp = 54,
+    Incl_atx = 55,
+    VERINFO = 56,
+    BWinType = 57,
+    EWINTYPE = 58,
+    WinType = 59,
+    BATXFiles = 60,
+    EATXFILES = 61,
+    ATXFile = 62,
+    UNITCOUNT = 63,
+    Section = 64,
+    BSectHead = 65,
+    ESECTHEAD = 66,
+    Outfile = 67,
+    EndOfAtx = 68,
+    EndOfAtc = 69,
+    SubentryText = 70,
+    TextBlock = 71,
+    InfoBlock = 72,
+    DocInfo = 73,
+    File = 74,
+    Intern = 75,
+};
+
+// One element: its symbol, running text, parameters and the line it was read from. Shared
+// through cRef; copying copies the contents, never the reference count.
+class gAtxSe : public cShared {
+public:
+    gAtxSe();
+    explicit gAtxSe(int line);
+    gAtxSe(const gAtxSym& sym, const gString& text, int line);
+    gAtxSe(const gAtxSe& other);
+    gAtxSe& operator=(const gAtxSe& other);
+    ~gAtxSe();
+
+    // Back to an empty PlainText element without parameters at line 0.
+    void clear();
+
+    gAtxSym GetIndex() const { return index; }
+    void SetIndex(const gAtxSym& sym) { index = sym; }
+    const gString& GetText() const { return text; }
+    gString& GetTextRef() { return text; }
+    void SetText(const gString& s) { text = s; }
+    void AddText(const gString& s) { text += s; }
+    int GetLineNo() const { return line; }
+    void SetLineNo(int l) { line = l; }
+
+    unsigned ParmCount() const { return static_cast<unsigned>(parms.size()); }
+    // Exactly n parameters afterwards; new ones are empty.
+    void ResizeParmList(unsigned n);
+    // Grows the list to n + 1 entries when n lies beyond it.
+    void SetParm(int n, const gString& s);
+    void SetParm(int n, int v);
+    // empty_string for any n outside the list.
+    const gString& GetParm(int n) const;
+    // Throws gException for an n outside the list.
+    gString& GetParmRef(int n);
+
+    static const gString empty_string;
+
+private:
+    gAtxSym index;
+    gString text;
+    std::vector<gString> parms;
+    int line;
+};
+
+// An ordered n-ary tree with a header node. Siblings are linked through next and prev; the
+// last child's next and the first child's prev lead back to the parent (to the header at the
+// top level), and a node without children points first_child and last_child at itself.
+template <class T>
+class tree {
+    struct node {
+        node* next;
+        node* prev;
+        node* first_child;
+        node* last_child;
+        T value;
+
+        node() : next(this), prev(this), first_child(this), last_child(this), value() {}
+        explicit node(const T& v)
+            : next(this), prev(this), first_child(this), last_child(this), value(v) {}
+        bool has_children() const { return first_child != this; }
+    };
+
+public:
+    // Preorder position: the node and the ancestors entered on the way down, which tell a
+    // link back to the parent from a link to a sibling.
+    class preorder_iterator {
+    public:
+        preorder_iterator() : node_(nullptr) {}
+
+        T& operator*() const { return node_->value; }
+        T* operator->() const { return &node_->value; }
+        bool operator==(const preorder_iterator& other) const { return node_ == other.node_; }
+        bool operator!=(const preorder_iterator& other) const { return node_ != other.node_; }
+
+        preorder_iterator& operator++() {
+            if (node_->has_children()) {
+                stack_.push_back(node_);
+                node_ = node_->first_child;
+                return *this;
+            }
+            node* n = node_->next;
+            while (!stack_.empty() && n == stack_.back()) {
+                stack_.pop_back();
+                n = n->next;
+            }
+            node_ = n;
+            return *this;
+        }
+        preorder_iterator& operator--() {
+            node* n = node_->prev;
+            if (!stack_.empty() && n == stack_.back()) {
+                stack_.pop_back();
+                node_ = n;
+                return *this;
+            }
+            node_ = n;
+            while (node_->has_children() && node_ != header_) {
+                stack_.push_back(node_);
+                node_ = node_->last_child;
+            }
+            return *this;
+        }
+        preorder_iterator operator++(int) {
+            preorder_iterator old(*this);
+            ++*this;
+            return old;
+        }
+        preorder_iterator operator--(int) {
+            preorder_iterator old(*this);
+            --*this;
+            return old;
+        }
+
+        // n times to the node after the subtree of the current one.
+        preorder_iterator& skip_children(int n = 1) {
+            for (; n > 0; --n) {
+                node* s = node_->next;
+                while (!stack_.empty() && s == stack_.back()) {
+                    stack_.pop_back();
+                    s = s->next;
+                }
+                node_ = s;
+            }
+            return *this;
+        }
+        // n times to the previous sibling; from a first child to the parent.
+        preorder_iterator& prev_sibling(int n = 1) {
+            for (; n > 0; --n) {
+                node* p = node_->prev;
+                if (!stack_.empty() && p == stack_.back())
+                    stack_.pop_back();
+                node_ = p;
+            }
+            return *this;
+        }
+
+        // 0 at the top level.
+        std::size_t depth() const { return stack_.size(); }
+        bool has_children() const { return node_->has_children(); }
+        // The iterator of the parent; end() for a top-level node.
+        preorder_iterator parent() const {
+            preorder_iterator p(*this);
+            if (p.stack_.empty()) {
+                p.node_ = header_;
+            } else {
+                p.node_ = p.stack_.back();
+                p.stack_.pop_back();
+            }
+            return p;
+        }
+
+    private:
+        friend class tree;
+        preorder_iterator(node* n, node* header) : node_(n), header_(header) {}
+
+        node* node_;
+        node* header_ = nullptr;
+        std::vector<node*> stack_;
+    };
+    using iterator = preorder_iterator;
+
+    tree() : head_(new node), size_(0) {}
+    tree(const tree& other) : tree() { copy_from(other); }
+    tree& operator=(const tree& other) {
+        if (this != &other) {
+            clear();
+            copy_from(other);
+        }
+        return *this;
+    }
+    ~tree() {
+        clear();
+        delete head_;
+    }
+
+    preorder_iterator begin() const { return preorder_iterator(head_->next, head_); }
+    preorder_iterator end() const { return preorder_iterator(head_, head_); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return head_->next == head_; }
+
+    // A new sibling before pos; at end() a new last top-level node.
+    preorder_iterator insert_before(const preorder_iterator& pos, const T& value) {
+        node* n = new node(value);
+        link_before(parent_of(pos), pos.node_, n, n);
+        ++size_;
+        preorder_iterator it(pos);
+        it.node_ = n;
+        return it;
+    }
+    // A new first or last child of pos; at end() a new last top-level node.
+    preorder_iterator prepend_child(const preorder_iterator& pos, const T& value) {
+        node* p = pos.node_;
+        node* n = new node(value);
+        link_before(p, p == head_ ? p : first_of(p), n, n);
+        ++size_;
+        return child_iterator(pos, n);
+    }
+    preorder_iterator append_child(const preorder_iterator& pos, const T& value) {
+        node* p = pos.node_;
+        node* n = new node(value);
+        link_before(p, p, n, n);
+        ++size_;
+        return child_iterator(pos, n);
+    }
+
+    // Move every top-level node of other, with its subtree, before pos, or in front of or
+    // behind the children of pos; at end() all three append at the top level. other ends
+    // up empty.
+    void splice_before(const preorder_iterator& pos, tree& other) {
+        move_from(other, parent_of(pos), pos.node_);
+    }
+    void splice_first_children(const preorder_iterator& pos, tree& other) {
+        node* p = pos.node_;
+        move_from(other, p, p == head_ ? p : first_of(p));
+    }
+    void splice_last_children(const preorder_iterator& pos, tree& other) {
+        move_from(other, pos.node_, pos.node_);
+    }
+
+    void clear() {
+        // Without recursion, so a deep tree cannot exhaust the stack.
+        node* n = head_->next;
+        while (n != head_) {
+            if (n->has_children()) {
+                // Lift the children into the sibling chain in place of their parent.
+                node* f = n->first_child;
+                node* l = n->last_child;
+                l->next = n->next;
+                n->next = f;
+                n->first_child = n->last_child = n;
+            }
+            node* next = n->next;
+            delete n;
+            n = next;
+        }
+        head_->next = head_->prev = head_;
+        size_ = 0;
+    }
+
+private:
+    static node*& first_of(node* p) { return p->first_child; }
+
+    // The node whose children (the header for the top level) pos belongs to.
+    node* parent_of(const preorder_iterator& pos) const {
+        if (pos.node_ == head_ || pos.stack_.empty())
+            return head_;
+        return pos.stack_.back();
+    }
+    node*& first_link(node* p) const { return p == head_ ? p->next : p->first_child; }
+    node*& last_link(node* p) const { return p == head_ ? p->prev : p->last_child; }
+
+    // Links the sibling chain f..l into the children of p before pos (pos == p: at the end).
+    void link_before(node* p, node* pos, node* f, node* l) {
+        if (pos == p) {
+            node* last = last_link(p);
+            if (last == p) {
+                first_link(p) = f;
+                f->prev = p;
+            } else {
+                last->next = f;
+                f->prev = last;
+            }
+            l->next = p;
+            last_link(p) = l;
+            return;
+        }
+        f->prev = pos->prev;
+        if (pos->prev == p)
+            first_link(p) = f;
+        else
+            pos->prev->next = f;
+        l->next = pos;
+        pos->prev = l;
+    }
+
+    void move_from(tree& other, node* p, node* pos) {
+        if (&other == this || other.empty())
+            return;
+        node* f = other.head_->next;
+        node* l = other.head_->prev;
+        other.head_->next = other.head_->prev = other.head_;
+        link_before(p, pos, f, l);
+        size_ += other.size_;
+        other.size_ = 0;
+    }
+
+    preorder_iterator child_iterator(const preorder_iterator& pos, node* n) const {
+        preorder_iterator it(n, head_);
+        if (pos.node_ != head_) {
+            it.stack_ = pos.stack_;
+            it.stack_.push_back(pos.node_);
+        }
+        return it;
+    }
+
+    void copy_from(const tree& other) {
+        // Parallel walk in preorder; the stacks hold the copies of the open parents.
+        std::vector<node*> parents;
+        for (preorder_iterator it = other.begin(); it != other.end(); ++it) {
+            parents.resize(it.depth());
+            node* p = parents.empty() ? head_ : parents.back();
+            node* n = new node(*it);
+            link_before(p, p, n, n);
+            ++size_;
+            if (it.has_children())
+                parents.push_back(n);
+        }
+    }
+
+    node* head_;
+    std::size_t size_;
+};
+
+// The element tree of one ATX file; held by cRef<gAtxTree>. A search compares each element's
+// symbol with sym, leaves its result in it and answers whether it stands on a match.
+class gAtxTree : public tree<cRef<gAtxSe>>, public cShared {
+public:
+    gAtxTree() = default;
+    gAtxTree(const gAtxTree& other) : tree(other), cShared() {}
+    gAtxTree& operator=(const gAtxTree& other) {
+        tree::operator=(other);
+        return *this;
+    }
+    ~gAtxTree() = default;
+
+    // Forward in preorder from begin(); no match: it == end().
+    bool Find(gAtxSym sym, iterator& it) const;
+    // From the node after from up to end().
+    bool FindNext(gAtxSym sym, iterator& it, const iterator& from) const;
+    // From from (tested) up to, not including, to; no match: it == to.
+    bool FindFromTo(gAtxSym sym, iterator& it, const iterator& from, const iterator& to) const;
+    // Backward from the last node to the first; no match: it on the first node.
+    bool RevFind(gAtxSym sym, iterator& it) const;
+    // From the node before to down to from (tested last); no match: it == from.
+    bool RevFindFromTo(gAtxSym sym, iterator& it, const iterator& from,
+                       const iterator& to) const;
+    // root and its descendants; no match: it on the node after the subtree.
+    bool SubtreeFind(gAtxSym sym, iterator& it, const iterator& root) const;
+    // From pos to the end of its parent's subtree (of its own at the top level); no match:
+    // it at the end of that range.
+    bool ThisLevelFind(gAtxSym sym, iterator& it, const iterator& pos) const;
+    // The ancestors of pos, nearest first; no match: it == end().
+    bool UpFind(gAtxSym sym, iterator& it, const iterator& pos) const;
+
+    // Parameter 0 of the first Outfile element; reported as missing when empty or absent.
+    gString outfile() const;
+};

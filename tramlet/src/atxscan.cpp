@@ -1,0 +1,383 @@
+#include "tramlet/atxscan.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "aa_tokens.h"
+#include "tramlet/atxmsg.h"
+
+namespace {
+
+// Token codes that the keyword table and the text rules hand out.
+constexpr int tok_text = 307;
+constexpr int tok_lbrace = 309;
+constexpr int tok_rbrace = 310;
+constexpr int tok_break = 273;
+constexpr int tok_b_verbatim = 274;
+constexpr int tok_e_verbatim = 275;
+
+static_assert(tok_text == aa_tokens::TEXT && tok_lbrace == aa_tokens::LBRACE &&
+                  tok_rbrace == aa_tokens::RBRACE && tok_break == aa_tokens::BREAK &&
+                  tok_b_verbatim == aa_tokens::B_VERBATIM &&
+                  tok_e_verbatim == aa_tokens::E_VERBATIM,
+              "token codes of the scanner and the grammar agree");
+
+// Numbers of the keywords whose parameters the scanner completes.
+enum : int {
+    kw_unit = 1,
+    kw_hdline = 4,
+    kw_hdltoc = 5,
+    kw_sub = 6,
+    kw_subtoc = 7,
+    kw_subentry = 9,
+    kw_subtitle = 10,
+    kw_sline = 11,
+    kw_b_numbering = 34,
+    kw_b_enum = 35,
+    kw_enum = 36,
+    kw_numbering = 37,
+    kw_e_enum = 38,
+    kw_e_numbering = 39,
+    kw_bkmk = 40,
+    kw_hidalias = 41,
+    kw_xe = 42,
+    kw_cref = 43,
+};
+
+// The buckets of the keyword hash.
+constexpr unsigned keyword_buckets = 83;
+
+int number_of(const gString& s) {
+    return std::atoi(s.c_str());
+}
+
+}  // namespace
+
+const aa_scan_base::keyword aa_scan_base::keywords[] = {
+    {1, "@unit", 7, 7, false, 8, 257, Unit},
+    {2, "@headprint", 1, 1, true, 1, 258, Headprint},
+    {3, "@footprint", 1, 1, true, 1, 259, Footprint},
+    {4, "@hdline", 0, 0, true, 1, 260, Hdline},
+    {5, "@hdltoc", 0, 0, true, 1, 261, HdlToc},
+    {6, "@sub", 1, 1, true, 1, 260, Hdline},
+    {7, "@subtoc", 1, 1, true, 1, 261, HdlToc},
+    {8, "@text", 0, 0, false, 0, 308, Text},
+    {9, "@subentry", 1, 1, false, 1, 262, Subentry},
+    {10, "@subtitle", 0, 0, true, 0, 263, SubentryTitle},
+    {11, "@sline", 0, 0, true, 1, 264, Sline},
+    {12, "@end", 0, 0, false, 0, 265, END},
+    {13, "@b_table", 4, 4, false, 5, 266, Table},
+    {14, "@e_table", 0, 0, false, 0, 267, ETABLE},
+    {15, "@row", 0, 0, false, 2, 268, Row},
+    {16, "@cell", 0, 0, false, 3, 269, Cell},
+    {17, "@em", 0, 0, true, 0, 270, Em},
+    {18, "@kbd", 0, 0, true, 0, 270, Kbd},
+    {19, "@dfn", 0, 0, true, 0, 270, Dfn},
+    {20, "@tt", 0, 0, true, 0, 270, Tt},
+    {21, "@code", 0, 0, true, 0, 270, Code},
+    {22, "@b", 0, 0, true, 0, 270, B},
+    {23, "@i", 0, 0, true, 0, 270, I},
+    {24, "@ul", 1, 1, true, 1, 270, Ul},
+    {25, "@fontsize", 1, 1, true, 1, 270, Fontsize},
+    {26, "@fmt", 1, 1, true, 1, 270, Fmt},
+    {27, "@rtab", 1, 1, false, 1, 272, Rtab},
+    {28, "@ltab", 1, 1, false, 1, 272, Ltab},
+    {29, "@ctab", 1, 1, false, 1, 272, Ctab},
+    {30, "@endl", 0, 0, false, 0, 273, Endl},
+    {31, "@endp", 0, 0, false, 0, 273, Endp},
+    {32, "@b_verbatim", 0, 0, false, 0, 313, Verbatim},
+    {33, "@e_verbatim", 0, 0, false, 0, 313, EVerbatim},
+    {34, "@b_numbering", 1, 1, false, 1, 276, NumberingBlock},
+    {35, "@b_enum", 1, 1, false, 1, 276, EnumBlock},
+    {36, "@enum", 0, 0, false, 2, 277, Enum},
+    {37, "@numbering", 0, 0, false, 2, 277, Numbering},
+    {38, "@e_enum", 0, 0, false, 0, 278, EENUM},
+    {39, "@e_numbering", 0, 0, false, 0, 278, ENUMBERING},
+    {40, "@bkmk", 1, 2, false, 2, 279, Bookmark},
+    {41, "@hidalias", 1, 1, false, 1, 280, HidAlias},
+    {42, "@xe", 6, 6, false, 6, 281, Xe},
+    {43, "@cref", 2, 4, true, 4, 282, Cref},
+    {44, "@macro", 1, 10, true, 10, 283, Macro},
+    {45, "@b_ll", 0, 0, false, 0, 284, Linkline},
+    {46, "@e_ll", 0, 0, false, 0, 285, Linkline},
+    {47, "@marnote", 0, 0, true, 0, 271, Marnote},
+    {48, "@endnote", 0, 0, true, 0, 271, Endnote},
+    {49, "@footnote", 0, 0, true, 0, 271, Footnote},
+    {50, "@b_hierarchy", 0, 0, false, 0, 286, Classhierarchy},
+    {51, "@e_hierarchy", 0, 0, false, 0, 287, EHiera},
+    {52, "@b_base", 0, 0, false, 0, 288, HieraBase},
+    {53, "@e_base", 0, 0, false, 0, 289, EBASE},
+    {54, "@b_child", 0, 0, false, 0, 290, HieraChild},
+    {55, "@e_child", 0, 0, false, 0, 291, EChild},
+    {56, "@thisclass", 0, 0, false, 0, 292, HieraThisClass},
+    {57, "@hieraprop", 3, 3, true, 3, 293, HieraProp},
+    {58, "@incl_atx", 1, 1, false, 1, 294, Incl_atx},
+    {59, "@verinfo", 1, 1, false, 1, 295, VERINFO},
+    {60, "@b_wintype", 0, 0, false, 0, 296, BWinType},
+    {61, "@e_wintype", 0, 0, false, 0, 297, EWINTYPE},
+    {62, "@wintype", 2, 2, false, 2, 298, WinType},
+    {63, "@b_atxfiles", 0, 0, false, 0, 299, BATXFiles},
+    {64, "@e_atxfiles", 0, 0, false, 0, 301, EATXFILES},
+    {65, "@atxfile", 1, 1, false, 1, 300, ATXFile},
+    {66, "@unitcount", 1, 1, false, 1, 302, UNITCOUNT},
+    {67, "@b_section", 1, 1, false, 1, 303, Section},
+    {68, "@b_secthead", 0, 0, false, 0, 304, BSectHead},
+    {69, "@e_secthead", 0, 0, false, 0, 305, ESECTHEAD},
+    {70, "@outfile", 1, 1, false, 1, 306, Outfile},
+    {71, "@e_atx", 0, 0, false, 0, 311, EndOfAtx},
+    {72, "@e_atc", 0, 0, false, 0, 312, EndOfAtc},
+};
+
+const int aa_scan_base::keyword_count = sizeof keywords / sizeof keywords[0];
+
+cRef<gAtxSe>& aa_scan_base::current() {
+    static cRef<gAtxSe> element;
+    return element;
+}
+
+aa_scan_base::aa_scan_base()
+    : keyword_hash_(keyword_buckets),
+      kw_(nullptr),
+      parm_count_(0),
+      blocks_announced_(0),
+      blocks_open_(0),
+      unit_level_(0),
+      subentry_level_(0),
+      in_verbatim_(false) {
+    for (const keyword& k : keywords)
+        keyword_hash_.insert(k.text, k.number);
+}
+
+aa_scan_base::~aa_scan_base() {
+    wrap();
+}
+
+const aa_scan_base::keyword* aa_scan_base::find_keyword(const gString& text) const {
+    int number = 0;
+    if (!keyword_hash_.find(text, number) || number < 1 || number > keyword_count)
+        return nullptr;
+    return &keywords[number - 1];
+}
+
+void aa_scan_base::set_mode(int m) {
+    if (m == 0) {
+        if (!modes_.empty())
+            modes_.pop_back();
+    } else if (m == 1) {
+        modes_.clear();
+    } else {
+        modes_.push_back(m);
+    }
+    mode(modes_.empty() ? 0 : modes_.back());
+}
+
+void aa_scan_base::reset() {
+    gScanBase::reset();
+    kw_ = nullptr;
+    kw_text_.clear();
+    parm_count_ = 0;
+    blocks_announced_ = 0;
+    blocks_open_ = 0;
+    unit_level_ = 0;
+    subentry_level_ = 0;
+    list_style_.clear();
+    list_counters_.clear();
+    in_verbatim_ = false;
+    modes_.clear();
+}
+
+int aa_scan_base::wrap() {
+    if (aa_token_value.se) {
+        cRef<gAtxSe> unclaimed(aa_token_value.se);
+        aa_token_value.se = nullptr;
+    }
+    return 1;
+}
+
+void aa_scan_base::fresh_element(gAtxSym sym, const gString& text) {
+    current() = new gAtxSe(sym, text, line());
+}
+
+int aa_scan_base::deliver(int t) {
+    // A value that no parser took (the scanner runs on its own) is dropped here.
+    wrap();
+    cRef<gAtxSe>& element = current();
+    element->incref();
+    aa_token_value.se = element.get();
+    return t;
+}
+
+int aa_scan_base::verbatim_begin() {
+    if (in_verbatim_) {
+        error(Msg::error, Tramlet::msg_nested_verbatim, gString());
+        return 0;
+    }
+    in_verbatim_ = true;
+    fresh_element(Verbatim, gString());
+    return deliver(tok_b_verbatim);
+}
+
+int aa_scan_base::verbatim_end() {
+    if (!in_verbatim_) {
+        error(Msg::error, Tramlet::msg_nested_verbatim, gString());
+        return 0;
+    }
+    in_verbatim_ = false;
+    fresh_element(EVerbatim, gString());
+    return deliver(tok_e_verbatim);
+}
+
+int aa_scan_base::keyword_start(const char* text, int length, follow f) {
+    gString word(text, static_cast<unsigned>(length));
+    word.wsp_rmright();
+    kw_ = find_keyword(word);
+    if (!kw_) {
+        error(Msg::error, Tramlet::msg_unknown_keyword, word);
+        fresh_element(PlainText, gString(text, static_cast<unsigned>(length)));
+        return deliver(tok_text);
+    }
+    kw_text_ = word;
+    parm_count_ = 0;
+    fresh_element(kw_->symbol, gString());
+    current()->ResizeParmList(static_cast<unsigned>(kw_->slots));
+    if (f == follow_param && parm_count_ < kw_->max)
+        return in_params;
+    return finish_keyword(f == follow_block);
+}
+
+int aa_scan_base::param(const char* text, int length, follow f) {
+    gString match(text, static_cast<unsigned>(length));
+    gString value;
+    std::string::size_type close = match.rfind('>');
+    std::string::size_type open = match.find('<');
+    if (open == std::string::npos || close == std::string::npos || open > close) {
+        error(Msg::error, Tramlet::msg_bad_parm, match);
+    } else {
+        value = gString(match.substr(open + 1, close - open - 1));
+        value.unescape('\\');
+    }
+    if (kw_) {
+        current()->SetParm(parm_count_, value);
+        ++parm_count_;
+    }
+    if (f == follow_param && kw_ && parm_count_ < kw_->max)
+        return in_params;
+    return finish_keyword(f == follow_block);
+}
+
+int aa_scan_base::param_missing(char c) {
+    if (kw_ && parm_count_ < kw_->min)
+        error(Msg::error, Tramlet::msg_bad_parm, gString(c));
+    return finish_keyword(false);
+}
+
+int aa_scan_base::finish_keyword(bool block_check) {
+    if (!kw_)
+        return deliver(tok_text);
+    if (block_check && kw_->braces)
+        ++blocks_announced_;
+    if (parm_count_ < kw_->min) {
+        gString text(kw_text_);
+        text += Tramlet::txt_needs;
+        text += std::to_string(kw_->min);
+        text += Tramlet::txt_only;
+        text += std::to_string(parm_count_);
+        error(Msg::error, Tramlet::msg_too_few_parms, text);
+    }
+    compute_parms();
+    int t = kw_->token;
+    kw_ = nullptr;
+    return deliver(t);
+}
+
+void aa_scan_base::compute_parms() {
+    gAtxSe& e = *current();
+    switch (kw_->number) {
+    case kw_unit:
+        unit_level_ = number_of(e.GetParm(0));
+        e.SetParm(7, e.GetParm(1));
+        e.SetParm(3, gString(e.GetParm(3)).tolower());
+        break;
+    case kw_hdline:
+    case kw_hdltoc:
+    case kw_sline:
+        e.SetParm(0, unit_level_);
+        break;
+    case kw_sub:
+    case kw_subtoc:
+        e.SetParm(0, number_of(e.GetParm(0)) + unit_level_);
+        break;
+    case kw_subentry:
+        subentry_level_ = number_of(e.GetParm(0));
+        break;
+    case kw_subtitle:
+        e.SetParm(0, subentry_level_);
+        break;
+    case kw_b_numbering:
+    case kw_b_enum:
+        list_style_ = e.GetParm(0);
+        list_counters_.push_back(0);
+        break;
+    case kw_enum:
+    case kw_numbering:
+        e.SetParm(0, list_style_);
+        // An item outside every list is numbered as a first one; the parser rejects it.
+        e.SetParm(1, list_counters_.empty() ? 1 : ++list_counters_.back());
+        break;
+    case kw_e_enum:
+    case kw_e_numbering:
+        if (!list_counters_.empty())
+            list_counters_.pop_back();
+        break;
+    case kw_bkmk:
+    case kw_hidalias:
+    case kw_xe:
+        e.SetParm(0, gString(e.GetParm(0)).toupper());
+        break;
+    case kw_cref:
+        e.SetParm(2, e.GetParm(0));
+        if (e.GetParm(3).empty())
+            e.SetParm(3, gString("-1"));
+        e.SetParm(1, gString(e.GetParm(1)).toupper());
+        break;
+    default:
+        break;
+    }
+}
+
+int aa_scan_base::text_token(const char* text, int length) {
+    fresh_element(PlainText, gString(text, static_cast<unsigned>(length)));
+    return deliver(tok_text);
+}
+
+int aa_scan_base::trimmed_text_token(const char* text, int length) {
+    gString s(text, static_cast<unsigned>(length));
+    s.wsp_trim();
+    fresh_element(PlainText, s);
+    return deliver(tok_text);
+}
+
+int aa_scan_base::endl_token() {
+    fresh_element(Endl, gString());
+    return deliver(tok_break);
+}
+
+int aa_scan_base::brace(char c) {
+    if (blocks_announced_ == 0)
+        return text_token(&c, 1);
+    if (c == '{') {
+        if (blocks_open_ >= blocks_announced_)
+            return text_token(&c, 1);
+        ++blocks_open_;
+        fresh_element(PlainText, gString(c));
+        return deliver(tok_lbrace);
+    }
+    --blocks_announced_;
+    --blocks_open_;
+    fresh_element(PlainText, gString(c));
+    return deliver(tok_rbrace);
+}
+
+void aa_scan_base::unrecognized(char c) {
+    error(Msg::error, Tramlet::msg_unrecognized, gString(c));
+}

@@ -1,0 +1,170 @@
+#include "tramlet/atxfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "atxdump.h"
+#include "baslen/progress.h"
+#include "baslen/qapp.h"
+#include "testsupport.h"
+#include "tramlet/atxparse.h"
+
+namespace {
+
+using atxtest::dump;
+
+const std::string data = QL_TEST_DATA;
+
+std::string entries(const gAtxFiles& files) {
+    std::string out;
+    for (const tAtxFileEntry& e : files)
+        out += std::to_string(e.number) + ":" + e.path + ":" + e.outfile + ":" +
+               (e.tree ? "tree" : "none") + " ";
+    return out;
+}
+
+class AtxFiles : public ::testing::Test {
+protected:
+    // The messages with the test data folder cut from the text.
+    std::string reports() const {
+        std::string out = log.lines();
+        for (std::string::size_type p; (p = out.find(data)) != std::string::npos;)
+            out.erase(p, data.size());
+        return out;
+    }
+
+    atxtest::LogCapture log;
+    gAtxFiles files;
+    std::list<tWinTypeEntry> wintypes;
+};
+
+TEST_F(AtxFiles, MasterWithSections) {
+    const std::string master = data + "/run/manual.atc";
+    EXPECT_EQ(0, ParseAtx(master, files, wintypes));
+    EXPECT_EQ("STATUS: Analyzing intermediate files... |  /run/manual.atc|  /run/sec_a.atx|"
+              "  /run/sub/sec_b.atx",
+              reports());
+    EXPECT_EQ("0:" + master + ":manual:tree 1:" + data + "/run/sec_a.atx:SecA:tree 2:" + data +
+                  "/run/sub/sec_b.atx:Sec,B:tree ",
+              entries(files));
+    EXPECT_EQ(3, files.unit_count);
+    std::string types;
+    for (const tWinTypeEntry& w : wintypes)
+        types += w.name + "=" + w.definition + ";";
+    EXPECT_EQ("main=Main Window;subwin=Subwindow;popup=Popup;", types);
+
+    // The includes name the section files as the list does.
+    const gAtxTree& tree = *files.front().tree;
+    std::string includes;
+    gAtxTree::iterator it;
+    for (bool f = tree.Find(Incl_atx, it); f; f = tree.FindNext(Incl_atx, it, it)) {
+        gAtxFiles::iterator entry = files.FindAtxFileName((*it)->GetParm(0));
+        ASSERT_NE(files.end(), entry);
+        includes += std::to_string(entry->number) + " ";
+    }
+    EXPECT_EQ("1 2 ", includes);
+    EXPECT_TRUE(tree.Find(ATXFile, it));
+    EXPECT_EQ(data + "/run/sec_a.atx", (*it)->GetParm(0));
+    EXPECT_EQ(files.end(), files.FindAtxFileName(data + "/run/SEC_A.atx"));
+    EXPECT_EQ(files.end(), files.FindAtxFileName(data + "/run/sub\\sec_b.atx"));
+
+    // Every file has a tree of its own; the slot holds the last one.
+    EXPECT_EQ("File[ATX](DocInfo(Outfile[Sec,B]) Section[](BSectHead(Headprint[left] "
+              "Headprint[right] Footprint[left] Footprint[right]) "
+              "Unit[1,main,function,pos,b.cpp,5,FN,main](Bookmark[FN,] "
+              "HdlToc[1](PlainText\"fn\" PlainText\"\\n\") Hdline[1](PlainText\"fn\" "
+              "PlainText\"\\n\"))))",
+              dump(*files.back().tree));
+    EXPECT_EQ(files.back().tree.get(), aa_parse_base::result().get());
+
+    // A second call leaves the trees of the first alone.
+    gAtxFiles again;
+    std::list<tWinTypeEntry> more;
+    std::string last = dump(*files.back().tree);
+    EXPECT_EQ(0, ParseAtx(master, again, more));
+    EXPECT_EQ(last, dump(*files.back().tree));
+    EXPECT_NE(files.back().tree.get(), again.back().tree.get());
+}
+
+TEST_F(AtxFiles, BadSectionsAreCountedAndTheOthersRead) {
+    // Entries: "" (invalid), two names outside the folder (refused), a file without an
+    // output name, one with a wrong version and one that recovers from a syntax error.
+    int result = ParseAtx(data + "/bad/master.atc", files, wintypes);
+    EXPECT_EQ("0:" + data + "/bad/master.atc:bad:tree 1:::tree 4:" + data +
+                  "/bad/no_outfile.atx::tree 5:" + data + "/bad/wrong_version.atx::tree 6:" +
+                  data + "/bad/hdltoc_alone.atx:bad:tree ",
+              entries(files));
+    EXPECT_EQ(1, files.unit_count);
+    EXPECT_EQ(
+        "STATUS: Analyzing intermediate files... |  /bad/master.atc|"
+        "ERROR 1010: Invalid file name: ../run/sec_a.atx|"
+        "ERROR 1010: Invalid file name: /etc/passwd|"
+        "ERROR 1010: Invalid file name: |"
+        "  /bad/no_outfile.atx|"
+        "ERROR 1501: No output file name specified.|"
+        "  /bad/wrong_version.atx|"
+        "/bad/wrong_version.atx(1): ERROR 1006: Input file has a wrong version: QL_9|"
+        "  /bad/hdltoc_alone.atx|"
+        "/bad/hdltoc_alone.atx(10): ERROR 11: Syntax error with token: #264 \"@sline\"|"
+        "/bad/hdltoc_alone.atx(10): ERROR 1014: @hdltoc must be followed by @hdline.",
+        reports());
+    // 2 for each name refused or empty, 1 for the rejected section, 7 errors reported.
+    EXPECT_EQ(3 * 2 + 1 + 7, result);
+    // The empty entry has an empty tree; the rejected section's tree is empty too.
+    EXPECT_TRUE(files.FindAtxFileName("")->tree->empty());
+    EXPECT_TRUE(files.FindAtxFileName(data + "/bad/wrong_version.atx")->tree->empty());
+}
+
+TEST_F(AtxFiles, RejectedMasterLeavesTheListsAlone) {
+    files.push_back({"earlier.atc", "", 0, nullptr});
+    files.unit_count = 5;
+    wintypes.push_back({"w", "d"});
+    int result = ParseAtx(data + "/bad/wrong_version.atx", files, wintypes);
+    EXPECT_EQ(2, result);
+    EXPECT_EQ("0:earlier.atc::none ", entries(files));
+    EXPECT_EQ(5, files.unit_count);
+    EXPECT_EQ(1u, wintypes.size());
+}
+
+TEST_F(AtxFiles, MissingFilesEndTheRead) {
+    testsupport::TempDir dir;
+    std::string master = dir.write(
+        "m.atc",
+        "@verinfo<QL_10>\n@outfile<m>\n@b_wintype\n@wintype<main><M>\n@e_wintype\n"
+        "@b_atxfiles\n@atxfile<gone.atx>\n@atxfile<sec_b.atx>\n@e_atxfiles\n@unitcount<1>\n"
+        "@e_atc\n");
+    EXPECT_EQ(1, ParseAtx(master, files, wintypes));
+    EXPECT_EQ("ERROR 1502: Error analyzing intermediate files: FATAL ERROR: Cannot read from "
+              "file: " +
+                  dir.file("gone.atx"),
+              log.lines().substr(log.lines().rfind('|') + 1));
+
+    log.got.clear();
+    EXPECT_EQ(2, ParseAtx(dir.file("none.atc"), files, wintypes));
+    EXPECT_EQ("ERROR 1502: Error analyzing intermediate files: FATAL ERROR: Cannot read from "
+              "file: " +
+                  dir.file("none.atc"),
+              log.lines().substr(log.lines().rfind('|') + 1));
+}
+
+TEST_F(AtxFiles, BreakDuringTheReadEndsIt) {
+    // The break command comes once the unit of the master has been read.
+    Baslen::SetStatusSink([](const gString&) {
+        if (Qapp::progress.pos() >= 1)
+            Qapp::user_break = true;
+    });
+    int result = ParseAtx(data + "/run/manual.atc", files, wintypes);
+    Baslen::SetStatusSink(nullptr);
+    bool broke = Qapp::user_break;
+    Qapp::user_break = false;
+    EXPECT_TRUE(broke);
+    EXPECT_NE(0, result);
+    EXPECT_EQ("ERROR 1502: Error analyzing intermediate files: User aborted program.",
+              log.lines().substr(log.lines().rfind('|') + 1));
+    // The first section was begun, the second never.
+    EXPECT_NE(std::string::npos, log.got.find("/run/sec_a.atx"));
+    EXPECT_EQ(std::string::npos, log.got.find("sec_b.atx"));
+}
+
+}  // namespace

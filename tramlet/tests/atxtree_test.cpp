@@ -1,0 +1,315 @@
+#include "tramlet/atxtree.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "atxdump.h"
+#include "baslen/gexception.h"
+#include "baslen/msg.h"
+
+namespace {
+
+using atxtest::build;
+using atxtest::dump;
+using iter = gAtxTree::iterator;
+
+// The node whose text is tag, found in preorder (so its ancestor stack is right).
+iter at(const gAtxTree& t, const std::string& tag) {
+    for (iter it = t.begin(); it != t.end(); ++it)
+        if ((*it)->GetText() == tag)
+            return it;
+    ADD_FAILURE() << "no node " << tag;
+    return t.end();
+}
+
+std::string tag_of(const gAtxTree& t, const iter& it) {
+    return it == t.end() ? "end" : std::string((*it)->GetText());
+}
+
+// The texts in preorder, forward and, after a '|', backward from end().
+std::string walk(const gAtxTree& t) {
+    std::string out;
+    for (iter it = t.begin(); it != t.end(); ++it)
+        out += std::string((*it)->GetText()) + " ";
+    out += "|";
+    if (!t.empty()) {
+        iter it = t.end();
+        do {
+            --it;
+            out += " " + std::string((*it)->GetText());
+        } while (it != t.begin());
+    }
+    return out;
+}
+
+TEST(gAtxSe, Parameters) {
+    gAtxSe se(Unit, "u", 7);
+    se.ResizeParmList(3);
+    se.SetParm(1, "b");
+    EXPECT_EQ("", se.GetParm(5));
+    EXPECT_EQ("", se.GetParm(-1));
+    EXPECT_EQ(3u, se.ParmCount());
+    try {
+        se.GetParmRef(3);
+        FAIL() << "no exception";
+    } catch (const gException& e) {
+        EXPECT_EQ("gAtxSe::GetParmRef: pos out of range", e.msg());
+    }
+    se.GetParmRef(2) = "c";
+    se.SetParm(5, "x");
+    EXPECT_EQ("Unit[,b,c,,,x]\"u\"", atxtest::element(se));
+    se.SetParm(0, 42);
+    EXPECT_EQ("42", se.GetParm(0));
+    se.ResizeParmList(1);
+    EXPECT_EQ("Unit[42]\"u\"", atxtest::element(se));
+
+    cRef<gAtxSe> copy(new gAtxSe(se));
+    EXPECT_EQ(1u, copy->refs());
+    EXPECT_EQ(7, copy->GetLineNo());
+    EXPECT_EQ("Unit[42]\"u\"", atxtest::element(*copy));
+    se.clear();
+    EXPECT_EQ("PlainText", atxtest::element(se));
+    EXPECT_EQ(0, se.GetLineNo());
+    *copy = se;
+    EXPECT_EQ("PlainText", atxtest::element(*copy));
+}
+
+TEST(AtxTree, InsertAndWalk) {
+    gAtxTree t;
+    EXPECT_TRUE(t.empty());
+    EXPECT_EQ(t.begin(), t.end());
+    auto add = [](const char* tag) { return cRef<gAtxSe>(new gAtxSe(Text, tag, 0)); };
+    iter b = t.append_child(t.end(), add("b"));
+    t.prepend_child(t.end(), add("z"));  // end(): appended at the top level as well
+    iter a = t.insert_before(b, add("a"));
+    iter b2 = t.append_child(b, add("b2"));
+    t.prepend_child(b, add("b1"));
+    t.insert_before(b2, add("b1x"));
+    t.append_child(b2, add("b21"));
+    t.append_child(a, add("a1"));
+    EXPECT_EQ(8u, t.size());
+    EXPECT_EQ(
+        "Text\"a\"(Text\"a1\") Text\"b\"(Text\"b1\" Text\"b1x\" Text\"b2\"(Text\"b21\")) "
+        "Text\"z\"",
+        dump(t));
+    EXPECT_EQ("a a1 b b1 b1x b2 b21 z | z b21 b2 b1x b1 b a1 a", walk(t));
+
+    iter it = at(t, "b1");
+    EXPECT_EQ(1u, it.depth());
+    it.skip_children();
+    EXPECT_EQ("b1x", tag_of(t, it));
+    it = at(t, "b");
+    it.skip_children();
+    EXPECT_EQ("z", tag_of(t, it));
+    it = at(t, "b21");
+    it.skip_children();
+    EXPECT_EQ("z", tag_of(t, it));
+    it.skip_children();
+    EXPECT_EQ("end", tag_of(t, it));
+    it = at(t, "b2");
+    it.prev_sibling();
+    EXPECT_EQ("b1x", tag_of(t, it));
+    it.prev_sibling(2);
+    EXPECT_EQ("b", tag_of(t, it));
+    EXPECT_EQ(0u, it.depth());
+}
+
+TEST(AtxTree, SpliceMovesNodes) {
+    struct Case {
+        const char* what;
+        const char* target;
+        const char* pos;  // tag, or "end"
+        int how;          // 0 before, 1 first children, 2 last children
+        const char* want;
+    };
+    const Case cases[] = {
+        {"before a node", "Text:a Text:b", "b", 0,
+         "Text\"a\" Text\"x\"(Text\"x1\") Text\"y\" Text\"b\""},
+        {"before end()", "Text:a", "end", 0, "Text\"a\" Text\"x\"(Text\"x1\") Text\"y\""},
+        {"in front of children", "Text:a(Text:a1)", "a", 1,
+         "Text\"a\"(Text\"x\"(Text\"x1\") Text\"y\" Text\"a1\")"},
+        {"behind children", "Text:a(Text:a1)", "a", 2,
+         "Text\"a\"(Text\"a1\" Text\"x\"(Text\"x1\") Text\"y\")"},
+        {"into a node without children", "Text:a", "a", 1,
+         "Text\"a\"(Text\"x\"(Text\"x1\") Text\"y\")"},
+        {"first children at end()", "Text:a", "end", 1,
+         "Text\"a\" Text\"x\"(Text\"x1\") Text\"y\""},
+        {"last children at end()", "Text:a", "end", 2,
+         "Text\"a\" Text\"x\"(Text\"x1\") Text\"y\""},
+        {"into an empty tree", "", "end", 0, "Text\"x\"(Text\"x1\") Text\"y\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cRef<gAtxTree> t = build(c.target);
+        cRef<gAtxTree> other = build("Text:x(Text:x1) Text:y");
+        std::size_t before = t->size();
+        iter pos = std::string(c.pos) == "end" ? t->end() : at(*t, c.pos);
+        if (c.how == 0)
+            t->splice_before(pos, *other);
+        else if (c.how == 1)
+            t->splice_first_children(pos, *other);
+        else
+            t->splice_last_children(pos, *other);
+        EXPECT_EQ(c.want, dump(*t));
+        EXPECT_EQ(before + 3, t->size());
+        EXPECT_TRUE(other->empty());
+        EXPECT_EQ(0u, other->size());
+        EXPECT_EQ("|", walk(*other));
+        // The links of the moved nodes hold: both walking orders agree.
+        std::string w = walk(*t);
+        std::string fwd = w.substr(0, w.find('|'));
+        std::string back = w.substr(w.find('|') + 1);
+        EXPECT_EQ(fwd.size(), back.size());
+    }
+}
+
+TEST(AtxTree, CopySharesElementsAndClearReleasesThem) {
+    cRef<gAtxTree> t = build("File:f(Section:s(Unit:u) Section:s2)");
+    cRef<gAtxSe> unit = *at(*t, "u");
+    EXPECT_EQ(2u, unit->refs());
+    {
+        gAtxTree copy(*t);
+        EXPECT_EQ(dump(*t), dump(copy));
+        EXPECT_EQ(4u, copy.size());
+        EXPECT_EQ(unit.get(), at(copy, "u")->get());
+        EXPECT_EQ(3u, unit->refs());
+        gAtxTree assigned;
+        assigned = copy;
+        assigned = assigned;
+        EXPECT_EQ(dump(*t), dump(assigned));
+        EXPECT_EQ(4u, unit->refs());
+    }
+    EXPECT_EQ(2u, unit->refs());
+    t->clear();
+    EXPECT_TRUE(t->empty());
+    EXPECT_EQ(0u, t->size());
+    EXPECT_EQ(1u, unit->refs());
+}
+
+TEST(AtxTree, DeepTreesNeedNoRecursion) {
+    // Built bottom-up by splicing, which costs nothing per level.
+    auto t = std::make_unique<gAtxTree>();
+    for (int i = 0; i < 200000; ++i) {
+        auto up = std::make_unique<gAtxTree>();
+        up->append_child(up->end(), cRef<gAtxSe>(new gAtxSe(Text, gString(), 0)));
+        up->splice_last_children(up->begin(), *t);
+        t = std::move(up);
+    }
+    gAtxTree copy(*t);
+    EXPECT_EQ(200000u, copy.size());
+    iter it = copy.end();
+    --it;
+    EXPECT_EQ(199999u, it.depth());
+    t->clear();
+    EXPECT_EQ(0u, t->size());
+}
+
+enum class Op { find, find_next, from_to, rev_find, rev_from_to, subtree, this_level, up };
+
+TEST(AtxTree, Searches) {
+    cRef<gAtxTree> t =
+        build("File:f(Section:s(Unit:u1(Hdline:h1 Text:t1) Unit:u2(Hdline:h2)) Section:s2)");
+    struct Case {
+        Op op;
+        const char* sym;
+        const char* from;
+        const char* to;
+        bool found;
+        const char* at;
+    };
+    const Case cases[] = {
+        {Op::find, "Hdline", "", "", true, "h1"},
+        {Op::find, "Cref", "", "", false, "end"},
+        {Op::find_next, "Hdline", "h1", "", true, "h2"},
+        {Op::find_next, "Hdline", "h2", "", false, "end"},
+        {Op::find_next, "Section", "s2", "", false, "end"},
+        {Op::find_next, "Section", "s", "", true, "s2"},
+        {Op::from_to, "Hdline", "u2", "s2", true, "h2"},
+        {Op::from_to, "Unit", "u2", "s2", true, "u2"},
+        {Op::from_to, "Hdline", "t1", "u2", false, "u2"},
+        {Op::rev_find, "Hdline", "", "", true, "h2"},
+        {Op::rev_find, "File", "", "", true, "f"},
+        {Op::rev_find, "Cref", "", "", false, "f"},
+        {Op::rev_from_to, "Hdline", "f", "u2", true, "h1"},
+        {Op::rev_from_to, "Unit", "u2", "s2", true, "u2"},
+        {Op::rev_from_to, "Section", "u2", "s2", false, "u2"},
+        {Op::rev_from_to, "Hdline", "t1", "u2", false, "t1"},
+        {Op::subtree, "Hdline", "u2", "", true, "h2"},
+        {Op::subtree, "Unit", "u2", "", true, "u2"},
+        {Op::subtree, "Text", "u2", "", false, "s2"},
+        {Op::subtree, "Text", "s2", "", false, "end"},
+        {Op::this_level, "Hdline", "u1", "", true, "h1"},
+        {Op::this_level, "Hdline", "u2", "", true, "h2"},
+        {Op::this_level, "Hdline", "t1", "", false, "u2"},
+        {Op::this_level, "Text", "s", "", true, "t1"},
+        {Op::this_level, "Cref", "s", "", false, "end"},
+        {Op::up, "Section", "h2", "", true, "s"},
+        {Op::up, "File", "h1", "", true, "f"},
+        {Op::up, "Hdline", "h1", "", false, "end"},
+        {Op::up, "File", "f", "", false, "end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sym) + " from " + c.from);
+        gAtxSym sym = atxtest::sym_of(c.sym);
+        iter from = *c.from ? at(*t, c.from) : t->end();
+        iter to = *c.to ? at(*t, c.to) : t->end();
+        iter it = t->begin();
+        bool found = false;
+        switch (c.op) {
+        case Op::find: found = t->Find(sym, it); break;
+        case Op::find_next: found = t->FindNext(sym, it, from); break;
+        case Op::from_to: found = t->FindFromTo(sym, it, from, to); break;
+        case Op::rev_find: found = t->RevFind(sym, it); break;
+        case Op::rev_from_to: found = t->RevFindFromTo(sym, it, from, to); break;
+        case Op::subtree: found = t->SubtreeFind(sym, it, from); break;
+        case Op::this_level: found = t->ThisLevelFind(sym, it, from); break;
+        case Op::up: found = t->UpFind(sym, it, from); break;
+        }
+        EXPECT_EQ(c.found, found);
+        EXPECT_EQ(c.at, tag_of(*t, it));
+    }
+
+    // The usual enumeration of one symbol.
+    std::string all;
+    iter it;
+    for (bool f = t->Find(Hdline, it); f; f = t->FindNext(Hdline, it, it))
+        all += std::string((*it)->GetText()) + " ";
+    EXPECT_EQ("h1 h2 ", all);
+
+    // At the top level the range is the subtree of pos alone.
+    cRef<gAtxTree> top = build("Unit:a(Hdline:x) Unit:b(Hdline:y)");
+    EXPECT_TRUE(top->ThisLevelFind(Hdline, it, at(*top, "a")));
+    EXPECT_EQ("x", tag_of(*top, it));
+    EXPECT_FALSE(top->ThisLevelFind(Unit, it, at(*top, "x")));
+    EXPECT_EQ("b", tag_of(*top, it));
+    EXPECT_FALSE(top->ThisLevelFind(Cref, it, at(*top, "a")));
+    EXPECT_EQ("b", tag_of(*top, it));
+
+    gAtxTree empty;
+    EXPECT_FALSE(empty.Find(Unit, it));
+    EXPECT_EQ(empty.end(), it);
+    EXPECT_FALSE(empty.RevFind(Unit, it));
+    EXPECT_EQ(empty.end(), it);
+}
+
+TEST(AtxTree, OutfileReportsAMissingName) {
+    atxtest::LogCapture capture;
+    cRef<gAtxTree> named = build("File(DocInfo(Outfile))");
+    gAtxTree::iterator o;
+    ASSERT_TRUE(named->Find(Outfile, o));
+    (*o)->SetParm(0, "out");
+    EXPECT_EQ("out", named->outfile());
+    EXPECT_EQ("", capture.got);
+
+    (*o)->SetParm(0, "");
+    EXPECT_EQ("", named->outfile());
+    EXPECT_EQ("", build("File")->outfile());
+    EXPECT_EQ(2, Msg::log.err_count());
+    EXPECT_EQ("ERROR 1501: No output file name specified.|"
+              "ERROR 1501: No output file name specified.",
+              capture.lines());
+}
+
+}  // namespace
