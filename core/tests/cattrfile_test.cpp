@@ -220,6 +220,18 @@ TEST(AttrFile, WriterLayout) {
     EXPECT_EQ("{\n  a= {\n      x= 1; \n  }; \n}", text_of(*map_of({{"a", shared}})));
 }
 
+TEST(AttrFile, SetOpeningWithASetReadsBack) {
+    cRef<cObj> inner(new cSetObj), outer(new cSetObj);
+    inner->append(num(1));
+    outer->append(inner);
+    outer->append(num(2));
+    EXPECT_EQ("< <1, >, 2, >", text_of(*outer));
+    cRef<cObj> back = read_ok(text_of(*outer));
+    ASSERT_TRUE(back && back->is_set());
+    EXPECT_TRUE(back->getattr(num(0))->is_set());
+    EXPECT_EQ(text_of(*outer), text_of(*back));
+}
+
 TEST(AttrFile, OneLineAndMultiLineLayoutIsKept) {
     cRef<cObj> o = read_ok("{ a = {x=1; y=2;}; v = [1,\n2]; }");
     EXPECT_EQ("{\n  a= {x= 1; y= 2; }; \n  v= [\n      1, \n      2, \n  ]; \n}", text_of(*o));
