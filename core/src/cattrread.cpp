@@ -451,7 +451,7 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
                 code == ATTR_DOUBLE || code == ATTR_BOOL || code == ATTR_STRING) {
                 cRef<cObj> obj;
                 int status = 0;
-                if (!cat::read_stdtype(code, t.text.c_str(), obj)) {
+                if (!cat::read_stdtype(code, t.text, obj)) {
                     if (s.reading_key)
                         errs(ASR_FAILED) << "Failed to read key. Input of standard type: "
                                          << t.text;
@@ -566,7 +566,11 @@ bool parse_floating(std::string_view s, T& out) {
 }  // namespace
 
 bool cat::read_stdtype(int code, const char* text, cRef<cObj>& out) {
-    std::string_view s = text ? text : "";
+    return read_stdtype(code, std::string(text ? text : ""), out);
+}
+
+bool cat::read_stdtype(int code, const std::string& text, cRef<cObj>& out) {
+    std::string_view s = text;
     switch (code) {
     case ATTR_INT: {
         int v = 0;

@@ -289,6 +289,15 @@ TEST(AttrFile, StringsAndKeysComeBackUnchanged) {
         ASSERT_TRUE(cat::value_of<std::string>(v));
         EXPECT_EQ(s, *cat::value_of<std::string>(v));
     }
+    // A NUL byte is an ordinary character of a string, in keys too.
+    const std::string nul("a\0b", 3);
+    m->datamap().mapitem(cat::make_valobj(nul), cat::make_valobj(nul));
+    back = read_ok(text_of(*r));
+    b = dynamic_cast<cMapObj*>(back.get());
+    ASSERT_TRUE(b);
+    const std::string* v = cat::value_of<std::string>(b->datamap().getitem(cat::make_valobj(nul)));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(nul, *v);
     // A key that starts with '#' is left out; such a value is kept.
     m->datamap().mapitem("#hidden", str("#x"));
     m->datamap().mapitem("shown", str("#x"));
