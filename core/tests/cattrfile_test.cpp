@@ -314,6 +314,10 @@ TEST(AttrFile, IntfKeepsItsForm) {
     EXPECT_EQ(31, a->value());
     EXPECT_EQ(cIntFormat::hex, a->format());
     EXPECT_EQ(15, dynamic_cast<cIntValF&>(*o->getattrp("c")).value());
+    // The binary form is written in groups of four digits and read back whole.
+    cRef<cObj> again = read_ok(text_of(*o));
+    EXPECT_EQ(text_of(*o), text_of(*again));
+    EXPECT_EQ(cIntFormat::bin8, dynamic_cast<cIntValF&>(*again->getattrp("b")).format());
 }
 
 // ---- comments ----
