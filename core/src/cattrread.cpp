@@ -47,6 +47,19 @@ private:
     bool old_;
 };
 
+// Bodies of containers and typed values are read by recursion. A text nested deeper than
+// this is refused, so that no input can run the stack out.
+constexpr int max_nesting = 1000;
+int nesting = 0;
+
+class Nesting {
+public:
+    Nesting() { ++nesting; }
+    ~Nesting() { --nesting; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+};
+
 }  // namespace
 
 // ---- comments ----
@@ -321,6 +334,15 @@ cRef<cObj> cAttrScan::new_for_read(cTypeObj& t) {
 int cAttrScan::read_body(cRef<cObj>& obj, int bracket, int* last) {
     attrio::State& s = attrio::state();
     cTypeObj& t = obj->type();
+    if (nesting >= max_nesting) {
+        errp(ASR_FAILED) << "Nesting deeper than " << max_nesting << " levels in type "
+                         << t.name();
+        send();
+        int end = read_subentry(cat::Brackets(static_cast<char>(bracket)), nullptr);
+        *last = end == 0 || !obj->is_container() ? end : bracket;
+        return ASR_FAILED;
+    }
+    Nesting level;
     if (obj->is_container()) {
         *last = bracket;
         if (!obj->read(is()) && &t == &cat::type_vector()) {

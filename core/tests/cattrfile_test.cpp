@@ -439,6 +439,37 @@ TEST(AttrReader, Messages) {
     }
 }
 
+// Containers nest by recursion; a text nested deeper than any settings tree is refused
+// before the stack runs out.
+TEST(AttrReader, DeepNestingIsRefused) {
+    struct FirstError {
+        std::string text;
+        void take(cErr& e) {
+            if (text.empty())
+                text = e.as_string();
+        }
+    };
+    std::string maps;
+    for (int i = 0; i < 100000; ++i)
+        maps += "{a=";
+    for (const std::string& in : {std::string(100000, '['), maps}) {
+        std::istringstream is(in);
+        cAttrScan scan(is, false);
+        // Only the first of the many follow-up reports is of interest.
+        FirstError first;
+        cSlot1<FirstError, cErr&> slot(&first, &FirstError::take);
+        scan.sig_error().connect(slot, true);
+        cRef<cObj> o;
+        CerrCapture quiet;
+        scan.scan_obj(o);
+        EXPECT_NE(std::string::npos, first.text.find("Nesting deeper than 1000 levels in type "))
+            << first.text.substr(0, 200);
+        EXPECT_NE(0u, scan.errcount());
+    }
+    std::string fine = std::string(999, '[') + "1" + std::string(999, ']');
+    EXPECT_EQ(0, read_text(fine).status);
+}
+
 TEST(AttrReader, RepeatedKeys) {
     cRef<cObj> o = read_ok("{ a = 1; a = 2; }");
     EXPECT_EQ(2, *cat::value_of<int>(o->getattrp("a")));
