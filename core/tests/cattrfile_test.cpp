@@ -470,6 +470,18 @@ TEST(AttrReader, DeepNestingIsRefused) {
     EXPECT_EQ(0, read_text(fine).status);
 }
 
+// A scalar written with its type name: the body is read as one value of the text, then
+// assigned or converted.
+TEST(AttrReader, ScalarTypedValues) {
+    EXPECT_EQ("{a= \"a b\"; b= 31; c= 2.50000f; d= 1.00000; e= true; }",
+              text_of(*read_ok("{ a = string(\"a b\"); b = int(0x1F); c = float(2.5); "
+                               "d = double(1); e = bool(true); }")));
+    Read r = read_text("{ a = int(\"7\"); }");
+    EXPECT_EQ("1 Line 1: ( /a ): Convert failed in read of type: int\n"
+              "1 Line 1: ( /a ): Failed to read value, type int\n",
+              r.errors);
+}
+
 TEST(AttrReader, RepeatedKeys) {
     cRef<cObj> o = read_ok("{ a = 1; a = 2; }");
     EXPECT_EQ(2, *cat::value_of<int>(o->getattrp("a")));
