@@ -944,7 +944,9 @@ bool cTomAttspec::m_read(cObj& self, cRef<cObj>& stream) {
     cRef<cObj> type = read->getattr(cat::make_valobj("type"));
     if (!cat::is_bad(type)) {
         cRef<cObj> t = cat::type_of_key(type);
-        if (cat::is_bad(t) || !t->is_type()) {
+        // The attspec keeps a plain pointer: only a type that the registry holds will do.
+        if (cat::is_bad(t) || !t->is_type() ||
+            &cat::find_type(static_cast<cTypeObj&>(*t).name()) != t.get()) {
             send_uncounted(*is, "Wrong type-entry in attspec");
             return false;
         }

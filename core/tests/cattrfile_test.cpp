@@ -733,10 +733,18 @@ TEST_F(TypedValues, Attspecs) {
     ASSERT_TRUE(implied);
     EXPECT_TRUE(implied->is_implied());
 
-    Read r = read_text("{ a = attspec(type=nosuchtype;); }");
-    EXPECT_EQ("0x40000000 Wrong type-entry in attspec\n"
-              "1 Line 1: ( /a ): Failed to read value, type attspec\n",
-              r.errors);
+    // A type made in the text itself and held by nothing else is no fixed type: the attspec
+    // would outlive it.
+    for (const char* in : {"{ a = attspec(type=nosuchtype;); }",
+                           "{ a = attspec(type=attlist();); }"}) {
+        SCOPED_TRACE(in);
+        Read r = read_text(in);
+        EXPECT_EQ("0x40000000 Wrong type-entry in attspec\n"
+                  "1 Line 1: ( /a ): Failed to read value, type attspec\n",
+                  r.errors);
+        ASSERT_TRUE(r.obj);
+        EXPECT_EQ("{\n}", text_of(*r.obj));
+    }
 }
 
 TEST_F(TypedValues, AttributeSetsAndTheirTypes) {
