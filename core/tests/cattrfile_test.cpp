@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <map>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -230,6 +235,117 @@ TEST(AttrFile, SetOpeningWithASetReadsBack) {
     ASSERT_TRUE(back && back->is_set());
     EXPECT_TRUE(back->getattr(num(0))->is_set());
     EXPECT_EQ(text_of(*outer), text_of(*back));
+}
+
+// Random trees: every byte in strings and keys, every number type, shared objects, both
+// layouts and comments. What is read back must be the tree that was written, and writing it
+// again must give the same text.
+class RandomTree {
+public:
+    explicit RandomTree(unsigned seed) : rng_(seed) {}
+
+    cRef<cObj> make() {
+        cRef<cObj> top(new cMapObj);
+        for (int i = pick(6); i >= 0; --i)
+            top->setattr(key(), value(1));
+        return top;
+    }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+    std::string text() {
+        static const char syntax[] = "aZ_09 \"'\\\n\r\t/*#{}[]<>();,=+-.";
+        std::string s;
+        for (int i = pick(8); i > 0; --i)
+            s += pick(6) == 0 ? static_cast<char>(pick(256)) : syntax[pick(sizeof syntax - 1)];
+        if (pick(8) == 0)
+            s = pick(2) ? "true" : "false";
+        return s;
+    }
+    cRef<cObj> key() {
+        switch (pick(3)) {
+        case 0: return num(pick(100) - 50);
+        case 1: return cRef<cObj>(new cObjD<double>(pick(100) / 8.0));
+        default: {
+            std::string s = text();
+            return cat::make_valobj(s.empty() || s[0] != '#' ? s : "x" + s);
+        }
+        }
+    }
+    cRef<cObj> scalar() {
+        const double mantissa = pick(1 << 24) - (1 << 23);
+        switch (pick(7)) {
+        case 0: return num(pick(4) == 0 ? (pick(2) ? INT_MIN : INT_MAX) : pick(2000) - 1000);
+        case 1: return cRef<cObj>(new cObjD<float>(std::ldexp(float(mantissa), pick(200) - 100)));
+        case 2: return cRef<cObj>(new cObjD<double>(std::ldexp(mantissa, pick(1800) - 900)));
+        case 3: return cRef<cObj>(new cObjD<bool>(pick(2) == 1));
+        case 4: return pick(2) ? cat::btrue() : cat::nil();
+        default: return cat::make_valobj(text());
+        }
+    }
+    void comment(const cRef<cObj>& o) {
+        if (pick(6) == 0 && o->refs() < 3 && !o->is_void() && o.get() != cat::btrue().get())
+            o->set_comment(pick(2) ? " // note" : "two\nlines */", true);
+    }
+    cRef<cObj> value(int depth) {
+        if (!made_.empty() && pick(8) == 0)
+            return made_[pick(static_cast<int>(made_.size()))];
+        if (depth > 3 || pick(3) == 0)
+            return scalar();
+        const int kind = pick(3);
+        cRef<cObj> c = kind == 0 ? cRef<cObj>(new cMapObj)
+                       : kind == 1 ? cRef<cObj>(new cVectorObj)
+                                   : cRef<cObj>(new cSetObj);
+        if (pick(3) == 0)
+            c->set_omember("wformat", cat::make_valobj(pick(2) ? "sc" : "wc"));
+        comment(c);
+        for (int i = pick(5); i > 0; --i) {
+            cRef<cObj> v = value(depth + 1);
+            comment(v);
+            if (kind == 0)
+                c->setattr(key(), v);
+            else
+                c->append(v);
+        }
+        made_.push_back(c);
+        return c;
+    }
+
+    std::mt19937 rng_;
+    std::vector<cRef<cObj>> made_;
+};
+
+// Types, keys, values and order of a tree, with every object met twice named by its number.
+std::string dump(const cRef<cObj>& top) {
+    std::map<const cObj*, int> seen;
+    std::function<std::string(const cRef<cObj>&)> walk = [&](const cRef<cObj>& o) {
+        auto [at, first] = seen.emplace(o.get(), static_cast<int>(seen.size()));
+        std::string id = "#" + std::to_string(at->second);
+        if (!first)
+            return "@" + id;
+        if (!o->is_container())
+            return id + " " + o->type().name() + " " + text_of(*o);
+        std::string s = id + " " + o->type().name() + "{";
+        auto& hash = static_cast<const cMapObj&>(*o).datamap();
+        for (cAttrNode* n = hash.first(); n; n = hash.next(n))
+            s += text_of(*n->key) + ":" + walk(n->valref()) + ";";
+        return s + "}";
+    };
+    return walk(top);
+}
+
+TEST(AttrFile, RandomTreesComeBack) {
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        cRef<cObj> tree = RandomTree(seed).make();
+        std::string written = text_of(*tree);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ":\n" + written);
+        cRef<cObj> back = read_ok(written, true);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(dump(tree), dump(back));
+        std::string again = text_of(*back);
+        EXPECT_EQ(again, text_of(*read_ok(again, true)));
+    }
 }
 
 TEST(AttrFile, OneLineAndMultiLineLayoutIsKept) {
