@@ -621,11 +621,11 @@ bool write2file(const cObj& obj, const char* name, bool header) {
     std::string temp = dir + "~ql" + base + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        if (errno == ENOENT || !exists) {
+        if (errno == ENOENT) {
             cannot_write(name);
             return false;
         }
-        // No room for a file beside it: write the file in place.
+        // No room for a file beside it (or no name for one): write the file in place.
         std::ofstream os(target, std::ios_base::out | std::ios_base::trunc);
         if (!os.is_open()) {
             cannot_write(name);

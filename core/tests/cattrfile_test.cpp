@@ -768,6 +768,16 @@ TEST(AttrFiles, WriteIntoMissingFolderFails) {
     EXPECT_EQ("Cannot open file for write: /nonexistent-dir/x.atr\n", capture.str());
 }
 
+// A name so long that no temporary name fits beside it is still written, straight away.
+TEST(AttrFiles, WriteLongNewName) {
+    testsupport::TempDir dir;
+    std::string name = dir.file(std::string(250, 'n') + ".atr");
+    ASSERT_TRUE(write2file(*map_of({{"a", num(1)}}), name.c_str(), false));
+    EXPECT_EQ("{\n  a= 1; \n}", testsupport::read_file(name));
+    ASSERT_TRUE(write2file(*map_of({{"a", num(2)}}), name.c_str(), false));
+    EXPECT_EQ("{\n  a= 2; \n}", testsupport::read_file(name));
+}
+
 // A type whose writer breaks the stream halfway.
 bool broken_write(cObj&, cRef<cObj>& stream) {
     std::ostream* os = cat::ostream_of(stream);
