@@ -18,7 +18,7 @@ cTracer catlex("catlex", 3);
 // A key object from one token: a number, a string or a name, of a type with keys.
 bool key_of(const cAttrLiteral& t, cRef<cObj>& key) {
     cRef<cObj> k;
-    if (!cat::read_stdtype(t.token, t.text.c_str(), k) || !k || !k->type().is_keytype())
+    if (!cat::read_stdtype(t.token, t.text, k) || !k || !k->type().is_keytype())
         return false;
     key = k;
     return true;

@@ -47,6 +47,19 @@ private:
     bool old_;
 };
 
+// Bodies of containers and typed values are read by recursion. A text nested deeper than
+// this is refused, so that no input can run the stack out.
+constexpr int max_nesting = 1000;
+int nesting = 0;
+
+class Nesting {
+public:
+    Nesting() { ++nesting; }
+    ~Nesting() { --nesting; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+};
+
 }  // namespace
 
 // ---- comments ----
@@ -321,6 +334,15 @@ cRef<cObj> cAttrScan::new_for_read(cTypeObj& t) {
 int cAttrScan::read_body(cRef<cObj>& obj, int bracket, int* last) {
     attrio::State& s = attrio::state();
     cTypeObj& t = obj->type();
+    if (nesting >= max_nesting) {
+        errp(ASR_FAILED) << "Nesting deeper than " << max_nesting << " levels in type "
+                         << t.name();
+        send();
+        int end = read_subentry(cat::Brackets(static_cast<char>(bracket)), nullptr);
+        *last = end == 0 || !obj->is_container() ? end : bracket;
+        return ASR_FAILED;
+    }
+    Nesting level;
     if (obj->is_container()) {
         *last = bracket;
         if (!obj->read(is()) && &t == &cat::type_vector()) {
@@ -451,7 +473,7 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
                 code == ATTR_DOUBLE || code == ATTR_BOOL || code == ATTR_STRING) {
                 cRef<cObj> obj;
                 int status = 0;
-                if (!cat::read_stdtype(code, t.text.c_str(), obj)) {
+                if (!cat::read_stdtype(code, t.text, obj)) {
                     if (s.reading_key)
                         errs(ASR_FAILED) << "Failed to read key. Input of standard type: "
                                          << t.text;
@@ -566,7 +588,11 @@ bool parse_floating(std::string_view s, T& out) {
 }  // namespace
 
 bool cat::read_stdtype(int code, const char* text, cRef<cObj>& out) {
-    std::string_view s = text ? text : "";
+    return read_stdtype(code, std::string(text ? text : ""), out);
+}
+
+bool cat::read_stdtype(int code, const std::string& text, cRef<cObj>& out) {
+    std::string_view s = text;
     switch (code) {
     case ATTR_INT: {
         int v = 0;
@@ -918,7 +944,9 @@ bool cTomAttspec::m_read(cObj& self, cRef<cObj>& stream) {
     cRef<cObj> type = read->getattr(cat::make_valobj("type"));
     if (!cat::is_bad(type)) {
         cRef<cObj> t = cat::type_of_key(type);
-        if (cat::is_bad(t) || !t->is_type()) {
+        // The attspec keeps a plain pointer: only a type that the registry holds will do.
+        if (cat::is_bad(t) || !t->is_type() ||
+            &cat::find_type(static_cast<cTypeObj&>(*t).name()) != t.get()) {
             send_uncounted(*is, "Wrong type-entry in attspec");
             return false;
         }

@@ -348,6 +348,7 @@ bool cAttrHash::write_hash(std::ostream& os, const char* format, cTypeObj* type)
         std::string_view ignored;
         s.objects.insert(hash.father(), std::string_view(), ignored);
     }
+    bool first = true;
     for (cAttrNode* n = hash.first(); n; n = hash.next(n)) {
         const cRef<cObj>& key = n->key;
         const cRef<cObj>& value = n->valref();
@@ -355,6 +356,9 @@ bool cAttrHash::write_hash(std::ostream& os, const char* format, cTypeObj* type)
             continue;
         if (multi)
             blanks(os, s.indent);
+        else if (first && type == &cat::type_set() && value->is_set())
+            os.put(' ');  // "<<" would read as one token
+        first = false;
         if (!keyless) {
             key->writeobj(os);
             os << "= ";
@@ -617,11 +621,11 @@ bool write2file(const cObj& obj, const char* name, bool header) {
     std::string temp = dir + "~ql" + base + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        if (errno == ENOENT || !exists) {
+        if (errno == ENOENT) {
             cannot_write(name);
             return false;
         }
-        // No room for a file beside it: write the file in place.
+        // No room for a file beside it (or no name for one): write the file in place.
         std::ofstream os(target, std::ios_base::out | std::ios_base::trunc);
         if (!os.is_open()) {
             cannot_write(name);

@@ -272,6 +272,12 @@ bool intf_read(cObj& self, cRef<cObj>& stream) {
         word = word.size() >= 2 ? word.substr(1, word.size() - 2) : std::string();
     if (is->fail())
         return false;
+    // The binary form is written in groups of four digits: the groups belong to the word.
+    if (!word.empty() && (word[0] == 'b' || word[0] == 'B')) {
+        std::string group;
+        while (*is >> group)
+            word += ' ' + group;
+    }
     return f->set_str(word.c_str());
 }
 

@@ -27,35 +27,23 @@ bool cat::write_voiddata(cObj& self, cRef<cObj>& stream) {
 
 bool cat::read_voiddata(cObj&, cRef<cObj>&) { return true; }
 
+// One value of the attribute text, taken over as it is or converted into the object.
 bool cat::scan_attrset(cObj& self, cRef<cObj>& stream) {
     std::istream* is = cat::istream_of(stream);
     if (!is)
         return false;
-    if (int* i = cat::value_of<int>(self))
-        return cat::read_int(*is, *i);
-    if (float* f = cat::value_of<float>(self))
-        return cat::read_float(*is, *f);
-    if (double* d = cat::value_of<double>(self))
-        return cat::read_double(*is, *d);
-    if (bool* b = cat::value_of<bool>(self)) {
-        std::string word;
-        if (!(*is >> word) || (word != "true" && word != "false")) {
-            is->clear();
-            return false;
-        }
-        *b = word == "true";
+    cAttrScan scan(*is, false);
+    cRef<cObj> value;
+    if (scan.scan_obj(value) != 0)
+        return false;
+    const bool same = value->type_ptr() == self.type_ptr();
+    if (same ? self.assign(*value) : self.convert(*value))
         return true;
-    }
-    if (std::string* s = cat::value_of<std::string>(self)) {
-        std::string word;
-        if (!(*is >> word)) {
-            is->clear();
-            return false;
-        }
-        *s = word;
-        return true;
-    }
-    return !is->bad();
+    scan.errp(cAttrScan::ASR_FAILED)
+        << (same ? "Assign failed in read of type: " : "Convert failed in read of type: ")
+        << self.type().name();
+    scan.send();
+    return false;
 }
 
 bool kernel::write_string(cObj& self, cRef<cObj>& stream) {

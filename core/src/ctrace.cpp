@@ -63,7 +63,8 @@ cTraceStream::~cTraceStream() {
         delete live_streams;
         live_streams = nullptr;
     }
-    stream_->flush();
+    // No flush: a console stream's buffer may be gone already at exit, and a file stream
+    // flushes itself when it closes.
     delete stream_;
 }
 

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <map>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -221,6 +226,129 @@ TEST(AttrFile, WriterLayout) {
     EXPECT_EQ("{\n  a= {\n      x= 1; \n  }; \n}", text_of(*map_of({{"a", shared}})));
 }
 
+TEST(AttrFile, SetOpeningWithASetReadsBack) {
+    cRef<cObj> inner(new cSetObj), outer(new cSetObj);
+    inner->append(num(1));
+    outer->append(inner);
+    outer->append(num(2));
+    EXPECT_EQ("< <1, >, 2, >", text_of(*outer));
+    cRef<cObj> back = read_ok(text_of(*outer));
+    ASSERT_TRUE(back && back->is_set());
+    EXPECT_TRUE(back->getattr(num(0))->is_set());
+    EXPECT_EQ(text_of(*outer), text_of(*back));
+}
+
+// Random trees: every byte in strings and keys, every number type, shared objects, both
+// layouts and comments. What is read back must be the tree that was written, and writing it
+// again must give the same text.
+class RandomTree {
+public:
+    explicit RandomTree(unsigned seed) : rng_(seed) {}
+
+    cRef<cObj> make() {
+        cRef<cObj> top(new cMapObj);
+        for (int i = pick(6); i >= 0; --i)
+            top->setattr(key(), value(1));
+        return top;
+    }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+
+    std::string text() {
+        static const char syntax[] = "aZ_09 \"'\\\n\r\t/*#{}[]<>();,=+-.";
+        std::string s;
+        for (int i = pick(8); i > 0; --i)
+            s += pick(6) == 0 ? static_cast<char>(pick(256)) : syntax[pick(sizeof syntax - 1)];
+        if (pick(8) == 0)
+            s = pick(2) ? "true" : "false";
+        return s;
+    }
+    cRef<cObj> key() {
+        switch (pick(3)) {
+        case 0: return num(pick(100) - 50);
+        case 1: return cRef<cObj>(new cObjD<double>(pick(100) / 8.0));
+        default: {
+            std::string s = text();
+            return cat::make_valobj(s.empty() || s[0] != '#' ? s : "x" + s);
+        }
+        }
+    }
+    cRef<cObj> scalar() {
+        const double mantissa = pick(1 << 24) - (1 << 23);
+        switch (pick(7)) {
+        case 0: return num(pick(4) == 0 ? (pick(2) ? INT_MIN : INT_MAX) : pick(2000) - 1000);
+        case 1: return cRef<cObj>(new cObjD<float>(std::ldexp(float(mantissa), pick(200) - 100)));
+        case 2: return cRef<cObj>(new cObjD<double>(std::ldexp(mantissa, pick(1800) - 900)));
+        case 3: return cRef<cObj>(new cObjD<bool>(pick(2) == 1));
+        case 4: return pick(2) ? cat::btrue() : cat::nil();
+        default: return cat::make_valobj(text());
+        }
+    }
+    void comment(const cRef<cObj>& o) {
+        if (pick(6) == 0 && o->refs() < 3 && !o->is_void() && o.get() != cat::btrue().get())
+            o->set_comment(pick(2) ? " // note" : "two\nlines */", true);
+    }
+    cRef<cObj> value(int depth) {
+        if (!made_.empty() && pick(8) == 0)
+            return made_[pick(static_cast<int>(made_.size()))];
+        if (depth > 3 || pick(3) == 0)
+            return scalar();
+        const int kind = pick(3);
+        cRef<cObj> c = kind == 0 ? cRef<cObj>(new cMapObj)
+                       : kind == 1 ? cRef<cObj>(new cVectorObj)
+                                   : cRef<cObj>(new cSetObj);
+        if (pick(3) == 0)
+            c->set_omember("wformat", cat::make_valobj(pick(2) ? "sc" : "wc"));
+        comment(c);
+        for (int i = pick(5); i > 0; --i) {
+            cRef<cObj> v = value(depth + 1);
+            comment(v);
+            if (kind == 0)
+                c->setattr(key(), v);
+            else
+                c->append(v);
+        }
+        made_.push_back(c);
+        return c;
+    }
+
+    std::mt19937 rng_;
+    std::vector<cRef<cObj>> made_;
+};
+
+// Types, keys, values and order of a tree, with every object met twice named by its number.
+std::string dump(const cRef<cObj>& top) {
+    std::map<const cObj*, int> seen;
+    std::function<std::string(const cRef<cObj>&)> walk = [&](const cRef<cObj>& o) {
+        auto [at, first] = seen.emplace(o.get(), static_cast<int>(seen.size()));
+        std::string id = "#" + std::to_string(at->second);
+        if (!first)
+            return "@" + id;
+        if (!o->is_container())
+            return id + " " + o->type().name() + " " + text_of(*o);
+        std::string s = id + " " + o->type().name() + "{";
+        auto& hash = static_cast<const cMapObj&>(*o).datamap();
+        for (cAttrNode* n = hash.first(); n; n = hash.next(n))
+            s += text_of(*n->key) + ":" + walk(n->valref()) + ";";
+        return s + "}";
+    };
+    return walk(top);
+}
+
+TEST(AttrFile, RandomTreesComeBack) {
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        cRef<cObj> tree = RandomTree(seed).make();
+        std::string written = text_of(*tree);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ":\n" + written);
+        cRef<cObj> back = read_ok(written, true);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(dump(tree), dump(back));
+        std::string again = text_of(*back);
+        EXPECT_EQ(again, text_of(*read_ok(again, true)));
+    }
+}
+
 TEST(AttrFile, OneLineAndMultiLineLayoutIsKept) {
     cRef<cObj> o = read_ok("{ a = {x=1; y=2;}; v = [1,\n2]; }");
     EXPECT_EQ("{\n  a= {x= 1; y= 2; }; \n  v= [\n      1, \n      2, \n  ]; \n}", text_of(*o));
@@ -278,6 +406,15 @@ TEST(AttrFile, StringsAndKeysComeBackUnchanged) {
         ASSERT_TRUE(cat::value_of<std::string>(v));
         EXPECT_EQ(s, *cat::value_of<std::string>(v));
     }
+    // A NUL byte is an ordinary character of a string, in keys too.
+    const std::string nul("a\0b", 3);
+    m->datamap().mapitem(cat::make_valobj(nul), cat::make_valobj(nul));
+    back = read_ok(text_of(*r));
+    b = dynamic_cast<cMapObj*>(back.get());
+    ASSERT_TRUE(b);
+    const std::string* v = cat::value_of<std::string>(b->datamap().getitem(cat::make_valobj(nul)));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(nul, *v);
     // A key that starts with '#' is left out; such a value is kept.
     m->datamap().mapitem("#hidden", str("#x"));
     m->datamap().mapitem("shown", str("#x"));
@@ -294,6 +431,10 @@ TEST(AttrFile, IntfKeepsItsForm) {
     EXPECT_EQ(31, a->value());
     EXPECT_EQ(cIntFormat::hex, a->format());
     EXPECT_EQ(15, dynamic_cast<cIntValF&>(*o->getattrp("c")).value());
+    // The binary form is written in groups of four digits and read back whole.
+    cRef<cObj> again = read_ok(text_of(*o));
+    EXPECT_EQ(text_of(*o), text_of(*again));
+    EXPECT_EQ(cIntFormat::bin8, dynamic_cast<cIntValF&>(*again->getattrp("b")).format());
 }
 
 // ---- comments ----
@@ -413,6 +554,49 @@ TEST(AttrReader, Messages) {
         EXPECT_EQ(c.cerr, r.cerr);
         EXPECT_EQ(c.result, r.obj ? text_of(*r.obj) : std::string());
     }
+}
+
+// Containers nest by recursion; a text nested deeper than any settings tree is refused
+// before the stack runs out.
+TEST(AttrReader, DeepNestingIsRefused) {
+    struct FirstError {
+        std::string text;
+        void take(cErr& e) {
+            if (text.empty())
+                text = e.as_string();
+        }
+    };
+    std::string maps;
+    for (int i = 0; i < 100000; ++i)
+        maps += "{a=";
+    for (const std::string& in : {std::string(100000, '['), maps}) {
+        std::istringstream is(in);
+        cAttrScan scan(is, false);
+        // Only the first of the many follow-up reports is of interest.
+        FirstError first;
+        cSlot1<FirstError, cErr&> slot(&first, &FirstError::take);
+        scan.sig_error().connect(slot, true);
+        cRef<cObj> o;
+        CerrCapture quiet;
+        scan.scan_obj(o);
+        EXPECT_NE(std::string::npos, first.text.find("Nesting deeper than 1000 levels in type "))
+            << first.text.substr(0, 200);
+        EXPECT_NE(0u, scan.errcount());
+    }
+    std::string fine = std::string(999, '[') + "1" + std::string(999, ']');
+    EXPECT_EQ(0, read_text(fine).status);
+}
+
+// A scalar written with its type name: the body is read as one value of the text, then
+// assigned or converted.
+TEST(AttrReader, ScalarTypedValues) {
+    EXPECT_EQ("{a= \"a b\"; b= 31; c= 2.50000f; d= 1.00000; e= true; }",
+              text_of(*read_ok("{ a = string(\"a b\"); b = int(0x1F); c = float(2.5); "
+                               "d = double(1); e = bool(true); }")));
+    Read r = read_text("{ a = int(\"7\"); }");
+    EXPECT_EQ("1 Line 1: ( /a ): Convert failed in read of type: int\n"
+              "1 Line 1: ( /a ): Failed to read value, type int\n",
+              r.errors);
 }
 
 TEST(AttrReader, RepeatedKeys) {
@@ -585,6 +769,16 @@ TEST(AttrFiles, WriteIntoMissingFolderFails) {
     EXPECT_EQ("Cannot open file for write: /nonexistent-dir/x.atr\n", capture.str());
 }
 
+// A name so long that no temporary name fits beside it is still written, straight away.
+TEST(AttrFiles, WriteLongNewName) {
+    testsupport::TempDir dir;
+    std::string name = dir.file(std::string(250, 'n') + ".atr");
+    ASSERT_TRUE(write2file(*map_of({{"a", num(1)}}), name.c_str(), false));
+    EXPECT_EQ("{\n  a= 1; \n}", testsupport::read_file(name));
+    ASSERT_TRUE(write2file(*map_of({{"a", num(2)}}), name.c_str(), false));
+    EXPECT_EQ("{\n  a= 2; \n}", testsupport::read_file(name));
+}
+
 // A type whose writer breaks the stream halfway.
 bool broken_write(cObj&, cRef<cObj>& stream) {
     std::ostream* os = cat::ostream_of(stream);
@@ -666,10 +860,18 @@ TEST_F(TypedValues, Attspecs) {
     ASSERT_TRUE(implied);
     EXPECT_TRUE(implied->is_implied());
 
-    Read r = read_text("{ a = attspec(type=nosuchtype;); }");
-    EXPECT_EQ("0x40000000 Wrong type-entry in attspec\n"
-              "1 Line 1: ( /a ): Failed to read value, type attspec\n",
-              r.errors);
+    // A type made in the text itself and held by nothing else is no fixed type: the attspec
+    // would outlive it.
+    for (const char* in : {"{ a = attspec(type=nosuchtype;); }",
+                           "{ a = attspec(type=attlist();); }"}) {
+        SCOPED_TRACE(in);
+        Read r = read_text(in);
+        EXPECT_EQ("0x40000000 Wrong type-entry in attspec\n"
+                  "1 Line 1: ( /a ): Failed to read value, type attspec\n",
+                  r.errors);
+        ASSERT_TRUE(r.obj);
+        EXPECT_EQ("{\n}", text_of(*r.obj));
+    }
 }
 
 TEST_F(TypedValues, AttributeSetsAndTheirTypes) {

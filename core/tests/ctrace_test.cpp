@@ -121,4 +121,16 @@ TEST_F(Tracing, Indent) {
     EXPECT_EQ(0, t.indent());
 }
 
+// Settings still in force when the process ends: their console streams go after the
+// output buffer that the standard streams write into.
+TEST(TracingDeathTest, ConsoleStreamsLeftOnAtExit) {
+    auto run = [] {
+        static cTracer t("epsilon", 0);
+        cSetTracing("epsilon:cerr,cout");
+        t << "bye" << std::endl;
+        std::exit(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

@@ -135,6 +135,8 @@ const char* wformat(const cObj& obj);
 int scan_container(std::istream& is, cRef<cObj>& out, bool partial);
 // A value object from a scalar token.
 bool read_stdtype(int code, const char* text, cRef<cObj>& out);
+// The same for a token text that may hold NUL bytes (inside quotes).
+bool read_stdtype(int code, const std::string& text, cRef<cObj>& out);
 
 // Read method that builds the object from the entries of a brace-less map.
 bool scan_attrcopy(cObj& self, cRef<cObj>& stream);
