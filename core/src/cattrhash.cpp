@@ -445,17 +445,20 @@ bool anidord::operator()(const cAttrNode& a, const cAttrNode& b) const {
 // ---------------------------------------------------------------------------------------------
 // Keys read as numbers and texts
 
-bool cat::key_to_int(const cRef<cObj>& key, int& out) {
+namespace {
+// The key's own value when it has the wanted type, else what the type's converter makes of it.
+template <class T>
+bool key_as(const cRef<cObj>& key, cTypeObj& type, T& out) {
     if (cat::is_void(key))
         return false;
-    if (const int* i = cat::value_of<int>(*key)) {
-        out = *i;
+    if (const T* v = cat::value_of<T>(*key)) {
+        out = *v;
         return true;
     }
-    cTypeObj::converter_fn f = cat::type_int().converter(key->type());
+    cTypeObj::converter_fn f = type.converter(key->type());
     if (!f)
         return false;
-    cObjD<int> tmp(&cat::type_int());
+    cObjD<T> tmp(&type);
     tmp.obid(0);
     cRef<cObj> src = key;
     if (!f(tmp, src))
@@ -463,22 +466,10 @@ bool cat::key_to_int(const cRef<cObj>& key, int& out) {
     out = tmp.value();
     return true;
 }
+}  // namespace
+
+bool cat::key_to_int(const cRef<cObj>& key, int& out) { return key_as(key, cat::type_int(), out); }
 
 bool cat::key_to_string(const cRef<cObj>& key, std::string& out) {
-    if (cat::is_void(key))
-        return false;
-    if (const std::string* s = cat::value_of<std::string>(*key)) {
-        out = *s;
-        return true;
-    }
-    cTypeObj::converter_fn f = cat::type_string().converter(key->type());
-    if (!f)
-        return false;
-    cObjD<std::string> tmp(&cat::type_string());
-    tmp.obid(0);
-    cRef<cObj> src = key;
-    if (!f(tmp, src))
-        return false;
-    out = tmp.value();
-    return true;
+    return key_as(key, cat::type_string(), out);
 }
