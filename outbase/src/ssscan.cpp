@@ -7,8 +7,11 @@ ss_scan_base::~ss_scan_base() {
 }
 
 int ss_scan_base::wrap() {
-    delete ss_token_value.str;
+    // The parser clears the word when it takes a value, so a string left there is unclaimed.
+    if (owns_word_)
+        delete ss_token_value.str;
     ss_token_value.str = nullptr;
+    owns_word_ = false;
     return 1;
 }
 
@@ -16,6 +19,7 @@ int ss_scan_base::deliver(int t, const gString& value) {
     // A value that no parser took (the scanner runs on its own) is dropped here.
     wrap();
     ss_token_value.str = new gString(value);
+    owns_word_ = true;
     return t;
 }
 

@@ -22,4 +22,7 @@ protected:
     static gString string_value(const char* text, int length);
     // A single character; a zero byte ends the input.
     static int single(char c);
+
+private:
+    bool owns_word_ = false;  // the value word holds a string of this scanner
 };
