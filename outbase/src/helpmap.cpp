@@ -107,11 +107,12 @@ bool gHelpIdNumbering::assign_help_ids(std::set<int>& used) {
                 Msg::log(Msg::error, Outbase::msg_bad_hid_def, name);
         } else if (hm_create) {
             while (used.count(next))
-                ++next;
+                next = static_cast<int>(static_cast<unsigned>(next) + 1u);
             help_ids.insert(name, gHmDest{next, gString()});
             if (opened)
                 out << Outbase::hm_line(name, next) << '\n';
-            ++next;
+            // Past the largest int the count wraps rather than overflowing.
+            next = static_cast<int>(static_cast<unsigned>(next) + 1u);
         } else {
             Msg::log(Msg::error, Outbase::msg_undefined_hid, name);
         }

@@ -211,3 +211,11 @@ TEST(HelpMap, EveryAliasTableOfFourNamesResolves) {
         }
     }
 }
+
+TEST(HelpMap, NumberingPastTheLargestInt) {
+    HlpSettings settings(true, {}, "", 2147483647);
+    gHelpIdNumbering n;
+    n.bookmarks = {"A", "B"};
+    n.read_hm_files();
+    EXPECT_EQ("A=2147483647 B=-2147483648", dump(n.help_ids));
+}

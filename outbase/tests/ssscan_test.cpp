@@ -25,7 +25,7 @@ std::string tokens(const std::string& text) {
 
 TEST(ScriptScanner, Tokens) {
     const struct {
-        const char* text;
+        std::string text;
         std::string want;
     } cases[] = {
         {"[Unit]\r\n PRE = \"a\"\r\n", "257:[Unit]@1 260:PRE =@2 258:\"a\"@2 "},
@@ -37,14 +37,11 @@ TEST(ScriptScanner, Tokens) {
         {"[a1]", "91:[@1 97:a@1 49:1@1 93:]@1 "},
         {"pre= POST", "112:p@1 114:r@1 101:e@1 61:=@1 80:P@1 79:O@1 83:S@1 84:T@1 "},
         {"; c\n\"x\\\"y\" \"z", "258:\"x\\\"y\"@2 34:\"@2 122:z@2 "},
-        {"a\0b", "97:a@1 "},
+        {std::string("a\0b", 3), "97:a@1 "},
+        {"\xFF", "255:\xFF@1 "},
     };
-    for (const auto& c : cases) {
-        std::string text = c.text;
-        if (text == "a")
-            text = std::string("a\0b", 3);
-        EXPECT_EQ(c.want, tokens(text)) << c.text;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(c.want, tokens(c.text)) << c.text;
 }
 
 TEST(ScriptScanner, ValuesLeftByTheScannerAloneAreReleased) {
