@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "baslen/gexception.h"
+#include "baslen/messages.h"
 #include "hm_tokens.h"
 
 hm_scan_base::~hm_scan_base() {
@@ -88,4 +90,9 @@ int hm_scan_base::number_value(const char* text) {
     if (negative)
         v = 0u - v;
     return static_cast<int>(v);
+}
+
+void hm_scan_base::fit(int length, int size) {
+    if (length >= size)
+        throw gExcFatalErr(Baslen::txt_token_overflow, gString());
 }

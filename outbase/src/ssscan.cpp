@@ -1,5 +1,7 @@
 #include "outbase/ssscan.h"
 
+#include "baslen/gexception.h"
+#include "baslen/messages.h"
 #include "ss_tokens.h"
 
 ss_scan_base::~ss_scan_base() {
@@ -49,4 +51,9 @@ gString ss_scan_base::string_value(const char* text, int length) {
 
 int ss_scan_base::single(char c) {
     return static_cast<unsigned char>(c);
+}
+
+void ss_scan_base::fit(int length, int size) {
+    if (length >= size)
+        throw gExcFatalErr(Baslen::txt_token_overflow, gString());
 }

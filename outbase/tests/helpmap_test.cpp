@@ -153,7 +153,8 @@ TEST(HelpMap, ChecksWithoutCreating) {
 
 TEST(HelpMap, AFileThatFailsDoesNotStopTheOthers) {
     testsupport::TempDir dir;
-    std::string bad = dir.write("bad.hm", "A 1\n" + std::string(1100, 'n') + " 2\n");
+    // A quoted text of exactly 1024 characters ends the file.
+    std::string bad = dir.write("bad.hm", "A 1\n\"" + std::string(1022, 'n') + "\"\nC 2\n");
     std::string good = dir.write("good.hm", "B 3\n");
     HlpSettings settings(true, {bad, good}, "", 100);
     gHelpIdNumbering n;

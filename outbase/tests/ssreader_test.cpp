@@ -121,15 +121,22 @@ TEST(ScriptReader, StringsUpToTheTokenBuffer) {
     EXPECT_EQ("  F", r.log);
     EXPECT_EQ(1021u + 20u, r.entries.size());
 
-    std::string too_long = "[Unit] PRE=\"" + std::string(1023, 'x') + "\" POST=\"\"\n";
-    testsupport::TempDir dir;
-    std::string file = dir.write("t.qlt", too_long);
-    RecordingSheet sheet;
-    outtest::LogCapture log;
-    EXPECT_THROW(sheet.read_script(file), gExcFatalErr);
-    EXPECT_EQ("  F|ERROR 1917: Error parsing the transformation script: "
-              "FATAL ERROR: Token buffer overflow in the scanner",
-              replace_all(log.lines(), file, "F"));
+    // 1024 characters with the quotes, a context path of 1024 and a comment line of 1024.
+    const std::string too_long[] = {
+        "[Unit] PRE=\"" + std::string(1022, 'x') + "\" POST=\"\"\n",
+        "[" + std::string(1022, 'x') + "] PRE=\"\" POST=\"\"\n",
+        ";" + std::string(1022, 'x') + "\n",
+    };
+    for (const std::string& text : too_long) {
+        testsupport::TempDir dir;
+        std::string file = dir.write("t.qlt", text);
+        RecordingSheet sheet;
+        outtest::LogCapture log;
+        EXPECT_THROW(sheet.read_script(file), gExcFatalErr);
+        EXPECT_EQ("  F|ERROR 1917: Error parsing the transformation script: "
+                  "FATAL ERROR: Token buffer overflow in the scanner",
+                  replace_all(log.lines(), file, "F"));
+    }
 }
 
 TEST(ScriptReader, MissingFileIsFatal) {
