@@ -142,3 +142,21 @@ TEST(StyleSheet, StyleKeepsItsEntry) {
     EXPECT_FALSE(s->process_children);
     EXPECT_EQ(2u, p.size());  // the caller's path is left alone
 }
+
+namespace {
+
+// A definition type that must know which side of the element it stands on.
+struct SidedSD : cShared {
+    SidedSD() = default;
+    SidedSD(const gString& t, const gString& f, int l, bool is_post)
+        : text(t + "@" + f + ":" + std::to_string(l) + (is_post ? " post" : " pre")) {}
+    gString text;
+};
+
+}  // namespace
+
+TEST(StyleSheet, DefinitionsLearnTheirSide) {
+    gFmtStyle<SidedSD> style("a", "b", "x.qlt", 3, true);
+    EXPECT_EQ("a@x.qlt:3 pre", style.pre.text);
+    EXPECT_EQ("b@x.qlt:3 post", style.post.text);
+}
