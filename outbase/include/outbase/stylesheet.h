@@ -1,0 +1,211 @@
+// Style sheets: the format style of every structural element in every context a
+// transformation script names, stored as a tree of sheets that mirrors the context paths
+// read from the element outwards, and looked up by the context path of an element.
+#pragma once
+
+#include <map>
+#include <type_traits>
+
+#include "baslen/gstring.h"
+#include "baslen/msg.h"
+#include "core/cref.h"
+#include "outbase/ctxpath.h"
+#include "outbase/outmsg.h"
+
+// What the script reader fills without knowing the target's format style.
+class gStyleSheetBase : public cShared {
+public:
+    gStyleSheetBase() = default;
+    gStyleSheetBase(const gStyleSheetBase&) = delete;
+    gStyleSheetBase& operator=(const gStyleSheetBase&) = delete;
+
+    virtual void add_style(const gString& context, const gString& pre, const gString& post,
+                           const gString& file, int line, bool process_children);
+    virtual ~gStyleSheetBase();
+
+    // Reads a transformation script and adds its entries. False when the parse failed.
+    // Throws gExcFatalErr after reporting a fatal error; a break or the error maximum
+    // passes on.
+    bool read_script(const gString& file);
+
+protected:
+    // The path of the last top-level look-up, named by the message of a failed one.
+    static gContextPath& saved_path();
+};
+
+// The format style of one script definition. A style definition type SD is built from
+// (text, file, line), or from (text, file, line, is_post) when it needs to know which side
+// it is; SD() is the empty definition.
+template <class SD>
+class gFmtStyle : public cShared {
+public:
+    gFmtStyle() : pre(), post(), process_children(true), line(0) {}
+    gFmtStyle(const gString& pre_text, const gString& post_text, const gString& file,
+              int script_line, bool children)
+        : pre(make(pre_text, file, script_line, false)),
+          post(make(post_text, file, script_line, true)),
+          process_children(children),
+          line(script_line) {}
+
+    SD pre;
+    SD post;
+    bool process_children;
+    int line;
+
+private:
+    static SD make(const gString& text, const gString& file, int l, bool is_post) {
+        if constexpr (std::is_constructible_v<SD, const gString&, const gString&, int, bool>)
+            return SD(text, file, l, is_post);
+        else
+            return SD(text, file, l);
+    }
+};
+
+template <class S>
+class gStyleSheet;
+
+// One structural element at one node of the sheet tree: its sheets by modifier (the empty
+// modifier: none) and the style of the element without modifier there.
+template <class S>
+class gModifierMap : public cShared, public std::map<gString, cRef<gStyleSheet<S>>> {
+public:
+    bool add_path(gContextPath& path, cRef<S> new_style);
+
+    cRef<S> style;
+};
+
+template <class S>
+class gStyleSheet : public gStyleSheetBase, public std::map<gAtxSym, cRef<gModifierMap<S>>> {
+public:
+    gStyleSheet() : parent(nullptr) {}
+
+    void add_style(const gString& context, const gString& pre, const gString& post,
+                   const gString& file, int line, bool process_children) override;
+    ~gStyleSheet() override = default;
+    virtual cRef<S> default_style(const gContextPath& path, const gContextPath& saved);
+
+    // The style for an element; a new empty style, after a report, when nothing matches.
+    cRef<S> find_style(gContextPath path);
+    cRef<S> find_style_ref(gContextPath& path, bool top);
+
+    bool add_path(gContextPath& path, cRef<S> style, gModifierMap<S>* parent_map);
+    void replace_default(const cRef<S>& old_style, const cRef<S>& new_style);
+
+    cRef<S> default_;
+    gModifierMap<S>* parent;
+};
+
+template <class S>
+void gStyleSheet<S>::add_style(const gString& context, const gString& pre, const gString& post,
+                               const gString& file, int line, bool process_children) {
+    cRef<S> style(new S(pre, post, file, line, process_children));
+    gContextPath path;
+    Outbase::parse_context_path(context, path);
+    path.remove_empty_classes();
+    add_path(path, style, nullptr);
+}
+
+template <class S>
+bool gStyleSheet<S>::add_path(gContextPath& path, cRef<S> style, gModifierMap<S>* parent_map) {
+    if (path.empty()) {
+        Msg::log(Msg::error, Outbase::msg_empty_context);
+        return false;
+    }
+    const gContextPath::element& e = path.last();
+    if (e.first == EmptySeClass) {
+        if (e.second.empty() && parent_map) {
+            for (auto& entry : *parent_map)
+                entry.second->replace_default(parent_map->style, style);
+            parent_map->style = style;
+        }
+        replace_default(default_, style);
+        return true;
+    }
+    cRef<gModifierMap<S>>& m = (*this)[e.first];
+    if (!m) {
+        m = new gModifierMap<S>;
+        if (parent_map)
+            m->style = parent_map->style;
+    }
+    cRef<gModifierMap<S>> held(m);
+    return held->add_path(path, style);
+}
+
+template <class S>
+bool gModifierMap<S>::add_path(gContextPath& path, cRef<S> new_style) {
+    if (path.empty()) {
+        Msg::log(Msg::error, Outbase::msg_empty_context);
+        return false;
+    }
+    gString key = path.last().second;
+    if (path.size() == 1) {
+        path.remove_last();
+        path.append(EmptySeClass, key);
+    } else {
+        path.remove_last();
+    }
+    cRef<gStyleSheet<S>>& c = (*this)[key];
+    if (!c) {
+        c = new gStyleSheet<S>;
+        c->default_ = style;
+        c->parent = this;
+    }
+    cRef<gStyleSheet<S>> held(c);
+    return held->add_path(path, new_style, this);
+}
+
+template <class S>
+void gStyleSheet<S>::replace_default(const cRef<S>& old_style, const cRef<S>& new_style) {
+    if (default_.get() != old_style.get())
+        return;
+    // old_style may be default_ itself: keep the object while the subtree compares with it.
+    cRef<S> old(old_style);
+    default_ = new_style;
+    for (auto& m : *this)
+        for (auto& c : *m.second)
+            c.second->replace_default(old, new_style);
+}
+
+template <class S>
+cRef<S> gStyleSheet<S>::find_style(gContextPath path) {
+    return find_style_ref(path, true);
+}
+
+template <class S>
+cRef<S> gStyleSheet<S>::find_style_ref(gContextPath& path, bool top) {
+    if (top)
+        saved_path() = path;
+    gStyleSheet<S>* t = this;
+    for (;;) {
+        if (path.empty()) {
+            if (top)
+                Msg::log(Msg::error, Outbase::msg_empty_context);
+            return t->default_style(path, saved_path());
+        }
+        const gContextPath::element& e = path.last();
+        auto m = t->find(e.first);
+        if (m == t->end()) {
+            if (top)
+                return t->default_style(path, saved_path());
+            path.remove_last();
+            continue;
+        }
+        auto c = m->second->find(e.second);
+        if (c == m->second->end())
+            c = m->second->find(gString());
+        if (c != m->second->end())
+            t = c->second.get();
+        path.remove_last();
+        top = false;
+    }
+}
+
+template <class S>
+cRef<S> gStyleSheet<S>::default_style(const gContextPath&, const gContextPath& saved) {
+    if (default_)
+        return default_;
+    // A look-up without any element names none rather than failing on the empty path.
+    gString name = saved.empty() ? gString() : Outbase::element_text(saved.last());
+    Msg::log(Msg::error, Outbase::msg_no_style_def, name);
+    return cRef<S>(new S);
+}

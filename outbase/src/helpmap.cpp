@@ -1,0 +1,168 @@
+#include "outbase/helpmap.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "baslen/filesys.h"
+#include "baslen/msg.h"
+#include "baslen/qapp.h"
+#include "baslen/srcfile.h"
+#include "core/citer.h"
+#include "core/cmap.h"
+#include "core/cvop.h"
+#include "hm_parse.h"
+#include "outbase/outmsg.h"
+#include "outbase/outstream.h"
+
+namespace {
+
+// A setting of the sub-map "hlp"; null when absent.
+cRef<cObj> hlp_setting(const char* key) {
+    cRef<cObj> hlp = Qapp::options / "hlp";
+    if (cat::is_void(hlp))
+        return cRef<cObj>();
+    cRef<cObj> value = *hlp / key;
+    if (cat::is_void(value))
+        return cRef<cObj>();
+    return value;
+}
+
+template <class T>
+bool convert_setting(const cRef<cObj>& value, T& out) {
+    if (cat::is_void(value))
+        return false;
+    if (const T* v = cat::value_of<T>(value)) {
+        out = *v;
+        return true;
+    }
+    T converted{};
+    cRef<cObj> target(new cObjDR<T>(converted));
+    if (!target->convert(*value))
+        return false;
+    out = converted;
+    return true;
+}
+
+}  // namespace
+
+gHelpIdNumbering::gHelpIdNumbering() : hm_create(false), help_ids(97) {
+    convert_setting(hlp_setting("hm_create"), hm_create);
+}
+
+gHelpIdNumbering::~gHelpIdNumbering() = default;
+
+bool gHelpIdNumbering::read_hm_files() {
+    cRef<cObj> files = hlp_setting("hm_files");
+    if (files) {
+        for (cIterObj it = files->begin(); it.valid(); ++it) {
+            std::string name;
+            if (convert_setting(it.valref(), name))
+                hm_file_list.push_back(gPathstring(name));
+        }
+    }
+    std::set<int> used;
+    parse_hm_files(used);
+    assign_help_ids(used);
+    return true;
+}
+
+bool gHelpIdNumbering::parse_hm_files(std::set<int>& used) {
+    help_ids.clear();
+    auto parser = std::make_unique<hm_parse>(150);
+    parser->bind(&help_ids, &used);
+    for (const gPathstring& path : hm_file_list) {
+        if (!gFileSystem::file_exists(path))
+            continue;
+        try {
+            parser->scanner()->reset();
+            gSrcFile record(path, gPathstring(), 0);
+            parser->set_infile(record);
+            parser->reset();
+            parser->parse();
+        } catch (...) {
+            Msg::log(Msg::error, Outbase::msg_hm_read_error, path);
+        }
+    }
+    return true;
+}
+
+bool gHelpIdNumbering::assign_help_ids(std::set<int>& used) {
+    int next = 0x80000;
+    convert_setting(hlp_setting("hid_base"), next);
+    std::string newfile;
+    convert_setting(hlp_setting("hm_newfile"), newfile);
+    if (hm_file_list.empty() && !hm_create)
+        return true;
+
+    gOutStream out;
+    bool opened = false;
+    if (hm_create && !newfile.empty())
+        opened = out.open(gString(newfile), gOutStream::overwrite_note,
+                          gOutStream::f_out | gOutStream::f_trunc) != gOutStream::failed;
+    for (const gString& name : bookmarks) {
+        gHmDest dest;
+        if (help_ids.find(name, dest)) {
+            if (dest.id == -1)
+                Msg::log(Msg::error, Outbase::msg_bad_hid_def, name);
+        } else if (hm_create) {
+            while (used.count(next))
+                next = static_cast<int>(static_cast<unsigned>(next) + 1u);
+            help_ids.insert(name, gHmDest{next, gString()});
+            if (opened)
+                out << Outbase::hm_line(name, next) << '\n';
+            // Past the largest int the count wraps rather than overflowing.
+            next = static_cast<int>(static_cast<unsigned>(next) + 1u);
+        } else {
+            Msg::log(Msg::error, Outbase::msg_undefined_hid, name);
+        }
+    }
+    if (opened) {
+        out.close();
+        hm_file_list.push_back(out.name());
+    }
+    return true;
+}
+
+namespace Outbase {
+
+gString hm_line(const gString& name, int number) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "0x%x", static_cast<unsigned>(number));
+    std::string n(name);
+    if (n.size() < 30)
+        n.append(30 - n.size(), ' ');
+    std::string h(hex);
+    if (h.size() < 20)
+        h.append(20 - h.size(), ' ');
+    return gString("#define " + n + " " + h);
+}
+
+bool resolve_hid_aliases(gHash<gString>& hid_aliases) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        // The names are taken first, so removals never disturb the walk.
+        std::vector<gString> names;
+        for (const auto& entry : hid_aliases)
+            names.push_back(entry.key);
+        for (const gString& name : names) {
+            auto* entry = hid_aliases.entry(name);
+            if (!entry)
+                continue;
+            gString r = entry->value;
+            gString r2;
+            if (!hid_aliases.find(r, r2) || r2.empty())
+                continue;
+            if (r2 != r) {
+                entry->value = r2;
+                changed = true;
+            } else {
+                Msg::log(Msg::error, msg_hidalias_circular, r);
+                hid_aliases.remove(r);
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace Outbase

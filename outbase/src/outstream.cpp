@@ -1,0 +1,78 @@
+#include "outbase/outstream.h"
+
+#include "baslen/filesys.h"
+#include "baslen/messages.h"
+#include "baslen/msg.h"
+#include "outbase/outmsg.h"
+
+gOutStream::~gOutStream() {
+    close();
+}
+
+int gOutStream::open(const gString& file_name, int mode, int flags) {
+    if (&file_name != &name_)
+        name_ = gPathstring(file_name);
+    return open(mode, flags);
+}
+
+int gOutStream::open(int mode, int flags) {
+    using namespace Outbase;
+    close();
+    if (name_.empty()) {
+        Msg::log(Msg::error, msg_no_file_name);
+        return failed;
+    }
+    if (gFileSystem::dir_exists(name_)) {
+        Msg::log(Msg::error, msg_name_is_folder, name_);
+        return failed;
+    }
+    int result = mode;
+    if (gFileSystem::file_exists(name_)) {
+        switch (mode) {
+        case overwrite:
+        case overwrite_note:
+            Msg::log(Msg::info, msg_overwriting, name_);
+            break;
+        case keep_existing:
+            Msg::log(Msg::error, msg_exists_no_write, name_);
+            return failed;
+        case ask_overwrite:
+            Msg::log(Msg::info, msg_overwrite_ask, name_);
+            result = 1;
+            break;
+        default:
+            break;
+        }
+    }
+    if (mode == keep_existing)
+        return failed;
+    gPathstring folder(name_);
+    folder.cut_last();
+    if (!folder.empty() && !gFileSystem::dir_exists(folder) && !gFileSystem::mk_dir(folder)) {
+        Msg::log(Msg::error, msg_cannot_mkdir, folder);
+        return failed;
+    }
+    std::ios_base::openmode m = std::ios_base::out;
+    if (flags & f_in)
+        m |= std::ios_base::in;
+    if (flags & f_ate)
+        m |= std::ios_base::ate;
+    if (flags & f_app)
+        m |= std::ios_base::app;
+    if (flags & f_trunc)
+        m |= std::ios_base::trunc;
+    if (flags & f_binary)
+        m |= std::ios_base::binary;
+    std::ofstream::open(name_.native(), m);
+    if (!is_open()) {
+        setstate(std::ios_base::failbit);
+        Msg::log(Msg::error, Baslen::msg_cannot_write, name_);
+        return failed;
+    }
+    return result;
+}
+
+void gOutStream::close() {
+    if (is_open())
+        std::ofstream::close();
+}

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "baslen/gexception.h"
+#include "outbase/stylesheet.h"
+#include "outtest.h"
+#include "testsupport.h"
+
+namespace {
+
+// Records what the reader hands over.
+class RecordingSheet : public gStyleSheetBase {
+public:
+    void add_style(const gString& context, const gString& pre, const gString& post,
+                   const gString& file, int line, bool process_children) override {
+        got += "[" + context + "] <" + pre + "> <" + post + "> " + file + " " +
+               std::to_string(line) + (process_children ? " pc" : " -") + "\n";
+    }
+    std::string got;
+};
+
+std::string replace_all(std::string s, const std::string& what, const std::string& by) {
+    for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + by.size()))
+        s.replace(p, what.size(), by);
+    return s;
+}
+
+struct Result {
+    bool ok;
+    std::string entries;
+    std::string log;
+};
+
+Result read(const std::string& text) {
+    testsupport::TempDir dir;
+    std::string file = dir.write("t.qlt", text);
+    RecordingSheet sheet;
+    outtest::LogCapture log;
+    bool ok = sheet.read_script(file);
+    return {ok, replace_all(sheet.got, file, "F"), replace_all(log.lines(), file, "F")};
+}
+
+}  // namespace
+
+TEST(ScriptReader, SampleScript) {
+    std::string file = std::string(QL_TEST_DATA) + "/sample.qlt";
+    RecordingSheet sheet;
+    outtest::LogCapture log;
+    ASSERT_TRUE(sheet.read_script(file));
+    EXPECT_EQ("[Unit] <{\\\\b unit}> <}> F 2 pc\n"
+              "[Section\\Unit.x] <say \"hi\"> <a\\b> F 6 -\n"
+              "[\\Hdline.1\\] <say \"hi\"> <a\\b> F 6 -\n"
+              "[Hdline] <say \"hi\"> <a\\b> F 6 -\n"
+              "[Table] <> <> F 11 pc\n",
+              replace_all(sheet.got, file, "F"));
+    EXPECT_EQ("  F", replace_all(log.lines(), file, "F"));
+}
+
+TEST(ScriptReader, MalformedScripts) {
+    const std::string head = "  F|";
+    const struct {
+        const char* text;
+        std::string entries;
+        std::string log;
+    } cases[] = {
+        {"; only a comment\n  \n",
+         "",
+         "F(3): ERROR 11: Syntax error with token: #0 \"\"|ERROR 1602: Invalid context path "},
+        {"[ ] PRE=\"a\" POST=\"b\"\n", "[] <a> <b> F 1 pc\n", ""},
+        {"[Unit] pre=\"a\" POST=\"b\"\n[Hdline] PRE=\"c\" POST=\"d\"\n",
+         "[Unit] <> <> F 1 pc\n[Hdline] <c> <d> F 2 pc\n",
+         "F(1): ERROR 11: Syntax error with token: #112 \"p\"|"
+         "ERROR 1603: Invalid style definition "},
+        {"[Unit] PRE \"a\" POST=\"b\"\n",
+         "[Unit] <> <> F 1 pc\n",
+         "F(1): ERROR 11: Syntax error with token: #80 \"P\"|"
+         "ERROR 1603: Invalid style definition "},
+        {"[Unit] PRE=\"a\" PC=2 POST=\"b\"\n",
+         "[Unit] <> <> F 1 pc\n",
+         "F(1): ERROR 11: Syntax error with token: #80 \"P\"|"
+         "ERROR 1603: Invalid style definition "},
+        {"[Unit] PRE=\"a\" POST=\"b\" PC=0\n[Hdline] PRE=\"c\" POST=\"d\"\n",
+         "[Unit] <a> <b> F 1 pc\n[Hdline] <c> <d> F 2 pc\n",
+         "F(1): ERROR 11: Syntax error with token: #261 \"PC=0\"|"
+         "ERROR 1602: Invalid context path "},
+        {"[Unit] PRE=\"a\"\n",
+         "[Unit] <> <> F 1 pc\n",
+         "F(2): ERROR 11: Syntax error with token: #0 \"\"|"
+         "ERROR 1603: Invalid style definition "},
+        {"[Unit] PRE=\"a\nb\" POST=\"c\"\n",
+         "[Unit] <> <> F 1 pc\n",
+         "F(1): ERROR 11: Syntax error with token: #34 \"\"\"|"
+         "ERROR 1603: Invalid style definition "},
+        {"[Unit] PRE=\"a\\\" b\" POST=\"c\\\"\n", "[Unit] <a\" b> <c\\> F 1 pc\n", ""},
+        {"[\t] PRE=\"a\" POST=\"b\"\n",
+         "",
+         "F(1): ERROR 11: Syntax error with token: #91 \"[\"|"
+         "ERROR 1602: Invalid context path "},
+        {"[Unit] PRE=\"a\" POST=\"b\" \xE4\n",
+         "[Unit] <a> <b> F 1 pc\n",
+         "F(1): ERROR 11: Syntax error with token: #228 \"\xE4\"|"
+         "ERROR 1602: Invalid context path "},
+        {"[Unit] PRE=\"a\" POST=\"b\" ; no line end",
+         "[Unit] <a> <b> F 1 pc\n",
+         "F(1): ERROR 11: Syntax error with token: #59 \";\"|"
+         "ERROR 1602: Invalid context path "},
+    };
+    for (const auto& c : cases) {
+        Result r = read(c.text);
+        EXPECT_TRUE(r.ok) << c.text;
+        EXPECT_EQ(c.entries, r.entries) << c.text;
+        EXPECT_EQ(head + c.log, r.log + (c.log.empty() ? "|" : "")) << c.text;
+    }
+}
+
+TEST(ScriptReader, StringsUpToTheTokenBuffer) {
+    std::string fits = "[Unit] PRE=\"" + std::string(1021, 'x') + "\" POST=\"\"\n";
+    Result r = read(fits);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ("  F", r.log);
+    EXPECT_EQ(1021u + 20u, r.entries.size());
+
+    // 1024 characters with the quotes, a context path of 1024 and a comment line of 1024.
+    const std::string too_long[] = {
+        "[Unit] PRE=\"" + std::string(1022, 'x') + "\" POST=\"\"\n",
+        "[" + std::string(1022, 'x') + "] PRE=\"\" POST=\"\"\n",
+        ";" + std::string(1022, 'x') + "\n",
+    };
+    for (const std::string& text : too_long) {
+        testsupport::TempDir dir;
+        std::string file = dir.write("t.qlt", text);
+        RecordingSheet sheet;
+        outtest::LogCapture log;
+        EXPECT_THROW(sheet.read_script(file), gExcFatalErr);
+        EXPECT_EQ("  F|ERROR 1917: Error parsing the transformation script: "
+                  "FATAL ERROR: Token buffer overflow in the scanner",
+                  replace_all(log.lines(), file, "F"));
+    }
+}
+
+TEST(ScriptReader, MissingFileIsFatal) {
+    RecordingSheet sheet;
+    outtest::LogCapture log;
+    EXPECT_THROW(sheet.read_script("/nonexistent/x.qlt"), gExcFatalErr);
+    EXPECT_EQ("  /nonexistent/x.qlt|ERROR 1917: Error parsing the transformation script: "
+              "FATAL ERROR: Cannot read from file: /nonexistent/x.qlt",
+              log.lines());
+}
+
+TEST(ScriptReader, IntoAStyleSheet) {
+    using Style = gFmtStyle<outtest::FakeSD>;
+    gStyleSheet<Style> sheet;
+    std::string file = std::string(QL_TEST_DATA) + "/sample.qlt";
+    ASSERT_TRUE(sheet.read_script(file));
+    auto pre_of = [&](const char* element) {
+        gContextPath p;
+        Outbase::parse_context_path(element, p);
+        return std::string(sheet.find_style(p)->pre.text);
+    };
+    EXPECT_EQ("say \"hi\"", pre_of("Section\\Unit.x"));
+    EXPECT_EQ("{\\\\b unit}", pre_of("Section\\Unit"));
+    EXPECT_EQ("say \"hi\"", pre_of("Unit\\Hdline.3"));
+
+    testsupport::TempDir dir;
+    outtest::LogCapture log;
+    EXPECT_TRUE(sheet.read_script(dir.write("blank.qlt", "[  ] PRE=\"\" POST=\"\"\n")));
+    EXPECT_EQ("ERROR 1601: Context paths must not be empty.", log.lines().substr(log.lines().find('|') + 1));
+}
