@@ -188,7 +188,9 @@ bool cTomAttspec::setattr(cObj& self, cRef<cObj>& key, cRef<cObj>& value) {
     }
     if (*name == "type") {
         cRef<cObj> t = cat::type_of_key(value);
-        if (cat::is_bad(t) || !t->is_type())
+        // The attspec keeps a plain pointer: only a type that the registry holds will do.
+        if (cat::is_bad(t) || !t->is_type() ||
+            cat::typemap().datamap().getitem(static_cast<cTypeObj&>(*t).name()) != t.get())
             return setattr_fault(self, key, " Error in setting BAD type: " + cat::as_text(value));
         auto* type = static_cast<cTypeObj*>(t.get());
         cRef<cObj> def = spec->get_default();

@@ -55,6 +55,9 @@ cChoiceVal& cChoiceVal::operator=(int key) {
 }
 
 bool cChoiceVal::update() {
+    // A value may be an entry of its own type's list: dropping that list must not end the
+    // value before this call does.
+    const cRef<cObj> keep(*this);
     cRef<cObj> c = type_ptr() ? type().tmember("choices") : cRef<cObj>();
     if (cat::is_void(c))
         c = nullptr;

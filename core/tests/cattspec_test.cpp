@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/cstd.h"
+#include "core/ctype.h"
 #include "kerneltest.h"
 
 using namespace ktest;
@@ -135,6 +136,30 @@ TEST(AttspecMethods, SetattrAndItsErrors) {
     EXPECT_FALSE(d->setattr(num(1), num(2)));
     EXPECT_EQ(log.last(), "Setattr in object type 'attspec', key '1': " + type_error + "int");
     EXPECT_EQ(log.last_code(), 0x40020000u);
+}
+
+// The fixed type is held by plain pointer: a type that no registry keeps is refused.
+TEST(AttspecMethods, SetattrRefusesATypeOutsideTheRegistry) {
+    cRef<cObj> s = spec(0);
+    cRef<cObj> anonymous = cat::typetype_choice().newobj();
+    ASSERT_TRUE(anonymous && anonymous->is_type());
+    const std::string shown = cat::as_text(anonymous);
+    ErrorLog log;
+    EXPECT_FALSE(s->setattr(str("type"), anonymous));
+    EXPECT_EQ(log.last(), "Setattr in object type 'attspec', key 'type':  Error in setting BAD "
+                          "type: " + shown);
+    anonymous = nullptr;
+    EXPECT_EQ(flags(static_cast<cAttspec&>(*s)), "I");
+    EXPECT_EQ((*s / "type").get(), cat::nil().get());
+
+    // Once registered under its name, the same kind of type is taken.
+    cRef<cObj> named = cat::typetype_choice().newobj();
+    auto& type = static_cast<cTypeObj&>(*named);
+    type.set_name("AttspecKinds");
+    ASSERT_TRUE(cat::set_type(type, false));
+    EXPECT_TRUE(s->setattr(str("type"), named));
+    EXPECT_EQ((*s / "type").get(), named.get());
+    cat::typemap().datamap().delitem("AttspecKinds");
 }
 
 // ---------------------------------------------------------------------------------------------
