@@ -304,9 +304,12 @@ void aa_scan_base::compute_parms() {
         e.SetParm(0, unit_level_);
         break;
     case kw_sub:
-    case kw_subtoc:
-        e.SetParm(0, number_of(e.GetParm(0)) + unit_level_);
+    case kw_subtoc: {
+        // Wide enough for any two levels that a file can give.
+        long long level = static_cast<long long>(number_of(e.GetParm(0))) + unit_level_;
+        e.SetParm(0, gString(std::to_string(level)));
         break;
+    }
     case kw_subentry:
         subentry_level_ = number_of(e.GetParm(0));
         break;

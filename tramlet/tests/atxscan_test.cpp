@@ -165,6 +165,11 @@ TEST_F(AtxScan, Tokens) {
          "257:Unit[2,,,,,,,] 260:Hdline[3] 309:PlainText\"{\" 307:PlainText\"x\" "
          "310:PlainText\"}\" 261:HdlToc[4] 309:PlainText\"{\"",
          ""},
+        {"levels at the ends of the number range add up", 0,
+         "@unit<2147483647><><><><><><>@sub<5>{@unit<-2147483648><><><><><><>@subtoc<-1>{",
+         "257:Unit[2147483647,,,,,,,] 260:Hdline[2147483652] 309:PlainText\"{\" "
+         "257:Unit[-2147483648,,,,,,,] 261:HdlToc[-2147483649] 309:PlainText\"{\"",
+         ""},
         {"a bookmark is upper-cased", 0, "@bkmk<abc>", "279:Bookmark[ABC,]", ""},
         {"a reference completes its parameters and announces its block", 0, "@cref<a><b>{x}",
          "282:Cref[a,B,a,-1] 309:PlainText\"{\" 307:PlainText\"x\" 310:PlainText\"}\"", ""},
