@@ -265,6 +265,23 @@ TEST_F(ParseDriver, StacksOfTheCallerAreUsedAndKept) {
     }
 }
 
+TEST_F(ParseDriver, CallerStacksMustBeGivenAndDeepEnough) {
+    std::int16_t states[20];
+    dnest_value values[20];
+    struct Case { int depth; bool with_states; bool with_values; };
+    const Case cases[] = {{19, true, true}, {20, false, true}, {20, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        try {
+            dnest_parse p(c.depth, c.with_states ? states : nullptr,
+                          c.with_values ? values : nullptr);
+            FAIL() << "no exception";
+        } catch (const gExcInternalErr& e) {
+            EXPECT_NE(std::string::npos, e.msg().find("Bad state/stack given"));
+        }
+    }
+}
+
 TEST_F(ParseDriver, StacksThatCannotBeAllocatedAreFatal) {
     try {
         dpair_parse p(-1);

@@ -160,7 +160,9 @@ template <class Derived, class Base, class Scanner, class Value>
 gParseDriver<Derived, Base, Scanner, Value>::gParseDriver(int size, std::int16_t* states,
                                                           Value* values)
     : gParseDriver(size, states, values, false) {
-    ASSERT_(size >= 0 && states != nullptr && values != nullptr);
+    if (size < 20 || states == nullptr || values == nullptr)
+        throw gExcInternalErr("Bad state/stack given", "",
+                              __FILE__ "(" QL_ASSERT_STR(__LINE__) ")");
 }
 
 template <class Derived, class Base, class Scanner, class Value>
