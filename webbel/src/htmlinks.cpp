@@ -91,3 +91,9 @@ gHtmLinks& Htm::unit_table() {
     static gHtmLinks table;
     return table;
 }
+
+namespace {
+// Registered when the library is loaded, so that every reset of the global objects empties them.
+[[maybe_unused]] gHtmLinks& registered_pages = Htm::page_table();
+[[maybe_unused]] gHtmLinks& registered_units = Htm::unit_table();
+}  // namespace

@@ -68,3 +68,8 @@ gHtmTagTypes& Htm::tag_types() {
     static gHtmTagTypes table;
     return table;
 }
+
+namespace {
+// Registered with the global objects when the library is loaded, so start-up fills it.
+[[maybe_unused]] gHtmTagTypes& registered_tag_types = Htm::tag_types();
+}  // namespace

@@ -34,7 +34,7 @@ TEST(HtmTagTypes, Flags) {
 }
 
 TEST(HtmTagTypes, SurviveTheResetOfGlobalObjects) {
-    Htm::tag_types();
+    Htm::tag_types().init();  // as at start-up
     Global::objects().reset();
     EXPECT_EQ(Htm::tag_types().size(), 92u);
     EXPECT_FALSE(Htm::tag_types().insert("b", cRef<gHtmTagType>(new gHtmTagType(2, 0))));
