@@ -1,0 +1,258 @@
+#include "webbel/htmsd.h"
+
+#include <cstdio>
+
+#include "baslen/msg.h"
+#include "baslen/srcfile.h"
+#include "htm_parse.h"
+#include "webbel/htmlinks.h"
+#include "webbel/htmmsg.h"
+#include "webbel/htmstrscan.h"
+
+namespace {
+
+constexpr int scan_buffer = 1024;
+constexpr int parse_stack = 150;
+
+}  // namespace
+
+gString& html_escape(gString& text) {
+    gString out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c > 127) {
+            char code[8];
+            std::snprintf(code, sizeof code, "&#%u;", static_cast<unsigned>(c));
+            out += code;
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else {
+            out += ch;
+        }
+    }
+    text.swap(out);
+    return text;
+}
+
+// ---- gHtmSD
+
+gHtmSD::gHtmSD(const gString& text, const gString& source, int line) : cShared() {
+    parse(text, source, line);
+}
+
+bool gHtmSD::parse(const gString& text, const gString& source, int line) {
+    clear();
+    if (text.empty())
+        return true;
+    gHtmScan scan(text, scan_buffer);
+    scan.reset();
+    scan.set_source(gSrcFile(gPathstring(source), gPathstring(), 0), line);
+    htm_parse parser(parse_stack);
+    parser.use_scanner(&scan);
+    parser.reset();
+    int r = parser.parse();
+    swap(parser.result());
+    return r == 0;
+}
+
+gHtmSD gHtmSD::clone() const {
+    gHtmSD copy;
+    for (const cRef<gHtmSDE>& e : *this)
+        copy.push_back(cRef<gHtmSDE>(e->clone()));
+    return copy;
+}
+
+void gHtmSD::expand(gHtmExpandArg a1, const gHtmPos& pos, const cRef<gAtxTree>& tree) {
+    for (auto it = begin(); it != end();) {
+        cRef<gHtmSDE> e(*it);
+        gHtmSD values = e->expand(a1, pos, tree);
+        splice(it, values);
+        it = erase(it);
+    }
+}
+
+gString gHtmSD::text() const {
+    gString out;
+    for (const cRef<gHtmSDE>& e : *this)
+        out += e->text();
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& os, const gHtmSD& sd) {
+    return os << sd.text();
+}
+
+// ---- tags
+
+gHtmTag::gHtmTag(cRef<gHtmTagType> tag_type, bool is_opening, const gString& attributes)
+    : type(std::move(tag_type)), opening(is_opening) {
+    attr.parse(attributes, "stdin", 0);
+}
+
+void gHtmTag::add_attribute(const gHtmSDE& e) {
+    attr.push_back(cRef<gHtmSDE>(e.clone()));
+}
+
+gString gHtmTag::text() const {
+    gString out("<");
+    if (!opening)
+        out += "/";
+    int id = type ? type->id : gHtmTagTypes::id_unknown;
+    if (id >= 0 && id < gHtmTagTypes::id_count)
+        out += Htm::tag_types().tag_names[id];
+    out += " ";
+    out += attr.text();
+    out += ">";
+    if (id == gHtmTagTypes::id_p)
+        out += "\n";
+    return out;
+}
+
+gHtmSD gHtmSDETag::expand(gHtmExpandArg a1, const gHtmPos& pos, const cRef<gAtxTree>& tree) {
+    gHtmTag copy(*this);
+    copy.attr.expand(a1, pos, tree);
+    gHtmSD out;
+    out.push_back(cRef<gHtmSDE>(new gHtmSDETag(copy)));
+    return out;
+}
+
+bool gHtmSDETag::undefined() const {
+    return !type || type->id == gHtmTagTypes::id_unknown;
+}
+
+// ---- text
+
+gHtmSDEText::gHtmSDEText(const gString& t) : text_(t) {
+    html_escape(text_);
+}
+
+gHtmSD gHtmSDEText::expand(gHtmExpandArg, const gHtmPos&, const cRef<gAtxTree>&) {
+    gHtmSD out;
+    out.push_back(cRef<gHtmSDE>(clone()));
+    return out;
+}
+
+// ---- meta keywords
+
+const gHash<htm_meta_tag>& gHtmSDEMeta::keywords() {
+    static gHash<htm_meta_tag> h(97);
+    if (h.empty()) {
+        h.insert("$next_page", htm_meta_next_page);
+        h.insert("$prev_page", htm_meta_prev_page);
+        h.insert("$up_page", htm_meta_up_page);
+        h.insert("$next_unit", htm_meta_next_unit);
+        h.insert("$prev_unit", htm_meta_prev_unit);
+        h.insert("$up_unit", htm_meta_up_unit);
+        h.insert("$first_page", htm_meta_first_page);
+        h.insert("$last_page", htm_meta_last_page);
+        h.insert("$first_unit", htm_meta_first_unit);
+        h.insert("$last_unit", htm_meta_last_unit);
+        h.insert("$idx", htm_meta_idx);
+        h.insert("$cnt", htm_meta_cnt);
+        for (int i = 1; i <= 9; ++i)
+            h.insert("$" + std::to_string(i), static_cast<htm_meta_tag>(htm_meta_parm1 + i - 1));
+        h.insert("$$", htm_meta_dollar);
+        h.insert("$n", htm_meta_newline);
+    }
+    return h;
+}
+
+gHtmSDEMeta::gHtmSDEMeta(const gString& keyword) : kind(htm_meta_undefined) {
+    gString key(keyword);
+    key.wsp_norm();
+    htm_meta_tag found = htm_meta_undefined;
+    if (keywords().find(key, found))
+        const_cast<htm_meta_tag&>(kind) = found;
+}
+
+gString gHtmSDEMeta::text() const {
+    const gHash<htm_meta_tag>& table = keywords();
+    for (auto it = table.begin(); it != table.end(); ++it)
+        if (it->value == kind)
+            return it->key;
+    Msg::log(Msg::error, Htm::msg_undefined_meta_index, gString(std::to_string(kind)));
+    return "$$???????$$";
+}
+
+gString gHtmSDEMeta::container_key(gAtxSym sym, int parm, const gHtmPos& pos,
+                                   const cRef<gAtxTree>& tree) const {
+    if (tree && pos != tree->end()) {
+        if (*pos && (*pos)->GetIndex() == sym)
+            return (*pos)->GetParm(parm);
+        gHtmPos found;
+        if (tree->UpFind(sym, found, pos) && *found)
+            return (*found)->GetParm(parm);
+    }
+    bool section = sym == Section;
+    Msg::log(Msg::error, section ? Htm::msg_no_section : Htm::msg_no_unit);
+    Msg::log(Msg::error_detail, gMessage(text() + (section ? Htm::msg_within_section.text
+                                                           : Htm::msg_within_unit.text)));
+    return gString();
+}
+
+gHtmSD gHtmSDEMeta::expand(gHtmExpandArg, const gHtmPos& pos, const cRef<gAtxTree>& tree) {
+    gHtmSD out;
+    if (kind == htm_meta_undefined)
+        return out;
+    gString value;
+    switch (kind) {
+    case htm_meta_next_page:
+    case htm_meta_prev_page:
+    case htm_meta_up_page: {
+        gString key = container_key(Section, 1, pos, tree);
+        if (key.empty())
+            return out;
+        const gHtmLinks& pages = Htm::page_table();
+        value = kind == htm_meta_next_page   ? pages.next(key)
+                : kind == htm_meta_prev_page ? pages.prev(key)
+                                             : pages.up(key);
+        break;
+    }
+    case htm_meta_next_unit:
+    case htm_meta_prev_unit:
+    case htm_meta_up_unit: {
+        gString key = container_key(Unit, 6, pos, tree);
+        if (key.empty())
+            return out;
+        const gHtmLinks& units = Htm::unit_table();
+        value = kind == htm_meta_next_unit   ? units.next(key)
+                : kind == htm_meta_prev_unit ? units.prev(key)
+                                             : units.up(key);
+        break;
+    }
+    case htm_meta_first_page:
+        value = Htm::page_table().next(Htm::page_table().first());
+        break;
+    case htm_meta_last_page:
+        value = Htm::page_table().prev(Htm::page_table().last());
+        break;
+    case htm_meta_first_unit:
+        value = Htm::unit_table().first();
+        break;
+    case htm_meta_last_unit:
+        value = Htm::unit_table().last();
+        break;
+    case htm_meta_idx:
+        value = Htm::page_table().last();
+        break;
+    case htm_meta_cnt:
+        value = Htm::page_table().first();
+        break;
+    case htm_meta_dollar:
+        value = "$";
+        break;
+    case htm_meta_newline:
+        value = "\n";
+        break;
+    default:
+        if (kind >= htm_meta_parm1 && kind <= htm_meta_parm9 && tree && pos != tree->end() &&
+            *pos)
+            value = (*pos)->GetParm(kind - htm_meta_parm1);
+        break;
+    }
+    out.push_back(cRef<gHtmSDE>(new gHtmSDEText(value)));
+    return out;
+}
