@@ -525,4 +525,173 @@ TEST(TopicMaking, NotesAndHierarchiesBecomeUnitsOfTheirOwn) {
     }
 }
 
+
+// ---- template output
+
+// Table-definition entries: words of a definition that start with '\' or '$'.
+struct FakeParm;
+struct FakeEntry : cShared {
+    explicit FakeEntry(const std::string& w) : word(w) {}
+    bool opens() const { return word == "\\trowd" || word == "$open_table"; }
+    bool closes() const { return word == "$close_table"; }
+    cRef<FakeEntry> clone() const { return cRef<FakeEntry>(new FakeEntry(word)); }
+    cRef<FakeParm> expand(const int& tables, const gAtxSe& e) const;
+    std::string word;
+};
+struct FakeParm : cShared, std::vector<cRef<FakeEntry>> {
+    void append(const FakeParm& other) { insert(end(), other.begin(), other.end()); }
+};
+cRef<FakeParm> FakeEntry::expand(const int& tables, const gAtxSe& e) const {
+    cRef<FakeParm> p(new FakeParm);
+    p->push_back(cRef<FakeEntry>(new FakeEntry(word + "@" + std::string(e.GetText()) +
+                                               (tables == 1 ? "" : "?"))));
+    return p;
+}
+
+struct TableSD : cShared {
+    using parm_type = FakeParm;
+    TableSD() : entries(new FakeParm) {}
+    TableSD(const gString& text, const gString&, int) : entries(new FakeParm) {
+        std::istringstream in{std::string(text)};
+        for (std::string w; in >> w;)
+            if (w[0] == '\\' || w[0] == '$')
+                entries->push_back(cRef<FakeEntry>(new FakeEntry(w)));
+    }
+    bool has_table_def() const { return !entries->empty(); }
+    cRef<FakeParm> table_def() const { return entries; }
+    int open_count() const {
+        int n = 0;
+        for (const auto& e : *entries)
+            n += e->opens();
+        return n;
+    }
+    int close_count() const {
+        int n = 0;
+        for (const auto& e : *entries)
+            n += e->closes();
+        return n;
+    }
+    static const int* current_tables() { return have_tables ? &tables : nullptr; }
+    static inline bool have_tables = true;
+    static inline const int tables = 1;
+    cRef<FakeParm> entries;
+};
+
+using TSheet = gStyleSheet<gFmtStyle<TableSD>>;
+
+class StrProc;
+class StrProc
+    : public gTmpProcessorStr<gPrintProcessor<TSheet, gTmpOutputStr, gTreeWalker<StrProc>>> {
+public:
+    using gTmpProcessorStr::gTmpProcessorStr;
+};
+class TDProc;
+class TDProc
+    : public gTmpProcessorTD<gPrintProcessor<TSheet, gTmpOutputTD<TableSD>, gTreeWalker<TDProc>>> {
+public:
+    using gTmpProcessorTD::gTmpProcessorTD;
+};
+
+// Renders every HdlToc as a string and every Table as table levels onto the trace.
+class CallProc;
+class CallProc : public gPrintProcessor<TSheet, FakeTarget, gTreeWalker<CallProc>> {
+public:
+    using gPrintProcessor::gPrintProcessor;
+    bool process(gTreeWalker<CallProc>&) override { return true; }
+    bool start_element(gTreeWalker<CallProc>& w, const iterator& it) override {
+        std::string& t = output->trace;
+        if ((*it)->GetIndex() == HdlToc) {
+            t += "[" + std::string(render_tmp_str<StrProc>(w, it)) + "]";
+            // The nested walk is gone: questions reach this walker again.
+            t += std::string(output->infile()) + ";";
+        } else if ((*it)->GetIndex() == Table) {
+            auto levels = render_tmp_td<TDProc>(w, it);
+            for (std::size_t i = 0; i < levels.size(); ++i) {
+                t += std::to_string(i + 1) + ":";
+                for (const auto& e : *levels[i])
+                    t += e->word + " ";
+            }
+            t += ";";
+        }
+        return true;
+    }
+};
+
+TEST(TemplateOutput, RendersStringsAndTableLevels) {
+    struct Case {
+        const char* tree;
+        const char* trace;
+        const char* log;  // a part of the log; empty: no error
+    };
+    const Case cases[] = {
+        {"HdlToc[x]'A'\n  PlainText'b'\n    Em'c'\n  PlainText'd'\n", "[Abcd]t0.atx;", ""},
+        {"HdlToc[flat]'A'\n  PlainText'b'\n", "[A]t0.atx;", ""},
+        {"Table[two]'T'\n  Row\n    Cell'c1'\n",
+         "1:$open_table@T $close_table@T 2:\\trowd@T \\cellx@c1 $close_table@T ;", ""},
+        {"Table[half]'T'\n  Row\n    Cell'c1'\n",
+         "1:$open_table@T 2:\\trowd@T \\cellx@c1 $close_table@T ;",
+         "t0.atx(3): ERROR 2032: Table opened but not closed within this structural element "},
+        // Opening beyond the levels of the first definition adds no level.
+        {"Table[one]'T'\n  Cell[|deep]'c'\n  Cell'c2'\n",
+         "1:\\trowd@T \\cellx@c2 $close_table@T ;", ""},
+        {"Cell'alone'\n", "", ""},
+        {"HdlToc[x]'A'\n  Ul\n", "[A]t0.atx;", "ERROR 1600: No style definition found for Ul"},
+    };
+    const std::string script = std::string(QL_TEST_DATA) + "/walk/tables.qlt";
+    for (const Case& c : cases) {
+        outtest::LogCapture log;
+        TargetSettings settings(script, false);
+        FakeTarget out;
+        add_file(out, "t0.atx", build(c.tree));
+        cRef<gTreeWalker<CallProc>> w(new gTreeWalker<CallProc>(out));
+        out.push_walker(*w);
+        w->run();
+        EXPECT_EQ(out.trace, c.trace) << c.tree;
+        if (*c.log)
+            EXPECT_NE(log.lines().find(c.log), std::string::npos) << c.tree << log.lines();
+        else
+            EXPECT_EQ(log.lines().find("ERROR"), std::string::npos) << c.tree << log.lines();
+    }
+}
+
+TEST(TemplateOutput, NeedsTheCallersStyleSheet) {
+    FakeTarget out;
+    add_file(out, "t0.atx", build("HdlToc'A'\n"));
+    gTreeWalker<CallProc> w(out);
+    w.style_sheet = cRef<TSheet>();
+    gAtxTree t;
+    try {
+        render_tmp_str<StrProc>(w, t.begin());
+        ADD_FAILURE();
+    } catch (const gExcNoInfoAvail& e) {
+        EXPECT_STREQ(e.what(), "No style sheet available");
+    }
+}
+
+TEST(TemplateOutput, WithoutMetaSymbolTablesReportsAndCollectsNothing) {
+    outtest::LogCapture log;
+    TargetSettings settings(std::string(QL_TEST_DATA) + "/walk/tables.qlt", false);
+    FakeTarget out;
+    add_file(out, "t0.atx", build("Table[two]'T'\n"));
+    cRef<gTreeWalker<CallProc>> w(new gTreeWalker<CallProc>(out));
+    out.push_walker(*w);
+    TableSD::have_tables = false;
+    w->run();
+    TableSD::have_tables = true;
+    EXPECT_EQ(out.trace, ";");
+    EXPECT_NE(log.lines().find("Cannot determine  manual type (g_Manual)"), std::string::npos)
+        << log.lines();
+}
+
+TEST(TreeWalker, UserBreakEndsTheWalk) {
+    outtest::LogCapture log;
+    FakeTarget out;
+    add_file(out, "t0.atx", build("Unit\n"));
+    cRef<RecWalker> w = quiet_walker(out);
+    ProcessGuard g([](RecProc&, RecWalker&) { Qapp::user_break = true; });
+    EXPECT_THROW(w->walk("t0.atx"), gExcUserBreak);
+    Qapp::user_break = false;
+    EXPECT_EQ(out.trace, "begin(t0.atx) finish process");
+}
+
 }  // namespace
