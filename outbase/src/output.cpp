@@ -157,7 +157,7 @@ bool target_flag(const char* key) {
 }
 
 void internal_error(const char* file, int line, const gString& text) {
-    Msg::log(Msg::error) << Baslen::txt_internal_error_head << file << "(" << line << ") "
+    Msg::log(Msg::error) << Baslen::txt_internal_error_head << file << "(" << line << ")"
                          << text << std::endl;
 }
 

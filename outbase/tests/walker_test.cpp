@@ -474,7 +474,7 @@ TEST(TopicMaking, NotesAndHierarchiesBecomeUnitsOfTheirOwn) {
          "  Text'x'\n"
          "Section\n",
          "Section",
-         "outbase/outproc(369) Cannot find unit or section for annotation/footnote/endnote."},
+         "outbase/outproc(369)Cannot find unit or section for annotation/footnote/endnote."},
         {"hierarchy stays when off", false,
          "Section\n"
          "  Unit[1|m|t|pos||0|K]\n"
@@ -692,6 +692,36 @@ TEST(TreeWalker, UserBreakEndsTheWalk) {
     EXPECT_THROW(w->walk("t0.atx"), gExcUserBreak);
     Qapp::user_break = false;
     EXPECT_EQ(out.trace, "begin(t0.atx) finish process");
+}
+
+TEST(TreeEdit, EraseWrapAndMoveKeepTheLinksAndTheCount) {
+    cRef<gAtxTree> t = build("Section\n  Unit'a'\n    Text'x'\n  Unit'b'\nSection'2'\n");
+    auto it = t->begin();
+    ++it;  // Unit a
+    auto w = t->wrap(it, cRef<gAtxSe>(new gAtxSe(Cref, "w", 0)));
+    EXPECT_EQ(dump(*t), "Section(Cref'w'(Unit'a'(Text'x')) Unit'b') Section'2'");
+    EXPECT_EQ(t->size(), 6u);
+    auto last = t->begin();
+    last.skip_children();  // Section 2
+    auto moved = t->move_to_end_of(last, w);
+    EXPECT_EQ(dump(*t), "Section(Unit'b') Section'2'(Cref'w'(Unit'a'(Text'x')))");
+    EXPECT_EQ(moved.depth(), 1u);
+    EXPECT_EQ(t->size(), 6u);
+    t->erase(moved);
+    EXPECT_EQ(dump(*t), "Section(Unit'b') Section'2'");
+    EXPECT_EQ(t->size(), 3u);
+    // Reverse-children order and its predecessor are each other's inverse.
+    std::string order;
+    auto r = t->begin();
+    r.skip_children();
+    for (; r != t->end(); r.rev_children_next())
+        order += std::string(Outbase::se_name((*r)->GetIndex())) + " ";
+    EXPECT_EQ(order, "Section Section Unit ");
+    auto p = t->begin();
+    ++p;  // Unit b, the last in that order
+    p.rev_children_prev();
+    EXPECT_EQ((*p)->GetIndex(), Section);
+    EXPECT_EQ(p, t->begin());
 }
 
 }  // namespace
