@@ -127,6 +127,9 @@ public:
 
     bool start_element(RecWalker&, const iterator& it) override {
         add(Outbase::se_name((*it)->GetIndex()));
+        if (record_lines && (*it)->GetIndex() == Unit)
+            add("@" + std::to_string(output->infile_line()) + "/" +
+                std::to_string(output->ssfile_line()));
         return (*it)->GetText() != "fail";
     }
     bool end_element(RecWalker&, const iterator& it) override {
@@ -157,6 +160,7 @@ public:
     }
 
     static inline std::function<void(RecProc&, RecWalker&)> on_process;
+    static inline bool record_lines = false;
 
 private:
     void add(const std::string& s) {
@@ -263,6 +267,7 @@ TEST(TreeWalker, WalksTheMasterWithItsIncludedFilesUnderTheScript) {
     Qapp::options["atc_file"] = cat::make_valobj(dir + "manual.atc");
     FakeTarget out;
     std::string during_include;
+    std::string first_trace;
     bool result = false;
     out.out = [&](FakeTarget& o) {
         cRef<RecWalker> w(new RecWalker(o));
@@ -272,7 +277,10 @@ TEST(TreeWalker, WalksTheMasterWithItsIncludedFilesUnderTheScript) {
                 during_include = std::string(o.infile()) + "|" + std::string(o.ssfile());
             pw.processor->select_units(pw);
         });
+        RecProc::record_lines = true;
         result = w->run();
+        RecProc::record_lines = false;
+        first_trace = o.trace;
         // The second pass takes over the filled sheet and reads no script.
         Qapp::options.submap("hlp")["cur_qlt"] = cat::make_valobj(std::string("none.qlt"));
         cRef<RecWalker> w2(new RecWalker(o));
@@ -287,6 +295,10 @@ TEST(TreeWalker, WalksTheMasterWithItsIncludedFilesUnderTheScript) {
     EXPECT_EQ(out.wintypes.size(), 1u);
     EXPECT_EQ(out.wintypes["main"].definition, "Main Window");
     EXPECT_EQ(during_include, dir + "sec.atx|" + dir + "walk.qlt");
+    EXPECT_EQ(first_trace.substr(0, first_trace.find(" Incl_atx")),
+              "begin(manual.atc) finish process File Section BSectHead /BSectHead Unit @19/8 "
+              "Bookmark /Bookmark HdlToc /HdlToc Hdline /Hdline /Unit /Section");
+    EXPECT_NE(first_trace.find("Unit @11/10 /Unit"), std::string::npos) << first_trace;
     EXPECT_EQ(out.trace,
               "begin(manual.atc) finish process File Section BSectHead /BSectHead Unit Bookmark "
               "/Bookmark HdlToc /HdlToc Hdline /Hdline /Unit /Section Incl_atx begin(sec.atx) "
@@ -635,6 +647,8 @@ TEST(TemplateOutput, RendersStringsAndTableLevels) {
         {"Table[one]'T'\n  Cell[|deep]'c'\n  Cell'c2'\n",
          "1:\\trowd@T \\cellx@c2 $close_table@T ;", ""},
         {"Cell'alone'\n", "", ""},
+        {"Table[one]'T'\n  Incl_atx[x.atx]\n", "1:\\trowd@T \\cellx@ $close_table@T ;",
+         "WARNING 2081: Table definition crosses '@incl_atx'"},
         {"HdlToc[x]'A'\n  Ul\n", "[A]t0.atx;", "ERROR 1600: No style definition found for Ul"},
     };
     const std::string script = std::string(QL_TEST_DATA) + "/walk/tables.qlt";
