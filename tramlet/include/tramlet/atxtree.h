@@ -224,6 +224,41 @@ public:
             return *this;
         }
 
+        // The next node when each node's children are taken last to first.
+        preorder_iterator& rev_children_next() {
+            if (node_->has_children()) {
+                stack_.push_back(node_);
+                node_ = node_->last_child;
+                return *this;
+            }
+            node* n = node_->prev;
+            while (!stack_.empty() && n == stack_.back()) {
+                stack_.pop_back();
+                n = n->prev;
+            }
+            node_ = n;
+            return *this;
+        }
+        // The node before, in the order of rev_children_next.
+        preorder_iterator& rev_children_prev() {
+            node* n = node_->next;
+            if (!stack_.empty() && n == stack_.back()) {
+                stack_.pop_back();
+                node_ = n;
+                return *this;
+            }
+            node_ = n;
+            while (node_->has_children() && node_ != header_) {
+                stack_.push_back(node_);
+                node_ = node_->first_child;
+            }
+            return *this;
+        }
+        // No next sibling (for a top-level node: the last top-level node).
+        bool is_last_sibling() const {
+            return node_->next == (stack_.empty() ? header_ : stack_.back());
+        }
+
         // 0 at the top level.
         std::size_t depth() const { return stack_.size(); }
         bool has_children() const { return node_->has_children(); }
@@ -307,6 +342,53 @@ public:
         move_from(other, pos.node_, pos.node_);
     }
 
+    // Removes the node at pos with its subtree; pos is invalid afterwards.
+    void erase(const preorder_iterator& pos) {
+        node* n = pos.node_;
+        if (n == head_)
+            return;
+        unlink(parent_of(pos), n);
+        tree gone;
+        gone.link_before(gone.head_, gone.head_, n, n);
+        std::size_t count = 0;
+        for (preorder_iterator it = gone.begin(); it != gone.end(); ++it)
+            ++count;
+        gone.size_ = count;
+        size_ -= count;
+    }
+    // A new node takes the place of the node at pos, which becomes its only child; answers
+    // the new node. pos is invalid afterwards.
+    preorder_iterator wrap(const preorder_iterator& pos, const T& value) {
+        node* n = pos.node_;
+        node* p = parent_of(pos);
+        node* w = new node(value);
+        w->prev = n->prev;
+        w->next = n->next;
+        if (n->prev == p)
+            first_link(p) = w;
+        else
+            n->prev->next = w;
+        if (n->next == p)
+            last_link(p) = w;
+        else
+            n->next->prev = w;
+        n->prev = n->next = w;
+        w->first_child = w->last_child = n;
+        ++size_;
+        preorder_iterator it(pos);
+        it.node_ = w;
+        return it;
+    }
+    // Detaches the node at pos with its subtree and makes it the last child of target (at
+    // end(): the last top-level node); target must not lie inside that subtree. Answers the
+    // moved node; pos is invalid afterwards.
+    preorder_iterator move_to_end_of(const preorder_iterator& target, const preorder_iterator& pos) {
+        node* n = pos.node_;
+        unlink(parent_of(pos), n);
+        link_before(target.node_, target.node_, n, n);
+        return child_iterator(target, n);
+    }
+
     void clear() {
         // Without recursion, so a deep tree cannot exhaust the stack.
         node* n = head_->next;
@@ -361,6 +443,18 @@ private:
             pos->prev->next = f;
         l->next = pos;
         pos->prev = l;
+    }
+
+    void unlink(node* p, node* n) {
+        if (n->prev == p)
+            first_link(p) = n->next;
+        else
+            n->prev->next = n->next;
+        if (n->next == p)
+            last_link(p) = n->prev;
+        else
+            n->next->prev = n->prev;
+        n->next = n->prev = n;
     }
 
     void move_from(tree& other, node* p, node* pos) {
