@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ana/setting.h"
 #include "baslen/messages.h"
 #include "baslen/msg.h"
 #include "baslen/srcfile.h"
@@ -14,21 +15,6 @@ namespace {
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool setting_int(const cRef<cObj>& value, int& out) {
-    if (cat::is_void(value))
-        return false;
-    if (const int* v = cat::value_of<int>(value)) {
-        out = *v;
-        return true;
-    }
-    int converted = 0;
-    cRef<cObj> target(new cObjDR<int>(converted));
-    if (!target->convert(*value))
-        return false;
-    out = converted;
-    return true;
-}
 
 }  // namespace
 
@@ -68,13 +54,8 @@ gString atx_escape(const gString& text) {
 bool unitconfig_code(const gString& unittype, const gString& subentry, int& code) {
     if (unittype.empty() || subentry.empty())
         return false;
-    cRef<cObj> config = Qapp::options / "unitconfig";
-    if (cat::is_void(config))
-        return false;
-    cRef<cObj> type_map = *config / std::string(unittype);
-    if (cat::is_void(type_map))
-        return false;
-    return setting_int(*type_map / std::string(subentry), code);
+    cRef<cObj> type_map = setting_member(Qapp::options / "unitconfig", unittype);
+    return setting_value(setting_member(type_map, subentry), code);
 }
 
 bool subentry_flag(const gString& unittype, const gString& subentry, int mode) {
