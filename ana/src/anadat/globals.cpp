@@ -2,8 +2,16 @@
 // (and registered) in a fixed order.
 #include "ana/anaglobals.h"
 
+#include "ana/cppkw.h"
+#include "ana/keywords.h"
+
 gGlobalHash<int> g_bookmark_ids;
 gGlobalHash<cRef<gCitation>> g_citations;
+gCppKeywordTable gCppKeywords;
+gUEKeywordTable gUEKeywords;
+gQlkCommandTable gQlkCommands;
+gDocCommandTable gDocCommands;
+gDocVarTable gDocVars;
 gGlobalList<gSrcFile> gSrcFiles;
 gGlobalList<gSrcFile> gInputFiles;
 gGlobalList<gPathstring> gTmpFiles;
