@@ -3,10 +3,14 @@
 #include "ana/anaglobals.h"
 
 #include "ana/cppkw.h"
+#include "ana/docmanager.h"
 #include "ana/keywords.h"
+#include "ana/qlattr.h"
 
+gDocManager g_doc_manager;
 gGlobalHash<int> g_bookmark_ids;
 gGlobalHash<cRef<gCitation>> g_citations;
+gQLAttributeTree gQLAttributes;
 gCppKeywordTable gCppKeywords;
 gUEKeywordTable gUEKeywords;
 gQlkCommandTable gQlkCommands;
