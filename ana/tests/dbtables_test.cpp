@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "ana/anaglobals.h"
+#include "ana/cppkw.h"
+#include "ana/docmanager.h"
+#include "ana/keywords.h"
+#include "ana/qlattr.h"
+#include "testsupport.h"
 
 namespace {
 
@@ -88,6 +93,38 @@ TEST(DbTables, RegistryResetEmptiesRunTables) {
     EXPECT_EQ(g_units_by_name.size(), 0u);
     EXPECT_EQ(e->refs(), 1u);
     EXPECT_TRUE(gUnitNames.lookup_name.empty());
+}
+
+TEST(DbTables, RegistrationOrder) {
+    std::vector<gGlobalObj*> want = {&g_doc_manager, &g_bookmark_ids, &g_citations,
+                                     &gQLAttributes, &gCppKeywords, &gUEKeywords,
+                                     &gQlkCommands, &gDocCommands, &gDocVars, &gSrcFiles,
+                                     &gInputFiles, &gTmpFiles, &gUnitNames, &g_text_units,
+                                     &g_unnamed_text_units, &g_units_by_name, &g_comments,
+                                     &g_code_elems};
+    std::vector<gGlobalObj*> got;
+    for (gGlobalObj* o : Global::objects())
+        for (gGlobalObj* w : want)
+            if (o == w)
+                got.push_back(o);
+    EXPECT_EQ(got, want);
+}
+
+TEST(DbTables, ConstantTablesSurviveRunReset) {
+    Global::objects().init();
+    testsupport::TempDir dir;
+    std::string tmp = dir.write("~qlx", "x");
+    gTmpFiles.push_back(gPathstring(tmp));
+    gQLAttributes.submap("secttpl").submap("Mine");
+    Global::objects().reset();
+    int token = 0;
+    EXPECT_TRUE(gCppKeywords.find("class", token));
+    EXPECT_EQ(token, 260);
+    EXPECT_EQ(gQLAttributes.submap("secttpl").size(), 1);
+    EXPECT_EQ(gDocCommands.size(), 79u);
+    EXPECT_TRUE(gTmpFiles.empty());
+    EXPECT_EQ(testsupport::read_file(tmp), "x");
+    EXPECT_EQ(g_doc_manager.unit_count, 0u);
 }
 
 }  // namespace
