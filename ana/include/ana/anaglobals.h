@@ -1,0 +1,31 @@
+// The global objects of the documentation database. Each registers when it is constructed;
+// init fills the constant tables once, reset empties the run tables after every run.
+#pragma once
+
+#include <list>
+
+#include "ana/codeelem.h"
+#include "ana/dbtables.h"
+#include "ana/docunit.h"
+#include "ana/names.h"
+#include "baslen/pathstring.h"
+#include "baslen/srcfile.h"
+
+// Unit names with the two texts of the lookup by name.
+class gUnitNamesTable : public gGlobalHash<cRef<gUnitList>> {
+public:
+    gString lookup_name;
+    gString lookup_qualifier;
+};
+
+extern gGlobalHash<int> g_bookmark_ids;
+extern gGlobalHash<cRef<gCitation>> g_citations;
+extern gGlobalList<gSrcFile> gSrcFiles;
+extern gGlobalList<gSrcFile> gInputFiles;
+extern gGlobalList<gPathstring> gTmpFiles;
+extern gUnitNamesTable gUnitNames;
+extern gFileObjTable<cRef<gDocUnit>> g_text_units;
+extern gFileObjTable<cRef<gDocUnit>> g_unnamed_text_units;
+extern gGlobalHash<std::list<cRef<gDocUnit>>> g_units_by_name;
+extern gFileObjTable<cRef<gCmt>> g_comments;
+extern gFileObjTable<cRef<gCodeElem>> g_code_elems;

@@ -1,0 +1,24 @@
+// Writing ATX text: commands with parameters and text blocks, the file head, and escaping
+// of free text. Structural commands go on lines of their own.
+#pragma once
+
+#include <initializer_list>
+#include <ostream>
+
+#include "ana/names.h"
+#include "baslen/gstring.h"
+
+// The one format version.
+inline constexpr const char* atx_version = "QL_10";
+
+// "@name<p1><p2>..." without a line end; parameters are written as given.
+void atx_cmd(std::ostream& os, const char* name, std::initializer_list<gString> params = {});
+// "@name<p1>...{text}" and a line feed.
+void atx_block(std::ostream& os, const char* name, std::initializer_list<gString> params,
+               const gString& text);
+// "@verinfo<QL_10>\n".
+void atx_verinfo(std::ostream& os);
+// "@outfile<name>\n"; the name is escaped when asked.
+void atx_outfile(std::ostream& os, const gString& name, bool escape);
+// "@xe<bookmark><><text><><><>\n": an index entry of a unit head, text escaped.
+void atx_index_entry(std::ostream& os, const gString& bookmark, const gString& text);

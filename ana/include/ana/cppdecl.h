@@ -1,0 +1,102 @@
+// Elements of a C/C++ declaration as the grammar reads it: specifiers, type specifiers,
+// declarators and the commas between declarators, collected in a gCppDecl.
+#pragma once
+
+#include <list>
+
+#include "baslen/gstring.h"
+#include "baslen/gstrlist.h"
+#include "core/cref.h"
+
+class gCppDeclElem : public cShared {
+public:
+    explicit gCppDeclElem(bool is_candidate) : candidate(is_candidate) {}
+    gCppDeclElem(const gCppDeclElem&) = delete;
+    gCppDeclElem& operator=(const gCppDeclElem&) = delete;
+    virtual ~gCppDeclElem() = default;
+
+    virtual gString text() const { return gString(); }
+    virtual int spec() const { return 0; }
+    virtual bool is_separator() const { return false; }
+
+    // Set in declarators when made; the split keeps it only on the declared names.
+    bool candidate;
+};
+
+class gCppTypeSpec : public gCppDeclElem {
+public:
+    explicit gCppTypeSpec(const gString& spec_text) : gCppDeclElem(false), text_(spec_text) {}
+    gString text() const override { return text_; }
+
+private:
+    gString text_;
+};
+
+// One storage-class or function specifier as its bit value.
+class gCppSFDSpec : public gCppDeclElem {
+public:
+    explicit gCppSFDSpec(int spec_value) : gCppDeclElem(false), value_(spec_value) {}
+    // The specifier word with one trailing blank; empty for auto and unknown values.
+    gString text() const override;
+    int spec() const override { return value_; }
+
+private:
+    int value_;
+};
+
+class gCppDcltor : public gCppDeclElem {
+public:
+    gCppDcltor(const gStrList& parts, const gString& dcl_text)
+        : gCppDeclElem(true), name_parts_(parts), text_(dcl_text) {}
+    gString text() const override { return text_; }
+    virtual bool is_declarator() const { return true; }
+
+    void set_function(bool f) { function_ = f; }
+    bool is_function() const { return function_; }
+    gString& text_ref() { return text_; }
+    const gStrList& name_parts() const { return name_parts_; }
+
+private:
+    gStrList name_parts_;
+    gString text_;
+    bool function_ = false;
+};
+
+class gCppDcltorSep : public gCppDeclElem {
+public:
+    gCppDcltorSep() : gCppDeclElem(false) {}
+    gString text() const override { return gString(", "); }
+    bool is_separator() const override { return true; }
+};
+
+// A declaration under construction.
+class gCppDecl {
+public:
+    gCppDecl() = default;
+    explicit gCppDecl(const cRef<gCppDeclElem>& first) { add(first); }
+
+    void add(const cRef<gCppDeclElem>& e) {
+        elements_.push_back(e);
+        flags_ |= e->spec();
+    }
+
+    std::list<cRef<gCppDeclElem>>& elements() { return elements_; }
+    const std::list<cRef<gCppDeclElem>>& elements() const { return elements_; }
+    gString& spec_text() { return spec_text_; }
+    const gString& spec_text() const { return spec_text_; }
+    std::list<cRef<gCppDcltor>>& declarators() { return declarators_; }
+    const std::list<cRef<gCppDcltor>>& declarators() const { return declarators_; }
+    int flags() const { return flags_; }
+
+private:
+    std::list<cRef<gCppDeclElem>> elements_;
+    gString spec_text_;
+    std::list<cRef<gCppDcltor>> declarators_;
+    int flags_ = 0;
+};
+
+// The text of every element in order, each followed by one blank.
+gString cpp_decl_text(const gCppDecl& decl);
+// Keeps only the last candidate of every comma-separated group as a declarator; every other
+// non-separator element goes into the specifier text.
+void cpp_split_declarators(gCppDecl& decl);

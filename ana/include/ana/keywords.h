@@ -1,0 +1,72 @@
+// Keyword entries: the text-unit keywords that the project defines, the @-commands of the
+// comment and script languages, and the document variables.
+#pragma once
+
+#include <map>
+
+#include "ana/dbtables.h"
+#include "baslen/gstring.h"
+#include "core/cref.h"
+
+// A source pattern as the keyword table keeps it; shared by all unit keywords of it.
+class gSrcPattern : public cShared {
+public:
+    gSrcPattern() = default;
+    gSrcPattern(const gSrcPattern&) = delete;
+    gSrcPattern& operator=(const gSrcPattern&) = delete;
+    virtual ~gSrcPattern() = default;
+
+    int idspec = 0;
+    int slspec = 0;
+    gString slsep;
+    std::map<gString, gString> attrs;
+};
+
+class gKwd : public cShared {
+public:
+    enum kinds { kw_unit = 0, kw_text = 1, kw_subentry = 2, kw_command = 3 };
+
+    // An @-command entry.
+    explicit gKwd(int command_token) : kind(kw_command), token(command_token) {}
+    gKwd(const gString& word, int word_kind, const gString& seps, const gString& sub,
+         const cRef<gSrcPattern>& pat)
+        : name(word), kind(word_kind), separators(seps), subentry(sub), pattern(pat) {}
+    gKwd(const gKwd&) = delete;
+    gKwd& operator=(const gKwd&) = delete;
+    virtual ~gKwd() = default;
+
+    gString name;
+    int kind;
+    gString separators;
+    int token = 0;
+    gString subentry;
+    cRef<gSrcPattern> pattern;
+};
+
+// Text-unit keywords, rebuilt from the project settings ("ana": "srcpat_unit",
+// "srcpat_subentry") by reset; the first definition of a word wins.
+class gUEKeywordTable : public gGlobalHash<cRef<gKwd>> {
+public:
+    void reset() override;
+};
+
+// The @-commands with their grammar tokens (257 to 333); filled by init, kept by reset.
+class gCommandTable : public gGlobalHash<cRef<gKwd>> {
+public:
+    void init() override;
+    void reset() override {}
+};
+class gDocCommandTable : public gCommandTable {};
+class gQlkCommandTable : public gCommandTable {};
+
+// The document variables ("$name" ...), each with the value 0; filled by init, kept by reset.
+class gDocVarTable : public gGlobalHash<int> {
+public:
+    void init() override;
+    void reset() override {}
+};
+
+extern gUEKeywordTable gUEKeywords;
+extern gQlkCommandTable gQlkCommands;
+extern gDocCommandTable gDocCommands;
+extern gDocVarTable gDocVars;

@@ -1,0 +1,80 @@
+// Generated bookmarks, user bookmark names, ATX escaping, the unit configuration and
+// source citations.
+#pragma once
+
+#include "baslen/gstring.h"
+#include "baslen/qapp.h"
+#include "core/cref.h"
+
+// Process-wide, never reset: bookmark numbers keep counting across runs.
+extern gCounter g_bookmark_counter;
+
+// "QL_A", the name (first 23 characters) upper-cased with every character other than an
+// ASCII letter, digit or '_' made '_', then '_' and the next counter value.
+gString make_bookmark(const gString& name);
+
+// 1 to 35 characters: an ASCII letter, then letters, digits or '_'.
+bool is_valid_name(const gString& name);
+
+// A name and the bookmark generated for it.
+class gBkmk : public cShared {
+public:
+    explicit gBkmk(const gString& for_name) : name(for_name), bookmark(make_bookmark(for_name)) {}
+    gBkmk(const gBkmk& other) : cShared(), name(other.name), bookmark(other.bookmark) {}
+    gBkmk& operator=(const gBkmk& other) {
+        name = other.name;
+        bookmark = other.bookmark;
+        return *this;
+    }
+    virtual ~gBkmk() = default;
+
+    gString name;
+    gString bookmark;
+};
+
+// A counted piece of ATX text; also a token value of the scanners.
+class gPString : public gString {
+public:
+    gPString(const std::string& text = std::string()) : gString(text) {}
+    // Backslash before ',', '>', '}', '@' and '\'.
+    gPString& escape_atx();
+};
+
+// Escapes free text for ATX as gPString::escape_atx does.
+gString atx_escape(const gString& text);
+
+// Digits of a unit configuration code; a negative code gives false in all three.
+inline bool unitconfig_fill_out(int code) { return code >= 100; }
+inline bool unitconfig_automatic(int code) { return code % 100 >= 10; }
+inline bool unitconfig_verbatim(int code) { return code % 10 == 1; }
+
+// Reads "unitconfig" / unittype / subentry of the project settings and tests one digit
+// (mode 100, 10 or 1). Every lookup failure is false.
+bool subentry_flag(const gString& unittype, const gString& subentry, int mode);
+bool is_automatic_subentry(const gString& unittype, const gString& subentry);
+bool is_verbatim_subentry(const gString& unittype, const gString& subentry);
+// The configuration code itself; false when absent or not convertible.
+bool unitconfig_code(const gString& unittype, const gString& subentry, int& code);
+
+// A source citation: lines first..last (from 1) of a file.
+class gCitation : public cShared {
+public:
+    enum { read_complete = 0, read_cut_short = 1, read_pending = 2 };
+
+    gCitation(const gString& file_path = gString(), unsigned first_line = 0,
+              unsigned last_line = 0)
+        : path(file_path), first(first_line), last(last_line) {}
+    gCitation(const gCitation& other) = default;
+    virtual ~gCitation() = default;
+
+    // Reads the cited lines with their line ends when status is not 0; sets status 0, or 1
+    // when the file ended before the line after the last. An unreadable file is reported
+    // (message 20) and leaves the citation unchanged.
+    void read_text();
+
+    gString path;
+    unsigned first;
+    unsigned last;
+    gString text;
+    int status = read_pending;
+};

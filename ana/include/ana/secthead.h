@@ -1,0 +1,22 @@
+// A section of the documentation tree. A named section writes its own section file and an
+// include line into the file that contains it; an unnamed one writes into that file.
+#pragma once
+
+#include <ostream>
+
+#include "ana/docnode.h"
+#include "baslen/gstring.h"
+
+class gSectHeader : public gDocNode {
+public:
+    explicit gSectHeader(const gString& section_name = gString(),
+                         const gString& tpl_name = gString("STPL_Default"))
+        : name(section_name), template_name(tpl_name) {}
+
+    void write_atx(std::ostream& out) override;
+    // Section style and the four head and foot lines of the section template.
+    virtual void write_head(std::ostream& out);
+
+    gString name;
+    gString template_name;
+};

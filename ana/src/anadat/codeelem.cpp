@@ -1,0 +1,16 @@
+#include "ana/codeelem.h"
+
+gCodeElem::gCodeElem(const gStrList& name_parts, const gSrcFile& file, int line, int kind,
+                     const gString& decl_text, bool in_interface, const gString& visibility,
+                     int spec_flags, bool decl_only)
+    : name_parts_(name_parts),
+      loc_(file, line),
+      kind_(kind),
+      decl_text_(decl_text),
+      in_interface_(in_interface),
+      visibility_(visibility),
+      spec_flags_(spec_flags),
+      decl_only_(decl_only) {}
+
+gCmt::gCmt(const gSrcFile& file, int first, int last)
+    : loc_(file, first < 0 ? 0 : first), last_(last < loc_.line() ? loc_.line() : last) {}

@@ -1,0 +1,152 @@
+#include "ana/docmanager.h"
+
+#include "ana/anaglobals.h"
+#include "ana/secthead.h"
+#include "baslen/gexception.h"
+
+void gDocTable::add_unit(const cRef<gDocUnit>& unit) {
+    gString key = unit->qualified_name();
+    const gString& sep = unit->separator;
+    while (!key.empty()) {
+        entry_type* e = entry(key);
+        if (!e) {
+            insert(key, std::list<cRef<gDocUnit>>());
+            e = entry(key);
+        }
+        e->value.push_back(unit);
+        std::size_t at = sep.empty() ? std::string::npos : key.find(sep);
+        if (at == std::string::npos)
+            break;
+        key = gString(key.substr(at + sep.size()));
+    }
+}
+
+gDocManager::gDocManager() = default;
+
+cRef<gDocNode>& gDocManager::level_slot(unsigned level) {
+    if (level >= levels.size())
+        throw gExcRange(level, 0, 7);
+    return levels[level];
+}
+
+gDocNode& gDocManager::receiver() {
+    if (!current)
+        throw gExcFatalErr("No section open for documentation output");
+    return *current;
+}
+
+unsigned& gDocManager::current_level() {
+    if (level_stack.empty())
+        level_stack.push_back(0);
+    return level_stack.back();
+}
+
+void gDocManager::add_section(const cRef<gSectHeader>& section) {
+    cRef<gDocNode> node(section);
+    root.add_child(node);
+    current_level() = 0;
+    numbers.raise(0);
+    levels[0] = node;
+    current = node;
+    set_hdlevel(1);
+}
+
+void gDocManager::set_hdlevel(unsigned level) {
+    if (level >= levels.size())
+        throw gExcRange(level, 0, 7);
+    if (level == 0)
+        throw gExcRange(level, 1, 7);
+    unsigned b = current_level();
+    for (unsigned i = b; i + 2 <= level; ++i) {
+        cRef<gDocNode>& parent = level_slot(i);
+        if (!parent)
+            throw gExcFatalErr("No section open for documentation output");
+        cRef<gDocNode> node(new gDocNode(parent.get()));
+        parent->add_child(node);
+        level_slot(i + 1) = node;
+        numbers.raise(i + 1);
+    }
+    cRef<gDocNode>& parent = level_slot(level - 1);
+    if (!parent)
+        throw gExcFatalErr("No section open for documentation output");
+    cRef<gDocNode> node(new gDocNode(parent.get()));
+    parent->add_child(node);
+    level_slot(level) = node;
+    current = node;
+    current_level() = level;
+    numbers.raise(level);
+}
+
+void gDocManager::add_unit(const cRef<gDocUnit>& unit) {
+    gDocNode& to = receiver();
+    unit->numbers = numbers;
+    to.add_child(cRef<gDocNode>(unit));
+    table.add_unit(unit);
+    ++unit_count;
+}
+
+void gDocManager::push_class(const cRef<gDocUnit>& unit) {
+    add_unit(unit);
+    unsigned level = current_level() + 1;
+    level_stack.push_back(level);
+    numbers.raise(level);
+    level_slot(level) = cRef<gDocNode>(unit);
+    current = level_slot(level);
+    ++unit_count;
+}
+
+void gDocManager::pop_class() {
+    if (!level_stack.empty())
+        level_stack.pop_back();
+    if (level_stack.empty())
+        level_stack.push_back(1);
+    unsigned level = level_stack.back();
+    if (level >= levels.size())
+        throw gExcRange(level, 0, 7);
+    numbers.clear_below(level);
+    current = levels[level];
+}
+
+bool gDocManager::find_bookmark(const gHdlNumbers& position, const gString& name,
+                                gString& bookmark) const {
+    gString upper(name);
+    upper.toupper();
+    if (g_bookmark_ids.contains(upper)) {
+        bookmark = name;
+        return true;
+    }
+    std::list<cRef<gDocUnit>> units;
+    if (!table.find(name, units))
+        return false;
+    const gDocUnit* best = nullptr;
+    gHdlNumbers best_distance;
+    for (const cRef<gDocUnit>& u : units) {
+        if (!(u->flags & gDocUnit::f_reftarget))
+            continue;
+        gHdlNumbers d = position.distance(u->numbers);
+        if (!best || d < best_distance) {
+            best = u.get();
+            best_distance = d;
+        }
+    }
+    if (!best)
+        return false;
+    bookmark = best->bookmark();
+    return true;
+}
+
+void gDocManager::init() {
+    unit_count = 0;
+    level_stack.push_back(0);
+}
+
+void gDocManager::reset() {
+    root.children.clear();
+    table.clear();
+    numbers.clear();
+    unit_count = 0;
+    // Units added before the next run's first section must not land in this run's tree.
+    levels.fill(cRef<gDocNode>());
+    current = cRef<gDocNode>();
+    level_stack.assign(1, 0);
+}

@@ -1,0 +1,27 @@
+// The global objects of the database, defined in one place so that they are constructed
+// (and registered) in a fixed order.
+#include "ana/anaglobals.h"
+
+#include "ana/cppkw.h"
+#include "ana/docmanager.h"
+#include "ana/keywords.h"
+#include "ana/qlattr.h"
+
+gDocManager g_doc_manager;
+gGlobalHash<int> g_bookmark_ids;
+gGlobalHash<cRef<gCitation>> g_citations;
+gQLAttributeTree gQLAttributes;
+gCppKeywordTable gCppKeywords;
+gUEKeywordTable gUEKeywords;
+gQlkCommandTable gQlkCommands;
+gDocCommandTable gDocCommands;
+gDocVarTable gDocVars;
+gGlobalList<gSrcFile> gSrcFiles;
+gGlobalList<gSrcFile> gInputFiles;
+gGlobalList<gPathstring> gTmpFiles;
+gUnitNamesTable gUnitNames;
+gFileObjTable<cRef<gDocUnit>> g_text_units;
+gFileObjTable<cRef<gDocUnit>> g_unnamed_text_units;
+gGlobalHash<std::list<cRef<gDocUnit>>> g_units_by_name;
+gFileObjTable<cRef<gCmt>> g_comments;
+gFileObjTable<cRef<gCodeElem>> g_code_elems;

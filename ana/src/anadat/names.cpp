@@ -1,0 +1,111 @@
+#include "ana/names.h"
+
+#include <cstdio>
+
+#include "ana/setting.h"
+#include "baslen/messages.h"
+#include "baslen/msg.h"
+#include "baslen/srcfile.h"
+#include "core/cobj.h"
+#include "core/cvop.h"
+
+gCounter g_bookmark_counter;
+
+namespace {
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+gString make_bookmark(const gString& name) {
+    gString text(name.substr(0, 23));
+    text.toupper();
+    for (char& c : text)
+        if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '_')
+            c = '_';
+    gString result("QL_A");
+    result += text;
+    result += '_';
+    result += g_bookmark_counter.get_next_str();
+    return result;
+}
+
+bool is_valid_name(const gString& name) {
+    if (name.empty() || name.size() > 35 || !is_ascii_letter(name[0]))
+        return false;
+    for (char c : name)
+        if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '_')
+            return false;
+    return true;
+}
+
+gPString& gPString::escape_atx() {
+    escape(",>}@\\", '\\');
+    return *this;
+}
+
+gString atx_escape(const gString& text) {
+    gPString s(text);
+    s.escape_atx();
+    return s;
+}
+
+bool unitconfig_code(const gString& unittype, const gString& subentry, int& code) {
+    if (unittype.empty() || subentry.empty())
+        return false;
+    cRef<cObj> type_map = setting_member(Qapp::options / "unitconfig", unittype);
+    return setting_value(setting_member(type_map, subentry), code);
+}
+
+bool subentry_flag(const gString& unittype, const gString& subentry, int mode) {
+    int code = 0;
+    if (!unitconfig_code(unittype, subentry, code))
+        return false;
+    switch (mode) {
+    case 100: return unitconfig_fill_out(code);
+    case 10: return unitconfig_automatic(code);
+    case 1: return unitconfig_verbatim(code);
+    default: return false;
+    }
+}
+
+bool is_automatic_subentry(const gString& unittype, const gString& subentry) {
+    return subentry_flag(unittype, subentry, 10);
+}
+
+bool is_verbatim_subentry(const gString& unittype, const gString& subentry) {
+    return subentry_flag(unittype, subentry, 1);
+}
+
+void gCitation::read_text() {
+    if (status == read_complete)
+        return;
+    gSrcFile file{gPathstring(path)};
+    FILE* f = file.open_read_text();
+    if (!f) {
+        Msg::log(Msg::error, Baslen::msg_cannot_read, path);
+        return;
+    }
+    text.clear();
+    unsigned line = 1;
+    bool stopped = false;
+    int c;
+    while ((c = std::getc(f)) != EOF) {
+        if (line < first) {
+            if (line > last) {
+                stopped = true;
+                break;
+            }
+        } else if (line > last) {
+            stopped = true;
+            break;
+        } else {
+            text += static_cast<char>(c);
+        }
+        if (c == '\n')
+            ++line;
+    }
+    std::fclose(f);
+    status = stopped ? read_complete : read_cut_short;
+}

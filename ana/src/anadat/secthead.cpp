@@ -1,0 +1,99 @@
+#include "ana/secthead.h"
+
+#include <fstream>
+#include <string>
+
+#include "ana/atxwrite.h"
+#include "ana/qlattr.h"
+#include "ana/setting.h"
+#include "baslen/gexception.h"
+#include "baslen/messages.h"
+#include "baslen/msg.h"
+#include "baslen/pathstring.h"
+#include "baslen/qapp.h"
+
+namespace {
+
+// A section name must name a file inside the output folder.
+bool stays_inside(const gString& name) {
+    if (name.empty() || gPathstring::is_sep(name[0]))
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && !gPathstring::is_sep(name[end]))
+            ++end;
+        if (name.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+gString joined(const cRef<cObj>& value) {
+    gStrList lines;
+    if (!setting_value(value, lines))
+        return gString();
+    gString text;
+    for (const cRef<gString>& l : lines)
+        text += *l;
+    return text;
+}
+
+}  // namespace
+
+void gSectHeader::write_atx(std::ostream& out) {
+    if (Qapp::user_break)
+        throw gExcUserBreak();
+    if (name.empty()) {
+        write_head(out);
+        for (const cRef<gDocNode>& child : children)
+            child->write_atx(out);
+        return;
+    }
+    if (!stays_inside(name)) {
+        Msg::log(Msg::error, Baslen::msg_cannot_write, name);
+        return;
+    }
+    std::string dir;
+    setting_value(Qapp::options / "out_dir", dir);
+    Qapp::make_absolute_qlp(dir);
+    gPathstring path(dir);
+    path.append(name);
+    path.set_extension("atx");
+    Msg::log() << "  " << static_cast<const std::string&>(path) << std::endl;
+
+    std::ofstream file(path.native(), std::ios::out | std::ios::trunc);
+    if (!file) {
+        Msg::log(Msg::error, Baslen::msg_cannot_write, path);
+        return;
+    }
+    atx_verinfo(file);
+    atx_outfile(file, name, true);
+    write_head(file);
+    for (const cRef<gDocNode>& child : children)
+        child->write_atx(file);
+    file << "@e_atx\n";
+    file.close();
+    if (!file) {
+        Msg::log(Msg::error, Baslen::msg_cannot_write, path);
+        return;
+    }
+    out << "\n@incl_atx<" << static_cast<const std::string&>(atx_escape(path.file_name()))
+        << ">\n";
+}
+
+void gSectHeader::write_head(std::ostream& out) {
+    if (Qapp::user_break)
+        throw gExcUserBreak();
+    cRef<cObj> tpl = setting_member(setting_member(cRef<cObj>(gQLAttributes), "secttpl"),
+                                    template_name);
+    std::string style;
+    setting_value(setting_member(tpl, "style"), style);
+    out << "\n@b_section<" << style << ">\n@b_secthead\n";
+    atx_block(out, "headprint", {"left"}, joined(setting_member(tpl, "headleft")));
+    atx_block(out, "headprint", {"right"}, joined(setting_member(tpl, "headright")));
+    atx_block(out, "footprint", {"left"}, joined(setting_member(tpl, "footleft")));
+    atx_block(out, "footprint", {"right"}, joined(setting_member(tpl, "footright")));
+    out << "@e_secthead\n";
+}

@@ -1,0 +1,187 @@
+#include "ana/docmanager.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "ana/anaglobals.h"
+#include "ana/secthead.h"
+#include "baslen/gexception.h"
+#include "baslen/qapp.h"
+
+namespace {
+
+cRef<gDocUnit> unit(const char* qname, const char* sep = "::") {
+    gStrList parts;
+    std::string s(qname), d(sep);
+    std::size_t at;
+    while (!d.empty() && (at = s.find(d)) != std::string::npos) {
+        parts.push_back(cRef<gString>(new gString(s.substr(0, at))));
+        s.erase(0, at + d.size());
+    }
+    parts.push_back(cRef<gString>(new gString(s)));
+    cRef<gDocUnit> u(new gDocUnit(parts, sep));
+    u->set_bookmark(gBkmk(qname));
+    return u;
+}
+
+std::string nums(const gHdlNumbers& n) {
+    std::string s;
+    for (unsigned i = 0; i < gHdlNumbers::count; ++i)
+        s += std::to_string(n[i]);
+    return s;
+}
+
+class DocManager : public ::testing::Test {
+protected:
+    DocManager() { mgr.init(); }
+    ~DocManager() override { mgr.reset(); }
+    gDocManager mgr;
+};
+
+TEST_F(DocManager, HdlevelFillsSkippedLevels) {
+    mgr.add_section(new gSectHeader("s"));
+    EXPECT_EQ(nums(mgr.numbers), "11000000");
+    mgr.set_hdlevel(3);
+    EXPECT_EQ(nums(mgr.numbers), "11110000");
+    cRef<gDocUnit> u = unit("f");
+    mgr.add_unit(u);
+    EXPECT_EQ(nums(u->numbers), "11110000");
+    // section -> level1 -> level2 -> level3 -> unit
+    gDocNode* l3 = u->parent;
+    ASSERT_NE(l3, nullptr);
+    EXPECT_EQ(l3->parent->parent->parent, mgr.root.children.front().get());
+}
+
+TEST_F(DocManager, SameLevelOpensSiblingAndSectionsRestart) {
+    mgr.add_section(new gSectHeader("s"));
+    mgr.set_hdlevel(2);
+    cRef<gDocUnit> a = unit("a");
+    mgr.add_unit(a);
+    mgr.set_hdlevel(2);
+    cRef<gDocUnit> b = unit("b");
+    mgr.add_unit(b);
+    EXPECT_NE(a->parent, b->parent);
+    EXPECT_EQ(a->parent->parent, b->parent->parent);
+    EXPECT_EQ(nums(a->numbers), "11100000");
+    EXPECT_EQ(nums(b->numbers), "11200000");
+    mgr.add_section(new gSectHeader("t"));
+    EXPECT_EQ(nums(mgr.numbers), "21000000");
+    EXPECT_EQ(mgr.unit_count, 2u);
+}
+
+TEST_F(DocManager, ClassNesting) {
+    mgr.add_section(new gSectHeader("s"));
+    cRef<gDocUnit> cls = unit("C");
+    mgr.push_class(cls);
+    cRef<gDocUnit> m1 = unit("C::f"), m2 = unit("C::g"), after = unit("h");
+    mgr.add_unit(m1);
+    mgr.add_unit(m2);
+    mgr.pop_class();
+    mgr.add_unit(after);
+    EXPECT_EQ(m1->parent, cls.get());
+    EXPECT_EQ(m2->parent, cls.get());
+    EXPECT_EQ(after->parent, cls->parent);
+    EXPECT_EQ(nums(cls->numbers), "11000000");
+    EXPECT_EQ(nums(m1->numbers), "11100000");
+    EXPECT_EQ(nums(after->numbers), "11000000");
+    EXPECT_EQ(mgr.unit_count, 5u);
+}
+
+TEST_F(DocManager, PopWithoutPushAndLevelLimits) {
+    mgr.add_section(new gSectHeader("s"));
+    mgr.pop_class();
+    mgr.pop_class();
+    ASSERT_EQ(mgr.level_stack.size(), 1u);
+    EXPECT_EQ(mgr.level_stack.back(), 1u);
+    EXPECT_THROW(mgr.set_hdlevel(8), gExcRange);
+    EXPECT_THROW(mgr.set_hdlevel(0), gExcRange);
+    mgr.set_hdlevel(6);
+    mgr.push_class(unit("A"));  // nesting level 7
+    EXPECT_THROW(mgr.push_class(unit("B")), gExcRange);
+    EXPECT_THROW(mgr.numbers[8], gExcRange);
+}
+
+TEST_F(DocManager, UnitBeforeFirstSectionIsRefused) {
+    EXPECT_THROW(mgr.add_unit(unit("f")), gExcFatalErr);
+    mgr.add_section(new gSectHeader("s"));
+    mgr.add_unit(unit("f"));
+    mgr.reset();
+    EXPECT_THROW(mgr.add_unit(unit("g")), gExcFatalErr);
+    EXPECT_EQ(mgr.unit_count, 0u);
+}
+
+TEST(DocTable, RegistersEverySuffix) {
+    gDocTable table;
+    table.add_unit(unit("Unit1.TForm1.Button1Click", "."));
+    table.add_unit(unit("A::B::f"));
+    table.add_unit(unit("f"));
+    table.add_unit(unit("x::y", ""));
+    std::string keys;
+    for (auto it = table.begin(); it != table.end(); ++it)
+        keys += it->key + "=" + std::to_string(it->value.size()) + " ";
+    EXPECT_EQ(keys, "Unit1.TForm1.Button1Click=1 TForm1.Button1Click=1 Button1Click=1 "
+                    "A::B::f=1 B::f=1 f=2 x::y=1 ");
+}
+
+TEST_F(DocManager, FindBookmark) {
+    g_bookmark_ids.insert("MYMARK", 0);
+    mgr.add_section(new gSectHeader("s"));
+    mgr.set_hdlevel(1);
+    cRef<gDocUnit> near_unit = unit("N::f");
+    cRef<gDocUnit> far_unit = unit("M::f");
+    cRef<gDocUnit> hidden = unit("f");
+    hidden->flags &= ~gDocUnit::f_reftarget;
+    mgr.add_unit(hidden);          // 1,1,...
+    mgr.set_hdlevel(1);
+    mgr.add_unit(far_unit);        // 1,2,...
+    mgr.set_hdlevel(1);
+    mgr.set_hdlevel(2);
+    mgr.add_unit(near_unit);       // 1,3,1,...
+    gString bk;
+    EXPECT_TRUE(mgr.find_bookmark(mgr.numbers, "myMark", bk));
+    EXPECT_EQ(bk, "myMark");
+    // Distances 0,1,... (far) and 0,0,... (near): near wins; hidden is no candidate.
+    EXPECT_TRUE(mgr.find_bookmark(mgr.numbers, "f", bk));
+    EXPECT_EQ(bk, near_unit->bookmark());
+    gHdlNumbers at_far = far_unit->numbers;
+    EXPECT_TRUE(mgr.find_bookmark(at_far, "f", bk));
+    EXPECT_EQ(bk, far_unit->bookmark());
+    EXPECT_FALSE(mgr.find_bookmark(mgr.numbers, "nothing", bk));
+    g_bookmark_ids.reset();
+    mgr.reset();
+    std::list<cRef<gDocUnit>> found;
+    EXPECT_FALSE(mgr.table.find("f", found));
+}
+
+TEST_F(DocManager, FindBookmarkEqualDistanceKeepsFirst) {
+    mgr.add_section(new gSectHeader("s"));
+    mgr.set_hdlevel(2);
+    cRef<gDocUnit> first = unit("A::f"), second = unit("B::f");
+    mgr.add_unit(first);
+    mgr.add_unit(second);
+    gString bk;
+    EXPECT_TRUE(mgr.find_bookmark(mgr.numbers, "f", bk));
+    EXPECT_EQ(bk, first->bookmark());
+}
+
+TEST(DocNode, WriteStopsOnBreak) {
+    gDocNode root;
+    root.add_child(new gDocNode(&root));
+    std::ostringstream os;
+    Qapp::user_break = true;
+    EXPECT_THROW(root.write_atx(os), gExcUserBreak);
+    Qapp::user_break = false;
+    root.write_atx(os);
+    EXPECT_EQ(os.str(), "");
+}
+
+TEST(DocUnit, AbsentAttributeIsUndefined) {
+    gDocUnit u;
+    EXPECT_EQ(u.getattr("UNITTYPE"), "undefined");
+    u.setattr("UNITTYPE", "class");
+    EXPECT_EQ(u.getattr("UNITTYPE"), "class");
+}
+
+}  // namespace
