@@ -8,6 +8,7 @@
 #include "rubrel/rtfescape.h"
 #include "rubrel/rtfloc.h"
 #include "rubrel/rubrelmsg.h"
+#include "rubrel/symtables.h"
 #include "tramlet/atxfiles.h"
 
 gString gInfoTable::normalize(const gString& name) {
@@ -17,12 +18,20 @@ gString gInfoTable::normalize(const gString& name) {
     return n;
 }
 
-gString gInfoTable::header_text() const {
+gString gInfoTable::raw_text() const {
     gString text(opening());
     for (const auto& [number, entry] : numbers())
         text += entry.rtf;
     text += "}";
-    return rtf_unescape(text);
+    return text;
+}
+
+cRef<gRtfSDParm> gInfoTable::entries() const {
+    return new gRtfSDParm(new gTextEntry(raw_text(), true));
+}
+
+gString gInfoTable::header_text() const {
+    return entries()->write();
 }
 
 void gInfoTable::write(std::ostream& os) const {
@@ -81,7 +90,7 @@ int gColorTable::number(const gString& name) const {
     return found->number;
 }
 
-gString gFileTable::header_text() const {
+cRef<gRtfSDParm> gFileTable::entries() const {
     gString text(opening());
     for (const auto& [n, entry] : numbers()) {
         gPathstring path(entry.rtf);
@@ -93,7 +102,7 @@ gString gFileTable::header_text() const {
         text += "}";
     }
     text += "}";
-    return text;
+    return new gRtfSDParm(new gTextEntry(text, false));
 }
 
 int gFileTable::number(const gString& name) const {
@@ -111,6 +120,87 @@ void gFileTable::fill(const gAtxFiles& files) {
         e.number = f.number;
         insert(e.number, e.name, e);
     }
+}
+
+namespace {
+
+int word(const char* keyword) {
+    return RTF::symbols().lookup_control_word(keyword);
+}
+
+cRef<gRtfSDParm> style_reference(const rtf_headertable_entry& e) {
+    cRef<gRtfSDParm> list(new gRtfSDParm);
+    *list = e.definition_entries;
+    if (e.type == RTF::kind_style_paragraph)
+        list->push_front(new gRtfEntry(word("\\s"), e.number));
+    else if (e.type == RTF::kind_style_character)
+        list->push_front(new gRtfEntry(word("\\cs"), e.number));
+    else if (e.type == RTF::kind_style_section)
+        list->push_back(new gRtfEntry(word("\\ds"), e.number));
+    return list;
+}
+
+cRef<gRtfSDParm> single(int keyword, int value) {
+    return new gRtfSDParm(new gRtfEntry(keyword, value));
+}
+
+}  // namespace
+
+cRef<gRtfSDParm> gStyleTable::reference(const gString& name) const {
+    if (const rtf_headertable_entry* e = find_name(normalize(name)))
+        return style_reference(*e);
+    report_missing(name);
+    return new gRtfSDParm;
+}
+
+cRef<gRtfSDParm> gStyleTable::reference(int n) const {
+    if (const rtf_headertable_entry* e = find(n))
+        return style_reference(*e);
+    report_missing(gString(std::to_string(n).c_str()));
+    return new gRtfSDParm;
+}
+
+cRef<gRtfSDParm> gFontTable::reference(const gString& name) const {
+    if (const rtf_headertable_entry* e = find_name(normalize(name)))
+        return single(word("\\f"), e->number);
+    report_missing(name);
+    return new gRtfSDParm;
+}
+
+cRef<gRtfSDParm> gFontTable::reference(int n) const {
+    if (find(n))
+        return single(word("\\f"), n);
+    report_missing(gString(std::to_string(n).c_str()));
+    return new gRtfSDParm;
+}
+
+cRef<gRtfSDParm> gColorTable::reference(const gString& name) const {
+    gString compact;
+    for (char c : name)
+        if (c != ' ')
+            compact += c;
+    return single(word("\\cf"), number(compact));
+}
+
+cRef<gRtfSDParm> gColorTable::reference(int n) const {
+    return single(word("\\cf"), n);
+}
+
+cRef<gRtfSDParm> gFileTable::reference(const gString& name) const {
+    const rtf_headertable_entry* e = find_name(name);
+    return e ? reference(e->number) : cRef<gRtfSDParm>(new gRtfSDParm);
+}
+
+cRef<gRtfSDParm> gFileTable::reference(int n) const {
+    cRef<gRtfSDParm> list(new gRtfSDParm);
+    if (!find(n))
+        return list;
+    list->push_back(new gRtfEntry(RTF::cw_par));
+    list->push_back(new gRtfEntry(RTF::cw_group_open));
+    list->push_back(new gRtfEntry(word("\\subdocument"), n));
+    list->push_back(new gRtfEntry(RTF::cw_group_close));
+    list->push_back(new gRtfEntry(RTF::cw_par));
+    return list;
 }
 
 // Filled from the template by the extraction of the header tables.

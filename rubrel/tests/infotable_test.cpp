@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "rubrel/rtfescape.h"
+#include "rubrel/rtfsd.h"
+#include "rubrel/symtables.h"
 #include "rubrel/rtftemplate.h"
 #include "rubreltest.h"
 #include "testsupport.h"
@@ -105,6 +107,51 @@ TEST(InfoTable, FileTable) {
     EXPECT_EQ(t.number("/O/S2.ATX"), 0);
     EXPECT_EQ(log.lines(),
               "ERROR 2033: Cannot find entry in doc info table: /O/S2.ATX in FileTable");
+}
+
+TEST(InfoTable, References) {
+    rubreltest::LogCapture log;
+    gStyleTable styles;
+    auto style = [](const char* name, int number, int type, const char* def) {
+        rtf_headertable_entry e = entry(name, number, "");
+        e.type = type;
+        e.definition = def;
+        gRtfSD sd(def, "stdin", 0);
+        e.definition_entries = sd;
+        return e;
+    };
+    styles.insert(3, "heading 1", style("heading 1", 3, 15, "\\b\\fs28"));
+    styles.insert(10, "strong", style("strong", 10, 16, "\\b"));
+    styles.insert(2, "landscape", style("landscape", 2, 17, "\\lndscpsxn"));
+    EXPECT_EQ(styles.reference("Heading  1")->write(), "\\s3\\b\\fs28 ");
+    EXPECT_EQ(styles.reference(10)->write(), "\\cs10\\b ");
+    EXPECT_EQ(styles.reference("landscape")->write(), "\\lndscpsxn\\ds2 ");
+    // A reference is a copy: changing it leaves the table's entries alone.
+    styles.reference(3)->clear();
+    EXPECT_EQ(styles.reference(3)->write(), "\\s3\\b\\fs28 ");
+    EXPECT_EQ(log.lines(), "");
+    EXPECT_TRUE(styles.reference("none")->empty());
+
+    gFontTable fonts;
+    fonts.insert(1, "arial", entry("arial", 1, "{\\f1 Arial;}"));
+    EXPECT_EQ(fonts.reference(" Arial")->write(), "\\f1 ");
+    EXPECT_EQ(fonts.reference(1)->write(), "\\f1 ");
+    EXPECT_TRUE(fonts.reference(4)->empty());
+
+    gColorTable colors;
+    colors.insert(2, "00ff00", entry("00ff00", 2, "\\red0\\green255\\blue0;", 0xff00));
+    EXPECT_EQ(colors.reference("00 ff 00")->write(), "\\cf2 ");
+    EXPECT_EQ(colors.reference(7)->write(), "\\cf7 ");
+
+    gFileTable files;
+    files.insert(4, "/o/a.atx", entry("/o/a.atx", 4, "a.rtf"));
+    EXPECT_EQ(files.reference("/o/a.atx")->write(), "\\par{\\subdocument4}\\par ");
+    EXPECT_TRUE(files.reference("/o/b.atx")->empty());
+    EXPECT_TRUE(files.reference(5)->empty());
+    EXPECT_EQ(log.lines(),
+              "ERROR 2033: Cannot find entry in doc info table: none in StyleTable|"
+              "ERROR 2033: Cannot find entry in doc info table: 4 in FontTable");
+    RTF::symbol_tables = nullptr;
 }
 
 TEST(RtfEscape, EscapeAndUnescape) {

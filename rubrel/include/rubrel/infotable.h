@@ -6,7 +6,9 @@
 #include <map>
 
 #include "baslen/gstring.h"
+#include "core/cref.h"
 #include "rubrel/rtfparse.h"
+#include "rubrel/rtfsdentry.h"
 
 class gAtxFiles;
 
@@ -58,6 +60,7 @@ struct rtf_headertable_entry {
     gString name;        // normalised style or font name, colour "rrggbb" or "auto", file name
     gString definition;  // the formatting a reference by name inserts
     gString rtf;         // the entry as written back into the header; a file's path
+    gRtfSDParm definition_entries;  // definition parsed as a style definition
     int value = 0;       // a colour as 0xRRGGBB
     int type = 0;        // styles: 15 paragraph, 16 character, 17 section
     int number = 0;
@@ -70,8 +73,10 @@ public:
 
     // Fills the table from the template's group tree.
     virtual void extract(const rtf_tree& tree) = 0;
-    // The table's RTF header group.
-    virtual gString header_text() const;
+    // The table's RTF header group as one text entry.
+    virtual cRef<gRtfSDParm> entries() const;
+    // The written text of entries().
+    gString header_text() const;
     virtual void write(std::ostream& os) const;
     // The number of the named entry; a missing entry is reported and gives 0.
     virtual int number(const gString& name) const;
@@ -82,6 +87,7 @@ public:
 protected:
     // The group's opening text, followed by every entry's rtf and "}".
     virtual const char* opening() const = 0;
+    gString raw_text() const;
     // Message 2033 for key.
     void report_missing(const gString& key) const;
 };
@@ -89,6 +95,10 @@ protected:
 class gStyleTable : public gInfoTable {
 public:
     void extract(const rtf_tree& tree) override;
+    // The style's formatting with "\s" or "\cs" and its number in front, or "\ds" and
+    // its number after it; an empty list for a missing style (reported).
+    cRef<gRtfSDParm> reference(const gString& name) const;
+    cRef<gRtfSDParm> reference(int number) const;
     const char* table_name() const override { return "StyleTable"; }
 
 protected:
@@ -98,6 +108,9 @@ protected:
 class gFontTable : public gInfoTable {
 public:
     void extract(const rtf_tree& tree) override;
+    // "\f" and the number; an empty list for a missing font (reported).
+    cRef<gRtfSDParm> reference(const gString& name) const;
+    cRef<gRtfSDParm> reference(int number) const;
     const char* table_name() const override { return "FontTable"; }
 
 protected:
@@ -110,6 +123,10 @@ public:
     // The named colour, else the nearest one (a warning), else reported and 0.
     int number(const gString& name) const override;
     const char* table_name() const override { return "ColorTable"; }
+    // "\cf" and the number of the colour (blanks of the name removed first).
+    cRef<gRtfSDParm> reference(const gString& name) const;
+    // "\cf" and the number, unchecked.
+    cRef<gRtfSDParm> reference(int number) const;
 
 protected:
     const char* opening() const override { return "{\\colortbl "; }
@@ -119,13 +136,16 @@ class gFileTable : public gInfoTable {
 public:
     // The file table is not read from the template.
     void extract(const rtf_tree&) override {}
-    // "{\*\filetbl" and a "{\file...}" group per file, paths escaped.
-    gString header_text() const override;
+    // "{\*\filetbl" and a "{\file...}" group per file, paths escaped; not unescaped.
+    cRef<gRtfSDParm> entries() const override;
     // Exact names.
     int number(const gString& name) const override;
     const char* table_name() const override { return "FileTable"; }
     // One entry per ATX file: its name, its output path and its record's number.
     void fill(const gAtxFiles& files);
+    // The file as a subdocument paragraph; an empty list for a missing file.
+    cRef<gRtfSDParm> reference(const gString& name) const;
+    cRef<gRtfSDParm> reference(int number) const;
 
 protected:
     const char* opening() const override { return "{\\*\\filetbl"; }

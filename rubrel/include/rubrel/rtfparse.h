@@ -15,6 +15,10 @@ inline constexpr int kind_plain = 0;       // document braces, runs of text
 inline constexpr int kind_unknown_word = 1;
 inline constexpr int kind_group = 21;
 inline constexpr int kind_destination = 22;
+// Style kinds: the kinds of "\s", "\cs" and "\ds".
+inline constexpr int kind_style_paragraph = 15;
+inline constexpr int kind_style_character = 16;
+inline constexpr int kind_style_section = 17;
 }  // namespace RTF
 
 // One node of the group tree: a document brace, a run of text, a control word, a group or
