@@ -186,6 +186,13 @@ TEST_F(RtfTemplate, ReadsAWellFormedTemplate) {
     EXPECT_EQ(log.lines(), "STATUS: Reading RTF document template... |  " + path);
 }
 
+TEST_F(RtfTemplate, ByteOrderMarkIsSkipped) {
+    gRtfTemplate t;
+    EXPECT_EQ(t.read(dir.write("bom.rtf", "\xef\xbb\xbf{\\rtf1 x}\n")), 0);
+    EXPECT_EQ(t.read(dir.write("short.rtf", "{}")), 0);
+    EXPECT_EQ(t.read(dir.write("empty.rtf", "")), 1);
+}
+
 TEST_F(RtfTemplate, SyntaxErrorIsAResult) {
     std::string path = dir.write("t.rtf", "{\\rtf1 x} ");
     gRtfTemplate t;
