@@ -157,6 +157,45 @@ TEST_F(RtfParse, SyntaxErrors) {
     }
 }
 
+TEST_F(RtfParse, WordTemplateFixture) {
+    std::string path = std::string(QL_TEST_DATA) + "/template.rtf";
+    rtf_tree t;
+    rr_parse p(150);
+    p.target(&t);
+    p.set_infile(gSrcFile(path));
+    p.reset();
+    p.scanner()->reset();
+    ASSERT_EQ(p.parse(), 0);
+    EXPECT_EQ(log.lines(), "");
+
+    // The groups directly inside the document, each shown by its first child.
+    std::string groups;
+    auto doc = t.begin();
+    ASSERT_EQ((*doc)->text, "{");
+    for (auto it = doc; it != t.end(); ++it) {
+        if (it.depth() == 1 && (*it)->kind == RTF::kind_group) {
+            auto first = it;
+            ++first;
+            groups += (groups.empty() ? "" : " ") + std::string((*first)->text);
+        }
+    }
+    EXPECT_EQ(groups, "\\fonttbl \\colortbl \\stylesheet \\* \\info \\field");
+
+    std::string dumped = dump(t);
+    for (const char* part :
+         {"G(\\f[4]=1 \\fswiss[3] \\fcharset[3]=0 \\fprq[3]=2 \"Arial;\")",
+          "G(* \\panose [3] \"02020603050405020304\")",
+          "\\red[11]=255 \\green[12]=0 \\blue[13]=0 \";\"",
+          "G(* \\cs[16]=10 \\additive [18] \"Default Paragraph Font;\")",
+          "G(\\leveltext[1] \"\\'02\\'00.;\")",
+          "G(\\title [1] \"Vorlage f\\'fcr Handb\\'fccher\")",
+          "\\paperw[26]=11906 \\paperh[27]=16838",
+          "\\facingp[29] \\sectd [1]",
+          "\\sect [1] \\margl[28]=567 \\pard[1] \\plain [1] \\par [38]) \"}\""}) {
+        EXPECT_NE(dumped.find(part), std::string::npos) << part;
+    }
+}
+
 TEST_F(RtfParse, DeepNestingOverflowsTheStack) {
     std::string text = "{" + std::string(60, '{') + std::string(60, '}') + "}";
     try {

@@ -184,6 +184,18 @@ TEST_F(StyleDef, CopiesAreDeep) {
     EXPECT_EQ(copy.write(), "\\fs$1 y");
 }
 
+TEST_F(StyleDef, DeepMetaNestingOverflowsTheStack) {
+    std::string deep;
+    for (int i = 0; i < 200; ++i)
+        deep += "$style(";
+    try {
+        gRtfSD sd(deep, "s.qlt", 1);
+        FAIL() << "no overflow";
+    } catch (const gExcFatalErr& e) {
+        EXPECT_NE(std::string(e.what()).find("Stack overflow in the parser"), std::string::npos);
+    }
+}
+
 TEST_F(StyleDef, OverlongTextIsFatal) {
     EXPECT_THROW(gRtfSD(std::string(3000, 'a'), "s.qlt", 1), gExcFatalErr);
 }
