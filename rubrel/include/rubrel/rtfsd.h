@@ -1,0 +1,28 @@
+// A parsed RTF style definition: its entries, and the words of its table definition.
+#pragma once
+
+#include "baslen/gstring.h"
+#include "core/cref.h"
+#include "rubrel/rtfsdentry.h"
+
+class gRtfSD : public gRtfSDParm {
+public:
+    // Parses text, which starts on line of the script file.
+    gRtfSD(const gString& text, const gString& file, int line);
+    gRtfSD(const gRtfSD& other);
+    // A deep copy of both lists.
+    gRtfSD& operator=(const gRtfSD& other);
+    ~gRtfSD() override = default;
+
+    // An empty text leaves the definition empty. A syntax error is reported (11, then
+    // 2080); the entries read before it stay.
+    void parse(const gString& text, const gString& file, int line);
+    // Moves row-definition and border words into the table definition and counts the
+    // table openings and closings.
+    void analyse();
+
+    cRef<gRtfSDParm> table_definition{new gRtfSDParm};
+    bool has_table_definition = false;
+    int table_openings = 0;
+    int table_closings = 0;
+};

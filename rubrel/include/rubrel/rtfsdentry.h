@@ -1,0 +1,154 @@
+// Entries of RTF style definitions (text, control words, control symbols, meta symbols)
+// and the entry lists that hold them.
+#pragma once
+
+#include <list>
+
+#include "baslen/gstring.h"
+#include "core/cref.h"
+
+class gRtfSDEntry;
+
+// An ordered list of shared entries. Copying shares the entries; assignment clones them.
+class gRtfSDParm : public std::list<cRef<gRtfSDEntry>>, public cShared {
+public:
+    gRtfSDParm() = default;
+    explicit gRtfSDParm(const cRef<gRtfSDEntry>& entry) { push_back(entry); }
+    gRtfSDParm(const gRtfSDParm& other) : std::list<cRef<gRtfSDEntry>>(other), cShared() {}
+    gRtfSDParm& operator=(const gRtfSDParm& other);
+    virtual ~gRtfSDParm() = default;
+
+    // The RTF text: a blank between a control word and following text, and at the end
+    // after a final control word.
+    gString write() const;
+};
+
+namespace RTF {
+enum entry_kind { entry_word = 0, entry_meta = 1, entry_text = 2, entry_symbol = 3 };
+}
+
+// The neutral entry.
+class gRtfSDEntry : public cShared {
+public:
+    gRtfSDEntry() = default;
+    gRtfSDEntry(const gRtfSDEntry&) = delete;
+    gRtfSDEntry& operator=(const gRtfSDEntry&) = delete;
+    virtual ~gRtfSDEntry() = default;
+
+    virtual bool is_kind(int) const { return false; }
+    virtual bool has_symbol(int) const { return false; }
+    virtual bool has_params() const { return false; }
+    virtual gString write() const { return gString(); }
+    virtual void add_param(const cRef<gRtfSDEntry>&) {}
+    virtual gString write_params() const { return gString(); }
+    virtual bool opens_table() const { return false; }
+    virtual bool is_row_definition() const { return false; }
+    virtual bool is_border_side() const { return false; }
+    virtual bool is_border_attribute() const { return false; }
+    virtual bool is_table_structure() const { return false; }
+    virtual bool is_border_style() const { return false; }
+    virtual bool is_shading() const { return false; }
+    virtual bool closes_table() const { return false; }
+    virtual bool has_leading_text() const { return false; }
+    virtual bool is_paragraph_word() const { return false; }
+    virtual bool is_character_word() const { return false; }
+    virtual bool is_section_word() const { return false; }
+    virtual bool is_document_word() const { return false; }
+    virtual cRef<gRtfSDEntry> clone() const { return new gRtfSDEntry; }
+    virtual int symbol() const { return 0; }
+};
+
+class gTextEntry : public gRtfSDEntry {
+public:
+    // With unescape set the text goes through rtf_unescape first.
+    gTextEntry(const gString& t, bool unescape);
+
+    bool is_kind(int k) const override { return k == RTF::entry_text; }
+    gString write() const override { return text_; }
+    void add_param(const cRef<gRtfSDEntry>& e) override;
+    gString write_params() const override { return text_; }
+    bool has_leading_text() const override { return !text_.empty() && text_[0] != '\n'; }
+    cRef<gRtfSDEntry> clone() const override { return new gTextEntry(text_, false); }
+
+    const gString& text() const { return text_; }
+    void set_text(const gString& t) { text_ = t; }
+
+private:
+    gString text_;
+};
+
+// A control word; its parameter list holds at most the numeric parameter.
+class gRtfEntry : public gRtfSDEntry {
+public:
+    explicit gRtfEntry(int number) : number_(number) {}
+    gRtfEntry(int number, int value);
+    // An empty text gives no parameter; another is unescaped.
+    gRtfEntry(int number, const gString& param);
+    gRtfEntry(int number, const gRtfSDParm& params) : number_(number), params_(params) {}
+
+    bool is_kind(int k) const override { return k == RTF::entry_word; }
+    bool has_symbol(int n) const override { return number_ == n; }
+    bool has_params() const override { return !params_.empty(); }
+    gString write() const override;
+    void add_param(const cRef<gRtfSDEntry>& e) override { params_.push_back(e); }
+    gString write_params() const override { return params_.write(); }
+    bool opens_table() const override;
+    bool is_row_definition() const override;
+    bool is_border_side() const override;
+    bool is_border_attribute() const override;
+    bool is_table_structure() const override;
+    bool is_border_style() const override;
+    bool is_shading() const override;
+    bool is_paragraph_word() const override;
+    bool is_character_word() const override;
+    bool is_section_word() const override;
+    bool is_document_word() const override;
+    cRef<gRtfSDEntry> clone() const override;
+    int symbol() const override { return number_; }
+
+    const gRtfSDParm& params() const { return params_; }
+    gRtfSDParm& params() { return params_; }
+
+protected:
+    int number_;
+    gRtfSDParm params_;
+};
+
+// A control symbol; only "\'" has a parameter, its two hexadecimal digits.
+class gRtfCSEntry : public gRtfEntry {
+public:
+    explicit gRtfCSEntry(int number) : gRtfEntry(number) {}
+    gRtfCSEntry(int number, const gString& param) : gRtfEntry(number, param) {}
+
+    bool is_kind(int k) const override { return k == RTF::entry_symbol; }
+    gString write() const override;
+    cRef<gRtfSDEntry> clone() const override;
+};
+
+class gMetaEntry : public gRtfSDEntry {
+public:
+    explicit gMetaEntry(int number) : number_(number) {}
+    gMetaEntry(int number, const gRtfSDParm& params) : number_(number), params_(params) {}
+
+    bool is_kind(int k) const override { return k == RTF::entry_meta; }
+    bool has_symbol(int n) const override { return number_ == n; }
+    bool has_params() const override { return !params_.empty(); }
+    gString write() const override;
+    void add_param(const cRef<gRtfSDEntry>& e) override { params_.push_back(e); }
+    gString write_params() const override { return params_.write(); }
+    bool opens_table() const override;
+    bool is_table_structure() const override;
+    bool closes_table() const override;
+    cRef<gRtfSDEntry> clone() const override;
+    int symbol() const override { return number_; }
+
+    const gRtfSDParm& params() const { return params_; }
+    gRtfSDParm& params() { return params_; }
+
+private:
+    int number_;
+    gRtfSDParm params_;
+};
+
+// One unsigned number, blanks around it allowed.
+bool is_number_text(const gString& text);

@@ -1,0 +1,69 @@
+#include "rubrel/rtfsd.h"
+
+#include <sstream>
+
+#include "baslen/msg.h"
+#include "baslen/srcfile.h"
+#include "ri_parse.h"
+#include "rubrel/rubrelmsg.h"
+#include "rubrel/styledefscan.h"
+
+gRtfSD::gRtfSD(const gString& text, const gString& file, int line) {
+    parse(text, file, line);
+}
+
+gRtfSD::gRtfSD(const gRtfSD& other) : gRtfSDParm() {
+    *this = other;
+}
+
+gRtfSD& gRtfSD::operator=(const gRtfSD& other) {
+    if (this == &other)
+        return *this;
+    gRtfSDParm::operator=(other);
+    *table_definition = *other.table_definition;
+    has_table_definition = other.has_table_definition;
+    table_openings = other.table_openings;
+    table_closings = other.table_closings;
+    return *this;
+}
+
+void gRtfSD::parse(const gString& text, const gString& file, int line) {
+    if (text.empty())
+        return;
+    ri_parse parser(150);
+    gStyleDefScan scanner(1024);
+    scanner.set_text(text);
+    scanner.set_source(gSrcFile(gPathstring(file), gPathstring(), 0));
+    scanner.set_line(line);
+    parser.use_scanner(&scanner);
+    parser.target(this);
+    if (parser.parse() != 0)
+        Msg::log(Msg::error, RTF::msg_style_def_error);
+    analyse();
+}
+
+void gRtfSD::analyse() {
+    has_table_definition = false;
+    bool border = false;
+    for (auto it = begin(); it != end();) {
+        const cRef<gRtfSDEntry>& e = *it;
+        if (e->opens_table())
+            ++table_openings;
+        if (e->closes_table())
+            ++table_closings;
+        if (e->is_table_structure()) {
+            table_definition->push_back(e);
+            has_table_definition = true;
+            border = false;
+            ++it;
+        } else if (e->is_row_definition() || (border && e->is_border_attribute())) {
+            border = e->is_border_side() || (border && e->is_border_attribute());
+            has_table_definition = true;
+            table_definition->push_back(e);
+            it = erase(it);
+        } else {
+            border = false;
+            ++it;
+        }
+    }
+}
