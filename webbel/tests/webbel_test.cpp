@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "baslen/progress.h"
 #include "baslen/qapp.h"
@@ -94,6 +95,167 @@ TEST(HtmlRun, WritesPagesContentsIndexAndSummary) {
         << log.got;
     EXPECT_NE(log.got.find("proj.atc - "), std::string::npos) << log.got;
     EXPECT_EQ(Htm::page_table().size(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct UnitSpec {
+    const char* id;
+    const char* kinds;
+    int level;
+};
+
+// A master file with one section of the given units, each with a bookmark of its id.
+std::string master(const std::vector<UnitSpec>& units, const std::string& extra = "") {
+    std::string atc =
+        "@verinfo<QL_10>\n@outfile<manual>\n@b_wintype\n@wintype<main><Main>\n@e_wintype\n"
+        "@b_atxfiles\n@e_atxfiles\n@unitcount<" +
+        std::to_string(units.size()) +
+        ">\n\n@b_section<>\n@b_secthead\n@headprint<left>{}\n@headprint<right>{}\n"
+        "@footprint<left>{}\n@footprint<right>{}\n@e_secthead\n";
+    for (const UnitSpec& u : units) {
+        atc += "@unit<" + std::to_string(u.level) + "><main><topic><" + u.kinds +
+               "><m.h><1><" + u.id + ">\n@bkmk<" + u.id + ">" + extra + "\n@hdltoc{" + u.id +
+               "}\n@hdline{" + u.id + "}\n@end\n\n";
+    }
+    return atc + "@e_atc\n";
+}
+
+// The bookmark names on each page, "A B|C".
+std::string pages(const std::string& dir) {
+    std::string out;
+    for (int n = 0;; ++n) {
+        const std::string f = dir + "/manual_" + std::to_string(n) + ".htm";
+        if (!std::filesystem::exists(f))
+            break;
+        const std::string text = testsupport::read_file(f);
+        std::string names;
+        for (std::size_t at = 0; (at = text.find(" NAME=\"", at)) != std::string::npos;) {
+            at += 7;
+            const std::string name = text.substr(at, text.find('"', at) - at);
+            if (name.rfind("QL_", 0) != 0)
+                names += (names.empty() ? "" : " ") + name;
+        }
+        out += (out.empty() ? "" : "|") + names;
+    }
+    return out;
+}
+
+TEST(HtmlRun, SplitsSectionsIntoPages) {
+    struct Case {
+        std::vector<UnitSpec> units;
+        const char* pages;
+    };
+    const Case cases[] = {
+        {{{"A", "o", 1}, {"B", "o", 1}, {"C", "o", 1}}, "A|B|C"},
+        {{{"A", "o", 1}, {"B", "so", 1}, {"C", "so", 3}}, "A|B C"},
+        {{{"A", "so", 1}, {"B", "so", 1}, {"C", "so", 3}}, "A|B C"},
+        {{{"A", "o", 1}}, "A"},
+        {{{"A", "so", 1}, {"B", "so", 3}}, "A B"},
+        // A unit that is not in the online output takes no page.
+        {{{"A", "so", 1}, {"P", "p", 1}, {"B", "so", 3}}, "A B"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir tmp;
+        const std::string atc = tmp.write("m.atc", master(c.units));
+        HtmSettings s(atc, tmp.file("htm"));
+        webtest::LogCapture log;
+        Htm::make_manual(nullptr);
+        EXPECT_EQ(pages(tmp.file("htm")), c.pages) << log.got;
+    }
+}
+
+TEST(HtmlRun, HelpIdMapGivesPageAndAnchorOfDefinedIds) {
+    testsupport::TempDir tmp;
+    const std::string atc = tmp.write("m.atc", master({{"TOP", "o", 1}, {"B", "o", 1}}, "<TOP>"));
+    const std::string hm = tmp.write("ids.hm", "#define TOP 26\n#define NOPE 27\n");
+    HtmSettings s(atc, tmp.file("htm"));
+    cRef<cObj> files(new cVectorObj);
+    static_cast<cVectorObj&>(*files).insert(0, cat::make_valobj(hm));
+    Qapp::options.submap("hlp")["hm_files"] = files;
+    webtest::LogCapture log;
+    Htm::make_manual(nullptr);
+    Qapp::options["hlp"] = cRef<cObj>();
+
+    EXPECT_EQ(testsupport::read_file(tmp.file("htm/m.map")),
+              "0x1a                 \"manual_0.htm#TOP\"\n")
+        << log.got;
+    // Without index entries the index body is only the letter bar's frame.
+    const std::string idx = testsupport::read_file(tmp.file("htm/m_idx.htm"));
+    EXPECT_EQ(idx.substr(idx.size() - 9), "<P >\n<HR>") << idx;
+    // No auxiliary folder: a warning, the run goes on.
+    EXPECT_NE(log.got.find("HTML auxiliary file folder not specified"), std::string::npos);
+}
+
+TEST(HtmlRun, RepeatedBookmarkKeepsTheFirstTarget) {
+    testsupport::TempDir tmp;
+    std::string atc = master({{"A", "o", 1}, {"B", "o", 1}});
+    // B's page also defines A; a reference to A still leads to A's own page.
+    atc.replace(atc.find("@bkmk<B>"), 8,
+                "@bkmk<B>\n@bkmk<A>\n@subentry<1> @subtitle{T}\n@cref<main><A>{to a}");
+    HtmSettings s(tmp.write("m.atc", atc), tmp.file("htm"));
+    webtest::LogCapture log;
+    Htm::make_manual(nullptr);
+    EXPECT_NE(log.got.find("3004: Repeatedly defined bookmark: A"), std::string::npos)
+        << log.got;
+    EXPECT_NE(testsupport::read_file(tmp.file("htm/manual_1.htm")).find("HREF=\"manual_0.htm#A\""),
+              std::string::npos);
+}
+
+TEST(HtmlRun, FailedFirstPassWritesNoSummary) {
+    testsupport::TempDir tmp;
+    const std::string atc = tmp.write("m.atc", master({{"A", "o", 1}}));
+    HtmSettings s(atc, tmp.file("htm"));
+    Qapp::options.submap("htm")["cur_qlt"] = cat::make_valobj(tmp.file("missing.qlt"));
+    webtest::LogCapture log;
+    Htm::make_manual(nullptr);
+    EXPECT_EQ(log.got.find("m.atc - "), std::string::npos) << log.got;
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("htm/content.htm")));
+    EXPECT_EQ(testsupport::read_file(tmp.file("htm/content.htm")), "");
+    EXPECT_EQ(testsupport::read_file(tmp.file("htm/m_idx.htm")), "");
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("htm/manual_0.htm")));
+    EXPECT_FALSE(Qapp::output_active);
+}
+
+TEST(HtmlRun, EmptyAuxiliaryFolderIsAnErrorButTheTitleIsStillSet) {
+    testsupport::TempDir tmp;
+    const std::string atc = tmp.write("m.atc", master({{"A", "o", 1}}));
+    std::filesystem::create_directories(tmp.file("aux"));
+    tmp.write("htm/index.htm", "<TITLE>old</TITLE>");
+    HtmSettings s(atc, tmp.file("htm"), tmp.file("aux"));
+    webtest::LogCapture log;
+    Htm::make_manual(nullptr);
+    EXPECT_NE(log.got.find("3010: Error copying HTML auxiliary files"), std::string::npos)
+        << log.got;
+    EXPECT_EQ(testsupport::read_file(tmp.file("htm/index.htm")), "<TITLE>My Docs</TITLE>");
+}
+
+TEST(IndexTitle, ReplacesOnlyACompleteTitle) {
+    struct Case {
+        const char* text;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"<title>x</TITLE>", "<title>T</TITLE>"},
+        {"<TITLE>x</title>rest", "<TITLE>T</title>rest"},
+        {"<TITLE>x", "<TITLE>x"},
+        {"no title", "no title"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir tmp;
+        const std::string f = tmp.write("index.htm", c.text);
+        ::chmod(f.c_str(), 0444);
+        gWebbelput::set_index_title(f, "T");
+        EXPECT_EQ(testsupport::read_file(f), c.after);
+        struct stat st {};
+        ::stat(f.c_str(), &st);
+        EXPECT_TRUE(st.st_mode & S_IWUSR) << c.text;
+    }
+    testsupport::TempDir tmp;
+    gWebbelput::set_index_title(tmp.file("index.htm"), "T");
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("index.htm")));
 }
 
 }  // namespace
