@@ -259,3 +259,61 @@ TEST(IndexTitle, ReplacesOnlyACompleteTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HtmlRun, NotesPrintLinesMacrosAndIndexPhrases) {
+    testsupport::TempDir tmp;
+    std::string atc = master({{"A", "so", 1}, {"B", "so", 3}});
+    // A note in a head print stands before every unit: reported and dropped.
+    atc.replace(atc.find("@headprint<left>{}"), 18, "@headprint<left>{H@footnote{lost}}");
+    atc.replace(atc.find("@footprint<right>{}"), 19, "@footprint<right>{R}");
+    atc.replace(atc.find("@bkmk<A>"), 8,
+                "@bkmk<A>\n@xe<A><><class><member><><>\n@subentry<1> @subtitle{T}\n"
+                "x@endnote{e1} y@footnote{f1} z@endnote{e2} @macro<cur_time>{}");
+    atc.replace(atc.find("@bkmk<B>"), 8, "@bkmk<B>\n@subentry<1> @subtitle{T}\nw@footnote{g1}");
+    HtmSettings s(tmp.write("m.atc", atc), tmp.file("htm"));
+    webtest::LogCapture log;
+    Htm::make_manual(nullptr);
+
+    EXPECT_NE(log.got.find("    webbel\\webbel(612)Cannot find unit or section for "
+                           "annotation/footnote/endnote."),
+              std::string::npos)
+        << log.got;
+    const std::string a = testsupport::read_file(tmp.file("htm/manual_0.htm"));
+    EXPECT_EQ(a.find("lost"), std::string::npos) << a;
+    EXPECT_EQ(a.find(">R<"), std::string::npos) << "right-page print lines are removed";
+    // Endnotes count per section, footnotes per unit; the notes follow at the end.
+    const char* in_order[] = {"<DIV ><P >\nH</DIV >", "NAME=\"QL_SENDRET1\"",
+                              "HREF=\"#QL_SEND1\"",    "NAME=\"QL_SFOOTRET1\"",
+                              "HREF=\"#QL_SFOOT1\""};
+    std::size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t found = a.find(in_order[i], at);
+        EXPECT_NE(found, std::string::npos) << in_order[i] << "\n" << a;
+        at = found == std::string::npos ? at : found;
+    }
+    const std::size_t foot = a.find("NAME=\"QL_SFOOT1\"");
+    const std::size_t end2 = a.find("NAME=\"QL_SEND2\"");
+    EXPECT_NE(foot, std::string::npos);
+    EXPECT_LT(foot, end2) << "the footnote ends its unit, the endnotes end the section";
+    // B's footnote is numbered from 1 again and closes B.
+    const std::size_t b_foot = a.find("NAME=\"QL_SFOOT1\"", foot + 1);
+    EXPECT_NE(b_foot, std::string::npos) << a;
+    EXPECT_LT(a.find("g1"), end2);
+    EXPECT_GT(a.find("g1"), a.find("NAME=\"B\""));
+    // The time of cur_time as HH:MM:SS.
+    const std::size_t z = a.find(" z");
+    ASSERT_NE(z, std::string::npos);
+    bool time_found = false;
+    for (std::size_t i = z; i + 8 <= a.size() && !time_found; ++i)
+        time_found = std::isdigit(static_cast<unsigned char>(a[i])) && a[i + 2] == ':' &&
+                     a[i + 5] == ':' && std::isdigit(static_cast<unsigned char>(a[i + 7]));
+    EXPECT_TRUE(time_found) << a;
+    // Nothing precedes the keyword: no substitution text.
+    EXPECT_NE(testsupport::read_file(tmp.file("htm/m_idx.htm"))
+                  .find("<A HREF=\"manual_0.htm#A\">class&nbsp;&nbsp;member </A>"),
+              std::string::npos);
+}
+
+}  // namespace
