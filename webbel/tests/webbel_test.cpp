@@ -317,3 +317,44 @@ TEST(HtmlRun, NotesPrintLinesMacrosAndIndexPhrases) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HtmlRun, BreakAndUnwritableFolderEndInTheLog) {
+    testsupport::TempDir tmp;
+    const std::string atc = tmp.write("m.atc", master({{"A", "o", 1}}));
+    {
+        // A break asked for once the files are read: the exception's text alone, flags
+        // cleared, the status text of before.
+        HtmSettings s(atc, tmp.file("htm"));
+        webtest::LogCapture log;
+        Baslen::SetStatus("idle", true);
+        Baslen::SetStatusSink([](const gString& text) {
+            if (text == "Transforming the documentation... ")
+                Qapp::user_break = true;
+        });
+        Htm::make_manual(nullptr);
+        Baslen::SetStatusSink(nullptr);
+        EXPECT_EQ(std::string(Baslen::GetStatus()), "idle");
+        EXPECT_EQ(log.got.find("m.atc - "), std::string::npos) << log.got;
+        EXPECT_NE(log.got.find("\nUser aborted program.\n"), std::string::npos) << log.got;
+        EXPECT_FALSE(Qapp::user_break);
+        EXPECT_FALSE(Qapp::output_active);
+    }
+    {
+        // The HTML folder lies below a plain file: every file is reported, the run ends.
+        const std::string blocker = tmp.write("blocker", "x");
+        HtmSettings s(atc, blocker + "/htm");
+        webtest::LogCapture log;
+        Htm::make_manual(nullptr);
+        EXPECT_NE(log.got.find("Cannot write to file: " + blocker + "/htm/content.htm"),
+                  std::string::npos)
+            << log.got;
+        EXPECT_NE(log.got.find("Cannot write to file: " + blocker + "/htm/manual_0.htm"),
+                  std::string::npos)
+            << log.got;
+        EXPECT_NE(log.got.find("m.atc - "), std::string::npos) << log.got;
+    }
+}
+
+}  // namespace
