@@ -64,8 +64,10 @@ void expect_golden(const std::string& written, const std::string& golden) {
         x.clear();
         y.clear();
     }
-    if (std::getenv("QL_KEEP_OUTPUT"))
-        std::filesystem::copy_file(written, std::string(std::getenv("QL_KEEP_OUTPUT")) + "/" + golden, std::filesystem::copy_options::overwrite_existing);
+    // QL_KEEP_OUTPUT names a folder that receives the differing files for review.
+    if (const char* keep = std::getenv("QL_KEEP_OUTPUT"))
+        std::filesystem::copy_file(written, std::string(keep) + "/" + golden,
+                                   std::filesystem::copy_options::overwrite_existing);
     ADD_FAILURE() << golden << " differs from " << written << ":\n" << diff;
 }
 
