@@ -1,0 +1,128 @@
+// The HTML output: the plug-in entry, the target output and its two passes (page splitting
+// and naming, page writing).
+#pragma once
+
+#include <map>
+
+#include "baslen/ghash.h"
+#include "baslen/gstring.h"
+#include "baslen/pathstring.h"
+#include "baslen/qapp.h"
+#include "outbase/outstream.h"
+#include "outbase/output.h"
+#include "outbase/processor.h"
+#include "outbase/tmpoutput.h"
+#include "outbase/walker.h"
+#include "webbel/htmsd.h"
+#include "webbel/htmstyle.h"
+
+class gWebbelput;
+class gHtmProcessor1;
+class gHtmProcessor2;
+
+// First pass: prepares the trees, splits sections into pages and names pages, units and
+// bookmarks.
+class gHtmProcessor1
+    : public gOnlineProcessor<gHtmStyleSheet, gWebbelput, gTreeWalker<gHtmProcessor1>> {
+public:
+    using W = gTreeWalker<gHtmProcessor1>;
+    explicit gHtmProcessor1(gWebbelput& out);
+
+    bool process(W& w) override;
+    void split_pages(W& w);
+    iterator split_section(gAtxTree& t, const iterator& before, const iterator& section);
+
+    gCounter page_cnt;
+};
+
+// Second pass: writes pages, contents entries and index entries.
+class gHtmProcessor2
+    : public gOnlineProcessor<gHtmStyleSheet, gWebbelput, gTreeWalker<gHtmProcessor2>> {
+public:
+    using W = gTreeWalker<gHtmProcessor2>;
+    explicit gHtmProcessor2(gWebbelput& out);
+    ~gHtmProcessor2() override;
+
+    bool start_element(W& w, const iterator& it) override;
+    bool end_element(W& w, const iterator& it) override;
+    bool begin_doc(W& w) override;
+    bool end_doc(W& w) override;
+    bool process(W& w) override;
+    virtual gString page_file();
+
+    void resolve_references(W& w);
+    void move_notes(W& w);
+    void place_prints(W& w);
+
+private:
+    void write(gHtmSD& sd, W& w, const iterator& it, std::ostream& to);
+    void make_index_entries(W& w, const iterator& it);
+    void write_file_style(W& w, const iterator& it, bool start);
+
+    std::ostream* current;
+    gOutStream page;
+    gHtmSD pending;
+};
+
+// String rendering of headlines for contents and index titles.
+class gHtmStrProcessor;
+class gHtmStrProcessor
+    : public gTmpProcessorStr<
+          gOnlineProcessor<gHtmStyleSheet, gTmpOutputStr, gTreeWalker<gHtmStrProcessor>>> {
+public:
+    using gTmpProcessorStr::gTmpProcessorStr;
+    bool process(gTreeWalker<gHtmStrProcessor>&) override { return true; }
+};
+
+class gWebbelput : public gTargetOutput {
+public:
+    struct index_record {
+        gString keyword;
+        gString target;
+        gString sub;
+        gString title;
+    };
+    using index_map = std::map<gString, std::multimap<gString, index_record>>;
+
+    gWebbelput();
+    ~gWebbelput() override;
+
+    gString cntfile() override { return cnt_.name(); }
+    gString idxfile() override { return idx_.name(); }
+
+    gOutStream& cnt() { return cnt_; }
+    gOutStream& idx() { return idx_; }
+    gCounter& unit_cnt() { return unit_cnt_; }
+    gCounter& anchor_cnt() { return anchor_cnt_; }
+
+    void add_xe(const gString& keyword, const gString& target, const gString& sub,
+                const gString& title);
+    const index_map& index_entries() const { return index_; }
+
+    // Bookmark name to "page.htm#name".
+    gHash<gString> bookmark_targets;
+
+    bool make_manual_out() override;
+
+    // Puts title between the TITLE tags of the file at path; nothing when either is missing.
+    static void set_index_title(const gPathstring& path, const gString& title);
+
+private:
+    void make_index(const gTreeWalker<gHtmProcessor2>& walker);
+    void write_hid_mapping();
+    void alias_hid() {}
+    void copy_helpers(const gPathstring& html_dir);
+
+    gOutStream cnt_;
+    gOutStream idx_;
+    index_map index_;
+    gCounter unit_cnt_;
+    gCounter anchor_cnt_;
+};
+
+namespace Htm {
+
+// The plug-in's thread body; the argument is not read.
+void make_manual(void* unused);
+
+}  // namespace Htm

@@ -1,0 +1,743 @@
+#include "webbel/webbel.h"
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "baslen/filesys.h"
+#include "baslen/globalobj.h"
+#include "baslen/messages.h"
+#include "baslen/msg.h"
+#include "baslen/progress.h"
+#include "core/cmap.h"
+#include "core/cvop.h"
+#include "outbase/ctxpath.h"
+#include "webbel/htmlinks.h"
+#include "webbel/htmmsg.h"
+#include "webbel/htmtags.h"
+
+namespace {
+
+using iterator = gAtxTree::iterator;
+
+template <class T>
+bool convert_value(const cRef<cObj>& value, T& out) {
+    if (cat::is_void(value))
+        return false;
+    if (const T* v = cat::value_of<T>(value)) {
+        out = *v;
+        return true;
+    }
+    T converted{};
+    cRef<cObj> target(new cObjDR<T>(converted));
+    if (!target->convert(*value))
+        return false;
+    out = converted;
+    return true;
+}
+
+cRef<cObj> sub_setting(const char* map, const char* key) {
+    cRef<cObj> m = Qapp::options / map;
+    if (cat::is_void(m))
+        return cRef<cObj>();
+    cRef<cObj> value = *m / key;
+    return cat::is_void(value) ? cRef<cObj>() : value;
+}
+
+gString htm_text(const char* key) {
+    std::string s;
+    convert_value(sub_setting("htm", key), s);
+    return gString(s);
+}
+
+gString top_text(const char* key, const char* def) {
+    std::string s = def;
+    convert_value(Qapp::options / key, s);
+    return gString(s);
+}
+
+int level_of(const gAtxSe& e) { return std::atoi(e.GetParm(0).c_str()); }
+
+bool has_s(const gAtxSe& e) { return Outbase::has_letter(e.GetParm(3), 's'); }
+
+// A plain internal-error line of this plug-in, not counted.
+void plain_internal(int line, const gString& text) {
+    Msg::log() << Baslen::txt_internal_error_head << "webbel\\webbel(" << line << ")" << text
+               << std::endl;
+}
+
+cRef<gAtxSe> element(gAtxSym sym, int line, std::initializer_list<const char*> parms = {}) {
+    cRef<gAtxSe> e(new gAtxSe(sym, gString(), line));
+    int n = 0;
+    for (const char* p : parms)
+        e->SetParm(n++, gString(p));
+    return e;
+}
+
+cRef<gAtxSe> cref(const gString& kind, const gString& target, int line) {
+    cRef<gAtxSe> e(new gAtxSe(Cref, gString(), line));
+    e->SetParm(0, kind);
+    e->SetParm(1, target);
+    e->SetParm(2, kind);
+    e->SetParm(3, gString("0"));
+    return e;
+}
+
+// Appends copies of the children of src below dst, sharing the elements; copy gives each
+// new node its value.
+template <class F>
+void copy_children(gAtxTree& t, iterator src, iterator dst, F copy) {
+    if (!src.has_children())
+        return;
+    iterator c = src;
+    ++c;
+    for (;;) {
+        iterator n = t.append_child(dst, copy(*c));
+        copy_children(t, c, n, copy);
+        if (c.is_last_sibling())
+            break;
+        c.skip_children();
+    }
+}
+
+// The node at pos with its subtree goes directly after anchor.
+iterator move_after(gAtxTree& t, iterator pos, iterator anchor) {
+    iterator n;
+    if (anchor.is_last_sibling()) {
+        n = t.append_child(anchor.parent(), *pos);
+    } else {
+        iterator next = anchor;
+        next.skip_children();
+        n = t.insert_before(next, *pos);
+    }
+    copy_children(t, pos, n, [](const cRef<gAtxSe>& e) { return e; });
+    t.erase(pos);
+    return n;
+}
+
+gString now_text(const char* format) {
+    tzset();
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, format, &local);
+    return gString(buf);
+}
+
+}  // namespace
+
+namespace Htm {
+
+void make_manual(void*) {
+    const gString status = Baslen::GetStatus();
+    try {
+        Qapp::output_active = true;
+        gWebbelput out;
+        Msg::log() << std::endl;
+        Msg::log.put_time();
+        Msg::log(Msg::status, msg_generating);
+        out.make_manual();
+    } catch (const gException& e) {
+        Msg::log() << e.what() << std::endl;
+    } catch (const std::exception& e) {
+        Msg::log() << "Exception: " << e.what() << std::endl;
+    } catch (const char* s) {
+        Msg::log() << "Exception: " << s << std::endl;
+    } catch (...) {
+        Msg::log() << "Exception" << std::endl;
+    }
+    Baslen::SetStatus(status, true);
+    Qapp::output_active = false;
+    Qapp::user_break = false;
+}
+
+}  // namespace Htm
+
+// ---- target output
+
+gWebbelput::gWebbelput() : bookmark_targets(97) {}
+
+gWebbelput::~gWebbelput() = default;
+
+void gWebbelput::add_xe(const gString& keyword, const gString& target, const gString& sub,
+                        const gString& title) {
+    gString key(keyword);
+    key.toupper();
+    index_[key].emplace(sub, index_record{keyword, target, sub, title});
+}
+
+bool gWebbelput::make_manual_out() {
+    Msg::log.reset();
+    const gPathstring atc(top_text("atc_file", ""));
+    const gString base = atc.base_name();
+    const gPathstring html_dir(htm_text("out_dir"));
+    gPathstring cnt_path(html_dir);
+    cnt_path.append("content.htm");
+    gPathstring idx_path(html_dir);
+    idx_path.append(base + "_idx.htm");
+
+    const int flags = gOutStream::f_out | gOutStream::f_trunc;
+    idx_.open(idx_path, gOutStream::overwrite, flags);
+    if (!idx_.is_open())
+        Msg::log(Msg::error, Baslen::msg_cannot_write, idx_path);
+    cnt_.open(cnt_path, gOutStream::overwrite, flags);
+    if (!cnt_.is_open())
+        Msg::log(Msg::error, Baslen::msg_cannot_write, cnt_path);
+
+    bookmark_targets.clear();
+    Htm::page_table().reset();
+    Htm::unit_table().reset();
+    Htm::page_table().add("content.htm", "content.htm", 0, true);
+    Msg::log(Msg::status, Htm::msg_transforming);
+
+    cRef<gTreeWalker<gHtmProcessor1>> w1(new gTreeWalker<gHtmProcessor1>(*this));
+    push_walker(*w1);
+    Qapp::progress.pos(0);
+    if (!w1->run())
+        return false;
+
+    resolve_hid_aliases();
+    read_hm_files();
+    Msg::log(Msg::status, Htm::msg_generating_files);
+    Htm::page_table().add(base + "_idx.htm", base + "_idx.htm", 0, true);
+    Htm::page_table().link();
+    Htm::unit_table().link();
+
+    cRef<gTreeWalker<gHtmProcessor2>> w2(new gTreeWalker<gHtmProcessor2>(*this));
+    w2->copy_state(*w1);
+    push_walker(*w2);
+    Qapp::progress.pos(0);
+    if (!w2->run())
+        return false;
+
+    make_index(*w2);
+    write_hid_mapping();
+    copy_helpers(html_dir);
+    Global::objects().reset();
+
+    Msg::log() << std::endl;
+    Msg::log() << atc.file_name() << (atc.empty() ? "" : " - ");
+    Msg::log.put_summary();
+    return true;
+}
+
+void gWebbelput::copy_helpers(const gPathstring& html_dir) {
+    const gString helpers = htm_text("cur_helpers_dir");
+    if (helpers.empty()) {
+        Msg::log(Msg::warning, Htm::msg_no_aux_dir);
+        return;
+    }
+    gFileList list;
+    list.add(helpers + "*", "*.*", gFileList::Files);
+    const int copied = list.size() ? list.fcopy(html_dir, true, true) : 0;
+    if (list.size() == 0 || static_cast<std::size_t>(copied) < list.size())
+        Msg::log(Msg::error, Htm::msg_aux_copy);
+    gPathstring index(html_dir);
+    index.append("index.htm");
+    set_index_title(index, gString(projecttitle()));
+}
+
+void gWebbelput::set_index_title(const gPathstring& path, const gString& title) {
+    const std::string file = path.native();
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    if (!(st.st_mode & S_IWUSR))
+        ::chmod(file.c_str(), st.st_mode | S_IWUSR);
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    std::size_t open = text.find("<TITLE>");
+    if (open == std::string::npos)
+        open = text.find("<title>");
+    if (open == std::string::npos)
+        return;
+    const std::size_t from = open + 7;
+    std::size_t close = text.find("</TITLE>", from);
+    if (close == std::string::npos)
+        close = text.find("</title>", from);
+    if (close == std::string::npos)
+        return;
+    text.replace(from, close - from, title);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+void gWebbelput::make_index(const gTreeWalker<gHtmProcessor2>& walker) {
+    if (!walker.style_sheet)
+        throw gExcNoInfoAvail(Outbase::txt_no_style_sheet);
+    auto up = [](char c) {
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    };
+    std::ostream& o = idx_;
+    o << "<P >\n";
+    char letter = ' ';
+    for (const auto& key : index_) {
+        const char first = key.first.empty() ? ' ' : key.first[0];
+        if (up(first) != up(letter)) {
+            letter = first;
+            o << "<A HREF=\"#QL_SINDEXHDL_" << up(letter) << "\">" << up(letter) << "</A>  ";
+        }
+    }
+    o << "<HR>";
+    gContextPath hdl;
+    Outbase::parse_context_path("Intern.IndexHeadline", hdl);
+    auto style = walker.style_sheet->find_style(hdl);
+    letter = ' ';
+    for (const auto& key : index_) {
+        const char first = key.first.empty() ? ' ' : key.first[0];
+        if (up(first) != up(letter)) {
+            letter = first;
+            o << "<P><A NAME=\"QL_SINDEXHDL_" << up(letter) << "\"/>";
+            o << style->pre.text() << up(letter) << style->post.text();
+        }
+        const auto& records = key.second;
+        if (records.size() == 1) {
+            const index_record& r = records.begin()->second;
+            o << "<P><A HREF=\"" << r.target << "\">" << r.keyword
+              << (r.sub.empty() ? "" : "&nbsp;&nbsp;") << r.sub << "</A>";
+        } else {
+            o << "<P>" << records.begin()->second.keyword;
+            for (const auto& rec : records) {
+                const index_record& r = rec.second;
+                o << "<BR>&nbsp;&nbsp;&nbsp;<A HREF=\"" << r.target << "\">" << r.sub
+                  << (r.sub.empty() ? "" : "&nbsp;&nbsp;") << "[" << r.title << "]</A>";
+            }
+        }
+    }
+}
+
+void gWebbelput::write_hid_mapping() {
+    gPathstring path(htm_text("out_dir"));
+    gPathstring name(gPathstring(top_text("atc_file", "")).file_name());
+    name.cut_extension();
+    name.set_extension("map");
+    path.append(name);
+    gOutStream out;
+    out.open(path, gOutStream::overwrite, gOutStream::f_out | gOutStream::f_trunc);
+    if (!out.is_open())
+        return;
+    auto line = [&out](int id, const gString& dest) {
+        char num[24];
+        std::snprintf(num, sizeof num, "0x%x", static_cast<unsigned>(id));
+        std::string field(num);
+        if (field.size() < 20)
+            field.resize(20, ' ');
+        out << field << ' ' << dest << '\n';
+    };
+    for (const auto& entry : help_ids) {
+        gString stands_for;
+        if (hid_aliases.find(entry.key, stands_for)) {
+            gHmDest dest;
+            if (!help_ids.find(stands_for, dest)) {
+                Msg::log(Msg::error, Htm::msg_hidalias_no_bkmk, stands_for);
+                continue;
+            }
+            if (!dest.url.empty())
+                line(entry.value.id, dest.url);
+        } else if (!entry.value.url.empty()) {
+            line(entry.value.id, entry.value.url);
+        }
+    }
+}
+
+// ---- first pass
+
+gHtmProcessor1::gHtmProcessor1(gWebbelput& out) : gOnlineProcessor(out) {}
+
+bool gHtmProcessor1::process(W& w) {
+    collect_bookmarks(w);
+    collect_help_ids(w);
+    select_units(w);
+    split_pages(w);
+    return true;
+}
+
+iterator gHtmProcessor1::split_section(gAtxTree& t, const iterator& before,
+                                       const iterator& section) {
+    cRef<gAtxSe> copy(new gAtxSe(**section));
+    iterator ns;
+    if (section.is_last_sibling()) {
+        ns = t.append_child(section.parent(), copy);
+    } else {
+        iterator next = section;
+        next.skip_children();
+        ns = t.insert_before(next, copy);
+    }
+    if (section.has_children()) {
+        iterator head = section;
+        ++head;
+        iterator nh = t.append_child(ns, cRef<gAtxSe>(new gAtxSe(**head)));
+        copy_children(t, head, nh,
+                      [](const cRef<gAtxSe>& e) { return cRef<gAtxSe>(new gAtxSe(*e)); });
+    }
+    iterator e = before;
+    for (;;) {
+        const bool last = e.is_last_sibling();
+        iterator next = e;
+        if (!last)
+            next.skip_children();
+        t.move_to_end_of(ns, e);
+        if (last)
+            break;
+        e = next;
+    }
+    return ns;
+}
+
+void gHtmProcessor1::split_pages(W& w) {
+    gAtxTree& t = *w.tree();
+    int split_level = 2;
+    convert_value(sub_setting("htm", "splitlevel"), split_level);
+
+    iterator section = t.end();
+    int count = 0;
+    for (iterator it = t.begin(); it != t.end(); ++it) {
+        const gAtxSe& e = **it;
+        if (e.GetIndex() == Section) {
+            section = it;
+            count = 0;
+        } else if (e.GetIndex() == Unit && section != t.end()) {
+            ++count;
+            if (count > 1) {
+                if (has_s(e) && level_of(e) > split_level)
+                    continue;
+                it = split_section(t, it, section);
+                section = it;
+                count = 0;
+            } else if (!has_s(e) && !it.is_last_sibling()) {
+                iterator next = it;
+                next.skip_children();
+                split_section(t, next, section);
+            }
+        }
+    }
+
+    const gPathstring html_dir(htm_text("out_dir"));
+    const gString out_base = gPathstring(w.outfile()).base_name();
+    gString page_name;
+    for (iterator it = t.begin(); it != t.end(); ++it) {
+        gAtxSe& e = **it;
+        if (e.GetIndex() == Section) {
+            gPathstring path(html_dir);
+            path.append(out_base + "_" + page_cnt.get_next_str());
+            path.set_extension("htm");
+            e.SetParm(1, path);
+            page_name = path.file_name();
+            iterator unit;
+            if (t.SubtreeFind(Unit, unit, it))
+                Htm::page_table().add(path, page_name, level_of(**unit), has_s(**unit));
+            else
+                Htm::page_table().add(path, page_name, 11, false);
+        } else if (e.GetIndex() == Unit) {
+            Htm::unit_table().add(e.GetParm(6), page_name + "#" + e.GetParm(6), level_of(e),
+                                  has_s(e));
+        } else if (e.GetIndex() == Bookmark) {
+            const gString& name = e.GetParm(0);
+            if (!output->bookmark_targets.insert(name, page_name + "#" + name))
+                Msg::log(Msg::error, Htm::msg_repeated_bookmark, name,
+                         Outbase::line_location(w.infile(), e.GetLineNo()));
+        }
+    }
+}
+
+// ---- second pass
+
+gHtmProcessor2::gHtmProcessor2(gWebbelput& out) : gOnlineProcessor(out), current(&page) {}
+
+gHtmProcessor2::~gHtmProcessor2() = default;
+
+gString gHtmProcessor2::page_file() { return page.name(); }
+
+bool gHtmProcessor2::begin_doc(W&) {
+    pending.clear();
+    return true;
+}
+
+bool gHtmProcessor2::end_doc(W&) { return true; }
+
+bool gHtmProcessor2::process(W& w) {
+    prepare_pass2(w);
+    resolve_references(w);
+    move_notes(w);
+    place_prints(w);
+    return true;
+}
+
+void gHtmProcessor2::write(gHtmSD& sd, W& w, const iterator& it, std::ostream& to) {
+    gHtmSD c = sd.clone();
+    c.expand(&pending, it, w.tree());
+    to << c;
+}
+
+void gHtmProcessor2::write_file_style(W& w, const iterator& it, bool start) {
+    if (!w.style_sheet)
+        throw gExcNoInfoAvail(Outbase::txt_no_style_sheet);
+    const char* names[] = {"file.cnt", "file.idx"};
+    std::ostream* streams[] = {&output->cnt(), &output->idx()};
+    for (int i = 0; i < 2; ++i) {
+        gContextPath p;
+        Outbase::parse_context_path(names[i], p);
+        auto style = w.style_sheet->find_style(p);
+        gHtmSD sd = start ? style->pre : style->post;
+        write(sd, w, it, *streams[i]);
+    }
+}
+
+bool gHtmProcessor2::start_element(W& w, const iterator& it) {
+    if (w.style_stack.empty() || !w.style_stack.back())
+        throw gExcNoInfoAvail(Outbase::txt_no_style_def);
+    gHtmSD work(w.style_stack.back()->pre);
+    gAtxSe& e = **it;
+    const gString file = gPathstring(page.name()).file_name();
+    switch (e.GetIndex()) {
+    case File:
+        if (e.GetParm(0) == "ATC") {
+            write_file_style(w, it, true);
+            work.clear();
+        }
+        break;
+    case Section: {
+        if (page.is_open())
+            page.close();
+        const gString& path = e.GetParm(1);
+        page.open(path, gOutStream::overwrite, gOutStream::f_out | gOutStream::f_trunc);
+        if (!page.is_open())
+            Msg::log(Msg::error, Baslen::msg_cannot_write, path);
+        current = &page;
+        break;
+    }
+    case HdlToc: {
+        const gString anchor = gString("QL_STOC") + output->anchor_cnt().get_next_str();
+        *current << "<A NAME=\"" << anchor << "\">";
+        current = &output->cnt();
+        gHtmTag a(Htm::tag_types().get("a"), true,
+                  gString("HREF=\"") + file + "#" + anchor + "\"");
+        work.push_front(cRef<gHtmSDE>(new gHtmSDETag(a)));
+        break;
+    }
+    case Xe:
+        make_index_entries(w, it);
+        break;
+    case Macro: {
+        const gString& name = e.GetParm(0);
+        if (name == "cur_file")
+            work.push_back(cRef<gHtmSDE>(new gHtmSDEText(file)));
+        else if (name == "cur_date")
+            work.push_back(cRef<gHtmSDE>(new gHtmSDEText(now_text("%m/%d/%y"))));
+        else if (name == "cur_time")
+            work.push_back(cRef<gHtmSDE>(new gHtmSDEText(now_text("%H:%M:%S"))));
+        break;
+    }
+    case PlainText:
+        work.push_back(cRef<gHtmSDE>(new gHtmSDEText(e.GetText())));
+        break;
+    case Unit:
+        output->unit_cnt().get_next();
+        Qapp::progress.step(1);
+        break;
+    case Bookmark: {
+        const gString& name = e.GetParm(0);
+        const bool in_use = output->hm_create || !output->hm_file_list.empty();
+        if (!e.GetParm(1).empty() && in_use) {
+            if (auto* entry = output->help_ids.entry(name))
+                entry->value.url = gString("\"") + file + "#" + name + "\"";
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    write(work, w, it, *current);
+    return true;
+}
+
+bool gHtmProcessor2::end_element(W& w, const iterator& it) {
+    if (w.style_stack.empty() || !w.style_stack.back())
+        throw gExcNoInfoAvail(Outbase::txt_no_style_def);
+    gHtmSD work(w.style_stack.back()->post);
+    gAtxSe& e = **it;
+    if (e.GetIndex() == File && e.GetParm(0) == "ATC") {
+        write_file_style(w, it, false);
+        work.clear();
+    } else if (e.GetIndex() == HdlToc) {
+        gHtmTag a(Htm::tag_types().get("a"), false, gString());
+        work.push_back(cRef<gHtmSDE>(new gHtmSDETag(a)));
+        write(work, w, it, *current);
+        current = &page;
+        work.clear();
+    }
+    write(work, w, it, *current);
+    return true;
+}
+
+void gHtmProcessor2::make_index_entries(W& w, const iterator& it) {
+    const gAtxSe& e = **it;
+    if (e.GetParm(2).empty() && e.GetParm(4).empty())
+        return;
+    const gString s = top_text("indexsubst", "~");
+    auto p = [&e](int n) {
+        const gString& v = e.GetParm(n);
+        return v.empty() ? gString() : v + " ";
+    };
+    gString title;
+    gAtxTree& t = *w.tree();
+    iterator unit;
+    if (t.UpFind(Unit, unit, it)) {
+        iterator hdl;
+        if (t.RevFindFromTo(HdlToc, hdl, unit, it) || t.SubtreeFind(HdlToc, hdl, unit))
+            title = render_tmp_str<gHtmStrProcessor>(w, hdl);
+    }
+    if (!e.GetParm(2).empty()) {
+        const gString x = e.GetParm(1).empty() ? gString() : s + " ";
+        output->add_xe(e.GetParm(2), e.GetParm(0), p(1) + x + p(3) + p(4) + p(5), title);
+    }
+    if (!e.GetParm(4).empty()) {
+        const bool before = !e.GetParm(1).empty() || !e.GetParm(2).empty() ||
+                            !e.GetParm(3).empty();
+        const gString y = before ? s + " " : gString();
+        output->add_xe(e.GetParm(4), e.GetParm(0), p(1) + p(2) + p(3) + y + p(5), title);
+    }
+}
+
+// ---- tree preparation of the second pass
+
+void gHtmProcessor2::resolve_references(W& w) {
+    gAtxTree& t = *w.tree();
+    for (iterator it = t.begin(); it != t.end(); ++it) {
+        gAtxSe& e = **it;
+        gString target;
+        if (e.GetIndex() == Cref) {
+            const gString name = e.GetParm(1);
+            if (output->bookmark_targets.find(name, target)) {
+                e.SetParm(1, target);
+            } else if (e.GetParm(0) != "void") {
+                plain_internal(519, Htm::msg_ref_not_found.text + name);
+                e.SetParm(0, gString("void"));
+                e.SetParm(2, gString("void"));
+                e.SetParm(1, gString("#") + name);
+            }
+        } else if (e.GetIndex() == Xe) {
+            const gString name = e.GetParm(0);
+            if (output->bookmark_targets.find(name, target))
+                e.SetParm(0, target);
+            else
+                plain_internal(533, Htm::msg_ref_not_found.text + name);
+        }
+    }
+}
+
+void gHtmProcessor2::move_notes(W& w) {
+    gAtxTree& t = *w.tree();
+    iterator unit = t.end();
+    iterator section = t.end();
+    int foot_cnt = 0;
+    int end_cnt = 0;
+    for (iterator it = t.begin(); it != t.end(); ++it) {
+        gAtxSe& e = **it;
+        const gAtxSym sym = e.GetIndex();
+        if (sym == Unit) {
+            unit = it;
+            foot_cnt = 0;
+            continue;
+        }
+        if (sym == Section) {
+            section = it;
+            end_cnt = 0;
+            continue;
+        }
+        if ((sym != Footnote && sym != Endnote) || !e.GetParm(0).empty())
+            continue;
+        const bool foot = sym == Footnote;
+        iterator home = foot ? unit : section;
+        if (home == t.end()) {
+            Msg::log(Msg::error) << Baslen::txt_internal_error_head << "webbel\\webbel("
+                                 << (foot ? 612 : 670) << ")"
+                                 << "Cannot find unit or section for "
+                                    "annotation/footnote/endnote."
+                                 << std::endl;
+            if (it == t.begin()) {
+                t.erase(it);
+                it = t.begin();
+                if (it == t.end())
+                    break;
+                --it;  // counted on again by the loop
+            } else {
+                iterator gone = it;
+                --it;
+                t.erase(gone);
+            }
+            continue;
+        }
+        const gString n(std::to_string(foot ? ++foot_cnt : ++end_cnt));
+        const gString kind(foot ? "autof" : "autoe");
+        const gString note_anchor = gString(foot ? "QL_SFOOT" : "QL_SEND") + n;
+        const gString ret_anchor = gString(foot ? "QL_SFOOTRET" : "QL_SENDRET") + n;
+        const int line = e.GetLineNo();
+        cRef<gAtxSe> bm = element(Bookmark, line);
+        bm->SetParm(0, note_anchor);
+        t.prepend_child(it, bm);
+        iterator tb;
+        if (!t.SubtreeFind(TextBlock, tb, it))
+            tb = t.prepend_child(it, element(TextBlock, line));
+        t.append_child(tb, cref(kind, gString("#") + ret_anchor, line));
+        e.SetParm(0, n);
+        iterator c = t.wrap(it, cref(kind, gString("#") + note_anchor, line));
+        iterator f = c;
+        ++f;
+        t.move_to_end_of(home, f);
+        iterator ntb = t.prepend_child(c, element(TextBlock, line));
+        cRef<gAtxSe> num(new gAtxSe(PlainText, n, line));
+        t.prepend_child(ntb, num);
+        cRef<gAtxSe> ret = element(Bookmark, line);
+        ret->SetParm(0, ret_anchor);
+        t.insert_before(c, ret);
+        it = c;
+    }
+}
+
+void gHtmProcessor2::place_prints(W& w) {
+    gAtxTree& t = *w.tree();
+    iterator head = t.begin();
+    if (head == t.end())
+        return;
+    iterator from = head;
+    bool first = (*head)->GetIndex() == BSectHead;
+    while (first || t.FindNext(BSectHead, head, from)) {
+        first = false;
+        std::vector<iterator> children;
+        if (head.has_children()) {
+            iterator c = head;
+            ++c;
+            for (;;) {
+                children.push_back(c);
+                if (c.is_last_sibling())
+                    break;
+                c.skip_children();
+            }
+        }
+        iterator after = head;
+        for (const iterator& c : children) {
+            const gAtxSym sym = (*c)->GetIndex();
+            const gString side = (*c)->GetParm(0);
+            if (sym == Headprint && side == "left") {
+                after = move_after(t, c, after);
+            } else if (sym == Footprint && side == "left") {
+                t.move_to_end_of(head.parent(), c);
+            } else if ((sym == Headprint || sym == Footprint) && side == "right") {
+                t.erase(c);
+            }
+        }
+        from = head;
+    }
+}
