@@ -9,6 +9,8 @@ public:
     ppre_scan_base();
     ~ppre_scan_base() override;
 
+    // A line comment that the input ends ends as well; then what is pending is written.
+    int wrap() override;
     void reset() override;
     // Also reads the Pascal frame and separator characters.
     void read_options() override;
@@ -27,6 +29,14 @@ protected:
         in_line_cmt = saved_in_line_cmt;
     }
     void set_line_cmt(bool on) { in_line_cmt = saved_in_line_cmt = on; }
+    // Writes the held-back text and empties it.
+    void flush_pending() {
+        ECHO(pending_text.c_str());
+        pending_text.clear();
+    }
+    // Ends the comment block when nothing holds it open: the end marker is then pending
+    // and the held-back text dropped. Answers whether it ended.
+    bool end_block();
 
     int brace_depth;
     int paren_depth;
@@ -34,4 +44,5 @@ protected:
     int saved_brace_depth;     // at the start of the comment or of its current line
     int saved_paren_depth;
     bool saved_in_line_cmt;    // at the start of the comment
+    bool in_comment;           // inside a comment block (not after its end)
 };

@@ -10,6 +10,7 @@
 #include "core/cmap.h"
 #include "core/cvop.h"
 #include "cpre_scan.h"
+#include "ppre_scan.h"
 #include "logcapture.h"
 
 namespace {
@@ -66,6 +67,10 @@ protected:
     }
     std::string cpre(const std::string& source) {
         cpre_scan scan(1024);
+        return run(scan, source);
+    }
+    std::string ppre(const std::string& source) {
+        ppre_scan scan(1024);
         return run(scan, source);
     }
 };
@@ -239,6 +244,78 @@ TEST_F(Preprocess, CppScannerIsReusable) {
     EXPECT_EQ(run(scan, "/* open"), B + " open");
     EXPECT_EQ(run(scan, "#if A\nx\n#else\ny"), "\nx\n\n");
     EXPECT_EQ(run(scan, "a /* b */"), "a " + B + " b" + E);
+    EXPECT_EQ(scan.line(), 1);
+}
+
+TEST_F(Preprocess, PascalComments) {
+    const Case cases[] = {
+        {"{ a }\nx", B + " a" + E + "\nx"},
+        {"(* a *)\nx", B + " a" + E + "\nx"},
+        {"x := 1; // a\n", "x := 1; " + B + " a" + E + "\n"},
+        // Nesting: inner braces stay, an inner "(*" and " *)" become blanks.
+        {"{ outer { inner } still }", B + " outer { inner} still" + E},
+        {"(* outer (* inner *) still *)", B + " outer    inner   still" + E},
+        {"{ a (* b } c *)", B + " a    b} c" + E},
+        // Blocks join across at most one line break; the white space between is kept.
+        {"// one\n// two\n", B + " one\n   two" + E + "\n"},
+        {"// one\n\n// two\n", B + " one" + E + "\n\n" + B + " two" + E + "\n"},
+        {"{ a }  { b }\n  (* c *)x", B + " a    b\n     c" + E + "x"},
+        {"{ a }\n  \n{ b }", B + " a" + E + "\n  \n" + B + " b" + E},
+        {"{ a } x", B + " a" + E + " x"},
+        // The end marker comes before held-back white space, also at the end of the file.
+        {"{ a }  \n", B + " a" + E + "  \n"},
+        {"// end", B + " end" + E},
+        // Separator lines and frames.
+        {"{*****\n * text\n *****}", B + "\n   text\n" + E},
+        {"(*---\n | a | \n ---*)", B + "\n   a  \n" + E},
+        {"{ a* 'x' b }", B + " a* 'x' b" + E},
+        {"{ a | { b } c }", B + " a | { b} c" + E},
+        // String constants: delimiters inside them start or end nothing.
+        {"s := '{'; t := '(*''//';\n", "s := '{'; t := '(*''//';\n"},
+        {"{ it's }\nx", B + " it's" + E + "\nx"},
+        {"{ it's } x := 'a';\ny }z", B + " it's } x := 'a';\ny" + E + "z"},
+        // "//" inside a brace comment is text; "(*" inside a line comment holds it open.
+        {"{ see http://x.org } y", B + " see http://x.org" + E + " y"},
+        {"{ --// }x", B + E + "x"},
+        {"// a (* b\n c *) d\nx", B + " a    b\n c   d" + E + "\nx"},
+        {"{ open\n text", B + " open\n text"},
+        {"a := (b) / c; (*)", "a := (b) / c; " + B + ")"},
+        {"{ a }\r\nx\r\n", B + " a" + E + "\nx\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ppre(c.source), c.want) << c.source;
+    EXPECT_EQ(capture.got, "");
+}
+
+TEST_F(Preprocess, PascalDocumentationOpeners) {
+    EXPECT_EQ(ppre("(** a *)"), B + " a" + E);
+    EXPECT_EQ(ppre("/// a"), B + " a" + E);
+    set({{"spt_2star", cat::make_valobj(true)}, {"spt_3slash", cat::make_valobj(true)}});
+    const Case cases[] = {
+        {"(** a *)", BD + " a" + E},
+        {"(**\n a *)", BD + "\n a" + E},
+        {"/// a", BD + " a" + E},
+        {"(**)", B + E},
+        {"{* a }", B + "  a" + E},
+        {"{ a }\n(** b *)", B + " a\n    b" + E},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ppre(c.source), c.want) << c.source;
+}
+
+TEST_F(Preprocess, PascalFrameOptions) {
+    set({{"pas_frame", cat::make_valobj("#")}, {"pas_line", cat::make_valobj("~")}});
+    ppre_scan scan(1024);
+    EXPECT_EQ(run(scan, "{~~~\n # a #\n * b }"), B + "\n   a \n * b" + E);
+    set({{"pas_frame", cRef<cObj>()}, {"pas_line", cRef<cObj>(new cMapObj)}});
+    EXPECT_EQ(run(scan, "{~~~\n # a #\n}"), B + "\n   a \n" + E);
+}
+
+TEST_F(Preprocess, PascalScannerIsReusable) {
+    ppre_scan scan(1024);
+    EXPECT_EQ(run(scan, "{ a { b"), B + " a { b");
+    EXPECT_EQ(run(scan, "(* a (* b"), B + " a    b");
+    EXPECT_EQ(run(scan, "{ c } d"), B + " c" + E + " d");
     EXPECT_EQ(scan.line(), 1);
 }
 
