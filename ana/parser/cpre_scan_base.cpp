@@ -1,0 +1,44 @@
+#include "cpre_scan_base.h"
+
+#include "ana/setting.h"
+#include "baslen/qapp.h"
+#include "core/cvop.h"
+
+cpre_scan_base::cpre_scan_base() : in_line_cmt(false), in_comment(false), macro_action(0) {}
+
+cpre_scan_base::~cpre_scan_base() = default;
+
+int cpre_scan_base::wrap() {
+    if (in_comment && in_line_cmt) {
+        in_comment = false;
+        pending_text.clear();
+        pending_end = end_marker;
+    }
+    return gPreScanBase::wrap();
+}
+
+void cpre_scan_base::reset() {
+    gPreScanBase::reset();
+    in_comment = false;
+}
+
+void cpre_scan_base::read_options() {
+    gPreScanBase::read_options();
+    cRef<cObj> table = Qapp::options / "cppmacros";
+    if (!table || cat::is_void(table))
+        macros = cRef<cObj>();
+    else
+        macros = table;
+    read_string_option("cpp_frame", frame_chars);
+    read_string_option("cpp_line", line_chars);
+}
+
+std::optional<gCppMacro> cpre_scan_base::find_macro(const char* name) const {
+    if (!macros)
+        return std::nullopt;
+    cRef<cObj> entry = setting_member(macros, name);
+    gCppMacro m;
+    if (!entry || !setting_value(entry, m))
+        return std::nullopt;
+    return m;
+}

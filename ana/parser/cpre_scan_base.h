@@ -1,0 +1,34 @@
+// State and helpers of the C/C++ source preprocessor cpre_scan, generated from cpre_l.l.
+#pragma once
+
+#include <optional>
+
+#include "ana/cppkw.h"
+#include "core/cobj.h"
+#include "core/cref.h"
+#include "gprescanbase.h"
+
+class cpre_scan_base : public gPreScanBase {
+public:
+    cpre_scan_base();
+    ~cpre_scan_base() override;
+
+    // A line comment that the input ends ends as well; then what is pending is written.
+    int wrap() override;
+    void reset() override;
+    // Also reads the macro table ("cppmacros") and the C/C++ frame and separator characters.
+    void read_options() override;
+
+    // The project's definition of a macro name; none without a table, an entry or with a
+    // nil entry.
+    std::optional<gCppMacro> find_macro(const char* name) const;
+
+protected:
+    // Writes text, NUL-terminated, to the output.
+    void write(const char* text) { ECHO(text); }
+
+    bool in_line_cmt;    // the block continues a line comment: it ends with its line
+    bool in_comment;     // inside a comment (not after its end)
+    int macro_action;    // action of the parameterized macro whose arguments are read
+    cRef<cObj> macros;   // name -> gCppMacro; null when the project defines none
+};

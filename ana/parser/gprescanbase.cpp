@@ -1,0 +1,44 @@
+#include "gprescanbase.h"
+
+#include "ana/setting.h"
+#include "baslen/qapp.h"
+
+namespace {
+
+template <class T>
+void read_ana_option(const char* key, T& value) {
+    setting_value(setting_member(Qapp::options / "ana", key), value);
+}
+
+}  // namespace
+
+gPreScanBase::gPreScanBase() : spt_2star(false), spt_3slash(false) {
+    // Only this class's version exists while the base is being built.
+    gPreScanBase::read_options();
+}
+
+gPreScanBase::~gPreScanBase() = default;
+
+int gPreScanBase::wrap() {
+    ECHO(pending_end.c_str());
+    pending_end.clear();
+    ECHO(pending_text.c_str());
+    pending_text.clear();
+    return 1;
+}
+
+void gPreScanBase::reset() {
+    gScanBase::reset();
+    read_options();
+    pending_end.clear();
+    pending_text.clear();
+}
+
+void gPreScanBase::read_options() {
+    read_ana_option("spt_2star", spt_2star);
+    read_ana_option("spt_3slash", spt_3slash);
+}
+
+void gPreScanBase::read_string_option(const char* key, std::string& s) {
+    read_ana_option(key, s);
+}

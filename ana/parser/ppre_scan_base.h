@@ -1,0 +1,48 @@
+// State and helpers of the Pascal/Delphi source preprocessor ppre_scan, generated from
+// ppre_l.l. Brace and parenthesis-star comments nest, each kind counted on its own.
+#pragma once
+
+#include "gprescanbase.h"
+
+class ppre_scan_base : public gPreScanBase {
+public:
+    ppre_scan_base();
+    ~ppre_scan_base() override;
+
+    // A line comment that the input ends ends as well; then what is pending is written.
+    int wrap() override;
+    void reset() override;
+    // Also reads the Pascal frame and separator characters.
+    void read_options() override;
+
+protected:
+    void write(const char* text) { ECHO(text); }
+    // The comment block ends when nothing is nested and no line comment holds it open.
+    bool block_ends() const { return brace_depth == 0 && paren_depth == 0 && !in_line_cmt; }
+    void save_depths() {
+        saved_brace_depth = brace_depth;
+        saved_paren_depth = paren_depth;
+    }
+    void restore_saved() {
+        brace_depth = saved_brace_depth;
+        paren_depth = saved_paren_depth;
+        in_line_cmt = saved_in_line_cmt;
+    }
+    void set_line_cmt(bool on) { in_line_cmt = saved_in_line_cmt = on; }
+    // Writes the held-back text and empties it.
+    void flush_pending() {
+        ECHO(pending_text.c_str());
+        pending_text.clear();
+    }
+    // Ends the comment block when nothing holds it open: the end marker is then pending
+    // and the held-back text dropped. Answers whether it ended.
+    bool end_block();
+
+    int brace_depth;
+    int paren_depth;
+    bool in_line_cmt;          // a "//" comment is open on the current line
+    int saved_brace_depth;     // at the start of the comment or of its current line
+    int saved_paren_depth;
+    bool saved_in_line_cmt;    // at the start of the comment
+    bool in_comment;           // inside a comment block (not after its end)
+};

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ana/cppkw.h"
+#include "baslen/gexception.h"
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cmap.h"
+#include "core/cvop.h"
+#include "cpre_scan.h"
+#include "ppre_scan.h"
+#include "logcapture.h"
+
+namespace {
+
+const std::string B = "@_qlbcom ";
+const std::string BD = "@_qlbcom @_qlukwd ";
+const std::string E = "@_qlecom ";
+
+struct Option {
+    const char* key;
+    cRef<cObj> value;
+};
+
+// Preprocessing with the project defaults of the comment options, plus per-case changes.
+class Preprocess : public CapturedLog {
+protected:
+    void SetUp() override {
+        CapturedLog::SetUp();
+        cMapObj& ana = Qapp::options.submap("ana");
+        ana["cpp_frame"] = cat::make_valobj("/*|");
+        ana["cpp_line"] = cat::make_valobj("/*-+=");
+        ana["pas_frame"] = cat::make_valobj("/*|");
+        ana["pas_line"] = cat::make_valobj("*-+=");
+        ana["spt_2star"] = cat::make_valobj(false);
+        ana["spt_3slash"] = cat::make_valobj(false);
+    }
+    void TearDown() override {
+        Qapp::options["ana"] = cRef<cObj>();
+        Qapp::options["cppmacros"] = cRef<cObj>();
+        CapturedLog::TearDown();
+    }
+
+    void set(const std::vector<Option>& options) {
+        for (const Option& o : options)
+            Qapp::options.submap("ana")[o.key] = o.value;
+    }
+    static void macro(const char* name, bool parameterized, int action) {
+        gCppMacro m{name, parameterized, action, 0};
+        Qapp::options.submap("cppmacros")[name] =
+            cRef<cObj>(new cObjD<gCppMacro>(&cppmacro_type(), m));
+    }
+
+    // Runs one file through a preprocessor made for it and answers the output.
+    template <class Scanner>
+    std::string run(Scanner& scan, const std::string& source, const char* name = "in.src") {
+        std::string in = dir.write(name, source);
+        std::string out = dir.file(std::string(name) + ".out");
+        scan.set_infile(gSrcFile(in));
+        scan.set_outfile(gSrcFile(out));
+        scan.reset();
+        EXPECT_EQ(scan.lex(), 0);
+        scan.close_outfile();
+        return testsupport::read_file(out);
+    }
+    std::string cpre(const std::string& source) {
+        cpre_scan scan(1024);
+        return run(scan, source);
+    }
+    std::string ppre(const std::string& source) {
+        ppre_scan scan(1024);
+        return run(scan, source);
+    }
+};
+
+struct Case {
+    const char* source;
+    std::string want;
+};
+
+TEST_F(Preprocess, CppComments) {
+    const Case cases[] = {
+        {"/* a */\nint x;\n", B + " a" + E + "\nint x;\n"},
+        {"/****\n * text\n ****/\n", B + "\n   text\n" + E + "\n"},
+        {"int f(int); // x\n", "int f(int); " + B + " x" + E + "\n"},
+        // Neighbouring comments join into one block; an empty line separates blocks.
+        {"// one\n// two\n", B + " one\n   two" + E + "\n"},
+        {"// one\n\n// two\n", B + " one" + E + "\n\n" + B + " two" + E + "\n"},
+        {"/* a */\n// b\nx", B + " a\n   b" + E + "\nx"},
+        {"/* a */ /* b */x", B + " a    b" + E + "x"},
+        {"// a\n  \n// b", B + " a" + E + "\n  \n" + B + " b" + E},
+        // Separator lines vanish, frame characters at both ends become blanks or go.
+        {"/*-------\n | text |\n +=====+ */", B + "\n   text \n" + E},
+        {"/* a | b */", B + " a | b" + E},
+        {"/*\n**  deep\n*/", B + "\n    deep\n" + E},
+        {"//----\n// x\n", B + "\n   x" + E + "\n"},
+        // "*/" does not end a line comment.
+        {"// a */ b\nc", B + " a */ b" + E + "\nc"},
+        {"/**/x", B + E + "x"},
+        {"/**x */", B + " x" + E},
+        {"/** x */", B + " x" + E},
+        {"/// x\n", B + " x" + E + "\n"},
+        // Trailing blanks before a line break stay; those before "*/" go.
+        {"/* a  \n b   */", B + " a  \n b" + E},
+        // Delimiters inside literals start nothing.
+        {"char c = '/*'; const char* s = \"// no\";\n", "char c = '/*'; const char* s = \"// no\";\n"},
+        {"s = \"a\\\"/*\"; t = L\"x\" L'y';", "s = \"a\\\"/*\"; t = L\"x\" L'y';"},
+        // An unknown escape ends the literal match: the quote is plain code then.
+        {"s = \"\\q\" /* c */", "s = \"\\q\" " + B + " c" + E},
+        // A comment left open at the end of the file.
+        {"/* open\n text", B + " open\n text"},
+        {"x // end", "x " + B + " end" + E},
+        // CRLF line ends read as LF; bytes above 127 are text.
+        {"// \xc3\xa4 one\r\n// two\r\nx\r\n", B + " \xc3\xa4 one\n   two" + E + "\nx\n"},
+        {"\xef\xbb\xbfint a;", "int a;"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cpre(c.source), c.want) << c.source;
+    EXPECT_EQ(capture.got, "");
+}
+
+TEST_F(Preprocess, CppDocumentationOpeners) {
+    const Case off[] = {
+        {"/** text */", B + " text" + E},
+        {"/// text", B + " text" + E},
+    };
+    const Case on[] = {
+        {"/** text */", BD + " text" + E},
+        {"/**\ttext */", BD + "\ttext" + E},
+        {"/**\n text */", BD + "\n text" + E},
+        {"/// text", BD + " text" + E},
+        {"/**/", B + E},
+        {"/**x */", B + " x" + E},
+        {"////x", B + "  x" + E},
+        // A continuation of a block never opens a second one.
+        {"// a\n/** b */", B + " a\n    b" + E},
+    };
+    for (const Case& c : off)
+        EXPECT_EQ(cpre(c.source), c.want) << c.source;
+    set({{"spt_2star", cat::make_valobj(true)}, {"spt_3slash", cat::make_valobj(true)}});
+    for (const Case& c : on)
+        EXPECT_EQ(cpre(c.source), c.want) << c.source;
+}
+
+TEST_F(Preprocess, CppFrameOptions) {
+    set({{"cpp_frame", cat::make_valobj("#")}, {"cpp_line", cat::make_valobj("~")}});
+    cpre_scan scan(1024);
+    EXPECT_EQ(run(scan, "/*~~~~\n # a # \n * b */"), B + "\n   a  \n * b" + E);
+    // Settings that are missing or of another type keep what was read before.
+    set({{"cpp_frame", cRef<cObj>(new cMapObj)}, {"cpp_line", cRef<cObj>()}});
+    EXPECT_EQ(run(scan, "/*~~\n # a #\n~*/"), B + "\n   a \n" + E);
+}
+
+TEST_F(Preprocess, CppPreprocessorLines) {
+    const Case cases[] = {
+        {"#include <a.h>\nint a;\n", "\nint a;\n"},
+        {"  #  define X 1 // c\nX\n", "\nX\n"},
+        {"#define M(a) \\\n  (a + 1)\nint b;\n", "\n\nint b;\n"},
+        {"a # b\n", "a # b\n"},
+        {"#if A\nint a;\n#else\nint b;\n#endif\nint c;\n", "\nint a;\n\n\n\nint c;\n"},
+        {"#ifdef A\na\n#elif B\nb\n#else\nc\n#endif\nd", "\na\n\n\n\n\n\nd"},
+        {"#if A\na\n # else\nb\n   #endif\nc", "\na\n\n\n\nc"},
+        // "# endif" does not end a removed branch.
+        {"#if A\na\n#else\nb\n# endif\nc\n#endif\nd", "\na\n\n\n\n\n\nd"},
+        // A continued "#else" or "#endif" line keeps its line breaks.
+        {"#if A\na\n#else \\\nX\nb\n#endif \\\nY\nc", "\na\n\n\n\n\n\nc"},
+        // A conditional nested in a removed branch ends the removal at its own "#endif".
+        {"#if A\na\n#else\n#if B\nb\n#endif\nc\n#endif\n", "\na\n\n\n\n\nc\n\n"},
+        {"#define X \"/*\"\nint a; /* c */", "\nint a; " + B + " c" + E},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cpre(c.source), c.want) << c.source;
+}
+
+TEST_F(Preprocess, CppMacros) {
+    macro("DECL", true, gCppMacro::act_keep_params);
+    macro("GONE", true, gCppMacro::act_remove);
+    macro("KEEP", true, gCppMacro::act_keep);
+    macro("EXPORT", false, gCppMacro::act_remove);
+    macro("API", false, gCppMacro::act_keep_params);
+    macro("STAY", false, gCppMacro::act_keep);
+    macro("PLAIN", false, gCppMacro::act_remove);
+    const Case cases[] = {
+        {"DECL(int a);", "int a;"},
+        {"GONE(int a);", ";"},
+        {"KEEP(int a);", "KEEP(int a);"},
+        {"DECL (int a);", "DECL (int a);"},
+        {"DECL;", "DECL;"},
+        {"DECL(a(b));", "a(b);"},
+        {"GONE(a(b));", ");"},
+        {"EXPORT void API f(STAY x);", " void  f(STAY x);"},
+        {"x = PLAIN + PLAINER + MY_PLAIN;", "x =  + PLAINER + MY_PLAIN;"},
+        {"EXPORT(1)", "(1)"},
+        {"s = \"EXPORT\"; // EXPORT\n", "s = \"EXPORT\"; " + B + " EXPORT" + E + "\n"},
+        // Argument lines keep their line breaks.
+        {"DECL(int a,\n int b);\nx", "int a,\n int b;\nx"},
+        {"GONE(int a,\n int b);\nx", "\n;\nx"},
+        {"KEEP(a,\n b)\nx", "KEEP(a,\n b)\nx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cpre(c.source), c.want) << c.source;
+    EXPECT_EQ(capture.got, "");
+}
+
+TEST_F(Preprocess, CppMacroTableEntriesOfOtherTypes) {
+    macro("DECL", true, gCppMacro::act_keep_params);
+    Qapp::options.submap("cppmacros")["ODD"] = cat::make_valobj("x");
+    Qapp::options.submap("cppmacros")["NIL"] = cRef<cObj>();
+    EXPECT_EQ(cpre("ODD(a) NIL(b) DECL(c)"), "ODD(a) NIL(b) c");
+    Qapp::options["cppmacros"] = cat::make_valobj("DECL 1 2 0");
+    EXPECT_EQ(cpre("DECL(c)"), "DECL(c)");
+}
+
+TEST_F(Preprocess, CppUnclosedMacroArguments) {
+    macro("DECL", true, gCppMacro::act_keep_params);
+    EXPECT_EQ(cpre("int a;\nDECL(x\n"), "int a;\n");
+    const std::string at = dir.file("in.src") + "(2): ERROR 10: Lexical error with character: ";
+    EXPECT_EQ(capture.got, at + "'(' (0x28)\n" + at + "'x' (0x78)\n" + at + "'\\n' (0xa)\n");
+}
+
+TEST_F(Preprocess, CppOverlongMacroArguments) {
+    macro("DECL", true, gCppMacro::act_keep_params);
+    cpre_scan scan(1024);
+    std::string in = dir.write("long.c", "DECL(" + std::string(1100, 'a') + ")");
+    scan.set_infile(gSrcFile(in));
+    scan.set_outfile(gSrcFile(dir.file("long.out")));
+    scan.reset();
+    try {
+        scan.lex();
+        FAIL() << "no overflow";
+    } catch (const gExcFatalErr& e) {
+        EXPECT_NE(std::string(e.what()).find("Token buffer overflow in the scanner"),
+                  std::string::npos)
+            << e.what();
+    }
+    // The scanner serves the next file after a reset.
+    EXPECT_EQ(run(scan, "DECL(b) // c"), "b " + B + " c" + E);
+}
+
+TEST_F(Preprocess, CppScannerIsReusable) {
+    cpre_scan scan(1024);
+    EXPECT_EQ(run(scan, "/* open"), B + " open");
+    EXPECT_EQ(run(scan, "#if A\nx\n#else\ny"), "\nx\n\n");
+    EXPECT_EQ(run(scan, "a /* b */"), "a " + B + " b" + E);
+    EXPECT_EQ(scan.line(), 1);
+}
+
+TEST_F(Preprocess, PascalComments) {
+    const Case cases[] = {
+        {"{ a }\nx", B + " a" + E + "\nx"},
+        {"(* a *)\nx", B + " a" + E + "\nx"},
+        {"x := 1; // a\n", "x := 1; " + B + " a" + E + "\n"},
+        // Nesting: inner braces stay, an inner "(*" and " *)" become blanks.
+        {"{ outer { inner } still }", B + " outer { inner} still" + E},
+        {"(* outer (* inner *) still *)", B + " outer    inner   still" + E},
+        {"{ a (* b } c *)", B + " a    b} c" + E},
+        // Blocks join across at most one line break; the white space between is kept.
+        {"// one\n// two\n", B + " one\n   two" + E + "\n"},
+        {"// one\n\n// two\n", B + " one" + E + "\n\n" + B + " two" + E + "\n"},
+        {"{ a }  { b }\n  (* c *)x", B + " a    b\n     c" + E + "x"},
+        {"{ a }\n  \n{ b }", B + " a" + E + "\n  \n" + B + " b" + E},
+        {"{ a } x", B + " a" + E + " x"},
+        // The end marker comes before held-back white space, also at the end of the file.
+        {"{ a }  \n", B + " a" + E + "  \n"},
+        {"// end", B + " end" + E},
+        // Separator lines and frames.
+        {"{*****\n * text\n *****}", B + "\n   text\n" + E},
+        {"(*---\n | a | \n ---*)", B + "\n   a  \n" + E},
+        {"{ a* 'x' b }", B + " a* 'x' b" + E},
+        {"{ a | { b } c }", B + " a | { b} c" + E},
+        // String constants: delimiters inside them start or end nothing.
+        {"s := '{'; t := '(*''//';\n", "s := '{'; t := '(*''//';\n"},
+        {"{ it's }\nx", B + " it's" + E + "\nx"},
+        {"{ it's } x := 'a';\ny }z", B + " it's } x := 'a';\ny" + E + "z"},
+        // "//" inside a brace comment is text; "(*" inside a line comment holds it open.
+        {"{ see http://x.org } y", B + " see http://x.org" + E + " y"},
+        {"{ --// }x", B + E + "x"},
+        {"// a (* b\n c *) d\nx", B + " a    b\n c   d" + E + "\nx"},
+        {"{ open\n text", B + " open\n text"},
+        {"a := (b) / c; (*)", "a := (b) / c; " + B + ")"},
+        {"{ a }\r\nx\r\n", B + " a" + E + "\nx\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ppre(c.source), c.want) << c.source;
+    EXPECT_EQ(capture.got, "");
+}
+
+TEST_F(Preprocess, PascalDocumentationOpeners) {
+    EXPECT_EQ(ppre("(** a *)"), B + " a" + E);
+    EXPECT_EQ(ppre("/// a"), B + " a" + E);
+    set({{"spt_2star", cat::make_valobj(true)}, {"spt_3slash", cat::make_valobj(true)}});
+    const Case cases[] = {
+        {"(** a *)", BD + " a" + E},
+        {"(**\n a *)", BD + "\n a" + E},
+        {"/// a", BD + " a" + E},
+        {"(**)", B + E},
+        {"{* a }", B + "  a" + E},
+        {"{ a }\n(** b *)", B + " a\n    b" + E},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ppre(c.source), c.want) << c.source;
+}
+
+TEST_F(Preprocess, PascalFrameOptions) {
+    set({{"pas_frame", cat::make_valobj("#")}, {"pas_line", cat::make_valobj("~")}});
+    ppre_scan scan(1024);
+    EXPECT_EQ(run(scan, "{~~~\n # a #\n * b }"), B + "\n   a \n * b" + E);
+    set({{"pas_frame", cRef<cObj>()}, {"pas_line", cRef<cObj>(new cMapObj)}});
+    EXPECT_EQ(run(scan, "{~~~\n # a #\n}"), B + "\n   a \n" + E);
+}
+
+TEST_F(Preprocess, PascalScannerIsReusable) {
+    ppre_scan scan(1024);
+    EXPECT_EQ(run(scan, "{ a { b"), B + " a { b");
+    EXPECT_EQ(run(scan, "(* a (* b"), B + " a    b");
+    EXPECT_EQ(run(scan, "{ c } d"), B + " c" + E + " d");
+    EXPECT_EQ(scan.line(), 1);
+}
+
+}  // namespace
