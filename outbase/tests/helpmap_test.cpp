@@ -80,6 +80,9 @@ TEST(HelpMap, Definitions) {
         {"A 1 // URL = x\n", "A=1", "1", "F(1): ERROR 10: Lexical error with character: 'x' (0x78)"},
         {"#define\n#define 5\nA 1\n", "A=1", "1", ""},
         {"A 1 2 3 B 4\n", "A=1 B=4", "1,4", ""},
+        // A comment inside a definition returns to where it was entered.
+        {"#define A /* c */ 5\n", "A=5", "5", ""},
+        {"#define /* c */ B 6\n", "B=6", "6", ""},
         {"// URL = \"x\"\nA 1\n", "A=1", "1",
          "F(1): ERROR 11: Syntax error with token: #261 \"\"x\"\""},
     };

@@ -105,7 +105,7 @@ Output emit(const RuleSet& rules, const Tables& t, const std::string& name,
         h += "};\n\n";
         h += "class " + cls + " : public " + skel + " {\n";
         h += "public:\n";
-        h += "    enum condition {";
+        h += "    enum start_condition {";
         for (std::size_t c = 0; c < rules.conds.size(); ++c)
             h += (c ? ", " : " ") + rules.conds[c] + " = " + std::to_string(c);
         h += " };\n\n";
