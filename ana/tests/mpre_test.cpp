@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -69,6 +70,7 @@ TEST_F(ScriptPre, CommentsAndDirectivesInText) {
         {"a !", "a \n"},
         {"x #include \"f\"\n", "x #include \"f\"\n"},
         {"a\r\nb\r\n", "a\nb\n"},
+        {"\xef\xbb\xbf" "a\n", "a\n"},
         {"\t#\tinclude \"nothere\"\nz\n", "\nz\n"},
     };
     for (const Case& c : cases)
@@ -81,6 +83,15 @@ TEST_F(ScriptPre, StrayTextAfterIncludeIsReportedAndSkipped) {
               "#line 1 \"" + dir.path() + "/inc.qlk\"\nI\n#line 3 \"" + dir.path() +
                   "/s.qlk\"\nend\n");
     EXPECT_GE(Msg::log.err_count(), 2);
+}
+
+TEST_F(ScriptPre, IncludeNamesMayUseBackslashes) {
+    std::filesystem::create_directory(dir.path() + "/sub");
+    std::ofstream(dir.path() + "/sub/inc.qlk") << "I\n";
+    EXPECT_EQ(run_text("#include <sub\\inc.qlk>\n"),
+              "#line 1 \"" + dir.path() + "/sub/inc.qlk\"\nI\n#line 2 \"" + dir.path() +
+                  "/s.qlk\"\n");
+    EXPECT_EQ(Msg::log.err_count(), 0) << capture.got;
 }
 
 TEST_F(ScriptPre, OverlongCommentEndsTheRun) {
