@@ -145,6 +145,22 @@ TEST_F(ScriptScan, ResetEmptiesTheReturnStack) {
     EXPECT_EQ(scanner.line(), 1);
 }
 
+// A scanner put straight after a command, with no return code to go back to.
+class StrandedScan : public mdf_scan {
+public:
+    StrandedScan() : mdf_scan(1024) { begin(AFTERCMD); }
+};
+
+TEST_F(ScriptScan, MissingReturnCodeIsReportedWithoutHanging) {
+    const std::string path = dir.path() + "/~qlscript";
+    std::ofstream(path) << " x";
+    StrandedScan scanner;
+    scanner.set_infile(gSrcFile(gPathstring(path)));
+    EXPECT_EQ(tokens(scanner), "W:x");
+    EXPECT_NE(capture.got.find("Unexpected return state: -1"), std::string::npos)
+        << capture.got;
+}
+
 TEST_F(ScriptScan, OverlongTokenIsFatal) {
     EXPECT_THROW(scan("@b{" + std::string(1500, 'x') + "}"), gExcFatalErr);
 }
