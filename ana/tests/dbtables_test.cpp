@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ana/anaglobals.h"
+#include "ana/cmddefs.h"
 #include "ana/cppkw.h"
 #include "ana/docmanager.h"
 #include "ana/keywords.h"
@@ -97,7 +98,7 @@ TEST(DbTables, RegistryResetEmptiesRunTables) {
 
 TEST(DbTables, RegistrationOrder) {
     std::vector<gGlobalObj*> want = {&g_doc_manager, &g_bookmark_ids, &g_citations,
-                                     &gQLAttributes, &gCppKeywords, &gUEKeywords,
+                                     &gQLAttributes, &gCppKeywords, &gCmdDefs, &gUEKeywords,
                                      &gQlkCommands, &gDocCommands, &gDocVars, &gSrcFiles,
                                      &gInputFiles, &gTmpFiles, &gUnitNames, &g_text_units,
                                      &g_unnamed_text_units, &g_units_by_name, &g_comments,

@@ -2,6 +2,7 @@
 // (and registered) in a fixed order.
 #include "ana/anaglobals.h"
 
+#include "ana/cmddefs.h"
 #include "ana/cppkw.h"
 #include "ana/docmanager.h"
 #include "ana/keywords.h"
@@ -12,6 +13,7 @@ gGlobalHash<int> g_bookmark_ids;
 gGlobalHash<cRef<gCitation>> g_citations;
 gQLAttributeTree gQLAttributes;
 gCppKeywordTable gCppKeywords;
+gCmdDefTable gCmdDefs;
 gUEKeywordTable gUEKeywords;
 gQlkCommandTable gQlkCommands;
 gDocCommandTable gDocCommands;

@@ -1,0 +1,34 @@
+#include "mpre_scan_base.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "ana/setting.h"
+#include "baslen/messages.h"
+#include "baslen/pathstring.h"
+#include "baslen/qapp.h"
+#include "baslen/srcfile.h"
+
+void mpre_scan_base::include_file(const char* directive, int next_line) {
+    std::string name(directive);
+    name.erase(0, name.find_first_not_of(" \t"));
+    gPathstring path(name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string());
+    path.normalize();
+    std::string script;
+    setting_value(Qapp::options / "qlk_file", script);
+    path.make_absolute(gPathstring(script).dir_name());
+
+    std::unique_ptr<FILE, int (*)(FILE*)> in(gSrcFile(path).open_read_text(), &std::fclose);
+    if (!in) {
+        error(Msg::error, Baslen::msg_cannot_read, path);
+        ECHO('\n');
+        return;
+    }
+    ECHO("#line 1 \"" + path + "\"\n");
+    // Copied as it stands: directives and comments of an included file stay.
+    int c;
+    while ((c = std::getc(in.get())) != EOF)
+        ECHO(static_cast<char>(c));
+    ECHO("#line " + std::to_string(next_line) + " \"" + infile().path() + "\"\n");
+}

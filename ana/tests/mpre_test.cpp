@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/cattr.h"
+#include "core/cvop.h"
+#include "baslen/qapp.h"
+#include "logcapture.h"
+#include "mpre_scan.h"
+
+namespace {
+
+class ScriptPre : public CapturedLog {
+protected:
+    void TearDown() override {
+        Qapp::options["qlk_file"] = cRef<cObj>();
+        CapturedLog::TearDown();
+    }
+    // Preprocesses the script at path into a file of the temporary folder; its text.
+    std::string run(const std::string& path) {
+        Qapp::options["qlk_file"] = cat::make_valobj(std::string(path));
+        const std::string out = dir.path() + "/~qlpre";
+        {
+            mpre_scan scanner(1024);
+            scanner.set_infile(gSrcFile(gPathstring(path)));
+            scanner.set_outfile(gSrcFile(gPathstring(out)));
+            EXPECT_EQ(scanner.lex(), 0);
+        }
+        return testsupport::read_file(out);
+    }
+    std::string run_text(const std::string& text) {
+        const std::string path = dir.path() + "/s.qlk";
+        std::ofstream(path) << text;
+        return run(path);
+    }
+};
+
+TEST_F(ScriptPre, IncludesBetweenLineMarkers) {
+    const std::string data = QL_TEST_DATA "/script";
+    const std::string got = run(data + "/main.qlk");
+    const std::string want = "@section{Intro}\n"
+                             "\n"
+                             "\n"
+                             "@set<a, b> x != y \n"
+                             "#line 1 \"" + data + "/sub/inc.qlk\"\n"
+                             "included 1\n#include \"other.qlk\"\n! kept\n"
+                             "#line 6 \"" + data + "/main.qlk\"\n"
+                             "@xe<word>\n"
+                             "\n"
+                             "last\n";
+    EXPECT_EQ(got, want);
+    EXPECT_NE(capture.got.find("Cannot read from file: " + data + "/missing.qlk"),
+              std::string::npos)
+        << capture.got;
+    EXPECT_NE(capture.got.find("main.qlk(7)"), std::string::npos) << capture.got;
+    EXPECT_EQ(Msg::log.err_count(), 1);
+}
+
+TEST_F(ScriptPre, CommentsAndDirectivesInText) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"!\nnext\n", "\nnext\n"},
+        {"a!=b\n", "a!=b\n"},
+        {"a !x\nb", "a \nb"},
+        {"a !", "a \n"},
+        {"x #include \"f\"\n", "x #include \"f\"\n"},
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"\xef\xbb\xbf" "a\n", "a\n"},
+        {"\t#\tinclude \"nothere\"\nz\n", "\nz\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run_text(c.in), c.out) << c.in;
+}
+
+TEST_F(ScriptPre, StrayTextAfterIncludeIsReportedAndSkipped) {
+    std::ofstream(dir.path() + "/inc.qlk") << "I\n";
+    EXPECT_EQ(run_text("#include x\n\"inc.qlk\" tail\nend\n"),
+              "#line 1 \"" + dir.path() + "/inc.qlk\"\nI\n#line 3 \"" + dir.path() +
+                  "/s.qlk\"\nend\n");
+    EXPECT_GE(Msg::log.err_count(), 2);
+}
+
+TEST_F(ScriptPre, IncludeNamesMayUseBackslashes) {
+    std::filesystem::create_directory(dir.path() + "/sub");
+    std::ofstream(dir.path() + "/sub/inc.qlk") << "I\n";
+    EXPECT_EQ(run_text("#include <sub\\inc.qlk>\n"),
+              "#line 1 \"" + dir.path() + "/sub/inc.qlk\"\nI\n#line 2 \"" + dir.path() +
+                  "/s.qlk\"\n");
+    EXPECT_EQ(Msg::log.err_count(), 0) << capture.got;
+}
+
+TEST_F(ScriptPre, OverlongCommentEndsTheRun) {
+    EXPECT_THROW(run_text("!" + std::string(2000, 'x') + "\n"), gExcFatalErr);
+}
+
+}  // namespace
