@@ -1,5 +1,8 @@
-# The C/C++ front end: scanner and parser bases, the generated scanner.
+# The C/C++ front end: the hand-written bases and the generated scanner and parser.
 target_sources(QlAna PRIVATE
-  ${CMAKE_CURRENT_SOURCE_DIR}/parser/cpp_scan_base.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/parser/qlparsebase.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/parser/cpp_scan_base.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/parser/cpp_parse_base.cpp)
 target_include_directories(QlAna PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/parser)
-ql_scanner(QlAna RULES ${CMAKE_CURRENT_SOURCE_DIR}/parser/cpp_l.l NAME cpp)
+ql_parser(QlAna GRAMMAR ${CMAKE_CURRENT_SOURCE_DIR}/parser/cpp_l.y NAME cpp
+  SCANNER ${CMAKE_CURRENT_SOURCE_DIR}/parser/cpp_l.l)

@@ -8,8 +8,6 @@
 #include "baslen/qapp.h"
 #include "core/cvop.h"
 
-std::intptr_t token_value_global = 0;
-
 cpp_scan_base::cpp_scan_base() : macro_code(0), cmt_first_line(0) { read_macros(); }
 
 cpp_scan_base::~cpp_scan_base() = default;
@@ -37,8 +35,8 @@ const gCppMacro* cpp_scan_base::find_macro(const gString& name) const {
 }
 
 void cpp_scan_base::set_value(const char* text) {
-    delete reinterpret_cast<gPString*>(token_value_global);
-    token_value_global = reinterpret_cast<std::intptr_t>(new gPString(text));
+    delete token_value_global.str;
+    token_value_global.str = new gPString(text);
 }
 
 int cpp_scan_base::macro_token(const gCppMacro& m) {

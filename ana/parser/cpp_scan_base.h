@@ -3,16 +3,13 @@
 // which the reader takes (and owns) after every lex.
 #pragma once
 
-#include <cstdint>
-
 #include "ana/cppkw.h"
 #include "ana/names.h"
 #include "baslen/parse.h"
 #include "core/cobj.h"
 #include "core/cref.h"
 
-// The word the scanner hands token values through: a gPString* or 0.
-extern std::intptr_t token_value_global;
+#include "cpp_tokens.h"
 
 // Token numbers shared with the declaration grammar.
 namespace cpp_tok {

@@ -56,14 +56,13 @@ protected:
         s.set_infile(source(text));
         std::vector<Tok> out;
         for (int i = 0; i < 100; ++i) {
-            token_value_global = 0;
             int t = s.lex();
             if (t == 0)
                 break;
-            auto* v = reinterpret_cast<gPString*>(token_value_global);
+            gPString* v = token_value_global.str;
             out.push_back({t, v ? std::string(*v) : std::string("-")});
             delete v;
-            token_value_global = 0;
+            token_value_global.str = nullptr;
         }
         return out;
     }
