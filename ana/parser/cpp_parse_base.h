@@ -1,9 +1,59 @@
-// Working state of the C/C++ declaration parser cpp_parse, whose grammar is cpp_l.y.
+// Working state of the C/C++ declaration parser cpp_parse (grammar cpp_l.y): access and
+// nesting of the open classes, namespaces and linkage blocks, the pending template head,
+// and the collection of source text the grammar does not parse.
 #pragma once
 
+#include <vector>
+
+#include "ana/codeelem.h"
+#include "baslen/gstring.h"
+#include "baslen/gstrlist.h"
+#include "core/cref.h"
 #include "qlparsebase.h"
 
 class cpp_parse_base : public gQLParseBase {
 public:
+    cpp_parse_base();
+
     void reset() override;
+
+    // key is the class key text: "class " opens with private access, others with public.
+    void enter_class(const gStrList& name_parts, const gString& key);
+    void leave_class();
+    void enter_scope(const gStrList& parts);
+    void leave_scope();
+    void push_linkage(const gString& literal);
+    void pop_linkage();
+    // "extern <literal> " of the innermost linkage, empty outside one.
+    gString linkage_prefix() const;
+    bool in_class() const { return class_depth_ != 0; }
+    gStrList& scope() { return scope_list_; }
+    const gString& current_access() const { return current_access_; }
+    const gString& template_prefix() const { return template_prefix_; }
+    void template_prefix(const gString& text) { template_prefix_ = text; }
+
+    // Enters the element into g_code_elems at its file and line (replacing one there).
+    void record(const cRef<gCodeElem>& elem);
+
+    // The text up to and including the token that closes a bracket already opened.
+    gString skip_balanced(char open, char close);
+    // The text up to the first stop character outside brackets; that token stays the
+    // look-ahead.
+    gString skip_until(const gString& stop_chars);
+
+private:
+    // The look-ahead as the first token of collected text; its text in token_value_global.
+    int first_token();
+    int next_token();
+    // Appends and releases the value of the current token.
+    void take_text(gString& out);
+
+    gString current_access_;
+    int class_depth_ = 0;
+    std::vector<gString> access_stack_;
+    gStrList scope_list_;
+    int scope_count_ = 0;
+    std::vector<int> scope_counts_;  // the counts of the enclosing levels
+    std::vector<gString> linkage_stack_;
+    gString template_prefix_;
 };
