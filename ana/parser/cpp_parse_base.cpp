@@ -21,6 +21,22 @@ private:
     gScanBase* s_;
 };
 
+std::string joined(const gStrList& parts, gStrList::const_iterator from, const char* sep) {
+    std::string out;
+    for (auto it = from; it != parts.end(); ++it) {
+        if (it != from)
+            out += sep;
+        out += **it;
+    }
+    return out;
+}
+
+gString normalised(const std::string& text) {
+    gString g(text);
+    g.wsp_norm();
+    return g;
+}
+
 void drop_word() {
     delete token_value_global.str;
     token_value_global.str = nullptr;
@@ -158,4 +174,79 @@ gString cpp_parse_base::skip_until(const gString& stop_chars) {
         default: break;
         }
     }
+}
+
+gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool definition) {
+    cpp_split_declarators(decl);
+    gString text = normalised(cpp_decl_text(decl));
+    const bool typedef_decl = (decl.flags() & 256) != 0;
+    for (const cRef<gCppDcltor>& d : decl.declarators()) {
+        const gStrList& own = d->name_parts();
+        gStrList parts;
+        auto first = own.begin();
+        if (first != own.end()) {
+            if (**first != "::")
+                parts = scope_list_;
+            ++first;
+        }
+        for (auto it = first; it != own.end(); ++it)
+            parts.push_back(gString(**it));
+        int kind;
+        if (definition)
+            kind = in_class() ? 8 : 2;
+        else if (typedef_decl)
+            kind = 64;
+        else if (d->is_function())
+            kind = in_class() ? 8 : 2;
+        else
+            kind = in_class() ? 4 : 128;
+        gString elem_text = normalised(template_prefix_ + linkage_prefix() + decl.spec_text() +
+                                       d->text());
+        elem_text += ";";
+        template_prefix_ = gString();
+        record(cRef<gCodeElem>(new gCodeElem(parts, infile(), at_line, kind, elem_text, false,
+                                             current_access_, decl.flags(), !definition)));
+    }
+    return text;
+}
+
+gString cpp_parse_base::record_class(const gStrList& parts, int at_line,
+                                     const cRef<gBaseClause>& clause) {
+    gString key;
+    gStrList name;
+    for (auto it = parts.begin(); it != parts.end(); ++it) {
+        if (it == parts.begin())
+            key = **it;
+        else
+            name.push_back(gString(**it));
+    }
+    const std::string class_name = joined(name, name.begin(), "::");
+    const gString heritage = clause ? clause->decl_text() : gString();
+    std::string head = key + class_name;
+    if (!heritage.empty())
+        head += " : " + heritage;
+    gString head_text = normalised(head);
+    gStrList elem_parts = scope_list_;
+    for (const auto& p : name)
+        elem_parts.push_back(gString(*p));
+    cRef<gCodeElem> e(new gCodeElem(elem_parts, infile(), at_line, 1,
+                                    normalised(template_prefix_ + linkage_prefix() + head_text),
+                                    false, current_access_, 0, false));
+    e->set_base_text(heritage);
+    template_prefix_ = gString();
+    record(e);
+    g_base_clauses.add_base_classes(gString(class_name), clause ? clause : cRef<gBaseClause>(new gBaseClause));
+    enter_class(name, key);
+    return head_text;
+}
+
+gString cpp_parse_base::record_enum(const gStrList& parts, int at_line, const gString& enumerators) {
+    gString text("enum " + joined(parts, parts.begin(), "::") + " { " + enumerators + " }");
+    gStrList elem_parts = scope_list_;
+    for (const auto& p : parts)
+        elem_parts.push_back(gString(*p));
+    record(cRef<gCodeElem>(new gCodeElem(elem_parts, infile(), at_line, 64,
+                                         gString(linkage_prefix() + text + ";"), false,
+                                         current_access_, 0, false)));
+    return text;
 }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ana/codeelem.h"
+#include "ana/cppdecl.h"
+#include "cppbase.h"
 #include "baslen/gstring.h"
 #include "baslen/gstrlist.h"
 #include "core/cref.h"
@@ -35,20 +37,29 @@ public:
     // Enters the element into g_code_elems at its file and line (replacing one there).
     void record(const cRef<gCodeElem>& elem);
 
+    // Splits a finished declaration, records one element per declarator and answers the
+    // declaration's normalised text; definition: a function with a body.
+    gString record_declaration(gCppDecl& decl, int at_line, bool definition);
+    // A named class head: records the class, enters its base clause, opens its body and
+    // answers the head text. parts: the key text, then the name parts.
+    gString record_class(const gStrList& parts, int at_line, const cRef<gBaseClause>& clause);
+    // A named enum with its enumerator text; answers the enum's text.
+    gString record_enum(const gStrList& parts, int at_line, const gString& enumerators);
+
     // The text up to and including the token that closes a bracket already opened.
     gString skip_balanced(char open, char close);
     // The text up to the first stop character outside brackets; that token stays the
     // look-ahead.
     gString skip_until(const gString& stop_chars);
 
-private:
+protected:
     // The look-ahead as the first token of collected text; its text in token_value_global.
     int first_token();
     int next_token();
     // Appends and releases the value of the current token.
     void take_text(gString& out);
 
-    gString current_access_;
+    gString current_access_;  // changed by the member access rules too
     int class_depth_ = 0;
     std::vector<gString> access_stack_;
     gStrList scope_list_;

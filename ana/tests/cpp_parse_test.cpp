@@ -39,8 +39,88 @@ protected:
         return parser.parse();
     }
 
+    // One "line kind name access flags d|b text" per recorded element, in line order.
+    std::string elements() {
+        std::string out;
+        for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f) {
+            for (const auto& [ln, e] : *f->value) {
+                std::string name;
+                for (const auto& p : e->name_parts())
+                    name += (name.empty() ? "" : ".") + std::string(*p);
+                if (!out.empty())
+                    out += " | ";
+                out += std::to_string(ln) + " " + std::to_string(e->kind()) + " " + name + " " +
+                       std::string(e->visibility()) + " " + std::to_string(e->spec_flags()) +
+                       (e->decl_only() ? " d " : " b ") + std::string(e->decl_text());
+            }
+        }
+        return out;
+    }
+
     cpp_parse parser{150};
 };
+
+TEST_F(CppParse, RecordsCodeElements) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"int a, b;", "1 128 b undefined 0 d int b;"},
+        {"static int x;\nvoid f(int a);", "1 128 x undefined 4 d static int x; | 2 2 f undefined 0 d void f(int a);"},
+        {"typedef struct {\n int x;\n} T;",
+         "2 4 x public 0 d int x; | 3 64 T undefined 256 d typedef struct { int x; } T;"},
+        {"class C : public B {\n void f() { g(); }\n int m;\n};",
+         "1 1 C undefined 0 b class C : public B | 2 8 C.f private 0 b void f(); | "
+         "3 4 C.m private 0 d int m;"},
+        {"namespace N {\nvoid A::f() {}\nint *::g;\n}", "2 2 N.A.f undefined 0 b void A::f(); | 3 128 g undefined 0 d int *::g;"},
+        {"struct S { struct { int x; } in; int y; };\nint z;",
+         "1 4 S.y public 0 d int y; | 2 128 z undefined 0 d int z;"},
+        {"template<class T> T max(T a, T b);", "1 2 max undefined 0 d template<class T> T max(T a, T b);"},
+        {"extern \"C\" {\nvoid f();\n}", "2 2 f undefined 0 d extern \"C\" void f();"},
+        {"X::X(int a) : b(a) {}", "1 2 X.X undefined 0 b X::X(int a);"},
+        {"int v[N] = { 1, 2 };", "1 128 v undefined 0 d int v[N] = { 1, 2 };"},
+        {"int m[2][2] = { {1, 2}, {3, 4} };", "1 128 m undefined 0 d int m[2][2] = { {1, 2}, {3, 4} };"},
+        {"void f() try { g(); } catch (int e) { }", "1 2 f undefined 0 b void f();"},
+        {"template<> class X<int> { };", "1 1 X<int> undefined 0 b class X<int>"},
+        {"class D; struct E;\nenum { A, B };", ""},
+        {"enum E { A = 1, B };", "1 64 E undefined 0 b enum E { A = 1, B };"},
+        {"class C {\npublic: virtual int f() const = 0; };",
+         "1 1 C undefined 0 b class C | 2 8 C.f public 64 d virtual int f() const = 0;"},
+        {"struct P {\n operator int*() const;\n C& operator=(const C&);\n};",
+         "1 1 P undefined 0 b struct P | 2 8 P.operator int* public 0 d operator int*() const; | "
+         "3 8 P.operator= public 0 d C &operator=(const C&);"},
+    };
+    for (const Case& c : cases) {
+        g_code_elems.reset();
+        EXPECT_EQ(parse(c.in), 0) << c.in << capture.got;
+        EXPECT_EQ(elements(), c.out) << c.in;
+    }
+}
+
+TEST_F(CppParse, BaseClausesAreEntered) {
+    EXPECT_EQ(parse("class D : public virtual B, private C { };"), 0);
+    cRef<gBaseClause> clause;
+    ASSERT_TRUE(g_base_clauses.find(gString("D"), clause));
+    EXPECT_EQ(std::string(clause->decl_text()), "public virtual B, private C");
+    g_base_clauses.reset();
+}
+
+TEST_F(CppParse, UnclosedBodyEndsTheFile) {
+    input("int a;\nvoid f() { if (x) {");
+    try {
+        parser.parse();
+        FAIL() << "no exception";
+    } catch (const gExcFatalErr& e) {
+        EXPECT_NE(std::string(e.what()).find("Unexpected end of file"), std::string::npos);
+    }
+    EXPECT_EQ(elements(), "1 128 a undefined 0 d int a;");
+    // The same parser serves the next file from a clean state.
+    EXPECT_EQ(parse("class C {"), 1);
+    g_code_elems.reset();
+    EXPECT_EQ(parse("int z;"), 0);
+    EXPECT_EQ(elements(), "1 128 z undefined 0 d int z;");
+}
 
 TEST_F(CppParse, AcceptsDeclarationsAndRejectsTheRest) {
     struct Case {
