@@ -8,6 +8,10 @@
 #include "ana/anaglobals.h"
 #include "ana/cppkw.h"
 #include "baslen/gexception.h"
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cmap.h"
+#include "core/cvop.h"
 #include "logcapture.h"
 
 namespace {
@@ -79,6 +83,10 @@ TEST_F(CppParse, RecordsCodeElements) {
         {"template<class T> T max(T a, T b);", "1 2 max undefined 0 d template<class T> T max(T a, T b);"},
         {"extern \"C\" {\nvoid f();\n}", "2 2 f undefined 0 d extern \"C\" void f();"},
         {"X::X(int a) : b(a) {}", "1 2 X.X undefined 0 b X::X(int a);"},
+        {"X::X(int a) : p(&x), q(1) {}", "1 2 X.X undefined 0 b X::X(int a);"},
+        {"struct Q {\n int b : 3;\n operator char*() const;\n};",
+         "1 1 Q undefined 0 b struct Q | 2 4 Q.b public 0 d int b : 3; | "
+         "3 8 Q.operator char* public 0 d operator char*() const;"},
         {"int v[N] = { 1, 2 };", "1 128 v undefined 0 d int v[N] = { 1, 2 };"},
         {"int m[2][2] = { {1, 2}, {3, 4} };", "1 128 m undefined 0 d int m[2][2] = { {1, 2}, {3, 4} };"},
         {"void f() try { g(); } catch (int e) { }", "1 2 f undefined 0 b void f();"},
@@ -96,6 +104,19 @@ TEST_F(CppParse, RecordsCodeElements) {
         EXPECT_EQ(parse(c.in), 0) << c.in << capture.got;
         EXPECT_EQ(elements(), c.out) << c.in;
     }
+}
+
+TEST_F(CppParse, DeclarationMacroRecordsNothing) {
+    gCppMacro m;
+    m.name = "DECLARE";
+    m.parameterized = true;
+    m.code = gCppMacro::code_declaration;
+    Qapp::options.submap("cppmacros")["DECLARE"] =
+        cRef<cObj>(new cObjD<gCppMacro>(&cppmacro_type(), m));
+    parser.scanner()->reset();
+    EXPECT_EQ(parse("DECLARE(X, y);\nint z;"), 0);
+    Qapp::options["cppmacros"] = cRef<cObj>();
+    EXPECT_EQ(elements(), "2 128 z undefined 0 d int z;");
 }
 
 TEST_F(CppParse, BaseClausesAreEntered) {
