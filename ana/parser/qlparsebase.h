@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "baslen/gstring.h"
+#include "baslen/gstrlist.h"
 #include "baslen/parse.h"
 #include "core/cobj.h"
 #include "core/cref.h"
@@ -13,6 +14,15 @@
 class gQLParseBase : public gParseBase {
 public:
     void reset() override;
+
+    // Each invalid argument is reported; true when all are valid.
+    // A column is "*" or a number above 0 with the unit mm, cm, pt or %.
+    bool check_column_defs(const gStrList& defs);
+    // A mark is "first", "last" or a number from 1.
+    bool check_mark_spec(const gStrList& spec);
+    // The document variables of a head or foot line: the four current-value variables
+    // become output macros, the other variables are reported and emptied.
+    void doc_var_macro(gStrList& items);
 
     // Columns of the current table (0: none defined) and cells of the current row.
     int table_columns = 0;
@@ -26,3 +36,7 @@ std::pair<gString, gString> norm_length(const gString& text);
 bool norm_percent(gString& text);
 // The value of key in a settings map; a nil object when the key is absent.
 cRef<cObj> get_attr(cRef<cObj> map, const std::string& key);
+// One line of a comment: without a frame character at its end the line is trimmed and
+// length is its length without trailing white space; else frame_char is that character,
+// length the full length, and the rest has its white space normalised.
+void strip_comment_line(const char* text, gString& line, char& frame_char, int& length);
