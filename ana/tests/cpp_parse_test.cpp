@@ -119,6 +119,19 @@ TEST_F(CppParse, DeclarationMacroRecordsNothing) {
     EXPECT_EQ(elements(), "2 128 z undefined 0 d int z;");
 }
 
+TEST_F(CppParse, ElementsBeforeASyntaxErrorStay) {
+    EXPECT_EQ(parse("int a;\nint 5;\nint b;"), 1);
+    EXPECT_EQ(elements(), "1 128 a undefined 0 d int a;");
+    EXPECT_NE(capture.got.find("in.cpp(2): ERROR 11: Syntax error with token: #292 \"5\""),
+              std::string::npos)
+        << capture.got;
+}
+
+TEST_F(CppParse, TemplateHeadWaitsForTheNextElement) {
+    EXPECT_EQ(parse("template<class T> class C;\nint x;"), 0);
+    EXPECT_EQ(elements(), "2 128 x undefined 0 d template<class T> int x;");
+}
+
 TEST_F(CppParse, BaseClausesAreEntered) {
     EXPECT_EQ(parse("class D : public virtual B, private C { };"), 0);
     cRef<gBaseClause> clause;
