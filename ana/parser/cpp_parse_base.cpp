@@ -1,0 +1,252 @@
+#include "cpp_parse_base.h"
+
+#include "ana/anaglobals.h"
+#include "baslen/gexception.h"
+#include "ana/names.h"
+#include "cpp_tokens.h"
+
+namespace {
+
+const char* const undefined_access = "undefined";
+
+// The scanner's text mode for the time of one collection, also when it throws.
+class TextMode {
+public:
+    explicit TextMode(gScanBase* s) : s_(s) { s_->mode(1); }
+    ~TextMode() { s_->mode(0); }
+    TextMode(const TextMode&) = delete;
+    TextMode& operator=(const TextMode&) = delete;
+
+private:
+    gScanBase* s_;
+};
+
+std::string joined(const gStrList& parts, gStrList::const_iterator from, const char* sep) {
+    std::string out;
+    for (auto it = from; it != parts.end(); ++it) {
+        if (it != from)
+            out += sep;
+        out += **it;
+    }
+    return out;
+}
+
+gString normalised(const std::string& text) {
+    gString g(text);
+    g.wsp_norm();
+    return g;
+}
+
+void drop_word() {
+    delete token_value_global.str;
+    token_value_global.str = nullptr;
+}
+
+}  // namespace
+
+cpp_parse_base::cpp_parse_base() : current_access_(undefined_access) {}
+
+void cpp_parse_base::reset() {
+    gQLParseBase::reset();
+    class_depth_ = 0;
+    access_stack_.clear();
+    current_access_ = gString(undefined_access);
+    scope_list_.clear();
+    scope_count_ = 0;
+    scope_counts_.clear();
+    linkage_stack_.clear();
+    template_prefix_ = gString();
+}
+
+void cpp_parse_base::enter_class(const gStrList& name_parts, const gString& key) {
+    ++class_depth_;
+    access_stack_.push_back(current_access_);
+    current_access_ = gString(key == "class " ? "private" : "public");
+    enter_scope(name_parts);
+}
+
+void cpp_parse_base::leave_class() {
+    if (class_depth_ > 0)
+        --class_depth_;
+    if (!access_stack_.empty()) {
+        current_access_ = access_stack_.back();
+        access_stack_.pop_back();
+    }
+    leave_scope();
+}
+
+void cpp_parse_base::enter_scope(const gStrList& parts) {
+    scope_counts_.push_back(scope_count_);
+    for (const auto& p : parts)
+        scope_list_.push_back(gString(*p));
+    scope_count_ = static_cast<int>(parts.size());
+}
+
+void cpp_parse_base::leave_scope() {
+    for (int i = 0; i < scope_count_ && !scope_list_.empty(); ++i)
+        scope_list_.pop_back();
+    scope_count_ = 0;
+    if (!scope_counts_.empty()) {
+        scope_count_ = scope_counts_.back();
+        scope_counts_.pop_back();
+    }
+}
+
+void cpp_parse_base::push_linkage(const gString& literal) { linkage_stack_.push_back(literal); }
+
+void cpp_parse_base::pop_linkage() {
+    if (!linkage_stack_.empty())
+        linkage_stack_.pop_back();
+}
+
+gString cpp_parse_base::linkage_prefix() const {
+    if (linkage_stack_.empty())
+        return gString();
+    return gString("extern " + static_cast<const std::string&>(linkage_stack_.back()) + " ");
+}
+
+void cpp_parse_base::record(const cRef<gCodeElem>& elem) { g_code_elems.add(elem->loc(), elem); }
+
+int cpp_parse_base::first_token() {
+    if (lookahead_ < 0)
+        return next_token();
+    drop_word();
+    token_value_global.str = new gPString(scanner()->text());
+    return lookahead_;
+}
+
+int cpp_parse_base::next_token() {
+    drop_word();
+    int t = scanner()->lex();
+    return t < 0 ? 0 : t;
+}
+
+void cpp_parse_base::take_text(gString& out) {
+    if (token_value_global.str)
+        out += *token_value_global.str;
+    drop_word();
+}
+
+gString cpp_parse_base::skip_balanced(char open, char close) {
+    TextMode text_mode(scanner());
+    gString result;
+    int depth = 1;
+    for (int t = first_token();; t = next_token()) {
+        if (t == 0) {
+            drop_word();
+            throw gExcFatalErr(gString("Unexpected end of file"));
+        }
+        take_text(result);
+        if (t == static_cast<unsigned char>(open)) {
+            ++depth;
+        } else if (t == static_cast<unsigned char>(close) && --depth == 0) {
+            break;
+        }
+    }
+    clearin();
+    return result;
+}
+
+gString cpp_parse_base::skip_until(const gString& stop_chars) {
+    TextMode text_mode(scanner());
+    gString result;
+    int parens = 0, brackets = 0, braces = 0;
+    for (int t = first_token();; t = next_token()) {
+        if (t == 0) {
+            drop_word();
+            throw gExcFatalErr(gString("Unexpected end of file"));
+        }
+        if (t < 256 && stop_chars.find(static_cast<char>(t)) != std::string::npos &&
+            parens == 0 && brackets == 0 && braces == 0) {
+            // The stop token is the parser's look-ahead again; its value is not used.
+            drop_word();
+            lookahead_ = t;
+            return result;
+        }
+        take_text(result);
+        switch (t) {
+        case '(': ++parens; break;
+        case ')': if (parens > 0) --parens; break;
+        case '[': ++brackets; break;
+        case ']': if (brackets > 0) --brackets; break;
+        case '{': ++braces; break;
+        case '}': if (braces > 0) --braces; break;
+        default: break;
+        }
+    }
+}
+
+gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool definition) {
+    cpp_split_declarators(decl);
+    gString text = normalised(cpp_decl_text(decl));
+    const bool typedef_decl = (decl.flags() & 256) != 0;
+    for (const cRef<gCppDcltor>& d : decl.declarators()) {
+        const gStrList& own = d->name_parts();
+        gStrList parts;
+        auto first = own.begin();
+        if (first != own.end()) {
+            if (**first != "::")
+                parts = scope_list_;
+            ++first;
+        }
+        for (auto it = first; it != own.end(); ++it)
+            parts.push_back(gString(**it));
+        int kind;
+        if (definition)
+            kind = in_class() ? 8 : 2;
+        else if (typedef_decl)
+            kind = 64;
+        else if (d->is_function())
+            kind = in_class() ? 8 : 2;
+        else
+            kind = in_class() ? 4 : 128;
+        gString elem_text = normalised(template_prefix_ + linkage_prefix() + decl.spec_text() +
+                                       d->text());
+        elem_text += ";";
+        template_prefix_ = gString();
+        record(cRef<gCodeElem>(new gCodeElem(parts, infile(), at_line, kind, elem_text, false,
+                                             current_access_, decl.flags(), !definition)));
+    }
+    return text;
+}
+
+gString cpp_parse_base::record_class(const gStrList& parts, int at_line,
+                                     const cRef<gBaseClause>& clause) {
+    gString key;
+    gStrList name;
+    for (auto it = parts.begin(); it != parts.end(); ++it) {
+        if (it == parts.begin())
+            key = **it;
+        else
+            name.push_back(gString(**it));
+    }
+    const std::string class_name = joined(name, name.begin(), "::");
+    const gString heritage = clause ? clause->decl_text() : gString();
+    std::string head = key + class_name;
+    if (!heritage.empty())
+        head += " : " + heritage;
+    gString head_text = normalised(head);
+    gStrList elem_parts = scope_list_;
+    for (const auto& p : name)
+        elem_parts.push_back(gString(*p));
+    cRef<gCodeElem> e(new gCodeElem(elem_parts, infile(), at_line, 1,
+                                    normalised(template_prefix_ + linkage_prefix() + head_text),
+                                    false, current_access_, 0, false));
+    e->set_base_text(heritage);
+    template_prefix_ = gString();
+    record(e);
+    g_base_clauses.add_base_classes(gString(class_name), clause ? clause : cRef<gBaseClause>(new gBaseClause));
+    enter_class(name, key);
+    return head_text;
+}
+
+gString cpp_parse_base::record_enum(const gStrList& parts, int at_line, const gString& enumerators) {
+    gString text("enum " + joined(parts, parts.begin(), "::") + " { " + enumerators + " }");
+    gStrList elem_parts = scope_list_;
+    for (const auto& p : parts)
+        elem_parts.push_back(gString(*p));
+    record(cRef<gCodeElem>(new gCodeElem(elem_parts, infile(), at_line, 64,
+                                         gString(linkage_prefix() + text + ";"), false,
+                                         current_access_, 0, false)));
+    return text;
+}

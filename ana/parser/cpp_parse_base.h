@@ -1,0 +1,70 @@
+// Working state of the C/C++ declaration parser cpp_parse (grammar cpp_l.y): access and
+// nesting of the open classes, namespaces and linkage blocks, the pending template head,
+// and the collection of source text the grammar does not parse.
+#pragma once
+
+#include <vector>
+
+#include "ana/codeelem.h"
+#include "ana/cppdecl.h"
+#include "cppbase.h"
+#include "baslen/gstring.h"
+#include "baslen/gstrlist.h"
+#include "core/cref.h"
+#include "qlparsebase.h"
+
+class cpp_parse_base : public gQLParseBase {
+public:
+    cpp_parse_base();
+
+    void reset() override;
+
+    // key is the class key text: "class " opens with private access, others with public.
+    void enter_class(const gStrList& name_parts, const gString& key);
+    void leave_class();
+    void enter_scope(const gStrList& parts);
+    void leave_scope();
+    void push_linkage(const gString& literal);
+    void pop_linkage();
+    // "extern <literal> " of the innermost linkage, empty outside one.
+    gString linkage_prefix() const;
+    bool in_class() const { return class_depth_ != 0; }
+    gStrList& scope() { return scope_list_; }
+    const gString& current_access() const { return current_access_; }
+    const gString& template_prefix() const { return template_prefix_; }
+    void template_prefix(const gString& text) { template_prefix_ = text; }
+
+    // Enters the element into g_code_elems at its file and line (replacing one there).
+    void record(const cRef<gCodeElem>& elem);
+
+    // Splits a finished declaration, records one element per declarator and answers the
+    // declaration's normalised text; definition: a function with a body.
+    gString record_declaration(gCppDecl& decl, int at_line, bool definition);
+    // A named class head: records the class, enters its base clause, opens its body and
+    // answers the head text. parts: the key text, then the name parts.
+    gString record_class(const gStrList& parts, int at_line, const cRef<gBaseClause>& clause);
+    // A named enum with its enumerator text; answers the enum's text.
+    gString record_enum(const gStrList& parts, int at_line, const gString& enumerators);
+
+    // The text up to and including the token that closes a bracket already opened.
+    gString skip_balanced(char open, char close);
+    // The text up to the first stop character outside brackets; that token stays the
+    // look-ahead.
+    gString skip_until(const gString& stop_chars);
+
+protected:
+    // The look-ahead as the first token of collected text; its text in token_value_global.
+    int first_token();
+    int next_token();
+    // Appends and releases the value of the current token.
+    void take_text(gString& out);
+
+    gString current_access_;  // changed by the member access rules too
+    int class_depth_ = 0;
+    std::vector<gString> access_stack_;
+    gStrList scope_list_;
+    int scope_count_ = 0;
+    std::vector<int> scope_counts_;  // the counts of the enclosing levels
+    std::vector<gString> linkage_stack_;
+    gString template_prefix_;
+};

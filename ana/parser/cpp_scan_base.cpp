@@ -1,0 +1,98 @@
+#include "cpp_scan_base.h"
+
+#include <ostream>
+
+#include "ana/anaglobals.h"
+#include "ana/setting.h"
+#include "baslen/msg.h"
+#include "baslen/qapp.h"
+#include "core/cvop.h"
+
+cpp_scan_base::cpp_scan_base() : macro_code(0), cmt_first_line(0) { read_macros(); }
+
+cpp_scan_base::~cpp_scan_base() = default;
+
+void cpp_scan_base::read_macros() {
+    cRef<cObj> table = Qapp::options / "cppmacros";
+    macros = (!table || cat::is_void(table)) ? cRef<cObj>() : table;
+}
+
+void cpp_scan_base::reset() {
+    gScanBase::reset();
+    read_macros();
+    macro_code = 0;
+    macro_name = gPString();
+    cmt_first_line = 0;
+}
+
+const gCppMacro* cpp_scan_base::find_macro(const gString& name) const {
+    if (!macros)
+        return nullptr;
+    cRef<cObj> entry = setting_member(macros, name);
+    if (!entry)
+        return nullptr;
+    return cat::value_of<gCppMacro>(entry);
+}
+
+void cpp_scan_base::set_value(const char* text) {
+    delete token_value_global.str;
+    token_value_global.str = new gPString(text);
+}
+
+int cpp_scan_base::macro_token(const gCppMacro& m) {
+    if (m.code == gCppMacro::code_identifier)
+        return cpp_tok::IDENT;
+    if (m.code == gCppMacro::code_declaration)
+        return cpp_tok::DECL_MACRO;
+    Msg::log << "INTERNAL ERROR: Please send the following message to the authors:\n    "
+             << __FILE__ << "(" << __LINE__ << ") Unknown macro code type: " << m.code
+             << std::endl;
+    return 0;
+}
+
+bool cpp_scan_base::macro_call(const char* name) {
+    const gCppMacro* m = find_macro(gString(name));
+    if (!m || !m->parameterized)
+        return false;
+    macro_code = m->code;
+    macro_name = gPString(name);
+    return true;
+}
+
+int cpp_scan_base::macro_args(const char* args) {
+    gCppMacro m;
+    m.code = macro_code;
+    macro_code = 0;
+    int t = macro_token(m);
+    if (t)
+        set_value((static_cast<const std::string&>(macro_name) + args).c_str());
+    return t;
+}
+
+int cpp_scan_base::word(const char* text, bool qualifier) {
+    if (const gCppMacro* m = find_macro(gString(text)); m && !m->parameterized) {
+        int t = macro_token(*m);
+        if (t)
+            set_value(text);
+        return t;
+    }
+    int keyword = 0;
+    if (gCppKeywords.find(gString(text), keyword) && keyword) {
+        text_value(text);
+        return keyword;
+    }
+    set_value(text);
+    return qualifier ? cpp_tok::QUALNAME : cpp_tok::IDENT;
+}
+
+void cpp_scan_base::comment_end() {
+    const int first = cmt_first_line;
+    const int last = line();
+    const gLoc from(infile(), first);
+    const gLoc past(infile(), last + 1);
+    cRef<gDocUnit> unit;
+    if (g_text_units.find_between(from, past, unit, false) ||
+        g_unnamed_text_units.find_between(from, past, unit, false))
+        return;
+    g_comments.add(from, cRef<gCmt>(new gCmt(infile(), first, last)));
+}

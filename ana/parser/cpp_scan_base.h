@@ -1,0 +1,60 @@
+// State and helpers of the C/C++ scanner cpp_scan, whose rules are generated from cpp_l.l.
+// Tokens that carry a value leave a new gPString with their text in token_value_global,
+// which the reader takes (and owns) after every lex.
+#pragma once
+
+#include "ana/cppkw.h"
+#include "ana/names.h"
+#include "baslen/parse.h"
+#include "core/cobj.h"
+#include "core/cref.h"
+
+#include "cpp_tokens.h"
+
+// Token numbers shared with the declaration grammar.
+namespace cpp_tok {
+enum : int {
+    ASM = 257, AUTO, CATCH, CLASS, CONST, DELETE, ENUM, EXPLICIT, EXPORT, EXTERN, FRIEND,
+    INLINE, MUTABLE, NAMESPACE, NEW, OPERATOR, PRIVATE, PROTECTED, PUBLIC, REGISTER, STATIC,
+    STRUCT, TEMPLATE, THROW, TRY, TYPEDEF, TYPENAME, UNION, USING, VIRTUAL, VOLATILE,
+    SCOPE = 288, PTR_LPAREN, DECL_MACRO, IDENT, INTNUM, QUALNAME, STRING,
+    ANDAND = 295, ANDEQ, ARROW, ARROWSTAR, DEC, DIVEQ, EQEQ, GE, INC, LE, SHL, SHLEQ, MINUSEQ,
+    MODEQ, MULEQ, NE, OREQ, OROR, PLUSEQ, SHR, SHREQ, XOREQ,
+    CASE = 317, CONST_CAST, DEFAULT, DO, DYNAMIC_CAST, ELSE, FALSE, FOR, IF, REINTERPRET_CAST,
+    SIZEOF, STATIC_CAST, SWITCH, THIS, TRUE, TYPEID, WHILE,
+    CHARLIT = 334, DOTSTAR, ELLIPSIS, FLOATNUM, WHITE_SPACE
+};
+}  // namespace cpp_tok
+
+class cpp_scan_base : public gScanBase {
+public:
+    cpp_scan_base();
+    ~cpp_scan_base() override;
+
+    void reset() override;
+    // The macro of that name in the project's macro table; null when there is none.
+    const gCppMacro* find_macro(const gString& name) const;
+
+protected:
+    // Stores a new gPString of text in token_value_global, dropping one nobody took.
+    static void set_value(const char* text);
+    // A value only in the text-collecting mode.
+    void text_value(const char* text) {
+        if (mode() == 1)
+            set_value(text);
+    }
+    // Rule actions; 0 means: no token, go on scanning (or reject for macro_call).
+    bool macro_call(const char* name);
+    int macro_args(const char* args);
+    int word(const char* text, bool qualifier);
+    void comment_end();
+
+    cRef<cObj> macros;
+    int macro_code;
+    gPString macro_name;
+    int cmt_first_line;
+
+private:
+    void read_macros();
+    int macro_token(const gCppMacro& m);
+};

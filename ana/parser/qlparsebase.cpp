@@ -1,0 +1,119 @@
+#include "qlparsebase.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+
+#include "ana/anamsg.h"
+#include "ana/keywords.h"
+#include "core/cvop.h"
+
+void gQLParseBase::reset() {
+    gParseBase::reset();
+    table_columns = 0;
+    row_cells = 0;
+}
+
+std::pair<gString, gString> norm_length(const gString& text) {
+    std::istringstream is(static_cast<const std::string&>(text));
+    double number = 0;
+    std::string unit;
+    if (!(is >> number) || !(is >> unit) || number < 0 ||
+        (unit != "cm" && unit != "mm" && unit != "pt" && unit != "%"))
+        return {gString(), gString()};
+    std::ostringstream os;
+    os << number;
+    return {gString(os.str()), gString(unit)};
+}
+
+bool norm_percent(gString& text) {
+    std::istringstream is(static_cast<const std::string&>(text));
+    double number = 0;
+    if (!(is >> number) || !(number > 0))
+        return false;
+    std::ostringstream os;
+    os << number << '%';
+    text = gString(os.str());
+    return true;
+}
+
+cRef<cObj> get_attr(cRef<cObj> map, const std::string& key) {
+    if (!map || cat::is_void(map))
+        return cat::stdobj().nil;
+    return *map / key;
+}
+
+bool gQLParseBase::check_column_defs(const gStrList& defs) {
+    bool ok = true;
+    for (const auto& d : defs) {
+        if (*d == "*")
+            continue;
+        std::istringstream is(static_cast<const std::string&>(*d));
+        double number = 0;
+        std::string unit;
+        bool valid = (is >> number) && number > 0 && (is >> unit) &&
+                     (unit == "mm" || unit == "cm" || unit == "pt" || unit == "%");
+        if (!valid) {
+            error(Msg::error, Ana::msg_invalid_column_def, *d);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool gQLParseBase::check_mark_spec(const gStrList& spec) {
+    bool ok = true;
+    for (const auto& s : spec) {
+        if (*s == "first" || *s == "last" || std::atoi(s->c_str()) >= 1)
+            continue;
+        error(Msg::error, Ana::msg_invalid_markup, *s);
+        ok = false;
+    }
+    return ok;
+}
+
+void gQLParseBase::doc_var_macro(gStrList& items) {
+    static const char* const macros[][2] = {{"$curfile", "@macro<cur_file>{} "},
+                                             {"$curpage", "@macro<cur_page>{} "},
+                                             {"$curdate", "@macro<cur_date>{} "},
+                                             {"$curtime", "@macro<cur_time>{} "}};
+    for (auto& item : items) {
+        bool replaced = false;
+        for (const auto& m : macros) {
+            if (*item == m[0]) {
+                item = cRef<gString>(new gString(m[1]));
+                replaced = true;
+                break;
+            }
+        }
+        int value = 0;
+        if (!replaced && gDocVars.find(*item, value)) {
+            error(Msg::warning, Ana::msg_illegal_var_type, *item);
+            item = cRef<gString>(new gString());
+        }
+    }
+}
+
+void strip_comment_line(const char* text, gString& line, char& frame_char, int& length) {
+    line = gString(text ? text : "");
+    if (line.empty()) {
+        frame_char = 0;
+        length = 0;
+        return;
+    }
+    const unsigned char last = static_cast<unsigned char>(line.back());
+    if (std::isalnum(last) || last == '_' || last == '-' || last == ' ' ||
+        (last >= 9 && last <= 13)) {
+        std::size_t end = line.find_last_not_of(" \t\n\v\f\r");
+        line.erase(end == std::string::npos ? 0 : end + 1);
+        frame_char = 0;
+        length = static_cast<int>(line.size());
+        std::size_t begin = line.find_first_not_of(" \t\n\v\f\r");
+        line.erase(0, begin == std::string::npos ? line.size() : begin);
+        return;
+    }
+    frame_char = static_cast<char>(last);
+    length = static_cast<int>(line.size());
+    line.pop_back();
+    line.wsp_norm();
+}

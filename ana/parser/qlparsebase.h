@@ -1,0 +1,42 @@
+// Base of the analysis parsers (text units, scripts, C/C++ and Pascal declarations): the
+// table state of the script and text-unit languages and small reading helpers.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "baslen/gstring.h"
+#include "baslen/gstrlist.h"
+#include "baslen/parse.h"
+#include "core/cobj.h"
+#include "core/cref.h"
+
+class gQLParseBase : public gParseBase {
+public:
+    void reset() override;
+
+    // Each invalid argument is reported; true when all are valid.
+    // A column is "*" or a number above 0 with the unit mm, cm, pt or %.
+    bool check_column_defs(const gStrList& defs);
+    // A mark is "first", "last" or a number from 1.
+    bool check_mark_spec(const gStrList& spec);
+    // The document variables of a head or foot line: the four current-value variables
+    // become output macros, the other variables are reported and emptied.
+    void doc_var_macro(gStrList& items);
+
+    // Columns of the current table (0: none defined) and cells of the current row.
+    int table_columns = 0;
+    int row_cells = 0;
+};
+
+// A length "<number> <unit>" with unit cm, mm, pt or %: the number in the default stream
+// format and the unit; two empty texts when it is no valid length.
+std::pair<gString, gString> norm_length(const gString& text);
+// "50" and "50%" both become "50%"; false (text unchanged) unless the number is above 0.
+bool norm_percent(gString& text);
+// The value of key in a settings map; a nil object when the key is absent.
+cRef<cObj> get_attr(cRef<cObj> map, const std::string& key);
+// One line of a comment: without a frame character at its end the line is trimmed and
+// length is its length without trailing white space; else frame_char is that character,
+// length the full length, and the rest has its white space normalised.
+void strip_comment_line(const char* text, gString& line, char& frame_char, int& length);

@@ -1,0 +1,247 @@
+#include "cpp_parse.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "ana/anaglobals.h"
+#include "ana/cppkw.h"
+#include "baslen/gexception.h"
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cmap.h"
+#include "core/cvop.h"
+#include "logcapture.h"
+
+namespace {
+
+class CppParse : public CapturedLog {
+protected:
+    void SetUp() override {
+        CapturedLog::SetUp();
+        if (gCppKeywords.size() == 0)
+            gCppKeywords.init();
+        parser.reset();
+    }
+    void TearDown() override {
+        g_code_elems.reset();
+        g_comments.reset();
+        CapturedLog::TearDown();
+    }
+
+    void input(const std::string& text) {
+        std::string path = dir.path() + "/in.cpp";
+        std::ofstream(path) << text;
+        parser.reset();
+        parser.scanner()->reset();
+        parser.set_infile(gSrcFile(path));
+        parser.clearin();
+    }
+    int parse(const std::string& text) {
+        input(text);
+        return parser.parse();
+    }
+
+    // One "line kind name access flags d|b text" per recorded element, in line order.
+    std::string elements() {
+        std::string out;
+        for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f) {
+            for (const auto& [ln, e] : *f->value) {
+                std::string name;
+                for (const auto& p : e->name_parts())
+                    name += (name.empty() ? "" : ".") + std::string(*p);
+                if (!out.empty())
+                    out += " | ";
+                out += std::to_string(ln) + " " + std::to_string(e->kind()) + " " + name + " " +
+                       std::string(e->visibility()) + " " + std::to_string(e->spec_flags()) +
+                       (e->decl_only() ? " d " : " b ") + std::string(e->decl_text());
+            }
+        }
+        return out;
+    }
+
+    cpp_parse parser{150};
+};
+
+TEST_F(CppParse, RecordsCodeElements) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"int a, b;", "1 128 b undefined 0 d int b;"},
+        {"static int x;\nvoid f(int a);", "1 128 x undefined 4 d static int x; | 2 2 f undefined 0 d void f(int a);"},
+        {"typedef struct {\n int x;\n} T;",
+         "2 4 x public 0 d int x; | 3 64 T undefined 256 d typedef struct { int x; } T;"},
+        {"class C : public B {\n void f() { g(); }\n int m;\n};",
+         "1 1 C undefined 0 b class C : public B | 2 8 C.f private 0 b void f(); | "
+         "3 4 C.m private 0 d int m;"},
+        {"namespace N {\nvoid A::f() {}\nint *::g;\n}", "2 2 N.A.f undefined 0 b void A::f(); | 3 128 g undefined 0 d int *::g;"},
+        {"struct S { struct { int x; } in; int y; };\nint z;",
+         "1 4 S.y public 0 d int y; | 2 128 z undefined 0 d int z;"},
+        {"template<class T> T max(T a, T b);", "1 2 max undefined 0 d template<class T> T max(T a, T b);"},
+        {"extern \"C\" {\nvoid f();\n}", "2 2 f undefined 0 d extern \"C\" void f();"},
+        {"X::X(int a) : b(a) {}", "1 2 X.X undefined 0 b X::X(int a);"},
+        {"X::X(int a) : p(&x), q(1) {}", "1 2 X.X undefined 0 b X::X(int a);"},
+        {"struct Q {\n int b : 3;\n operator char*() const;\n};",
+         "1 1 Q undefined 0 b struct Q | 2 4 Q.b public 0 d int b : 3; | "
+         "3 8 Q.operator char* public 0 d operator char*() const;"},
+        {"int v[N] = { 1, 2 };", "1 128 v undefined 0 d int v[N] = { 1, 2 };"},
+        {"int m[2][2] = { {1, 2}, {3, 4} };", "1 128 m undefined 0 d int m[2][2] = { {1, 2}, {3, 4} };"},
+        {"void f() try { g(); } catch (int e) { }", "1 2 f undefined 0 b void f();"},
+        {"template<> class X<int> { };", "1 1 X<int> undefined 0 b class X<int>"},
+        {"class D; struct E;\nenum { A, B };", ""},
+        {"enum E { A = 1, B };", "1 64 E undefined 0 b enum E { A = 1, B };"},
+        {"class C {\npublic: virtual int f() const = 0; };",
+         "1 1 C undefined 0 b class C | 2 8 C.f public 64 d virtual int f() const = 0;"},
+        {"struct P {\n operator int*() const;\n C& operator=(const C&);\n};",
+         "1 1 P undefined 0 b struct P | 2 8 P.operator int* public 0 d operator int*() const; | "
+         "3 8 P.operator= public 0 d C &operator=(const C&);"},
+    };
+    for (const Case& c : cases) {
+        g_code_elems.reset();
+        EXPECT_EQ(parse(c.in), 0) << c.in << capture.got;
+        EXPECT_EQ(elements(), c.out) << c.in;
+    }
+}
+
+TEST_F(CppParse, DeclarationMacroRecordsNothing) {
+    gCppMacro m;
+    m.name = "DECLARE";
+    m.parameterized = true;
+    m.code = gCppMacro::code_declaration;
+    Qapp::options.submap("cppmacros")["DECLARE"] =
+        cRef<cObj>(new cObjD<gCppMacro>(&cppmacro_type(), m));
+    parser.scanner()->reset();
+    EXPECT_EQ(parse("DECLARE(X, y);\nint z;"), 0);
+    Qapp::options["cppmacros"] = cRef<cObj>();
+    EXPECT_EQ(elements(), "2 128 z undefined 0 d int z;");
+}
+
+TEST_F(CppParse, ElementsBeforeASyntaxErrorStay) {
+    EXPECT_EQ(parse("int a;\nint 5;\nint b;"), 1);
+    EXPECT_EQ(elements(), "1 128 a undefined 0 d int a;");
+    EXPECT_NE(capture.got.find("in.cpp(2): ERROR 11: Syntax error with token: #292 \"5\""),
+              std::string::npos)
+        << capture.got;
+}
+
+TEST_F(CppParse, TemplateHeadWaitsForTheNextElement) {
+    EXPECT_EQ(parse("template<class T> class C;\nint x;"), 0);
+    EXPECT_EQ(elements(), "2 128 x undefined 0 d template<class T> int x;");
+}
+
+TEST_F(CppParse, BaseClausesAreEntered) {
+    EXPECT_EQ(parse("class D : public virtual B, private C { };"), 0);
+    cRef<gBaseClause> clause;
+    ASSERT_TRUE(g_base_clauses.find(gString("D"), clause));
+    EXPECT_EQ(std::string(clause->decl_text()), "public virtual B, private C");
+    g_base_clauses.reset();
+}
+
+TEST_F(CppParse, UnclosedBodyEndsTheFile) {
+    input("int a;\nvoid f() { if (x) {");
+    try {
+        parser.parse();
+        FAIL() << "no exception";
+    } catch (const gExcFatalErr& e) {
+        EXPECT_NE(std::string(e.what()).find("Unexpected end of file"), std::string::npos);
+    }
+    EXPECT_EQ(elements(), "1 128 a undefined 0 d int a;");
+    // The same parser serves the next file from a clean state.
+    EXPECT_EQ(parse("class C {"), 1);
+    g_code_elems.reset();
+    EXPECT_EQ(parse("int z;"), 0);
+    EXPECT_EQ(elements(), "1 128 z undefined 0 d int z;");
+}
+
+TEST_F(CppParse, AcceptsDeclarationsAndRejectsTheRest) {
+    struct Case {
+        const char* in;
+        int result;
+    };
+    for (const Case& c : {Case{"", 0}, Case{"int x;", 0}, Case{"unsigned long x, *p;", 0},
+                          Case{"class C : public B { public: int m; };", 0},
+                          Case{"namespace A { namespace { int x; } int y; } int z;", 0},
+                          Case{"extern \"C\" int f;", 0}, Case{"using namespace std;", 0},
+                          Case{"typedef struct S T;", 0}, Case{"int x", 1},
+                          Case{"int 5;", 1}}) {
+        EXPECT_EQ(parse(c.in), c.result) << c.in;
+    }
+}
+
+TEST_F(CppParse, SyntaxErrorNamesTheToken) {
+    EXPECT_EQ(parse("int x"), 1);
+    EXPECT_NE(capture.got.find("Syntax error with token: #0 \"\""), std::string::npos)
+        << capture.got;
+    EXPECT_EQ(parse("int 12345678901234567890123;"), 1);
+    EXPECT_NE(capture.got.find("#292 \"12345678901234567890...\""), std::string::npos)
+        << capture.got;
+}
+
+TEST_F(CppParse, CollectsBalancedText) {
+    input("a, (b), c) rest");
+    EXPECT_EQ(std::string(parser.skip_balanced('(', ')')), "a, (b), c)");
+    EXPECT_EQ(parser.scanner()->mode(), 0);
+    EXPECT_EQ(parser.lookahead(), -1);
+}
+
+TEST_F(CppParse, CollectsUpToAStopCharacter) {
+    input("{ {1, 2}, {3, 4} };");
+    EXPECT_EQ(std::string(parser.skip_until(gString(",;"))), "{ {1, 2}, {3, 4} }");
+    EXPECT_EQ(parser.lookahead(), ';');
+    input("f(a, b), y;");
+    EXPECT_EQ(std::string(parser.skip_until(gString(",;"))), "f(a, b)");
+    EXPECT_EQ(parser.lookahead(), ',');
+}
+
+TEST_F(CppParse, CollectingToTheEndOfInputFails) {
+    input("int f() { return 1;");
+    try {
+        parser.skip_balanced('{', '}');
+        FAIL() << "no exception";
+    } catch (const gExcFatalErr& e) {
+        EXPECT_NE(std::string(e.what()).find("Unexpected end of file"), std::string::npos);
+    }
+    EXPECT_EQ(parser.scanner()->mode(), 0);
+    input("x = 1");
+    EXPECT_THROW(parser.skip_until(gString(",;")), gExcFatalErr);
+}
+
+TEST_F(CppParse, ScopesClassesAndLinkage) {
+    parser.enter_scope(gStrList(gString("A")));
+    parser.enter_scope(gStrList());
+    gStrList cls;
+    cls.push_back(gString("N"));
+    cls.push_back(gString("C"));
+    parser.enter_class(cls, gString("class "));
+    EXPECT_EQ(std::string(parser.current_access()), "private");
+    parser.enter_class(gStrList(gString("D")), gString("struct "));
+    EXPECT_EQ(std::string(parser.current_access()), "public");
+    EXPECT_EQ(parser.scope().size(), 4u);
+    parser.leave_class();
+    EXPECT_EQ(std::string(parser.current_access()), "private");
+    EXPECT_EQ(parser.scope().size(), 3u);
+    parser.leave_class();
+    EXPECT_FALSE(parser.in_class());
+    EXPECT_EQ(std::string(parser.current_access()), "undefined");
+    parser.leave_scope();
+    ASSERT_EQ(parser.scope().size(), 1u);
+    EXPECT_EQ(std::string(*parser.scope().front()), "A");
+    parser.leave_scope();
+    EXPECT_TRUE(parser.scope().empty());
+
+    EXPECT_EQ(std::string(parser.linkage_prefix()), "");
+    parser.push_linkage(gString("\"C\""));
+    EXPECT_EQ(std::string(parser.linkage_prefix()), "extern \"C\" ");
+    parser.template_prefix(gString("template<class T> "));
+    parser.enter_class(cls, gString("union "));
+    parser.reset();
+    EXPECT_EQ(std::string(parser.current_access()), "undefined");
+    EXPECT_EQ(std::string(parser.linkage_prefix()), "");
+    EXPECT_EQ(std::string(parser.template_prefix()), "");
+    EXPECT_TRUE(parser.scope().empty());
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "qlparsebase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ana/keywords.h"
+#include "logcapture.h"
+
+namespace {
+
+// The checks report through error(), which needs a location.
+class TestParser : public gQLParseBase {
+public:
+    int parse() override { return 0; }
+    void set_infile(const gSrcFile&) override {}
+    gScanBase* scanner() override { return nullptr; }
+    const gSrcFile& infile() const override { return file; }
+    int line() const override { return 3; }
+    gSrcFile file{gSrcFile("t.mdf")};
+};
+
+gStrList list(std::initializer_list<const char*> items) {
+    gStrList l;
+    for (const char* i : items)
+        l.push_back(gString(i));
+    return l;
+}
+
+using QlParseBase = CapturedLog;
+
+TEST_F(QlParseBase, ChecksColumnsAndMarks) {
+    TestParser p;
+    EXPECT_TRUE(p.check_column_defs(list({"*", "20 mm", "1.5cm", "10 %", "3pt"})));
+    EXPECT_FALSE(p.check_column_defs(list({"0 mm", "x", "5 in", "7 cm"})));
+    EXPECT_NE(capture.got.find("Invalid column definition: 0 mm"), std::string::npos);
+    EXPECT_NE(capture.got.find("Invalid column definition: 5 in"), std::string::npos);
+    EXPECT_EQ(capture.got.find("7 cm"), std::string::npos);
+    EXPECT_TRUE(p.check_mark_spec(list({"first", "last", " 2", "1x"})));
+    EXPECT_FALSE(p.check_mark_spec(list({"0", "abc"})));
+    EXPECT_NE(capture.got.find("Invalid markup specification: abc"), std::string::npos);
+}
+
+TEST_F(QlParseBase, DocumentVariablesOfHeadLines) {
+    if (gDocVars.size() == 0)
+        gDocVars.init();
+    TestParser p;
+    gStrList items = list({"$curpage", "text", "$name", "$curtime"});
+    p.doc_var_macro(items);
+    std::string all;
+    for (const auto& i : items)
+        all += "[" + std::string(*i) + "]";
+    EXPECT_EQ(all, "[@macro<cur_page>{} ][text][][@macro<cur_time>{} ]");
+    EXPECT_NE(capture.got.find("Illegal type of variable in head-/footprint: $name"),
+              std::string::npos);
+}
+
+TEST(QlParseHelpers, LengthsPercentsAndCommentLines) {
+    struct L { const char* in; const char* num; const char* unit; };
+    for (const L& c : {L{"2.50 cm", "2.5", "cm"}, L{"0pt", "0", "pt"}, L{"-1 mm", "", ""},
+                       L{"3 in", "", ""}, L{"x", "", ""}, L{"12 % rest", "12", "%"}}) {
+        auto r = norm_length(gString(c.in));
+        EXPECT_EQ(std::string(r.first), c.num) << c.in;
+        EXPECT_EQ(std::string(r.second), c.unit) << c.in;
+    }
+    gString t("50");
+    EXPECT_TRUE(norm_percent(t));
+    EXPECT_EQ(std::string(t), "50%");
+    t = gString("0%");
+    EXPECT_FALSE(norm_percent(t));
+    EXPECT_EQ(std::string(t), "0%");
+
+    gString line;
+    char frame = 'x';
+    int length = -1;
+    strip_comment_line("  some text  ", line, frame, length);
+    EXPECT_EQ(std::string(line), "some text");
+    EXPECT_EQ(frame, 0);
+    EXPECT_EQ(length, 11);
+    strip_comment_line(" a   b  *", line, frame, length);
+    EXPECT_EQ(frame, '*');
+    EXPECT_EQ(length, 9);
+    strip_comment_line("", line, frame, length);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(frame, 0);
+}
+
+}  // namespace
