@@ -165,4 +165,141 @@ TEST_F(DocScan, Tokens) {
         EXPECT_EQ(comment(c.body), c.want) << c.body;
 }
 
+TEST_F(DocScan, KeywordFollowedByForeignSeparatorIsNoKeyword) {
+    EXPECT_EQ(comment("@brief; then @func f"), "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" END");
+    EXPECT_NE(capture.got.find("410"), std::string::npos) << capture.got;
+    EXPECT_NE(capture.got.find("@-identifier is not a text unit keyword: @brief"),
+              std::string::npos) << capture.got;
+}
+
+TEST_F(DocScan, WarningsInUnitText) {
+    struct Case { const char* body; const char* message; };
+    for (const Case& c : {Case{"@func f @nothing", "Unknown @-identifier: @nothing"},
+                          Case{"@func f $nothing", "$-identifier is not a variable name: $nothing"},
+                          Case{"@func f @em{@nothing}", "@-identifier is not a command: @nothing"},
+                          Case{"@func ;", "Missing identifier of text unit."},
+                          Case{"@func ;", "Treating text unit as unnamed."}}) {
+        capture.got.clear();
+        comment(c.body);
+        EXPECT_NE(capture.got.find(c.message), std::string::npos) << c.body << "\n"
+                                                                   << capture.got;
+    }
+    capture.got.clear();
+    EXPECT_EQ(comment("@func f $curdate"), "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" TEXT\"$curdate\" "
+                                           "TEXT\" \" END");
+    EXPECT_EQ(capture.got.find("413"), std::string::npos) << capture.got;
+}
+
+TEST_F(DocScan, LineBreakInCodeTextWarnsOncePerFile) {
+    std::string text = "@_qlbcom @func f \xB4 a\nb @_qlecom \n@_qlbcom @func g @xe<a\nb> @_qlecom \n";
+    EXPECT_EQ(scan(text).find("BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" CODE_BEGIN TEXT\" a\" TEXT\" \""),
+              0u);
+    EXPECT_NE(capture.got.find("Line break in code text"), std::string::npos) << capture.got;
+    EXPECT_EQ(capture.got.find("Line break in code text", capture.got.find("Line break in code text") + 1),
+              std::string::npos) << capture.got;
+    capture.got.clear();
+    scan("@_qlbcom @func g @xe<a\nb> \xB4x\ny\xB4 @_qlecom \n");
+    EXPECT_NE(capture.got.find("Line break in index entry"), std::string::npos) << capture.got;
+    EXPECT_EQ(capture.got.find("Line break in code text"), std::string::npos) << capture.got;
+}
+
+TEST_F(DocScan, Options) {
+    option("auto_enum", false);
+    option("auto_num", true);
+    EXPECT_EQ(comment("@func f\n- a\n-. b"),
+              "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" TEXT\"-\" TEXT\" \" TEXT\"a\" TEXT\" \" "
+              "cmd312 TEXT\"b\" TEXT\" \" END");
+    EXPECT_EQ(comment("no unit\n\nFunction: f"), "BEGIN END");
+    option("start_on_par", true);
+    EXPECT_EQ(comment("no unit\n\nFunction: f"), "BEGIN UNIT[Function] IDENT\"f\" TEXT\" \" END");
+    EXPECT_EQ(comment("@func f\n\n@func g"),
+              "BEGIN UNIT[@func] IDENT\"f\" cmd286 UNIT[@func] IDENT\"g\" TEXT\" \" END");
+}
+
+TEST_F(DocScan, UnitStartsInsideAPlainComment) {
+    EXPECT_EQ(comment("some text @func f"), "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" END");
+}
+
+TEST_F(DocScan, LiteralSubentry) {
+    unit_type = "func";
+    EXPECT_EQ(comment("@func f\n@code a  @em \xB4x\xB4\n\n b"),
+              "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" SUB[@code] TEXT\"a\" TEXT\"  \" "
+              "TEXT\"\\@em\" TEXT\" \" TEXT\"\xB4\" TEXT\"x\" TEXT\"\xB4\" TEXT\"\n\n\" "
+              "TEXT\" \" TEXT\"b\" TEXT\" \" END");
+    EXPECT_EQ(capture.got.find("412"), std::string::npos) << capture.got;
+}
+
+TEST_F(DocScan, DeclarationHeads) {
+    struct Case { const char* body; const char* file; const char* want; };
+    const std::vector<Case> cases = {
+        {"@method Procedure X.Run", "in.pas",
+         "BEGIN UNIT[@method] KW_PROCEDURE NAME\"X\" '.' NAME\"Run\" END"},
+        {"@method Procedure X.Run", "in.cpp", "BEGIN UNIT[@method] NAME\"Procedure\" NAME\"X\" '.' "
+                                              "NAME\"Run\" END"},
+        {"@method struct S\nbody", "in.cpp", "BEGIN UNIT[@method] KW_STRUCT NAME\"S\" TEXT\"body\" "
+                                             "TEXT\" \" END"},
+        {"@method CLASS C", "in.pas", "BEGIN UNIT[@method] KW_CLASS NAME\"C\" END"},
+        {"@method CLASS C", "in.cpp", "BEGIN UNIT[@method] NAME\"CLASS\" NAME\"C\" END"},
+        // The comment end stays a comment end inside a base list or template arguments.
+        {"@method C : public B", "in.cpp", "BEGIN UNIT[@method] NAME\"C\" BASE_END END"},
+        {"@method template<class T", "in.cpp", "BEGIN UNIT[@method] KW_TEMPLATE TARGS_END END"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(comment(c.body, c.file), c.want) << c.body << " in " << c.file;
+}
+
+TEST_F(DocScan, SubjectLines) {
+    // One subject line: the second line feed ends it.
+    EXPECT_EQ(comment("@class C - s1\nbody"),
+              "BEGIN UNIT[@class] NAME\"C\" SUBJECT TEXT\" \" TEXT\"s1\" SUBJECT_END TEXT\"body\" "
+              "TEXT\" \" END");
+    EXPECT_EQ(comment("@class C\ns1\n\nbody"),
+              "BEGIN UNIT[@class] NAME\"C\" SUBJECT TEXT\"s1\" SUBJECT_END TEXT\"body\" TEXT\" \" END");
+}
+
+TEST_F(DocScan, ByteAboveAsciiIsText) {
+    EXPECT_EQ(comment("@func f caf\xE9 \xFF"),
+              "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" TEXT\"caf\xE9\" TEXT\" \" TEXT\"\xFF\" TEXT\" \" END");
+}
+
+TEST_F(DocScan, OverlongTokenIsFatal) {
+    doc_scan s(1024);
+    s.set_infile(gSrcFile(dir.write("in.cpp", "@_qlbcom @func f " + std::string(2000, 'x'))));
+    s.reset();
+    try {
+        while (s.lex() != 0) {
+        }
+        FAIL() << "no overflow";
+    } catch (const gExcFatalErr& e) {
+        EXPECT_NE(std::string(e.what()).find("Token buffer overflow in the scanner"),
+                  std::string::npos) << e.what();
+    }
+}
+
+TEST_F(DocScan, ResetStartsOutsideComments) {
+    doc_scan s(1024);
+    s.set_infile(gSrcFile(dir.write("in.cpp", "@_qlbcom @func f \xB4 open")));
+    s.reset();
+    while (s.lex() != 0) {
+    }
+    EXPECT_FALSE(s.context_stack.empty());
+    s.set_infile(gSrcFile(dir.write("in2.cpp", "@func g @_qlbcom @func h @_qlecom ")));
+    s.reset();
+    EXPECT_TRUE(s.context_stack.empty());
+    std::vector<int> got;
+    for (int t; (t = s.lex()) != 0;)
+        got.push_back(t);
+    EXPECT_EQ(got, (std::vector<int>{COMMENT_BEGIN, UNIT_KWD, UNIT_IDENT, TEXT, COMMENT_END}));
+    EXPECT_EQ(s.line(), 1);
+}
+
+TEST_F(DocScan, KeywordOfUnknownKindIsAnInternalError) {
+    gUEKeywords.insert("@odd", cRef<gKwd>(new gKwd("@odd", 5, "", "", cRef<gSrcPattern>())));
+    EXPECT_EQ(comment("@odd x"), "BEGIN END");
+    EXPECT_NE(capture.got.find("INTERNAL ERROR: Please send the following message to the authors:\n"
+                               "    ana/parser/doc_l("),
+              std::string::npos) << capture.got;
+    EXPECT_NE(capture.got.find(") Unknown keyword type: 5"), std::string::npos) << capture.got;
+}
+
 }  // namespace
