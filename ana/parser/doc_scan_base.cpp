@@ -10,6 +10,8 @@ using namespace Ana;
 #include "baslen/msg.h"
 #include "baslen/qapp.h"
 
+using namespace doc_scan_tokens;
+
 doc_value doc_lval;
 
 doc_id_spec make_id_spec(const gKwd& kwd) {

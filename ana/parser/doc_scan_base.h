@@ -11,7 +11,8 @@
 #include "core/cref.h"
 
 // Token numbers shared with the comment parser; characters are their own codes.
-enum doc_token {
+namespace doc_scan_tokens {
+enum doc_token : int {
     DOC_CMD_B_CITE = 257,
     DOC_CMD_B_VERBATIM = 261,
     DOC_CMD_E_CITE = 276,
@@ -52,6 +53,7 @@ enum doc_token {
     UNIT_KWD = 362,
     TEXT_UNIT_KWD = 363,
 };
+}  // namespace doc_scan_tokens
 
 // The value of the token returned last: its text, or the keyword found, or neither.
 struct doc_value {
@@ -127,7 +129,7 @@ protected:
     // The condition to return to; a bad entry is reported and unit text taken.
     int pop_context(int rule_line);
     void push_context(int c) { context_stack.push_back(c); }
-    int token_text(const gString& s, int token = TEXT);
+    int token_text(const gString& s, int token = doc_scan_tokens::TEXT);
     // "$name": a text token; a name that is no document variable is reported unless quiet.
     int variable_text(const char* text, int token, bool quiet);
     // A line feed in code text or an index entry: warns once per reset.

@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace doc_scan_tokens;
+
 const std::map<int, const char*> token_names = {
     {CODE_BEGIN, "CODE_BEGIN"}, {CODE_END, "CODE_END"}, {VARCODE_MARK, "VARCODE"},
     {COMMENT_BEGIN, "BEGIN"}, {KW_CLASS, "KW_CLASS"}, {SCOPE, "SCOPE"},
