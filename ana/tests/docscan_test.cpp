@@ -304,4 +304,20 @@ TEST_F(DocScan, KeywordOfUnknownKindIsAnInternalError) {
     EXPECT_NE(capture.got.find(") Unknown keyword type: 5"), std::string::npos) << capture.got;
 }
 
+TEST(StripCommentLine, KeywordAndSeparator) {
+    struct Case { const char* text; const char* word; char sep; int length; };
+    for (const Case& c : {Case{"@brief: ", "@brief:", 0, 8}, Case{"@brief:", "@brief", ':', 7},
+                          Case{"See \t also:", "See also", ':', 11}, Case{"Return-value", "Return-value", 0, 12},
+                          Case{"@param  ", "@param", 0, 8}, Case{"  Note;", "Note", ';', 7},
+                          Case{"", "", 0, 0}}) {
+        gString word;
+        char sep = 'x';
+        int length = -1;
+        strip_comment_line(c.text, word, sep, length);
+        EXPECT_EQ(word, c.word) << c.text;
+        EXPECT_EQ(sep, c.sep) << c.text;
+        EXPECT_EQ(length, c.length) << c.text;
+    }
+}
+
 }  // namespace
