@@ -14,8 +14,21 @@
 // Unit names with the two texts of the lookup by name.
 class gUnitNamesTable : public gGlobalHash<cRef<gUnitList>> {
 public:
+    // Appends the unit to the list of the name; a unit added twice is listed twice.
+    void add(const gString& name, const cRef<gDocUnit>& unit);
+    // Starts a search for the units of name; with a non-empty separator the name with its
+    // leading scope parts removed is tried too. One search at a time.
+    bool find_first(const gString& name, cRef<gDocUnit>& out, const gString& separator);
+    // The next unit of the search started last; false when it is exhausted.
+    bool find_next(cRef<gDocUnit>& out);
+    void reset() override;
+
+    // Search state: the name searched, the separator and the unit returned last with its
+    // position in the name's list.
     gString lookup_name;
     gString lookup_qualifier;
+    cRef<gDocUnit> lookup_last;
+    std::size_t lookup_pos = 0;
 };
 
 extern gGlobalHash<int> g_bookmark_ids;

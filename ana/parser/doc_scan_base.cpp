@@ -1,0 +1,193 @@
+#include "doc_scan_base.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "ana/anamsg.h"
+
+using namespace Ana;
+#include "ana/setting.h"
+#include "baslen/msg.h"
+#include "baslen/qapp.h"
+
+using namespace doc_scan_tokens;
+
+doc_value doc_lval;
+
+doc_id_spec make_id_spec(const gKwd& kwd) {
+    doc_id_spec spec;
+    if (kwd.pattern) {
+        spec.kind = kwd.pattern->idspec;
+        spec.subject_lines = kwd.pattern->slspec;
+        spec.separators = kwd.pattern->slsep;
+    }
+    return spec;
+}
+
+namespace {
+
+bool word_char(unsigned char c) { return std::isalnum(c) || c == '_'; }
+
+}  // namespace
+
+void strip_comment_line(const char* text, gString& word, char& separator, int& length) {
+    int n = static_cast<int>(std::strlen(text));
+    length = n;
+    separator = 0;
+    int end = n;
+    if (n > 0) {
+        unsigned char last = static_cast<unsigned char>(text[n - 1]);
+        if (!word_char(last) && last != ' ' && last != '\t' && last != '-') {
+            separator = static_cast<char>(last);
+            end = n - 1;
+        }
+    }
+    word.clear();
+    bool blank = false;
+    for (int i = 0; i < end; ++i) {
+        char c = text[i];
+        if (c == ' ' || c == '\t') {
+            blank = true;
+            continue;
+        }
+        if (blank && !word.empty())
+            word += ' ';
+        blank = false;
+        word += c;
+    }
+}
+
+doc_scan_base::doc_scan_base() { read_options(); }
+
+void doc_scan_base::reset() {
+    gScanBase::reset();
+    context_stack.clear();
+    in_table = false;
+    at_subentry_start = false;
+    unit_type.clear();
+    literal_mode = false;
+    subject_open = false;
+    subject_line_count = 0;
+    template_depth = 0;
+    warn_line_break = true;
+    id_spec = doc_id_spec();
+    after_empty_line = false;
+    read_options();
+}
+
+void doc_scan_base::read_options() {
+    cRef<cObj> ana = Qapp::options / "ana";
+    auto_num = auto_enum = start_on_par = false;
+    setting_value(setting_member(ana, "auto_num"), auto_num);
+    setting_value(setting_member(ana, "auto_enum"), auto_enum);
+    setting_value(setting_member(ana, "start_on_par"), start_on_par);
+}
+
+int doc_scan_base::recognize_keyword(const char* text, int length, kw_shape shape, int kinds,
+                                     int& keep, int& next_cond, int rule_line) {
+    gString word;
+    char sep = 0;
+    int through_sep = 0;
+    strip_comment_line(text, word, sep, through_sep);
+    cRef<gKwd> kwd;
+    if (word.empty() || !gUEKeywords.find(word, kwd) || !kwd)
+        return 0;
+    bool accepted = sep ? kwd->separators.find(sep) != std::string::npos
+                        : kwd->separators.empty();
+    if (!accepted)
+        return 0;
+    if (kwd->kind < gKwd::kw_unit || kwd->kind > gKwd::kw_subentry) {
+        internal_error(rule_line, " Unknown keyword type: ", kwd->kind);
+        return 0;
+    }
+    if (!(kinds & (1 << kwd->kind)))
+        return 0;
+    keep = shape == shape_plain_sep || !sep ? length : through_sep - 1;
+    doc_lval.clear();
+    doc_lval.kwd = kwd;
+    switch (kwd->kind) {
+    case gKwd::kw_unit:
+        next_cond = c_after_unit_kwd;
+        id_spec = make_id_spec(*kwd);
+        return UNIT_KWD;
+    case gKwd::kw_text:
+        next_cond = c_after_text_unit_kwd;
+        return TEXT_UNIT_KWD;
+    default:
+        next_cond = c_unit_text;
+        at_subentry_start = true;
+        subject_open = false;
+        literal_mode = is_verbatim_subentry(unit_type, kwd->subentry);
+        return kwd->name == "@sline" ? SLINE_KWD : SUBENTRY_KWD;
+    }
+}
+
+int doc_scan_base::pop_context(int rule_line) {
+    int c = 0;
+    if (!context_stack.empty()) {
+        c = context_stack.back();
+        context_stack.pop_back();
+    }
+    switch (c) {
+    case ctx_comment:
+        return c_comment_body;
+    case ctx_unit:
+        return c_unit_text;
+    case ctx_brace:
+        return c_brace_text;
+    default:
+        internal_error(rule_line, " Unexpected return state: ", c);
+        return c_unit_text;
+    }
+}
+
+int doc_scan_base::token_text(const gString& s, int token) {
+    doc_lval.clear();
+    doc_lval.text = cRef<gPString>(new gPString(s));
+    return token;
+}
+
+int doc_scan_base::variable_text(const char* text, int token, bool quiet) {
+    if (!quiet && !gDocVars.contains(text))
+        error(Msg::warning, msg_not_variable, text);
+    return token_text(text, token);
+}
+
+void doc_scan_base::line_break_warning(const gMessage& msg) {
+    if (!warn_line_break)
+        return;
+    warn_line_break = false;
+    error(Msg::warning, msg, gString());
+}
+
+void doc_scan_base::internal_error(int rule_line, const char* what, int value) {
+    Msg::log() << "INTERNAL ERROR: Please send the following message to the authors:\n    "
+               << "ana/parser/doc_l(" << rule_line << ")" << what << value << std::endl;
+}
+
+bool doc_scan_base::is_pascal() const { return infile().type() == gSrcFile::pascal; }
+
+int doc_scan_base::subject_start() {
+    subject_open = true;
+    subject_line_count = 1;
+    doc_lval.clear();
+    return SUBJECT;
+}
+
+gString doc_scan_base::collapse(const char* text) {
+    gString out;
+    bool blank = false;
+    for (const char* p = text; *p; ++p) {
+        if (gString::is_wsp(*p)) {
+            blank = true;
+            continue;
+        }
+        if (blank)
+            out += ' ';
+        blank = false;
+        out += *p;
+    }
+    if (blank)
+        out += ' ';
+    return out;
+}

@@ -1,0 +1,142 @@
+// State and helpers of the comment scanner: the tokens it shares with the comment parser,
+// the semantic value slot, the return contexts and the keyword recognition.
+#pragma once
+
+#include <vector>
+
+#include "ana/keywords.h"
+#include "ana/names.h"
+#include "baslen/gstring.h"
+#include "baslen/parse.h"
+#include "core/cref.h"
+
+// Token numbers shared with the comment parser; characters are their own codes.
+namespace doc_scan_tokens {
+enum doc_token : int {
+    DOC_CMD_B_CITE = 257,
+    DOC_CMD_B_VERBATIM = 261,
+    DOC_CMD_E_CITE = 276,
+    DOC_CMD_E_VERBATIM = 280,
+    DOC_CMD_ENDL = 284,
+    DOC_CMD_ENDP = 286,
+    DOC_CMD_ENUM = 287,
+    DOC_CMD_NUM = 312,
+    DOC_CMD_XE = 333,
+    CODE_BEGIN = 334,
+    CODE_END = 335,
+    VARCODE_MARK = 336,
+    COMMENT_BEGIN = 337,
+    KW_CLASS = 338,
+    SCOPE = 339,
+    KW_CONSTRUCTOR = 340,
+    KW_DESTRUCTOR = 341,
+    COMMENT_END = 342,
+    PARAM_EQ = 343,
+    KW_EXPORT = 344,
+    KW_FUNCTION = 345,
+    PARAM_NE = 346,
+    KW_PROCEDURE = 347,
+    SUBJECT = 348,
+    SUBJECT_END = 349,
+    KW_STRUCT = 350,
+    KW_TEMPLATE = 351,
+    KW_UNION = 352,
+    BASE_END = 353,
+    PARENS = 354,
+    TARGS_END = 355,
+    DECL_NAME = 356,
+    PARAM_TEXT = 357,
+    TEXT = 358,
+    UNIT_IDENT = 359,
+    SLINE_KWD = 360,
+    SUBENTRY_KWD = 361,
+    UNIT_KWD = 362,
+    TEXT_UNIT_KWD = 363,
+};
+}  // namespace doc_scan_tokens
+
+// The value of the token returned last: its text, or the keyword found, or neither.
+struct doc_value {
+    cRef<gPString> text;
+    cRef<gKwd> kwd;
+    void clear() {
+        text = cRef<gPString>();
+        kwd = cRef<gKwd>();
+    }
+};
+extern doc_value doc_lval;
+
+// What follows a unit keyword: identifier kind (1 simple, 2 declaration head, else none),
+// subject lines (0: no subject line), subject-line separators, and whether a line feed
+// leaves a declaration head open.
+struct doc_id_spec {
+    int kind = 0;
+    int subject_lines = 0;
+    gString separators;
+    bool lf_continues = false;
+};
+// The identifier specification of a unit keyword's source pattern.
+doc_id_spec make_id_spec(const gKwd& kwd);
+
+// Splits a matched keyword text into the keyword (inner white space made single blanks) and
+// the separator character after it (0 when the text ends with a letter, digit, "_", blank,
+// tab or "-"); length is the length up to and including the separator.
+void strip_comment_line(const char* text, gString& word, char& separator, int& length);
+
+class doc_scan_base : public gScanBase {
+public:
+    // Return contexts: comment body, unit text, brace argument.
+    enum context { ctx_comment = 1, ctx_unit = 2, ctx_brace = 3 };
+    // Keyword shapes: "@word", plain words ending in a separator, a plain single word.
+    enum kw_shape { shape_at, shape_plain_sep, shape_plain_word };
+    // Kinds a rule may accept, as bits (1 << kind).
+    enum { kinds_unit = 3, kinds_sub = 4, kinds_all = 7 };
+
+    doc_scan_base();
+    void reset() override;
+    void read_options();
+
+    std::vector<int> context_stack;
+    bool in_table = false;
+    bool at_subentry_start = false;
+    gString unit_type;
+    bool literal_mode = false;
+    bool subject_open = false;
+    int subject_line_count = 0;
+    int template_depth = 0;
+    bool warn_line_break = true;
+    bool auto_num = false;
+    bool auto_enum = false;
+    bool start_on_par = false;
+    doc_id_spec id_spec;
+
+protected:
+    // A comment that is no text unit has just had an empty line.
+    bool after_empty_line = false;
+
+    // Condition numbers; they match the declaration order of the rule file.
+    enum doc_cond { c_outside = 0, c_varcode = 1, c_decl_skip = 2, c_after_cmd = 3,
+                c_comment_body = 4, c_code = 5, c_comment_start = 6, c_unit_text = 7,
+                c_decl_head = 8, c_after_unit_kwd = 9, c_simple_ident = 10,
+                c_after_ident = 11, c_params = 12, c_par_start = 13, c_brace_text = 14,
+                c_decl_targs = 15, c_after_text_unit_kwd = 16, c_verbatim = 17,
+                c_index_entry = 18 };
+
+    // Keyword recognition on the matched text; kinds is a bit set of the kinds the rule
+    // accepts. Gives the token, the length to keep and the condition to enter; 0 rejects.
+    int recognize_keyword(const char* text, int length, kw_shape shape, int kinds, int& keep,
+                          int& next_cond, int rule_line);
+    // The condition to return to; a bad entry is reported and unit text taken.
+    int pop_context(int rule_line);
+    void push_context(int c) { context_stack.push_back(c); }
+    int token_text(const gString& s, int token = doc_scan_tokens::TEXT);
+    // "$name": a text token; a name that is no document variable is reported unless quiet.
+    int variable_text(const char* text, int token, bool quiet);
+    // A line feed in code text or an index entry: warns once per reset.
+    void line_break_warning(const gMessage& msg);
+    void internal_error(int rule_line, const char* what, int value);
+    bool is_pascal() const;
+    int subject_start();
+    // Every run of white space as one blank.
+    static gString collapse(const char* text);
+};

@@ -1,0 +1,141 @@
+#include "ana/subtext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cmap.h"
+#include "core/cvop.h"
+
+namespace {
+
+using Pieces = std::vector<std::string>;
+
+gSubText make(const Pieces& pieces) {
+    gSubText t;
+    for (const std::string& p : pieces)
+        t.push_back(gString(p));
+    return t;
+}
+
+Pieces pieces_of(const gSubText& t) {
+    Pieces out;
+    for (const cRef<gString>& p : t)
+        out.push_back(*p);
+    return out;
+}
+
+class SubText : public ::testing::Test {
+protected:
+    void SetUp() override { set_tab_width(4); }
+    void TearDown() override { Qapp::options["ana"] = cRef<cObj>(); }
+    void set_tab_width(int w) { Qapp::options.submap("ana")["tab_width"] = cat::make_valobj(w); }
+};
+
+TEST_F(SubText, WhiteSpaceNormalisation) {
+    struct Case { const char* what; Pieces in, out; };
+    const std::vector<Case> cases = {
+        {"blanks after text and breaks; one break dropped at each end",
+         {"@endp\n", " ", "word", "  \t", " ", "@endl\n"}, {"", "word", " ", ""}},
+        {"blank pieces inside a verbatim block stay",
+         {"a", "@b_verbatim\n", "   ", "\n@e_verbatim\n", " "},
+         {"a", "@b_verbatim\n", "   ", "\n@e_verbatim\n"}},
+        {"breaks inside a verbatim block are text",
+         {"@b_verbatim\n", "@endp\n", "\n@e_verbatim\n", "  ", "x"},
+         {"@b_verbatim\n", "@endp\n", "\n@e_verbatim\n", " ", "x"}},
+        {"only one piece removed at each end", {"@endp\n", "@endl\n", "x", "@endl\n", "@endp\n"},
+         {"@endl\n", "x", "@endl\n"}},
+        {"a lone blank piece becomes empty", {" "}, {""}},
+        {"empty list", {}, {}},
+    };
+    for (const Case& c : cases) {
+        gSubText t = make(c.in);
+        t.wsp_norm();
+        EXPECT_EQ(pieces_of(t), c.out) << c.what;
+    }
+}
+
+TEST_F(SubText, NormalisationReplacesSharedPiecesNotTheirText) {
+    gStrList source;
+    source.push_back(gString("x"));
+    source.push_back(gString("   "));
+    source.push_back(gString("y"));
+    gSubText t(source);
+    t.wsp_norm();
+    EXPECT_EQ(*source.back(), "y");
+    EXPECT_EQ(**std::next(source.begin()), "   ");
+    EXPECT_EQ(**std::next(t.begin()), " ");
+}
+
+TEST_F(SubText, MinIndent) {
+    struct Case { const char* what; Pieces in; unsigned want; };
+    const std::vector<Case> cases = {
+        {"first line not measured; tab counts the tab width",
+         {"x\n", "    b\n", "\tc"}, 4},
+        {"no line feeds", {"   a", "  b"}, 0},
+        {"blank lines are not measured", {"x\n", "     \n", "  y"}, 2},
+        {"lines of verbatim blocks are skipped, also back to back",
+         {"x\n", "@b_verbatim\n", "a\n b", "\n@e_verbatim\n", "@b_verbatim\n", "c\n",
+          "\n@e_verbatim\n", "\n   z"}, 3},
+        {"an unclosed verbatim block ends the walk", {"x\n   a\n", "@b_verbatim\n", "b\nc"}, 3},
+        {"indentation spans pieces", {"x\n", "  ", " ", "w"}, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(make(c.in).min_indent(), c.want) << c.what;
+}
+
+TEST_F(SubText, MinIndentFollowsTabWidthSetting) {
+    set_tab_width(8);
+    EXPECT_EQ(make({"x\n\ty"}).min_indent(), 8u);
+    Qapp::options.submap("ana")["tab_width"] = cat::make_valobj(std::string("wide"));
+    EXPECT_EQ(make({"x\n\ty"}).min_indent(), 4u);
+    set_tab_width(0);
+    EXPECT_EQ(make({"x\n\ty"}).min_indent(), 4u);
+}
+
+TEST_F(SubText, StripIndent) {
+    struct Case { const char* what; unsigned n; Pieces in, out; };
+    const std::vector<Case> cases = {
+        {"all of a short indentation, part of a long one", 2,
+         {"  a\n    b"}, {"a\n  b"}},
+        {"a tab inside a word becomes blanks too", 2, {"a\tb"}, {"a    b"}},
+        {"a leading tab is cut like blanks", 2, {"x\n\ty"}, {"x\n  y"}},
+        {"the state carries across pieces", 3, {"x\n ", "  ", "  y"}, {"x\n", "", "  y"}},
+        {"verbatim blocks are cut as well", 1,
+         {"@b_verbatim\n", "  v\n", "\n@e_verbatim\n"}, {"@b_verbatim\n", " v\n", "\n@e_verbatim\n"}},
+        {"zero removes nothing", 0, {"  a\n  b"}, {"  a\n  b"}},
+    };
+    for (const Case& c : cases) {
+        gSubText t = make(c.in);
+        t.strip_indent(c.n);
+        EXPECT_EQ(pieces_of(t), c.out) << c.what;
+    }
+}
+
+TEST_F(SubText, StripIndentOfMinIndentRemovesCommonIndentation) {
+    gSubText t = make({"head\n", "    a\n", "      b\n", "@b_verbatim\n", "  v", "\n@e_verbatim\n",
+                       "    c"});
+    t.strip_indent(t.min_indent());
+    EXPECT_EQ(pieces_of(t), (Pieces{"head\n", "a\n", "  b\n", "@b_verbatim\n", "v",
+                                    "\n@e_verbatim\n", "c"}));
+}
+
+TEST_F(SubText, PrefixLines) {
+    struct Case { const char* what; unsigned n; Pieces in, out; };
+    const std::vector<Case> cases = {
+        {"two lines each ending with a line feed", 3, {"a\nb\n"}, {"   a\n   b\n   "}},
+        {"a first piece starting with a line feed gets no prefix", 2, {"\nx"}, {"\n  x"}},
+        {"every piece", 1, {"a", "b\nc", "\n"}, {" a", "b\n c", "\n "}},
+        {"empty list", 2, {}, {}},
+    };
+    for (const Case& c : cases) {
+        gSubText t = make(c.in);
+        t.prefix_lines(c.n);
+        EXPECT_EQ(pieces_of(t), c.out) << c.what;
+    }
+}
+
+}  // namespace
