@@ -24,39 +24,6 @@ doc_id_spec make_id_spec(const gKwd& kwd) {
     return spec;
 }
 
-namespace {
-
-bool word_char(unsigned char c) { return std::isalnum(c) || c == '_'; }
-
-}  // namespace
-
-void strip_comment_line(const char* text, gString& word, char& separator, int& length) {
-    int n = static_cast<int>(std::strlen(text));
-    length = n;
-    separator = 0;
-    int end = n;
-    if (n > 0) {
-        unsigned char last = static_cast<unsigned char>(text[n - 1]);
-        if (!word_char(last) && last != ' ' && last != '\t' && last != '-') {
-            separator = static_cast<char>(last);
-            end = n - 1;
-        }
-    }
-    word.clear();
-    bool blank = false;
-    for (int i = 0; i < end; ++i) {
-        char c = text[i];
-        if (c == ' ' || c == '\t') {
-            blank = true;
-            continue;
-        }
-        if (blank && !word.empty())
-            word += ' ';
-        blank = false;
-        word += c;
-    }
-}
-
 doc_scan_base::doc_scan_base() { read_options(); }
 
 void doc_scan_base::reset() {

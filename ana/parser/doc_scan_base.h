@@ -2,6 +2,8 @@
 // the semantic value slot, the return contexts and the keyword recognition.
 #pragma once
 
+#include "qlparsebase.h"
+
 #include <vector>
 
 #include "ana/keywords.h"
@@ -78,10 +80,6 @@ struct doc_id_spec {
 // The identifier specification of a unit keyword's source pattern.
 doc_id_spec make_id_spec(const gKwd& kwd);
 
-// Splits a matched keyword text into the keyword (inner white space made single blanks) and
-// the separator character after it (0 when the text ends with a letter, digit, "_", blank,
-// tab or "-"); length is the length up to and including the separator.
-void strip_comment_line(const char* text, gString& word, char& separator, int& length);
 
 class doc_scan_base : public gScanBase {
 public:

@@ -306,9 +306,9 @@ TEST_F(DocScan, KeywordOfUnknownKindIsAnInternalError) {
 
 TEST(StripCommentLine, KeywordAndSeparator) {
     struct Case { const char* text; const char* word; char sep; int length; };
-    for (const Case& c : {Case{"@brief: ", "@brief:", 0, 8}, Case{"@brief:", "@brief", ':', 7},
+    for (const Case& c : {Case{"@brief: ", "@brief:", 0, 7}, Case{"@brief:", "@brief", ':', 7},
                           Case{"See \t also:", "See also", ':', 11}, Case{"Return-value", "Return-value", 0, 12},
-                          Case{"@param  ", "@param", 0, 8}, Case{"  Note;", "Note", ';', 7},
+                          Case{"@param  ", "@param", 0, 6}, Case{"  Note;", "Note", ';', 7},
                           Case{"", "", 0, 0}}) {
         gString word;
         char sep = 'x';
