@@ -2,6 +2,7 @@
 // (and registered) in a fixed order.
 #include "ana/anaglobals.h"
 
+#include "ana/classhier.h"
 #include "ana/cppkw.h"
 #include "ana/docmanager.h"
 #include "ana/keywords.h"
@@ -12,6 +13,8 @@ gGlobalHash<int> g_bookmark_ids;
 gGlobalHash<cRef<gCitation>> g_citations;
 gQLAttributeTree gQLAttributes;
 gCppKeywordTable gCppKeywords;
+gClassHierarchy g_base_clauses;
+gClassHierarchy g_pas_base_clauses;
 gUEKeywordTable gUEKeywords;
 gQlkCommandTable gQlkCommands;
 gDocCommandTable gDocCommands;
