@@ -50,6 +50,10 @@ public:
     void set_name(const gStrList& parts);
     void add_subentry(const gString& name, const gStrList& lines);
     void set_subentry(const gString& name, const gStrList& lines);
+    // Records the pairing; a priority of 0 or less becomes 1.
+    void assoc_set_match(const cRef<gCodeElem>& elem, int priority);
+    // Takes the identity of the code element and reconciles the unit's attributes with it.
+    void check_association();
     // The code element's location when there is one.
     const gLoc& source_location() const { return code_element ? code_element->loc() : location; }
 
@@ -73,6 +77,7 @@ public:
     gString type_override;
     gLoc location;
     cRef<gCodeElem> code_element;
+    int match_priority = 0;
     gString bookmark_name;
     gStrList link_lines;
     gStrList srclink_text;

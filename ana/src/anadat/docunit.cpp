@@ -40,6 +40,7 @@ gDocUnit::gDocUnit(const gDocUnit& other)
       type_override(other.type_override),
       location(other.location),
       code_element(other.code_element),
+      match_priority(other.match_priority),
       bookmark_name(other.bookmark_name),
       link_lines(other.link_lines),
       srclink_text(other.srclink_text),
