@@ -12,6 +12,9 @@
 #include "ana/textunit.h"
 #include "baslen/gexception.h"
 #include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cmap.h"
+#include "core/cvop.h"
 #include "logcapture.h"
 
 namespace {
@@ -199,6 +202,23 @@ TEST_F(Units, Citations) {
     EXPECT_NE(capture.got.find("Unexpected end of file in source citation: cut"),
               std::string::npos);
     EXPECT_NE(capture.got.find("Undefined source citation: none"), std::string::npos);
+}
+
+TEST_F(Units, OutattrAndVerbatimSubentries) {
+    Qapp::options.submap("attr").submap("VISIBILITY").submap("val")["public"] =
+        cRef<cObj>(new cObjD<gStrList>(lines({"open ", "to all"})));
+    Qapp::options.submap("unitconfig").submap("function")["@code"] = cat::make_valobj(1);
+    cRef<gTextUnit> u = text_unit({"f"}, {"@outattr", "VISIBILITY", "@outattr", "MISSING", "x"});
+    u->setattr("VISIBILITY", "public");
+    u->setattr("UNITTYPE", "function");
+    u->set_subentry("@code", lines({"$name", "@_qltrow"}));
+    gOutContext ctx;
+    u->resolve_tables(ctx);
+    u->resolve_text();
+    EXPECT_EQ(std::string(u->subentries["text"].make_string("|")), "open to all||x");
+    EXPECT_EQ(std::string(u->subentries["@code"].make_string("|")), "$name|@row ");
+    Qapp::options["attr"] = cRef<cObj>();
+    Qapp::options["unitconfig"] = cRef<cObj>();
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include "core/cattr.h"
 #include "core/cmap.h"
 #include "core/cvop.h"
+#include "ana/textunit.h"
 #include "logcapture.h"
+#include "tramlet/atxfiles.h"
 
 namespace {
 
@@ -186,6 +188,39 @@ TEST_F(SyntUnits, CloneKeepsLayoutState) {
     EXPECT_EQ(std::string(s->headline.make_string("")), "H");
     EXPECT_EQ(s->hier_down, 2);
     EXPECT_NE(s->bookmark(), u->bookmark());
+}
+
+TEST_F(SyntUnits, SectionWithUnitsReadsBackThroughTramlet) {
+    g_doc_manager.reset();
+    g_doc_manager.init();
+    Qapp::options["out_dir"] = cat::make_valobj(dir.path());
+    g_doc_manager.add_section(new gSectHeader("units"));
+    cRef<gSyntUnit> cls = unit({"C"}, "class");
+    cls->set_subentry("@description", strs({"A class\\, with \\@ and \\} in it."}));
+    cls->prepare(ctx);
+    g_doc_manager.push_class(cls);
+    cRef<gSyntUnit> m = unit({"C", "m"}, "member");
+    m->set_subentry("@comment", strs({"See ", "@cref", "<main>", "C", "{C}", "."}));
+    m->prepare(ctx);
+    g_doc_manager.add_unit(m);
+    g_doc_manager.pop_class();
+    cRef<gTextUnit> t(new gTextUnit(gStrList(), "::"));
+    t->set_name(strs({"Topic"}));
+    t->location = gLoc(gPathstring("/p/notes.txt"), 1);
+    t->set_subentry("text", strs({"@hdltoc{Topic}\n", "@hdline{Topic}\n"}));
+    t->prepare(ctx);
+    g_doc_manager.add_unit(t);
+    std::ostringstream body;
+    g_doc_manager.write_atx(body);
+    std::string master_path = dir.write(
+        "m.atc", "@verinfo<QL_10>\n@outfile<m>\n@b_wintype\n@wintype<main><Main Window>\n"
+                 "@e_wintype\n@b_atxfiles\n@atxfile<units.atx>\n@e_atxfiles\n@unitcount<3>\n" +
+                     body.str() + "\n@e_atc\n");
+    gAtxFiles files;
+    std::list<tWinTypeEntry> wintypes;
+    EXPECT_EQ(ParseAtx(master_path, files, wintypes), 0)
+        << capture.got << testsupport::read_file(dir.file("units.atx"));
+    Qapp::options["out_dir"] = cRef<cObj>();
 }
 
 }  // namespace
