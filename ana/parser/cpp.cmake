@@ -3,7 +3,7 @@ target_sources(QlAna PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/parser/qlparsebase.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/parser/cpp_scan_base.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/parser/cpp_parse_base.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/parser/cppbase.cpp)
+)
 target_include_directories(QlAna PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/parser)
 ql_parser(QlAna GRAMMAR ${CMAKE_CURRENT_SOURCE_DIR}/parser/cpp_l.y NAME cpp
   SCANNER ${CMAKE_CURRENT_SOURCE_DIR}/parser/cpp_l.l)

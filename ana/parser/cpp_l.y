@@ -23,7 +23,7 @@ class gBaseClause;
 
 #include "ana/cppdecl.h"
 #include "ana/names.h"
-#include "cppbase.h"
+#include "ana/classhier.h"
 
 namespace {
 
@@ -328,8 +328,8 @@ class_key
     ;
 base_clause_opt : [20] { $$ = new gBaseClause; } | ':' base_specifier_list [21] { own($1); $$ = $2; } ;
 base_specifier_list
-    : base_specifier_list ',' base_specifier [78] { auto l = own_ref($1); own($2); auto b = own_ref($3); l->specs.push_back(b); $$ = hand(l); }
-    | base_specifier [79] { auto b = own_ref($1); cRef<gBaseClause> l(new gBaseClause); l->specs.push_back(b); $$ = hand(l); }
+    : base_specifier_list ',' base_specifier [78] { auto l = own_ref($1); own($2); auto b = own_ref($3); l->specs.push_back(*b); $$ = hand(l); }
+    | base_specifier [79] { auto b = own_ref($1); cRef<gBaseClause> l(new gBaseClause); l->specs.push_back(*b); $$ = hand(l); }
     ;
 base_specifier
     : base_access_opt global_scope_opt nested_name_opt name [77]

@@ -7,7 +7,7 @@
 
 #include "ana/codeelem.h"
 #include "ana/cppdecl.h"
-#include "cppbase.h"
+#include "ana/classhier.h"
 #include "baslen/gstring.h"
 #include "baslen/gstrlist.h"
 #include "core/cref.h"

@@ -135,9 +135,10 @@ TEST_F(CppParse, TemplateHeadWaitsForTheNextElement) {
 TEST_F(CppParse, BaseClausesAreEntered) {
     EXPECT_EQ(parse("class D : public virtual B, private C { };"), 0);
     cRef<gBaseClause> clause;
-    ASSERT_TRUE(g_base_clauses.find(gString("D"), clause));
+    ASSERT_TRUE(g_base_clauses.bases.find(gString("D"), clause));
     EXPECT_EQ(std::string(clause->decl_text()), "public virtual B, private C");
-    g_base_clauses.reset();
+    g_base_clauses.bases.reset();
+    g_base_clauses.derived.reset();
 }
 
 TEST_F(CppParse, UnclosedBodyEndsTheFile) {

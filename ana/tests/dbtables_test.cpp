@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ana/anaglobals.h"
+#include "ana/classhier.h"
 #include "ana/cmddefs.h"
 #include "ana/cppkw.h"
 #include "ana/docmanager.h"
@@ -98,7 +99,9 @@ TEST(DbTables, RegistryResetEmptiesRunTables) {
 
 TEST(DbTables, RegistrationOrder) {
     std::vector<gGlobalObj*> want = {&g_doc_manager, &g_bookmark_ids, &g_citations,
-                                     &gQLAttributes, &gCppKeywords, &gCmdDefs, &gUEKeywords,
+                                     &gQLAttributes, &gCppKeywords, &g_base_clauses.bases,
+                                     &g_base_clauses.derived, &g_pas_base_clauses.bases,
+                                     &g_pas_base_clauses.derived, &gCmdDefs, &gUEKeywords,
                                      &gQlkCommands, &gDocCommands, &gDocVars, &gSrcFiles,
                                      &gInputFiles, &gTmpFiles, &gUnitNames, &g_text_units,
                                      &g_unnamed_text_units, &g_units_by_name, &g_comments,

@@ -36,6 +36,8 @@ public:
     int spec_flags() const { return spec_flags_; }
     bool decl_only() const { return decl_only_; }
     const gString& heritage() const { return heritage_; }
+    // The next-to-last name part; "" for a one-part name.
+    gString enclosing_name() const;
 
 private:
     gStrList name_parts_;

@@ -5,13 +5,18 @@
 
 #include <list>
 #include <map>
+#include <ostream>
 
+#include "ana/codeelem.h"
 #include "ana/docnode.h"
 #include "ana/names.h"
+#include "ana/textsvc.h"
 #include "baslen/gstring.h"
 #include "baslen/gstrlist.h"
 #include "baslen/srcfile.h"
 #include "core/cref.h"
+
+class gOutContext;
 
 class gDocUnit : public gDocNode {
 public:
@@ -20,6 +25,37 @@ public:
 
     gDocUnit() = default;
     gDocUnit(const gStrList& parts, const gString& sep) : name_parts(parts), separator(sep) {}
+    // Keeps the parent pointer and the children until the manager places the copy.
+    gDocUnit(const gDocUnit& other);
+    gDocUnit& operator=(const gDocUnit&) = delete;
+
+    // The unit kinds write themselves; a plain unit writes nothing.
+    void write_atx(std::ostream& os) override;
+    // A copy with its own bookmark and resolved markers.
+    virtual cRef<gDocUnit> clone() const;
+    virtual void check_missing() {}
+    virtual void prepare(gOutContext& context);
+    // type_override, else the attribute UNITTYPE.
+    virtual gString type_name() const;
+    virtual void resolve_tables(gOutContext& context);
+    virtual void resolve_text();
+    // Resolves the line at pos and leaves pos on the next line still to be resolved.
+    virtual void resolve_line(gStrList& lines, gStrList::iterator& pos, bool verbatim);
+    virtual void write_unit_head(std::ostream& os);
+
+    gString name() const;
+    gString qname() const { return qualified_name(); }
+    gString cname() const;
+    // Sets the parts and makes a fresh bookmark from them joined without separator.
+    void set_name(const gStrList& parts);
+    void add_subentry(const gString& name, const gStrList& lines);
+    void set_subentry(const gString& name, const gStrList& lines);
+    // Records the pairing; a priority of 0 or less becomes 1.
+    void assoc_set_match(const cRef<gCodeElem>& elem, int priority);
+    // Takes the identity of the code element and reconciles the unit's attributes with it.
+    void check_association();
+    // The code element's location when there is one.
+    const gLoc& source_location() const { return code_element ? code_element->loc() : location; }
 
     // The name parts joined with the separator.
     gString qualified_name() const;
@@ -33,15 +69,26 @@ public:
     gString getattr(const gString& name) const;
     void setattr(const gString& name, const gString& value) { attributes[name] = value; }
 
+    std::map<gString, gSubText> subentries;
     int flags = f_all;
     gStrList name_parts;
     gString separator;
     std::map<gString, gString> attributes;
+    gString type_override;
     gLoc location;
+    cRef<gCodeElem> code_element;
+    int match_priority = 0;
     gString bookmark_name;
+    gStrList link_lines;
+    gStrList srclink_text;
     gHdlNumbers numbers;
 
 protected:
+    // New bookmark, user bookmarks and index-entry markers of a fresh copy.
+    void resolve_markers();
+    // The link-line block, when there is a link line or a source link.
+    void write_link_lines(std::ostream& os) const;
+
     gString bookmark_;
 };
 

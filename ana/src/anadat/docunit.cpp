@@ -1,5 +1,59 @@
 #include "ana/docunit.h"
 
+#include <string>
+
+#include "ana/anaglobals.h"
+#include "ana/anamsg.h"
+#include "ana/docmanager.h"
+#include "ana/outctx.h"
+#include "ana/qlattr.h"
+#include "ana/setting.h"
+#include "baslen/msg.h"
+#include "baslen/qapp.h"
+
+namespace {
+
+gString joined(const gStrList& parts, const char* sep) { return parts.make_string(sep); }
+
+bool present(const cRef<cObj>& v) { return v && !cat::is_void(v); }
+
+cRef<gString> line(const char* text) { return cRef<gString>(new gString(text)); }
+cRef<gString> line(const gString& text) { return cRef<gString>(new gString(text)); }
+
+gString upper(const gString& s) {
+    gString u(s);
+    u.toupper();
+    return u;
+}
+
+gString text_at(const gStrList::iterator& it) { return *it ? **it : gString(); }
+
+}  // namespace
+
+gDocUnit::gDocUnit(const gDocUnit& other)
+    : gDocNode(other.parent),
+      subentries(other.subentries),
+      flags(other.flags),
+      name_parts(other.name_parts),
+      separator(other.separator),
+      attributes(other.attributes),
+      type_override(other.type_override),
+      location(other.location),
+      code_element(other.code_element),
+      match_priority(other.match_priority),
+      bookmark_name(other.bookmark_name),
+      link_lines(other.link_lines),
+      srclink_text(other.srclink_text),
+      numbers(other.numbers),
+      bookmark_(other.bookmark_) {
+    children = other.children;
+    // The lines are rewritten in place by the resolution, so the copy gets its own.
+    for (auto& [n, lines] : subentries)
+        lines.deep_copy(other.subentries.at(n));
+    link_lines.deep_copy(other.link_lines);
+    srclink_text.deep_copy(other.srclink_text);
+}
+
 gString gDocUnit::qualified_name() const {
     gString q;
     bool first = true;
@@ -15,4 +69,303 @@ gString gDocUnit::qualified_name() const {
 gString gDocUnit::getattr(const gString& name) const {
     auto it = attributes.find(name);
     return it == attributes.end() ? gString("undefined") : it->second;
+}
+
+void gDocUnit::write_atx(std::ostream&) {}
+
+cRef<gDocUnit> gDocUnit::clone() const {
+    cRef<gDocUnit> copy(new gDocUnit(*this));
+    copy->resolve_markers();
+    return copy;
+}
+
+gString gDocUnit::type_name() const {
+    return type_override.empty() ? getattr("UNITTYPE") : type_override;
+}
+
+gString gDocUnit::name() const {
+    return name_parts.empty() || !name_parts.back() ? gString() : *name_parts.back();
+}
+
+gString gDocUnit::cname() const {
+    if (name_parts.size() < 2)
+        return gString();
+    auto it = name_parts.end();
+    --it;
+    --it;
+    return *it ? **it : gString();
+}
+
+void gDocUnit::set_name(const gStrList& parts) {
+    name_parts = parts;
+    bookmark_name = joined(parts, "");
+    bookmark_ = make_bookmark(bookmark_name);
+}
+
+void gDocUnit::add_subentry(const gString& name, const gStrList& lines) {
+    auto it = subentries.find(name);
+    if (it == subentries.end()) {
+        gSubText copy;
+        copy.deep_copy(lines);
+        subentries.emplace(name, copy);
+    } else {
+        for (const cRef<gString>& l : lines)
+            it->second.push_back(l ? *l : gString());
+    }
+}
+
+void gDocUnit::set_subentry(const gString& name, const gStrList& lines) {
+    gSubText copy;
+    copy.deep_copy(lines);
+    subentries[name] = copy;
+}
+
+void gDocUnit::resolve_markers() {
+    bookmark_name = joined(name_parts, "");
+    bookmark_ = make_bookmark(bookmark_name);
+    gString type = getattr("UNITTYPE");
+    for (auto& [sub, lines] : subentries) {
+        if (is_verbatim_subentry(type, sub))
+            continue;
+        for (auto it = lines.begin(); it != lines.end(); ++it) {
+            gString text = text_at(it);
+            if (text == "@_qlbkmk") {
+                auto n = std::next(it);
+                if (n == lines.end())
+                    break;
+                auto h = std::next(n);
+                gString name = upper(text_at(n));
+                bool hid = h != lines.end() && text_at(h) == "hid";
+                int seen = 0;
+                if (!g_bookmark_ids.find(name, seen) || seen == 0) {
+                    if (g_bookmark_ids.contains(name))
+                        g_bookmark_ids.remove(name);
+                    g_bookmark_ids.insert(name, 1);
+                    *it = line("@bkmk");
+                    *n = line(gString("<") + name + gString(">"));
+                    if (h != lines.end())
+                        *h = line(hid ? "<hid> " : "");
+                } else {
+                    *it = line("");
+                    *n = line("");
+                    if (h != lines.end())
+                        *h = line("");
+                }
+                it = h == lines.end() ? n : h;
+            } else if (text == "@_qlxe") {
+                gString b = make_bookmark("xebkmk");
+                *it = line(gString("@bkmk<") + b + gString("> @xe<") + b + gString(">"));
+            }
+        }
+    }
+}
+
+void gDocUnit::prepare(gOutContext& context) {
+    gString type = getattr("UNITTYPE");
+    cRef<cObj> stpl = setting_member(gQLAttributes / "secttpl", context.section_template);
+    cRef<cObj> link = setting_member(setting_member(stpl, "srclink"), type);
+    if (present(link)) {
+        gStrList text;
+        if (setting_value(setting_member(stpl, "slnktext"), text))
+            srclink_text = text;
+        else
+            srclink_text = gStrList(gString("Source Code"));
+    }
+    resolve_tables(context);
+}
+
+void gDocUnit::resolve_tables(gOutContext& context) {
+    for (auto& entry : subentries) {
+        gSubText& lines = entry.second;
+        for (auto it = lines.begin(); it != lines.end(); ++it) {
+            gString text = text_at(it);
+            if (text == "$curclass") {
+                *it = line(context.class_stack.empty() ? gString() : context.class_stack.back());
+            } else if (text == "@_qltbeg") {
+                *it = line("@b_table");
+                auto mode = std::next(it);
+                if (mode != lines.end())
+                    lines.erase(mode);
+            } else if (text == "@_qltrow") {
+                *it = line("@row ");
+            } else if (text == "@_qltend") {
+                *it = line("@e_table\n");
+            }
+        }
+    }
+}
+
+void gDocUnit::resolve_text() {
+    gString type = getattr("UNITTYPE");
+    for (auto& [sub, lines] : subentries) {
+        bool verbatim = is_verbatim_subentry(type, sub);
+        gStrList::iterator pos = lines.begin();
+        while (pos != lines.end())
+            resolve_line(lines, pos, verbatim);
+    }
+}
+
+void gDocUnit::resolve_line(gStrList& lines, gStrList::iterator& pos, bool verbatim) {
+    gString where = location.make_string();
+    gString text = text_at(pos);
+    if (verbatim) {
+        ++pos;
+        return;
+    }
+    if (text == "@cite") {
+        *pos = line("@endp\n@b_verbatim\n");
+        ++pos;
+        if (pos == lines.end()) {
+            lines.insert(pos, gString("\n@e_verbatim\n@endp\n"));
+            return;
+        }
+        gString name = text_at(pos);
+        gSubText cited;
+        cRef<gCitation> cit;
+        if (!g_citations.find(name, cit)) {
+            Msg::log(Msg::doc_error, Ana::msg_undefined_citation, name, where);
+        } else {
+            cit->read_text();
+            if (cit->status == gCitation::read_complete ||
+                cit->status == gCitation::read_cut_short) {
+                if (cit->status == gCitation::read_cut_short)
+                    Msg::log(Msg::warning, Ana::msg_citation_eof, name,
+                             gLoc(gPathstring(cit->path), static_cast<int>(cit->first))
+                                 .make_string());
+                // One entry per line, so indentation is measured per line.
+                std::string::size_type from = 0;
+                while (from < cit->text.size()) {
+                    std::string::size_type nl = cit->text.find('\n', from);
+                    std::string::size_type end = nl == std::string::npos ? cit->text.size() : nl + 1;
+                    cited.push_back(gString(cit->text.substr(from, end - from)));
+                    from = end;
+                }
+                cited.strip_indent(common_indent(cited));
+                int indent = 0;
+                setting_value(setting_member(Qapp::options / "ana", "verb_indent"), indent);
+                cited.prefix_lines(indent);
+            } else {
+                Msg::log(Msg::error, Ana::msg_cannot_read_citation, name, where);
+            }
+        }
+        *pos = line(cited.make_string(""));
+        ++pos;
+        pos = lines.insert(pos, gString("\n@e_verbatim\n@endp\n"));
+        ++pos;
+        return;
+    }
+    if (text == "$name" || text == "$qname" || text == "$cname") {
+        *pos = line(text == "$name" ? name() : text == "$qname" ? qname() : cname());
+        ++pos;
+        return;
+    }
+    static const char* const macros[][2] = {{"$curfile", "@macro<cur_file>{} "},
+                                            {"$curpage", "@macro<cur_page>{} "},
+                                            {"$curdate", "@macro<cur_date>{} "},
+                                            {"$curtime", "@macro<cur_time>{} "}};
+    for (const auto& m : macros)
+        if (text == m[0]) {
+            *pos = line(m[1]);
+            ++pos;
+            return;
+        }
+    if (text == "@cref") {
+        ++pos;
+        if (pos == lines.end())
+            return;
+        auto wintype = pos;
+        ++pos;
+        if (pos == lines.end())
+            return;
+        gString target = text_at(pos);
+        if (target == "$name" || target == "$qname" || target == "$cname") {
+            gString value = target == "$name" ? name() : target == "$qname" ? qname() : cname();
+            if (value.empty())
+                Msg::log(Msg::warning, Ana::msg_unit_var_empty, target, where);
+            target = value;
+        }
+        gString bm;
+        if (g_doc_manager.find_bookmark(numbers, target, bm)) {
+            *pos = line(gString("<") + bm + gString(">"));
+        } else {
+            Msg::log(Msg::doc_error, Ana::msg_ref_target_not_found,
+                     gString("\"") + target + gString("\""), where);
+            *wintype = line("<void>");
+            *pos = line("<>");
+        }
+        ++pos;
+        return;
+    }
+    if (text == "@hidalias") {
+        auto marker = pos;
+        ++pos;
+        if (pos == lines.end())
+            return;
+        gString name = text_at(pos);
+        if (g_bookmark_ids.contains(upper(name))) {
+            *pos = line(gString("<") + upper(name) + gString(">"));
+            ++pos;
+        } else {
+            Msg::log(Msg::doc_error, Ana::msg_ref_target_not_found,
+                     gString("\"") + name + gString("\""), where);
+            *marker = line("");
+            pos = lines.erase(pos);
+        }
+        return;
+    }
+    if (text == "@outattr") {
+        auto marker = pos;
+        ++pos;
+        if (pos == lines.end())
+            return;
+        gString attr = text_at(pos);
+        gStrList words;
+        setting_value(setting_member(setting_member(setting_member(Qapp::options / "attr", attr),
+                                                    "val"),
+                                     getattr(attr)),
+                      words);
+        *marker = line(words.make_string(""));
+        pos = lines.erase(pos);
+        return;
+    }
+    ++pos;
+}
+
+void gDocUnit::write_unit_head(std::ostream& os) {
+    unsigned depth = 0;
+    for (const gDocNode* p = parent; p; p = p->parent)
+        ++depth;
+    gString wintype = getattr("WINTYPE");
+    if (wintype == "undefined")
+        wintype = "main";
+    std::string letters;
+    if (flags & f_print)
+        letters += 'p';
+    if (flags & f_online)
+        letters += 'o';
+    if (flags & f_s)
+        letters += 's';
+    const gLoc& src = source_location();
+    os << "\n@unit<" << static_cast<unsigned>(depth - 2) << "><" << wintype << "><"
+       << type_name() << "><" << letters << "><"
+       << atx_escape(gString(src.file().opath().c_str())) << "><" << src.line() << "><"
+       << bookmark() << ">\n";
+    os << "@bkmk<" << bookmark() << ">\n";
+    if ((flags & f_index) && !name_parts.is_wsp()) {
+        os << "@xe<" << bookmark() << "><><" << atx_escape(qname()) << "><><><>\n";
+        if (name_parts.size() >= 2)
+            os << "@xe<" << bookmark() << "><><" << atx_escape(name()) << "><><><>\n";
+    }
+}
+
+void gDocUnit::write_link_lines(std::ostream& os) const {
+    if (link_lines.empty() && srclink_text.empty())
+        return;
+    os << "@b_ll\n" << link_lines.make_string("");
+    if (!srclink_text.empty()) {
+        const gLoc& src = source_location();
+        os << "@macro<srclink><" << atx_escape(gString(src.file().opath().c_str())) << "><"
+           << src.line() << ">{" << srclink_text.make_string("") << "}\n";
+    }
+    os << "@e_ll\n";
 }

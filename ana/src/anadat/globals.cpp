@@ -2,6 +2,7 @@
 // (and registered) in a fixed order.
 #include "ana/anaglobals.h"
 
+#include "ana/classhier.h"
 #include "ana/cmddefs.h"
 #include "ana/cppkw.h"
 #include "ana/docmanager.h"
@@ -13,6 +14,8 @@ gGlobalHash<int> g_bookmark_ids;
 gGlobalHash<cRef<gCitation>> g_citations;
 gQLAttributeTree gQLAttributes;
 gCppKeywordTable gCppKeywords;
+gClassHierarchy g_base_clauses;
+gClassHierarchy g_pas_base_clauses;
 gCmdDefTable gCmdDefs;
 gUEKeywordTable gUEKeywords;
 gQlkCommandTable gQlkCommands;

@@ -1,0 +1,40 @@
+// The output filter of the script's output commands: which units a filtered output selects
+// and in which order.
+#pragma once
+
+#include <list>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "ana/docunit.h"
+#include "baslen/pathstring.h"
+
+class gAttrFilter {
+public:
+    std::set<gString> values;
+    // true: the unit's value must be one of values; false: it must not be.
+    bool include = true;
+};
+
+class gDocFilter {
+public:
+    enum { sort_qname = 0, sort_qname_nocase = 1, sort_location = 2, sort_code_location = 3 };
+
+    // Only an existing folder is taken.
+    bool set_base(const gPathstring& folder);
+    // Selects everything again, sorted by location; base and miss_output stay.
+    void reset();
+    void merge(const std::map<gString, gAttrFilter>& filters);
+    bool matches(const cRef<gDocUnit>& unit) const;
+    // Text units, then unnamed text units, then units of code elements; then sorted.
+    std::vector<cRef<gDocUnit>> select_units();
+
+    gPathstring base;
+    std::list<gPathstring> paths;
+    std::list<gPathstring> files;
+    std::map<gString, gAttrFilter> attr_filter;
+    gString class_text;
+    bool miss_output = false;
+    int sort_mode = sort_location;
+};

@@ -1,0 +1,31 @@
+// A unit that documents one code element, laid out by the unit template that the section
+// template chooses for its unit type.
+#pragma once
+
+#include "ana/docunit.h"
+
+class gSyntUnit : public gDocUnit {
+public:
+    gSyntUnit(const gStrList& parts, const gString& sep, const gSrcFile& file, int line);
+    gSyntUnit(const gSyntUnit& other) = default;
+    ~gSyntUnit() override = default;
+
+    // A break request throws gExcUserBreak before anything is written.
+    void write_atx(std::ostream& os) override;
+    cRef<gDocUnit> clone() const override;
+    void check_missing() override;
+    void prepare(gOutContext& context) override;
+
+    // An earlier headline is replaced, with a note in the log.
+    void set_headline(const gStrList& lines);
+    void set_hierarchy(int up, int down) {
+        hier_up = up;
+        hier_down = down;
+    }
+
+    gStrList headline;
+    gString template_name;
+    // -2 not set, -1 all levels, 0 none, n levels.
+    int hier_up = -2;
+    int hier_down = -2;
+};

@@ -1,0 +1,67 @@
+#include "ana/anamsg.h"
+#include "ana/classhier.h"
+#include "ana/docunit.h"
+#include "ana/names.h"
+#include "ana/setting.h"
+#include "baslen/msg.h"
+#include "baslen/qapp.h"
+
+namespace {
+
+bool alloc_option(const char* key) {
+    bool on = true;
+    setting_value(setting_member(setting_member(Qapp::options / "ana", "alloc"), key), on);
+    return on;
+}
+
+}  // namespace
+
+void gDocUnit::assoc_set_match(const cRef<gCodeElem>& elem, int priority) {
+    code_element = elem;
+    match_priority = priority > 0 ? priority : 1;
+}
+
+void gDocUnit::check_association() {
+    if (!code_element)
+        return;
+    const gCodeElem& e = *code_element;
+    name_parts.deep_copy(e.name_parts());
+    set_bookmark(gBkmk(e.name_parts().make_string("")));
+    separator = e.loc().file().name_sep();
+
+    bool adopt = alloc_option("diffattr_code");
+    bool report = alloc_option("diffattr_err");
+    gString where = location.make_string();
+    auto reconcile = [&](const char* attr, const gString& code, const gMessage& msg,
+                         bool silent) {
+        gString v = getattr(attr);
+        if (v == "undefined" || silent) {
+            v = code;
+        } else if (v != code) {
+            if (report) {
+                Msg::log(Msg::doc_error, msg, v, where);
+                if (adopt)
+                    Msg::log(Msg::error_detail, Ana::msg_adopting_value, code);
+                else
+                    Msg::log(Msg::error_detail, Ana::msg_retaining_value);
+            }
+            if (adopt)
+                v = code;
+        }
+        setattr(attr, v);
+    };
+    gString kind = unittype_name(e.kind());
+    gString stated = getattr("UNITTYPE");
+    reconcile("UNITTYPE", kind, Ana::msg_unittype_differs,
+              (stated == "function" && kind == "method") || (stated == "var" && kind == "member"));
+    reconcile("VISIBILITY", e.visibility(), Ana::msg_visibility_differs, false);
+    reconcile("VIRTUALITY",
+              gString((e.spec_flags() & gCodeElem::spec_virtual) ? "virtual" : "nonvirtual"),
+              Ana::msg_virtuality_differs, false);
+
+    gString type = getattr("UNITTYPE");
+    if (is_automatic_subentry(type, "@declaration"))
+        set_subentry("@declaration", gStrList(atx_escape(e.decl_text())));
+    if (is_automatic_subentry(type, "@heritage"))
+        set_subentry("@heritage", gStrList(atx_escape(e.heritage())));
+}

@@ -1,0 +1,189 @@
+#include "ana/syntunit.h"
+
+#include <vector>
+
+#include "ana/anamsg.h"
+#include "ana/classhier.h"
+#include "ana/outctx.h"
+#include "ana/qlattr.h"
+#include "ana/setting.h"
+#include "baslen/gexception.h"
+#include "baslen/msg.h"
+#include "baslen/qapp.h"
+
+namespace {
+
+bool present(const cRef<cObj>& v) { return v && !cat::is_void(v); }
+
+cRef<cObj> unit_template(const gString& name) {
+    return setting_member(gQLAttributes / "unittpl", name);
+}
+
+bool flag_set(const cRef<cObj>& tpl, const char* key) {
+    bool on = false;
+    return setting_value(setting_member(tpl, key), on) && on;
+}
+
+}  // namespace
+
+gSyntUnit::gSyntUnit(const gStrList& parts, const gString& sep, const gSrcFile& file, int line) {
+    set_name(parts);
+    separator = sep;
+    location = gLoc(file, line);
+}
+
+cRef<gDocUnit> gSyntUnit::clone() const {
+    cRef<gSyntUnit> copy(new gSyntUnit(*this));
+    copy->headline.deep_copy(headline);
+    copy->resolve_markers();
+    return copy;
+}
+
+void gSyntUnit::set_headline(const gStrList& lines) {
+    if (!headline.empty())
+        Msg::log(Msg::info, Ana::msg_overwriting_headline, gString(),
+                 location.make_string());
+    headline = lines;
+}
+
+void gSyntUnit::prepare(gOutContext& context) {
+    gString type = getattr("UNITTYPE");
+    template_name = "UTPL_Default";
+    cRef<cObj> stpl = setting_member(gQLAttributes / "secttpl", context.section_template);
+    std::string chosen;
+    if (setting_value(setting_member(setting_member(stpl, "utpl"), type), chosen))
+        template_name = gString(chosen);
+    cRef<cObj> tpl = unit_template(template_name);
+    if (flag_set(tpl, "nobook"))
+        flags &= ~f_reftarget;
+    if (flag_set(tpl, "noxe"))
+        flags &= ~f_index;
+    int up = -2, down = -2;
+    if (hier_up == -2)
+        setting_value(setting_member(tpl, "hierup"), up);
+    if (hier_down == -2)
+        setting_value(setting_member(tpl, "hierdown"), down);
+    if (up != -2 || down != -2) {
+        gSrcFile::file_type ft = source_location().file().type();
+        if (type != "class")
+            Msg::log(Msg::warning, Ana::msg_no_hierarchy_unittype, type, location.make_string());
+        else if (ft != gSrcFile::cpp && ft != gSrcFile::pascal)
+            Msg::log(Msg::warning, Ana::msg_no_hierarchy_filetype,
+                     source_location().file().type_string(), location.make_string());
+        else
+            set_hierarchy(up == -2 ? hier_up : up, down == -2 ? hier_down : down);
+    }
+    gStrList more;
+    if (setting_value(setting_member(tpl, "linkline"), more)) {
+        more.append(link_lines);
+        link_lines = more;
+    }
+    gStrList hdl;
+    if (headline.empty() && setting_value(setting_member(tpl, "hdline"), hdl))
+        headline.deep_copy(hdl);
+    gDocUnit::prepare(context);
+}
+
+void gSyntUnit::write_atx(std::ostream& os) {
+    if (Qapp::user_break)
+        throw gExcUserBreak();
+    resolve_text();
+    for (auto pos = headline.begin(); pos != headline.end();)
+        resolve_line(headline, pos, false);
+    write_unit_head(os);
+    cRef<cObj> tpl = unit_template(template_name);
+    gStrList contents;
+    gString type = getattr("UNITTYPE");
+    if (setting_value(setting_member(tpl, "contents"), contents)) {
+        contents = contents.deep_clone();
+        for (auto pos = contents.begin(); pos != contents.end();) {
+            gString entry = *pos ? **pos : gString();
+            if (entry == "@_qlsub") {
+                ++pos;
+                if (pos == contents.end())
+                    break;
+                gString sub = *pos ? **pos : gString();
+                ++pos;
+                gSubText& lines = subentries[sub];
+                if (sub == "@sline") {
+                    gSubText copy(lines);
+                    copy.wsp_norm();
+                    if (!copy.empty())
+                        os << "@sline{" << copy.make_string("") << "}\n";
+                    continue;
+                }
+                gStrList title;
+                setting_value(setting_member(tpl, sub), title);
+                title = title.deep_clone();
+                for (auto t = title.begin(); t != title.end();)
+                    resolve_line(title, t, false);
+                gSubText copy;
+                copy.deep_copy(lines);
+                if (is_verbatim_subentry(type, sub)) {
+                    copy.strip_indent(common_indent(copy));
+                    if (!copy.empty())
+                        os << "@subentry<1> @subtitle{" << title.make_string("") << "} "
+                           << "@b_verbatim\n" << copy.make_string("") << "\n@e_verbatim\n";
+                } else {
+                    copy.wsp_norm();
+                    if (!copy.is_wsp())
+                        os << "@subentry<1> @subtitle{" << title.make_string("") << "}\n"
+                           << copy.make_string("") << "\n";
+                }
+            } else if (entry == "@_qlhdl") {
+                if (!headline.is_wsp())
+                    os << headline.make_string("");
+                ++pos;
+            } else if (entry == "@_qlxe") {
+                gString b = make_bookmark("xetplbkmk");
+                os << "@bkmk<" << b << "> @xe<" << b << ">";
+                ++pos;
+            } else if (entry == "@_qlchier") {
+                gSrcFile::file_type ft = source_location().file().type();
+                const gClassHierarchy* h = ft == gSrcFile::cpp      ? &g_base_clauses
+                                           : ft == gSrcFile::pascal ? &g_pas_base_clauses
+                                                                    : nullptr;
+                if (h)
+                    os << h->class_hierarchy(name(), numbers, hier_up, hier_down)
+                              .make_string("");
+                ++pos;
+            } else if (entry == "@_qlll") {
+                write_link_lines(os);
+                ++pos;
+            } else {
+                auto from = pos;
+                resolve_line(contents, pos, false);
+                for (auto it = from; it != pos; ++it)
+                    os << (*it ? static_cast<const std::string&>(**it) : std::string());
+            }
+        }
+    }
+    os << "@end\n";
+    for (const cRef<gDocNode>& child : children)
+        child->write_atx(os);
+}
+
+void gSyntUnit::check_missing() {
+    bool miss_warn = true;
+    setting_value(setting_member(setting_member(Qapp::options / "ana", "alloc"), "miss_warn"),
+                  miss_warn);
+    if (!code_element && miss_warn)
+        Msg::log(Msg::warning, Ana::msg_no_code_element, qname(), location.make_string());
+    gString type = getattr("UNITTYPE");
+    cRef<cObj> config = setting_member(Qapp::options / "unitconfig", type);
+    for (const auto& entry : subentries)
+        if (!present(setting_member(config, entry.first)))
+            Msg::log(Msg::doc_error, Ana::msg_subentry_not_permitted, entry.first,
+                     location.make_string());
+    if (!config)
+        return;
+    std::vector<gString> required;
+    for (cIterObj it = config->begin(); it.valid(); ++it) {
+        int code = 0;
+        if (setting_value(it.valref(), code) && code >= 100)
+            required.push_back(gString(it.key_as_string()));
+    }
+    for (const gString& k : required)
+        if (subentries[k].is_wsp())
+            Msg::log(Msg::doc_error, Ana::msg_subentry_empty, k, location.make_string());
+}

@@ -1,0 +1,153 @@
+#include "ana/docfilter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ana/anaglobals.h"
+#include "ana/textunit.h"
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cmap.h"
+#include "core/cvop.h"
+#include "testsupport.h"
+
+namespace {
+
+class Filter : public ::testing::Test {
+protected:
+    ~Filter() override {
+        g_text_units.reset();
+        g_unnamed_text_units.reset();
+        g_units_by_name.reset();
+        Qapp::options["ana"] = cRef<cObj>();
+    }
+    static cRef<gDocUnit> unit(const char* qname, const char* file, int line,
+                               const char* type = nullptr, int number = 0) {
+        gStrList parts;
+        std::string s(qname);
+        for (std::size_t at; (at = s.find("::")) != std::string::npos; s.erase(0, at + 2))
+            parts << gString(s.substr(0, at));
+        parts << gString(s);
+        cRef<gDocUnit> u(new gTextUnit(parts, "::"));
+        u->location = gLoc(gSrcFile(gPathstring(file), gPathstring(file), number), line);
+        if (type)
+            u->setattr("UNITTYPE", type);
+        return u;
+    }
+    static void text(const cRef<gDocUnit>& u) { g_text_units.add(u->location, u); }
+    static void code(const cRef<gDocUnit>& u) {
+        std::list<cRef<gDocUnit>> l;
+        g_units_by_name.find(u->qname(), l);
+        l.push_back(u);
+        g_units_by_name.remove(u->qname());
+        g_units_by_name.insert(u->qname(), l);
+    }
+    std::string selected() {
+        std::string s;
+        bool first = true;
+        for (const cRef<gDocUnit>& u : filter.select_units()) {
+            s += (first ? "" : " ") + std::string(u->qname());
+            first = false;
+        }
+        return s;
+    }
+    gDocFilter filter;
+};
+
+TEST_F(Filter, AfterResetSelectsAllByLocationExceptMissingCode) {
+    text(unit("t2", "/s/b.cpp", 9));
+    text(unit("t1", "/s/a.cpp", 3));
+    g_unnamed_text_units.add(gLoc(gPathstring("/s/a.cpp"), 1), unit("", "/s/a.cpp", 1));
+    cRef<gDocUnit> f = unit("f", "/s/a.cpp", 5, "function");
+    f->code_element = cRef<gCodeElem>(new gCodeElem(gStrList(gString("f")), gSrcFile("/s/a.cpp"),
+                                                    5, 2, "", false, "", 0, false));
+    code(f);
+    text(unit("lost", "/s/a.cpp", 7, "class"));  // documents a code element never found
+    filter.sort_mode = 7;
+    filter.reset();
+    EXPECT_EQ(selected(), " t1 f t2");
+    Qapp::options.submap("ana").submap("alloc")["miss_output"] = cat::make_valobj(true);
+    EXPECT_EQ(selected(), " t1 f lost t2");
+}
+
+TEST_F(Filter, AttributesAndClass) {
+    cRef<gDocUnit> pub = unit("CFoo::Bar", "/s/a.cpp", 1);
+    pub->setattr("VISIBILITY", "public");
+    cRef<gDocUnit> priv = unit("ns::CFoo::Baz", "/s/a.cpp", 2);
+    priv->setattr("VISIBILITY", "private");
+    for (auto& u : {pub, priv, unit("CFoo", "/s/a.cpp", 3), unit("Bar", "/s/a.cpp", 4)})
+        text(u);
+    struct Case {
+        const char* attr;
+        std::set<gString> values;
+        bool include;
+        const char* cls;
+        const char* want;
+    } cases[] = {
+        {"VISIBILITY", {"public"}, true, "", "CFoo::Bar"},
+        {"VISIBILITY", {"public"}, false, "", "ns::CFoo::Baz CFoo Bar"},
+        {"UNITTYPE", {"undefined"}, true, "", "CFoo::Bar ns::CFoo::Baz CFoo Bar"},
+        {"UNITTYPE", {"class"}, false, "CFoo", "CFoo::Bar ns::CFoo::Baz"},
+    };
+    for (const Case& c : cases) {
+        filter.reset();
+        filter.merge({{c.attr, gAttrFilter{c.values, c.include}}});
+        filter.class_text = c.cls;
+        EXPECT_EQ(selected(), c.want) << c.attr << " " << c.include;
+    }
+}
+
+TEST_F(Filter, FoldersAndFiles) {
+    testsupport::TempDir dir;
+    dir.write("src/x", "");
+    std::string root = dir.path();
+    text(unit("a", (root + "/src/a.cpp").c_str(), 1));
+    text(unit("b", (root + "/src/b.h").c_str(), 1));
+    text(unit("d", (root + "/other/a.cpp").c_str(), 1));
+    EXPECT_TRUE(filter.set_base(gPathstring(root)));
+    EXPECT_FALSE(filter.set_base(gPathstring(root + "/missing")));
+    EXPECT_EQ(std::string(filter.base), root);
+
+    filter.paths = {gPathstring("src")};
+    EXPECT_EQ(selected(), "a b");
+    filter.files = {gPathstring("a.*")};
+    EXPECT_EQ(selected(), "a");
+    filter.paths = {gPathstring("nowhere")};
+    EXPECT_EQ(selected(), "");
+    filter.paths.clear();
+    EXPECT_EQ(selected(), "d a");
+    // A pattern read from outside may separate with backslashes.
+    filter.files = {gPathstring(root + "\\src\\a.cpp")};
+    EXPECT_EQ(selected(), "a");
+    filter.files = {gPathstring(root + "/src/B.h"), gPathstring(root + "/src/b.h")};
+    EXPECT_EQ(selected(), "b");
+}
+
+TEST_F(Filter, SortModes) {
+    text(unit("gamma", "/s/a.cpp", 1));
+    text(unit("Beta", "/s/a.cpp", 2));
+    text(unit("alpha", "/s/a.cpp", 3));
+    filter.sort_mode = gDocFilter::sort_qname;
+    EXPECT_EQ(selected(), "Beta alpha gamma");
+    filter.sort_mode = gDocFilter::sort_qname_nocase;
+    EXPECT_EQ(selected(), "alpha Beta gamma");
+    filter.sort_mode = 9;
+    EXPECT_EQ(selected(), "gamma Beta alpha");
+}
+
+TEST_F(Filter, LocationSortUsesFileNumbersAndCodeLocations) {
+    text(unit("late", "/s/z.cpp", 1, nullptr, 1));
+    text(unit("early", "/s/a.cpp", 1, nullptr, 2));
+    cRef<gDocUnit> moved = unit("moved", "/s/m.cpp", 50, nullptr, 3);
+    moved->code_element = cRef<gCodeElem>(new gCodeElem(
+        gStrList(gString("moved")), gSrcFile(gPathstring("/s/0.cpp"), gPathstring("/s/0.cpp")),
+        1, 2, "", false, "", 0, false));
+    text(moved);
+    filter.sort_mode = gDocFilter::sort_location;
+    EXPECT_EQ(selected(), "late early moved");
+    filter.sort_mode = gDocFilter::sort_code_location;
+    EXPECT_EQ(selected(), "moved late early");
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+#include "ana/docunit.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "ana/anaglobals.h"
+#include "ana/docmanager.h"
+#include "ana/outctx.h"
+#include "ana/secthead.h"
+#include "ana/textunit.h"
+#include "baslen/gexception.h"
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cmap.h"
+#include "core/cvop.h"
+#include "logcapture.h"
+
+namespace {
+
+gStrList parts(std::initializer_list<const char*> ps) {
+    gStrList l;
+    for (const char* p : ps)
+        l << gString(p);
+    return l;
+}
+
+gStrList lines(std::initializer_list<const char*> ls) { return parts(ls); }
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+class Units : public CapturedLog {
+protected:
+    void SetUp() override {
+        CapturedLog::SetUp();
+        g_doc_manager.init();
+        g_doc_manager.add_section(new gSectHeader("s"));
+    }
+    void TearDown() override {
+        g_doc_manager.reset();
+        g_bookmark_ids.reset();
+        g_citations.reset();
+        Qapp::user_break = false;
+        CapturedLog::TearDown();
+    }
+    cRef<gTextUnit> text_unit(std::initializer_list<const char*> name,
+                              std::initializer_list<const char*> body) {
+        cRef<gTextUnit> u(new gTextUnit(gStrList(), "::"));
+        u->set_name(parts(name));
+        u->location = gLoc(gPathstring("/p/a,b.h"), 7);
+        u->set_subentry("text", lines(body));
+        return u;
+    }
+    // Writes u with its bookmark shown as BM.
+    static std::string written(const cRef<gDocUnit>& u) {
+        std::ostringstream os;
+        u->write_atx(os);
+        return replace_all(os.str(), u->bookmark(), "BM");
+    }
+};
+
+TEST_F(Units, HeadOfTextUnitWithIndexEntries) {
+    struct Case {
+        std::initializer_list<const char*> name;
+        int flags;
+        const char* want;
+    } cases[] = {
+        {{"f"}, gDocUnit::f_all,
+         "\n@unit<1><main><undefined><pos></p/a\\,b.h><7><BM>\n@bkmk<BM>\n"
+         "@xe<BM><><f><><><>\n@end\n"},
+        {{"C", "f"}, gDocUnit::f_all,
+         "\n@unit<1><main><undefined><pos></p/a\\,b.h><7><BM>\n@bkmk<BM>\n"
+         "@xe<BM><><C::f><><><>\n@xe<BM><><f><><><>\n@end\n"},
+        {{"f"}, gDocUnit::f_reftarget | gDocUnit::f_print,
+         "\n@unit<1><main><undefined><p></p/a\\,b.h><7><BM>\n@bkmk<BM>\n@end\n"},
+    };
+    for (const Case& c : cases) {
+        cRef<gTextUnit> u = text_unit(c.name, {" "});
+        u->flags = c.flags;
+        g_doc_manager.add_unit(u);
+        EXPECT_EQ(written(u), c.want);
+    }
+}
+
+TEST_F(Units, LevelsFollowTheTree) {
+    cRef<gTextUnit> cls = text_unit({"C"}, {});
+    cls->setattr("UNITTYPE", "class");
+    cls->setattr("WINTYPE", "popup");
+    g_doc_manager.push_class(cls);
+    cRef<gTextUnit> member = text_unit({"C", "m"}, {});
+    g_doc_manager.add_unit(member);
+    g_doc_manager.pop_class();
+    g_doc_manager.set_hdlevel(3);
+    cRef<gTextUnit> deep = text_unit({"g"}, {});
+    g_doc_manager.add_unit(deep);
+    EXPECT_EQ(written(cls).substr(0, 25), "\n@unit<1><popup><class><p");
+    EXPECT_EQ(written(member).substr(0, 9), "\n@unit<2>");
+    EXPECT_EQ(written(deep).substr(0, 9), "\n@unit<3>");
+}
+
+TEST_F(Units, LinkLinesAndBody) {
+    cRef<gTextUnit> u = text_unit({"f"}, {"Body ", "\n", "", "more\n"});
+    u->flags = gDocUnit::f_reftarget;
+    u->srclink_text = lines({"Source Code"});
+    g_doc_manager.add_unit(u);
+    EXPECT_EQ(written(u),
+              "\n@unit<1><main><undefined><></p/a\\,b.h><7><BM>\n@bkmk<BM>\n"
+              "@b_ll\n@macro<srclink></p/a\\,b.h><7>{Source Code}\n@e_ll\n"
+              "Body  more\n@end\n");
+    cRef<gTextUnit> v = text_unit({"g"}, {" ", ""});
+    v->flags = gDocUnit::f_reftarget;
+    v->link_lines = lines({"@link{x}\n"});
+    g_doc_manager.add_unit(v);
+    EXPECT_EQ(written(v), "\n@unit<1><main><undefined><></p/a\\,b.h><7><BM>\n@bkmk<BM>\n"
+                          "@b_ll\n@link{x}\n@e_ll\n@end\n");
+}
+
+TEST_F(Units, BreakStopsBeforeWriting) {
+    cRef<gTextUnit> u = text_unit({"f"}, {"x"});
+    g_doc_manager.add_unit(u);
+    Qapp::user_break = true;
+    std::ostringstream os;
+    EXPECT_THROW(u->write_atx(os), gExcUserBreak);
+    EXPECT_EQ(os.str(), "");
+}
+
+TEST_F(Units, ClonesGetOwnBookmarksAndUserBookmarkOnce) {
+    cRef<gTextUnit> u = text_unit({"A", "f"}, {"@_qlbkmk", "mark", "hid", "@_qlxe", "<x>"});
+    cRef<gDocUnit> c1 = u->clone(), c2 = u->clone();
+    EXPECT_NE(c1->bookmark(), u->bookmark());
+    EXPECT_NE(c1->bookmark(), c2->bookmark());
+    EXPECT_EQ(c1->bookmark_name, "Af");
+    const gSubText& t1 = c1->subentries["text"];
+    const gSubText& t2 = c2->subentries["text"];
+    EXPECT_EQ(t1.make_string("|").substr(0, 23), "@bkmk|<MARK>|<hid> |@bk");
+    EXPECT_EQ(t2.make_string("|").substr(0, 4), "|||@");
+    // The original keeps its markers.
+    EXPECT_EQ(u->subentries["text"].make_string("|").substr(0, 8), "@_qlbkmk");
+    int v = 0;
+    EXPECT_TRUE(g_bookmark_ids.find("MARK", v));
+    EXPECT_EQ(v, 1);
+}
+
+TEST_F(Units, TableMarkersAndCurclass) {
+    cRef<gTextUnit> u = text_unit({"f"}, {"$curclass", "@_qltbeg", "no", "<a><b><c><d>\n",
+                                          "@_qltrow", "cell", "@_qltend"});
+    gOutContext ctx;
+    u->resolve_tables(ctx);
+    EXPECT_EQ(std::string(u->subentries["text"].make_string("|")),
+              "|@b_table|<a><b><c><d>\n|@row |cell|@e_table\n");
+    cRef<gTextUnit> v = text_unit({"f"}, {"$curclass"});
+    ctx.class_stack.push_back("Outer");
+    ctx.class_stack.push_back("Inner");
+    v->resolve_tables(ctx);
+    EXPECT_EQ(std::string(v->subentries["text"].make_string("|")), "Inner");
+}
+
+TEST_F(Units, TextResolution) {
+    cRef<gTextUnit> target = text_unit({"N", "g"}, {});
+    g_doc_manager.add_unit(target);
+    g_bookmark_ids.insert("USERMARK", 1);
+    cRef<gTextUnit> u = text_unit({"N", "f"},
+                                  {"$name", "$qname ", "$cname", "$curdate",
+                                   "@cref", "<main>", "g", "{see g}",
+                                   "@cref", "<main>", "nowhere", "{x}",
+                                   "@hidalias", "usermark", "@hidalias", "ghost", "end"});
+    g_doc_manager.add_unit(u);
+    u->resolve_text();
+    EXPECT_EQ(std::string(u->subentries["text"].make_string("|")),
+              "f|$qname |N|@macro<cur_date>{} |@cref|<main>|<" + target->bookmark() +
+                  ">|{see g}|@cref|<void>|<>|{x}|@hidalias|<USERMARK>||end");
+    EXPECT_NE(capture.got.find("320"), std::string::npos);
+    EXPECT_NE(capture.got.find("\"nowhere\""), std::string::npos);
+    EXPECT_NE(capture.got.find("\"ghost\""), std::string::npos);
+}
+
+TEST_F(Units, EmptyVariableInReferenceWarns) {
+    cRef<gTextUnit> u(new gTextUnit(gStrList(), "::"));
+    u->set_subentry("text", lines({"@cref", "<main>", "$qname", "{x}"}));
+    g_doc_manager.add_unit(u);
+    u->resolve_text();
+    EXPECT_NE(capture.got.find("Unit variable has empty value: $qname"), std::string::npos)
+        << capture.got;
+}
+
+TEST_F(Units, Citations) {
+    std::string path = dir.write("cited.c", "    int a;\n      int b;\n");
+    g_citations.insert("two", cRef<gCitation>(new gCitation(path, 1, 2)));
+    g_citations.insert("cut", cRef<gCitation>(new gCitation(path, 2, 9)));
+    cRef<gTextUnit> u = text_unit({"f"}, {"@cite", "two", "@cite", "cut", "@cite", "none"});
+    g_doc_manager.add_unit(u);
+    u->resolve_text();
+    EXPECT_EQ(std::string(u->subentries["text"].make_string("|")),
+              "@endp\n@b_verbatim\n|int a;\n  int b;\n|\n@e_verbatim\n@endp\n|"
+              "@endp\n@b_verbatim\n|int b;\n|\n@e_verbatim\n@endp\n|"
+              "@endp\n@b_verbatim\n||\n@e_verbatim\n@endp\n");
+    EXPECT_NE(capture.got.find("Unexpected end of file in source citation: cut"),
+              std::string::npos);
+    EXPECT_NE(capture.got.find("Undefined source citation: none"), std::string::npos);
+}
+
+TEST_F(Units, OutattrAndVerbatimSubentries) {
+    Qapp::options.submap("attr").submap("VISIBILITY").submap("val")["public"] =
+        cRef<cObj>(new cObjD<gStrList>(lines({"open ", "to all"})));
+    Qapp::options.submap("unitconfig").submap("function")["@code"] = cat::make_valobj(1);
+    cRef<gTextUnit> u = text_unit({"f"}, {"@outattr", "VISIBILITY", "@outattr", "MISSING", "x"});
+    u->setattr("VISIBILITY", "public");
+    u->setattr("UNITTYPE", "function");
+    u->set_subentry("@code", lines({"$name", "@_qltrow"}));
+    gOutContext ctx;
+    u->resolve_tables(ctx);
+    u->resolve_text();
+    EXPECT_EQ(std::string(u->subentries["text"].make_string("|")), "open to all||x");
+    EXPECT_EQ(std::string(u->subentries["@code"].make_string("|")), "$name|@row ");
+    Qapp::options["attr"] = cRef<cObj>();
+    Qapp::options["unitconfig"] = cRef<cObj>();
+}
+
+}  // namespace
