@@ -398,3 +398,224 @@ int gRtfTableDef::place_columns() {
     }
     return count;
 }
+
+// Output of the table.
+
+namespace {
+
+void add(gRtfSDParm& out, int word) {
+    out.push_back(new gRtfEntry(word));
+}
+
+void add(gRtfSDParm& out, int word, int value) {
+    out.push_back(new gRtfEntry(word, value));
+}
+
+void add_side(gRtfSDParm& out, const char* word, const gRtfBorderLine& line) {
+    if (line.empty)
+        return;
+    add(out, w(word));
+    line.append_entries(out);
+}
+
+void append(gRtfSDParm& to, const gRtfSDParm& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+}  // namespace
+
+void gRtfBorderLine::append_entries(gRtfSDParm& out) const {
+    if (empty)
+        return;
+    if (style == 0) {
+        Msg::log(Msg::warning, RTF::msg_no_line_style, gString(), gRtfLoc());
+        Msg::log(Msg::info_detail, RTF::msg_inserting_brdrs);
+        add(out, w("\\brdrs"));
+    } else {
+        add(out, style);
+    }
+    if (width >= 0)
+        add(out, w("\\brdrw"), width);
+    if (space >= 0)
+        add(out, w("\\brsp"), space);
+    if (colour >= 0)
+        add(out, w("\\brdrcf"), colour);
+}
+
+cRef<gRtfSDParm> gRtfRowBorder::entries() const {
+    cRef<gRtfSDParm> out(new gRtfSDParm);
+    add_side(*out, "\\trbrdrt", top);
+    add_side(*out, "\\trbrdrl", left);
+    add_side(*out, "\\trbrdrb", bottom);
+    add_side(*out, "\\trbrdrr", right);
+    add_side(*out, "\\trbrdrh", horizontal);
+    add_side(*out, "\\trbrdrv", vertical);
+    return out;
+}
+
+cRef<gRtfSDParm> gRtfCellBorder::entries() const {
+    cRef<gRtfSDParm> out(new gRtfSDParm);
+    add_side(*out, "\\clbrdrt", top);
+    add_side(*out, "\\clbrdrl", left);
+    add_side(*out, "\\clbrdrb", bottom);
+    add_side(*out, "\\clbrdrr", right);
+    return out;
+}
+
+cRef<gRtfSDParm> gRtfCellSpec::entries() const {
+    cRef<gRtfSDParm> out(new gRtfSDParm);
+    if (first_merged)
+        add(*out, w("\\clmgf"));
+    if (merged)
+        add(*out, w("\\clmrg"));
+    append(*out, *border.entries());
+    const int shdng = w("\\clshdng");
+    if (pattern != 0 && pattern != shdng)
+        add(*out, pattern);
+    if (pattern_colour != -1)
+        add(*out, w("\\clcfpat"), pattern_colour);
+    if (background_colour != -1)
+        add(*out, w("\\clcbpat"), background_colour);
+    if (pattern == shdng)
+        add(*out, shdng, shading);
+    if (right_set)
+        add(*out, w("\\cellx"), right);
+    return out;
+}
+
+cRef<gRtfSDParm> gRtfRowSpec::entries() const {
+    cRef<gRtfSDParm> out(new gRtfSDParm);
+    add(*out, w("\\trgaph"), gap);
+    if (alignment)
+        add(*out, alignment);
+    if (direction)
+        add(*out, direction);
+    append(*out, *border.entries());
+    if (left != 0)
+        add(*out, w("\\trleft"), left);
+    if (height_set)
+        add(*out, w("\\trrh"), height);
+    if (header)
+        add(*out, w("\\trhdr"));
+    if (keep)
+        add(*out, w("\\trkeep"));
+    for (const cRef<gRtfCellSpec>& c : cells)
+        append(*out, *c->entries());
+    return out;
+}
+
+void gRtfTableDef::set_cell_right() {
+    const gRtfRowSpec& row = *(*this)[current_row];
+    if (!template_ || row.cells.empty())
+        return;
+    const std::size_t at = current_cell >= 0 && current_cell < static_cast<int>(row.cells.size())
+                               ? static_cast<std::size_t>(current_cell)
+                               : row.cells.size() - 1;
+    template_->cell_right = row.cells[at]->right;
+}
+
+cRef<gRtfSDParm> gRtfTableDef::OpenTable() {
+    if (!usable() || current_row != -1 || current_cell != -1)
+        return new gRtfSDParm;
+    return OpenRow();
+}
+
+cRef<gRtfSDParm> gRtfTableDef::OpenRow() {
+    cRef<gRtfSDParm> out(new gRtfSDParm);
+    if (!usable())
+        return out;
+    if (current_row + 1 >= row_count) {
+        Msg::log(Msg::error, RTF::msg_too_many_rows_opened, gString(), gRtfLoc());
+        return out;
+    }
+    ++current_row;
+    const gRtfSDParm def = *(*this)[current_row]->entries();
+    add(*out, RTF::cw_trowd);
+    append(*out, def);
+    add(*out, w("\\intbl"));
+    const gRtfRowSpec& row = *(*this)[current_row];
+    if (template_) {
+        template_->cell_left = row.left;
+        template_->cell_right = row.cells.empty() ? 0 : row.cells.back()->right;
+        template_->cell_gap = row.gap;
+    }
+    const int kept = current_cell;
+    current_cell = 0;
+    if (kept == -1 && template_ && !row.cells.empty())
+        template_->cell_right = row.cells.front()->right;
+    while (kept > 0 && current_cell < kept && current_cell < row.cell_count)
+        append(*out, *CloseCell());
+    return out;
+}
+
+cRef<gRtfSDParm> gRtfTableDef::CloseCell() {
+    cRef<gRtfSDParm> out(new gRtfSDParm);
+    if (!usable())
+        return out;
+    if (current_cell < 0 || current_row < 0 || current_row >= row_count) {
+        Msg::log(Msg::error, RTF::msg_close_bad_row, gString(), gRtfLoc());
+        return out;
+    }
+    const gRtfRowSpec& row = *(*this)[current_row];
+    if (current_cell >= static_cast<int>(row.cells.size())) {
+        Msg::log(Msg::error, RTF::msg_too_many_cells_closed, gString(), gRtfLoc());
+        return out;
+    }
+    add(*out, RTF::cw_cell);
+    if (template_)
+        template_->cell_left = row.cells[current_cell]->right;
+    ++current_cell;
+    set_cell_right();
+    return out;
+}
+
+cRef<gRtfSDParm> gRtfTableDef::CloseRow(bool advance) {
+    cRef<gRtfSDParm> out(new gRtfSDParm);
+    if (!usable())
+        return out;
+    if (current_row < 0) {
+        Msg::log(Msg::error, RTF::msg_close_bad_row, gString(), gRtfLoc());
+        return out;
+    }
+    if (current_row >= row_count) {
+        Msg::log(Msg::error, RTF::msg_too_many_rows_closed, gString(), gRtfLoc());
+        return out;
+    }
+    const int cells = static_cast<int>((*this)[current_row]->cells.size());
+    if (advance) {
+        while (current_cell >= 0 && current_cell < cells)
+            append(*out, *CloseCell());
+    } else {
+        for (int c = current_cell < 0 ? 0 : current_cell; c < cells; ++c)
+            add(*out, RTF::cw_cell);
+    }
+    add(*out, RTF::cw_row);
+    if (advance) {
+        ++current_row;
+        current_cell = -1;
+        if (current_row < row_count) {
+            --current_row;  // OpenRow moves to the next row itself
+            append(*out, *OpenRow());
+        }
+    } else {
+        --current_row;
+    }
+    return out;
+}
+
+cRef<gRtfSDParm> gRtfTableDef::CloseTable() {
+    cRef<gRtfSDParm> out(new gRtfSDParm);
+    if (!usable())
+        return out;
+    if (current_row < row_count) {
+        Msg::log(Msg::error, RTF::msg_close_table_early, gString(), gRtfLoc());
+        append(*out, *CloseRow(false));
+    }
+    add(*out, RTF::cw_pard);
+    if (template_) {
+        template_->cell_left = 0;
+        template_->cell_right = 0;
+        template_->cell_gap = 0;
+    }
+    return out;
+}

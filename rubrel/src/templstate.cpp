@@ -5,6 +5,7 @@
 #include "rubrel/fmtstack.h"
 #include "rubrel/rtftemplate.h"
 #include "rubrel/rubrelmsg.h"
+#include "rubrel/rtftable.h"
 #include "rubrel/rubrelstream.h"
 #include "rubrel/symtables.h"
 
@@ -99,9 +100,13 @@ gRtfSDParm gRtfTemplate::par_entries() const {
     return out;
 }
 
+bool gRtfTemplate::in_valid_table() const {
+    return in_table() && !tables.empty() && !tables.back()->invalid;
+}
+
 gRtfSDParm gRtfTemplate::pard_entries() const {
     gRtfSDParm out(new gRtfEntry(RTF::cw_pard));
-    if (in_table())
+    if (in_valid_table())
         out.push_back(new gRtfEntry(cw_intbl));
     return out;
 }
@@ -111,37 +116,61 @@ gRtfSDParm gRtfTemplate::open_table(const cRef<gRtfFmtStack>&, const cRef<gAtxSe
         Msg::log(Msg::error, RTF::msg_no_table_def, gString(), gRtfLoc());
         return gRtfSDParm();
     }
-    // Table definitions are not built yet: the definition is used up and no table opens.
+    cRef<gRtfTableDef> table(new gRtfTableDef(this));
+    gRtfSDParm definition;
+    definition = *pending_table_definitions.front();
+    if (!table->define(definition))
+        Msg::log(Msg::error, RTF::msg_table_def_error, gString(), gRtfLoc());
+    gRtfSDParm out;
+    if (in_table() && !tables.empty())
+        out = *tables.back()->CloseRow(false);
+    else
+        out = par_entries();
+    tables.push_back(table);
     pending_table_definitions.pop_front();
-    Msg::log(Msg::error, RTF::msg_table_def_error, gString(), gRtfLoc());
-    return gRtfSDParm();
+    if (annotations.empty())
+        throw gExcFatalErr("Annotation stack empty");
+    ++annotations.back().second;
+    const gRtfSDParm opening = *table->OpenTable();
+    out.insert(out.end(), opening.begin(), opening.end());
+    return out;
 }
 
 gRtfSDParm gRtfTemplate::close_table() {
-    if (!in_table()) {
+    if (!in_table() || tables.empty()) {
         Msg::log(Msg::error, RTF::msg_close_table_outside, gString(), gRtfLoc());
         return gRtfSDParm();
     }
+    gRtfSDParm out = *tables.back()->CloseTable();
+    tables.pop_back();
     if (annotations.empty())
         throw gExcFatalErr("Annotation stack empty");
     --annotations.back().second;
-    return gRtfSDParm();
+    if (in_table() && !tables.empty()) {
+        const gRtfSDParm row = *tables.back()->OpenRow();
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
 }
 
 gRtfSDParm gRtfTemplate::row_entries() {
-    if (!in_table())
+    if (!in_table() || tables.empty()) {
         Msg::log(Msg::error, RTF::msg_close_row_outside, gString(), gRtfLoc());
-    return gRtfSDParm();
+        return gRtfSDParm();
+    }
+    return *tables.back()->CloseRow(true);
 }
 
 gRtfSDParm gRtfTemplate::cell_entries() {
-    if (!in_table())
+    if (!in_table() || tables.empty()) {
         Msg::log(Msg::error, RTF::msg_close_cell_outside, gString(), gRtfLoc());
-    return gRtfSDParm();
+        return gRtfSDParm();
+    }
+    return *tables.back()->CloseCell();
 }
 
 int gRtfTemplate::text_width() const {
-    if (in_table()) {
+    if (in_valid_table()) {
         const int w = cell_right - 2 * cell_gap - cell_left;
         if (w > 0)
             return w;
@@ -153,7 +182,7 @@ int gRtfTemplate::text_width() const {
 }
 
 int gRtfTemplate::available_width() const {
-    if (in_table() && cell_right > cell_left)
+    if (in_valid_table() && cell_right > cell_left)
         return cell_right - cell_left;
     return text_width();
 }

@@ -220,6 +220,26 @@ TEST_F(Expand, UnknownMetaSymbol) {
     EXPECT_EQ(log.lines(), "ERROR 2037: Unknown meta symbol: ");
 }
 
+TEST_F(Expand, TablesInStyleOutput) {
+    gRtfSD def("$open_table(50%,*)\\trgaph100\\cell\\cell\\row $close_table", "t.qlt", 1);
+    tpl->pending_table_definitions.push_back(def.table_definition);
+    EXPECT_EQ(run("a\\trowd b\\pard\\cell c\\cell\\row $close_table"),
+              "a\n\\par\\trowd\\trgaph100\\cellx4536\\cellx9072\\intbl b\\pard\\intbl"
+              "\\cell c\\cell\\row\\pard ");
+    EXPECT_EQ(reports, "");
+    EXPECT_TRUE(tpl->tables.empty());
+    EXPECT_FALSE(tpl->in_table());
+
+    // A table left open in a footnote ends with it.
+    tpl->pending_table_definitions.push_back(def.table_definition);
+    stack->reset();
+    run("{\\footnote \\trowd x}");
+    EXPECT_EQ(reports, "ERROR 2083: Table crosses annotation|"
+                       "ERROR 2060: Attempt to close table before all rows are put out ");
+    EXPECT_TRUE(tpl->tables.empty());
+    EXPECT_EQ(tpl->annotations.size(), 1u);
+}
+
 TEST_F(Expand, TextWidth) {
     EXPECT_EQ(tpl->text_width(), 9072);
     tpl->sect_info.cols = 2;

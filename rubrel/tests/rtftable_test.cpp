@@ -130,4 +130,66 @@ TEST_F(TableDef, WideColumnsAreScaledBeforeSharedOnes) {
     EXPECT_GT(row.cells[2]->right, row.cells[1]->right);
 }
 
+std::string text(const cRef<gRtfSDParm>& l) {
+    return l->write();
+}
+
+TEST_F(TableDef, OutputSteps) {
+    cRef<gRtfTableDef> t =
+        define("$open_table(50mm,*)\\trgaph108\\cell\\cell\\row $close_table", true);
+    EXPECT_EQ(text(t->OpenTable()), "\\trowd\\trgaph108\\cellx2834\\cellx9638\\intbl ");
+    EXPECT_EQ(tpl->cell_left, 0);
+    EXPECT_EQ(tpl->cell_right, 2834);
+    EXPECT_EQ(tpl->cell_gap, 108);
+    EXPECT_EQ(text(t->OpenTable()), "");  // already open
+    EXPECT_EQ(text(t->CloseCell()), "\\cell ");
+    EXPECT_EQ(tpl->cell_left, 2834);
+    EXPECT_EQ(tpl->cell_right, 9638);
+    EXPECT_EQ(text(t->CloseRow(true)), "\\cell\\row ");
+    EXPECT_EQ(t->current_row, 1);
+    EXPECT_EQ(t->current_cell, -1);
+    log.got.clear();
+    EXPECT_EQ(text(t->CloseTable()), "\\pard ");
+    EXPECT_EQ(log.lines(), "");
+    EXPECT_EQ(tpl->cell_left + tpl->cell_right + tpl->cell_gap, 0);
+    EXPECT_EQ(text(t->OpenRow()), "");
+    EXPECT_EQ(log.lines(), "ERROR 2065: More rows opened than the table contains ");
+}
+
+TEST_F(TableDef, EarlyCloseAndSuspendedRows) {
+    cRef<gRtfTableDef> t = define(
+        "\\trleft100\\trrh300\\trhdr\\trqc\\cellx1000\\cell\\cellx2000\\cell\\row"
+        "\\trbrdrb\\brdrdb\\trbrdrr\\brdrs\\clshdng20\\clcbpat2\\cellx500\\cell\\row $close_table",
+        true);
+    EXPECT_EQ(text((*t)[0]->entries()),
+              "\\trgaph0\\trqc\\trleft100\\trrh300\\trhdr\\cellx1000\\cellx2000 ");
+    EXPECT_EQ(text((*t)[1]->entries()),
+              "\\trgaph0\\trbrdrb\\brdrdb\\trbrdrr\\brdrs\\clcbpat2\\clshdng20\\cellx500 ");
+    t->OpenTable();
+    t->CloseCell();
+    // A suspended row is reopened at the cell where it was left.
+    EXPECT_EQ(text(t->CloseRow(false)), "\\cell\\row ");
+    EXPECT_EQ(t->current_row, -1);
+    std::string row0 = text((*t)[0]->entries());
+    row0.pop_back();
+    EXPECT_EQ(text(t->OpenRow()), "\\trowd" + row0 + "\\intbl\\cell ");
+    log.got.clear();
+    EXPECT_EQ(text(t->CloseTable()), "\\cell\\row\\pard ");
+    EXPECT_EQ(log.lines(), "ERROR 2060: Attempt to close table before all rows are put out ");
+}
+
+TEST_F(TableDef, BorderWithoutStyleAndInvalidTables) {
+    cRef<gRtfTableDef> t = define("\\clbrdrt\\brdrw10\\cellx10\\cell\\row $close_table", true);
+    log.got.clear();
+    EXPECT_EQ(text(t->OpenTable()), "\\trowd\\trgaph0\\clbrdrt\\brdrs\\brdrw10\\cellx10\\intbl ");
+    EXPECT_EQ(log.lines(), "WARNING 2044: Border properties specified but no line style selected |"
+                           "    Inserting \\brdrs");
+    cRef<gRtfTableDef> bad = define("\\cellx10\\cell\\row", false);
+    EXPECT_EQ(text(bad->OpenTable()), "");
+    EXPECT_EQ(text(bad->CloseCell()), "");
+    EXPECT_EQ(text(bad->CloseRow(true)), "");
+    EXPECT_EQ(text(bad->CloseTable()), "");
+    EXPECT_EQ(log.lines().find("20"), std::string::npos);
+}
+
 }  // namespace

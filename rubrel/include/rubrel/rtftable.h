@@ -11,6 +11,9 @@
 class gRtfTemplate;
 
 struct gRtfBorderLine {
+    // The line's words; a line without style gets "\\brdrs" (warned).
+    void append_entries(gRtfSDParm& out) const;
+
     int colour = -1;
     int width = -1;
     int space = -1;
@@ -23,6 +26,7 @@ public:
     virtual ~gRtfTableBorder() = default;
     // Reads consecutive side words of this border with their line properties.
     virtual void parse(gRtfSDParm& entries, gRtfSDParm::iterator& pos) = 0;
+    virtual cRef<gRtfSDParm> entries() const = 0;
 
     gRtfBorderLine left, right, top, bottom;
 
@@ -37,6 +41,7 @@ public:
     void parse(gRtfSDParm& entries, gRtfSDParm::iterator& pos) override {
         parse_sides(entries, pos);
     }
+    cRef<gRtfSDParm> entries() const override;
     gRtfBorderLine horizontal, vertical;
 
 protected:
@@ -48,6 +53,7 @@ public:
     void parse(gRtfSDParm& entries, gRtfSDParm::iterator& pos) override {
         parse_sides(entries, pos);
     }
+    cRef<gRtfSDParm> entries() const override;
 
 protected:
     gRtfBorderLine* side(int word) override;
@@ -57,6 +63,8 @@ class gRtfCellSpec : public cShared {
 public:
     virtual ~gRtfCellSpec() = default;
     virtual void parse(gRtfSDParm& entries, gRtfSDParm::iterator& pos);
+    // The cell definition.
+    virtual cRef<gRtfSDParm> entries() const;
 
     int right = -1;
     bool right_set = false;
@@ -74,6 +82,8 @@ class gRtfRowSpec : public cShared {
 public:
     virtual ~gRtfRowSpec() = default;
     virtual void parse(gRtfSDParm& entries, gRtfSDParm::iterator& pos);
+    // The row definition with its cells.
+    virtual cRef<gRtfSDParm> entries() const;
     // True when the row is usable with widths column widths (0: no specification).
     bool check(int widths) const;
 
@@ -100,6 +110,15 @@ public:
     // Reads the definition from a copy of its entries; true when it is usable.
     virtual bool define(gRtfSDParm entries);
 
+    // The words of each step of the output; nothing for an undefined or invalid table. They
+    // move the current row and cell and the template's cell geometry.
+    cRef<gRtfSDParm> OpenTable();
+    cRef<gRtfSDParm> OpenRow();
+    cRef<gRtfSDParm> CloseCell();
+    // Without advance the row is suspended: the next OpenRow reopens it at the current cell.
+    cRef<gRtfSDParm> CloseRow(bool advance);
+    cRef<gRtfSDParm> CloseTable();
+
     int row_count = 0;
     bool defined = false;
     bool invalid = false;
@@ -110,6 +129,8 @@ public:
 private:
     // Cell positions from the column specification; the number of its widths.
     int place_columns();
+    bool usable() const { return defined && !invalid; }
+    void set_cell_right();
 
     gRtfTemplate* template_;
 };

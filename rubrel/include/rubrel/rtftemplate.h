@@ -13,9 +13,11 @@
 #include "rubrel/infotable.h"
 #include "rubrel/rtfparse.h"
 #include "rubrel/rtfsdentry.h"
+#include "rubrel/rtftable.h"
 
 class gRtfFmtStack;
 class gAtxSe;
+
 
 // Values in force by group depth, with a default outside every pair.
 class gRtfValueStack {
@@ -72,6 +74,8 @@ public:
     // Tables opened in the current footnote, annotation or body and not closed.
     bool in_table() const { return !annotations.empty() && annotations.back().second > 0; }
 
+    // Open tables, innermost last.
+    std::vector<cRef<gRtfTableDef>> tables;
     std::deque<cRef<gRtfSDParm>> pending_table_definitions;
     // (group depth, open tables): the body first, then every footnote or annotation.
     std::vector<std::pair<int, int>> annotations{{0, 0}};
@@ -88,6 +92,8 @@ public:
 
 protected:
     void end_annotation();
+    // In a table whose definition is usable.
+    bool in_valid_table() const;
 
     // Fills the header parts from the group tree of a well-formed template.
     virtual void read_tables(const rtf_tree& tree);
