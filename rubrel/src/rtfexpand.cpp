@@ -27,6 +27,11 @@ void gRtfSDParm::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt
     }
 }
 
+cRef<gRtfSDParm> gRtfSDEntry::expand(cRef<gRtfTemplate>& rtf_template, gAtxSe& element) {
+    return new gRtfSDParm(expand(rtf_template, cRef<gRtfFmtStack>(), cRef<gAtxSe>(element),
+                                 true, false, false));
+}
+
 gRtfSDParm gRtfSDEntry::expand(cRef<gRtfTemplate>&, cRef<gRtfFmtStack>, const cRef<gAtxSe>&,
                                bool, bool, bool) {
     return gRtfSDParm();

@@ -240,6 +240,34 @@ TEST_F(Expand, TablesInStyleOutput) {
     EXPECT_EQ(tpl->annotations.size(), 1u);
 }
 
+TEST_F(Expand, TableDefinitionView) {
+    EXPECT_EQ(gRtfSD::current_tables(), nullptr);
+    RTF::current_template = tpl;
+    ASSERT_NE(gRtfSD::current_tables(), nullptr);
+    EXPECT_EQ(gRtfSD::current_tables()->get(), tpl.get());
+
+    element->SetParm(0, "5");
+    gRtfSD sd("$open_table(*)\\trgaph$1\\cellx10\\cell\\par\\row $close_table", "t.qlt", 1);
+    EXPECT_TRUE(sd.has_table_def());
+    EXPECT_EQ(sd.open_count(), 1);
+    EXPECT_EQ(sd.close_count(), 1);
+    gRtfSDParm out;
+    for (const cRef<gRtfSDEntry>& e : *sd.table_def()) {
+        if (e->opens())
+            out.append(gRtfSDParm(new gTextEntry("<", false)));
+        out.append(*e->clone()->expand(*gRtfSD::current_tables(), *element));
+        if (e->closes())
+            out.append(gRtfSDParm(new gTextEntry(">", false)));
+    }
+    // Structure words stay, meta values are filled in; the definition itself is untouched.
+    EXPECT_EQ(std::string(out.write()),
+              "<$open_table(*)\\trgaph5\\cellx10\\cell\\row$close_table>");
+    EXPECT_EQ(std::string(sd.table_def()->write()),
+              "$open_table(*)\\trgaph$1\\cellx10\\cell\\row$close_table");
+    EXPECT_EQ(log.lines(), "");
+    RTF::current_template = nullptr;
+}
+
 TEST_F(Expand, TextWidth) {
     EXPECT_EQ(tpl->text_width(), 9072);
     tpl->sect_info.cols = 2;

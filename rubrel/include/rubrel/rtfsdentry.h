@@ -27,6 +27,7 @@ public:
     // Expands every entry the list holds now and puts its result in its place.
     void expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
                 const cRef<gAtxSe>& element, bool structure, bool escape, bool track);
+    void append(const gRtfSDParm& other) { insert(end(), other.begin(), other.end()); }
 };
 
 
@@ -65,6 +66,10 @@ public:
     // The entries that replace this one when it is written for an element: structure
     // replaces the structure words by the table machinery's lists, escape escapes texts for
     // RTF, track sends control words through the format stack and the document state.
+    // A table-definition view: structure set, escape and track clear, no format stack.
+    cRef<gRtfSDParm> expand(cRef<gRtfTemplate>& rtf_template, gAtxSe& element);
+    bool opens() const { return opens_table(); }
+    bool closes() const { return closes_table(); }
     virtual gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
                               const cRef<gAtxSe>& element, bool structure, bool escape,
                               bool track);
