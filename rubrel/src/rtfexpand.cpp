@@ -1,3 +1,4 @@
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -195,7 +196,15 @@ gString calc_indent(const gString& text) {
         Msg::log(Msg::error_detail, RTF::msg_empty, text, "A");
         return "0";
     }
-    return number_text(std::atoi(a.c_str()) * std::atoi(b.c_str()) + 15);
+    // Saturating, so that huge numbers cannot overflow.
+    long long product = 0;
+    const long long x = std::strtoll(a.c_str(), nullptr, 10);
+    const long long y = std::strtoll(b.c_str(), nullptr, 10);
+    if (__builtin_mul_overflow(x, y, &product))
+        product = (x < 0) != (y < 0) ? LLONG_MIN : LLONG_MAX;
+    if (__builtin_add_overflow(product, 15LL, &product))
+        product = LLONG_MAX;
+    return gString(std::to_string(product).c_str());
 }
 
 gRtfSDParm make_index_entry(gString p1, gString p2, gString p3, gString p4, gString p5,
@@ -251,15 +260,14 @@ gString val2twips(cRef<gRtfTemplate>& rtf_template, int control_word, const gStr
     case 126:  // \tx
     case 130:  // \tb
         if (percent)
-            result = static_cast<int>((rtf_template ? rtf_template->text_width() : 0) * value *
-                                      0.01);
+            result = clamp_to_int((rtf_template ? rtf_template->text_width() : 0) * value * 0.01);
         else
             result = to_twips(value, unit);
         break;
     case 321: {  // \fs
         const int current = rtf_template ? rtf_template->font_sizes.current() : 24;
         if (percent) {
-            result = static_cast<int>(current * value * 0.01);
+            result = clamp_to_int(current * value * 0.01);
         } else {
             Msg::log(Msg::error, RTF::msg_percent_only, "@fontsize", gRtfLoc());
             result = current;

@@ -274,7 +274,7 @@ std::vector<int> parse_column_spec(const gString& spec_text, const gRtfTemplate*
             } else {
                 twips = to_twips(value, unit);
             }
-            width = static_cast<int>(twips);
+            width = clamp_to_int(twips);
         }
         widths.push_back(width);
         entry.clear();
@@ -373,14 +373,14 @@ int gRtfTableDef::place_columns() {
         const double factor = (avail - (width / sum) * zeros * width / count) / sum;
         sum = 0;
         for (int& v : widths) {
-            v = static_cast<int>(std::floor(v * factor));
+            v = clamp_to_int(std::floor(v * factor));
             sum += v;
         }
     }
     if (zeros > 0)
         for (int& v : widths)
             if (v == 0)
-                v = static_cast<int>(std::floor((width - sum - largest_left) / zeros));
+                v = clamp_to_int(std::floor((width - sum - largest_left) / zeros));
     std::vector<int> positions;
     int position = 0;
     for (int v : widths)

@@ -268,6 +268,15 @@ TEST_F(Expand, TableDefinitionView) {
     RTF::current_template = nullptr;
 }
 
+TEST_F(Expand, HugeNumbersDoNotOverflow) {
+    EXPECT_EQ(run("\\li$val2twips(99999999999999999999cm)", false, false, false),
+              "\\li2147483647 ");
+    EXPECT_EQ(run("\\li$val2twips(99999999999999999999%)", false, false, false),
+              "\\li2147483647 ");
+    EXPECT_EQ(RTF::calc_indent("99999999999,99999999999"), "9223372036854775807");
+    EXPECT_EQ(RTF::calc_indent("-3000000000,3000000000"), "-8999999999999999985");
+}
+
 TEST_F(Expand, TextWidth) {
     EXPECT_EQ(tpl->text_width(), 9072);
     tpl->sect_info.cols = 2;
