@@ -84,7 +84,7 @@ void gRtfTemplate::note_control_word(int number, int value) {
 }
 
 void gRtfTemplate::end_annotation() {
-    while (annotations.back().second >= 1) {
+    while (annotations.back().second >= 1 && !tables.empty()) {
         Msg::log(Msg::error, RTF::msg_table_crosses_note);
         close_table();
     }
