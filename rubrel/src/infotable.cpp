@@ -1,12 +1,15 @@
 #include "rubrel/infotable.h"
 
+#include <cstdio>
 #include <ostream>
+#include <vector>
 #include <string>
 
 #include "baslen/msg.h"
 #include "rubrel/measure.h"
 #include "rubrel/rtfescape.h"
 #include "rubrel/rtfloc.h"
+#include "rubrel/rtfsd.h"
 #include "rubrel/rubrelmsg.h"
 #include "rubrel/symtables.h"
 #include "tramlet/atxfiles.h"
@@ -203,7 +206,222 @@ cRef<gRtfSDParm> gFileTable::reference(int n) const {
     return list;
 }
 
-// Filled from the template by the extraction of the header tables.
-void gStyleTable::extract(const rtf_tree&) {}
-void gFontTable::extract(const rtf_tree&) {}
-void gColorTable::extract(const rtf_tree&) {}
+namespace {
+
+using node_it = rtf_tree::preorder_iterator;
+
+// The children of a node, in order.
+std::vector<node_it> children(const node_it& parent) {
+    std::vector<node_it> out;
+    if (!parent.has_children())
+        return out;
+    node_it it = parent;
+    ++it;
+    for (;;) {
+        out.push_back(it);
+        if (it.is_last_sibling())
+            break;
+        it.skip_children();
+    }
+    return out;
+}
+
+// The siblings after the first node of kind in document order; false when there is none.
+bool siblings_after(const rtf_tree& tree, int kind, std::vector<node_it>& out) {
+    for (node_it it = tree.begin(); it != tree.end(); ++it) {
+        if ((*it)->kind != kind)
+            continue;
+        while (!it.is_last_sibling()) {
+            it.skip_children();
+            out.push_back(it);
+        }
+        return true;
+    }
+    return false;
+}
+
+gString written_form(const rtf_node& n) {
+    gString s(n.text);
+    if (n.has_param) {
+        s += std::to_string(n.param).c_str();
+        s += " ";
+    }
+    return s;
+}
+
+gString definition_form(const rtf_node& n) {
+    gString s(n.text);
+    if (n.has_param)
+        s += std::to_string(n.param).c_str();
+    return s;
+}
+
+gString without(const gString& text, char gone) {
+    gString out;
+    for (char c : text)
+        if (c != gone)
+            out += c;
+    return out;
+}
+
+gRtfSDParm parse_definition(const gString& definition) {
+    gRtfSD sd(definition, "stdin", 0);
+    gRtfSDParm list;
+    list = sd;
+    return list;
+}
+
+struct entry_builder {
+    rtf_headertable_entry e;
+    int depth = 0;
+};
+
+// Visits the nodes of one entry's group; on_node sees every node entered.
+template <class F>
+void walk_entry(const node_it& group, entry_builder& b, F on_node) {
+    const std::vector<node_it> nodes = children(group);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const rtf_node& n = **nodes[i];
+        const rtf_node* next = i + 1 < nodes.size() ? nodes[i + 1]->get() : nullptr;
+        b.e.rtf += written_form(n);
+        on_node(n, next);
+        if (n.kind == RTF::kind_group) {
+            b.e.definition += "{";
+            b.e.rtf += "{";
+            ++b.depth;
+            walk_entry(nodes[i], b, on_node);
+            b.e.definition += "}";
+            b.e.rtf += "}";
+            --b.depth;
+        }
+    }
+}
+
+}  // namespace
+
+void gStyleTable::extract(const rtf_tree& tree) {
+    clear();
+    std::vector<node_it> styles;
+    if (!siblings_after(tree, RTF::kind_stylesheet, styles)) {
+        Msg::log(Msg::error, RTF::msg_extract_styles);
+        return;
+    }
+    for (const node_it& style : styles) {
+        entry_builder b;
+        b.e.rtf = "{";
+        b.e.type = RTF::kind_style_paragraph;
+        gString name;
+        walk_entry(style, b, [&](const rtf_node& n, const rtf_node* next) {
+            switch (n.kind) {
+            case RTF::kind_style_paragraph:
+            case RTF::kind_style_character:
+            case RTF::kind_style_section:
+                b.e.number = n.param;
+                b.e.type = n.kind;
+                break;
+            case RTF::kind_plain:
+                (b.depth == 0 ? name : b.e.definition) += n.text;
+                break;
+            case RTF::kind_style_attribute:
+            case RTF::kind_group:
+                break;
+            case RTF::kind_destination:
+                if (next && next->kind == RTF::kind_unknown_word)
+                    b.e.definition += "\\*";
+                break;
+            default:
+                b.e.definition += definition_form(n);
+            }
+        });
+        b.e.name = normalize(without(name, ';'));
+        b.e.rtf += "}";
+        b.e.definition_entries = parse_definition(b.e.definition);
+        insert(b.e.number, b.e.name, b.e);
+    }
+}
+
+void gFontTable::extract(const rtf_tree& tree) {
+    clear();
+    std::vector<node_it> fonts;
+    if (!siblings_after(tree, RTF::kind_fonttbl, fonts)) {
+        Msg::log(Msg::error, RTF::msg_extract_fonts);
+        return;
+    }
+    for (const node_it& font : fonts) {
+        if ((*font)->kind != RTF::kind_group) {
+            Msg::log(Msg::error, RTF::msg_extract_fonts);
+            return;
+        }
+        entry_builder b;
+        b.e.rtf = "{";
+        gString name;
+        walk_entry(font, b, [&](const rtf_node& n, const rtf_node* next) {
+            switch (n.kind) {
+            case RTF::kind_plain:
+                (b.depth == 0 ? name : b.e.definition) += n.text;
+                break;
+            case RTF::kind_font_word:
+                b.e.definition += definition_form(n);
+                break;
+            case RTF::kind_font_number:
+                b.e.number = n.param;
+                break;
+            case RTF::kind_destination:
+                if (next && next->kind == RTF::kind_font_word)
+                    b.e.definition += "\\*";
+                break;
+            default:
+                break;
+            }
+        });
+        // The walk closes every group it opens, so the depth always ends at 0.
+        auto comma = name.find(',');
+        if (comma != gString::npos)
+            name = gString(name.substr(0, comma).c_str());
+        b.e.name = normalize(without(name, ';'));
+        b.e.rtf += "}";
+        b.e.definition_entries = parse_definition(b.e.definition);
+        insert(b.e.number, b.e.name, b.e);
+    }
+}
+
+void gColorTable::extract(const rtf_tree& tree) {
+    clear();
+    std::vector<node_it> nodes;
+    if (!siblings_after(tree, RTF::kind_colortbl, nodes)) {
+        Msg::log(Msg::error, RTF::msg_extract_colors);
+        return;
+    }
+    std::string color = "000000";
+    bool seen = false;
+    gString rtf;
+    int index = 0;
+    for (const node_it& it : nodes) {
+        const rtf_node& n = **it;
+        if (n.kind == RTF::kind_group)
+            break;
+        rtf += written_form(n);
+        if (n.kind == RTF::kind_red || n.kind == RTF::kind_green || n.kind == RTF::kind_blue) {
+            char digits[8];
+            std::snprintf(digits, sizeof digits, "%02x", n.param & 0xff);
+            color.replace(static_cast<std::size_t>(2 * (n.kind - RTF::kind_red)), 2, digits, 2);
+            seen = true;
+        } else if (n.kind == RTF::kind_plain && n.text.find(';') != gString::npos) {
+            rtf_headertable_entry e;
+            if (seen) {
+                e.value = hex_to_int(color.c_str());
+            } else {
+                color = "auto";
+            }
+            e.number = index++;
+            e.name = color.c_str();
+            e.definition = e.name;
+            e.rtf = rtf;
+            e.definition_entries = parse_definition(e.definition);
+            insert(e.number, e.name, e);
+            color = "000000";
+            seen = false;
+            rtf = gString();
+        }
+    }
+}

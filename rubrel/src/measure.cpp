@@ -1,5 +1,6 @@
 #include "rubrel/measure.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,18 +43,28 @@ void parse_measure(gString text, double& value, int& unit) {
         unit = RTF::unit_none;
 }
 
+int clamp_to_int(double value) {
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return 2147483647;
+    if (value <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(value);
+}
+
 int to_twips(double value, int unit) {
     switch (unit) {
     case RTF::unit_cm:
-        return static_cast<int>(value * cm_factor);
+        return clamp_to_int(value * cm_factor);
     case RTF::unit_pt:
-        return static_cast<int>(value) * 20;
+        return clamp_to_int(std::trunc(value) * 20);
     case RTF::unit_mm:
-        return static_cast<int>(value * mm_factor);
+        return clamp_to_int(value * mm_factor);
     case RTF::unit_twips:
-        return static_cast<int>(value);
+        return clamp_to_int(value);
     case RTF::unit_in:
-        return static_cast<int>(value * 2.54 * cm_factor);
+        return clamp_to_int(value * 2.54 * cm_factor);
     case RTF::unit_percent:
     case RTF::unit_none:
         Msg::log(Msg::error, RTF::msg_unit_conversion, gString(), RTF::current_location());

@@ -5,6 +5,7 @@
 #include "baslen/msg.h"
 #include "baslen/srcfile.h"
 #include "ri_parse.h"
+#include "rubrel/rtftemplate.h"
 #include "rubrel/rubrelmsg.h"
 #include "rubrel/styledefscan.h"
 
@@ -66,4 +67,12 @@ void gRtfSD::analyse() {
             ++it;
         }
     }
+}
+
+namespace RTF {
+cRef<gRtfTemplate> current_template;
+}
+
+cRef<gRtfTemplate>* gRtfSD::current_tables() {
+    return RTF::current_template ? &RTF::current_template : nullptr;
 }

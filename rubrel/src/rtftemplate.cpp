@@ -13,6 +13,10 @@ void gRtfTemplate::read_tables(const rtf_tree& tree) {
     style_table.extract(tree);
     font_table.extract(tree);
     color_table.extract(tree);
+    doc_info.read(tree);
+    sect_info.read(tree);
+    list_table.extract(tree, RTF::kind_listtable);
+    list_override_table.extract(tree, RTF::kind_listoverridetable);
 }
 
 int gRtfTemplate::read(const gString& file_name) {

@@ -183,7 +183,10 @@ TEST_F(RtfTemplate, ReadsAWellFormedTemplate) {
     std::string path = dir.write("t.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\r\n\\par}\r\n");
     gRtfTemplate t;
     EXPECT_EQ(t.read(path), 0);
-    EXPECT_EQ(log.lines(), "STATUS: Reading RTF document template... |  " + path);
+    EXPECT_EQ(log.lines(), "STATUS: Reading RTF document template... |  " + path +
+                               "|ERROR 2001: Error extracting style table "
+                               "|ERROR 2004: Error extracting colors ");
+    EXPECT_NE(t.font_table.find_name("arial"), nullptr);
 }
 
 TEST_F(RtfTemplate, ByteOrderMarkIsSkipped) {

@@ -23,5 +23,7 @@ void parse_measure(gString text, double& value, int& unit);
 // The length in twips, truncated toward zero; 0 for a percentage or no unit (reported) and
 // for an unknown unit number.
 int to_twips(double value, int unit);
+// Truncated toward zero; values beyond int are held at its limits.
+int clamp_to_int(double value);
 // Lower-case hexadecimal digits; every other character is skipped.
 int hex_to_int(const char* text);

@@ -5,8 +5,12 @@
 #include "core/cref.h"
 #include "rubrel/rtfsdentry.h"
 
+class gRtfTemplate;
+
 class gRtfSD : public gRtfSDParm {
 public:
+    using parm_type = gRtfSDParm;
+
     // Parses text, which starts on line of the script file.
     gRtfSD(const gString& text, const gString& file, int line);
     gRtfSD(const gRtfSD& other);
@@ -21,8 +25,22 @@ public:
     // table openings and closings.
     void analyse();
 
+    // The view of template output into table definitions.
+    bool has_table_def() const { return has_table_definition; }
+    cRef<gRtfSDParm> table_def() const { return table_definition; }
+    int open_count() const { return table_openings; }
+    int close_count() const { return table_closings; }
+    // The template of the running output; null outside a run.
+    static cRef<gRtfTemplate>* current_tables();
+
     cRef<gRtfSDParm> table_definition{new gRtfSDParm};
     bool has_table_definition = false;
     int table_openings = 0;
     int table_closings = 0;
 };
+
+namespace RTF {
+// The template of the running output, which table definitions are expanded against; set
+// by the target output for its run.
+extern cRef<gRtfTemplate> current_template;
+}  // namespace RTF

@@ -8,6 +8,9 @@
 #include "core/cref.h"
 
 class gRtfSDEntry;
+class gRtfTemplate;
+class gRtfFmtStack;
+class gAtxSe;
 
 // An ordered list of shared entries. Copying shares the entries; assignment clones them.
 class gRtfSDParm : public std::list<cRef<gRtfSDEntry>>, public cShared {
@@ -21,7 +24,12 @@ public:
     // The RTF text: a blank between a control word and following text, and at the end
     // after a final control word.
     gString write() const;
+    // Expands every entry the list holds now and puts its result in its place.
+    void expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
+                const cRef<gAtxSe>& element, bool structure, bool escape, bool track);
+    void append(const gRtfSDParm& other) { insert(end(), other.begin(), other.end()); }
 };
+
 
 namespace RTF {
 enum entry_kind { entry_word = 0, entry_meta = 1, entry_text = 2, entry_symbol = 3 };
@@ -55,6 +63,16 @@ public:
     virtual bool is_section_word() const { return false; }
     virtual bool is_document_word() const { return false; }
     virtual cRef<gRtfSDEntry> clone() const { return new gRtfSDEntry; }
+    // The entries that replace this one when it is written for an element: structure
+    // replaces the structure words by the table machinery's lists, escape escapes texts for
+    // RTF, track sends control words through the format stack and the document state.
+    // A table-definition view: structure set, escape and track clear, no format stack.
+    cRef<gRtfSDParm> expand(cRef<gRtfTemplate>& rtf_template, gAtxSe& element);
+    bool opens() const { return opens_table(); }
+    bool closes() const { return closes_table(); }
+    virtual gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
+                              const cRef<gAtxSe>& element, bool structure, bool escape,
+                              bool track);
     virtual int symbol() const { return 0; }
 };
 
@@ -69,6 +87,10 @@ public:
     gString write_params() const override { return text_; }
     bool has_leading_text() const override { return !text_.empty() && text_[0] != '\n'; }
     cRef<gRtfSDEntry> clone() const override { return new gTextEntry(text_, false); }
+    gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
+                      const cRef<gAtxSe>& element, bool structure, bool escape,
+                      bool track) override;
+    const gString& content() const { return text_; }
 
     const gString& text() const { return text_; }
     void set_text(const gString& t) { text_ = t; }
@@ -105,9 +127,13 @@ public:
     bool is_document_word() const override;
     cRef<gRtfSDEntry> clone() const override;
     int symbol() const override { return number_; }
+    gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
+                      const cRef<gAtxSe>& element, bool structure, bool escape,
+                      bool track) override;
 
     const gRtfSDParm& params() const { return params_; }
     gRtfSDParm& params() { return params_; }
+    gRtfSDParm& content() { return params_; }
 
 protected:
     int number_;
@@ -123,6 +149,9 @@ public:
     bool is_kind(int k) const override { return k == RTF::entry_symbol; }
     gString write() const override;
     cRef<gRtfSDEntry> clone() const override;
+    gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
+                      const cRef<gAtxSe>& element, bool structure, bool escape,
+                      bool track) override;
 };
 
 class gMetaEntry : public gRtfSDEntry {
@@ -141,14 +170,29 @@ public:
     bool closes_table() const override;
     cRef<gRtfSDEntry> clone() const override;
     int symbol() const override { return number_; }
+    // The meta symbol's value for the element.
+    gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
+                      const cRef<gAtxSe>& element, bool structure, bool escape,
+                      bool track) override;
 
     const gRtfSDParm& params() const { return params_; }
     gRtfSDParm& params() { return params_; }
+    gRtfSDParm& content() { return params_; }
 
 private:
     int number_;
     gRtfSDParm params_;
 };
+
+namespace RTF {
+// a × b + 15 for the text "a,b"; "0" (reported) for anything else.
+gString calc_indent(const gString& text);
+// The entries of an index entry of level 1 or 2 from the element's parameters 1 to 5.
+gRtfSDParm make_index_entry(gString p1, gString p2, gString p3, gString p4, gString p5,
+                            gString separator, gString substitute, int level, bool for_help);
+// The length in twips, or for "\fs" a percentage of the font size in force, as text.
+gString val2twips(cRef<gRtfTemplate>& rtf_template, int control_word, const gString& text);
+}  // namespace RTF
 
 // One unsigned number, blanks around it allowed.
 bool is_number_text(const gString& text);

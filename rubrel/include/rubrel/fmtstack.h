@@ -1,0 +1,55 @@
+// The format stack of a writing processor: holds back opening braces until the group gets
+// content, drops empty groups, and moves paragraph and section words out of open character
+// groups, reopening those groups with their formatting before the next content.
+#pragma once
+
+#include <list>
+#include <vector>
+
+#include "baslen/gstring.h"
+#include "core/cref.h"
+#include "rubrel/rtfsdentry.h"
+
+// One open group: the words that (re)open it (brace, destination word, character words).
+class gRtfFmtStackEntry : public gRtfSDParm {
+public:
+    gRtfFmtStackEntry(int d, bool with_parent) : depth(d), close_with_parent(with_parent) {}
+    ~gRtfFmtStackEntry() override = default;
+
+    // Control words only.
+    void record(const cRef<gRtfSDEntry>& word);
+
+    int depth;
+    // Closing this group also closes the one around it (a destination without its brace).
+    bool close_with_parent;
+};
+
+class gRtfFmtStack : public cShared {
+public:
+    gRtfFmtStack() = default;
+    virtual ~gRtfFmtStack() = default;
+
+    // The entries to write in place of the control word.
+    gRtfSDParm push_control_word(int number, const gString& param);
+    // The openings and formatting still held back, to write before a text or symbol.
+    gRtfSDParm pending_entries();
+    // Back to the state of a new stack.
+    void reset();
+
+    int depth() const { return depth_; }
+    bool pending_open() const { return pending_open_; }
+
+private:
+    using group_list = std::list<gRtfFmtStackEntry>;
+
+    gRtfSDParm take_pending();
+    cRef<gRtfSDEntry> open_group();
+    gRtfSDParm open_destination(int number, const gString& param, bool with_parent);
+    gRtfSDParm close_to_mark();
+
+    group_list groups_;
+    int depth_ = 0;
+    bool pending_open_ = false;
+    group_list::iterator written_up_to_ = groups_.end();
+    std::vector<int> marks_{0};
+};

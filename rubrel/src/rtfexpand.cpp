@@ -1,0 +1,403 @@
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "baslen/msg.h"
+#include "baslen/qapp.h"
+#include "core/cmap.h"
+#include "core/cvop.h"
+#include "rubrel/fmtstack.h"
+#include "rubrel/measure.h"
+#include "rubrel/rtfescape.h"
+#include "rubrel/rtfsd.h"
+#include "rubrel/rtftemplate.h"
+#include "rubrel/rubrelmsg.h"
+#include "rubrel/rubrelstream.h"
+#include "rubrel/symtables.h"
+#include "tramlet/atxtree.h"
+
+void gRtfSDParm::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
+                        const cRef<gAtxSe>& element, bool structure, bool escape, bool track) {
+    for (auto it = begin(); it != end();) {
+        cRef<gRtfSDEntry> e = *it;
+        gRtfSDParm result =
+            e->expand(rtf_template, fmt_stack, element, structure, escape, track);
+        it = erase(it);
+        insert(it, result.begin(), result.end());
+    }
+}
+
+cRef<gRtfSDParm> gRtfSDEntry::expand(cRef<gRtfTemplate>& rtf_template, gAtxSe& element) {
+    return new gRtfSDParm(expand(rtf_template, cRef<gRtfFmtStack>(), cRef<gAtxSe>(element),
+                                 true, false, false));
+}
+
+gRtfSDParm gRtfSDEntry::expand(cRef<gRtfTemplate>&, cRef<gRtfFmtStack>, const cRef<gAtxSe>&,
+                               bool, bool, bool) {
+    return gRtfSDParm();
+}
+
+namespace {
+
+bool white_space_only(const gString& text) {
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v')
+            return false;
+    return true;
+}
+
+}  // namespace
+
+gRtfSDParm gTextEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
+                              const cRef<gAtxSe>&, bool, bool escape, bool track) {
+    gRtfSDParm out;
+    if (escape && !text_.empty()) {
+        rtf_escape(text_);
+        if (track) {
+            if (fmt_stack)
+                out = fmt_stack->pending_entries();
+            if (!white_space_only(text_) && rtf_template)
+                rtf_template->clear_paragraph_flag();
+        }
+    }
+    out.push_back(cRef<gRtfSDEntry>(static_cast<gRtfSDEntry&>(*this)));
+    return out;
+}
+
+gRtfSDParm gRtfCSEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
+                               const cRef<gAtxSe>&, bool, bool escape, bool track) {
+    gRtfSDParm out;
+    if (track) {
+        if (escape && fmt_stack)
+            out = fmt_stack->pending_entries();
+        if (rtf_template)
+            rtf_template->clear_paragraph_flag();
+    }
+    out.push_back(cRef<gRtfSDEntry>(static_cast<gRtfSDEntry&>(*this)));
+    return out;
+}
+
+gRtfSDParm gRtfEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
+                             const cRef<gAtxSe>& element, bool structure, bool escape,
+                             bool track) {
+    (void)escape;
+    if (has_params()) {
+        if (rtf_template)
+            (track ? rtf_template->last_tracked_word : rtf_template->last_untracked_word) =
+                number_;
+        params_.expand(rtf_template, fmt_stack, element, structure, false, track);
+    }
+    if (structure && rtf_template) {
+        gRtfSDParm replaced;
+        bool replace = true;
+        if (number_ == RTF::cw_par)
+            replaced = rtf_template->par_entries();
+        else if (number_ == RTF::cw_pard)
+            replaced = rtf_template->pard_entries();
+        else if (track && number_ == RTF::cw_trowd)
+            replaced = rtf_template->open_table(fmt_stack, element);
+        else if (track && number_ == RTF::cw_row)
+            replaced = rtf_template->row_entries();
+        else if (track && number_ == RTF::cw_cell)
+            replaced = rtf_template->cell_entries();
+        else
+            replace = false;
+        if (replace) {
+            replaced.expand(rtf_template, fmt_stack, element, false, escape, track);
+            return replaced;
+        }
+    }
+    if (track) {
+        const gString param = params_.empty() ? gString() : params_.write();
+        const int value = param.empty() ? 0 : std::atoi(param.c_str());
+        if (rtf_template)
+            rtf_template->note_control_word(number_, value);
+        if (fmt_stack)
+            return fmt_stack->push_control_word(number_, param);
+        return gRtfSDParm(cRef<gRtfSDEntry>(static_cast<gRtfSDEntry&>(*this)));
+    }
+    if (rtf_template)
+        rtf_template->last_untracked_word = number_;
+    return gRtfSDParm(cRef<gRtfSDEntry>(static_cast<gRtfSDEntry&>(*this)));
+}
+
+namespace {
+
+// A setting as text; def when it is missing or nil.
+std::string option_text(const cRef<cObj>& value, const char* def) {
+    if (cat::is_void(value))
+        return def;
+    if (const std::string* s = cat::value_of<std::string>(value))
+        return *s;
+    std::string converted;
+    cRef<cObj> target(new cObjDR<std::string>(converted));
+    if (!target->convert(*value))
+        return def;
+    return converted;
+}
+
+std::string option_text(const cObj& map, const char* key, const char* def) {
+    return option_text(map / key, def);
+}
+
+cRef<gRtfSDEntry> text_entry(const gString& text, bool unescape) {
+    return new gTextEntry(text, unescape);
+}
+
+gRtfSDParm parsed(const gString& text, const char* source) {
+    gRtfSD sd(text, source, 0);
+    return gRtfSDParm(sd);
+}
+
+gString number_text(int n) {
+    return gString(std::to_string(n).c_str());
+}
+
+void trim_right(gString& s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' ||
+                          s.back() == '\r'))
+        s.pop_back();
+}
+
+void trim_left(gString& s) {
+    std::size_t n = 0;
+    while (n < s.size() && (s[n] == ' ' || s[n] == '\t' || s[n] == '\n' || s[n] == '\r'))
+        ++n;
+    s.erase(0, n);
+}
+
+void replace_all(std::string& s, const std::string& from, const std::string& to) {
+    for (std::size_t at = s.find(from); at != std::string::npos;
+         at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+namespace RTF {
+
+gString calc_indent(const gString& text) {
+    const std::string t(text);
+    const auto comma = t.find(',');
+    if (comma == std::string::npos) {
+        Msg::log(Msg::error, RTF::msg_symbol_min_params, "$calc_indent : 2 Parameter", gRtfLoc());
+        Msg::log(Msg::error_detail, RTF::msg_empty, text, "B");
+        return "0";
+    }
+    const std::string a = t.substr(0, comma), b = t.substr(comma + 1);
+    if (b.find(',') != std::string::npos) {
+        Msg::log(Msg::error, RTF::msg_decimal_comma, text, gRtfLoc());
+        Msg::log(Msg::error_detail, RTF::msg_empty, text);
+        return "0";
+    }
+    if (a.empty() || b.empty()) {
+        Msg::log(Msg::error, RTF::msg_symbol_min_params, "$calc_indent : 2 Parameter", gRtfLoc());
+        Msg::log(Msg::error_detail, RTF::msg_empty, text, "A");
+        return "0";
+    }
+    // Saturating, so that huge numbers cannot overflow.
+    long long product = 0;
+    const long long x = std::strtoll(a.c_str(), nullptr, 10);
+    const long long y = std::strtoll(b.c_str(), nullptr, 10);
+    if (__builtin_mul_overflow(x, y, &product))
+        product = (x < 0) != (y < 0) ? LLONG_MIN : LLONG_MAX;
+    if (__builtin_add_overflow(product, 15LL, &product))
+        product = LLONG_MAX;
+    return gString(std::to_string(product).c_str());
+}
+
+gRtfSDParm make_index_entry(gString p1, gString p2, gString p3, gString p4, gString p5,
+                            gString separator, gString substitute, int level, bool for_help) {
+    gRtfSDParm r;
+    gString key, rest;
+    if (level == 1) {
+        key = p2;
+        if (p2.empty())
+            return r;
+        if (p1.empty() && p3.empty() && p4.empty() && p5.empty())
+            return gRtfSDParm(text_entry(p2, false));
+        if (for_help)
+            r.push_back(text_entry(p2 + "; ", false));
+        rest = p1.empty() ? p3 + p4 + p5 : p1 + substitute + p3 + p4 + p5;
+    } else if (level == 2) {
+        key = p4;
+        if (p4.empty())
+            return r;
+        if (p1.empty() && p2.empty() && p3.empty() && p5.empty())
+            return gRtfSDParm(text_entry(p4, false));
+        if (for_help)
+            r.push_back(text_entry(p4 + "; ", false));
+        rest = p1.empty() && p2.empty() && p3.empty() ? p5 : p1 + p2 + p3 + substitute + p5;
+    } else {
+        return r;
+    }
+    trim_right(key);
+    trim_left(rest);
+    if (rest.empty())
+        return r;
+    r.push_back(text_entry(key, false));
+    gRtfSDParm sep = parsed(separator, "stdin");
+    r.insert(r.end(), sep.begin(), sep.end());
+    r.push_back(text_entry(rest, false));
+    return r;
+}
+
+gString val2twips(cRef<gRtfTemplate>& rtf_template, int control_word, const gString& text) {
+    double value = 0;
+    int unit = RTF::unit_none;
+    parse_measure(text, value, unit);
+    if (unit == RTF::unit_none) {
+        Msg::log(Msg::error, RTF::msg_no_size_unit, text, gRtfLoc());
+        return gString();
+    }
+    const bool percent = unit == RTF::unit_percent;
+    int result = 0;
+    switch (control_word) {
+    case 116:  // \fi
+    case 117:  // \li
+    case 118:  // \ri
+    case 126:  // \tx
+    case 130:  // \tb
+        if (percent)
+            result = clamp_to_int((rtf_template ? rtf_template->text_width() : 0) * value * 0.01);
+        else
+            result = to_twips(value, unit);
+        break;
+    case 321: {  // \fs
+        const int current = rtf_template ? rtf_template->font_sizes.current() : 24;
+        if (percent) {
+            result = clamp_to_int(current * value * 0.01);
+        } else {
+            Msg::log(Msg::error, RTF::msg_percent_only, "@fontsize", gRtfLoc());
+            result = current;
+        }
+        break;
+    }
+    default:
+        if (percent) {
+            Msg::log(Msg::error, RTF::msg_no_percent, RTF::keyword(control_word), gRtfLoc());
+            result = 0;
+        } else {
+            result = to_twips(value, unit);
+        }
+    }
+    return number_text(result);
+}
+
+}  // namespace RTF
+
+gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
+                              const cRef<gAtxSe>& element, bool structure, bool,
+                              bool track) {
+    const char* name = RTF::meta_name(number_);
+    if (RTF::meta_takes_params(number_) && params_.empty()) {
+        gString text(name);
+        text += number_text(RTF::meta_min_params(number_));
+        Msg::log(Msg::error, RTF::msg_symbol_min_params, text, gRtfLoc());
+        return gRtfSDParm();
+    }
+    if (!RTF::meta_takes_params(number_) && !params_.empty()) {
+        Msg::log(Msg::error, RTF::msg_symbol_no_param, name, gRtfLoc());
+        params_.clear();
+    }
+    params_.expand(rtf_template, fmt_stack, element, structure, false, track);
+    const gString param = params_.write();
+    auto unescaped = [](gString t) { return rtf_unescape(t); };
+    gRtfTemplate* tpl = rtf_template.get();
+
+    if (number_ >= 0 && number_ <= 8)
+        return gRtfSDParm(text_entry(element ? element->GetParm(number_) : gString(), false));
+    switch (number_) {
+    case 9:
+        return gRtfSDParm(text_entry(RTF::calc_indent(param), true));
+    case 10: {
+        const std::string target = option_text(Qapp::options, "target", "rtf");
+        cRef<cObj> sub = Qapp::options / target;
+        const std::string sep =
+            cat::is_void(sub) ? std::string(":") : option_text(*sub, "indexsep", ":");
+        const std::string subst = option_text(Qapp::options, "indexsubst", "~");
+        const int level = std::atoi(param.c_str());
+        auto p = [&](int n) { return element ? element->GetParm(n) : gString(); };
+        return RTF::make_index_entry(p(1), p(2), p(3), p(4), p(5), gString(sep.c_str()),
+                                     gString(subst.c_str()), level < 0 ? 0 : level,
+                                     target == "hlp");
+    }
+    case 11:
+        return gRtfSDParm(new gRtfEntry(RTF::cw_par));
+    case 12:
+        return gRtfSDParm(new gRtfEntry(RTF::cw_line));
+    }
+    if (number_ < 0 || number_ > 32) {
+        Msg::log(Msg::error, RTF::msg_unknown_meta, gString(), gRtfLoc());
+        gString t(name);
+        t += param;
+        return gRtfSDParm(text_entry(t, true));
+    }
+    if (!tpl)
+        return gRtfSDParm();  // nothing to look up without a template
+    switch (number_) {
+    case 13:
+        return *tpl->style_table.reference(param);
+    case 15:
+        return *tpl->font_table.reference(param);
+    case 17:
+        return *tpl->color_table.reference(param);
+    case 19:
+        return *tpl->file_table.reference(param);
+    case 14:
+        return gRtfSDParm(text_entry(number_text(tpl->style_table.number(param)), false));
+    case 16:
+        return gRtfSDParm(text_entry(number_text(tpl->font_table.number(param)), false));
+    case 18:
+        return gRtfSDParm(text_entry(number_text(tpl->color_table.number(param)), false));
+    case 20:
+        return gRtfSDParm(
+            text_entry(number_text(tpl->file_table.number(unescaped(param))), false));
+    case 21:
+        if (track)
+            return tpl->open_table(fmt_stack, element);
+        return gRtfSDParm(new gMetaEntry(21, gRtfSDParm(text_entry(param, true))));
+    case 22:
+        if (track)
+            return tpl->close_table();
+        {
+            gRtfSDParm copy;
+            copy = params_;
+            return gRtfSDParm(new gMetaEntry(22, copy));
+        }
+    case 23: {
+        const int word = track ? tpl->last_tracked_word : tpl->last_untracked_word;
+        return gRtfSDParm(text_entry(RTF::val2twips(rtf_template, word, param), true));
+    }
+    case 24:
+        return *tpl->font_table.entries();
+    case 25:
+        return *tpl->file_table.entries();
+    case 26:
+        return *tpl->color_table.entries();
+    case 27:
+        return *tpl->style_table.entries();
+    case 28:
+        return *tpl->doc_info.entries();
+    case 29:
+        return *tpl->sect_info.entries();
+    case 30:
+        return gRtfSDParm(text_entry(tpl->list_table, true));
+    case 31:
+        return gRtfSDParm(text_entry(tpl->list_override_table, true));
+    case 32: {
+        std::string cmd = option_text(Qapp::options_ini, "srclink_editor_cmd", "notepad.exe");
+        gString args(option_text(Qapp::options_ini, "srclink_editor_args", "$file").c_str());
+        rtf_escape(args);
+        std::string a(args);
+        replace_all(a, "$file", "$2");
+        replace_all(a, "$line", "$3");
+        gString c(cmd.c_str());
+        rtf_escape(c);
+        return parsed(c + ", " + gString(a.c_str()), "dialog");
+    }
+    default:
+        return gRtfSDParm();
+    }
+}
