@@ -77,7 +77,7 @@ struct doc_id_spec {
     gString separators;
     bool lf_continues = false;
 };
-// The identifier specification of a unit keyword's source pattern.
+// How a unit keyword's source pattern shapes the identifier that follows it.
 doc_id_spec make_id_spec(const gKwd& kwd);
 
 
