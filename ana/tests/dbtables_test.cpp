@@ -11,6 +11,7 @@
 #include "ana/cppkw.h"
 #include "ana/docmanager.h"
 #include "ana/keywords.h"
+#include "ana/paskw.h"
 #include "ana/qlattr.h"
 #include "testsupport.h"
 
@@ -100,7 +101,7 @@ TEST(DbTables, RegistryResetEmptiesRunTables) {
 TEST(DbTables, RegistrationOrder) {
     std::vector<gGlobalObj*> want = {&g_doc_manager, &g_bookmark_ids, &g_citations,
                                      &gQLAttributes, &gCppKeywords, &g_base_clauses.bases,
-                                     &g_base_clauses.derived, &g_pas_base_clauses.bases,
+                                     &g_base_clauses.derived, &gPasKeywords, &g_pas_base_clauses.bases,
                                      &g_pas_base_clauses.derived, &gCmdDefs, &gUEKeywords,
                                      &gQlkCommands, &gDocCommands, &gDocVars, &gSrcFiles,
                                      &gInputFiles, &gTmpFiles, &gUnitNames, &g_text_units,

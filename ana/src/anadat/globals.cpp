@@ -7,6 +7,7 @@
 #include "ana/cppkw.h"
 #include "ana/docmanager.h"
 #include "ana/keywords.h"
+#include "ana/paskw.h"
 #include "ana/qlattr.h"
 
 gDocManager g_doc_manager;
@@ -15,6 +16,7 @@ gGlobalHash<cRef<gCitation>> g_citations;
 gQLAttributeTree gQLAttributes;
 gCppKeywordTable gCppKeywords;
 gClassHierarchy g_base_clauses;
+gPasKeywordTable gPasKeywords;
 gClassHierarchy g_pas_base_clauses;
 gCmdDefTable gCmdDefs;
 gUEKeywordTable gUEKeywords;
