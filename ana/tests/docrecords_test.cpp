@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ana/cmddefs.h"
+#include "ana/cmdpar.h"
+#include "ana/textunit.h"
+#include "baslen/globalobj.h"
+#include "logcapture.h"
+#include "qlparsebase.h"
+
+namespace {
+
+class CallParser : public gQLParseBase {
+public:
+    int parse() override { return 0; }
+    void set_infile(const gSrcFile&) override {}
+    gScanBase* scanner() override { return nullptr; }
+    const gSrcFile& infile() const override { return file; }
+    int line() const override { return 12; }
+    gSrcFile file{gSrcFile("c.h")};
+};
+
+class DocRecords : public CapturedLog {
+protected:
+    void SetUp() override {
+        CapturedLog::SetUp();
+        Global::objects().init();
+    }
+};
+
+gStrList list(std::initializer_list<const char*> items) {
+    gStrList l;
+    for (const char* i : items)
+        l.push_back(gString(i));
+    return l;
+}
+
+TEST_F(DocRecords, CallsAreHeldAgainstTheCommandTable) {
+    CallParser p;
+    gActParList targets;
+    targets.append(gActPar(gString("Foo")));
+    targets.append(gActPar(list({"see there"}), ParKind::text));
+    targets.set_option(gOption{"wintype", "main"}, p.file, 12);
+    EXPECT_TRUE(p.check_cmd_args("cref", targets));
+    // The targets of a reference are read as a list after the check.
+    EXPECT_EQ(targets.at(1).kind, ParKind::list);
+    ASSERT_EQ(targets.at(1).values.size(), 1u);
+    EXPECT_EQ(*targets.at(1).values.front(), gString("Foo"));
+    EXPECT_EQ(capture.got, "");
+
+    gActParList bad = targets;
+    bad.set_option(gOption{"output", "p"}, p.file, 12);
+    EXPECT_FALSE(p.check_cmd_args("cref", bad));
+    EXPECT_NE(capture.got.find("Invalid option: output"), std::string::npos);
+    EXPECT_NE(capture.got.find("c.h(12)"), std::string::npos);
+
+    gActParList too_many;
+    for (int i = 0; i < 5; ++i)
+        too_many.append(gActPar(gString("x")));
+    EXPECT_FALSE(p.check_cmd_args("cref", too_many));
+}
+
+TEST_F(DocRecords, FilterMapEntryReplacesEarlierOne) {
+    gFilterMap map;
+    filter_map_add(map, "state", list({"open", "done", "open"}), true);
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map["state"].values, (std::set<gString>{"done", "open"}));
+    EXPECT_TRUE(map["state"].include);
+    filter_map_add(filter_map_add(map, "state", list({"late"}), false), "owner", list({}), true);
+    EXPECT_EQ(map["state"].values, std::set<gString>{"late"});
+    EXPECT_FALSE(map["state"].include);
+    EXPECT_TRUE(map["owner"].values.empty());
+}
+
+TEST_F(DocRecords, FreeTextUnits) {
+    gSrcFile src("a.c");
+    cRef<gTextUnit> unnamed(new gTextUnit(gString(), src, 4));
+    cRef<gTextUnit> named(new gTextUnit(gString("Intro"), src, 9));
+    EXPECT_EQ(named->unit_number, unnamed->unit_number + 1);
+    ASSERT_EQ(unnamed->name_parts.size(), 1u);
+    EXPECT_EQ(unnamed->qname(), gString());
+    EXPECT_EQ(named->qname(), gString("Intro"));
+    EXPECT_EQ(named->location.line(), 9);
+    EXPECT_EQ(named->flags, gDocUnit::f_all);
+    EXPECT_NE(named->bookmark(), unnamed->bookmark());
+
+    named->add_text(list({"first ", "piece"}));
+    named->add_text(list({" more"}));
+    ASSERT_EQ(named->subentries.count("text"), 1u);
+    EXPECT_EQ(named->subentries["text"].make_string(""), gString("first piece more"));
+    EXPECT_TRUE(unnamed->subentries.empty());
+}
+
+}  // namespace
