@@ -6,7 +6,11 @@
 #include "ana/cmdpar.h"
 #include "ana/textunit.h"
 #include "baslen/globalobj.h"
+#include "core/cattr.h"
+#include "core/cmap.h"
+#include "core/cvop.h"
 #include "logcapture.h"
+#include "doc_parse_base.h"
 #include "qlparsebase.h"
 
 namespace {
@@ -90,6 +94,31 @@ TEST_F(DocRecords, FreeTextUnits) {
     ASSERT_EQ(named->subentries.count("text"), 1u);
     EXPECT_EQ(named->subentries["text"].make_string(""), gString("first piece more"));
     EXPECT_TRUE(unnamed->subentries.empty());
+}
+
+TEST_F(DocRecords, PredicatesNeedDefinedAttributesAndValues) {
+    cMapObj& val = Qapp::options.submap("attr").submap("state").submap("val");
+    val["done"] = cRef<cObj>(new cObjD<gStrList>(gStrList(gString("Done"))));
+    val["open"] = cRef<cObj>(new cObjD<gStrList>(gStrList(gString("Open"))));
+    CallParser p;
+
+    gFilterMap eq = doc_predicate(p, "state", list({"done", "open"}), true);
+    ASSERT_EQ(eq.size(), 1u);
+    EXPECT_EQ(eq["state"].values, (std::set<gString>{"done", "open"}));
+    EXPECT_TRUE(eq["state"].include);
+    EXPECT_FALSE(doc_predicate(p, "state", list({"open"}), false)["state"].include);
+    EXPECT_EQ(capture.got, "");
+
+    // Every value is looked up, also after the first failure.
+    EXPECT_TRUE(doc_predicate(p, "state", list({"later", "done", "never"}), true).empty());
+    EXPECT_NE(capture.got.find("Undefined attribute value: later"), std::string::npos);
+    EXPECT_NE(capture.got.find("Undefined attribute value: never"), std::string::npos);
+    EXPECT_NE(capture.got.find("c.h(12)"), std::string::npos);
+
+    EXPECT_TRUE(doc_predicate(p, "owner", list({"me"}), true).empty());
+    EXPECT_NE(capture.got.find("Undefined attribute: owner"), std::string::npos);
+    EXPECT_EQ(capture.got.find("value: me"), std::string::npos);
+    Qapp::options["attr"] = cRef<cObj>();
 }
 
 }  // namespace
