@@ -4,6 +4,24 @@
 #include "ana/setting.h"
 #include "baslen/qapp.h"
 
+void doc_parse_base::reset() {
+    gQLParseBase::reset();
+    cur_unit = cRef<gDocUnit>();
+    cite_name = gString();
+    cite_line = 0;
+    enum_style = gString();
+    num_style = gString();
+    enum_first = true;
+    num_first = true;
+    text_pending = false;
+    tbl_template = gString();
+    tbl_style = gString();
+    tbl_coldefs.clear();
+    tbl_markrows.clear();
+    tbl_markcols.clear();
+    tbl_rows.clear();
+}
+
 gFilterMap doc_predicate(const gParseBase& parser, const gString& name, const gStrList& values,
                          bool equal) {
     gFilterMap map;

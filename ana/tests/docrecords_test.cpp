@@ -15,7 +15,7 @@
 
 namespace {
 
-class CallParser : public gQLParseBase {
+class CallParser : public doc_parse_base {
 public:
     int parse() override { return 0; }
     void set_infile(const gSrcFile&) override {}
@@ -119,6 +119,28 @@ TEST_F(DocRecords, PredicatesNeedDefinedAttributesAndValues) {
     EXPECT_NE(capture.got.find("Undefined attribute: owner"), std::string::npos);
     EXPECT_EQ(capture.got.find("value: me"), std::string::npos);
     Qapp::options["attr"] = cRef<cObj>();
+}
+
+TEST_F(DocRecords, ResetRestoresTheStateAFileStartsWith) {
+    CallParser p;
+    p.cur_unit = cRef<gDocUnit>(new gTextUnit(gString("T"), p.file, 1));
+    p.cite_name = "c";
+    p.cite_line = 7;
+    p.enum_style = p.num_style = p.tbl_template = p.tbl_style = "s";
+    p.enum_first = p.num_first = false;
+    p.text_pending = true;
+    p.tbl_coldefs = p.tbl_markrows = p.tbl_markcols = p.tbl_rows = list({"x"});
+    p.table_columns = 3;
+    p.row_cells = 2;
+    p.reset();
+    EXPECT_FALSE(p.cur_unit);
+    EXPECT_EQ(p.cite_line, 0);
+    EXPECT_TRUE(p.cite_name.empty() && p.enum_style.empty() && p.num_style.empty() &&
+                p.tbl_template.empty() && p.tbl_style.empty());
+    EXPECT_TRUE(p.enum_first && p.num_first && !p.text_pending);
+    EXPECT_TRUE(p.tbl_coldefs.empty() && p.tbl_markrows.empty() && p.tbl_markcols.empty() &&
+                p.tbl_rows.empty());
+    EXPECT_EQ(p.table_columns + p.row_cells, 0);
 }
 
 }  // namespace
