@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "ana/cmdpar.h"
 #include "baslen/gstring.h"
 #include "baslen/gstrlist.h"
 #include "baslen/parse.h"
@@ -15,10 +14,6 @@
 class gQLParseBase : public gParseBase {
 public:
     void reset() override;
-
-    // Holds a call against its command's formal parameters; every misfit is reported at the
-    // current file and line. A simple parameter may become a one-item list.
-    bool check_cmd_args(const gString& command, gActParList& args);
 
     // Each invalid argument is reported; true when all are valid.
     // A column is "*" or a number above 0 with the unit mm, cm, pt or %.
