@@ -43,6 +43,10 @@ struct gFilterEntry {
 };
 using gFilterMap = std::map<gString, gFilterEntry>;
 
+// Sets the condition of name to the values of the list; answers the map.
+gFilterMap& filter_map_add(gFilterMap& map, const gString& name, const gStrList& values,
+                           bool equal);
+
 struct gOption {
     gString name;
     gString value;

@@ -49,6 +49,8 @@ public:
     // Sets the parts and makes a fresh bookmark from them joined without separator.
     void set_name(const gStrList& parts);
     void add_subentry(const gString& name, const gStrList& lines);
+    // The body of a free text unit lives in the subentry "text".
+    void add_text(const gStrList& pieces) { add_subentry("text", pieces); }
     void set_subentry(const gString& name, const gStrList& lines);
     // Records the pairing; a priority of 0 or less becomes 1.
     void assoc_set_match(const cRef<gCodeElem>& elem, int priority);

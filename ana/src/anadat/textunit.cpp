@@ -3,6 +3,14 @@
 #include "baslen/gexception.h"
 #include "baslen/qapp.h"
 
+gCounter g_unit_counter;
+
+gTextUnit::gTextUnit(const gString& name, const gSrcFile& file, int line)
+    : unit_number(g_unit_counter.get_next()) {
+    location = gLoc(file, line);
+    set_name(gStrList(name));
+}
+
 void gTextUnit::write_atx(std::ostream& os) {
     if (Qapp::user_break)
         throw gExcUserBreak();

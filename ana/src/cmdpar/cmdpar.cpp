@@ -87,3 +87,13 @@ bool gFParList::check_options(const gActParList& args, const gLoc& where) const 
     }
     return ok;
 }
+
+gFilterMap& filter_map_add(gFilterMap& map, const gString& name, const gStrList& values,
+                           bool equal) {
+    gFilterEntry entry;
+    for (const cRef<gString>& v : values)
+        entry.values.insert(v ? *v : gString());
+    entry.include = equal;
+    map[name] = entry;
+    return map;
+}
