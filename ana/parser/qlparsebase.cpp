@@ -5,13 +5,24 @@
 #include <sstream>
 
 #include "ana/anamsg.h"
+#include "ana/cmddefs.h"
+#include "ana/cmdpar.h"
 #include "ana/keywords.h"
+#include "baslen/gexception.h"
 #include "core/cvop.h"
 
 void gQLParseBase::reset() {
     gParseBase::reset();
     table_columns = 0;
     row_cells = 0;
+}
+
+bool gQLParseBase::check_cmd_args(const gString& command, gActParList& args) {
+    cRef<gFParList> formal;
+    const bool known = gCmdDefs.find(command, formal);
+    ASSERT_(known);
+    const gLoc where(infile(), line());
+    return formal->check_positional(args, where) && formal->check_options(args, where);
 }
 
 std::pair<gString, gString> norm_length(const gString& text) {

@@ -11,9 +11,17 @@
 #include "core/cobj.h"
 #include "core/cref.h"
 
+class gActParList;
+
 class gQLParseBase : public gParseBase {
 public:
     void reset() override;
+
+    // The call's actual parameters against the command's formal list, located at the current
+    // input file and line; every misfit is reported by the checks. The command must be in
+    // gCmdDefs. The list is taken writable: the positional check may turn a simple
+    // parameter into a one-item list.
+    bool check_cmd_args(const gString& command, gActParList& args);
 
     // Each invalid argument is reported; true when all are valid.
     // A column is "*" or a number above 0 with the unit mm, cm, pt or %.

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "ana/cmdpar.h"
 #include "ana/keywords.h"
+#include "baslen/globalobj.h"
 #include "logcapture.h"
 
 namespace {
@@ -86,3 +88,31 @@ TEST(QlParseHelpers, LengthsPercentsAndCommentLines) {
 }
 
 }  // namespace
+
+TEST_F(QlParseBase, CommandCallsAreCheckedAtTheParserLocation) {
+    Global::objects().init();
+    TestParser p;
+    gActParList good;
+    good.append(gActPar(gString("a")));
+    good.append(gActPar(gString("b")));
+    EXPECT_TRUE(p.check_cmd_args("set", good));
+    EXPECT_TRUE(capture.got.empty()) << capture.got;
+
+    gActParList few;
+    few.append(gActPar(gString("a")));
+    EXPECT_FALSE(p.check_cmd_args("set", few));
+    EXPECT_NE(capture.got.find("Too few parameters"), std::string::npos);
+    EXPECT_NE(capture.got.find("t.mdf(3)"), std::string::npos) << capture.got;
+
+    // The option check runs only after the positional one succeeded.
+    capture.got.clear();
+    gActParList bad_opt;
+    bad_opt.set_option(gOption{"output", "p"}, gSrcFile(), 1);
+    EXPECT_TRUE(p.check_cmd_args("section", bad_opt));
+    gActParList both;
+    both.append(gActPar(gString("x")));
+    both.set_option(gOption{"nosuch", "p"}, gSrcFile(), 1);
+    EXPECT_FALSE(p.check_cmd_args("section", both));
+    EXPECT_NE(capture.got.find("Too many parameters"), std::string::npos);
+    EXPECT_EQ(capture.got.find("nosuch"), std::string::npos) << capture.got;
+}
