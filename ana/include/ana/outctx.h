@@ -7,9 +7,13 @@
 
 #include "ana/docfilter.h"
 #include "baslen/gstring.h"
+#include "core/cref.h"
 
-class gOutContext {
+class gOutContext : public cShared {
 public:
+    gOutContext() = default;
+    virtual ~gOutContext() = default;
+
     gDocFilter filter;
     gString section_template = "STPL_Default";
     // The top is the current class; empty outside class output.

@@ -1,0 +1,75 @@
+#include "ana/cmd.h"
+
+#include <sstream>
+
+#include "ana/docmanager.h"
+#include "ana/secthead.h"
+#include "baslen/filesys.h"
+
+void gCmdSeq::append(const cRef<gCmd>& command) {
+    if (command)
+        commands.push_back(command);
+}
+
+void gCmdSeq::execute(cRef<gOutContext>& context) {
+    for (auto& command : commands)
+        command->execute(context);
+}
+
+gSectionCmd::gSectionCmd(const gString& section_name, const gString& template_name)
+    : name(section_name), templ(template_name.empty() ? gString("STPL_Default") : template_name) {}
+
+void gSectionCmd::execute(cRef<gOutContext>& context) {
+    context->section_template = templ;
+    cRef<gSectHeader> section(new gSectHeader(name, templ));
+    g_doc_manager.add_section(section);
+    // A new section starts with fresh filters; the base folder and the classes stay.
+    context->filter.reset();
+}
+
+void gHdlLevelCmd::execute(cRef<gOutContext>&) {
+    g_doc_manager.set_hdlevel(static_cast<unsigned>(level));
+}
+
+void gFilterCmd::execute(cRef<gOutContext>& context) {
+    std::map<gString, gAttrFilter> filters;
+    for (const auto& [attr, entry] : conditions) {
+        gAttrFilter f;
+        f.values = entry.values;
+        f.include = entry.include;
+        filters.emplace(attr, f);
+    }
+    context->filter.merge(filters);
+}
+
+void gNoFilterCmd::execute(cRef<gOutContext>& context) {
+    if (name == "all")
+        context->filter.attr_filter.clear();
+    else
+        context->filter.attr_filter.erase(name);
+}
+
+void gFilterSortCmd::execute(cRef<gOutContext>& context) {
+    context->filter.sort_mode = mode;
+}
+
+void gPathFilterCmd::execute(cRef<gOutContext>& context) {
+    std::list<gPathstring> split;
+    gFileSystem::split_path_list(paths, split);
+    context->filter.paths = std::move(split);
+}
+
+void gFileFilterCmd::execute(cRef<gOutContext>& context) {
+    std::list<gPathstring> split;
+    gFileSystem::split_path_list(files, split);
+    context->filter.files = std::move(split);
+}
+
+bool to_int(const gString& text, int& value) {
+    std::istringstream is(static_cast<const std::string&>(text));
+    int v = 0;
+    if (!(is >> v))
+        return false;
+    value = v;
+    return true;
+}
