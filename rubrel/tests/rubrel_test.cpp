@@ -137,3 +137,25 @@ TEST(RtfRun, OutputNamesOutsideTheFolderAreReportedAndNotWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RtfRun, TableStylesGetTheirDefinitionAheadOfTheTable) {
+    testsupport::TempDir tmp;
+    const std::string out = tmp.file("rtf");
+    std::filesystem::create_directories(out);
+    std::string qlt = testsupport::read_file(data + "/run/rtf.qlt");
+    qlt.erase(qlt.find("[SubentryText]"));
+    qlt += "[SubentryText]\nPRE = \"$open_table(50%,*)\\trgaph100 \" "
+           "POST = \"\\cell x\\cell\\row $close_table\"\n";
+    const std::string file = tmp.file("table.qlt");
+    std::ofstream(file, std::ios::binary) << qlt;
+    RtfSettings s(data + "/run/proj.atc", out, file);
+    rubreltest::LogCapture log;
+    RTF::make_manual(nullptr);
+    EXPECT_EQ(log.got.find("ERROR"), std::string::npos) << log.got;
+    const std::string rtf = testsupport::read_file(out + "/classes.rtf");
+    EXPECT_NE(rtf.find("\\trowd\\trgaph100\\cellx4536\\cellx9072"), std::string::npos) << rtf;
+}
+
+}  // namespace
