@@ -107,9 +107,11 @@ void make_manual(void*) {
             current_output = new gRubrelput;
             Msg::log(Msg::status, msg_gen_rtf, gString(), gString());
             current_output->make_manual();
+        } else if (target == "hlp") {
+            Msg::log(Msg::status, msg_gen_hlp, gString(), gString());
+            Msg::log() << Baslen::txt_internal_error_head
+                       << "WinHelp output is not built yet" << std::endl;
         } else {
-            // Help output is not part of this build; it is reported like any other target
-            // this plug-in cannot write.
             Msg::log() << Baslen::txt_internal_error_head << "Unknown target format: " << target
                        << std::endl;
         }
