@@ -28,8 +28,9 @@ void gRtfSDParm::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt
     }
 }
 
-cRef<gRtfSDParm> gRtfSDEntry::expand(cRef<gRtfTemplate>& rtf_template, gAtxSe& element) {
-    return new gRtfSDParm(expand(rtf_template, cRef<gRtfFmtStack>(), cRef<gAtxSe>(element),
+cRef<gRtfSDParm> gRtfSDEntry::expand(const cRef<gRtfTemplate>& rtf_template, gAtxSe& element) {
+    cRef<gRtfTemplate> tables(rtf_template);
+    return new gRtfSDParm(expand(tables, cRef<gRtfFmtStack>(), cRef<gAtxSe>(element),
                                  true, false, false));
 }
 

@@ -11,6 +11,7 @@ class gRtfSD : public gRtfSDParm {
 public:
     using parm_type = gRtfSDParm;
 
+    gRtfSD() = default;
     // Parses text, which starts on line of the script file.
     gRtfSD(const gString& text, const gString& file, int line);
     gRtfSD(const gRtfSD& other);

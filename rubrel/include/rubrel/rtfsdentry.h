@@ -67,7 +67,7 @@ public:
     // replaces the structure words by the table machinery's lists, escape escapes texts for
     // RTF, track sends control words through the format stack and the document state.
     // A table-definition view: structure set, escape and track clear, no format stack.
-    cRef<gRtfSDParm> expand(cRef<gRtfTemplate>& rtf_template, gAtxSe& element);
+    cRef<gRtfSDParm> expand(const cRef<gRtfTemplate>& rtf_template, gAtxSe& element);
     bool opens() const { return opens_table(); }
     bool closes() const { return closes_table(); }
     virtual gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
