@@ -4,38 +4,12 @@
 #include <sstream>
 #include <string>
 
-#include "baslen/msg.h"
+#include "logcapture.h"
 #include "core/cref.h"
 
 namespace outtest {
 
-// Collects every line that Msg::log writes while it lives.
-class LogCapture : public gLogSlot {
-public:
-    LogCapture() : gLogSlot("capture") {
-        Msg::log.reset();
-        Msg::log.err_max(0);
-        Msg::log.minlvl_disp(Msg::plain);
-        Msg::log.connect(*this);
-    }
-    ~LogCapture() override { Msg::log.disconnect(*this); }
-    void output(const char* src) override { got += src; }
-
-    // The non-empty lines joined by '|'.
-    std::string lines() const {
-        std::string out;
-        std::istringstream in(got);
-        for (std::string line; std::getline(in, line);) {
-            if (line.empty())
-                continue;
-            out += (out.empty() ? "" : "|") + line;
-        }
-        return out;
-    }
-    void clear() { got.clear(); }
-
-    std::string got;
-};
+using LogCapture = testsupport::LogCapture;
 
 // A style definition that keeps its text.
 struct FakeSD : cShared {

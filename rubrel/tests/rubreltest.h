@@ -4,38 +4,12 @@
 #include <sstream>
 #include <string>
 
-#include "baslen/msg.h"
+#include "logcapture.h"
 #include "rubrel/rtfparse.h"
 
 namespace rubreltest {
 
-class LogCapture : public gLogSlot {
-public:
-    LogCapture() : gLogSlot("capture") {
-        Msg::log.reset();
-        Msg::log.err_max(0);
-        Msg::log.minlvl_disp(Msg::plain);
-        Msg::log.connect(*this);
-    }
-    ~LogCapture() override { Msg::log.disconnect(*this); }
-    void output(const char* src) override { got += src; }
-
-    // Non-empty lines with prefix cut from their start, joined by '|'.
-    std::string lines(const std::string& prefix = std::string()) const {
-        std::string out;
-        std::istringstream in(got);
-        for (std::string line; std::getline(in, line);) {
-            if (line.empty())
-                continue;
-            if (!prefix.empty() && line.compare(0, prefix.size(), prefix) == 0)
-                line.erase(0, prefix.size());
-            out += (out.empty() ? "" : "|") + line;
-        }
-        return out;
-    }
-
-    std::string got;
-};
+using LogCapture = testsupport::LogCapture;
 
 // A node: a group G(...), a destination mark *, a control word as its text with [kind]
 // and =param, anything else as its quoted text; children in parentheses.

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "baslen/msg.h"
+#include "logcapture.h"
 #include "tramlet/atxtree.h"
 
 namespace atxtest {
@@ -112,33 +112,6 @@ inline cRef<gAtxTree> build(const std::string& src) {
     return t;
 }
 
-// Collects the lines of Msg::log while it lives; counts start at 0.
-class LogCapture : public gLogSlot {
-public:
-    LogCapture() : gLogSlot("capture") {
-        Msg::log.reset();
-        Msg::log.err_max(0);
-        Msg::log.minlvl_disp(Msg::plain);
-        Msg::log.connect(*this);
-    }
-    ~LogCapture() override { Msg::log.disconnect(*this); }
-    void output(const char* src) override { got += src; }
-
-    // The lines with prefix cut from their start wherever it occurs there, joined by '|'.
-    std::string lines(const std::string& prefix = std::string()) const {
-        std::string out;
-        std::istringstream in(got);
-        for (std::string line; std::getline(in, line);) {
-            if (line.empty())
-                continue;
-            if (!prefix.empty() && line.compare(0, prefix.size(), prefix) == 0)
-                line.erase(0, prefix.size());
-            out += (out.empty() ? "" : "|") + line;
-        }
-        return out;
-    }
-
-    std::string got;
-};
+using LogCapture = testsupport::LogCapture;
 
 }  // namespace atxtest
