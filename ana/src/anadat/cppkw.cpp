@@ -3,8 +3,7 @@
 #include <istream>
 #include <ostream>
 
-#include "core/cexe.h"
-#include "core/cvop.h"
+#include "core/cstreamed.h"
 
 namespace {
 
@@ -18,67 +17,9 @@ const char* const keywords_317[] = {
     "case", "const_cast", "default", "do", "dynamic_cast", "else", "false", "for", "if",
     "reinterpret_cast", "sizeof", "static_cast", "switch", "this", "true", "typeid", "while"};
 
-gCppMacro* macro_of(const cObj& o) {
-    if (o.type_ptr() != &cppmacro_type())
-        return nullptr;
-    return static_cast<const cObjDR<gCppMacro>&>(o).referent();
-}
+void put(std::ostream& os, const gCppMacro& m) { os << m; }
 
-cRef<cObj> newobj(cRef<cObj>) { return cRef<cObj>(new cObjD<gCppMacro>(&cppmacro_type())); }
-
-cRef<cObj> newref(cRef<cObj> obj) {
-    gCppMacro* m = obj ? macro_of(*obj) : nullptr;
-    if (!m)
-        return cat::bad();
-    return cRef<cObj>(new cObjDR<gCppMacro>(&cppmacro_type(), *m));
-}
-
-bool assign(cObj& self, cRef<cObj>& source) {
-    gCppMacro* target = macro_of(self);
-    gCppMacro* from = source ? macro_of(*source) : nullptr;
-    if (!target || !from)
-        return false;
-    if (target != from)
-        *target = *from;
-    return true;
-}
-
-bool write(cObj& self, cRef<cObj>& stream) {
-    gCppMacro* m = macro_of(self);
-    std::ostream* os = cat::ostream_of(stream);
-    if (!m || !os)
-        return false;
-    *os << *m;
-    return !os->bad();
-}
-
-bool read(cObj& self, cRef<cObj>& stream) {
-    gCppMacro* m = macro_of(self);
-    std::istream* is = cat::istream_of(stream);
-    if (!m || !is)
-        return false;
-    gCppMacro got;
-    *is >> got;
-    if (is->fail())
-        return false;
-    *m = got;
-    return true;
-}
-
-bool equal(cObj& self, cRef<cObj>& other) {
-    gCppMacro* a = macro_of(self);
-    gCppMacro* b = other ? macro_of(*other) : nullptr;
-    return a && b && *a == *b;
-}
-
-void init_type(cTypeObj& t) {
-    t.set_tmember("newobj", cat::exe_member(&newobj));
-    t.set_tmember("newref", cat::exe_member(&newref));
-    t.set_tmember("assign", cat::exe_member(&assign));
-    t.set_tmember("write", cat::exe_member(&write));
-    t.set_tmember("read", cat::exe_member(&read));
-    t.set_tmember("equal", cat::exe_member(&equal));
-}
+using Members = cStreamedValue<gCppMacro, &cppmacro_type, &put>;
 
 }  // namespace
 
@@ -118,7 +59,7 @@ std::istream& operator>>(std::istream& is, gCppMacro& m) {
 
 cTypeObj& cppmacro_type() {
     static cTypeObj* type = [] {
-        cRef<cTypeObj> t(new cTypeObj("cppmacro", &init_type));
+        cRef<cTypeObj> t(new cTypeObj("cppmacro", &Members::init));
         cTypeInsert::insert(t, true);
         return t.get();
     }();
