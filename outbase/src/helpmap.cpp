@@ -28,26 +28,12 @@ cRef<cObj> hlp_setting(const char* key) {
     return value;
 }
 
-template <class T>
-bool convert_setting(const cRef<cObj>& value, T& out) {
-    if (cat::is_void(value))
-        return false;
-    if (const T* v = cat::value_of<T>(value)) {
-        out = *v;
-        return true;
-    }
-    T converted{};
-    cRef<cObj> target(new cObjDR<T>(converted));
-    if (!target->convert(*value))
-        return false;
-    out = converted;
-    return true;
-}
+using cat::convert_value;
 
 }  // namespace
 
 gHelpIdNumbering::gHelpIdNumbering() : hm_create(false), help_ids(97) {
-    convert_setting(hlp_setting("hm_create"), hm_create);
+    convert_value(hlp_setting("hm_create"), hm_create);
 }
 
 gHelpIdNumbering::~gHelpIdNumbering() = default;
@@ -57,7 +43,7 @@ bool gHelpIdNumbering::read_hm_files() {
     if (files) {
         for (cIterObj it = files->begin(); it.valid(); ++it) {
             std::string name;
-            if (convert_setting(it.valref(), name))
+            if (convert_value(it.valref(), name))
                 hm_file_list.push_back(gPathstring(name));
         }
     }
@@ -89,9 +75,9 @@ bool gHelpIdNumbering::parse_hm_files(std::set<int>& used) {
 
 bool gHelpIdNumbering::assign_help_ids(std::set<int>& used) {
     int next = 0x80000;
-    convert_setting(hlp_setting("hid_base"), next);
+    convert_value(hlp_setting("hid_base"), next);
     std::string newfile;
-    convert_setting(hlp_setting("hm_newfile"), newfile);
+    convert_value(hlp_setting("hm_newfile"), newfile);
     if (hm_file_list.empty() && !hm_create)
         return true;
 

@@ -25,21 +25,7 @@ namespace {
 
 using iterator = gAtxTree::iterator;
 
-template <class T>
-bool convert_value(const cRef<cObj>& value, T& out) {
-    if (cat::is_void(value))
-        return false;
-    if (const T* v = cat::value_of<T>(value)) {
-        out = *v;
-        return true;
-    }
-    T converted{};
-    cRef<cObj> target(new cObjDR<T>(converted));
-    if (!target->convert(*value))
-        return false;
-    out = converted;
-    return true;
-}
+using cat::convert_value;
 
 cRef<cObj> sub_setting(const char* map, const char* key) {
     cRef<cObj> m = Qapp::options / map;

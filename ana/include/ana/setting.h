@@ -9,18 +9,7 @@
 
 template <class T>
 bool setting_value(const cRef<cObj>& value, T& out) {
-    if (!value || cat::is_void(value))
-        return false;
-    if (const T* v = cat::value_of<T>(value)) {
-        out = *v;
-        return true;
-    }
-    T converted{};
-    cRef<cObj> target(new cObjDR<T>(converted));
-    if (!target->convert(*value))
-        return false;
-    out = converted;
-    return true;
+    return cat::convert_value(value, out);
 }
 
 // The member key of a map setting; null when the setting or the member is absent.

@@ -92,6 +92,24 @@ T* value_of(const cRef<cObj>& r) {
     return r ? value_of<T>(*r) : nullptr;
 }
 
+// Sets out to value taken as a T, converting it when it is of another type; false, with out
+// unchanged, when value is null, void or has no conversion.
+template <class T>
+bool convert_value(const cRef<cObj>& value, T& out) {
+    if (is_void(value))
+        return false;
+    if (const T* v = value_of<T>(value)) {
+        out = *v;
+        return true;
+    }
+    T converted{};
+    cRef<cObj> target(new cObjDR<T>(converted));
+    if (!target->convert(*value))
+        return false;
+    out = converted;
+    return true;
+}
+
 // The stream of a temporary stream object as the write and read methods receive it.
 std::ostream* ostream_of(const cRef<cObj>& r);
 std::istream* istream_of(const cRef<cObj>& r);
