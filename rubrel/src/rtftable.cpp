@@ -70,6 +70,35 @@ bool side_of_row(int n) {
                          "\\trbrdrv"});
 }
 
+// Reads the words from pos to the word end, which is erased with them: a side word of the
+// border goes to border, any other word to take, which answers whether it used it (a used
+// word is erased, another one kept); a non-word entry is reported and kept.
+template <class Border, class Take>
+void parse_words(gRtfSDParm& entries, gRtfSDParm::iterator& pos, int end, bool (*is_side)(int),
+                 Border& border, Take take) {
+    while (pos != entries.end()) {
+        if (!is_word(*pos)) {
+            Msg::log(Msg::error, RTF::msg_only_rtf_entries);
+            ++pos;
+            continue;
+        }
+        const gRtfSDEntry& e = **pos;
+        const int n = e.symbol();
+        if (n == end) {
+            pos = entries.erase(pos);
+            return;
+        }
+        if (is_side(n)) {
+            border.parse(entries, pos);
+            continue;
+        }
+        if (take(e, n))
+            pos = entries.erase(pos);
+        else
+            ++pos;
+    }
+}
+
 }  // namespace
 
 void gRtfTableBorder::parse_sides(gRtfSDParm& entries, gRtfSDParm::iterator& pos) {
@@ -111,22 +140,7 @@ gRtfBorderLine* gRtfCellBorder::side(int n) {
 }
 
 void gRtfCellSpec::parse(gRtfSDParm& entries, gRtfSDParm::iterator& pos) {
-    while (pos != entries.end()) {
-        if (!is_word(*pos)) {
-            Msg::log(Msg::error, RTF::msg_only_rtf_entries);
-            ++pos;
-            continue;
-        }
-        const gRtfSDEntry& e = **pos;
-        const int n = e.symbol();
-        if (n == RTF::cw_cell) {
-            pos = entries.erase(pos);
-            return;
-        }
-        if (side_of_cell(n)) {
-            border.parse(entries, pos);
-            continue;
-        }
+    auto take = [this](const gRtfSDEntry& e, int n) {
         bool consumed = true;
         if (n == w("\\tcelld"))
             Msg::log(Msg::warning, RTF::msg_unsupported_keyword, "\\tcelld", gRtfLoc());
@@ -153,11 +167,9 @@ void gRtfCellSpec::parse(gRtfSDParm& entries, gRtfSDParm::iterator& pos) {
             vertical_alignment = n;
         else
             consumed = false;
-        if (consumed)
-            pos = entries.erase(pos);
-        else
-            ++pos;
-    }
+        return consumed;
+    };
+    parse_words(entries, pos, RTF::cw_cell, &side_of_cell, border, take);
 }
 
 void gRtfRowSpec::parse(gRtfSDParm& entries, gRtfSDParm::iterator& pos) {
@@ -174,22 +186,7 @@ void gRtfRowSpec::parse(gRtfSDParm& entries, gRtfSDParm::iterator& pos) {
     for (int i = 0; i < cell_count; ++i)
         cells.push_back(new gRtfCellSpec);
 
-    while (pos != entries.end()) {
-        if (!is_word(*pos)) {
-            Msg::log(Msg::error, RTF::msg_only_rtf_entries);
-            ++pos;
-            continue;
-        }
-        const gRtfSDEntry& e = **pos;
-        const int n = e.symbol();
-        if (n == RTF::cw_row) {
-            pos = entries.erase(pos);
-            break;
-        }
-        if (side_of_row(n)) {
-            border.parse(entries, pos);
-            continue;
-        }
+    auto take = [this](const gRtfSDEntry& e, int n) {
         bool consumed = true;
         if (n == w("\\trgaph"))
             gap_set = read_number(e, gap, RTF::msg_table_padding) || gap_set;
@@ -207,11 +204,9 @@ void gRtfRowSpec::parse(gRtfSDParm& entries, gRtfSDParm::iterator& pos) {
             direction = n;
         else
             consumed = false;
-        if (consumed)
-            pos = entries.erase(pos);
-        else
-            ++pos;
-    }
+        return consumed;
+    };
+    parse_words(entries, pos, RTF::cw_row, &side_of_row, border, take);
     for (const cRef<gRtfCellSpec>& c : cells) {
         auto at = entries.begin();
         c->parse(entries, at);
