@@ -162,34 +162,8 @@ public:
         bool operator==(const preorder_iterator& other) const { return node_ == other.node_; }
         bool operator!=(const preorder_iterator& other) const { return node_ != other.node_; }
 
-        preorder_iterator& operator++() {
-            if (node_->has_children()) {
-                stack_.push_back(node_);
-                node_ = node_->first_child;
-                return *this;
-            }
-            node* n = node_->next;
-            while (!stack_.empty() && n == stack_.back()) {
-                stack_.pop_back();
-                n = n->next;
-            }
-            node_ = n;
-            return *this;
-        }
-        preorder_iterator& operator--() {
-            node* n = node_->prev;
-            if (!stack_.empty() && n == stack_.back()) {
-                stack_.pop_back();
-                node_ = n;
-                return *this;
-            }
-            node_ = n;
-            while (node_->has_children() && node_ != header_) {
-                stack_.push_back(node_);
-                node_ = node_->last_child;
-            }
-            return *this;
-        }
+        preorder_iterator& operator++() { return ahead<&node::next, &node::first_child>(); }
+        preorder_iterator& operator--() { return back<&node::prev, &node::last_child>(); }
         preorder_iterator operator++(int) {
             preorder_iterator old(*this);
             ++*this;
@@ -225,35 +199,9 @@ public:
         }
 
         // The next node when each node's children are taken last to first.
-        preorder_iterator& rev_children_next() {
-            if (node_->has_children()) {
-                stack_.push_back(node_);
-                node_ = node_->last_child;
-                return *this;
-            }
-            node* n = node_->prev;
-            while (!stack_.empty() && n == stack_.back()) {
-                stack_.pop_back();
-                n = n->prev;
-            }
-            node_ = n;
-            return *this;
-        }
+        preorder_iterator& rev_children_next() { return ahead<&node::prev, &node::last_child>(); }
         // The node before, in the order of rev_children_next.
-        preorder_iterator& rev_children_prev() {
-            node* n = node_->next;
-            if (!stack_.empty() && n == stack_.back()) {
-                stack_.pop_back();
-                node_ = n;
-                return *this;
-            }
-            node_ = n;
-            while (node_->has_children() && node_ != header_) {
-                stack_.push_back(node_);
-                node_ = node_->first_child;
-            }
-            return *this;
-        }
+        preorder_iterator& rev_children_prev() { return back<&node::next, &node::first_child>(); }
         // No next sibling (for a top-level node: the last top-level node).
         bool is_last_sibling() const {
             return node_->next == (stack_.empty() ? header_ : stack_.back());
@@ -277,6 +225,39 @@ public:
     private:
         friend class tree;
         preorder_iterator(node* n, node* header) : node_(n), header_(header) {}
+
+        // One step in preorder where Ahead leads to the following sibling and Down to the child
+        // taken first; back is the step the other way.
+        template <node* node::*Ahead, node* node::*Down>
+        preorder_iterator& ahead() {
+            if (node_->has_children()) {
+                stack_.push_back(node_);
+                node_ = node_->*Down;
+                return *this;
+            }
+            node* n = node_->*Ahead;
+            while (!stack_.empty() && n == stack_.back()) {
+                stack_.pop_back();
+                n = n->*Ahead;
+            }
+            node_ = n;
+            return *this;
+        }
+        template <node* node::*Behind, node* node::*Down>
+        preorder_iterator& back() {
+            node* n = node_->*Behind;
+            if (!stack_.empty() && n == stack_.back()) {
+                stack_.pop_back();
+                node_ = n;
+                return *this;
+            }
+            node_ = n;
+            while (node_->has_children() && node_ != header_) {
+                stack_.push_back(node_);
+                node_ = node_->*Down;
+            }
+            return *this;
+        }
 
         node* node_;
         node* header_ = nullptr;
