@@ -13,20 +13,13 @@
 #include "core/cmap.h"
 #include "core/cvop.h"
 #include "logcapture.h"
+#include "scantest.h"
 
 namespace {
 
 using namespace cpp_tok;
 
-struct Tok {
-    int token;
-    std::string value;  // "-" when the token carries none
-    bool operator==(const Tok&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Tok& t) {
-    return os << t.token << " '" << t.value << "'";
-}
+using scantest::Tok;
 
 // Scans source text with the scanner in the given mode.
 class CppScan : public CapturedLog {
@@ -43,28 +36,10 @@ protected:
         CapturedLog::TearDown();
     }
 
-    gSrcFile source(const std::string& text) {
-        std::string path = dir.path() + "/in.cpp";
-        std::ofstream(path) << text;
-        return gSrcFile(path);
-    }
-
+    std::string path() const { return dir.path() + "/in.cpp"; }
+    gSrcFile source(const std::string& text) { return scantest::source(path(), text); }
     std::vector<Tok> scan(const std::string& text, int mode = 0) {
-        cpp_scan s(1024);
-        s.reset();
-        s.mode(mode);
-        s.set_infile(source(text));
-        std::vector<Tok> out;
-        for (int i = 0; i < 100; ++i) {
-            int t = s.lex();
-            if (t == 0)
-                break;
-            gPString* v = token_value_global.str;
-            out.push_back({t, v ? std::string(*v) : std::string("-")});
-            delete v;
-            token_value_global.str = nullptr;
-        }
-        return out;
+        return scantest::scan<cpp_scan>(path(), text, mode, token_value_global.str);
     }
 
     void macro(const char* name, bool parameterized, int code) {

@@ -10,20 +10,13 @@
 #include "ana/paskw.h"
 #include "baslen/gexception.h"
 #include "logcapture.h"
+#include "scantest.h"
 
 namespace {
 
 using namespace pas_tok;
 
-struct Tok {
-    int token;
-    std::string value;  // "-" when the token carries none
-    bool operator==(const Tok&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Tok& t) {
-    return os << t.token << " '" << t.value << "'";
-}
+using scantest::Tok;
 
 class PasScan : public CapturedLog {
 protected:
@@ -38,28 +31,10 @@ protected:
         CapturedLog::TearDown();
     }
 
-    gSrcFile source(const std::string& text) {
-        std::string path = dir.path() + "/in.pas";
-        std::ofstream(path) << text;
-        return gSrcFile(path);
-    }
-
+    std::string path() const { return dir.path() + "/in.pas"; }
+    gSrcFile source(const std::string& text) { return scantest::source(path(), text); }
     std::vector<Tok> scan(const std::string& text, int mode = 0) {
-        pas_scan s(1024);
-        s.reset();
-        s.mode(mode);
-        s.set_infile(source(text));
-        std::vector<Tok> out;
-        for (int i = 0; i < 100; ++i) {
-            int t = s.lex();
-            if (t == 0)
-                break;
-            gPString* v = pas_token_value;
-            out.push_back({t, v ? std::string(*v) : std::string("-")});
-            delete v;
-            pas_token_value = nullptr;
-        }
-        return out;
+        return scantest::scan<pas_scan>(path(), text, mode, pas_token_value);
     }
 };
 
