@@ -35,14 +35,4 @@ int pas_scan_base::word(const char* text) {
     return pas_tok::IDENT;
 }
 
-void pas_scan_base::comment_end() {
-    const int first = cmt_first_line;
-    const int last = line();
-    const gLoc from(infile(), first);
-    const gLoc past(infile(), last + 1);
-    cRef<gDocUnit> unit;
-    if (g_text_units.find_between(from, past, unit, false) ||
-        g_unnamed_text_units.find_between(from, past, unit, false))
-        return;
-    g_comments.add(from, cRef<gCmt>(new gCmt(infile(), first, last)));
-}
+void pas_scan_base::comment_end() { record_comment(infile(), cmt_first_line, line()); }

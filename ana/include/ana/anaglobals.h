@@ -42,3 +42,7 @@ extern gFileObjTable<cRef<gDocUnit>> g_unnamed_text_units;
 extern gGlobalHash<std::list<cRef<gDocUnit>>> g_units_by_name;
 extern gFileObjTable<cRef<gCmt>> g_comments;
 extern gFileObjTable<cRef<gCodeElem>> g_code_elems;
+
+// Keeps lines first to last of file as a comment block in g_comments, unless a text unit
+// (named or not) lies within them.
+void record_comment(const gSrcFile& file, int first, int last);

@@ -32,3 +32,13 @@ gFileObjTable<cRef<gDocUnit>> g_unnamed_text_units;
 gGlobalHash<std::list<cRef<gDocUnit>>> g_units_by_name;
 gFileObjTable<cRef<gCmt>> g_comments;
 gFileObjTable<cRef<gCodeElem>> g_code_elems;
+
+void record_comment(const gSrcFile& file, int first, int last) {
+    const gLoc from(file, first);
+    const gLoc past(file, last + 1);
+    cRef<gDocUnit> unit;
+    if (g_text_units.find_between(from, past, unit, false) ||
+        g_unnamed_text_units.find_between(from, past, unit, false))
+        return;
+    g_comments.add(from, cRef<gCmt>(new gCmt(file, first, last)));
+}
