@@ -1,5 +1,5 @@
 // Declarations of preprocessed C/C++ code. Bodies, initialisers, bounds, template
-// arguments, parameter lists and exception specifications are not parsed here.
+// arguments, parameter lists and exception lists are not parsed here.
 %name cpp
 %base cpp_parse_base
 %scanner cpp_scan
@@ -103,10 +103,10 @@ std::string norm(const std::string& s) {
 %type <str> declaration block_declaration simple_declaration type_specifier cv_qualifier cv_seq declarator_tail_opt mem_init_list
 %type <str> name mem_initializer paren_open ptr_operator param_list_mark exception_spec_opt array_bound unqualified_id
 %type <str> operator_function_id operator_symbol conversion_function_id conversion_type_seq qualified_type_name ptr_operator_seq global_scope_opt class_specifier
-%type <str> class_head class_key member_specification member_access member_declaration enum_specifier enumerator_list_opt enumerator_list
+%type <str> class_head class_key member_list member_access member_declaration enum_specifier enumerator_list_opt enumerator_list
 %type <str> enumerator elaborated_type_specifier elaborated_class elaborated_enum function_definition function_try_block try_body_mark handler_seq
 %type <str> handler handler_mark template_declaration template_head export_opt explicit_specialization explicit_instantiation namespace_definition
-%type <str> linkage_specification namespace_alias_definition using_declaration using_directive asm_definition
+%type <str> linkage_block namespace_alias_definition using_declaration using_directive asm_definition
 %type <decl> decl_elements_opt decl_elements
 %type <elem> decl_element storage_class_specifier function_specifier
 %type <dcl> init_declarator declarator direct_declarator declarator_id
@@ -129,7 +129,7 @@ declaration_seq
     : declaration_seq declaration [150] { auto l = own($1); auto d = own($2); l->push_back(gString(txt(d.get()))); $$ = l.release(); }
     | [151] { $$ = new gStrList; }
     ;
-declaration : block_declaration [152] | namespace_definition [153] | linkage_specification [154]
+declaration : block_declaration [152] | namespace_definition [153] | linkage_block [154]
     | function_definition [155] | template_declaration [156] | explicit_instantiation [157]
     | explicit_specialization [158] ;
 block_declaration
@@ -307,7 +307,7 @@ nested_name
     ;
 nested_name_opt : [30] { $$ = new gStrList; } | nested_name [209] ;
 class_specifier
-    : class_head '{' member_specification '}' [85]
+    : class_head '{' member_list '}' [85]
       { auto h = own($1); own($2); auto m = own($3); own($4); leave_class(); $$ = str(txt(h.get()) + "{\n\n" + txt(m.get()) + "\n}"); }
     ;
 class_head
@@ -346,9 +346,9 @@ access_specifier
     | PROTECTED [73] { own($1); $$ = 2; }
     | PUBLIC [74] { own($1); $$ = 1; }
     ;
-member_specification
-    : member_specification member_access ':' [69] { auto a = own($1); auto b = own($2); own($3); $$ = str(txt(a.get()) + txt(b.get())); }
-    | member_specification member_declaration [70] { auto a = own($1); auto b = own($2); $$ = str(txt(a.get()) + txt(b.get())); }
+member_list
+    : member_list member_access ':' [69] { auto a = own($1); auto b = own($2); own($3); $$ = str(txt(a.get()) + txt(b.get())); }
+    | member_list member_declaration [70] { auto a = own($1); auto b = own($2); $$ = str(txt(a.get()) + txt(b.get())); }
     | [71] { $$ = str(""); }
     ;
 member_access
@@ -447,7 +447,7 @@ namespace_definition
     ;
 unnamed_namespace_mark : [115] { enter_scope(gStrList()); $$ = 0; } ;
 named_namespace_mark : [117] { enter_scope(gStrList(gString(txt($<str>-1)))); $$ = 0; } ;
-linkage_specification
+linkage_block
     : EXTERN STRING linkage_decl_mark declaration [111]
       { own($1); auto s = own($2); auto d = own($4); pop_linkage(); $$ = str("extern " + txt(s.get()) + " " + txt(d.get())); }
     | EXTERN STRING '{' linkage_block_mark declaration_seq '}' [112]

@@ -44,7 +44,7 @@ protected:
     std::string reports;
 };
 
-TEST_F(TableDef, ColumnSpecificationPlacesCells) {
+TEST_F(TableDef, ColumnListPlacesCells) {
     cRef<gRtfTableDef> t = define(
         "$open_table(50mm,*)\\trgaph108\\clbrdrt\\brdrs\\brdrw10\\cell\\cell\\row $close_table",
         true);

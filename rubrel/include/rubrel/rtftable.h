@@ -1,5 +1,5 @@
 // Table definitions of style definitions: rows, cells and borders read from the table words,
-// with the cell positions of a column specification.
+// with the cell positions of a column list.
 #pragma once
 
 #include <vector>
@@ -84,7 +84,7 @@ public:
     virtual void parse(gRtfSDParm& entries, gRtfSDParm::iterator& pos);
     // The row definition with its cells.
     virtual cRef<gRtfSDParm> entries() const;
-    // True when the row is usable with widths column widths (0: no specification).
+    // True when the row is usable with widths column widths (0: no column list).
     bool check(int widths) const;
 
     int left = 0;
@@ -127,7 +127,7 @@ public:
     gString column_spec;
 
 private:
-    // Cell positions from the column specification; the number of its widths.
+    // Cell positions from the column list; the number of its widths.
     int place_columns();
     bool usable() const { return defined && !invalid; }
     void set_cell_right();
