@@ -1,9 +1,205 @@
 #include "ana/stages.h"
 
-// Placeholders until the front ends are wired into the run.
-void collect_input_files() {}
-void preprocess_files(const std::list<gSrcFile>&) {}
-void analyze_text_units(const std::list<gSrcFile>&) {}
-void analyze_code(const std::list<gSrcFile>&) {}
-void check_documentation() {}
-void delete_temp_files(const std::list<gSrcFile>&) {}
+#include <cstdio>
+#include <string>
+
+#include "ana/anaglobals.h"
+#include "ana/anamsg.h"
+#include "ana/setting.h"
+#include "baslen/filesys.h"
+#include "baslen/gexception.h"
+#include "baslen/messages.h"
+#include "baslen/msg.h"
+#include "baslen/progress.h"
+#include "baslen/qapp.h"
+#include "core/citer.h"
+#include "cpp_parse.h"
+#include "cpre_scan.h"
+#include "ppre_scan.h"
+
+namespace {
+
+void check_break() {
+    if (Qapp::user_break)
+        throw gExcUserBreak();
+}
+
+// Two blanks, the reported path and the kind suffix, on the plain log stream.
+void log_file_line(const gSrcFile& f, const char* suffix) {
+    Msg::log(Msg::plain) << "  " << f.opath() << suffix << std::endl;
+}
+
+const char* kind_suffix(const gSrcFile& f) {
+    switch (f.type()) {
+    case gSrcFile::cpp:
+        return " (C/C++)";
+    case gSrcFile::pascal:
+        return " (Pascal/Delphi)";
+    case gSrcFile::java:
+    case gSrcFile::text:
+        return " (Text)";
+    }
+    return " (Text)";
+}
+
+// A file that fails is left behind with the stage's message; the stage goes on.
+void report_failed_file(const gMessage& msg) {
+    Msg::log(Msg::error, msg);
+    Msg::log(Msg::error_detail, Ana::msg_continuing);
+}
+
+void report_fatal_in_file(const gExcFatalErr& e) {
+    Msg::log(Msg::plain) << e.msg() << std::endl;
+    Msg::log(Msg::error_detail, Ana::msg_continuing);
+}
+
+std::string option_text(const cRef<cObj>& map, const char* key) {
+    std::string text;
+    setting_value(setting_member(map, key), text);
+    return text;
+}
+
+// The whole text file as one comment between the block markers.
+bool copy_as_comment(const gSrcFile& f, const gSrcFile& out) {
+    FILE* to = out.open_write_text();
+    if (!to) {
+        Msg::log(Msg::error, Baslen::msg_cannot_write, gString(out.path()));
+        return false;
+    }
+    FILE* from = f.open_read_text();
+    if (!from) {
+        std::fclose(to);
+        Msg::log(Msg::error, Baslen::msg_cannot_read, gString(f.path()));
+        return false;
+    }
+    std::fputs(gPreScanBase::begin_marker, to);
+    char buf[8192];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, from)) > 0)
+        std::fwrite(buf, 1, n, to);
+    std::fputs("@_qlecom\n", to);
+    std::fclose(from);
+    std::fclose(to);
+    return true;
+}
+
+}  // namespace
+
+void collect_input_files() {
+    gSrcFiles.clear();
+    cRef<cObj> ana = Qapp::options / "ana";
+    gSrcFile::set_cpp_ext(gString(option_text(ana, "cpp_ext")));
+    gSrcFile::set_pas_ext(gString(option_text(ana, "pas_ext")));
+
+    gFileList list;
+    std::string curdir;
+    setting_value(setting_member(Qapp::options, "inputcurdir"), curdir);
+    Qapp::make_absolute_qlp(curdir);
+    list.cur_dir(gPathstring(curdir));
+    if (cRef<cObj> groups = setting_member(Qapp::options, "inputfiles")) {
+        for (cIterObj it = groups->begin(); it.valid(); ++it) {
+            const cRef<cObj>& group = it.valref();
+            if (!group || cat::is_void(group))
+                continue;
+            list.add(gString(option_text(group, "path")), gString(option_text(group, "files")),
+                     gFileList::Files);
+        }
+    }
+    for (const gFileInfo& info : list.entries())
+        gSrcFiles.push_back(gSrcFile(info.path, gPathstring(), 0));
+}
+
+void preprocess_files(const std::list<gSrcFile>& files) {
+    Msg::log(Msg::status, Ana::msg_preprocessing);
+    cpre_scan cpre(1024);
+    ppre_scan ppre(1024);
+    gProgress progress(static_cast<int>(files.size()));
+    progress.set_text(Ana::msg_preprocessing.text + " ");
+    int k = 0;
+    for (const gSrcFile& f : files) {
+        check_break();
+        gPreScanBase* scan = f.type() == gSrcFile::cpp      ? static_cast<gPreScanBase*>(&cpre)
+                             : f.type() == gSrcFile::pascal ? static_cast<gPreScanBase*>(&ppre)
+                                                            : nullptr;
+        log_file_line(f, kind_suffix(f));
+        gPathstring tmp = gFileSystem::get_temp_file_name(gString("~ql"));
+        gTmpFiles.push_back(tmp);
+        gSrcFile out(tmp, f.opath(), ++k);
+        try {
+            if (scan) {
+                scan->reset();
+                scan->set_infile(f);
+                scan->set_outfile(out);
+                if (scan->lex() == 0)
+                    gInputFiles.push_back(out);
+                else
+                    report_failed_file(Ana::msg_preprocess_files);
+            } else if (copy_as_comment(f, out)) {
+                gInputFiles.push_back(out);
+            }
+        } catch (const gExcFatalErr& e) {
+            report_fatal_in_file(e);
+        }
+        progress.step(1);
+    }
+}
+
+void analyze_text_units(const std::list<gSrcFile>& files) {
+    Msg::log(Msg::status, Ana::msg_analyzing_text_units);
+    gProgress progress(static_cast<int>(files.size()));
+    progress.set_text(Ana::msg_analyzing_text_units.text + " ");
+    for (const gSrcFile& f : files) {
+        check_break();
+        log_file_line(f, "");
+        progress.step(1);
+    }
+}
+
+void analyze_code(const std::list<gSrcFile>& files) {
+    cpp_parse cpp(150);
+    Msg::log(Msg::status, Ana::msg_analyzing_code);
+    gProgress progress(static_cast<int>(files.size()));
+    progress.set_text(Ana::msg_analyzing_code.text + " ");
+    for (const gSrcFile& f : files) {
+        check_break();
+        if (f.type() == gSrcFile::cpp) {
+            log_file_line(f, kind_suffix(f));
+            try {
+                cpp.reset();
+                cpp.scanner()->reset();
+                cpp.set_infile(f);
+                if (cpp.parse() != 0)
+                    report_failed_file(Ana::msg_analyze_code);
+            } catch (const gExcFatalErr& e) {
+                report_fatal_in_file(e);
+            }
+        }
+        progress.step(1);
+    }
+}
+
+void check_documentation() {
+    int total = 0;
+    for (auto* table : {&g_text_units, &g_unnamed_text_units})
+        for (auto f = table->begin(); f != table->end(); ++f)
+            total += static_cast<int>(f->value->size());
+    Msg::log(Msg::status, Ana::msg_checking_doc);
+    gProgress progress(total);
+    progress.set_text(Ana::msg_checking_doc.text + " ");
+    for (auto* table : {&g_text_units, &g_unnamed_text_units}) {
+        for (auto f = table->begin(); f != table->end(); ++f) {
+            for (auto& [line, unit] : *f->value) {
+                check_break();
+                unit->check_missing();
+                progress.step(1);
+            }
+        }
+    }
+}
+
+void delete_temp_files(const std::list<gSrcFile>&) {
+    Msg::log(Msg::status, Ana::msg_deleting_temp);
+    for (const gPathstring& p : gTmpFiles)
+        if (std::remove(p.c_str()) != 0)
+            Msg::log(Msg::error, Baslen::msg_cannot_remove, gString(p));
+}
