@@ -126,6 +126,20 @@ TEST(RtfRun, UnbalancedBracesEndTheRunWithoutSummary) {
     EXPECT_EQ(rtf.back(), '}');
 }
 
+TEST(RtfRun, UnreadableScriptEndsTheRunNamingIt) {
+    testsupport::TempDir tmp;
+    const std::string out = tmp.file("rtf");
+    std::filesystem::create_directories(out);
+    const std::string qlt = tmp.file("gone.qlt");
+    RtfSettings s(data + "/run/proj.atc", out, qlt);
+    rubreltest::LogCapture log;
+    RTF::make_manual(nullptr);
+    const std::string last = "Exception: FATAL ERROR: Error parsing the transformation script: " +
+                             qlt + ": Cannot read from file: " + qlt + "\n";
+    ASSERT_GE(log.got.size(), last.size()) << log.got;
+    EXPECT_EQ(log.got.substr(log.got.size() - last.size()), last) << log.got;
+}
+
 TEST(RtfRun, OutputNamesOutsideTheFolderAreReportedAndNotWritten) {
     testsupport::TempDir tmp;
     const std::string out = tmp.file("rtf");
