@@ -10,6 +10,7 @@
 #include "core/cattr.h"
 #include "core/cmap.h"
 #include "core/cvop.h"
+#include "rubrel/rtfloc.h"
 #include "rubrel/rubrel.h"
 #include "rubrel/symtables.h"
 #include "rubreltest.h"
@@ -70,6 +71,8 @@ TEST(RtfRun, WritesOneRtfFilePerAtxFileAndTheSummary) {
     EXPECT_EQ(std::string(Baslen::GetStatus()), "before");
     EXPECT_FALSE(RTF::symbol_tables);
     EXPECT_TRUE(RTF::current_output);
+    // Reports after the run carry no location of it.
+    EXPECT_EQ(std::string(RTF::current_location()), "");
 
     // The unit without "p" is gone; the reference into it keeps only its text.
     expect_golden(out + "/manual.rtf", "manual.rtf");
