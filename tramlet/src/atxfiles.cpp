@@ -7,6 +7,7 @@
 #include "aa_parse.h"
 #include "baslen/gexception.h"
 #include "baslen/msg.h"
+#include "baslen/qapp.h"
 #include "baslen/srcfile.h"
 #include "tramlet/atxmsg.h"
 
@@ -83,6 +84,8 @@ int ParseAtx(const gString& file, gAtxFiles& files, std::list<tWinTypeEntry>& wi
     auto parser = std::make_unique<aa_parse>(parser_stack);
     int result = 1;
     Msg::log.reset();
+    // Until the master gives the unit count, the progress of an earlier run must not show.
+    Qapp::progress.pos(0);
     Msg::log(Msg::status, Tramlet::msg_analyzing, gString());
     try {
         Msg::log() << "  " << file << std::endl;
