@@ -393,7 +393,10 @@ void cSigInfo::vemit(const char* format, std::va_list arguments) {
     // Each emission formats into its own buffer, so a slot that emits another text while
     // this one is still being delivered cannot overwrite it.
     char text[1024];
-    std::vsnprintf(text, sizeof text, format ? format : "", arguments);
+    if (format)
+        std::vsnprintf(text, sizeof text, format, arguments);
+    else
+        text[0] = '\0';
     const cSignal1<const char*>& signal = *this;
     signal(text);
 }

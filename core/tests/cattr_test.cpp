@@ -40,7 +40,8 @@ TEST(Attr, CopyingAnAttributeSharesTheValue) {
     b = (*m)["a"];
     EXPECT_EQ((*m / "b").get(), (*m / "a").get());
     cAttr a = (*m)["a"];
-    a = a;  // the same attribute: nothing happens
+    const cAttr& same = a;
+    a = same;  // the same attribute: nothing happens
     EXPECT_TRUE(cat::is_equal(*m / "a", std::string("x")));
     (*m)["a"] = cRef<cObj>();
     EXPECT_TRUE((*m / "a")->is_kill());

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "baslen/gexception.h"
+#include "baslen/messages.h"
 #include "baslen/msg.h"
 #include "baslen/srcfile.h"
 #include "outbase/outmsg.h"
@@ -31,6 +32,20 @@ void ss_parse_base::bad_definition() {
     Msg::log(Msg::error, Outbase::msg_bad_style_def);
 }
 
+namespace {
+
+// The fatal error ends the output run and is the last line of its log: it names the script
+// and what failed.
+[[noreturn]] void script_failed(const gString& file, const gString& cause) {
+    gString what = cause;
+    if (what.starts_with(Baslen::txt_fatal_error))
+        what.erase(0, Baslen::txt_fatal_error.size());
+    throw gExcFatalErr(Outbase::msg_script_error.text + file,
+                       what.empty() ? gString() : gString(": " + what));
+}
+
+}  // namespace
+
 bool gStyleSheetBase::read_script(const gString& file) {
     gSrcFile record(gPathstring(file), gPathstring(), 0);
     Msg::log() << "  " << file << std::endl;
@@ -47,13 +62,13 @@ bool gStyleSheetBase::read_script(const gString& file) {
         throw;
     } catch (const std::exception& e) {
         Msg::log(Msg::error, Outbase::msg_script_error, gString(e.what()));
-        throw gExcFatalErr();
+        script_failed(file, gString(e.what()));
     } catch (const char* s) {
         Msg::log(Msg::error, Outbase::msg_script_error, gString(s));
-        throw gExcFatalErr();
+        script_failed(file, gString(s));
     } catch (...) {
         Msg::log(Msg::error, Outbase::msg_script_error);
-        throw gExcFatalErr();
+        script_failed(file, gString());
     }
     if (result == 0)
         return true;

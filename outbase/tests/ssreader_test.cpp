@@ -20,6 +20,16 @@ public:
     std::string got;
 };
 
+// What the reader throws; empty when it throws nothing or something else.
+std::string fatal_text(gStyleSheetBase& sheet, const std::string& file) {
+    try {
+        sheet.read_script(file);
+    } catch (const gExcFatalErr& e) {
+        return e.what();
+    }
+    return "";
+}
+
 std::string replace_all(std::string s, const std::string& what, const std::string& by) {
     for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + by.size()))
         s.replace(p, what.size(), by);
@@ -132,17 +142,21 @@ TEST(ScriptReader, StringsUpToTheTokenBuffer) {
         std::string file = dir.write("t.qlt", text);
         RecordingSheet sheet;
         outtest::LogCapture log;
-        EXPECT_THROW(sheet.read_script(file), gExcFatalErr);
+        EXPECT_EQ("FATAL ERROR: Error parsing the transformation script: F: Token buffer "
+                  "overflow in the scanner",
+                  replace_all(fatal_text(sheet, file), file, "F"));
         EXPECT_EQ("  F|ERROR 1917: Error parsing the transformation script: "
                   "FATAL ERROR: Token buffer overflow in the scanner",
                   replace_all(log.lines(), file, "F"));
     }
 }
 
-TEST(ScriptReader, MissingFileIsFatal) {
+TEST(ScriptReader, MissingFileIsFatalAndNamed) {
     RecordingSheet sheet;
     outtest::LogCapture log;
-    EXPECT_THROW(sheet.read_script("/nonexistent/x.qlt"), gExcFatalErr);
+    EXPECT_EQ("FATAL ERROR: Error parsing the transformation script: /nonexistent/x.qlt: "
+              "Cannot read from file: /nonexistent/x.qlt",
+              fatal_text(sheet, "/nonexistent/x.qlt"));
     EXPECT_EQ("  /nonexistent/x.qlt|ERROR 1917: Error parsing the transformation script: "
               "FATAL ERROR: Cannot read from file: /nonexistent/x.qlt",
               log.lines());

@@ -10,6 +10,13 @@
 
 namespace platform {
 
+SettingsNode::SettingsNode() = default;
+SettingsNode::SettingsNode(const SettingsNode&) = default;
+SettingsNode::SettingsNode(SettingsNode&&) noexcept = default;
+SettingsNode& SettingsNode::operator=(const SettingsNode&) = default;
+SettingsNode& SettingsNode::operator=(SettingsNode&&) noexcept = default;
+SettingsNode::~SettingsNode() = default;
+
 const SettingsNode* SettingsNode::find(const std::string& key) const {
     if (!is_map)
         return nullptr;

@@ -126,6 +126,8 @@ void make_manual(void*) {
     } catch (...) {
         Msg::log() << "Exception" << std::endl;
     }
+    // The output stays for the table definitions, but its locations end with the run.
+    set_location_source(nullptr);
     symbol_tables = cRef<gRtfSymbolTables>();
     current_template = cRef<gRtfTemplate>();
     Qapp::output_active = false;

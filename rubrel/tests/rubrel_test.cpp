@@ -10,6 +10,7 @@
 #include "core/cattr.h"
 #include "core/cmap.h"
 #include "core/cvop.h"
+#include "rubrel/rtfloc.h"
 #include "rubrel/rubrel.h"
 #include "rubrel/symtables.h"
 #include "rubreltest.h"
@@ -70,6 +71,8 @@ TEST(RtfRun, WritesOneRtfFilePerAtxFileAndTheSummary) {
     EXPECT_EQ(std::string(Baslen::GetStatus()), "before");
     EXPECT_FALSE(RTF::symbol_tables);
     EXPECT_TRUE(RTF::current_output);
+    // Reports after the run carry no location of it.
+    EXPECT_EQ(std::string(RTF::current_location()), "");
 
     // The unit without "p" is gone; the reference into it keeps only its text.
     expect_golden(out + "/manual.rtf", "manual.rtf");
@@ -124,6 +127,20 @@ TEST(RtfRun, UnbalancedBracesEndTheRunWithoutSummary) {
     const std::string rtf = testsupport::read_file(out + "/manual.rtf");
     EXPECT_EQ(rtf.substr(0, 6), "{\\rtf1");
     EXPECT_EQ(rtf.back(), '}');
+}
+
+TEST(RtfRun, UnreadableScriptEndsTheRunNamingIt) {
+    testsupport::TempDir tmp;
+    const std::string out = tmp.file("rtf");
+    std::filesystem::create_directories(out);
+    const std::string qlt = tmp.file("gone.qlt");
+    RtfSettings s(data + "/run/proj.atc", out, qlt);
+    rubreltest::LogCapture log;
+    RTF::make_manual(nullptr);
+    const std::string last = "Exception: FATAL ERROR: Error parsing the transformation script: " +
+                             qlt + ": Cannot read from file: " + qlt + "\n";
+    ASSERT_GE(log.got.size(), last.size()) << log.got;
+    EXPECT_EQ(log.got.substr(log.got.size() - last.size()), last) << log.got;
 }
 
 TEST(RtfRun, OutputNamesOutsideTheFolderAreReportedAndNotWritten) {

@@ -39,8 +39,11 @@ std::string read_file(const std::string& path) {
 }
 
 std::string bin_dir() {
-    const char* b = std::getenv("QL_TEST_BIN");
-    return b ? b : "";
+    if (const char* b = std::getenv("QL_TEST_BIN"))
+        return b;
+    // Run by hand: the test binaries are built into that folder too.
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).parent_path().string();
 }
 
 }  // namespace testsupport

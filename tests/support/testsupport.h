@@ -24,7 +24,7 @@ private:
 
 std::string read_file(const std::string& path);
 
-// Folder that holds the built libraries and programs.
+// Folder that holds the built libraries and programs: QL_TEST_BIN, else the test binary's.
 std::string bin_dir();
 
 }  // namespace testsupport

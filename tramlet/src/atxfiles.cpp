@@ -7,6 +7,7 @@
 #include "aa_parse.h"
 #include "baslen/gexception.h"
 #include "baslen/msg.h"
+#include "baslen/qapp.h"
 #include "baslen/srcfile.h"
 #include "tramlet/atxmsg.h"
 
@@ -14,22 +15,6 @@ namespace {
 
 // The stack depth of every parser of the system.
 constexpr int parser_stack = 150;
-
-// Section files lie beside the master: a name that is absolute or climbs out with ".."
-// would make the reader take any file of the system.
-bool leaves_folder(const gString& name) {
-    if (gPathstring(name).is_absolute())
-        return true;
-    std::string::size_type start = 0;
-    for (std::string::size_type i = 0; i <= name.size(); ++i) {
-        if (i < name.size() && !gPathstring::is_sep(name[i]))
-            continue;
-        if (i - start == 2 && name.compare(start, 2, "..") == 0)
-            return true;
-        start = i + 1;
-    }
-    return false;
-}
 
 gPathstring absolute_in(const gString& folder, const gString& name) {
     gPathstring path(name);
@@ -56,11 +41,10 @@ void read_wintypes(const gAtxTree& master, std::list<tWinTypeEntry>& wintypes) {
         Msg::log(Msg::error, Tramlet::msg_no_wintypes, gString());
 }
 
-// The section files that the master lists, and its includes made absolute. Answers what the
-// names that were refused add to the result.
-int list_sections(const gString& master_path, const cRef<gAtxTree>& master, int unit_count,
+// The section files that the master lists, and its includes, made absolute against the
+// master's folder. The master is the user's own: its names may lie anywhere.
+void list_sections(const gString& master_path, const cRef<gAtxTree>& master, int unit_count,
                   gAtxFiles& files) {
-    int refused = 0;
     gString folder = gPathstring(master_path).dir_name();
     tAtxFileEntry first;
     first.path = gPathstring(master_path);
@@ -74,14 +58,8 @@ int list_sections(const gString& master_path, const cRef<gAtxTree>& master, int 
     if (master->Find(BATXFiles, it)) {
         for (++it; it != master->end() && (*it)->GetIndex() == ATXFile; ++it) {
             ++number;
-            const gString name = (*it)->GetParm(0);
-            if (leaves_folder(name)) {
-                Msg::log(Msg::error, Tramlet::msg_invalid_file, name);
-                refused += 2;
-                continue;
-            }
             tAtxFileEntry entry;
-            entry.path = absolute_in(folder, name);
+            entry.path = absolute_in(folder, (*it)->GetParm(0));
             entry.number = number;
             (*it)->SetParm(0, entry.path);
             files.push_back(entry);
@@ -91,7 +69,6 @@ int list_sections(const gString& master_path, const cRef<gAtxTree>& master, int 
          found = master->FindNext(Incl_atx, it, it))
         (*it)->SetParm(0, absolute_in(folder, (*it)->GetParm(0)));
     files.unit_count = unit_count;
-    return refused;
 }
 
 }  // namespace
@@ -107,6 +84,8 @@ int ParseAtx(const gString& file, gAtxFiles& files, std::list<tWinTypeEntry>& wi
     auto parser = std::make_unique<aa_parse>(parser_stack);
     int result = 1;
     Msg::log.reset();
+    // Until the master gives the unit count, the progress of an earlier run must not show.
+    Qapp::progress.pos(0);
     Msg::log(Msg::status, Tramlet::msg_analyzing, gString());
     try {
         Msg::log() << "  " << file << std::endl;
@@ -119,7 +98,7 @@ int ParseAtx(const gString& file, gAtxFiles& files, std::list<tWinTypeEntry>& wi
             wintypes.clear();
             files.clear();
             read_wintypes(*master, wintypes);
-            result += list_sections(file, master, parser->unit_count(), files);
+            list_sections(file, master, parser->unit_count(), files);
         }
         for (tAtxFileEntry& entry : files) {
             if (entry.number == 0)

@@ -88,19 +88,19 @@ TEST_F(AtxFiles, MasterWithSections) {
 }
 
 TEST_F(AtxFiles, BadSectionsAreCountedAndTheOthersRead) {
-    // Entries: "" (invalid), two names outside the folder (refused), a file without an
-    // output name, one with a wrong version and one that recovers from a syntax error.
+    // Entries: "" (invalid), a good file in a sibling folder, a file without an output name,
+    // one with a wrong version and one that recovers from a syntax error.
     int result = ParseAtx(data + "/bad/master.atc", files, wintypes);
-    EXPECT_EQ("0:" + data + "/bad/master.atc:bad:tree 1:::tree 4:" + data +
-                  "/bad/no_outfile.atx::tree 5:" + data + "/bad/wrong_version.atx::tree 6:" +
-                  data + "/bad/hdltoc_alone.atx:bad:tree ",
+    EXPECT_EQ("0:" + data + "/bad/master.atc:bad:tree 1:::tree 2:" + data +
+                  "/bad/../run/sec_a.atx:SecA:tree 3:" + data + "/bad/no_outfile.atx::tree 4:" +
+                  data + "/bad/wrong_version.atx::tree 5:" + data +
+                  "/bad/hdltoc_alone.atx:bad:tree ",
               entries(files));
     EXPECT_EQ(1, files.unit_count);
     EXPECT_EQ(
         "STATUS: Analyzing intermediate files... |  /bad/master.atc|"
-        "ERROR 1010: Invalid file name: ../run/sec_a.atx|"
-        "ERROR 1010: Invalid file name: /etc/passwd|"
         "ERROR 1010: Invalid file name: |"
+        "  /bad/../run/sec_a.atx|"
         "  /bad/no_outfile.atx|"
         "ERROR 1501: No output file name specified.|"
         "  /bad/wrong_version.atx|"
@@ -109,11 +109,38 @@ TEST_F(AtxFiles, BadSectionsAreCountedAndTheOthersRead) {
         "/bad/hdltoc_alone.atx(10): ERROR 11: Syntax error with token: #264 \"@sline\"|"
         "/bad/hdltoc_alone.atx(10): ERROR 1014: @hdltoc must be followed by @hdline.",
         reports());
-    // 2 for each name refused or empty, 1 for the rejected section, 7 errors reported.
-    EXPECT_EQ(3 * 2 + 1 + 7, result);
+    // 2 for the empty name, 1 for the rejected section, 5 errors reported.
+    EXPECT_EQ(2 + 1 + 5, result);
     // The empty entry has an empty tree; the rejected section's tree is empty too.
     EXPECT_TRUE(files.FindAtxFileName("")->tree->empty());
     EXPECT_TRUE(files.FindAtxFileName(data + "/bad/wrong_version.atx")->tree->empty());
+}
+
+TEST_F(AtxFiles, SectionsOutsideTheMastersFolderAreRead) {
+    // One section named by its absolute path, one in a sibling folder; the includes name
+    // them the same way and resolve to their entries.
+    testsupport::TempDir dir;
+    const std::string section =
+        "@verinfo<QL_10>\n@outfile<S>\n@b_section<>\n@b_secthead\n@headprint<left>{}\n"
+        "@headprint<right>{}\n@footprint<left>{}\n@footprint<right>{}\n@e_secthead\n"
+        "@e_atx\n";
+    std::string absolute = dir.write("abs/one.atx", section);
+    dir.write("sib/two.atx", section);
+    std::string master = dir.write(
+        "out/m.atc",
+        "@verinfo<QL_10>\n@outfile<m>\n@b_wintype\n@wintype<main><M>\n@e_wintype\n"
+        "@b_atxfiles\n@atxfile<" + absolute + ">\n@atxfile<../sib/two.atx>\n@e_atxfiles\n"
+        "@unitcount<1>\n@incl_atx<" + absolute + ">\n@incl_atx<../sib/two.atx>\n@e_atc\n");
+    EXPECT_EQ(0, ParseAtx(master, files, wintypes)) << log.lines();
+    const std::string sibling = dir.file("out/../sib/two.atx");
+    EXPECT_EQ("0:" + master + ":m:tree 1:" + absolute + ":S:tree 2:" + sibling + ":S:tree ",
+              entries(files));
+    const gAtxTree& tree = *files.front().tree;
+    std::string includes;
+    gAtxTree::iterator it;
+    for (bool f = tree.Find(Incl_atx, it); f; f = tree.FindNext(Incl_atx, it, it))
+        includes += (*it)->GetParm(0) + " ";
+    EXPECT_EQ(absolute + " " + sibling + " ", includes);
 }
 
 TEST_F(AtxFiles, RejectedMasterLeavesTheListsAlone) {

@@ -177,7 +177,8 @@ TEST(AtxTree, CopySharesElementsAndClearReleasesThem) {
         EXPECT_EQ(3u, unit->refs());
         gAtxTree assigned;
         assigned = copy;
-        assigned = assigned;
+        const gAtxTree& same = assigned;
+        assigned = same;
         EXPECT_EQ(dump(*t), dump(assigned));
         EXPECT_EQ(4u, unit->refs());
     }

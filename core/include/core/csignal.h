@@ -337,6 +337,11 @@ private:
     }
 };
 
+namespace csignal_detail {
+// Declared only: a test of what a variable argument list parameter takes.
+void takes_va_list(std::va_list arguments);
+}  // namespace csignal_detail
+
 // A text signal with printf-style emission. Nothing is formatted while nothing is connected;
 // texts longer than 1023 characters are cut.
 class cSigInfo : public cSignal1<const char*> {
@@ -349,10 +354,11 @@ public:
     using cSignal1<const char*>::operator();
     void operator()(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // The form taking a variable argument list.
-    // (A template, so that a literal 0 among printf arguments cannot pass for a list.)
+    // (A template, so that a literal 0 among printf arguments cannot pass for a list. The
+    // test cannot ask vemit itself: the class is not complete here.)
     template <class V>
         requires(!std::is_integral_v<V> && !std::is_null_pointer_v<V> &&
-                 requires(cSigInfo& s, V v) { s.vemit("", v); })
+                 requires(V v) { csignal_detail::takes_va_list(v); })
     void operator()(const char* format, V arguments) {
         vemit(format, arguments);
     }

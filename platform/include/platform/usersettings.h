@@ -16,6 +16,15 @@ struct SettingsNode {
     std::string text;
     std::vector<std::pair<std::string, SettingsNode>> entries;
 
+    // Defined where the node is complete: the entries hold nodes, and a compiler may not
+    // instantiate their members inside this definition.
+    SettingsNode();
+    SettingsNode(const SettingsNode&);
+    SettingsNode(SettingsNode&&) noexcept;
+    SettingsNode& operator=(const SettingsNode&);
+    SettingsNode& operator=(SettingsNode&&) noexcept;
+    ~SettingsNode();
+
     // The entry of a map node; null when absent or not a map.
     const SettingsNode* find(const std::string& key) const;
     // Walks nested keys; null when a level is missing.
