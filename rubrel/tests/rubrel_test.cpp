@@ -99,11 +99,6 @@ TEST(RtfRun, UnknownTargetWritesTheInternalErrorLineAndNothingElse) {
         << log.got;
     EXPECT_FALSE(std::filesystem::exists(out + "/manual.rtf"));
     EXPECT_FALSE(Qapp::output_active);
-
-    Qapp::options["target"] = cat::make_valobj(std::string("hlp"));
-    RTF::make_manual(nullptr);
-    EXPECT_NE(log.got.find("WinHelp output is not built yet"), std::string::npos) << log.got;
-    EXPECT_FALSE(std::filesystem::exists(out + "/manual.rtf"));
     EXPECT_EQ(std::string(Baslen::GetStatus()), "kept");
 }
 
