@@ -82,6 +82,8 @@ public:
         hlp["cur_hpj"] = cat::make_valobj(hpj);
     }
     ~HlpSettings() {
+        // The output of the run outlives it; later tests expect none.
+        RTF::current_output = nullptr;
         Qapp::options["hlp"] = cRef<cObj>();
         Qapp::options["target"] = cRef<cObj>();
         Qapp::options["atc_file"] = cRef<cObj>();

@@ -33,6 +33,8 @@ public:
         rtf["cur_style"] = cat::make_valobj(style);
     }
     ~RtfSettings() {
+        // The output of the run outlives it; later tests expect none.
+        RTF::current_output = nullptr;
         Qapp::options["rtf"] = cRef<cObj>();
         Qapp::options["target"] = cRef<cObj>();
         Qapp::options["atc_file"] = cRef<cObj>();
