@@ -12,6 +12,7 @@
 #include "core/cmap.h"
 #include "core/cvop.h"
 #include "rubrel/hlpoutput.h"
+#include "rubrel/symtables.h"
 #include "rubrel/rubrel.h"
 #include "rubreltest.h"
 #include "testsupport.h"
@@ -289,6 +290,286 @@ TEST(HlpTopics, MissingProjectTemplateGivesTheDefaultProject) {
                                             "FATAL ERROR: Cannot read from file: "))
         << r.log;
     EXPECT_NE(std::string::npos, r.log.find("    Writing default help project file ")) << r.log;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HlpNames, ShortWindowNames) {
+    gWindowNames names;
+    struct Case {
+        const char* name;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"MainWindowOfHelp", "MainWind"},
+        {"MainWindowOfHelpFiles", "MainWin1"},
+        {"MainWindowXY", "MainWin2"},
+        {"mainwindowofhelp", "MainWind"},  // asked again in another case
+        {"main", "main"},
+        {"MainWin2", "MainWin3"},  // short enough, but the name is taken
+        {"popup", "popup"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.want, names.short_name(c.name));
+    }
+    // Past the ninth, the ending grows to two digits.
+    gWindowNames many;
+    std::vector<std::string> got;
+    for (int i = 0; i < 12; ++i)
+        got.push_back(many.short_name("LongWindowName" + std::to_string(i)));
+    EXPECT_EQ("LongWind", got[0]);
+    EXPECT_EQ("LongWin1", got[1]);
+    EXPECT_EQ("LongWin9", got[9]);
+    EXPECT_EQ("LongWin10", got[10]);
+    EXPECT_EQ("LongWin11", got[11]);
+}
+
+TEST(HlpKeywords, MakeKeyword) {
+    gHlpOutput out;
+    struct Case {
+        int level;
+        const char* p[5];
+        const char* want;
+    };
+    const Case cases[] = {
+        {1, {"", "stack", "", "push", ""}, "stack; stack:push"},
+        {2, {"", "stack", "", "push", ""}, "push; push:stack~"},
+        {1, {"", "stack", "", "", ""}, "stack"},
+        {2, {"", "stack", "", "", ""}, ""},
+        {1, {"", "class", "member", "", ""}, "class; class:member"},
+        {1, {"pre", "class ", " mid", "", ""}, "class ; class:pre~ mid"},
+        {2, {"", "", "", "push", " tail"}, "push; push:tail"},
+        {1, {"", "", "x", "", ""}, ""},
+        {3, {"", "a", "b", "c", "d"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        EXPECT_EQ(c.want, out.make_keyword(c.level, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4]));
+    }
+    out.indexsep = "\\:";
+    out.indexsubst = "#";
+    EXPECT_EQ("a; a\\:#b", out.make_keyword(1, "", "a", "", "", "#b"));
+    EXPECT_EQ("a; a\\:x#b", out.make_keyword(1, "x", "a", "b", "", ""));
+}
+
+// A footnote: the mark twice, in the reference style, the text escaped in the footnote.
+TEST(HlpFootnotes, MarkAndEscapedText) {
+    cRef<gRtfTemplate> tpl;
+    gRtfSDParm f = make_footnote("$", "a{b}");
+    f.expand(tpl, new gRtfFmtStack, cRef<gAtxSe>(), true, true, true);
+    const std::string rtf = f.write();
+    EXPECT_NE(std::string::npos, rtf.find("{\\footnote")) << rtf;
+    EXPECT_EQ(2u, count(rtf, "$")) << rtf;
+    EXPECT_NE(std::string::npos, rtf.find("a\\{b\\}")) << rtf;
+    RTF::symbol_tables = nullptr;
+}
+
+// The help project writer over an output set up by hand.
+class HpjWriter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Qapp::options["atc_title"] = cat::make_valobj(std::string("Title = X"));
+        out = new gHlpOutput;
+        out->cnt_path = "/o/m.cnt";
+        out->hpj_path = tmp.file("m.hpj");
+        out->hlp_name = "m.hlp";
+        for (const char* f : {"/o/b.rtf", "/o/A.rtf", "/o/a.rtf"}) {
+            tAtxFileEntry e;
+            e.outfile = f;
+            out->atx_files.push_back(e);
+        }
+        out->wintypes.emplace("MainWindowOfHelp", tWinTypeEntry{"MainWind", "Big"});
+        out->wintypes.emplace("main", tWinTypeEntry{"main", "Main Window"});
+        out->hid_aliases.insert("AL1", "TARGET");
+        out->hid_aliases.insert("AL2", "OTHER");
+        out->help_ids.insert("AL1", gHmDest{5, gString()});
+        out->hm_file_list.push_back("/o/x.hm");
+    }
+    void TearDown() override { Qapp::options["atc_title"] = cRef<cObj>(); }
+
+    std::string write(const std::string& template_text) {
+        const std::string path =
+            template_text.empty() ? tmp.file("none.hpj") : tmp.write("t.hpj", template_text);
+        out->hpj.open(out->hpj_path, gOutStream::overwrite, gOutStream::f_out | gOutStream::f_trunc);
+        EXPECT_TRUE(out->write_help_project(path));
+        out->hpj.close();
+        return testsupport::read_file(out->hpj_path);
+    }
+
+    testsupport::TempDir tmp;
+    cRef<gHlpOutput> out;
+};
+
+TEST_F(HpjWriter, MergesTheTemplate) {
+    rubreltest::LogCapture log;
+    const std::string got = write(
+        "[OPTIONS]\ncnt=old.cnt\nTitle=Old\nINDEX_SEPARATORS= \";,\" \nCOMPRESS=0\n"
+        "[WINDOWS]\nMainWindowOfHelp=\"Big\",(1,2)\nnomatch=\"x\"\n"
+        "[ALIAS]\nX=Y\n[BUILDTAGS]\nT1\n[FILES]\nold.rtf\n");
+    EXPECT_EQ("[OPTIONS]\n"
+              "cnt=/o/m.cnt\n"
+              "COMPRESS=0\n"
+              "HLP=m.hlp\n"
+              "INDEX_SEPARATORS=\":;,\"\n"
+              "Title=Title = X\n"
+              "\n"
+              "[ALIAS]\n"
+              "AL1=TARGET\n"
+              "X=Y\n"
+              "\n"
+              "[MAP]\n"
+              "#include /o/x.hm\n"
+              "[BUILDTAGS]\n"
+              "T1\n"
+              "\n"
+              "[FILES]\n"
+              "/o/A.rtf\n"
+              "/o/b.rtf\n"
+              "\n"
+              "[WINDOWS]\n"
+              "autoa=\"\",,0xCE00,(255, 255, 226), (192, 192, 192),f3\n"
+              "autoe=\"\",,0xCE00,(255, 255, 226), (192, 192, 192),f3\n"
+              "autof=\"\",,0xCE00,(255, 255, 226), (192, 192, 192),f3\n"
+              "autoh=\"\",,0xCE00,(255, 255, 226), (192, 192, 192),f3\n"
+              "main=\"Main Window\",,0xCE00,(255, 255, 226), (192, 192, 192),f3\n"
+              "MainWind=\"Big\",(1,2)\n"
+              "\n",
+              got);
+    EXPECT_EQ(std::string::npos, log.got.find("ERROR")) << log.got;
+}
+
+TEST_F(HpjWriter, KeepsSeparatorsThatHoldTheOwnOne) {
+    const std::string got = write("[OPTIONS]\nINDEX_SEPARATORS=\";:\"\n");
+    EXPECT_NE(std::string::npos, got.find("INDEX_SEPARATORS=\";:\"\n")) << got;
+    // No template [ALIAS] or [MAP]: the headers still come, [MAP] right after the aliases.
+    EXPECT_NE(std::string::npos, got.find("[ALIAS]\nAL1=TARGET\n[MAP]\n#include /o/x.hm\n[FILES]\n"))
+        << got;
+}
+
+TEST_F(HpjWriter, UnreadableOrBrokenTemplateGivesTheDefault) {
+    struct Case {
+        const char* text;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"", "ERROR 2502: Error reading help project template FATAL ERROR: Cannot read from file: "},
+        {"CNT=x\n", "ERROR 2502: Error reading help project template " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        rubreltest::LogCapture log;
+        const std::string got = write(c.text);
+        EXPECT_EQ(0u, got.find("[OPTIONS]\nHCW=0\n")) << got;
+        // The default keeps every file, also those that differ in case alone, in list order,
+        // and every alias.
+        EXPECT_NE(std::string::npos, got.find("[FILES]\n/o/b.rtf\n/o/A.rtf\n/o/a.rtf\n\n")) << got;
+        EXPECT_NE(std::string::npos, got.find("MainWind= \"Big\",,0xCE00")) << got;
+        EXPECT_NE(std::string::npos,
+                  got.find("[ALIAS]\nAL1=TARGET\nAL2=OTHER\n[MAP]\n#include /o/x.hm\n"))
+            << got;
+        EXPECT_EQ('\n', got.back());
+        EXPECT_NE(std::string::npos, log.got.find(c.log)) << log.got;
+        EXPECT_NE(std::string::npos, log.got.find("    Writing default help project file "))
+            << log.got;
+    }
+}
+
+// The help compiler through the association of ".hpj" in the per-user settings.
+class HelpCompiler : public ::testing::Test {
+protected:
+    void SetUp() override {
+        out = new gHlpOutput;
+        out->hpj_path = "/o/Manual.hpj";
+    }
+    void associate(const std::string& registry) {
+        dir.write("quillory/registry.atr", "HKEY_CLASSES_ROOT = { " + registry + " };");
+    }
+
+    testsupport::TempDir dir;
+    UserSettings user{dir.path()};
+    StartRecorder recorder;
+    cRef<gHlpOutput> out;
+};
+
+TEST_F(HelpCompiler, StartedWithTheProjectFile) {
+    struct Case {
+        const char* registry;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"\".hpj\" = hpjfile; hpjfile = { shell = { open = { command = "
+         "'\"/opt/Help Tools/HCW.EXE\" \"%1\"'; }; }; };",
+         {"/opt/Help Tools/HCW.EXE", "/C", "/R", "/E", "/o/Manual.hpj"}},
+        {"\".hpj\" = { cmd = \"hcw.exe %1\"; };", {"hcw.exe", "/C", "/R", "/E", "/o/Manual.hpj"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.registry);
+        associate(c.registry);
+        StartRecorder::started().clear();
+        rubreltest::LogCapture log;
+        out->start_help_compiler();
+        ASSERT_EQ(1u, StartRecorder::started().size());
+        EXPECT_EQ(c.want, StartRecorder::started()[0]);
+        EXPECT_EQ("", log.got);
+    }
+}
+
+TEST_F(HelpCompiler, NotAssociatedOrAnotherProgram) {
+    for (const char* registry : {"", "\".hpj\" = { cmd = \"notepad %1\"; };"}) {
+        SCOPED_TRACE(registry);
+        associate(registry);
+        rubreltest::LogCapture log;
+        out->start_help_compiler();
+        EXPECT_TRUE(StartRecorder::started().empty());
+        EXPECT_EQ("ERROR 2513: Help Workshop not installed or not associated with *.hpj files|"
+                  "/o/Manual.hpj:     Please install Help Workshop and start it with project "
+                  "file ",
+                  log.lines());
+    }
+}
+
+TEST_F(HelpCompiler, AStartThatFailsIsReported) {
+    associate("\".hpj\" = { cmd = '\"/x/hcw.exe\" \"%1\"'; };");
+    StartRecorder::answer = -1;
+    rubreltest::LogCapture log;
+    out->start_help_compiler();
+    StartRecorder::answer = 4711;
+    EXPECT_EQ("ERROR 2512: Cannot start Help Workshop /x/hcw.exe", log.lines());
+}
+
+TEST(HlpRun, ContentsFileThatCannotBeCreatedEndsTheBuild) {
+    testsupport::TempDir tmp;
+    const std::string out = tmp.file("hlp");
+    std::filesystem::create_directories(out + "/book.cnt");
+    UserSettings user(tmp.file("config"));
+    HlpSettings s(data + "/hlp/topics.atc", out);
+    rubreltest::LogCapture log;
+    RTF::make_manual(nullptr);
+    EXPECT_NE(std::string::npos, log.got.find("ERROR 2511: Cannot open file: " + out + "/book.cnt"))
+        << log.got;
+    EXPECT_FALSE(std::filesystem::exists(out + "/book.rtf"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/book.hpj"));
+}
+
+TEST(HlpRun, OutputNamesOutsideTheFolderAreRefused) {
+    testsupport::TempDir tmp;
+    const std::string out = tmp.file("hlp");
+    std::filesystem::create_directories(out);
+    const std::string atc = tmp.write("up.atc",
+                                      "@verinfo<QL_10>\n@outfile<../escaped>\n@b_wintype\n"
+                                      "@wintype<main><Main>\n@e_wintype\n@b_atxfiles\n"
+                                      "@e_atxfiles\n@unitcount<0>\n\n@e_atc\n");
+    UserSettings user(tmp.file("config"));
+    HlpSettings s(atc, out);
+    rubreltest::LogCapture log;
+    RTF::make_manual(nullptr);
+    EXPECT_NE(std::string::npos, log.got.find("Cannot write to file: ../escaped")) << log.got;
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("escaped.cnt")));
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("escaped.rtf")));
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("escaped.hpj")));
 }
 
 }  // namespace
