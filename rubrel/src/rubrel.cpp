@@ -10,6 +10,7 @@
 #include "baslen/qapp.h"
 #include "core/cmap.h"
 #include "core/cvop.h"
+#include "rubrel/hlpoutput.h"
 #include "rubrel/riscan.h"
 #include "rubrel/rtfloc.h"
 #include "rubrel/rubrelmsg.h"
@@ -23,46 +24,11 @@ cRef<cObj> setting(const cRef<cObj>& value) {
     return cat::is_void(value) ? cRef<cObj>() : value;
 }
 
-gString text_of(const cRef<cObj>& value, const char* def) {
-    std::string s = def;
-    if (cat::is_void(value))
-        return gString(s);
-    if (const std::string* v = cat::value_of<std::string>(value))
-        return gString(*v);
-    std::string converted;
-    cRef<cObj> target(new cObjDR<std::string>(converted));
-    if (target->convert(*value))
-        s = converted;
-    return gString(s);
-}
-
 gString rtf_text(const char* key) {
     cRef<cObj> m = setting(Qapp::options / "rtf");
     if (!m)
         return gString();
-    return text_of(*m / key, "");
-}
-
-// A name from an ATX file may only name a file inside the output folder.
-bool stays_inside(const gString& name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\')
-        return false;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = name.find_first_of("/\\", start);
-        const std::string part = name.substr(start, end == std::string::npos ? end : end - start);
-        if (part == "..")
-            return false;
-        if (end == std::string::npos)
-            return true;
-        start = end + 1;
-    }
-}
-
-// Fixed pieces of RTF go through the style-definition parser like everything else.
-void write_fixed(gRubrelStream& stream, const char* text) {
-    gRtfSD sd(gString(text), gString("stdin"), 0);
-    stream << sd;
+    return RTF::text_of(*m / key, "");
 }
 
 // Appends the children of src below dst, sharing the elements.
@@ -90,6 +56,86 @@ namespace RTF {
 
 cRef<gTargetOutput> current_output;
 
+gString text_of(const cRef<cObj>& value, const char* def) {
+    std::string s = def;
+    if (cat::is_void(value))
+        return gString(s);
+    if (const std::string* v = cat::value_of<std::string>(value))
+        return gString(*v);
+    std::string converted;
+    cRef<cObj> target(new cObjDR<std::string>(converted));
+    if (target->convert(*value))
+        s = converted;
+    return gString(s);
+}
+
+bool stays_inside(const gString& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\')
+        return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = name.find_first_of("/\\", start);
+        const std::string part = name.substr(start, end == std::string::npos ? end : end - start);
+        if (part == "..")
+            return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+iterator remove_alone(gAtxTree& t, iterator it) {
+    iterator first = it;
+    bool moved = false;
+    if (it.has_children()) {
+        iterator c = it;
+        ++c;
+        for (;;) {
+            iterator n = t.insert_before(it, *c);
+            copy_children(t, c, n);
+            if (!moved)
+                first = n;
+            moved = true;
+            if (c.is_last_sibling())
+                break;
+            c.skip_children();
+        }
+    }
+    iterator gone = it;
+    it = moved ? first : it;
+    --it;
+    t.erase(gone);
+    return it;
+}
+
+
+void write_fixed(gRubrelStream& stream, const char* text) {
+    gRtfSD sd(gString(text), gString("stdin"), 0);
+    stream << sd;
+}
+
+void substitute_aliases(gAtxTree& t, gHash<gString>& aliases) {
+    for (iterator it = t.begin(); it != t.end(); ++it) {
+        gAtxSe& e = **it;
+        bool remove = false;
+        gString value;
+        if (e.GetIndex() == Xe) {
+            if (aliases.find(e.GetParm(0), value)) {
+                if (value.empty())
+                    remove = true;
+                else
+                    e.SetParm(0, value);
+            }
+        } else if (e.GetIndex() == Cref) {
+            if (aliases.find(e.GetParm(1), value))
+                e.SetParm(1, value);
+            remove = e.GetParm(1).empty() && e.GetParm(3) == "-1";
+        }
+        if (remove)
+            it = remove_alone(t, it);
+    }
+}
+
 void make_manual(void*) {
     Qapp::output_active = true;
     const gString status = Baslen::GetStatus();
@@ -108,9 +154,9 @@ void make_manual(void*) {
             Msg::log(Msg::status, msg_gen_rtf, gString(), gString());
             current_output->make_manual();
         } else if (target == "hlp") {
+            current_output = new gHlpOutput;
             Msg::log(Msg::status, msg_gen_hlp, gString(), gString());
-            Msg::log() << Baslen::txt_internal_error_head
-                       << "WinHelp output is not built yet" << std::endl;
+            current_output->make_manual();
         } else {
             Msg::log() << Baslen::txt_internal_error_head << "Unknown target format: " << target
                        << std::endl;
@@ -146,7 +192,7 @@ gRubrelput::~gRubrelput() { rtf_template = cRef<gRtfTemplate>(); }
 bool gRubrelput::make_manual_out() {
     const gString out_dir = rtf_text("out_dir");
     for (auto& entry : atx_files) {
-        if (!stays_inside(entry.outfile)) {
+        if (!RTF::stays_inside(entry.outfile)) {
             // Reported once here; the file's RTF is then not written anywhere.
             Msg::log(Msg::error, Baslen::msg_cannot_write, entry.outfile);
             entry.outfile = gPathstring();
@@ -176,7 +222,7 @@ bool gRubrelput::make_manual_out() {
     if (!w1->run())
         return false;
 
-    const gPathstring atc(text_of(Qapp::options / "atc_file", ""));
+    const gPathstring atc(RTF::text_of(Qapp::options / "atc_file", ""));
     Msg::log() << std::endl;
     Msg::log() << atc.file_name() << (atc.empty() ? "" : " - ");
     Msg::log.put_summary();
@@ -202,13 +248,13 @@ bool gRtfProcessor::begin_doc(W& w) {
     const gString name = w.outfile();
     if (!name.empty())
         stream.open(name, gOutStream::overwrite_note, gOutStream::f_out | gOutStream::f_trunc);
-    write_fixed(stream, "{\\rtf1");
+    RTF::write_fixed(stream, "{\\rtf1");
     fmt_stack->reset();
     return true;
 }
 
 bool gRtfProcessor::end_doc(W&) {
-    write_fixed(stream, "}");
+    RTF::write_fixed(stream, "}");
     stream.close();
     if (fmt_stack->depth() != 0) {
         Msg::log(Msg::error, RTF::msg_unbalanced_braces, gString(), gString());
@@ -218,48 +264,7 @@ bool gRtfProcessor::end_doc(W&) {
 }
 
 bool gRtfProcessor::process(W& w) {
-    gAtxTree& t = *w.tree();
-    auto& aliases = output->hid_aliases;
-    for (iterator it = t.begin(); it != t.end(); ++it) {
-        gAtxSe& e = **it;
-        bool remove = false;
-        gString value;
-        if (e.GetIndex() == Xe) {
-            if (aliases.find(e.GetParm(0), value)) {
-                if (value.empty())
-                    remove = true;
-                else
-                    e.SetParm(0, value);
-            }
-        } else if (e.GetIndex() == Cref) {
-            if (aliases.find(e.GetParm(1), value))
-                e.SetParm(1, value);
-            remove = e.GetParm(1).empty() && e.GetParm(3) == "-1";
-        }
-        if (!remove)
-            continue;
-        // Only the element goes: its children take its place, in their order.
-        iterator first = it;
-        bool moved = false;
-        if (it.has_children()) {
-            iterator c = it;
-            ++c;
-            for (;;) {
-                iterator n = t.insert_before(it, *c);
-                copy_children(t, c, n);
-                if (!moved)
-                    first = n;
-                moved = true;
-                if (c.is_last_sibling())
-                    break;
-                c.skip_children();
-            }
-        }
-        iterator gone = it;
-        it = moved ? first : it;
-        --it;
-        t.erase(gone);
-    }
+    RTF::substitute_aliases(*w.tree(), output->hid_aliases);
     return true;
 }
 

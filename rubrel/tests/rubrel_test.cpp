@@ -34,6 +34,8 @@ public:
         rtf["cur_style"] = cat::make_valobj(style);
     }
     ~RtfSettings() {
+        // The output of the run outlives it; later tests expect none.
+        RTF::current_output = nullptr;
         Qapp::options["rtf"] = cRef<cObj>();
         Qapp::options["target"] = cRef<cObj>();
         Qapp::options["atc_file"] = cRef<cObj>();
@@ -102,11 +104,6 @@ TEST(RtfRun, UnknownTargetWritesTheInternalErrorLineAndNothingElse) {
         << log.got;
     EXPECT_FALSE(std::filesystem::exists(out + "/manual.rtf"));
     EXPECT_FALSE(Qapp::output_active);
-
-    Qapp::options["target"] = cat::make_valobj(std::string("hlp"));
-    RTF::make_manual(nullptr);
-    EXPECT_NE(log.got.find("WinHelp output is not built yet"), std::string::npos) << log.got;
-    EXPECT_FALSE(std::filesystem::exists(out + "/manual.rtf"));
     EXPECT_EQ(std::string(Baslen::GetStatus()), "kept");
 }
 

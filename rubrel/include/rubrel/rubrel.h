@@ -2,7 +2,9 @@
 // trees for print, writing one RTF file per ATX file).
 #pragma once
 
+#include "baslen/ghash.h"
 #include "baslen/gstring.h"
+#include "core/cobj.h"
 #include "core/cref.h"
 #include "outbase/output.h"
 #include "outbase/processor.h"
@@ -75,4 +77,18 @@ namespace RTF {
 extern cRef<gTargetOutput> current_output;
 // The plug-in's thread body; the argument is not read.
 void make_manual(void* unused);
+
+// A file name from an ATX file or a setting names a file inside the output folder: not
+// absolute and without a ".." component.
+bool stays_inside(const gString& name);
+// Fixed pieces of RTF go through the style-definition parser like everything else.
+void write_fixed(gRubrelStream& stream, const char* text);
+// Removes the element alone: its children take its place, in their order. Answers the
+// position before the first of them, so that a forward walk goes on with them.
+gAtxTree::iterator remove_alone(gAtxTree& tree, gAtxTree::iterator it);
+// Points index entries and cross references at the help-ID aliases; a removed element goes
+// alone, its children taking its place.
+void substitute_aliases(gAtxTree& tree, gHash<gString>& aliases);
+// The value of a setting, or def when it is missing or nil.
+gString text_of(const cRef<cObj>& value, const char* def);
 }  // namespace RTF
