@@ -1,0 +1,214 @@
+#include "project/projfile.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <utility>
+#include <vector>
+
+#include "ana/cppkw.h"
+#include "baslen/gstrlist.h"
+#include "baslen/msg.h"
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cattrfile.h"
+#include "core/cerr.h"
+#include "core/citer.h"
+#include "core/cmap.h"
+#include "core/cvop.h"
+#include "project/defaults.h"
+#include "project/shell.h"
+#include "project/unitconfig.h"
+
+namespace {
+
+gPathstring& path_value() {
+    static gPathstring p;
+    return p;
+}
+std::string& name_value() {
+    static std::string n;
+    return n;
+}
+
+struct InputSpecHandlers {
+    std::function<bool()> check;
+    std::function<void()> repair;
+};
+InputSpecHandlers& input_spec() {
+    static InputSpecHandlers h;
+    return h;
+}
+
+const char* const txt_bad_project = "Bad project file";
+
+cMapObj* as_map(const cRef<cObj>& r) {
+    return r && r->is_map() ? static_cast<cMapObj*>(r.get()) : nullptr;
+}
+
+void forget_project_file() {
+    path_value().clear();
+    name_value().clear();
+    Qapp::options_ini["qlp_file"] = cRef<cObj>();
+}
+
+// The map under key; a missing key or a value of another type gets a new empty map.
+cMapObj& submap_of(cMapObj& holder, const char* key) {
+    if (!as_map(holder / key))
+        holder[key] = cRef<cObj>(new cMapObj());
+    return holder.submap(key);
+}
+
+// Reads the file into map; false when it cannot be read, has errors or holds attribute
+// definitions that are not maps.
+bool read_project_file(const char* file, cMapObj& map) {
+    try {
+        if (!file2map(file, map))
+            return false;
+        cRef<cObj> attrs = map / "attr";
+        if (cat::is_void(attrs))
+            return true;
+        if (!as_map(attrs))
+            throw cException(txt_bad_project);
+        merge_attr_values(*as_map(attrs));
+        return true;
+    } catch (const cException& e) {
+        Msg::log() << e.as_string() << ": " << file << std::endl;
+        return false;
+    }
+}
+
+bool is_readonly_file(const gPathstring& path) {
+    struct stat st;
+    return ::stat(path.native().c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+void sort_top_level(cMapObj& tree) {
+    std::vector<std::pair<cRef<cObj>, cRef<cObj>>> entries;
+    for (cIterObj it = tree.begin(); it.valid(); ++it)
+        entries.emplace_back(it.key(), it.valref());
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first->less(*b.first); });
+    tree.clear();
+    for (const auto& [key, value] : entries)
+        tree.datamap().setitem(key, value);
+}
+
+void remove_derived_values(cMapObj& tree) {
+    if (cMapObj* attrs = as_map(tree / "attr"))
+        for (cIterObj it = attrs->begin(); it.valid(); ++it)
+            if (cMapObj* def = as_map(it.valref()))
+                def->datamap().delitem("val");
+}
+
+}  // namespace
+
+const gPathstring& project_path() { return path_value(); }
+const std::string& project_name() { return name_value(); }
+
+void set_input_spec_handlers(std::function<bool()> check, std::function<void()> repair) {
+    input_spec().check = std::move(check);
+    input_spec().repair = std::move(repair);
+}
+
+void merge_attr_values(cMapObj& attrs) {
+    for (cIterObj it = attrs.begin(); it.valid(); ++it) {
+        cMapObj* def = as_map(it.valref());
+        if (!def) {
+            std::cerr << "ERROR: corrupted data in attribute " << cat::as_string(it.key())
+                      << std::endl;
+            throw cException(txt_bad_project);
+        }
+        cMapObj& valpre = submap_of(*def, "valpre");
+        cMapObj& valusr = submap_of(*def, "valusr");
+        cMapObj& val = submap_of(*def, "val");
+        val.assign(valpre);
+        val.add(valusr);
+    }
+}
+
+void set_project_file(const gPathstring& path) {
+    path_value() = path;
+    name_value() = path.file_name();
+    Qapp::options_ini["qlp_file"] = cat::make_valobj(std::string(path));
+    Qapp::options_ini["qlp_dir"] = cat::make_valobj(std::string(path.dir_name()));
+}
+
+bool load_project(const char* file) {
+    set_project_defaults();
+    Qapp::ana_success = false;
+    forget_project_file();
+    // The reader must be able to make values of both types.
+    cppmacro_type();
+    gstrlist_type();
+
+    if (file) {
+        cMapObj scratch;
+        bool read = read_project_file(file, scratch);
+        clear_project_modified();
+        if (!read) {
+            update_main_title();
+            return false;
+        }
+        Qapp::options.assign(scratch);
+        set_project_file(file);
+        update_main_title();
+        Msg::log() << "Project loaded: " << file << std::endl;
+    } else {
+        set_project_modified();
+    }
+
+    init_unitconfig();
+    try {
+        merge_attr_values(submap_of(Qapp::options, "attr"));
+    } catch (const cException& e) {
+        // Checked on the file already; a project is never left half set up.
+        Msg::log() << e.as_string() << ": " << (file ? file : "") << std::endl;
+        set_project_defaults();
+        forget_project_file();
+        clear_project_modified();
+        update_main_title();
+        return false;
+    }
+
+    if (file && input_spec().check && !input_spec().check()) {
+        update_main_title();
+        shell::Answer a = shell::message_box(
+            "The input file specification in the project\nis no longer correct (see message "
+            "window).\n\nCorrect it now?",
+            shell::Buttons::yes_no, shell::Icon::stop);
+        if (a == shell::Answer::yes && input_spec().repair)
+            input_spec().repair();
+    }
+    return true;
+}
+
+bool write_project() {
+    if (project_name().empty() || project_path().empty())
+        return false;
+    cMapObj& tree = Qapp::options;
+    remove_derived_values(tree);
+    sort_top_level(tree);
+
+    bool written = false;
+    if (is_readonly_file(project_path())) {
+        shell::message_box("Cannot write\nFile '" + std::string(project_path()) +
+                               "' is read-only",
+                           shell::Buttons::ok, shell::Icon::stop);
+    } else if (!write2file(tree, project_path().native().c_str(), true)) {
+        shell::message_box("Could not write the project file.", shell::Buttons::ok,
+                           shell::Icon::stop);
+    } else {
+        clear_project_modified();
+        written = true;
+    }
+
+    try {
+        merge_attr_values(submap_of(tree, "attr"));
+    } catch (const cException& e) {
+        Msg::log() << e.as_string() << std::endl;
+    }
+    return written;
+}
