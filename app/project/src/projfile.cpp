@@ -93,7 +93,7 @@ void sort_top_level(cMapObj& tree) {
                      [](const auto& a, const auto& b) { return a.first->less(*b.first); });
     tree.clear();
     for (const auto& [key, value] : entries)
-        tree.datamap().setitem(key, value);
+        tree.datamap().mapitem(key, value);
 }
 
 void remove_derived_values(cMapObj& tree) {

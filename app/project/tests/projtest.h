@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,16 @@ inline std::string golden(const std::string& name) {
         pos = end;
     }
     return out;
+}
+
+// Compares text with a data file; with QL_UPDATE_GOLDEN set, rewrites the file for review.
+inline void expect_golden_file(const std::string& text, const std::string& name) {
+    const std::string path = std::string(QL_TEST_DATA) + "/" + name;
+    if (std::getenv("QL_UPDATE_GOLDEN")) {
+        std::ofstream(path, std::ios::binary) << text;
+        return;
+    }
+    EXPECT_EQ(text, testsupport::read_file(path)) << name;
 }
 
 struct Box {
