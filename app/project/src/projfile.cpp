@@ -153,9 +153,12 @@ bool load_project(const char* file) {
             return false;
         }
         Qapp::options.assign(scratch);
-        set_project_file(file);
+        // Every relative path of the project refers to its folder, which must not move
+        // with the current folder.
+        gPathstring path(file);
+        set_project_file(path.make_absolute());
         update_main_title();
-        Msg::log() << "Project loaded: " << file << std::endl;
+        Msg::log() << "Project loaded: " << static_cast<const std::string&>(path) << std::endl;
     } else {
         set_project_modified();
     }

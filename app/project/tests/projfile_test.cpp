@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -108,6 +109,17 @@ TEST_F(ProjFile, LoadRecordsTheProject) {
               "class/@heritage: int 11\n");
     EXPECT_EQ(dump(Qapp::options.getattrp("attr/UNITTYPE/val")),
               "class: textlist [\"class\"]\ntext: textlist [\"\"]\n");
+}
+
+TEST_F(ProjFile, RelativeNameIsRecordedAbsolute) {
+    const std::string path = write_new("rel.qlp");
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    testsupport::LogCapture log;
+    EXPECT_TRUE(load_project("rel.qlp"));
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(project_path(), path);
+    EXPECT_EQ(cat::as_string(Qapp::options_ini / "qlp_dir"), dir.path());
 }
 
 TEST_F(ProjFile, NewProjectIsModifiedAndUnrecorded) {
