@@ -61,13 +61,17 @@ cMapObj& submap_of(cMapObj& holder, const char* key) {
     return holder.submap(key);
 }
 
-// Reads the file into map; false when it cannot be read, has errors or holds attribute
-// definitions that are not maps.
-bool read_project_file(const char* file, cMapObj& map) {
+// Reads the project file; false when it cannot be read, has errors, or holds something
+// other than a map or attribute definitions that are not maps. An empty file gives no tree.
+bool read_project_file(const char* file, cRef<cObj>& tree) {
     try {
-        if (!file2map(file, map))
+        if (!file2obj(file, tree))
             return false;
-        cRef<cObj> attrs = map / "attr";
+        if (!tree)
+            return true;
+        if (!as_map(tree))
+            throw cException(txt_bad_project);
+        cRef<cObj> attrs = *tree / "attr";
         if (cat::is_void(attrs))
             return true;
         if (!as_map(attrs))
@@ -145,14 +149,15 @@ bool load_project(const char* file) {
     gstrlist_type();
 
     if (file) {
-        cMapObj scratch;
-        bool read = read_project_file(file, scratch);
+        cRef<cObj> tree;
+        bool read = read_project_file(file, tree);
         clear_project_modified();
         if (!read) {
             update_main_title();
             return false;
         }
-        Qapp::options.assign(scratch);
+        if (tree)
+            Qapp::options.assign(*tree);
         // Every relative path of the project refers to its folder, which must not move
         // with the current folder.
         gPathstring path(file);

@@ -97,8 +97,7 @@ Msg::type level_setting(const cRef<cObj>& value) {
 
 bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
     cRef<cObj> inputs = Qapp::options / "inputfiles";
-    if (cat::is_void(inputs) || !inputs->is_container() ||
-        static_cast<const cMapObj&>(*inputs).size() == 0)
+    if (cat::is_void(inputs) || !inputs->is_container() || !inputs->begin().valid())
         return fail(err, ana_start_no_input_files, "No input files specified.");
     if (text_setting(Qapp::options / "qlk_file").empty())
         return fail(err, ana_start_no_script, "No script file specified.");

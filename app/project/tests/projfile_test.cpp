@@ -122,6 +122,15 @@ TEST_F(ProjFile, RelativeNameIsRecordedAbsolute) {
     EXPECT_EQ(cat::as_string(Qapp::options_ini / "qlp_dir"), dir.path());
 }
 
+TEST_F(ProjFile, EmptyFileKeepsTheDefaults) {
+    const std::string path = dir.write("empty.qlp", "// nothing\n");
+    testsupport::LogCapture log;
+    ASSERT_TRUE(load_project(path.c_str()));
+    EXPECT_EQ(project_path(), path);
+    EXPECT_EQ(cat::as_string(Qapp::options / "indexsubst"), "~");
+    EXPECT_EQ(Qapp::options.submap("unitconfig").size(), 9);
+}
+
 TEST_F(ProjFile, NewProjectIsModifiedAndUnrecorded) {
     Qapp::ana_success = true;
     set_project_file(dir.file("old.qlp"));
@@ -134,13 +143,15 @@ TEST_F(ProjFile, NewProjectIsModifiedAndUnrecorded) {
 }
 
 TEST_F(ProjFile, FailedLoadLeavesTheDefaults) {
-    struct Case { const char* name; const char* text; const char* err; };
+    struct Case { const char* name; const char* text; const char* err; bool bad = true; };
     const Case cases[] = {
-        {"missing", nullptr, ""},
-        {"syntax", "{ out_dir = \"x\"; ana = { tab_width = ; ", ""},
+        {"missing", nullptr, "", false},
+        {"syntax", "{ out_dir = \"x\"; ana = { tab_width = ; ", "", false},
         {"attr-entry", "{ out_dir = \"x\"; attr = { A = { valpre = {}; }; B = 5; }; }",
          "ERROR: corrupted data in attribute B\n"},
         {"attr-value", "{ out_dir = \"x\"; attr = 7; }", ""},
+        {"not-a-map", "\"text\"", ""},
+        {"number", "5", ""},
     };
     set_project_defaults();
     const std::string defaults = dump(cRef<cObj>(Qapp::options));
@@ -151,7 +162,9 @@ TEST_F(ProjFile, FailedLoadLeavesTheDefaults) {
         set_project_file(dir.file("previous.qlp"));
         set_project_modified();
         CerrCapture err;
+        testsupport::LogCapture log;
         EXPECT_FALSE(load_project(path.c_str()));
+        EXPECT_EQ(log.lines(), c.bad ? "Bad project file: " + path : "");
         if (*c.err) {
             EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
         }
