@@ -21,6 +21,7 @@
 #include "project/defaults.h"
 #include "project/shell.h"
 #include "project/unitconfig.h"
+#include "treeutil.h"
 
 namespace {
 
@@ -44,21 +45,10 @@ InputSpecHandlers& input_spec() {
 
 const char* const txt_bad_project = "Bad project file";
 
-cMapObj* as_map(const cRef<cObj>& r) {
-    return r && r->is_map() ? static_cast<cMapObj*>(r.get()) : nullptr;
-}
-
 void forget_project_file() {
     path_value().clear();
     name_value().clear();
     Qapp::options_ini["qlp_file"] = cRef<cObj>();
-}
-
-// The map under key; a missing key or a value of another type gets a new empty map.
-cMapObj& submap_of(cMapObj& holder, const char* key) {
-    if (!as_map(holder / key))
-        holder[key] = cRef<cObj>(new cMapObj());
-    return holder.submap(key);
 }
 
 // Reads the project file; false when it cannot be read, has errors, or holds something
@@ -125,9 +115,9 @@ void merge_attr_values(cMapObj& attrs) {
                       << std::endl;
             throw cException(txt_bad_project);
         }
-        cMapObj& valpre = submap_of(*def, "valpre");
-        cMapObj& valusr = submap_of(*def, "valusr");
-        cMapObj& val = submap_of(*def, "val");
+        cMapObj& valpre = def->submap("valpre");
+        cMapObj& valusr = def->submap("valusr");
+        cMapObj& val = def->submap("val");
         val.assign(valpre);
         val.add(valusr);
     }
@@ -170,7 +160,7 @@ bool load_project(const char* file) {
 
     init_unitconfig();
     try {
-        merge_attr_values(submap_of(Qapp::options, "attr"));
+        merge_attr_values(Qapp::options.submap("attr"));
     } catch (const cException& e) {
         // Checked on the file already; a project is never left half set up.
         Msg::log() << e.as_string() << ": " << (file ? file : "") << std::endl;
@@ -214,7 +204,7 @@ bool write_project() {
     }
 
     try {
-        merge_attr_values(submap_of(tree, "attr"));
+        merge_attr_values(tree.submap("attr"));
     } catch (const cException& e) {
         Msg::log() << e.as_string() << std::endl;
     }

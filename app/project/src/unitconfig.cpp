@@ -9,12 +9,9 @@
 #include "core/cvop.h"
 #include "project/shell.h"
 #include "project/srcpat.h"
+#include "treeutil.h"
 
 namespace {
-
-cMapObj* as_map(const cRef<cObj>& r) {
-    return r && r->is_map() ? static_cast<cMapObj*>(r.get()) : nullptr;
-}
 
 // The map under key, made when the key is missing; null when another value is there, which
 // is left alone.
@@ -23,12 +20,6 @@ cMapObj* map_member(cMapObj& holder, const std::string& key) {
     if (cat::is_void(value))
         return &holder.submap(key);
     return as_map(value);
-}
-
-// Replaces whatever is under key by a new empty map.
-cMapObj& fresh_map(cMapObj& holder, const std::string& key) {
-    holder[key] = cRef<cObj>(new cMapObj());
-    return holder.submap(key);
 }
 
 }  // namespace
@@ -48,7 +39,7 @@ void default_unit_subentries(cMapObj& unitconfig, const std::string& unittype) {
 void init_unitconfig() {
     cMapObj& o = Qapp::options;
     if (cat::is_void(o / "unitconfig")) {
-        cMapObj& unitconfig = fresh_map(o, "unitconfig");
+        cMapObj& unitconfig = o.submap("unitconfig");
         cMapObj* attr = map_member(o, "attr");
         cMapObj* unittype = attr ? map_member(*attr, "UNITTYPE") : nullptr;
         cMapObj* valpre = unittype ? map_member(*unittype, "valpre") : nullptr;
@@ -62,9 +53,9 @@ void init_unitconfig() {
     }
     if (cMapObj* ana = map_member(o, "ana")) {
         if (!as_map(*ana / "srcpat_unit"))
-            build_default_srcpat_unit(fresh_map(*ana, "srcpat_unit"));
+            build_default_srcpat_unit(ana->submap("srcpat_unit"));
         if (!as_map(*ana / "srcpat_subentry"))
-            build_default_srcpat_subentry(fresh_map(*ana, "srcpat_subentry"));
+            build_default_srcpat_subentry(ana->submap("srcpat_subentry"));
     }
     check_unitconfig();
 }
