@@ -183,6 +183,12 @@ bool load_project(const char* file) {
     return true;
 }
 
+void report_project_read_error(const std::string& path) {
+    shell::message_box("Fatal error reading project file '" + path +
+                           "'.\nPlease choose a different project file.",
+                       shell::Buttons::ok, shell::Icon::stop);
+}
+
 bool write_project() {
     if (project_name().empty() || project_path().empty())
         return false;

@@ -16,7 +16,8 @@ struct Case {
 TEST(KwdCheck, KeywordsAndSeparators) {
     const char* at_start = "@-keyword must start with a letter or '_'.";
     const char* kwd_start = "Keyword must start with a letter, '@', or '_'.";
-    const char* bad_sep = "Alphanumeric characters, '_', and '-'\ncannot be used as keyword separators.";
+    const char* bad_sep =
+        "Alphanumeric characters, '_', and '-'\ncannot be used as keyword separators.";
     const Case cases[] = {
         {"@", "", 1, at_start},
         {"@1a", "", 1, at_start},

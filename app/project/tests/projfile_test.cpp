@@ -176,6 +176,15 @@ TEST_F(ProjFile, FailedLoadLeavesTheDefaults) {
     }
 }
 
+TEST_F(ProjFile, ReadErrorBox) {
+    report_project_read_error("/p/x.qlp");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "Fatal error reading project file '/p/x.qlp'.\n"
+              "Please choose a different project file.");
+    EXPECT_EQ(boxes[0].icon, shell::Icon::stop);
+}
+
 TEST_F(ProjFile, MergeKeepsPredefinedOutputTexts) {
     cMapObj attrs;
     cMapObj& def = attrs.submap("UNITTYPE");

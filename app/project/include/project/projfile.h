@@ -28,6 +28,9 @@ void set_project_file(const gPathstring& path);
 // True when the file was written.
 bool write_project();
 
+// The message box for a project file that was not read.
+void report_project_read_error(const std::string& path);
+
 // The check that the loaded project's input specification still resolves, and the dialog
 // that repairs it. Without a check the specification counts as resolving.
 void set_input_spec_handlers(std::function<bool()> check, std::function<void()> repair);
