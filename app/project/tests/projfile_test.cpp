@@ -122,6 +122,17 @@ TEST_F(ProjFile, RelativeNameIsRecordedAbsolute) {
     EXPECT_EQ(cat::as_string(Qapp::options_ini / "qlp_dir"), dir.path());
 }
 
+TEST_F(ProjFile, GroupsOfAnotherTypeKeepTheirDefaults) {
+    const std::string path =
+        dir.write("odd.qlp", "{ ana = \"x\"; msg = 5; unitconfig = \"u\"; }");
+    testsupport::LogCapture log;
+    ASSERT_TRUE(load_project(path.c_str()));
+    EXPECT_EQ(cat::as_text(Qapp::options.getattrp("ana/tab_width")), "4");
+    EXPECT_EQ(Qapp::options.submap("msg").size(), 3);
+    EXPECT_EQ(Qapp::options.submap("ana").submap("srcpat_subentry").size(), 7);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ProjFile, EmptyFileKeepsTheDefaults) {
     const std::string path = dir.write("empty.qlp", "// nothing\n");
     testsupport::LogCapture log;
