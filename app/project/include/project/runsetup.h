@@ -1,0 +1,44 @@
+// What the analysis start and the output commands do before their worker starts: the checks
+// of the project, the output folder, and the run settings of an output target.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "baslen/pathstring.h"
+
+class cErr;
+
+// Why an analysis cannot start; the code of the error record.
+enum ana_start_error {
+    ana_start_cancelled = 0,       // the outdir question ended it; nothing to show
+    ana_start_no_input_files = 1,  // exclamation
+    ana_start_no_script = 2,       // exclamation
+    ana_start_no_out_dir = 3,      // exclamation
+    ana_start_cannot_create = 4,   // stop
+    ana_start_protected = 5,       // stop
+};
+
+// Asked when the output folder exists and the program setting warn_outdir is on, with the
+// absolute folder: false ends the start; true goes on and clears what out_dir names then
+// (the answer may have chosen another folder).
+using OutdirQuestion = std::function<bool(const gPathstring& folder)>;
+
+// Checks the project and prepares its output folder: an existing folder is emptied, a
+// missing one made. A folder that is or holds the project, its script or its input files
+// (or another protected folder) is never emptied. True with user_break cleared when the
+// analysis may start; otherwise false with err's code and text.
+bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask = OutdirQuestion());
+
+// Writes the settings of an output run for target "htm", "rtf" or "hlp": target, the
+// target's out_dir and cur_ files, opens the output log and clears user_break. False, with
+// nothing changed, for another target.
+bool prepare_output_run(const std::string& target);
+
+// target.cur_<key> = default_path when target.<key>_default is a true flag, else
+// target.<key> made absolute against the project folder.
+void copy_target_file_setting(const std::string& key, const gPathstring& default_path);
+
+// Opens <out_dir>/<target>.log as the message log file and takes the levels and the error
+// maximum from the project's msg group.
+void open_output_log();

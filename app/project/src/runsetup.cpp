@@ -1,0 +1,178 @@
+#include "project/runsetup.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "baslen/filesys.h"
+#include "baslen/msg.h"
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cerr.h"
+#include "core/citer.h"
+#include "core/cmap.h"
+#include "core/cvop.h"
+#include "project/defaults.h"
+
+namespace {
+
+std::string text_setting(const cRef<cObj>& value) {
+    std::string text;
+    cat::convert_value(value, text);
+    return text;
+}
+
+bool flag_setting(const cRef<cObj>& value) {
+    bool on = false;
+    cat::convert_value(value, on);
+    return on;
+}
+
+gPathstring absolute_qlp(const cRef<cObj>& value) {
+    std::string path = text_setting(value);
+    Qapp::make_absolute_qlp(path);
+    return gPathstring(path);
+}
+
+bool fail(cErr& err, ana_start_error code, const std::string& text) {
+    err.set_code(code);
+    err.set_string(text);
+    return false;
+}
+
+// A file list that keeps its complaints to itself: missing folders are the analysis's to
+// report.
+class QuietFileList : public gFileList {
+protected:
+    void report(const gString&) override {}
+};
+
+// Protects, for its lifetime, the folders that hold the project's script and input files.
+class ProtectInputs {
+public:
+    ProtectInputs() {
+        gPathstring script = absolute_qlp(Qapp::options / "qlk_file");
+        add(script.dir_name());
+
+        std::string root = text_setting(Qapp::options / "inputcurdir");
+        if (root.empty())
+            root = Qapp::project_dir();
+        Qapp::make_absolute_qlp(root);
+        QuietFileList files;
+        if (!files.cur_dir(root))
+            return;
+        cRef<cObj> groups = Qapp::options / "inputfiles";
+        for (cIterObj it = groups->begin(); it.valid(); ++it) {
+            cRef<cObj> group = it.valref();
+            if (!group->is_map())
+                continue;
+            files.add(text_setting(*group / "path"), text_setting(*group / "files"),
+                      gFileList::Files);
+        }
+        for (const gFileInfo& f : files.entries())
+            add(f.path.dir_name());
+    }
+    ~ProtectInputs() {
+        for (const std::string& dir : dirs_)
+            gFileSystem::remove_protected_dir(dir);
+    }
+    ProtectInputs(const ProtectInputs&) = delete;
+    ProtectInputs& operator=(const ProtectInputs&) = delete;
+
+private:
+    void add(const std::string& dir) {
+        if (dirs_.insert(dir).second)
+            gFileSystem::add_protected_dir(dir);
+    }
+    std::set<std::string> dirs_;
+};
+
+Msg::type level_setting(const cRef<cObj>& value) {
+    int level = 0;
+    cat::convert_value(value, level);
+    return static_cast<Msg::type>(std::clamp(level, 0, 7));
+}
+
+}  // namespace
+
+bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
+    cRef<cObj> inputs = Qapp::options / "inputfiles";
+    if (cat::is_void(inputs) || !inputs->is_container() || !inputs->begin().valid())
+        return fail(err, ana_start_no_input_files, "No input files specified.");
+    if (text_setting(Qapp::options / "qlk_file").empty())
+        return fail(err, ana_start_no_script, "No script file specified.");
+    if (text_setting(Qapp::options / "out_dir").empty())
+        return fail(err, ana_start_no_out_dir, "No output folder specified.");
+    const bool warn = flag_setting(Qapp::options_ini / "warn_outdir");
+
+    gPathstring folder = absolute_qlp(Qapp::options / "out_dir");
+    if (gFileSystem::dir_exists(folder)) {
+        if (warn && ask && !ask(folder))
+            return fail(err, ana_start_cancelled, "");
+        folder = absolute_qlp(Qapp::options / "out_dir");
+        ProtectInputs guard;
+        if (gFileSystem::is_protected_dir(folder))
+            return fail(err, ana_start_protected,
+                        "Refused to clear a protected folder: " + std::string(folder));
+        gFileSystem::clear_dir(folder, true);
+    } else if (!gFileSystem::mk_dir(folder)) {
+        return fail(err, ana_start_cannot_create,
+                    "Folder '" + std::string(folder) + "' could not be created.");
+    }
+    err.set_code(0);
+    Qapp::user_break = false;
+    return true;
+}
+
+void copy_target_file_setting(const std::string& key, const gPathstring& default_path) {
+    cMapObj& group = Qapp::options.submap(text_setting(Qapp::options / "target"));
+    std::string value;
+    if (flag_setting(group / (key + "_default")))
+        value = default_path;
+    else
+        value = absolute_qlp(group / key);
+    group["cur_" + key] = cat::make_valobj(value);
+}
+
+void open_output_log() {
+    gPathstring log = absolute_qlp(Qapp::options / "out_dir");
+    log.append(text_setting(Qapp::options / "target"));
+    log.set_extension("log");
+    Msg::log.open_logfile(log);
+    cRef<cObj> msg = Qapp::options / "msg";
+    if (cat::is_void(msg) || !msg->is_map())
+        return;
+    Msg::log.minlvl_disp(level_setting(*msg / "lvl_disp"));
+    Msg::log.minlvl_file(level_setting(*msg / "lvl_file"));
+    int err_max = 0;
+    cat::convert_value(*msg / "err_max", err_max);
+    Msg::log.err_max(err_max);
+}
+
+bool prepare_output_run(const std::string& target) {
+    if (target != "htm" && target != "rtf" && target != "hlp")
+        return false;
+    Qapp::options["target"] = cat::make_valobj(target);
+    gPathstring out_dir = absolute_qlp(Qapp::options / "out_dir");
+    out_dir.append(text_setting(Qapp::options / "target"));
+    cMapObj& group = Qapp::options.submap(target);
+    group["out_dir"] = cat::make_valobj(std::string(out_dir));
+
+    if (target == "htm") {
+        copy_target_file_setting("qlt", default_htm_qlt_path());
+        std::string helpers = flag_setting(group / "helpers_dir_default")
+                                  ? std::string(default_htm_helpers_dir())
+                                  : text_setting(group / "helpers_dir");
+        group["cur_helpers_dir"] = cat::make_valobj(helpers);
+    } else if (target == "rtf") {
+        copy_target_file_setting("qlt", default_rtf_qlt_path());
+        copy_target_file_setting("style", default_rtf_style_path());
+    } else {
+        copy_target_file_setting("qlt", default_hlp_qlt_path());
+        copy_target_file_setting("style", default_hlp_style_path());
+        copy_target_file_setting("hpj", default_hlp_hpj_path());
+    }
+    open_output_log();
+    Qapp::user_break = false;
+    return true;
+}
