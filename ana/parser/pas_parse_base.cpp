@@ -9,6 +9,14 @@
 
 namespace {
 
+// The scanner's token numbers are the grammar's.
+constexpr bool same(int scanner_token, int grammar_token) { return scanner_token == grammar_token; }
+static_assert(same(pas_tok::ABSOLUTE, pas_tokens::ABSOLUTE) && same(pas_tok::WRITE, pas_tokens::WRITE));
+static_assert(same(pas_tok::DOTDOT, pas_tokens::PAS_DOTDOT) &&
+              same(pas_tok::STRING, pas_tokens::PAS_STRING));
+static_assert(same(pas_tok::AND, pas_tokens::AND) && same(pas_tok::XOR, pas_tokens::XOR) &&
+              same(pas_tok::SPACE, pas_tokens::PAS_SPACE));
+
 const char* const undefined_visibility = "undefined";
 
 void drop_word() {

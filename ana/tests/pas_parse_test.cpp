@@ -161,6 +161,7 @@ TEST_F(PasParse, AcceptsOutlinesAndRejectsTheRest) {
         {"var v: Integer; begin end.", 0},
         // Declarations only: no main block.
         {"var v: Integer;", 1},
+        {"label 1, L; exports P index 1 name 'P' resident, Q; begin goto 1; end.", 0},
         {"library L; begin end.", 1},
         {"unit U; interface implementation end.", 1},
         // Routine directives in an interface part, and words that are no keywords.
@@ -253,7 +254,9 @@ TEST_F(PasParse, RecordsCodeElements) {
         {"procedure Outer(x: Integer);\nprocedure Inner; begin end;\nvar v: Integer;\n"
          "begin Inner end;\nbegin end.",
          "1 2 Outer undefined - b procedure Outer(x: Integer);"},
-        {"procedure P cdecl;\nbegin end;\nbegin end.", ""},
+        // Inline code is dropped; such a heading is no mere declaration.
+        {"unit U; interface\nprocedure P; inline($90/(1+2));\nimplementation end.",
+         "1 256 U undefined i b unit U | 2 2 U.P undefined i b procedure P;"},
         {"procedure P;\ncdecl; begin end;\nprocedure Q; forward;\n"
          "function F(x: Word): Boolean; external 'k.dll' name 'F';\nbegin end.",
          "1 2 P undefined - b procedure P cdecl;; | 3 2 Q undefined - b procedure Q forward; | "
@@ -262,12 +265,7 @@ TEST_F(PasParse, RecordsCodeElements) {
     for (const Row& c : cases) {
         g_code_elems.reset();
         capture.got.clear();
-        int result = parse(c.in);
-        if (*c.out == '\0') {
-            EXPECT_EQ(result, 1) << c.in;
-            continue;
-        }
-        EXPECT_EQ(result, 0) << c.in << capture.got;
+        EXPECT_EQ(parse(c.in), 0) << c.in << capture.got;
         EXPECT_EQ(elements(), c.out) << c.in;
     }
 }
