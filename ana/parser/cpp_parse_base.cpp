@@ -9,18 +9,6 @@ namespace {
 
 const char* const undefined_access = "undefined";
 
-// The scanner's text mode for the time of one collection, also when it throws.
-class TextMode {
-public:
-    explicit TextMode(gScanBase* s) : s_(s) { s_->mode(1); }
-    ~TextMode() { s_->mode(0); }
-    TextMode(const TextMode&) = delete;
-    TextMode& operator=(const TextMode&) = delete;
-
-private:
-    gScanBase* s_;
-};
-
 std::string joined(const gStrList& parts, gStrList::const_iterator from, const char* sep) {
     std::string out;
     for (auto it = from; it != parts.end(); ++it) {
@@ -128,7 +116,7 @@ void cpp_parse_base::take_text(gString& out) {
 }
 
 gString cpp_parse_base::skip_balanced(char open, char close) {
-    TextMode text_mode(scanner());
+    gScanTextMode text_mode(scanner());
     gString result;
     int depth = 1;
     for (int t = first_token();; t = next_token()) {
@@ -148,7 +136,7 @@ gString cpp_parse_base::skip_balanced(char open, char close) {
 }
 
 gString cpp_parse_base::skip_until(const gString& stop_chars) {
-    TextMode text_mode(scanner());
+    gScanTextMode text_mode(scanner());
     gString result;
     int parens = 0, brackets = 0, braces = 0;
     for (int t = first_token();; t = next_token()) {

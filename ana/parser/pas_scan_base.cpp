@@ -6,8 +6,6 @@
 #include "ana/anaglobals.h"
 #include "ana/paskw.h"
 
-gPString* pas_token_value = nullptr;
-
 pas_scan_base::pas_scan_base() : cmt_first_line(0) {}
 
 pas_scan_base::~pas_scan_base() = default;
@@ -18,8 +16,8 @@ void pas_scan_base::reset() {
 }
 
 void pas_scan_base::set_value(const char* text) {
-    delete pas_token_value;
-    pas_token_value = new gPString(text);
+    delete pas_token_value.str;
+    pas_token_value.str = new gPString(text);
 }
 
 int pas_scan_base::word(const char* text) {

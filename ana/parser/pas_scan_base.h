@@ -1,10 +1,12 @@
 // State and helpers of the Pascal/Delphi scanner pas_scan, whose rules are generated from
-// pas_l.l. Tokens that carry a value leave a new gPString with their text in pas_token_value,
-// which the reader takes (and owns) after every lex.
+// pas_l.l. Tokens that carry a value leave a new gPString with their text in
+// pas_token_value.str, which the reader takes (and owns) after every lex.
 #pragma once
 
 #include "ana/names.h"
 #include "baslen/parse.h"
+
+#include "pas_tokens.h"
 
 // Token numbers shared with the declaration grammar.
 namespace pas_tok {
@@ -23,9 +25,6 @@ enum : int {
 };
 }  // namespace pas_tok
 
-// The value of the last token that carried one; null when taken.
-extern gPString* pas_token_value;
-
 class pas_scan_base : public gScanBase {
 public:
     pas_scan_base();
@@ -34,7 +33,7 @@ public:
     void reset() override;
 
 protected:
-    // Stores a new gPString of text in pas_token_value, dropping one nobody took.
+    // Stores a new gPString of text in pas_token_value.str, dropping one nobody took.
     static void set_value(const char* text);
     // A value only in the text-collecting mode.
     void text_value(const char* text) {

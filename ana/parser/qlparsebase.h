@@ -13,6 +13,18 @@
 
 class gActParList;
 
+// The scanner's text-collecting mode (1) for the time of one collection, also when it throws.
+class gScanTextMode {
+public:
+    explicit gScanTextMode(gScanBase* s) : s_(s) { s_->mode(1); }
+    ~gScanTextMode() { s_->mode(0); }
+    gScanTextMode(const gScanTextMode&) = delete;
+    gScanTextMode& operator=(const gScanTextMode&) = delete;
+
+private:
+    gScanBase* s_;
+};
+
 class gQLParseBase : public gParseBase {
 public:
     void reset() override;

@@ -34,7 +34,7 @@ protected:
     std::string path() const { return dir.path() + "/in.pas"; }
     gSrcFile source(const std::string& text) { return scantest::source(path(), text); }
     std::vector<Tok> scan(const std::string& text, int mode = 0) {
-        return scantest::scan<pas_scan>(path(), text, mode, pas_token_value);
+        return scantest::scan<pas_scan>(path(), text, mode, pas_token_value.str);
     }
 };
 

@@ -76,6 +76,8 @@ protected:
     void errok() { error_flag = 0; }
     // Makes parse return 1 as soon as the current action has returned.
     void abort_parse() { abort_requested = true; }
+    // The syntax error message naming the look-ahead token.
+    void report_syntax_error();
 
     bool owns_stacks;
     int stack_size;
@@ -106,7 +108,6 @@ private:
     // Releases the value of the last token read unless a shift took it over.
     void drop_token_value() noexcept;
     int shift_target(int s, int token) const;
-    void report_syntax_error();
     // What the stacks and the look-ahead still own when a parse ends, by any way.
     void release_values() noexcept;
 

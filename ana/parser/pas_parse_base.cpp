@@ -1,0 +1,275 @@
+#include "pas_parse_base.h"
+
+#include <algorithm>
+
+#include "ana/anaglobals.h"
+#include "ana/anamsg.h"
+#include "baslen/gexception.h"
+#include "pas_scan_base.h"
+
+namespace {
+
+// The scanner's token numbers are the grammar's.
+constexpr bool same(int scanner_token, int grammar_token) { return scanner_token == grammar_token; }
+static_assert(same(pas_tok::ABSOLUTE, pas_tokens::ABSOLUTE) && same(pas_tok::WRITE, pas_tokens::WRITE));
+static_assert(same(pas_tok::DOTDOT, pas_tokens::PAS_DOTDOT) &&
+              same(pas_tok::STRING, pas_tokens::PAS_STRING));
+static_assert(same(pas_tok::AND, pas_tokens::AND) && same(pas_tok::XOR, pas_tokens::XOR) &&
+              same(pas_tok::SPACE, pas_tokens::PAS_SPACE));
+
+const char* const undefined_visibility = "undefined";
+
+void drop_word() {
+    delete pas_token_value.str;
+    pas_token_value.str = nullptr;
+}
+
+}  // namespace
+
+gString gPasParam::decl_text() const {
+    gString out;
+    if (mode == 0)
+        out = "const ";
+    else if (mode == 1)
+        out = "var ";
+    out += name;
+    out += ": ";
+    out += type;
+    return out;
+}
+
+gString gPasParamList::decl_text() const {
+    gString out;
+    for (auto it = begin(); it != end(); ++it) {
+        if (it != begin())
+            out += "; ";
+        out += (*it)->decl_text();
+    }
+    return out;
+}
+
+pas_parse_base::pas_parse_base() : current_visibility(undefined_visibility) {}
+
+void pas_parse_base::reset() {
+    gQLParseBase::reset();
+    current_unit = gString();
+    current_type = gString();
+    current_class = gString();
+    class_seen = false;
+    ancestor = nullptr;
+    in_interface_part = false;
+    routine_depth = 0;
+    current_visibility = gString(undefined_visibility);
+}
+
+void pas_parse_base::record_code_elem(const cRef<gCodeElem>& e) {
+    if (routine_depth == 0)
+        g_code_elems.add(e->loc(), e);
+}
+
+int pas_parse_base::first_token() {
+    if (lookahead_ < 0)
+        return next_token();
+    drop_word();
+    pas_token_value.str = new gPString(scanner()->text());
+    return lookahead_;
+}
+
+int pas_parse_base::next_token() {
+    drop_word();
+    int t = scanner()->lex();
+    return t < 0 ? 0 : t;
+}
+
+void pas_parse_base::take_text(gString& out) {
+    if (pas_token_value.str)
+        out += *pas_token_value.str;
+    drop_word();
+}
+
+template <class StepFn>
+gString pas_parse_base::collect(StepFn step) {
+    gScanTextMode text_mode(scanner());
+    gString result;
+    for (int t = first_token();; t = next_token()) {
+        if (t == 0) {
+            drop_word();
+            throw gExcFatalErr(Ana::txt_unexpected_eof);
+        }
+        switch (step(t)) {
+        case Step::stop:
+            // The stop token is the parser's look-ahead again; its value is not used.
+            drop_word();
+            lookahead_ = t;
+            return result;
+        case Step::last:
+            take_text(result);
+            clearin();
+            return result;
+        case Step::take:
+            take_text(result);
+            break;
+        }
+    }
+}
+
+gString pas_parse_base::collect_balanced(int open, int close) {
+    int depth = 1;
+    return collect([&](int t) {
+        if (t == open)
+            ++depth;
+        else if (t == close && --depth == 0)
+            return Step::last;
+        return Step::take;
+    });
+}
+
+gString pas_parse_base::collect_block() {
+    int depth = 1;
+    return collect([&](int t) {
+        switch (t) {
+        case pas_tok::BEGIN:
+        case pas_tok::CASE:
+        case pas_tok::TRY:
+        case pas_tok::ASM:  // an assembler statement ends with an "end" of its own
+            ++depth;
+            break;
+        case pas_tok::END:
+            if (--depth == 0)
+                return Step::last;
+            break;
+        default:
+            break;
+        }
+        return Step::take;
+    });
+}
+
+gString pas_parse_base::collect_record_body() {
+    int depth = 1;
+    return collect([&](int t) {
+        if (t == pas_tok::RECORD)
+            ++depth;
+        else if (t == pas_tok::END && --depth == 0)
+            return Step::last;
+        return Step::take;
+    });
+}
+
+gString pas_parse_base::collect_until(int stop) {
+    return collect([&](int t) { return t == stop ? Step::stop : Step::take; });
+}
+
+gString pas_parse_base::collect_until_level0(int stop) {
+    int depth = 0;
+    return collect([&](int t) {
+        if (t == stop && depth == 0)
+            return Step::stop;
+        if (t == '(')
+            ++depth;
+        else if (t == ')' && depth > 0)
+            --depth;
+        return Step::take;
+    });
+}
+
+gString pas_parse_base::collect_until_any(std::initializer_list<int> stops) {
+    return collect([&](int t) {
+        return std::find(stops.begin(), stops.end(), t) != stops.end() ? Step::stop
+                                                                       : Step::take;
+    });
+}
+
+gStrList pas_parse_base::elem_parts(const gStrList& own, bool member) const {
+    gStrList parts;
+    if (!current_unit.empty())
+        parts.push_back(current_unit);
+    if (member && !current_class.empty())
+        parts.push_back(current_class);
+    for (const auto& p : own)
+        parts.push_back(gString(*p));
+    return parts;
+}
+
+cRef<gCodeElem> pas_parse_base::make_elem(const gStrList& parts, int at_line, int kind,
+                                          const gString& text, bool decl_only) const {
+    return cRef<gCodeElem>(new gCodeElem(parts, infile(), at_line, kind, text, in_interface_part,
+                                         current_visibility, 0, decl_only));
+}
+
+gPasRoutine* pas_parse_base::make_routine(const gString& keyword, const gStrList& name,
+                                          int at_line, const gPasParamList& params,
+                                          const gString& result) const {
+    auto r = new gPasRoutine;
+    r->name_parts = elem_parts(name, true);
+    r->line = at_line;
+    r->kind = !current_class.empty() || name.size() == 2 ? gCodeElem::k_method
+                                                          : gCodeElem::k_function;
+    r->text = keyword + name.make_string(".");
+    const gString param_text = params.decl_text();
+    if (!param_text.empty())
+        r->text += "(" + param_text + ")";
+    r->text += result;
+    r->in_interface = in_interface_part;
+    r->visibility = current_visibility;
+    return r;
+}
+
+cRef<gCodeElem> pas_parse_base::finish_routine(const gPasRoutine& r, bool decl_only) const {
+    return cRef<gCodeElem>(new gCodeElem(r.name_parts, infile(), r.line, r.kind, r.text,
+                                         r.in_interface, r.visibility, 0, decl_only));
+}
+
+void pas_parse_base::record_unit(const gString& name, const gStrList& uses, int at_line) {
+    gString text("unit " + name);
+    if (!uses.empty())
+        text += "\ninterface\n    uses " + uses.make_string(", ") + ";";
+    current_unit = gString();
+    record_code_elem(cRef<gCodeElem>(new gCodeElem(gStrList(name), infile(), at_line,
+                                                   gCodeElem::k_unit, text, true,
+                                                   gString(undefined_visibility), 0, false)));
+}
+
+void pas_parse_base::record_type(const gString& name, int at_line, const gString& type_text) {
+    const int kind = class_seen ? gCodeElem::k_class : gCodeElem::k_type;
+    cRef<gCodeElem> e = make_elem(elem_parts(gStrList(name), false), at_line, kind,
+                                  gString("type " + name + " = " + type_text + ";"));
+    if (class_seen && ancestor)
+        e->set_base_text(ancestor->decl_text());
+    record_code_elem(e);
+    current_type = gString();
+}
+
+void pas_parse_base::enter_class(const gBaseSpec* heritage) {
+    current_class = current_type;
+    current_visibility = gString("public");
+    if (heritage) {
+        cRef<gBaseClause> clause(new gBaseClause);
+        clause->specs.push_back(*heritage);
+        g_pas_base_clauses.add_base_classes(current_class, clause);
+    }
+}
+
+gString pas_parse_base::leave_class(const cRef<gBaseSpec>& heritage) {
+    gString text("class");
+    if (heritage)
+        text += "(" + heritage->name + ")";
+    ancestor = heritage;
+    class_seen = true;
+    current_visibility = gString(undefined_visibility);
+    current_class = gString();
+    return text;
+}
+
+bool pas_parse_base::starts_lower_bound(int token) {
+    switch (token) {
+    case pas_tok::DOTDOT:
+    case pas_tok::INTNUM:
+    case pas_tok::STRING:
+    case '-':
+    case '+':
+        return true;
+    default:
+        return false;
+    }
+}

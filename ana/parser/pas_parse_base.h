@@ -1,0 +1,120 @@
+// Working state of the Pascal/Delphi declaration parser pas_parse (grammar pas_l.y): the unit,
+// type and class being read, the visibility of new elements, the depth of open routine
+// bodies, and the collection of source text the grammar does not parse.
+#pragma once
+
+#include <initializer_list>
+#include <list>
+
+#include "ana/classhier.h"
+#include "ana/codeelem.h"
+#include "baslen/gstring.h"
+#include "baslen/gstrlist.h"
+#include "core/cref.h"
+#include "qlparsebase.h"
+
+// One formal parameter; mode 0 "const", 1 "var", 2 neither.
+class gPasParam : public cShared {
+public:
+    gPasParam(const gString& param_name, const gString& type_text, int param_mode)
+        : name(param_name), type(type_text), mode(param_mode) {}
+    virtual ~gPasParam() = default;
+
+    // "var c: Integer"; an untyped parameter ends with ": ".
+    gString decl_text() const;
+
+    gString name;
+    gString type;  // empty for an untyped parameter
+    int mode;
+};
+
+// The formal parameters of a routine, procedural type or property, one entry per name.
+class gPasParamList : public cShared, public std::list<cRef<gPasParam>> {
+public:
+    gPasParamList() = default;
+    virtual ~gPasParamList() = default;
+
+    // The parameters' texts joined with "; ".
+    gString decl_text() const;
+};
+
+// A routine's code element while its directives or body still add to its text.
+struct gPasRoutine {
+    gStrList name_parts;
+    int line = 0;
+    int kind = 0;
+    gString text;
+    bool in_interface = false;
+    gString visibility;
+};
+
+class pas_parse_base : public gQLParseBase {
+public:
+    pas_parse_base();
+
+    void reset() override;
+
+    // Enters e into g_code_elems at its file and line, unless it lies in a routine body.
+    void record_code_elem(const cRef<gCodeElem>& e);
+
+    // The collectors read raw token text from the scanner, starting with the look-ahead;
+    // the end of input throws gExcFatalErr "Unexpected end of file".
+    // Through the close that balances an open already read; the close is consumed.
+    gString collect_balanced(int open, int close);
+    // A statement part after its "begin" (or an "asm" body) through its closing "end".
+    gString collect_block();
+    // A record body after "record" through its closing "end": the "case" of a variant part
+    // has no "end" of its own, a nested record has.
+    gString collect_record_body();
+    // Up to stop, which stays the look-ahead.
+    gString collect_until(int stop);
+    // Up to stop outside parentheses; stop stays the look-ahead.
+    gString collect_until_level0(int stop);
+    // Up to the first of stops, which stays the look-ahead.
+    gString collect_until_any(std::initializer_list<int> stops);
+
+    // The name parts of a new element: current_unit and, for members, current_class, when
+    // they are not empty, then own.
+    gStrList elem_parts(const gStrList& own, bool member) const;
+    // A new element of the current state at infile().
+    cRef<gCodeElem> make_elem(const gStrList& parts, int at_line, int kind, const gString& text,
+                              bool decl_only = false) const;
+    // A routine heading's element under construction; kind 8 in a class or for a two-part
+    // name.
+    gPasRoutine* make_routine(const gString& keyword, const gStrList& name, int at_line,
+                              const gPasParamList& params, const gString& result) const;
+    cRef<gCodeElem> finish_routine(const gPasRoutine& r, bool decl_only) const;
+    // The unit's element, made once the unit is complete.
+    void record_unit(const gString& name, const gStrList& uses, int at_line);
+    // A type declaration: kind 1 with the ancestor's heritage when it has a class type.
+    void record_type(const gString& name, int at_line, const gString& type_text);
+    // A class type's start: its name, visibility and base clause.
+    void enter_class(const gBaseSpec* heritage);
+    // A class type's end; answers its text.
+    gString leave_class(const cRef<gBaseSpec>& heritage);
+
+    // Whether a subrange's lower bound may start with token: a number, a string, a sign, or
+    // nothing at all.
+    static bool starts_lower_bound(int token);
+
+    gString current_unit;
+    gString current_type;
+    gString current_class;
+    bool class_seen = false;
+    cRef<gBaseSpec> ancestor;
+    bool in_interface_part = false;
+    int routine_depth = 0;
+    gString current_visibility;
+
+private:
+    enum class Step { take, last, stop };
+    // The frame of every collector: step tells for each token whether it is taken, taken as
+    // the last one (and consumed), or left as the look-ahead.
+    template <class StepFn>
+    gString collect(StepFn step);
+    // The look-ahead as the first token of collected text; its text in pas_token_value.str.
+    int first_token();
+    int next_token();
+    // Appends and releases the value of the current token.
+    static void take_text(gString& out);
+};

@@ -1,0 +1,507 @@
+#include "pas_parse.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "ana/anaglobals.h"
+#include "ana/paskw.h"
+#include "baslen/gexception.h"
+#include "logcapture.h"
+#include "ppre_scan.h"
+
+namespace {
+
+class PasParse : public CapturedLog {
+protected:
+    void SetUp() override {
+        CapturedLog::SetUp();
+        if (gPasKeywords.size() == 0)
+            gPasKeywords.init();
+        parser.reset();
+    }
+    void TearDown() override {
+        g_code_elems.reset();
+        g_comments.reset();
+        g_pas_base_clauses.bases.reset();
+        g_pas_base_clauses.derived.reset();
+        CapturedLog::TearDown();
+    }
+
+    void input(const std::string& text) {
+        std::string path = dir.path() + "/in.pas";
+        std::ofstream(path, std::ios::binary) << text;
+        parser.reset();
+        parser.scanner()->reset();
+        parser.set_infile(gSrcFile(path));
+        parser.clearin();
+    }
+    int parse(const std::string& text) {
+        input(text);
+        return parser.parse();
+    }
+
+    // One "line kind name visibility i|- d|b text" per recorded element, in line order;
+    // i marks an element of the interface part, "<- heritage" follows when there is one.
+    static std::string elements() {
+        std::string out;
+        for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f) {
+            for (const auto& [ln, e] : *f->value) {
+                if (!out.empty())
+                    out += " | ";
+                out += std::to_string(ln) + " " + std::to_string(e->kind()) + " " +
+                       std::string(e->name_parts().make_string(".")) + " " +
+                       std::string(e->visibility()) + (e->in_interface() ? " i" : " -") +
+                       (e->decl_only() ? " d " : " b ") + std::string(e->decl_text());
+                if (!e->heritage().empty())
+                    out += " <- " + std::string(e->heritage());
+            }
+        }
+        return out;
+    }
+
+    bool syntax_error_reported() const {
+        return capture.got.find("Syntax error with token") != std::string::npos;
+    }
+
+    pas_parse parser{150};
+};
+
+struct Case {
+    const char* in;
+    const char* out;
+};
+
+// A unit around the given interface and implementation declarations, all on line 1.
+std::string unit(const std::string& intf, const std::string& impl = "") {
+    return "unit U; interface " + intf + " implementation " + impl + " end.";
+}
+
+TEST_F(PasParse, CollectorsReadRawText) {
+    input("$90/(1+2)); x");
+    EXPECT_EQ(std::string(parser.collect_balanced('(', ')')), "$90/(1+2))");
+    EXPECT_EQ(parser.lookahead(), -1);
+    EXPECT_EQ(parser.scanner()->mode(), 0);
+
+    input(" if a then begin b end; case x of 1: ; end; try c finally d end; end.");
+    EXPECT_EQ(std::string(parser.collect_block()),
+              " if a then begin b end; case x of 1: ; end; try c finally d end; end");
+    EXPECT_EQ(parser.lookahead(), -1);
+    EXPECT_EQ(parser.scanner()->lex(), '.');
+
+    input(" (X: 1; Y: 2);");
+    EXPECT_EQ(std::string(parser.collect_until_level0(';')), " (X: 1; Y: 2)");
+    EXPECT_EQ(parser.lookahead(), ';');
+    // The look-ahead already is the stop: nothing is collected and it stays.
+    EXPECT_EQ(std::string(parser.collect_until(';')), "");
+    EXPECT_EQ(parser.lookahead(), ';');
+
+    // A ")" at depth 0 leaves the depth at 0, so the ";" inside the next parentheses is
+    // still nested.
+    input("a) (b; c); d");
+    EXPECT_EQ(std::string(parser.collect_until_level0(';')), "a) (b; c)");
+
+    input("1 .. 10 absolute x");
+    EXPECT_EQ(std::string(parser.collect_until_any({pas_tokens::ABSOLUTE, ';'})), "1 .. 10 ");
+    EXPECT_EQ(parser.lookahead(), pas_tokens::ABSOLUTE);
+
+    // A variant part has no "end" of its own; a nested record has.
+    input(" a: record b: Integer; end; case k: Byte of 0: (c: Char); end; x");
+    EXPECT_EQ(std::string(parser.collect_record_body()),
+              " a: record b: Integer; end; case k: Byte of 0: (c: Char); end");
+}
+
+TEST_F(PasParse, CollectingToTheEndOfInputFails) {
+    const char* const texts[] = {
+        "unit U; interface type R = record a: Integer; case k: Byte of 0: (b: Byte); ",
+        "procedure P; begin if a then begin x; end;",
+        "unit U; interface const C = (1, 2)",
+    };
+    for (const char* text : texts) {
+        input(text);
+        EXPECT_THROW(
+            {
+                try {
+                    parser.parse();
+                } catch (const gExcFatalErr& e) {
+                    EXPECT_NE(std::string(e.what()).find("Unexpected end of file"),
+                              std::string::npos);
+                    throw;
+                }
+            },
+            gExcFatalErr)
+            << text;
+    }
+    // The same parser serves the next file from a clean state.
+    g_code_elems.reset();
+    EXPECT_EQ(parse(unit("var v: Integer;")), 0);
+    EXPECT_EQ(elements(), "1 256 U undefined i b unit U");
+}
+
+TEST_F(PasParse, ParameterTexts) {
+    EXPECT_EQ(std::string(gPasParam(gString("c"), gString(), 1).decl_text()), "var c: ");
+    gPasParamList list;
+    EXPECT_EQ(std::string(list.decl_text()), "");
+    list.push_back(cRef<gPasParam>(new gPasParam(gString("a"), gString("Integer"), 2)));
+    list.push_back(cRef<gPasParam>(new gPasParam(gString("b"), gString("TList"), 0)));
+    EXPECT_EQ(std::string(list.decl_text()), "a: Integer; const b: TList");
+}
+
+TEST_F(PasParse, AcceptsOutlinesAndRejectsTheRest) {
+    struct Accept {
+        const char* in;
+        int result;
+    };
+    const Accept cases[] = {
+        {"", 0},
+        {"program P(input, output); uses A; const C = 1; begin x := 1 end.", 0},
+        // A file that is no program and no unit is a program without heading.
+        {"var v: Integer; begin end.", 0},
+        // Declarations only: no main block.
+        {"var v: Integer;", 1},
+        {"label 1, L; exports P index 1 name 'P' resident, Q; begin goto 1; end.", 0},
+        {"library L; begin end.", 1},
+        {"unit U; interface implementation end.", 1},
+        // Routine directives in an interface part, and words that are no keywords.
+        {"unit U; interface procedure P; external 'x.dll'; implementation end.", 1},
+        {"unit U; interface procedure P; stdcall; implementation end.", 1},
+        {"unit U; interface procedure P; implementation procedure P; overload; begin end; end.",
+         1},
+        {"unit U; interface type TColors = set of TColor; implementation end.", 1},
+        {"unit U; interface type T = set of (a, b); implementation end.", 0},
+        // Within one visibility section fields come before methods.
+        {"unit U; interface type T = class procedure P; f: X; end; implementation end.", 1},
+        {"unit U; interface type T = class public f: X; procedure P; private g: X; end; "
+         "implementation end.", 0},
+        {"unit U; interface type T = object end; implementation end.", 1},
+        {"unit U; interface type T = interface end; implementation end.", 1},
+        // No type starts with ";": a syntax error, not a search for "..".
+        {"unit U; interface type T = ; implementation end.", 1},
+    };
+    for (const Accept& c : cases) {
+        capture.got.clear();
+        EXPECT_EQ(parse(c.in), c.result) << c.in;
+        EXPECT_EQ(syntax_error_reported(), c.result != 0) << c.in << capture.got;
+    }
+}
+
+TEST_F(PasParse, SyntaxErrorNamesTheToken) {
+    EXPECT_EQ(parse("unit U; interface type TColors = set of TColor;"), 1);
+    EXPECT_NE(capture.got.find("in.pas(1): ERROR 11: Syntax error with token: #311 \"TColor\""),
+              std::string::npos)
+        << capture.got;
+    capture.got.clear();
+    EXPECT_EQ(parse("var v: Integer;"), 1);
+    EXPECT_NE(capture.got.find("Syntax error with token: #0 \"\""), std::string::npos)
+        << capture.got;
+}
+
+TEST_F(PasParse, SubrangesWithALowerBound) {
+    const Case cases[] = {
+        {"type T = 1..10;", "64 U.T undefined i b type T = 1..10;"},
+        {"type T = 'a' .. 'z';", "64 U.T undefined i b type T = 'a'..'z';"},
+        {"type T = -MaxInt..MaxInt;", "64 U.T undefined i b type T = -MaxInt..MaxInt;"},
+        {"type T = ..5;", "64 U.T undefined i b type T = ..5;"},
+        {"type S = set of 0..255;", "64 U.S undefined i b type S = set of 0..255;"},
+        {"var v: 1..9 absolute w;", "128 U.v undefined i b var v: 1..9 absolute w;"},
+        {"const C: 1..9 = 3;", "128 U.C undefined i b const C: 1..9 = 3;"},
+    };
+    for (const Case& c : cases) {
+        g_code_elems.reset();
+        ASSERT_EQ(parse("unit U; interface\n" + std::string(c.in) + "\nimplementation end."), 0)
+            << c.in << capture.got;
+        std::string got = elements();
+        EXPECT_EQ(got.substr(got.find(" | ") + 3), "2 " + std::string(c.out)) << c.in;
+    }
+}
+
+TEST_F(PasParse, RecordsCodeElements) {
+    struct Row {
+        std::string in;
+        const char* out;
+    };
+    const Row cases[] = {
+        {"unit U; interface\nprocedure P(a, b: Integer; var c: string);\nimplementation end.",
+         "1 256 U undefined i b unit U | "
+         "2 2 U.P undefined i d procedure P(a: Integer; b: Integer; var c: string);"},
+        {"unit U; interface\nconst C = 1;\nimplementation\nprocedure TFoo.Bar;\nbegin end;\nend.",
+         "1 256 U undefined i b unit U | 2 128 U.C undefined i b const C = 1; | "
+         "4 8 U.TFoo.Bar undefined - b procedure TFoo.Bar;"},
+        {"var\n  a, b: Integer;\nbegin end.", "2 128 b undefined - b var b: Integer;"},
+        {"const\nP: TPoint = (X: 1; Y: 2);\nbegin end.",
+         "2 128 P undefined - b const P: TPoint = (X: 1; Y: 2);"},
+        {"type\nTFoo = class;\nbegin end.", "2 1 TFoo undefined - b type TFoo = class;"},
+        {"type\nTFoo = class(TBar) end;\nTBaz = class end;\nbegin end.",
+         "2 1 TFoo undefined - b type TFoo = class(TBar); <- TBar | "
+         "3 1 TBaz undefined - b type TBaz = class;"},
+        {"type\nTProc = procedure(Sender: TObject) of object;\nbegin end.",
+         "2 64 TProc undefined - b type TProc = procedure(Sender: TObject) of object;"},
+        {"procedure P; assembler;\nasm mov ax, 1 end;\nbegin end.",
+         "1 2 P undefined - b procedure P;"},
+        {"unit U;\ninterface uses A, B; const C = 1; implementation end.",
+         "1 256 U undefined i b unit U\ninterface\n    uses A, B; | "
+         "2 128 U.C undefined i b const C = 1;"},
+        // The unit element is recorded after every other element of its line.
+        {unit("uses A; const C = 1;"),
+         "1 256 U undefined i b unit U\ninterface\n    uses A;"},
+        {"type\nT = class\nproperty Items[i: Integer]: TItem read GetItem write SetItem "
+         "default 0;\nend;\nbegin end.",
+         "2 1 T undefined - b type T = class; | 3 32 T.Items public - b property Items[i: "
+         "Integer]: TItem read GetItem write SetItem default 0;"},
+        // A routine inside another is not recorded; the enclosing one is, with its heading.
+        {"procedure Outer(x: Integer);\nprocedure Inner; begin end;\nvar v: Integer;\n"
+         "begin Inner end;\nbegin end.",
+         "1 2 Outer undefined - b procedure Outer(x: Integer);"},
+        // Inline code is dropped; such a heading is no mere declaration.
+        {"unit U; interface\nprocedure P; inline($90/(1+2));\nimplementation end.",
+         "1 256 U undefined i b unit U | 2 2 U.P undefined i b procedure P;"},
+        {"procedure P;\ncdecl; begin end;\nprocedure Q; forward;\n"
+         "function F(x: Word): Boolean; external 'k.dll' name 'F';\nbegin end.",
+         "1 2 P undefined - b procedure P cdecl;; | 3 2 Q undefined - b procedure Q forward; | "
+         "4 2 F undefined - b function F(x: Word): Boolean external 'k.dll' name 'F';"},
+    };
+    for (const Row& c : cases) {
+        g_code_elems.reset();
+        capture.got.clear();
+        EXPECT_EQ(parse(c.in), 0) << c.in << capture.got;
+        EXPECT_EQ(elements(), c.out) << c.in;
+    }
+}
+
+TEST_F(PasParse, ClassesEnterTheirAncestors) {
+    EXPECT_EQ(parse(unit("type TFoo = class(Base.TBar) end; TBaz = class end;")), 0);
+    cRef<gBaseClause> clause;
+    ASSERT_TRUE(g_pas_base_clauses.bases.find(gString("TFoo"), clause));
+    EXPECT_EQ(std::string(clause->decl_text()), "Base.TBar");
+    EXPECT_FALSE(g_pas_base_clauses.bases.find(gString("TBaz"), clause));
+    EXPECT_FALSE(g_base_clauses.bases.find(gString("TFoo"), clause));
+}
+
+// The sample unit: a class, a record, routines with parameters, properties, constants and
+// types in both parts.
+const char* const sample_unit = R"(unit Shapes;
+
+interface
+
+uses Classes, SysUtils;
+
+const
+  MaxShapes = 100;
+  Origin: TPoint = (X: 0; Y: 0);
+
+type
+  TIndex = 0..15;
+  TNames = array [0..9] of string[20];
+  TNotify = procedure(Sender: TObject) of object;
+  PRect = ^TRect;
+  TRect = packed record
+    Left, Top: Integer;
+    case Kind: Byte of
+      0: (Right, Bottom: Integer);
+      1: (Size: record W, H: Integer; end);
+  end;
+  TShape = class(TComponent)
+  private
+    FColor: TIndex;
+    FName: string;
+    function GetItem(i: Integer): TShape;
+  protected
+    procedure Paint; virtual; abstract;
+    procedure WMSize(var Msg: TMessage); message WM_SIZE;
+  public
+    constructor Create(AOwner: TComponent); override;
+    class function Count: Integer;
+    property Items[i: Integer]: TShape read GetItem; 
+    property Color: TIndex read FColor write FColor default 0;
+  end;
+
+var
+  Shapes, Spare: TList;
+
+procedure Register(const Name: string; var Count: Integer);
+function Area(const R: TRect): Real;
+
+implementation
+
+uses Math;
+
+const
+  Hidden = 'x';
+
+function TShape.GetItem(i: Integer): TShape;
+var
+  Local: Integer;
+  procedure Nested;
+  begin
+  end;
+begin
+  asm nop end;
+  case i of
+    0: Result := nil;
+  end;
+end;
+
+procedure Register(const Name: string; var Count: Integer);
+begin
+  try Count := 0 finally Inc(Count) end;
+end;
+
+function Area(const R: TRect): Real;
+begin
+  Result := (R.Right - R.Left) * 1.0;
+end;
+
+initialization
+  Shapes := nil;
+end.
+)";
+
+TEST_F(PasParse, SampleUnit) {
+    ASSERT_EQ(parse(sample_unit), 0) << capture.got;
+    EXPECT_EQ(capture.got, "");
+    // "Name" is a directive word; in an identifier list it reads as "name".
+    const std::string want =
+        "1 256 Shapes undefined i b unit Shapes\ninterface\n    uses Classes, SysUtils; | "
+        "8 128 Shapes.MaxShapes undefined i b const MaxShapes = 100; | "
+        "9 128 Shapes.Origin undefined i b const Origin: TPoint = (X: 0; Y: 0); | "
+        "12 64 Shapes.TIndex undefined i b type TIndex = 0..15; | "
+        "13 64 Shapes.TNames undefined i b type TNames = array [0..9] of string[20]; | "
+        "14 64 Shapes.TNotify undefined i b type TNotify = procedure(Sender: TObject) of "
+        "object; | "
+        "15 64 Shapes.PRect undefined i b type PRect = ^TRect; | "
+        "16 64 Shapes.TRect undefined i b type TRect = packed record \n"
+        "    Left, Top: Integer;\n"
+        "    case Kind: Byte of\n"
+        "      0: (Right, Bottom: Integer);\n"
+        "      1: (Size: record W, H: Integer; end);\n"
+        "  end; | "
+        "22 1 Shapes.TShape undefined i b type TShape = class(TComponent); <- TComponent | "
+        "24 4 Shapes.TShape.FColor private i b var FColor: TIndex; | "
+        "25 4 Shapes.TShape.FName private i b var FName: string; | "
+        "26 8 Shapes.TShape.GetItem private i b function GetItem(i: Integer): TShape; | "
+        "28 8 Shapes.TShape.Paint protected i b procedure Paint; virtual; abstract; | "
+        "29 8 Shapes.TShape.WMSize protected i b procedure WMSize(var Msg: TMessage);"
+        "message WM_SIZE; | "
+        "31 8 Shapes.TShape.Create public i b constructor Create(AOwner: TComponent); "
+        "override; | "
+        "32 8 Shapes.TShape.Count public i b class function Count: Integer; | "
+        "33 32 Shapes.TShape.Items public i b property Items[i: Integer]: TShape read "
+        "GetItem; | "
+        "34 32 Shapes.TShape.Color public i b property Color: TIndex read FColor write FColor "
+        "default 0; | "
+        "38 128 Shapes.Spare undefined i b var Spare: TList; | "
+        "40 2 Shapes.Register undefined i d procedure Register(const name: string; var Count: "
+        "Integer); | "
+        "41 2 Shapes.Area undefined i d function Area(const R: TRect): Real; | "
+        "48 128 Shapes.Hidden undefined - b const Hidden = 'x'; | "
+        "50 8 Shapes.TShape.GetItem undefined - b function TShape.GetItem(i: Integer): "
+        "TShape; | "
+        "63 2 Shapes.Register undefined - b procedure Register(const name: string; var Count: "
+        "Integer); | "
+        "68 2 Shapes.Area undefined - b function Area(const R: TRect): Real;";
+    EXPECT_EQ(elements(), want);
+}
+
+TEST_F(PasParse, BytesAboveAsciiAreOrdinaryCharacters) {
+    // In collected text and strings they pass; in a declared name they are a syntax error
+    // at that byte, never the end of the input.
+    EXPECT_EQ(parse("\xEF\xBB\xBF" "const C = 'Gr\xC3\xB6\xC3\x9F" "e';\nbegin x := '\xFE'; end."),
+              0)
+        << capture.got;
+    EXPECT_EQ(elements(), "1 128 C undefined - b const C = 'Gr\xC3\xB6\xC3\x9F" "e';");
+    capture.got.clear();
+    EXPECT_EQ(parse("var Gr\xC3\xB6\xC3\x9F" "e: Integer;\nbegin end."), 1);
+    EXPECT_NE(capture.got.find("Syntax error with token: #195"), std::string::npos)
+        << capture.got;
+    capture.got.clear();
+    EXPECT_EQ(parse("var \xFE: Integer;\nbegin end."), 1);
+    EXPECT_NE(capture.got.find("Syntax error with token: #254"), std::string::npos)
+        << capture.got;
+}
+
+TEST_F(PasParse, AbandonedParsesKeepWhatWasRecorded) {
+    // Values on the stack at the error (a class body, parameter lists, names) are released.
+    EXPECT_EQ(parse("unit U; interface\nconst C = 1;\ntype T = class(B) f, g: X;\n"
+                    "procedure P(a, b: Integer; var c); property Q: Integer read F; 5"),
+              1);
+    EXPECT_EQ(elements(),
+              "2 128 U.C undefined i b const C = 1; | 3 4 U.T.g public i b var g: X; | "
+              "4 32 U.T.Q public i b property Q: Integer read F;");
+    // The next file starts from a clean state.
+    g_code_elems.reset();
+    EXPECT_EQ(parse("const D = 2;\nbegin end."), 0);
+    EXPECT_EQ(elements(), "1 128 D undefined - b const D = 2;");
+}
+
+// Preprocessor, scanner and parser over a unit of a few hundred lines, as the analysis runs
+// them: the parser reads the preprocessed copy and reports the original file.
+TEST_F(PasParse, PreprocessedUnit) {
+    std::string src = "{ The shapes unit. }\nunit Big;\n\ninterface\n\nuses Classes;\n\n";
+    int elems = 1;  // the unit
+    for (int i = 0; i < 20; ++i) {
+        const std::string n = std::to_string(i);
+        src += ("// The constant " + n + ".\nconst\n  C" + n + " = (" + n + " + 1) * 2;\n");
+        src += ("type\n  { A class with (* nested *) comments. }\n  T" + n +
+                     " = class(TBase" + n + ")\n  private\n    F" + n +
+                     ": Integer;\n  public\n    procedure Run(const S: string); virtual;\n"
+                     "    property V: Integer read F" + n + " write F" + n + ";\n  end;\n"
+                     "  R" + n + " = record A, B: Byte; end;\n  E" + n +
+                     " = (e" + n + "a, e" + n + "b);\n");
+        src += ("var\n  V" + n + ": array [1..10] of T" + n + ";\n");
+        src += ("function F" + n + "(var X: Integer; Y: Real): Boolean;\n\n");
+        elems += 9;
+    }
+    src += "implementation\n\n";
+    for (int i = 0; i < 20; ++i) {
+        const std::string n = std::to_string(i);
+        src += "procedure T" + n + ".Run(const S: string);\nvar L: Integer;\nbegin\n"
+               "  { comment with end; inside }\n  if S <> '' then begin L := 1; end;\n"
+               "  case L of 1: ; end;\nend;\n\n"
+               "function F" + n + "(var X: Integer; Y: Real): Boolean;\nbegin\n"
+               "  Result := X > Y; // done\nend;\n\n";
+        elems += 2;
+    }
+    src += "initialization\n  X := 0;\nend.\n";
+
+    const std::string in = dir.write("Big.pas", src);
+    const std::string tmp = dir.file("~ql1.tmp");
+    ppre_scan pre(1024);
+    pre.set_infile(gSrcFile(in));
+    pre.set_outfile(gSrcFile(tmp));
+    pre.reset();
+    ASSERT_EQ(pre.lex(), 0);
+    pre.close_outfile();
+
+    parser.reset();
+    parser.scanner()->reset();
+    parser.set_infile(gSrcFile(tmp, in));
+    ASSERT_EQ(parser.parse(), 0) << capture.got;
+    EXPECT_EQ(capture.got, "");
+    EXPECT_GT(std::count(src.begin(), src.end(), '\n'), 300);
+
+    auto file = g_code_elems.file_map(gSrcFile(in).opath());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size(), static_cast<size_t>(elems));
+    auto at = [&](int ln) {
+        auto it = file->find(ln);
+        return it == file->end() ? std::string("-")
+                                 : std::to_string(it->second->kind()) + " " +
+                                       std::string(it->second->name_parts().make_string(".")) +
+                                       " " + std::string(it->second->decl_text());
+    };
+    EXPECT_EQ(at(2), "256 Big unit Big\ninterface\n    uses Classes;");
+    EXPECT_EQ(at(10), "128 Big.C0 const C0 = (0 + 1) * 2;");
+    EXPECT_EQ(at(13), "1 Big.T0 type T0 = class(TBase0);");
+    EXPECT_EQ(at(15), "4 Big.T0.F0 var F0: Integer;");
+    EXPECT_EQ(at(17), "8 Big.T0.Run procedure Run(const S: string); virtual;");
+    EXPECT_EQ(at(18), "32 Big.T0.V property V: Integer read F0 write F0;");
+    EXPECT_EQ(at(20), "64 Big.R0 type R0 = record  A, B: Byte; end;");
+    EXPECT_EQ(at(21), "64 Big.E0 type E0 = (e0a, e0b);");
+    EXPECT_EQ(at(23), "128 Big.V0 var V0: array [1..10] of T0;");
+    EXPECT_EQ(at(24), "2 Big.F0 function F0(var X: Integer; Y: Real): Boolean;");
+    EXPECT_EQ(g_pas_base_clauses.bases.size(), 20u);
+}
+
+}  // namespace
