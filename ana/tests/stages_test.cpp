@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ana/anaglobals.h"
+#include "ana/cppkw.h"
+#include "ana/paskw.h"
 #include "baslen/filesys.h"
 #include "baslen/gexception.h"
 #include "baslen/progress.h"
@@ -24,6 +26,10 @@ class Stages : public CapturedLog {
 protected:
     void SetUp() override {
         CapturedLog::SetUp();
+        if (gPasKeywords.size() == 0)
+            gPasKeywords.init();
+        if (gCppKeywords.size() == 0)
+            gCppKeywords.init();
         Baslen::SetStatusSink([this](const gString& text) { shown.push_back(text); });
         cMapObj& ana = Qapp::options.submap("ana");
         ana["cpp_ext"] = cat::make_valobj(std::string("c;cpp;h"));
@@ -68,7 +74,7 @@ TEST_F(Stages, NoInputFilesGiveNoProgressAndNoFileLines) {
 
 TEST_F(Stages, FilesAreCollectedPreprocessedAndRemoved) {
     dir.write("a.h", "int a;\n");
-    dir.write("b.pas", "unit b;\n");
+    dir.write("b.pas", "unit b;\ninterface\nprocedure P;\nimplementation\nprocedure P;\nbegin\nend;\nend.\n");
     dir.write("notes.txt", "@des Plain text\n");
     group("", "*.h;*.pas;*.txt");
     collect_input_files();
@@ -89,7 +95,9 @@ TEST_F(Stages, FilesAreCollectedPreprocessedAndRemoved) {
     EXPECT_NE(capture.got.find(std::string(text.opath()) + " (Text)"), std::string::npos);
 
     analyze_code(gInputFiles);
-    ASSERT_TRUE(g_code_elems.file_map(gInputFiles.front().opath()));
+    for (const gSrcFile& f : {gInputFiles.front(), *++gInputFiles.begin()})
+        EXPECT_TRUE(g_code_elems.file_map(f.opath())) << f.opath();
+    EXPECT_EQ(capture.got.find("ERROR"), std::string::npos) << capture.got;
     delete_temp_files(gInputFiles);
     for (const gPathstring& p : gTmpFiles)
         EXPECT_FALSE(gFileSystem::file_exists(p)) << p;

@@ -15,6 +15,7 @@
 #include "core/citer.h"
 #include "cpp_parse.h"
 #include "cpre_scan.h"
+#include "pas_parse.h"
 #include "ppre_scan.h"
 
 namespace {
@@ -157,18 +158,22 @@ void analyze_text_units(const std::list<gSrcFile>& files) {
 
 void analyze_code(const std::list<gSrcFile>& files) {
     cpp_parse cpp(150);
+    pas_parse pas(150);
     Msg::log(Msg::status, Ana::msg_analyzing_code);
     gProgress progress(static_cast<int>(files.size()));
     progress.set_text(Ana::msg_analyzing_code.text + " ");
     for (const gSrcFile& f : files) {
         check_break();
-        if (f.type() == gSrcFile::cpp) {
+        gQLParseBase* parser = f.type() == gSrcFile::cpp      ? static_cast<gQLParseBase*>(&cpp)
+                               : f.type() == gSrcFile::pascal ? static_cast<gQLParseBase*>(&pas)
+                                                              : nullptr;
+        if (parser) {
             log_file_line(f, kind_suffix(f));
             try {
-                cpp.reset();
-                cpp.scanner()->reset();
-                cpp.set_infile(f);
-                if (cpp.parse() != 0)
+                parser->reset();
+                parser->scanner()->reset();
+                parser->set_infile(f);
+                if (parser->parse() != 0)
                     report_failed_file(Ana::msg_analyze_code);
             } catch (const gExcFatalErr& e) {
                 report_fatal_in_file(e);
