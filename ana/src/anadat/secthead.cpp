@@ -1,6 +1,7 @@
 #include "ana/secthead.h"
 
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "ana/atxwrite.h"
@@ -28,6 +29,11 @@ bool stays_inside(const gString& name) {
         start = end + 1;
     }
     return true;
+}
+
+std::set<std::string>& written_files() {
+    static std::set<std::string> files;
+    return files;
 }
 
 gString joined(const cRef<cObj>& value) {
@@ -61,6 +67,11 @@ void gSectHeader::write_atx(std::ostream& out) {
     gPathstring path(dir);
     path.append(name);
     path.set_extension("atx");
+    if (!written_files().insert(path.native()).second) {
+        Msg::log(Msg::error, Baslen::msg_cannot_write, path);
+        Msg::log(Msg::error_detail, gMessage("Another section of this output writes the file."));
+        return;
+    }
     Msg::log() << "  " << static_cast<const std::string&>(path) << std::endl;
 
     std::ofstream file(path.native(), std::ios::out | std::ios::trunc);
@@ -82,6 +93,8 @@ void gSectHeader::write_atx(std::ostream& out) {
     out << "\n@incl_atx<" << static_cast<const std::string&>(atx_escape(path.file_name()))
         << ">\n";
 }
+
+void gSectHeader::begin_output() { written_files().clear(); }
 
 void gSectHeader::write_head(std::ostream& out) {
     if (Qapp::user_break)
