@@ -43,6 +43,9 @@ inline std::string dump(const cRef<cObj>& obj) {
         setting_value(obj, b);
         return b ? "true" : "false";
     }
+    int n = 0;
+    if (type == "int" && setting_value(obj, n))
+        return std::to_string(n);
     std::string s;
     setting_value(obj, s);
     return s;

@@ -175,3 +175,90 @@ TEST_F(MdfParse, RepeatedOptionTakesTheLastValue) {
 }
 
 }  // namespace
+
+namespace {
+
+class MdfDefinitions : public MdfParse {
+protected:
+    std::string defined(const char* kind, const char* name) {
+        return mdftest::dump(setting_member(gQLAttributes / kind, name));
+    }
+    // The definitions of script, then a document part that writes nothing.
+    void define(const std::string& script) { parse(script + " @document<x> @outfilter"); }
+};
+
+TEST_F(MdfDefinitions, UnitTemplates) {
+    define("@bdef_unittpl<U> @linkline @hdline{Title} @noxe @edef");
+    EXPECT_EQ(defined("unittpl", "U"),
+              "{hdline=[@hdltoc{|Title|}\\n|@hdline{|Title|}\\n]; noxe=true; "
+              "contents=[@_qlll|@_qlhdl]; linkline=[]}");
+
+    define("@bdef_unittpl<H> @classhierarchy<up=2> @nobookmark @style<s> @edef");
+    EXPECT_EQ(defined("unittpl", "H"),
+              "{hierup=2; hierdown=-1; nobook=true; style=s; contents=[@_qlchier]; linkline=[]}");
+
+    define("@bdef_unittpl<H> @classhierarchy<up=x><down=1> @edef");
+    EXPECT_TRUE(logged("ERROR 194: Invalid class hierarchy level: x")) << capture.got;
+    // A second definition keeps what it does not set.
+    EXPECT_EQ(defined("unittpl", "H"),
+              "{hierup=0; hierdown=1; nobook=true; style=s; contents=[@_qlchier]; linkline=[]}");
+}
+
+TEST_F(MdfDefinitions, UnitItemsOfText) {
+    Qapp::options.submap("ana").submap("srcpat_subentry")["Notes"] = cat::make_valobj("x");
+    define("@bdef_unittpl<U> Notes{a @b{b}} @crefll<t>{go} @crefll<u><wintype=w> "
+           "@xe<k{l}> @cite<c> @footnote{f} @edef");
+    EXPECT_EQ(defined("unittpl", "U"),
+              "{Notes=[a |@b{|b|} ]; contents=[@_qlsub|Notes|@_qlxe|<|k|><|l|><|><><> |@cite|c|"
+              "@footnote{|f|}\\n]; linkline=[@cref|<main>|t|{|go|} |@cref|<w>|u|{|u|} ]}");
+}
+
+TEST_F(MdfDefinitions, EmptyNameStoresNothing) {
+    define("@bdef_unittpl<> @style<s> @classhierarchy<up=x> @edef");
+    EXPECT_TRUE(logged("ERROR 130: Empty identifier")) << capture.got;
+    EXPECT_TRUE(logged("Ignoring definition.")) << capture.got;
+    EXPECT_TRUE(logged("Invalid class hierarchy level: x")) << capture.got;
+    EXPECT_EQ(mdftest::dump(gQLAttributes / "unittpl"),
+              "{UTPL_Default=" + defined("unittpl", "UTPL_Default") + "}");
+}
+
+TEST_F(MdfDefinitions, SectionTemplates) {
+    define("@bdef_secttpl<S> @style<wide> @headprint{Head $curpage} @footprint{F}<left> "
+           "@headprint{X}<middle> @unittpl<class, struct><Nope> @srclink<class>{See} @edef");
+    EXPECT_TRUE(logged("ERROR 134: Invalid parameter: middle")) << capture.got;
+    EXPECT_TRUE(logged("ERROR 185: Undefined unit template: Nope")) << capture.got;
+    EXPECT_TRUE(logged("Using unit template UTPL_Default.")) << capture.got;
+    EXPECT_EQ(defined("secttpl", "S"),
+              "{style=wide; headleft=[Head |@macro<cur_page>{} ]; "
+              "headright=[Head |@macro<cur_page>{} ]; footleft=[F]; "
+              "utpl={class=UTPL_Default; struct=UTPL_Default}; srclink={class=true}; "
+              "slnktext=[See]}");
+
+    define("@bdef_unittpl<U> @edef @bdef_secttpl<S> @unittpl<class><U> @edef");
+    EXPECT_EQ(mdftest::dump(setting_member(setting_member(gQLAttributes / "secttpl", "S"),
+                                           "utpl")),
+              "{class=U; struct=UTPL_Default}");
+}
+
+TEST_F(MdfDefinitions, Tables) {
+    define("@bdef_table<T> @columns<3cm, *> @style<grid> @markrows<first, 2> "
+           "@markcolumns<last> @row @cell{a} @cell{b} @cell{c} @row @cell{d} @edef");
+    EXPECT_EQ(defined("table", "T"),
+              "{coldef=[3cm|*]; style=grid; markrow=[first|2]; markcol=[last]; "
+              "rows=[@_qltrow|@cell |a|@cell |b|@_qltrow|@cell |d]}");
+    EXPECT_TRUE(logged("ERROR 174: Too many cells in table row")) << capture.got;
+    EXPECT_TRUE(logged("Ignoring surplus cells.")) << capture.got;
+    EXPECT_EQ(capture.got.find("174"), capture.got.rfind("174"));
+
+    capture.got.clear();
+    define("@bdef_table<V> @columns<x, 2cm, y> @markrows<0> @row @cell{a} @edef");
+    EXPECT_TRUE(logged("ERROR 172: Invalid column definition: x")) << capture.got;
+    EXPECT_TRUE(logged("ERROR 172: Invalid column definition: y")) << capture.got;
+    EXPECT_LT(capture.got.find("column definition: y"),
+              capture.got.find("ERROR 171: Missing column definition"))
+        << capture.got;
+    EXPECT_TRUE(logged("Invalid markup specification: 0")) << capture.got;
+    EXPECT_EQ(defined("table", "V"), "{rows=[@_qltrow]}");
+}
+
+}  // namespace
