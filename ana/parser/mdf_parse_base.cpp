@@ -595,11 +595,16 @@ void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) 
     if (!output.empty() && !output_name_ok(output))
         output = gString();
     gPathstring master = make_atc_path(output);
-    Qapp::options["atc_file"] = cat::make_valobj(master.native());
-    Msg::log() << "  " << master.native() << std::endl;
-    std::ofstream out(master.native(), std::ios::out | std::ios::trunc);
-    if (!out)
+    std::ofstream out;
+    if (master.empty()) {
         error(Msg::error, Baslen::msg_cannot_write, master);
+    } else {
+        Qapp::options["atc_file"] = cat::make_valobj(master.native());
+        Msg::log() << "  " << master.native() << std::endl;
+        out.open(master.native(), std::ios::out | std::ios::trunc);
+        if (!out)
+            error(Msg::error, Baslen::msg_cannot_write, master);
+    }
     write_atx_master(out, section_names_);
     g_doc_manager.write_atx(out);
     out << "\n@e_atc\n";

@@ -80,8 +80,9 @@ public:
     void add_cell(gStrList& row, gActParList& pars);
     void store_rows(const gStrList& rows);
 
-    // Document part.
-    void run_stages();
+    // Document part. The stage rule and the document rule are virtual so that a run can be
+    // watched.
+    virtual void run_stages();
     gCmdSeq* start_commands(gCmd* first);
     gCmd* section_cmd(gActParList& pars);
     gCmd* hdlevel_cmd(gActParList& pars);
@@ -97,7 +98,7 @@ public:
     gCmd* hdline_cmd(gActParList& pars, int at_line);
     void bad_command();
     // Executes the commands and writes the master and the section files.
-    void document(gActParList& pars, const cRef<gCmdSeq>& commands);
+    virtual void document(gActParList& pars, const cRef<gCmdSeq>& commands);
 
     const std::set<gString>& section_names() const { return section_names_; }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -21,6 +22,25 @@
 #include <set>
 
 namespace {
+
+// Watches the stage rule and the document rule of a parse.
+class Recorder : public mdf_parse {
+public:
+    Recorder() : mdf_parse(150) {}
+    void run_stages() override {
+        ++stage_runs;
+        lookahead_at_stages = lookahead();
+        mdf_parse::run_stages();
+    }
+    void document(gActParList& pars, const cRef<gCmdSeq>& list) override {
+        commands = mdftest::dump_cmd(list.get());
+        mdf_parse::document(pars, list);
+    }
+
+    int stage_runs = 0;
+    int lookahead_at_stages = 0;
+    std::string commands;
+};
 
 class MdfParse : public CapturedLog {
 protected:
@@ -46,10 +66,13 @@ protected:
     int parse(const std::string& text) {
         const std::string path = dir.path() + "/~qlscript";
         std::ofstream(path, std::ios::binary) << text;
-        mdf_parse parser(150);
+        Recorder parser;
         parser.set_infile(gSrcFile(gPathstring(path)));
         int result = parser.parse();
         sections = parser.section_names();
+        commands = parser.commands;
+        stage_runs = parser.stage_runs;
+        lookahead_at_stages = parser.lookahead_at_stages;
         return result;
     }
 
@@ -71,6 +94,9 @@ protected:
     }
 
     std::set<gString> sections;
+    std::string commands;
+    int stage_runs = 0;
+    int lookahead_at_stages = 0;
 };
 
 TEST_F(MdfParse, GrammarCases) {
@@ -259,6 +285,117 @@ TEST_F(MdfDefinitions, Tables) {
         << capture.got;
     EXPECT_TRUE(logged("Invalid markup specification: 0")) << capture.got;
     EXPECT_EQ(defined("table", "V"), "{rows=[@_qltrow]}");
+}
+
+}  // namespace
+
+namespace {
+
+using MdfDocument = MdfParse;
+
+TEST_F(MdfDocument, CommandLists) {
+    struct Case {
+        const char* script;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"@document @outunit<A>", "[section(,STPL_Default) outunit(A:1)]"},
+        {"@document @section<output=s> @outunit<A>", "[section(s,STPL_Default) outunit(A:1)]"},
+        {"@document @b_outclass<C>\n@outunit<A> @e_outclass",
+         "[outclass(C:1)[section(,STPL_Default) outunit(A:2)]]"},
+        {"@document @b_outclassfilter @outfilter @e_outclassfilter @hdline{T}",
+         "[outclassfilter(:1)[section(,STPL_Default) outfilter(:1)] hdline(T/T:1)]"},
+        {"@document @section @hdlevel<2> @filter<KIND==a> @nofilter<KIND> @nofilter<all> "
+         "@filtersort<ce_loc> @pathfilter<p;q> @filefilter<*.h> @hdline{H}{Toc}",
+         "[section(,STPL_Default) hdlevel(2) filter(KIND==a|) nofilter(KIND) nofilter(all) "
+         "filtersort(3) pathfilter(p;q) filefilter(*.h) hdline(H/Toc:1)]"},
+        {"@document @hdlevel<0> @hdlevel<7> @hdlevel<x> @filtersort<size> @nofilter<NONE> "
+         "@b_outclass @outfilter @e_outclass @outfilter",
+         "[section(,STPL_Default) outfilter(:1)]"},
+        {"@document @section<template=Nope> @outfilter",
+         "[section(,STPL_Default) outfilter(:1)]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        capture.got.clear();
+        commands.clear();
+        EXPECT_EQ(parse(c.script), 0);
+        EXPECT_EQ(commands, c.want) << capture.got;
+    }
+}
+
+TEST_F(MdfDocument, CommandMessages) {
+    parse("@document @hdlevel<0> @hdlevel<7> @hdlevel<x> @filtersort<size> @nofilter<NONE> "
+          "@section<template=Nope> @outfilter");
+    for (const char* m : {"ERROR 193: Illegal headline level (1 <= n <= 6)0",
+                          "ERROR 193: Illegal headline level (1 <= n <= 6)7",
+                          "ERROR 192: Invalid headline level: x", "ERROR 134: Invalid parameter: size",
+                          "ERROR 140: Undefined attribute: NONE",
+                          "ERROR 184: Undefined section template: Nope",
+                          "Using section template STPL_Default."})
+        EXPECT_TRUE(logged(m)) << m << "\n" << capture.got;
+}
+
+TEST_F(MdfDocument, StagesRunBeforeTheParametersAreRead) {
+    EXPECT_EQ(parse("@document<output=m> @outfilter @e_outclass"), 0);
+    EXPECT_EQ(stage_runs, 1);
+    EXPECT_EQ(lookahead_at_stages, -1);
+    EXPECT_TRUE(logged("Illegal command in output script")) << capture.got;
+
+    // A failing document call still ran the stages but writes nothing.
+    EXPECT_EQ(parse("@document<x> @outfilter"), 0);
+    EXPECT_EQ(stage_runs, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/~qlscript.atc"));
+
+    EXPECT_EQ(parse("@bdef_unittpl<U> @edef"), 1);
+    EXPECT_EQ(stage_runs, 0);
+}
+
+TEST_F(MdfDocument, MasterAndSectionFiles) {
+    Qapp::options["qlk_file"] = cat::make_valobj(std::string("/some/where/MyLib.qlk"));
+    EXPECT_EQ(parse("@document<output=manual> @section<output=b> @section<output=a> "
+                    "@section<output=b> @section @outfilter"),
+              0);
+    const std::string master = dir.path() + "/manual.atc";
+    EXPECT_EQ(mdftest::dump(Qapp::options / "atc_file"), master);
+    EXPECT_EQ(testsupport::read_file(master),
+              "@verinfo<QL_10>\n@outfile<manual>\n@b_wintype\n@wintype<main><Main Window>\n"
+              "@wintype<subwin><Subwindow>\n@wintype<popup><Popup>\n@e_wintype\n"
+              "@b_atxfiles\n@atxfile<a.atx>\n@atxfile<b.atx>\n@e_atxfiles\n@unitcount<0>\n"
+              "\n@incl_atx<b.atx>\n\n@incl_atx<a.atx>\n" +
+                  std::string("\n@b_section<>\n@b_secthead\n@headprint<left>{Documentation}\n"
+                              "@headprint<right>{Documentation}\n"
+                              "@footprint<left>{Generated by Quillory}\n"
+                              "@footprint<right>{Generated by Quillory}\n@e_secthead\n") +
+                  "\n@e_atc\n");
+    // The second section of b is refused instead of truncating the first one's file.
+    EXPECT_TRUE(logged("Cannot write to file: " + dir.path() + "/b.atx")) << capture.got;
+    EXPECT_TRUE(logged("  " + master)) << capture.got;
+    EXPECT_TRUE(logged("~qlscript - 1 error(s), 0 warning(s)")) << capture.got;
+
+    EXPECT_EQ(parse("@document @outfilter"), 0);
+    EXPECT_EQ(mdftest::dump(Qapp::options / "atc_file"), dir.path() + "/MyLib.atc");
+}
+
+TEST_F(MdfDocument, OutputNamesStayInTheOutputFolder) {
+    Qapp::options["qlk_file"] = cat::make_valobj(std::string("/some/where/MyLib.qlk"));
+    EXPECT_EQ(parse("@document<output=../up> @section<output=/abs/s> @section<output=x/../../y> "
+                    "@outfilter"),
+              0);
+    for (const char* m : {"Invalid option value: ../up", "Invalid option value: /abs/s",
+                          "Invalid option value: x/../../y"})
+        EXPECT_TRUE(logged(m)) << m << "\n" << capture.got;
+    EXPECT_TRUE(sections.empty());
+    EXPECT_EQ(mdftest::dump(Qapp::options / "atc_file"), dir.path() + "/MyLib.atc");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../up.atc"));
+}
+
+TEST_F(MdfDocument, UnwritableMasterStillWritesTheSections) {
+    std::filesystem::create_directory(dir.path() + "/manual.atc");
+    EXPECT_EQ(parse("@document<output=manual> @section<output=s> @outfilter"), 0);
+    EXPECT_TRUE(logged("ERROR 21: Cannot write to file: " + dir.path() + "/manual.atc"))
+        << capture.got;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/s.atx"));
 }
 
 }  // namespace

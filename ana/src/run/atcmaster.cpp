@@ -16,6 +16,9 @@ gPathstring make_atc_path(const gString& name) {
         setting_value(Qapp::options / "qlk_file", script);
         path = gPathstring(gPathstring(script).base_name());
     }
+    // Without any name the extension would land on the folder itself.
+    if (path.empty())
+        return path;
     std::string dir;
     setting_value(Qapp::options / "out_dir", dir);
     Qapp::make_absolute_qlp(dir);
