@@ -10,6 +10,7 @@
 #include "ana/docmanager.h"
 #include "ana/qlattr.h"
 #include "ana/setting.h"
+#include "baslen/gexception.h"
 #include "baslen/globalobj.h"
 #include "baslen/qapp.h"
 #include "core/cattr.h"
@@ -123,6 +124,27 @@ TEST_F(MdfParse, GrammarCases) {
         EXPECT_EQ(parse(c.script), c.result);
         EXPECT_TRUE(logged(c.message)) << capture.got;
     }
+}
+
+// Values still on the stacks when a parse is abandoned or left by an exception are freed;
+// the leak check of the test run holds this.
+TEST_F(MdfParse, AbandonedParsesFreeTheirValues) {
+    for (const char* script : {"@document @hdline{a @em{b} \xb4" "c", "@bdef_unittpl<T> @hdline{x}{y",
+                               "@bdef_table<T> @columns<1cm> @row @cell{a",
+                               "@document @b_outclass<C> @outunit<A> @filter<KIND==a>"}) {
+        SCOPED_TRACE(script);
+        EXPECT_EQ(parse(script), 1);
+    }
+
+    struct Breaking : Recorder {
+        void run_stages() override { throw gExcUserBreak(); }
+    };
+    const std::string path = dir.path() + "/~qlbreak";
+    std::ofstream(path) << "@bdef_unittpl<T> @hdline{x} @edef @document<output=m> @outfilter";
+    Breaking parser;
+    parser.set_infile(gSrcFile(gPathstring(path)));
+    EXPECT_THROW(parser.parse(), gExcUserBreak);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/m.atc"));
 }
 
 TEST_F(MdfParse, TextActions) {
