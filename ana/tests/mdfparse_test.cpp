@@ -175,6 +175,7 @@ TEST_F(MdfParse, TextActions) {
         {"\xb4\xb4x, y\xb4\xb4", "@cref|<main>|x|{|x|} |@cref|<main>|y|{|y|} "},
         {"@cref<t>{link}", "@cref|<main>|t|{|link|} "},
         {"@cref<t><wintype=pop>", "@cref|<pop>|t|{|t|} "},
+        {"@cref<t><wintype=p@q>", "@cref|<p\\@q>|t|{|t|} "},
         {"@cref<t>{a @cref<u>}", "@cref|<main>|t|{|t|} "},
         {"\xb4\xb4x,\xb4y\xb4\xb4", "@cref|<main>|x|{|x|} "},
         {"@em", ""},
@@ -410,6 +411,14 @@ TEST_F(MdfDocument, OutputNamesStayInTheOutputFolder) {
     EXPECT_TRUE(sections.empty());
     EXPECT_EQ(mdftest::dump(Qapp::options / "atc_file"), dir.path() + "/MyLib.atc");
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../up.atc"));
+}
+
+TEST_F(MdfDocument, SectionStyleIsEscaped) {
+    EXPECT_EQ(parse("@bdef_secttpl<S> @style<a@b> @edef @document @section<output=s><template=S> "
+                    "@outfilter"),
+              0);
+    EXPECT_NE(testsupport::read_file(dir.path() + "/s.atx").find("@b_section<a\\@b>"),
+              std::string::npos);
 }
 
 TEST_F(MdfDocument, UnwritableMasterStillWritesTheSections) {

@@ -103,7 +103,8 @@ void gSectHeader::write_head(std::ostream& out) {
                                     template_name);
     std::string style;
     setting_value(setting_member(tpl, "style"), style);
-    out << "\n@b_section<" << style << ">\n@b_secthead\n";
+    out << "\n@b_section<" << static_cast<const std::string&>(atx_escape(gString(style)))
+        << ">\n@b_secthead\n";
     atx_block(out, "headprint", {"left"}, joined(setting_member(tpl, "headleft")));
     atx_block(out, "headprint", {"right"}, joined(setting_member(tpl, "headright")));
     atx_block(out, "footprint", {"left"}, joined(setting_member(tpl, "footleft")));
