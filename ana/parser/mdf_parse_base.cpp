@@ -7,6 +7,7 @@
 #include "ana/anaglobals.h"
 #include "ana/anamsg.h"
 #include "ana/atcmaster.h"
+#include "ana/atxwrite.h"
 #include "ana/docmanager.h"
 #include "ana/names.h"
 #include "ana/outcmd.h"
@@ -18,6 +19,7 @@
 #include "baslen/qapp.h"
 #include "core/cattr.h"
 #include "core/cvop.h"
+#include "doc_parse_base.h"
 #include "mdf_tokens.h"
 
 namespace {
@@ -69,23 +71,7 @@ void mdf_parse_base::reset() {
 }
 
 gActPar* mdf_parse_base::predicate(const gString& name, bool equal, const gStrList& values) {
-    gFilterMap map;
-    cRef<cObj> attr = setting_member(Qapp::options / "attr", name);
-    if (!attr) {
-        error(Msg::error, Ana::msg_undefined_attr, name);
-        return new gActPar(map);
-    }
-    cRef<cObj> defined = setting_member(attr, "val");
-    bool all_defined = true;
-    for (const cRef<gString>& v : values) {
-        if (!setting_member(defined, *v)) {
-            error(Msg::error, Ana::msg_undefined_attr_value, *v);
-            all_defined = false;
-        }
-    }
-    if (all_defined)
-        filter_map_add(map, name, values, equal);
-    return new gActPar(map);
+    return new gActPar(doc_predicate(*this, name, values, equal));
 }
 
 void mdf_parse_base::add_option(gActParList& pars, const gString& name, const gString& value) {
@@ -462,18 +448,11 @@ gCmdSeq* mdf_parse_base::start_commands(gCmd* first) {
 }
 
 bool mdf_parse_base::output_name_ok(const gString& name) {
-    bool ok = !name.empty() && !gPathstring::is_sep(name[0]);
-    for (std::size_t start = 0; ok && start <= name.size();) {
-        std::size_t end = start;
-        while (end < name.size() && !gPathstring::is_sep(name[end]))
-            ++end;
-        if (name.compare(start, end - start, "..") == 0)
-            ok = false;
-        start = end + 1;
-    }
-    if (!ok)
-        error(Msg::error, Ana::msg_invalid_option_value, name);
-    return ok;
+    // The master lists a section file by its name alone, so no folder part either.
+    if (stays_inside_folder(name) && name.find_first_of("/\\") == std::string::npos)
+        return true;
+    error(Msg::error, Ana::msg_invalid_option_value, name);
+    return false;
 }
 
 gCmd* mdf_parse_base::section_cmd(gActParList& pars) {

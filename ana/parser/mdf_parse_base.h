@@ -108,7 +108,7 @@ public:
     gStrList link_line;
 
 protected:
-    // A plain name of a file in the output folder; anything else is reported.
+    // A plain file name for the output folder; anything else is reported.
     bool output_name_ok(const gString& name);
 
     std::set<gString> section_names_;

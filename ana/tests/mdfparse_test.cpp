@@ -366,9 +366,12 @@ TEST_F(MdfDocument, StagesRunBeforeTheParametersAreRead) {
     EXPECT_TRUE(logged("Illegal command in output script")) << capture.got;
 
     // A failing document call still ran the stages but writes nothing.
-    EXPECT_EQ(parse("@document<x> @outfilter"), 0);
+    Qapp::options["qlk_file"] = cat::make_valobj(std::string("/some/where/MyLib.qlk"));
+    EXPECT_EQ(parse("@document<x> @section<output=s> @outfilter"), 0);
     EXPECT_EQ(stage_runs, 1);
-    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/~qlscript.atc"));
+    EXPECT_TRUE(logged("Too many parameters")) << capture.got;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename(), "~qlscript");
 
     EXPECT_EQ(parse("@bdef_unittpl<U> @edef"), 1);
     EXPECT_EQ(stage_runs, 0);
@@ -403,10 +406,10 @@ TEST_F(MdfDocument, MasterAndSectionFiles) {
 TEST_F(MdfDocument, OutputNamesStayInTheOutputFolder) {
     Qapp::options["qlk_file"] = cat::make_valobj(std::string("/some/where/MyLib.qlk"));
     EXPECT_EQ(parse("@document<output=../up> @section<output=/abs/s> @section<output=x/../../y> "
-                    "@outfilter"),
+                    "@section<output=sub\\s> @outfilter"),
               0);
     for (const char* m : {"Invalid option value: ../up", "Invalid option value: /abs/s",
-                          "Invalid option value: x/../../y"})
+                          "Invalid option value: x/../../y", "Invalid option value: sub\\s"})
         EXPECT_TRUE(logged(m)) << m << "\n" << capture.got;
     EXPECT_TRUE(sections.empty());
     EXPECT_EQ(mdftest::dump(Qapp::options / "atc_file"), dir.path() + "/MyLib.atc");

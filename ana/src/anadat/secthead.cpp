@@ -15,22 +15,6 @@
 
 namespace {
 
-// A section name must name a file inside the output folder.
-bool stays_inside(const gString& name) {
-    if (name.empty() || gPathstring::is_sep(name[0]))
-        return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = start;
-        while (end < name.size() && !gPathstring::is_sep(name[end]))
-            ++end;
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 std::set<std::string>& written_files() {
     static std::set<std::string> files;
     return files;
@@ -57,7 +41,7 @@ void gSectHeader::write_atx(std::ostream& out) {
             child->write_atx(out);
         return;
     }
-    if (!stays_inside(name)) {
+    if (!stays_inside_folder(name)) {
         Msg::log(Msg::error, Baslen::msg_cannot_write, name);
         return;
     }
