@@ -360,11 +360,6 @@ TEST_F(MdfDocument, CommandMessages) {
 }
 
 TEST_F(MdfDocument, StagesRunBeforeTheParametersAreRead) {
-    EXPECT_EQ(parse("@document<output=m> @outfilter @e_outclass"), 0);
-    EXPECT_EQ(stage_runs, 1);
-    EXPECT_EQ(lookahead_at_stages, -1);
-    EXPECT_TRUE(logged("Illegal command in output script")) << capture.got;
-
     // A failing document call still ran the stages but writes nothing.
     Qapp::options["qlk_file"] = cat::make_valobj(std::string("/some/where/MyLib.qlk"));
     EXPECT_EQ(parse("@document<x> @section<output=s> @outfilter"), 0);
@@ -372,6 +367,11 @@ TEST_F(MdfDocument, StagesRunBeforeTheParametersAreRead) {
     EXPECT_TRUE(logged("Too many parameters")) << capture.got;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename(), "~qlscript");
+
+    EXPECT_EQ(parse("@document<output=m> @outfilter @e_outclass"), 0);
+    EXPECT_EQ(stage_runs, 1);
+    EXPECT_EQ(lookahead_at_stages, -1);
+    EXPECT_TRUE(logged("Illegal command in output script")) << capture.got;
 
     EXPECT_EQ(parse("@bdef_unittpl<U> @edef"), 1);
     EXPECT_EQ(stage_runs, 0);
