@@ -147,6 +147,17 @@ TEST_F(MdfParse, AbandonedParsesFreeTheirValues) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/m.atc"));
 }
 
+TEST_F(MdfParse, MissingScriptIsAFatalError) {
+    mdf_parse parser(150);
+    try {
+        parser.set_infile(gSrcFile(gPathstring(dir.path() + "/none.qlk")));
+        FAIL() << "no exception";
+    } catch (const gExcFatalErr& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot read from file: "), std::string::npos)
+            << e.what();
+    }
+}
+
 TEST_F(MdfParse, TextActions) {
     struct Case {
         const char* text;
