@@ -7,6 +7,11 @@
 #include "ana/docmanager.h"
 #include "ana/secthead.h"
 #include "baslen/gexception.h"
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cmap.h"
+#include "core/cvop.h"
+#include "logcapture.h"
 
 namespace {
 
@@ -87,6 +92,54 @@ TEST(CmdHelpers, ToInt) {
     EXPECT_EQ(v, 12);
     EXPECT_FALSE(to_int("x1", v));
     EXPECT_EQ(v, 12);
+}
+
+}  // namespace
+
+namespace {
+
+class FileFilterGroups : public CapturedLog {
+protected:
+    void SetUp() override {
+        CapturedLog::SetUp();
+        for (const char* f : {"src/a.h", "src/b.h", "src/c.cpp", "other/d.h"})
+            dir.write(f, "");
+        Qapp::options["inputcurdir"] = cat::make_valobj(dir.path());
+        cMapObj& groups = Qapp::options.submap("inputfiles");
+        cMapObj& g1 = groups.submap("g1");
+        g1["outgrp"] = cat::make_valobj("Headers");
+        g1["path"] = cat::make_valobj("src");
+        g1["files"] = cat::make_valobj("*.h");
+        cMapObj& g2 = groups.submap("g2");
+        g2["outgrp"] = cat::make_valobj("headers");
+        g2["path"] = cat::make_valobj("other");
+        g2["files"] = cat::make_valobj("*.h");
+        cMapObj& g3 = groups.submap("g3");
+        g3["outgrp"] = cat::make_valobj(3);
+        g3["path"] = cat::make_valobj("src");
+        g3["files"] = cat::make_valobj("*.cpp");
+    }
+    void TearDown() override {
+        Qapp::options["inputcurdir"] = cRef<cObj>();
+        Qapp::options["inputfiles"] = cRef<cObj>();
+        CapturedLog::TearDown();
+    }
+    std::string files(const char* filter) {
+        cRef<gOutContext> ctx(new gOutContext);
+        gFileFilterCmd(filter).execute(ctx);
+        std::string s;
+        for (const auto& p : ctx->filter.files)
+            s += std::string(p) + ";";
+        return s;
+    }
+};
+
+TEST_F(FileFilterGroups, GroupNamesExpandToTheirFiles) {
+    const std::string d = dir.path();
+    EXPECT_EQ(files("x.cpp;HEADERS;*.c"),
+              "x.cpp;" + d + "/src/a.h;" + d + "/src/b.h;" + d + "/other/d.h;*.c;");
+    // A name no group has, one that is no identifier, and a group whose name is no text.
+    EXPECT_EQ(files("Nothing;src.h;3"), "Nothing;src.h;3;");
 }
 
 }  // namespace

@@ -20,5 +20,8 @@ void atx_block(std::ostream& os, const char* name, std::initializer_list<gString
 void atx_verinfo(std::ostream& os);
 // "@outfile<name>\n"; the name is escaped when asked.
 void atx_outfile(std::ostream& os, const gString& name, bool escape);
+// A file name taken from a script or a setting names a file inside the output folder: not
+// absolute and without a ".." component.
+bool stays_inside_folder(const gString& name);
 // "@xe<bookmark><><text><><><>\n": an index entry of a unit head, text escaped.
 void atx_index_entry(std::ostream& os, const gString& bookmark, const gString& text);

@@ -37,7 +37,7 @@ public:
     // Adds a class unit and makes it the receiver of the following units.
     void push_class(const cRef<gDocUnit>& unit);
     void pop_class();
-    void write_atx(std::ostream& os) { root.write_atx(os); }
+    void write_atx(std::ostream& os);
     // A user bookmark (compared in upper case) gives name itself; otherwise the bookmark of
     // the flagged unit of that name nearest to position.
     bool find_bookmark(const gHdlNumbers& position, const gString& name,

@@ -16,6 +16,9 @@ public:
     void write_atx(std::ostream& out) override;
     // Section style and the four head and foot lines of the section template.
     virtual void write_head(std::ostream& out);
+    // Forgets the section files written so far: a file is written once per output, and a
+    // second section naming it is reported instead of truncating it.
+    static void begin_output();
 
     gString name;
     gString template_name;

@@ -85,6 +85,11 @@ void gDocManager::add_unit(const cRef<gDocUnit>& unit) {
     ++unit_count;
 }
 
+void gDocManager::write_atx(std::ostream& os) {
+    gSectHeader::begin_output();
+    root.write_atx(os);
+}
+
 void gDocManager::push_class(const cRef<gDocUnit>& unit) {
     add_unit(unit);
     unsigned level = current_level() + 1;

@@ -203,6 +203,9 @@ void gDocUnit::resolve_text() {
         while (pos != lines.end())
             resolve_line(lines, pos, verbatim);
     }
+    // The cross references of the link line need their targets' bookmarks as well.
+    for (gStrList::iterator pos = link_lines.begin(); pos != link_lines.end();)
+        resolve_line(link_lines, pos, false);
 }
 
 void gDocUnit::resolve_line(gStrList& lines, gStrList::iterator& pos, bool verbatim) {

@@ -1,6 +1,7 @@
 #include "ana/secthead.h"
 
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "ana/atxwrite.h"
@@ -14,20 +15,9 @@
 
 namespace {
 
-// A section name must name a file inside the output folder.
-bool stays_inside(const gString& name) {
-    if (name.empty() || gPathstring::is_sep(name[0]))
-        return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = start;
-        while (end < name.size() && !gPathstring::is_sep(name[end]))
-            ++end;
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
+std::set<std::string>& written_files() {
+    static std::set<std::string> files;
+    return files;
 }
 
 gString joined(const cRef<cObj>& value) {
@@ -51,7 +41,7 @@ void gSectHeader::write_atx(std::ostream& out) {
             child->write_atx(out);
         return;
     }
-    if (!stays_inside(name)) {
+    if (!stays_inside_folder(name)) {
         Msg::log(Msg::error, Baslen::msg_cannot_write, name);
         return;
     }
@@ -61,6 +51,11 @@ void gSectHeader::write_atx(std::ostream& out) {
     gPathstring path(dir);
     path.append(name);
     path.set_extension("atx");
+    if (!written_files().insert(path.native()).second) {
+        Msg::log(Msg::error, Baslen::msg_cannot_write, path);
+        Msg::log(Msg::error_detail, gMessage("Another section of this output writes the file."));
+        return;
+    }
     Msg::log() << "  " << static_cast<const std::string&>(path) << std::endl;
 
     std::ofstream file(path.native(), std::ios::out | std::ios::trunc);
@@ -83,6 +78,8 @@ void gSectHeader::write_atx(std::ostream& out) {
         << ">\n";
 }
 
+void gSectHeader::begin_output() { written_files().clear(); }
+
 void gSectHeader::write_head(std::ostream& out) {
     if (Qapp::user_break)
         throw gExcUserBreak();
@@ -90,7 +87,8 @@ void gSectHeader::write_head(std::ostream& out) {
                                     template_name);
     std::string style;
     setting_value(setting_member(tpl, "style"), style);
-    out << "\n@b_section<" << style << ">\n@b_secthead\n";
+    out << "\n@b_section<" << static_cast<const std::string&>(atx_escape(gString(style)))
+        << ">\n@b_secthead\n";
     atx_block(out, "headprint", {"left"}, joined(setting_member(tpl, "headleft")));
     atx_block(out, "headprint", {"right"}, joined(setting_member(tpl, "headright")));
     atx_block(out, "footprint", {"left"}, joined(setting_member(tpl, "footleft")));

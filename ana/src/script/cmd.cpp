@@ -4,7 +4,35 @@
 
 #include "ana/docmanager.h"
 #include "ana/secthead.h"
+#include "ana/setting.h"
 #include "baslen/filesys.h"
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/citer.h"
+#include "core/cutil.h"
+
+namespace {
+
+// The files that the input groups of the project with the output group name collect.
+void add_group_files(const gString& name, gFileList& list) {
+    cRef<cObj> groups = setting_member(Qapp::options, "inputfiles");
+    if (!groups)
+        return;
+    for (cIterObj it = groups->begin(); it.valid(); ++it) {
+        const cRef<cObj>& group = it.valref();
+        cRef<cObj> outgrp = setting_member(group, "outgrp");
+        std::string value;
+        if (!outgrp || outgrp->type().name() != "string" || !setting_value(outgrp, value) ||
+            gString(value).compare_i(name) != 0)
+            continue;
+        std::string path, files;
+        setting_value(setting_member(group, "path"), path);
+        setting_value(setting_member(group, "files"), files);
+        list.add(gString(path), gString(files), gFileList::Files);
+    }
+}
+
+}  // namespace
 
 void gCmdSeq::append(const cRef<gCmd>& command) {
     if (command)
@@ -62,6 +90,25 @@ void gPathFilterCmd::execute(cRef<gOutContext>& context) {
 void gFileFilterCmd::execute(cRef<gOutContext>& context) {
     std::list<gPathstring> split;
     gFileSystem::split_path_list(files, split);
+    for (auto entry = split.begin(); entry != split.end();) {
+        if (!cat::is_ident(*entry)) {
+            ++entry;
+            continue;
+        }
+        std::string dir;
+        setting_value(Qapp::options / "inputcurdir", dir);
+        Qapp::make_absolute_qlp(dir);
+        gFileList list;
+        if (list.cur_dir(gPathstring(dir)))
+            add_group_files(*entry, list);
+        if (list.size() == 0) {
+            ++entry;
+            continue;
+        }
+        for (const gFileInfo& file : list.entries())
+            split.insert(entry, file.path);
+        entry = split.erase(entry);
+    }
     context->filter.files = std::move(split);
 }
 

@@ -1,0 +1,595 @@
+#include "mdf_parse_base.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ana/anaglobals.h"
+#include "ana/anamsg.h"
+#include "ana/atcmaster.h"
+#include "ana/atxwrite.h"
+#include "ana/docmanager.h"
+#include "ana/names.h"
+#include "ana/outcmd.h"
+#include "ana/qlattr.h"
+#include "ana/setting.h"
+#include "ana/stages.h"
+#include "baslen/messages.h"
+#include "baslen/msg.h"
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cvop.h"
+#include "doc_parse_base.h"
+#include "mdf_tokens.h"
+
+namespace {
+
+using List = mdf_parse_base::List;
+
+List pieces(std::initializer_list<gString> texts) {
+    List l = mdf_parse_base::new_list();
+    for (const gString& t : texts)
+        *l << t;
+    return l;
+}
+
+// The items of a list or text parameter; none for a missing one.
+const gStrList& list_at(const gActParList& pars, std::size_t n) {
+    static const gStrList none;
+    return n <= pars.count() ? pars.at(n).values : none;
+}
+
+gString text_at(const gActParList& pars, std::size_t n) {
+    return n <= pars.count() ? pars.text_at(n) : gString();
+}
+
+bool attr_defined(const gString& name) {
+    return static_cast<bool>(setting_member(Qapp::options / "attr", name));
+}
+
+cRef<cObj> string_value(const gString& s) { return cat::make_valobj(std::string(s)); }
+
+void follow_up(const gMessage& text) { Msg::log(Msg::error_detail, text); }
+
+}  // namespace
+
+int mdf_parse_scan::lex() {
+    int token = mdf_scan::lex();
+    if (token == MDF_WORD || token == MDF_SUBENTRY) {
+        cRef<gPString> value = take_value();
+        mdf_token_value.str = new gPString(value ? *value : gPString());
+    }
+    return token;
+}
+
+void mdf_parse_base::reset() {
+    gQLParseBase::reset();
+    templ = cRef<cMapObj>();
+    default_section_pending = true;
+    link_line.clear();
+    section_names_.clear();
+}
+
+gActPar* mdf_parse_base::predicate(const gString& name, bool equal, const gStrList& values) {
+    return new gActPar(doc_predicate(*this, name, values, equal));
+}
+
+void mdf_parse_base::add_option(gActParList& pars, const gString& name, const gString& value) {
+    pars.set_option(gOption{name, value}, infile(), line());
+}
+
+// ---- Text ----
+
+List mdf_parse_base::wrap(const char* command, gActParList& pars) {
+    if (!check_cmd_args(command, pars))
+        return new_list();
+    List l = pieces({gString("@") + command + "{"});
+    *l << list_at(pars, 1) << gString("} ");
+    return l;
+}
+
+List mdf_parse_base::ul(gActParList& pars) {
+    if (!check_cmd_args("ul", pars))
+        return new_list();
+    gString style = pars.count() == 2 ? atx_escape(text_at(pars, 2)) : gString();
+    List l = pieces({"@ul<" + style + ">{"});
+    *l << list_at(pars, 1) << gString("} ");
+    return l;
+}
+
+List mdf_parse_base::fontsize(gActParList& pars) {
+    if (!check_cmd_args("fontsize", pars))
+        return new_list();
+    gString size = text_at(pars, 1);
+    if (!norm_percent(size)) {
+        error(Msg::error, Ana::msg_invalid_font_size, size);
+        size = "100%";
+    }
+    List l = pieces({"@fontsize<" + size + ">{"});
+    *l << list_at(pars, 2) << gString("} ");
+    return l;
+}
+
+List mdf_parse_base::fmt(gActParList& pars) {
+    if (!check_cmd_args("fmt", pars))
+        return new_list();
+    List l = pieces({"@fmt<" + atx_escape(text_at(pars, 1)) + ">{"});
+    *l << list_at(pars, 2) << gString("} ");
+    return l;
+}
+
+List mdf_parse_base::dfn(gActParList& pars) {
+    if (!check_cmd_args("dfn", pars))
+        return new_list();
+    const gStrList& text = list_at(pars, 1);
+    List l = pieces({"@_qlxe", "<><" + atx_escape(text.make_string("")) + "><><><> ", "@dfn{"});
+    *l << text << gString("} ");
+    return l;
+}
+
+List mdf_parse_base::tab(const char* command, gActParList& pars) {
+    if (!check_cmd_args(command, pars))
+        return new_list();
+    auto [number, unit] = norm_length(text_at(pars, 1));
+    if (number.empty()) {
+        error(Msg::error, Ana::msg_invalid_tab_width, text_at(pars, 1));
+        return new_list();
+    }
+    return pieces({gString("@") + command + "<" + number + unit + "> "});
+}
+
+List mdf_parse_base::note(const char* command, gActParList& pars) {
+    if (!check_cmd_args(command, pars))
+        return new_list();
+    List l = pieces({gString("@") + command + "{"});
+    *l << list_at(pars, 1) << gString("}\n");
+    return l;
+}
+
+List mdf_parse_base::outattr(gActParList& pars) {
+    if (!check_cmd_args("outattr", pars))
+        return new_list();
+    gString name = text_at(pars, 1);
+    if (!attr_defined(name)) {
+        error(Msg::error, Ana::msg_undefined_attr, name);
+        return new_list();
+    }
+    return pieces({"@outattr", name});
+}
+
+List mdf_parse_base::cite(gActParList& pars) {
+    if (!check_cmd_args("cite", pars))
+        return new_list();
+    return pieces({"@cite", text_at(pars, 1)});
+}
+
+List mdf_parse_base::code_text(const gStrList& items) {
+    List l = pieces({"@code{"});
+    *l << items << gString("} ");
+    return l;
+}
+
+List mdf_parse_base::index_entry(bool five, const gPString* p1, const gPString* p2,
+                                 const gPString* p3, const gPString* p4, const gPString* p5) {
+    List l = pieces({"@_qlxe", "<"});
+    auto place = [&](const gPString* p) {
+        if (p)
+            *l << *p;
+    };
+    place(p1);
+    *l << gString("><");
+    place(p2);
+    *l << gString("><");
+    place(p3);
+    if (!five) {
+        *l << gString("><><> ");
+        return l;
+    }
+    *l << gString("><");
+    place(p4);
+    *l << gString("><");
+    place(p5);
+    *l << gString("> ");
+    return l;
+}
+
+List mdf_parse_base::cref(const char* command, gActParList& pars, bool nested_check) {
+    if (!check_cmd_args(command, pars))
+        return new_list();
+    gString wintype = pars.option("wintype");
+    if (wintype.empty())
+        wintype = "main";
+    gStrList link;
+    if (pars.count() >= 2)
+        link = list_at(pars, 2);
+    if (nested_check && link.find(gString("@cref")) != link.end()) {
+        error(Msg::error, Ana::msg_nested_cref, gString());
+        link.clear();
+    }
+    List l = new_list();
+    for (const cRef<gString>& target : list_at(pars, 1)) {
+        *l << gString("@cref") << "<" + atx_escape(wintype) + ">" << *target << gString("{");
+        if (link.empty())
+            *l << *target;
+        else
+            *l << link;
+        *l << gString("} ");
+    }
+    return l;
+}
+
+List mdf_parse_base::ref_list(const gStrList& targets) {
+    List l = new_list();
+    for (const cRef<gString>& target : targets)
+        *l << gString("@cref") << gString("<main>") << *target << gString("{") << *target
+           << gString("} ");
+    return l;
+}
+
+void mdf_parse_base::bad_target() { error(Msg::error, Ana::msg_invalid_ref_target, gString()); }
+
+void mdf_parse_base::bad_text_element() {
+    error(Msg::error, Ana::msg_illegal_in_text_param, gString());
+}
+
+void mdf_parse_base::bad_code_item() { error(Msg::error, Ana::msg_illegal_in_code_text, gString()); }
+
+// ---- Definitions ----
+
+void mdf_parse_base::open_definition(const char* kind, const gActPar& name) {
+    if (name.text.empty()) {
+        error(Msg::error, Ana::msg_empty_identifier, gString());
+        follow_up(Ana::msg_ignoring_definition);
+        templ = cRef<cMapObj>();
+    } else {
+        templ = cRef<cMapObj>(gQLAttributes.submap(kind).submap(name.text));
+    }
+    if (std::string(kind) == "unittpl")
+        link_line.clear();
+}
+
+List mdf_parse_base::unit_style(gActParList& pars) {
+    if (check_cmd_args("style", pars) && templ)
+        (*templ)["style"] = string_value(text_at(pars, 1));
+    return new_list();
+}
+
+List mdf_parse_base::unit_flag(const char* attr) {
+    if (templ)
+        (*templ)[attr] = cRef<cObj>(new cObjD<bool>(true));
+    return new_list();
+}
+
+List mdf_parse_base::unit_hdline(gActParList& pars) {
+    gStrList hdline;
+    if (check_cmd_args("hdline", pars)) {
+        const gStrList& head = list_at(pars, 1);
+        const gStrList& toc = pars.count() >= 2 ? list_at(pars, 2) : head;
+        hdline << gString("@hdltoc{") << toc << gString("}\n") << gString("@hdline{") << head
+               << gString("}\n");
+    }
+    if (templ)
+        (*templ)["hdline"] = make_strlist_value(hdline);
+    return pieces({"@_qlhdl"});
+}
+
+List mdf_parse_base::unit_classhierarchy(gActParList& pars) {
+    int up = 0, down = 0;
+    if (check_cmd_args("classhierarchy", pars)) {
+        auto level = [&](const char* option) {
+            gString text = pars.option(option);
+            if (text.empty())
+                return -1;
+            std::istringstream is(static_cast<const std::string&>(text));
+            int n = 0;
+            if (!(is >> n) || n < 0) {
+                error(Msg::error, Ana::msg_invalid_hierarchy_level, text);
+                return 0;
+            }
+            return n;
+        };
+        up = level("up");
+        down = level("down");
+    }
+    if (templ) {
+        (*templ)["hierup"] = cat::make_valobj(up);
+        (*templ)["hierdown"] = cat::make_valobj(down);
+    }
+    return pieces({"@_qlchier"});
+}
+
+List mdf_parse_base::unit_crefll(gActParList& pars) {
+    List refs = cref("crefll", pars, false);
+    link_line << *refs;
+    return new_list();
+}
+
+List mdf_parse_base::unit_subentry(const gString& name, const gActPar& text) {
+    if (templ)
+        (*templ)[name] = make_strlist_value(text.values);
+    return pieces({"@_qlsub", name});
+}
+
+void mdf_parse_base::bad_unit_item() {
+    error(Msg::error, Ana::msg_illegal_in_unit_tpl, gString());
+}
+
+void mdf_parse_base::store_contents(const gStrList& contents) {
+    if (templ)
+        (*templ)["contents"] = make_strlist_value(contents);
+}
+
+void mdf_parse_base::close_unit_template() {
+    if (templ)
+        (*templ)["linkline"] = make_strlist_value(link_line);
+}
+
+void mdf_parse_base::sect_style(gActParList& pars) {
+    if (check_cmd_args("style", pars) && templ)
+        (*templ)["style"] = string_value(text_at(pars, 1));
+}
+
+void mdf_parse_base::sect_print(const char* command, const char* left, const char* right,
+                                gActParList& pars) {
+    if (!check_cmd_args(command, pars))
+        return;
+    gStrList text = list_at(pars, 1);
+    doc_var_macro(text);
+    bool set_left = true, set_right = true;
+    if (pars.count() == 2) {
+        gString side = text_at(pars, 2);
+        set_left = side == "left";
+        set_right = side == "right";
+        if (!set_left && !set_right) {
+            error(Msg::error, Ana::msg_invalid_param, side);
+            return;
+        }
+    }
+    if (!templ)
+        return;
+    if (set_left)
+        (*templ)[left] = make_strlist_value(text);
+    if (set_right)
+        (*templ)[right] = make_strlist_value(text);
+}
+
+void mdf_parse_base::sect_unittpl(gActParList& pars) {
+    if (!check_cmd_args("unittpl", pars) || !templ)
+        return;
+    gString name = text_at(pars, 2);
+    if (name.empty() || !setting_member(gQLAttributes / "unittpl", name)) {
+        error(Msg::error, Ana::msg_undefined_unit_tpl, name);
+        follow_up(Ana::msg_using_default_utpl);
+        name = "UTPL_Default";
+    }
+    cMapObj& utpl = templ->submap("utpl");
+    for (const cRef<gString>& kind : list_at(pars, 1))
+        utpl[*kind] = string_value(name);
+}
+
+void mdf_parse_base::sect_srclink(gActParList& pars) {
+    if (!check_cmd_args("srclink", pars) || !templ)
+        return;
+    cMapObj& srclink = templ->submap("srclink");
+    for (const cRef<gString>& kind : list_at(pars, 1))
+        srclink[*kind] = cRef<cObj>(new cObjD<bool>(true));
+    if (pars.count() == 2 && !list_at(pars, 2).empty())
+        (*templ)["slnktext"] = make_strlist_value(list_at(pars, 2));
+}
+
+void mdf_parse_base::bad_section_item() {
+    error(Msg::error, Ana::msg_illegal_in_section_tpl, gString());
+}
+
+void mdf_parse_base::table_columns_def(gActParList& pars) {
+    if (check_cmd_args("columns", pars) && check_column_defs(list_at(pars, 1)) && templ) {
+        (*templ)["coldef"] = make_strlist_value(list_at(pars, 1));
+        table_columns = static_cast<int>(list_at(pars, 1).size());
+        return;
+    }
+    error(Msg::error, Ana::msg_missing_column_def, gString());
+    table_columns = 0;
+}
+
+void mdf_parse_base::table_style(gActParList& pars) {
+    if (check_cmd_args("style", pars) && templ)
+        (*templ)["style"] = string_value(text_at(pars, 1));
+}
+
+void mdf_parse_base::table_marks(const char* command, const char* attr, gActParList& pars) {
+    if (check_cmd_args(command, pars) && templ && check_mark_spec(list_at(pars, 1)))
+        (*templ)[attr] = make_strlist_value(list_at(pars, 1));
+}
+
+void mdf_parse_base::add_cell(gStrList& row, gActParList& pars) {
+    gStrList text;
+    if (check_cmd_args("cell", pars))
+        text = list_at(pars, 1);
+    if (table_columns == 0)
+        return;
+    if (++row_cells > table_columns) {
+        error(Msg::error, Ana::msg_too_many_cells, gString());
+        follow_up(Ana::msg_ignoring_cells);
+        return;
+    }
+    row << gString("@cell ") << text;
+}
+
+void mdf_parse_base::store_rows(const gStrList& rows) {
+    if (templ)
+        (*templ)["rows"] = make_strlist_value(rows);
+}
+
+// ---- Document part ----
+
+void mdf_parse_base::run_stages() {
+    collect_input_files();
+    preprocess_files(gSrcFiles);
+    analyze_text_units(gInputFiles);
+    analyze_code(gInputFiles);
+    associate_units();
+    update_text_units();
+    check_documentation();
+    delete_temp_files(gInputFiles);
+    default_section_pending = true;
+}
+
+gCmdSeq* mdf_parse_base::start_commands(gCmd* first) {
+    cRef<gCmd> command(first);
+    cRef<gCmdSeq> seq(new gCmdSeq);
+    if (default_section_pending) {
+        seq->append(cRef<gCmd>(new gSectionCmd(gString(), gString())));
+        default_section_pending = false;
+    }
+    seq->append(command);
+    gCmdSeq* out = seq.get();
+    out->incref();
+    return out;
+}
+
+bool mdf_parse_base::output_name_ok(const gString& name) {
+    // The master lists a section file by its name alone, so no folder part either.
+    if (stays_inside_folder(name) && name.find_first_of("/\\") == std::string::npos)
+        return true;
+    error(Msg::error, Ana::msg_invalid_option_value, name);
+    return false;
+}
+
+gCmd* mdf_parse_base::section_cmd(gActParList& pars) {
+    if (!check_cmd_args("section", pars))
+        return nullptr;
+    gString output = pars.option("output");
+    if (!output.empty() && !output_name_ok(output))
+        output = gString();
+    if (!output.empty())
+        section_names_.insert(output);
+    gString tpl = pars.option("template");
+    if (!tpl.empty() && !setting_member(gQLAttributes / "secttpl", tpl)) {
+        error(Msg::error, Ana::msg_undefined_section_tpl, tpl);
+        follow_up(Ana::msg_using_default_stpl);
+        tpl = "STPL_Default";
+    }
+    default_section_pending = false;
+    return new gSectionCmd(output, tpl);
+}
+
+gCmd* mdf_parse_base::hdlevel_cmd(gActParList& pars) {
+    if (!check_cmd_args("hdlevel", pars))
+        return nullptr;
+    int level = 0;
+    if (!to_int(text_at(pars, 1), level)) {
+        error(Msg::error, Ana::msg_invalid_headline_level, text_at(pars, 1));
+        return nullptr;
+    }
+    if (level < 1 || level > 6) {
+        error(Msg::error, Ana::msg_illegal_headline_level, text_at(pars, 1));
+        return nullptr;
+    }
+    return new gHdlLevelCmd(level);
+}
+
+gCmd* mdf_parse_base::filter_cmd(gActParList& pars) {
+    if (!check_cmd_args("filter", pars))
+        return nullptr;
+    return new gFilterCmd(pars.at(1).predicates);
+}
+
+gCmd* mdf_parse_base::nofilter_cmd(gActParList& pars) {
+    if (!check_cmd_args("nofilter", pars))
+        return nullptr;
+    gString name = text_at(pars, 1);
+    if (name != "all" && !attr_defined(name)) {
+        error(Msg::error, Ana::msg_undefined_attr, name);
+        return nullptr;
+    }
+    return new gNoFilterCmd(name);
+}
+
+gCmd* mdf_parse_base::filtersort_cmd(gActParList& pars) {
+    if (!check_cmd_args("filtersort", pars))
+        return nullptr;
+    static const char* const keys[] = {"name", "ci_name", "unit_loc", "ce_loc"};
+    gString key = text_at(pars, 1);
+    for (int mode = 0; mode < 4; ++mode)
+        if (key == keys[mode])
+            return new gFilterSortCmd(mode);
+    error(Msg::error, Ana::msg_invalid_param, key);
+    return nullptr;
+}
+
+gCmd* mdf_parse_base::pathfilter_cmd(gActParList& pars) {
+    if (!check_cmd_args("pathfilter", pars))
+        return nullptr;
+    return new gPathFilterCmd(text_at(pars, 1));
+}
+
+gCmd* mdf_parse_base::filefilter_cmd(gActParList& pars) {
+    if (!check_cmd_args("filefilter", pars))
+        return nullptr;
+    return new gFileFilterCmd(text_at(pars, 1));
+}
+
+gCmd* mdf_parse_base::outunit_cmd(gActParList& pars, int at_line) {
+    if (!check_cmd_args("outunit", pars))
+        return nullptr;
+    return new gOutUnitCmd(text_at(pars, 1), infile(), at_line);
+}
+
+gCmd* mdf_parse_base::outfilter_cmd() { return new gOutFilterCmd(infile(), line()); }
+
+gCmd* mdf_parse_base::outclass_cmd(gActParList& pars, const cRef<gCmdSeq>& body, int at_line) {
+    if (!check_cmd_args("b_outclass", pars))
+        return nullptr;
+    return new gOutClassCmd(text_at(pars, 1), cRef<gCmd>(body), infile(), at_line);
+}
+
+gCmd* mdf_parse_base::outclassfilter_cmd(const cRef<gCmdSeq>& body, int at_line) {
+    return new gOutClassFilterCmd(cRef<gCmd>(body), infile(), at_line);
+}
+
+gCmd* mdf_parse_base::hdline_cmd(gActParList& pars, int at_line) {
+    if (!check_cmd_args("hdline", pars))
+        return nullptr;
+    const gStrList& head = list_at(pars, 1);
+    const gStrList& toc = pars.count() >= 2 ? list_at(pars, 2) : head;
+    return new gOutHdlCmd(head, toc, infile(), at_line);
+}
+
+void mdf_parse_base::bad_command() { error(Msg::error, Ana::msg_illegal_script_cmd, gString()); }
+
+void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) {
+    if (!check_cmd_args("document", pars))
+        return;
+    Msg::log(Msg::status, Ana::msg_compiling_doc);
+    cRef<gOutContext> context(new gOutContext);
+    std::string input_dir;
+    setting_value(Qapp::options / "inputcurdir", input_dir);
+    Qapp::make_absolute_qlp(input_dir);
+    context->filter.set_base(gPathstring(input_dir));
+    if (commands)
+        commands->execute(context);
+
+    Msg::log(Msg::status, Ana::msg_generating_atx);
+    gString output = pars.option("output");
+    if (!output.empty() && !output_name_ok(output))
+        output = gString();
+    gPathstring master = make_atc_path(output);
+    std::ofstream out;
+    if (master.empty()) {
+        error(Msg::error, Baslen::msg_cannot_write, master);
+    } else {
+        Qapp::options["atc_file"] = cat::make_valobj(master.native());
+        Msg::log() << "  " << master.native() << std::endl;
+        out.open(master.native(), std::ios::out | std::ios::trunc);
+        if (!out)
+            error(Msg::error, Baslen::msg_cannot_write, master);
+    }
+    write_atx_master(out, section_names_);
+    g_doc_manager.write_atx(out);
+    out << "\n@e_atc\n";
+    out.close();
+
+    Msg::log() << "\n" << gPathstring(infile().opath()).file_name() << " - ";
+    Msg::log.put_summary();
+    Msg::log() << std::endl;
+}

@@ -1,0 +1,105 @@
+#include "ana/outcmd.h"
+
+#include "ana/anaglobals.h"
+#include "ana/anamsg.h"
+#include "ana/docmanager.h"
+#include "ana/textunit.h"
+#include "baslen/msg.h"
+
+namespace {
+
+gString current_class(const gOutContext& context) {
+    return context.class_stack.empty() ? gString() : context.class_stack.back();
+}
+
+// name, or the current class for "$curclass" (warned about outside any class).
+gString lookup_name(const gString& name, const gOutContext& context, const gLoc& where) {
+    if (name != "$curclass")
+        return name;
+    if (context.class_stack.empty())
+        Msg::log(Msg::warning, Ana::msg_curclass_empty, gString(), where.make_string());
+    return current_class(context);
+}
+
+// Only a unit whose qualified name is name itself.
+cRef<gDocUnit> find_unit(const gString& name, const gLoc& where) {
+    cRef<gDocUnit> unit;
+    if (!gUnitNames.find_first(name, unit, gString()) || !unit) {
+        Msg::log(Msg::doc_error, Ana::msg_unit_not_found, name, where.make_string());
+        return cRef<gDocUnit>();
+    }
+    return unit;
+}
+
+cRef<gDocUnit> placed_copy(const cRef<gDocUnit>& unit, gOutContext& context) {
+    cRef<gDocUnit> copy = unit->clone();
+    copy->prepare(context);
+    return copy;
+}
+
+// Opens a class level for unit under name, runs body inside it and closes it again.
+void run_in_class(const cRef<gDocUnit>& unit, const gString& name, const cRef<gCmd>& body,
+                  cRef<gOutContext>& context) {
+    g_doc_manager.push_class(placed_copy(unit, *context));
+    context->class_stack.push_back(name);
+    if (body)
+        body->execute(context);
+    g_doc_manager.pop_class();
+    context->class_stack.pop_back();
+}
+
+}  // namespace
+
+void gOutUnitCmd::execute(cRef<gOutContext>& context) {
+    gString lookup = lookup_name(name, *context, where);
+    cRef<gDocUnit> unit = find_unit(lookup, where);
+    if (unit)
+        g_doc_manager.add_unit(placed_copy(unit, *context));
+}
+
+void gOutFilterCmd::execute(cRef<gOutContext>& context) {
+    for (const cRef<gDocUnit>& unit : context->filter.select_units())
+        g_doc_manager.add_unit(placed_copy(unit, *context));
+}
+
+void gOutClassCmd::execute(cRef<gOutContext>& context) {
+    gString cls = lookup_name(name, *context, where);
+    context->filter.class_text = cls;
+    cRef<gDocUnit> unit = find_unit(cls, where);
+    if (unit) {
+        run_in_class(unit, cls, body, context);
+    } else if (body) {
+        body->execute(context);
+    }
+    context->filter.class_text = current_class(*context);
+}
+
+void gOutClassFilterCmd::execute(cRef<gOutContext>& context) {
+    gAttrFilter classes;
+    classes.values.insert("class");
+    context->filter.merge({{gString("UNITTYPE"), classes}});
+    std::vector<cRef<gDocUnit>> selected = context->filter.select_units();
+    context->filter.attr_filter.erase("UNITTYPE");
+    for (const cRef<gDocUnit>& unit : selected) {
+        gString cls = unit->name();
+        context->filter.class_text = cls;
+        run_in_class(unit, cls, body, context);
+    }
+    if (!selected.empty())
+        context->filter.class_text = current_class(*context);
+}
+
+void gOutHdlCmd::execute(cRef<gOutContext>&) {
+    cRef<gTextUnit> unit(new gTextUnit(gStrList(gString()), gString()));
+    unit->location = where;
+    unit->setattr("UNITTYPE", "text");
+    unit->flags &= ~(gDocUnit::f_reftarget | gDocUnit::f_index);
+    gStrList text;
+    text << gString("@hdltoc{");
+    text << toc_text;
+    text << gString("}\n@hdline{");
+    text << headline;
+    text << gString("}\n");
+    unit->add_text(text);
+    g_doc_manager.add_unit(cRef<gDocUnit>(unit));
+}

@@ -1,0 +1,173 @@
+#include "ana/outcmd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ana/anaglobals.h"
+#include "ana/docmanager.h"
+#include "ana/secthead.h"
+#include "ana/textunit.h"
+#include "baslen/globalobj.h"
+#include "logcapture.h"
+
+namespace {
+
+// The documentation tree as text: a section "S(name)[...]", a level node "L[...]", a unit
+// its qualified name, or "hdl{text}" for a headline, with its children in brackets.
+std::string tree(const gDocNode& node) {
+    std::string out;
+    for (const cRef<gDocNode>& child : node.children) {
+        if (!out.empty())
+            out += ' ';
+        if (auto* s = dynamic_cast<const gSectHeader*>(child.get()))
+            out += "S(" + std::string(s->name) + ")";
+        else if (auto* u = dynamic_cast<const gDocUnit*>(child.get()))
+            out += u->getattr("UNITTYPE") == "text" && u->qname().empty()
+                       ? "hdl{" + std::string(u->subentries.at("text").make_string("")) + "}"
+                       : std::string(u->qname());
+        else
+            out += "L";
+        if (!child->children.empty())
+            out += "[" + tree(*child) + "]";
+    }
+    return out;
+}
+
+class OutCmd : public CapturedLog {
+protected:
+    void SetUp() override {
+        CapturedLog::SetUp();
+        Global::objects().init();
+        g_doc_manager.reset();
+        file = gSrcFile(gPathstring(dir.path() + "/a.h"));
+        unit("C", "class", 10, true);
+        unit("C::f", "method", 12, true);
+        unit("D", "class", 20, true);
+        unit("D::g", "method", 22, true);
+        unit("Free", "text", 30, false);
+        ctx->section_template = "STPL_Default";
+        g_doc_manager.add_section(cRef<gSectHeader>(new gSectHeader("s")));
+    }
+    void TearDown() override {
+        Global::objects().reset();
+        CapturedLog::TearDown();
+    }
+
+    // A unit of the analysis, with a code element when coded.
+    void unit(const std::string& qname, const char* type, int line, bool coded) {
+        gStrList parts;
+        std::string rest = qname;
+        for (std::size_t at; (at = rest.find("::")) != std::string::npos; rest.erase(0, at + 2))
+            parts << gString(rest.substr(0, at));
+        parts << gString(rest);
+        cRef<gTextUnit> u(new gTextUnit(gString(), file, line));
+        u->set_name(parts);
+        u->separator = "::";
+        u->setattr("UNITTYPE", type);
+        if (coded)
+            u->code_element = cRef<gCodeElem>(
+                new gCodeElem(parts, file, line, 1, gString(), false, "public", 0, false));
+        gUnitNames.add(u->qname(), cRef<gDocUnit>(u));
+        g_text_units.add(u->location, cRef<gDocUnit>(u));
+    }
+
+    void run(gCmd& c) { c.execute(ctx); }
+    std::string got() { return tree(g_doc_manager.root); }
+    bool logged(const std::string& text) const {
+        return capture.got.find(text) != std::string::npos;
+    }
+
+    gSrcFile file;
+    cRef<gOutContext> ctx{new gOutContext};
+};
+
+cRef<gCmd> seq(std::initializer_list<gCmd*> commands) {
+    cRef<gCmdSeq> s(new gCmdSeq);
+    for (gCmd* c : commands)
+        s->append(cRef<gCmd>(c));
+    return cRef<gCmd>(s);
+}
+
+TEST_F(OutCmd, OutUnitFindsTheQualifiedName) {
+    gOutUnitCmd c("C::f", file, 3);
+    run(c);
+    gOutUnitCmd d("f", file, 4);
+    run(d);
+    EXPECT_EQ(got(), "S(s)[L[C::f]]");
+    EXPECT_TRUE(logged("a.h(4): DOC ERROR 301: Text unit not found: f")) << capture.got;
+}
+
+TEST_F(OutCmd, CurclassOutsideAnyClass) {
+    gOutUnitCmd c("$curclass", file, 5);
+    run(c);
+    EXPECT_EQ(got(), "S(s)[L]");
+    EXPECT_TRUE(logged("a.h(5): WARNING 451: $curclass is empty.")) << capture.got;
+    EXPECT_TRUE(logged("a.h(5): DOC ERROR 301: Text unit not found: \n")) << capture.got;
+}
+
+TEST_F(OutCmd, ClassLevelsFollowTheClassStack) {
+    gOutClassCmd c("C",
+                   seq({new gOutUnitCmd("$curclass", file, 2), new gOutFilterCmd(file, 3)}),
+                   file, 1);
+    run(c);
+    EXPECT_EQ(got(), "S(s)[L[C[C C::f]]]");
+    EXPECT_TRUE(ctx->class_stack.empty());
+    EXPECT_EQ(ctx->filter.class_text, "");
+}
+
+TEST_F(OutCmd, MissingClassRunsItsBodyAtTheEnclosingLevel) {
+    gOutClassCmd outer("C", seq({new gOutClassCmd("X", seq({new gOutUnitCmd("D", file, 3)}),
+                                                  file, 2)}),
+                       file, 1);
+    run(outer);
+    EXPECT_EQ(got(), "S(s)[L[C[D]]]");
+    EXPECT_TRUE(logged("a.h(2): DOC ERROR 301: Text unit not found: X")) << capture.got;
+    EXPECT_TRUE(ctx->class_stack.empty());
+}
+
+TEST_F(OutCmd, ClassFilterOpensEveryClass) {
+    gOutClassFilterCmd c(seq({new gOutFilterCmd(file, 2)}), file, 1);
+    run(c);
+    EXPECT_EQ(got(), "S(s)[L[C[C::f] D[D::g]]]");
+    EXPECT_EQ(ctx->filter.class_text, "");
+    EXPECT_TRUE(ctx->class_stack.empty());
+}
+
+TEST_F(OutCmd, ClassFilterWithoutClasses) {
+    gAttrFilter method;
+    method.values.insert("method");
+    ctx->filter.merge({{gString("UNITTYPE"), method}});
+    ctx->filter.class_text = "Keep";
+    gOutClassFilterCmd c(seq({new gOutUnitCmd("Free", file, 2)}), file, 1);
+    run(c);
+    EXPECT_EQ(got(), "S(s)[L]");
+    EXPECT_EQ(ctx->filter.class_text, "Keep");
+    EXPECT_TRUE(ctx->filter.attr_filter.empty());
+}
+
+TEST_F(OutCmd, FilterOutputAndEmptySelection) {
+    gOutFilterCmd all(file, 1);
+    run(all);
+    EXPECT_EQ(got(), "S(s)[L[C C::f D D::g Free]]");
+    g_doc_manager.reset();
+    g_doc_manager.add_section(cRef<gSectHeader>(new gSectHeader("s")));
+    ctx->filter.class_text = "Nobody";
+    capture.got.clear();
+    run(all);
+    EXPECT_EQ(got(), "S(s)[L]");
+    EXPECT_EQ(Msg::log.err_count() + Msg::log.warn_count(), 0);
+}
+
+TEST_F(OutCmd, HeadlineWithoutBookmarkOrIndex) {
+    gOutHdlCmd one(gStrList(gString("Title")), gStrList(gString("Title")), file, 7);
+    run(one);
+    EXPECT_EQ(got(), "S(s)[L[hdl{@hdltoc{Title}\n@hdline{Title}\n}]]");
+    const auto& level = g_doc_manager.root.children.front()->children.front();
+    auto* u = dynamic_cast<gDocUnit*>(level->children.front().get());
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->flags & (gDocUnit::f_reftarget | gDocUnit::f_index), 0);
+    EXPECT_EQ(u->location.line(), 7);
+}
+
+}  // namespace
