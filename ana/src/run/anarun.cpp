@@ -1,0 +1,127 @@
+#include "ana/anarun.h"
+
+#include <cstdio>
+#include <string>
+
+#include "ana/anamsg.h"
+#include "ana/setting.h"
+#include "baslen/filesys.h"
+#include "baslen/gexception.h"
+#include "baslen/messages.h"
+#include "baslen/msg.h"
+#include "baslen/progress.h"
+#include "baslen/qapp.h"
+#include "baslen/srcfile.h"
+#include "mdf_parse.h"
+#include "mpre_scan.h"
+
+namespace {
+
+Msg::type level_setting(const cRef<cObj>& value) {
+    int level = 0;
+    setting_value(value, level);
+    return static_cast<Msg::type>(level < 0 ? 0 : level > 7 ? 7 : level);
+}
+
+// The script's copy goes on every way out of the run, exceptions included.
+class TempCopy {
+public:
+    explicit TempCopy(gPathstring path) : path_(std::move(path)) {}
+    TempCopy(const TempCopy&) = delete;
+    TempCopy& operator=(const TempCopy&) = delete;
+    ~TempCopy() {
+        if (!path_.empty() && std::remove(path_.c_str()) != 0 && !std::uncaught_exceptions())
+            Msg::log(Msg::error, Baslen::msg_cannot_remove, gString(path_));
+    }
+    const gPathstring& path() const { return path_; }
+
+private:
+    gPathstring path_;
+};
+
+void abort_with(const gExcFatalErr& e) {
+    Msg::log() << e.msg() << std::endl;
+    Msg::log(Msg::error_detail, Ana::msg_aborting);
+}
+
+}  // namespace
+
+void open_analysis_log() {
+    Msg::log.reset();
+    cRef<cObj> msg = setting_member(Qapp::options, "msg");
+    Msg::log.minlvl_disp(level_setting(setting_member(msg, "lvl_disp")));
+    Msg::log.minlvl_file(level_setting(setting_member(msg, "lvl_file")));
+    int err_max = 0;
+    setting_value(setting_member(msg, "err_max"), err_max);
+    Msg::log.err_max(err_max);
+
+    std::string out_dir;
+    setting_value(setting_member(Qapp::options, "out_dir"), out_dir);
+    Qapp::make_absolute_qlp(out_dir);
+    gPathstring log(out_dir);
+    log.append("ana.log");
+    Msg::log.open_logfile(log);
+    Msg::log() << std::endl;
+    Msg::log.put_time();
+}
+
+bool process_script(const gPathstring& script) {
+    const gString saved = Baslen::GetStatus();
+    open_analysis_log();
+    Msg::log(Msg::status, Ana::msg_analyzing_input);
+    Msg::log(Msg::status, Ana::msg_analyzing_script);
+    Msg::log() << "  " << script << std::endl;
+
+    bool ok = true;
+    TempCopy copy(gFileSystem::get_temp_file_name(gString("~ql")));
+    const gSrcFile copy_file(copy.path(), script, 0);
+    {
+        mpre_scan pre(1024);
+        try {
+            pre.set_infile(gSrcFile(script, gPathstring(), 0));
+            pre.set_outfile(copy_file);
+            if (pre.lex() != 0) {
+                Msg::log(Msg::error, Ana::msg_preprocess_files);
+                Msg::log(Msg::error_detail, Ana::msg_aborting);
+                ok = false;
+            }
+        } catch (const gExcFatalErr& e) {
+            abort_with(e);
+            ok = false;
+        }
+        pre.close_outfile();
+    }
+    if (ok) {
+        mdf_parse parser(150);
+        try {
+            parser.scanner()->set_infile(copy_file);
+            if (parser.parse() != 0) {
+                Msg::log(Msg::error, Ana::msg_parse_qlk);
+                Msg::log(Msg::error_detail, Ana::msg_aborting);
+                ok = false;
+            }
+        } catch (const gExcFatalErr& e) {
+            abort_with(e);
+            ok = false;
+        }
+    }
+    Msg::log.close_logfile();
+    Baslen::SetStatus(saved, true);
+    return ok;
+}
+
+cRef<gQlkIO10> gQlkIO10::create() { return cRef<gQlkIO10>(new gQlkIO10); }
+
+bool gQlkIO10::can_read(const char* path) {
+    FILE* f = gSrcFile(gPathstring(path ? path : "")).open_read_text();
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+cRef<gString> gQlkIO10::read(const char* path, const char*) {
+    return cRef<gString>(new gString(path ? path : ""));
+}
+
+bool gQlkIO10::write(cRef<gString>) { return false; }
