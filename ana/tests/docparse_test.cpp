@@ -148,7 +148,7 @@ protected:
         return dump_units();
     }
     std::string comment(const std::string& body, const char* file = "in.cpp") {
-        return units("@_qlbcom " + body + " @_qlecom \n", file);
+        return units("@_qlbcom " + body + "@_qlecom \n", file);
     }
     // The description that "@func f" followed by text gets.
     std::string describe(const std::string& text) {
@@ -162,7 +162,7 @@ protected:
     }
     // The text of the free text unit made from text.
     std::string free_text(const std::string& text) {
-        comment("@text " + text);
+        comment("@text\n" + text);
         auto lines = g_unnamed_text_units.file_map(gString(gSrcFile(dir.file("in.cpp")).opath().c_str()));
         if (!lines || lines->empty())
             return "no unit";
@@ -202,18 +202,18 @@ struct Case {
 
 TEST_F(DocParse, DeclarationHeads) {
     const std::vector<Case> cases = {
-        {"@method operator new[]\n d", "1:unit(operator new[]) @description[ ][d][ ]", ""},
-        {"@method A::B\n d", "1:unit(A,B)'::' @description[ ][d][ ]", ""},
-        {"@method A.B.C\n d", "1:unit(A,B,C)'.' @description[ ][d][ ]", ""},
+        {"@method operator new[]\n d", "1:unit(operator new[]) @description[ ][d]", ""},
+        {"@method A::B\n d", "1:unit(A,B)'::' @description[ ][d]", ""},
+        {"@method A.B.C\n d", "1:unit(A,B,C)'.' @description[ ][d]", ""},
         {"@method A::B.C", "1:unit(A,B,C)'.'", ""},
-        {"@method int Foo::bar () const\n d", "1:unit(Foo,bar)'::' @description[ ][d][ ]", ""},
+        {"@method int Foo::bar () const\n d", "1:unit(Foo,bar)'::' @description[ ][d]", ""},
         {"@method template <class T> class X : public Y<T>\n d",
-         "1:unit(X) @description[ ][d][ ]", ""},
+         "1:unit(X) @description[ ][d]", ""},
         {"@class C - the subject\n more",
-         "1:unit(C) UNITTYPE=class @description[ ][more][ ] @sline[ ][the][ ][subject]", ""},
+         "1:unit(C) UNITTYPE=class @description[ ][more] @sline[ ][the][ ][subject]", ""},
         {"@func f", "1:unit(f)", ""},
         {"@unit @end", "?1:unit()", ""},
-        {"@method class\n d", "?1:unit() @description[ ][d][ ]",
+        {"@method class\n d", "?1:unit() @description[ ][d]",
          "2: ERROR 11: Syntax error with token: #358 \" \"|"
          "2: WARNING 421: Identifier of text unit could not be parsed.|"
          "Treating text unit as unnamed."},
@@ -222,6 +222,254 @@ TEST_F(DocParse, DeclarationHeads) {
         SCOPED_TRACE(c.in);
         clear_tables();
         EXPECT_EQ(comment(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, UnitsAndTheirRegistration) {
+    const std::vector<Case> cases = {
+        {"@_qlbcom plain words @_qlecom \n", "", ""},
+        // Two units of one comment, each at its keyword's line.
+        {"@_qlbcom @func f one\n@func g two @_qlecom \n",
+         "1:unit(f) @description[ ][one][ ] ; 2:unit(g) @description[ ][two][ ]", ""},
+        // A blank subject line and an empty description are left out.
+        {"@_qlbcom @brief \n\n@_qlecom \n", "?1:unit()", ""},
+        {"@_qlbcom @brief the subject\nthe text @_qlecom \n",
+         "?1:unit() @description[the][ ][text][ ] @sline[the][ ][subject]", ""},
+        {"@_qlbcom @func f\n@param x the x\n@sline short @_qlecom \n",
+         "1:unit(f) @parameter[x][ ][the][ ][x][ ] @sline[short][ ]", ""},
+        // A unit closes at @end; the rest of the comment is plain text again.
+        {"@_qlbcom \n  @func f text\n  @end\n  more words\n@_qlecom \n",
+         "2:unit(f) @description[ ][text][ ][ ]", ""},
+        {"@_qlbcom @func f @end and then\n@func g @_qlecom \n",
+         "1:unit(f) ; 2:unit(g)", ""},
+        // Free text units: an unnamed one is registered as unnamed, its body always kept.
+        {"@_qlbcom @text @_qlecom \n", "?1:text() UNITTYPE=text text", ""},
+        {"@_qlbcom @x Intro Hello @_qlecom \n",
+         "1:text(Intro) UNITTYPE=text text[ ][@text\\n][Hello][ ]", ""},
+        // A later unit at the same line replaces the earlier one in the line table.
+        {"@_qlbcom @func f @func g @_qlecom \n", "1:unit(g)", ""},
+        // A syntax error in a description is reported once; the rest still reaches the unit.
+        {"@_qlbcom @func f a @columns<2cm> b @_qlecom \n",
+         "1:unit(f) @description[ ][a][ ][ ][b][ ]",
+         "1: ERROR 11: Syntax error with token: #270 \"@columns\"|"
+         "1: ERROR 200: Illegal element in subentry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(units(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, NamedUnitsAreIndexedByQualifiedName) {
+    comment("@method A::B\n@method C.D");
+    cRef<gDocUnit> u;
+    ASSERT_TRUE(gUnitNames.find_first("A::B", u, ""));
+    EXPECT_EQ(u->qname(), "A::B");
+    ASSERT_TRUE(gUnitNames.find_first("C.D", u, ""));
+    EXPECT_EQ(u->location.line(), 2);
+}
+
+TEST_F(DocParse, SourceCitations) {
+    const std::string open = "@_qlbcom @b_cite<c1> @_qlecom \n";
+    const std::string close = "@_qlbcom @e_cite @_qlecom \n";
+    EXPECT_EQ(parse_file(open + "int a;\nint b;\n" + close), 0);
+    cRef<gCitation> cite;
+    ASSERT_TRUE(g_citations.find("c1", cite));
+    EXPECT_EQ(cite->first, 2u);
+    EXPECT_EQ(cite->last, 3u);
+    EXPECT_EQ(std::string(cite->path), dir.file("in.cpp"));
+    EXPECT_EQ(messages(), "");
+
+    const std::string twice = open + close + close;
+    const std::vector<Case> cases = {
+        {"@_qlbcom @e_cite @_qlecom \n", "", "1: ERROR 110: No source citation open"},
+        // "@e_cite" records the citation but leaves it open.
+        {twice.c_str(), "", "3: ERROR 311: Repeatedly defined source citation: c1"},
+        // A call that fails its check opens none.
+        {"@_qlbcom @b_cite<a><b> @_qlecom \n@_qlbcom @e_cite @_qlecom \n", "",
+         "1: ERROR: Too many parameters|2: ERROR 110: No source citation open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(units(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, Markup) {
+    const std::vector<Case> cases = {
+        {"@em{bold words}", "[ ][@em{][bold words][} ]", ""},
+        {"@em{bold}{x}", "", "1: ERROR: Too many parameters"},
+        {"@b{a} @i{b} @tt{c} @kbd{d} @plain{e}",
+         "[ ][@b{][a][} ][ ][@i{][b][} ][ ][@tt{][c][} ][ ][@kbd{][d][} ][ ][@plain{][e][} ]", ""},
+        {"@dfn{term}", "[ ][@_qlxe][<><term><><><> ][@dfn{][term][} ]", ""},
+        {"@ul{a}<dotted>", "[ ][@ul<dotted>{][a][} ]", ""},
+        {"@fontsize<abc>{x}", "[ ][@fontsize<100%>{][x][} ]", "1: ERROR 190: Invalid font size: abc"},
+        {"@fontsize<50>{x}", "[ ][@fontsize<50%>{][x][} ]", ""},
+        {"@fmt<f1>{x}", "[ ][@fmt<f1>{][x][} ]", ""},
+        {"\xB4x + y\xB4", "[ ][@code{][x + y][} ]", ""},
+        {"\xC2\xB4x\xC2\xB4", "[ ][@code{][x][} ]", ""},
+        {"@ltab<2 cm> @ctab<x>", "[ ][@ltab<2cm> ][ ]", "1: ERROR 191: Invalid tab width: x"},
+        {"a@endl b@endp\n  c", "[ ][a][@endl\\n][ ][b][@endp\\n][c]", ""},
+        {"@marnote{m} @footnote{f} @endnote{e}",
+         "[ ][@marnote{][m][}\\n][ ][@footnote{][f][}\\n][ ][@endnote{][e][}\\n]", ""},
+        {"@xe<a{b}c>", "[ ][@_qlxe][<][a][><][b][><][c][><><> ]", ""},
+        {"@xe<{b}c{d}e>", "[ ][@_qlxe][<][><][b][><][c][><][d][><][e][> ]", ""},
+        {"@cite<c1>", "[ ][@cite][c1]", ""},
+        {"@outattr<state> @outattr<size>", "[ ][@outattr][state][ ]",
+         "1: ERROR 140: Undefined attribute: size"},
+        {"@set<size><big> @set<state><late>", "",
+         "1: ERROR 140: Undefined attribute: size|1: ERROR 141: Undefined attribute value: late"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(describe(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, Lists) {
+    const std::vector<Case> cases = {
+        {"\n- one\n- two\n- three",
+         "[ ][ ][@b_enum<>\\n@enum ][one][ ][@enum ][two][ ][@enum ][three]"
+         "[@e_enum\\n]", ""},
+        {"\n- single", "[ ][ ][@b_enum<>\\n@enum ][single][@e_enum\\n]", ""},
+        // A paragraph break ends a list; the style stays for the next one.
+        {"@enumstyle<dash>\n- a\n\n- b",
+         "[ ][ ][@b_enum<dash>\\n@enum ][a][@e_enum\\n][@endp\\n][@b_enum<dash>\\n@enum ][b]"
+         "[@e_enum\\n]", ""},
+        {"\n-. a\n-. b",
+         "[ ][ ][@b_numbering<>\\n@numbering ][a][ ][@numbering ][b][@e_numbering\\n]", ""},
+        {"@numstyle<roman> @num a @num b",
+         "[ ][ ][@b_numbering<roman>\\n@numbering ][ ][a][ ][@numbering ][ ][b]"
+         "[@e_numbering\\n]", ""},
+        // Option values copied into brackets are escaped.
+        {"@enumstyle<a}b@c> @enum x", "[ ][ ][@b_enum<a\\}b\\@c>\\n@enum ][ ][x][@e_enum\\n]", ""},
+        {"\n@b_verbatim\n    a\n      b\n@e_verbatim",
+         "[ ][ ][@b_verbatim\\n][\\n  ][a][\\n  ][  b][\\n  ][\\n@e_verbatim\\n]", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(describe(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, BookmarksAndReferences) {
+    const std::vector<Case> cases = {
+        {"@bookmark<abc>", "[ ][@_qlbkmk][ABC][]", ""},
+        {"@bookmark<abc> @bookmark<abc>", "[ ][@_qlbkmk][ABC][][ ]",
+         "1: DOC ERROR 321: Repeatedly defined bookmark: ABC"},
+        {"@bookmark<abc> @hid<Abc>", "[ ][@_qlbkmk][ABC][][ ]",
+         "1: DOC ERROR 321: Repeatedly defined bookmark: ABC"},
+        {"@hid<h1>", "[ ][@_qlbkmk][H1][hid]", ""},
+        {"@bookmark<1abc>", "", "1: ERROR 161: Invalid bookmark name: 1abc"},
+        {"@bookmark<>", "", "1: ERROR 130: Empty identifier"},
+        {"@hidalias<x y>", "[ ][@hidalias][X Y]", ""},
+        {"@cref<A, B>{see}", "[ ][@cref][<main>][A][{][see][} ][@cref][<main>][B][{][see][} ]", ""},
+        {"@cref<A>", "[ ][@cref][<main>][A][{][A][} ]", ""},
+        {"@cref<A>{x @cref<B>}", "[ ][@cref][<main>][A][{][A][} ]",
+         "1: ERROR 162: @cref commands must not be nested."},
+        {"@cref<A><wintype=x}y>", "[ ][@cref][<x\\}y>][A][{][A][} ]", ""},
+        {"\xB4\xB4" "a, b\xB4\xB4",
+         "[ ][@cref][<main>][a][{][a][} ][@cref][<main>][b][{][b][} ]", ""},
+        // The target after the comma is no name: it is left out, the one before kept.
+        {"\xB4\xB4" "a,\xB4x\xB4\xB4", "[ ][@cref][<main>][a][{][a][} ]",
+         "1: ERROR 11: Syntax error with token: #334 \"\xB4\"|1: ERROR 160: Invalid reference target: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(describe(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, UnitSettings) {
+    const std::vector<Case> cases = {
+        {"@func f @nobookmark @noxe @style<wide> @set<state><done>",
+         "1:unit(f) flags=28 style=wide state=done", ""},
+        {"@func f @classhierarchy<up=2><down=x>", "1:unit(f) hier=2,0",
+         "1: ERROR 194: Invalid class hierarchy level: x"},
+        {"@func f @classhierarchy", "1:unit(f) hier=-1,-1", ""},
+        {"@func f @crefll<A>{see} x",
+         "1:unit(f) links[@cref][<main>][A][{][see][} ] @description[ ][ ][x]", ""},
+        {"@func f @hdline{Head}{Toc} text",
+         "1:unit(f) headline[@hdltoc{][Toc][}\\n][@hdline{][Head][}\\n] @description[ ][ ][text]",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(comment(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, FreeText) {
+    const std::vector<Case> cases = {
+        {"@sub{Head}\n\nbody",
+         "[ ][@subtoc<1>{][Head][}\\n][@sub<1>{][Head][}\\n][@text\\n][body]", ""},
+        {"@hdline{H} @sub2{S}{T} x",
+         "[ ][@hdltoc{][H][}\\n][@hdline{][H][}\\n][ ][@subtoc<2>{][T][}\\n][@sub<2>{][S][}\\n]"
+         "[ ][@text\\n][x]", ""},
+        {"a @subtitle{S} @normaltext b",
+         "[ ][@text\\n][a][ ][@subentry<1> @subtitle{][S][}\\n][ ][@text\\n][ ][b]", ""},
+        {"@bookmark<bm> x", "[ ][@_qlbkmk][BM][][ ][@text\\n][x]", ""},
+        {"a @columns b", "[ ][@text\\n][a][ ][ ][b]",
+         "2: ERROR 11: Syntax error with token: #270 \"@columns\"|2: ERROR 201: Illegal element in text unit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(free_text(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, Tables) {
+    const std::vector<Case> cases = {
+        {"@b_table @columns<2cm,3cm> @row @cell{a} @cell{b} @cell{c} @e_table",
+         "[ ][@_qltbeg][no][<><2cm,3cm><><>\\n][@_qltrow][@cell ][a][@cell ][b][@_qltend]",
+         "1: ERROR 174: Too many cells in table row|Ignoring surplus cells."},
+        {"@b_table @row @cell{a} @e_table", "[ ][@_qltbeg][no][<><><><>\\n][@_qltrow][@_qltend]",
+         "1: ERROR 171: Missing column definition"},
+        {"@b_table @columns<*> @style<s}x> @markrows<first> @markcolumns<0> @row @cell{a} @e_table",
+         "[ ][@_qltbeg][no][<s\\}x><*><><first>\\n][@_qltrow][@cell ][a][@_qltend]",
+         "1: ERROR 173: Invalid markup specification: 0"},
+        {"@b_table<nope> @columns<1cm> @e_table", "[ ][@_qltbeg][no][<><1cm><><>\\n][@_qltend]",
+         "1: ERROR 170: Undefined table template: nope|Ignoring reference to table template."},
+        {"@b_table @columns<1cm> x @e_table", "",
+         "1: ERROR 11: Syntax error with token: #358 \"x\"|1: ERROR 175: Syntax error in table|"
+         "Ignoring command."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(describe(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, Utf8Accents) {
+    const std::vector<Case> cases = {
+        // A UTF-8 letter whose second byte is 0xB4 and a full-width character starting with
+        // 0xEF are text; a lone 0xEF is the accent.
+        {"r\xC3\xB4le", "[ ][r\xC3\xB4le]", ""},
+        {"a\xEF\xBC\x81" "b", "[ ][a\xEF\xBC\x81" "b]", ""},
+        {"\xEFx\xEF", "[ ][@code{][x][} ]", ""},
+        {"\xC2\xB4r\xC3\xB4le\xC2\xB4", "[ ][@code{][r\xC3\xB4le][} ]", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(describe(c.in), c.want);
         EXPECT_EQ(messages(), c.msgs);
     }
 }
