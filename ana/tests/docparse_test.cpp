@@ -474,4 +474,61 @@ TEST_F(DocParse, Utf8Accents) {
     }
 }
 
+// The analysis run's order: the C/C++ preprocessor frames the comments of a header into a
+// temporary file, and one parser reads it, the units keyed by the header's own path.
+TEST_F(DocParse, PreprocessedHeader) {
+    cMapObj& ana = Qapp::options.submap("ana");
+    ana["cpp_frame"] = cat::make_valobj("/*|");
+    ana["cpp_line"] = cat::make_valobj("/*-+=");
+    ana["spt_2star"] = cat::make_valobj(false);
+    ana["spt_3slash"] = cat::make_valobj(false);
+    const std::string header =
+        "#pragma once\n"
+        "// @func open_file\n"
+        "// Opens the file.\n"
+        "// @param name the path\n"
+        "int open_file(const char* name);\n"
+        "\n"
+        "/* @method Stack::push\n"
+        " * Pushes @em{one} value.\n"
+        " * @end\n"
+        " */\n"
+        "void push(int);\n"
+        "int undocumented;  // plain comment\n"
+        "/* @text Intro\n"
+        "   Overview text. */\n";
+    const std::string source = dir.write("lib.h", header);
+    const std::string pre = dir.file("lib.pre");
+    cpre_scan scan(1024);
+    scan.set_infile(gSrcFile(source));
+    scan.set_outfile(gSrcFile(pre));
+    scan.reset();
+    ASSERT_EQ(scan.lex(), 0);
+    scan.close_outfile();
+
+    parser.reset();
+    parser.scanner()->reset();
+    parser.set_infile(gSrcFile(pre, source));
+    ASSERT_EQ(parser.parse(), 0) << capture.got;
+    EXPECT_EQ(dump_units(),
+              "2:unit(open_file) @description[ ][ ][Opens][ ][the][ ][file.][ ][ ] "
+              "@parameter[name][ ][the][ ][path] ; "
+              "7:unit(Stack,push)'::' @description[ ][Pushes][ ][@em{][one][} ][ ][value.][ ][ ] ; "
+              "13:text(Intro) UNITTYPE=text text[ ][ ][@text\\n][Overview][ ][text.]");
+    EXPECT_TRUE(g_text_units.file_map(gString(gSrcFile(source).opath().c_str())));
+    EXPECT_EQ(messages(), "");
+}
+
+// A fatal error ends the parse with its values released; the same parser reads the next
+// file from a fresh start.
+TEST_F(DocParse, FatalErrorLeavesParserReusable) {
+    std::string nested = "@func f ";
+    for (int i = 0; i < 60; ++i)
+        nested += "@em{x ";
+    nested += std::string(60, '}');
+    EXPECT_THROW(parse_file("@_qlbcom " + nested + "@_qlecom \n"), gExcFatalErr);
+    clear_tables();
+    EXPECT_EQ(comment("@func g text"), "1:unit(g) @description[ ][text]");
+}
+
 }  // namespace
