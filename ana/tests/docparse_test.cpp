@@ -377,6 +377,13 @@ TEST_F(DocParse, BookmarksAndReferences) {
         {"@cref<A>{x @cref<B>}", "[ ][@cref][<main>][A][{][A][} ]",
          "1: ERROR 162: @cref commands must not be nested."},
         {"@cref<A><wintype=x}y>", "[ ][@cref][<x\\}y>][A][{][A][} ]", ""},
+        // A repeated option: the later value counts.
+        {"@cref<A><wintype=a><wintype=b>", "[ ][@cref][<b>][A][{][A][} ]",
+         "INFO: Redefining option: wintype"},
+        // A predicate is read with its attribute values checked, then held against the call.
+        {"@cite<state == done, later>", "",
+         "1: ERROR 141: Undefined attribute value: later|1: ERROR: Wrong parameter type: predicate|"
+         "Expected type: simple"},
         {"\xB4\xB4" "a, b\xB4\xB4",
          "[ ][@cref][<main>][a][{][a][} ][@cref][<main>][b][{][b][} ]", ""},
         // The target after the comma is no name: it is left out, the one before kept.
