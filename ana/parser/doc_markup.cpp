@@ -72,7 +72,7 @@ gStrList* doc_parse_base::element_error(const gMessage& msg) {
 // Character formats and code text.
 
 gStrList* doc_parse_base::format(const char* command, doc_args args) {
-    if (!valid_call(command, *args))
+    if (!check_cmd_args(command, *args))
         return empty();
     const gString cmd(command);
     gStrList* out = nullptr;
@@ -111,7 +111,7 @@ gStrList* doc_parse_base::code_text(doc_pieces code) {
 // Tab stops, lists and verbatim blocks.
 
 gStrList* doc_parse_base::tab_stop(const char* command, doc_args args) {
-    if (!valid_call(command, *args))
+    if (!check_cmd_args(command, *args))
         return empty();
     const gString width = args->text_at(1);
     auto [number, unit] = norm_length(width);
@@ -123,7 +123,7 @@ gStrList* doc_parse_base::tab_stop(const char* command, doc_args args) {
 }
 
 gStrList* doc_parse_base::list_style(bool numbered, doc_args args) {
-    if (valid_call(numbered ? "numstyle" : "enumstyle", *args)) {
+    if (check_cmd_args(numbered ? "numstyle" : "enumstyle", *args)) {
         (numbered ? num_first : enum_first) = true;
         if (args->count() == 1)
             (numbered ? num_style : enum_style) = args->text_at(1);
@@ -166,7 +166,7 @@ gStrList* doc_parse_base::verbatim(doc_pieces lines) {
 // Notes, headlines, sub-headings and subtitles.
 
 gStrList* doc_parse_base::note(const char* command, doc_args args) {
-    if (!valid_call(command, *args))
+    if (!check_cmd_args(command, *args))
         return empty();
     gStrList* out = pieces({"@" + gString(command) + "{"});
     out->append(param_pieces(*args, 1));
@@ -190,7 +190,7 @@ gStrList* heading(const gActParList& args, const gString& toc_open, const gStrin
 }  // namespace
 
 gStrList* doc_parse_base::headline(doc_args args) {
-    if (!valid_call("hdline", *args))
+    if (!check_cmd_args("hdline", *args))
         return empty();
     return heading(*args, "@hdltoc{", "@hdline{");
 }
@@ -204,14 +204,14 @@ gStrList* doc_parse_base::unit_headline(doc_pieces lines) {
 gStrList* doc_parse_base::sub_heading(int level, doc_args args) {
     text_pending = true;
     const gString n(std::to_string(level));
-    if (!valid_call(("sub" + n).c_str(), *args))
+    if (!check_cmd_args(("sub" + n).c_str(), *args))
         return empty();
     return heading(*args, "@subtoc<" + n + ">{", "@sub<" + n + ">{");
 }
 
 gStrList* doc_parse_base::subtitle(int level, doc_args args) {
     const gString n(std::to_string(level));
-    if (!valid_call(("subtitle" + n).c_str(), *args))
+    if (!check_cmd_args(("subtitle" + n).c_str(), *args))
         return empty();
     gStrList* out = pieces({"@subentry<" + n + "> @subtitle{"});
     out->append(param_pieces(*args, 1));
@@ -250,7 +250,7 @@ gStrList* doc_parse_base::markup_element(doc_pieces markup) {
 // Bookmarks, help ids and the unit's switches.
 
 gStrList* doc_parse_base::bookmark(const char* command, doc_args args) {
-    if (!valid_call(command, *args))
+    if (!check_cmd_args(command, *args))
         return empty();
     gString name = args->text_at(1);
     if (name.empty()) {
@@ -324,7 +324,7 @@ gStrList* doc_parse_base::make_cref(gActParList& args, bool nesting_check) {
 }
 
 gStrList* doc_parse_base::cross_reference(doc_args args) {
-    if (!valid_call("cref", *args))
+    if (!check_cmd_args("cref", *args))
         return empty();
     return make_cref(*args, true);
 }
@@ -337,7 +337,7 @@ gStrList* doc_parse_base::code_list(doc_pieces targets) {
 }
 
 gStrList* doc_parse_base::link_line(doc_args args) {
-    if (valid_call("crefll", *args) && cur_unit) {
+    if (check_cmd_args("crefll", *args) && cur_unit) {
         std::unique_ptr<gStrList> refs(make_cref(*args, false));
         cur_unit->link_lines.append(*refs);
     }
@@ -345,7 +345,7 @@ gStrList* doc_parse_base::link_line(doc_args args) {
 }
 
 gStrList* doc_parse_base::citation(doc_args args) {
-    if (!valid_call("cite", *args))
+    if (!check_cmd_args("cite", *args))
         return empty();
     return pieces({"@cite", args->text_at(1)});
 }
@@ -354,7 +354,7 @@ gStrList* doc_parse_base::citation(doc_args args) {
 
 gStrList* doc_parse_base::class_hierarchy(doc_args args) {
     int depth[2] = {0, 0};
-    if (valid_call("classhierarchy", *args)) {
+    if (check_cmd_args("classhierarchy", *args)) {
         const char* const names[2] = {"up", "down"};
         for (int k = 0; k < 2; ++k) {
             const gString given = args->option(names[k]);
@@ -378,13 +378,13 @@ gStrList* doc_parse_base::class_hierarchy(doc_args args) {
 }
 
 gStrList* doc_parse_base::style(doc_args args) {
-    if (valid_call("style", *args) && cur_unit)
+    if (check_cmd_args("style", *args) && cur_unit)
         cur_unit->style_name = args->text_at(1);
     return empty();
 }
 
 gStrList* doc_parse_base::set_attribute(doc_args args) {
-    if (!valid_call("set", *args))
+    if (!check_cmd_args("set", *args))
         return empty();
     const gString name = args->text_at(1);
     const gString value = param_text(*args, 2);
@@ -399,7 +399,7 @@ gStrList* doc_parse_base::set_attribute(doc_args args) {
 }
 
 gStrList* doc_parse_base::output_attribute(doc_args args) {
-    if (!valid_call("outattr", *args))
+    if (!check_cmd_args("outattr", *args))
         return empty();
     const gString name = args->text_at(1);
     if (!has_setting(Qapp::options / "attr", name)) {
@@ -412,7 +412,7 @@ gStrList* doc_parse_base::output_attribute(doc_args args) {
 // Tables.
 
 int doc_parse_base::table_begin(gActParList& args) {
-    if (!valid_call("b_table", args))
+    if (!check_cmd_args("b_table", args))
         return 0;
     tbl_style = gString();
     tbl_template = gString();
@@ -451,7 +451,7 @@ void doc_parse_base::column_spec(doc_args args) {
         }
         return;
     }
-    if (valid_call("columns", *args) && check_column_defs(args->at(1).values)) {
+    if (check_cmd_args("columns", *args) && check_column_defs(args->at(1).values)) {
         tbl_coldefs = args->at(1).values;
         table_columns = static_cast<int>(tbl_coldefs.size());
         if (!tbl_template.empty())
@@ -464,7 +464,7 @@ void doc_parse_base::column_spec(doc_args args) {
 
 void doc_parse_base::table_option(const char* command, doc_args args) {
     const gString cmd(command);
-    if (!valid_call(command, *args))
+    if (!check_cmd_args(command, *args))
         return;
     if (cmd == "style") {
         tbl_style = args->text_at(1);
@@ -482,7 +482,7 @@ gStrList* doc_parse_base::table_cells_start() {
 }
 
 gStrList* doc_parse_base::table_cell(doc_pieces row, doc_args args) {
-    gStrList cell = valid_call("cell", *args) ? param_pieces(*args, 1) : gStrList();
+    gStrList cell = check_cmd_args("cell", *args) ? param_pieces(*args, 1) : gStrList();
     if (table_columns == 0)
         return row.release();
     if (++row_cells > table_columns) {

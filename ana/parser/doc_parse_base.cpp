@@ -29,10 +29,6 @@ void doc_parse_base::reset() {
 
 doc_scan_base* doc_parse_base::doc_scanner() { return dynamic_cast<doc_scan_base*>(scanner()); }
 
-bool doc_parse_base::valid_call(const char* command, gActParList& args) {
-    return check_cmd_args(command, args);
-}
-
 // Units and their names.
 
 void doc_parse_base::start_named_unit(const gKwd* kwd) {
@@ -116,7 +112,7 @@ gStrList* doc_parse_base::name_append(doc_pieces names, const char* separator, d
 // Source citations.
 
 void doc_parse_base::begin_citation(doc_args args) {
-    if (valid_call("b_cite", *args))
+    if (check_cmd_args("b_cite", *args))
         cite_name = args->text_at(1);
     else
         cite_line = 0;

@@ -128,8 +128,6 @@ protected:
     doc_scan_base* doc_scanner();
 
 private:
-    // Validates the call; false when it does not fit the command.
-    bool valid_call(const char* command, gActParList& args);
     void register_unit(bool named);
     gStrList* make_cref(gActParList& args, bool nesting_check);
 };

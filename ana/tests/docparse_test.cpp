@@ -6,6 +6,7 @@
 
 #include "ana/anaglobals.h"
 #include "ana/keywords.h"
+#include "ana/qlattr.h"
 #include "ana/syntunit.h"
 #include "ana/textunit.h"
 #include "baslen/gexception.h"
@@ -455,6 +456,35 @@ TEST_F(DocParse, Tables) {
         {"@b_table @columns<1cm> x @e_table", "",
          "1: ERROR 11: Syntax error with token: #358 \"x\"|1: ERROR 175: Syntax error in table|"
          "Ignoring command."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(describe(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, TableTemplates) {
+    auto strlist = [](std::initializer_list<const char*> items) {
+        gStrList l;
+        for (const char* i : items)
+            l.push_back(gString(i));
+        return make_strlist_value(l);
+    };
+    cMapObj& tpl = gQLAttributes.submap("table").submap("t1");
+    tpl["coldef"] = strlist({"1cm", "2cm"});
+    tpl["style"] = cat::make_valobj("grid");
+    tpl["rows"] = strlist({"@_qltrow", "@cell ", "h"});
+    const std::vector<Case> cases = {
+        {"@b_table<t1> @row @cell{a} @e_table",
+         "[ ][@_qltbeg][no][<grid><1cm,2cm><><>\\n][@_qltrow][@cell ][h][@_qltrow][@cell ][a]"
+         "[@_qltend]", ""},
+        {"@b_table<t1> @columns<3cm> @row @cell{a} @cell{b} @e_table",
+         "[ ][@_qltbeg][no][<grid><3cm><><>\\n][@_qltrow][@cell ][h][@_qltrow][@cell ][a]"
+         "[@_qltend]",
+         "INFO: Overwriting column definition of table template.|"
+         "1: ERROR 174: Too many cells in table row|Ignoring surplus cells."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
