@@ -1,8 +1,13 @@
 #include "doc_parse_base.h"
 
+#include "ana/anaglobals.h"
 #include "ana/anamsg.h"
 #include "ana/setting.h"
+#include "ana/syntunit.h"
+#include "ana/textunit.h"
 #include "baslen/qapp.h"
+#include "doc_parse_scan.h"
+#include "doc_tokens.h"
 
 void doc_parse_base::reset() {
     gQLParseBase::reset();
@@ -20,6 +25,163 @@ void doc_parse_base::reset() {
     tbl_markrows.clear();
     tbl_markcols.clear();
     tbl_rows.clear();
+}
+
+doc_scan_base* doc_parse_base::doc_scanner() { return dynamic_cast<doc_scan_base*>(scanner()); }
+
+// Units and their names.
+
+void doc_parse_base::start_named_unit(const gKwd* kwd) {
+    cur_unit = cRef<gDocUnit>(new gSyntUnit(gStrList(), gString(), infile(), line()));
+    gString type("undefined");
+    if (kwd && kwd->pattern) {
+        for (const auto& [name, value] : kwd->pattern->attrs)
+            cur_unit->setattr(name, value);
+        auto it = kwd->pattern->attrs.find("UNITTYPE");
+        if (it != kwd->pattern->attrs.end())
+            type = it->second;
+    }
+    if (doc_scan_base* s = doc_scanner())
+        s->unit_type = type;
+}
+
+void doc_parse_base::set_unit_ident(doc_text name) {
+    cur_unit->set_name(gStrList(name ? gString(*name) : gString()));
+}
+
+void doc_parse_base::set_decl_name(doc_pieces names) {
+    if (!names || names->empty())
+        return;
+    cur_unit->separator = *names->front();
+    names->pop_front();
+    cur_unit->set_name(*names);
+}
+
+void doc_parse_base::unparsable_ident() {
+    error(Msg::warning, Ana::msg_unit_ident_unparsed, gString());
+    Msg::log(Msg::info_detail, Ana::msg_treating_unnamed);
+}
+
+void doc_parse_base::add_unit_text(const gString& subentry, doc_pieces pieces) {
+    if (cur_unit && pieces && !pieces->is_wsp())
+        cur_unit->add_subentry(subentry, *pieces);
+}
+
+void doc_parse_base::add_keyword_text(const gKwd* kwd, doc_pieces pieces) {
+    add_unit_text(kwd ? kwd->subentry : gString(), std::move(pieces));
+}
+
+void doc_parse_base::register_unit(bool named) {
+    if (named) {
+        g_text_units.add(cur_unit->location, cur_unit);
+        gUnitNames.add(cur_unit->qname(), cur_unit);
+    } else {
+        g_unnamed_text_units.add(cur_unit->location, cur_unit);
+    }
+}
+
+void doc_parse_base::end_named_unit() {
+    if (cur_unit)
+        register_unit(!cur_unit->name_parts.empty());
+}
+
+void doc_parse_base::start_text_unit(const gPString* name) {
+    cur_unit = cRef<gDocUnit>(new gTextUnit(name ? gString(*name) : gString(), infile(), line()));
+    cur_unit->setattr("UNITTYPE", "text");
+    text_pending = true;
+}
+
+void doc_parse_base::end_text_unit(doc_pieces body) {
+    cur_unit->add_text(body ? *body : gStrList());
+    register_unit(!cur_unit->name().empty());
+}
+
+gStrList* doc_parse_base::name_start(doc_text name) {
+    auto names = std::make_unique<gStrList>();
+    names->push_back(gString());
+    names->push_back(cRef<gString>(name));
+    return names.release();
+}
+
+gStrList* doc_parse_base::name_append(doc_pieces names, const char* separator, doc_text name) {
+    names->front() = cRef<gString>(new gString(separator));
+    names->push_back(cRef<gString>(name));
+    return names.release();
+}
+
+// Source citations.
+
+void doc_parse_base::begin_citation(doc_args args) {
+    if (check_cmd_args("b_cite", *args))
+        cite_name = args->text_at(1);
+    else
+        cite_line = 0;
+}
+
+void doc_parse_base::end_citation() {
+    if (cite_line <= 0) {
+        error(Msg::error, Ana::msg_no_citation_open, gString());
+        return;
+    }
+    // The cited lines are read from the source itself: the preprocessed copy keeps its
+    // lines but is gone when the units are written.
+    cRef<gCitation> cite(new gCitation(gString(infile().opath().c_str()),
+                                       static_cast<unsigned>(cite_line),
+                                       static_cast<unsigned>(line() - 1)));
+    if (g_citations.contains(cite_name))
+        error(Msg::error, Ana::msg_repeated_citation, cite_name);
+    else
+        g_citations.insert(cite_name, cite);
+}
+
+// Parameters of a call.
+
+gStrList* doc_parse_base::one_value(doc_text value) {
+    auto values = std::make_unique<gStrList>();
+    values->push_back(cRef<gString>(value));
+    return values.release();
+}
+
+gStrList* doc_parse_base::add_value(doc_pieces values, doc_text value) {
+    values->push_back(cRef<gString>(value));
+    return values.release();
+}
+
+gActPar* doc_parse_base::simple_param(doc_text text) {
+    return new gActPar(text ? gString(*text) : gString());
+}
+
+gActPar* doc_parse_base::list_param(doc_text first, doc_pieces rest) {
+    gStrList values;
+    values.push_back(cRef<gString>(first));
+    values.append(*rest);
+    return new gActPar(values, ParKind::list);
+}
+
+gActPar* doc_parse_base::text_param(doc_pieces pieces) {
+    return new gActPar(*pieces, ParKind::text);
+}
+
+gFilterMap* doc_parse_base::predicate(doc_text name, bool equal, doc_pieces values) const {
+    return new gFilterMap(doc_predicate(*this, *name, *values, equal));
+}
+
+gActPar* doc_parse_base::predicate_param(std::unique_ptr<gFilterMap> map) {
+    return new gActPar(*map);
+}
+
+gOption* doc_parse_base::option(doc_text name, doc_text value) {
+    return new gOption{gString(*name), gString(*value)};
+}
+
+gActParList* doc_parse_base::add_param(doc_args args, std::unique_ptr<gActPar> par) {
+    args->append(*par);
+    return args.release();
+}
+
+gActParList* doc_parse_base::add_option(doc_args args, std::unique_ptr<gOption> opt) {
+    args->set_option(*opt, infile(), line());
+    return args.release();
 }
 
 gFilterMap doc_predicate(const gParseBase& parser, const gString& name, const gStrList& values,
@@ -42,4 +204,31 @@ gFilterMap doc_predicate(const gParseBase& parser, const gString& name, const gS
     if (all_defined)
         filter_map_add(map, name, values, equal);
     return map;
+}
+
+// The scanner as the parser reads it.
+
+int doc_parse_scan::lex() {
+    const int t = doc_scan::lex();
+    switch (t) {
+    case doc_tokens::TEXT:
+    case doc_tokens::PARAM_TEXT:
+    case doc_tokens::UNIT_IDENT:
+    case doc_tokens::DECL_NAME:
+        if (doc_lval.text) {
+            doc_lval.text->incref();
+            doc_token_value.str = doc_lval.text.get();
+        }
+        break;
+    case doc_tokens::SLINE_KWD:
+    case doc_tokens::SUBENTRY_KWD:
+    case doc_tokens::UNIT_KWD:
+    case doc_tokens::TEXT_UNIT_KWD:
+        doc_token_value.kwd = doc_lval.kwd.get();
+        break;
+    default:
+        break;
+    }
+    doc_lval.clear();
+    return t;
 }

@@ -1,13 +1,26 @@
-// Support of the comment parser's actions.
+// Support of the comment parser's actions: the state the comment language keeps between the
+// rules of one file, and one operation per rule that builds units and ATX text pieces.
 #pragma once
+
+#include <memory>
 
 #include "ana/cmdpar.h"
 #include "ana/docunit.h"
+#include "ana/keywords.h"
+#include "ana/names.h"
+#include "baslen/gmessage.h"
 #include "baslen/gstring.h"
 #include "baslen/gstrlist.h"
 #include "baslen/parse.h"
 #include "core/cref.h"
 #include "qlparsebase.h"
+
+class doc_scan_base;
+
+// The values the rules hand each other; an operation owns what it is given.
+using doc_pieces = std::unique_ptr<gStrList>;
+using doc_args = std::unique_ptr<gActParList>;
+using doc_text = cRef<gPString>;
 
 // The state the comment language keeps between the rules of one file.
 class doc_parse_base : public gQLParseBase {
@@ -32,6 +45,91 @@ public:
     gStrList tbl_markrows;
     gStrList tbl_markcols;
     gStrList tbl_rows;
+
+    // Units and their names.
+    void start_named_unit(const gKwd* kwd);
+    void set_unit_ident(doc_text name);
+    // names: the scope separator, then the parts.
+    void set_decl_name(doc_pieces names);
+    void unparsable_ident();
+    // Adds pieces to a subentry of the current unit unless they are only white space.
+    void add_unit_text(const gString& subentry, doc_pieces pieces);
+    void add_keyword_text(const gKwd* kwd, doc_pieces pieces);
+    void end_named_unit();
+    void start_text_unit(const gPString* name);
+    void end_text_unit(doc_pieces body);
+    static gStrList* name_start(doc_text name);
+    static gStrList* name_append(doc_pieces names, const char* separator, doc_text name);
+    // Source citations.
+    void open_citation() { cite_line = line() + 1; }
+    void begin_citation(doc_args args);
+    void end_citation();
+
+    // Parameters of a call.
+    static gStrList* one_value(doc_text value);
+    static gStrList* add_value(doc_pieces values, doc_text value);
+    static gActPar* simple_param(doc_text text);
+    static gActPar* list_param(doc_text first, doc_pieces rest);
+    static gActPar* text_param(doc_pieces pieces);
+    gFilterMap* predicate(doc_text name, bool equal, doc_pieces values) const;
+    static gActPar* predicate_param(std::unique_ptr<gFilterMap> map);
+    static gOption* option(doc_text name, doc_text value);
+    static gActParList* add_param(doc_args args, std::unique_ptr<gActPar> par);
+    gActParList* add_option(doc_args args, std::unique_ptr<gOption> opt);
+
+    // Markup; each gives the piece list of its construct.
+    static gStrList* text_piece(doc_text text);
+    static gStrList* join(doc_pieces a, doc_pieces b);
+    static gStrList* empty();
+    static gStrList* literal(const char* piece);
+    gStrList* format(const char* command, doc_args args);
+    static gStrList* code_text(doc_pieces pieces);
+    gStrList* tab_stop(const char* command, doc_args args);
+    gStrList* list_style(bool numbered, doc_args args);
+    gStrList* list_item(bool numbered, doc_pieces body);
+    static gStrList* verbatim(doc_pieces lines);
+    gStrList* note(const char* command, doc_args args);
+    gStrList* headline(doc_args args);
+    // The headline of a named unit replaces the unit's own; the body gets nothing.
+    gStrList* unit_headline(doc_pieces pieces);
+    gStrList* sub_heading(int level, doc_args args);
+    gStrList* subtitle(int level, doc_args args);
+    gStrList* bookmark(const char* command, doc_args args);
+    gStrList* unit_switch(int bit);
+    static gStrList* index_entry(doc_pieces a, doc_pieces b, doc_pieces c, doc_pieces d,
+                                 doc_pieces e);
+    gStrList* cross_reference(doc_args args);
+    static gStrList* code_list(doc_pieces targets);
+    gStrList* link_line(doc_args args);
+    gStrList* citation(doc_args args);
+    gStrList* class_hierarchy(doc_args args);
+    gStrList* style(doc_args args);
+    gStrList* set_attribute(doc_args args);
+    gStrList* output_attribute(doc_args args);
+    // Elements of a free text unit and the text mark before them.
+    gStrList* text_element(doc_pieces pieces);
+    gStrList* markup_element(doc_pieces pieces);
+    gStrList* pending_text(doc_pieces pieces);
+    // An error element: the message, and nothing to the text.
+    gStrList* element_error(const gMessage& msg);
+
+    // Tables.
+    int table_begin(gActParList& args);
+    void column_spec(doc_args args);
+    void table_option(const char* command, doc_args args);
+    gStrList* table_cells_start();
+    gStrList* table_cell(doc_pieces row, doc_args args);
+    static gStrList* table_row(doc_pieces rows, doc_pieces cells);
+    gStrList* table_end(bool valid, doc_pieces rows);
+    gStrList* table_error();
+
+protected:
+    // The comment scanner the parser reads from.
+    doc_scan_base* doc_scanner();
+
+private:
+    void register_unit(bool named);
+    gStrList* make_cref(gActParList& args, bool nesting_check);
 };
 
 // The condition "name op values" of a predicate parameter. The attribute and every value must

@@ -12,7 +12,7 @@ using namespace Ana;
 
 using namespace doc_scan_tokens;
 
-doc_value doc_lval;
+doc_lex_value doc_lval;
 
 doc_id_spec make_id_spec(const gKwd& kwd) {
     doc_id_spec spec;

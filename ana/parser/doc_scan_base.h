@@ -19,6 +19,7 @@ enum doc_token : int {
     DOC_CMD_B_VERBATIM = 261,
     DOC_CMD_E_CITE = 276,
     DOC_CMD_E_VERBATIM = 280,
+    DOC_CMD_END = 283,
     DOC_CMD_ENDL = 284,
     DOC_CMD_ENDP = 286,
     DOC_CMD_ENUM = 287,
@@ -58,7 +59,7 @@ enum doc_token : int {
 }  // namespace doc_scan_tokens
 
 // The value of the token returned last: its text, or the keyword found, or neither.
-struct doc_value {
+struct doc_lex_value {
     cRef<gPString> text;
     cRef<gKwd> kwd;
     void clear() {
@@ -66,7 +67,7 @@ struct doc_value {
         kwd = cRef<gKwd>();
     }
 };
-extern doc_value doc_lval;
+extern doc_lex_value doc_lval;
 
 // What follows a unit keyword: identifier kind (1 simple, 2 declaration head, else none),
 // subject lines (0: no subject line), subject-line separators, and whether a line feed

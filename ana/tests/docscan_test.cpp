@@ -146,6 +146,13 @@ TEST_F(DocScan, Tokens) {
                                    "CODE_END TEXT\" \" TEXT\"z\" TEXT\" \" END"},
         {"@func f \xEF\xEFv, $w\xEF\xEF", "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" VARCODE PARAM\"v\" "
                                          "',' PARAM\"\" PARAM\"$w\" VARCODE TEXT\" \" END"},
+        // UTF-8: "\xC2\xB4" is one accent; a character with 0xB4 or 0xEF inside it is text.
+        {"@func f \xC2\xB4r\xC3\xB4le\xC2\xB4 \xEF\xBC\x81\xEF" "x\xEF",
+         "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" CODE_BEGIN TEXT\"r\xC3\xB4le\" CODE_END TEXT\" \" "
+         "TEXT\"\xEF\xBC\x81\" CODE_BEGIN TEXT\"x\" CODE_END TEXT\" \" END"},
+        {"@func f @em{\xC2\xB4" "a\xC2\xB4 \xC2\xB4\xC2\xB4" "b\xC2\xB4\xC2\xB4}",
+         "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" cmd282 '{' CODE_BEGIN TEXT\"a\" CODE_END TEXT\" \" "
+         "VARCODE PARAM\"b\" VARCODE '}' TEXT\" \" END"},
         {"@func f @b_verbatim\n a@b,c\\@e_verbatim\n@e_verbatim x",
          "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" cmd261 TEXT\"\n\" TEXT\" a\" TEXT\"\\@\" "
          "TEXT\"b\\,c\" TEXT\"\\@e_verbatim\" TEXT\"\n\" cmd280 TEXT\" \" TEXT\"x\" TEXT\" \" END"},

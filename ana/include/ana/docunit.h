@@ -82,6 +82,8 @@ public:
     int match_priority = 0;
     gString bookmark_name;
     gStrList link_lines;
+    // The style the unit asks its writer for ("@style" in its text); empty for the default.
+    gString style_name;
     gStrList srclink_text;
     gHdlNumbers numbers;
 

@@ -43,6 +43,7 @@ gDocUnit::gDocUnit(const gDocUnit& other)
       match_priority(other.match_priority),
       bookmark_name(other.bookmark_name),
       link_lines(other.link_lines),
+      style_name(other.style_name),
       srclink_text(other.srclink_text),
       numbers(other.numbers),
       bookmark_(other.bookmark_) {

@@ -1,0 +1,571 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ana/anaglobals.h"
+#include "ana/keywords.h"
+#include "ana/qlattr.h"
+#include "ana/syntunit.h"
+#include "ana/textunit.h"
+#include "baslen/gexception.h"
+#include "baslen/globalobj.h"
+#include "baslen/qapp.h"
+#include "baslen/srcfile.h"
+#include "core/cattr.h"
+#include "core/cmap.h"
+#include "core/cvop.h"
+#include "cpre_scan.h"
+#include "doc_parse.h"
+#include "logcapture.h"
+
+namespace {
+
+struct Kw { const char* word; int kind; const char* sub; int idspec, slspec; const char* slsep;
+            const char* type; };
+
+// Pieces as [piece][piece], a line end shown as \n.
+std::string dump_pieces(const gStrList& pieces) {
+    std::string out;
+    for (const cRef<gString>& p : pieces) {
+        out += '[';
+        for (char c : std::string(p ? *p : gString()))
+            out += c == '\n' ? std::string("\\n") : std::string(1, c);
+        out += ']';
+    }
+    return out;
+}
+
+// One unit: line, kind, name parts and separator, then what it holds besides its name.
+std::string dump_unit(const gDocUnit& u) {
+    std::string out = std::to_string(u.location.line()) + ":";
+    out += dynamic_cast<const gTextUnit*>(&u) ? "text" : "unit";
+    std::string parts;
+    for (const cRef<gString>& p : u.name_parts)
+        parts += (parts.empty() ? "" : ",") + std::string(*p);
+    out += "(" + parts + ")";
+    if (!u.separator.empty())
+        out += "'" + std::string(u.separator) + "'";
+    if (u.flags != gDocUnit::f_all)
+        out += " flags=" + std::to_string(u.flags);
+    if (!u.style_name.empty())
+        out += " style=" + std::string(u.style_name);
+    for (const auto& [name, value] : u.attributes)
+        if (name != "UNITTYPE" || value != "function")
+            out += " " + std::string(name) + "=" + std::string(value);
+    if (auto* s = dynamic_cast<const gSyntUnit*>(&u)) {
+        if (!s->headline.empty())
+            out += " headline" + dump_pieces(s->headline);
+        if (s->hier_up != -2 || s->hier_down != -2)
+            out += " hier=" + std::to_string(s->hier_up) + "," + std::to_string(s->hier_down);
+    }
+    if (!u.link_lines.empty())
+        out += " links" + dump_pieces(u.link_lines);
+    for (const auto& [name, text] : u.subentries)
+        out += " " + std::string(name) + dump_pieces(text);
+    return out;
+}
+
+// Every registered unit in line order, the unnamed ones marked with "?".
+std::string dump_units() {
+    std::map<int, std::string> by_line;
+    auto collect = [&](gFileObjTable<cRef<gDocUnit>>& table, const char* mark) {
+        for (auto it = table.begin(); it != table.end(); ++it)
+            for (const auto& [line, unit] : *it.element()->value)
+                by_line[line] += std::string(by_line[line].empty() ? "" : " ") + mark +
+                                 dump_unit(*unit);
+    };
+    collect(g_text_units, "");
+    collect(g_unnamed_text_units, "?");
+    std::string out;
+    for (const auto& [line, text] : by_line)
+        out += (out.empty() ? "" : " ; ") + text;
+    return out;
+}
+
+class DocParse : public CapturedLog {
+protected:
+    void SetUp() override {
+        CapturedLog::SetUp();
+        Global::objects().init();
+        Global::objects().reset();
+        for (const Kw& k : std::vector<Kw>{
+                 {"@func", 0, "", 1, 0, "", "function"},
+                 {"@brief", 0, "", 0, 1, "", "function"},
+                 {"@class", 0, "", 2, 1, "-", "class"},
+                 {"@method", 0, "", 2, 0, "", "function"},
+                 {"@unit", 0, "", 0, 0, "", ""},
+                 {"@text", 1, "", 0, 0, "", ""},
+                 {"@x", 1, "", 0, 0, "", ""},
+                 {"@param", 2, "@parameter", 0, 0, "", ""},
+                 {"@sline", 2, "@sline", 0, 0, "", ""}}) {
+            cRef<gSrcPattern> pat(new gSrcPattern);
+            pat->idspec = k.idspec;
+            pat->slspec = k.slspec;
+            pat->slsep = k.slsep;
+            if (*k.type)
+                pat->attrs["UNITTYPE"] = k.type;
+            gUEKeywords.insert(k.word, cRef<gKwd>(new gKwd(k.word, k.kind, "", k.sub,
+                                                           k.kind == 0 ? pat : nullptr)));
+        }
+        cMapObj& ana = Qapp::options.submap("ana");
+        ana["auto_enum"] = cat::make_valobj(true);
+        ana["auto_num"] = cat::make_valobj(true);
+        ana["start_on_par"] = cat::make_valobj(false);
+        ana["verb_indent"] = cat::make_valobj(2);
+        ana["tab_width"] = cat::make_valobj(4);
+        cMapObj& state = Qapp::options.submap("attr").submap("state");
+        state.submap("val").submap("done");
+        state.submap("val").submap("open");
+    }
+    void TearDown() override {
+        Qapp::options["ana"] = cRef<cObj>();
+        Qapp::options["attr"] = cRef<cObj>();
+        Global::objects().reset();
+        CapturedLog::TearDown();
+    }
+
+    // Empties the tables of a run and the log, keeping the keywords.
+    void clear_tables() {
+        capture.got.clear();
+        g_text_units.reset();
+        g_unnamed_text_units.reset();
+        gUnitNames.reset();
+        g_citations.reset();
+        g_bookmark_ids.reset();
+    }
+    // Parses a preprocessed file the way the analysis stage does; answers parse's result.
+    int parse_file(const std::string& text, const char* file = "in.cpp") {
+        const std::string path = dir.write(file, text);
+        parser.reset();
+        parser.scanner()->reset();
+        parser.set_infile(gSrcFile(path));
+        return parser.parse();
+    }
+    // The units of one file with its comments framed as the preprocessor frames them.
+    std::string units(const std::string& text, const char* file = "in.cpp") {
+        EXPECT_EQ(parse_file(text, file), 0) << capture.got;
+        return dump_units();
+    }
+    std::string comment(const std::string& body, const char* file = "in.cpp") {
+        return units("@_qlbcom " + body + "@_qlecom \n", file);
+    }
+    // The description that "@func f" followed by text gets.
+    std::string describe(const std::string& text) {
+        comment("@func f " + text);
+        cRef<gDocUnit> u;
+        auto lines = g_text_units.file_map(gString(gSrcFile(dir.file("in.cpp")).opath().c_str()));
+        if (!lines || lines->empty())
+            return "no unit";
+        auto it = lines->begin()->second->subentries.find("@description");
+        return it == lines->begin()->second->subentries.end() ? "" : dump_pieces(it->second);
+    }
+    // The text of the free text unit made from text.
+    std::string free_text(const std::string& text) {
+        comment("@text\n" + text);
+        auto lines = g_unnamed_text_units.file_map(gString(gSrcFile(dir.file("in.cpp")).opath().c_str()));
+        if (!lines || lines->empty())
+            return "no unit";
+        return dump_pieces(lines->begin()->second->subentries["text"]);
+    }
+    // The numbered messages and continuation lines, one per "|", without file names.
+    std::string messages() const {
+        std::string out;
+        std::size_t start = 0;
+        while (start < capture.got.size()) {
+            std::size_t end = capture.got.find('\n', start);
+            if (end == std::string::npos)
+                end = capture.got.size();
+            std::string line = capture.got.substr(start, end - start);
+            start = end + 1;
+            // "<path>(<line>): " becomes "<line>: ".
+            std::size_t at = line.find(dir.path());
+            std::size_t open = line.find('(', at);
+            std::size_t close = line.find(')', at);
+            if (at != std::string::npos && open != std::string::npos && close != std::string::npos)
+                line = line.substr(open + 1, close - open - 1) + line.substr(close + 1);
+            line.erase(0, line.find_first_not_of(' '));
+            if (!line.empty())
+                out += (out.empty() ? "" : "|") + line;
+        }
+        return out;
+    }
+
+    doc_parse parser{150};
+};
+
+struct Case {
+    const char* in;
+    const char* want;
+    const char* msgs;
+};
+
+TEST_F(DocParse, DeclarationHeads) {
+    const std::vector<Case> cases = {
+        {"@method operator new[]\n d", "1:unit(operator new[]) @description[ ][d]", ""},
+        {"@method A::B\n d", "1:unit(A,B)'::' @description[ ][d]", ""},
+        {"@method A.B.C\n d", "1:unit(A,B,C)'.' @description[ ][d]", ""},
+        {"@method A::B.C", "1:unit(A,B,C)'.'", ""},
+        {"@method int Foo::bar () const\n d", "1:unit(Foo,bar)'::' @description[ ][d]", ""},
+        {"@method template <class T> class X : public Y<T>\n d",
+         "1:unit(X) @description[ ][d]", ""},
+        {"@class C - the subject\n more",
+         "1:unit(C) UNITTYPE=class @description[ ][more] @sline[ ][the][ ][subject]", ""},
+        {"@func f", "1:unit(f)", ""},
+        {"@unit @end", "?1:unit()", ""},
+        {"@method class\n d", "?1:unit() @description[ ][d]",
+         "2: ERROR 11: Syntax error with token: #358 \" \"|"
+         "2: WARNING 421: Identifier of text unit could not be parsed.|"
+         "Treating text unit as unnamed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(comment(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, UnitsAndTheirRegistration) {
+    const std::vector<Case> cases = {
+        {"@_qlbcom plain words @_qlecom \n", "", ""},
+        // Two units of one comment, each at its keyword's line.
+        {"@_qlbcom @func f one\n@func g two @_qlecom \n",
+         "1:unit(f) @description[ ][one][ ] ; 2:unit(g) @description[ ][two][ ]", ""},
+        // A blank subject line and an empty description are left out.
+        {"@_qlbcom @brief \n\n@_qlecom \n", "?1:unit()", ""},
+        {"@_qlbcom @brief the subject\nthe text @_qlecom \n",
+         "?1:unit() @description[the][ ][text][ ] @sline[the][ ][subject]", ""},
+        {"@_qlbcom @func f\n@param x the x\n@sline short @_qlecom \n",
+         "1:unit(f) @parameter[x][ ][the][ ][x][ ] @sline[short][ ]", ""},
+        // A unit closes at @end; the rest of the comment is plain text again.
+        {"@_qlbcom \n  @func f text\n  @end\n  more words\n@_qlecom \n",
+         "2:unit(f) @description[ ][text][ ][ ]", ""},
+        {"@_qlbcom @func f @end and then\n@func g @_qlecom \n",
+         "1:unit(f) ; 2:unit(g)", ""},
+        // Free text units: an unnamed one is registered as unnamed, its body always kept.
+        {"@_qlbcom @text @_qlecom \n", "?1:text() UNITTYPE=text text", ""},
+        {"@_qlbcom @x Intro Hello @_qlecom \n",
+         "1:text(Intro) UNITTYPE=text text[ ][@text\\n][Hello][ ]", ""},
+        // A later unit at the same line replaces the earlier one in the line table.
+        {"@_qlbcom @func f @func g @_qlecom \n", "1:unit(g)", ""},
+        // A syntax error in a description is reported once; the rest still reaches the unit.
+        {"@_qlbcom @func f a @columns<2cm> b @_qlecom \n",
+         "1:unit(f) @description[ ][a][ ][ ][b][ ]",
+         "1: ERROR 11: Syntax error with token: #270 \"@columns\"|"
+         "1: ERROR 200: Illegal element in subentry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(units(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, NamedUnitsAreIndexedByQualifiedName) {
+    comment("@method A::B\n@method C.D");
+    cRef<gDocUnit> u;
+    ASSERT_TRUE(gUnitNames.find_first("A::B", u, ""));
+    EXPECT_EQ(u->qname(), "A::B");
+    ASSERT_TRUE(gUnitNames.find_first("C.D", u, ""));
+    EXPECT_EQ(u->location.line(), 2);
+}
+
+TEST_F(DocParse, SourceCitations) {
+    const std::string open = "@_qlbcom @b_cite<c1> @_qlecom \n";
+    const std::string close = "@_qlbcom @e_cite @_qlecom \n";
+    EXPECT_EQ(parse_file(open + "int a;\nint b;\n" + close), 0);
+    cRef<gCitation> cite;
+    ASSERT_TRUE(g_citations.find("c1", cite));
+    EXPECT_EQ(cite->first, 2u);
+    EXPECT_EQ(cite->last, 3u);
+    EXPECT_EQ(std::string(cite->path), dir.file("in.cpp"));
+    EXPECT_EQ(messages(), "");
+
+    const std::string twice = open + close + close;
+    const std::vector<Case> cases = {
+        {"@_qlbcom @e_cite @_qlecom \n", "", "1: ERROR 110: No source citation open"},
+        // "@e_cite" records the citation but leaves it open.
+        {twice.c_str(), "", "3: ERROR 311: Repeatedly defined source citation: c1"},
+        // A call that fails its check opens none.
+        {"@_qlbcom @b_cite<a><b> @_qlecom \n@_qlbcom @e_cite @_qlecom \n", "",
+         "1: ERROR: Too many parameters|2: ERROR 110: No source citation open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(units(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, Markup) {
+    const std::vector<Case> cases = {
+        {"@em{bold words}", "[ ][@em{][bold words][} ]", ""},
+        {"@em{bold}{x}", "", "1: ERROR: Too many parameters"},
+        {"@b{a} @i{b} @tt{c} @kbd{d} @plain{e}",
+         "[ ][@b{][a][} ][ ][@i{][b][} ][ ][@tt{][c][} ][ ][@kbd{][d][} ][ ][@plain{][e][} ]", ""},
+        {"@dfn{term}", "[ ][@_qlxe][<><term><><><> ][@dfn{][term][} ]", ""},
+        {"@ul{a}<dotted>", "[ ][@ul<dotted>{][a][} ]", ""},
+        {"@fontsize<abc>{x}", "[ ][@fontsize<100%>{][x][} ]", "1: ERROR 190: Invalid font size: abc"},
+        {"@fontsize<50>{x}", "[ ][@fontsize<50%>{][x][} ]", ""},
+        {"@fmt<f1>{x}", "[ ][@fmt<f1>{][x][} ]", ""},
+        {"\xB4x + y\xB4", "[ ][@code{][x + y][} ]", ""},
+        {"\xC2\xB4x\xC2\xB4", "[ ][@code{][x][} ]", ""},
+        {"@ltab<2 cm> @ctab<x>", "[ ][@ltab<2cm> ][ ]", "1: ERROR 191: Invalid tab width: x"},
+        {"a@endl b@endp\n  c", "[ ][a][@endl\\n][ ][b][@endp\\n][c]", ""},
+        {"@marnote{m} @footnote{f} @endnote{e}",
+         "[ ][@marnote{][m][}\\n][ ][@footnote{][f][}\\n][ ][@endnote{][e][}\\n]", ""},
+        {"@xe<a{b}c>", "[ ][@_qlxe][<][a][><][b][><][c][><><> ]", ""},
+        {"@xe<{b}c{d}e>", "[ ][@_qlxe][<][><][b][><][c][><][d][><][e][> ]", ""},
+        {"@cite<c1>", "[ ][@cite][c1]", ""},
+        {"@outattr<state> @outattr<size>", "[ ][@outattr][state][ ]",
+         "1: ERROR 140: Undefined attribute: size"},
+        {"@set<size><big> @set<state><late>", "",
+         "1: ERROR 140: Undefined attribute: size|1: ERROR 141: Undefined attribute value: late"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(describe(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, Lists) {
+    const std::vector<Case> cases = {
+        {"\n- one\n- two\n- three",
+         "[ ][ ][@b_enum<>\\n@enum ][one][ ][@enum ][two][ ][@enum ][three]"
+         "[@e_enum\\n]", ""},
+        {"\n- single", "[ ][ ][@b_enum<>\\n@enum ][single][@e_enum\\n]", ""},
+        // A paragraph break ends a list; the style stays for the next one.
+        {"@enumstyle<dash>\n- a\n\n- b",
+         "[ ][ ][@b_enum<dash>\\n@enum ][a][@e_enum\\n][@endp\\n][@b_enum<dash>\\n@enum ][b]"
+         "[@e_enum\\n]", ""},
+        {"\n-. a\n-. b",
+         "[ ][ ][@b_numbering<>\\n@numbering ][a][ ][@numbering ][b][@e_numbering\\n]", ""},
+        {"@numstyle<roman> @num a @num b",
+         "[ ][ ][@b_numbering<roman>\\n@numbering ][ ][a][ ][@numbering ][ ][b]"
+         "[@e_numbering\\n]", ""},
+        // Option values copied into brackets are escaped.
+        {"@enumstyle<a}b@c> @enum x", "[ ][ ][@b_enum<a\\}b\\@c>\\n@enum ][ ][x][@e_enum\\n]", ""},
+        {"\n@b_verbatim\n    a\n      b\n@e_verbatim",
+         "[ ][ ][@b_verbatim\\n][\\n  ][a][\\n  ][  b][\\n  ][\\n@e_verbatim\\n]", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(describe(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, BookmarksAndReferences) {
+    const std::vector<Case> cases = {
+        {"@bookmark<abc>", "[ ][@_qlbkmk][ABC][]", ""},
+        {"@bookmark<abc> @bookmark<abc>", "[ ][@_qlbkmk][ABC][][ ]",
+         "1: DOC ERROR 321: Repeatedly defined bookmark: ABC"},
+        {"@bookmark<abc> @hid<Abc>", "[ ][@_qlbkmk][ABC][][ ]",
+         "1: DOC ERROR 321: Repeatedly defined bookmark: ABC"},
+        {"@hid<h1>", "[ ][@_qlbkmk][H1][hid]", ""},
+        {"@bookmark<1abc>", "", "1: ERROR 161: Invalid bookmark name: 1abc"},
+        {"@bookmark<>", "", "1: ERROR 130: Empty identifier"},
+        {"@hidalias<x y>", "[ ][@hidalias][X Y]", ""},
+        {"@cref<A, B>{see}", "[ ][@cref][<main>][A][{][see][} ][@cref][<main>][B][{][see][} ]", ""},
+        {"@cref<A>", "[ ][@cref][<main>][A][{][A][} ]", ""},
+        {"@cref<A>{x @cref<B>}", "[ ][@cref][<main>][A][{][A][} ]",
+         "1: ERROR 162: @cref commands must not be nested."},
+        {"@cref<A><wintype=x}y>", "[ ][@cref][<x\\}y>][A][{][A][} ]", ""},
+        // A repeated option: the later value counts.
+        {"@cref<A><wintype=a><wintype=b>", "[ ][@cref][<b>][A][{][A][} ]",
+         "INFO: Redefining option: wintype"},
+        // A predicate is read with its attribute values checked, then held against the call.
+        {"@cite<state == done, later>", "",
+         "1: ERROR 141: Undefined attribute value: later|1: ERROR: Wrong parameter type: predicate|"
+         "Expected type: simple"},
+        {"\xB4\xB4" "a, b\xB4\xB4",
+         "[ ][@cref][<main>][a][{][a][} ][@cref][<main>][b][{][b][} ]", ""},
+        // The target after the comma is no name: it is left out, the one before kept.
+        {"\xB4\xB4" "a,\xB4x\xB4\xB4", "[ ][@cref][<main>][a][{][a][} ]",
+         "1: ERROR 11: Syntax error with token: #334 \"\xB4\"|1: ERROR 160: Invalid reference target: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(describe(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, UnitSettings) {
+    const std::vector<Case> cases = {
+        {"@func f @nobookmark @noxe @style<wide> @set<state><done>",
+         "1:unit(f) flags=28 style=wide state=done", ""},
+        {"@func f @classhierarchy<up=2><down=x>", "1:unit(f) hier=2,0",
+         "1: ERROR 194: Invalid class hierarchy level: x"},
+        {"@func f @classhierarchy", "1:unit(f) hier=-1,-1", ""},
+        {"@func f @crefll<A>{see} x",
+         "1:unit(f) links[@cref][<main>][A][{][see][} ] @description[ ][ ][x]", ""},
+        {"@func f @hdline{Head}{Toc} text",
+         "1:unit(f) headline[@hdltoc{][Toc][}\\n][@hdline{][Head][}\\n] @description[ ][ ][text]",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(comment(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, FreeText) {
+    const std::vector<Case> cases = {
+        {"@sub{Head}\n\nbody",
+         "[ ][@subtoc<1>{][Head][}\\n][@sub<1>{][Head][}\\n][@text\\n][body]", ""},
+        {"@hdline{H} @sub2{S}{T} x",
+         "[ ][@hdltoc{][H][}\\n][@hdline{][H][}\\n][ ][@subtoc<2>{][T][}\\n][@sub<2>{][S][}\\n]"
+         "[ ][@text\\n][x]", ""},
+        {"a @subtitle{S} @normaltext b",
+         "[ ][@text\\n][a][ ][@subentry<1> @subtitle{][S][}\\n][ ][@text\\n][ ][b]", ""},
+        {"@bookmark<bm> x", "[ ][@_qlbkmk][BM][][ ][@text\\n][x]", ""},
+        {"a @columns b", "[ ][@text\\n][a][ ][ ][b]",
+         "2: ERROR 11: Syntax error with token: #270 \"@columns\"|2: ERROR 201: Illegal element in text unit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(free_text(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, Tables) {
+    const std::vector<Case> cases = {
+        {"@b_table @columns<2cm,3cm> @row @cell{a} @cell{b} @cell{c} @e_table",
+         "[ ][@_qltbeg][no][<><2cm,3cm><><>\\n][@_qltrow][@cell ][a][@cell ][b][@_qltend]",
+         "1: ERROR 174: Too many cells in table row|Ignoring surplus cells."},
+        {"@b_table @row @cell{a} @e_table", "[ ][@_qltbeg][no][<><><><>\\n][@_qltrow][@_qltend]",
+         "1: ERROR 171: Missing column definition"},
+        {"@b_table @columns<*> @style<s}x> @markrows<first> @markcolumns<0> @row @cell{a} @e_table",
+         "[ ][@_qltbeg][no][<s\\}x><*><><first>\\n][@_qltrow][@cell ][a][@_qltend]",
+         "1: ERROR 173: Invalid markup specification: 0"},
+        {"@b_table<nope> @columns<1cm> @e_table", "[ ][@_qltbeg][no][<><1cm><><>\\n][@_qltend]",
+         "1: ERROR 170: Undefined table template: nope|Ignoring reference to table template."},
+        {"@b_table @columns<1cm> x @e_table", "",
+         "1: ERROR 11: Syntax error with token: #358 \"x\"|1: ERROR 175: Syntax error in table|"
+         "Ignoring command."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(describe(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, TableTemplates) {
+    auto strlist = [](std::initializer_list<const char*> items) {
+        gStrList l;
+        for (const char* i : items)
+            l.push_back(gString(i));
+        return make_strlist_value(l);
+    };
+    cMapObj& tpl = gQLAttributes.submap("table").submap("t1");
+    tpl["coldef"] = strlist({"1cm", "2cm"});
+    tpl["style"] = cat::make_valobj("grid");
+    tpl["rows"] = strlist({"@_qltrow", "@cell ", "h"});
+    const std::vector<Case> cases = {
+        {"@b_table<t1> @row @cell{a} @e_table",
+         "[ ][@_qltbeg][no][<grid><1cm,2cm><><>\\n][@_qltrow][@cell ][h][@_qltrow][@cell ][a]"
+         "[@_qltend]", ""},
+        {"@b_table<t1> @columns<3cm> @row @cell{a} @cell{b} @e_table",
+         "[ ][@_qltbeg][no][<grid><3cm><><>\\n][@_qltrow][@cell ][h][@_qltrow][@cell ][a]"
+         "[@_qltend]",
+         "INFO: Overwriting column definition of table template.|"
+         "1: ERROR 174: Too many cells in table row|Ignoring surplus cells."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(describe(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+TEST_F(DocParse, Utf8Accents) {
+    const std::vector<Case> cases = {
+        // A UTF-8 letter whose second byte is 0xB4 and a full-width character starting with
+        // 0xEF are text; a lone 0xEF is the accent.
+        {"r\xC3\xB4le", "[ ][r\xC3\xB4le]", ""},
+        {"a\xEF\xBC\x81" "b", "[ ][a\xEF\xBC\x81" "b]", ""},
+        {"\xEFx\xEF", "[ ][@code{][x][} ]", ""},
+        {"\xC2\xB4r\xC3\xB4le\xC2\xB4", "[ ][@code{][r\xC3\xB4le][} ]", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(describe(c.in), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
+// The analysis run's order: the C/C++ preprocessor frames the comments of a header into a
+// temporary file, and one parser reads it, the units keyed by the header's own path.
+TEST_F(DocParse, PreprocessedHeader) {
+    cMapObj& ana = Qapp::options.submap("ana");
+    ana["cpp_frame"] = cat::make_valobj("/*|");
+    ana["cpp_line"] = cat::make_valobj("/*-+=");
+    ana["spt_2star"] = cat::make_valobj(false);
+    ana["spt_3slash"] = cat::make_valobj(false);
+    const std::string header =
+        "#pragma once\n"
+        "// @func open_file\n"
+        "// Opens the file.\n"
+        "// @param name the path\n"
+        "int open_file(const char* name);\n"
+        "\n"
+        "/* @method Stack::push\n"
+        " * Pushes @em{one} value.\n"
+        " * @end\n"
+        " */\n"
+        "void push(int);\n"
+        "int undocumented;  // plain comment\n"
+        "/* @text Intro\n"
+        "   Overview text. */\n";
+    const std::string source = dir.write("lib.h", header);
+    const std::string pre = dir.file("lib.pre");
+    cpre_scan scan(1024);
+    scan.set_infile(gSrcFile(source));
+    scan.set_outfile(gSrcFile(pre));
+    scan.reset();
+    ASSERT_EQ(scan.lex(), 0);
+    scan.close_outfile();
+
+    parser.reset();
+    parser.scanner()->reset();
+    parser.set_infile(gSrcFile(pre, source));
+    ASSERT_EQ(parser.parse(), 0) << capture.got;
+    EXPECT_EQ(dump_units(),
+              "2:unit(open_file) @description[ ][ ][Opens][ ][the][ ][file.][ ][ ] "
+              "@parameter[name][ ][the][ ][path] ; "
+              "7:unit(Stack,push)'::' @description[ ][Pushes][ ][@em{][one][} ][ ][value.][ ][ ] ; "
+              "13:text(Intro) UNITTYPE=text text[ ][ ][@text\\n][Overview][ ][text.]");
+    EXPECT_TRUE(g_text_units.file_map(gString(gSrcFile(source).opath().c_str())));
+    EXPECT_EQ(messages(), "");
+}
+
+// A fatal error ends the parse with its values released; the same parser reads the next
+// file from a fresh start.
+TEST_F(DocParse, FatalErrorLeavesParserReusable) {
+    std::string nested = "@func f ";
+    for (int i = 0; i < 60; ++i)
+        nested += "@em{x ";
+    nested += std::string(60, '}');
+    EXPECT_THROW(parse_file("@_qlbcom " + nested + "@_qlecom \n"), gExcFatalErr);
+    clear_tables();
+    EXPECT_EQ(comment("@func g text"), "1:unit(g) @description[ ][text]");
+}
+
+}  // namespace
