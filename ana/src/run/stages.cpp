@@ -15,6 +15,7 @@
 #include "core/citer.h"
 #include "cpp_parse.h"
 #include "cpre_scan.h"
+#include "doc_parse.h"
 #include "pas_parse.h"
 #include "ppre_scan.h"
 
@@ -146,12 +147,23 @@ void preprocess_files(const std::list<gSrcFile>& files) {
 }
 
 void analyze_text_units(const std::list<gSrcFile>& files) {
+    doc_parse parser(150);
     Msg::log(Msg::status, Ana::msg_analyzing_text_units);
     gProgress progress(static_cast<int>(files.size()));
     progress.set_text(Ana::msg_analyzing_text_units.text + " ");
     for (const gSrcFile& f : files) {
         check_break();
         log_file_line(f, "");
+        try {
+            // The parser's reset also restarts its stacks.
+            parser.reset();
+            parser.scanner()->reset();
+            parser.set_infile(f);
+            if (parser.parse() != 0)
+                report_failed_file(Ana::msg_analyze_text_units);
+        } catch (const gExcFatalErr& e) {
+            report_fatal_in_file(e);
+        }
         progress.step(1);
     }
 }
