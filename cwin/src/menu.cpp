@@ -20,6 +20,14 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
+// Tabs written as "\t", so that a dump stays one line.
+std::string shown(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        out += c == '\t' ? std::string("\\t") : std::string(1, c);
+    return out;
+}
+
 void dump_into(const cwMenu& menu, std::string& out) {
     out += '[';
     bool first = true;
@@ -30,10 +38,10 @@ void dump_into(const cwMenu& menu, std::string& out) {
         if (e.separator) {
             out += '-';
         } else if (e.popup) {
-            out += e.text;
+            out += shown(e.text);
             dump_into(*e.popup, out);
         } else {
-            out += e.text + '=' + std::to_string(e.id);
+            out += shown(e.text) + '=' + std::to_string(e.id);
         }
     }
     out += ']';

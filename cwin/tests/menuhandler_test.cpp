@@ -148,7 +148,7 @@ TEST_F(MenuHandler, InsertBuildsItemsAccelsAndRefusesDuplicates) {
     StreamCapture err(std::cerr);
     ASSERT_TRUE(make("&Edit|&Find\tCtrl+Shift+F"));
     ASSERT_TRUE(make("&Edit|Find &again\tF3"));
-    EXPECT_EQ(list.menu.dump(), "[&Edit[&Find\tCtrl+Shift+F=50000,Find &again\tF3=50001]]");
+    EXPECT_EQ(list.menu.dump(), "[&Edit[&Find\\tCtrl+Shift+F=50000,Find &again\\tF3=50001]]");
     EXPECT_EQ(list.accels(), "Ctrl+Shift+F=50000");
     EXPECT_EQ(make("Edit|Find..."), nullptr);
     EXPECT_EQ(err.text(), "menuentry 'Edit|Find...' already defined\n");

@@ -36,7 +36,8 @@ public:
     bool remove_id(int id);
     // Every item with its state, id, popup and text.
     std::unique_ptr<cwMenu> clone() const;
-    // "[&File[&Open=50000,-,E&xit=50001],&?[]]": popups in brackets, "-" a separator.
+    // "[&File[&Open\tCtrl+O=50000,-,E&xit=50001],&?[]]": popups in brackets, "-" a
+    // separator, tabs as "\t".
     std::string dump() const;
 
 private:
