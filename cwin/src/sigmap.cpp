@@ -41,7 +41,7 @@ void cSlotCll::call() { std::cout << "pure Funktion erwischt" << std::endl; }
 cSlotCall::cSlotCall(cSSBase0* s, unsigned long t, unsigned long p)
     : cSlotCll(t, p), slot(s) {
     std::lock_guard<std::mutex> lock(queue_lock());
-    call_queue().push_back(cRef<cSlotCll>(*this));
+    call_queue().push_back(cRef<cSlotCll>(static_cast<cSlotCll*>(this)));  // adopts the first count
 }
 
 void cSlotCall::call() {
