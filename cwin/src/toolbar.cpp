@@ -5,6 +5,10 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "core/csignal.h"
+#include "cwin/mainframe.h"
+#include "cwin/window.h"
+
 cToolBarList toolBarList;
 
 int cSymbToolBar::LoadToolBar(std::vector<cToolButton> buttons) {
@@ -113,3 +117,9 @@ void dock_toolbars(QMainWindow* frame, void (*trigger)(QMainWindow*, int)) {
         ++it;
     }
 }
+
+void dock_toolbars() { dock_toolbars(cwin::main_window(), &cMainFrame::trigger); }
+
+namespace {
+cFunctionSlot<> dock_at_init(static_cast<void (*)()>(&dock_toolbars), sig_init);
+}  // namespace

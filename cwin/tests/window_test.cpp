@@ -217,3 +217,43 @@ TEST(Document, ReadOnlyFileIsReportedWithTheCallersText) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Text : cShared {
+    std::string s;
+};
+
+class TextDoc : public cDocT<Text> {};
+
+// Reads the text of the active document of its template.
+class UpperCase : public cMenuHandlerT<Text> {
+public:
+    int OnCommand() override {
+        cRef<Text> d = data();
+        seen = d ? d->s : "<none>";
+        return 1;
+    }
+    std::string seen;
+};
+
+TEST_F(Window, TypedHandlerFindsTheActiveDocument) {
+    cMainFrame main("Quillory");
+    main.show();
+    cMdiTemplate tmpl(4, [] {
+        auto* d = new TextDoc;
+        d->data = cRef<Text>(new Text);
+        d->data->s = "hello";
+        return d;
+    }, [](cDoc* d) { return new TextView(d); });
+    ASSERT_TRUE(tmpl.LoadMenuA(dir.write("empty.mnu", "# nothing yet\n").c_str()));
+    auto* h = new UpperCase;
+    ASSERT_TRUE(h->Create("&Edit|&Upper", &tmpl, nullptr));  // the template owns it now
+    EXPECT_EQ(h->doc(), nullptr);
+    ASSERT_TRUE(tmpl.OpenDocumentFile(dir.write("t.txt", "").c_str()));
+    EXPECT_EQ(main.route_command(h->id()), 1);
+    EXPECT_EQ(h->seen, "hello");
+    EXPECT_EQ(h->view(), main.active_frame()->view());
+}
+
+}  // namespace

@@ -216,3 +216,27 @@ private:
     bool own_accel_ = false;
     std::list<cDoc*> docs_;
 };
+
+// A menu handler acting on documents of type cDocT<T>, found through the active frame of
+// the template whose chain holds it.
+template <class T>
+class cMenuHandlerT : public cMenuHandlerBase {
+public:
+    virtual cMdiTemplate* mditemplate() { return dynamic_cast<cMdiTemplate*>(list()); }
+    virtual cMdiFrame* frame() {
+        cMdiTemplate* t = mditemplate();
+        return t ? t->GetActiveFrame() : nullptr;
+    }
+    virtual cViewBase* view() {
+        cMdiFrame* f = frame();
+        return f ? f->view() : nullptr;
+    }
+    virtual cDocT<T>* doc() {
+        cMdiFrame* f = frame();
+        return f ? dynamic_cast<cDocT<T>*>(f->document()) : nullptr;
+    }
+    virtual cRef<T> data() {
+        cDocT<T>* d = doc();
+        return d ? d->data : cRef<T>();
+    }
+};

@@ -75,3 +75,5 @@ void load_toolbar(QMainWindow* frame, std::vector<cToolButton> buttons, const ch
 // Compacts every bar of toolBarList; shows and docks the bars that keep a button, drops the
 // others. `trigger` is called with a button's command id when it is pressed.
 void dock_toolbars(QMainWindow* frame, void (*trigger)(QMainWindow*, int));
+// The same for the program's main window; runs once at sig_init, after the menus were built.
+void dock_toolbars();
