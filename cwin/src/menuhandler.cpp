@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <vector>
 
 #include "core/ctrace.h"
@@ -19,6 +20,9 @@ namespace {
 
 int next_id = kMenuIdFirst;
 std::vector<int> released_ids;
+// Ids that more than one handler holds through a shared tool-bar button: the count of the
+// further holders. Such an id goes back to the pool only with its last holder.
+std::map<int, int> shared_ids;
 constexpr std::size_t kReleasedMax = 2000;
 constexpr std::size_t kAccelCopyMax = 998;
 
@@ -205,6 +209,7 @@ void cMenuHandlerBase::putCommandId(int id) {
 void cMenuHandlerBase::reset_command_ids() {
     next_id = kMenuIdFirst;
     released_ids.clear();
+    shared_ids.clear();
 }
 
 // ---- Life ----
@@ -330,6 +335,7 @@ bool cMenuHandlerBase::Insert(cHandlerList* list, cHandler* where) {
             } else {
                 putCommandId(id_);
                 id_ = button->id;
+                ++shared_ids[id_];
             }
         } else {
             std::cerr << name_ << ": bad tool " << tool_ << std::endl;
@@ -369,8 +375,13 @@ void cMenuHandlerBase::Remove() {
         if (cMenuOwner* own = owner())
             own->menu_changed();
     }
-    if (tool_ >= 0)
-        putCommandId(id_);
+    if (tool_ >= 0) {
+        auto shared = shared_ids.find(id_);
+        if (shared == shared_ids.end())
+            putCommandId(id_);
+        else if (--shared->second == 0)
+            shared_ids.erase(shared);
+    }
     menu_ = nullptr;
     id_ = tool_ = -1;
 }

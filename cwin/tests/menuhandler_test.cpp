@@ -64,6 +64,23 @@ TEST_F(MenuHandler, IdsStartAt50000AndReuseReleasedOnes) {
     toolBarList.Remove(bar);
 }
 
+// Two handlers on one button share its id; it goes back to the pool only with the last.
+TEST_F(MenuHandler, SharedButtonIdIsReleasedByItsLastHolder) {
+    auto* bar = new cSymbToolBar;
+    bar->LoadToolBar(cwintest::buttons({1}));
+    toolBarList.Add(bar, "Share");
+    Probe* a = make("File|A\ttool:Share 0");
+    Probe* b = make("File|B\ttool:Share 0");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->id(), 50000);
+    EXPECT_EQ(b->id(), 50000);
+    delete a;
+    EXPECT_EQ(make("File|C")->id(), 50001);  // b still holds 50000
+    delete b;
+    EXPECT_EQ(make("File|D")->id(), 50000);
+    toolBarList.Remove(bar);
+}
+
 TEST_F(MenuHandler, PoolKeepsOnlyIdsItHandedOutAndAtMost2000) {
     cMenuHandlerBase::putCommandId(49999);
     cMenuHandlerBase::putCommandId(50000);  // not handed out yet
@@ -185,6 +202,8 @@ TEST_F(MenuHandler, ExecuteOnlyRunsOnceAndKeepsTheOldParameters) {
     Probe* h = make("Tools|&Grep=[grep_execonly]old");
     ASSERT_TRUE(h);
     const std::string before = registry();
+    EXPECT_NE(before.find("Orvanta = {\n"), std::string::npos);  // made on first access
+    EXPECT_NE(before.find("Parameters = {\n"), std::string::npos);
 
     cwin::cModalAnswers answers;
     answers.push(3, std::string("new"));
