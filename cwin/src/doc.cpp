@@ -41,6 +41,12 @@ bool readonly_error(const char* path, const char* format) {
     return true;
 }
 
+void setwindowtext(QWidget* wnd, const char* text) {
+    const QString t = QString::fromUtf8(text ? text : "");
+    if (wnd && wnd->windowTitle() != t)
+        wnd->setWindowTitle(t);
+}
+
 // ---- cDoc ----
 
 cDoc::cDoc() : datachanged(this, &cDoc::do_datachanged) {}
@@ -256,7 +262,7 @@ void cMdiFrame::OnUpdateFrameTitle(bool add) {
         auto it = std::find(d->views_.begin(), d->views_.end(), view_);
         t += ":" + std::to_string(it - d->views_.begin() + 1);
     }
-    setWindowTitle(QString::fromUtf8(t));
+    setwindowtext(this, t.c_str());
 }
 
 void cMdiFrame::doclose() { close(); }

@@ -26,6 +26,8 @@ class cViewBase;
 // False for an empty path, a missing file or one that can be written; otherwise shows the
 // error box (`format` takes the path as "%s") and answers true.
 bool readonly_error(const char* path, const char* format);
+// Sets the window title, leaving the window alone when the text is unchanged.
+void setwindowtext(QWidget* wnd, const char* text);
 
 class cDoc : public cHandlerList {
 public:
