@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "baslen/pathstring.h"
 #include "core/cfname.h"
 #include "cwin/mainframe.h"
 #include "cwin/menufile.h"
@@ -19,9 +19,9 @@
 namespace {
 
 std::string full_path(const char* path) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(path ? path : "", ec);
-    return ec ? std::string(path ? path : "") : p.lexically_normal().string();
+    gPathstring p(path ? path : "");
+    p.make_absolute().normalize();
+    return std::string(p.c_str());
 }
 
 const char* const kMark = " *";

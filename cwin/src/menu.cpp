@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "core/cutil.h"
+
 namespace {
 
 std::map<const cwMenu*, int>& positions() {
@@ -11,13 +13,10 @@ std::map<const cwMenu*, int>& positions() {
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string trim(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && blank(s[b]))
-        ++b;
-    while (e > b && blank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
+std::string trim(std::string s) {
+    cat::wsp_rmleft(s);
+    cat::wsp_rmright(s);
+    return s;
 }
 
 // Tabs written as "\t", so that a dump stays one line.
