@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -235,6 +236,76 @@ bool read_settings(const std::string& path, SettingsNode& root, std::string& err
     std::ostringstream text;
     text << in.rdbuf();
     return parse_settings(text.str(), root, error);
+}
+
+namespace {
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+std::string key_text(const std::string& key) {
+    bool word = !key.empty();
+    for (char c : key)
+        word = word && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' ||
+                        c == '-' || c == '+');
+    return word ? key : quoted(key);
+}
+
+void format_map(const SettingsNode& map, int depth, std::string& out) {
+    out += "{\n";
+    for (const auto& [key, node] : map.entries) {
+        out.append(std::size_t(depth + 1) * 2, ' ');
+        out += key_text(key) + " = ";
+        if (node.is_map)
+            format_map(node, depth + 1, out);
+        else
+            out += quoted(node.text);
+        out += ";\n";
+    }
+    out.append(std::size_t(depth) * 2, ' ');
+    out += "}";
+}
+
+}  // namespace
+
+std::string format_settings(const SettingsNode& root) {
+    std::string out;
+    format_map(root, 0, out);
+    return out + "\n";
+}
+
+bool write_settings(const std::string& path, const SettingsNode& root, std::string& error) {
+    if (path.empty()) {
+        error = "no settings folder";
+        return false;
+    }
+    for (std::size_t i = 1; i < path.size(); ++i)
+        if (path[i] == '/')
+            ::mkdir(path.substr(0, i).c_str(), 0700);
+    const std::string tmp = path + ".new";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << format_settings(root);
+        out.close();
+        if (!out) {
+            std::remove(tmp.c_str());
+            error = path + ": cannot be written";
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        error = path + ": cannot be written";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -47,5 +47,10 @@ std::string user_settings_file();
 bool parse_settings(const std::string& text, SettingsNode& root, std::string& error);
 // A missing file gives an empty map and true.
 bool read_settings(const std::string& path, SettingsNode& root, std::string& error);
+// The tree in the form parse_settings reads, values as quoted strings.
+std::string format_settings(const SettingsNode& root);
+// Writes the tree through a temporary file beside `path` that replaces it, making the
+// folder (owner only) when missing; the old file stays whole when writing fails.
+bool write_settings(const std::string& path, const SettingsNode& root, std::string& error);
 
 }  // namespace platform

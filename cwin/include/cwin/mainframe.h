@@ -1,0 +1,65 @@
+// The main window: a QMainWindow with a QMdiArea for the child frames, and the head of the
+// main handler chain. Its menu bar and shortcuts show the menu and accelerators of the
+// active child frame's template, or its own when no child frame is active.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "cwin/handler.h"
+#include "cwin/menu.h"
+#include "cwin/menuhandler.h"
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class cMdiFrame;
+class cMdiTemplate;
+
+class cMainFrame : public QMainWindow, public cHandlerList, public cMenuOwner {
+public:
+    explicit cMainFrame(const std::string& title = std::string());
+    // Deletes its handlers before the window goes.
+    ~cMainFrame() override;
+
+    QMdiArea* mdiArea() const { return mdi_; }
+    cMdiFrame* active_frame() const;
+
+    cwMenu* GetTheMenu() override { return &menu_; }
+    cAccelTable& accel_table() override { return accel_; }
+    void menu_changed() override;
+    std::string active_doc_title() override;
+
+    // Routes a command as the menu, a shortcut or a tool button sends it: ids of menu
+    // handlers go to the active child frame, else to this chain; a disabled command is not
+    // run. Answers the chain's answer.
+    int route_command(int id);
+    cCmdUI update_command(int id);
+    bool message_string(int id, std::string& text);
+    // Shows the menu and shortcuts of the active template (or the own ones) anew.
+    void refresh_menus();
+    // The menu bar's action of a command id; null when none.
+    QAction* command_action(int id) const;
+    // Window title: the base title, then " - " and the active document's title.
+    void OnUpdateFrameTitle(bool add_doc);
+    // Tool-bar buttons come here.
+    static void trigger(QMainWindow* frame, int id);
+
+private:
+    void build_menu(QWidget* bar, const cwMenu& menu);
+    const cwMenu& shown_menu() const;
+    const cAccelTable& shown_accel() const;
+
+    QMdiArea* mdi_;
+    cwMenu menu_;
+    cAccelTable accel_;
+    std::string title_;
+    std::vector<QAction*> shortcuts_;
+    std::map<int, QAction*> actions_;
+    std::vector<QMenu*> menus_;
+    bool closing_ = false;
+    bool refresh_pending_ = false;
+};

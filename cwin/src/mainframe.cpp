@@ -1,0 +1,205 @@
+#include "cwin/mainframe.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <cctype>
+
+#include "cwin/doc.h"
+#include "cwin/window.h"
+
+namespace {
+
+QKeySequence key_sequence(const cAccel& a) {
+    int key = a.key;
+    if (key < 128 && std::islower(key))
+        key = std::toupper(key);
+    QKeyCombination combo(Qt::NoModifier, static_cast<Qt::Key>(key));
+    Qt::KeyboardModifiers mods;
+    if (a.ctrl)
+        mods |= Qt::ControlModifier;
+    if (a.shift)
+        mods |= Qt::ShiftModifier;
+    if (a.alt)
+        mods |= Qt::AltModifier;
+    return QKeySequence(QKeyCombination(mods, static_cast<Qt::Key>(key)));
+}
+
+}  // namespace
+
+cMainFrame::cMainFrame(const std::string& title) : title_(title) {
+    mdi_ = new QMdiArea(this);
+    setCentralWidget(mdi_);
+    statusBar();
+    setWindowTitle(QString::fromUtf8(title_));
+    cwin::set_main_window(this);
+    QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+        if (!closing_) {
+            refresh_menus();
+            OnUpdateFrameTitle(true);
+        }
+    });
+}
+
+cMainFrame::~cMainFrame() {
+    closing_ = true;
+    // Child frames go first: their documents may still walk into this chain.
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+        delete w;
+    erase();
+    if (cwin::main_window() == this)
+        cwin::set_main_window(nullptr);
+}
+
+cMdiFrame* cMainFrame::active_frame() const {
+    QMdiSubWindow* w = mdi_->activeSubWindow();
+    if (!w)
+        w = mdi_->currentSubWindow();
+    return dynamic_cast<cMdiFrame*>(w);
+}
+
+std::string cMainFrame::active_doc_title() {
+    cMdiFrame* f = active_frame();
+    return f && f->document() ? f->document()->GetTitle() : std::string();
+}
+
+// Later, from the event loop: a command that changes the menu runs inside a menu action.
+void cMainFrame::menu_changed() {
+    if (closing_ || refresh_pending_)
+        return;
+    refresh_pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (refresh_pending_)
+            refresh_menus();
+    });
+}
+
+const cwMenu& cMainFrame::shown_menu() const {
+    if (cMdiFrame* f = active_frame())
+        if (cwMenu* m = f->GetTheMenu())
+            return *m;
+    return menu_;
+}
+
+const cAccelTable& cMainFrame::shown_accel() const {
+    if (cMdiFrame* f = active_frame())
+        if (f->GetTemplate() && f->GetTemplate()->GetTheAccel())
+            return *f->GetTemplate()->GetTheAccel();
+    return accel_;
+}
+
+void cMainFrame::build_menu(QWidget* bar, const cwMenu& menu) {
+    auto* qbar = qobject_cast<QMenuBar*>(bar);
+    auto* qmenu = qobject_cast<QMenu*>(bar);
+    for (const cwMenuEntry& e : menu.items()) {
+        if (e.separator) {
+            qbar ? qbar->addSeparator() : qmenu->addSeparator();
+            continue;
+        }
+        const QString text = QString::fromUtf8(e.text);
+        if (e.popup) {
+            QMenu* sub = qbar ? qbar->addMenu(text) : qmenu->addMenu(text);
+            if (qbar)
+                menus_.push_back(sub);  // nested popups go with their parent
+            build_menu(sub, *e.popup);
+            // The enabled tests run each time a popup opens.
+            QObject::connect(sub, &QMenu::aboutToShow, this, [this, sub] {
+                for (QAction* a : sub->actions()) {
+                    bool ok = false;
+                    const int id = a->data().toInt(&ok);
+                    if (!ok || a->menu() || a->isSeparator())
+                        continue;
+                    const cCmdUI ui = update_command(id);
+                    a->setEnabled(ui.enabled);
+                    if (ui.check >= 0) {
+                        a->setCheckable(true);
+                        a->setChecked(ui.check != 0);
+                    }
+                }
+            });
+            continue;
+        }
+        QAction* a = qbar ? qbar->addAction(text) : qmenu->addAction(text);
+        a->setData(e.id);
+        const int id = e.id;
+        actions_[id] = a;
+        QObject::connect(a, &QAction::triggered, this, [this, id] { route_command(id); });
+        QObject::connect(a, &QAction::hovered, this, [this, id] {
+            std::string msg;
+            if (message_string(id, msg))
+                statusBar()->showMessage(QString::fromUtf8(msg));
+        });
+    }
+}
+
+void cMainFrame::refresh_menus() {
+    refresh_pending_ = false;
+    actions_.clear();
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    for (QMenu* m : menus_)
+        delete m;
+    menus_.clear();
+    build_menu(bar, shown_menu());
+    for (QAction* a : shortcuts_) {
+        removeAction(a);
+        delete a;
+    }
+    shortcuts_.clear();
+    for (const cAccel& acc : shown_accel()) {
+        auto* a = new QAction(this);
+        a->setShortcut(key_sequence(acc));
+        a->setShortcutContext(Qt::WindowShortcut);
+        const int id = acc.id;
+        QObject::connect(a, &QAction::triggered, this, [this, id] { route_command(id); });
+        addAction(a);
+        shortcuts_.push_back(a);
+    }
+}
+
+QAction* cMainFrame::command_action(int id) const {
+    auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+cCmdUI cMainFrame::update_command(int id) {
+    if (!is_menu_command_id(id))
+        return cCmdUI{true, -1};
+    if (cMdiFrame* f = active_frame())
+        return f->_DoCommandUpdate(id);
+    return cmd_ui(begin()->DoUpdateCommand(id));
+}
+
+int cMainFrame::route_command(int id) {
+    if (!is_menu_command_id(id))
+        return 0;
+    if (!update_command(id).enabled)
+        return 0;
+    if (cMdiFrame* f = active_frame())
+        return f->_DoCommand(id);
+    return begin()->DoCommand(id);
+}
+
+bool cMainFrame::message_string(int id, std::string& text) {
+    if (cMdiFrame* f = active_frame())
+        return f->GetMessageString(id, text);
+    return begin()->DoGetMessageString(id, text) != 0;
+}
+
+void cMainFrame::OnUpdateFrameTitle(bool add_doc) {
+    std::string t = title_;
+    cMdiFrame* f = active_frame();
+    if (add_doc && f && f->document() && f->document()->add_doctitle_to_maintitle())
+        t += " - " + f->document()->GetTitle();
+    setWindowTitle(QString::fromUtf8(t));
+}
+
+void cMainFrame::trigger(QMainWindow* frame, int id) {
+    if (auto* main = dynamic_cast<cMainFrame*>(frame))
+        main->route_command(id);
+}
