@@ -1,0 +1,58 @@
+#include "project/anathread.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "ana/anaglobals.h"
+#include "ana/anarun.h"
+#include "ana/docmanager.h"
+#include "ana/keywords.h"
+#include "ana/setting.h"
+#include "baslen/errtag.h"
+#include "baslen/gexception.h"
+#include "baslen/globalobj.h"
+#include "baslen/msg.h"
+#include "baslen/progress.h"
+#include "baslen/qapp.h"
+
+namespace {
+
+// A break or the error maximum leaves the run before its last stage; the temporary copies
+// of the sources must not outlive it.
+void remove_left_temp_files() {
+    for (const gPathstring& p : gTmpFiles)
+        std::remove(p.c_str());
+}
+
+}  // namespace
+
+void analysis_thread(void*) {
+    const gString saved = Baslen::GetStatus();
+    Qapp::ana_active = true;
+    Qapp::ana_success = false;
+    try {
+        gUEKeywords.reset();
+        Msg::cur_errtaglist().clear();
+        Msg::cur_errtaglist().set_rbegin();
+        g_doc_manager.unit_count = 0;
+        std::string script;
+        setting_value(setting_member(Qapp::options, "qlk_file"), script);
+        Qapp::make_absolute_qlp(script);
+        gPathstring path(script);
+        path.make_absolute();
+        path.normalize(true);
+        Qapp::ana_success = process_script(path);
+    } catch (const gException& e) {
+        Msg::log() << e.what() << std::endl;
+    } catch (const std::exception& e) {
+        Msg::log() << "Exception: " << e.what() << std::endl;
+    } catch (...) {
+        Msg::log() << "Exception" << std::endl;
+    }
+    remove_left_temp_files();
+    Msg::log.close_logfile();
+    Global::objects().reset();
+    Qapp::ana_active = false;
+    Baslen::SetStatus(saved, true);
+}
