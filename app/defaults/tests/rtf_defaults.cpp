@@ -27,13 +27,14 @@ const std::string bin = QL_DEFAULTS_BIN;
 // Settings as the RTF output command leaves them for a project with every default on.
 class RtfRun {
 public:
-    RtfRun(const std::string& atc, const std::string& out) {
+    RtfRun(const std::string& atc, const std::string& out, const std::string& qlt = "rtf.qlt",
+           const std::string& style = "rtfstyle.rtf") {
         Qapp::options["target"] = cat::make_valobj(std::string("rtf"));
         Qapp::options["atc_file"] = cat::make_valobj(atc);
         cMapObj& rtf = Qapp::options.submap("rtf");
         rtf["out_dir"] = cat::make_valobj(out);
-        rtf["cur_qlt"] = cat::make_valobj(bin + "/ini/rtf.qlt");
-        rtf["cur_style"] = cat::make_valobj(bin + "/ini/rtfstyle.rtf");
+        rtf["cur_qlt"] = cat::make_valobj(bin + "/ini/" + qlt);
+        rtf["cur_style"] = cat::make_valobj(bin + "/ini/" + style);
         fs::create_directories(out);
         RTF::make_manual(nullptr);
     }
@@ -97,6 +98,25 @@ TEST_F(RtfDefaults, DocumentsReadBackWithTheirHeaderTables) {
     EXPECT_NE(units.find("\\trhdr"), std::string::npos) << units;
     EXPECT_NE(units.find("\\footnote"), std::string::npos) << units;
     EXPECT_NE(units.find("bkmkstart QL_STACK"), std::string::npos) << units;
+}
+
+// The WinHelp script and template use only what the RTF side knows: run as an RTF build,
+// they give well-formed documents without a report.
+TEST(HlpDefaults, ReadCleanlyThroughTheRtfStyleSide) {
+    testsupport::TempDir tmp;
+    testsupport::LogCapture capture;
+    {
+        RtfRun run(data + "/run/manual.atc", tmp.file("out"), "hlp.qlt", "hlpstyle.rtf");
+    }
+    EXPECT_EQ(Msg::log.err_count(), 0) << capture.got;
+    EXPECT_EQ(Msg::log.warn_count(), 0) << capture.got;
+    EXPECT_EQ(capture.got.find("ERROR"), std::string::npos) << capture.got;
+    const std::string units = testsupport::read_file(tmp.file("out/units.rtf"));
+    EXPECT_NE(units.find("{\\uldb push}{\\v QL_PUSH}"), std::string::npos) << units;
+    cRef<gRtfTemplate> back(new gRtfTemplate);
+    EXPECT_EQ(back->read(tmp.file("out/units.rtf")), 0) << capture.got;
+    EXPECT_EQ(back->style_table.number("heading 2"), 2);
+    RTF::symbol_tables = nullptr;
 }
 
 }  // namespace
