@@ -18,21 +18,78 @@ void replace_all(gString& text, const std::string& what, const std::string& by) 
         text.replace(pos, what.size(), by);
 }
 
+// The code point of the well-formed UTF-8 sequence of two to four bytes at `at`, with its
+// length in `n`; -1 when the bytes there are no such sequence.
+long utf8_code_point(const gString& text, std::size_t at, std::size_t& n) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char c = byte(at);
+    unsigned char lo = 0x80, hi = 0xbf;  // range of the second byte
+    long cp;
+    if (c >= 0xc2 && c <= 0xdf) {
+        n = 2;
+        cp = c & 0x1f;
+    } else if (c >= 0xe0 && c <= 0xef) {
+        n = 3;
+        cp = c & 0x0f;
+        lo = c == 0xe0 ? 0xa0 : 0x80;
+        hi = c == 0xed ? 0x9f : 0xbf;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        n = 4;
+        cp = c & 0x07;
+        lo = c == 0xf0 ? 0x90 : 0x80;
+        hi = c == 0xf4 ? 0x8f : 0xbf;
+    } else {
+        return -1;
+    }
+    if (at + n > text.size() || byte(at + 1) < lo || byte(at + 1) > hi)
+        return -1;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xbf)
+            return -1;
+        cp = (cp << 6) | (byte(at + i) & 0x3f);
+    }
+    return cp;
+}
+
+void append_hex_byte(std::string& out, unsigned c) {
+    static const char digits[] = "0123456789abcdef";
+    out += "\\'";
+    out += digits[(c >> 4) & 15];
+    out += digits[c & 15];
+}
+
+// "\uN?" with N as RTF's signed 16-bit number; "?" is what readers without Unicode show.
+void append_unicode(std::string& out, long unit) {
+    out += "\\u" + std::to_string(unit > 32767 ? unit - 65536 : unit) + "?";
+}
+
 }  // namespace
 
+// A UTF-8 character up to U+00FF becomes its code page byte, one beyond it "\u"; any other
+// byte of 128 or more is taken as a code page byte as it stands.
 gString& rtf_escape(gString& text) {
-    static const char digits[] = "0123456789abcdef";
     std::string out;
     out.reserve(text.size());
-    for (char ch : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char ch = text[at];
         auto c = static_cast<unsigned char>(ch);
+        std::size_t n = 0;
+        const long cp = c >= 128 ? utf8_code_point(text, at, n) : -1;
         if (c == '\\' || c == '{' || c == '}') {
             out += '\\';
             out += ch;
+        } else if (cp >= 0) {
+            if (cp <= 0xff) {
+                append_hex_byte(out, static_cast<unsigned>(cp));
+            } else if (cp <= 0xffff) {
+                append_unicode(out, cp);
+            } else {
+                append_unicode(out, 0xd800 + ((cp - 0x10000) >> 10));
+                append_unicode(out, 0xdc00 + ((cp - 0x10000) & 0x3ff));
+            }
+            at += n - 1;
         } else if (c >= 128) {
-            out += "\\'";
-            out += digits[c >> 4];
-            out += digits[c & 15];
+            append_hex_byte(out, c);
         } else {
             out += ch;
         }

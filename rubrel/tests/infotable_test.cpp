@@ -165,6 +165,21 @@ TEST(RtfEscape, EscapeAndUnescape) {
         EXPECT_EQ(rtf_escape(s), c.escaped);
         EXPECT_EQ(rtf_unescape(s), c.in);
     }
+    // UTF-8 text: Latin-1 characters as code page bytes, others as Unicode with a fallback;
+    // bytes that are no UTF-8 stay code page bytes.
+    const Case utf8[] = {
+        {"Gr\xc3\xb6\xc3\x9f" "e", "Gr\\'f6\\'df" "e"},
+        {"\xe2\x82\xac" "1", "\\u8364?1"},
+        {"\xe6\x9d\xb1", "\\u26481?"},
+        {"\xef\xbf\xbd", "\\u-3?"},
+        {"\xf0\x9f\x98\x80", "\\u-10179?\\u-8704?"},
+        {"\xc3(", "\\'c3("},
+        {"\xe2\x82", "\\'e2\\'82"},
+    };
+    for (const Case& c : utf8) {
+        gString s(c.in);
+        EXPECT_EQ(rtf_escape(s), c.escaped) << c.in;
+    }
     const Case unesc[] = {{"x\\'41", "xA"}, {"\\\\'41", "\\'41"}, {"a\\'4", "a\\'4"},
                           {"\\'41", "A"},   {"\\{x\\}", "{x}"},   {"\\'5c'41", "A"}};
     for (const Case& c : unesc) {

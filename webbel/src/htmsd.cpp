@@ -14,14 +14,47 @@ namespace {
 constexpr int scan_buffer = 1024;
 constexpr int parse_stack = 150;
 
+// Length of the well-formed UTF-8 sequence of two to four bytes at `at`, else 0.
+std::size_t utf8_length(const gString& text, std::size_t at) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char c = byte(at);
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xbf;  // range of the second byte
+    if (c >= 0xc2 && c <= 0xdf) {
+        n = 2;
+    } else if (c >= 0xe0 && c <= 0xef) {
+        n = 3;
+        lo = c == 0xe0 ? 0xa0 : 0x80;
+        hi = c == 0xed ? 0x9f : 0xbf;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        n = 4;
+        lo = c == 0xf0 ? 0x90 : 0x80;
+        hi = c == 0xf4 ? 0x8f : 0xbf;
+    } else {
+        return 0;
+    }
+    if (at + n > text.size() || byte(at + 1) < lo || byte(at + 1) > hi)
+        return 0;
+    for (std::size_t i = 2; i < n; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xbf)
+            return 0;
+    return n;
+}
+
 }  // namespace
 
+// Pages declare UTF-8, so a well-formed UTF-8 character passes unchanged; any other byte
+// above 127 is taken as Latin-1 and written as its character reference.
 gString& html_escape(gString& text) {
     gString out;
     out.reserve(text.size());
-    for (char ch : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char ch = text[at];
         auto c = static_cast<unsigned char>(ch);
-        if (c > 127) {
+        if (const std::size_t n = c > 127 ? utf8_length(text, at) : 0) {
+            out.append(text, at, n);
+            at += n - 1;
+        } else if (c > 127) {
             char code[8];
             std::snprintf(code, sizeof code, "&#%u;", static_cast<unsigned>(c));
             out += code;

@@ -76,6 +76,26 @@ TEST(HtmSD, EscapesText) {
     EXPECT_EQ(html_escape(s), "&#128;&lt;&#255;&gt;");
     gString empty;
     EXPECT_EQ(html_escape(empty), "");
+    // UTF-8 text stays as written; broken, overlong and surrogate sequences are bytes.
+    struct Case {
+        const char* in;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"Gr\xc3\xb6\xc3\x9f" "e", "Gr\xc3\xb6\xc3\x9f" "e"},
+        {"\xe6\x9d\xb1<", "\xe6\x9d\xb1&lt;"},
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+        {"\xc3", "&#195;"},
+        {"\xc3" "a", "&#195;a"},
+        {"\xc0\xaf", "&#192;&#175;"},
+        {"\xed\xa0\x80", "&#237;&#160;&#128;"},
+        {"\xe6\x9d", "&#230;&#157;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        gString t(c.in);
+        EXPECT_EQ(html_escape(t), c.want);
+    }
 }
 
 TEST(HtmTag, Text) {

@@ -3,7 +3,8 @@
 
 #include "baslen/gstring.h"
 
-// Puts a backslash before "\", "{" and "}" and writes bytes from 128 as "\'hh"; in place.
+// Puts a backslash before "\", "{" and "}"; writes a UTF-8 character up to U+00FF and any
+// other byte from 128 as "\'hh", a UTF-8 character beyond U+00FF as "\uN?"; in place.
 gString& rtf_escape(gString& text);
 // Turns "\'hh" (unless its backslash is itself escaped), "\{", "\}" and "\\" back into
 // characters; in place.

@@ -153,5 +153,6 @@ private:
                           const cRef<gAtxTree>& tree) const;
 };
 
-// Bytes above 127 become "&#nnn;", "<" and ">" their entities; in place.
+// Well-formed UTF-8 characters stay, other bytes above 127 become "&#nnn;", "<" and ">"
+// their entities; in place.
 gString& html_escape(gString& text);
