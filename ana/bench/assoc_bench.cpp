@@ -11,6 +11,7 @@
 #include "ana/stages.h"
 #include "ana/syntunit.h"
 #include "ana/textunit.h"
+#include "baslen/globalobj.h"
 #include "baslen/qapp.h"
 #include "core/cattr.h"
 #include "core/cmap.h"
@@ -18,16 +19,7 @@
 
 namespace {
 
-void reset_tables() {
-    g_code_elems.reset();
-    g_comments.reset();
-    g_text_units.reset();
-    g_unnamed_text_units.reset();
-    g_units_by_name.reset();
-    gUnitNames.reset();
-    g_base_clauses.bases.reset();
-    g_base_clauses.derived.reset();
-}
+void reset_tables() { Global::objects().reset(); }
 
 void set_options() {
     cMapObj& a = Qapp::options.submap("ana").submap("alloc");

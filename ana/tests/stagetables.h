@@ -14,6 +14,7 @@
 #include "ana/stages.h"
 #include "ana/syntunit.h"
 #include "ana/textunit.h"
+#include "baslen/globalobj.h"
 #include "baslen/progress.h"
 #include "baslen/qapp.h"
 #include "core/cattr.h"
@@ -45,16 +46,8 @@ protected:
         reset_tables();
         CapturedLog::TearDown();
     }
-    static void reset_tables() {
-        g_code_elems.reset();
-        g_comments.reset();
-        g_text_units.reset();
-        g_unnamed_text_units.reset();
-        g_units_by_name.reset();
-        gUnitNames.reset();
-        g_base_clauses.bases.reset();
-        g_base_clauses.derived.reset();
-    }
+    // Empties the run tables as the end of every analysis run does.
+    static void reset_tables() { Global::objects().reset(); }
 
     // The placement order and priorities, and the unit types that get generated units.
     static void alloc(const std::vector<int>& order, const std::vector<int>& prio,

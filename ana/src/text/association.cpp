@@ -337,22 +337,14 @@ private:
 }  // namespace
 
 void associate_units() {
-    long total = 0;
-    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
-        total += f->value ? static_cast<long>(f->value->size()) : 0;
+    const long total = static_cast<long>(g_code_elems.object_count());
     Msg::log(Msg::status, Ana::msg_associating);
     const AllocOptions options = read_alloc_options();
     Associator assoc(options);
-    long done = 0;
-    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f) {
-        if (!f->value)
-            continue;
-        for (const auto& [line, elem] : *f->value) {
-            stagework::check_break();
-            if (elem)
-                assoc.associate(elem);
-            ++done;
-            stagework::show_progress(Ana::msg_associating, done, total);
-        }
-    }
+    stagework::Progress progress(Ana::msg_associating, total);
+    stagework::for_each_object(g_code_elems, [&](const cRef<gCodeElem>& elem) {
+        if (elem)
+            assoc.associate(elem);
+        progress.step();
+    });
 }

@@ -72,6 +72,12 @@ cRef<gDocUnit> unit_of_comment(const gCmt& comment) {
     return unit;
 }
 
+void enter_name(const cRef<gDocUnit>& unit) {
+    gString name = unit->qualified_name();
+    if (!name.empty())
+        gUnitNames.add(name, unit);
+}
+
 }  // namespace
 
 void update_text_units() {
@@ -82,60 +88,36 @@ void update_text_units() {
         total += static_cast<long>(n->value.size());
     Msg::log(Msg::status, Ana::msg_updating_text_units);
 
-    long done = 0;
-    auto step = [&] {
-        ++done;
-        stagework::show_progress(Ana::msg_updating_text_units, done, total);
-    };
+    stagework::Progress progress(Ana::msg_updating_text_units, total);
 
-    for (auto f = g_comments.begin(); f != g_comments.end(); ++f) {
-        if (!f->value)
-            continue;
-        for (const auto& [line, comment] : *f->value) {
-            stagework::check_break();
-            if (comment && comment->match()) {
-                g_unnamed_text_units.add(comment->loc(), unit_of_comment(*comment));
-                ++total;
-            }
-            step();
+    stagework::for_each_object(g_comments, [&](const cRef<gCmt>& comment) {
+        if (comment && comment->match()) {
+            g_unnamed_text_units.add(comment->loc(), unit_of_comment(*comment));
+            progress.add_work(1);
         }
-    }
+        progress.step();
+    });
 
-    for (auto f = g_unnamed_text_units.begin(); f != g_unnamed_text_units.end(); ++f) {
-        if (!f->value)
-            continue;
-        for (const auto& [line, unit] : *f->value) {
-            stagework::check_break();
-            if (unit) {
-                unit->check_association();
-                gString name = unit->qualified_name();
-                if (!name.empty())
-                    gUnitNames.add(name, unit);
-            }
-            step();
+    stagework::for_each_object(g_unnamed_text_units, [&](const cRef<gDocUnit>& unit) {
+        if (unit) {
+            unit->check_association();
+            enter_name(unit);
         }
-    }
+        progress.step();
+    });
 
     for (auto n = g_units_by_name.begin(); n != g_units_by_name.end(); ++n) {
         for (const cRef<gDocUnit>& unit : n->value) {
             stagework::check_break();
-            if (unit) {
-                gString name = unit->qualified_name();
-                if (!name.empty())
-                    gUnitNames.add(name, unit);
-            }
-            step();
+            if (unit)
+                enter_name(unit);
+            progress.step();
         }
     }
 
-    for (auto f = g_text_units.begin(); f != g_text_units.end(); ++f) {
-        if (!f->value)
-            continue;
-        for (const auto& [line, unit] : *f->value) {
-            stagework::check_break();
-            if (unit)
-                unit->check_association();
-            step();
-        }
-    }
+    stagework::for_each_object(g_text_units, [&](const cRef<gDocUnit>& unit) {
+        if (unit)
+            unit->check_association();
+        progress.step();
+    });
 }
