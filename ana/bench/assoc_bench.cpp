@@ -110,16 +110,21 @@ private:
     int line_ = 1;
 };
 
+// Fresh tables for one header of classes * 8 documented elements.
+void build_tables(int classes) {
+    reset_tables();
+    Header header(gSrcFile(gPathstring("/bench/src/big.h")));
+    for (int k = 0; k < classes; ++k)
+        header.add_class(k);
+}
+
 void BM_AssociateUnits(benchmark::State& state) {
     const int documented = static_cast<int>(state.range(0));
     const int classes = documented / 8;
     set_options();
     for (auto _ : state) {
         state.PauseTiming();
-        reset_tables();
-        Header header(gSrcFile(gPathstring("/bench/src/big.h")));
-        for (int k = 0; k < classes; ++k)
-            header.add_class(k);
+        build_tables(classes);
         state.ResumeTiming();
         associate_units();
     }
@@ -134,6 +139,31 @@ void BM_AssociateUnits(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * classes * 10);
 }
 
-BENCHMARK(BM_AssociateUnits)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The floor under the association: one walk over the same tables that reads every element's
+// name and makes one line look-up for it. What this walk loses per element as the tables
+// outgrow the caches, the association loses as well.
+void BM_WalkTables(benchmark::State& state) {
+    const int classes = static_cast<int>(state.range(0)) / 8;
+    long sum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        build_tables(classes);
+        state.ResumeTiming();
+        for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f) {
+            for (const auto& [line, e] : *f->value) {
+                cRef<gDocUnit> unit;
+                const gLoc before(e->loc().file(), line > 3 ? line - 3 : 0);
+                sum += static_cast<long>(e->qualified_name().size()) +
+                       g_text_units.find_between(before, e->loc(), unit, true);
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    reset_tables();
+    state.SetItemsProcessed(state.iterations() * classes * 10);
+}
+
+BENCHMARK(BM_AssociateUnits)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkTables)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
