@@ -43,7 +43,8 @@ TEST(Cmt, LinesAreClamped) {
         cRef<gCmt> m(new gCmt(src("a.cpp"), c.first, c.last));
         EXPECT_EQ(m->loc().line(), c.want_first) << c.first << "," << c.last;
         EXPECT_EQ(m->last(), c.want_last) << c.first << "," << c.last;
-        EXPECT_EQ(m->aux1() + m->aux2(), 0);
+        EXPECT_FALSE(m->match());
+        EXPECT_EQ(m->priority(), 0);
     }
 }
 

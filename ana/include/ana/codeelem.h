@@ -12,8 +12,8 @@ public:
     // Unit-type values of kind.
     enum { k_class = 1, k_function = 2, k_member = 4, k_method = 8, k_event = 16,
            k_property = 32, k_type = 64, k_var = 128, k_unit = 256 };
-    // Specifier bit that marks a virtual element.
-    enum { spec_virtual = 64 };
+    // Specifier bits: storage class static or extern, and the bit of a virtual element.
+    enum { spec_static = 4, spec_extern = 8, spec_virtual = 64 };
 
     // A negative line fails the location's assertion.
     gCodeElem(const gStrList& name_parts, const gSrcFile& file, int line, int kind,
@@ -38,6 +38,8 @@ public:
     const gString& heritage() const { return heritage_; }
     // The next-to-last name part; "" for a one-part name.
     gString enclosing_name() const;
+    // The name parts joined with the scope separator of the file's language.
+    gString qualified_name() const { return name_parts_.make_string(loc_.file().name_sep()); }
 
 private:
     gStrList name_parts_;
@@ -61,14 +63,23 @@ public:
 
     const gLoc& loc() const { return loc_; }
     int last() const { return last_; }
-    int aux1() const { return aux1_; }
-    int aux2() const { return aux2_; }
-    void aux1(int v) { aux1_ = v; }
-    void aux2(int v) { aux2_ = v; }
+    // The code element that took the comment (null while none has) and the priority of that
+    // match; a priority of 0 or less is stored as 1.
+    void set_match(const cRef<gCodeElem>& elem, int priority);
+    const cRef<gCodeElem>& match() const { return partner_; }
+    int priority() const { return priority_; }
+    // The comment's lines from the file its location names (the preprocessed copy), without
+    // the comment markers, white space normalised. False for line 0 or no text; a file that
+    // cannot be opened is reported (message 20).
+    bool read_text(gString& out) const;
 
 private:
     gLoc loc_;
     int last_;
-    int aux1_ = 0;
-    int aux2_ = 0;
+    cRef<gCodeElem> partner_;
+    int priority_ = 0;
 };
+
+// Cuts everything up to and including the first "@_qlbcom", then the first "@_qlecom" of
+// what is left and everything after it.
+void strip_comment_markers(gString& text);

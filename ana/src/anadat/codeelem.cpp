@@ -14,3 +14,8 @@ gCodeElem::gCodeElem(const gStrList& name_parts, const gSrcFile& file, int line,
 
 gCmt::gCmt(const gSrcFile& file, int first, int last)
     : loc_(file, first < 0 ? 0 : first), last_(last < loc_.line() ? loc_.line() : last) {}
+
+void gCmt::set_match(const cRef<gCodeElem>& elem, int priority) {
+    partner_ = elem;
+    priority_ = priority > 0 ? priority : 1;
+}

@@ -1,5 +1,350 @@
+// The association of text units and plain comments with code elements: every code element
+// tries the placements of the project in order, a higher priority takes a unit over, and an
+// element that finds nothing may get a generated unit.
 #include "ana/stages.h"
 
-// Placeholders until association and the update of text units are built.
-void associate_units() {}
-void update_text_units() {}
+#include <cassert>
+#include <iterator>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ana/anaglobals.h"
+#include "ana/anamsg.h"
+#include "ana/classhier.h"
+#include "ana/setting.h"
+#include "ana/syntunit.h"
+#include "baslen/msg.h"
+#include "baslen/qapp.h"
+#include "text/stagework.h"
+
+namespace {
+
+enum placement {
+    comment_before = 1,
+    comment_after = 2,
+    unnamed_before = 3,
+    unnamed_after = 4,
+    named_before = 5,
+    named_after = 6,
+    qname_other_file = 7,
+    qname_other_folder = 8,
+};
+
+// The settings of the current run (read_alloc_options).
+struct AllocOptions {
+    int order[8] = {};
+    int prio[8] = {};
+    int gen_unit = 0;
+    bool gen_private = false;
+    bool gen_static = false;
+    bool gen_extern = false;
+};
+
+// Reads entries 0, 1, ... of a vector setting until one is missing or not an integer.
+void read_int_list(const cRef<cObj>& list, int (&out)[8]) {
+    for (int i = 0; i < 8; ++i)
+        out[i] = 0;
+    if (!list || cat::is_void(list))
+        return;
+    for (int i = 0; i < 8; ++i) {
+        int v = 0;
+        if (!setting_value(*list / i, v))
+            return;
+        out[i] = v;
+    }
+}
+
+AllocOptions read_alloc_options() {
+    AllocOptions o;
+    cRef<cObj> alloc = setting_member(Qapp::options / "ana", "alloc");
+    read_int_list(setting_member(alloc, "order"), o.order);
+    read_int_list(setting_member(alloc, "prio"), o.prio);
+    setting_value(setting_member(alloc, "gen_unit"), o.gen_unit);
+    setting_value(setting_member(alloc, "gen_private"), o.gen_private);
+    setting_value(setting_member(alloc, "gen_static"), o.gen_static);
+    setting_value(setting_member(alloc, "gen_extern"), o.gen_extern);
+    return o;
+}
+
+using UnitMap = gLineObjMap<cRef<gDocUnit>>;
+using CmtMap = gLineObjMap<cRef<gCmt>>;
+
+// The association of one stage run. A take-over does not recurse into the loser: the loser
+// is associated right after the element that displaced it, which is the same order of
+// events, since a successful claim is the last thing an element does.
+class Associator {
+public:
+    explicit Associator(const AllocOptions& options) : opt_(options) {
+        for (int i = 0; i < 8 && opt_.prio[i] > 0; ++i) {
+            if (opt_.order[i] >= 1 && opt_.order[i] <= 8 && opt_.prio[i] > top_prio_)
+                top_prio_ = opt_.prio[i];
+        }
+    }
+
+    // Associates elem and then every element displaced along the way.
+    void associate(cRef<gCodeElem> elem) {
+        while (elem) {
+            associate_element(elem);
+            elem = displaced_;
+            displaced_ = cRef<gCodeElem>();
+        }
+    }
+
+private:
+    // The named units of one file by name, each in line order. A unit that holds the highest
+    // priority of the run can never be taken over and is dropped when a walk meets it.
+    using NameIndex = std::unordered_map<std::string, std::map<int, cRef<gDocUnit>>>;
+
+    void associate_element(const cRef<gCodeElem>& elem) {
+        correct_unit_type(*elem);
+        for (int i = 0; i < 8; ++i) {
+            int p = opt_.prio[i];
+            if (p <= 0)
+                break;
+            int t = opt_.order[i];
+            if (t < 1 || t > 8)
+                continue;
+            if (try_placement(t, elem, p))
+                return;
+        }
+        if (!may_generate_unit(*elem))
+            return;
+        const gCodeElem& e = *elem;
+        cRef<gDocUnit> unit(new gSyntUnit(e.name_parts(), e.loc().file().name_sep(),
+                                          e.loc().file(), e.loc().line()));
+        unit->assoc_set_match(elem, 1);
+        unit->check_association();
+        gString name = unit->qualified_name();
+        if (auto* entry = g_units_by_name.entry(name))
+            entry->value.push_back(unit);
+        else
+            g_units_by_name.insert(name, std::list<cRef<gDocUnit>>(1, unit));
+    }
+
+    // A function of a known class is a method, a var of a known class a member.
+    static void correct_unit_type(gCodeElem& e) {
+        if (e.kind() != gCodeElem::k_function && e.kind() != gCodeElem::k_var)
+            return;
+        gString scope = e.enclosing_name();
+        bool known = false;
+        switch (e.loc().file().type()) {
+        case gSrcFile::cpp:
+            known = g_base_clauses.bases.contains(scope);
+            break;
+        case gSrcFile::pascal:
+            known = g_pas_base_clauses.bases.contains(scope);
+            break;
+        case gSrcFile::java:
+        case gSrcFile::text:
+            break;
+        }
+        if (known)
+            e.kind(e.kind() == gCodeElem::k_function ? gCodeElem::k_method : gCodeElem::k_member);
+    }
+
+    bool may_generate_unit(const gCodeElem& e) const {
+        if ((opt_.gen_unit & e.kind()) == 0)
+            return false;
+        if (!opt_.gen_private && e.visibility() == "private")
+            return false;
+        if (!opt_.gen_static &&
+            (e.kind() == gCodeElem::k_function || e.kind() == gCodeElem::k_var) &&
+            (e.spec_flags() & gCodeElem::spec_static))
+            return false;
+        if (!opt_.gen_extern && e.kind() == gCodeElem::k_var &&
+            (e.spec_flags() & gCodeElem::spec_extern))
+            return false;
+        return true;
+    }
+
+    bool try_placement(int t, const cRef<gCodeElem>& elem, int p) {
+        const gLoc& at = elem->loc();
+        const gString path(at.file().opath());
+        switch (static_cast<placement>(t)) {
+        case comment_before:
+        case comment_after: {
+            const bool before = t == comment_before;
+            cRef<CmtMap> lines = g_comments.file_map(path);
+            if (!lines)
+                return false;
+            auto it = nearest(*lines, at.line(), before);
+            if (it == lines->end() || !it->second)
+                return false;
+            const gLoc from(at.file(), it->first);
+            cRef<gDocUnit> unit;
+            if (stands_between(from, at, before) ||
+                g_unnamed_text_units.find_between(from, at, unit, before))
+                return false;
+            return claim_comment(*it->second, elem, p);
+        }
+        case unnamed_before:
+        case unnamed_after: {
+            const bool before = t == unnamed_before;
+            cRef<UnitMap> lines = g_unnamed_text_units.file_map(path);
+            if (!lines)
+                return false;
+            auto it = nearest(*lines, at.line(), before);
+            if (it == lines->end() || !it->second)
+                return false;
+            if (stands_between(gLoc(at.file(), it->first), at, before))
+                return false;
+            return claim_text_unit(*it->second, elem, p);
+        }
+        case named_before:
+        case named_after:
+            return claim_named(elem, p, t == named_before);
+        case qname_other_file:
+        case qname_other_folder:
+            return claim_by_qname(elem, p, t == qname_other_file);
+        }
+        return false;
+    }
+
+    // The entry of a file's line map with the greatest line below line (before), or with the
+    // smallest line not below it; the map's end when there is none.
+    template <class Map>
+    static typename Map::iterator nearest(Map& lines, int line, bool before) {
+        auto it = lines.lower_bound(line);
+        if (!before)
+            return it;
+        return it == lines.begin() ? lines.end() : std::prev(it);
+    }
+
+    // A named text unit or a code element between a candidate's line and the element's; the
+    // candidate's own line counts only after the element (exclusive for a candidate before).
+    static bool stands_between(const gLoc& from, const gLoc& at, bool exclusive) {
+        cRef<gDocUnit> unit;
+        cRef<gCodeElem> other;
+        return g_text_units.find_between(from, at, unit, exclusive) ||
+               g_code_elems.find_between(from, at, other, exclusive);
+    }
+
+    // Placements 5 and 6: the named units of the element's file whose names match, in line
+    // order, before the element's line (from line 1) or from its line to the end.
+    bool claim_named(const cRef<gCodeElem>& elem, int p, bool before) {
+        const gLoc& at = elem->loc();
+        NameIndex* index = name_index(gString(at.file().opath()));
+        if (!index)
+            return false;
+        // The names that name_matches accepts: the qualified name and every tail of it
+        // after a separator.
+        std::vector<std::map<int, cRef<gDocUnit>>*> lists;
+        const gString sep = at.file().name_sep();
+        std::string name = elem->qualified_name();
+        for (;;) {
+            auto found = index->find(name);
+            if (found != index->end())
+                lists.push_back(&found->second);
+            std::size_t cut = sep.empty() ? std::string::npos : name.find(sep);
+            if (cut == std::string::npos)
+                break;
+            name.erase(0, cut + sep.size());
+        }
+        using Iter = std::map<int, cRef<gDocUnit>>::iterator;
+        std::vector<Iter> pos, end;
+        for (auto* list : lists) {
+            pos.push_back(before ? list->lower_bound(1) : list->lower_bound(at.line()));
+            end.push_back(before ? list->lower_bound(at.line()) : list->end());
+        }
+        for (;;) {
+            std::size_t best = lists.size();
+            for (std::size_t k = 0; k < lists.size(); ++k) {
+                if (pos[k] != end[k] && (best == lists.size() || pos[k]->first < pos[best]->first))
+                    best = k;
+            }
+            if (best == lists.size())
+                return false;
+            Iter it = pos[best]++;
+            gDocUnit& unit = *it->second;
+            if (unit.code_element && unit.match_priority >= top_prio_) {
+                lists[best]->erase(it);
+                continue;
+            }
+            if (claim_text_unit(unit, elem, p))
+                return true;
+        }
+    }
+
+    // Placements 7 and 8: the units registered under exactly the element's qualified name,
+    // skipping those of the element's file (7) or folder (8); both compared exactly.
+    bool claim_by_qname(const cRef<gCodeElem>& elem, int p, bool other_file) {
+        cRef<gUnitList> list;
+        if (!gUnitNames.find(elem->qualified_name(), list) || !list)
+            return false;
+        const gPathstring& path = elem->loc().file().opath();
+        const gString dir = path.dir_name();
+        for (const cRef<gDocUnit>& unit : *list) {
+            if (!unit)
+                continue;
+            const gPathstring& upath = unit->location.file().opath();
+            if (other_file ? upath == path : upath.dir_name() == dir)
+                continue;
+            if (claim_text_unit(*unit, elem, p))
+                return true;
+        }
+        return false;
+    }
+
+    bool claim_text_unit(gDocUnit& unit, const cRef<gCodeElem>& elem, int p) {
+        if (!unit.code_element) {
+            unit.assoc_set_match(elem, p);
+            return true;
+        }
+        if (p <= unit.match_priority)
+            return false;
+        assert(!displaced_ && "an element makes one take-over at most");
+        displaced_ = unit.code_element;
+        unit.assoc_set_match(elem, p);
+        return true;
+    }
+
+    bool claim_comment(gCmt& comment, const cRef<gCodeElem>& elem, int p) {
+        if (!comment.match()) {
+            comment.set_match(elem, p);
+            return true;
+        }
+        if (p <= comment.priority())
+            return false;
+        assert(!displaced_ && "an element makes one take-over at most");
+        displaced_ = comment.match();
+        comment.set_match(elem, p);
+        return true;
+    }
+
+    NameIndex* name_index(const gString& path) {
+        auto found = names_.find(path);
+        if (found != names_.end())
+            return &found->second;
+        cRef<UnitMap> lines = g_text_units.file_map(path);
+        if (!lines)
+            return nullptr;
+        NameIndex& index = names_[path];
+        for (const auto& [line, unit] : *lines) {
+            if (unit)
+                index[unit->qualified_name()].emplace(line, unit);
+        }
+        return &index;
+    }
+
+    const AllocOptions& opt_;
+    int top_prio_ = 0;
+    cRef<gCodeElem> displaced_;
+    std::unordered_map<std::string, NameIndex> names_;
+};
+
+}  // namespace
+
+void associate_units() {
+    const long total = static_cast<long>(g_code_elems.object_count());
+    Msg::log(Msg::status, Ana::msg_associating);
+    const AllocOptions options = read_alloc_options();
+    Associator assoc(options);
+    stagework::Progress progress(Ana::msg_associating, total);
+    stagework::for_each_object(g_code_elems, [&](const cRef<gCodeElem>& elem) {
+        if (elem)
+            assoc.associate(elem);
+        progress.step();
+    });
+}

@@ -1,0 +1,169 @@
+// The association stage over one generated header: classes of ten members each, eight of
+// them documented in the ways a project writes (named units before and after, unnamed units
+// before and after, qualified names, plain comments), two left for generated units. The
+// argument is the number of documented elements; the time per element must stay flat.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "ana/anaglobals.h"
+#include "ana/classhier.h"
+#include "ana/stages.h"
+#include "ana/syntunit.h"
+#include "ana/textunit.h"
+#include "baslen/globalobj.h"
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cmap.h"
+#include "core/cvop.h"
+
+namespace {
+
+void reset_tables() { Global::objects().reset(); }
+
+void set_options() {
+    cMapObj& a = Qapp::options.submap("ana").submap("alloc");
+    auto vec = [](std::initializer_list<int> values) {
+        cRef<cObj> v(new cVectorObj);
+        int i = 0;
+        for (int x : values)
+            static_cast<cVectorObj&>(*v).insert(i++, cat::make_valobj(x));
+        return v;
+    };
+    a["order"] = vec({5, 6, 3, 4, 7, 8, 1, 2});
+    a["prio"] = vec({4, 4, 3, 3, 2, 1, 1, 1});
+    a["gen_unit"] = cat::make_valobj(11);
+}
+
+gStrList parts(std::initializer_list<std::string> names) {
+    gStrList p;
+    for (const std::string& n : names)
+        p.push_back(cRef<gString>(new gString(n)));
+    return p;
+}
+
+class Header {
+public:
+    explicit Header(const gSrcFile& file) : file_(file) {}
+
+    void elem(const gStrList& name, int kind) {
+        cRef<gCodeElem> e(new gCodeElem(name, file_, line_, kind, "decl", false, "public", 0,
+                                        false));
+        g_code_elems.add(e->loc(), e);
+    }
+    void named(const gStrList& name) {
+        cRef<gDocUnit> u(new gSyntUnit(name, gString("::"), file_, line_));
+        g_text_units.add(u->location, u);
+        gUnitNames.add(u->qualified_name(), u);
+    }
+    void unnamed() {
+        cRef<gDocUnit> u(new gTextUnit(gString(), file_, line_));
+        g_unnamed_text_units.add(u->location, u);
+    }
+    void comment() { g_comments.add(gLoc(file_, line_), cRef<gCmt>(new gCmt(file_, line_, line_))); }
+    void next_line() { ++line_; }
+
+    // One class: its unit, then ten members, two of them undocumented.
+    void add_class(int k) {
+        std::string c("C");
+        c += std::to_string(k);
+        g_base_clauses.add_base_classes(gString(c), cRef<gBaseClause>(new gBaseClause));
+        named(parts({c}));
+        next_line();
+        elem(parts({c}), gCodeElem::k_class);
+        next_line();
+        named(parts({"get"}));  // the short name that every class shares
+        next_line();
+        elem(parts({c, "get"}), gCodeElem::k_function);
+        next_line();
+        named(parts({"set"}));
+        next_line();
+        elem(parts({c, "set"}), gCodeElem::k_function);
+        next_line();
+        unnamed();
+        next_line();
+        elem(parts({c, "m3"}), gCodeElem::k_function);
+        next_line();
+        elem(parts({c, "m4"}), gCodeElem::k_function);  // its unit after it on its line
+        named(parts({c, "m4"}));
+        next_line();
+        comment();
+        next_line();
+        elem(parts({c, "m5"}), gCodeElem::k_function);
+        next_line();
+        named(parts({c, "m6"}));
+        next_line();
+        elem(parts({c, "m6"}), gCodeElem::k_var);
+        next_line();
+        elem(parts({c, "m7"}), gCodeElem::k_function);  // an unnamed unit on its line
+        unnamed();
+        next_line();
+        elem(parts({c, "m8"}), gCodeElem::k_function);
+        next_line();
+        elem(parts({c, "m9"}), gCodeElem::k_function);
+        next_line();
+        next_line();
+    }
+
+private:
+    gSrcFile file_;
+    int line_ = 1;
+};
+
+// Fresh tables for one header of classes * 8 documented elements.
+void build_tables(int classes) {
+    reset_tables();
+    Header header(gSrcFile(gPathstring("/bench/src/big.h")));
+    for (int k = 0; k < classes; ++k)
+        header.add_class(k);
+}
+
+void BM_AssociateUnits(benchmark::State& state) {
+    const int documented = static_cast<int>(state.range(0));
+    const int classes = documented / 8;
+    set_options();
+    for (auto _ : state) {
+        state.PauseTiming();
+        build_tables(classes);
+        state.ResumeTiming();
+        associate_units();
+    }
+    // Two members of every class are left for generated units; the rest found their text.
+    long generated = 0;
+    for (auto n = g_units_by_name.begin(); n != g_units_by_name.end(); ++n)
+        generated += static_cast<long>(n->value.size());
+    if (generated != 2L * classes)
+        state.SkipWithError("unexpected number of generated units");
+    reset_tables();
+    state.counters["documented"] = documented;
+    state.SetItemsProcessed(state.iterations() * classes * 10);
+}
+
+// The floor under the association: one walk over the same tables that reads every element's
+// name and makes one line look-up for it. What this walk loses per element as the tables
+// outgrow the caches, the association loses as well.
+void BM_WalkTables(benchmark::State& state) {
+    const int classes = static_cast<int>(state.range(0)) / 8;
+    long sum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        build_tables(classes);
+        state.ResumeTiming();
+        for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f) {
+            for (const auto& [line, e] : *f->value) {
+                cRef<gDocUnit> unit;
+                const gLoc before(e->loc().file(), line > 3 ? line - 3 : 0);
+                sum += static_cast<long>(e->qualified_name().size()) +
+                       g_text_units.find_between(before, e->loc(), unit, true);
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    reset_tables();
+    state.SetItemsProcessed(state.iterations() * classes * 10);
+}
+
+BENCHMARK(BM_AssociateUnits)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkTables)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

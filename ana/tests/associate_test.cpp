@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "baslen/gexception.h"
+#include "stagetables.h"
+
+namespace {
+
+class AssociateUnits : public StageTables {};
+
+// A text unit for the cases: at a line of the source, with a name ("" for unnamed).
+struct Unit {
+    int line;
+    const char* name;
+};
+
+struct Case {
+    const char* what;
+    const char* source;
+    std::vector<Unit> units;
+    std::vector<int> order, prio;
+    int gen_unit;
+    const char* want;
+};
+
+TEST_F(AssociateUnits, Placements) {
+    const std::vector<int> defaults_order{5, 6, 3, 4, 7, 8, 1, 2};
+    const std::vector<int> defaults_prio{4, 4, 3, 3, 2, 1, 0, 0};
+    const Case cases[] = {
+        {"default settings: a plain comment above a function is not taken",
+         "/* plain */\nvoid f();\n", {}, defaults_order, defaults_prio, 11, "2 f: gen/1"},
+        {"default settings: a named unit of the unqualified name anywhere above is taken",
+         "/** f */\nint a;\n/* plain */\nvoid f();\n", {{1, "f"}}, defaults_order, defaults_prio,
+         11, "2 a: - | 4 f: named@1/4"},
+        {"the declaration on the comment's own line does not stand between",
+         "int x; /* c */\nint y;\n", {}, {1}, {1}, 0, "1 x: - | 2 y: cmt@1/1"},
+        {"the element on the comment's line takes it first, the next cannot take it over",
+         "int x; /* c */\nint y;\n", {}, {2, 1}, {2, 1}, 0, "1 x: cmt@1/2 | 2 y: -"},
+        {"a comment on the line after the element is never taken after it",
+         "int x;\n/* c */\n", {}, {2}, {8}, 0, "1 x: -"},
+        {"an unnamed unit on the line after the element is never taken after it",
+         "int x;\n/** u */\n", {{2, ""}}, {4}, {8}, 0, "1 x: -"},
+        {"a named unit on a later line is taken after it",
+         "int x;\n/** x */\n", {{2, "x"}}, {6}, {1}, 0, "1 x: named@2/1"},
+        {"an element between a comment and the element stops placement 1",
+         "/* c */\nint x;\nint y;\n", {}, {1}, {1}, 0, "2 x: cmt@1/1 | 3 y: -"},
+        {"a text unit between an unnamed unit and the element stops placement 3",
+         "/** u */\n/** t */\nint x;\n", {{1, ""}, {2, "t"}}, {3}, {1}, 0, "3 x: -"},
+        {"equal priority: the element processed first keeps the unit",
+         "int x; /** u */\nint y;\n", {{1, ""}}, {3, 4}, {1, 1}, 0,
+         "1 x: unnamed@1/1 | 2 y: -"},
+        {"higher priority: the second takes it over, the first is associated again",
+         "int x; /** u */\nint y;\n", {{1, ""}}, {3, 4}, {2, 1}, 0, "1 x: - | 2 y: unnamed@1/2"},
+        {"the loser of a take-over may get a generated unit",
+         "int x; /** u */\nint y;\n", {{1, ""}}, {3, 4}, {2, 1}, 128,
+         "1 x: gen/1 | 2 y: unnamed@1/2"},
+        {"the ninth entry of the order list is ignored",
+         "int x; /* c */\n", {}, {9, 9, 9, 9, 9, 9, 9, 9, 2}, {1, 1, 1, 1, 1, 1, 1, 1, 1}, 0,
+         "1 x: -"},
+        {"the eighth entry is read; placements outside 1 to 8 are skipped",
+         "int x; /* c */\n", {}, {9, 0, -1, 9, 9, 9, 9, 2}, {1, 1, 1, 1, 1, 1, 1, 1}, 0,
+         "1 x: cmt@1/1"},
+        {"a priority of 0 ends the list",
+         "int x; /* c */\n", {}, {2, 2}, {0, 1}, 0, "1 x: -"},
+        {"no settings: nothing is tried", "int x; /* c */\n", {}, {}, {}, 0, "1 x: -"},
+        {"named units match by qualified name and by its tails at the separator",
+         "namespace A { namespace B {\n/** A::f */\n/** B::g */\n/** A::h */\nvoid f();\n"
+         "void g();\nvoid h();\n} }\n",
+         {{2, "A::f"}, {3, "B::g"}, {4, "A::h"}}, {5}, {1}, 0,
+         "5 A::B::f: - | 6 A::B::g: named@3/1 | 7 A::B::h: -"},
+        {"names compare exactly", "/** F */\nvoid f();\n", {{1, "F"}}, {5}, {1}, 0, "2 f: -"},
+        {"the first matching unit in line order is taken",
+         "/** f */\n/** f */\nvoid f();\nvoid f(int);\n", {{1, "f"}, {2, "f"}}, {5}, {1}, 0,
+         "3 f: named@1/1 | 4 f: named@2/1"},
+        {"generated units follow the generation filter",
+         "static void s();\nvoid f();\nextern int e;\nint v;\nclass C {\n void p();\n};\n", {},
+         {}, {}, 2 + 128 + 8,
+         "1 s: - | 2 f: gen/1 | 3 e: - | 4 v: gen/1 | 5 C: - | 6 C::p: -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_tables();
+        alloc(c.order, c.prio, c.gen_unit);
+        gSrcFile f = preprocess("a.h", c.source);
+        for (const Unit& u : c.units) {
+            std::string name(u.name);
+            std::size_t sep = name.find("::");
+            if (sep == std::string::npos)
+                text_unit(f, u.line, u.name);
+            else
+                decl_unit(f, u.line, {name.substr(0, sep).c_str(), name.substr(sep + 2).c_str()});
+        }
+        parse_code(f);
+        associate_units();
+        EXPECT_EQ(dump(), c.want);
+    }
+}
+
+TEST_F(AssociateUnits, GenerationOptions) {
+    const char* source =
+        "static void s();\nextern int e;\nclass C {\n void p();\n static int m;\n};\n";
+    struct Option {
+        const char* key;
+        const char* want;
+    };
+    for (const Option& o : {Option{"gen_static", "1 s: gen/1 | 2 e: - | 3 C: - | 4 C::p: - | 5 C::m: -"},
+                            Option{"gen_extern", "1 s: - | 2 e: gen/1 | 3 C: - | 4 C::p: - | 5 C::m: -"},
+                            Option{"gen_private", "1 s: - | 2 e: - | 3 C: - | 4 C::p: gen/1 | 5 C::m: gen/1"}}) {
+        SCOPED_TRACE(o.key);
+        reset_tables();
+        alloc({}, {}, 2 + 4 + 8 + 128);
+        Qapp::options.submap("ana").submap("alloc")[o.key] = cat::make_valobj(true);
+        front_end("a.h", source);
+        associate_units();
+        EXPECT_EQ(dump(), o.want);
+        Qapp::options.submap("ana").submap("alloc")[o.key] = cat::make_valobj(false);
+    }
+}
+
+TEST_F(AssociateUnits, FunctionOfAKnownClassBecomesAMethod) {
+    alloc({}, {}, 2);
+    front_end("a.h", "class C {\npublic:\n void f();\n int v;\n};\nvoid C::f() {}\nint C::v;\n"
+                     "void D::g() {}\n");
+    associate_units();
+    // Only D::g stays a function, so it alone gets a unit under gen_unit = 2.
+    EXPECT_EQ(dump(), "1 C: - | 3 C::f: - | 4 C::v: - | 6 C::f: - | 7 C::v: - | 8 D::g: gen/1");
+    std::string kinds;
+    for (const auto& [line, e] : *g_code_elems.begin()->value)
+        kinds += std::to_string(e->kind()) + " ";
+    EXPECT_EQ(kinds, "1 8 4 8 4 2 ");
+}
+
+TEST_F(AssociateUnits, QualifiedNameInAnotherFileOrFolder) {
+    struct QCase {
+        const char* what;
+        int placement;
+        const char* unit_file;
+        const char* want;
+    };
+    // File names are case-sensitive: a path that differs only in case is another file.
+    const QCase cases[] = {
+        {"7: a unit of the element's own file is skipped", 7, "src/a.h", "2 N::f: -"},
+        {"7: a file whose name differs only in case is another file", 7, "src/A.h",
+         "2 N::f: other@A.h:4/1"},
+        {"7: another file of the same folder", 7, "src/b.h", "2 N::f: other@b.h:4/1"},
+        {"8: another file of the same folder is skipped", 8, "src/b.h", "2 N::f: -"},
+        {"8: a folder whose name differs only in case is another folder", 8, "Src/a.h",
+         "2 N::f: other@a.h:4/1"},
+        {"8: another folder", 8, "doc/f.txt", "2 N::f: other@f.txt:4/1"},
+    };
+    for (const QCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_tables();
+        alloc({c.placement}, {1});
+        gSrcFile f = preprocess("src/a.h", "namespace N {\nvoid f();\n}\n");
+        std::string other = dir.file(c.unit_file);
+        gSrcFile g = other == std::string(f.opath()) ? f : preprocess(c.unit_file, "\n\n\n/** */\n");
+        decl_unit(g, 4, {"N", "f"});
+        parse_code(f);
+        associate_units();
+        EXPECT_EQ(dump(), c.want);
+    }
+}
+
+TEST_F(AssociateUnits, TheUnitsOfANameAreTriedInOrder) {
+    alloc({7}, {1});
+    gSrcFile f = preprocess("a.h", "void f();\nvoid f(int);\nvoid f(char);\n");
+    gSrcFile g = preprocess("b.h", "/** */\n/** */\n");
+    decl_unit(g, 1, {"f"});
+    decl_unit(g, 2, {"f"});
+    parse_code(f);
+    associate_units();
+    EXPECT_EQ(dump(), "1 f: other@b.h:1/1 | 2 f: other@b.h:2/1 | 3 f: -");
+}
+
+TEST_F(AssociateUnits, ProgressText) {
+    default_alloc();
+    front_end("a.h", "int a;\nint b;\nint c;\nint d;\nint e;\n");
+    associate_units();
+    const std::string text = "Associating code elements and text units...";
+    EXPECT_EQ(statuses, (std::vector<std::string>{text, text + " 20%", text + " 40%",
+                                                  text + " 60%", text + " 80%",
+                                                  text + " 100%"}));
+    EXPECT_EQ(capture.got, "\nSTATUS: " + text + "\n");
+}
+
+TEST_F(AssociateUnits, NoCodeElementsOnlyTheStatusMessage) {
+    default_alloc();
+    associate_units();
+    const std::string text = "Associating code elements and text units...";
+    EXPECT_EQ(statuses, std::vector<std::string>{text});
+    EXPECT_EQ(capture.got, "\nSTATUS: " + text + "\n");
+}
+
+TEST_F(AssociateUnits, UserBreakEndsTheStage) {
+    default_alloc();
+    gSrcFile f = preprocess("a.h", "/** */\nint a;\n");
+    text_unit(f, 1, "a");
+    parse_code(f);
+    Qapp::user_break = true;
+    EXPECT_THROW(associate_units(), gExcUserBreak);
+    Qapp::user_break = false;
+    EXPECT_EQ(dump(), "2 a: -");
+}
+
+// Every element takes over the unit of the element before it, whose new association takes
+// over the unit of the one before it, and so on down to the first element: a chain as long
+// as the file, which must not need a stack as deep.
+TEST_F(AssociateUnits, LongTakeOverChain) {
+    const int n = 50000;
+    std::string source;
+    for (int i = 1; i <= n; ++i)
+        source += "int x" + std::to_string(i) + "; /** */\n";
+    source += "int z;\n";
+    alloc({4, 3}, {1, 2});
+    gSrcFile f = preprocess("a.h", source);
+    for (int i = 1; i <= n; ++i)
+        text_unit(f, i, "");
+    parse_code(f);
+    associate_units();
+    auto lines = g_code_elems.file_map(gString(f.opath()));
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->size(), std::size_t(n + 1));
+    EXPECT_EQ(got(lines->at(1)), "-");
+    EXPECT_EQ(got(lines->at(2)), "unnamed@1/2");
+    EXPECT_EQ(got(lines->at(n)), "unnamed@" + std::to_string(n - 1) + "/2");
+    EXPECT_EQ(got(lines->at(n + 1)), "unnamed@" + std::to_string(n) + "/2");
+}
+
+}  // namespace
