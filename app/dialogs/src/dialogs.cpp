@@ -1,0 +1,1 @@
+// The configuration dialogs register their menu handlers by class name.
