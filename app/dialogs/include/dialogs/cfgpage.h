@@ -36,6 +36,25 @@ private:
     bool modified_ = false;
 };
 
+// What an open-file or folder chooser is asked to show.
+struct gFileChoice {
+    std::string title;
+    std::string filter;  // "Name (*.x)|*.x|All Files (*.*)|*.*||"
+    std::string default_ext;
+    std::string start_folder;
+    std::string name;  // the name it offers first
+    bool folder = false;
+    bool must_exist = false;
+    bool multiple = false;
+    bool overwrite_prompt = false;
+    // A folder chooser reports each folder the user moves to.
+    std::function<void(const std::string&)> on_select;
+};
+
+// Runs a chooser modally: true with the chosen paths on OK.
+using FileChooserRunner =
+    std::function<bool(const gFileChoice& choice, std::vector<std::string>& chosen)>;
+
 namespace cfg {
 
 // The value as an integer or a text, converted from another type; fallback when it is
