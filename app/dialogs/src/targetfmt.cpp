@@ -208,27 +208,32 @@ bool gTargetPage::valid_splitlevel(int& level) {
 }
 
 bool gTargetPage::apply(bool save) {
-    cMapObj& g = settings_group(group());
     const bool has_split = target_ == Target::html || target_ == Target::winhelp;
     const bool winhelp = target_ == Target::winhelp;
     if (!save) {
+        // Reading makes no group that the project lacks.
+        cMapObj* stored = *group() ? cfg::as_map(Qapp::options / group()) : &Qapp::options;
+        auto get = [stored](const std::string& key) {
+            return stored ? *stored / key : cRef<cObj>();
+        };
         if (has_split)
-            splitlevel = std::to_string(cfg::get_int(g / "splitlevel", 0));
+            splitlevel = std::to_string(cfg::get_int(get("splitlevel"), 0));
         if (winhelp) {
-            simpleindex = cfg::get_int(g / "simpleindex", 0);
-            indexsep = cfg::get_text(g / "indexsep", "");
-            hieratounit = cfg::get_int(g / "hieratounit", 0);
+            simpleindex = cfg::get_int(get("simpleindex"), 0);
+            indexsep = cfg::get_text(get("indexsep"), "");
+            hieratounit = cfg::get_int(get("hieratounit"), 0);
         }
         if (target_ == Target::other)
-            indexsubst = cfg::get_text(g / "indexsubst", "");
+            indexsubst = cfg::get_text(get("indexsubst"), "");
         for (gFileField& f : fields_) {
-            f.use_default = cfg::get_int(g / (f.key + "_default"), 0);
-            f.path = cfg::get_text(g / f.key, "");
+            f.use_default = cfg::get_int(get(f.key + "_default"), 0);
+            f.path = cfg::get_text(get(f.key), "");
             if (f.path == std::string(f.default_path()))
                 f.use_default = 1;
         }
         return true;
     }
+    cMapObj& g = settings_group(group());
     int level = 0;
     if (has_split && !valid_splitlevel(level))
         return false;
