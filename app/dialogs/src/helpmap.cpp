@@ -281,4 +281,7 @@ bool gDiaHMModel::press_ok() {
     return check_name() && check_base() && apply();
 }
 
-bool helpmap_command_enabled() { return !Qapp::output_active && !project_name().empty(); }
+// Not during an analysis either: the dialog writes the project tree the worker reads.
+bool helpmap_command_enabled() {
+    return !Qapp::output_active && !Qapp::ana_active && !project_name().empty();
+}

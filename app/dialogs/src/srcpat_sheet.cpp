@@ -12,6 +12,7 @@ bool gSrcpatSheetModel::apply() {
     return definition.apply() && subentries.apply() && special.apply(true);
 }
 
+// Not during an output run either: the sheet writes the project tree the worker reads.
 bool srcpat_command_enabled(bool sheet_open) {
-    return !sheet_open && !Qapp::ana_active && !project_name().empty();
+    return !sheet_open && !Qapp::ana_active && !Qapp::output_active && !project_name().empty();
 }

@@ -187,7 +187,8 @@ TEST_F(HelpMapTest, ApplyWithoutChanges) {
 TEST_F(HelpMapTest, CommandEnabled) {
     EXPECT_TRUE(helpmap_command_enabled());
     Qapp::ana_active = true;
-    EXPECT_TRUE(helpmap_command_enabled());
+    EXPECT_FALSE(helpmap_command_enabled());
+    Qapp::ana_active = false;
     Qapp::output_active = true;
     EXPECT_FALSE(helpmap_command_enabled());
 }

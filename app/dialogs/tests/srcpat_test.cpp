@@ -597,7 +597,8 @@ TEST_F(SrcpatTest, CommandEnabled) {
     EXPECT_TRUE(srcpat_command_enabled(false));
     EXPECT_FALSE(srcpat_command_enabled(true));
     Qapp::output_active = true;
-    EXPECT_TRUE(srcpat_command_enabled(false));
+    EXPECT_FALSE(srcpat_command_enabled(false));
+    Qapp::output_active = false;
     Qapp::ana_active = true;
     EXPECT_FALSE(srcpat_command_enabled(false));
 }

@@ -62,5 +62,5 @@ private:
     bool checking_ = false;
 };
 
-// The command "help map files": not during an output run; when a project is open.
+// The command "help map files": not while a run is active; when a project is open.
 bool helpmap_command_enabled();

@@ -22,6 +22,6 @@ public:
     bool apply();
 };
 
-// The command "source patterns": not while such a sheet is open or an analysis runs;
+// The command "source patterns": not while such a sheet is open or a run is active;
 // otherwise when a project is open.
 bool srcpat_command_enabled(bool sheet_open);
