@@ -1,6 +1,390 @@
 #include "msgwindow/msgwindow.h"
 
-// Placeholders until the message window is built.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QThread>
+#include <cctype>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+
+#include "baslen/errtag.h"
+#include "core/ccout.h"
+#include "cwin/mainframe.h"
+#include "cwin/menuhandler.h"
+#include "cwin/window.h"
+#include "msgwindow/editor.h"
+#include "msgwindow/txtout.h"
+
 cSignal sig_onhelpfinder;
-void show_msgwindow(bool) {}
-void clear_msgwindow() {}
+cSignal1<int> sig_onhelpcontext;
+
+namespace {
+
+// The receiver on the GUI thread that drains the queue.
+class cMsgPump : public QObject {
+public:
+    ~cMsgPump() override;
+};
+
+// Every piece of the output stream buffer, from any thread, in the order it came; the GUI
+// thread hands the pieces to the message views. No writer waits for the GUI.
+class cMsgQueue {
+public:
+    cMsgQueue() : feeder_(this, &cMsgQueue::push) { cOutSigStreambuf.sig_out.connect(feeder_); }
+    ~cMsgQueue() {
+        std::lock_guard<std::mutex> hold(lock_);
+        pending_.clear();
+    }
+
+    // Made on the GUI thread by the first message view.
+    void start() {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!pump_ && qApp) {
+            pump_ = new cMsgPump;
+            pump_->setParent(qApp);  // goes with the application
+        }
+    }
+    void pump_gone(cMsgPump* pump) {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (pump_ == pump) {
+            pump_ = nullptr;
+            pending_.clear();
+            posted_ = false;
+        }
+    }
+
+    // Runs on the writing thread: queues and wakes the GUI thread, never waits for it.
+    void push(const char* text) {
+        if (!text || !*text)
+            return;
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!pump_)
+            return;  // no message view yet
+        pending_.emplace_back(text);
+        if (!posted_) {
+            posted_ = true;
+            QMetaObject::invokeMethod(pump_, [this] { drain(); }, Qt::QueuedConnection);
+        }
+    }
+
+    // GUI thread: every queued piece, one by one, in order.
+    void drain() {
+        for (;;) {
+            std::string piece;
+            {
+                std::lock_guard<std::mutex> hold(lock_);
+                if (pending_.empty()) {
+                    posted_ = false;
+                    return;
+                }
+                piece = std::move(pending_.front());
+                pending_.pop_front();
+            }
+            shown.emit(piece.c_str());
+        }
+    }
+
+    // Emitted on the GUI thread only; the message views listen.
+    cSignal1<const char*> shown;
+
+private:
+    cSlot1<cMsgQueue, const char*> feeder_;
+    std::mutex lock_;
+    std::deque<std::string> pending_;
+    cMsgPump* pump_ = nullptr;
+    bool posted_ = false;
+};
+
+cMsgQueue msg_queue;
+
+cMsgPump::~cMsgPump() { msg_queue.pump_gone(this); }
+
+std::string trimmed(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    return s.substr(b, e - b);
+}
+
+bool path_exists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+cMainFrame* main_frame() { return dynamic_cast<cMainFrame*>(cwin::main_window()); }
+
+std::string caret_line_text(const QPlainTextEdit* edit, int max) {
+    return edit->textCursor().block().text().left(max).toStdString();
+}
+
+}  // namespace
+
+// ---- cwMsgStruct ----
+
+bool cwMsgStruct::parse(const char* msgline) {
+    const std::string s = msgline ? msgline : "";
+    const std::size_t open = s.find('(');
+    if (open == std::string::npos)
+        return false;
+    const std::size_t close = s.find(')', open);
+    if (close == std::string::npos)
+        return false;
+    std::size_t p = open + 1;
+    while (p < close && std::isspace(static_cast<unsigned char>(s[p])))
+        ++p;
+    const std::size_t digits = p;
+    while (p < close && std::isdigit(static_cast<unsigned char>(s[p])))
+        ++p;
+    if (p < close && !std::isspace(static_cast<unsigned char>(s[p])))
+        return false;
+    const int number = p > digits ? std::atoi(s.substr(digits, p - digits).c_str()) : 0;
+    const std::string name = trimmed(s.substr(0, open));
+    if (!path_exists(name))
+        return false;
+    std::size_t t = close + 1;
+    while (t < s.size() && (std::isspace(static_cast<unsigned char>(s[t])) || s[t] == ':'))
+        ++t;
+    file = name;
+    line = number;
+    text = s.substr(t);
+    return true;
+}
+
+std::ostream& operator<<(std::ostream& os, const cwMsgStruct& msg) {
+    return os << msg.file << " (" << msg.line << "): " << msg.text;
+}
+
+int msg_help_context(const char* text) {
+    constexpr int help_index = 57666;
+    const std::string s = text ? text : "";
+    std::size_t at = std::string::npos;
+    for (const char* word : {"ERROR", "DOC ERROR", "WARNING"})
+        if ((at = s.find(word)) != std::string::npos)
+            break;
+    if (at == std::string::npos)
+        return help_index;
+    const std::size_t blank = s.find(' ', at);
+    const std::size_t colon = blank == std::string::npos ? blank : s.find(':', blank);
+    if (colon == std::string::npos)
+        return help_index;
+    const std::string number = trimmed(s.substr(blank, colon - blank));
+    char* end = nullptr;
+    const long n = std::strtol(number.c_str(), &end, 10);
+    if (number.empty() || *end != 0 || n < 0 || n > 0xFFFF)
+        return help_index;
+    return 589824 + static_cast<int>(n);
+}
+
+// ---- cTxtOut ----
+
+cTxtOut::cTxtOut(cDoc* doc) : cViewBase(doc), out_slot(this, &cTxtOut::out) {
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    msg_queue.start();
+    msg_queue.shown.connect(out_slot);
+    std::cerr.flush();
+}
+
+cTxtOut::~cTxtOut() = default;
+
+void cTxtOut::out(const char* text) {
+    if (!text || !*text)
+        return;
+    cDoc* doc = GetDocument();
+    const bool modified = doc && doc->IsModified();
+    QScrollBar* bar = verticalScrollBar();
+    const bool at_end = bar->value() >= bar->maximum();
+
+    QTextDocument* d = document();
+    int length = d->characterCount() - 1;
+    if (length > max_chars) {
+        // Cut a block at once, then the rest of the line the cut ends in.
+        QTextCursor cut(d);
+        cut.setPosition(cut_chars, QTextCursor::KeepAnchor);
+        cut.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cut.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+        length = d->characterCount() - 1;
+    }
+    const char* from = text;
+    if (length == 0)
+        while (*from == '\n' || *from == '\r')
+            ++from;
+    bool bell = false;
+    std::string converted = cConvertNl(from, &bell);
+    std::erase(converted, '\r');  // the widget keeps LF line ends
+
+    QTextCursor c(d);
+    c.movePosition(QTextCursor::End);
+    c.insertText(QString::fromUtf8(converted));
+    const bool starts_line = (*text == '\n' || *text == '\r') && length > 0;
+    c.setPosition(std::min(length + (starts_line ? 1 : 0), d->characterCount() - 1));
+    setTextCursor(c);
+    if (at_end)
+        ensureCursorVisible();
+    if (bell)
+        QApplication::beep();
+    d->setModified(false);
+    if (doc && doc->IsModified() != modified)
+        doc->setmodified_title(modified);
+}
+
+void cTxtOut::clr() {
+    cDoc* doc = GetDocument();
+    const bool modified = doc && doc->IsModified();
+    QTextCursor c(document());
+    c.select(QTextCursor::Document);
+    c.removeSelectedText();
+    setTextCursor(c);
+    ensureCursorVisible();
+    document()->setModified(false);
+    if (doc && doc->IsModified() != modified)
+        doc->setmodified_title(modified);
+}
+
+bool cTxtOut::treatline(const char* line) {
+    cwMsgStruct msg;
+    if (!msg.parse(line))
+        return false;
+    open_editor_on_msg(msg);
+    return true;
+}
+
+void cTxtOut::mouseDoubleClickEvent(QMouseEvent* event) {
+    const std::string line =
+        cursorForPosition(event->position().toPoint()).block().text().left(240).toStdString();
+    if (!line.empty() && treatline(line.c_str())) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+}
+
+// ---- gMsgDoc, gMsgView ----
+
+bool gMsgDoc::SaveModified() { return !isblockeddelete() && cDoc::SaveModified(); }
+
+bool gMsgView::treatline(const char* line) {
+    gErrTag tag;
+    gErrTag::parse_string(line ? line : "", tag);
+    if (tag.file.empty() || tag.line <= 0)
+        return false;
+    Msg::cur_errtaglist().goto_errtag(tag);
+    return true;
+}
+
+void gMsgView::keyPressEvent(QKeyEvent* event) {
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    switch (event->key()) {
+    case Qt::Key_F1:
+        if (shift)
+            sig_onhelpcontext.emit(msg_help_context(caret_line_text(this, 1023).c_str()));
+        else
+            sig_onhelpfinder.emit();
+        return;  // the system's help request is swallowed
+    case Qt::Key_F4:
+        Msg::cur_errtaglist().goto_inputkey(shift ? -gErrTagList::key_f4 : gErrTagList::key_f4);
+        break;
+    default: break;
+    }
+    cTxtOut::keyPressEvent(event);
+}
+
+// ---- the template and the entry points ----
+
+cMdiTemplate* msg_template() {
+    static std::unique_ptr<cMdiTemplate> tmpl;
+    if (!tmpl)
+        tmpl = std::make_unique<cMdiTemplate>(
+            200, [] { return new gMsgDoc; }, [](cDoc* d) { return new gMsgView(d); });
+    return tmpl.get();
+}
+
+void show_msgwindow(bool maximize) {
+    cMdiTemplate* tmpl = msg_template();
+    if (tmpl->documents().empty())
+        return;
+    cDoc* doc = tmpl->documents().front();
+    if (doc->views().empty() || !doc->views().front()->frame())
+        return;
+    cMdiFrame* frame = doc->views().front()->frame();
+    if (frame->mdiArea())
+        frame->mdiArea()->setActiveSubWindow(frame);
+    if (maximize)
+        frame->showMaximized();
+    else
+        frame->showNormal();
+}
+
+void clear_msgwindow() {
+    cMainFrame* main = main_frame();
+    cMdiFrame* frame = main ? main->active_frame() : nullptr;
+    if (auto* view = dynamic_cast<cTxtOut*>(frame ? frame->view() : nullptr))
+        view->clr();
+}
+
+// ---- handlers ----
+
+namespace {
+
+class gMsgWndOpen : public cMenuHandlerBase {
+public:
+    gMsgWndOpen() : init_slot_(this, &gMsgWndOpen::at_init) { sig_inittemplates.connect(init_slot_); }
+
+    int OnCommand() override {
+        cDoc* doc = msg_template()->OpenDocumentFile(nullptr);
+        if (!doc || doc->views().empty() || !doc->views().front()->frame())
+            return 1;
+        doc->SetTitle(count_ == 0 ? std::string("Messages")
+                                  : "Messages " + std::to_string(count_));
+        cMdiFrame* frame = doc->views().front()->frame();
+        frame->showMaximized();
+        if (count_ == 0)
+            doc->blockdelete();
+        ++count_;
+        return 1;
+    }
+
+private:
+    void at_init() {
+        sig_inittemplates.disconnect(init_slot_, true);
+        OnCommand();
+    }
+
+    int count_ = 0;
+    cSlot<gMsgWndOpen> init_slot_;
+};
+
+class gMsgWndClear : public cMenuHandlerBase {
+public:
+    int OnCommand() override {
+        clear_msgwindow();
+        return 1;
+    }
+};
+
+cStdNew<cMenuHandlerBase, gMsgWndOpen> new_gMsgWndOpen("gMsgWndOpen");
+cStdNew<cMenuHandlerBase, gMsgWndClear> new_gMsgWndClear("gMsgWndClear");
+
+// The templates exist before the first window opens.
+void make_templates() {
+    msg_template();
+    ed_template();
+    ed_template_sb();
+}
+cFunctionSlot<> templates_at_init(&make_templates, sig_inittemplates);
+
+}  // namespace
