@@ -206,7 +206,8 @@ void cTxtOut::out(const char* text) {
     cDoc* doc = GetDocument();
     const bool modified = doc && doc->IsModified();
     QScrollBar* bar = verticalScrollBar();
-    const bool at_end = bar->value() >= bar->maximum();
+    const int scroll = bar->value();
+    const bool at_end = scroll >= bar->maximum();
 
     QTextDocument* d = document();
     int length = d->characterCount() - 1;
@@ -233,8 +234,13 @@ void cTxtOut::out(const char* text) {
     const bool starts_line = (*text == '\n' || *text == '\r') && length > 0;
     c.setPosition(std::min(length + (starts_line ? 1 : 0), d->characterCount() - 1));
     setTextCursor(c);
-    if (at_end)
+    // At the end the view follows the newest line; elsewhere it stays where the user put it.
+    if (at_end) {
         ensureCursorVisible();
+        bar->setValue(bar->maximum());
+    } else {
+        bar->setValue(scroll);
+    }
     if (bell)
         QApplication::beep();
     d->setModified(false);
