@@ -319,6 +319,15 @@ bool cwEditDocu::saveasdialog(std::string& path) {
 cwEditView::cwEditView(cDoc* doc) : cViewBase(doc) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The caret's line stands out, so that the line of a message is seen at once.
+    QObject::connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        QTextEdit::ExtraSelection line;
+        line.format.setBackground(palette().color(QPalette::AlternateBase).darker(104));
+        line.format.setProperty(QTextFormat::FullWidthSelection, true);
+        line.cursor = textCursor();
+        line.cursor.clearSelection();
+        setExtraSelections({line});
+    });
     QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
         cDoc* d = GetDocument();
         if (!loading_ && d && !d->IsModified())
