@@ -25,10 +25,16 @@ cwEditDocu* edit_doc(cDocT<cwEditData>* doc) { return dynamic_cast<cwEditDocu*>(
 class edNew : public cMenuHandlerBase {
 public:
     int OnCommand() override {
-        if (auto* doc = dynamic_cast<cwEditDocu*>(ed_template()->OpenDocumentFile(nullptr)))
+        if (auto* doc = dynamic_cast<cwEditDocu*>(ed_template()->OpenDocumentFile(nullptr))) {
             doc->set_data(cRef<cwEditData>(new cwEditData));
+            doc->SetTitle("Text" + std::to_string(++count_));
+        }
         return 1;
     }
+
+private:
+    // New documents are named as the template's document name says: "Text1", "Text2", ...
+    static inline int count_ = 0;
 };
 
 class edOpen : public cMenuHandlerBase {

@@ -292,6 +292,18 @@ bool gMsgView::treatline(const char* line) {
     return true;
 }
 
+bool gMsgView::event(QEvent* event) {
+    // F1 and F4 belong to the view, not to shortcuts of the frame.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_F1 || key == Qt::Key_F4) {
+            event->accept();
+            return true;
+        }
+    }
+    return cTxtOut::event(event);
+}
+
 void gMsgView::keyPressEvent(QKeyEvent* event) {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     switch (event->key()) {

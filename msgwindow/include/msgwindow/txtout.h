@@ -65,6 +65,7 @@ public:
     bool treatline(const char* line) override;
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };
 
