@@ -322,7 +322,9 @@ cwEditView::cwEditView(cDoc* doc) : cViewBase(doc) {
     // The caret's line stands out, so that the line of a message is seen at once.
     QObject::connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         QTextEdit::ExtraSelection line;
-        line.format.setBackground(palette().color(QPalette::AlternateBase).darker(104));
+        QColor tint = palette().color(QPalette::Highlight);
+        tint.setAlpha(40);
+        line.format.setBackground(tint);
         line.format.setProperty(QTextFormat::FullWidthSelection, true);
         line.cursor = textCursor();
         line.cursor.clearSelection();

@@ -8,13 +8,16 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QThread>
+#include <atomic>
 #include <cctype>
+#include <cstring>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "baslen/errtag.h"
 #include "core/ccout.h"
@@ -62,13 +65,25 @@ public:
         }
     }
 
+    // Message views come and go on the GUI thread.
+    void attach() { ++views_; }
+    void detach() { --views_; }
+
     // Runs on the writing thread: queues and wakes the GUI thread, never waits for it.
+    // Without a message view the text goes to the process's own error output, as it would
+    // without the window.
     void push(const char* text) {
         if (!text || !*text)
             return;
+        if (views_.load() == 0) {
+            to_stderr(text);
+            return;
+        }
         std::lock_guard<std::mutex> hold(lock_);
-        if (!pump_)
-            return;  // no message view yet
+        if (!pump_) {
+            to_stderr(text);
+            return;
+        }
         pending_.emplace_back(text);
         if (!posted_) {
             posted_ = true;
@@ -89,7 +104,10 @@ public:
                 piece = std::move(pending_.front());
                 pending_.pop_front();
             }
-            shown.emit(piece.c_str());
+            if (views_.load() == 0)
+                to_stderr(piece.c_str());
+            else
+                shown.emit(piece.c_str());
         }
     }
 
@@ -99,9 +117,21 @@ public:
 private:
     cSlot1<cMsgQueue, const char*> feeder_;
     std::mutex lock_;
+    static void to_stderr(const char* text) {
+        std::size_t rest = std::strlen(text);
+        while (rest > 0) {
+            const ssize_t n = ::write(STDERR_FILENO, text, rest);
+            if (n <= 0)
+                return;
+            text += n;
+            rest -= static_cast<std::size_t>(n);
+        }
+    }
+
     std::deque<std::string> pending_;
     cMsgPump* pump_ = nullptr;
     bool posted_ = false;
+    std::atomic<int> views_{0};
 };
 
 cMsgQueue msg_queue;
@@ -195,10 +225,11 @@ cTxtOut::cTxtOut(cDoc* doc) : cViewBase(doc), out_slot(this, &cTxtOut::out) {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     msg_queue.start();
     msg_queue.shown.connect(out_slot);
+    msg_queue.attach();
     std::cerr.flush();
 }
 
-cTxtOut::~cTxtOut() = default;
+cTxtOut::~cTxtOut() { msg_queue.detach(); }
 
 void cTxtOut::out(const char* text) {
     if (!text || !*text)

@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 #include <atomic>
+#include <fcntl.h>
 #include <iostream>
 #include <sstream>
 #include <sys/stat.h>
@@ -154,6 +155,28 @@ TEST_F(Desk, WorkerOutputThroughStandardErrorIsQueuedInOrder) {
     }
     EXPECT_EQ(expect, lines);
     EXPECT_GT(count, 100);
+}
+
+// Once the last message view is gone, the standard streams reach the process's own error
+// output again.
+TEST_F(Desk, WithoutAWindowTheStreamsReachTheProcessErrorOutput) {
+    const std::string path = dir.file("stderr.txt");
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+    std::cerr << "shown" << std::endl;
+    settle();
+    const std::string in_window = text_of(msgview);
+    main.reset();
+    settle();
+    std::cerr << "after the window" << std::endl;
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    EXPECT_EQ(in_window, "shown\n");
+    EXPECT_EQ(testsupport::read_file(path), "after the window\n");
 }
 
 TEST_F(Desk, ViewFollowsOnlyWhileAtTheEnd) {
