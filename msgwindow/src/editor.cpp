@@ -12,12 +12,14 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QStringDecoder>
 #include <QThread>
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sys/stat.h>
 
 #include "baslen/errtag.h"
 #include "cwin/mainframe.h"
@@ -220,7 +222,10 @@ bool cwEditData::testfile(const char* path) {
 }
 
 bool cwEditData::read(const char* path) {
-    std::ifstream in(path ? path : "", std::ios::binary);
+    struct stat st;
+    if (!path || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    std::ifstream in(path, std::ios::binary);
     if (!in.is_open())
         return false;
     const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -349,10 +354,20 @@ bool cwEditView::apply(bool store) {
         // Reloading keeps the caret and the view where they were, as far as the text goes.
         const int pos = textCursor().position();
         const int scroll = verticalScrollBar()->value();
-        std::string text = doc->data->txt();
-        std::erase(text, '\r');
+        std::string text;
+        const std::string& src = doc->data->txt();
+        text.reserve(src.size());
+        for (std::size_t i = 0; i < src.size(); ++i)
+            if (src[i] != '\r' || i + 1 >= src.size() || src[i + 1] != '\n')
+                text += src[i];
+        // A file that is no UTF-8 is taken byte for byte, so that saving it changes no byte.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString shown = utf8.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+        latin1_ = utf8.hasError();
+        if (latin1_)
+            shown = QString::fromLatin1(text.data(), qsizetype(text.size()));
         loading_ = true;
-        setPlainText(QString::fromUtf8(text));
+        setPlainText(shown);
         loading_ = false;
         QTextCursor c = textCursor();
         c.setPosition(std::min(pos, document()->characterCount() - 1));
@@ -360,7 +375,9 @@ bool cwEditView::apply(bool store) {
         verticalScrollBar()->setValue(scroll);
     } else if (document()->isModified()) {
         std::string text;
-        for (char ch : toPlainText().toStdString()) {
+        const QString shown = toPlainText();
+        const QByteArray bytes = latin1_ ? shown.toLatin1() : shown.toUtf8();
+        for (char ch : bytes) {
             if (ch == '\n')
                 text += '\r';
             text += ch;

@@ -46,6 +46,7 @@ public:
     ~cMsgQueue() {
         std::lock_guard<std::mutex> hold(lock_);
         pending_.clear();
+        pending_bytes_ = 0;
     }
 
     // Made on the GUI thread by the first message view.
@@ -61,6 +62,7 @@ public:
         if (pump_ == pump) {
             pump_ = nullptr;
             pending_.clear();
+            pending_bytes_ = 0;
             posted_ = false;
         }
     }
@@ -85,6 +87,13 @@ public:
             return;
         }
         pending_.emplace_back(text);
+        pending_bytes_ += pending_.back().size();
+        // A GUI thread that is long busy must not make the queue grow without end: what the
+        // window could not keep anyway goes first.
+        while (pending_bytes_ > max_pending && pending_.size() > 1) {
+            pending_bytes_ -= pending_.front().size();
+            pending_.pop_front();
+        }
         if (!posted_) {
             posted_ = true;
             QMetaObject::invokeMethod(pump_, [this] { drain(); }, Qt::QueuedConnection);
@@ -103,6 +112,7 @@ public:
                 }
                 piece = std::move(pending_.front());
                 pending_.pop_front();
+                pending_bytes_ -= piece.size();
             }
             if (views_.load() == 0)
                 to_stderr(piece.c_str());
@@ -128,7 +138,10 @@ private:
         }
     }
 
+    static constexpr std::size_t max_pending = 1 << 20;
+
     std::deque<std::string> pending_;
+    std::size_t pending_bytes_ = 0;
     cMsgPump* pump_ = nullptr;
     bool posted_ = false;
     std::atomic<int> views_{0};

@@ -159,6 +159,19 @@ TEST_F(Editor, OkOnANewDocumentAsksForANameAndWritesLF) {
     EXPECT_EQ(answers.shown().size(), 2u);
 }
 
+// Bytes that are no UTF-8 (an 8-bit code page) come back unchanged after an edit elsewhere.
+TEST_F(Editor, SavingAnEditedLatin1FileKeepsItsBytes) {
+    const std::string path = dir.write("l.txt", "Gr\xFC\xDF""e\r\nzwei\r\n");
+    ASSERT_TRUE(open_file(path.c_str()));
+    settle();
+    cwEditView* view = active_view();
+    EXPECT_EQ(view->toPlainText(), QString::fromUtf8("Grüße\nzwei\n"));
+    view->moveCursor(QTextCursor::End);
+    view->insertPlainText("drei\n");
+    EXPECT_EQ(run("edSave"), 1);
+    EXPECT_EQ(testsupport::read_file(path), "Gr\xFC\xDF""e\r\nzwei\r\ndrei\r\n");
+}
+
 TEST_F(Editor, CancelDropsTheEditsUnasked) {
     const std::string path = dir.write("c.txt", "keep\n");
     ASSERT_TRUE(open_file(path.c_str()));
@@ -264,6 +277,12 @@ TEST_F(Editor, OpenReportsAFileThatCannotBeRead) {
     EXPECT_EQ(answers.shown()[0].text, "Open File");
     EXPECT_EQ(answers.shown()[1].text, "Error opening file '" + dir.file("none.txt") + "'");
     EXPECT_TRUE(ed_template()->documents().empty());
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+
+    // A folder is no file to edit.
+    EXPECT_FALSE(open_file(dir.path().c_str()));
+    ASSERT_EQ(answers.shown().size(), 3u);
+    EXPECT_EQ(answers.shown()[2].text, "Error opening file '" + dir.path() + "'");
     EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
 }
 

@@ -77,6 +77,7 @@ protected:
 private:
     cDocT<cwEditData>* editdoc() const;
     bool loading_ = false;
+    bool latin1_ = false;  // the text is no UTF-8: one character per byte
 };
 
 // An editor frame: before it closes, its view stores its text, so the save question sees it.
