@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QTabWidget>
 
 #include "core/cattr.h"
 #include "core/cerr.h"
@@ -19,7 +20,6 @@
 
 class QBoxLayout;
 class QPushButton;
-class QTabWidget;
 
 // The apply signal of a dialog or page.
 class cwDiaSignals {
