@@ -41,7 +41,8 @@ cwCheckbox::cwCheckbox(int& value, cSignal* valchanged)
         valchanged_->connect(update_slot_);
 }
 
-cwCheckbox::cwCheckbox(cAttr& attr) : update_slot_(this, &cwCheckbox::do_valupdate) {
+cwCheckbox::cwCheckbox(const cAttr& bound) : update_slot_(this, &cwCheckbox::do_valupdate) {
+    cAttr attr(bound);
     cRef<cObj> v = attr.getattr();
     if (!v || (v->type_ptr() != &cat::type_bool() && v->type_ptr() != &cat::type_int())) {
         attr = cat::make_valobj(0);

@@ -236,7 +236,8 @@ bool DDX_editvalue(bool save, cwEdit& field) {
 // ---- cwEditString ----
 
 namespace {
-std::string* string_in(cAttr& attr, cRef<cObj>& keep) {
+std::string* string_in(const cAttr& bound, cRef<cObj>& keep) {
+    cAttr attr(bound);
     cRef<cObj> v = attr.getattr();
     if (!cat::value_of<std::string>(v)) {
         attr = cat::make_valobj("");
@@ -252,7 +253,7 @@ cwEditString::cwEditString(std::string& value, cSignal* evchanged, int commit_co
     set_evchanged(evchanged);
 }
 
-cwEditString::cwEditString(cAttr& attr, int commit_code)
+cwEditString::cwEditString(const cAttr& attr, int commit_code)
     : cwEdit(commit_code), value_(string_in(attr, obj_)) {
     static std::string none;
     if (!value_) {
@@ -283,7 +284,7 @@ bool cwEditString::dodataexchange(bool save) {
 cwEditFilename::cwEditFilename(std::string& value, bool mustexist)
     : cwEditString(value, nullptr, 0), mustexist_(mustexist) {}
 
-cwEditFilename::cwEditFilename(cAttr& attr, bool mustexist)
+cwEditFilename::cwEditFilename(const cAttr& attr, bool mustexist)
     : cwEditString(attr, 0), mustexist_(mustexist) {}
 
 cwEditFilename::~cwEditFilename() = default;
@@ -367,7 +368,7 @@ cwEditObj::cwEditObj(cObj& value, cSignal* evchanged, int commit_code)
     set_evchanged(evchanged);
 }
 
-cwEditObj::cwEditObj(cAttr& attr, int commit_code) : cwEdit(commit_code), obj_(attr.getattr()) {
+cwEditObj::cwEditObj(const cAttr& attr, int commit_code) : cwEdit(commit_code), obj_(attr.getattr()) {
     if (obj_ && !obj_->is_void())
         set_evchanged(obj_->force_changed_signal());
 }
@@ -477,7 +478,7 @@ cwEditInt::cwEditInt(int& value, cSignal* evchanged, int commit_code)
     build_menu();
 }
 
-cwEditInt::cwEditInt(cAttr& attr, int commit_code) : cwEditValue(attr, commit_code) {
+cwEditInt::cwEditInt(const cAttr& attr, int commit_code) : cwEditValue(attr, commit_code) {
     build_menu();
 }
 
@@ -522,7 +523,7 @@ cwEditFloat::cwEditFloat(float& value, cSignal* evchanged, int commit_code)
     float_menu(menu(), menu_slot_);
 }
 
-cwEditFloat::cwEditFloat(cAttr& attr, int commit_code) : cwEditValue(attr, commit_code) {
+cwEditFloat::cwEditFloat(const cAttr& attr, int commit_code) : cwEditValue(attr, commit_code) {
     float_menu(menu(), menu_slot_);
 }
 
@@ -533,7 +534,7 @@ cwEditDouble::cwEditDouble(double& value, cSignal* evchanged, int commit_code)
     float_menu(menu(), menu_slot_);
 }
 
-cwEditDouble::cwEditDouble(cAttr& attr, int commit_code) : cwEditValue(attr, commit_code) {
+cwEditDouble::cwEditDouble(const cAttr& attr, int commit_code) : cwEditValue(attr, commit_code) {
     float_menu(menu(), menu_slot_);
 }
 

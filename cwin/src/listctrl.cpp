@@ -371,7 +371,8 @@ bool cwCombobox::onselchange() {
 
 cwRadio::cwRadio(int& value, cSignal* sig) : value_(&value), valchanged_(sig ? sig : &own_) {}
 
-cwRadio::cwRadio(cAttr& attr) : value_(&own_value_), valchanged_(&own_) {
+cwRadio::cwRadio(const cAttr& bound) : value_(&own_value_), valchanged_(&own_) {
+    cAttr attr(bound);
     cRef<cObj> before = attr.getattr();
     cRef<cObj> v = attr.force_type(cat::type_int());
     if (int* i = cat::value_of<int>(v)) {

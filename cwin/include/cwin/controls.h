@@ -30,7 +30,7 @@ class cwCheckbox : public cwCtrl {
 public:
     cwCheckbox(int& value, cSignal* valchanged);
     // An attribute that holds neither a boolean nor an integer gets the integer 0.
-    explicit cwCheckbox(cAttr& attr);
+    explicit cwCheckbox(const cAttr& attr);
     ~cwCheckbox() override;
 
     int value() const;

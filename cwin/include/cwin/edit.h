@@ -92,20 +92,20 @@ class cwEditString : public cwEdit {
 public:
     cwEditString(std::string& value, cSignal* evchanged, int commit_code);
     // An attribute that holds no string gets a new empty string.
-    cwEditString(cAttr& attr, int commit_code);
+    cwEditString(const cAttr& attr, int commit_code);
     ~cwEditString() override;
     std::string value() const { return *value_; }
     bool dodataexchange(bool save) override;
 
 protected:
+    cRef<cObj> obj_;  // before value_, which the attribute form finds through it
     std::string* value_;
-    cRef<cObj> obj_;
 };
 
 class cwEditFilename : public cwEditString {
 public:
     cwEditFilename(std::string& value, bool mustexist);
-    cwEditFilename(cAttr& attr, bool mustexist);
+    cwEditFilename(const cAttr& attr, bool mustexist);
     ~cwEditFilename() override;
     bool dodataexchange(bool save) override;
     // Runs the file chooser for the field; true on OK (the name then taken).
@@ -128,7 +128,7 @@ private:
 class cwEditObj : public cwEdit {
 public:
     cwEditObj(cObj& value, cSignal* evchanged, int commit_code);
-    cwEditObj(cAttr& attr, int commit_code);
+    cwEditObj(const cAttr& attr, int commit_code);
     ~cwEditObj() override;
     bool dodataexchange(bool save) override;
 
@@ -141,7 +141,8 @@ private:
 template <class V>
 struct cwValueHold {
     explicit cwValueHold(V& v) : ref(&v) {}
-    cwValueHold(cAttr& attr, cTypeObj& type) {
+    cwValueHold(const cAttr& bound, cTypeObj& type) {
+        cAttr attr(bound);
         cRef<cObj> before = attr.getattr();
         obj = attr.force_type(type);
         ref = cat::value_of<V>(obj);
@@ -190,7 +191,7 @@ public:
         : Hold(bound), cwEdit(commit_code), Format(cwFormatTraits<Format>::make(*this->ref)) {
         set_evchanged(evchanged);
     }
-    cwEditValue(cAttr& attr, int commit_code)
+    cwEditValue(const cAttr& attr, int commit_code)
         : Hold(attr, cwFormatTraits<Format>::type()), cwEdit(commit_code),
           Format(cwFormatTraits<Format>::make(*this->ref)) {
         if (this->obj)
@@ -227,7 +228,7 @@ protected:
 class cwEditInt : public cwEditValue<cIntFormat> {
 public:
     cwEditInt(int& value, cSignal* evchanged, int commit_code);
-    cwEditInt(cAttr& attr, int commit_code);
+    cwEditInt(const cAttr& attr, int commit_code);
     void do_menu(cwMenuItem& item) override;
 
 private:
@@ -237,14 +238,14 @@ private:
 class cwEditFloat : public cwEditValue<cFloatFormat> {
 public:
     cwEditFloat(float& value, cSignal* evchanged, int commit_code);
-    cwEditFloat(cAttr& attr, int commit_code);
+    cwEditFloat(const cAttr& attr, int commit_code);
     void do_menu(cwMenuItem& item) override;
 };
 
 class cwEditDouble : public cwEditValue<cDoubleFormat> {
 public:
     cwEditDouble(double& value, cSignal* evchanged, int commit_code);
-    cwEditDouble(cAttr& attr, int commit_code);
+    cwEditDouble(const cAttr& attr, int commit_code);
     void do_menu(cwMenuItem& item) override;
 };
 

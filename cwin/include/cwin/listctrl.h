@@ -124,7 +124,7 @@ class cwRadio {
 public:
     cwRadio(int& value, cSignal* sig);
     // An attribute that holds no integer becomes the integer 0.
-    explicit cwRadio(cAttr& attr);
+    explicit cwRadio(const cAttr& attr);
     virtual ~cwRadio();
     cwRadio(const cwRadio&) = delete;
     cwRadio& operator=(const cwRadio&) = delete;
