@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -11,6 +12,7 @@
 
 #include "core/cmap.h"
 #include "core/cvop.h"
+#include "cwin/window.h"
 
 namespace {
 
@@ -207,6 +209,23 @@ TEST(PlaceAside, WithoutWorkAreaLeavesTheRectangle) {
     cRect r{1, 2, 3, 4};
     place_aside(r, cRect{0, 0, 10, 10}, nullptr, 0, 2);
     EXPECT_EQ((cRect{1, 2, 3, 4}), r);
+}
+
+TEST(Winpos2height, MovesOnlyForAFractionInsideTheMainWindow) {
+    QMainWindow main;
+    main.setGeometry(100, 200, 600, 400);
+    cwin::set_main_window(&main);
+    QWidget w;
+    w.move(10, 20);
+    for (float f : {0.0f, 1.0f, -0.5f, 1.5f}) {
+        SCOPED_TRACE(f);
+        winpos2height(&w, f);
+        EXPECT_EQ(QPoint(10, 20), w.pos());
+    }
+    winpos2height(&w, 0.5f);
+    EXPECT_EQ(10, w.pos().x());
+    EXPECT_EQ(main.frameGeometry().top() + main.frameGeometry().height() / 2, w.pos().y());
+    cwin::set_main_window(nullptr);
 }
 
 TEST(MessageBox, NeverStacks) {

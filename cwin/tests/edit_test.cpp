@@ -11,6 +11,7 @@
 #include "core/cmap.h"
 #include "core/cvop.h"
 #include "cwin/dialog.h"
+#include "cwin/geometry.h"
 #include "cwin/modal.h"
 #include "cwin/window.h"
 
@@ -112,7 +113,15 @@ TEST_F(EditCase, BelowTheMinimumTakesTheMinimum) {
     EXPECT_EQ(1, dlg->count);
 }
 
+TEST_F(EditCase, EnterInAnUnchangedFieldReachesTheDefaultButton) {
+    QTest::keyClick(dlg->number_edit, Qt::Key_Return);
+    EXPECT_FALSE(dlg->window_exists());
+}
+
 TEST_F(EditCase, BadSyntaxKeepsTheValueAndRefusesOk) {
+    cRef<cMapObj> settings(new cMapObj);
+    dlg->set_posattr((*settings)["winpos"]);
+    dlg->move(30, 40);
     FieldDialog::type(dlg->name_edit, "new name");
     FieldDialog::type(dlg->number_edit, "twelve");
     dlg->OnOK();
@@ -123,11 +132,14 @@ TEST_F(EditCase, BadSyntaxKeepsTheValueAndRefusesOk) {
     EXPECT_EQ("new name", dlg->text);
     ASSERT_EQ(1u, answers.shown().size());
     EXPECT_EQ("Bad syntax of value", answers.shown()[0].text);
-    // Corrected, OK closes.
+    EXPECT_FALSE(cat::value_of<cPoint>(*settings / "winpos")) << "no position stored";
+    // Corrected, OK closes and stores the position.
     FieldDialog::type(dlg->number_edit, "12");
     dlg->OnOK();
     EXPECT_EQ(12, dlg->count);
     EXPECT_FALSE(dlg->window_exists());
+    ASSERT_TRUE(cat::value_of<cPoint>(*settings / "winpos"));
+    EXPECT_EQ(cPoint(30, 40), *cat::value_of<cPoint>(*settings / "winpos"));
 }
 
 TEST_F(EditCase, EnterCommitsEveryFieldWithoutClosing) {
@@ -172,6 +184,43 @@ TEST_F(EditCase, FocusLossCommitsAndAnnouncesTheChange) {
     changed.emit();
     EXPECT_EQ("elsewhere", dlg->name_edit->text().toStdString());
     EXPECT_EQ(cwEdit::valid, dlg->name.state());
+}
+
+int step_by_five(int v, bool up) { return up ? v + 5 : v - 5; }
+
+TEST(EditValue, ArrowKeysStepWithinTheRange) {
+    int value = 10;
+    cSignal changed;
+    int fired = 0;
+    cFunctionSlot<std::function<void()>> count([&fired] { ++fired; });
+    changed.connect(count);
+    cwEditInt field(value, &changed, 0);
+    field.set_range(3, 0, 16);
+    field.step = &step_by_five;
+    QLineEdit e;
+    field.attach(&e);
+    QTest::keyClick(&e, Qt::Key_Up);
+    EXPECT_EQ(15, value);
+    EXPECT_EQ("15", e.text().toStdString());
+    EXPECT_EQ(1, fired);
+    QTest::keyClick(&e, Qt::Key_Up);  // 20 lies above the range: a beep, nothing else
+    EXPECT_EQ(15, value);
+    EXPECT_EQ(1, fired);
+}
+
+TEST(EditObj, FailedReadKeepsTheObject) {
+    cRef<cObj> n = cat::make_valobj(5);
+    cwEditObj field(*n, nullptr, 0);
+    QLineEdit e;
+    field.attach(&e);
+    EXPECT_EQ("5", e.text().toStdString());
+    e.setText("not a number");
+    EXPECT_FALSE(field.DDX(true));
+    EXPECT_EQ(cwEdit::error, field.state());
+    EXPECT_EQ(5, cat::as_index(n));
+    e.setText("8");
+    EXPECT_TRUE(field.DDX(true));
+    EXPECT_EQ(8, cat::as_index(n));
 }
 
 TEST(EditValue, EmptyTextStandsForTheEmptyValue) {
