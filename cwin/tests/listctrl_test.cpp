@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "core/cmap.h"
+#include "core/ctype.h"
 #include "core/cvop.h"
 #include "cwin/modal.h"
 
@@ -141,6 +142,36 @@ TEST(Combobox, FollowsAChangedContainer) {
     vec->changed();
     EXPECT_EQ(3, box.count());
     EXPECT_EQ("z", box.itemText(2).toStdString());
+}
+
+TEST(Combobox, ChoiceValueChangesAtTheUsersPick) {
+    cRef<cTypeObj> type(new cTypeObj(&cat::typetype_choice(), "cwin_test_level", nullptr));
+    cTypeInsert insert(*type);
+    cRef<cObj> list(new cMapObj);
+    int i = 1;
+    for (const char* k : {"INFO", "WARNING", "ERROR"})
+        (*list)[k] = cat::make_valobj(i++);
+    ASSERT_TRUE(type->setattr(cat::make_valobj("choices"), list));
+    cRef<cChoiceVal> value(new cChoiceVal(type.get(), true));
+    value->setkey("WARNING");
+    int fired = 0;
+    cFunctionSlot<std::function<void()>> count([&fired] { ++fired; });
+    value->force_changed_signal()->connect(count);
+
+    cwCombobox combo;
+    combo.set_choiceval(value, nullptr);
+    QComboBox box;
+    combo.attach(&box);
+    EXPECT_EQ(3, box.count());
+    EXPECT_EQ(1, box.currentIndex());
+    box.setCurrentIndex(2);
+    box.activated(2);
+    EXPECT_EQ("ERROR", value->key_as_string());
+    EXPECT_EQ(1, fired);
+    // Set elsewhere, the box follows.
+    value->setkey("INFO");
+    value->changed();
+    EXPECT_EQ(0, box.currentIndex());
 }
 
 TEST(Radio, ClicksSetTheValueOnceAndMoveTheMarks) {
