@@ -22,8 +22,21 @@
 #include "cwin/dialog.h"
 #include "cwin/edit.h"
 #include "cwin/listctrl.h"
+#include "cwin/textdlg.h"
 
 namespace {
+
+void save_picture(QWidget* w, const char* name) {
+    QString dir = qEnvironmentVariable("QL_SCREENSHOT_DIR");
+    if (dir.isEmpty()) {
+        const QString bin = qEnvironmentVariable("QL_TEST_BIN");
+        dir = (bin.isEmpty() ? QDir::currentPath() : bin) + "/../screens";
+    }
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString file = QDir(dir).absoluteFilePath(QString::fromUtf8(name));
+    ASSERT_TRUE(w->grab().save(file)) << file.toStdString();
+    std::cout << "screenshot: " << file.toStdString() << std::endl;
+}
 
 class OptionsPage : public cwDiapage {
 public:
@@ -120,17 +133,22 @@ TEST(Screenshot, SheetWithBoundControls) {
     EXPECT_EQ(3, static_cast<QListWidget*>(page->file_list.window())->count());
     EXPECT_TRUE(static_cast<QRadioButton*>(page->level_full.window())->isChecked());
 
-    QString dir = qEnvironmentVariable("QL_SCREENSHOT_DIR");
-    if (dir.isEmpty()) {
-        const QString bin = qEnvironmentVariable("QL_TEST_BIN");
-        dir = (bin.isEmpty() ? QDir::currentPath() : bin) + "/../screens";
-    }
-    ASSERT_TRUE(QDir().mkpath(dir));
-    const QString file = QDir(dir).absoluteFilePath("fenstrel_sheet.png");
-    ASSERT_TRUE(frame->grab().save(file)) << file.toStdString();
-    std::cout << "screenshot: " << file.toStdString() << std::endl;
+    save_picture(frame, "fenstrel_sheet.png");
 
     sheet->shut(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(Screenshot, AttributeDialog) {
+    cRef<cObj> obj;
+    ASSERT_EQ(0, cObj::readobj("{ name = \"main\"; files = [\"a.cpp\", \"b.cpp\"]; level = 2; }",
+                               obj));
+    auto* d = new cwAttrDialog(obj, false);
+    d->execute();
+    d->resize(520, 340);
+    QCoreApplication::processEvents();
+    save_picture(d, "fenstrel_attrdialog.png");
+    d->do_shut();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include "core/cerr.h"
@@ -15,7 +16,7 @@
 #include "cwin/dialog.h"
 
 class QLineEdit;
-class QPlainTextEdit;
+
 
 // One-line entry; OK stores it into the caller's string once sig_check lets it pass.
 class cwTxtDialog : public QDialog {
