@@ -111,6 +111,15 @@ bool cwDialog::child_in_error_state() const {
     return false;
 }
 
+bool cwDialog::ddx_control(int id, cwCtrl& control) const {
+    QWidget* w = ddx_control(id);
+    if (!w)
+        return false;
+    if (control.window() != w)
+        control.attach(w);
+    return true;
+}
+
 void cwDialog::create_window() {
     if (!built_) {
         built_ = true;

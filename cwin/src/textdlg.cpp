@@ -124,10 +124,8 @@ void cwAttrDialog::OnInitDialog() {
     add_button(row, cwin::IDOK, "&OK", true);
     add_button(row, cwin::IDCANCEL, "&Cancel");
     layout->addLayout(row);
-    if (QWidget* apply = ddx_control(cwin::ID_APPLY_NOW))
-        apply_button_.attach(apply);
-    if (QWidget* box = ddx_control(0))
-        comments_box_.attach(box);
+    ddx_control(cwin::ID_APPLY_NOW, apply_button_);
+    ddx_control(0, comments_box_);
     show_text();
     edit->setFocus();
 }

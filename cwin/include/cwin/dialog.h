@@ -70,6 +70,8 @@ public:
     bool child_in_error_state() const;
     // The child with that id; null when the dialog has none (optional controls).
     QWidget* ddx_control(int id) const { return cwin::find_ctrl(this, id); }
+    // Attaches `control` to child `id` when the dialog has one; false otherwise.
+    bool ddx_control(int id, cwCtrl& control) const;
 
     virtual void OnOK();
     virtual void OnCancel();
