@@ -189,23 +189,6 @@ void errtag_changed() {
 
 cFunctionSlot<> errtag_slot(&errtag_changed, Msg::cur_errtaglist().sig_change);
 
-// "Text (*.txt)|*.txt|All (*.*)|*.*||" as Qt's "Text (*.txt);;All (*)".
-QString qt_filter(const std::string& filter) {
-    QStringList out;
-    const QStringList parts = QString::fromUtf8(filter).split('|');
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty())
-            break;
-        QString name = parts[i];
-        if (const int paren = name.indexOf('('); paren > 0)
-            name = name.left(paren).trimmed();
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        patterns.replace("*.*", "*");
-        out << name + " (" + patterns + ")";
-    }
-    return out.join(";;");
-}
 
 }  // namespace
 
@@ -528,24 +511,15 @@ void open_editor_on_msg(const cwMsgStruct& msg) {
 
 bool ed_file_dialog(bool save, const std::string& title, const std::string& filter,
                     std::string& path, const std::string& folder) {
-    if (cwin::cModalAnswers* q = cwin::cModalAnswers::current()) {
-        std::optional<std::string> chosen;
-        const int button = q->answer({"file", title, save ? 1u : 0u, path}, &chosen);
-        if (button != cwin::IDOK || !chosen || chosen->empty())
-            return false;
-        path = *chosen;
-        return true;
-    }
-    if (!qApp)
+    cwin::cFileRequest request;
+    request.open = !save;
+    request.title = title;
+    request.filter = filter;
+    request.initialdir = folder;
+    request.initialfile = path;
+    std::string chosen;
+    if (!cwin::choose_file(request, chosen, cwin::main_window()) || chosen.empty())
         return false;
-    const QString start = QString::fromUtf8(path.empty() ? folder : path);
-    const QString name =
-        save ? QFileDialog::getSaveFileName(cwin::main_window(), QString::fromUtf8(title), start,
-                                            qt_filter(filter))
-             : QFileDialog::getOpenFileName(cwin::main_window(), QString::fromUtf8(title), start,
-                                            qt_filter(filter));
-    if (name.isEmpty())
-        return false;
-    path = name.toStdString();
+    path = chosen;
     return true;
 }

@@ -107,8 +107,7 @@ cMdiTemplate* ed_template_sb();
 // Opens a file in the plain editor, or activates it when it is open there already.
 bool open_file(const char* path);
 
-// The editor's file chooser. While a test holds a cwin::cModalAnswers, it records a
-// "file" entry (text: the title, value: the initial name) and answers from the queue:
-// IDOK with the chosen name, anything else cancels.
+// The editor's file chooser: the window framework's one file chooser, so a test answers it
+// from the same queue ("file" entries).
 bool ed_file_dialog(bool save, const std::string& title, const std::string& filter,
                     std::string& path, const std::string& folder = std::string());
