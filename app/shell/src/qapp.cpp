@@ -122,6 +122,8 @@ bool gQapp::InitInstance(const QStringList& args) {
     frame_->place_window();
     frame_->set_title(main_title_text());
     frame_->show();
+    // Only a shown window knows the size of its frame.
+    frame_->place_window();
     idle_ = QObject::connect(QAbstractEventDispatcher::instance(qApp->thread()),
                              &QAbstractEventDispatcher::aboutToBlock, [this] { on_idle(); });
 

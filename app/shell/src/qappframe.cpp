@@ -18,6 +18,7 @@
 #include "core/cattr.h"
 #include "core/cvop.h"
 #include "cwin/modal.h"
+#include "cwin/menuhandler.h"
 #include "cwin/toolbar.h"
 #include "shell/projcmds.h"
 #include "shell/qapp.h"
@@ -57,6 +58,16 @@ std::vector<cToolButton> standard_buttons() {
     }
     return out;
 }
+
+// The handler of the help topics item.
+class gQappHelp : public cMenuHandlerBase {
+public:
+    int OnCommand() override {
+        theQapp().OnHelpFinder();
+        return 1;
+    }
+};
+cStdNew<cMenuHandlerBase, gQappHelp> new_gQappHelp("gQappHelp");
 
 int setting_int(const char* key, bool& ok) {
     int value = -1;
@@ -212,9 +223,12 @@ void gQappFrame::place_window() {
     const int top = ok ? setting_int("wnd_top", ok) : 0;
     const int right = ok ? setting_int("wnd_right", ok) : 0;
     const int bottom = ok ? setting_int("wnd_bottom", ok) : 0;
+    // The stored and the default rectangles are the outer ones, frame included.
+    const int dw = frameGeometry().width() - width();
+    const int dh = frameGeometry().height() - height();
     if (ok) {
         move(left, top);
-        resize(std::abs(right - left), std::abs(bottom - top));
+        resize(std::max(0, std::abs(right - left) - dw), std::max(0, std::abs(bottom - top) - dh));
         return;
     }
     QRect desk(0, 0, 1024, 768);
@@ -222,9 +236,9 @@ void gQappFrame::place_window() {
         desk = s->geometry();
     const int l = desk.left() + 30, t = desk.top() + 200;
     const int r = desk.left() + desk.width() - 30, b = desk.top() + desk.height() - 30;
-    const int width = static_cast<int>(0.75 * (r - l));
-    move(r - width, t);
-    resize(width, b - t);
+    const int w = static_cast<int>(0.75 * (r - l));
+    move(r - w, t);
+    resize(std::max(0, w - dw), std::max(0, b - t - dh));
 }
 
 void gQappFrame::closeEvent(QCloseEvent* event) {
