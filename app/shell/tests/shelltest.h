@@ -55,6 +55,7 @@ protected:
         for (const char* f : {"qle.mnu", "edite.mnu"})
             fs::copy_file(testsupport::bin_dir() + "/" + f, prog + "/" + f);
         fs::create_directories(prog + "/htm_helpers");
+        dir.write("prog/htm_helpers/quillory.css", "body { margin: 1em; }\n");
     }
     void TearDown() override {
         theQapp().shutdown();

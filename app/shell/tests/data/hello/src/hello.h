@@ -1,10 +1,14 @@
 /* The example of the shell's tests: a header with documented items. */
 
-/* @des The text that greet prints. */
+/* @var greeting
+   The text that greet prints. */
 extern const char* greeting;
 
-/* @des Prints the greeting on the standard output. */
+/* @function greet
+   Prints the greeting on the standard output.
+   @parameter times how often */
 void greet(int times);
 
-/* @des How often greet has run. */
+/* @var greet_count
+   How often greet has run. */
 int greet_count;
