@@ -46,11 +46,16 @@ shell::Answer box_answer(int button) {
     }
 }
 
-// What runs before main: the program options' defaults, the banner, the reopening at
-// sig_init. The settings file is written by the program's exit path.
+// What runs before main: the program options' defaults, the banner, the project code's
+// boxes on the framework's one entry, the reopening at sig_init. The settings file is
+// written by the program's exit path.
 struct StaticInit {
     StaticInit() {
         default_program_options();
+        shell::set_message_box_handler(
+            [](const std::string& text, shell::Buttons b, shell::Icon i) {
+                return box_answer(cwin::message_box(text.c_str(), box_type(b, i)));
+            });
         std::cerr << "Quillory 2.2.0" << std::endl;
     }
 };
@@ -99,9 +104,6 @@ bool gQapp::InitInstance(const QStringList& args) {
     const std::string program = args.isEmpty() ? std::string() : args.front().toStdString();
     init_program_settings(QFileInfo(QString::fromStdString(program)).absoluteFilePath().toStdString());
 
-    shell::set_message_box_handler([](const std::string& text, shell::Buttons b, shell::Icon i) {
-        return box_answer(cwin::message_box(text.c_str(), box_type(b, i)));
-    });
     set_main_title_handler([this] {
         if (frame_)
             frame_->set_title(main_title_text());
@@ -164,7 +166,6 @@ void gQapp::shutdown() {
         delete f;
     }
     set_main_title_handler(nullptr);
-    shell::set_message_box_handler(nullptr);
 }
 
 void gQapp::OnHelpFinder() {
