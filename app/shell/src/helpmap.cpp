@@ -48,6 +48,9 @@ gHelpMap::gHelpMap(const std::string& map_path) : map_path_(map_path) {
     const std::size_t slash = map_path.find_last_of("/\\");
     base_ = slash == std::string::npos ? std::string() : map_path.substr(0, slash);
     url_folder(base_);
+    // An absolute folder keeps its root: "file://" + "/usr/..." names a local file.
+    if (!map_path.empty() && map_path[0] == '/')
+        base_.insert(0, "/");
     init_pages();
 }
 

@@ -22,7 +22,7 @@ TEST(HelpMap, ReadsIdsAndReferencesOfTheMapFile) {
         "21 \"second.htm\"\n"
         "22 \"open to the end\n");
     gHelpMap hm(map);
-    const std::string base = "file://" + dir.path().substr(1);
+    const std::string base = "file://" + dir.path();
     struct Case {
         int id;
         const char* want;  // null: not in the map
@@ -57,7 +57,7 @@ TEST(HelpMap, MissingFileIsReportedAtEveryRequest) {
     EXPECT_FALSE(hm.find(1, address));
     EXPECT_FALSE(hm.loaded());
     EXPECT_FALSE(hm.find(1, address));
-    EXPECT_EQ(hm.default_page(), "file://nonexistent/doc/htm/index.htm");
+    EXPECT_EQ(hm.default_page(), "file:///nonexistent/doc/htm/index.htm");
 }
 
 TEST(HelpMap, UrlFolderTurnsSlashesAndTrimsThem) {

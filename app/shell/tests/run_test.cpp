@@ -168,3 +168,30 @@ TEST_F(RunTest, ExistingOutputFolderIsClearedAfterTheQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunTest, EachOutputCommandRunsItsTargetAfterOneAnalysis) {
+    testsupport::LogCapture log;
+    ASSERT_TRUE(start({project}));
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    ASSERT_TRUE(Qapp::ana_success) << log.got;
+    struct Case {
+        const char* item;
+        const char* target;
+    };
+    const Case cases[] = {{"Output|RTF", "rtf"}, {"Output|WinHelp", "hlp"}, {"Output|HTML", "htm"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        ASSERT_TRUE(choose(c.item));
+        ASSERT_TRUE(wait_for(idle));
+        EXPECT_EQ(cat::as_string(Qapp::options / "target"), c.target);
+        EXPECT_EQ(cat::as_string(Qapp::options.submap(c.target) / "out_dir"),
+                  out + "/" + c.target);
+        EXPECT_TRUE(fs::exists(out + "/" + c.target + ".log"));
+        EXPECT_FALSE(Qapp::user_break);
+    }
+}
+
+}  // namespace
