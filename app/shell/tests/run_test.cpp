@@ -195,3 +195,27 @@ TEST_F(RunTest, EachOutputCommandRunsItsTargetAfterOneAnalysis) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunTest, BreakEndsTheOutputRun) {
+    for (int i = 0; i < 400; ++i)
+        std::ofstream(dir.file("hello/src/gen" + std::to_string(i) + ".h"))
+            << "/* @var item" << i << "\n   Item " << i << ". */\nint item" << i << ";\n";
+    testsupport::LogCapture log;
+    ASSERT_TRUE(start({project}));
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    ASSERT_TRUE(Qapp::ana_success);
+    log.clear();
+    ASSERT_TRUE(choose("Output|HTML"));
+    ASSERT_TRUE(choose("Output|Break Output"));
+    ASSERT_TRUE(wait_for(idle));
+    // The output entry clears the break when it ends; the analysis stays usable.
+    EXPECT_FALSE(Qapp::user_break);
+    EXPECT_TRUE(Qapp::ana_success);
+    const std::string htm_log = testsupport::read_file(out + "/htm.log");
+    EXPECT_NE(htm_log.find(Baslen::txt_user_break), std::string::npos) << htm_log;
+}
+
+}  // namespace
