@@ -191,3 +191,42 @@ TEST_F(ShellTest, LastProjectIsReopenedAtStartUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the program folder cannot hold "ini", the settings live in the per-user folder; a
+// settings file that cannot be written is reported, and the old one stays whole.
+TEST_F(ShellTest, SettingsFileElsewhereWhenTheProgramFolderCannotHoldIt) {
+    testsupport::TempDir home;
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+    home.write("quillory/quillory.ini", "{ warn_outdir=false; }\n");
+    dir.write("prog/ini", "a file where the folder should be");
+
+    ASSERT_TRUE(start());
+    EXPECT_EQ(program_settings_file(), home.file("quillory/quillory.ini"));
+    bool warn = true;
+    EXPECT_TRUE(cat::convert_value(Qapp::options_ini / "warn_outdir", warn));
+    EXPECT_FALSE(warn);
+    EXPECT_TRUE(write_program_settings());
+    EXPECT_NE(testsupport::read_file(home.file("quillory/quillory.ini")).find("qlp_dir"),
+              std::string::npos);
+    theQapp().shutdown();
+
+    // The settings file's place is taken by a folder: nothing can be written there.
+    fs::remove(prog + "/ini");
+    fs::create_directories(prog + "/ini/quillory.ini");
+    Qapp::options_ini.clear();
+    ASSERT_TRUE(start());
+    EXPECT_EQ(program_settings_file(), prog + "/ini/quillory.ini");
+    EXPECT_FALSE(write_program_settings());
+    EXPECT_TRUE(fs::is_directory(prog + "/ini/quillory.ini"));
+
+    if (old)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
