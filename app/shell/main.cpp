@@ -7,7 +7,11 @@
 int main(int argc, char** argv) {
     gQtApplication app(argc, argv);
     gQapp& qapp = theQapp();
-    if (!qapp.InitInstance(QCoreApplication::arguments()))
+    // The program's folder is where the program file is, however it was started.
+    QStringList args = QCoreApplication::arguments();
+    if (!args.isEmpty())
+        args.front() = QCoreApplication::applicationFilePath();
+    if (!qapp.InitInstance(args))
         return 1;
     const int code = qapp.Run();
     qapp.shutdown();

@@ -179,7 +179,8 @@ int gQappFrame::framework_command(int id) {
         return 1;
     case ID_HELP:
     case ID_CONTEXT_HELP:
-        WinHelp(0, HELP_FINDER);
+        // The main window's own help id: its resource number on the resource base.
+        WinHelp(0x20000 + 128, HELP_CONTEXT);
         return 1;
     default:
         return 0;
@@ -246,6 +247,8 @@ void gQappFrame::closeEvent(QCloseEvent* event) {
     query_save_project(true);
     event->accept();
     QMainWindow::closeEvent(event);
+    // The loop ends with the main window, whatever other windows are open.
+    QCoreApplication::quit();
 }
 
 void gQappFrame::dragEnterEvent(QDragEnterEvent* event) {
