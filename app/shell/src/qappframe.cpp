@@ -81,18 +81,21 @@ gQappFrame::gQappFrame(const std::string& help_map_path)
     : help_map_(help_map_path), state_timer_(new QTimer(this)) {
     setAcceptDrops(true);
     statusBar()->setObjectName(QStringLiteral("status"));
-    // Worker threads report status text too: it reaches the bar on this window's thread.
-    QPointer<QStatusBar> bar = statusBar();
-    Baslen::SetStatusSink([bar](const gString& text) {
+    // Worker threads report status text too: it reaches the bar on this window's thread, and
+    // the buttons follow the run flags that changed with it.
+    QPointer<gQappFrame> self = this;
+    Baslen::SetStatusSink([self](const gString& text) {
         const QString shown = QString::fromUtf8(std::string(text));
         QMetaObject::invokeMethod(
-            qApp, [bar, shown] {
-                if (bar)
-                    bar->showMessage(shown);
+            qApp, [self, shown] {
+                if (!self)
+                    return;
+                self->statusBar()->showMessage(shown);
+                self->update_toolbar_state();
             },
             Qt::AutoConnection);
     });
-    // The run flags change on worker threads; the buttons follow them from here.
+    // Not every change of the run flags comes with a status text.
     QObject::connect(state_timer_, &QTimer::timeout, this, [this] { update_toolbar_state(); });
     state_timer_->start(300);
 }

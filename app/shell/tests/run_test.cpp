@@ -73,7 +73,6 @@ TEST_F(RunTest, AnalysisThenHtmlOutputThroughTheMenu) {
     EXPECT_FALSE(project_modified());
     EXPECT_EQ(frame()->windowTitle().toStdString(),
               QCoreApplication::applicationName().toStdString() + "  [hello.qlp]");
-    frame()->update_toolbar_state();
     screenshot("main_after_run.png");
 }
 
@@ -97,6 +96,18 @@ TEST_F(RunTest, BreakEndsTheAnalysisWithOneLogLine) {
     for (std::size_t at = 0; (at = ana_log.find(line, at)) != std::string::npos; at += line.size())
         ++count;
     EXPECT_EQ(count, 1u) << ana_log;
+    // What a user sees: the run is over, only what a new run needs is offered.
+    const auto button = [&](const char* tip) {
+        for (QAction* a : frame()->findChildren<QAction*>())
+            if (a->text() == tip)
+                return a->isEnabled();
+        ADD_FAILURE() << tip;
+        return false;
+    };
+    EXPECT_TRUE(button("Start analysis"));
+    EXPECT_FALSE(button("Break analysis"));
+    EXPECT_FALSE(button("HTML output"));
+    EXPECT_FALSE(button("RTF output"));
     screenshot("main_after_break.png");
 }
 
