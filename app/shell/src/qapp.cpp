@@ -141,6 +141,8 @@ bool gQapp::InitInstance(const QStringList& args) {
 
     sig_init.emit();
     frame_->refresh_menus();
+    frame_->update_toolbar_tips();
+    frame_->update_toolbar_state();
     return true;
 }
 

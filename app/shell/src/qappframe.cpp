@@ -161,6 +161,23 @@ void gQappFrame::update_toolbar_state() {
     }
 }
 
+void gQappFrame::update_toolbar_tips() {
+    for (cSymbToolBar* bar : toolBarList.bars()) {
+        QToolBar* q = bar->ControlBar();
+        if (!q || q->parent() != this)
+            continue;
+        const QList<QAction*> actions = q->actions();
+        const std::vector<cToolButton>& buttons = bar->buttons();
+        for (qsizetype i = 0; i < actions.size() && i < qsizetype(buttons.size()); ++i) {
+            std::string tip;
+            if (buttons[std::size_t(i)].separator || !message_string(buttons[std::size_t(i)].id, tip))
+                continue;
+            actions[i]->setToolTip(QString::fromUtf8(tip));
+            actions[i]->setStatusTip(QString::fromUtf8(tip));
+        }
+    }
+}
+
 int gQappFrame::framework_command(int id) {
     switch (id) {
     case ID_APP_EXIT:

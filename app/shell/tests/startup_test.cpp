@@ -1,5 +1,6 @@
 // Start-up, title, exit and the thrown-text box of the program.
 #include <QScreen>
+#include <QToolBar>
 #include <QTimer>
 #include <unistd.h>
 
@@ -105,6 +106,13 @@ TEST_F(ShellTest, MenuComesFromTheMenuFileAndMissingHandlersAreReported) {
     EXPECT_NE(err.str().find("Menühandler nicht gefunden: 'gDefSrc'"), std::string::npos)
         << err.str();
     EXPECT_TRUE(frame()->isVisible());
+    // The tool bar's buttons tell what their commands do.
+    std::vector<std::string> tips;
+    for (QAction* a : frame()->findChildren<QToolBar*>().front()->actions())
+        if (!a->isSeparator())
+            tips.push_back(a->toolTip().toStdString());
+    EXPECT_EQ(tips[3], "Analyses the sources of the project");
+    EXPECT_EQ(tips[9], "Shows the user's guide");
     // Before a project is open nothing can be analysed or saved.
     EXPECT_FALSE(choose("Analysis|Start Analysis"));
     EXPECT_FALSE(choose("File|Save Project"));

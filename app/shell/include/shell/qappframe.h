@@ -48,6 +48,8 @@ public:
     void place_window();
     // Greys the tool bar buttons whose command is disabled now.
     void update_toolbar_state();
+    // Tool tips and status texts of the buttons: the texts of their commands.
+    void update_toolbar_tips();
 
     gHelpMap& help_map() { return help_map_; }
     gHtmlBrowser& browser() { return browser_; }
