@@ -141,23 +141,26 @@ std::vector<std::string> gHtmlBrowser::browser_argv(const std::string& address) 
     return shell_cmd_argv(command, address);
 }
 
+std::string gHtmlBrowser::dde_command(std::string command, const std::string& address) {
+    // The address carries its own "file://".
+    if (std::size_t f = command.find("file://"); f != std::string::npos)
+        command.erase(f, 7);
+    if (std::size_t p = command.find("%1"); p != std::string::npos)
+        command.replace(p, 2, address);
+    else
+        command += " " + address;
+    return command;
+}
+
 void gHtmlBrowser::set_starter(Starter s) { starter() = std::move(s); }
 
 bool gHtmlBrowser::open(const std::string& address) {
     if (address.empty())
         return false;
     std::string application, topic, command;
-    if (get_shell_ddecmd("open", ".htm", application, topic, command)) {
-        // The address carries its own "file://".
-        if (std::size_t f = command.find("file://"); f != std::string::npos)
-            command.erase(f, 7);
-        if (std::size_t p = command.find("%1"); p != std::string::npos)
-            command.replace(p, 2, address);
-        else
-            command += " " + address;
-        if (platform::dde_execute(application, topic, command))
-            return true;
-    }
+    if (get_shell_ddecmd("open", ".htm", application, topic, command) &&
+        platform::dde_execute(application, topic, dde_command(command, address)))
+        return true;
     const std::vector<std::string> argv = browser_argv(address);
     if (argv.empty())
         return false;

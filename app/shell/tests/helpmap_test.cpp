@@ -66,6 +66,12 @@ TEST(HelpMap, UrlFolderTurnsSlashesAndTrimsThem) {
     EXPECT_EQ(f, "server/share/doc");
 }
 
+TEST(HtmlBrowser, DdeCommandTakesTheAddressOnce) {
+    const std::string a = "file:///doc/index.htm";
+    EXPECT_EQ(gHtmlBrowser::dde_command("\"file://%1\",,0", a), "\"" + a + "\",,0");
+    EXPECT_EQ(gHtmlBrowser::dde_command("open", a), "open " + a);
+}
+
 // The association of ".htm" files, $BROWSER and xdg-open give the browser's argument vector;
 // the address is always one argument, whatever it holds.
 TEST(HtmlBrowser, ArgumentVectorKeepsTheAddressWhole) {

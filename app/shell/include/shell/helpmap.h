@@ -48,6 +48,8 @@ public:
     // The argument vector that shows address: the association of ".htm" files, else
     // $BROWSER, else xdg-open; the address is always one argument of its own.
     static std::vector<std::string> browser_argv(const std::string& address);
+    // The execute command of a DDE conversation from its template.
+    static std::string dde_command(std::string command, const std::string& address);
 
     // Tests see the argument vector instead of a started browser; empty restores.
     static void set_starter(Starter starter);
