@@ -159,8 +159,7 @@ int gQapp::Run() {
 
 void gQapp::shutdown() {
     QObject::disconnect(idle_);
-    if (Qapp::ana_active || Qapp::output_active)
-        break_run();
+    end_runs();
     join_workers();
     if (frame_) {
         gQappFrame* f = frame_;

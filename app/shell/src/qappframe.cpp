@@ -22,6 +22,7 @@
 #include "cwin/toolbar.h"
 #include "shell/projcmds.h"
 #include "shell/qapp.h"
+#include "shell/runcmds.h"
 
 namespace {
 
@@ -264,6 +265,8 @@ void gQappFrame::place_window() {
 
 void gQappFrame::closeEvent(QCloseEvent* event) {
     store_placement();
+    // Saving rewrites the tree that a worker reads: the run ends first.
+    end_runs();
     query_save_project(true);
     event->accept();
     QMainWindow::closeEvent(event);

@@ -1,5 +1,8 @@
 #include "shell/runcmds.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <chrono>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -139,6 +142,20 @@ bool start_output(const std::string& target) {
 }
 
 void break_run() { Qapp::user_break = true; }
+
+void end_runs() {
+    if (!run_active())
+        return;
+    break_run();
+    // The worker may wait for the window system to show its messages: keep serving it.
+    while (run_active()) {
+        if (QCoreApplication::instance() &&
+            QThread::currentThread() == QCoreApplication::instance()->thread())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    join_workers();
+}
 
 void join_workers() {
     std::list<std::thread> all;

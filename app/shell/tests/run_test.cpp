@@ -230,3 +230,23 @@ TEST_F(RunTest, BreakEndsTheOutputRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunTest, ClosingDuringARunEndsItBeforeTheSaveQuestion) {
+    for (int i = 0; i < 400; ++i)
+        std::ofstream(dir.file("hello/src/gen" + std::to_string(i) + ".h"))
+            << "/* @var item" << i << "\n   Item " << i << ". */\nint item" << i << ";\n";
+    testsupport::LogCapture log;
+    ASSERT_TRUE(start({project}));
+    set_project_modified();
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    boxes.push(cwin::IDYES);
+    frame()->close();
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(Qapp::ana_success);
+    ASSERT_EQ(box_texts(), std::vector<std::string>{"Save changes in project '" + project + "'?"});
+    EXPECT_FALSE(project_modified());
+}
+
+}  // namespace

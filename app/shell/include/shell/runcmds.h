@@ -13,3 +13,5 @@ bool start_output(const std::string& target);
 void break_run();
 // Waits until no worker thread runs any more.
 void join_workers();
+// Breaks a running run and waits for its end, serving the window system meanwhile.
+void end_runs();
