@@ -239,28 +239,30 @@ void gQappFrame::store_placement() {
     Qapp::options_ini["wnd_bottom"] = cat::make_valobj(r.top() + r.height());
 }
 
-void gQappFrame::place_window() {
+QRect window_placement(const QRect& desk) {
     bool ok = true;
     const int left = setting_int("wnd_left", ok);
     const int top = ok ? setting_int("wnd_top", ok) : 0;
     const int right = ok ? setting_int("wnd_right", ok) : 0;
     const int bottom = ok ? setting_int("wnd_bottom", ok) : 0;
-    // The stored and the default rectangles are the outer ones, frame included.
-    const int dw = frameGeometry().width() - width();
-    const int dh = frameGeometry().height() - height();
-    if (ok) {
-        move(left, top);
-        resize(std::max(0, std::abs(right - left) - dw), std::max(0, std::abs(bottom - top) - dh));
-        return;
-    }
-    QRect desk(0, 0, 1024, 768);
-    if (QScreen* s = QApplication::primaryScreen())
-        desk = s->geometry();
+    if (ok)
+        return QRect(left, top, std::abs(right - left), std::abs(bottom - top));
     const int l = desk.left() + 30, t = desk.top() + 200;
     const int r = desk.left() + desk.width() - 30, b = desk.top() + desk.height() - 30;
     const int w = static_cast<int>(0.75 * (r - l));
-    move(r - w, t);
-    resize(std::max(0, w - dw), std::max(0, b - t - dh));
+    return QRect(r - w, t, w, b - t);
+}
+
+void gQappFrame::place_window() {
+    QRect desk(0, 0, 1024, 768);
+    if (QScreen* s = QApplication::primaryScreen())
+        desk = s->geometry();
+    const QRect want = window_placement(desk);
+    // The rectangle is the outer one, frame included.
+    const int dw = frameGeometry().width() - width();
+    const int dh = frameGeometry().height() - height();
+    move(want.topLeft());
+    resize(std::max(0, want.width() - dw), std::max(0, want.height() - dh));
 }
 
 void gQappFrame::closeEvent(QCloseEvent* event) {

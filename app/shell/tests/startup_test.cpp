@@ -59,20 +59,25 @@ TEST_F(ShellTest, StoredPlacementIsUsedOnlyWhenAllFourAreUsable) {
     };
     const Case cases[] = {
         {"wnd_left=10; wnd_top=20; wnd_right=410; wnd_bottom=320;", QRect(10, 20, 400, 300)},
-        {"wnd_left=900; wnd_top=20; wnd_right=500; wnd_bottom=320;", QRect(900, 20, 400, 300)},
+        {"wnd_left=100; wnd_top=20; wnd_right=50; wnd_bottom=320;", QRect(100, 20, 50, 300)},
         {"wnd_left=10; wnd_top=-1; wnd_right=410; wnd_bottom=320;", QRect()},
         {"wnd_left=10; wnd_top=20; wnd_right=410;", QRect()},
         {"wnd_left=ten; wnd_top=20; wnd_right=410; wnd_bottom=320;", QRect()},
     };
+    const QRect desk(0, 0, 1280, 1024);
     fs::create_directories(prog + "/ini");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
         dir.write("prog/ini/quillory.ini", std::string("{ ") + c.settings + " }\n");
         Qapp::options_ini.clear();
-        ASSERT_TRUE(start());
-        EXPECT_EQ(frame()->frameGeometry(), c.want.isNull() ? default_placement() : c.want);
-        theQapp().shutdown();
+        init_program_settings(prog + "/quillory");
+        EXPECT_EQ(window_placement(desk), c.want.isNull() ? QRect(335, 200, 915, 794) : c.want);
     }
+    // The window takes the rectangle, as far as the window system allows it.
+    dir.write("prog/ini/quillory.ini", "{ wnd_left=900; wnd_top=20; wnd_right=500; wnd_bottom=320; }");
+    Qapp::options_ini.clear();
+    ASSERT_TRUE(start());
+    EXPECT_EQ(frame()->frameGeometry(), QRect(900, 20, 400, 300));
 }
 
 TEST_F(ShellTest, QlpDirOfADeletedFolderBecomesTheProgramFolder) {

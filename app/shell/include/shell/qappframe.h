@@ -10,6 +10,7 @@
 #include "cwin/mainframe.h"
 #include "shell/helpmap.h"
 
+class QRect;
 class QTimer;
 
 // Commands of the frame's own menu and accelerators.
@@ -26,6 +27,11 @@ enum : int {
 
 // Commands of the help entry.
 enum : unsigned { HELP_CONTEXT = 1, HELP_INDEX = 3, HELP_FINDER = 11 };
+
+// The outer rectangle of the main window: wnd_left, wnd_top, wnd_right and wnd_bottom of the
+// program settings when all four are integers of 0 or more, else the right-hand three
+// quarters of the desktop less a margin.
+QRect window_placement(const QRect& desktop);
 
 class gQappFrame : public cMainFrame {
 public:
