@@ -10,7 +10,7 @@
 #include "cwin/menuhandler.h"
 #include "project/projfile.h"
 #include "project/shell.h"
-#include "shell/filechooser.h"
+#include "cwin/modal.h"
 
 namespace {
 
@@ -25,15 +25,6 @@ std::function<bool()>& outdir_dialog() {
     return d;
 }
 
-cFileChoice project_choice(bool save, const std::string& title) {
-    cFileChoice c;
-    c.save = save;
-    c.title = title;
-    c.filter = project_filter;
-    c.default_ext = "qlp";
-    cat::convert_value(Qapp::options_ini / "qlp_dir", c.start_folder);
-    return c;
-}
 
 void write_and_show() {
     write_project();
@@ -94,6 +85,16 @@ cStdNew<cMenuHandlerBase, gQlpSaveAs> new_gQlpSaveAs("gQlpSaveAs");
 
 }  // namespace
 
+cwin::cFileRequest project_choice(bool save, const std::string& title) {
+    cwin::cFileRequest c;
+    c.open = !save;
+    c.title = title;
+    c.filter = project_filter;
+    c.defext = "qlp";
+    cat::convert_value(Qapp::options_ini / "qlp_dir", c.initialdir);
+    return c;
+}
+
 bool run_active() { return Qapp::ana_active || Qapp::output_active; }
 
 void set_new_project_dialog(std::function<void()> dialog) {
@@ -128,26 +129,26 @@ void query_save_project(bool closing) {
 void save_project_as() {
     if (project_name().empty())
         return;
-    cFileChoice c = project_choice(true, "Save project '" + project_name() + "'");
+    cwin::cFileRequest c = project_choice(true, "Save project '" + project_name() + "'");
     if (project_name().size() < 2048)
-        c.initial_name = project_name();
-    std::optional<std::string> path = choose_file(c);
-    if (!path)
+        c.initialfile = project_name();
+    std::string path;
+    if (!cwin::choose_file(c, path))
         return;
-    set_project_file(gPathstring(*path));
+    set_project_file(gPathstring(path));
     write_and_show();
 }
 
 void open_project_dialog() {
     for (;;) {
-        std::optional<std::string> path = choose_file(project_choice(false, "Open Project"));
-        if (!path)
+        std::string path;
+        if (!cwin::choose_file(project_choice(false, "Open Project"), path))
             return;
-        if (load_project(path->c_str())) {
+        if (load_project(path.c_str())) {
             update_main_title();
             return;
         }
-        report_project_read_error(*path);
+        report_project_read_error(path);
         load_project(nullptr);
         clear_project_modified();
         update_main_title();

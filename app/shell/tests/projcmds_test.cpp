@@ -59,21 +59,23 @@ TEST_F(ProjectCommands, SaveAsWritesTheChosenFile) {
     ASSERT_TRUE(project_modified());
     query_save_project(true);
     EXPECT_TRUE(boxes.shown().empty());
-    EXPECT_TRUE(files.shown().empty());
 
     set_project_file(gPathstring(dir.file("fresh.qlp")));
     const std::string target = dir.file("saved/fresh.qlp");
     fs::create_directories(dir.file("saved"));
-    files.push(target);
+    boxes.push(cwin::IDOK, target);
 
     save_project_as();
-    ASSERT_EQ(files.shown().size(), 1u);
-    const cFileChoice& c = files.shown()[0];
-    EXPECT_TRUE(c.save);
-    EXPECT_EQ(c.title, "Save project 'fresh.qlp'");
-    EXPECT_EQ(c.initial_name, "fresh.qlp");
-    EXPECT_EQ(c.default_ext, "qlp");
-    EXPECT_EQ(c.filter, "Quillory Project (*.qlp)|*.qlp|All files (*.*)|*.*||");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const cwin::cModalShown& c = boxes.shown()[0];
+    EXPECT_EQ(c.kind, "file");
+    EXPECT_EQ(c.type, 0u);  // a save chooser
+    EXPECT_EQ(c.text, "Save project 'fresh.qlp'");
+    EXPECT_EQ(c.value, "fresh.qlp");
+    const cwin::cFileRequest request = project_choice(true, "Save");
+    EXPECT_EQ(request.defext, "qlp");
+    EXPECT_EQ(request.filter, "Quillory Project (*.qlp)|*.qlp|All files (*.*)|*.*||");
+    EXPECT_FALSE(request.open);
     EXPECT_TRUE(fs::exists(target));
     EXPECT_EQ(std::string(project_path()), target);
     EXPECT_FALSE(project_modified());
@@ -82,19 +84,24 @@ TEST_F(ProjectCommands, SaveAsWritesTheChosenFile) {
 
 TEST_F(ProjectCommands, OpenDialogShowsItselfAgainAfterABadFile) {
     const std::string bad = dir.write("bad.qlp", "{ this is not a project");
-    files.push(bad);
-    files.push(project);
+    boxes.push(cwin::IDOK, bad);
+    boxes.push(cwin::IDOK);
+    boxes.push(cwin::IDOK, project);
     open_project_dialog();
-    EXPECT_EQ(box_texts(), std::vector<std::string>{"Fatal error reading project file '" + bad +
-                                                    "'.\nPlease choose a different project file."});
-    ASSERT_EQ(files.shown().size(), 2u);
-    EXPECT_EQ(files.shown()[0].title, "Open Project");
-    EXPECT_FALSE(files.shown()[0].save);
+    EXPECT_EQ(box_texts(), (std::vector<std::string>{
+                               "Open Project",
+                               "Fatal error reading project file '" + bad +
+                                   "'.\nPlease choose a different project file.",
+                               "Open Project"}));
+    ASSERT_EQ(boxes.shown().size(), 3u);
+    EXPECT_EQ(boxes.shown()[0].kind, "file");
+    EXPECT_EQ(boxes.shown()[0].type, 1u);  // an open chooser
     EXPECT_EQ(std::string(project_path()), project);
     EXPECT_FALSE(project_modified());
 
     // Cancelled after a bad file: a fresh project without a name, not marked modified.
-    files.push(bad);
+    boxes.push(cwin::IDOK, bad);
+    boxes.push(cwin::IDOK);
     open_project_dialog();
     EXPECT_TRUE(project_name().empty());
     EXPECT_FALSE(project_modified());

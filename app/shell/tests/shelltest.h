@@ -19,7 +19,6 @@
 #include "cwin/modal.h"
 #include "project/projfile.h"
 #include "project/shell.h"
-#include "shell/filechooser.h"
 #include "shell/progsettings.h"
 #include "shell/qapp.h"
 #include "shell/qappframe.h"
@@ -118,7 +117,6 @@ protected:
     testsupport::TempDir dir;
     std::string prog;
     cwin::cModalAnswers boxes;
-    cFileAnswers files;
 };
 
 }  // namespace shelltest

@@ -176,7 +176,7 @@ TEST_F(ShellTest, LastProjectIsReopenedAtStartUp) {
         bool qlp_last;
         std::string file;
         std::string opened;
-        std::size_t boxes;  // the read error, then the Open dialog
+        std::size_t boxes;  // the read error, then the Open dialog: each counts one
     };
     const Case cases[] = {
         {true, last, last, 0},
@@ -192,11 +192,13 @@ TEST_F(ShellTest, LastProjectIsReopenedAtStartUp) {
         Qapp::options_ini["qlp_last"] = cRef<cObj>(new cObjD<bool>(c.qlp_last));
         Qapp::options_ini["qlp_file"] = cat::make_valobj(c.file);
         const std::size_t shown = boxes.shown().size();
-        const std::size_t choosers = files.shown().size();
         ASSERT_TRUE(start());
         EXPECT_EQ(std::string(project_path()), c.opened);
-        EXPECT_EQ(boxes.shown().size() - shown, c.boxes);
-        EXPECT_EQ(files.shown().size() - choosers, c.boxes);
+        std::size_t messages = 0, choosers = 0;
+        for (std::size_t i = shown; i < boxes.shown().size(); ++i)
+            ++(boxes.shown()[i].kind == "file" ? choosers : messages);
+        EXPECT_EQ(messages, c.boxes);
+        EXPECT_EQ(choosers, c.boxes);
         theQapp().shutdown();
     }
     // A project that failed to load is not tried again at the next start.

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "cwin/modal.h"
+
 // Whether an analysis or output run is active; commands that replace or rewrite the
 // project settings are disabled then, since the worker reads them without a lock.
 bool run_active();
@@ -13,6 +15,8 @@ bool run_active();
 void query_save_project(bool closing);
 // The save dialog, then the write. Nothing without a project name.
 void save_project_as();
+// What the Open and Save As choosers of project files are asked for.
+cwin::cFileRequest project_choice(bool save, const std::string& title);
 // The Open dialog, shown again until a project loads or the user cancels.
 void open_project_dialog();
 // A project file dropped on the main window or named on the command line; false when the
