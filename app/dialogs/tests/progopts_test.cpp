@@ -3,6 +3,7 @@
 #include "cfgtest.h"
 #include "dialogs/about.h"
 #include "dialogs/progopts.h"
+#include "shell/progsettings.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ TEST_F(ProgOptsTest, OkWritesTheSettings) {
     EXPECT_EQ("gvim", dlg.editor_cmd);
     EXPECT_EQ("+$line $file", dlg.editor_args);
     dlg.warn_outdir = 0;
+    Qapp::options_ini.datamap().delitem(cat::make_valobj("htmhelp"));
     dlg.htmhelp = 1;  // no stored setting: not created
     dlg.ok();
     EXPECT_EQ("false", val(Qapp::options_ini, "warn_outdir"));

@@ -5,22 +5,15 @@
 
 #include <string>
 
-class cAttr;
+#include "shell/progsettings.h"
 
-// The editor of source links when none is set; it exists on every desktop here and opens a
-// file in the user's editor. Its arguments: "$file", "$line" stand for the location.
-extern const char* const kDefaultEditorCmd;
+// The arguments of the source-link editor when none are set; "$file" and "$line" stand for
+// the location.
 extern const char* const kDefaultEditorArgs;
 
 // Web sites of two editors the dialog links to.
 extern const char* const kGvimAddress;
 extern const char* const kTextpadAddress;
-
-// Puts the defaults of the program options into Qapp::options_ini where the stored value
-// is missing or of another type; run before the program settings file is read.
-void default_program_options();
-// Forces the setting to a text (giving it the default when one is given) and answers it.
-std::string ensure_string_setting(cAttr setting, const std::string* default_text);
 
 class gDiaExtraOpt {
 public:
