@@ -19,7 +19,8 @@ namespace {
 QLabel* link_label(QWidget* parent, int id, const char* text, const char* address) {
     auto* l = with_id(new QLabel(parent), id);
     l->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                   .arg(QString::fromUtf8(address), QString::fromUtf8(text).toHtmlEscaped()));
+                   .arg(QString::fromUtf8(address),
+                        QString::fromUtf8(text).toHtmlEscaped().replace(' ', "&nbsp;")));
     l->setTextFormat(Qt::RichText);
     l->setOpenExternalLinks(false);
     l->setTextInteractionFlags(Qt::NoTextInteraction);

@@ -309,6 +309,8 @@ protected:
         grid->addWidget(to_right, 1, 2);
         grid->addWidget(defined_, 0, 3, 2, 1);
         grid->addWidget(values_, 0, 4, 2, 1);
+        grid->setRowStretch(0, 1);
+        grid->setRowStretch(1, 1);
         outer->addWidget(assigned, 1);
 
         QObject::connect(combo_, &QComboBox::currentIndexChanged, w, [this](int i) {
@@ -417,7 +419,9 @@ protected:
             QObject::connect(cols_[c], &QListWidget::currentRowChanged, w,
                              [this](int row) { m_.select_row(row); });
         }
-        grid->setColumnStretch(0, 2);
+        grid->setColumnStretch(0, 3);
+        for (int c = 1; c < 4; ++c)
+            grid->setColumnStretch(c, 2);
         QPushButton* remove = button(group_, 1057, "&Remove");
         grid->addWidget(remove, 2, 0);
         body->addWidget(group_, 3);
