@@ -558,7 +558,8 @@ private:
 bool run_text_dialog(const std::string& caption, const std::string& label, std::string& text,
                      const std::function<bool(std::string&)>& check) {
     for (;;) {
-        if (cwin::cGetText(caption, label, text, true) == 0)
+        // The short prompt has OK and Cancel only.
+        if (cwin::cGetText(caption, label, text, true) != cwin::IDOK)
             return false;
         if (!check || check(text))
             return true;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -87,6 +88,43 @@ TEST_F(WindowsTest, SourcePatternSheetIsModelessAndBlocksItsCommand) {
     EXPECT_NE("-", setting("ana/srcpat_unit/my_pat"));
     EXPECT_FALSE(srcpat_sheet_guard());
     EXPECT_EQ(1, handler.OnUpdateCommand());
+}
+
+TEST_F(WindowsTest, KeysOfTheNameListsAndLeavingProperties) {
+    cRef<cwDiasheet> sheet(new gSrcpatSheet(false));
+    sheet->execute();
+    QDialog* frame = sheet->frame();
+    auto* names = ctrl<QListWidget>(frame, 1139);
+    answers.push(cwin::IDCANCEL);
+    QTest::keyClick(names, Qt::Key_Insert);
+    ASSERT_EQ(1u, answers.shown().size());
+    EXPECT_EQ("text", answers.shown()[0].kind);
+    EXPECT_EQ("New Source Pattern|Name", answers.shown()[0].text);
+    answers.push(cwin::IDNO);
+    QTest::keyClick(names, Qt::Key_Delete);
+    EXPECT_EQ("Delete source pattern spt_class?", boxes().back());
+
+    // A complex identifier with a subject line needs a separator before the page is left.
+    sheet->tabs()->setCurrentIndex(1);
+    QWidget* props = sheet->tabs()->widget(1);
+    ctrl<QRadioButton>(props, 1048)->click();
+    ctrl<QCheckBox>(props, 1135)->click();
+    EXPECT_EQ("1", ctrl<QLineEdit>(props, 1053)->text().toStdString());
+    EXPECT_TRUE(ctrl<QLineEdit>(props, kSpSeparatorField)->isEnabled());
+    answers.push(cwin::IDOK);
+    sheet->tabs()->setCurrentIndex(0);
+    EXPECT_EQ(1, sheet->tabs()->currentIndex());
+    EXPECT_EQ("Please specify a separator.", boxes().back());
+    EXPECT_TRUE(sheet->button(cwin::ID_APPLY_NOW)->isEnabled());
+    QTest::keyClicks(ctrl<QLineEdit>(props, kSpSeparatorField), ":");
+    sheet->tabs()->setCurrentIndex(0);
+    EXPECT_EQ(0, sheet->tabs()->currentIndex());
+    sheet->do_sheetcommand(cwin::ID_APPLY_NOW);
+    EXPECT_EQ("2", setting("ana/srcpat_unit/spt_class/idspec"));
+    EXPECT_EQ("\":\"", setting("ana/srcpat_unit/spt_class/slsep"));
+    EXPECT_FALSE(sheet->button(cwin::ID_APPLY_NOW)->isEnabled());
+    sheet->do_sheetcommand(cwin::IDCANCEL);
+    flush();
 }
 
 TEST_F(WindowsTest, KeywordDialogRefusesADuplicate) {
