@@ -40,7 +40,8 @@ bool run_chooser(const gFileChoice& choice, std::vector<std::string>& chosen, QW
         return true;
     }
     cwin::cFileRequest request;
-    request.open = true;
+    // A chooser that may name a new file (and asks before overwriting one) is a save chooser.
+    request.open = !choice.overwrite_prompt;
     request.mustexist = choice.must_exist;
     request.title = choice.title;
     request.initialdir = choice.start_folder;

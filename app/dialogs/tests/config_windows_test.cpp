@@ -90,6 +90,24 @@ TEST_F(WindowsTest, SourcePatternSheetIsModelessAndBlocksItsCommand) {
     EXPECT_EQ(1, handler.OnUpdateCommand());
 }
 
+TEST_F(WindowsTest, ParameterOneMakesTheSheetsModal) {
+    gAnaSrcpat srcpat;
+    gOutOptions formats;
+    for (cMenuHandlerBase* h : {static_cast<cMenuHandlerBase*>(&srcpat),
+                                static_cast<cMenuHandlerBase*>(&formats)}) {
+        h->SetParameters("1");
+        bool modal = false;
+        with_modal(
+            [&modal](QWidget* w) {
+                modal = w->isModal();
+                static_cast<QDialog*>(w)->reject();
+            },
+            [h] { h->OnCommand(); });
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(1, h->OnUpdateCommand());  // no modeless sheet is held
+    }
+}
+
 TEST_F(WindowsTest, KeysOfTheNameListsAndLeavingProperties) {
     cRef<cwDiasheet> sheet(new gSrcpatSheet(false));
     sheet->execute();
