@@ -365,6 +365,16 @@ TEST_F(SrcpatTest, PropertiesFollowThePatternSelection) {
     EXPECT_EQ("spt_class", sheet.definition.selected_pattern());
 }
 
+TEST_F(SrcpatTest, NewPatternKeepsThePropertiesOfThePreviousOne) {
+    gSrcpatSheetModel sheet;
+    sheet.properties.click_idspec(1);
+    type_name(sheet, "mine");
+    sheet.definition.new_pattern();
+    EXPECT_EQ("mine", sheet.definition.selected_pattern());
+    EXPECT_EQ(0, sheet.properties.idspec());
+    EXPECT_EQ("1", cfgtest::val(sheet.definition.patterns(), "spt_class/idspec"));
+}
+
 TEST_F(SrcpatTest, AssignedAttributes) {
     gSrcpatSheetModel sheet;
     gSpPage2& props = sheet.properties;
