@@ -388,7 +388,7 @@ gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
     case 31:
         return gRtfSDParm(text_entry(tpl->list_override_table, true));
     case 32: {
-        std::string cmd = option_text(Qapp::options_ini, "srclink_editor_cmd", "notepad.exe");
+        std::string cmd = option_text(Qapp::options_ini, "srclink_editor_cmd", "xdg-open");
         gString args(option_text(Qapp::options_ini, "srclink_editor_args", "$file").c_str());
         rtf_escape(args);
         std::string a(args);

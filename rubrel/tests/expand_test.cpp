@@ -94,7 +94,7 @@ TEST_F(Expand, MetaSymbols) {
         {"$style_number(Heading 1)/$font_number(arial)/$color_number(ff0000)", "1/1/2"},
         {"$colortable", "{\\colortbl ;\\red0 \\green0 \\blue0 ;\\red255 \\green0 \\blue0 ;}"},
         {"$listoverridetable", ""},
-        {"$editor_cmd", "notepad.exe, $2"},
+        {"$editor_cmd", "xdg-open, $2"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.in), c.want) << c.in;

@@ -39,6 +39,8 @@ std::string user_settings_file() {
 
 }  // namespace
 
+const char* const kDefaultEditorCmd = "xdg-open";
+
 void default_program_options() {
     cMapObj& ini = Qapp::options_ini;
     if (!holds<bool>(ini / "htmhelp"))
@@ -48,7 +50,7 @@ void default_program_options() {
     if (!holds<bool>(ini / "warn_outdir"))
         ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(true));
     if (!holds<std::string>(ini / "srclink_editor_cmd"))
-        ini["srclink_editor_cmd"] = cat::make_valobj(std::string("notepad.exe"));
+        ini["srclink_editor_cmd"] = cat::make_valobj(std::string(kDefaultEditorCmd));
     if (!holds<std::string>(ini / "srclink_editor_args"))
         ini["srclink_editor_args"] = cat::make_valobj(std::string("$file"));
 }

@@ -183,7 +183,20 @@ void gQapp::thrown_text(const char* text) {
         QTimer::singleShot(0, frame_, [f = frame_] { f->close(); });
 }
 
+namespace {
+std::function<void()>& about_box() {
+    static std::function<void()> box;
+    return box;
+}
+}  // namespace
+
+void set_about_box(std::function<void()> box) { about_box() = std::move(box); }
+
 void run_about_box() {
+    if (about_box()) {
+        about_box()();
+        return;
+    }
     cwin::message_box("Quillory 2.2.0\nA documentation generator for C/C++ and Pascal/Delphi.",
                       cwin::MB_OK | cwin::MB_ICONINFORMATION);
 }

@@ -6,6 +6,10 @@
 
 #include "baslen/pathstring.h"
 
+// The editor that source links start when none is set: it exists on every desktop here and
+// opens a file in the user's editor.
+extern const char* const kDefaultEditorCmd;
+
 // Puts the defaults of the program options into Qapp::options_ini (htmhelp off, qlp_last and
 // warn_outdir on, the source-link editor); values read from the file replace them.
 void default_program_options();

@@ -2,6 +2,8 @@
 // the thrown-text box, the main window title, and program help.
 #pragma once
 
+#include <functional>
+
 #include <QApplication>
 #include <QMetaObject>
 #include <memory>
@@ -56,5 +58,7 @@ gQapp& theQapp();
 // brackets, " *" inside them when the project is modified.
 std::string main_title_text();
 
-// The About box; until its dialog is built, a box with the name and version.
+// The About box: the dialog installed by the dialogs' module, else a box with the name and
+// version.
 void run_about_box();
+void set_about_box(std::function<void()> box);

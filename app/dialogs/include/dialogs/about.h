@@ -1,0 +1,18 @@
+// The About box without its window: the title with the program's version and its links.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The program's version as the About box shows it.
+const char* program_version_text();
+// "Quillory <version>".
+std::string about_title();
+
+struct gAboutLink {
+    int id;
+    const char* text;
+    const char* address;
+};
+// The product, platform layer and maker links, in the order of their controls.
+const std::vector<gAboutLink>& about_links();

@@ -1,0 +1,105 @@
+#include "dialogs/progopts_ui.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "cfgui.h"
+
+using cfgui::qs;
+using cfgui::ss;
+using cfgui::with_id;
+
+namespace {
+
+QLabel* link_label(QWidget* parent, int id, const char* text, const char* address) {
+    auto* l = with_id(new QLabel(parent), id);
+    l->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                   .arg(QString::fromUtf8(address),
+                        QString::fromUtf8(text).toHtmlEscaped().replace(' ', "&nbsp;")));
+    l->setTextFormat(Qt::RichText);
+    l->setOpenExternalLinks(false);
+    l->setTextInteractionFlags(Qt::NoTextInteraction);
+    l->setToolTip(QString::fromUtf8(address));
+    return l;
+}
+
+}  // namespace
+
+gDiaExtraOptWnd::gDiaExtraOptWnd(QWidget* parent)
+    : cwDialog(163, true, parent),
+      reload_(model_.reload_last, nullptr),
+      warn_(model_.warn_outdir, nullptr),
+      htmhelp_(model_.htmhelp, nullptr),
+      gvim_(kGvimAddress),
+      textpad_(kTextpadAddress) {
+    set_title("Options");
+}
+
+gDiaExtraOptWnd::~gDiaExtraOptWnd() { cfgui::silence(this); }
+
+void gDiaExtraOptWnd::OnInitDialog() {
+    auto* outer = new QVBoxLayout(this);
+    auto* general = new QGroupBox(QStringLiteral("General options"), this);
+    auto* gl = new QVBoxLayout(general);
+    auto* html = with_id(new QCheckBox(QStringLiteral("Online-Help as HTML"), general), 1174);
+    auto* reload =
+        with_id(new QCheckBox(QStringLiteral("Reload last project at startup"), general), 1109);
+    auto* warn = with_id(
+        new QCheckBox(QStringLiteral("Warn before overwriting output folder"), general), 1162);
+    gl->addWidget(html);
+    gl->addWidget(reload);
+    gl->addWidget(warn);
+    outer->addWidget(general);
+    htmhelp_.attach(html);
+    reload_.attach(reload);
+    warn_.attach(warn);
+
+    auto* editor = new QGroupBox(QStringLiteral("Editor for source links"), this);
+    auto* form = new QFormLayout(editor);
+    program_ = with_id(new QLineEdit(qs(model_.editor_cmd), editor), 1186);
+    arguments_ = with_id(new QLineEdit(qs(model_.editor_args), editor), 1185);
+    form->addRow(QStringLiteral("Program"), program_);
+    form->addRow(QStringLiteral("Arguments, use $file and $line as placeholder"), arguments_);
+    form->addRow(new QLabel(QStringLiteral("Download ..."), editor));
+    QLabel* gvim = link_label(editor, 1181, "Editor   GVim", kGvimAddress);
+    QLabel* textpad = link_label(editor, 1182, "Editor   TEXTPAD", kTextpadAddress);
+    form->addRow(gvim);
+    form->addRow(textpad);
+    gvim_.attach(gvim);
+    textpad_.attach(textpad);
+    outer->addWidget(editor);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    add_button(row, cwin::IDOK, "&OK", true);
+    add_button(row, cwin::IDCANCEL, "&Cancel");
+    outer->addLayout(row);
+    resize(460, sizeHint().height());
+}
+
+void gDiaExtraOptWnd::OnOK() {
+    for (cwCheckbox* b : {&htmhelp_, &reload_, &warn_})
+        b->DDX(true);
+    model_.editor_cmd = ss(program_->text());
+    model_.editor_args = ss(arguments_->text());
+    model_.ok();
+    shut(1);
+}
+
+int gExtraOpt::OnCommand() {
+    gDiaExtraOptWnd dialog(nullptr);
+    dialog.execute();
+    return 1;
+}
+
+// Not while a run is active: the RTF and WinHelp output read the editor settings.
+int gExtraOpt::OnUpdateCommand() { return cfgui::run_active() ? 0 : 1; }
+
+namespace {
+cStdNew<cMenuHandlerBase, gExtraOpt> new_gExtraOpt("gExtraOpt");
+}  // namespace
