@@ -177,7 +177,13 @@ bool read_int_setting(const cRef<cObj>& value, int& out) {
 }
 
 bool read_text_setting(const cRef<cObj>& value, std::string& out) {
-    return cat::convert_value<std::string>(value, out);
+    if (cat::convert_value<std::string>(value, out))
+        return true;
+    // Numbers and flags have no converter to text; their written form is the text.
+    if (cat::is_void(value) || value->is_container() || value->is_bad())
+        return false;
+    out = cat::as_string(value);
+    return true;
 }
 
 namespace {
