@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -24,38 +20,16 @@ protected:
     void SetUp() override {
         CapturedLog::SetUp();
         Global::objects().init();
-        const char* old = std::getenv("TMPDIR");
-        saved_tmpdir = old ? old : "";
-        had_tmpdir = old != nullptr;
-        tmp = dir.path() + "/tmp";
-        mkdir(tmp.c_str(), 0700);
-        setenv("TMPDIR", tmp.c_str(), 1);
         Qapp::options["out_dir"] = cat::make_valobj(dir.path());
     }
     void TearDown() override {
-        if (had_tmpdir)
-            setenv("TMPDIR", saved_tmpdir.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
         for (const char* key : {"out_dir", "msg", "atc_file"})
             Qapp::options[key] = cRef<cObj>();
         Msg::log.close_logfile();
         Global::objects().reset();
         CapturedLog::TearDown();
     }
-    int temp_files() const {
-        int n = 0;
-        if (DIR* d = opendir(tmp.c_str())) {
-            while (dirent* e = readdir(d))
-                n += std::string(e->d_name).rfind("~ql", 0) == 0;
-            closedir(d);
-        }
-        return n;
-    }
-
-    std::string tmp;
-    std::string saved_tmpdir;
-    bool had_tmpdir = false;
+    testsupport::TempFolderEnv tmp;
 };
 
 TEST_F(AnalysisRun, LogStartsWithTimeStampStatusLinesAndScript) {
@@ -67,7 +41,7 @@ TEST_F(AnalysisRun, LogStartsWithTimeStampStatusLinesAndScript) {
                     "\nSTATUS: Analyzing script file...\n"
                     "  " + script + "\n[^]*");
     EXPECT_TRUE(std::regex_match(log, head)) << log;
-    EXPECT_EQ(temp_files(), 0);
+    EXPECT_EQ(tmp.temp_files(), 0);
 }
 
 TEST_F(AnalysisRun, FailuresAbortTheRunAndRemoveTheCopy) {
@@ -86,7 +60,7 @@ TEST_F(AnalysisRun, FailuresAbortTheRunAndRemoveTheCopy) {
         EXPECT_FALSE(process_script(gPathstring(script)));
         EXPECT_NE(capture.got.find(c.want), std::string::npos) << capture.got;
         EXPECT_NE(capture.got.find("Aborting analysis."), std::string::npos);
-        EXPECT_EQ(temp_files(), 0);
+        EXPECT_EQ(tmp.temp_files(), 0);
     }
 }
 
@@ -94,7 +68,7 @@ TEST_F(AnalysisRun, ErrorMaximumLeavesTheRunButRemovesTheCopy) {
     Qapp::options.submap("msg")["err_max"] = cat::make_valobj(1);
     std::string script = dir.write("s.qlk", "@document\n@hdlevel<0>\n@hdlevel<9>\n@hdlevel<x>\n");
     EXPECT_THROW(process_script(gPathstring(script)), gExcErrMax);
-    EXPECT_EQ(temp_files(), 0);
+    EXPECT_EQ(tmp.temp_files(), 0);
 }
 
 TEST_F(AnalysisRun, ScriptAccess) {

@@ -306,7 +306,7 @@ cDoc* cMdiTemplate::OpenDocumentFile(const char* path) {
         delete doc;
         return nullptr;
     }
-    auto* frame = new cMdiFrame(this, view);
+    cMdiFrame* frame = frame_factory ? frame_factory(this, view) : new cMdiFrame(this, view);
     main->mdiArea()->addSubWindow(frame);
     frame->OnUpdateFrameTitle(true);
     frame->show();

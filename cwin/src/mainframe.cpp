@@ -177,7 +177,7 @@ cCmdUI cMainFrame::update_command(int id) {
 
 int cMainFrame::route_command(int id) {
     if (!is_menu_command_id(id))
-        return 0;
+        return framework_command(id);
     if (!update_command(id).enabled)
         return 0;
     if (cMdiFrame* f = active_frame())
@@ -197,6 +197,11 @@ void cMainFrame::OnUpdateFrameTitle(bool add_doc) {
     if (add_doc && f && f->document() && f->document()->add_doctitle_to_maintitle())
         t += " - " + f->document()->GetTitle();
     setWindowTitle(QString::fromUtf8(t));
+}
+
+void cMainFrame::set_title(const std::string& title) {
+    title_ = title;
+    OnUpdateFrameTitle(false);
 }
 
 void cMainFrame::trigger(QMainWindow* frame, int id) {

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -14,9 +16,77 @@
 
 namespace {
 cwin::cModalAnswers* innermost = nullptr;
+
+// Clears the box flag on every way out.
+struct BoxGuard {
+    BoxGuard() { cwin::box_open = true; }
+    ~BoxGuard() { cwin::box_open = false; }
+    BoxGuard(const BoxGuard&) = delete;
+    BoxGuard& operator=(const BoxGuard&) = delete;
+};
+
+// "Text|*.a;*.b|All|*.*||" in Qt's form "Text (*.a *.b);;All (*)".
+QString qt_filter(const std::string& filter) {
+    QStringList parts = QString::fromUtf8(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+        out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+// The dialog behind cGetText and parameter_dialog.
+int text_dialog(const std::string& title, const std::string& prompt, std::string& value,
+                bool simple) {
+    QDialog dialog(cwin::main_window());
+    dialog.setWindowTitle(QString::fromUtf8(title));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* group = new QGroupBox(QString::fromUtf8(prompt), &dialog);
+    auto* inner = new QVBoxLayout(group);
+    auto* edit = new QLineEdit(QString::fromUtf8(value), group);
+    inner->addWidget(edit);
+    layout->addWidget(group);
+    auto* box = new QDialogButtonBox(&dialog);
+    int result = 0;
+    struct Button {
+        const char* text;
+        int answer;
+    };
+    const Button full[] = {{"&OK", 1}, {"&Set + Execute", 2}, {"&Execute Only", 3}, {"&Cancel", 0}};
+    const Button shortform[] = {{"&OK", 1}, {"&Cancel", 0}};
+    const Button* begin = simple ? shortform : full;
+    const Button* end = simple ? shortform + 2 : full + 4;
+    for (const Button* b = begin; b != end; ++b) {
+        QPushButton* button = box->addButton(QString::fromUtf8(b->text),
+                                             QDialogButtonBox::ActionRole);
+        if (b->answer == 1)
+            button->setDefault(true);
+        const int answer = b->answer;
+        QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &result, answer] {
+            result = answer;
+            answer ? dialog.accept() : dialog.reject();
+        });
+    }
+    layout->addWidget(box);
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    edit->deselect();
+    if (dialog.exec() != QDialog::Accepted || result == 0)
+        return 0;
+    value = edit->text().toStdString();
+    return result;
+}
+
 }  // namespace
 
 namespace cwin {
+
+bool box_open = false;
 
 cModalAnswers::cModalAnswers() : outer_(innermost) { innermost = this; }
 
@@ -31,7 +101,7 @@ cModalAnswers* cModalAnswers::current() { return innermost; }
 int cModalAnswers::answer(const cModalShown& what, std::optional<std::string>* text) {
     shown_.push_back(what);
     if (answers_.empty())
-        return what.kind == "parameter" ? 0 : IDCANCEL;
+        return what.kind == "parameter" || what.kind == "text" ? 0 : IDCANCEL;
     Answer a = answers_.front();
     answers_.pop_front();
     if (text)
@@ -40,6 +110,9 @@ int cModalAnswers::answer(const cModalShown& what, std::optional<std::string>* t
 }
 
 int message_box(const char* text, unsigned type) {
+    if (box_open)
+        return 0;
+    BoxGuard guard;
     const std::string t = text ? text : "";
     if (cModalAnswers* q = cModalAnswers::current())
         return q->answer({"message", t, type, {}});
@@ -91,35 +164,82 @@ int parameter_dialog(const std::string& prompt, std::string& value) {
     }
     if (!qApp)
         return 0;
-    QDialog dialog(main_window());
-    dialog.setWindowTitle(QString::fromUtf8("Menu-Parameter eingeben"));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QString::fromUtf8(prompt), &dialog));
-    layout->addWidget(new QLabel(QStringLiteral("Enter parameters"), &dialog));
-    auto* edit = new QLineEdit(QString::fromUtf8(value), &dialog);
-    layout->addWidget(edit);
-    auto* box = new QDialogButtonBox(&dialog);
-    int result = 0;
-    const struct {
-        const char* text;
-        int answer;
-    } buttons[] = {{"&OK", 1}, {"&Cancel", 0}, {"&Set + Execute", 2}, {"&Execute Only", 3}};
-    for (const auto& b : buttons) {
-        QPushButton* button = box->addButton(QString::fromUtf8(b.text),
-                                             QDialogButtonBox::ActionRole);
-        if (b.answer == 1)
-            button->setDefault(true);
-        const int answer = b.answer;
-        QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &result, answer] {
-            result = answer;
-            answer ? dialog.accept() : dialog.reject();
-        });
+    return text_dialog("Menu-Parameter eingeben", prompt, value, false);
+}
+
+int cGetText(const std::string& title, const std::string& prompt, std::string& text,
+             bool simple) {
+    if (cModalAnswers* q = cModalAnswers::current()) {
+        std::optional<std::string> answer;
+        int button = q->answer({"text", title + "|" + prompt, simple ? 1u : 0u, text}, &answer);
+        if (button != 0 && answer)
+            text = *answer;
+        return button;
     }
-    layout->addWidget(box);
-    if (dialog.exec() != QDialog::Accepted || result == 0)
+    if (!qApp)
         return 0;
-    value = edit->text().toStdString();
-    return result;
+    return text_dialog(title, prompt, text, simple);
+}
+
+bool choose_file(const cFileRequest& request, std::string& path, QWidget* parent) {
+    if (cModalAnswers* q = cModalAnswers::current()) {
+        std::optional<std::string> answer;
+        const int button = q->answer(
+            {"file", request.title, request.open ? 1u : 0u, request.initialfile}, &answer);
+        if (button != IDOK || !answer)
+            return false;
+        path = *answer;
+        return true;
+    }
+    if (!qApp)
+        return false;
+    QFileDialog dialog(parent ? parent : main_window(), QString::fromUtf8(request.title),
+                       QString::fromUtf8(request.initialdir), qt_filter(request.filter));
+    if (request.open) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.mustexist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    } else {
+        // Save As names new files as well.
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    }
+    if (!request.defext.empty())
+        dialog.setDefaultSuffix(QString::fromUtf8(request.defext));
+    if (!request.initialfile.empty())
+        dialog.selectFile(QString::fromUtf8(request.initialfile));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = dialog.selectedFiles().front().toStdString();
+    return true;
+}
+
+bool choose_folder(const std::string& caption, const std::string& initialdir,
+                   std::string& folder,
+                   const std::function<void(const std::string&)>& browsing,
+                   const std::function<void(QWidget*)>& placed, QWidget* parent) {
+    if (cModalAnswers* q = cModalAnswers::current()) {
+        std::optional<std::string> answer;
+        const int button = q->answer({"folder", caption, 0, initialdir}, &answer);
+        if (button != IDOK || !answer)
+            return false;
+        folder = *answer;
+        return true;
+    }
+    if (!qApp)
+        return false;
+    QFileDialog dialog(parent ? parent : main_window(), QString::fromUtf8(caption),
+                       QString::fromUtf8(initialdir));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (browsing)
+        QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog,
+                         [&browsing](const QString& dir) { browsing(dir.toStdString()); });
+    if (placed)
+        placed(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    folder = dialog.selectedFiles().front().toStdString();
+    return true;
 }
 
 }  // namespace cwin

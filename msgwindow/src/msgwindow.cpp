@@ -1,6 +1,452 @@
 #include "msgwindow/msgwindow.h"
 
-// Placeholders until the message window is built.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QThread>
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "baslen/errtag.h"
+#include "core/ccout.h"
+#include "cwin/mainframe.h"
+#include "cwin/menuhandler.h"
+#include "cwin/window.h"
+#include "msgwindow/editor.h"
+#include "msgwindow/txtout.h"
+
 cSignal sig_onhelpfinder;
-void show_msgwindow(bool) {}
-void clear_msgwindow() {}
+cSignal1<int> sig_onhelpcontext;
+
+namespace {
+
+// The receiver on the GUI thread that drains the queue.
+class cMsgPump : public QObject {
+public:
+    ~cMsgPump() override;
+};
+
+// Every piece of the output stream buffer, from any thread, in the order it came; the GUI
+// thread hands the pieces to the message views. No writer waits for the GUI.
+class cMsgQueue {
+public:
+    cMsgQueue() : feeder_(this, &cMsgQueue::push) { cOutSigStreambuf.sig_out.connect(feeder_); }
+    ~cMsgQueue() {
+        std::lock_guard<std::mutex> hold(lock_);
+        pending_.clear();
+        pending_bytes_ = 0;
+    }
+
+    // Made on the GUI thread by the first message view.
+    void start() {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!pump_ && qApp) {
+            pump_ = new cMsgPump;
+            pump_->setParent(qApp);  // goes with the application
+        }
+    }
+    void pump_gone(cMsgPump* pump) {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (pump_ == pump) {
+            pump_ = nullptr;
+            pending_.clear();
+            pending_bytes_ = 0;
+            posted_ = false;
+        }
+    }
+
+    // Message views come and go on the GUI thread.
+    void attach() { ++views_; }
+    void detach() { --views_; }
+
+    // Runs on the writing thread: queues and wakes the GUI thread, never waits for it.
+    // Without a message view the text goes to the process's own error output, as it would
+    // without the window.
+    void push(const char* text) {
+        if (!text || !*text)
+            return;
+        if (views_.load() == 0) {
+            to_stderr(text);
+            return;
+        }
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!pump_) {
+            to_stderr(text);
+            return;
+        }
+        pending_.emplace_back(text);
+        pending_bytes_ += pending_.back().size();
+        // A GUI thread that is long busy must not make the queue grow without end: what the
+        // window could not keep anyway goes first.
+        while (pending_bytes_ > max_pending && pending_.size() > 1) {
+            pending_bytes_ -= pending_.front().size();
+            pending_.pop_front();
+        }
+        if (!posted_) {
+            posted_ = true;
+            QMetaObject::invokeMethod(pump_, [this] { drain(); }, Qt::QueuedConnection);
+        }
+    }
+
+    // GUI thread: every queued piece, one by one, in order.
+    void drain() {
+        for (;;) {
+            std::string piece;
+            {
+                std::lock_guard<std::mutex> hold(lock_);
+                if (pending_.empty()) {
+                    posted_ = false;
+                    return;
+                }
+                piece = std::move(pending_.front());
+                pending_.pop_front();
+                pending_bytes_ -= piece.size();
+            }
+            if (views_.load() == 0)
+                to_stderr(piece.c_str());
+            else
+                shown.emit(piece.c_str());
+        }
+    }
+
+    // Emitted on the GUI thread only; the message views listen.
+    cSignal1<const char*> shown;
+
+private:
+    cSlot1<cMsgQueue, const char*> feeder_;
+    std::mutex lock_;
+    static void to_stderr(const char* text) {
+        std::size_t rest = std::strlen(text);
+        while (rest > 0) {
+            const ssize_t n = ::write(STDERR_FILENO, text, rest);
+            if (n <= 0)
+                return;
+            text += n;
+            rest -= static_cast<std::size_t>(n);
+        }
+    }
+
+    static constexpr std::size_t max_pending = 1 << 20;
+
+    std::deque<std::string> pending_;
+    std::size_t pending_bytes_ = 0;
+    cMsgPump* pump_ = nullptr;
+    bool posted_ = false;
+    std::atomic<int> views_{0};
+};
+
+cMsgQueue msg_queue;
+
+cMsgPump::~cMsgPump() { msg_queue.pump_gone(this); }
+
+std::string trimmed(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    return s.substr(b, e - b);
+}
+
+bool path_exists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+cMainFrame* main_frame() { return dynamic_cast<cMainFrame*>(cwin::main_window()); }
+
+std::string caret_line_text(const QPlainTextEdit* edit, int max) {
+    return edit->textCursor().block().text().left(max).toStdString();
+}
+
+}  // namespace
+
+// ---- cwMsgStruct ----
+
+bool cwMsgStruct::parse(const char* msgline) {
+    const std::string s = msgline ? msgline : "";
+    const std::size_t open = s.find('(');
+    if (open == std::string::npos)
+        return false;
+    const std::size_t close = s.find(')', open);
+    if (close == std::string::npos)
+        return false;
+    std::size_t p = open + 1;
+    while (p < close && std::isspace(static_cast<unsigned char>(s[p])))
+        ++p;
+    const std::size_t digits = p;
+    while (p < close && std::isdigit(static_cast<unsigned char>(s[p])))
+        ++p;
+    if (p < close && !std::isspace(static_cast<unsigned char>(s[p])))
+        return false;
+    const int number = p > digits ? std::atoi(s.substr(digits, p - digits).c_str()) : 0;
+    const std::string name = trimmed(s.substr(0, open));
+    if (!path_exists(name))
+        return false;
+    std::size_t t = close + 1;
+    while (t < s.size() && (std::isspace(static_cast<unsigned char>(s[t])) || s[t] == ':'))
+        ++t;
+    file = name;
+    line = number;
+    text = s.substr(t);
+    return true;
+}
+
+std::ostream& operator<<(std::ostream& os, const cwMsgStruct& msg) {
+    return os << msg.file << " (" << msg.line << "): " << msg.text;
+}
+
+int msg_help_context(const char* text) {
+    constexpr int help_index = 57666;
+    const std::string s = text ? text : "";
+    std::size_t at = std::string::npos;
+    for (const char* word : {"ERROR", "DOC ERROR", "WARNING"})
+        if ((at = s.find(word)) != std::string::npos)
+            break;
+    if (at == std::string::npos)
+        return help_index;
+    const std::size_t blank = s.find(' ', at);
+    const std::size_t colon = blank == std::string::npos ? blank : s.find(':', blank);
+    if (colon == std::string::npos)
+        return help_index;
+    const std::string number = trimmed(s.substr(blank, colon - blank));
+    char* end = nullptr;
+    const long n = std::strtol(number.c_str(), &end, 10);
+    if (number.empty() || *end != 0 || n < 0 || n > 0xFFFF)
+        return help_index;
+    return 589824 + static_cast<int>(n);
+}
+
+// ---- cTxtOut ----
+
+cTxtOut::cTxtOut(cDoc* doc) : cViewBase(doc), out_slot(this, &cTxtOut::out) {
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    msg_queue.start();
+    msg_queue.shown.connect(out_slot);
+    msg_queue.attach();
+    std::cerr.flush();
+}
+
+cTxtOut::~cTxtOut() { msg_queue.detach(); }
+
+void cTxtOut::out(const char* text) {
+    if (!text || !*text)
+        return;
+    cDoc* doc = GetDocument();
+    const bool modified = doc && doc->IsModified();
+    QScrollBar* bar = verticalScrollBar();
+    const int scroll = bar->value();
+    const bool at_end = scroll >= bar->maximum();
+
+    QTextDocument* d = document();
+    int length = d->characterCount() - 1;
+    if (length > max_chars) {
+        // Cut a block at once, then the rest of the line the cut ends in.
+        QTextCursor cut(d);
+        cut.setPosition(cut_chars, QTextCursor::KeepAnchor);
+        cut.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cut.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+        length = d->characterCount() - 1;
+    }
+    const char* from = text;
+    if (length == 0)
+        while (*from == '\n' || *from == '\r')
+            ++from;
+    bool bell = false;
+    std::string converted = cConvertNl(from, &bell);
+    std::erase(converted, '\r');  // the widget keeps LF line ends
+
+    QTextCursor c(d);
+    c.movePosition(QTextCursor::End);
+    c.insertText(QString::fromUtf8(converted));
+    const bool starts_line = (*text == '\n' || *text == '\r') && length > 0;
+    c.setPosition(std::min(length + (starts_line ? 1 : 0), d->characterCount() - 1));
+    setTextCursor(c);
+    // At the end the view follows the newest line; elsewhere it stays where the user put it.
+    if (at_end) {
+        ensureCursorVisible();
+        bar->setValue(bar->maximum());
+    } else {
+        bar->setValue(scroll);
+    }
+    if (bell)
+        QApplication::beep();
+    d->setModified(false);
+    if (doc && doc->IsModified() != modified)
+        doc->setmodified_title(modified);
+}
+
+void cTxtOut::clr() {
+    cDoc* doc = GetDocument();
+    const bool modified = doc && doc->IsModified();
+    QTextCursor c(document());
+    c.select(QTextCursor::Document);
+    c.removeSelectedText();
+    setTextCursor(c);
+    ensureCursorVisible();
+    document()->setModified(false);
+    if (doc && doc->IsModified() != modified)
+        doc->setmodified_title(modified);
+}
+
+bool cTxtOut::treatline(const char* line) {
+    cwMsgStruct msg;
+    if (!msg.parse(line))
+        return false;
+    open_editor_on_msg(msg);
+    return true;
+}
+
+void cTxtOut::mouseDoubleClickEvent(QMouseEvent* event) {
+    const std::string line =
+        cursorForPosition(event->position().toPoint()).block().text().left(240).toStdString();
+    if (!line.empty() && treatline(line.c_str())) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+}
+
+// ---- gMsgDoc, gMsgView ----
+
+bool gMsgDoc::SaveModified() { return !isblockeddelete() && cDoc::SaveModified(); }
+
+bool gMsgView::treatline(const char* line) {
+    gErrTag tag;
+    gErrTag::parse_string(line ? line : "", tag);
+    if (tag.file.empty() || tag.line <= 0)
+        return false;
+    Msg::cur_errtaglist().goto_errtag(tag);
+    return true;
+}
+
+bool gMsgView::event(QEvent* event) {
+    // F1 and F4 belong to the view, not to shortcuts of the frame.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_F1 || key == Qt::Key_F4) {
+            event->accept();
+            return true;
+        }
+    }
+    return cTxtOut::event(event);
+}
+
+void gMsgView::keyPressEvent(QKeyEvent* event) {
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    switch (event->key()) {
+    case Qt::Key_F1:
+        if (shift)
+            sig_onhelpcontext.emit(msg_help_context(caret_line_text(this, 1023).c_str()));
+        else
+            sig_onhelpfinder.emit();
+        return;  // the system's help request is swallowed
+    case Qt::Key_F4:
+        Msg::cur_errtaglist().goto_inputkey(shift ? -gErrTagList::key_f4 : gErrTagList::key_f4);
+        break;
+    default: break;
+    }
+    cTxtOut::keyPressEvent(event);
+}
+
+// ---- the template and the entry points ----
+
+cMdiTemplate* msg_template() {
+    static std::unique_ptr<cMdiTemplate> tmpl;
+    if (!tmpl)
+        tmpl = std::make_unique<cMdiTemplate>(
+            200, [] { return new gMsgDoc; }, [](cDoc* d) { return new gMsgView(d); });
+    return tmpl.get();
+}
+
+void show_msgwindow(bool maximize) {
+    cMdiTemplate* tmpl = msg_template();
+    if (tmpl->documents().empty())
+        return;
+    cDoc* doc = tmpl->documents().front();
+    if (doc->views().empty() || !doc->views().front()->frame())
+        return;
+    cMdiFrame* frame = doc->views().front()->frame();
+    if (frame->mdiArea())
+        frame->mdiArea()->setActiveSubWindow(frame);
+    if (maximize)
+        frame->showMaximized();
+    else
+        frame->showNormal();
+}
+
+void clear_msgwindow() {
+    cMainFrame* main = main_frame();
+    cMdiFrame* frame = main ? main->active_frame() : nullptr;
+    if (auto* view = dynamic_cast<cTxtOut*>(frame ? frame->view() : nullptr))
+        view->clr();
+}
+
+// ---- handlers ----
+
+namespace {
+
+class gMsgWndOpen : public cMenuHandlerBase {
+public:
+    gMsgWndOpen() : init_slot_(this, &gMsgWndOpen::at_init) { sig_inittemplates.connect(init_slot_); }
+
+    int OnCommand() override {
+        cDoc* doc = msg_template()->OpenDocumentFile(nullptr);
+        if (!doc || doc->views().empty() || !doc->views().front()->frame())
+            return 1;
+        doc->SetTitle(count_ == 0 ? std::string("Messages")
+                                  : "Messages " + std::to_string(count_));
+        cMdiFrame* frame = doc->views().front()->frame();
+        frame->showMaximized();
+        if (count_ == 0)
+            doc->blockdelete();
+        ++count_;
+        return 1;
+    }
+
+private:
+    void at_init() {
+        sig_inittemplates.disconnect(init_slot_, true);
+        OnCommand();
+    }
+
+    int count_ = 0;
+    cSlot<gMsgWndOpen> init_slot_;
+};
+
+class gMsgWndClear : public cMenuHandlerBase {
+public:
+    int OnCommand() override {
+        clear_msgwindow();
+        return 1;
+    }
+};
+
+cStdNew<cMenuHandlerBase, gMsgWndOpen> new_gMsgWndOpen("gMsgWndOpen");
+cStdNew<cMenuHandlerBase, gMsgWndClear> new_gMsgWndClear("gMsgWndClear");
+
+// The templates exist before the first window opens.
+void make_templates() {
+    msg_template();
+    ed_template();
+    ed_template_sb();
+}
+cFunctionSlot<> templates_at_init(&make_templates, sig_inittemplates);
+
+}  // namespace

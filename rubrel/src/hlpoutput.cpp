@@ -528,23 +528,11 @@ gHlpProcessor2::gHlpProcessor2(gHlpOutput& out)
 gHlpProcessor2::~gHlpProcessor2() { stream.close(); }
 
 bool gHlpProcessor2::begin_doc(W& w) {
-    const gString name = w.outfile();
-    if (!name.empty())
-        stream.open(name, gOutStream::overwrite_note, gOutStream::f_out | gOutStream::f_trunc);
-    RTF::write_fixed(stream, "{\\rtf1");
-    fmt_stack->reset();
+    RTF::begin_document(stream, *fmt_stack, w.outfile());
     return true;
 }
 
-bool gHlpProcessor2::end_doc(W&) {
-    RTF::write_fixed(stream, "}");
-    stream.close();
-    if (fmt_stack->depth() != 0) {
-        Msg::log(Msg::error, RTF::msg_unbalanced_braces, gString(), gString());
-        return false;
-    }
-    return true;
-}
+bool gHlpProcessor2::end_doc(W&) { return RTF::end_document(stream, *fmt_stack); }
 
 bool gHlpProcessor2::process(W& w) {
     RTF::substitute_aliases(*w.tree(), output->hid_aliases);

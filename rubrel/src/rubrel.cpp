@@ -114,6 +114,23 @@ void write_fixed(gRubrelStream& stream, const char* text) {
     stream << sd;
 }
 
+void begin_document(gRubrelStream& stream, gRtfFmtStack& fmt_stack, const gString& name) {
+    if (!name.empty())
+        stream.open(name, gOutStream::overwrite_note, gOutStream::f_out | gOutStream::f_trunc);
+    write_fixed(stream, "{\\rtf1");
+    fmt_stack.reset();
+}
+
+bool end_document(gRubrelStream& stream, gRtfFmtStack& fmt_stack) {
+    write_fixed(stream, "}");
+    stream.close();
+    if (fmt_stack.depth() != 0) {
+        Msg::log(Msg::error, msg_unbalanced_braces, gString(), gString());
+        return false;
+    }
+    return true;
+}
+
 void substitute_aliases(gAtxTree& t, gHash<gString>& aliases) {
     for (iterator it = t.begin(); it != t.end(); ++it) {
         gAtxSe& e = **it;
@@ -245,23 +262,11 @@ gRtfProcessor::gRtfProcessor(gRubrelput& out) : gPrintProcessor(out), fmt_stack(
 gRtfProcessor::~gRtfProcessor() { stream.close(); }
 
 bool gRtfProcessor::begin_doc(W& w) {
-    const gString name = w.outfile();
-    if (!name.empty())
-        stream.open(name, gOutStream::overwrite_note, gOutStream::f_out | gOutStream::f_trunc);
-    RTF::write_fixed(stream, "{\\rtf1");
-    fmt_stack->reset();
+    RTF::begin_document(stream, *fmt_stack, w.outfile());
     return true;
 }
 
-bool gRtfProcessor::end_doc(W&) {
-    RTF::write_fixed(stream, "}");
-    stream.close();
-    if (fmt_stack->depth() != 0) {
-        Msg::log(Msg::error, RTF::msg_unbalanced_braces, gString(), gString());
-        return false;
-    }
-    return true;
-}
+bool gRtfProcessor::end_doc(W&) { return RTF::end_document(stream, *fmt_stack); }
 
 bool gRtfProcessor::process(W& w) {
     RTF::substitute_aliases(*w.tree(), output->hid_aliases);

@@ -18,6 +18,27 @@ TempDir::TempDir() {
     path_ = templ;
 }
 
+TempFolderEnv::TempFolderEnv() {
+    const char* old = std::getenv("TMPDIR");
+    had_ = old != nullptr;
+    saved_ = old ? old : "";
+    setenv("TMPDIR", dir_.path().c_str(), 1);
+}
+
+TempFolderEnv::~TempFolderEnv() {
+    if (had_)
+        setenv("TMPDIR", saved_.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
+int TempFolderEnv::temp_files() const {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+        n += e.path().filename().string().rfind("~ql", 0) == 0;
+    return n;
+}
+
 TempDir::~TempDir() {
     std::error_code ec;
     fs::remove_all(path_, ec);

@@ -22,6 +22,23 @@ private:
     std::string path_;
 };
 
+// Points TMPDIR at a folder of its own while it lives, so that a test can count the
+// temporary files ("~ql...") a run leaves behind.
+class TempFolderEnv {
+public:
+    TempFolderEnv();
+    ~TempFolderEnv();
+    TempFolderEnv(const TempFolderEnv&) = delete;
+    TempFolderEnv& operator=(const TempFolderEnv&) = delete;
+
+    int temp_files() const;
+
+private:
+    TempDir dir_;
+    std::string saved_;
+    bool had_ = false;
+};
+
 std::string read_file(const std::string& path);
 
 // Folder that holds the built libraries and programs: QL_TEST_BIN, else the test binary's.

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "baslen/globalobj.h"
@@ -24,12 +22,6 @@ protected:
     void SetUp() override {
         ProjectTest::SetUp();
         Global::objects().init();
-        const char* old = std::getenv("TMPDIR");
-        had_tmpdir = old != nullptr;
-        saved_tmpdir = old ? old : "";
-        tmp = dir.file("tmp");
-        mkdir(tmp.c_str(), 0700);
-        setenv("TMPDIR", tmp.c_str(), 1);
         proj = dir.file("proj");
         dir.write("proj/doc.qlk", "@document<output=manual>\n@outfilter\n");
         dir.write("proj/src/a.h", "/* @des A counter. */\nint counter;\n");
@@ -42,26 +34,12 @@ protected:
         Qapp::options["out_dir"] = cat::make_valobj("out");
     }
     void TearDown() override {
-        if (had_tmpdir)
-            setenv("TMPDIR", saved_tmpdir.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
         Qapp::user_break = false;
         Global::objects().reset();
         ProjectTest::TearDown();
     }
-    int temp_files() const {
-        int n = 0;
-        if (DIR* d = opendir(tmp.c_str())) {
-            while (dirent* e = readdir(d))
-                n += std::string(e->d_name).rfind("~ql", 0) == 0;
-            closedir(d);
-        }
-        return n;
-    }
-
-    std::string tmp, proj, saved_tmpdir;
-    bool had_tmpdir = false;
+    testsupport::TempFolderEnv tmp;
+    std::string proj;
 };
 
 TEST_F(AnalysisThread, SuccessfulRunWritesTheMasterAndClearsItsFlag) {
@@ -71,7 +49,7 @@ TEST_F(AnalysisThread, SuccessfulRunWritesTheMasterAndClearsItsFlag) {
     EXPECT_TRUE(Qapp::ana_success) << log.got;
     EXPECT_FALSE(Qapp::ana_active);
     EXPECT_TRUE(testsupport::read_file(proj + "/out/manual.atc").find("@e_atc") != std::string::npos);
-    EXPECT_EQ(temp_files(), 0);
+    EXPECT_EQ(tmp.temp_files(), 0);
 }
 
 TEST_F(AnalysisThread, BreakEndsTheRunWithOneLineAndLeavesNoTemporaryFile) {
@@ -80,7 +58,7 @@ TEST_F(AnalysisThread, BreakEndsTheRunWithOneLineAndLeavesNoTemporaryFile) {
     analysis_thread(nullptr);
     EXPECT_FALSE(Qapp::ana_success);
     EXPECT_FALSE(Qapp::ana_active);
-    EXPECT_EQ(temp_files(), 0);
+    EXPECT_EQ(tmp.temp_files(), 0);
     EXPECT_FALSE(Msg::log.logfile_open());
     std::string ana_log = testsupport::read_file(proj + "/out/ana.log");
     EXPECT_NE(ana_log.find("Preprocessing input files..."), std::string::npos) << ana_log;

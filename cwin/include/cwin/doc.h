@@ -201,6 +201,8 @@ public:
     int resource_id() const { return resource_id_; }
     // Files of this extension are its own when no file test is given (".txt").
     std::string extension;
+    // Makes the child frames of its documents; a plain cMdiFrame when empty.
+    std::function<cMdiFrame*(cMdiTemplate*, cViewBase*)> frame_factory;
 
 private:
     friend class cMdiFrame;

@@ -45,8 +45,15 @@ public:
     QAction* command_action(int id) const;
     // Window title: the base title, then " - " and the active document's title.
     void OnUpdateFrameTitle(bool add_doc);
+    // Replaces the base title and shows it without a document's title.
+    void set_title(const std::string& title);
     // Tool-bar buttons come here.
     static void trigger(QMainWindow* frame, int id);
+
+protected:
+    // Commands outside the menu handlers' ids (the frame's own menu and accelerators);
+    // answers whether it was handled.
+    virtual int framework_command(int) { return 0; }
 
 private:
     void build_menu(QWidget* bar, const cwMenu& menu);

@@ -1,12 +1,15 @@
-// The one entry for message boxes (and the parameter dialog of menu handlers). While a test
-// holds a cModalAnswers, an entry records what it would have shown and answers from its
-// queue instead of opening a modal window.
+// The one entry for message boxes, the text prompts, the file chooser and the folder chooser.
+// While a test holds a cModalAnswers, an entry records what it would have shown and answers
+// from its queue instead of opening a modal window.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+class QWidget;
 
 namespace cwin {
 
@@ -23,18 +26,52 @@ enum : unsigned {
 };
 enum { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
-// Shows `text` with the buttons and icon of `type`; answers the button pressed.
+// Set while a message box is up; further boxes are then refused (answer 0), so they
+// never stack.
+extern bool box_open;
+
+// Shows `text` with the buttons and icon of `type`; answers the button pressed, or 0 at
+// once while another box is open.
 int message_box(const char* text, unsigned type);
 
 // The parameter dialog of a menu handler: 0 Cancel, 1 OK, 2 "&Set + Execute",
 // 3 "&Execute Only"; except on Cancel, `value` holds the edited text.
 int parameter_dialog(const std::string& prompt, std::string& value);
 
+// The one-line text prompt: caption `title`, `prompt` over the entry. The short form
+// (`simple`) has OK and Cancel only. Answers 0 on Cancel (text unchanged), else stores the
+// entry and answers 1 OK, 2 "&Set + Execute", 3 "&Execute Only".
+int cGetText(const std::string& title, const std::string& prompt, std::string& text,
+             bool simple);
+
+// What the file chooser is asked for. `filter` is in the "Text|*.a;*.b|...||" form.
+struct cFileRequest {
+    bool open = true;
+    bool mustexist = true;  // an open chooser takes existing files only
+    std::string title;
+    std::string initialdir;
+    std::string initialfile;
+    std::string defext;
+    std::string filter;
+};
+// Runs the file chooser; on OK `path` holds the chosen file. A save chooser may name a file
+// that does not exist yet.
+bool choose_file(const cFileRequest& request, std::string& path, QWidget* parent = nullptr);
+
+// Runs the folder chooser opened at `initialdir`; `browsing` hears each folder the user
+// moves to. On OK `folder` holds the chosen folder. `placed` may move the window before it
+// shows (it gets the window).
+bool choose_folder(const std::string& caption, const std::string& initialdir,
+                   std::string& folder,
+                   const std::function<void(const std::string&)>& browsing = nullptr,
+                   const std::function<void(QWidget*)>& placed = nullptr,
+                   QWidget* parent = nullptr);
+
 struct cModalShown {
-    std::string kind;  // "message" or "parameter"
+    std::string kind;  // "message", "parameter", "text", "file" or "folder"
     std::string text;
     unsigned type = 0;
-    std::string value;  // the parameter text offered
+    std::string value;  // the text, file or folder offered
 };
 
 class cModalAnswers {
@@ -44,7 +81,7 @@ public:
     cModalAnswers(const cModalAnswers&) = delete;
     cModalAnswers& operator=(const cModalAnswers&) = delete;
 
-    // The next answer: a button, and for the parameter dialog the edited text.
+    // The next answer: a button, and for the prompts and choosers the text or path.
     void push(int button, std::optional<std::string> text = std::nullopt);
     const std::vector<cModalShown>& shown() const { return shown_; }
     std::size_t pending() const { return answers_.size(); }

@@ -9,3 +9,6 @@ void show_msgwindow(bool maximize);
 void clear_msgwindow();
 // Emitted when F1 is pressed in a message view.
 extern cSignal sig_onhelpfinder;
+// Emitted on the context-help key (Shift+F1) of a message or editor view with the help
+// context of the caret's line: 589824 plus the message number, or 57666 for the help index.
+extern cSignal1<int> sig_onhelpcontext;

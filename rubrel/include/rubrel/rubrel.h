@@ -83,6 +83,10 @@ void make_manual(void* unused);
 bool stays_inside(const gString& name);
 // Fixed pieces of RTF go through the style-definition parser like everything else.
 void write_fixed(gRubrelStream& stream, const char* text);
+// Opens one RTF document of a pass (name empty: the stream stays closed) and ends it; the
+// end reports braces left open by the styles and answers false then.
+void begin_document(gRubrelStream& stream, gRtfFmtStack& fmt_stack, const gString& name);
+bool end_document(gRubrelStream& stream, gRtfFmtStack& fmt_stack);
 // Removes the element alone: its children take its place, in their order. Answers the
 // position before the first of them, so that a forward walk goes on with them.
 gAtxTree::iterator remove_alone(gAtxTree& tree, gAtxTree::iterator it);

@@ -1,0 +1,26 @@
+// The program settings file "quillory.ini": its defaults, where it lies, reading it at
+// start-up and writing it at exit.
+#pragma once
+
+#include <string>
+
+#include "baslen/pathstring.h"
+
+// Puts the defaults of the program options into Qapp::options_ini (htmhelp off, qlp_last and
+// warn_outdir on, the source-link editor); values read from the file replace them.
+void default_program_options();
+
+// Sets the program's folders from the program file's path, makes or reads the settings
+// folder "ini" and fixes qlp_dir. Answers false when the settings cannot be kept anywhere.
+bool init_program_settings(const std::string& program_path);
+
+// The file the settings are read from and written to: "quillory.ini" in the settings folder,
+// or in the per-user settings folder when the program folder cannot hold it.
+const std::string& program_settings_file();
+
+// Writes Qapp::options_ini to program_settings_file() in one piece; false (with a line on
+// the standard error stream of the process) when that fails.
+bool write_program_settings();
+
+// The program help map: "quilbo.map" in doc/htm of the program folder.
+gPathstring help_map_path();

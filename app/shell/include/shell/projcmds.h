@@ -1,0 +1,33 @@
+// The project commands of the main menu and what they share: the save question, Save As,
+// the Open dialog, opening a dropped project file and reopening the last project.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "cwin/modal.h"
+
+// Whether an analysis or output run is active; commands that replace or rewrite the
+// project settings are disabled then, since the worker reads them without a lock.
+bool run_active();
+
+// Asks before unsaved changes are lost; `closing` only from the main window's close.
+void query_save_project(bool closing);
+// The save dialog, then the write. Nothing without a project name.
+void save_project_as();
+// What the Open and Save As choosers of project files are asked for.
+cwin::cFileRequest project_choice(bool save, const std::string& title);
+// The Open dialog, shown again until a project loads or the user cancels.
+void open_project_dialog();
+// A project file dropped on the main window or named on the command line; false when the
+// file is not a project file (extension other than "qlp").
+bool open_dropped_project(const std::string& path);
+// At sig_init: the global tables, then the last project when no project is open yet and
+// qlp_last is on.
+void init_and_reopen_last_project();
+
+// The New Project dialog, installed by the dialog's module.
+void set_new_project_dialog(std::function<void()> dialog);
+// The output folder dialog for the analysis start: true when the user confirmed a folder.
+void set_outdir_dialog(std::function<bool()> dialog);
+bool run_outdir_dialog();

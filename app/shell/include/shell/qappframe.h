@@ -1,0 +1,73 @@
+// The main window of the program: the head of the command handler chain, with the tool bar
+// "Standard", the status bar, the program help and the window rectangle kept in the program
+// settings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cwin/geometry.h"
+#include "cwin/mainframe.h"
+#include "shell/helpmap.h"
+
+class QRect;
+class QTimer;
+
+// Commands of the frame's own menu and accelerators.
+enum : int {
+    ID_APP_EXIT = 57665,
+    ID_HELP_INDEX = 57666,
+    ID_CONTEXT_HELP = 57669,
+    ID_HELP = 57670,
+    ID_HELP_USING = 57671,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+    ID_APP_ABOUT = 59712,
+};
+
+// Commands of the help entry.
+enum : unsigned { HELP_CONTEXT = 1, HELP_INDEX = 3, HELP_FINDER = 11 };
+
+// The outer rectangle of the main window: wnd_left, wnd_top, wnd_right and wnd_bottom of the
+// program settings when all four are integers of 0 or more, else the right-hand three
+// quarters of the desktop less a margin.
+QRect window_placement(const QRect& desktop);
+
+class gQappFrame : public cMainFrame {
+public:
+    explicit gQappFrame(const std::string& help_map_path);
+    ~gQappFrame() override;
+
+    // The frame's own menu and accelerators, before the menu file adds to them.
+    void load_frame_menu();
+    // The tool bar "Standard", hidden until the tool bars dock.
+    void load_standard_toolbar();
+
+    // Help request: the page of `help_id` (HELP_CONTEXT), the index page (HELP_INDEX)
+    // or the default page in the browser.
+    void WinHelp(unsigned long help_id, unsigned command);
+    // Hands each file to the handler chain as dropped at `at`.
+    void drop_files(const std::vector<std::string>& files, const cPoint& at);
+    // Stores the window rectangle as wnd_left, wnd_top, wnd_right, wnd_bottom.
+    void store_placement();
+    // Places the window from the program settings, else on the right of the desktop.
+    void place_window();
+    // Greys the tool bar buttons whose command is disabled now.
+    void update_toolbar_state();
+    // Tool tips and status texts of the buttons: the texts of their commands.
+    void update_toolbar_tips();
+
+    gHelpMap& help_map() { return help_map_; }
+    gHtmlBrowser& browser() { return browser_; }
+
+protected:
+    int framework_command(int id) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    gHelpMap help_map_;
+    gHtmlBrowser browser_;
+    QTimer* state_timer_;
+};

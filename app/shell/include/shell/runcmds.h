@@ -1,0 +1,17 @@
+// The commands that start and break analysis and output runs, and the worker threads they
+// start.
+#pragma once
+
+#include <string>
+
+// Starts the analysis after the project checks and the output folder's preparation; the
+// boxes of a failed check are shown here. True when the worker started.
+bool start_analysis();
+// Writes the run settings of target "htm", "rtf" or "hlp" and starts its output worker.
+bool start_output(const std::string& target);
+// Asks the running worker to stop at its next poll.
+void break_run();
+// Waits until no worker thread runs any more.
+void join_workers();
+// Breaks a running run and waits for its end, serving the window system meanwhile.
+void end_runs();

@@ -1,0 +1,106 @@
+#include "shell/progsettings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "baslen/filesys.h"
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cattrfile.h"
+#include "core/cvop.h"
+#include "platform/usersettings.h"
+#include "project/shell.h"
+
+namespace {
+
+std::string& settings_file() {
+    static std::string path;
+    return path;
+}
+
+template <class T>
+bool holds(const cRef<cObj>& value) {
+    return !cat::is_void(value) && cat::value_of<T>(value) != nullptr;
+}
+
+bool writable_dir(const std::string& dir) { return ::access(dir.c_str(), W_OK | X_OK) == 0; }
+
+// The per-user place of the settings when the program folder is not ours to write.
+std::string user_settings_file() {
+    std::string dir = platform::user_settings_dir();
+    if (dir.empty())
+        return std::string();
+    ::mkdir(dir.c_str(), 0700);
+    return dir + "/quillory.ini";
+}
+
+}  // namespace
+
+void default_program_options() {
+    cMapObj& ini = Qapp::options_ini;
+    if (!holds<bool>(ini / "htmhelp"))
+        ini["htmhelp"] = cRef<cObj>(new cObjD<bool>(false));
+    if (!holds<bool>(ini / "qlp_last"))
+        ini["qlp_last"] = cRef<cObj>(new cObjD<bool>(true));
+    if (!holds<bool>(ini / "warn_outdir"))
+        ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(true));
+    if (!holds<std::string>(ini / "srclink_editor_cmd"))
+        ini["srclink_editor_cmd"] = cat::make_valobj(std::string("notepad.exe"));
+    if (!holds<std::string>(ini / "srclink_editor_args"))
+        ini["srclink_editor_args"] = cat::make_valobj(std::string("$file"));
+}
+
+bool init_program_settings(const std::string& program_path) {
+    gPathstring program(program_path);
+    gPathstring folder = program.dir_name();
+    if (folder.empty())
+        folder = gPathstring(".");
+    folder.make_absolute();
+    set_program_folder(folder);
+
+    const std::string ini_dir = settings_folder();
+    bool read = true;
+    if (::mkdir(ini_dir.c_str(), 0777) == 0)
+        read = false;  // a fresh folder holds no settings yet
+    std::string file = ini_dir + "/quillory.ini";
+    const bool exists = ::access(file.c_str(), F_OK) == 0;
+    if (!writable_dir(ini_dir) || (exists && ::access(file.c_str(), W_OK) != 0)) {
+        const std::string user = user_settings_file();
+        if (!user.empty()) {
+            file = user;
+            read = true;
+        }
+    }
+    settings_file() = file;
+    if (read)
+        file2map(file.c_str(), Qapp::options_ini);
+
+    std::string qlp_dir;
+    if (!cat::convert_value(Qapp::options_ini / "qlp_dir", qlp_dir) || qlp_dir.empty() ||
+        !gFileSystem::dir_exists(gPathstring(qlp_dir)))
+        Qapp::options_ini["qlp_dir"] = cat::make_valobj(std::string(program_folder()));
+    return !file.empty();
+}
+
+const std::string& program_settings_file() { return settings_file(); }
+
+bool write_program_settings() {
+    const std::string& file = settings_file();
+    if (file.empty())
+        return false;
+    if (write2file(Qapp::options_ini, file.c_str(), false))
+        return true;
+    std::fprintf(stderr, "Could not write the program settings file '%s'.\n", file.c_str());
+    return false;
+}
+
+gPathstring help_map_path() {
+    gPathstring path = program_folder();
+    path.append("doc");
+    path.append("htm");
+    path.append("quilbo.map");
+    return path;
+}

@@ -1,0 +1,186 @@
+#include "shell/projcmds.h"
+
+#include <iostream>
+
+#include "baslen/globalobj.h"
+#include "baslen/msg.h"
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cvop.h"
+#include "cwin/menuhandler.h"
+#include "project/projfile.h"
+#include "project/shell.h"
+#include "cwin/modal.h"
+
+namespace {
+
+const char* const project_filter = "Quillory Project (*.qlp)|*.qlp|All files (*.*)|*.*||";
+
+std::function<void()>& new_project_dialog() {
+    static std::function<void()> d;
+    return d;
+}
+std::function<bool()>& outdir_dialog() {
+    static std::function<bool()> d;
+    return d;
+}
+
+
+void write_and_show() {
+    write_project();
+    update_main_title();
+}
+
+class gQlpNew : public cMenuHandlerBase {
+public:
+    int OnCommand() override {
+        if (new_project_dialog())
+            new_project_dialog()();
+        else
+            std::cerr << "gQlpNew: the New Project dialog is not available" << std::endl;
+        return 1;
+    }
+    int OnUpdateCommand() override { return !run_active(); }
+};
+
+class gQlpOpen : public cMenuHandlerBase {
+public:
+    int OnCommand() override {
+        query_save_project(false);
+        open_project_dialog();
+        return 1;
+    }
+    int OnUpdateCommand() override { return !run_active(); }
+    int OnDropFile(const char* file, const cPoint&) override {
+        return file && open_dropped_project(file);
+    }
+};
+
+class gQlpSave : public cMenuHandlerBase {
+public:
+    int OnCommand() override {
+        if (project_path().empty())
+            save_project_as();
+        else
+            write_and_show();
+        return 1;
+    }
+    // Writing reorders the tree that a running worker reads.
+    int OnUpdateCommand() override { return !project_name().empty() && !run_active(); }
+};
+
+class gQlpSaveAs : public cMenuHandlerBase {
+public:
+    int OnCommand() override {
+        save_project_as();
+        return 1;
+    }
+    int OnUpdateCommand() override { return !project_name().empty() && !run_active(); }
+};
+
+cStdNew<cMenuHandlerBase, gQlpNew> new_gQlpNew("gQlpNew");
+cStdNew<cMenuHandlerBase, gQlpOpen> new_gQlpOpen("gQlpOpen");
+cStdNew<cMenuHandlerBase, gQlpSave> new_gQlpSave("gQlpSave");
+cStdNew<cMenuHandlerBase, gQlpSaveAs> new_gQlpSaveAs("gQlpSaveAs");
+
+}  // namespace
+
+cwin::cFileRequest project_choice(bool save, const std::string& title) {
+    cwin::cFileRequest c;
+    c.open = !save;
+    c.title = title;
+    c.filter = project_filter;
+    c.defext = "qlp";
+    cat::convert_value(Qapp::options_ini / "qlp_dir", c.initialdir);
+    return c;
+}
+
+bool run_active() { return Qapp::ana_active || Qapp::output_active; }
+
+void set_new_project_dialog(std::function<void()> dialog) {
+    new_project_dialog() = std::move(dialog);
+}
+void set_outdir_dialog(std::function<bool()> dialog) { outdir_dialog() = std::move(dialog); }
+bool run_outdir_dialog() {
+    if (!outdir_dialog()) {
+        std::cerr << "The output folder dialog is not available" << std::endl;
+        return false;
+    }
+    return outdir_dialog()();
+}
+
+void query_save_project(bool closing) {
+    if (!project_modified())
+        return;
+    if (closing && project_path().empty()) {
+        save_project_as();
+        return;
+    }
+    const std::string shown = project_path().empty() ? project_name() : std::string(project_path());
+    if (shell::message_box("Save changes in project '" + shown + "'?", shell::Buttons::yes_no,
+                           shell::Icon::question) != shell::Answer::yes)
+        return;
+    if (project_path().empty())
+        save_project_as();
+    else
+        write_and_show();
+}
+
+void save_project_as() {
+    if (project_name().empty())
+        return;
+    cwin::cFileRequest c = project_choice(true, "Save project '" + project_name() + "'");
+    if (project_name().size() < 2048)
+        c.initialfile = project_name();
+    std::string path;
+    if (!cwin::choose_file(c, path))
+        return;
+    set_project_file(gPathstring(path));
+    write_and_show();
+}
+
+void open_project_dialog() {
+    for (;;) {
+        std::string path;
+        if (!cwin::choose_file(project_choice(false, "Open Project"), path))
+            return;
+        if (load_project(path.c_str())) {
+            update_main_title();
+            return;
+        }
+        report_project_read_error(path);
+        load_project(nullptr);
+        clear_project_modified();
+        update_main_title();
+    }
+}
+
+bool open_dropped_project(const std::string& path) {
+    if (gPathstring(path).extension() != "qlp")
+        return false;
+    if (run_active()) {
+        shell::message_box("A project cannot be opened while a run is active.",
+                           shell::Buttons::ok, shell::Icon::stop);
+        return true;
+    }
+    query_save_project(false);
+    if (!load_project(path.c_str())) {
+        report_project_read_error(path);
+        open_project_dialog();
+    }
+    return true;
+}
+
+void init_and_reopen_last_project() {
+    if (project_path().empty()) {
+        bool last = false;
+        cat::convert_value(Qapp::options_ini / "qlp_last", last);
+        std::string file;
+        if (last && cat::convert_value(Qapp::options_ini / "qlp_file", file) && !file.empty() &&
+            !load_project(file.c_str())) {
+            report_project_read_error(file);
+            open_project_dialog();
+        }
+    }
+    update_main_title();
+}

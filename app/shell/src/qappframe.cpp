@@ -1,0 +1,292 @@
+#include "shell/qappframe.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include "baslen/progress.h"
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cvop.h"
+#include "cwin/modal.h"
+#include "cwin/menuhandler.h"
+#include "cwin/toolbar.h"
+#include "shell/projcmds.h"
+#include "shell/qapp.h"
+#include "shell/runcmds.h"
+
+namespace {
+
+// The buttons of the tool bar "Standard"; menu lines claim them by number.
+std::vector<cToolButton> standard_buttons() {
+    struct Button {
+        QStyle::StandardPixmap icon;
+        const char* text;
+    };
+    const Button buttons[] = {
+        {QStyle::SP_FileIcon, "New project"},
+        {QStyle::SP_DialogOpenButton, "Open project"},
+        {QStyle::SP_DialogSaveButton, "Save project"},
+        {QStyle::SP_CustomBase, nullptr},
+        {QStyle::SP_MediaPlay, "Start analysis"},
+        {QStyle::SP_MediaStop, "Break analysis"},
+        {QStyle::SP_CustomBase, nullptr},
+        {QStyle::SP_DriveNetIcon, "HTML output"},
+        {QStyle::SP_FileDialogDetailedView, "RTF output"},
+        {QStyle::SP_FileDialogInfoView, "WinHelp output"},
+        {QStyle::SP_BrowserStop, "Break output"},
+        {QStyle::SP_CustomBase, nullptr},
+        {QStyle::SP_DialogHelpButton, "Help"},
+    };
+    std::vector<cToolButton> out;
+    for (const Button& b : buttons) {
+        cToolButton t;
+        t.separator = b.text == nullptr;
+        if (!t.separator) {
+            t.image = static_cast<int>(b.icon);
+            t.text = b.text;
+        }
+        out.push_back(t);
+    }
+    return out;
+}
+
+// The handler of the help topics item.
+class gQappHelp : public cMenuHandlerBase {
+public:
+    int OnCommand() override {
+        theQapp().OnHelpFinder();
+        return 1;
+    }
+};
+cStdNew<cMenuHandlerBase, gQappHelp> new_gQappHelp("gQappHelp");
+
+int setting_int(const char* key, bool& ok) {
+    int value = -1;
+    ok = ok && cat::convert_value(Qapp::options_ini / key, value) && value >= 0;
+    return value;
+}
+
+}  // namespace
+
+gQappFrame::gQappFrame(const std::string& help_map_path)
+    : help_map_(help_map_path), state_timer_(new QTimer(this)) {
+    setAcceptDrops(true);
+    statusBar()->setObjectName(QStringLiteral("status"));
+    // Worker threads report status text too: it reaches the bar on this window's thread, and
+    // the buttons follow the run flags that changed with it.
+    QPointer<gQappFrame> self = this;
+    Baslen::SetStatusSink([self](const gString& text) {
+        const QString shown = QString::fromUtf8(std::string(text));
+        QMetaObject::invokeMethod(
+            qApp, [self, shown] {
+                if (!self)
+                    return;
+                self->statusBar()->showMessage(shown);
+                self->update_toolbar_state();
+            },
+            Qt::AutoConnection);
+    });
+    // Not every change of the run flags comes with a status text.
+    QObject::connect(state_timer_, &QTimer::timeout, this, [this] { update_toolbar_state(); });
+    state_timer_->start(300);
+}
+
+gQappFrame::~gQappFrame() {
+    Baslen::SetStatusSink(nullptr);
+    // The bars are widgets of this window: the list must not keep them past it.
+    for (auto it = toolBarList.bars().begin(); it != toolBarList.bars().end();) {
+        cSymbToolBar* bar = *it;
+        ++it;
+        if (bar->ControlBar() && bar->ControlBar()->parent() == this)
+            toolBarList.Remove(bar);
+    }
+}
+
+void gQappFrame::load_frame_menu() {
+    cwMenu& menu = *GetTheMenu();
+    auto popup = [](const char* text, std::vector<std::pair<const char*, int>> items) {
+        cwMenuEntry e;
+        e.text = text;
+        e.popup = std::make_unique<cwMenu>();
+        for (const auto& [item, id] : items) {
+            cwMenuEntry i;
+            i.text = item;
+            i.id = id;
+            e.popup->insert(e.popup->size(), std::move(i));
+        }
+        return e;
+    };
+    menu.insert(menu.size(), popup("&File", {{"E&xit", ID_APP_EXIT}}));
+    menu.insert(menu.size(),
+                popup("&View", {{"&Toolbar", ID_VIEW_TOOLBAR}, {"&Status Bar", ID_VIEW_STATUS_BAR}}));
+    menu.insert(menu.size(), popup("&?", {{"&About Quillory...", ID_APP_ABOUT}}));
+
+    auto accel = [this](int key, bool ctrl, bool shift, bool alt, int id) {
+        cAccel a;
+        a.key = key;
+        a.ctrl = ctrl;
+        a.shift = shift;
+        a.alt = alt;
+        a.id = id;
+        accel_table().push_back(a);
+    };
+    accel(Qt::Key_F1, false, false, false, ID_HELP);
+    accel(Qt::Key_F1, false, true, false, ID_CONTEXT_HELP);
+    menu_changed();
+}
+
+void gQappFrame::load_standard_toolbar() {
+    load_toolbar(this, standard_buttons(), "Standard", "");
+}
+
+void gQappFrame::update_toolbar_state() {
+    for (cSymbToolBar* bar : toolBarList.bars()) {
+        QToolBar* q = bar->ControlBar();
+        if (!q || q->parent() != this)
+            continue;
+        const QList<QAction*> actions = q->actions();
+        const std::vector<cToolButton>& buttons = bar->buttons();
+        for (qsizetype i = 0; i < actions.size() && i < qsizetype(buttons.size()); ++i)
+            if (!buttons[std::size_t(i)].separator)
+                actions[i]->setEnabled(update_command(buttons[std::size_t(i)].id).enabled);
+    }
+}
+
+void gQappFrame::update_toolbar_tips() {
+    for (cSymbToolBar* bar : toolBarList.bars()) {
+        QToolBar* q = bar->ControlBar();
+        if (!q || q->parent() != this)
+            continue;
+        const QList<QAction*> actions = q->actions();
+        const std::vector<cToolButton>& buttons = bar->buttons();
+        for (qsizetype i = 0; i < actions.size() && i < qsizetype(buttons.size()); ++i) {
+            std::string tip;
+            if (buttons[std::size_t(i)].separator || !message_string(buttons[std::size_t(i)].id, tip))
+                continue;
+            actions[i]->setToolTip(QString::fromUtf8(tip));
+            actions[i]->setStatusTip(QString::fromUtf8(tip));
+        }
+    }
+}
+
+int gQappFrame::framework_command(int id) {
+    switch (id) {
+    case ID_APP_EXIT:
+        close();
+        return 1;
+    case ID_VIEW_TOOLBAR:
+        for (QToolBar* bar : findChildren<QToolBar*>())
+            bar->setVisible(!bar->isVisible());
+        return 1;
+    case ID_VIEW_STATUS_BAR:
+        statusBar()->setVisible(!statusBar()->isVisible());
+        return 1;
+    case ID_APP_ABOUT:
+        run_about_box();
+        return 1;
+    case ID_HELP_INDEX:
+    case ID_HELP_USING:
+        WinHelp(0, HELP_INDEX);
+        return 1;
+    case ID_HELP:
+    case ID_CONTEXT_HELP:
+        // The main window's own help id: its resource number on the resource base.
+        WinHelp(0x20000 + 128, HELP_CONTEXT);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void gQappFrame::WinHelp(unsigned long help_id, unsigned command) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::string address;
+    if (command == HELP_CONTEXT)
+        help_map_.find(static_cast<int>(help_id), address);
+    else if (command == HELP_INDEX)
+        address = help_map_.index_page();
+    if (address.empty())
+        address = help_map_.default_page();
+    const bool shown = browser_.open(address);
+    QApplication::restoreOverrideCursor();
+    if (!shown)
+        cwin::message_box("Failed to launch help.", cwin::MB_OK | cwin::MB_ICONEXCLAMATION);
+}
+
+void gQappFrame::drop_files(const std::vector<std::string>& files, const cPoint& at) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (const std::string& f : files)
+        if (!empty())
+            begin()->DoDropFile(f.c_str(), at);
+    QApplication::restoreOverrideCursor();
+}
+
+void gQappFrame::store_placement() {
+    const QRect r = frameGeometry();
+    Qapp::options_ini["wnd_left"] = cat::make_valobj(r.left());
+    Qapp::options_ini["wnd_top"] = cat::make_valobj(r.top());
+    Qapp::options_ini["wnd_right"] = cat::make_valobj(r.left() + r.width());
+    Qapp::options_ini["wnd_bottom"] = cat::make_valobj(r.top() + r.height());
+}
+
+QRect window_placement(const QRect& desk) {
+    bool ok = true;
+    const int left = setting_int("wnd_left", ok);
+    const int top = ok ? setting_int("wnd_top", ok) : 0;
+    const int right = ok ? setting_int("wnd_right", ok) : 0;
+    const int bottom = ok ? setting_int("wnd_bottom", ok) : 0;
+    if (ok)
+        return QRect(left, top, std::abs(right - left), std::abs(bottom - top));
+    const int l = desk.left() + 30, t = desk.top() + 200;
+    const int r = desk.left() + desk.width() - 30, b = desk.top() + desk.height() - 30;
+    const int w = static_cast<int>(0.75 * (r - l));
+    return QRect(r - w, t, w, b - t);
+}
+
+void gQappFrame::place_window() {
+    QRect desk(0, 0, 1024, 768);
+    if (QScreen* s = QApplication::primaryScreen())
+        desk = s->geometry();
+    const QRect want = window_placement(desk);
+    // The rectangle is the outer one, frame included.
+    const int dw = frameGeometry().width() - width();
+    const int dh = frameGeometry().height() - height();
+    move(want.topLeft());
+    resize(std::max(0, want.width() - dw), std::max(0, want.height() - dh));
+}
+
+void gQappFrame::closeEvent(QCloseEvent* event) {
+    store_placement();
+    // Saving rewrites the tree that a worker reads: the run ends first.
+    end_runs();
+    query_save_project(true);
+    event->accept();
+    QMainWindow::closeEvent(event);
+    // The loop ends with the main window, whatever other windows are open.
+    QCoreApplication::quit();
+}
+
+void gQappFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void gQappFrame::dropEvent(QDropEvent* event) {
+    std::vector<std::string> files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files.push_back(url.toLocalFile().toStdString());
+    const QPoint at = event->position().toPoint();
+    drop_files(files, cPoint(at.x(), at.y()));
+    event->acceptProposedAction();
+}

@@ -1,0 +1,168 @@
+#include "shell/runcmds.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <chrono>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "baslen/qapp.h"
+#include "core/cerr.h"
+#include "cwin/menuhandler.h"
+#include "msgwindow/msgwindow.h"
+#include "project/anathread.h"
+#include "project/projfile.h"
+#include "project/runsetup.h"
+#include "project/shell.h"
+#include "rubrel/rubrel.h"
+#include "shell/projcmds.h"
+#include "webbel/webbel.h"
+
+namespace {
+
+// Finished workers are joined when the next one starts, the last one at exit.
+std::mutex workers_lock;
+std::list<std::thread>& workers() {
+    static std::list<std::thread> list;
+    return list;
+}
+
+void start_worker(void (*entry)(void*)) {
+    std::list<std::thread> done;
+    {
+        std::lock_guard<std::mutex> hold(workers_lock);
+        done.swap(workers());
+        workers().emplace_back(entry, nullptr);
+    }
+    for (std::thread& t : done)
+        t.join();
+}
+
+bool ask_outdir(const gPathstring& folder) {
+    const shell::Answer a = shell::message_box(
+        "Folder '" + std::string(folder) +
+            "' already exists.\nThe contents of this folder will be deleted.\n\nDo you want "
+            "to choose a different folder?",
+        shell::Buttons::yes_no_cancel, shell::Icon::question);
+    if (a == shell::Answer::cancel)
+        return false;
+    if (a == shell::Answer::yes)
+        return run_outdir_dialog();
+    return true;
+}
+
+class gAnaStart : public cMenuHandlerBase {
+public:
+    int OnCommand() override {
+        start_analysis();
+        return 1;
+    }
+    int OnUpdateCommand() override { return !project_name().empty() && !run_active(); }
+};
+
+class gAnaBreakHandler : public cMenuHandlerBase {
+public:
+    int OnCommand() override {
+        break_run();
+        return 1;
+    }
+    int OnUpdateCommand() override { return Qapp::ana_active && !Qapp::user_break; }
+};
+
+class gOutBreakHandler : public gAnaBreakHandler {
+public:
+    int OnUpdateCommand() override { return Qapp::output_active && !Qapp::user_break; }
+};
+
+// The common enabled test of the output commands: a successful analysis and no run.
+class gQappOutHandler : public cMenuHandlerBase {
+public:
+    int OnUpdateCommand() override { return Qapp::ana_success && !run_active(); }
+};
+
+template <const char* target>
+class gOutTarget : public gQappOutHandler {
+public:
+    int OnCommand() override {
+        start_output(target);
+        return 1;
+    }
+};
+
+constexpr char htm[] = "htm";
+constexpr char rtf[] = "rtf";
+constexpr char hlp[] = "hlp";
+using gOutHTML = gOutTarget<htm>;
+using gOutRTF = gOutTarget<rtf>;
+using gOutHLP = gOutTarget<hlp>;
+
+cStdNew<cMenuHandlerBase, gAnaStart> new_gAnaStart("gAnaStart");
+cStdNew<cMenuHandlerBase, gAnaBreakHandler> new_gAnaBreakHandler("gAnaBreakHandler");
+cStdNew<cMenuHandlerBase, gOutBreakHandler> new_gOutBreakHandler("gOutBreakHandler");
+cStdNew<cMenuHandlerBase, gOutHTML> new_gOutHTML("gOutHTML");
+cStdNew<cMenuHandlerBase, gOutRTF> new_gOutRTF("gOutRTF");
+cStdNew<cMenuHandlerBase, gOutHLP> new_gOutHLP("gOutHLP");
+
+}  // namespace
+
+bool start_analysis() {
+    if (run_active())
+        return false;
+    cErr err;
+    if (!prepare_analysis_start(err, &ask_outdir)) {
+        switch (err.code()) {
+        case ana_start_cancelled:
+            break;
+        case ana_start_no_input_files:
+        case ana_start_no_script:
+        case ana_start_no_out_dir:
+            shell::message_box(err.as_string(), shell::Buttons::ok, shell::Icon::exclamation);
+            break;
+        default:
+            shell::message_box(err.as_string(), shell::Buttons::ok, shell::Icon::stop);
+            break;
+        }
+        return false;
+    }
+    show_msgwindow(true);
+    // Set before the worker exists, so that no second start slips in.
+    Qapp::ana_active = true;
+    start_worker(&analysis_thread);
+    return true;
+}
+
+bool start_output(const std::string& target) {
+    if (run_active() || !prepare_output_run(target))
+        return false;
+    show_msgwindow(true);
+    Qapp::output_active = true;
+    start_worker(target == "htm" ? &Htm::make_manual : &RTF::make_manual);
+    return true;
+}
+
+void break_run() { Qapp::user_break = true; }
+
+void end_runs() {
+    if (!run_active())
+        return;
+    break_run();
+    // The worker may wait for the window system to show its messages: keep serving it.
+    while (run_active()) {
+        if (QCoreApplication::instance() &&
+            QThread::currentThread() == QCoreApplication::instance()->thread())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    join_workers();
+}
+
+void join_workers() {
+    std::list<std::thread> all;
+    {
+        std::lock_guard<std::mutex> hold(workers_lock);
+        all.swap(workers());
+    }
+    for (std::thread& t : all)
+        t.join();
+}

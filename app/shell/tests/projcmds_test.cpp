@@ -1,0 +1,155 @@
+// The project commands: the save question, Save As, the Open dialog, dropped files and the
+// commands that stay away from a running worker.
+#include "core/cattr.h"
+#include "core/cvop.h"
+#include "cwin/menuhandler.h"
+#include "shell/projcmds.h"
+#include "shelltest.h"
+
+namespace {
+
+using shelltest::ShellTest;
+namespace fs = std::filesystem;
+
+class ProjectCommands : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        project = shelltest::copy_example(dir.file("hello"));
+    }
+    void TearDown() override {
+        Qapp::ana_active = false;
+        Qapp::output_active = false;
+        ShellTest::TearDown();
+    }
+    // The enabled test of a registered handler class.
+    static int enabled(const char* name) {
+        std::unique_ptr<cMenuHandlerBase> h(cNew<cMenuHandlerBase>::find(name)->create());
+        return h->OnUpdateCommand();
+    }
+    std::string project;
+};
+
+TEST_F(ProjectCommands, SaveQuestionOnlyForAModifiedProject) {
+    ASSERT_TRUE(load_project(project.c_str()));
+    const auto written = [&] { return fs::last_write_time(project); };
+    const auto before = written();
+
+    query_save_project(false);  // not modified: nothing asked
+    EXPECT_TRUE(boxes.shown().empty());
+
+    set_project_modified();
+    boxes.push(cwin::IDNO);
+    query_save_project(true);
+    ASSERT_EQ(box_texts(), std::vector<std::string>{"Save changes in project '" + project + "'?"});
+    EXPECT_EQ(boxes.shown()[0].type, unsigned(cwin::MB_YESNO | cwin::MB_ICONQUESTION));
+    EXPECT_EQ(written(), before);
+    EXPECT_TRUE(project_modified());
+
+    boxes.push(cwin::IDYES);
+    query_save_project(false);
+    EXPECT_FALSE(project_modified());
+    EXPECT_TRUE(load_project(project.c_str()));
+}
+
+TEST_F(ProjectCommands, SaveAsWritesTheChosenFile) {
+    // Closing with a modified project without a file goes straight to Save As, which has
+    // nothing to do without a project name.
+    load_project(nullptr);
+    ASSERT_TRUE(project_modified());
+    query_save_project(true);
+    EXPECT_TRUE(boxes.shown().empty());
+
+    set_project_file(gPathstring(dir.file("fresh.qlp")));
+    const std::string target = dir.file("saved/fresh.qlp");
+    fs::create_directories(dir.file("saved"));
+    boxes.push(cwin::IDOK, target);
+
+    save_project_as();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const cwin::cModalShown& c = boxes.shown()[0];
+    EXPECT_EQ(c.kind, "file");
+    EXPECT_EQ(c.type, 0u);  // a save chooser
+    EXPECT_EQ(c.text, "Save project 'fresh.qlp'");
+    EXPECT_EQ(c.value, "fresh.qlp");
+    const cwin::cFileRequest request = project_choice(true, "Save");
+    EXPECT_EQ(request.defext, "qlp");
+    EXPECT_EQ(request.filter, "Quillory Project (*.qlp)|*.qlp|All files (*.*)|*.*||");
+    EXPECT_FALSE(request.open);
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(std::string(project_path()), target);
+    EXPECT_FALSE(project_modified());
+    EXPECT_EQ(cat::as_string(Qapp::options_ini / "qlp_dir"), dir.file("saved"));
+}
+
+TEST_F(ProjectCommands, OpenDialogShowsItselfAgainAfterABadFile) {
+    const std::string bad = dir.write("bad.qlp", "{ this is not a project");
+    boxes.push(cwin::IDOK, bad);
+    boxes.push(cwin::IDOK);
+    boxes.push(cwin::IDOK, project);
+    open_project_dialog();
+    EXPECT_EQ(box_texts(), (std::vector<std::string>{
+                               "Open Project",
+                               "Fatal error reading project file '" + bad +
+                                   "'.\nPlease choose a different project file.",
+                               "Open Project"}));
+    ASSERT_EQ(boxes.shown().size(), 3u);
+    EXPECT_EQ(boxes.shown()[0].kind, "file");
+    EXPECT_EQ(boxes.shown()[0].type, 1u);  // an open chooser
+    EXPECT_EQ(std::string(project_path()), project);
+    EXPECT_FALSE(project_modified());
+
+    // Cancelled after a bad file: a fresh project without a name, not marked modified.
+    boxes.push(cwin::IDOK, bad);
+    boxes.push(cwin::IDOK);
+    open_project_dialog();
+    EXPECT_TRUE(project_name().empty());
+    EXPECT_FALSE(project_modified());
+}
+
+TEST_F(ProjectCommands, DroppedFilesAreTakenOnlyAsProjects) {
+    ASSERT_TRUE(start());
+    const std::string upper = dir.file("hello/HELLO.QLP");
+    fs::copy_file(project, upper);
+    frame()->drop_files({upper, dir.file("hello/src/hello.h")}, cPoint(5, 7));
+    EXPECT_TRUE(project_path().empty());
+    frame()->drop_files({project}, cPoint(5, 7));
+    EXPECT_EQ(std::string(project_path()), project);
+
+    // A run reads the project without a lock: nothing replaces it meanwhile.
+    Qapp::ana_active = true;
+    const std::string other = shelltest::copy_example(dir.file("other"));
+    frame()->drop_files({other}, cPoint(0, 0));
+    EXPECT_EQ(std::string(project_path()), project);
+    EXPECT_EQ(box_texts().back(), "A project cannot be opened while a run is active.");
+}
+
+TEST_F(ProjectCommands, CommandsThatReplaceOrWriteTheProjectWaitForTheRun) {
+    ASSERT_TRUE(load_project(project.c_str()));
+    struct Case {
+        bool ana, output;
+        int new_, open, save, save_as, start;
+    };
+    const Case cases[] = {
+        {false, false, 1, 1, 1, 1, 1},
+        {true, false, 0, 0, 0, 0, 0},
+        {false, true, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ana ? "analysis" : "") + (c.output ? "output" : ""));
+        Qapp::ana_active = c.ana;
+        Qapp::output_active = c.output;
+        EXPECT_EQ(enabled("gQlpNew"), c.new_);
+        EXPECT_EQ(enabled("gQlpOpen"), c.open);
+        EXPECT_EQ(enabled("gQlpSave"), c.save);
+        EXPECT_EQ(enabled("gQlpSaveAs"), c.save_as);
+        EXPECT_EQ(enabled("gAnaStart"), c.start);
+    }
+    Qapp::ana_active = false;
+    Qapp::output_active = false;
+    load_project(nullptr);
+    EXPECT_EQ(enabled("gQlpSave"), 0);
+    EXPECT_EQ(enabled("gAnaStart"), 0);
+}
+
+}  // namespace

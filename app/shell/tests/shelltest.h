@@ -1,0 +1,122 @@
+// Shared by the shell's tests: a program folder of its own with the menu files, the program
+// started offscreen on it, and every message box and file chooser answered from a queue.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QThread>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "baslen/qapp.h"
+#include "cwin/modal.h"
+#include "project/projfile.h"
+#include "project/shell.h"
+#include "shell/progsettings.h"
+#include "shell/qapp.h"
+#include "shell/qappframe.h"
+#include "testsupport.h"
+
+namespace shelltest {
+
+namespace fs = std::filesystem;
+
+// Copies the example project of the tests into `to`.
+inline std::string copy_example(const std::string& to) {
+    fs::copy(std::string(QL_TEST_DATA) + "/hello", to, fs::copy_options::recursive);
+    return to + "/hello.qlp";
+}
+
+// An item's text without '&' and without what follows a tab.
+inline QString plain(QString text) {
+    text.remove('&');
+    return text.section('\t', 0, 0).trimmed();
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Qapp::options_ini.clear();
+        default_program_options();
+        Qapp::ana_success = false;
+        Qapp::user_break = false;
+        load_project(nullptr);
+        clear_project_modified();
+        prog = dir.file("prog");
+        fs::create_directories(prog);
+        for (const char* f : {"qle.mnu", "edite.mnu"})
+            fs::copy_file(testsupport::bin_dir() + "/" + f, prog + "/" + f);
+        fs::create_directories(prog + "/htm_helpers");
+        dir.write("prog/htm_helpers/quillory.css", "body { margin: 1em; }\n");
+    }
+    void TearDown() override {
+        theQapp().shutdown();
+        Qapp::options.clear();
+        Qapp::options_ini.clear();
+        default_program_options();
+        clear_project_modified();
+    }
+
+    bool start(const std::vector<std::string>& args = {}) {
+        QStringList list{QString::fromStdString(prog + "/quillory")};
+        for (const std::string& a : args)
+            list << QString::fromStdString(a);
+        return theQapp().InitInstance(list);
+    }
+    gQappFrame* frame() const { return theQapp().frame(); }
+
+    // The menu bar's item of "Popup|Item" (texts without '&'); null when there is none.
+    QAction* item(const QString& path) const {
+        const QString popup = path.section('|', 0, 0), leaf = path.section('|', 1);
+        for (QAction* top : frame()->menuBar()->actions())
+            if (top->menu() && plain(top->text()) == popup)
+                for (QAction* a : top->menu()->actions())
+                    if (plain(a->text()) == leaf)
+                        return a;
+        return nullptr;
+    }
+    // Chooses a menu item as the user does: the popup's enabled tests run first.
+    bool choose(const QString& path) {
+        QAction* a = item(path);
+        if (!a)
+            return false;
+        for (QAction* top : frame()->menuBar()->actions())
+            if (top->menu() && top->menu()->actions().contains(a))
+                Q_EMIT top->menu()->aboutToShow();
+        if (!a->isEnabled())
+            return false;
+        a->trigger();
+        return true;
+    }
+    // Runs the event loop until `done` holds or the time is up.
+    static bool wait_for(const std::function<bool()>& done, int seconds = 120) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        QApplication::processEvents();
+        return true;
+    }
+    std::vector<std::string> box_texts() const {
+        std::vector<std::string> out;
+        for (const cwin::cModalShown& s : boxes.shown())
+            out.push_back(s.text);
+        return out;
+    }
+
+    testsupport::TempDir dir;
+    std::string prog;
+    cwin::cModalAnswers boxes;
+};
+
+}  // namespace shelltest

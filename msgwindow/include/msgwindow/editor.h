@@ -1,0 +1,113 @@
+// A small text editor in MDI child frames: two templates over one document and view class,
+// the one with a status bar showing the line and message of an error tag.
+#pragma once
+
+#include <string>
+
+#include <QPlainTextEdit>
+
+#include "core/cref.h"
+#include "core/csignal.h"
+#include "cwin/doc.h"
+
+class QLabel;
+
+// The text of an editor document, with CR-LF line ends in memory. A file is written back
+// with the line ends it had when read (LF for a new file).
+class cwEditData : public cShared {
+public:
+    cwEditData() = default;
+    cwEditData(const cwEditData&) = delete;
+    cwEditData& operator=(const cwEditData&) = delete;
+
+    std::string& txt() { return txt_; }
+    const std::string& txt() const { return txt_; }
+    // Whether the file's line ends are CR-LF.
+    bool crlf() const { return crlf_; }
+
+    // True for the extensions the editor takes (case-sensitive).
+    static bool testfile(const char* path);
+    // Replaces the text by the file's and emits `changed`; false when it cannot be read.
+    bool read(const char* path);
+    // Replaces the file by the text; false when that fails (the file is then unchanged).
+    bool write(const char* path) const;
+
+    // The text was replaced as a whole.
+    cSignal changed;
+
+private:
+    std::string txt_;
+    bool crlf_ = false;
+};
+
+class cwEditDocu : public cDocT<cwEditData> {
+public:
+    bool OnOpenDocument(const char* path) override;
+    // An empty path asks for a name first.
+    bool OnSaveDocument(const char* path) override;
+    bool saveasdialog(std::string& path) override;
+    bool OnNewDocument() override { return false; }
+    // Takes `d` as its data (connected to its change slot) and shows it in every view.
+    void set_data(cRef<cwEditData> d);
+    // Whether the last save failed in writing the file (not by a refusal or a cancel).
+    bool write_failed() const { return write_failed_; }
+
+private:
+    bool write_failed_ = false;
+};
+
+class cwEditView : public QPlainTextEdit, public cViewBase {
+public:
+    explicit cwEditView(cDoc* doc);
+
+    QWidget* widget() override { return this; }
+    void OnUpdate() override { apply(false); }
+    // false: shows the data's text; true: stores an edited text into the data.
+    bool apply(bool store) override;
+    // 1 save and close, 2 discard and close, 4 read the file again.
+    virtual void docommand(int type);
+    // Puts the caret at the start of the line (1 is the first; past the end: the end).
+    void goto_line(int line);
+    int caret_line() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    cDocT<cwEditData>* editdoc() const;
+    bool loading_ = false;
+    bool latin1_ = false;  // the text is no UTF-8: one character per byte
+};
+
+// An editor frame: before it closes, its view stores its text, so the save question sees it.
+class cwEditFrame : public cMdiFrame {
+public:
+    cwEditFrame(cMdiTemplate* tmpl, cViewBase* view);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+// With a status bar of three panes: line, message level, message text.
+class cwEditFrameSB : public cwEditFrame {
+public:
+    cwEditFrameSB(cMdiTemplate* tmpl, cViewBase* view);
+    void set_pane(int pane, const std::string& text);
+    std::string pane(int pane) const;
+
+private:
+    QLabel* panes_[3];
+};
+
+// The plain editor and the one with a status bar; each made once, on first use.
+cMdiTemplate* ed_template();
+cMdiTemplate* ed_template_sb();
+
+// Opens a file in the plain editor, or activates it when it is open there already.
+bool open_file(const char* path);
+
+// The editor's file chooser: the window framework's one file chooser, so a test answers it
+// from the same queue ("file" entries).
+bool ed_file_dialog(bool save, const std::string& title, const std::string& filter,
+                    std::string& path, const std::string& folder = std::string());

@@ -1,0 +1,80 @@
+// The read-only text view behind the message window, and message lines taken apart.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include <QPlainTextEdit>
+
+#include "core/csignal.h"
+#include "cwin/doc.h"
+
+class cMdiTemplate;
+
+// One message line taken apart: "file (line): text".
+struct cwMsgStruct {
+    cwMsgStruct() = default;
+    explicit cwMsgStruct(const std::string& s) : text(s) {}
+
+    // Takes "file (line): text" apart; false when the line has no such form or no file or
+    // folder of that name exists.
+    bool parse(const char* line);
+
+    std::string file;
+    int line = 0;
+    std::string text;
+};
+
+std::ostream& operator<<(std::ostream& os, const cwMsgStruct& msg);
+
+// Appends every text of the message display. Texts reach it on the GUI thread only: any
+// thread's output goes through one ordered queue that the GUI thread drains.
+class cTxtOut : public QPlainTextEdit, public cViewBase {
+public:
+    // The most characters kept before a cut, and how many a cut removes at least.
+    static constexpr int max_chars = 32768;
+    static constexpr int cut_chars = 24576;
+
+    explicit cTxtOut(cDoc* doc);
+    ~cTxtOut() override;
+
+    QWidget* widget() override { return this; }
+    // Appends a text; null and empty texts are ignored.
+    void out(const char* text);
+    // Empties the view, keeping the document's modified state.
+    void clr();
+    // A double-clicked line: true when it was taken care of.
+    virtual bool treatline(const char* line);
+
+    cSlot1<cTxtOut, const char*> out_slot;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// The message window's document and view.
+class gMsgDoc : public cDoc {
+public:
+    // The first message window's document refuses to close while it is blocked.
+    bool SaveModified() override;
+};
+
+class gMsgView : public cTxtOut {
+public:
+    explicit gMsgView(cDoc* doc) : cTxtOut(doc) {}
+    bool treatline(const char* line) override;
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The template of the message windows, made on first use.
+cMdiTemplate* msg_template();
+
+// The help context of a message line: 589824 plus the number after "ERROR", "DOC ERROR" or
+// "WARNING", else 57666 (the help index).
+int msg_help_context(const char* line);
+
+// Opens the message's file in the status-bar editor at its line.
+void open_editor_on_msg(const cwMsgStruct& msg);

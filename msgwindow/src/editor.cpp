@@ -1,0 +1,524 @@
+#include "msgwindow/editor.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QStringDecoder>
+#include <QThread>
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sys/stat.h>
+
+#include "baslen/errtag.h"
+#include "cwin/mainframe.h"
+#include "cwin/modal.h"
+#include "cwin/window.h"
+#include "msgwindow/msgwindow.h"
+#include "msgwindow/txtout.h"
+#include "platform/replacefile.h"
+
+namespace {
+
+const char* const kReadOnly = "Cannot write\nFile '%s' is read-only";
+
+std::string with_path(const char* format, const std::string& path) {
+    std::string text = format;
+    text.replace(text.find("%s"), 2, path);
+    return text;
+}
+
+// The wait cursor while a file is read or written.
+class WaitCursor {
+public:
+    WaitCursor() : on_(qApp != nullptr) {
+        if (on_)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor() {
+        if (on_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool on_;
+};
+
+std::string trimmed(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    return s.substr(b, e - b);
+}
+
+// A document's frames go after the current event, so that a command or key handler of one
+// of its views never runs on in a deleted view. The document goes with its last frame.
+void close_document_later(cDoc* doc) {
+    std::vector<QPointer<cMdiFrame>> frames;
+    for (cViewBase* v : doc->views())
+        if (v->frame())
+            frames.emplace_back(v->frame());
+    for (QPointer<cMdiFrame>& f : frames) {
+        f->hide();
+        f->deleteLater();
+    }
+}
+
+// Views store their edits, then the save question; false when the user cancelled.
+bool query_save(cDoc* doc) {
+    bool ok = true;
+    doc->startsave.emit(ok);
+    return ok && doc->SaveModified();
+}
+
+cwEditView* first_view(cDoc* doc) {
+    return doc && !doc->views().empty() ? dynamic_cast<cwEditView*>(doc->views().front())
+                                        : nullptr;
+}
+
+std::unique_ptr<cMdiTemplate> make_template(int id, bool status_bar) {
+    auto tmpl = std::make_unique<cMdiTemplate>(
+        id, [] { return new cwEditDocu; },
+        [](cDoc* d) {
+            auto* v = new cwEditView(d);
+            v->OnUpdate();
+            return v;
+        },
+        &cwEditData::testfile);
+    tmpl->extension = ".txt";
+    if (status_bar)
+        tmpl->frame_factory = [](cMdiTemplate* t, cViewBase* v) { return new cwEditFrameSB(t, v); };
+    else
+        tmpl->frame_factory = [](cMdiTemplate* t, cViewBase* v) { return new cwEditFrame(t, v); };
+    tmpl->LoadMenuA("edite.mnu");
+    return tmpl;
+}
+
+// Steps to the file and line of a message: a file open in the plain editor moves to the
+// status-bar editor (after the save question when it holds edits). Null when nothing opened.
+cwEditView* editor_at(const std::string& given, int line) {
+    const std::string file = trimmed(given);
+    if (file.empty())
+        return nullptr;
+    cDoc* doc = nullptr;
+    if (cDoc* plain = ed_template()->existingdocument(file.c_str(), false)) {
+        if (!query_save(plain))
+            return nullptr;
+        close_document_later(plain);
+    } else {
+        doc = ed_template_sb()->existingdocument(file.c_str(), true);
+    }
+    if (!doc) {
+        doc = ed_template_sb()->OpenDocumentFile(file.c_str());
+        if (!doc) {
+            cwin::message_box(with_path("Error reading file '%s'", file).c_str(),
+                              cwin::MB_OK | cwin::MB_ICONSTOP);
+            return nullptr;
+        }
+        doc->SetTitle(file);
+    }
+    cwEditView* view = first_view(doc);
+    if (!view)
+        return nullptr;
+    view->goto_line(line);
+    view->setFocus();
+    view->ensureCursorVisible();
+    return view;
+}
+
+cwEditFrameSB* sb_frame(cwEditView* view) {
+    return view ? dynamic_cast<cwEditFrameSB*>(view->frame()) : nullptr;
+}
+
+const char* level_word(int type) {
+    switch (type) {
+    case 1: return "INFO";
+    case 2: return "STAT";
+    case 3: return "HINT";
+    case 4: return "WARN";
+    case 5: return "HINT";
+    case 6: return "DOC";
+    case 7: return "ERR";
+    default: return "";
+    }
+}
+
+void show_errtag(const gErrTag& tag, int state) {
+    cwEditView* view = editor_at(tag.file, tag.line);
+    cwEditFrameSB* frame = sb_frame(view);
+    if (!frame)
+        return;
+    frame->set_pane(0, "Ln " + std::to_string(std::max(tag.line, 1)));
+    frame->set_pane(1, level_word(tag.type));
+    if (state == 1 || state == 2) {
+        frame->set_pane(2, state == 1 ? "Beginning of error list" : "End of error list");
+        QApplication::beep();
+    } else {
+        frame->set_pane(2, tag.text);
+    }
+}
+
+// The error-tag list moved: the editor follows on the GUI thread.
+void errtag_changed() {
+    gErrTagList& list = Msg::cur_errtaglist();
+    if (list.empty() || !list.curvalid() || !qApp)
+        return;
+    const gErrTag tag = list.curvalue();
+    const int state = list.end_state();
+    if (QThread::currentThread() == qApp->thread())
+        show_errtag(tag, state);
+    else
+        QMetaObject::invokeMethod(qApp, [tag, state] { show_errtag(tag, state); },
+                                  Qt::QueuedConnection);
+}
+
+cFunctionSlot<> errtag_slot(&errtag_changed, Msg::cur_errtaglist().sig_change);
+
+
+}  // namespace
+
+// ---- cwEditData ----
+
+bool cwEditData::testfile(const char* path) {
+    const std::string p = path ? path : "";
+    for (const char* ext : {".txt", ".c", ".cpp", ".h", ".pas", ".p", ".ini", ".cfg", ".col"}) {
+        const std::string e = ext;
+        if (p.size() >= e.size() && p.compare(p.size() - e.size(), e.size(), e) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool cwEditData::read(const char* path) {
+    struct stat st;
+    if (!path || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return false;
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return false;
+    std::string text;
+    text.reserve(raw.size() + raw.size() / 16);
+    bool any_lf = false, all_crlf = true;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+            continue;  // the LF brings its own CR
+        if (c == '\n') {
+            any_lf = true;
+            all_crlf = all_crlf && i > 0 && raw[i - 1] == '\r';
+            text += '\r';
+        }
+        text += c;
+    }
+    txt_.swap(text);
+    crlf_ = any_lf && all_crlf;
+    changed.emit();
+    return true;
+}
+
+bool cwEditData::write(const char* path) const {
+    std::string out;
+    out.reserve(txt_.size());
+    for (std::size_t i = 0; i < txt_.size(); ++i) {
+        if (txt_[i] == '\r' && i + 1 < txt_.size() && txt_[i + 1] == '\n')
+            continue;
+        if (txt_[i] == '\n' && crlf_)
+            out += '\r';
+        out += txt_[i];
+    }
+    return platform::replace_file(path ? path : "", out);
+}
+
+// ---- cwEditDocu ----
+
+bool cwEditDocu::OnOpenDocument(const char* path) {
+    WaitCursor wait;
+    if (!data)
+        set_data(cRef<cwEditData>(new cwEditData));
+    if (!data->read(path))
+        return false;
+    SetPathName(path, true);
+    setmodified_title(false);
+    return true;
+}
+
+void cwEditDocu::set_data(cRef<cwEditData> d) {
+    if (data)
+        data->changed.disconnect(datachanged, true);
+    data = d;
+    if (data)
+        data->changed.connect(datachanged);
+    UpdateAllViews();
+}
+
+bool cwEditDocu::OnSaveDocument(const char* path) {
+    write_failed_ = false;
+    std::string target = path ? path : "";
+    if (target.empty() && !saveasdialog(target))
+        return false;
+    if (readonly_error(target.c_str(), kReadOnly))
+        return false;
+    if (!data)
+        return true;
+    bool ok = true;
+    startsave.emit(ok);
+    if (!ok)
+        return false;
+    {
+        WaitCursor wait;
+        if (!data->write(target.c_str())) {
+            write_failed_ = true;
+            return false;
+        }
+    }
+    SetPathName(target, true);
+    setmodified_title(false);
+    return true;
+}
+
+bool cwEditDocu::saveasdialog(std::string& path) {
+    std::string name = path.size() < 2048 ? path : std::string();
+    if (!ed_file_dialog(true, "Save File As", "All Files (*.*)|*.*||", name) || name.empty())
+        return false;
+    path = name;
+    return true;
+}
+
+// ---- cwEditView ----
+
+cwEditView::cwEditView(cDoc* doc) : cViewBase(doc) {
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The caret's line stands out, so that the line of a message is seen at once.
+    QObject::connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        QTextEdit::ExtraSelection line;
+        QColor tint = palette().color(QPalette::Highlight);
+        tint.setAlpha(40);
+        line.format.setBackground(tint);
+        line.format.setProperty(QTextFormat::FullWidthSelection, true);
+        line.cursor = textCursor();
+        line.cursor.clearSelection();
+        setExtraSelections({line});
+    });
+    QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        cDoc* d = GetDocument();
+        if (!loading_ && d && !d->IsModified())
+            d->setmodified_title(true);
+    });
+}
+
+cDocT<cwEditData>* cwEditView::editdoc() const {
+    return dynamic_cast<cDocT<cwEditData>*>(GetDocument());
+}
+
+bool cwEditView::apply(bool store) {
+    cDocT<cwEditData>* doc = editdoc();
+    if (!doc || !doc->data)
+        return true;
+    if (!store) {
+        // Reloading keeps the caret and the view where they were, as far as the text goes.
+        const int pos = textCursor().position();
+        const int scroll = verticalScrollBar()->value();
+        std::string text;
+        const std::string& src = doc->data->txt();
+        text.reserve(src.size());
+        for (std::size_t i = 0; i < src.size(); ++i)
+            if (src[i] != '\r' || i + 1 >= src.size() || src[i + 1] != '\n')
+                text += src[i];
+        // A file that is no UTF-8 is taken byte for byte, so that saving it changes no byte.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString shown = utf8.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+        latin1_ = utf8.hasError();
+        if (latin1_)
+            shown = QString::fromLatin1(text.data(), qsizetype(text.size()));
+        loading_ = true;
+        setPlainText(shown);
+        loading_ = false;
+        QTextCursor c = textCursor();
+        c.setPosition(std::min(pos, document()->characterCount() - 1));
+        setTextCursor(c);
+        verticalScrollBar()->setValue(scroll);
+    } else if (document()->isModified()) {
+        std::string text;
+        const QString shown = toPlainText();
+        const QByteArray bytes = latin1_ ? shown.toLatin1() : shown.toUtf8();
+        for (char ch : bytes) {
+            if (ch == '\n')
+                text += '\r';
+            text += ch;
+        }
+        doc->data->txt().swap(text);
+        document()->setModified(false);
+        doc->data->changed.emit();
+    }
+    document()->setModified(false);
+    return true;
+}
+
+void cwEditView::docommand(int type) {
+    auto* doc = dynamic_cast<cwEditDocu*>(GetDocument());
+    if (!doc)
+        return;
+    switch (type) {
+    case 1:
+        if (doc->OnSaveDocument(doc->GetPathName().c_str()))
+            close_document_later(doc);
+        else if (doc->write_failed())
+            cwin::message_box(with_path("Error writing file '%s'", doc->GetPathName()).c_str(),
+                              cwin::MB_OK | cwin::MB_ICONSTOP);
+        break;
+    case 2:
+        doc->setmodified_title(false);
+        close_document_later(doc);
+        break;
+    case 4:
+        if (doc->data && !doc->GetPathName().empty())
+            doc->OnOpenDocument(doc->GetPathName().c_str());
+        break;
+    default: break;
+    }
+}
+
+void cwEditView::goto_line(int line) {
+    QTextBlock b = document()->findBlockByNumber(std::max(line - 1, 0));
+    QTextCursor c(document());
+    if (b.isValid())
+        c.setPosition(b.position());
+    else
+        c.movePosition(QTextCursor::End);
+    setTextCursor(c);
+}
+
+int cwEditView::caret_line() const { return textCursor().blockNumber() + 1; }
+
+void cwEditView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F4) {
+        const bool shift = event->modifiers() & Qt::ShiftModifier;
+        Msg::cur_errtaglist().goto_inputkey(shift ? -gErrTagList::key_f4 : gErrTagList::key_f4);
+    } else if (event->key() == Qt::Key_F1) {
+        if (event->modifiers() & Qt::ShiftModifier)
+            sig_onhelpcontext.emit(57666);
+        return;  // the system's help request is swallowed
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+bool cwEditView::event(QEvent* event) {
+    // F4 is no shortcut of the frame while an editor has the focus.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F4 || key->key() == Qt::Key_F1) {
+            event->accept();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+// ---- frames ----
+
+cwEditFrame::cwEditFrame(cMdiTemplate* tmpl, cViewBase* view) : cMdiFrame(tmpl, view) {
+    StatusBar()->hide();
+}
+
+void cwEditFrame::closeEvent(QCloseEvent* event) {
+    if (!view() || !view()->apply(true)) {
+        event->ignore();
+        return;
+    }
+    cMdiFrame::closeEvent(event);
+}
+
+cwEditFrameSB::cwEditFrameSB(cMdiTemplate* tmpl, cViewBase* view) : cwEditFrame(tmpl, view) {
+    QStatusBar* bar = StatusBar();
+    const int widths[3] = {40, 45, 0};
+    for (int i = 0; i < 3; ++i) {
+        panes_[i] = new QLabel(bar);
+        panes_[i]->setFrameShape(QFrame::Panel);
+        panes_[i]->setFrameShadow(QFrame::Sunken);
+        if (widths[i])
+            panes_[i]->setMinimumWidth(bar->fontMetrics().averageCharWidth() * widths[i] / 6);
+        bar->addWidget(panes_[i], i == 2 ? 1 : 0);
+    }
+    bar->show();
+}
+
+void cwEditFrameSB::set_pane(int pane, const std::string& text) {
+    if (pane >= 0 && pane < 3)
+        panes_[pane]->setText(QString::fromUtf8(text));
+}
+
+std::string cwEditFrameSB::pane(int pane) const {
+    return pane >= 0 && pane < 3 ? panes_[pane]->text().toStdString() : std::string();
+}
+
+// ---- templates and opening ----
+
+cMdiTemplate* ed_template() {
+    static std::unique_ptr<cMdiTemplate> tmpl;
+    if (!tmpl)
+        tmpl = make_template(202, false);
+    return tmpl.get();
+}
+
+cMdiTemplate* ed_template_sb() {
+    static std::unique_ptr<cMdiTemplate> tmpl;
+    if (!tmpl)
+        tmpl = make_template(201, true);
+    return tmpl.get();
+}
+
+bool open_file(const char* path) {
+    cMdiTemplate* tmpl = ed_template();
+    const std::string p = path ? path : "";
+    if (tmpl->existingdocument(p.c_str(), true))
+        return true;
+    cDoc* doc = tmpl->OpenDocumentFile(p.c_str());
+    if (!doc) {
+        cwin::message_box(with_path("Error opening file '%s'", p).c_str(),
+                          cwin::MB_OK | cwin::MB_ICONSTOP);
+        return false;
+    }
+    doc->SetTitle(doc->GetPathName());
+    return true;
+}
+
+void open_editor_on_msg(const cwMsgStruct& msg) {
+    cwEditFrameSB* frame = sb_frame(editor_at(msg.file, msg.line));
+    if (!frame)
+        return;
+    frame->set_pane(0, "Line " + std::to_string(msg.line));
+    frame->set_pane(2, msg.text);
+}
+
+bool ed_file_dialog(bool save, const std::string& title, const std::string& filter,
+                    std::string& path, const std::string& folder) {
+    cwin::cFileRequest request;
+    request.open = !save;
+    request.title = title;
+    request.filter = filter;
+    request.initialdir = folder;
+    request.initialfile = path;
+    std::string chosen;
+    if (!cwin::choose_file(request, chosen, cwin::main_window()) || chosen.empty())
+        return false;
+    path = chosen;
+    return true;
+}

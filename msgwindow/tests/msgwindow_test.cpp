@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <atomic>
+#include <fcntl.h>
+#include <iostream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "lltest.h"
+
+namespace {
+
+using lltest::Desk;
+using lltest::settle;
+using lltest::text_of;
+
+TEST(MsgStruct, ParsesFileLineAndText) {
+    testsupport::TempDir dir;
+    const std::string file = dir.write("a.cpp", "x\n");
+    ::mkdir(dir.file("odd(dir").c_str(), 0755);
+    struct Case {
+        std::string line;
+        bool ok;
+        int number;
+        std::string text;
+    };
+    const Case cases[] = {
+        {file + " (12): ERROR 105: x", true, 12, "ERROR 105: x"},
+        {"  " + file + "(7)::  text", true, 7, "text"},
+        {file + "( 3 more): t", true, 3, "t"},  // after the first blank nothing is checked
+        {file + "(): empty", true, 0, "empty"},
+        {file + "(1a): x", false, 0, ""},
+        {file + "(ab): x", false, 0, ""},
+        {file + " 12): x", false, 0, ""},
+        {file + " (12: x", false, 0, ""},
+        {dir.file("missing.cpp") + " (1): x", false, 0, ""},
+        {dir.file("odd(dir") + " (2): x", false, 0, ""},  // the first '(' is taken
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        cwMsgStruct m;
+        ASSERT_EQ(m.parse(c.line.c_str()), c.ok);
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(m.file, file);
+        EXPECT_EQ(m.line, c.number);
+        EXPECT_EQ(m.text, c.text);
+    }
+    cwMsgStruct m("only text");
+    EXPECT_EQ(m.line, 0);
+    m.file = "f.c";
+    m.line = 4;
+    std::ostringstream os;
+    os << m;
+    EXPECT_EQ(os.str(), "f.c (4): only text");
+}
+
+TEST(MsgHelp, ContextOfAMessageLine) {
+    const struct {
+        const char* line;
+        int context;
+    } cases[] = {
+        {"a.cpp(3): ERROR 105: x", 589824 + 105},
+        {"a.cpp(3): DOC ERROR 150: x", 589824 + 150},
+        {"a.cpp(3): WARNING 7: x", 589824 + 7},
+        {"INFO 3: nothing", 57666},
+        {"a.cpp(3): ERROR no number: x", 57666},
+        {"ERROR 12 without colon", 57666},
+        {"", 57666},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(msg_help_context(c.line), c.context);
+    }
+}
+
+TEST_F(Desk, FirstTextSkipsLeadingBreaksAndBellsBeepUnseen) {
+    msgview->out(nullptr);
+    msgview->out("");
+    msgview->out("\n\r\nfirst\a line\n");
+    msgview->out("\nsecond");
+    EXPECT_EQ(text_of(msgview), "first line\n\nsecond");
+    EXPECT_FALSE(msgdoc()->IsModified());
+}
+
+TEST_F(Desk, AppendingKeepsTheModifiedStateOfTheDocument) {
+    msgdoc()->setmodified_title(true);
+    msgview->out("x\n");
+    EXPECT_TRUE(msgdoc()->IsModified());
+    msgdoc()->setmodified_title(false);
+    msgview->out("y\n");
+    EXPECT_FALSE(msgdoc()->IsModified());
+}
+
+// Lines "L00001 ........\n" of 16 characters each.
+std::string numbered_lines(int from, int count) {
+    std::string out;
+    char buf[32];
+    for (int i = from; i < from + count; ++i) {
+        std::snprintf(buf, sizeof buf, "L%05d ........\n", i);
+        out += buf;
+    }
+    return out;
+}
+
+TEST_F(Desk, CutsAtALineOnlyPastTheLimit) {
+    // 2048 lines of 16 characters: exactly 32768, not cut.
+    msgview->out(numbered_lines(0, 2048).c_str());
+    msgview->out("tail\n");
+    std::string text = text_of(msgview);
+    EXPECT_EQ(text.substr(0, 7), "L00000 ");
+    ASSERT_EQ(text.size(), 32768u + 5);
+
+    // Now past the limit: 24576 characters go (1536 lines), and the line the cut ends in.
+    msgview->out("more\n");
+    text = text_of(msgview);
+    EXPECT_EQ(text.substr(0, 7), "L01537 ");
+    EXPECT_EQ(text.substr(text.size() - 10), "tail\nmore\n");
+}
+
+// The case of a long run: a worker writes 40 KB through the standard error stream while the
+// GUI thread is busy; nothing waits, and the window keeps the newest whole lines in order.
+TEST_F(Desk, WorkerOutputThroughStandardErrorIsQueuedInOrder) {
+    constexpr int lines = 2560;  // 40960 characters
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < lines; ++i) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "L%05d .........", i);
+            std::cerr << buf << std::endl;
+        }
+        done = true;
+    });
+    worker.join();  // finishes without the GUI thread running its event loop
+    EXPECT_TRUE(done);
+    settle();
+
+    const std::string text = text_of(msgview);
+    EXPECT_LE(text.size(), 32768u);
+    std::istringstream in(text);
+    std::string line;
+    int expect = -1;
+    int count = 0;
+    while (std::getline(in, line)) {
+        ASSERT_EQ(line.size(), 16u) << "a line cut in the middle: " << line;
+        const int n = std::atoi(line.c_str() + 1);
+        if (expect >= 0) {
+            ASSERT_EQ(n, expect) << "out of order";
+        }
+        expect = n + 1;
+        ++count;
+    }
+    EXPECT_EQ(expect, lines);
+    EXPECT_GT(count, 100);
+}
+
+// Once the last message view is gone, the standard streams reach the process's own error
+// output again.
+TEST_F(Desk, WithoutAWindowTheStreamsReachTheProcessErrorOutput) {
+    const std::string path = dir.file("stderr.txt");
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+    std::cerr << "shown" << std::endl;
+    settle();
+    const std::string in_window = text_of(msgview);
+    main.reset();
+    settle();
+    std::cerr << "after the window" << std::endl;
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    EXPECT_EQ(in_window, "shown\n");
+    EXPECT_EQ(testsupport::read_file(path), "after the window\n");
+}
+
+TEST_F(Desk, ViewFollowsOnlyWhileAtTheEnd) {
+    msgview->out(numbered_lines(0, 300).c_str());
+    QScrollBar* bar = msgview->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    bar->setValue(10);
+    msgview->out(numbered_lines(300, 20).c_str());
+    EXPECT_EQ(bar->value(), 10);
+    bar->setValue(bar->maximum());
+    msgview->out(numbered_lines(320, 1).c_str());
+    EXPECT_GE(bar->value(), bar->maximum() - 1);
+}
+
+TEST_F(Desk, SecondWindowIsNumberedAndOnlyTheFirstRefusesToClose) {
+    cDoc* first = msgdoc();
+    EXPECT_EQ(first->GetTitle(), "Messages");
+    ASSERT_EQ(main->route_command(open->id()), 1);
+    settle();
+    gMsgView* second = active_msgview();
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, msgview);
+    EXPECT_EQ(second->GetDocument()->GetTitle(), "Messages 1");
+    EXPECT_TRUE(second->frame()->isMaximized());
+
+    // Every window gets every line.
+    std::cerr << "to both" << std::endl;
+    settle();
+    EXPECT_EQ(text_of(msgview), "to both\n");
+    EXPECT_EQ(text_of(second), "to both\n");
+
+    cwin::cModalAnswers answers;
+    msgview->frame()->close();
+    second->frame()->close();
+    settle();
+    EXPECT_EQ(msg_template()->documents().size(), 1u);
+    EXPECT_EQ(msg_template()->documents().front(), first);
+    EXPECT_TRUE(answers.shown().empty());
+}
+
+TEST_F(Desk, InitTemplatesOpensTheFirstWindowOnce) {
+    main.reset();
+    settle();
+    main = std::make_unique<cMainFrame>("Quillory");
+    main->show();
+    ASSERT_TRUE(lltest::make_handler("gMsgWndOpen", "&Window|&Messages", main.get()));
+    EXPECT_TRUE(msg_template()->documents().empty());
+    sig_inittemplates.emit();
+    sig_inittemplates.emit();
+    settle();
+    ASSERT_EQ(msg_template()->documents().size(), 1u);
+    EXPECT_EQ(msg_template()->documents().front()->GetTitle(), "Messages");
+}
+
+TEST_F(Desk, ClearEmptiesOnlyTheActiveMessageView) {
+    msgview->out("line\n");
+    msgdoc()->setmodified_title(true);
+    ASSERT_TRUE(lltest::make_handler("gMsgWndClear", "&Window|&Clear", main.get()));
+    clear_msgwindow();
+    EXPECT_EQ(text_of(msgview), "");
+    EXPECT_TRUE(msgdoc()->IsModified());
+
+    msgview->out("kept\n");
+    ASSERT_TRUE(open_file(dir.write("n.txt", "note\n").c_str()));
+    settle();
+    clear_msgwindow();  // the editor is active
+    // (Making the editor's template may report its menu file after the kept line.)
+    EXPECT_EQ(text_of(msgview).substr(0, 5), "kept\n");
+
+    show_msgwindow(false);
+    EXPECT_EQ(active_msgview(), msgview);
+    EXPECT_FALSE(msgview->frame()->isMaximized());
+    show_msgwindow(true);
+    EXPECT_TRUE(msgview->frame()->isMaximized());
+}
+
+TEST_F(Desk, HelpKeys) {
+    int finder = 0;
+    cFunctionSlot<std::function<void()>> count_finder([&] { ++finder; });
+    sig_onhelpfinder.connect(count_finder);
+    int context = 0;
+    cFunctionSlot1<int, std::function<void(int)>> take([&](int c) { context = c; });
+    sig_onhelpcontext.connect(take);
+
+    msgview->out("no word here\nx.cpp(2): ERROR 105: bad\n");
+    QTest::keyClick(msgview, Qt::Key_F1);
+    EXPECT_EQ(finder, 1);
+    msgview->moveCursor(QTextCursor::Start);
+    QTest::keyClick(msgview, Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(context, 57666);
+    msgview->moveCursor(QTextCursor::Down);
+    QTest::keyClick(msgview, Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_EQ(context, 589824 + 105);
+    EXPECT_EQ(finder, 1);
+}
+
+// Double click or F4 on a message line: the error-tag list moves, and the editor with the
+// status bar shows the file at the line of the message.
+class ErrorLines : public Desk {
+protected:
+    void SetUp() override {
+        Desk::SetUp();
+        ASSERT_EQ(::getcwd(old_cwd, sizeof old_cwd), old_cwd);
+        ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+        std::string body;
+        for (int i = 1; i <= 30; ++i)
+            body += "int line" + std::to_string(i) + ";\n";
+        dir.write("a.cpp", body);
+        dir.write("b.h", "one\ntwo\n");
+        for (const char* line : {"a.cpp (12): ERROR 105: x", "a.cpp (20): WARNING 7: unused y",
+                                 "b.h (2): DOC ERROR 150: no text"})
+            Msg::cur_errtaglist().push_back(gErrTag(std::string(line)));
+        msgview->out("Analysis of 2 files\n"
+                     "a.cpp (12): ERROR 105: x\n"
+                     "a.cpp (20): WARNING 7: unused y\n"
+                     "b.h (2): DOC ERROR 150: no text\n"
+                     "2 errors, 1 warning\n");
+    }
+    void TearDown() override {
+        Desk::TearDown();
+        EXPECT_EQ(::chdir(old_cwd), 0);
+    }
+    cwEditFrameSB* sb_frame() const {
+        return main->active_frame() ? dynamic_cast<cwEditFrameSB*>(main->active_frame()) : nullptr;
+    }
+    cwEditView* sb_view() const {
+        return sb_frame() ? dynamic_cast<cwEditView*>(sb_frame()->view()) : nullptr;
+    }
+    char old_cwd[4096] = {};
+};
+
+TEST_F(ErrorLines, DoubleClickOpensTheEditorAtTheLineOfTheError) {
+    // The window as a user sees it, before the click.
+    main->mdiArea()->setActiveSubWindow(msgview->frame());
+    msgview->frame()->showMaximized();
+    settle();
+    ::mkdir(SHOT_DIR, 0755);
+    EXPECT_TRUE(main->grab().save(SHOT_DIR "/msgwindow.png"));
+
+    QTest::mouseDClick(msgview->viewport(), Qt::LeftButton, {}, line_point(msgview, 1));
+    settle();
+    ASSERT_TRUE(sb_view());
+    EXPECT_EQ(sb_view()->caret_line(), 12);
+    EXPECT_EQ(sb_frame()->pane(0), "Ln 12");
+    EXPECT_EQ(sb_frame()->pane(1), "ERR");
+    EXPECT_EQ(sb_frame()->pane(2), "105 x");
+    EXPECT_EQ(sb_view()->GetDocument()->GetTitle(), "a.cpp");
+    EXPECT_EQ(Msg::cur_errtaglist().curindex(), 0);
+    EXPECT_TRUE(sb_view()->textCursor().block().text().startsWith("int line12;"));
+    EXPECT_TRUE(main->grab().save(SHOT_DIR "/editor.png"));
+
+    // The same message again activates the open editor.
+    main->mdiArea()->setActiveSubWindow(msgview->frame());
+    QTest::mouseDClick(msgview->viewport(), Qt::LeftButton, {}, line_point(msgview, 1));
+    settle();
+    EXPECT_EQ(ed_template_sb()->documents().size(), 1u);
+    EXPECT_EQ(sb_view()->caret_line(), 12);
+
+    // A line that is no message is left to the edit control.
+    main->mdiArea()->setActiveSubWindow(msgview->frame());
+    QTest::mouseDClick(msgview->viewport(), Qt::LeftButton, {}, line_point(msgview, 0));
+    settle();
+    EXPECT_EQ(main->active_frame(), msgview->frame());
+}
+
+TEST_F(ErrorLines, F4StepsThroughTheTagsToTheEndOfTheList) {
+    QTest::keyClick(msgview, Qt::Key_F4);
+    settle();
+    ASSERT_TRUE(sb_view());
+    EXPECT_EQ(sb_frame()->pane(0), "Ln 12");
+    EXPECT_EQ(sb_frame()->pane(1), "ERR");
+    // On in the editor itself.
+    QTest::keyClick(sb_view(), Qt::Key_F4);
+    settle();
+    EXPECT_EQ(sb_view()->caret_line(), 20);
+    EXPECT_EQ(sb_frame()->pane(1), "WARN");
+    QTest::keyClick(sb_view(), Qt::Key_F4);
+    settle();
+    EXPECT_EQ(sb_view()->GetDocument()->GetTitle(), "b.h");
+    EXPECT_EQ(sb_frame()->pane(1), "DOC");
+    QTest::keyClick(sb_view(), Qt::Key_F4);
+    settle();
+    EXPECT_EQ(sb_frame()->pane(2), "End of error list");
+    EXPECT_EQ(Msg::cur_errtaglist().curindex(), 2);
+
+    Msg::cur_errtaglist().set_begin();
+    settle();
+    QTest::keyClick(sb_view(), Qt::Key_F4, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(sb_frame()->pane(2), "Beginning of error list");
+    EXPECT_EQ(sb_frame()->pane(0), "Ln 12");
+    EXPECT_EQ(ed_template_sb()->documents().size(), 2u);
+}
+
+TEST_F(ErrorLines, AFileOpenInThePlainEditorMovesToTheStatusBarEditor) {
+    ASSERT_TRUE(open_file("a.cpp"));
+    settle();
+    auto* plain = dynamic_cast<cwEditView*>(main->active_frame()->view());
+    ASSERT_TRUE(plain);
+    plain->moveCursor(QTextCursor::End);
+    plain->insertPlainText("// edited\n");
+    EXPECT_TRUE(plain->GetDocument()->IsModified());
+
+    // The edits are not dropped unasked: Cancel keeps everything as it is.
+    cwin::cModalAnswers answers;
+    answers.push(cwin::IDCANCEL);
+    main->mdiArea()->setActiveSubWindow(msgview->frame());
+    ASSERT_TRUE(msgview->treatline("a.cpp (12): ERROR 105: x"));
+    settle();
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].text.substr(0, 24), "Save modified document? ");
+    EXPECT_EQ(ed_template()->documents().size(), 1u);
+    EXPECT_TRUE(ed_template_sb()->documents().empty());
+
+    answers.push(cwin::IDYES);
+    ASSERT_TRUE(msgview->treatline("a.cpp (12): ERROR 105: x"));
+    settle();
+    EXPECT_TRUE(ed_template()->documents().empty());
+    ASSERT_EQ(ed_template_sb()->documents().size(), 1u);
+    ASSERT_TRUE(sb_view());
+    EXPECT_EQ(sb_view()->caret_line(), 12);
+    EXPECT_NE(text_of(sb_view()).find("// edited"), std::string::npos);
+}
+
+TEST_F(ErrorLines, AMessageOfAMissingFileIsReported) {
+    ::unlink("b.h");
+    cwin::cModalAnswers answers;
+    ASSERT_TRUE(msgview->treatline("b.h (2): DOC ERROR 150: no text"));
+    settle();
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].text, "Error reading file 'b.h'");
+    EXPECT_EQ(answers.shown()[0].type, unsigned(cwin::MB_ICONSTOP));
+    EXPECT_TRUE(ed_template_sb()->documents().empty());
+    // A message that is not in the list opens nothing, but is taken care of.
+    EXPECT_TRUE(msgview->treatline("a.cpp (3): ERROR 1: other"));
+    EXPECT_FALSE(msgview->treatline("Analysis of 2 files"));
+    settle();
+    EXPECT_TRUE(ed_template_sb()->documents().empty());
+}
+
+TEST_F(ErrorLines, PlainViewOpensTheEditorThroughItsOwnParse) {
+    cwMsgStruct msg;
+    ASSERT_TRUE(msg.parse("a.cpp (25): see here"));
+    open_editor_on_msg(msg);
+    settle();
+    ASSERT_TRUE(sb_view());
+    EXPECT_EQ(sb_view()->caret_line(), 25);
+    EXPECT_EQ(sb_frame()->pane(0), "Line 25");
+    EXPECT_EQ(sb_frame()->pane(2), "see here");
+}
+
+}  // namespace
