@@ -3,11 +3,8 @@
 #include "baslen/qapp.h"
 #include "project/projfile.h"
 
-bool run_active() { return Qapp::ana_active || Qapp::output_active; }
-
 bool project_settings_editable() { return !project_name().empty() && !run_active(); }
 
-bool gQlpNew_enabled() { return !run_active(); }
 bool gOpenQLK_enabled() { return project_settings_editable(); }
 bool gDefOutdir_enabled() { return project_settings_editable(); }
 bool gDefSrc_enabled(bool open) { return !open && project_settings_editable(); }

@@ -9,16 +9,16 @@ using dlgtest::DialogTest;
 class EnableTest : public DialogTest {};
 
 // Every command that writes the project settings is off during either run; those with a
-// modeless window are off while it exists; all but New and Title need a project.
+// modeless window are off while it exists; all but Title need a project.
 TEST_F(EnableTest, Table) {
     struct Case {
         bool project, ana, output, open;
         const char* on;  // the enabled commands, in the order below
     };
     const Case cases[] = {
-        {false, false, false, false, "New Title"},
-        {true, false, false, false, "New Script Outdir Src Attr Alloc Anaopt Msg Pre Title"},
-        {true, false, false, true, "New Script Outdir Msg Title"},
+        {false, false, false, false, "Title"},
+        {true, false, false, false, "Script Outdir Src Attr Alloc Anaopt Msg Pre Title"},
+        {true, false, false, true, "Script Outdir Msg Title"},
         {true, true, false, false, ""},
         {true, false, true, false, ""},
     };
@@ -34,7 +34,6 @@ TEST_F(EnableTest, Table) {
             if (e)
                 on += (on.empty() ? "" : " ") + std::string(name);
         };
-        add(gQlpNew_enabled(), "New");
         add(gOpenQLK_enabled(), "Script");
         add(gDefOutdir_enabled(), "Outdir");
         add(gDefSrc_enabled(c.open), "Src");

@@ -2,13 +2,12 @@
 // project settings without a lock, so no command that writes them is enabled during a run.
 #pragma once
 
-// An analysis or output run is active.
-bool run_active();
+#include "shell/projcmds.h"
+
 // A project is named and no run is active.
 bool project_settings_editable();
 
 // The commands, by handler class name; open: the command's modeless dialog or sheet exists.
-bool gQlpNew_enabled();
 bool gOpenQLK_enabled();
 bool gDefOutdir_enabled();
 bool gDefSrc_enabled(bool open);
