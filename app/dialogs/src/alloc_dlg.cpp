@@ -37,6 +37,8 @@ void gDiaAllocA::OnInitDialog() {
     grid->addWidget(new QLabel("Rank", w), 0, 1);
     lists_[0] = dlg_list(w, id_order);
     lists_[1] = dlg_list(w, id_rank);
+    lists_[0]->setMinimumWidth(390);
+    lists_[1]->setMinimumWidth(110);
     grid->addWidget(lists_[0], 1, 0);
     grid->addWidget(lists_[1], 1, 1);
     grid->setColumnStretch(0, 4);

@@ -43,8 +43,6 @@ void gDiaMsgoptions::OnInitDialog() {
     auto* form = new QFormLayout(group);
     disp_ = dlg_list(group, 1078);
     file_ = dlg_list(group, 1079);
-    for (QListWidget* l : {disp_, file_})
-        l->setMaximumHeight(l->sizeHintForRow(0) * 7 + 8);
     form->addRow("Message window", disp_);
     form->addRow("Log file", file_);
     outer->addWidget(group);
@@ -55,6 +53,8 @@ void gDiaMsgoptions::OnInitDialog() {
     dlg_ok_cancel(this, outer);
     fill_levels(disp_, opts_.lvl_disp);
     fill_levels(file_, opts_.lvl_file);
+    for (QListWidget* l : {disp_, file_})
+        l->setFixedHeight(l->sizeHintForRow(0) * l->count() + 2 * l->frameWidth() + 2);
     dlg_set_text(max_, opts_.err_max.text);
     QObject::connect(max_, &QLineEdit::editingFinished, this, [this] { leave_max(); });
 }

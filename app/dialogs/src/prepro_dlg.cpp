@@ -161,6 +161,7 @@ void gDiaPreCppmacros::OnInitDialog() {
     gl->addWidget(codes_);
     for (QListWidget* l : {actions_, codes_})
         l->setMaximumHeight(l->sizeHintForRow(0) * 4 + 8);
+    group_->setMinimumWidth(230);
     grid->addWidget(group_, 1, 2, 2, 1);
     grid->setColumnStretch(2, 1);
 
