@@ -161,7 +161,7 @@ bool cAttrEdit::delete_attribute(const std::string& name) {
         return false;
     }
     if (cwin::message_box(fill_in("Delete attribute %s?", name).c_str(),
-                          cwin::MB_YESNO | cwin::MB_ICONQUESTION | kDefButton2) != cwin::IDYES)
+                          cwin::MB_YESNO | cwin::MB_ICONQUESTION | cwin::MB_DEFBUTTON2) != cwin::IDYES)
         return false;
     work_[name] = cRef<cObj>();
     apply_enabled = true;
@@ -275,7 +275,7 @@ bool cAttrEdit::delete_value(const std::string& attr, const std::string& value) 
         return false;
     }
     if (cwin::message_box(fill_in("Delete attribute value '%s'?", value).c_str(),
-                          cwin::MB_YESNO | cwin::MB_ICONQUESTION | kDefButton2) != cwin::IDYES)
+                          cwin::MB_YESNO | cwin::MB_ICONQUESTION | cwin::MB_DEFBUTTON2) != cwin::IDYES)
         return false;
     def->submap("valusr")[value] = cRef<cObj>();
     def->submap("val")[value] = cRef<cObj>();

@@ -57,8 +57,10 @@ void dlg_set_text(QLineEdit* edit, const std::string& text) {
 
 void dlg_select_row(QListWidget* list, int row) {
     const QSignalBlocker block(list);
-    if (row < 0 || row >= list->count())
-        list->clearSelection(), list->setCurrentRow(-1);
-    else
+    if (row < 0 || row >= list->count()) {
+        list->clearSelection();
+        list->setCurrentRow(-1);
+    } else {
         list->setCurrentRow(row);
+    }
 }

@@ -266,7 +266,7 @@ bool cInputFiles::delete_group(int index) {
     if (!entry_at(*groups_, index, key, old))
         return false;
     if (cwin::message_box("Delete delected file group?",
-                          cwin::MB_YESNO | cwin::MB_ICONQUESTION | kDefButton2) != cwin::IDYES)
+                          cwin::MB_YESNO | cwin::MB_ICONQUESTION | cwin::MB_DEFBUTTON2) != cwin::IDYES)
         return false;
     (*groups_)[key] = cRef<cObj>();
     changed();

@@ -51,13 +51,12 @@ void gDefineOutdir::choose_folder() {
         start = before;
         Qapp::make_absolute_qlp(start);
     }
+    auto show = [this](const std::string& f) { field_->setText(QString::fromStdString(f)); };
     std::string chosen;
-    if (cwin::choose_folder("Output Folder", start, chosen,
-                            [this](const std::string& f) { field_->setText(QString::fromStdString(f)); },
-                            nullptr, this))
-        field_->setText(QString::fromStdString(chosen));
+    if (cwin::choose_folder("Output Folder", start, chosen, show, nullptr, this))
+        show(chosen);
     else
-        field_->setText(QString::fromStdString(before));
+        show(before);
 }
 
 void gDefineOutdir::OnOK() {

@@ -95,7 +95,7 @@ TEST_F(AttrsTest, DeletingAnAttributeInUse) {
                   "Cannot delete attribute COLOR.\nIt is being used by source pattern a, b.",
                   "Delete attribute COLOR?", "Delete attribute COLOR?"}),
               box_texts());
-    EXPECT_EQ(cwin::MB_YESNO | cwin::MB_ICONQUESTION | kDefButton2, boxes.shown()[1].type);
+    EXPECT_EQ(cwin::MB_YESNO | cwin::MB_ICONQUESTION | cwin::MB_DEFBUTTON2, boxes.shown()[1].type);
 }
 
 TEST_F(AttrsTest, NewValues) {

@@ -198,7 +198,7 @@ TEST_F(InputFilesTest, DeleteAsksWithNoAsDefault) {
     EXPECT_EQ(1, groups.size());
     ASSERT_EQ(1u, boxes.shown().size());
     EXPECT_EQ("Delete delected file group?", boxes.shown()[0].text);
-    EXPECT_EQ(cwin::MB_YESNO | cwin::MB_ICONQUESTION | kDefButton2, boxes.shown()[0].type);
+    EXPECT_EQ(cwin::MB_YESNO | cwin::MB_ICONQUESTION | cwin::MB_DEFBUTTON2, boxes.shown()[0].type);
     boxes.push(cwin::IDYES);
     EXPECT_TRUE(dlg.delete_group(0));
     EXPECT_EQ(0, groups.size());

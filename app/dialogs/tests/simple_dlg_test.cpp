@@ -1,4 +1,6 @@
 // The small modal dialogs driven through their menu handlers, boxes answered from the queue.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -165,6 +167,36 @@ TEST_F(SimpleDialogs, AnalysisOptionsModalByDefaultModelessWithZero) {
     EXPECT_TRUE(project_modified());
     EXPECT_EQ("false", cat::as_text(Qapp::options.getattrp("ana/auto_num")));
     EXPECT_EQ(0, dlgtest::int_at(Qapp::options / "ana", "verb_indent"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SimpleDialogs, ScriptCommandStoresOnlyAChange) {
+    ::mkdir(dir.file("scripts").c_str(), 0755);
+    dir.write("scripts/doc.qlk", "");
+    Qapp::options["qlk_file"] = cat::make_valobj("scripts/doc.qlk");
+    auto h = handler("gOpenQLK");
+    EXPECT_NE(0, h->OnUpdateCommand());
+    boxes.push(cwin::IDCANCEL);
+    h->OnCommand();
+    ASSERT_EQ(1u, boxes.shown().size());
+    EXPECT_EQ("file", boxes.shown()[0].kind);
+    EXPECT_EQ("Choose Quillory Script", boxes.shown()[0].text);
+    EXPECT_EQ("doc.qlk", boxes.shown()[0].value);
+    EXPECT_EQ("scripts/doc.qlk", cat::as_string(Qapp::options / "qlk_file"));
+    EXPECT_FALSE(project_modified());
+    boxes.push(cwin::IDOK, dir.file("scripts/doc.qlk"));
+    h->OnCommand();
+    EXPECT_EQ(dir.file("scripts/doc.qlk"), cat::as_string(Qapp::options / "qlk_file"));
+    EXPECT_TRUE(project_modified());
+    clear_project_modified();
+    boxes.push(cwin::IDOK, dir.file("scripts/doc.qlk"));
+    h->OnCommand();
+    EXPECT_FALSE(project_modified());
+    load_project(nullptr);
+    EXPECT_EQ(0, h->OnUpdateCommand());
 }
 
 }  // namespace

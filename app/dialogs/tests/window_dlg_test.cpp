@@ -155,6 +155,21 @@ TEST_F(WindowTest, NewProjectChecksInOrderThroughTheProgramsCommand) {
     EXPECT_TRUE(project_modified());
 }
 
+TEST_F(WindowTest, NewProjectRefusesAnAsteriskWhileTyped) {
+    gDefineNewqlp d(nullptr);
+    dlgtest::when_shown([this, &d] {
+        boxes.push(cwin::IDOK);
+        QLineEdit* out = d.field(1061);
+        out->setFocus();
+        QTest::keyClicks(out, "o*");
+        ASSERT_EQ(1u, boxes.shown().size());
+        EXPECT_EQ(txt_path_chars, boxes.shown()[0].text);
+        EXPECT_EQ(cwin::MB_ICONSTOP, boxes.shown()[0].type);
+        button(&d, cwin::IDCANCEL)->click();
+    });
+    EXPECT_EQ(cwin::IDCANCEL, d.execute());
+}
+
 TEST_F(WindowTest, NewProjectCancelWithABadPathSaysNothing) {
     gDefineNewqlp d(nullptr);
     dlgtest::when_shown([&d] {

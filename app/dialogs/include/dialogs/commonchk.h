@@ -10,9 +10,6 @@
 #include "core/cmap.h"
 #include "core/csignal.h"
 
-// Message box styles beyond those of the window framework.
-constexpr unsigned kDefButton2 = 0x100;  // the second button (No) is the default
-
 extern const char* const txt_path_chars;       // message of check_path_chars
 extern const char* const txt_file_name_chars;  // message of check_file_name_chars
 
