@@ -181,6 +181,8 @@ cInputFiles::~cInputFiles() { list_.error_signal().disconnect(slot_); }
 
 void cInputFiles::RootSlot::display() {
     // Always shown, whatever the handled flag or an earlier Cancel says.
+    if (owner_.on_error_box)
+        owner_.on_error_box();
     cwin::message_box(err_.text.c_str(), cwin::MB_ICONSTOP);
     if (err_.code() == 3 && owner_.on_root_error)
         owner_.on_root_error();

@@ -63,6 +63,10 @@ gDefineSrc::gDefineSrc(bool bind_project, std::string* root, cMapObj* groups, bo
         load_input_spec(own_root_, own_groups_);
     set_title("Input Files");
     spec_.on_groups_changed = [this] { refill(); };
+    spec_.on_error_box = [this] {
+        if (isVisible() && !isActiveWindow())
+            activateWindow();
+    };
     spec_.on_root_error = [this] {
         if (root_)
             root_->setFocus();

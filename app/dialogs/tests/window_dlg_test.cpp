@@ -155,6 +155,31 @@ TEST_F(WindowTest, NewProjectChecksInOrderThroughTheProgramsCommand) {
     EXPECT_TRUE(project_modified());
 }
 
+TEST_F(WindowTest, InputFilesOfANewProjectReachTheProjectOnlyAtItsOk) {
+    dir.write("doc.qlk", "");
+    ::mkdir(dir.file("src").c_str(), 0755);
+    gDefineNewqlp d(nullptr);
+    dlgtest::when_shown([this, &d] {
+        d.field(1053)->setText(QString::fromStdString(dir.path() + "/fresh.qlp"));
+        d.field(1060)->setText("doc.qlk");
+        dlgtest::when_shown([this] {
+            auto* src = active<gDefineSrc>();
+            ASSERT_NE(nullptr, src);
+            EXPECT_EQ(dir.path(), src->root_field()->text().toStdString());
+            src->spec().new_group("src", "", "");
+            button(src, cwin::IDCANCEL)->click();
+        });
+        button(&d, 1059)->click();
+        EXPECT_EQ(1, d.project().groups().size());
+        EXPECT_EQ(0, Qapp::options.submap("inputfiles").size());
+        button(&d, cwin::IDOK)->click();
+    });
+    EXPECT_EQ(cwin::IDOK, d.execute());
+    EXPECT_EQ("fresh.qlp", project_name());
+    EXPECT_EQ(1, Qapp::options.submap("inputfiles").size());
+    EXPECT_EQ(dir.path(), cat::as_string(Qapp::options / "inputcurdir"));
+}
+
 TEST_F(WindowTest, NewProjectRefusesAnAsteriskWhileTyped) {
     gDefineNewqlp d(nullptr);
     dlgtest::when_shown([this, &d] {

@@ -84,6 +84,8 @@ public:
     // the focus.
     std::function<void()> on_groups_changed;
     std::function<void()> on_root_error;
+    // Runs before an error box shows, so the dialog can come to the front.
+    std::function<void()> on_error_box;
 
     // Sets the root as the list's current folder with the error display blocked.
     void init();
