@@ -456,6 +456,7 @@ gFileList::~gFileList() = default;
 
 void gFileList::report(const gString& text) {
     err_.clear();
+    err_.set_code(report_code_);
     err_ << text;
     sig_error_.emit(err_);
 }
@@ -473,6 +474,7 @@ bool gFileList::cur_dir(const gPathstring& dir) {
         cur_dir_ = d;
         return true;
     }
+    report_code_ = 3;
     report(Baslen::txt_no_folder + d);
     return false;
 }
@@ -518,6 +520,7 @@ void gFileList::add(const gString& folders, const gString& masks, int flags) {
     for (gPathstring dir : dirs) {
         dir.make_absolute(cur_dir_);
         if (!gFileSystem::dir_exists(dir)) {
+            report_code_ = 2;
             report(Baslen::txt_no_folder + dir);
             continue;
         }

@@ -399,3 +399,25 @@ TEST_F(ClearDir, ProtectedFoldersAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CodeLog {
+    std::vector<unsigned> codes;
+    void take(cErr& e) { codes.push_back(e.code()); }
+};
+
+}  // namespace
+
+// A caller tells an unusable current folder (3) from a missing folder of a group (2).
+TEST_F(FileTree, ErrorsCarryTheirCodes) {
+    gFileList plain;
+    CodeLog log;
+    cSlot1<CodeLog, cErr&> slot(&log, &CodeLog::take);
+    plain.error_signal().connect(slot);
+    plain.cur_dir(root);
+    plain.add("src; nosuch", "");
+    plain.cur_dir(root + "/gone");
+    plain.error_signal().disconnect(slot);
+    EXPECT_EQ((std::vector<unsigned>{2, 3}), log.codes);
+}

@@ -146,7 +146,8 @@ int message_box(const char* text, unsigned type) {
     for (const Button& b : buttons)
         set |= b.qt;
     box.setStandardButtons(set);
-    box.setDefaultButton(buttons.front().qt);
+    const bool second = (type & MB_DEFBUTTON2) && buttons.size() > 1;
+    box.setDefaultButton(second ? buttons[1].qt : buttons.front().qt);
     const int pressed = box.exec();
     for (const Button& b : buttons)
         if (pressed == b.qt)

@@ -134,7 +134,8 @@ public:
     cSignal1<cErr&>& error_signal() { return sig_error_; }
 
 protected:
-    // Writes text into the error stream and emits the error signal with it.
+    // Writes text into the error stream and emits the error signal with it, with the code of
+    // the report's kind: 3 an unusable current folder, 2 a missing folder of add.
     virtual void report(const gString& text);
 
 private:
@@ -146,6 +147,7 @@ private:
     unsigned max_count_;
     gPathstring cur_dir_;
     cErrStream err_;
+    unsigned report_code_ = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const gFileList& list);

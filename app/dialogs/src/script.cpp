@@ -1,0 +1,54 @@
+#include "dialogs/script.h"
+
+#include "baslen/msg.h"
+#include "baslen/pathstring.h"
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "dialogs/commonchk.h"
+#include "project/shell.h"
+
+namespace {
+constexpr std::size_t kNameBuffer = 2048;
+}  // namespace
+
+ScriptStart script_chooser_start(const std::string& folder, const std::string& script) {
+    if (script.empty())
+        return {folder, ""};
+    gPathstring path(script);
+    path.make_absolute(folder);
+    ScriptStart start{path.dir_name(), path.file_name()};
+    if (start.file.size() >= kNameBuffer)
+        start.file.clear();
+    return start;
+}
+
+cRef<gString> open_script(const char* path) {
+    if (!path)
+        return cRef<gString>();
+    cRef<gString> handle;
+    if (cRef<gQlkIO10> reader = gQlkIO10::create())
+        handle = reader->read(path, "");
+    if (!handle)
+        Msg::log(Msg::error) << "Could not read Quillory script: '" << path << "'" << std::endl;
+    return handle;
+}
+
+std::string script_base_folder() {
+    std::string folder;
+    if (!read_text_setting(Qapp::options_ini / "qlp_dir", folder))
+        folder = program_folder();
+    return folder;
+}
+
+std::string project_script() {
+    std::string script;
+    read_text_setting(Qapp::options / "qlk_file", script);
+    return script;
+}
+
+bool apply_script(const std::string& chosen) {
+    if (!set_string_option(Qapp::options, "qlk_file", chosen))
+        return false;
+    set_project_modified();
+    return true;
+}

@@ -1,0 +1,114 @@
+#include "dialogs/outdir.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dialogs/script.h"
+#include "dialogs/title.h"
+#include "dlgtest.h"
+
+namespace {
+
+using dlgtest::DialogTest;
+
+class OutdirTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        Qapp::options_ini["qlp_dir"] = cat::make_valobj(dir.path());
+    }
+    bool exists(const std::string& p) { return ::access(p.c_str(), F_OK) == 0; }
+};
+
+TEST_F(OutdirTest, InitialText) {
+    EXPECT_EQ(dir.path() + "/output", initial_outdir_text());
+    Qapp::options_ini.clear();
+    EXPECT_EQ("/opt/quillory/output", initial_outdir_text());
+    Qapp::options["out_dir"] = cat::make_valobj("docs");
+    EXPECT_EQ("docs", initial_outdir_text());
+}
+
+TEST_F(OutdirTest, MissingFolderIsMadeEmptyOneTakenFullOneAsked) {
+    const std::string nonempty = "Folder '" + dir.path() +
+                                 "/full' already exists.\nThe contents of this folder will be "
+                                 "deleted.\n\nDo you want to choose a different folder?";
+    EXPECT_FALSE(check_output_folder("   "));
+    EXPECT_TRUE(check_output_folder("new/deep"));
+    EXPECT_TRUE(exists(dir.file("new/deep")));
+    EXPECT_TRUE(check_output_folder(dir.file("new/deep")));  // empty: no question
+    ::mkdir(dir.file("full").c_str(), 0755);
+    dir.write("full/.hidden", "");
+    EXPECT_TRUE(check_output_folder("full"));  // hidden entries do not count
+    dir.write("full/a.atx", "");
+    boxes.push(cwin::IDYES);
+    EXPECT_FALSE(check_output_folder("full"));
+    boxes.push(cwin::IDNO);
+    EXPECT_TRUE(check_output_folder("full"));
+    EXPECT_EQ((std::vector<std::string>{nonempty, nonempty}), box_texts());
+    EXPECT_EQ(cwin::MB_YESNO | cwin::MB_ICONEXCLAMATION, boxes.shown()[0].type);
+}
+
+TEST_F(OutdirTest, WarningOffAcceptsEverything) {
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+    EXPECT_TRUE(check_output_folder("not/made"));
+    EXPECT_FALSE(exists(dir.file("not")));
+    EXPECT_TRUE(check_output_folder(""));
+}
+
+TEST_F(OutdirTest, FolderThatCannotBeMade) {
+    dir.write("file", "");
+    boxes.push(cwin::IDOK);
+    EXPECT_FALSE(apply_outdir("file/out"));
+    EXPECT_EQ((std::vector<std::string>{"Could not create folder '" + dir.path() +
+                                        "/file/out'."}),
+              box_texts());
+    EXPECT_FALSE(project_modified());
+}
+
+TEST_F(OutdirTest, OkStoresAsEnteredOnlyOnChange) {
+    EXPECT_TRUE(apply_outdir("out"));
+    EXPECT_EQ("out", cat::as_string(Qapp::options / "out_dir"));
+    EXPECT_TRUE(project_modified());
+    clear_project_modified();
+    EXPECT_TRUE(apply_outdir("out"));
+    EXPECT_FALSE(project_modified());
+    EXPECT_FALSE(apply_outdir(""));
+}
+
+TEST_F(OutdirTest, ScriptChooserStart) {
+    EXPECT_EQ("/p", script_chooser_start("/p", "").folder);
+    EXPECT_EQ("", script_chooser_start("/p", "").file);
+    ScriptStart s = script_chooser_start("/p", "scripts/doc.qlk");
+    EXPECT_EQ("/p/scripts", s.folder);
+    EXPECT_EQ("doc.qlk", s.file);
+    s = script_chooser_start("/p", "/q/x.qlk");
+    EXPECT_EQ("/q", s.folder);
+    EXPECT_EQ("", script_chooser_start("/p", "/q/" + std::string(2048, 'x')).file);
+}
+
+TEST_F(OutdirTest, ScriptChoiceMarksOnlyAChange) {
+    EXPECT_FALSE(open_script(nullptr));
+    EXPECT_TRUE(open_script("/p/doc.qlk"));
+    EXPECT_EQ(dir.path(), script_base_folder());
+    EXPECT_TRUE(apply_script("/p/doc.qlk"));
+    EXPECT_TRUE(project_modified());
+    clear_project_modified();
+    EXPECT_FALSE(apply_script("/p/doc.qlk"));
+    EXPECT_FALSE(project_modified());
+    EXPECT_EQ("/p/doc.qlk", project_script());
+}
+
+TEST_F(OutdirTest, Title) {
+    EXPECT_EQ("", read_title());
+    EXPECT_FALSE(apply_title("Documentation produced by Quillory"));
+    EXPECT_FALSE(project_modified());
+    EXPECT_TRUE(apply_title(""));
+    EXPECT_TRUE(project_modified());
+    EXPECT_EQ("", projecttitle());
+    Qapp::options["atc_title"] = cat::make_valobj(7);
+    EXPECT_EQ("7", read_title());
+    EXPECT_TRUE(apply_title("Manual"));
+    EXPECT_EQ("Manual", projecttitle());
+}
+
+}  // namespace
