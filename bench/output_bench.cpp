@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,8 @@
 
 namespace {
 
+// Counting only while the ATX reading is measured, so the output runs pay nothing for it.
+bool counting = false;
 std::atomic<std::size_t> heap_now{0};
 std::atomic<std::size_t> heap_peak{0};
 
@@ -35,6 +38,8 @@ void* counted_alloc(std::size_t n) {
     void* p = std::malloc(n ? n : 1);
     if (!p)
         throw std::bad_alloc();
+    if (!counting)
+        return p;
     const std::size_t now = heap_now += malloc_usable_size(p);
     std::size_t peak = heap_peak.load(std::memory_order_relaxed);
     while (now > peak && !heap_peak.compare_exchange_weak(peak, now)) {
@@ -45,7 +50,8 @@ void* counted_alloc(std::size_t n) {
 void counted_free(void* p) noexcept {
     if (!p)
         return;
-    heap_now -= malloc_usable_size(p);
+    if (counting)
+        heap_now -= std::min(heap_now.load(), malloc_usable_size(p));
     std::free(p);
 }
 
@@ -94,15 +100,16 @@ void BM_ReadAtx(benchmark::State& state) {
     std::size_t peak = 0;
     int failed = 0;
     for (auto _ : state) {
-        const std::size_t base = heap_now;
-        heap_peak = base;
+        heap_now = 0;
+        heap_peak = 0;
+        counting = true;
         {
             gAtxFiles files;
             std::list<tWinTypeEntry> wintypes;
             failed += ParseAtx(gString(p.corpus.files.front()), files, wintypes);
-            std::size_t used = heap_peak - base;
-            peak = std::max(peak, used);
+            peak = std::max(peak, heap_peak.load());
         }
+        counting = false;
     }
     if (failed)
         state.SkipWithError("the ATX files were not read without errors");
