@@ -40,6 +40,7 @@ aa_parse_base::~aa_parse_base() = default;
 
 void aa_parse_base::reset() {
     gParseBase::reset();
+    scan().set_parser(this);
     in_table_ = in_note_ = in_macro_ = in_cref_ = false;
     has_root_ = false;
     root_ = gAtxTree::iterator();

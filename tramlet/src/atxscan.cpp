@@ -184,6 +184,7 @@ void aa_scan_base::reset() {
     list_counters_.clear();
     in_verbatim_ = false;
     modes_.clear();
+    last_was_text_ = false;
 }
 
 int aa_scan_base::wrap() {
@@ -201,6 +202,7 @@ void aa_scan_base::fresh_element(gAtxSym sym, const gString& text) {
 int aa_scan_base::deliver(int t) {
     // A value that no parser took (the scanner runs on its own) is dropped here.
     wrap();
+    last_was_text_ = t == tok_text;
     cRef<gAtxSe>& element = current();
     element->incref();
     aa_token_value.se = element.get();
@@ -356,6 +358,19 @@ int aa_scan_base::text_token(const char* text, int length) {
 int aa_scan_base::trimmed_text_token(const char* text, int length) {
     gString s(text, static_cast<unsigned>(length));
     s.wsp_trim();
+    fresh_element(PlainText, s);
+    return deliver(tok_text);
+}
+
+int aa_scan_base::joined_text_token(const char* text, int chars, int length) {
+    // Each character alone would have been trimmed: white space becomes a blank that also
+    // stands for the blanks and line ends after it.
+    gString s(text, static_cast<unsigned>(chars));
+    for (char& c : s)
+        if (gString::is_wsp(c))
+            c = ' ';
+    if (length > chars && !gString::is_wsp(text[chars - 1]))
+        s += ' ';
     fresh_element(PlainText, s);
     return deliver(tok_text);
 }

@@ -95,6 +95,8 @@ public:
     virtual gScanBase* scanner() = 0;
     virtual const gSrcFile& infile() const = 0;
     virtual int line() const = 0;
+    // True while the parser recovers from a syntax error.
+    virtual bool recovering() const { return false; }
 
     // Discards the look-ahead token.
     void clearin() { lookahead_ = -1; }
