@@ -362,15 +362,26 @@ int aa_scan_base::trimmed_text_token(const char* text, int length) {
     return deliver(tok_text);
 }
 
-int aa_scan_base::joined_text_token(const char* text, int chars, int length) {
+int aa_scan_base::joined_text_token(const char* text, int length) {
     // Each character alone would have been trimmed: white space becomes a blank that also
-    // stands for the blanks and line ends after it.
-    gString s(text, static_cast<unsigned>(chars));
-    for (char& c : s)
+    // stands for the blanks and line ends after it; after any other character they are one.
+    gString s;
+    s.reserve(static_cast<std::size_t>(length));
+    for (int i = 0; i < length;) {
+        const char c = text[i++];
+        bool blanks = false;
+        while (i < length && (text[i] == ' ' || text[i] == '\n')) {
+            blanks = true;
+            ++i;
+        }
         if (gString::is_wsp(c))
-            c = ' ';
-    if (length > chars && !gString::is_wsp(text[chars - 1]))
-        s += ' ';
+            s += ' ';
+        else {
+            s += c;
+            if (blanks)
+                s += ' ';
+        }
+    }
     fresh_element(PlainText, s);
     return deliver(tok_text);
 }

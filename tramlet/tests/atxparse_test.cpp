@@ -162,6 +162,8 @@ TEST_F(AtxParse, TextOfOneTokenPerRunEqualsTheCharactersOneByOne) {
     } cases[] = {
         {"tabs inside and between words", "@text\na\t\tb  c\td\n",
          "Text(TextBlock(PlainText\"a  b c d \"))"},
+        {"blanks and line ends between words", "@text\none  two\nthree     four\t  five\n",
+         "Text(TextBlock(PlainText\"one two three four five \"))"},
         {"a word longer than one token", "@text\n" + longword + " y\n",
          "Text(TextBlock(PlainText\"" + longword + " y \"))"},
         {"verbatim keeps tabs and blanks", "@text\n@b_verbatim\n\tab\t c  \nd\n@e_verbatim\n",

@@ -72,8 +72,8 @@ protected:
     // a text token, the text characters that follow may come as one token whose text is what
     // the one-character tokens would have added up to; anywhere else they go one at a time.
     bool joins_text() const { return last_was_text_ && parser_ && !parser_->recovering(); }
-    // length text characters (no blank, no line end) and the blanks and line ends after them.
-    int joined_text_token(const char* text, int chars, int length);
+    // Text characters, each with the blanks and line ends after it.
+    int joined_text_token(const char* text, int length);
     int endl_token();
     int brace(char c);
     void unrecognized(char c);
