@@ -85,7 +85,7 @@ public:
     virtual cRef<S> default_style(const gContextPath& path, const gContextPath& saved);
 
     // The style for an element; a new empty style, after a report, when nothing matches.
-    cRef<S> find_style(gContextPath path);
+    cRef<S> find_style(const gContextPath& path);
     cRef<S> find_style_ref(gContextPath& path, bool top);
 
     bool add_path(gContextPath& path, cRef<S> style, gModifierMap<S>* parent_map);
@@ -167,8 +167,12 @@ void gStyleSheet<S>::replace_default(const cRef<S>& old_style, const cRef<S>& ne
 }
 
 template <class S>
-cRef<S> gStyleSheet<S>::find_style(gContextPath path) {
-    return find_style_ref(path, true);
+cRef<S> gStyleSheet<S>::find_style(const gContextPath& path) {
+    // The look-up takes the path apart. A walk looks up every element it visits, so the
+    // working copy keeps its room from one call to the next instead of being made anew.
+    thread_local gContextPath work;
+    work = path;
+    return find_style_ref(work, true);
 }
 
 template <class S>
