@@ -93,6 +93,10 @@ public:
 
     cRef<S> default_;
     gModifierMap<S>* parent;
+
+private:
+    // Takes path apart from its end; whole is the path as it was asked for.
+    cRef<S> look_up(gContextPath& path, const gContextPath& whole, bool top = true);
 };
 
 template <class S>
@@ -172,25 +176,31 @@ cRef<S> gStyleSheet<S>::find_style(const gContextPath& path) {
     // working copy keeps its room from one call to the next instead of being made anew.
     thread_local gContextPath work;
     work = path;
-    return find_style_ref(work, true);
+    return look_up(work, path);
 }
 
 template <class S>
 cRef<S> gStyleSheet<S>::find_style_ref(gContextPath& path, bool top) {
-    if (top)
-        saved_path() = path;
+    if (!top)
+        return look_up(path, saved_path(), false);
+    saved_path() = path;
+    return look_up(path, saved_path());
+}
+
+template <class S>
+cRef<S> gStyleSheet<S>::look_up(gContextPath& path, const gContextPath& whole, bool top) {
     gStyleSheet<S>* t = this;
     for (;;) {
         if (path.empty()) {
             if (top)
                 Msg::log(Msg::error, Outbase::msg_empty_context);
-            return t->default_style(path, saved_path());
+            return t->default_style(path, whole);
         }
         const gContextPath::element& e = path.last();
         auto m = t->find(e.first);
         if (m == t->end()) {
             if (top)
-                return t->default_style(path, saved_path());
+                return t->default_style(path, whole);
             path.remove_last();
             continue;
         }
