@@ -83,8 +83,8 @@ TEST(SrcFile, TextReadingDropsCarriageReturnsBeforeLineFeeds) {
         big += "ab\r\n";  // CRLF pairs straddle every buffer boundary
         big_want += "ab\n";
     }
-    // A CR as the last byte of a 64 KiB block of the reader, with and without its LF.
-    const std::string block(65535, 'x');
+    // A CR as the last byte of a block of the reader (32 KiB), with and without its LF.
+    const std::string block(32767, 'x');
     struct Case {
         const char* name;
         std::string in;

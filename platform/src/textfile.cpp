@@ -17,7 +17,8 @@ struct TextIn {
     size_t pos = 0;
     size_t len = 0;
     bool started = false;
-    static constexpr size_t block = 64 * 1024;
+    // Below the size whose release makes the allocator sweep all its small free blocks.
+    static constexpr size_t block = 32 * 1024;
 };
 
 // Keeps the bytes from pos on and reads more behind them; false at the end or on an error.
