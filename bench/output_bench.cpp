@@ -120,10 +120,18 @@ void BM_ReadAtx(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAtx)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Every iteration writes into an empty folder, as the first does, outside the measured time.
+void fresh_folder(benchmark::State& state, const std::string& folder) {
+    state.PauseTiming();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directories(folder, ec);
+    state.ResumeTiming();
+}
+
 void BM_HtmlOutput(benchmark::State& state) {
     Project& p = atx_project(static_cast<int>(state.range(0)));
     const std::string out = p.dir.file("htm");
-    std::filesystem::create_directories(out);
     Qapp::options["target"] = cat::make_valobj(std::string("htm"));
     Qapp::options["atc_file"] = cat::make_valobj(p.corpus.files.front());
     Qapp::options["atc_title"] = cat::make_valobj(std::string("Bench"));
@@ -132,8 +140,10 @@ void BM_HtmlOutput(benchmark::State& state) {
     htm["cur_qlt"] = cat::make_valobj(data + "/html.qlt");
     htm["splitlevel"] = cRef<cObj>(new cObjD<int>(2));
     Quiet quiet;
-    for (auto _ : state)
+    for (auto _ : state) {
+        fresh_folder(state, out);
         Htm::make_manual(nullptr);
+    }
     if (Msg::log.err_count() != 0)
         state.SkipWithError("the HTML run reported errors");
     Qapp::options["htm"] = cRef<cObj>();
@@ -145,7 +155,6 @@ BENCHMARK(BM_HtmlOutput)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseReal
 void BM_RtfOutput(benchmark::State& state) {
     Project& p = atx_project(static_cast<int>(state.range(0)));
     const std::string out = p.dir.file("rtf");
-    std::filesystem::create_directories(out);
     Qapp::options["target"] = cat::make_valobj(std::string("rtf"));
     Qapp::options["atc_file"] = cat::make_valobj(p.corpus.files.front());
     cMapObj& rtf = Qapp::options.submap("rtf");
@@ -153,8 +162,10 @@ void BM_RtfOutput(benchmark::State& state) {
     rtf["cur_qlt"] = cat::make_valobj(data + "/rtf.qlt");
     rtf["cur_style"] = cat::make_valobj(data + "/template.rtf");
     Quiet quiet;
-    for (auto _ : state)
+    for (auto _ : state) {
+        fresh_folder(state, out);
         RTF::make_manual(nullptr);
+    }
     if (Msg::log.err_count() != 0)
         state.SkipWithError("the RTF run reported errors");
     RTF::current_output = nullptr;
