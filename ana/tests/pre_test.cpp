@@ -247,6 +247,31 @@ TEST_F(Preprocess, CppScannerIsReusable) {
     EXPECT_EQ(scan.line(), 1);
 }
 
+// Code and comment text go a run at a time: a frame character inside a word, a NUL byte
+// (dropped, as a single character always was) and blanks before a directive.
+TEST_F(Preprocess, RunsOfTextStopAtFramesAndNulBytes) {
+    using namespace std::string_literals;
+    struct Bytes {
+        std::string source;
+        std::string want;
+    };
+    const Bytes c_cases[] = {
+        {"/* ab|cd */", B + " ab|cd" + E},
+        {"/* text  |*/x", B + " text  " + E + "x"},
+        {"a\0b /* c\0d */"s, "ab " + B + " cd" + E},
+        {"x  \n   #define A 1\ny", "x  \n\ny"},
+    };
+    for (const Bytes& c : c_cases)
+        EXPECT_EQ(cpre(c.source), c.want) << c.source;
+    const Bytes p_cases[] = {
+        {"x:=1;   y  (* a|b *)", "x:=1;   y  " + B + " a|b" + E},
+        {"{ word|x }", B + " word|x" + E},
+        {"a\0b { c\0d }"s, "ab " + B + " cd" + E},
+    };
+    for (const Bytes& c : p_cases)
+        EXPECT_EQ(ppre(c.source), c.want) << c.source;
+}
+
 TEST_F(Preprocess, PascalComments) {
     const Case cases[] = {
         {"{ a }\nx", B + " a" + E + "\nx"},

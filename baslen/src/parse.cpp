@@ -42,18 +42,30 @@ gScanBase::~gScanBase() {
 }
 
 void gScanBase::ECHO(char c) {
-    if (out_)
+    if (!out_)
+        return;
+    if (is_std(out_))
         std::fputc(c, out_);
+    else
+        putc_unlocked(c, out_);
 }
 
 void gScanBase::ECHO(const char* s) {
-    if (out_ && s)
+    if (!out_ || !s)
+        return;
+    if (is_std(out_))
         std::fputs(s, out_);
+    else
+        fputs_unlocked(s, out_);
 }
 
-void gScanBase::ECHO(std::string s) {
-    if (out_)
+void gScanBase::ECHO(const std::string& s) {
+    if (!out_)
+        return;
+    if (is_std(out_))
         std::fwrite(s.data(), 1, s.size(), out_);
+    else
+        fwrite_unlocked(s.data(), 1, s.size(), out_);
 }
 
 int gScanBase::wrap() {

@@ -79,10 +79,12 @@ TEST(SrcFile, OrderByNumberThenByReportedFile) {
 TEST(SrcFile, TextReadingDropsCarriageReturnsBeforeLineFeeds) {
     testsupport::TempDir dir;
     std::string big, big_want;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 60000; ++i) {
         big += "ab\r\n";  // CRLF pairs straddle every buffer boundary
         big_want += "ab\n";
     }
+    // A CR as the last byte of a block of the reader (32 KiB), with and without its LF.
+    const std::string block(32767, 'x');
     struct Case {
         const char* name;
         std::string in;
@@ -97,6 +99,11 @@ TEST(SrcFile, TextReadingDropsCarriageReturnsBeforeLineFeeds) {
         {"short", "\r", "\r"},
         {"empty", "", ""},
         {"big", big, big_want},
+        {"cr_ends_block", block + "\r\ny", block + "\ny"},
+        {"lone_cr_ends_block", block + "\ry", block + "\ry"},
+        {"cr_ends_block_and_file", block + "\r", block + "\r"},
+        {"bom_then_cr_ends_block", "\xEF\xBB\xBF" + block.substr(3) + "\r\n",
+         block.substr(3) + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

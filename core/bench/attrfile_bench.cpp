@@ -1,8 +1,11 @@
-// Reading and writing a settings tree of about 10 MB in the attribute text format.
+// Reading and writing a settings tree of about 10 MB in the attribute text format; the
+// reading also at 2 MB, so that 1x and 5x show how it grows.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -48,13 +51,13 @@ struct Fixture {
     std::size_t bytes = 0;
     cRef<cObj> tree;
 
-    Fixture() {
+    explicit Fixture(std::size_t target_bytes) {
         char name[] = "/tmp/~qlbenchXXXXXX";
         int fd = ::mkstemp(name);
         if (fd >= 0)
             ::close(fd);
         file = name;
-        tree = make_tree(10u << 20);
+        tree = make_tree(target_bytes);
         write2file(*tree, file.c_str(), true);
         std::ifstream f(file, std::ios::binary | std::ios::ate);
         bytes = static_cast<std::size_t>(f.tellg());
@@ -62,9 +65,13 @@ struct Fixture {
     ~Fixture() { std::remove(file.c_str()); }
 };
 
-Fixture& fixture() {
-    static Fixture f;
-    return f;
+// The 10 MB file; scale k of the reading benchmark is a file of 2k MB (1x and 5x).
+Fixture& fixture(int scale = 5) {
+    static std::map<int, std::unique_ptr<Fixture>> files;
+    auto& f = files[scale];
+    if (!f)
+        f = std::make_unique<Fixture>(static_cast<std::size_t>(scale) * (2u << 20));
+    return *f;
 }
 
 void BM_WriteFile(benchmark::State& state) {
@@ -76,14 +83,14 @@ void BM_WriteFile(benchmark::State& state) {
 BENCHMARK(BM_WriteFile)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFile(benchmark::State& state) {
-    Fixture& f = fixture();
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         cRef<cObj> o;
         benchmark::DoNotOptimize(file2obj(f.file.c_str(), o));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
 }
-BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFile)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 
 // The tokens alone, to tell the lexer's share of the reading.
 void BM_TokensOnly(benchmark::State& state) {

@@ -36,10 +36,18 @@ void remove_all(std::vector<T>& v, const T& x) {
 
 }  // namespace
 
-gOutput::gOutput() : hid_aliases(97) {}
+gOutput::gOutput()
+    : run_(std::make_shared<tRunInfo>()),
+      wintypes(run_->wintypes),
+      atx_files(run_->atx_files),
+      hid_aliases(97) {}
 
 gOutput::gOutput(const gOutput& other)
-    : cShared(), wintypes(other.wintypes), atx_files(other.atx_files), hid_aliases(97) {}
+    : cShared(),
+      run_(other.run_),
+      wintypes(run_->wintypes),
+      atx_files(run_->atx_files),
+      hid_aliases(97) {}
 
 gOutput::~gOutput() {
     for (gOutput* o : registered_on_)

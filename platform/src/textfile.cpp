@@ -2,53 +2,70 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
 
 namespace {
 
+// Reads the file in blocks and hands them out with CR LF made LF; a byte at a time through
+// the locked getc cost more than the scanner that reads the result.
 struct TextIn {
     FILE* in;
-    // Bytes read while looking for the byte-order mark, still to be handed out.
-    unsigned char head[3];
-    size_t head_len = 0;
-    size_t head_pos = 0;
+    char* data = nullptr;
+    size_t pos = 0;
+    size_t len = 0;
     bool started = false;
+    // Below the size whose release makes the allocator sweep all its small free blocks.
+    static constexpr size_t block = 32 * 1024;
 };
 
-int next_byte(TextIn& t) {
-    if (t.head_pos < t.head_len)
-        return t.head[t.head_pos++];
-    return getc(t.in);
+// Keeps the bytes from pos on and reads more behind them; false at the end or on an error.
+bool refill(TextIn& t) {
+    const size_t keep = t.len - t.pos;
+    if (keep && t.pos)
+        std::memmove(t.data, t.data + t.pos, keep);
+    t.pos = 0;
+    t.len = keep;
+    const size_t got = fread_unlocked(t.data + keep, 1, TextIn::block - keep, t.in);
+    t.len += got;
+    return got > 0;
 }
 
 ssize_t read_text(void* cookie, char* buf, size_t size) {
     TextIn& t = *static_cast<TextIn*>(cookie);
     if (!t.started) {
         t.started = true;
-        t.head_len = fread(t.head, 1, 3, t.in);
-        if (t.head_len == 3 && t.head[0] == 0xEF && t.head[1] == 0xBB && t.head[2] == 0xBF)
-            t.head_len = 0;
+        refill(t);
+        if (t.len >= 3 && static_cast<unsigned char>(t.data[0]) == 0xEF &&
+            static_cast<unsigned char>(t.data[1]) == 0xBB &&
+            static_cast<unsigned char>(t.data[2]) == 0xBF)
+            t.pos = 3;
     }
     size_t n = 0;
     while (n < size) {
-        int c = next_byte(t);
-        if (c == EOF)
+        if (t.pos == t.len && !refill(t))
             break;
-        if (c == '\r') {
-            bool from_head = t.head_pos < t.head_len;
-            int next = next_byte(t);
-            if (next == '\n') {
-                c = '\n';
-            } else if (next != EOF) {
-                if (from_head)
-                    --t.head_pos;
-                else
-                    ungetc(next, t.in);
-            }
+        const size_t avail = std::min(t.len - t.pos, size - n);
+        const char* from = t.data + t.pos;
+        const void* cr = std::memchr(from, '\r', avail);
+        const size_t plain = cr ? static_cast<size_t>(static_cast<const char*>(cr) - from) : avail;
+        std::memcpy(buf + n, from, plain);
+        n += plain;
+        t.pos += plain;
+        if (!cr)
+            continue;
+        // A CR: look at the byte after it, reading on when it lies beyond the block.
+        if (t.pos + 1 == t.len)
+            refill(t);
+        if (t.pos + 1 < t.len && t.data[t.pos + 1] == '\n') {
+            buf[n++] = '\n';
+            t.pos += 2;
+        } else {
+            buf[n++] = '\r';
+            t.pos += 1;
         }
-        buf[n++] = static_cast<char>(c);
     }
     if (n == 0 && ferror(t.in))
         return -1;
@@ -58,6 +75,7 @@ ssize_t read_text(void* cookie, char* buf, size_t size) {
 int close_text(void* cookie) {
     TextIn* t = static_cast<TextIn*>(cookie);
     int rc = fclose(t->in);
+    delete[] t->data;
     delete t;
     return rc;
 }
@@ -70,6 +88,7 @@ FILE* open_text_read(const char* path) {
         return nullptr;
     auto* t = new TextIn{};
     t->in = in;
+    t->data = new char[TextIn::block];
     cookie_io_functions_t io;
     std::memset(&io, 0, sizeof io);
     io.read = read_text;
@@ -77,6 +96,7 @@ FILE* open_text_read(const char* path) {
     FILE* f = fopencookie(t, "r", io);
     if (!f) {
         fclose(in);
+        delete[] t->data;
         delete t;
     }
     return f;

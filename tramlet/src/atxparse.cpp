@@ -40,6 +40,7 @@ aa_parse_base::~aa_parse_base() = default;
 
 void aa_parse_base::reset() {
     gParseBase::reset();
+    scan().set_parser(this);
     in_table_ = in_note_ = in_macro_ = in_cref_ = false;
     has_root_ = false;
     root_ = gAtxTree::iterator();
@@ -135,6 +136,9 @@ void aa_parse_base::drop_se(gAtxSe* se) {
 
 gAtxTree* aa_parse_base::leaf(gAtxSe* se) {
     cRef<gAtxSe> element(se);
+    // A text run is complete here; appending left up to half of its room unused.
+    if (se && se->GetIndex() == PlainText)
+        se->GetTextRef().shrink_to_fit();
     tree_ptr t(new gAtxTree);
     t->append_child(t->end(), element);
     return t.release();

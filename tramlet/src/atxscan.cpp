@@ -184,6 +184,7 @@ void aa_scan_base::reset() {
     list_counters_.clear();
     in_verbatim_ = false;
     modes_.clear();
+    last_was_text_ = false;
 }
 
 int aa_scan_base::wrap() {
@@ -201,6 +202,7 @@ void aa_scan_base::fresh_element(gAtxSym sym, const gString& text) {
 int aa_scan_base::deliver(int t) {
     // A value that no parser took (the scanner runs on its own) is dropped here.
     wrap();
+    last_was_text_ = t == tok_text;
     cRef<gAtxSe>& element = current();
     element->incref();
     aa_token_value.se = element.get();
@@ -356,6 +358,30 @@ int aa_scan_base::text_token(const char* text, int length) {
 int aa_scan_base::trimmed_text_token(const char* text, int length) {
     gString s(text, static_cast<unsigned>(length));
     s.wsp_trim();
+    fresh_element(PlainText, s);
+    return deliver(tok_text);
+}
+
+int aa_scan_base::joined_text_token(const char* text, int length) {
+    // Each character alone would have been trimmed: white space becomes a blank that also
+    // stands for the blanks and line ends after it; after any other character they are one.
+    gString s;
+    s.reserve(static_cast<std::size_t>(length));
+    for (int i = 0; i < length;) {
+        const char c = text[i++];
+        bool blanks = false;
+        while (i < length && (text[i] == ' ' || text[i] == '\n')) {
+            blanks = true;
+            ++i;
+        }
+        if (gString::is_wsp(c))
+            s += ' ';
+        else {
+            s += c;
+            if (blanks)
+                s += ' ';
+        }
+    }
     fresh_element(PlainText, s);
     return deliver(tok_text);
 }

@@ -151,6 +151,37 @@ TEST_F(AtxParse, TextRunsBecomeOneElementAtTheLineOfTheirFirstToken) {
     EXPECT_EQ(1, (*aa_parse_base::result()->begin())->GetLineNo());
 }
 
+// Text after a text token that the parser took comes as one token; its text must be what the
+// single characters added up to: each white-space character a blank, blanks after a word one.
+TEST_F(AtxParse, TextOfOneTokenPerRunEqualsTheCharactersOneByOne) {
+    const std::string longword(300, 'x');
+    const struct {
+        const char* what;
+        std::string body;
+        std::string want;
+    } cases[] = {
+        {"tabs inside and between words", "@text\na\t\tb  c\td\n",
+         "Text(TextBlock(PlainText\"a  b c d \"))"},
+        {"blanks and line ends between words", "@text\none  two\nthree     four\t  five\n",
+         "Text(TextBlock(PlainText\"one two three four five \"))"},
+        {"a word longer than one token", "@text\n" + longword + " y\n",
+         "Text(TextBlock(PlainText\"" + longword + " y \"))"},
+        {"verbatim keeps tabs and blanks", "@text\n@b_verbatim\n\tab\t c  \nd\n@e_verbatim\n",
+         "Text(TextBlock(Verbatim(PlainText\"\tab\t c  \" Endl PlainText\"d\" Endl)))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Parsed p = unit(c.body);
+        EXPECT_EQ(0, p.result);
+        EXPECT_EQ(c.want, p.tree);
+        EXPECT_EQ("", p.reports);
+    }
+    // Text where none may stand: the report names its first character, as before.
+    Parsed p = parse_text("@verinfo<QL_10>\n@outfile<s>\n\n@b_section<>\n@b_secthead\n"
+                          "stray text here\n@e_secthead\n@e_atx\n");
+    EXPECT_NE(std::string::npos, p.reports.find("#307 \"s\"")) << p.reports;
+}
+
 TEST_F(AtxParse, SectionFile) {
     Parsed p = parse_file(data + "/run/sec_a.atx");
     EXPECT_EQ(0, p.result);

@@ -1,5 +1,7 @@
 // The bases of every scanner and parser: input and output files with their streams, the
 // current line, the scanner's mode, echoing, and located messages.
+// A file a scanner opens is used by its thread alone, so it is read and written without
+// stdio's per-call locking; the standard streams keep it.
 #pragma once
 
 #include <cstdio>
@@ -30,7 +32,7 @@ public:
     virtual char* text() = 0;
     virtual void ECHO(char c);
     virtual void ECHO(const char* s);
-    virtual void ECHO(std::string s);
+    virtual void ECHO(const std::string& s);
     // Called at the end of the input; nonzero: no further input follows.
     virtual int wrap();
     // Reports through Msg::log at the input file and the current line.
@@ -60,7 +62,11 @@ protected:
     void open_infile(const gSrcFile& file);
     void open_outfile(const gSrcFile& file);
     // The next byte of the input (0 to 255), or EOF; EOF as well when no stream is open.
-    int read_byte() { return in_ ? std::getc(in_) : EOF; }
+    int read_byte() {
+        if (!in_)
+            return EOF;
+        return in_ == stdin ? std::getc(in_) : getc_unlocked(in_);
+    }
 
     gSrcFile infile_;
     gSrcFile outfile_;
@@ -89,6 +95,8 @@ public:
     virtual gScanBase* scanner() = 0;
     virtual const gSrcFile& infile() const = 0;
     virtual int line() const = 0;
+    // True while the parser recovers from a syntax error.
+    virtual bool recovering() const { return false; }
 
     // Discards the look-ahead token.
     void clearin() { lookahead_ = -1; }

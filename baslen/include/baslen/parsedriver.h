@@ -66,6 +66,7 @@ public:
     gScanBase* scanner() override { return scanner_ptr; }
     const gSrcFile& infile() const override { return scanner_ptr->infile(); }
     int line() const override { return scanner_ptr->line(); }
+    bool recovering() const override { return error_flag != 0; }
 
     // Reads from another scanner of the grammar's kind; null returns to the own one.
     void use_scanner(Scanner* other) { scanner_ptr = other ? other : &scanner_member; }

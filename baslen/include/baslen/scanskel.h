@@ -316,5 +316,13 @@ void gScanSkel<Derived, Base, Tables>::lexical_error(int c) {
 
 template <class Derived, class Base, class Tables>
 void gScanSkel<Derived, Base, Tables>::echo_text() {
-    if (FILE* out = this->outstream()) std::fputs(buf, out);
+    FILE* out = this->outstream();
+    if (!out) return;
+    // Most matches are one byte; the stream is the scanner's own unless it is standard.
+    if (out == stdout || out == stderr)
+        std::fputs(buf, out);
+    else if (leng == 1 && buf[0] != 0)
+        putc_unlocked(buf[0], out);
+    else
+        fputs_unlocked(buf, out);
 }

@@ -5,6 +5,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "baslen/gexception.h"
@@ -22,6 +23,14 @@ public:
 };
 
 class gOutput : public cShared {
+    // Every copy refers to the same run information: a template rendering makes copies by
+    // the thousand, and copying the file list each time made output quadratic.
+    struct tRunInfo {
+        std::map<gString, tWinTypeEntry> wintypes;
+        gAtxFiles atx_files;
+    };
+    std::shared_ptr<tRunInfo> run_;
+
 public:
     gOutput();
     // Shares the run's information (window types, files, unit count), nothing else.
@@ -48,8 +57,8 @@ public:
 
     bool resolve_hid_aliases() { return Outbase::resolve_hid_aliases(hid_aliases); }
 
-    std::map<gString, tWinTypeEntry> wintypes;
-    gAtxFiles atx_files;
+    std::map<gString, tWinTypeEntry>& wintypes;
+    gAtxFiles& atx_files;
     gHash<gString> hid_aliases;
 
 private:

@@ -85,7 +85,7 @@ public:
     virtual cRef<S> default_style(const gContextPath& path, const gContextPath& saved);
 
     // The style for an element; a new empty style, after a report, when nothing matches.
-    cRef<S> find_style(gContextPath path);
+    cRef<S> find_style(const gContextPath& path);
     cRef<S> find_style_ref(gContextPath& path, bool top);
 
     bool add_path(gContextPath& path, cRef<S> style, gModifierMap<S>* parent_map);
@@ -93,6 +93,10 @@ public:
 
     cRef<S> default_;
     gModifierMap<S>* parent;
+
+private:
+    // Takes path apart from its end; whole is the path as it was asked for.
+    cRef<S> look_up(gContextPath& path, const gContextPath& whole, bool top = true);
 };
 
 template <class S>
@@ -167,26 +171,36 @@ void gStyleSheet<S>::replace_default(const cRef<S>& old_style, const cRef<S>& ne
 }
 
 template <class S>
-cRef<S> gStyleSheet<S>::find_style(gContextPath path) {
-    return find_style_ref(path, true);
+cRef<S> gStyleSheet<S>::find_style(const gContextPath& path) {
+    // The look-up takes the path apart. A walk looks up every element it visits, so the
+    // working copy keeps its room from one call to the next instead of being made anew.
+    thread_local gContextPath work;
+    work = path;
+    return look_up(work, path);
 }
 
 template <class S>
 cRef<S> gStyleSheet<S>::find_style_ref(gContextPath& path, bool top) {
-    if (top)
-        saved_path() = path;
+    if (!top)
+        return look_up(path, saved_path(), false);
+    saved_path() = path;
+    return look_up(path, saved_path());
+}
+
+template <class S>
+cRef<S> gStyleSheet<S>::look_up(gContextPath& path, const gContextPath& whole, bool top) {
     gStyleSheet<S>* t = this;
     for (;;) {
         if (path.empty()) {
             if (top)
                 Msg::log(Msg::error, Outbase::msg_empty_context);
-            return t->default_style(path, saved_path());
+            return t->default_style(path, whole);
         }
         const gContextPath::element& e = path.last();
         auto m = t->find(e.first);
         if (m == t->end()) {
             if (top)
-                return t->default_style(path, saved_path());
+                return t->default_style(path, whole);
             path.remove_last();
             continue;
         }

@@ -172,7 +172,7 @@ template <class P, class Q>
 cRef<gTreeWalker<P>> render_tmp(gTreeWalker<Q>& caller, typename P::output_type& sink,
                                 gAtxTree::iterator at) {
     cRef<gTreeWalker<P>> w(new gTreeWalker<P>(sink));
-    w->copy_state(caller);
+    w->copy_state(caller, true);
     w->context_path = context_path(element_chain(at));
     w->context_path.remove_last();
     w->set_infile_line(0);

@@ -158,20 +158,23 @@ public:
         return ok;
     }
 
-    // Takes over the caller's position, style sheet and styles.
+    // Takes over the caller's position, style sheet and styles; without_path leaves the
+    // context path and the styles out, for a caller that sets its own.
     template <class Q>
-    void copy_state(gTreeWalker<Q>& caller) {
+    void copy_state(gTreeWalker<Q>& caller, bool without_path = false) {
         if (!caller.style_sheet)
             throw gExcNoInfoAvail(Outbase::txt_no_style_sheet);
         tree_ = caller.tree();
         cur_file = caller.cur_file;
-        context_path = caller.context_path;
+        if (!without_path)
+            context_path = caller.context_path;
         infile_line_ = caller.infile_line_own();
         infile_ = caller.infile();
         outfile_ = caller.outfile();
         ssfile_ = caller.ssfile();
         style_sheet = caller.style_sheet;
-        style_stack.assign(caller.style_stack.begin(), caller.style_stack.end());
+        if (!without_path)
+            style_stack.assign(caller.style_stack.begin(), caller.style_stack.end());
     }
 
     const cRef<gAtxTree>& tree() const { return tree_; }

@@ -47,6 +47,10 @@ public:
     // The element of the token read last, shared by the process: one reader at a time.
     static cRef<gAtxSe>& current();
 
+    // The parser that reads this scanner's tokens: while it is not recovering from an error,
+    // text that follows a text token comes as one token (see joins_text). Null: none.
+    void set_parser(const gParseBase* parser) { parser_ = parser; }
+
 protected:
     // What ends a keyword or a parameter: another "<", a "{", or anything else.
     enum follow { follow_param, follow_block, follow_other };
@@ -64,6 +68,12 @@ protected:
     int param_missing(char c);
     int text_token(const char* text, int length);
     int trimmed_text_token(const char* text, int length);
+    // Consecutive text tokens always extend one text run of the parser. So once it has taken
+    // a text token, the text characters that follow may come as one token whose text is what
+    // the one-character tokens would have added up to; anywhere else they go one at a time.
+    bool joins_text() const { return last_was_text_ && parser_ && !parser_->recovering(); }
+    // Text characters, each with the blanks and line ends after it.
+    int joined_text_token(const char* text, int length);
     int endl_token();
     int brace(char c);
     void unrecognized(char c);
@@ -82,6 +92,9 @@ private:
     const keyword* kw_;
     gString kw_text_;
     int parm_count_;
+
+    const gParseBase* parser_ = nullptr;
+    bool last_was_text_ = false;  // the last token handed over was text
 
     int blocks_announced_;
     int blocks_open_;
