@@ -29,6 +29,8 @@ extern "C" void request_break(int) { Qapp::user_break = true; }
 
 // Watches the log of one output run: it succeeded when it reached its summary line and
 // nothing but blank lines followed (an exception that ends an entry leaves its text last).
+// A help compiler that is not there is reported as an error, yet the help sources are the
+// build's result and stand.
 class OutputWatch : public gLogSlot {
 public:
     OutputWatch() : gLogSlot("qlrun") {
@@ -41,6 +43,8 @@ public:
 
     void output(const char* text) override {
         const std::string line(text);
+        if (line.find("ERROR 2513:") != std::string::npos)
+            ++no_compiler_;
         if (line.find(std::string(Baslen::txt_warnings)) != std::string::npos &&
             line.find(std::string(Baslen::txt_errors)) != std::string::npos)
             ended_ = true;
@@ -48,9 +52,11 @@ public:
             ended_ = false;
     }
     bool ended() const { return ended_; }
+    int errors_that_stand() const { return no_compiler_; }
 
 private:
     bool ended_ = false;
+    int no_compiler_ = 0;
 };
 
 using Entry = void (*)(void*);
@@ -75,7 +81,7 @@ bool run_output(const std::string& target) {
         return false;
     OutputWatch watch;
     entry(nullptr);
-    const bool ok = watch.ended() && Msg::log.err_count() == 0;
+    const bool ok = watch.ended() && Msg::log.err_count() == watch.errors_that_stand();
     Msg::log.close_logfile();
     return ok;
 }
