@@ -56,7 +56,7 @@ void gDocFilter::merge(const std::map<gString, gAttrFilter>& filters) {
 bool gDocFilter::matches(const cRef<gDocUnit>& unit) const {
     if (!unit)
         return false;
-    if (!class_text.empty() && unit->cname() != class_text)
+    if (!class_text.empty() && !unit->cname_is(class_text))
         return false;
     for (const auto& [name, f] : attr_filter)
         if ((f.values.count(unit->getattr(name)) != 0) != f.include)
