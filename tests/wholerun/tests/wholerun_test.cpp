@@ -289,18 +289,24 @@ TEST(WholeRun, ChecksGiveTheirMessagesWithFileAndLine) {
 }
 
 TEST(WholeRun, ProjectFileThatFailsToLoadLeavesNothingBehind) {
-    const char* const bad[] = {
-        "{\n  out_dir= \"out\";\n  inputfiles= {\n",  // cut short
-        "{\n  out_dir= \"out\";\n  attr= { UNITTYPE= 1; };\n}\n",  // a definition not a map
+    struct Case {
+        const char* text;
+        const char* said;
     };
-    for (const char* text : bad) {
-        SCOPED_TRACE(text);
+    const Case cases[] = {
+        {"{\n  out_dir= \"out\";\n  inputfiles= {\n", "Map is not closed by '}'"},
+        {"{\n  out_dir= \"out\";\n  attr= { UNITTYPE= 1; };\n}\n", "Bad project file: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const char* text = c.text;
         testsupport::TempDir dir;
         const std::string qlp = dir.write("p/bad.qlp", text);
         QlRun run(dir);
         EXPECT_EQ(run.run({qlp, "htm"}), 1) << run.log;
         EXPECT_NE(run.log.find("Fatal error reading project file '" + qlp + "'"),
                   std::string::npos) << run.log;
+        EXPECT_NE(run.log.find(c.said), std::string::npos) << run.log;
         EXPECT_EQ(run.temp_files(), 0);
         EXPECT_FALSE(fs::exists(dir.file("p/out")));
     }
