@@ -315,8 +315,9 @@ TEST(WholeRun, ProjectFileThatFailsToLoadLeavesNothingBehind) {
 TEST(WholeRun, BreakRemovesTheTemporaryCopiesAndClosesTheLog) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
-    // Enough files that the break arrives while the sources are being copied.
-    for (int i = 0; i < 400; ++i)
+    // Enough files that the run's own lines overfill the pipe: the run cannot get further
+    // than a pipe's worth ahead of the reader, so the break arrives during the analysis.
+    for (int i = 0; i < 1500; ++i)
         dir.write("shapes/src/many" + std::to_string(i) + ".h",
                   "/* @function\n   Number " + std::to_string(i) + ". */\nint f" +
                       std::to_string(i) + "(int x);\n");
