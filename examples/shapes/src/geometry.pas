@@ -14,7 +14,7 @@ type
 
   {* @class
      A canvas that shapes are drawn on. }
-  TCanvas = class
+  TCanvas = class(TObject)
   private
     FSize: TSize;
     FTitle: string;
