@@ -312,6 +312,24 @@ TEST(WholeRun, ProjectFileThatFailsToLoadLeavesNothingBehind) {
     }
 }
 
+// An output folder that holds the project or its sources is never cleared.
+TEST(WholeRun, ProtectedOutputFolderIsRefused) {
+    for (const char* out : {".", "src"}) {
+        SCOPED_TRACE(out);
+        testsupport::TempDir dir;
+        const std::string proj = copy_example(dir);
+        std::string qlp = testsupport::read_file(proj + "/shapes.qlp");
+        replace_all(qlp, "out_dir= \"out\";", std::string("out_dir= \"") + out + "\";");
+        dir.write("shapes/shapes.qlp", qlp);
+        QlRun run(dir);
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+        EXPECT_NE(run.log.find("Refused to clear a protected folder"), std::string::npos)
+            << run.log;
+        EXPECT_TRUE(fs::exists(proj + "/src/shapes.h"));
+        EXPECT_TRUE(fs::exists(proj + "/manual.qlk"));
+    }
+}
+
 TEST(WholeRun, BreakRemovesTheTemporaryCopiesAndClosesTheLog) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
