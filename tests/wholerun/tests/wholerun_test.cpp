@@ -312,6 +312,19 @@ TEST(WholeRun, ProjectFileThatFailsToLoadLeavesNothingBehind) {
     }
 }
 
+// A script that cannot be read ends the run before any output.
+TEST(WholeRun, FailedAnalysisWritesNoOutput) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    fs::remove(proj + "/manual.qlk");
+    QlRun run(dir);
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm", "rtf"}), 1) << run.log;
+    EXPECT_NE(run.log.find("Aborting analysis."), std::string::npos) << run.log;
+    EXPECT_FALSE(fs::exists(proj + "/out/htm"));
+    EXPECT_FALSE(fs::exists(proj + "/out/rtf"));
+    EXPECT_EQ(run.temp_files(), 0);
+}
+
 // An output folder that holds the project or its sources is never cleared.
 TEST(WholeRun, ProtectedOutputFolderIsRefused) {
     for (const char* out : {".", "src"}) {
