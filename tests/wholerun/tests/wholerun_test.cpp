@@ -325,6 +325,25 @@ TEST(WholeRun, FailedAnalysisWritesNoOutput) {
     EXPECT_EQ(run.temp_files(), 0);
 }
 
+// The master file's name stays inside the output folder: an absolute name or one that
+// climbs out of it is refused and the default name is kept.
+TEST(WholeRun, MasterFileNameOutsideTheOutputFolderIsRefused) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    for (const std::string& name : {dir.file("evil"), std::string("../evil"),
+                                    std::string("sub/../../evil")}) {
+        SCOPED_TRACE(name);
+        dir.write("shapes/manual.qlk", "@document<output=" + name + ">\n@outfilter\n");
+        QlRun run(dir);
+        EXPECT_EQ(run.run({proj + "/shapes.qlp"}), 0) << run.log;
+        EXPECT_NE(run.log.find("ERROR 136: Invalid option value: " + name), std::string::npos)
+            << run.log;
+        EXPECT_TRUE(fs::exists(proj + "/out/manual.atc"));
+        EXPECT_FALSE(fs::exists(dir.file("evil.atc")));
+        EXPECT_FALSE(fs::exists(proj + "/evil.atc"));
+    }
+}
+
 // An output folder that holds the project or its sources is never cleared.
 TEST(WholeRun, ProtectedOutputFolderIsRefused) {
     for (const char* out : {".", "src"}) {
