@@ -98,6 +98,34 @@ TEST_F(Filter, AttributesAndClass) {
     }
 }
 
+// The grouping a class block hands its members' selections gives what the whole database
+// gives, in every sort order, for units of all three tables.
+TEST_F(Filter, ClassGroupsSelectAsTheWholeDatabase) {
+    text(unit("CFoo::b", "/s/a.cpp", 9));
+    text(unit("CFoo::a", "/s/a.cpp", 3, "method"));
+    text(unit("CBar::a", "/s/a.cpp", 4));
+    text(unit("ns::CFoo::c", "/s/b.cpp", 1));
+    code(unit("CFoo::x", "/s/b.cpp", 7, "member"));
+    code(unit("CFoo::a", "/s/c.cpp", 2, "method"));
+    code(unit("CFoo", "/s/a.cpp", 1, "class"));
+    Qapp::options.submap("ana").submap("alloc")["miss_output"] = cat::make_valobj(true);
+    for (const char* cls : {"CFoo", "CBar", "ns", "None"})
+        for (int sort : {0, 1, 2, 3}) {
+            SCOPED_TRACE(std::string(cls) + " " + std::to_string(sort));
+            filter.reset();
+            filter.sort_mode = sort;
+            filter.class_text = cls;
+            filter.class_units.reset();
+            const std::string whole = selected();
+            filter.class_units = gDocFilter::group_by_class();
+            EXPECT_EQ(selected(), whole);
+        }
+    filter.reset();
+    filter.class_text = "CFoo";
+    filter.sort_mode = gDocFilter::sort_location;
+    EXPECT_EQ(selected(), "CFoo::a CFoo::b ns::CFoo::c CFoo::x CFoo::a");
+}
+
 TEST_F(Filter, FoldersAndFiles) {
     testsupport::TempDir dir;
     dir.write("src/x", "");

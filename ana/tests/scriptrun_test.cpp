@@ -1,5 +1,6 @@
-// A whole script over a small C++ header: the master and section files against golden files.
-// QL_UPDATE_GOLDEN=1 rewrites the expected files for review.
+// A whole script over a small documented C++ header, through the real analysis stages: the
+// master and section files against golden files. QL_UPDATE_GOLDEN=1 rewrites the expected
+// files for review.
 #include "mdf_parse.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "ana/anaglobals.h"
+#include "ana/keywords.h"
 #include "ana/classhier.h"
 #include "ana/cppkw.h"
 #include "ana/docmanager.h"
@@ -20,8 +22,11 @@
 #include "ana/syntunit.h"
 #include "ana/textunit.h"
 #include "baslen/globalobj.h"
+#include "baslen/gstrlist.h"
 #include "baslen/qapp.h"
 #include "core/cattr.h"
+#include "core/cattrfile.h"
+#include "core/citer.h"
 #include "core/cmap.h"
 #include "core/cvop.h"
 #include "cpp_parse.h"
@@ -34,81 +39,6 @@ namespace {
 
 const std::string golden = QL_TEST_DATA "/golden/script";
 
-// Descriptions of the units, as the comment stages would find them in the header.
-const std::map<std::string, std::string> descriptions = {
-    {"Widget", "A thing on the screen."},
-    {"Widget::draw", "Paints the widget."},
-    {"Widget::size", "The size in pixels."},
-    {"Gadget", "A widget that blinks."},
-    {"Gadget::blink", "Blinks once."},
-    {"helper", "Helps with x."},
-};
-
-// Stands in for the analysis stages: the code elements come from the real C/C++
-// preprocessor and parser, the units are made as association makes them.
-class GoldenRun : public mdf_parse {
-public:
-    GoldenRun(const std::string& header, const std::string& work)
-        : mdf_parse(150), header_(header), work_(work) {}
-
-    void run_stages() override {
-        mdf_parse::run_stages();
-        analyze_header();
-        make_units();
-    }
-
-private:
-    void analyze_header() {
-        const std::string copy = work_ + "/~qlwidget.h";
-        {
-            cpre_scan pre(1024);
-            pre.set_infile(gSrcFile(gPathstring(header_)));
-            pre.set_outfile(gSrcFile(gPathstring(copy)));
-            pre.reset();
-            pre.lex();
-            pre.close_outfile();
-        }
-        if (gCppKeywords.size() == 0)
-            gCppKeywords.init();
-        cpp_parse parser(150);
-        parser.reset();
-        parser.set_infile(gSrcFile(gPathstring(copy), gPathstring(header_), gSrcFile::cpp));
-        parser.parse();
-    }
-
-    void make_units() {
-        for (auto file = g_code_elems.begin(); file != g_code_elems.end(); ++file)
-            for (const auto& [line, elem] : *file->value) {
-                const gLoc& at = elem->loc();
-                cRef<gSyntUnit> unit(new gSyntUnit(elem->name_parts(), "::", at.file(), at.line()));
-                unit->setattr("UNITTYPE", unittype_name(elem->kind()));
-                unit->assoc_set_match(elem, 1);
-                auto text = descriptions.find(unit->qname());
-                if (text != descriptions.end())
-                    unit->add_subentry("@description", gStrList(gString(text->second)));
-                add(cRef<gDocUnit>(unit));
-            }
-        cRef<gTextUnit> intro(new gTextUnit(gString("Intro"), gSrcFile(gPathstring(header_)), 1));
-        intro->setattr("UNITTYPE", "text");
-        gStrList body;
-        body << gString("@text\n") << gString("How to use the widgets.\n");
-        intro->add_text(body);
-        gUnitNames.add(intro->qname(), cRef<gDocUnit>(intro));
-        g_text_units.add(intro->location, cRef<gDocUnit>(intro));
-    }
-
-    void add(const cRef<gDocUnit>& unit) {
-        gUnitNames.add(unit->qname(), unit);
-        std::list<cRef<gDocUnit>> none;
-        if (!g_units_by_name.find(unit->qname(), none))
-            g_units_by_name.insert(unit->qname(), none);
-        g_units_by_name.entry(unit->qname())->value.push_back(unit);
-    }
-
-    std::string header_;
-    std::string work_;
-};
-
 class ScriptRun : public CapturedLog {
 protected:
     void SetUp() override {
@@ -116,18 +46,21 @@ protected:
         Global::objects().init();
         out = dir.path() + "/out";
         std::filesystem::create_directory(out);
+        // The settings of a new project, with the header as its input.
+        gstrlist_type();
+        ASSERT_TRUE(file2map((golden + "/input/project.qlp").c_str(), Qapp::options));
+        cMapObj& attrs = Qapp::options.submap("attr");
+        for (cIterObj it = attrs.begin(); it.valid(); ++it) {
+            cMapObj& def = static_cast<cMapObj&>(*it.valref());
+            def.submap("val").assign(def.submap("valpre"));
+        }
         Qapp::options["qlk_file"] = cat::make_valobj(golden + "/input/manual.qlk");
         Qapp::options["out_dir"] = cat::make_valobj(out);
         Qapp::options["inputcurdir"] = cat::make_valobj(golden + "/input");
-        Qapp::options.submap("ana").submap("srcpat_subentry")["@description"] =
-            cat::make_valobj("Description");
-        cMapObj& types = Qapp::options.submap("attr").submap("UNITTYPE").submap("val");
-        for (const char* t : {"class", "method", "function", "text"})
-            types[t] = cat::make_valobj(t);
+        gUEKeywords.reset();
     }
     void TearDown() override {
-        for (const char* key : {"qlk_file", "out_dir", "inputcurdir", "ana", "attr", "atc_file"})
-            Qapp::options[key] = cRef<cObj>();
+        Qapp::options.clear();
         Global::objects().reset();
         CapturedLog::TearDown();
     }
@@ -181,7 +114,7 @@ protected:
 };
 
 TEST_F(ScriptRun, ManualOfTheWidgetHeader) {
-    GoldenRun parser(golden + "/input/widget.h", dir.path());
+    mdf_parse parser(150);
     parser.set_infile(gSrcFile(gPathstring(preprocess())));
     ASSERT_EQ(parser.parse(), 0) << capture.got;
     EXPECT_EQ(Msg::log.err_count(), 0) << capture.got;

@@ -426,10 +426,14 @@ void gHtmProcessor1::split_pages(W& w) {
             else
                 Htm::page_table().add(path, page_name, 11, false);
         } else if (e.GetIndex() == Unit) {
-            Htm::unit_table().add(e.GetParm(6), page_name + "#" + e.GetParm(6), level_of(e),
-                                  has_s(e));
+            // A headline unit of the script carries no bookmark: nothing can link to it.
+            if (!e.GetParm(6).empty())
+                Htm::unit_table().add(e.GetParm(6), page_name + "#" + e.GetParm(6),
+                                      level_of(e), has_s(e));
         } else if (e.GetIndex() == Bookmark) {
             const gString& name = e.GetParm(0);
+            if (name.empty())
+                continue;
             if (!output->bookmark_targets.insert(name, page_name + "#" + name))
                 Msg::log(Msg::error, Htm::msg_repeated_bookmark, name,
                          Outbase::line_location(w.infile(), e.GetLineNo()));

@@ -206,6 +206,19 @@ TEST(HtmlRun, RepeatedBookmarkKeepsTheFirstTarget) {
               std::string::npos);
 }
 
+// Headline units of a script carry an empty bookmark: they are no link targets and never
+// collide with each other.
+TEST(HtmlRun, HeadlineUnitsWithoutBookmarkAreNoRepetition) {
+    testsupport::TempDir tmp;
+    std::string atc = master({{"A", "o", 1}, {"", "o", 1}, {"B", "o", 1}, {"", "o", 1}});
+    HtmSettings s(tmp.write("m.atc", atc), tmp.file("htm"));
+    webtest::LogCapture log;
+    Htm::make_manual(nullptr);
+    EXPECT_EQ(log.got.find("3004"), std::string::npos) << log.got;
+    EXPECT_EQ(Msg::log.err_count(), 0) << log.got;
+    EXPECT_EQ(pages(tmp.file("htm")), "A||B|") << log.got;
+}
+
 TEST(HtmlRun, FailedFirstPassWritesNoSummary) {
     testsupport::TempDir tmp;
     const std::string atc = tmp.write("m.atc", master({{"A", "o", 1}}));

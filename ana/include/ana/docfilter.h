@@ -4,6 +4,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -17,6 +18,10 @@ public:
     bool include = true;
 };
 
+// The units of the database grouped by the name of their class (cname), each group in the
+// order of a full selection.
+using gClassUnits = std::map<gString, std::vector<cRef<gDocUnit>>>;
+
 class gDocFilter {
 public:
     enum { sort_qname = 0, sort_qname_nocase = 1, sort_location = 2, sort_code_location = 3 };
@@ -29,12 +34,18 @@ public:
     bool matches(const cRef<gDocUnit>& unit) const;
     // Text units, then unnamed text units, then units of code elements; then sorted.
     std::vector<cRef<gDocUnit>> select_units();
+    // One pass over the database for class_units.
+    static std::shared_ptr<const gClassUnits> group_by_class();
 
     gPathstring base;
     std::list<gPathstring> paths;
     std::list<gPathstring> files;
     std::map<gString, gAttrFilter> attr_filter;
     gString class_text;
+    // When set, a selection with class_text looks at that class's group only instead of the
+    // whole database. Valid only while the database does not change: a class block sets it
+    // for its own run.
+    std::shared_ptr<const gClassUnits> class_units;
     bool miss_output = false;
     int sort_mode = sort_location;
 };

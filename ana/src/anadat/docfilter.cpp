@@ -23,12 +23,24 @@ bool location_less(const gLoc& a, const gLoc& b) {
     return a.file() < b.file();
 }
 
-template <class Table>
-void collect(const Table& table, const gDocFilter& filter, std::vector<cRef<gDocUnit>>& out) {
+template <class Table, class F>
+void each_in_files(const Table& table, F&& visit) {
     for (auto file = table.begin(); file != table.end(); ++file)
         for (const auto& [line, unit] : *file->value)
-            if (unit && filter.matches(unit))
-                out.push_back(unit);
+            if (unit)
+                visit(unit);
+}
+
+// Text units, then unnamed text units, then units of code elements: the order of a selection
+// before it is sorted.
+template <class F>
+void each_unit(F&& visit) {
+    each_in_files(g_text_units, visit);
+    each_in_files(g_unnamed_text_units, visit);
+    for (auto name = g_units_by_name.begin(); name != g_units_by_name.end(); ++name)
+        for (const cRef<gDocUnit>& unit : name->value)
+            if (unit)
+                visit(unit);
 }
 
 }  // namespace
@@ -56,7 +68,7 @@ void gDocFilter::merge(const std::map<gString, gAttrFilter>& filters) {
 bool gDocFilter::matches(const cRef<gDocUnit>& unit) const {
     if (!unit)
         return false;
-    if (!class_text.empty() && unit->cname() != class_text)
+    if (!class_text.empty() && !unit->cname_is(class_text))
         return false;
     for (const auto& [name, f] : attr_filter)
         if ((f.values.count(unit->getattr(name)) != 0) != f.include)
@@ -100,12 +112,18 @@ std::vector<cRef<gDocUnit>> gDocFilter::select_units() {
     setting_value(setting_member(setting_member(Qapp::options / "ana", "alloc"), "miss_output"),
                   miss_output);
     std::vector<cRef<gDocUnit>> out;
-    collect(g_text_units, *this, out);
-    collect(g_unnamed_text_units, *this, out);
-    for (auto name = g_units_by_name.begin(); name != g_units_by_name.end(); ++name)
-        for (const cRef<gDocUnit>& unit : name->value)
+    if (!class_text.empty() && class_units) {
+        auto group = class_units->find(class_text);
+        if (group != class_units->end())
+            for (const cRef<gDocUnit>& unit : group->second)
+                if (matches(unit))
+                    out.push_back(unit);
+    } else {
+        each_unit([&](const cRef<gDocUnit>& unit) {
             if (matches(unit))
                 out.push_back(unit);
+        });
+    }
     // A merge sort stays in bounds whatever the comparison does with odd locations.
     auto by = [&](auto less) { std::stable_sort(out.begin(), out.end(), less); };
     switch (sort_mode) {
@@ -134,4 +152,14 @@ std::vector<cRef<gDocUnit>> gDocFilter::select_units() {
         break;
     }
     return out;
+}
+
+std::shared_ptr<const gClassUnits> gDocFilter::group_by_class() {
+    auto groups = std::make_shared<gClassUnits>();
+    each_unit([&](const cRef<gDocUnit>& unit) {
+        gString cls = unit->cname();
+        if (!cls.empty())
+            (*groups)[cls].push_back(unit);
+    });
+    return groups;
 }

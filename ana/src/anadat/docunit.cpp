@@ -1,5 +1,6 @@
 #include "ana/docunit.h"
 
+#include <iterator>
 #include <string>
 
 #include "ana/anaglobals.h"
@@ -95,6 +96,13 @@ gString gDocUnit::cname() const {
     --it;
     --it;
     return *it ? **it : gString();
+}
+
+bool gDocUnit::cname_is(const gString& text) const {
+    if (name_parts.size() < 2)
+        return text.empty();
+    auto it = std::prev(name_parts.end(), 2);
+    return *it ? static_cast<const std::string&>(**it) == text : text.empty();
 }
 
 void gDocUnit::set_name(const gStrList& parts) {

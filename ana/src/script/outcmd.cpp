@@ -80,11 +80,17 @@ void gOutClassFilterCmd::execute(cRef<gOutContext>& context) {
     context->filter.merge({{gString("UNITTYPE"), classes}});
     std::vector<cRef<gDocUnit>> selected = context->filter.select_units();
     context->filter.attr_filter.erase("UNITTYPE");
+    // Every class asks for its members: one pass over the database serves them all, which
+    // the block's commands do not change.
+    const std::shared_ptr<const gClassUnits> outer = context->filter.class_units;
+    if (!selected.empty())
+        context->filter.class_units = gDocFilter::group_by_class();
     for (const cRef<gDocUnit>& unit : selected) {
         gString cls = unit->name();
         context->filter.class_text = cls;
         run_in_class(unit, cls, body, context);
     }
+    context->filter.class_units = outer;
     if (!selected.empty())
         context->filter.class_text = current_class(*context);
 }

@@ -1,0 +1,143 @@
+// qlrun PROJECT.qlp [htm] [rtf] [hlp]
+// Runs what the program's commands do, without windows: opens the project, starts up the
+// global tables, prepares the output folder, analyses, then writes each named target. The
+// log goes to the standard error stream. Exit status 0 only when everything succeeded.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "baslen/messages.h"
+#include "baslen/msg.h"
+#include "baslen/qapp.h"
+#include "core/ccout.h"
+#include "core/cerr.h"
+#include "core/cmodule.h"
+#include "core/csignal.h"
+#include "platform/dynlib.h"
+#include "project/anathread.h"
+#include "project/projfile.h"
+#include "project/runsetup.h"
+
+namespace {
+
+void to_stderr(const char* text) { std::fputs(text, stderr); }
+
+// The console's break command: the running worker stops at its next poll.
+extern "C" void request_break(int) { Qapp::user_break = true; }
+
+// Watches the log of one output run: it succeeded when it reached its summary line and
+// nothing but blank lines followed (an exception that ends an entry leaves its text last).
+// A help compiler that is not there is reported as an error, yet the help sources are the
+// build's result and stand.
+class OutputWatch : public gLogSlot {
+public:
+    OutputWatch() : gLogSlot("qlrun") {
+        min_level(Msg::plain);
+        Msg::log.connect(*this);
+    }
+    ~OutputWatch() override { Msg::log.disconnect(*this); }
+    OutputWatch(const OutputWatch&) = delete;
+    OutputWatch& operator=(const OutputWatch&) = delete;
+
+    void output(const char* text) override {
+        const std::string line(text);
+        if (line.find("ERROR 2513:") != std::string::npos)
+            ++no_compiler_;
+        if (line.find(std::string(Baslen::txt_warnings)) != std::string::npos &&
+            line.find(std::string(Baslen::txt_errors)) != std::string::npos)
+            ended_ = true;
+        else if (line.find_first_not_of(" \t\r\n") != std::string::npos)
+            ended_ = false;
+    }
+    bool ended() const { return ended_; }
+    int errors_that_stand() const { return no_compiler_; }
+
+private:
+    bool ended_ = false;
+    int no_compiler_ = 0;
+};
+
+using Entry = void (*)(void*);
+
+// The plug-ins are modules found beside the program, as the program loads them: each
+// carries its own copy of the output framework, which must stay private to it.
+Entry plugin_entry(const std::string& target) {
+    const bool htm = target == "htm";
+    cModule* module = cModule::load(htm ? "Webbel" : "Rubrel");
+    if (!module) {
+        std::fprintf(stderr, "qlrun: the output module for %s is missing\n", target.c_str());
+        return nullptr;
+    }
+    // Htm::make_manual(void*) and RTF::make_manual(void*)
+    const char* entry = htm ? "_ZN3Htm11make_manualEPv" : "_ZN3RTF11make_manualEPv";
+    return reinterpret_cast<Entry>(platform::dynlib_symbol(module->handle(), entry));
+}
+
+bool run_output(const std::string& target) {
+    Entry entry = plugin_entry(target);
+    if (!entry || !prepare_output_run(target))
+        return false;
+    OutputWatch watch;
+    entry(nullptr);
+    const bool ok = watch.ended() && Msg::log.err_count() == watch.errors_that_stand();
+    Msg::log.close_logfile();
+    return ok;
+}
+
+int usage() {
+    std::fputs("usage: qlrun PROJECT.qlp [htm] [rtf] [hlp]\n", stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return usage();
+    std::vector<std::string> targets;
+    for (int i = 2; i < argc; ++i) {
+        const std::string t = argv[i];
+        if (t != "htm" && t != "rtf" && t != "hlp")
+            return usage();
+        targets.push_back(t);
+    }
+
+    // Deliver every line as it comes, as the program's loop does from its first idle pass.
+    cFunctionSlot1<const char*, void (*)(const char*)> sink(&to_stderr,
+                                                           cOutSigStreambuf.sig_out);
+    sig_idle();
+    std::signal(SIGINT, request_break);
+    std::signal(SIGTERM, request_break);
+
+    int status = 0;
+    if (!load_project(argv[1])) {
+        report_project_read_error(argv[1]);
+        status = 1;
+    } else {
+        sig_init();
+        cErr err;
+        if (!prepare_analysis_start(err)) {
+            std::fprintf(stderr, "%s\n", err.as_string().c_str());
+            status = 1;
+        } else {
+            Qapp::ana_active = true;
+            analysis_thread(nullptr);
+            if (!Qapp::ana_success) {
+                status = 1;
+            } else {
+                for (const std::string& t : targets) {
+                    if (!run_output(t)) {
+                        std::fprintf(stderr, "qlrun: the %s output failed\n", t.c_str());
+                        status = 1;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    std::fflush(stderr);
+    cOutSigStreambuf.sig_out.disconnect(sink, true);
+    return status;
+}
