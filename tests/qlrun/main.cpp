@@ -13,12 +13,12 @@
 #include "baslen/qapp.h"
 #include "core/ccout.h"
 #include "core/cerr.h"
-#include "core/cmodule.h"
 #include "core/csignal.h"
-#include "platform/dynlib.h"
 #include "project/anathread.h"
 #include "project/projfile.h"
 #include "project/runsetup.h"
+#include "rubrel/rubrel.h"
+#include "webbel/webbel.h"
 
 namespace {
 
@@ -59,28 +59,14 @@ private:
     int no_compiler_ = 0;
 };
 
-using Entry = void (*)(void*);
-
-// The plug-ins are modules found beside the program, as the program loads them: each
-// carries its own copy of the output framework, which must stay private to it.
-Entry plugin_entry(const std::string& target) {
-    const bool htm = target == "htm";
-    cModule* module = cModule::load(htm ? "Webbel" : "Rubrel");
-    if (!module) {
-        std::fprintf(stderr, "qlrun: the output module for %s is missing\n", target.c_str());
-        return nullptr;
-    }
-    // Htm::make_manual(void*) and RTF::make_manual(void*)
-    const char* entry = htm ? "_ZN3Htm11make_manualEPv" : "_ZN3RTF11make_manualEPv";
-    return reinterpret_cast<Entry>(platform::dynlib_symbol(module->handle(), entry));
-}
-
 bool run_output(const std::string& target) {
-    Entry entry = plugin_entry(target);
-    if (!entry || !prepare_output_run(target))
+    if (!prepare_output_run(target))
         return false;
     OutputWatch watch;
-    entry(nullptr);
+    if (target == "htm")
+        Htm::make_manual(nullptr);
+    else
+        RTF::make_manual(nullptr);
     const bool ok = watch.ended() && Msg::log.err_count() == watch.errors_that_stand();
     Msg::log.close_logfile();
     return ok;
