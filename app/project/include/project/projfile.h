@@ -32,5 +32,5 @@ bool write_project();
 void report_project_read_error(const std::string& path);
 
 // The check that the loaded project's input specification still resolves, and the dialog
-// that repairs it. Without a check the specification counts as resolving.
+// that repairs it. Without a check the input files are taken as they are.
 void set_input_spec_handlers(std::function<bool()> check, std::function<void()> repair);
