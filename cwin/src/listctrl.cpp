@@ -105,6 +105,44 @@ void cwIterObjCtrl::announce_selection() {
     selsig_->emit();
 }
 
+template <class Box>
+void cwIterObjCtrl::fill_box(Box* box) {
+    {
+        const bool was = filling_;
+        filling_ = true;
+        box->clear();
+        if (cRef<cObj> o = obj()) {
+            int i = 0;
+            for (cIterObj it = o->begin(); it.valid(); ++it)
+                box->insertItem(i++, QString::fromUtf8(textfunc()(it)));
+        }
+        filling_ = was;
+    }
+    cRef<cIterObj> it = iterobj();
+    cRef<cObj> before = it ? it->key() : cRef<cObj>();
+    sel2win();
+    cRef<cObj> after = it ? it->key() : cRef<cObj>();
+    if (!same_key(before, after))
+        selchanged();
+}
+
+int cwIterObjCtrl::current_pos() const {
+    cRef<cIterObj> it = iterobj();
+    if (!it)
+        return -1;
+    it->update();
+    return it->pos();
+}
+
+bool cwIterObjCtrl::take_selection(int index) {
+    cRef<cIterObj> it = iterobj();
+    if (!it || index == it->pos())
+        return false;
+    it->setpos(index < 0 ? -1 : index);
+    announce_selection();
+    return true;
+}
+
 std::string cwIterObjCtrl::list_text() const {
     if (!obj_ || !iterobj_ || !iterobj_->valid())
         return std::string();
@@ -208,26 +246,8 @@ void cwListbox::PostNcDestroy() {
 }
 
 void cwListbox::list2win() {
-    auto* box = qobject_cast<QListWidget*>(window());
-    if (!box)
-        return;
-    {
-        const bool was = filling_;
-        filling_ = true;
-        box->clear();
-        if (cRef<cObj> o = obj()) {
-            int i = 0;
-            for (cIterObj it = o->begin(); it.valid(); ++it)
-                box->insertItem(i++, QString::fromUtf8(textfunc()(it)));
-        }
-        filling_ = was;
-    }
-    cRef<cIterObj> it = iterobj();
-    cRef<cObj> before = it ? it->key() : cRef<cObj>();
-    sel2win();
-    cRef<cObj> after = it ? it->key() : cRef<cObj>();
-    if (!same_key(before, after))
-        selchanged();
+    if (auto* box = qobject_cast<QListWidget*>(window()))
+        fill_box(box);
 }
 
 void cwListbox::sel2win() {
@@ -236,12 +256,7 @@ void cwListbox::sel2win() {
         return;
     const bool was = filling_;
     filling_ = true;
-    cRef<cIterObj> it = iterobj();
-    int pos = -1;
-    if (it) {
-        it->update();
-        pos = it->pos();
-    }
+    const int pos = current_pos();
     box->setCurrentRow(pos);
     if (pos < 0)
         box->clearSelection();
@@ -252,15 +267,7 @@ bool cwListbox::onselchange() {
     if (multisel_)
         return false;
     auto* box = qobject_cast<QListWidget*>(window());
-    cRef<cIterObj> it = iterobj();
-    if (!box || !it)
-        return false;
-    const int index = box->currentRow();
-    if (index == it->pos())
-        return false;
-    it->setpos(index < 0 ? -1 : index);
-    announce_selection();
-    return true;
+    return box && take_selection(box->currentRow());
 }
 
 bool cwListbox::deldialog() {
@@ -316,26 +323,8 @@ void cwCombobox::PostNcDestroy() {
 }
 
 void cwCombobox::list2win() {
-    auto* box = qobject_cast<QComboBox*>(window());
-    if (!box)
-        return;
-    {
-        const bool was = filling_;
-        filling_ = true;
-        box->clear();
-        if (cRef<cObj> o = obj()) {
-            int i = 0;
-            for (cIterObj it = o->begin(); it.valid(); ++it)
-                box->insertItem(i++, QString::fromUtf8(textfunc()(it)));
-        }
-        filling_ = was;
-    }
-    cRef<cIterObj> it = iterobj();
-    cRef<cObj> before = it ? it->key() : cRef<cObj>();
-    sel2win();
-    cRef<cObj> after = it ? it->key() : cRef<cObj>();
-    if (!same_key(before, after))
-        selchanged();
+    if (auto* box = qobject_cast<QComboBox*>(window()))
+        fill_box(box);
 }
 
 void cwCombobox::sel2win() {
@@ -344,27 +333,13 @@ void cwCombobox::sel2win() {
         return;
     const bool was = filling_;
     filling_ = true;
-    cRef<cIterObj> it = iterobj();
-    int pos = -1;
-    if (it) {
-        it->update();
-        pos = it->pos();
-    }
-    box->setCurrentIndex(pos);
+    box->setCurrentIndex(current_pos());
     filling_ = was;
 }
 
 bool cwCombobox::onselchange() {
     auto* box = qobject_cast<QComboBox*>(window());
-    cRef<cIterObj> it = iterobj();
-    if (!box || !it)
-        return false;
-    const int index = box->currentIndex();
-    if (index == it->pos())
-        return false;
-    it->setpos(index < 0 ? -1 : index);
-    announce_selection();
-    return true;
+    return box && take_selection(box->currentIndex());
 }
 
 // ---- Radio groups ----

@@ -54,6 +54,17 @@ protected:
     static bool same_key(const cRef<cObj>& a, const cRef<cObj>& b);
     // Emits the selection signal with this control's own slot blocked.
     void announce_selection();
+    // Refills the box from the bound container and shows the selection; a selection that
+    // the refill moved is announced. The box's own notifications are ignored meanwhile.
+    template <class Box>
+    void fill_box(Box* box);
+    // The iterator's position brought up to date; -1 without one.
+    int current_pos() const;
+    // Takes the box's selection into the iterator; false when nothing changed.
+    bool take_selection(int index);
+
+    // Set while the control itself changes the box.
+    bool filling_ = false;
 
     cSlot<cwIterObjCtrl> list_slot_;
     cSlot<cwIterObjCtrl> sel_slot_;
@@ -96,7 +107,6 @@ protected:
 private:
     bool notify_;
     bool multisel_;
-    bool filling_ = false;
 };
 
 // Attached to a QComboBox.
@@ -116,7 +126,6 @@ protected:
 
 private:
     bool notify_;
-    bool filling_ = false;
 };
 
 // The value of a group of radio buttons.
