@@ -2,6 +2,8 @@
 // at: into $QL_SCREENSHOT_DIR, else the folder "screens" beside the test binary's folder.
 #include <gtest/gtest.h>
 
+#include "qttest.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -27,15 +29,7 @@
 namespace {
 
 void save_picture(QWidget* w, const char* name) {
-    QString dir = qEnvironmentVariable("QL_SCREENSHOT_DIR");
-    if (dir.isEmpty()) {
-        const QString bin = qEnvironmentVariable("QL_TEST_BIN");
-        dir = (bin.isEmpty() ? QDir::currentPath() : bin) + "/../screens";
-    }
-    ASSERT_TRUE(QDir().mkpath(dir));
-    const QString file = QDir(dir).absoluteFilePath(QString::fromUtf8(name));
-    ASSERT_TRUE(w->grab().save(file)) << file.toStdString();
-    std::cout << "screenshot: " << file.toStdString() << std::endl;
+    ASSERT_TRUE(qttest::save_screenshot(w, name));
 }
 
 class OptionsPage : public cwDiapage {

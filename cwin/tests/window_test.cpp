@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "qttest.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
@@ -88,7 +90,7 @@ TEST_F(Window, ShortcutRunsTheHandlerThroughTheChain) {
     EXPECT_EQ(find->runs, 1);
     EXPECT_EQ(handlers[0]->runs, 0);
     EXPECT_EQ(witness->seen, std::vector<int>{find->id()});
-    main.grab().save(QString::fromStdString("/tmp/h21shots/main.png"));
+    EXPECT_TRUE(qttest::save_screenshot(&main, "fenstrel_main.png"));
 
     // A disabled command is not run, from the keyboard or the menu.
     find->update = 0;
@@ -115,7 +117,7 @@ TEST_F(Window, ClosingAModifiedDocumentAsksThroughTheMessageBoxQueue) {
     EXPECT_EQ(doc_a->GetTitle(), "a.txt *");
     cMdiFrame* frame_a = doc_a->views().front()->frame();
     EXPECT_EQ(frame_a->windowTitle(), "a.txt *");
-    main.grab().save(QString::fromStdString("/tmp/h21shots/mdi.png"));
+    EXPECT_TRUE(qttest::save_screenshot(&main, "fenstrel_mdi.png"));
 
     cwin::cModalAnswers answers;
     answers.push(cwin::IDCANCEL);

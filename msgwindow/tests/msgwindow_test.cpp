@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "qttest.h"
+
 #include <QScrollBar>
 #include <atomic>
 #include <fcntl.h>
@@ -313,8 +315,7 @@ TEST_F(ErrorLines, DoubleClickOpensTheEditorAtTheLineOfTheError) {
     main->mdiArea()->setActiveSubWindow(msgview->frame());
     msgview->frame()->showMaximized();
     settle();
-    ::mkdir(SHOT_DIR, 0755);
-    EXPECT_TRUE(main->grab().save(SHOT_DIR "/msgwindow.png"));
+    EXPECT_TRUE(qttest::save_screenshot(main.get(), "msgwindow.png"));
 
     QTest::mouseDClick(msgview->viewport(), Qt::LeftButton, {}, line_point(msgview, 1));
     settle();
@@ -326,7 +327,7 @@ TEST_F(ErrorLines, DoubleClickOpensTheEditorAtTheLineOfTheError) {
     EXPECT_EQ(sb_view()->GetDocument()->GetTitle(), "a.cpp");
     EXPECT_EQ(Msg::cur_errtaglist().curindex(), 0);
     EXPECT_TRUE(sb_view()->textCursor().block().text().startsWith("int line12;"));
-    EXPECT_TRUE(main->grab().save(SHOT_DIR "/editor.png"));
+    EXPECT_TRUE(qttest::save_screenshot(main.get(), "editor.png"));
 
     // The same message again activates the open editor.
     main->mdiArea()->setActiveSubWindow(msgview->frame());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qttest.h"
+
 #include <functional>
 #include <iostream>
 
@@ -17,16 +19,7 @@
 namespace dlgtest {
 
 inline void save_picture(QWidget* w, const char* name) {
-    QString dir = qEnvironmentVariable("QL_SCREENSHOT_DIR");
-    if (dir.isEmpty()) {
-        const QString bin = qEnvironmentVariable("QL_TEST_BIN");
-        dir = (bin.isEmpty() ? QDir::currentPath() : bin) + "/../screens";
-    }
-    ASSERT_TRUE(QDir().mkpath(dir));
-    const QString file = QDir(dir).absoluteFilePath(QString::fromUtf8(name));
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(w->grab().save(file)) << file.toStdString();
-    std::cout << "screenshot: " << file.toStdString() << std::endl;
+    ASSERT_TRUE(qttest::save_screenshot(w, name));
 }
 
 // Runs `step` once the event loop of the modal window that is about to open runs.

@@ -8,6 +8,7 @@
 #include "core/cattr.h"
 #include "core/cvop.h"
 #include "logcapture.h"
+#include "qttest.h"
 #include "shell/runcmds.h"
 #include "shelltest.h"
 
@@ -33,8 +34,7 @@ protected:
     static bool idle() { return !Qapp::ana_active && !Qapp::output_active; }
     // Saves the main window as a user sees it into the test's output folder.
     void screenshot(const std::string& name) {
-        QDir().mkpath(QStringLiteral("screenshots"));
-        frame()->grab().save(QString::fromStdString("screenshots/" + name));
+        EXPECT_TRUE(qttest::save_screenshot(frame(), name));
     }
 
     std::string project, out;

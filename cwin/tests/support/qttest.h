@@ -1,0 +1,55 @@
+// Shared by the window tests: one offscreen application object per test binary, and
+// screenshots saved where a reader finds them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace qttest {
+
+// Made offscreen before the first test, so no display is needed; App may be the program's
+// own application class.
+template <class App = QApplication>
+class OffscreenApp : public ::testing::Environment {
+public:
+    void SetUp() override {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (QCoreApplication::instance())
+            return;
+        static int argc = 1;
+        static char name[] = "tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<App>(argc, argv);
+        app_->setQuitOnLastWindowClosed(false);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<App> app_;
+};
+
+// Saves what w shows as `name` in $QL_SCREENSHOT_DIR, else in "screens" beside the folder of
+// the built programs; answers false when it could not.
+inline bool save_screenshot(QWidget* w, const std::string& name) {
+    QString dir = qEnvironmentVariable("QL_SCREENSHOT_DIR");
+    if (dir.isEmpty()) {
+        const QString bin = qEnvironmentVariable("QL_TEST_BIN");
+        dir = (bin.isEmpty() ? QCoreApplication::applicationDirPath() : bin) + "/../screens";
+    }
+    if (!QDir().mkpath(dir))
+        return false;
+    const QString file = QDir(dir).absoluteFilePath(QString::fromStdString(name));
+    QCoreApplication::processEvents();
+    const bool saved = w->grab().save(file);
+    std::cout << "screenshot: " << file.toStdString() << std::endl;
+    return saved;
+}
+
+}  // namespace qttest
