@@ -1,6 +1,8 @@
 // Analysis and output runs started and broken through the menu of the running program.
 #include <QDir>
 #include <QPixmap>
+#include <QEventLoop>
+#include <QTimer>
 #include <fstream>
 
 #include "baslen/messages.h"
@@ -8,6 +10,7 @@
 #include "core/cattr.h"
 #include "core/cvop.h"
 #include "logcapture.h"
+#include "msgwindow/txtout.h"
 #include "qttest.h"
 #include "shell/runcmds.h"
 #include "shelltest.h"
@@ -21,6 +24,10 @@ class RunTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
+        // The installed transformation scripts and templates, as a real program folder has them.
+        for (const char* folder : {"ini", "htm_helpers"})
+            fs::copy(testsupport::bin_dir() + "/" + folder, prog + "/" + folder,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         project = shelltest::copy_example(dir.file("hello"));
         out = dir.file("hello/out");
     }
@@ -73,6 +80,16 @@ TEST_F(RunTest, AnalysisThenHtmlOutputThroughTheMenu) {
     EXPECT_FALSE(project_modified());
     EXPECT_EQ(frame()->windowTitle().toStdString(),
               QCoreApplication::applicationName().toStdString() + "  [hello.qlp]");
+    // The run's lines are in the message window, once the program's event loop has been idle.
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
+    std::string shown;
+    for (cTxtOut* view : frame()->findChildren<cTxtOut*>())
+        shown += view->toPlainText().toStdString();
+    EXPECT_NE(shown.find("Analyzing text units..."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Generating"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("ERROR"), std::string::npos) << shown;
     screenshot("main_after_run.png");
 }
 
