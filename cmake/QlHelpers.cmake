@@ -24,6 +24,10 @@ function(ql_library target kind)
     target_link_libraries(${target} PUBLIC ${QL_LINK})
   endif()
   ql_warnings(${target})
+  # The program finds its shared libraries beside itself ($ORIGIN), installed or built.
+  if(kind STREQUAL "SHARED")
+    install(TARGETS ${target} LIBRARY DESTINATION bin)
+  endif()
 endfunction()
 
 # ql_tests(<target> LINK <libs...>): one GoogleTest binary from tests/*_test.cpp,
