@@ -190,16 +190,16 @@ TEST(HlpTopics, ContentsFileLevelsBooksAndEscapes) {
     const TopicRun r = run_topics(false);
     // Levels 1, 2, 2, 1: a book for the first and the last, "=" escaped, no window after ">".
     EXPECT_EQ(0u, r.cnt.find(":Base book.hlp\n"
-                             "1 Alpha \n"
-                             "2 Alpha =QL_S1A>main\n"
-                             "2 B \\= b =QL_S1B>main\n"
-                             "2 Gamma =QL_S1C>\n"
-                             "1 Delta \n"
-                             "2 Delta =QL_S1D>main\n"))
+                             "1 Alpha\n"
+                             "2 Alpha=QL_S1A>main\n"
+                             "2 B \\= b=QL_S1B>main\n"
+                             "2 Gamma=QL_S1C>\n"
+                             "1 Delta\n"
+                             "2 Delta=QL_S1D>main\n"))
         << r.cnt;
     // The second contents headline of a unit counts on; the next unit starts at 1 again.
-    EXPECT_NE(std::string::npos, r.cnt.find("2 Pi two =QL_S2P>main\n")) << r.cnt;
-    EXPECT_NE(std::string::npos, r.cnt.find("3 Quarks =QL_S1Q>main\n")) << r.cnt;
+    EXPECT_NE(std::string::npos, r.cnt.find("2 Pi two=QL_S2P>main\n")) << r.cnt;
+    EXPECT_NE(std::string::npos, r.cnt.find("3 Quarks=QL_S1Q>main\n")) << r.cnt;
     EXPECT_EQ(std::string::npos, r.cnt.find("Solo")) << r.cnt;
     EXPECT_EQ('\n', r.cnt.back());
 }
