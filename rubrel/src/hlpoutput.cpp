@@ -656,7 +656,8 @@ void gHlpProcessor2::contents_headline(W& w, const iterator& it, gRtfSD& def) {
     }
     if (!has_s(**unit))
         return;
-    const gString title = render_tmp_str<gRtfStrProcessor>(w, it);
+    gString title = render_tmp_str<gRtfStrProcessor>(w, it);
+    title.wsp_rmright();  // the headline's own line end is no part of the title
     ++headline_number;
     const gString context = "QL_S" + std::to_string(headline_number) + (*unit)->GetParm(6);
     const int level = level_of(**it);

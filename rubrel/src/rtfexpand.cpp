@@ -337,13 +337,21 @@ gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
     }
     if (!tpl)
         return gRtfSDParm();  // nothing to look up without a template
+    // A selection stands for words written in its place: tracked, they pass the format
+    // stack like those words, so a held-back brace comes first and the group records them.
+    auto in_place = [&](const cRef<gRtfSDParm>& words) {
+        gRtfSDParm out(*words);  // a fresh list: nothing else holds its entries
+        if (track)
+            out.expand(rtf_template, fmt_stack, element, structure, false, true);
+        return out;
+    };
     switch (number_) {
     case 13:
-        return *tpl->style_table.reference(param);
+        return in_place(tpl->style_table.reference(param));
     case 15:
-        return *tpl->font_table.reference(param);
+        return in_place(tpl->font_table.reference(param));
     case 17:
-        return *tpl->color_table.reference(param);
+        return in_place(tpl->color_table.reference(param));
     case 19:
         return *tpl->file_table.reference(param);
     case 14:

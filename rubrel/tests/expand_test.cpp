@@ -184,6 +184,12 @@ TEST_F(Expand, TrackedOutput) {
         {"a\\pard b", "a\\pard b"},
         {"{\\b x\\pard y}", "{\\b x}\\pard{\\b y}"},
         {"{\\i t\\'e4 {\\b\\\\x}}", "{\\i t\\'e4 {\\b\\\\x}}"},
+        // A selection opens the group it stands in and is part of its formatting.
+        {"{$color(ff0000)x}y", "{\\cf2 x}y"},
+        {"{$font(Arial)x\\pard y}", "{\\f1 x}\\pard{\\f1 y}"},
+        {"{$style(Default Paragraph Font)#{\\footnote x}}", "{\\cs10 #{\\footnote x}}"},
+        {"{$style(heading 1)x}", "\\s1\\sb240\\sa60\\keepn\\widctlpar{\\b\\f1\\fs28"
+                                 "\\kerning28 x}"},
     };
     for (const Case& c : cases) {
         stack->reset();

@@ -182,22 +182,24 @@ std::size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-const std::string fn = "\\cs2\\super {";  // the head of every footnote
+const std::string fn = "{\\cs2\\super ";  // the head of every footnote
+// A "#" footnote from its head up to its text.
+const std::string id_note = fn + "#{\\footnote\\pard\\plain\\s1\\fs16 " + fn + "#} ";
 
 TEST(HlpTopics, ContentsFileLevelsBooksAndEscapes) {
     const TopicRun r = run_topics(false);
     // Levels 1, 2, 2, 1: a book for the first and the last, "=" escaped, no window after ">".
     EXPECT_EQ(0u, r.cnt.find(":Base book.hlp\n"
-                             "1 Alpha \n"
-                             "2 Alpha =QL_S1A>main\n"
-                             "2 B \\= b =QL_S1B>main\n"
-                             "2 Gamma =QL_S1C>\n"
-                             "1 Delta \n"
-                             "2 Delta =QL_S1D>main\n"))
+                             "1 Alpha\n"
+                             "2 Alpha=QL_S1A>main\n"
+                             "2 B \\= b=QL_S1B>main\n"
+                             "2 Gamma=QL_S1C>\n"
+                             "1 Delta\n"
+                             "2 Delta=QL_S1D>main\n"))
         << r.cnt;
     // The second contents headline of a unit counts on; the next unit starts at 1 again.
-    EXPECT_NE(std::string::npos, r.cnt.find("2 Pi two =QL_S2P>main\n")) << r.cnt;
-    EXPECT_NE(std::string::npos, r.cnt.find("3 Quarks =QL_S1Q>main\n")) << r.cnt;
+    EXPECT_NE(std::string::npos, r.cnt.find("2 Pi two=QL_S2P>main\n")) << r.cnt;
+    EXPECT_NE(std::string::npos, r.cnt.find("3 Quarks=QL_S1Q>main\n")) << r.cnt;
     EXPECT_EQ(std::string::npos, r.cnt.find("Solo")) << r.cnt;
     EXPECT_EQ('\n', r.cnt.back());
 }
@@ -206,57 +208,52 @@ TEST(HlpTopics, TopicHeadsPageBreaksAndBrowseSequence) {
     const TopicRun r = run_topics(false);
     const std::string& rtf = r.rtf;
     // The first "s" unit of a section begins its topic without a page break.
-    EXPECT_EQ(0u, rtf.find("{\\rtf1\\pard" + fn + "#{")) << rtf;
-    EXPECT_NE(std::string::npos, rtf.find("{+} 110000000}")) << rtf;
-    EXPECT_NE(std::string::npos, rtf.find("\\par\\page" + fn + "#{\\footnote\\pard\\plain\\s1\\fs16" +
-                                          fn + "#} B}}"))
-        << rtf;
+    EXPECT_EQ(0u, rtf.find("{\\rtf1\\pard " + fn + "#{")) << rtf;
+    EXPECT_NE(std::string::npos, rtf.find("\\super +} 110000000}")) << rtf;
+    EXPECT_NE(std::string::npos, rtf.find("\\par\\page " + id_note + "B}}")) << rtf;
     // Footnotes in the order #, $, >, + and then the contents context id.
-    const std::string a = between(rtf, "{#} A}}", "{#} QL_S1A}}");
-    EXPECT_LT(a.find("{$} Alpha"), a.find("{>} main}"));
-    EXPECT_LT(a.find("{>} main}"), a.find("{+} 110000000}"));
+    const std::string a = between(rtf, "\\super #} A}}", "\\super #} QL_S1A}}");
+    EXPECT_LT(a.find("\\super $} Alpha"), a.find("\\super >} main}"));
+    EXPECT_LT(a.find("\\super >} main}"), a.find("\\super +} 110000000}"));
     // No window: no ">" footnote. A popup neither.
-    EXPECT_EQ(std::string::npos, between(rtf, "{#} C}}", "{#} QL_S1C}}").find("{>}"));
-    EXPECT_EQ(std::string::npos, between(rtf, "{#} R}}", "{#} QL_S1R}}").find("{>}"));
+    EXPECT_EQ(std::string::npos,
+              between(rtf, "\\super #} C}}", "\\super #} QL_S1C}}").find("\\super >}"));
+    EXPECT_EQ(std::string::npos,
+              between(rtf, "\\super #} R}}", "\\super #} QL_S1R}}").find("\\super >}"));
     // Section 2: P opens it without a page break; Q (level 3) and T (untitled) are merged
     // into the topic before them with their "#" footnote alone, using up their numbers.
-    EXPECT_NE(std::string::npos, rtf.find("\\par\\pard" + fn + "#{\\footnote\\pard\\plain\\s1\\fs16" +
-                                          fn + "#} P}}"))
-        << rtf;
-    EXPECT_NE(std::string::npos, rtf.find("{#} Q}}" + fn + "#{")) << rtf;
-    EXPECT_NE(std::string::npos, rtf.find("{#} T}}{\\i Untitled}")) << rtf;
-    EXPECT_NE(std::string::npos, rtf.find("\\page" + fn + "#{\\footnote\\pard\\plain\\s1\\fs16" +
-                                          fn + "#} R}}"))
-        << rtf;
-    EXPECT_NE(std::string::npos, rtf.find("{+} 210000002}")) << rtf;
-    EXPECT_NE(std::string::npos, rtf.find("{+} 210000004}")) << rtf;
+    EXPECT_NE(std::string::npos, rtf.find("\\par\\pard " + id_note + "P}}")) << rtf;
+    EXPECT_NE(std::string::npos, rtf.find("\\super #} Q}}" + fn + "#{")) << rtf;
+    EXPECT_NE(std::string::npos, rtf.find("\\super #} T}}{\\i Untitled}")) << rtf;
+    EXPECT_NE(std::string::npos, rtf.find("\\page " + id_note + "R}}")) << rtf;
+    EXPECT_NE(std::string::npos, rtf.find("\\super +} 210000002}")) << rtf;
+    EXPECT_NE(std::string::npos, rtf.find("\\super +} 210000004}")) << rtf;
     // A unit outside the sequence always begins a topic, without "+" footnote.
-    const std::string s = between(rtf, "{#} S}}", "{\\i Solo}");
-    EXPECT_NE(std::string::npos, s.find("{$} Quillory-Autohdl}")) << rtf;
-    EXPECT_EQ(std::string::npos, s.find("{+}")) << rtf;
-    EXPECT_NE(std::string::npos, rtf.find("\\page" + fn + "#{\\footnote\\pard\\plain\\s1\\fs16" +
-                                          fn + "#} S}}"));
+    const std::string s = between(rtf, "\\super #} S}}", "{\\i Solo}");
+    EXPECT_NE(std::string::npos, s.find("\\super $} Quillory-Autohdl}")) << rtf;
+    EXPECT_EQ(std::string::npos, s.find("\\super +}")) << rtf;
+    EXPECT_NE(std::string::npos, rtf.find("\\page " + id_note + "S}}"));
     // Only the first headline of a topic keeps with the next paragraph.
     EXPECT_EQ(7u, count(rtf, "\\keepn")) << rtf;
-    EXPECT_NE(std::string::npos, rtf.find("}\n\\par" + fn + "#{\\footnote\\pard\\plain\\s1\\fs16" +
-                                          fn + "#} QL_S2P}}Pi two\n{\\b Pi two"))
+    EXPECT_NE(std::string::npos, rtf.find("}\n\\par " + id_note + "QL_S2P}}Pi two\n{\\b Pi two"))
         << rtf;
     // The bookmark that repeats its unit's help id is gone, so is its "#" footnote twin.
-    EXPECT_EQ(1u, count(rtf, "{#} B}}"));
+    EXPECT_EQ(1u, count(rtf, "\\super #} B}}"));
 
     EXPECT_NE(std::string::npos, r.log.find("WARNING 2510: Undefined wintype: odd")) << r.log;
     EXPECT_NE(std::string::npos, r.log.find("INFO 2079: Unit without headline, inserting auto title"))
         << r.log;
     EXPECT_EQ(1u, count(r.log, "2079")) << r.log;
-    EXPECT_EQ(std::string::npos, rtf.find("{K}"));
+    EXPECT_EQ(std::string::npos, rtf.find("\\super K}"));
 }
 
 TEST(HlpTopics, SimpleIndexGathersKeywordsOfTheTopic) {
     const TopicRun r = run_topics(true);
-    EXPECT_NE(std::string::npos, r.rtf.find("{K} stack; stack:push; push; push:stack~; }")) << r.rtf;
+    EXPECT_NE(std::string::npos, r.rtf.find("\\super K} stack; stack:push; push; push:stack~; }"))
+        << r.rtf;
     // B begins its own topic: its entry is not A's.
-    EXPECT_NE(std::string::npos, r.rtf.find("{K} other; }")) << r.rtf;
-    EXPECT_EQ(2u, count(r.rtf, "{K}"));
+    EXPECT_NE(std::string::npos, r.rtf.find("\\super K} other; }")) << r.rtf;
+    EXPECT_EQ(2u, count(r.rtf, "\\super K}"));
 }
 
 TEST(HlpTopics, MissingProjectTemplateGivesTheDefaultProject) {

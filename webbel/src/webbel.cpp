@@ -585,8 +585,10 @@ void gHtmProcessor2::make_index_entries(W& w, const iterator& it) {
     iterator unit;
     if (t.UpFind(Unit, unit, it)) {
         iterator hdl;
-        if (t.RevFindFromTo(HdlToc, hdl, unit, it) || t.SubtreeFind(HdlToc, hdl, unit))
+        if (t.RevFindFromTo(HdlToc, hdl, unit, it) || t.SubtreeFind(HdlToc, hdl, unit)) {
             title = render_tmp_str<gHtmStrProcessor>(w, hdl);
+            title.wsp_rmright();  // the headline's own line end is no part of the title
+        }
     }
     if (!e.GetParm(2).empty()) {
         const gString x = e.GetParm(1).empty() ? gString() : s + " ";
