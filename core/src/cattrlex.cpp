@@ -166,6 +166,18 @@ void cAttrLexer::LexerError(const char* msg) {
 void cAttrLexer::advance(const char* text, int len) {
     const char* p = text;
     const char* const end = text + len;
+    // Most tokens are short and hold no line end: a plain scan beats a call.
+    if (len <= 16) {
+        const char* q = text;
+        while (q != end && *q != '\n')
+            ++q;
+        if (q == end) {
+            column += static_cast<unsigned>(len);
+            position += static_cast<unsigned>(len);
+            consumed_ += static_cast<unsigned long>(len);
+            return;
+        }
+    }
     while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
         const char* nl = static_cast<const char*>(hit);
         ++line;

@@ -72,7 +72,7 @@ private:
 struct State {
     int depth = -1;   // -1: no container is being written or read
     int indent = 0;
-    std::vector<std::string> keys;  // key texts of the entries at hand, outermost first
+    std::vector<std::size_t> keys;  // lengths of the key texts in path, outermost first
     std::string path;               // "/" and the keys joined by "/"
     ObjectTable objects;  // writer: object -> path of its first entry
     PathTable paths;      // reader: path -> object read there
@@ -86,7 +86,7 @@ State& state();
 // One level deeper or higher; leaving the outermost level empties both tables.
 void enter();
 void leave();
-void push_key(const std::string& text);
+void push_key(std::string_view text);
 // cat::as_text of a key, without a stream for the common keys (names and numbers).
 std::string key_text(const cRef<cObj>& key);
 void pop_key();

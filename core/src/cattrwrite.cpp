@@ -211,9 +211,9 @@ void leave() {
     }
 }
 
-void push_key(const std::string& text) {
+void push_key(std::string_view text) {
     State& s = state();
-    s.keys.push_back(text);
+    s.keys.push_back(text.size());
     s.path += '/';
     s.path += text;
 }
@@ -231,7 +231,7 @@ void pop_key() {
     State& s = state();
     if (s.keys.empty())
         return;
-    s.path.resize(s.path.size() - s.keys.back().size() - 1);
+    s.path.resize(s.path.size() - s.keys.back() - 1);
     s.keys.pop_back();
 }
 
