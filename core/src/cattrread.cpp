@@ -686,11 +686,14 @@ private:
 
 // The values of a set being read, for the test whether a value is there already. Values
 // of the standard types whose equality is the standard one are looked up in tables; any
-// other value is compared with every entry. The tables are built again when something but
-// this reading changed the hash.
+// other value (and any value while the set is small) is compared with every entry. The
+// tables are built again when something but this reading changed the hash.
 class SetValues {
 public:
     bool contains(const cAttrHash& hash, const cObj& v) {
+        // A few entries are compared faster than tables are built.
+        if (hash.size() < 16)
+            return hash.findvalue(v) != nullptr;
         const cTypeObj* t = v.type_ptr();
         if (is_plain<std::string>(t))
             return sync(hash).strings_.count(*cat::value_of<std::string>(v)) != 0;
