@@ -92,6 +92,22 @@ void BM_ReadFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFile)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 
+// One long vector of numbers: its entries are appended one after the other, so the time
+// must grow with the count alone (50K, 100K and 200K entries).
+void BM_ReadLongVector(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::string text = "[";
+    for (int i = 0; i < n; ++i)
+        text += std::to_string(i) + (i + 1 < n ? ", " : "]\n");
+    for (auto _ : state) {
+        std::istringstream is(text);
+        cRef<cObj> o;
+        benchmark::DoNotOptimize(cObj::readobj(is, o));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadLongVector)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
 // The tokens alone, to tell the lexer's share of the reading.
 void BM_TokensOnly(benchmark::State& state) {
     Fixture& f = fixture();

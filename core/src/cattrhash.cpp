@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <typeinfo>
+#include <utility>
 #include <cstdint>
 #include <ostream>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "core/cexe.h"
 #include "core/ctype.h"
 #include "core/cvop.h"
+#include "ckernel.h"
 
 std::uint32_t cAttrKeyHash::operator()(const cRef<cObj>& key) const {
     return key && key->type_ptr() ? key->type().hashfun(key) : 0;
@@ -33,6 +36,25 @@ cRef<cObj> key_copy(const cRef<cObj>& key) {
 }
 
 cAttrNode* placeholder_node = nullptr;
+
+// A key whose copy (newobj, then assign) would be an equal object of the same class: a
+// value object of a standard type with its standard methods, no flags and no members.
+template <class T>
+bool copies_plainly(const cObj& key) {
+    const cTypeObj& t = cValueType<T>();
+    return key.type_ptr() == &t && typeid(key) == typeid(cObjD<T>) &&
+           t.method(cTypeObj::id_newobj) == kernel::any_fn(&cTomValue<T>::newobj) &&
+           t.method(cTypeObj::id_create) == kernel::any_fn(&kernel::default_create) &&
+           t.method(cTypeObj::id_assign) == kernel::any_fn(&cTomValue<T>::m_assign);
+}
+
+bool adoptable(const cRef<cObj>& key) {
+    if (!key || key->refs() != 1 || key->flags() != 0 || key->has_ommap())
+        return false;
+    return copies_plainly<std::string>(*key) || copies_plainly<int>(*key) ||
+           copies_plainly<double>(*key) || copies_plainly<float>(*key) ||
+           copies_plainly<bool>(*key);
+}
 }  // namespace
 
 cAttrNode::cAttrNode(const cRef<cObj>& k)
@@ -40,6 +62,9 @@ cAttrNode::cAttrNode(const cRef<cObj>& k)
 
 cAttrNode::cAttrNode(const cRef<cObj>& k, const cRef<cObj>& v)
     : node_base(key_copy(k)), value_(v), anid_(an_lstid++) {}
+
+cAttrNode::cAttrNode(const cRef<cObj>& k, adopt_key)
+    : node_base(k), value_(cat::nil()), anid_(an_lstid++) {}
 
 cAttrNode::cAttrNode(const cAttrNode& o)
     : node_base(key_copy(o.key)), cObjBase(o), value_(o.value_), anid_(an_lstid++) {}
@@ -149,6 +174,18 @@ cRef<cObj> cAttrHash::getitem(int key) const {
 }
 
 bool cAttrHash::mapitem(const cRef<cObj>& key, const cRef<cObj>& value) {
+    return store(key, value, false);
+}
+
+bool cAttrHash::mapitem_own(cRef<cObj>& key, const cRef<cObj>& value) {
+    cRef<cObj> k = std::move(key);
+    const bool ok = store(k, value, adoptable(k));
+    if (!ok)
+        key = std::move(k);
+    return ok;
+}
+
+bool cAttrHash::store(const cRef<cObj>& key, const cRef<cObj>& value, bool own) {
     if (cat::is_void(key))
         return false;
     if (!value || value.get() == cat::badfind().get()) {
@@ -173,7 +210,7 @@ bool cAttrHash::mapitem(const cRef<cObj>& key, const cRef<cObj>& value) {
     } else {
         if (!deleted && !has_room())
             throw std::length_error("attribute hash full");
-        n = new cAttrNode(key);
+        n = own ? new cAttrNode(key, cAttrNode::adopt_key{}) : new cAttrNode(key);
         place(n, deleted ? deleted : slot, h);
     }
     n->map_ = this;

@@ -1,6 +1,7 @@
 #include "core/cattrlex.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <stdexcept>
@@ -79,8 +80,18 @@ int cAttrLexer::LexerInput(char* buf, int max_size) {
                 break;
             }
         } else {
-            if (s.rdbuf()->in_avail() <= 0)
+            // What the buffer already holds is taken in one piece.
+            const std::streamsize avail = s.rdbuf()->in_avail();
+            if (avail <= 0)
                 break;
+            if (!at_start_) {
+                const int k = take_block(
+                    buf + n, static_cast<int>(std::min<std::streamsize>(avail, max_size - n)));
+                if (k == 0)
+                    break;
+                n += k;
+                continue;
+            }
             c = s.rdbuf()->sbumpc();
         }
         if (at_start_) {
@@ -112,6 +123,39 @@ int cAttrLexer::LexerInput(char* buf, int max_size) {
     return n;
 }
 
+// Up to max_size bytes that the stream buffer holds (at least one, at most what it holds);
+// a CR right before an LF is dropped as above. Answers the bytes put into buf.
+int cAttrLexer::take_block(char* buf, int max_size) {
+    std::istream& s = *is_;
+    const int got = static_cast<int>(s.rdbuf()->sgetn(buf, max_size));
+    read_pos_ += static_cast<unsigned>(got);
+    if (!std::memchr(buf, '\r', static_cast<std::size_t>(got))) {
+        handed_ += static_cast<unsigned long>(got);
+        return got;
+    }
+    int out = 0;
+    for (int i = 0; i < got; ++i) {
+        char c = buf[i];
+        if (c == '\r') {
+            if (i + 1 < got) {
+                if (buf[i + 1] == '\n') {
+                    ++i;
+                    c = '\n';
+                    dropped_cr_.push_back(handed_);
+                }
+            } else if (s.peek() == '\n') {
+                s.get();
+                ++read_pos_;
+                c = '\n';
+                dropped_cr_.push_back(handed_);
+            }
+        }
+        buf[out++] = c;
+        ++handed_;
+    }
+    return out;
+}
+
 void cAttrLexer::LexerError(const char* msg) {
     std::string m(msg ? msg : "");
     if (m.find("memory") != std::string::npos)
@@ -120,20 +164,34 @@ void cAttrLexer::LexerError(const char* msg) {
 }
 
 void cAttrLexer::advance(const char* text, int len) {
-    for (int i = 0; i < len; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 0;
-            if (!dropped_cr_.empty() && dropped_cr_.front() == consumed_) {
-                ++position;
-                dropped_cr_.pop_front();
-            }
-        } else {
-            ++column;
+    const char* p = text;
+    const char* const end = text + len;
+    // Most tokens are short and hold no line end: a plain scan beats a call.
+    if (len <= 16) {
+        const char* q = text;
+        while (q != end && *q != '\n')
+            ++q;
+        if (q == end) {
+            column += static_cast<unsigned>(len);
+            position += static_cast<unsigned>(len);
+            consumed_ += static_cast<unsigned long>(len);
+            return;
         }
-        ++position;
-        ++consumed_;
     }
+    while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+        const char* nl = static_cast<const char*>(hit);
+        ++line;
+        column = 0;
+        if (!dropped_cr_.empty() &&
+            dropped_cr_.front() == consumed_ + static_cast<unsigned long>(nl - text)) {
+            ++position;
+            dropped_cr_.pop_front();
+        }
+        p = nl + 1;
+    }
+    column += static_cast<unsigned>(end - p);
+    position += static_cast<unsigned>(len);
+    consumed_ += static_cast<unsigned long>(len);
 }
 
 int cAttrLexer::finish(int code) {
@@ -159,6 +217,11 @@ void cAttrLexer::add_match() {
 }
 
 int cAttrLexer::take(int code) {
+    // A token that is skipped is never seen: it only moves the read point.
+    if ((code == ATTR_SPACE && !return_ws) || (code == ATTR_COMMENT && !return_com)) {
+        advance(yytext, yyleng);
+        return -1;
+    }
     start_literal();
     add_match();
     return finish(code);

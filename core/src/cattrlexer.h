@@ -62,6 +62,7 @@ private:
     void start_literal();          // the literal starts empty at the read point
     int finish(int code);          // trace and return, or skip (-1)
     void advance(const char* text, int len);
+    int take_block(char* buf, int max_size);
     void drop_buffer();            // defined beside the rules: needs the scanner's macros
 
     std::istream* is_;

@@ -3,14 +3,17 @@
 #include "core/cattrfile.h"
 
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <locale>
 #include <sstream>
 #include <string_view>
+#include <unordered_set>
 
 #include "cattrstate.h"
+#include "ckernel.h"
 #include "core/cattr.h"
 #include "core/cattrhash.h"
 #include "core/cattspec.h"
@@ -656,16 +659,130 @@ bool cat::read_stdtype(int code, const std::string& text, cRef<cObj>& out) {
 
 namespace {
 
-bool insert_entry(cTypeObj* t, cAttrHash& hash, const cRef<cObj>& key, const cRef<cObj>& value) {
+// The next index of a vector or set being read: after_last_index once, then counted on
+// as long as nothing but this reading changed the hash.
+class NextIndex {
+public:
+    int take(const cAttrHash& hash) {
+        if (!known_ || hash.size() != size_ || hash.removals() != removals_)
+            next_ = hash.after_last_index();
+        known_ = true;
+        return next_;
+    }
+    // After the key `index` was stored.
+    void stored(const cAttrHash& hash, int index) {
+        size_ = hash.size();
+        removals_ = hash.removals();
+        if (index >= next_)
+            next_ = index == INT_MAX ? INT_MAX : index + 1;
+    }
+
+private:
+    bool known_ = false;
+    int next_ = 0;
+    unsigned size_ = 0;
+    std::uint64_t removals_ = 0;
+};
+
+// The values of a set being read, for the test whether a value is there already. Values
+// of the standard types whose equality is the standard one are looked up in tables; any
+// other value (and any value while the set is small) is compared with every entry. The
+// tables are built again when something but this reading changed the hash.
+class SetValues {
+public:
+    bool contains(const cAttrHash& hash, const cObj& v) {
+        // A few entries are compared faster than tables are built.
+        if (hash.size() < 16)
+            return hash.findvalue(v) != nullptr;
+        const cTypeObj* t = v.type_ptr();
+        if (is_plain<std::string>(t))
+            return sync(hash).strings_.count(*cat::value_of<std::string>(v)) != 0;
+        if (is_plain<int>(t))
+            return sync(hash).ints_.count(*cat::value_of<int>(v)) != 0;
+        if (is_plain<double>(t))
+            return sync(hash).doubles_.count(*cat::value_of<double>(v)) != 0;
+        if (is_plain<float>(t))
+            return sync(hash).floats_.count(*cat::value_of<float>(v)) != 0;
+        if (is_plain<bool>(t))
+            return sync(hash).bools_[*cat::value_of<bool>(v) ? 1 : 0];
+        return hash.findvalue(v) != nullptr;
+    }
+    // After value was appended to hash.
+    void added(const cAttrHash& hash, const cRef<cObj>& value) {
+        if (known_ && hash.size() == size_ + 1 && hash.removals() == removals_) {
+            add(value);
+            size_ = hash.size();
+        }
+    }
+
+private:
+    template <class T>
+    static bool is_plain(const cTypeObj* t) {
+        return t == &cValueType<T>() &&
+               t->method(cTypeObj::id_equal) == kernel::any_fn(&cTomValue<T>::m_equal);
+    }
+    SetValues& sync(const cAttrHash& hash) {
+        if (known_ && hash.size() == size_ && hash.removals() == removals_)
+            return *this;
+        strings_.clear();
+        ints_.clear();
+        doubles_.clear();
+        floats_.clear();
+        bools_[0] = bools_[1] = false;
+        for (auto n = hash.begin(); n != hash.end(); ++n)
+            add(n->valref());
+        known_ = true;
+        size_ = hash.size();
+        removals_ = hash.removals();
+        return *this;
+    }
+    // A NaN equals nothing: it is never found, so it need not be kept.
+    void add(const cRef<cObj>& x) {
+        if (const std::string* s = cat::value_of<std::string>(x))
+            strings_.insert(*s);
+        else if (const int* i = cat::value_of<int>(x))
+            ints_.insert(*i);
+        else if (const double* d = cat::value_of<double>(x)) {
+            if (*d == *d)
+                doubles_.insert(*d);
+        } else if (const float* f = cat::value_of<float>(x)) {
+            if (*f == *f)
+                floats_.insert(*f);
+        } else if (const bool* b = cat::value_of<bool>(x))
+            bools_[*b ? 1 : 0] = true;
+    }
+
+    std::unordered_set<std::string> strings_;
+    std::unordered_set<int> ints_;
+    std::unordered_set<double> doubles_;
+    std::unordered_set<float> floats_;
+    bool bools_[2] = {false, false};
+    bool known_ = false;
+    unsigned size_ = 0;
+    std::uint64_t removals_ = 0;
+};
+
+bool append_entry(cAttrHash& hash, NextIndex& next, const cRef<cObj>& value) {
+    const int index = next.take(hash);
+    cRef<cObj> key = cat::make_valobj(index);
+    const bool ok = hash.mapitem_own(key, value);
+    next.stored(hash, index);
+    return ok;
+}
+
+// old_node is the node of the key, if any. A key that is stored no longer stays in key.
+bool insert_entry(cTypeObj* t, cAttrHash& hash, NextIndex& next, SetValues& set_values,
+                  cRef<cObj>& key, cAttrNode* old_node, const cRef<cObj>& value) {
     if (t && t == &cat::type_vector())
-        return hash.mapitem(cat::make_valobj(hash.after_last_index()), value);
+        return append_entry(hash, next, value);
     if (t && t == &cat::type_set()) {
-        if (value && hash.findvalue(*value))
+        if (value && set_values.contains(hash, *value))
             return true;
-        hash.mapitem(cat::make_valobj(hash.after_last_index()), value);
+        append_entry(hash, next, value);
+        set_values.added(hash, value);
         return true;
     }
-    cRef<cObj> old = hash.getitem(key);
+    const cRef<cObj>& old = old_node ? old_node->valref() : cat::badfind();
     if (old && !old->is_nil() && !cat::is_bad(old) && value && old->type_ptr() == value->type_ptr()) {
         try {
             if (old->assign(*value))
@@ -673,7 +790,7 @@ bool insert_entry(cTypeObj* t, cAttrHash& hash, const cRef<cObj>& key, const cRe
         } catch (const cErr&) {
         }
     }
-    bool ok = hash.mapitem(key, value);
+    bool ok = hash.mapitem_own(key, value);
     if (!ok)
         std::cerr << "Cannot insert key =" << cat::as_string(key) << std::endl;
     return ok;
@@ -692,9 +809,12 @@ int cAttrHash::read_hash(std::istream& is, cTypeObj* t) {
     bool all_inserted = true;
     int index = 0;
     int last = 1;
+    NextIndex next_index;
+    SetValues set_values;
     while (!is_closing(last) && last != 0) {
-        cRef<cObj> index_key = cat::make_valobj(index);
-        cRef<cObj> key = index_key;
+        // Null while the entry's key is its index: the object is made only when needed.
+        cRef<cObj> key;
+        bool key_is_index = true;
         cRef<cObj> value = cat::bad();
         bool keyless_map = false;  // a bare map standing for a whole entry
         bool entry_over = false;
@@ -737,12 +857,14 @@ int cAttrHash::read_hash(std::istream& is, cTypeObj* t) {
                     key_status = cAttrScan::ASR_FAILED;
                     entry_over = is_closing(last) || last == 0;
                 }
-                if (key_status == 0)
+                if (key_status == 0) {
                     key = k;
+                    key_is_index = false;
+                }
             }
         }
         if (!keyless_map && !entry_over) {
-            attrio::push_key(attrio::key_text(key));
+            attrio::push_key(key ? attrio::key_text(key) : std::to_string(index));
             capio << s.path << std::endl;
             cRef<cObj> v;
             int value_status = scan.scan_obj(v, &last);
@@ -779,13 +901,16 @@ int cAttrHash::read_hash(std::istream& is, cTypeObj* t) {
                 attrio::pop_key();
             }
         }
-        if (key.get() == index_key.get())
+        const bool vector_like = t && (t == &cat::type_vector() || t == &cat::type_set());
+        if (!key && !vector_like)
+            key = cat::make_valobj(index);
+        if (key_is_index)
             ++index;
 
         cAttrNode* old = keyless ? nullptr : find(key);
         if (old && is_map_or_set(old->valref()) && is_map_or_set(value)) {
             old->valref()->attrcopy(*value, "-xx");
-        } else if (!insert_entry(t, *this, key, value)) {
+        } else if (!insert_entry(t, *this, next_index, set_values, key, old, value)) {
             all_inserted = false;
         }
     }

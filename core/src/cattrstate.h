@@ -12,7 +12,9 @@
 namespace attrio {
 
 // Paths and objects of one outermost container, kept flat: a text read or written may
-// hold hundreds of thousands of entries. The path texts live in one buffer.
+// hold hundreds of thousands of entries. The paths are recorded in the order they are set,
+// their texts in one buffer; the index over them is built only when a path is looked up,
+// since most texts never look one up and random probes into a large table are slow.
 class PathTable {
 public:
     // Stores obj under path (replacing what was there).
@@ -22,18 +24,29 @@ public:
     void clear();
 
 private:
-    struct Slot {
-        std::uint32_t hash = 0;
+    struct Entry {
         std::uint32_t offset = 0;
         std::uint32_t length = 0;
-        std::uint32_t object = 0;  // index into objects_ plus one; 0: empty
     };
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t entry = 0;  // index into entries_ plus one; 0: empty
+    };
+    std::string_view text_of(const Entry& e) const {
+        return std::string_view(text_).substr(e.offset, e.length);
+    }
+    // Indexes the entries set since the last lookup; a later entry of a path replaces an
+    // earlier one.
+    void index_pending() const;
     std::size_t index_of(std::string_view path, std::uint32_t hash) const;
-    void grow();
+    void grow() const;
 
-    std::vector<Slot> slots_;
+    std::vector<Entry> entries_;
     std::vector<cRef<cObj>> objects_;
     std::string text_;
+    mutable std::vector<Slot> slots_;
+    mutable std::size_t indexed_ = 0;  // entries_ [0, indexed_) are in slots_
+    mutable std::size_t used_ = 0;     // slots in use
 };
 
 // Objects met by the writer, with the path of their first entry.
@@ -59,7 +72,7 @@ private:
 struct State {
     int depth = -1;   // -1: no container is being written or read
     int indent = 0;
-    std::vector<std::string> keys;  // key texts of the entries at hand, outermost first
+    std::vector<std::size_t> keys;  // lengths of the key texts in path, outermost first
     std::string path;               // "/" and the keys joined by "/"
     ObjectTable objects;  // writer: object -> path of its first entry
     PathTable paths;      // reader: path -> object read there
@@ -73,7 +86,7 @@ State& state();
 // One level deeper or higher; leaving the outermost level empties both tables.
 void enter();
 void leave();
-void push_key(const std::string& text);
+void push_key(std::string_view text);
 // cat::as_text of a key, without a stream for the common keys (names and numbers).
 std::string key_text(const cRef<cObj>& key);
 void pop_key();

@@ -51,65 +51,79 @@ constexpr std::size_t keep_slots = 4096;
 std::size_t PathTable::index_of(std::string_view path, std::uint32_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash & mask;
-    while (slots_[i].object &&
-           !(slots_[i].hash == hash && slots_[i].length == path.size() &&
-             std::string_view(text_).substr(slots_[i].offset, path.size()) == path))
+    while (slots_[i].entry &&
+           !(slots_[i].hash == hash && text_of(entries_[slots_[i].entry - 1]) == path))
         i = (i + 1) & mask;
     return i;
 }
 
-void PathTable::grow() {
+void PathTable::grow() const {
     std::vector<Slot> old;
     old.swap(slots_);
     slots_.resize(old.empty() ? min_slots : old.size() * 2);
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& o : old) {
-        if (!o.object)
+        if (!o.entry)
             continue;
         std::size_t i = o.hash & mask;
-        while (slots_[i].object)
+        while (slots_[i].entry)
             i = (i + 1) & mask;
         slots_[i] = o;
     }
 }
 
 void PathTable::set(std::string_view path, const cRef<cObj>& obj) {
-    if ((objects_.size() + 1) * 2 > slots_.size())
-        grow();
-    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(path));
-    Slot& slot = slots_[index_of(path, hash)];
-    if (slot.object) {
-        objects_[slot.object - 1] = obj;
+    // The same path again right away (a value found bad after all) takes the entry over.
+    if (entries_.size() > indexed_ && text_of(entries_.back()) == path) {
+        objects_.back() = obj;
         return;
     }
-    slot.hash = hash;
-    slot.offset = static_cast<std::uint32_t>(text_.size());
-    slot.length = static_cast<std::uint32_t>(path.size());
+    entries_.push_back(Entry{static_cast<std::uint32_t>(text_.size()),
+                             static_cast<std::uint32_t>(path.size())});
     text_.append(path);
     objects_.push_back(obj);
-    slot.object = static_cast<std::uint32_t>(objects_.size());
+}
+
+void PathTable::index_pending() const {
+    for (; indexed_ < entries_.size(); ++indexed_) {
+        if ((used_ + 1) * 2 > slots_.size())
+            grow();
+        const std::string_view path = text_of(entries_[indexed_]);
+        const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(path));
+        Slot& slot = slots_[index_of(path, hash)];
+        if (!slot.entry) {
+            slot.hash = hash;
+            ++used_;
+        }
+        slot.entry = static_cast<std::uint32_t>(indexed_ + 1);
+    }
 }
 
 const cRef<cObj>* PathTable::find(std::string_view path) const {
+    index_pending();
     if (slots_.empty())
         return nullptr;
     const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(path));
     const Slot& slot = slots_[index_of(path, hash)];
-    return slot.object ? &objects_[slot.object - 1] : nullptr;
+    return slot.entry ? &objects_[slot.entry - 1] : nullptr;
 }
 
 void PathTable::clear() {
-    if (objects_.empty())
+    if (entries_.empty())
         return;
-    if (slots_.size() > keep_slots) {
+    if (entries_.size() > keep_slots) {
         std::vector<Slot>().swap(slots_);
+        std::vector<Entry>().swap(entries_);
         std::vector<cRef<cObj>>().swap(objects_);
         std::string().swap(text_);
     } else {
         std::fill(slots_.begin(), slots_.end(), Slot());
+        entries_.clear();
         objects_.clear();
         text_.clear();
     }
+    indexed_ = 0;
+    used_ = 0;
 }
 
 namespace {
@@ -197,9 +211,9 @@ void leave() {
     }
 }
 
-void push_key(const std::string& text) {
+void push_key(std::string_view text) {
     State& s = state();
-    s.keys.push_back(text);
+    s.keys.push_back(text.size());
     s.path += '/';
     s.path += text;
 }
@@ -217,7 +231,7 @@ void pop_key() {
     State& s = state();
     if (s.keys.empty())
         return;
-    s.path.resize(s.path.size() - s.keys.back().size() - 1);
+    s.path.resize(s.path.size() - s.keys.back() - 1);
     s.keys.pop_back();
 }
 

@@ -492,6 +492,16 @@ TEST(AttrReader, Messages) {
         {"{ 1 = x; 2 = y; }", 0, "", "", "{1= x; 2= y; }"},
         {"[1, 2, 2]", 0, "", "", "[1, 2, 2, ]"},
         {"<1, 2, 2>", 0, "", "", "<1, 2, >"},
+        // A set keeps one of equal values; values of different types never are equal.
+        {"<a, 'a', \"b\", b, 1, \"1\", 1, true, true, false>", 0, "", "",
+         "<a, b, 1, \"1\", true, false, >"},
+        {"<0.5, 0.5f, 0.5, 0.0, -0.0, 2.0f, 2.0f>", 0, "", "",
+         "<0.500000, 0.500000f, 0.00000, 2.00000f, >"},
+        {"<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 5, 5.0, \"5\", "
+         "19, a, 'a', 0.0, -0.0, true, true>",
+         0, "", "",
+         "<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 5.00000, "
+         "\"5\", a, 0.00000, true, >"},
         {"{ b = #cRef(/a); a = 1; }", 0,
          "3 Line 1: ( /b ): Error in #cRef(/a): Referenced value is not defined before.\n",
          "Cannot insert key =b\n", "{\n  a= 1; \n}"},

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <vector>
+#include <algorithm>
 
 #include "failingbuf.h"
 #include "testsupport.h"
@@ -155,6 +158,67 @@ TEST(AttrLexer, PositionsCountLinesColumnsAndBytes) {
     EXPECT_EQ("", t.text);
     EXPECT_EQ(8u, t.position);
     EXPECT_EQ(0, s.gettoken(t));
+}
+
+// Hands its text out a few bytes at a time, so that CR LF pairs straddle the pieces the
+// lexer takes from the buffer; it tells its read position but cannot seek.
+class TrickleBuf : public std::streambuf {
+public:
+    TrickleBuf(std::string text, std::size_t piece) : text_(std::move(text)), piece_(piece) {
+        setg(text_.data(), text_.data(), text_.data());
+    }
+
+protected:
+    int_type underflow() override {
+        char* end = text_.data() + text_.size();
+        if (gptr() == end)
+            return traits_type::eof();
+        setg(gptr(), gptr(), std::min(end, gptr() + piece_));
+        return traits_type::to_int_type(*gptr());
+    }
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+        if (off != 0 || dir != std::ios_base::cur)
+            return pos_type(off_type(-1));
+        return pos_type(gptr() - text_.data());
+    }
+
+private:
+    std::string text_;
+    std::size_t piece_;
+};
+
+TEST(AttrLexer, CrLfAcrossReadPiecesKeepsLinesAndPositions) {
+    // Names of growing length, each on a line of its own ended by CR LF (every 7th line by a
+    // lone LF, every 11th name followed by a lone CR), so that pairs fall on every offset.
+    std::string text;
+    struct Want { std::string name; unsigned line, column, position; };
+    std::vector<Want> want;
+    unsigned line = 1;
+    for (int i = 0; i < 3000; ++i) {
+        std::string name = "n" + std::string(static_cast<std::size_t>(i % 13), 'x');
+        want.push_back({name, line, 0, static_cast<unsigned>(text.size())});
+        text += name;
+        if (i % 11 == 0)
+            text += "\r";
+        text += i % 7 == 0 ? "\n" : "\r\n";
+        ++line;
+    }
+    for (std::size_t piece : {1u, 2u, 3u, 5u, 8u, 64u, 100000u}) {
+        SCOPED_TRACE(piece);
+        TrickleBuf buf(text, piece);
+        std::istream is(&buf);
+        Scanner s(is);
+        cAttrLiteral t;
+        for (const Want& w : want) {
+            ASSERT_EQ(ATTR_IDENT, s.gettoken(t));
+            ASSERT_EQ(w.name, t.text);
+            ASSERT_EQ(w.line, t.line);
+            ASSERT_EQ(w.column, t.column);
+            ASSERT_EQ(w.position, t.position);
+        }
+        EXPECT_EQ(0, s.gettoken(t));
+        EXPECT_EQ(text.size(), s.position());
+    }
 }
 
 TEST(AttrLexer, CrLfReadsAsLfButCountsBothBytes) {

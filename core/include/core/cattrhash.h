@@ -61,6 +61,9 @@ public:
 private:
     friend class cAttrHash;
     cAttrNode(const cAttrNode& o);
+    struct adopt_key {};
+    // Keeps k itself: only for a key that no one else holds and whose copy would equal it.
+    cAttrNode(const cRef<cObj>& k, adopt_key);
 
     cRef<cObj> value_;
     cAttrHash* map_ = nullptr;
@@ -102,6 +105,10 @@ public:
     cRef<cObj> getitem(int key) const;
     bool mapitem(const cRef<cObj>& key, const cRef<cObj>& value);
     bool mapitem(const std::string& key, const cRef<cObj>& value);
+    // As mapitem, for a key that only the caller holds (one just read): a plain value key
+    // is stored as it is instead of as a copy, which would be equal to it. After success
+    // key is null.
+    bool mapitem_own(cRef<cObj>& key, const cRef<cObj>& value);
     bool setitem(const cRef<cObj>& key, const cRef<cObj>& value);
     bool setitem(const std::string& key, const cRef<cObj>& value);
     bool copyitem(const cRef<cObj>& key, const cRef<cObj>& value, bool detach);
@@ -139,6 +146,8 @@ public:
     int read_hash(std::istream& is, cTypeObj* type);
 
 private:
+    bool store(const cRef<cObj>& key, const cRef<cObj>& value, bool own);
+
     cObj* father_;
 };
 
