@@ -76,6 +76,22 @@ TEST(gAtxSe, Parameters) {
     EXPECT_EQ("PlainText", atxtest::element(*copy));
 }
 
+TEST(gAtxSe, ParameterCopiedBeyondTheListFromItself) {
+    gAtxSe se(Unit, "u", 1);
+    se.SetParm(0, "a parameter too long to sit inside its string");
+    se.SetParm(4, se.GetParm(0));
+    EXPECT_EQ("Unit[a parameter too long to sit inside its string,,,,"
+              "a parameter too long to sit inside its string]\"u\"",
+              atxtest::element(se));
+    gAtxSe other(Xe, "", 2);
+    other.ResizeParmList(2);
+    other.SetParm(1, "y");
+    se = other;
+    EXPECT_EQ("Xe[,y]", atxtest::element(se));
+    se = se;
+    EXPECT_EQ("Xe[,y]", atxtest::element(se));
+}
+
 TEST(AtxTree, InsertAndWalk) {
     gAtxTree t;
     EXPECT_TRUE(t.empty());

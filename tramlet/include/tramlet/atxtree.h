@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "baslen/gstring.h"
@@ -103,8 +104,8 @@ public:
     // Back to an empty PlainText element without parameters at line 0.
     void clear();
 
-    gAtxSym GetIndex() const { return index; }
-    void SetIndex(const gAtxSym& sym) { index = sym; }
+    gAtxSym GetIndex() const { return static_cast<gAtxSym>(index); }
+    void SetIndex(const gAtxSym& sym) { index = static_cast<std::uint8_t>(sym); }
     const gString& GetText() const { return text; }
     gString& GetTextRef() { return text; }
     void SetText(const gString& s) { text = s; }
@@ -112,7 +113,7 @@ public:
     int GetLineNo() const { return line; }
     void SetLineNo(int l) { line = l; }
 
-    unsigned ParmCount() const { return static_cast<unsigned>(parms.size()); }
+    unsigned ParmCount() const { return nparms; }
     // Exactly n parameters afterwards; new ones are empty.
     void ResizeParmList(unsigned n);
     // Grows the list to n + 1 entries when n lies beyond it.
@@ -126,10 +127,16 @@ public:
     static const gString empty_string;
 
 private:
-    gAtxSym index;
-    gString text;
-    std::vector<gString> parms;
+    // A tree holds one of these per element: exactly sized parameters behind one pointer and
+    // the symbol in a byte keep it at 72 bytes.
+    void assign_parms(const gString* from, unsigned n);
+    void free_parms() noexcept;
+
     int line;
+    gString text;
+    gString* parms = nullptr;
+    unsigned nparms = 0;
+    std::uint8_t index;
 };
 
 // An ordered n-ary tree with a header node. Siblings are linked through next and prev; the
