@@ -461,9 +461,9 @@ bool gHtmProcessor2::process(W& w) {
 }
 
 void gHtmProcessor2::write(gHtmSD& sd, W& w, const iterator& it, std::ostream& to) {
-    gHtmSD c = sd.clone();
-    c.expand(&pending, it, w.tree());
-    to << c;
+    gString text;
+    sd.append_expanded(text, &pending, it, w.tree());
+    to << text;
 }
 
 void gHtmProcessor2::write_file_style(W& w, const iterator& it, bool start) {
@@ -483,14 +483,20 @@ void gHtmProcessor2::write_file_style(W& w, const iterator& it, bool start) {
 bool gHtmProcessor2::start_element(W& w, const iterator& it) {
     if (w.style_stack.empty() || !w.style_stack.back())
         throw gExcNoInfoAvail(Outbase::txt_no_style_def);
-    gHtmSD work(w.style_stack.back()->pre);
+    // What the style's pre text gets in front and behind, written as one expansion without
+    // copying the style's definition.
+    const auto style = w.style_stack.back();
+    cRef<gHtmSDE> before;
+    gString after;
+    bool with_pre = true;
     gAtxSe& e = **it;
-    const gString file = gPathstring(page.name()).file_name();
+    // Only a few elements need the page's file name.
+    auto file = [this] { return gString(gPathstring(page.name()).file_name()); };
     switch (e.GetIndex()) {
     case File:
         if (e.GetParm(0) == "ATC") {
             write_file_style(w, it, true);
-            work.clear();
+            with_pre = false;
         }
         break;
     case Section: {
@@ -508,8 +514,8 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
         *current << "<A NAME=\"" << anchor << "\">";
         current = &output->cnt();
         gHtmTag a(Htm::tag_types().get("a"), true,
-                  gString("HREF=\"") + file + "#" + anchor + "\"");
-        work.push_front(cRef<gHtmSDE>(new gHtmSDETag(a)));
+                  gString("HREF=\"") + file() + "#" + anchor + "\"");
+        before = new gHtmSDETag(a);
         break;
     }
     case Xe:
@@ -518,15 +524,15 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
     case Macro: {
         const gString& name = e.GetParm(0);
         if (name == "cur_file")
-            work.push_back(cRef<gHtmSDE>(new gHtmSDEText(file)));
+            append_html_escaped(after, file());
         else if (name == "cur_date")
-            work.push_back(cRef<gHtmSDE>(new gHtmSDEText(now_text("%m/%d/%y"))));
+            append_html_escaped(after, now_text("%m/%d/%y"));
         else if (name == "cur_time")
-            work.push_back(cRef<gHtmSDE>(new gHtmSDEText(now_text("%H:%M:%S"))));
+            append_html_escaped(after, now_text("%H:%M:%S"));
         break;
     }
     case PlainText:
-        work.push_back(cRef<gHtmSDE>(new gHtmSDEText(e.GetText())));
+        append_html_escaped(after, e.GetText());
         break;
     case Unit:
         output->unit_cnt().get_next();
@@ -537,33 +543,42 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
         const bool in_use = output->hm_create || !output->hm_file_list.empty();
         if (!e.GetParm(1).empty() && in_use) {
             if (auto* entry = output->help_ids.entry(name))
-                entry->value.url = gString("\"") + file + "#" + name + "\"";
+                entry->value.url = gString("\"") + file() + "#" + name + "\"";
         }
         break;
     }
     default:
         break;
     }
-    write(work, w, it, *current);
+    gString text;
+    if (before)
+        before->append_expanded(text, &pending, it, w.tree());
+    if (with_pre)
+        style->pre.append_expanded(text, &pending, it, w.tree());
+    text += after;
+    *current << text;
     return true;
 }
 
 bool gHtmProcessor2::end_element(W& w, const iterator& it) {
     if (w.style_stack.empty() || !w.style_stack.back())
         throw gExcNoInfoAvail(Outbase::txt_no_style_def);
-    gHtmSD work(w.style_stack.back()->post);
+    const gHtmSD& post = w.style_stack.back()->post;
     gAtxSe& e = **it;
     if (e.GetIndex() == File && e.GetParm(0) == "ATC") {
         write_file_style(w, it, false);
-        work.clear();
-    } else if (e.GetIndex() == HdlToc) {
-        gHtmTag a(Htm::tag_types().get("a"), false, gString());
-        work.push_back(cRef<gHtmSDE>(new gHtmSDETag(a)));
-        write(work, w, it, *current);
-        current = &page;
-        work.clear();
+        return true;
     }
-    write(work, w, it, *current);
+    gString text;
+    post.append_expanded(text, &pending, it, w.tree());
+    if (e.GetIndex() == HdlToc) {
+        gHtmSDETag a(gHtmTag(Htm::tag_types().get("a"), false, gString()));
+        a.append_expanded(text, &pending, it, w.tree());
+        *current << text;
+        current = &page;
+        return true;
+    }
+    *current << text;
     return true;
 }
 
