@@ -447,6 +447,8 @@ gString gHtmProcessor2::page_file() { return page.name(); }
 
 bool gHtmProcessor2::begin_doc(W&) {
     pending.clear();
+    title_of_ = nullptr;
+    title_tree_ = nullptr;
     return true;
 }
 
@@ -597,7 +599,7 @@ void gHtmProcessor2::make_index_entries(W& w, const iterator& it) {
     if (t.UpFind(Unit, unit, it)) {
         iterator hdl;
         if (t.RevFindFromTo(HdlToc, hdl, unit, it) || t.SubtreeFind(HdlToc, hdl, unit))
-            title = render_tmp_str<gHtmStrProcessor>(w, hdl);
+            title = index_title(w, hdl);
     }
     if (!e.GetParm(2).empty()) {
         const gString x = e.GetParm(1).empty() ? gString() : s + " ";
@@ -609,6 +611,30 @@ void gHtmProcessor2::make_index_entries(W& w, const iterator& it) {
         const gString y = before ? s + " " : gString();
         output->add_xe(e.GetParm(4), e.GetParm(0), p(1) + p(2) + p(3) + y + p(5), title);
     }
+}
+
+gString gHtmProcessor2::index_title(W& w, const iterator& hdl) {
+    const gAtxSe* se = hdl->get();
+    const gAtxTree* tree = w.tree().get();
+    if (se == title_of_ && tree == title_tree_)
+        return title_;
+    const int errors = Msg::log.err_count();
+    const int warnings = Msg::log.warn_count();
+    gString title = render_tmp_str<gHtmStrProcessor>(w, hdl);
+    // Reused only when a second rendering would do nothing but give the same text: no
+    // reports, and nothing below the headline but running text.
+    bool plain = errors == Msg::log.err_count() && warnings == Msg::log.warn_count();
+    if (plain && hdl.has_children()) {
+        iterator end = hdl;
+        end.skip_children();
+        iterator it = hdl;
+        for (++it; plain && it != end; ++it)
+            plain = *it && (*it)->GetIndex() == PlainText;
+    }
+    title_of_ = plain ? se : nullptr;
+    title_tree_ = plain ? tree : nullptr;
+    title_ = plain ? title : gString();
+    return title;
 }
 
 // ---- tree preparation of the second pass
