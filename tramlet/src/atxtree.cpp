@@ -15,18 +15,25 @@ gAtxSe::gAtxSe() : line(0), index(PlainText) {}
 gAtxSe::gAtxSe(int l) : line(l), index(PlainText) {}
 
 gAtxSe::gAtxSe(const gAtxSym& sym, const gString& t, int l)
-    : line(l), text(t), index(static_cast<std::uint8_t>(sym)) {}
+    : line(l), index(static_cast<std::uint8_t>(sym)) {
+    SetText(t);
+}
 
-gAtxSe::gAtxSe(const gAtxSe& other)
-    : cShared(), line(other.line), text(other.text), index(other.index) {
-    assign_parms(other.parms, other.nparms);
+gAtxSe::gAtxSe(const gAtxSe& other) : cShared(), line(other.line), index(other.index) {
+    SetText(other.GetText());
+    try {
+        assign_parms(other.parms, other.nparms);
+    } catch (...) {
+        delete text;
+        throw;
+    }
 }
 
 gAtxSe& gAtxSe::operator=(const gAtxSe& other) {
     if (this == &other)
         return *this;
     index = other.index;
-    text = other.text;
+    SetText(other.GetText());
     assign_parms(other.parms, other.nparms);
     line = other.line;
     return *this;
@@ -34,6 +41,25 @@ gAtxSe& gAtxSe::operator=(const gAtxSe& other) {
 
 gAtxSe::~gAtxSe() {
     free_parms();
+    delete text;
+}
+
+gString& gAtxSe::GetTextRef() {
+    if (!text)
+        text = new gString;
+    return *text;
+}
+
+void gAtxSe::SetText(const gString& s) {
+    if (text)
+        *text = s;
+    else if (!s.empty())
+        text = new gString(s);
+}
+
+void gAtxSe::AddText(const gString& s) {
+    if (!s.empty())
+        GetTextRef() += s;
 }
 
 void gAtxSe::free_parms() noexcept {
@@ -67,7 +93,8 @@ void gAtxSe::assign_parms(const gString* from, unsigned n) {
 
 void gAtxSe::clear() {
     index = PlainText;
-    text.clear();
+    if (text)
+        text->clear();
     free_parms();
     line = 0;
 }

@@ -106,10 +106,11 @@ public:
 
     gAtxSym GetIndex() const { return static_cast<gAtxSym>(index); }
     void SetIndex(const gAtxSym& sym) { index = static_cast<std::uint8_t>(sym); }
-    const gString& GetText() const { return text; }
-    gString& GetTextRef() { return text; }
-    void SetText(const gString& s) { text = s; }
-    void AddText(const gString& s) { text += s; }
+    const gString& GetText() const { return text ? *text : empty_string; }
+    // Makes the text's string on first use; it stays until the element goes.
+    gString& GetTextRef();
+    void SetText(const gString& s);
+    void AddText(const gString& s);
     int GetLineNo() const { return line; }
     void SetLineNo(int l) { line = l; }
 
@@ -127,13 +128,13 @@ public:
     static const gString empty_string;
 
 private:
-    // A tree holds one of these per element: exactly sized parameters behind one pointer and
-    // the symbol in a byte keep it at 72 bytes.
+    // A tree holds one of these per element, most of them without text: the text's string
+    // exists only when it was given, and the parameters are exactly sized behind one pointer.
     void assign_parms(const gString* from, unsigned n);
     void free_parms() noexcept;
 
     int line;
-    gString text;
+    gString* text = nullptr;
     gString* parms = nullptr;
     unsigned nparms = 0;
     std::uint8_t index;
