@@ -76,6 +76,27 @@ TEST(gAtxSe, Parameters) {
     EXPECT_EQ("PlainText", atxtest::element(*copy));
 }
 
+TEST(gAtxSe, TextWithoutAStringUntilItIsGiven) {
+    gAtxSe se(Unit, "", 1);
+    EXPECT_EQ("", se.GetText());
+    se.SetText("");
+    se.AddText("");
+    EXPECT_EQ("Unit", atxtest::element(se));
+    gString& text = se.GetTextRef();
+    se.AddText("a");
+    se.AddText(se.GetText());
+    EXPECT_EQ("aa", text);
+    // The string stays with the element through clear and assignment.
+    se.clear();
+    EXPECT_EQ("", text);
+    se = gAtxSe(PlainText, "b", 2);
+    EXPECT_EQ("b", text);
+    se = gAtxSe(PlainText, "", 3);
+    EXPECT_EQ("", text);
+    const gAtxSe copy(gAtxSe(Xe, "c", 4));
+    EXPECT_EQ("Xe\"c\"", atxtest::element(copy));
+}
+
 TEST(gAtxSe, ParameterCopiedBeyondTheListFromItself) {
     gAtxSe se(Unit, "u", 1);
     se.SetParm(0, "a parameter too long to sit inside its string");

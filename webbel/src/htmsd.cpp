@@ -15,7 +15,7 @@ constexpr int scan_buffer = 1024;
 constexpr int parse_stack = 150;
 
 // Length of the well-formed UTF-8 sequence of two to four bytes at `at`, else 0.
-std::size_t utf8_length(const gString& text, std::size_t at) {
+std::size_t utf8_length(const std::string& text, std::size_t at) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char c = byte(at);
     std::size_t n = 0;
@@ -66,10 +66,20 @@ gString& html_escape(gString& text) {
 }
 
 void append_html_escaped(gString& out, const std::string& text) {
-    out.reserve(out.size() + text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char ch = text[at];
-        auto c = static_cast<unsigned char>(ch);
+    if (out.empty())
+        out.reserve(text.size());
+    const std::size_t size = text.size();
+    for (std::size_t at = 0; at < size; ++at) {
+        // Plain ASCII passes in runs.
+        std::size_t run = at;
+        while (run < size && static_cast<unsigned char>(text[run]) <= 127 && text[run] != '<' &&
+               text[run] != '>')
+            ++run;
+        out.append(text, at, run - at);
+        at = run;
+        if (at == size)
+            break;
+        auto c = static_cast<unsigned char>(text[at]);
         if (const std::size_t n = c > 127 ? utf8_length(text, at) : 0) {
             out.append(text, at, n);
             at += n - 1;
@@ -79,10 +89,8 @@ void append_html_escaped(gString& out, const std::string& text) {
             out += code;
         } else if (c == '<') {
             out += "&lt;";
-        } else if (c == '>') {
-            out += "&gt;";
         } else {
-            out += ch;
+            out += "&gt;";
         }
     }
 }

@@ -98,6 +98,9 @@ TEST(HtmSD, EscapesText) {
         SCOPED_TRACE(c.in);
         gString t(c.in);
         EXPECT_EQ(html_escape(t), c.want);
+        gString appended("x>");
+        append_html_escaped(appended, c.in);
+        EXPECT_EQ(appended, "x>" + std::string(c.want));
     }
 }
 
