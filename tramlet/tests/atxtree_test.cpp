@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "atxdump.h"
 #include "baslen/gexception.h"
@@ -199,6 +202,41 @@ TEST(AtxTree, SpliceMovesNodes) {
         std::string fwd = w.substr(0, w.find('|'));
         std::string back = w.substr(w.find('|') + 1);
         EXPECT_EQ(fwd.size(), back.size());
+    }
+}
+
+TEST(AtxTree, MoveRestToEndOf) {
+    struct Case {
+        const char* what;
+        const char* pos;
+        const char* target;  // tag, or "end"
+        const char* want;
+    };
+    const Case cases[] = {
+        {"middle children", "a2", "b",
+         "Text\"a\"(Text\"a1\") Text\"b\"(Text\"b1\" Text\"a2\"(Text\"a21\") Text\"a3\")"},
+        {"all children", "a1", "b",
+         "Text\"a\" Text\"b\"(Text\"b1\" Text\"a1\" Text\"a2\"(Text\"a21\") Text\"a3\")"},
+        {"last child to the top level", "a3", "end",
+         "Text\"a\"(Text\"a1\" Text\"a2\"(Text\"a21\")) Text\"b\"(Text\"b1\") Text\"a3\""},
+        {"top-level rest into a node", "b", "a21",
+         "Text\"a\"(Text\"a1\" Text\"a2\"(Text\"a21\"(Text\"b\"(Text\"b1\"))) Text\"a3\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cRef<gAtxTree> t = build("Text:a(Text:a1 Text:a2(Text:a21) Text:a3) Text:b(Text:b1)");
+        const std::size_t size = t->size();
+        iter target = std::string(c.target) == "end" ? t->end() : at(*t, c.target);
+        t->move_rest_to_end_of(target, at(*t, c.pos));
+        EXPECT_EQ(c.want, dump(*t));
+        EXPECT_EQ(size, t->size());
+        // The links hold: walking backward gives the forward order reversed.
+        const std::string w = walk(*t);
+        std::istringstream fwd(w.substr(0, w.find('|')));
+        std::istringstream back(w.substr(w.find('|') + 1));
+        std::vector<std::string> a{std::istream_iterator<std::string>(fwd), {}};
+        std::vector<std::string> b{std::istream_iterator<std::string>(back), {}};
+        EXPECT_EQ(a, std::vector<std::string>(b.rbegin(), b.rend())) << w;
     }
 }
 

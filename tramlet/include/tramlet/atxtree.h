@@ -378,6 +378,25 @@ public:
         return child_iterator(target, n);
     }
 
+    // Detaches the node at pos and every later sibling, with their subtrees, and appends them
+    // in their order to the children of target (at end(): the top level); target must lie
+    // outside them. pos is invalid afterwards.
+    void move_rest_to_end_of(const preorder_iterator& target, const preorder_iterator& pos) {
+        node* p = parent_of(pos);
+        node* f = pos.node_;
+        if (f == head_)
+            return;
+        node* l = last_link(p);
+        if (f->prev == p) {
+            first_link(p) = p;
+            last_link(p) = p;
+        } else {
+            f->prev->next = p;
+            last_link(p) = f->prev;
+        }
+        link_before(target.node_, target.node_, f, l);
+    }
+
     void clear() {
         // Without recursion, so a deep tree cannot exhaust the stack.
         node* n = head_->next;
