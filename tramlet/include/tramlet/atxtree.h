@@ -273,7 +273,7 @@ public:
     };
     using iterator = preorder_iterator;
 
-    tree() : head_(new node), size_(0) {}
+    tree() : head_(&header_), size_(0) {}
     tree(const tree& other) : tree() { copy_from(other); }
     tree& operator=(const tree& other) {
         if (this != &other) {
@@ -282,10 +282,7 @@ public:
         }
         return *this;
     }
-    ~tree() {
-        clear();
-        delete head_;
-    }
+    ~tree() { clear(); }
 
     preorder_iterator begin() const { return preorder_iterator(head_->next, head_); }
     preorder_iterator end() const { return preorder_iterator(head_, head_); }
@@ -499,6 +496,8 @@ private:
         }
     }
 
+    // The header lives in the tree: the parser makes a small tree for every element.
+    node header_;
     node* head_;
     std::size_t size_;
 };
