@@ -351,22 +351,27 @@ void aa_scan_base::compute_parms() {
 }
 
 int aa_scan_base::text_token(const char* text, int length) {
-    fresh_element(PlainText, gString(text, static_cast<unsigned>(length)));
+    fresh_element(PlainText, gString());
+    current()->GetTextRef().assign(text, static_cast<std::size_t>(length));
     return deliver(tok_text);
 }
 
 int aa_scan_base::trimmed_text_token(const char* text, int length) {
-    gString s(text, static_cast<unsigned>(length));
-    s.wsp_trim();
-    fresh_element(PlainText, s);
+    fresh_element(PlainText, gString());
+    current()->GetTextRef().assign(text, static_cast<std::size_t>(length));
+    current()->GetTextRef().wsp_trim();
     return deliver(tok_text);
 }
 
 int aa_scan_base::joined_text_token(const char* text, int length) {
     // Each character alone would have been trimmed: white space becomes a blank that also
     // stands for the blanks and line ends after it; after any other character they are one.
-    gString s;
-    s.reserve(static_cast<std::size_t>(length));
+    // The result is never longer than the match, so it is written in place.
+    fresh_element(PlainText, gString());
+    gString& s = current()->GetTextRef();
+    s.resize(static_cast<std::size_t>(length));
+    char* out = s.data();
+    std::size_t n = 0;
     for (int i = 0; i < length;) {
         const char c = text[i++];
         bool blanks = false;
@@ -374,15 +379,15 @@ int aa_scan_base::joined_text_token(const char* text, int length) {
             blanks = true;
             ++i;
         }
-        if (gString::is_wsp(c))
-            s += ' ';
-        else {
-            s += c;
+        if (gString::is_wsp(c)) {
+            out[n++] = ' ';
+        } else {
+            out[n++] = c;
             if (blanks)
-                s += ' ';
+                out[n++] = ' ';
         }
     }
-    fresh_element(PlainText, s);
+    s.resize(n);
     return deliver(tok_text);
 }
 

@@ -1,5 +1,7 @@
 #include "tramlet/atxtree.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "baslen/gexception.h"
@@ -8,44 +10,128 @@
 
 const gString gAtxSe::empty_string;
 
-gAtxSe::gAtxSe() : index(PlainText), line(0) {}
+gAtxSe::gAtxSe() : line(0), index(PlainText) {}
 
-gAtxSe::gAtxSe(int l) : index(PlainText), line(l) {}
+gAtxSe::gAtxSe(int l) : line(l), index(PlainText) {}
 
-gAtxSe::gAtxSe(const gAtxSym& sym, const gString& t, int l) : index(sym), text(t), line(l) {}
+gAtxSe::gAtxSe(const gAtxSym& sym, const gString& t, int l)
+    : line(l), index(static_cast<std::uint8_t>(sym)) {
+    SetText(t);
+}
 
-gAtxSe::gAtxSe(const gAtxSe& other)
-    : cShared(), index(other.index), text(other.text), parms(other.parms), line(other.line) {}
+gAtxSe::gAtxSe(const gAtxSe& other) : cShared(), line(other.line), index(other.index) {
+    SetText(other.GetText());
+    try {
+        assign_parms(other.parms, other.nparms);
+    } catch (...) {
+        delete text;
+        throw;
+    }
+}
 
 gAtxSe& gAtxSe::operator=(const gAtxSe& other) {
+    if (this == &other)
+        return *this;
     index = other.index;
-    text = other.text;
-    parms = other.parms;
+    SetText(other.GetText());
+    assign_parms(other.parms, other.nparms);
     line = other.line;
     return *this;
 }
 
 gAtxSe::~gAtxSe() {
-    clear();
+    free_parms();
+    delete text;
+}
+
+gString& gAtxSe::GetTextRef() {
+    if (!text)
+        text = new gString;
+    return *text;
+}
+
+void gAtxSe::SetText(const gString& s) {
+    if (text)
+        *text = s;
+    else if (!s.empty())
+        text = new gString(s);
+}
+
+void gAtxSe::AddText(const gString& s) {
+    if (!s.empty())
+        GetTextRef() += s;
+}
+
+void gAtxSe::free_parms() noexcept {
+    if (!parms)
+        return;
+    std::destroy_n(parms, nparms);
+    std::allocator<gString>().deallocate(parms, nparms);
+    parms = nullptr;
+    nparms = 0;
+}
+
+void gAtxSe::assign_parms(const gString* from, unsigned n) {
+    if (n == nparms) {
+        std::copy_n(from, n, parms);
+        return;
+    }
+    gString* fresh = nullptr;
+    if (n) {
+        fresh = std::allocator<gString>().allocate(n);
+        try {
+            std::uninitialized_copy_n(from, n, fresh);
+        } catch (...) {
+            std::allocator<gString>().deallocate(fresh, n);
+            throw;
+        }
+    }
+    free_parms();
+    parms = fresh;
+    nparms = n;
 }
 
 void gAtxSe::clear() {
     index = PlainText;
-    text.clear();
-    parms.clear();
+    if (text)
+        text->clear();
+    free_parms();
     line = 0;
 }
 
 void gAtxSe::ResizeParmList(unsigned n) {
-    parms.resize(n);
+    if (n == nparms)
+        return;
+    gString* fresh = nullptr;
+    if (n) {
+        fresh = std::allocator<gString>().allocate(n);
+        const unsigned kept = std::min(n, nparms);
+        // gString's move neither throws nor allocates; only the new empty ones may throw.
+        std::uninitialized_move_n(parms, kept, fresh);
+        try {
+            std::uninitialized_default_construct_n(fresh + kept, n - kept);
+        } catch (...) {
+            std::destroy_n(fresh, kept);
+            std::allocator<gString>().deallocate(fresh, n);
+            throw;
+        }
+    }
+    free_parms();
+    parms = fresh;
+    nparms = n;
 }
 
 void gAtxSe::SetParm(int n, const gString& s) {
     if (n < 0)
         return;
-    if (static_cast<std::size_t>(n) >= parms.size())
-        parms.resize(static_cast<std::size_t>(n) + 1);
-    parms[static_cast<std::size_t>(n)] = s;
+    if (static_cast<unsigned>(n) >= nparms) {
+        // s may be one of this element's own parameters, which growing moves.
+        const gString keep(s);
+        ResizeParmList(static_cast<unsigned>(n) + 1);
+        parms[n] = keep;
+        return;
+    }
+    parms[n] = s;
 }
 
 void gAtxSe::SetParm(int n, int v) {
@@ -53,15 +139,15 @@ void gAtxSe::SetParm(int n, int v) {
 }
 
 const gString& gAtxSe::GetParm(int n) const {
-    if (n < 0 || static_cast<std::size_t>(n) >= parms.size())
+    if (n < 0 || static_cast<unsigned>(n) >= nparms)
         return empty_string;
-    return parms[static_cast<std::size_t>(n)];
+    return parms[n];
 }
 
 gString& gAtxSe::GetParmRef(int n) {
-    if (n < 0 || static_cast<std::size_t>(n) >= parms.size())
+    if (n < 0 || static_cast<unsigned>(n) >= nparms)
         throw gException("gAtxSe::GetParmRef: pos out of range");
-    return parms[static_cast<std::size_t>(n)];
+    return parms[n];
 }
 
 namespace {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "atxdump.h"
 #include "baslen/gexception.h"
@@ -74,6 +77,43 @@ TEST(gAtxSe, Parameters) {
     EXPECT_EQ(0, se.GetLineNo());
     *copy = se;
     EXPECT_EQ("PlainText", atxtest::element(*copy));
+}
+
+TEST(gAtxSe, TextWithoutAStringUntilItIsGiven) {
+    gAtxSe se(Unit, "", 1);
+    EXPECT_EQ("", se.GetText());
+    se.SetText("");
+    se.AddText("");
+    EXPECT_EQ("Unit", atxtest::element(se));
+    gString& text = se.GetTextRef();
+    se.AddText("a");
+    se.AddText(se.GetText());
+    EXPECT_EQ("aa", text);
+    // The string stays with the element through clear and assignment.
+    se.clear();
+    EXPECT_EQ("", text);
+    se = gAtxSe(PlainText, "b", 2);
+    EXPECT_EQ("b", text);
+    se = gAtxSe(PlainText, "", 3);
+    EXPECT_EQ("", text);
+    const gAtxSe copy(gAtxSe(Xe, "c", 4));
+    EXPECT_EQ("Xe\"c\"", atxtest::element(copy));
+}
+
+TEST(gAtxSe, ParameterCopiedBeyondTheListFromItself) {
+    gAtxSe se(Unit, "u", 1);
+    se.SetParm(0, "a parameter too long to sit inside its string");
+    se.SetParm(4, se.GetParm(0));
+    EXPECT_EQ("Unit[a parameter too long to sit inside its string,,,,"
+              "a parameter too long to sit inside its string]\"u\"",
+              atxtest::element(se));
+    gAtxSe other(Xe, "", 2);
+    other.ResizeParmList(2);
+    other.SetParm(1, "y");
+    se = other;
+    EXPECT_EQ("Xe[,y]", atxtest::element(se));
+    se = se;
+    EXPECT_EQ("Xe[,y]", atxtest::element(se));
 }
 
 TEST(AtxTree, InsertAndWalk) {
@@ -162,6 +202,41 @@ TEST(AtxTree, SpliceMovesNodes) {
         std::string fwd = w.substr(0, w.find('|'));
         std::string back = w.substr(w.find('|') + 1);
         EXPECT_EQ(fwd.size(), back.size());
+    }
+}
+
+TEST(AtxTree, MoveRestToEndOf) {
+    struct Case {
+        const char* what;
+        const char* pos;
+        const char* target;  // tag, or "end"
+        const char* want;
+    };
+    const Case cases[] = {
+        {"middle children", "a2", "b",
+         "Text\"a\"(Text\"a1\") Text\"b\"(Text\"b1\" Text\"a2\"(Text\"a21\") Text\"a3\")"},
+        {"all children", "a1", "b",
+         "Text\"a\" Text\"b\"(Text\"b1\" Text\"a1\" Text\"a2\"(Text\"a21\") Text\"a3\")"},
+        {"last child to the top level", "a3", "end",
+         "Text\"a\"(Text\"a1\" Text\"a2\"(Text\"a21\")) Text\"b\"(Text\"b1\") Text\"a3\""},
+        {"top-level rest into a node", "b", "a21",
+         "Text\"a\"(Text\"a1\" Text\"a2\"(Text\"a21\"(Text\"b\"(Text\"b1\"))) Text\"a3\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cRef<gAtxTree> t = build("Text:a(Text:a1 Text:a2(Text:a21) Text:a3) Text:b(Text:b1)");
+        const std::size_t size = t->size();
+        iter target = std::string(c.target) == "end" ? t->end() : at(*t, c.target);
+        t->move_rest_to_end_of(target, at(*t, c.pos));
+        EXPECT_EQ(c.want, dump(*t));
+        EXPECT_EQ(size, t->size());
+        // The links hold: walking backward gives the forward order reversed.
+        const std::string w = walk(*t);
+        std::istringstream fwd(w.substr(0, w.find('|')));
+        std::istringstream back(w.substr(w.find('|') + 1));
+        std::vector<std::string> a{std::istream_iterator<std::string>(fwd), {}};
+        std::vector<std::string> b{std::istream_iterator<std::string>(back), {}};
+        EXPECT_EQ(a, std::vector<std::string>(b.rbegin(), b.rend())) << w;
     }
 }
 

@@ -15,7 +15,7 @@ constexpr int scan_buffer = 1024;
 constexpr int parse_stack = 150;
 
 // Length of the well-formed UTF-8 sequence of two to four bytes at `at`, else 0.
-std::size_t utf8_length(const gString& text, std::size_t at) {
+std::size_t utf8_length(const std::string& text, std::size_t at) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char c = byte(at);
     std::size_t n = 0;
@@ -41,16 +41,45 @@ std::size_t utf8_length(const gString& text, std::size_t at) {
     return n;
 }
 
+// Text that the scanner would take as one text element: no "$" or "<", nothing but
+// printable ASCII, tabs and line ends, and far below the scanner's buffer.
+bool plain_text(const gString& text) {
+    if (text.size() >= scan_buffer / 2)
+        return false;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '$' || c == '<' || ((c < 0x20 || c > 0x7e) && c != '\t' && c != '\n'))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // Pages declare UTF-8, so a well-formed UTF-8 character passes unchanged; any other byte
 // above 127 is taken as Latin-1 and written as its character reference.
 gString& html_escape(gString& text) {
     gString out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char ch = text[at];
-        auto c = static_cast<unsigned char>(ch);
+    append_html_escaped(out, text);
+    text.swap(out);
+    return text;
+}
+
+void append_html_escaped(gString& out, const std::string& text) {
+    if (out.empty())
+        out.reserve(text.size());
+    const std::size_t size = text.size();
+    for (std::size_t at = 0; at < size; ++at) {
+        // Plain ASCII passes in runs.
+        std::size_t run = at;
+        while (run < size && static_cast<unsigned char>(text[run]) <= 127 && text[run] != '<' &&
+               text[run] != '>')
+            ++run;
+        out.append(text, at, run - at);
+        at = run;
+        if (at == size)
+            break;
+        auto c = static_cast<unsigned char>(text[at]);
         if (const std::size_t n = c > 127 ? utf8_length(text, at) : 0) {
             out.append(text, at, n);
             at += n - 1;
@@ -60,14 +89,10 @@ gString& html_escape(gString& text) {
             out += code;
         } else if (c == '<') {
             out += "&lt;";
-        } else if (c == '>') {
-            out += "&gt;";
         } else {
-            out += ch;
+            out += "&gt;";
         }
     }
-    text.swap(out);
-    return text;
 }
 
 // ---- gHtmSD
@@ -80,6 +105,10 @@ bool gHtmSD::parse(const gString& text, const gString& source, int line) {
     clear();
     if (text.empty())
         return true;
+    if (plain_text(text)) {
+        push_back(cRef<gHtmSDE>(new gHtmSDEText(text)));
+        return true;
+    }
     gHtmScan scan(text, scan_buffer);
     scan.reset();
     scan.set_source(gSrcFile(gPathstring(source), gPathstring(), 0), line);
@@ -112,6 +141,17 @@ gString gHtmSD::text() const {
     for (const cRef<gHtmSDE>& e : *this)
         out += e->text();
     return out;
+}
+
+void gHtmSD::append_expanded(gString& out, gHtmExpandArg a1, const gHtmPos& pos,
+                             const cRef<gAtxTree>& tree) const {
+    for (const cRef<gHtmSDE>& e : *this)
+        e->append_expanded(out, a1, pos, tree);
+}
+
+void gHtmSDE::append_expanded(gString& out, gHtmExpandArg a1, const gHtmPos& pos,
+                              const cRef<gAtxTree>& tree) {
+    out += expand(a1, pos, tree).text();
 }
 
 std::ostream& operator<<(std::ostream& os, const gHtmSD& sd) {
@@ -150,6 +190,21 @@ gHtmSD gHtmSDETag::expand(gHtmExpandArg a1, const gHtmPos& pos, const cRef<gAtxT
     gHtmSD out;
     out.push_back(cRef<gHtmSDE>(new gHtmSDETag(copy)));
     return out;
+}
+
+void gHtmSDETag::append_expanded(gString& out, gHtmExpandArg a1, const gHtmPos& pos,
+                                 const cRef<gAtxTree>& tree) {
+    out += "<";
+    if (!opening)
+        out += "/";
+    int id = type ? type->id : gHtmTagTypes::id_unknown;
+    if (id >= 0 && id < gHtmTagTypes::id_count)
+        out += Htm::tag_types().tag_names[id];
+    out += " ";
+    attr.append_expanded(out, a1, pos, tree);
+    out += ">";
+    if (id == gHtmTagTypes::id_p)
+        out += "\n";
 }
 
 bool gHtmSDETag::undefined() const {

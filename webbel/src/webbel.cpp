@@ -367,17 +367,7 @@ iterator gHtmProcessor1::split_section(gAtxTree& t, const iterator& before,
         copy_children(t, head, nh,
                       [](const cRef<gAtxSe>& e) { return cRef<gAtxSe>(new gAtxSe(*e)); });
     }
-    iterator e = before;
-    for (;;) {
-        const bool last = e.is_last_sibling();
-        iterator next = e;
-        if (!last)
-            next.skip_children();
-        t.move_to_end_of(ns, e);
-        if (last)
-            break;
-        e = next;
-    }
+    t.move_rest_to_end_of(ns, before);
     return ns;
 }
 
@@ -451,6 +441,8 @@ gString gHtmProcessor2::page_file() { return page.name(); }
 
 bool gHtmProcessor2::begin_doc(W&) {
     pending.clear();
+    title_of_ = nullptr;
+    title_tree_ = nullptr;
     return true;
 }
 
@@ -465,9 +457,9 @@ bool gHtmProcessor2::process(W& w) {
 }
 
 void gHtmProcessor2::write(gHtmSD& sd, W& w, const iterator& it, std::ostream& to) {
-    gHtmSD c = sd.clone();
-    c.expand(&pending, it, w.tree());
-    to << c;
+    gString text;
+    sd.append_expanded(text, &pending, it, w.tree());
+    to << text;
 }
 
 void gHtmProcessor2::write_file_style(W& w, const iterator& it, bool start) {
@@ -487,14 +479,20 @@ void gHtmProcessor2::write_file_style(W& w, const iterator& it, bool start) {
 bool gHtmProcessor2::start_element(W& w, const iterator& it) {
     if (w.style_stack.empty() || !w.style_stack.back())
         throw gExcNoInfoAvail(Outbase::txt_no_style_def);
-    gHtmSD work(w.style_stack.back()->pre);
+    // What the style's pre text gets in front and behind, written as one expansion without
+    // copying the style's definition.
+    const auto style = w.style_stack.back();
+    cRef<gHtmSDE> before;
+    gString after;
+    bool with_pre = true;
     gAtxSe& e = **it;
-    const gString file = gPathstring(page.name()).file_name();
+    // Only a few elements need the page's file name.
+    auto file = [this] { return gString(gPathstring(page.name()).file_name()); };
     switch (e.GetIndex()) {
     case File:
         if (e.GetParm(0) == "ATC") {
             write_file_style(w, it, true);
-            work.clear();
+            with_pre = false;
         }
         break;
     case Section: {
@@ -512,8 +510,8 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
         *current << "<A NAME=\"" << anchor << "\">";
         current = &output->cnt();
         gHtmTag a(Htm::tag_types().get("a"), true,
-                  gString("HREF=\"") + file + "#" + anchor + "\"");
-        work.push_front(cRef<gHtmSDE>(new gHtmSDETag(a)));
+                  gString("HREF=\"") + file() + "#" + anchor + "\"");
+        before = new gHtmSDETag(a);
         break;
     }
     case Xe:
@@ -522,15 +520,15 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
     case Macro: {
         const gString& name = e.GetParm(0);
         if (name == "cur_file")
-            work.push_back(cRef<gHtmSDE>(new gHtmSDEText(file)));
+            append_html_escaped(after, file());
         else if (name == "cur_date")
-            work.push_back(cRef<gHtmSDE>(new gHtmSDEText(now_text("%m/%d/%y"))));
+            append_html_escaped(after, now_text("%m/%d/%y"));
         else if (name == "cur_time")
-            work.push_back(cRef<gHtmSDE>(new gHtmSDEText(now_text("%H:%M:%S"))));
+            append_html_escaped(after, now_text("%H:%M:%S"));
         break;
     }
     case PlainText:
-        work.push_back(cRef<gHtmSDE>(new gHtmSDEText(e.GetText())));
+        append_html_escaped(after, e.GetText());
         break;
     case Unit:
         output->unit_cnt().get_next();
@@ -541,33 +539,42 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
         const bool in_use = output->hm_create || !output->hm_file_list.empty();
         if (!e.GetParm(1).empty() && in_use) {
             if (auto* entry = output->help_ids.entry(name))
-                entry->value.url = gString("\"") + file + "#" + name + "\"";
+                entry->value.url = gString("\"") + file() + "#" + name + "\"";
         }
         break;
     }
     default:
         break;
     }
-    write(work, w, it, *current);
+    gString text;
+    if (before)
+        before->append_expanded(text, &pending, it, w.tree());
+    if (with_pre)
+        style->pre.append_expanded(text, &pending, it, w.tree());
+    text += after;
+    *current << text;
     return true;
 }
 
 bool gHtmProcessor2::end_element(W& w, const iterator& it) {
     if (w.style_stack.empty() || !w.style_stack.back())
         throw gExcNoInfoAvail(Outbase::txt_no_style_def);
-    gHtmSD work(w.style_stack.back()->post);
+    const gHtmSD& post = w.style_stack.back()->post;
     gAtxSe& e = **it;
     if (e.GetIndex() == File && e.GetParm(0) == "ATC") {
         write_file_style(w, it, false);
-        work.clear();
-    } else if (e.GetIndex() == HdlToc) {
-        gHtmTag a(Htm::tag_types().get("a"), false, gString());
-        work.push_back(cRef<gHtmSDE>(new gHtmSDETag(a)));
-        write(work, w, it, *current);
-        current = &page;
-        work.clear();
+        return true;
     }
-    write(work, w, it, *current);
+    gString text;
+    post.append_expanded(text, &pending, it, w.tree());
+    if (e.GetIndex() == HdlToc) {
+        gHtmSDETag a(gHtmTag(Htm::tag_types().get("a"), false, gString()));
+        a.append_expanded(text, &pending, it, w.tree());
+        *current << text;
+        current = &page;
+        return true;
+    }
+    *current << text;
     return true;
 }
 
@@ -585,10 +592,8 @@ void gHtmProcessor2::make_index_entries(W& w, const iterator& it) {
     iterator unit;
     if (t.UpFind(Unit, unit, it)) {
         iterator hdl;
-        if (t.RevFindFromTo(HdlToc, hdl, unit, it) || t.SubtreeFind(HdlToc, hdl, unit)) {
-            title = render_tmp_str<gHtmStrProcessor>(w, hdl);
-            title.wsp_rmright();  // the headline's own line end is no part of the title
-        }
+        if (t.RevFindFromTo(HdlToc, hdl, unit, it) || t.SubtreeFind(HdlToc, hdl, unit))
+            title = index_title(w, hdl);
     }
     if (!e.GetParm(2).empty()) {
         const gString x = e.GetParm(1).empty() ? gString() : s + " ";
@@ -600,6 +605,31 @@ void gHtmProcessor2::make_index_entries(W& w, const iterator& it) {
         const gString y = before ? s + " " : gString();
         output->add_xe(e.GetParm(4), e.GetParm(0), p(1) + p(2) + p(3) + y + p(5), title);
     }
+}
+
+gString gHtmProcessor2::index_title(W& w, const iterator& hdl) {
+    const gAtxSe* se = hdl->get();
+    const gAtxTree* tree = w.tree().get();
+    if (se == title_of_ && tree == title_tree_)
+        return title_;
+    const int errors = Msg::log.err_count();
+    const int warnings = Msg::log.warn_count();
+    gString title = render_tmp_str<gHtmStrProcessor>(w, hdl);
+    title.wsp_rmright();  // the headline's own line end is no part of the title
+    // Reused only when a second rendering would do nothing but give the same text: no
+    // reports, and nothing below the headline but running text.
+    bool plain = errors == Msg::log.err_count() && warnings == Msg::log.warn_count();
+    if (plain && hdl.has_children()) {
+        iterator end = hdl;
+        end.skip_children();
+        iterator it = hdl;
+        for (++it; plain && it != end; ++it)
+            plain = *it && (*it)->GetIndex() == PlainText;
+    }
+    title_of_ = plain ? se : nullptr;
+    title_tree_ = plain ? tree : nullptr;
+    title_ = plain ? title : gString();
+    return title;
 }
 
 // ---- tree preparation of the second pass

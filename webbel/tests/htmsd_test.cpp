@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"a\n\n<foo>", "T[a\n\n] G[<UNKNOWN >]",
                   "/s/htm.qlt(6): WARNING 3008: Undefined HTML tag: foo", true},
         ParseCase{"<b", "", "", true},
+        ParseCase{"HREF=\"p_1.htm#QL_STOC2\"", "T[HREF=\"p_1.htm#QL_STOC2\"]", "", true},
+        ParseCase{"a > b\t&\nc", "T[a &gt; b\t&\nc]", "", true},
+        ParseCase{"x\xe9y", "T[x&#233;y]", "", true},
         ParseCase{"<i>$title</i>", "G[<I >] T[$title] G[</I >]",
                   "/s/htm.qlt(4): ERROR 3005: Undefined meta keyword: $title", true}));
 
@@ -95,6 +98,9 @@ TEST(HtmSD, EscapesText) {
         SCOPED_TRACE(c.in);
         gString t(c.in);
         EXPECT_EQ(html_escape(t), c.want);
+        gString appended("x>");
+        append_html_escaped(appended, c.in);
+        EXPECT_EQ(appended, "x>" + std::string(c.want));
     }
 }
 
@@ -157,6 +163,18 @@ TEST_F(TreeFixture, CloneAndExpandLeaveTheStoredDefinition) {
         EXPECT_EQ(work.text(), "<A  href=\"a&lt;b\">a&lt;b</A >");
     }
     EXPECT_EQ(webtest::dump(stored), before);
+}
+
+TEST_F(TreeFixture, AppendedExpansionIsTheWrittenExpansion) {
+    const char* defs[] = {"<b>$1</b>", "[$1]$9", "<a name=\"$7\" x=$$>$n", "<p>x<!-- $1 -->",
+                          "$up_unit<i>$prev_unit</i>", "", "plain > text"};
+    for (const char* def : defs)
+        for (const gHtmPos& pos : {section, unit, text, top}) {
+            gHtmSD stored(def, "x", 1);
+            gString appended("pre:");
+            stored.append_expanded(appended, nullptr, pos, tree);
+            EXPECT_EQ(appended, "pre:" + write(def, pos)) << def;
+        }
 }
 
 TEST_F(TreeFixture, NavigationFromTheLinkTables) {

@@ -277,6 +277,25 @@ TEST(IndexTitle, ReplacesOnlyACompleteTitle) {
 
 namespace {
 
+TEST(HtmlRun, IndexEntriesCarryTheHeadlineOfTheirUnit) {
+    testsupport::TempDir tmp;
+    std::string atc = master({{"A", "so", 1}, {"B", "so", 1}, {"C", "so", 1}},
+                             "\n@xe<A><><kw><s1><><>\n@xe<A><><kw><s2><><>");
+    // A headline with more than running text below it is rendered for each entry.
+    atc.replace(atc.find("@hdltoc{B}"), 10, "@hdltoc{@b{B}b}");
+    HtmSettings s(tmp.write("m.atc", atc), tmp.file("htm"));
+    webtest::LogCapture log;
+    Htm::make_manual(nullptr);
+    const std::string idx = testsupport::read_file(tmp.file("htm/m_idx.htm"));
+    std::string titles;
+    for (std::size_t at = 0; (at = idx.find("&nbsp;&nbsp;[", at)) != std::string::npos;) {
+        at += 13;
+        titles += idx.substr(at, idx.find(']', at) - at) + " ";
+    }
+    // The headline's line end is part of its rendered text.
+    EXPECT_EQ(titles, "A\n Bb\n C\n A\n Bb\n C\n ") << idx;
+}
+
 TEST(HtmlRun, NotesPrintLinesMacrosAndIndexPhrases) {
     testsupport::TempDir tmp;
     std::string atc = master({{"A", "so", 1}, {"B", "so", 3}});

@@ -97,6 +97,8 @@ public:
 private:
     // Takes path apart from its end; whole is the path as it was asked for.
     cRef<S> look_up(gContextPath& path, const gContextPath& whole, bool top = true);
+    // The same search over the first n elements of path, which stays as it is.
+    cRef<S> look_up_first(const gContextPath& path, std::size_t n);
 };
 
 template <class S>
@@ -172,11 +174,34 @@ void gStyleSheet<S>::replace_default(const cRef<S>& old_style, const cRef<S>& ne
 
 template <class S>
 cRef<S> gStyleSheet<S>::find_style(const gContextPath& path) {
-    // The look-up takes the path apart. A walk looks up every element it visits, so the
-    // working copy keeps its room from one call to the next instead of being made anew.
-    thread_local gContextPath work;
-    work = path;
-    return look_up(work, path);
+    // A walk looks up every element it visits: no working copy of the path.
+    return look_up_first(path, path.size());
+}
+
+template <class S>
+cRef<S> gStyleSheet<S>::look_up_first(const gContextPath& path, std::size_t n) {
+    gStyleSheet<S>* t = this;
+    bool top = true;
+    for (;; --n) {
+        if (n == 0) {
+            if (top)
+                Msg::log(Msg::error, Outbase::msg_empty_context);
+            return t->default_style(path, path);
+        }
+        const gContextPath::element& e = path[n - 1];
+        auto m = t->find(e.first);
+        if (m == t->end()) {
+            if (top)
+                return t->default_style(path, path);
+            continue;
+        }
+        auto c = m->second->find(e.second);
+        if (c == m->second->end())
+            c = m->second->find(gString());
+        if (c != m->second->end())
+            t = c->second.get();
+        top = false;
+    }
 }
 
 template <class S>

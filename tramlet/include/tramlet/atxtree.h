@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "baslen/gstring.h"
@@ -103,16 +104,17 @@ public:
     // Back to an empty PlainText element without parameters at line 0.
     void clear();
 
-    gAtxSym GetIndex() const { return index; }
-    void SetIndex(const gAtxSym& sym) { index = sym; }
-    const gString& GetText() const { return text; }
-    gString& GetTextRef() { return text; }
-    void SetText(const gString& s) { text = s; }
-    void AddText(const gString& s) { text += s; }
+    gAtxSym GetIndex() const { return static_cast<gAtxSym>(index); }
+    void SetIndex(const gAtxSym& sym) { index = static_cast<std::uint8_t>(sym); }
+    const gString& GetText() const { return text ? *text : empty_string; }
+    // Makes the text's string on first use; it stays until the element goes.
+    gString& GetTextRef();
+    void SetText(const gString& s);
+    void AddText(const gString& s);
     int GetLineNo() const { return line; }
     void SetLineNo(int l) { line = l; }
 
-    unsigned ParmCount() const { return static_cast<unsigned>(parms.size()); }
+    unsigned ParmCount() const { return nparms; }
     // Exactly n parameters afterwards; new ones are empty.
     void ResizeParmList(unsigned n);
     // Grows the list to n + 1 entries when n lies beyond it.
@@ -126,10 +128,16 @@ public:
     static const gString empty_string;
 
 private:
-    gAtxSym index;
-    gString text;
-    std::vector<gString> parms;
+    // A tree holds one of these per element, most of them without text: the text's string
+    // exists only when it was given, and the parameters are exactly sized behind one pointer.
+    void assign_parms(const gString* from, unsigned n);
+    void free_parms() noexcept;
+
     int line;
+    gString* text = nullptr;
+    gString* parms = nullptr;
+    unsigned nparms = 0;
+    std::uint8_t index;
 };
 
 // An ordered n-ary tree with a header node. Siblings are linked through next and prev; the
@@ -265,7 +273,7 @@ public:
     };
     using iterator = preorder_iterator;
 
-    tree() : head_(new node), size_(0) {}
+    tree() : head_(&header_), size_(0) {}
     tree(const tree& other) : tree() { copy_from(other); }
     tree& operator=(const tree& other) {
         if (this != &other) {
@@ -274,10 +282,7 @@ public:
         }
         return *this;
     }
-    ~tree() {
-        clear();
-        delete head_;
-    }
+    ~tree() { clear(); }
 
     preorder_iterator begin() const { return preorder_iterator(head_->next, head_); }
     preorder_iterator end() const { return preorder_iterator(head_, head_); }
@@ -368,6 +373,25 @@ public:
         unlink(parent_of(pos), n);
         link_before(target.node_, target.node_, n, n);
         return child_iterator(target, n);
+    }
+
+    // Detaches the node at pos and every later sibling, with their subtrees, and appends them
+    // in their order to the children of target (at end(): the top level); target must lie
+    // outside them. pos is invalid afterwards.
+    void move_rest_to_end_of(const preorder_iterator& target, const preorder_iterator& pos) {
+        node* p = parent_of(pos);
+        node* f = pos.node_;
+        if (f == head_)
+            return;
+        node* l = last_link(p);
+        if (f->prev == p) {
+            first_link(p) = p;
+            last_link(p) = p;
+        } else {
+            f->prev->next = p;
+            last_link(p) = f->prev;
+        }
+        link_before(target.node_, target.node_, f, l);
     }
 
     void clear() {
@@ -472,6 +496,8 @@ private:
         }
     }
 
+    // The header lives in the tree: the parser makes a small tree for every element.
+    node header_;
     node* head_;
     std::size_t size_;
 };

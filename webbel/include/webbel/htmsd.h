@@ -37,6 +37,9 @@ public:
     // Replaces every element by what its expansion at pos gives.
     void expand(gHtmExpandArg a1, const gHtmPos& pos, const cRef<gAtxTree>& tree);
     gString text() const;
+    // Appends what clone, expand and text would give, without building the expansion.
+    void append_expanded(gString& out, gHtmExpandArg a1, const gHtmPos& pos,
+                         const cRef<gAtxTree>& tree) const;
 };
 
 std::ostream& operator<<(std::ostream& os, const gHtmSD& sd);
@@ -51,6 +54,9 @@ public:
     virtual gHtmSD expand(gHtmExpandArg a1, const gHtmPos& pos, const cRef<gAtxTree>& tree) = 0;
     virtual gString text() const = 0;
     virtual bool undefined() const { return false; }
+    // Appends the text of what expand gives at pos.
+    virtual void append_expanded(gString& out, gHtmExpandArg a1, const gHtmPos& pos,
+                                 const cRef<gAtxTree>& tree);
 };
 
 class gHtmTag {
@@ -81,6 +87,8 @@ public:
     gHtmSD expand(gHtmExpandArg a1, const gHtmPos& pos, const cRef<gAtxTree>& tree) override;
     gString text() const override { return gHtmTag::text(); }
     bool undefined() const override;
+    void append_expanded(gString& out, gHtmExpandArg a1, const gHtmPos& pos,
+                         const cRef<gAtxTree>& tree) override;
 };
 
 // Text, stored escaped.
@@ -92,6 +100,10 @@ public:
     gHtmSDE* clone() const override { return new gHtmSDEText(*this); }
     gHtmSD expand(gHtmExpandArg a1, const gHtmPos& pos, const cRef<gAtxTree>& tree) override;
     gString text() const override { return text_; }
+    void append_expanded(gString& out, gHtmExpandArg, const gHtmPos&,
+                         const cRef<gAtxTree>&) override {
+        out += text_;
+    }
 
 protected:
     struct as_written {};
@@ -156,3 +168,5 @@ private:
 // Well-formed UTF-8 characters stay, other bytes above 127 become "&#nnn;", "<" and ">"
 // their entities; in place.
 gString& html_escape(gString& text);
+// Appends text escaped as html_escape would leave it.
+void append_html_escaped(gString& out, const std::string& text);

@@ -57,11 +57,17 @@ public:
 private:
     void write(gHtmSD& sd, W& w, const iterator& it, std::ostream& to);
     void make_index_entries(W& w, const iterator& it);
+    // The rendered headline hdl; the entries of a unit share it.
+    gString index_title(W& w, const iterator& hdl);
     void write_file_style(W& w, const iterator& it, bool start);
 
     std::ostream* current;
     gOutStream page;
     gHtmSD pending;
+    // The last headline rendered without reports, and its tree; null: none.
+    const gAtxSe* title_of_ = nullptr;
+    const gAtxTree* title_tree_ = nullptr;
+    gString title_;
 };
 
 // String rendering of headlines for contents and index titles.
