@@ -292,8 +292,8 @@ TEST(HtmlRun, IndexEntriesCarryTheHeadlineOfTheirUnit) {
         at += 13;
         titles += idx.substr(at, idx.find(']', at) - at) + " ";
     }
-    // The headline's line end is part of its rendered text.
-    EXPECT_EQ(titles, "A\n Bb\n C\n A\n Bb\n C\n ") << idx;
+    // The headline's line end is no part of the title.
+    EXPECT_EQ(titles, "A Bb C A Bb C ") << idx;
 }
 
 TEST(HtmlRun, NotesPrintLinesMacrosAndIndexPhrases) {
