@@ -402,7 +402,8 @@ function_definition
     | decl_elements function_body_mark '{' [110]
       {
           auto d = own($1); own($3);
-          std::string body = skip_balanced('{', '}');
+          // Outside a class the text of a definition is never shown.
+          std::string body = skip_balanced('{', '}', in_class());
           gString t = record_declaration(*d, $2, true);
           $$ = str(t + "\n{\n" + body + "\n");
       }
@@ -413,13 +414,13 @@ function_try_block
     : TRY declarator_tail_opt '{' try_body_mark handler_seq [12]
       { own($1); auto t = own($2); own($3); auto b = own($4); auto h = own($5); $$ = str("try" + txt(t.get()) + "\n{\n" + txt(b.get()) + "\n" + txt(h.get())); }
     ;
-try_body_mark : [108] { $$ = str(skip_balanced('{', '}')); } ;
+try_body_mark : [108] { $$ = str(skip_balanced('{', '}', in_class())); } ;
 handler_seq
     : handler_seq handler [107] { auto a = own($1); auto b = own($2); $$ = str(txt(a.get()) + txt(b.get())); }
     | handler [173] ;
 handler
     : CATCH '(' handler_mark '{' [105]
-      { own($1); own($2); auto m = own($3); own($4); std::string body = skip_balanced('{', '}'); $$ = str(txt(m.get()) + " {" + body + "\n"); }
+      { own($1); own($2); auto m = own($3); own($4); std::string body = skip_balanced('{', '}', in_class()); $$ = str(txt(m.get()) + " {" + body + "\n"); }
     ;
 handler_mark : [106] { $$ = str("catch (" + norm(skip_balanced('(', ')'))); } ;
 template_declaration : template_head declaration [65] { auto h = own($1); auto d = own($2); $$ = str(txt(h.get()) + txt(d.get())); } ;
