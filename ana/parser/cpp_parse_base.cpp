@@ -184,7 +184,8 @@ gString cpp_parse_base::skip_until(const gString& stop_chars) {
 
 gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool definition) {
     cpp_split_declarators(decl);
-    gString text = normalised(cpp_decl_text(decl));
+    // A declaration's own text shows only as part of the text of the class around it.
+    gString text = in_class() ? normalised(cpp_decl_text(decl)) : gString();
     const bool typedef_decl = (decl.flags() & 256) != 0;
     for (const cRef<gCppDcltor>& d : decl.declarators()) {
         const gStrList& own = d->name_parts();

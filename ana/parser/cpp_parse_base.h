@@ -39,7 +39,8 @@ public:
     void record(const cRef<gCodeElem>& elem);
 
     // Splits a finished declaration, records one element per declarator and answers the
-    // declaration's normalised text; definition: a function with a body.
+    // declaration's normalised text (empty outside a class, where no text shows it);
+    // definition: a function with a body.
     gString record_declaration(gCppDecl& decl, int at_line, bool definition);
     // A named class head: records the class, enters its base clause, opens its body and
     // answers the head text. parts: the key text, then the name parts.
