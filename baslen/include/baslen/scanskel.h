@@ -75,7 +75,7 @@ private:
     // A small automaton also gets its moves as one full table (built once from the packed
     // tables), so that a move is a single look-up.
     static constexpr bool full_moves =
-        (Tables::jam + 1) * 256 * sizeof(state_type) <= 32 * 1024;
+        (Tables::jam + 1) * 256 * sizeof(state_type) <= 64 * 1024;
     struct MoveTable {
         state_type to[full_moves ? Tables::jam + 1 : 1][256];
     };
