@@ -1,7 +1,6 @@
 // The front ends of an analysis run over generated projects at 1x and 5x: C/C++ headers
 // through the preprocessor and the parser, beside `g++ -fsyntax-only` on the same headers in
-// the same iteration; Pascal units through the preprocessor (and the Pascal parser, once
-// pascal_front_end calls it).
+// the same iteration; Pascal units through the preprocessor and the parser.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -16,6 +15,7 @@
 
 #include "ana/anaglobals.h"
 #include "ana/cppkw.h"
+#include "ana/paskw.h"
 #include "ana/stages.h"
 #include "baslen/msg.h"
 #include "corpus.h"
@@ -91,9 +91,9 @@ void cpp_front_end(const std::list<gSrcFile>& files) {
     delete_temp_files(files);
 }
 
-// The Pascal parser joins here once it exists: analyze_code over the preprocessed units.
 void pascal_front_end(const std::list<gSrcFile>& files) {
     preprocess_files(files);
+    analyze_code(gInputFiles);
     delete_temp_files(files);
 }
 
@@ -147,6 +147,8 @@ BENCHMARK(BM_CppFrontEnd)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRea
 void BM_PascalFrontEnd(benchmark::State& state) {
     Project& p = pascal_project(static_cast<int>(state.range(0)));
     const std::list<gSrcFile> files = sources(p.corpus);
+    if (gPasKeywords.size() == 0)
+        gPasKeywords.init();
     Quiet quiet;
     for (auto _ : state) {
         pascal_front_end(files);

@@ -41,6 +41,13 @@ T* hand(const cRef<T>& r) {
     return r.get();
 }
 gPString* str(const std::string& s) { return new gPString(s); }
+// a with b appended in a's own buffer, so that a long list grows without copies.
+gPString* appended(std::unique_ptr<gPString> a, const std::string& b) {
+    if (!a)
+        return str(b);
+    *a += b;
+    return a.release();
+}
 std::string txt(const gString* s) { return s ? std::string(*s) : std::string(); }
 std::string join(const gStrList* l, const char* sep) {
     std::string out;
@@ -99,8 +106,8 @@ std::string norm(const std::string& s) {
 %nonassoc PTR_SEQ_END
 %type <num> translation_unit simple_decl_mark class_head_mark base_access_opt access_specifier enum_mark function_body_mark function_try_mark
 %type <num> unnamed_namespace_mark named_namespace_mark linkage_decl_mark linkage_block_mark
-%type <list> declaration_seq qualified_declarator_id nested_name nested_name_opt class_key_name enum_head
-%type <str> declaration block_declaration simple_declaration type_specifier cv_qualifier cv_seq declarator_tail_opt mem_init_list
+%type <list> qualified_declarator_id nested_name nested_name_opt class_key_name enum_head
+%type <str> declaration_seq declaration block_declaration simple_declaration type_specifier cv_qualifier cv_seq declarator_tail_opt mem_init_list
 %type <str> name mem_initializer paren_open ptr_operator param_list_mark exception_spec_opt array_bound unqualified_id
 %type <str> operator_function_id operator_symbol conversion_function_id conversion_type_seq qualified_type_name ptr_operator_seq global_scope_opt class_specifier
 %type <str> class_head class_key member_list member_access member_declaration enum_specifier enumerator_list_opt enumerator_list
@@ -126,8 +133,8 @@ std::string norm(const std::string& s) {
 
 translation_unit : declaration_seq [3] { own($1); $$ = 0; } ;
 declaration_seq
-    : declaration_seq declaration [150] { auto l = own($1); auto d = own($2); l->push_back(gString(txt(d.get()))); $$ = l.release(); }
-    | [151] { $$ = new gStrList; }
+    : declaration_seq declaration [150] { auto l = own($1); auto d = own($2); $$ = appended(std::move(l), txt(d.get())); }
+    | [151] { $$ = str(""); }
     ;
 declaration : block_declaration [152] | namespace_definition [153] | linkage_block [154]
     | function_definition [155] | template_declaration [156] | explicit_instantiation [157]
@@ -347,8 +354,8 @@ access_specifier
     | PUBLIC [74] { own($1); $$ = 1; }
     ;
 member_list
-    : member_list member_access ':' [69] { auto a = own($1); auto b = own($2); own($3); $$ = str(txt(a.get()) + txt(b.get())); }
-    | member_list member_declaration [70] { auto a = own($1); auto b = own($2); $$ = str(txt(a.get()) + txt(b.get())); }
+    : member_list member_access ':' [69] { auto a = own($1); auto b = own($2); own($3); $$ = appended(std::move(a), txt(b.get())); }
+    | member_list member_declaration [70] { auto a = own($1); auto b = own($2); $$ = appended(std::move(a), txt(b.get())); }
     | [71] { $$ = str(""); }
     ;
 member_access
@@ -367,7 +374,7 @@ enum_head : ENUM nested_name_opt IDENT [125] { own($1); auto n = own($2); auto i
 enum_mark : [5] { $$ = line(); } ;
 enumerator_list_opt : [6] { $$ = str(""); } | enumerator_list ',' [213] | enumerator_list [214] ;
 enumerator_list
-    : enumerator_list ',' enumerator [129] { auto a = own($1); own($2); auto b = own($3); $$ = str(txt(a.get()) + ", " + txt(b.get())); }
+    : enumerator_list ',' enumerator [129] { auto a = own($1); own($2); auto b = own($3); $$ = appended(std::move(a), ", " + txt(b.get())); }
     | enumerator [170] ;
 enumerator
     : IDENT '=' [128] { auto i = own($1); own($2); std::string v = norm(skip_until(gString(",}"))); $$ = str(txt(i.get()) + " = " + v); }
@@ -402,7 +409,8 @@ function_definition
     | decl_elements function_body_mark '{' [110]
       {
           auto d = own($1); own($3);
-          std::string body = skip_balanced('{', '}');
+          // Outside a class the text of a definition is never shown.
+          std::string body = skip_balanced('{', '}', in_class());
           gString t = record_declaration(*d, $2, true);
           $$ = str(t + "\n{\n" + body + "\n");
       }
@@ -413,13 +421,13 @@ function_try_block
     : TRY declarator_tail_opt '{' try_body_mark handler_seq [12]
       { own($1); auto t = own($2); own($3); auto b = own($4); auto h = own($5); $$ = str("try" + txt(t.get()) + "\n{\n" + txt(b.get()) + "\n" + txt(h.get())); }
     ;
-try_body_mark : [108] { $$ = str(skip_balanced('{', '}')); } ;
+try_body_mark : [108] { $$ = str(skip_balanced('{', '}', in_class())); } ;
 handler_seq
-    : handler_seq handler [107] { auto a = own($1); auto b = own($2); $$ = str(txt(a.get()) + txt(b.get())); }
+    : handler_seq handler [107] { auto a = own($1); auto b = own($2); $$ = appended(std::move(a), txt(b.get())); }
     | handler [173] ;
 handler
     : CATCH '(' handler_mark '{' [105]
-      { own($1); own($2); auto m = own($3); own($4); std::string body = skip_balanced('{', '}'); $$ = str(txt(m.get()) + " {" + body + "\n"); }
+      { own($1); own($2); auto m = own($3); own($4); std::string body = skip_balanced('{', '}', in_class()); $$ = str(txt(m.get()) + " {" + body + "\n"); }
     ;
 handler_mark : [106] { $$ = str("catch (" + norm(skip_balanced('(', ')'))); } ;
 template_declaration : template_head declaration [65] { auto h = own($1); auto d = own($2); $$ = str(txt(h.get()) + txt(d.get())); } ;
@@ -441,9 +449,9 @@ explicit_instantiation
     ;
 namespace_definition
     : NAMESPACE '{' unnamed_namespace_mark declaration_seq '}' [114]
-      { own($1); own($2); auto l = own($4); own($5); leave_scope(); $$ = str("namespace {\n\n" + join(l.get(), "") + "\n}\n"); }
+      { own($1); own($2); auto l = own($4); own($5); leave_scope(); $$ = str("namespace {\n\n" + txt(l.get()) + "\n}\n"); }
     | NAMESPACE IDENT '{' named_namespace_mark declaration_seq '}' [116]
-      { own($1); auto i = own($2); own($3); auto l = own($5); own($6); leave_scope(); $$ = str("namespace " + txt(i.get()) + " {\n\n" + join(l.get(), "") + "\n}\n"); }
+      { own($1); auto i = own($2); own($3); auto l = own($5); own($6); leave_scope(); $$ = str("namespace " + txt(i.get()) + " {\n\n" + txt(l.get()) + "\n}\n"); }
     ;
 unnamed_namespace_mark : [115] { enter_scope(gStrList()); $$ = 0; } ;
 named_namespace_mark : [117] { enter_scope(gStrList(gString(txt($<str>-1)))); $$ = 0; } ;
@@ -451,7 +459,7 @@ linkage_block
     : EXTERN STRING linkage_decl_mark declaration [111]
       { own($1); auto s = own($2); auto d = own($4); pop_linkage(); $$ = str("extern " + txt(s.get()) + " " + txt(d.get())); }
     | EXTERN STRING '{' linkage_block_mark declaration_seq '}' [112]
-      { own($1); auto s = own($2); own($3); auto l = own($5); own($6); pop_linkage(); $$ = str("extern " + txt(s.get()) + " {\n\n" + join(l.get(), "") + "\n}\n"); }
+      { own($1); auto s = own($2); own($3); auto l = own($5); own($6); pop_linkage(); $$ = str("extern " + txt(s.get()) + " {\n\n" + txt(l.get()) + "\n}\n"); }
     ;
 linkage_decl_mark : [9] { push_linkage(gString(txt($<str>0))); $$ = 0; } ;
 linkage_block_mark : [113] { push_linkage(gString(txt($<str>-1))); $$ = 0; } ;

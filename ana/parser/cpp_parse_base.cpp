@@ -3,6 +3,7 @@
 #include "ana/anaglobals.h"
 #include "baslen/gexception.h"
 #include "ana/names.h"
+#include "cpp_scan_base.h"
 #include "cpp_tokens.h"
 
 namespace {
@@ -95,11 +96,33 @@ gString cpp_parse_base::linkage_prefix() const {
 
 void cpp_parse_base::record(const cRef<gCodeElem>& elem) { g_code_elems.add(elem->loc(), elem); }
 
-int cpp_parse_base::first_token() {
+namespace {
+
+// The text-collecting mode with the scanner's values going into one text (or nowhere), for
+// the time of one collection, also when it throws.
+class TextCollection {
+public:
+    TextCollection(gScanBase* s, std::string* sink)
+        : mode_(s), scan_(static_cast<cpp_scan_base*>(s)) {
+        scan_->open_collection(sink);
+    }
+    ~TextCollection() { scan_->close_collection(); }
+    TextCollection(const TextCollection&) = delete;
+    TextCollection& operator=(const TextCollection&) = delete;
+
+private:
+    gScanTextMode mode_;
+    cpp_scan_base* scan_;
+};
+
+}  // namespace
+
+int cpp_parse_base::first_token(std::string* sink) {
     if (lookahead_ < 0)
         return next_token();
     drop_word();
-    token_value_global.str = new gPString(scanner()->text());
+    if (sink)
+        sink->append(scanner()->text());
     return lookahead_;
 }
 
@@ -109,22 +132,16 @@ int cpp_parse_base::next_token() {
     return t < 0 ? 0 : t;
 }
 
-void cpp_parse_base::take_text(gString& out) {
-    if (token_value_global.str)
-        out += *token_value_global.str;
-    drop_word();
-}
-
-gString cpp_parse_base::skip_balanced(char open, char close) {
-    gScanTextMode text_mode(scanner());
+gString cpp_parse_base::skip_balanced(char open, char close, bool keep_text) {
     gString result;
+    std::string* sink = keep_text ? &result : nullptr;
+    TextCollection collection(scanner(), sink);
     int depth = 1;
-    for (int t = first_token();; t = next_token()) {
+    for (int t = first_token(sink);; t = next_token()) {
         if (t == 0) {
             drop_word();
             throw gExcFatalErr(gString("Unexpected end of file"));
         }
-        take_text(result);
         if (t == static_cast<unsigned char>(open)) {
             ++depth;
         } else if (t == static_cast<unsigned char>(close) && --depth == 0) {
@@ -136,22 +153,23 @@ gString cpp_parse_base::skip_balanced(char open, char close) {
 }
 
 gString cpp_parse_base::skip_until(const gString& stop_chars) {
-    gScanTextMode text_mode(scanner());
     gString result;
+    TextCollection collection(scanner(), &result);
     int parens = 0, brackets = 0, braces = 0;
-    for (int t = first_token();; t = next_token()) {
+    std::size_t before = result.size();
+    for (int t = first_token(&result);; before = result.size(), t = next_token()) {
         if (t == 0) {
             drop_word();
             throw gExcFatalErr(gString("Unexpected end of file"));
         }
         if (t < 256 && stop_chars.find(static_cast<char>(t)) != std::string::npos &&
             parens == 0 && brackets == 0 && braces == 0) {
-            // The stop token is the parser's look-ahead again; its value is not used.
+            // The stop token is the parser's look-ahead again; its text is not collected.
+            result.resize(before);
             drop_word();
             lookahead_ = t;
             return result;
         }
-        take_text(result);
         switch (t) {
         case '(': ++parens; break;
         case ')': if (parens > 0) --parens; break;
@@ -166,7 +184,8 @@ gString cpp_parse_base::skip_until(const gString& stop_chars) {
 
 gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool definition) {
     cpp_split_declarators(decl);
-    gString text = normalised(cpp_decl_text(decl));
+    // A declaration's own text shows only as part of the text of the class around it.
+    gString text = in_class() ? normalised(cpp_decl_text(decl)) : gString();
     const bool typedef_decl = (decl.flags() & 256) != 0;
     for (const cRef<gCppDcltor>& d : decl.declarators()) {
         const gStrList& own = d->name_parts();

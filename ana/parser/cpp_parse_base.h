@@ -3,6 +3,7 @@
 // and the collection of source text the grammar does not parse.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "ana/codeelem.h"
@@ -38,7 +39,8 @@ public:
     void record(const cRef<gCodeElem>& elem);
 
     // Splits a finished declaration, records one element per declarator and answers the
-    // declaration's normalised text; definition: a function with a body.
+    // declaration's normalised text (empty outside a class, where no text shows it);
+    // definition: a function with a body.
     gString record_declaration(gCppDecl& decl, int at_line, bool definition);
     // A named class head: records the class, enters its base clause, opens its body and
     // answers the head text. parts: the key text, then the name parts.
@@ -46,18 +48,18 @@ public:
     // A named enum with its enumerator text; answers the enum's text.
     gString record_enum(const gStrList& parts, int at_line, const gString& enumerators);
 
-    // The text up to and including the token that closes a bracket already opened.
-    gString skip_balanced(char open, char close);
+    // The text up to and including the token that closes a bracket already opened; without
+    // keep_text the tokens are read the same way but their text is not collected.
+    gString skip_balanced(char open, char close, bool keep_text = true);
     // The text up to the first stop character outside brackets; that token stays the
     // look-ahead.
     gString skip_until(const gString& stop_chars);
 
 protected:
-    // The look-ahead as the first token of collected text; its text in token_value_global.
-    int first_token();
+    // The look-ahead as the first token of collected text (its text into sink), else the
+    // next token.
+    int first_token(std::string* sink);
     int next_token();
-    // Appends and releases the value of the current token.
-    void take_text(gString& out);
 
     gString current_access_;  // changed by the member access rules too
     int class_depth_ = 0;

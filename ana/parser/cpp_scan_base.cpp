@@ -23,6 +23,7 @@ void cpp_scan_base::reset() {
     macro_code = 0;
     macro_name = gPString();
     cmt_first_line = 0;
+    close_collection();
 }
 
 const gCppMacro* cpp_scan_base::find_macro(const gString& name) const {
@@ -34,7 +35,7 @@ const gCppMacro* cpp_scan_base::find_macro(const gString& name) const {
     return cat::value_of<gCppMacro>(entry);
 }
 
-void cpp_scan_base::set_value(const char* text) {
+void cpp_scan_base::set_word(const char* text) {
     delete token_value_global.str;
     token_value_global.str = new gPString(text);
 }

@@ -1,7 +1,11 @@
 // State and helpers of the C/C++ scanner cpp_scan, whose rules are generated from cpp_l.l.
 // Tokens that carry a value leave a new gPString with their text in token_value_global,
-// which the reader takes (and owns) after every lex.
+// which the reader takes (and owns) after every lex. While a collection is open, values of
+// the text-collecting mode are appended to its text instead (or dropped), so that skipped
+// text costs no allocation.
 #pragma once
+
+#include <string>
 
 #include "ana/cppkw.h"
 #include "ana/names.h"
@@ -32,12 +36,29 @@ public:
     ~cpp_scan_base() override;
 
     void reset() override;
+    // Opens a collection of the text-collecting mode's values into sink (null drops them).
+    void open_collection(std::string* sink) {
+        sink_ = sink;
+        collecting_ = true;
+    }
+    void close_collection() {
+        sink_ = nullptr;
+        collecting_ = false;
+    }
     // The macro of that name in the project's macro table; null when there is none.
     const gCppMacro* find_macro(const gString& name) const;
 
 protected:
     // Stores a new gPString of text in token_value_global, dropping one nobody took.
-    static void set_value(const char* text);
+    void set_value(const char* text) {
+        if (collecting_ && mode() == 1) {
+            if (sink_)
+                sink_->append(text);
+            return;
+        }
+        set_word(text);
+    }
+    static void set_word(const char* text);
     // A value only in the text-collecting mode.
     void text_value(const char* text) {
         if (mode() == 1)
@@ -55,6 +76,9 @@ protected:
     int cmt_first_line;
 
 private:
+    std::string* sink_ = nullptr;
+    bool collecting_ = false;
+
     void read_macros();
     int macro_token(const gCppMacro& m);
 };

@@ -24,6 +24,23 @@ void drop_word() {
     pas_token_value.str = nullptr;
 }
 
+// The text-collecting mode with the scanner's values going into one text, for the time of
+// one collection, also when it throws.
+class TextCollection {
+public:
+    TextCollection(gScanBase* s, std::string* sink)
+        : mode_(s), scan_(static_cast<pas_scan_base*>(s)) {
+        scan_->open_collection(sink);
+    }
+    ~TextCollection() { scan_->close_collection(); }
+    TextCollection(const TextCollection&) = delete;
+    TextCollection& operator=(const TextCollection&) = delete;
+
+private:
+    gScanTextMode mode_;
+    pas_scan_base* scan_;
+};
+
 }  // namespace
 
 gString gPasParam::decl_text() const {
@@ -67,11 +84,11 @@ void pas_parse_base::record_code_elem(const cRef<gCodeElem>& e) {
         g_code_elems.add(e->loc(), e);
 }
 
-int pas_parse_base::first_token() {
+int pas_parse_base::first_token(std::string& out) {
     if (lookahead_ < 0)
         return next_token();
     drop_word();
-    pas_token_value.str = new gPString(scanner()->text());
+    out += scanner()->text();
     return lookahead_;
 }
 
@@ -81,33 +98,29 @@ int pas_parse_base::next_token() {
     return t < 0 ? 0 : t;
 }
 
-void pas_parse_base::take_text(gString& out) {
-    if (pas_token_value.str)
-        out += *pas_token_value.str;
-    drop_word();
-}
-
 template <class StepFn>
 gString pas_parse_base::collect(StepFn step) {
-    gScanTextMode text_mode(scanner());
     gString result;
-    for (int t = first_token();; t = next_token()) {
+    TextCollection collection(scanner(), &result);
+    std::size_t before = result.size();
+    for (int t = first_token(result);; before = result.size(), t = next_token()) {
         if (t == 0) {
             drop_word();
             throw gExcFatalErr(Ana::txt_unexpected_eof);
         }
         switch (step(t)) {
         case Step::stop:
-            // The stop token is the parser's look-ahead again; its value is not used.
+            // The stop token is the parser's look-ahead again; its text is not collected.
+            result.resize(before);
             drop_word();
             lookahead_ = t;
             return result;
         case Step::last:
-            take_text(result);
+            drop_word();
             clearin();
             return result;
         case Step::take:
-            take_text(result);
+            drop_word();
             break;
         }
     }

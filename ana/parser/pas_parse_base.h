@@ -112,9 +112,8 @@ private:
     // the last one (and consumed), or left as the look-ahead.
     template <class StepFn>
     gString collect(StepFn step);
-    // The look-ahead as the first token of collected text; its text in pas_token_value.str.
-    int first_token();
+    // The look-ahead as the first token of collected text (its text appended to out), else
+    // the next token.
+    int first_token(std::string& out);
     int next_token();
-    // Appends and releases the value of the current token.
-    static void take_text(gString& out);
 };

@@ -13,9 +13,10 @@ pas_scan_base::~pas_scan_base() = default;
 void pas_scan_base::reset() {
     gScanBase::reset();
     cmt_first_line = 0;
+    close_collection();
 }
 
-void pas_scan_base::set_value(const char* text) {
+void pas_scan_base::set_word(const char* text) {
     delete pas_token_value.str;
     pas_token_value.str = new gPString(text);
 }

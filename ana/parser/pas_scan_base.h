@@ -3,6 +3,8 @@
 // pas_token_value.str, which the reader takes (and owns) after every lex.
 #pragma once
 
+#include <string>
+
 #include "ana/names.h"
 #include "baslen/parse.h"
 
@@ -31,10 +33,28 @@ public:
     ~pas_scan_base() override;
 
     void reset() override;
+    // Opens a collection of the text-collecting mode's values into sink: they are appended
+    // there instead of becoming token values, so that collected text costs no allocation.
+    void open_collection(std::string* sink) {
+        sink_ = sink;
+        collecting_ = true;
+    }
+    void close_collection() {
+        sink_ = nullptr;
+        collecting_ = false;
+    }
 
 protected:
     // Stores a new gPString of text in pas_token_value.str, dropping one nobody took.
-    static void set_value(const char* text);
+    void set_value(const char* text) {
+        if (collecting_ && mode() == 1) {
+            if (sink_)
+                sink_->append(text);
+            return;
+        }
+        set_word(text);
+    }
+    static void set_word(const char* text);
     // A value only in the text-collecting mode.
     void text_value(const char* text) {
         if (mode() == 1)
@@ -45,4 +65,8 @@ protected:
     void comment_end();
 
     int cmt_first_line;
+
+private:
+    std::string* sink_ = nullptr;
+    bool collecting_ = false;
 };

@@ -95,6 +95,10 @@ TEST_F(CppParse, RecordsCodeElements) {
         {"enum E { A = 1, B };", "1 64 E undefined 0 b enum E { A = 1, B };"},
         {"class C {\npublic: virtual int f() const = 0; };",
          "1 1 C undefined 0 b class C | 2 8 C.f public 64 d virtual int f() const = 0;"},
+        {"struct { int f() { return 1; } } s;",
+         "1 128 s undefined 0 d struct { int f() { return 1; } } s;"},
+        {"struct T { void g() try { h(); } catch (int) { k(); } } t;",
+         "1 128 t undefined 0 d struct T{ void g() try { h(); } catch (int) { k(); } } t;"},
         {"struct P {\n operator int*() const;\n C& operator=(const C&);\n};",
          "1 1 P undefined 0 b struct P | 2 8 P.operator int* public 0 d operator int*() const; | "
          "3 8 P.operator= public 0 d C &operator=(const C&);"},
@@ -186,6 +190,14 @@ TEST_F(CppParse, CollectsBalancedText) {
     EXPECT_EQ(std::string(parser.skip_balanced('(', ')')), "a, (b), c)");
     EXPECT_EQ(parser.scanner()->mode(), 0);
     EXPECT_EQ(parser.lookahead(), -1);
+}
+
+TEST_F(CppParse, SkipsBalancedTextWithoutCollectingIt) {
+    input("a, (b), c) rest;");
+    EXPECT_EQ(std::string(parser.skip_balanced('(', ')', false)), "");
+    EXPECT_EQ(parser.scanner()->mode(), 0);
+    EXPECT_EQ(parser.lookahead(), -1);
+    EXPECT_EQ(std::string(parser.skip_until(gString(";"))), " rest");
 }
 
 TEST_F(CppParse, CollectsUpToAStopCharacter) {

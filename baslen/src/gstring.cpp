@@ -38,18 +38,20 @@ gString& gString::wsp_rmright() {
 }
 
 gString& gString::wsp_trim() {
-    size_type i = 0;
-    while (i < size()) {
-        if (!is_wsp((*this)[i])) {
-            ++i;
+    // One pass with a write index: replacing run by run in place was quadratic.
+    std::string& s = *this;
+    const size_type n = s.size();
+    size_type w = 0;
+    for (size_type r = 0; r < n;) {
+        if (!is_wsp(s[r])) {
+            s[w++] = s[r++];
             continue;
         }
-        size_type end = i;
-        while (end < size() && is_wsp((*this)[end]))
-            ++end;
-        std::string::replace(i, end - i, 1, ' ');
-        ++i;
+        while (r < n && is_wsp(s[r]))
+            ++r;
+        s[w++] = ' ';
     }
+    s.resize(w);
     return *this;
 }
 

@@ -57,7 +57,7 @@ public:
     using line_map = gLineObjMap<T>;
 
     void add(const gLoc& location, const T& object) {
-        const gString key(location.file().opath());
+        const gString& key = location.file().opath();
         cRef<line_map> lines;
         if (!this->find(key, lines)) {
             lines = new line_map;
@@ -76,7 +76,7 @@ public:
     // The object at the first line L of a's file with lo <= L < hi (lo < L < hi when
     // exclusive), lo and hi the smaller and larger of the two lines.
     bool find_between(const gLoc& a, const gLoc& b, T& out, bool exclusive) const {
-        cRef<line_map> lines = file_map(gString(a.file().opath()));
+        cRef<line_map> lines = file_map(a.file().opath());
         if (!lines)
             return false;
         int lo = a.line() < b.line() ? a.line() : b.line();

@@ -2,6 +2,8 @@
 // source citations.
 #pragma once
 
+#include <cstddef>
+
 #include "baslen/gstring.h"
 #include "baslen/qapp.h"
 #include "core/cref.h"
@@ -38,6 +40,10 @@ public:
     gPString(const std::string& text = std::string()) : gString(text) {}
     // Backslash before ',', '>', '}', '@' and '\'.
     gPString& escape_atx();
+
+    // The scanners make and drop one per token: each thread keeps some freed ones for reuse.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 };
 
 // Escapes free text for ATX as gPString::escape_atx does.

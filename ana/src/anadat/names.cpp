@@ -16,7 +16,59 @@ namespace {
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Freed gPString objects of one thread, ready for the next. The sanitizers see every object
+// come and go instead, so that a use after free is still found.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int pstring_keep = 0;
+#else
+constexpr int pstring_keep = 4096;
+#endif
+
+struct PStringStore {
+    struct Node {
+        Node* next;
+    };
+    Node* head = nullptr;
+    int count = 0;
+    ~PStringStore();
+};
+
+// Set once the thread's store is gone (objects may still die later, in static destructors).
+thread_local bool t_store_gone = false;
+thread_local PStringStore t_store;
+
+PStringStore::~PStringStore() {
+    t_store_gone = true;
+    while (head) {
+        Node* n = head;
+        head = n->next;
+        ::operator delete(n);
+    }
+    count = 0;
+}
+
 }  // namespace
+
+void* gPString::operator new(std::size_t size) {
+    if (size == sizeof(gPString) && !t_store_gone && t_store.head) {
+        PStringStore::Node* n = t_store.head;
+        t_store.head = n->next;
+        --t_store.count;
+        return n;
+    }
+    return ::operator new(size);
+}
+
+void gPString::operator delete(void* p, std::size_t size) noexcept {
+    if (p && size == sizeof(gPString) && !t_store_gone && t_store.count < pstring_keep) {
+        auto* n = static_cast<PStringStore::Node*>(p);
+        n->next = t_store.head;
+        t_store.head = n;
+        ++t_store.count;
+        return;
+    }
+    ::operator delete(p);
+}
 
 gString make_bookmark(const gString& name) {
     gString text(name.substr(0, 23));

@@ -72,7 +72,16 @@ protected:
     char hold_char;        // the character the token's NUL displaced
 
 private:
-    int next_state(int s, int c) const;
+    // A small automaton also gets its moves as one full table (built once from the packed
+    // tables), so that a move is a single look-up.
+    static constexpr bool full_moves =
+        (Tables::jam + 1) * 256 * sizeof(state_type) <= 64 * 1024;
+    struct MoveTable {
+        state_type to[full_moves ? Tables::jam + 1 : 1][256];
+    };
+    static const MoveTable& move_table();
+
+    static int packed_move(int s, int c);
     bool in_tc_set(int set, int s) const {
         return (Tables::tc_sets[set * Tables::tc_bytes + s / 8] >> (s % 8)) & 1;
     }
@@ -115,7 +124,7 @@ gScanSkel<Derived, Base, Tables>::~gScanSkel() {
 }
 
 template <class Derived, class Base, class Tables>
-inline int gScanSkel<Derived, Base, Tables>::next_state(int s, int c) const {
+inline int gScanSkel<Derived, Base, Tables>::packed_move(int s, int c) {
     // The slot tables run one row past the last slot, owned by jam and leading to jam: no
     // bounds test is needed, and jam (its row lies there) leads only to itself.
     for (;;) {
@@ -123,6 +132,21 @@ inline int gScanSkel<Derived, Base, Tables>::next_state(int s, int c) const {
         if (Tables::check_state[slot] == s) return Tables::next_state[slot];
         s = Tables::default_state[s];
     }
+}
+
+template <class Derived, class Base, class Tables>
+const typename gScanSkel<Derived, Base, Tables>::MoveTable&
+gScanSkel<Derived, Base, Tables>::move_table() {
+    static const MoveTable table = [] {
+        MoveTable t{};
+        if constexpr (full_moves) {
+            for (int s = 0; s <= Tables::jam; ++s)
+                for (int c = 0; c < 256; ++c)
+                    t.to[s][c] = static_cast<state_type>(packed_move(s, c));
+        }
+        return t;
+    }();
+    return table;
 }
 
 template <class Derived, class Base, class Tables>
@@ -139,6 +163,7 @@ inline void gScanSkel<Derived, Base, Tables>::consume() {
 
 template <class Derived, class Base, class Tables>
 int gScanSkel<Derived, Base, Tables>::lex() {
+    [[maybe_unused]] const MoveTable& moves = move_table();
     buf[leng] = hold_char;
     bool exhausted = false;  // read_char gave EOF during this call
     for (;;) {
@@ -163,7 +188,10 @@ int gScanSkel<Derived, Base, Tables>::lex() {
                 buf[i] = static_cast<char>(c);
                 avail = i + 1;
             }
-            s = next_state(s, c);
+            if constexpr (full_moves)
+                s = moves.to[s][c];
+            else
+                s = packed_move(s, c);
             state_buf[++i] = static_cast<state_type>(s);
             // The generator numbers the dead ends (no moves: beyond every slot, default jam)
             // from first_dead up to jam, so one comparison finds both.
