@@ -345,3 +345,28 @@ TEST_F(Preprocess, PascalScannerIsReusable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs of code, blanks and comment words longer than the token buffer are read in pieces:
+// a long line never ends the file with a buffer overflow.
+TEST_F(Preprocess, LongRunsFitTheTokenBuffer) {
+    const std::string blanks(3000, ' ');
+    const std::string word(3000, 'w');
+    const std::string code(3000, 'x');
+    {
+        cpre_scan scan(1024);
+        const std::string out = run(scan, "int a;" + blanks + "/* " + word + blanks + "end */\n");
+        EXPECT_NE(out.find(word), std::string::npos);
+    }
+    {
+        ppre_scan scan(1024);
+        const std::string out =
+            run(scan, "const a = " + code + ";" + blanks + "{ " + word + blanks + "end }\n");
+        EXPECT_NE(out.find(code), std::string::npos);
+        EXPECT_NE(out.find(word), std::string::npos);
+    }
+    EXPECT_EQ(capture.got.find("overflow"), std::string::npos) << capture.got;
+}
+
+}  // namespace
