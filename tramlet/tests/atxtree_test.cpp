@@ -165,6 +165,38 @@ TEST(AtxTree, SpliceMovesNodes) {
     }
 }
 
+TEST(AtxTree, MoveRestTakesTheTailOfASiblingChain) {
+    struct Case {
+        const char* tree;
+        const char* pos;
+        const char* target;  // tag, or "end"
+        const char* want;
+    };
+    const Case cases[] = {
+        {"Text:s(Text:a Text:b(Text:b1) Text:c) Text:t", "b", "t",
+         "Text\"s\"(Text\"a\") Text\"t\"(Text\"b\"(Text\"b1\") Text\"c\")"},
+        {"Text:s(Text:a Text:b) Text:t(Text:t1)", "a", "t",
+         "Text\"s\" Text\"t\"(Text\"t1\" Text\"a\" Text\"b\")"},
+        {"Text:s(Text:a Text:b) Text:t", "b", "t",
+         "Text\"s\"(Text\"a\") Text\"t\"(Text\"b\")"},
+        {"Text:a Text:t Text:b Text:c", "b", "t",
+         "Text\"a\" Text\"t\"(Text\"b\" Text\"c\")"},
+        {"Text:s(Text:a Text:b) Text:t", "a", "end", "Text\"s\" Text\"t\" Text\"a\" Text\"b\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tree);
+        cRef<gAtxTree> t = build(c.tree);
+        const std::size_t size = t->size();
+        iter target = std::string(c.target) == "end" ? t->end() : at(*t, c.target);
+        iter moved = t->move_rest_to_end_of(target, at(*t, c.pos));
+        EXPECT_EQ(c.pos, tag_of(*t, moved));
+        EXPECT_EQ(c.want, dump(*t));
+        EXPECT_EQ(size, t->size());
+        std::string w = walk(*t);
+        EXPECT_EQ(w.substr(0, w.find('|')).size(), w.substr(w.find('|') + 1).size());
+    }
+}
+
 TEST(AtxTree, CopySharesElementsAndClearReleasesThem) {
     cRef<gAtxTree> t = build("File:f(Section:s(Unit:u) Section:s2)");
     cRef<gAtxSe> unit = *at(*t, "u");

@@ -367,17 +367,8 @@ iterator gHtmProcessor1::split_section(gAtxTree& t, const iterator& before,
         copy_children(t, head, nh,
                       [](const cRef<gAtxSe>& e) { return cRef<gAtxSe>(new gAtxSe(*e)); });
     }
-    iterator e = before;
-    for (;;) {
-        const bool last = e.is_last_sibling();
-        iterator next = e;
-        if (!last)
-            next.skip_children();
-        t.move_to_end_of(ns, e);
-        if (last)
-            break;
-        e = next;
-    }
+    // One relink for the whole tail: moving it node by node made splitting quadratic.
+    t.move_rest_to_end_of(ns, before);
     return ns;
 }
 

@@ -370,6 +370,23 @@ public:
         return child_iterator(target, n);
     }
 
+    // Moves the node at pos and every sibling after it, with their subtrees and in their
+    // order, to the end of target's children in one step; the same conditions as
+    // move_to_end_of. Answers the first moved node; pos is invalid afterwards.
+    preorder_iterator move_rest_to_end_of(const preorder_iterator& target,
+                                          const preorder_iterator& pos) {
+        node* f = pos.node_;
+        node* p = parent_of(pos);
+        node* l = last_link(p);
+        if (f->prev == p)
+            first_link(p) = p;
+        else
+            f->prev->next = p;
+        last_link(p) = f->prev == p ? p : f->prev;
+        link_before(target.node_, target.node_, f, l);
+        return child_iterator(target, f);
+    }
+
     void clear() {
         // Without recursion, so a deep tree cannot exhaust the stack.
         node* n = head_->next;
