@@ -34,7 +34,6 @@ gSyntUnit::gSyntUnit(const gStrList& parts, const gString& sep, const gSrcFile& 
 
 cRef<gDocUnit> gSyntUnit::clone() const {
     cRef<gSyntUnit> copy(new gSyntUnit(*this));
-    copy->headline.deep_copy(headline);
     copy->resolve_markers();
     return copy;
 }
