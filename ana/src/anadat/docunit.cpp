@@ -116,9 +116,7 @@ void gDocUnit::set_name(const gStrList& parts) {
 void gDocUnit::add_subentry(const gString& name, const gStrList& lines) {
     auto it = subentries.find(name);
     if (it == subentries.end()) {
-        gSubText copy;
-        copy.deep_copy(lines);
-        subentries.emplace(name, copy);
+        subentries[name].deep_copy(lines);
     } else {
         for (const cRef<gString>& l : lines)
             it->second.push_back(l ? *l : gString());
@@ -128,7 +126,7 @@ void gDocUnit::add_subentry(const gString& name, const gStrList& lines) {
 void gDocUnit::set_subentry(const gString& name, const gStrList& lines) {
     gSubText copy;
     copy.deep_copy(lines);
-    subentries[name] = copy;
+    subentries[name].swap(copy);
 }
 
 void gDocUnit::resolve_markers() {

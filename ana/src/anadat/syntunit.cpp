@@ -116,9 +116,10 @@ void gSyntUnit::write_atx(std::ostream& os) {
                 title = title.deep_clone();
                 for (auto t = title.begin(); t != title.end();)
                     resolve_line(title, t, false);
-                gSubText copy;
-                copy.deep_copy(lines);
+                // Only the indentation strip changes pieces in place; it gets its own.
+                gSubText copy(lines);
                 if (is_verbatim_subentry(type, sub)) {
+                    copy.deep_copy(lines);
                     copy.strip_indent(common_indent(copy));
                     if (!copy.empty())
                         os << "@subentry<1> @subtitle{" << title.make_string("") << "} "
