@@ -93,8 +93,8 @@ void gSyntUnit::write_atx(std::ostream& os) {
     cRef<cObj> tpl = unit_template(template_name);
     gStrList contents;
     gString type = getattr("UNITTYPE");
+    // The resolution replaces pieces of this list and never changes the template's own.
     if (setting_value(setting_member(tpl, "contents"), contents)) {
-        contents = contents.deep_clone();
         for (auto pos = contents.begin(); pos != contents.end();) {
             gString entry = *pos ? **pos : gString();
             if (entry == "@_qlsub") {
@@ -113,7 +113,6 @@ void gSyntUnit::write_atx(std::ostream& os) {
                 }
                 gStrList title;
                 setting_value(setting_member(tpl, sub), title);
-                title = title.deep_clone();
                 for (auto t = title.begin(); t != title.end();)
                     resolve_line(title, t, false);
                 // Only the indentation strip changes pieces in place; it gets its own.
