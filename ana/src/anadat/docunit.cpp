@@ -123,6 +123,15 @@ void gDocUnit::add_subentry(const gString& name, const gStrList& lines) {
     }
 }
 
+void gDocUnit::add_subentry(const gString& name, gStrList&& lines) {
+    // A piece held elsewhere as well could still be changed there, so the unit gets its own.
+    for (cRef<gString>& piece : lines)
+        if (!piece || piece->refs() != 1)
+            piece = cRef<gString>(new gString(piece ? *piece : gString()));
+    gSubText& text = subentries[name];
+    text.splice(text.end(), lines);
+}
+
 void gDocUnit::set_subentry(const gString& name, const gStrList& lines) {
     gSubText copy;
     copy.deep_copy(lines);
