@@ -141,9 +141,9 @@ void gDocUnit::set_subentry(const gString& name, const gStrList& lines) {
 void gDocUnit::resolve_markers() {
     bookmark_name = joined(name_parts, "");
     bookmark_ = make_bookmark(bookmark_name);
-    gString type = getattr("UNITTYPE");
+    const gVerbatimSubentries is_verbatim(getattr("UNITTYPE"));
     for (auto& [sub, lines] : subentries) {
-        if (is_verbatim_subentry(type, sub))
+        if (is_verbatim(sub))
             continue;
         for (auto it = lines.begin(); it != lines.end(); ++it) {
             if (!may_be_marker(*it))
@@ -218,9 +218,9 @@ void gDocUnit::resolve_tables(gOutContext& context) {
 }
 
 void gDocUnit::resolve_text() {
-    gString type = getattr("UNITTYPE");
+    const gVerbatimSubentries is_verbatim(getattr("UNITTYPE"));
     for (auto& [sub, lines] : subentries) {
-        bool verbatim = is_verbatim_subentry(type, sub);
+        bool verbatim = is_verbatim(sub);
         gStrList::iterator pos = lines.begin();
         while (pos != lines.end())
             resolve_line(lines, pos, verbatim);

@@ -93,6 +93,7 @@ void gSyntUnit::write_atx(std::ostream& os) {
     cRef<cObj> tpl = unit_template(template_name);
     gStrList contents;
     gString type = getattr("UNITTYPE");
+    const gVerbatimSubentries is_verbatim(type);
     // The resolution replaces pieces of this list and never changes the template's own.
     if (setting_value(setting_member(tpl, "contents"), contents)) {
         for (auto pos = contents.begin(); pos != contents.end();) {
@@ -117,7 +118,7 @@ void gSyntUnit::write_atx(std::ostream& os) {
                     resolve_line(title, t, false);
                 // Only the indentation strip changes pieces in place; it gets its own.
                 gSubText copy(lines);
-                if (is_verbatim_subentry(type, sub)) {
+                if (is_verbatim(sub)) {
                     copy.deep_copy(lines);
                     copy.strip_indent(common_indent(copy));
                     if (!copy.empty())
