@@ -64,7 +64,7 @@ void doc_parse_base::unparsable_ident() {
 
 void doc_parse_base::add_unit_text(const gString& subentry, doc_pieces pieces) {
     if (cur_unit && pieces && !pieces->is_wsp())
-        cur_unit->add_subentry(subentry, *pieces);
+        cur_unit->add_subentry(subentry, std::move(*pieces));
 }
 
 void doc_parse_base::add_keyword_text(const gKwd* kwd, doc_pieces pieces) {

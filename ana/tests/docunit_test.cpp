@@ -146,6 +146,24 @@ TEST_F(Units, ClonesGetOwnBookmarksAndUserBookmarkOnce) {
     EXPECT_EQ(v, 1);
 }
 
+TEST_F(Units, TakenTextKeepsNoPieceThatOthersHold) {
+    cRef<gTextUnit> u = text_unit({"f"}, {});
+    gStrList kept = lines({"shared"});
+    gStrList given = lines({"own "});
+    given.push_back(kept.front());
+    given.push_back(cRef<gString>());
+    const gString* own = given.front().get();
+    u->add_subentry("@note", std::move(given));
+    u->add_subentry("@note", lines({" more"}));
+    EXPECT_TRUE(given.empty());
+    *kept.front() = "changed";
+    const gSubText& note = u->subentries["@note"];
+    EXPECT_EQ(std::string(note.make_string("|")), "own |shared|| more");
+    EXPECT_EQ(note.front().get(), own);
+    for (const cRef<gString>& piece : note)
+        EXPECT_TRUE(piece);
+}
+
 TEST_F(Units, TableMarkersAndCurclass) {
     cRef<gTextUnit> u = text_unit({"f"}, {"$curclass", "@_qltbeg", "no", "<a><b><c><d>\n",
                                           "@_qltrow", "cell", "@_qltend"});

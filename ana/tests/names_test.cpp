@@ -54,12 +54,17 @@ TEST(Names, UnitConfigFlags) {
         EXPECT_EQ(subentry_flag("class", c.sub, 100), c.fill) << c.sub;
         EXPECT_EQ(is_automatic_subentry("class", c.sub), c.autom) << c.sub;
         EXPECT_EQ(is_verbatim_subentry("class", c.sub), c.verb) << c.sub;
+        EXPECT_EQ(gVerbatimSubentries("class")(c.sub), c.verb) << c.sub;
         EXPECT_FALSE(subentry_flag("class", c.sub, 7)) << c.sub;
     }
     EXPECT_FALSE(subentry_flag("function", "@s111", 100));
     EXPECT_FALSE(subentry_flag("", "@s111", 100));
+    EXPECT_FALSE(gVerbatimSubentries("function")("@s111"));
+    EXPECT_FALSE(gVerbatimSubentries("")("@s111"));
+    EXPECT_FALSE(gVerbatimSubentries("class")(""));
     Qapp::options["unitconfig"] = cRef<cObj>();
     EXPECT_FALSE(subentry_flag("class", "@s111", 100));
+    EXPECT_FALSE(gVerbatimSubentries("class")("@s111"));
 }
 
 class Citation : public CapturedLog {};

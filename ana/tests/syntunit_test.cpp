@@ -190,6 +190,32 @@ TEST_F(SyntUnits, CloneKeepsLayoutState) {
     EXPECT_NE(s->bookmark(), u->bookmark());
 }
 
+// Clones share their text with the original: writing one, which resolves and strips the
+// text, must leave the original and every other clone as they were.
+TEST_F(SyntUnits, WritingACloneLeavesTheOthersAlone) {
+    cRef<gSyntUnit> u = unit({"N", "f"}, "function");
+    u->set_headline(strs({"$name", " head"}));
+    u->set_subentry("@description", strs({"$qname", " does ", "\t", "it."}));
+    u->set_subentry("@declaration", strs({"    int f(\n", "      int a);"}));
+    g_doc_manager.add_unit(u);
+    auto text_of = [](const gSyntUnit& s) {
+        std::string all = std::string(s.headline.make_string("|"));
+        for (const auto& [name, lines] : s.subentries)
+            all += "/" + std::string(name) + ":" + std::string(lines.make_string("|"));
+        return all;
+    };
+    const std::string before = text_of(*u);
+    cRef<gDocUnit> c1 = u->clone(), c2 = u->clone();
+    c1->prepare(ctx);
+    c2->prepare(ctx);
+    const std::string first = written(c1);
+    EXPECT_NE(first.find("N::f does"), std::string::npos) << first;
+    EXPECT_NE(first.find("int f(\n  int a);"), std::string::npos) << first;
+    EXPECT_EQ(text_of(*u), before);
+    EXPECT_EQ(written(c2), first);
+    EXPECT_EQ(text_of(*u), before);
+}
+
 TEST_F(SyntUnits, SectionWithUnitsReadsBackThroughTramlet) {
     g_doc_manager.reset();
     g_doc_manager.init();

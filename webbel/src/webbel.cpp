@@ -367,6 +367,7 @@ iterator gHtmProcessor1::split_section(gAtxTree& t, const iterator& before,
         copy_children(t, head, nh,
                       [](const cRef<gAtxSe>& e) { return cRef<gAtxSe>(new gAtxSe(*e)); });
     }
+    // One relink for the whole tail: moving it node by node made splitting quadratic.
     t.move_rest_to_end_of(ns, before);
     return ns;
 }

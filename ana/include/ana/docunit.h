@@ -51,6 +51,9 @@ public:
     // Sets the parts and makes a fresh bookmark from them joined without separator.
     void set_name(const gStrList& parts);
     void add_subentry(const gString& name, const gStrList& lines);
+    // The same, taking the list apart: a piece that only the list holds moves into the
+    // unit, any other is copied. lines is empty afterwards.
+    void add_subentry(const gString& name, gStrList&& lines);
     // The body of a free text unit lives in the subentry "text".
     void add_text(const gStrList& pieces) { add_subentry("text", pieces); }
     void set_subentry(const gString& name, const gStrList& lines);

@@ -6,6 +6,7 @@
 
 #include "baslen/gstring.h"
 #include "baslen/qapp.h"
+#include "core/cobj.h"
 #include "core/cref.h"
 
 // Process-wide, never reset: bookmark numbers keep counting across runs.
@@ -61,6 +62,17 @@ bool is_automatic_subentry(const gString& unittype, const gString& subentry);
 bool is_verbatim_subentry(const gString& unittype, const gString& subentry);
 // The configuration code itself; false when absent or not convertible.
 bool unitconfig_code(const gString& unittype, const gString& subentry, int& code);
+
+// is_verbatim_subentry for every subentry of one unit type, which is looked up only once.
+class gVerbatimSubentries {
+public:
+    explicit gVerbatimSubentries(const gString& unittype);
+    bool operator()(const gString& subentry) const;
+
+private:
+    bool typed_;
+    cRef<cObj> type_map_;
+};
 
 // A source citation: lines first..last (from 1) of a file.
 class gCitation : public cShared {

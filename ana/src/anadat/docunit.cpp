@@ -29,6 +29,11 @@ gString upper(const gString& s) {
 
 gString text_at(const gStrList::iterator& it) { return *it ? **it : gString(); }
 
+// Markers and variables start with '@' or '$'; plain text, most pieces, can be passed by.
+bool may_be_marker(const cRef<gString>& piece) {
+    return piece && !piece->empty() && ((*piece)[0] == '@' || (*piece)[0] == '$');
+}
+
 }  // namespace
 
 gDocUnit::gDocUnit(const gDocUnit& other)
@@ -49,11 +54,8 @@ gDocUnit::gDocUnit(const gDocUnit& other)
       numbers(other.numbers),
       bookmark_(other.bookmark_) {
     children = other.children;
-    // The lines are rewritten in place by the resolution, so the copy gets its own.
-    for (auto& [n, lines] : subentries)
-        lines.deep_copy(other.subentries.at(n));
-    link_lines.deep_copy(other.link_lines);
-    srclink_text.deep_copy(other.srclink_text);
+    // The copy shares the pieces: the resolution replaces a piece in the copy's own list and
+    // never changes one in place, and what is changed in place is a deep copy made for it.
 }
 
 gString gDocUnit::qualified_name() const {
@@ -114,29 +116,38 @@ void gDocUnit::set_name(const gStrList& parts) {
 void gDocUnit::add_subentry(const gString& name, const gStrList& lines) {
     auto it = subentries.find(name);
     if (it == subentries.end()) {
-        gSubText copy;
-        copy.deep_copy(lines);
-        subentries.emplace(name, copy);
+        subentries[name].deep_copy(lines);
     } else {
         for (const cRef<gString>& l : lines)
             it->second.push_back(l ? *l : gString());
     }
 }
 
+void gDocUnit::add_subentry(const gString& name, gStrList&& lines) {
+    // A piece held elsewhere as well could still be changed there, so the unit gets its own.
+    for (cRef<gString>& piece : lines)
+        if (!piece || piece->refs() != 1)
+            piece = cRef<gString>(new gString(piece ? *piece : gString()));
+    gSubText& text = subentries[name];
+    text.splice(text.end(), lines);
+}
+
 void gDocUnit::set_subentry(const gString& name, const gStrList& lines) {
     gSubText copy;
     copy.deep_copy(lines);
-    subentries[name] = copy;
+    subentries[name].swap(copy);
 }
 
 void gDocUnit::resolve_markers() {
     bookmark_name = joined(name_parts, "");
     bookmark_ = make_bookmark(bookmark_name);
-    gString type = getattr("UNITTYPE");
+    const gVerbatimSubentries is_verbatim(getattr("UNITTYPE"));
     for (auto& [sub, lines] : subentries) {
-        if (is_verbatim_subentry(type, sub))
+        if (is_verbatim(sub))
             continue;
         for (auto it = lines.begin(); it != lines.end(); ++it) {
+            if (!may_be_marker(*it))
+                continue;
             gString text = text_at(it);
             if (text == "@_qlbkmk") {
                 auto n = std::next(it);
@@ -187,6 +198,8 @@ void gDocUnit::resolve_tables(gOutContext& context) {
     for (auto& entry : subentries) {
         gSubText& lines = entry.second;
         for (auto it = lines.begin(); it != lines.end(); ++it) {
+            if (!may_be_marker(*it))
+                continue;
             gString text = text_at(it);
             if (text == "$curclass") {
                 *it = line(context.class_stack.empty() ? gString() : context.class_stack.back());
@@ -205,9 +218,9 @@ void gDocUnit::resolve_tables(gOutContext& context) {
 }
 
 void gDocUnit::resolve_text() {
-    gString type = getattr("UNITTYPE");
+    const gVerbatimSubentries is_verbatim(getattr("UNITTYPE"));
     for (auto& [sub, lines] : subentries) {
-        bool verbatim = is_verbatim_subentry(type, sub);
+        bool verbatim = is_verbatim(sub);
         gStrList::iterator pos = lines.begin();
         while (pos != lines.end())
             resolve_line(lines, pos, verbatim);
@@ -218,12 +231,13 @@ void gDocUnit::resolve_text() {
 }
 
 void gDocUnit::resolve_line(gStrList& lines, gStrList::iterator& pos, bool verbatim) {
-    gString where = location.make_string();
-    gString text = text_at(pos);
-    if (verbatim) {
+    // Every piece passes here: plain text, the common case, leaves at once.
+    if (verbatim || !may_be_marker(*pos)) {
         ++pos;
         return;
     }
+    const gString text = **pos;
+    auto where = [this] { return location.make_string(); };
     if (text == "@cite") {
         *pos = line("@endp\n@b_verbatim\n");
         ++pos;
@@ -235,7 +249,7 @@ void gDocUnit::resolve_line(gStrList& lines, gStrList::iterator& pos, bool verba
         gSubText cited;
         cRef<gCitation> cit;
         if (!g_citations.find(name, cit)) {
-            Msg::log(Msg::doc_error, Ana::msg_undefined_citation, name, where);
+            Msg::log(Msg::doc_error, Ana::msg_undefined_citation, name, where());
         } else {
             cit->read_text();
             if (cit->status == gCitation::read_complete ||
@@ -257,7 +271,7 @@ void gDocUnit::resolve_line(gStrList& lines, gStrList::iterator& pos, bool verba
                 setting_value(setting_member(Qapp::options / "ana", "verb_indent"), indent);
                 cited.prefix_lines(indent);
             } else {
-                Msg::log(Msg::error, Ana::msg_cannot_read_citation, name, where);
+                Msg::log(Msg::error, Ana::msg_cannot_read_citation, name, where());
             }
         }
         *pos = line(cited.make_string(""));
@@ -293,7 +307,7 @@ void gDocUnit::resolve_line(gStrList& lines, gStrList::iterator& pos, bool verba
         if (target == "$name" || target == "$qname" || target == "$cname") {
             gString value = target == "$name" ? name() : target == "$qname" ? qname() : cname();
             if (value.empty())
-                Msg::log(Msg::warning, Ana::msg_unit_var_empty, target, where);
+                Msg::log(Msg::warning, Ana::msg_unit_var_empty, target, where());
             target = value;
         }
         gString bm;
@@ -301,7 +315,7 @@ void gDocUnit::resolve_line(gStrList& lines, gStrList::iterator& pos, bool verba
             *pos = line(gString("<") + bm + gString(">"));
         } else {
             Msg::log(Msg::doc_error, Ana::msg_ref_target_not_found,
-                     gString("\"") + target + gString("\""), where);
+                     gString("\"") + target + gString("\""), where());
             *wintype = line("<void>");
             *pos = line("<>");
         }
@@ -319,7 +333,7 @@ void gDocUnit::resolve_line(gStrList& lines, gStrList::iterator& pos, bool verba
             ++pos;
         } else {
             Msg::log(Msg::doc_error, Ana::msg_ref_target_not_found,
-                     gString("\"") + name + gString("\""), where);
+                     gString("\"") + name + gString("\""), where());
             *marker = line("");
             pos = lines.erase(pos);
         }

@@ -110,6 +110,16 @@ bool unitconfig_code(const gString& unittype, const gString& subentry, int& code
     return setting_value(setting_member(type_map, subentry), code);
 }
 
+gVerbatimSubentries::gVerbatimSubentries(const gString& unittype)
+    : typed_(!unittype.empty()),
+      type_map_(typed_ ? setting_member(Qapp::options / "unitconfig", unittype) : cRef<cObj>()) {}
+
+bool gVerbatimSubentries::operator()(const gString& subentry) const {
+    int code = 0;
+    return typed_ && !subentry.empty() && setting_value(setting_member(type_map_, subentry), code) &&
+           unitconfig_verbatim(code);
+}
+
 bool subentry_flag(const gString& unittype, const gString& subentry, int mode) {
     int code = 0;
     if (!unitconfig_code(unittype, subentry, code))

@@ -34,7 +34,6 @@ gSyntUnit::gSyntUnit(const gStrList& parts, const gString& sep, const gSrcFile& 
 
 cRef<gDocUnit> gSyntUnit::clone() const {
     cRef<gSyntUnit> copy(new gSyntUnit(*this));
-    copy->headline.deep_copy(headline);
     copy->resolve_markers();
     return copy;
 }
@@ -94,8 +93,9 @@ void gSyntUnit::write_atx(std::ostream& os) {
     cRef<cObj> tpl = unit_template(template_name);
     gStrList contents;
     gString type = getattr("UNITTYPE");
+    const gVerbatimSubentries is_verbatim(type);
+    // The resolution replaces pieces of this list and never changes the template's own.
     if (setting_value(setting_member(tpl, "contents"), contents)) {
-        contents = contents.deep_clone();
         for (auto pos = contents.begin(); pos != contents.end();) {
             gString entry = *pos ? **pos : gString();
             if (entry == "@_qlsub") {
@@ -114,12 +114,12 @@ void gSyntUnit::write_atx(std::ostream& os) {
                 }
                 gStrList title;
                 setting_value(setting_member(tpl, sub), title);
-                title = title.deep_clone();
                 for (auto t = title.begin(); t != title.end();)
                     resolve_line(title, t, false);
-                gSubText copy;
-                copy.deep_copy(lines);
-                if (is_verbatim_subentry(type, sub)) {
+                // Only the indentation strip changes pieces in place; it gets its own.
+                gSubText copy(lines);
+                if (is_verbatim(sub)) {
+                    copy.deep_copy(lines);
                     copy.strip_indent(common_indent(copy));
                     if (!copy.empty())
                         os << "@subentry<1> @subtitle{" << title.make_string("") << "} "
