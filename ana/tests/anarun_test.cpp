@@ -8,7 +8,6 @@
 #include "baslen/gexception.h"
 #include "baslen/globalobj.h"
 #include "baslen/qapp.h"
-#include "baslen/srcfile.h"
 #include "core/cattr.h"
 #include "core/cmap.h"
 #include "core/cvop.h"
@@ -24,10 +23,6 @@ protected:
         Qapp::options["out_dir"] = cat::make_valobj(dir.path());
     }
     void TearDown() override {
-        // A run sets the class-wide extension lists from the project; later tests need the
-        // lists they started with.
-        gSrcFile::s_extcpp = saved_cpp_ext;
-        gSrcFile::s_extpas = saved_pas_ext;
         for (const char* key : {"out_dir", "msg", "atc_file"})
             Qapp::options[key] = cRef<cObj>();
         Msg::log.close_logfile();
@@ -35,8 +30,6 @@ protected:
         CapturedLog::TearDown();
     }
     testsupport::TempFolderEnv tmp;
-    const gString saved_cpp_ext = gSrcFile::s_extcpp;
-    const gString saved_pas_ext = gSrcFile::s_extpas;
 };
 
 TEST_F(AnalysisRun, LogStartsWithTimeStampStatusLinesAndScript) {

@@ -37,10 +37,6 @@ protected:
         Qapp::options["inputcurdir"] = cat::make_valobj(dir.path());
     }
     void TearDown() override {
-        // A run sets the class-wide extension lists from the project; later tests need the
-        // lists they started with.
-        gSrcFile::s_extcpp = saved_cpp_ext;
-        gSrcFile::s_extpas = saved_pas_ext;
         Baslen::SetStatusSink(nullptr);
         for (const char* key : {"ana", "inputcurdir", "inputfiles"})
             Qapp::options[key] = cRef<cObj>();
@@ -64,8 +60,6 @@ protected:
 
     std::vector<gString> shown;
     int groups = 0;
-    const gString saved_cpp_ext = gSrcFile::s_extcpp;
-    const gString saved_pas_ext = gSrcFile::s_extpas;
 };
 
 TEST_F(Stages, NoInputFilesGiveNoProgressAndNoFileLines) {

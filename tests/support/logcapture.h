@@ -7,6 +7,7 @@
 #include <string>
 
 #include "baslen/msg.h"
+#include "baslen/srcfile.h"
 #include "testsupport.h"
 
 // A display slot of the log that keeps every text it is handed.
@@ -18,6 +19,8 @@ public:
 };
 
 // A fresh log without an error maximum, every level shown and captured; a temporary folder.
+// An analysis run sets the class-wide source extension lists from the project: they are put
+// back afterwards, so no test sees another's lists.
 class CapturedLog : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -26,10 +29,18 @@ protected:
         Msg::log.minlvl_disp(Msg::plain);
         Msg::log.connect(capture);
     }
-    void TearDown() override { Msg::log.disconnect(capture); }
+    void TearDown() override {
+        Msg::log.disconnect(capture);
+        gSrcFile::s_extcpp = saved_cpp_ext_;
+        gSrcFile::s_extpas = saved_pas_ext_;
+    }
 
     testsupport::TempDir dir;
     Capture capture;
+
+private:
+    const gString saved_cpp_ext_ = gSrcFile::s_extcpp;
+    const gString saved_pas_ext_ = gSrcFile::s_extpas;
 };
 
 namespace testsupport {
