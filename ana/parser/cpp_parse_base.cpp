@@ -98,22 +98,7 @@ void cpp_parse_base::record(const cRef<gCodeElem>& elem) { g_code_elems.add(elem
 
 namespace {
 
-// The text-collecting mode with the scanner's values going into one text (or nowhere), for
-// the time of one collection, also when it throws.
-class TextCollection {
-public:
-    TextCollection(gScanBase* s, std::string* sink)
-        : mode_(s), scan_(static_cast<cpp_scan_base*>(s)) {
-        scan_->open_collection(sink);
-    }
-    ~TextCollection() { scan_->close_collection(); }
-    TextCollection(const TextCollection&) = delete;
-    TextCollection& operator=(const TextCollection&) = delete;
-
-private:
-    gScanTextMode mode_;
-    cpp_scan_base* scan_;
-};
+using TextCollection = gTextCollection<cpp_scan_base>;
 
 }  // namespace
 

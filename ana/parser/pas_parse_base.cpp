@@ -24,22 +24,7 @@ void drop_word() {
     pas_token_value.str = nullptr;
 }
 
-// The text-collecting mode with the scanner's values going into one text, for the time of
-// one collection, also when it throws.
-class TextCollection {
-public:
-    TextCollection(gScanBase* s, std::string* sink)
-        : mode_(s), scan_(static_cast<pas_scan_base*>(s)) {
-        scan_->open_collection(sink);
-    }
-    ~TextCollection() { scan_->close_collection(); }
-    TextCollection(const TextCollection&) = delete;
-    TextCollection& operator=(const TextCollection&) = delete;
-
-private:
-    gScanTextMode mode_;
-    pas_scan_base* scan_;
-};
+using TextCollection = gTextCollection<pas_scan_base>;
 
 }  // namespace
 

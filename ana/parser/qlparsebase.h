@@ -25,6 +25,23 @@ private:
     gScanBase* s_;
 };
 
+// The text-collecting mode with the scanner's values going into one text (or nowhere), for
+// the time of one collection, also when it throws. Scan has open_collection/close_collection.
+template <class Scan>
+class gTextCollection {
+public:
+    gTextCollection(gScanBase* s, std::string* sink) : mode_(s), scan_(static_cast<Scan*>(s)) {
+        scan_->open_collection(sink);
+    }
+    ~gTextCollection() { scan_->close_collection(); }
+    gTextCollection(const gTextCollection&) = delete;
+    gTextCollection& operator=(const gTextCollection&) = delete;
+
+private:
+    gScanTextMode mode_;
+    Scan* scan_;
+};
+
 class gQLParseBase : public gParseBase {
 public:
     void reset() override;
