@@ -10,6 +10,7 @@
 #include "ana/cppkw.h"
 #include "ana/names.h"
 #include "baslen/parse.h"
+#include "collectscan.h"
 #include "core/cobj.h"
 #include "core/cref.h"
 
@@ -30,40 +31,19 @@ enum : int {
 };
 }  // namespace cpp_tok
 
-class cpp_scan_base : public gScanBase {
+class cpp_scan_base : public gCollectingScan<cpp_scan_base> {
 public:
     cpp_scan_base();
     ~cpp_scan_base() override;
 
     void reset() override;
-    // Opens a collection of the text-collecting mode's values into sink (null drops them).
-    void open_collection(std::string* sink) {
-        sink_ = sink;
-        collecting_ = true;
-    }
-    void close_collection() {
-        sink_ = nullptr;
-        collecting_ = false;
-    }
     // The macro of that name in the project's macro table; null when there is none.
     const gCppMacro* find_macro(const gString& name) const;
 
 protected:
-    // Stores a new gPString of text in token_value_global, dropping one nobody took.
-    void set_value(const char* text) {
-        if (collecting_ && mode() == 1) {
-            if (sink_)
-                sink_->append(text);
-            return;
-        }
-        set_word(text);
-    }
+    friend class gCollectingScan<cpp_scan_base>;
+    // Stores a new gPString of text as the token value, dropping one nobody took.
     static void set_word(const char* text);
-    // A value only in the text-collecting mode.
-    void text_value(const char* text) {
-        if (mode() == 1)
-            set_value(text);
-    }
     // Rule actions; 0 means: no token, go on scanning (or reject for macro_call).
     bool macro_call(const char* name);
     int macro_args(const char* args);
@@ -76,9 +56,6 @@ protected:
     int cmt_first_line;
 
 private:
-    std::string* sink_ = nullptr;
-    bool collecting_ = false;
-
     void read_macros();
     int macro_token(const gCppMacro& m);
 };

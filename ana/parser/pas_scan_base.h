@@ -7,6 +7,7 @@
 
 #include "ana/names.h"
 #include "baslen/parse.h"
+#include "collectscan.h"
 
 #include "pas_tokens.h"
 
@@ -27,46 +28,20 @@ enum : int {
 };
 }  // namespace pas_tok
 
-class pas_scan_base : public gScanBase {
+class pas_scan_base : public gCollectingScan<pas_scan_base> {
 public:
     pas_scan_base();
     ~pas_scan_base() override;
 
     void reset() override;
-    // Opens a collection of the text-collecting mode's values into sink: they are appended
-    // there instead of becoming token values, so that collected text costs no allocation.
-    void open_collection(std::string* sink) {
-        sink_ = sink;
-        collecting_ = true;
-    }
-    void close_collection() {
-        sink_ = nullptr;
-        collecting_ = false;
-    }
 
 protected:
-    // Stores a new gPString of text in pas_token_value.str, dropping one nobody took.
-    void set_value(const char* text) {
-        if (collecting_ && mode() == 1) {
-            if (sink_)
-                sink_->append(text);
-            return;
-        }
-        set_word(text);
-    }
+    friend class gCollectingScan<pas_scan_base>;
+    // Stores a new gPString of text as the token value, dropping one nobody took.
     static void set_word(const char* text);
-    // A value only in the text-collecting mode.
-    void text_value(const char* text) {
-        if (mode() == 1)
-            set_value(text);
-    }
     // Keyword or identifier.
     int word(const char* text);
     void comment_end();
 
     int cmt_first_line;
-
-private:
-    std::string* sink_ = nullptr;
-    bool collecting_ = false;
 };

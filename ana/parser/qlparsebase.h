@@ -13,35 +13,6 @@
 
 class gActParList;
 
-// The scanner's text-collecting mode (1) for the time of one collection, also when it throws.
-class gScanTextMode {
-public:
-    explicit gScanTextMode(gScanBase* s) : s_(s) { s_->mode(1); }
-    ~gScanTextMode() { s_->mode(0); }
-    gScanTextMode(const gScanTextMode&) = delete;
-    gScanTextMode& operator=(const gScanTextMode&) = delete;
-
-private:
-    gScanBase* s_;
-};
-
-// The text-collecting mode with the scanner's values going into one text (or nowhere), for
-// the time of one collection, also when it throws. Scan has open_collection/close_collection.
-template <class Scan>
-class gTextCollection {
-public:
-    gTextCollection(gScanBase* s, std::string* sink) : mode_(s), scan_(static_cast<Scan*>(s)) {
-        scan_->open_collection(sink);
-    }
-    ~gTextCollection() { scan_->close_collection(); }
-    gTextCollection(const gTextCollection&) = delete;
-    gTextCollection& operator=(const gTextCollection&) = delete;
-
-private:
-    gScanTextMode mode_;
-    Scan* scan_;
-};
-
 class gQLParseBase : public gParseBase {
 public:
     void reset() override;
