@@ -201,7 +201,11 @@ void gSpPage1::changed() {
         on_changed();
 }
 
-bool gSpPage1::check_new_pattern_name(std::string& name) const {
+namespace {
+
+// A new name of a container: an identifier that the container does not hold yet; each
+// refusal is shown in its own box.
+bool check_new_name(std::string& name, const cMapObj& container, const char* exists) {
     cat::wsp_normalize(name);
     if (name.empty())
         return false;
@@ -210,31 +214,23 @@ bool gSpPage1::check_new_pattern_name(std::string& name) const {
                           cwin::MB_OK | cwin::MB_ICONSTOP);
         return false;
     }
-    if (!cat::is_void(*patterns_ / name)) {
-        cwin::message_box(with_name("Source pattern %s already exists.", name).c_str(),
-                          cwin::MB_OK | cwin::MB_ICONSTOP);
+    if (!cat::is_void(container / name)) {
+        cwin::message_box(with_name(exists, name).c_str(), cwin::MB_OK | cwin::MB_ICONSTOP);
         return false;
     }
     return true;
 }
 
+}  // namespace
+
+bool gSpPage1::check_new_pattern_name(std::string& name) const {
+    return check_new_name(name, *patterns_, "Source pattern %s already exists.");
+}
+
 // Names of new subentries are identifiers; the stored standard names with their "@" stay
 // as they are.
 bool gSpPage1::check_new_subentry_name(std::string& name) const {
-    cat::wsp_normalize(name);
-    if (name.empty())
-        return false;
-    if (!cat::is_ident(name)) {
-        cwin::message_box(with_name("'%s' is not a valid identifier.", name).c_str(),
-                          cwin::MB_OK | cwin::MB_ICONSTOP);
-        return false;
-    }
-    if (!cat::is_void(*subentries_ / name)) {
-        cwin::message_box(with_name("Subentry %s already esists.", name).c_str(),
-                          cwin::MB_OK | cwin::MB_ICONSTOP);
-        return false;
-    }
-    return true;
+    return check_new_name(name, *subentries_, "Subentry %s already esists.");
 }
 
 void gSpPage1::new_pattern() {
