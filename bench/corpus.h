@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "baslen/msg.h"
+
 namespace qlbench {
 
 // A folder under the system's temporary folder, removed with its contents at the end.
@@ -34,6 +36,18 @@ Corpus make_cpp_headers(const std::string& dir, int scale);
 Corpus make_pascal_units(const std::string& dir, int scale);
 // A master file and 200 section files per scale step, 8,000 units (about 6.7 MB).
 Corpus make_atx(const std::string& dir, int scale);
+
+// While it lives, the log of a run shows nothing and has no error maximum.
+class QuietLog : public gLogSlot {
+public:
+    QuietLog() : gLogSlot("bench") {
+        Msg::log.reset();
+        Msg::log.err_max(0);
+        Msg::log.connect(*this);
+    }
+    ~QuietLog() override { Msg::log.disconnect(*this); }
+    void output(const char*) override {}
+};
 
 // Writes text to path; the number of bytes written.
 std::size_t write_file(const std::string& path, const std::string& text);

@@ -26,18 +26,6 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 
-// The log of a run shows nothing here.
-class Quiet : public gLogSlot {
-public:
-    Quiet() : gLogSlot("bench") {
-        Msg::log.reset();
-        Msg::log.err_max(0);
-        Msg::log.connect(*this);
-    }
-    ~Quiet() override { Msg::log.disconnect(*this); }
-    void output(const char*) override {}
-};
-
 struct Project {
     qlbench::TempFolder dir;
     qlbench::Corpus corpus;
@@ -119,7 +107,7 @@ void BM_CppFrontEnd(benchmark::State& state) {
     const std::list<gSrcFile> files = sources(p.corpus);
     if (gCppKeywords.size() == 0)
         gCppKeywords.init();
-    Quiet quiet;
+    qlbench::QuietLog quiet;
     double ours = 0, gxx = 0;
     for (auto _ : state) {
         const auto t0 = clock_type::now();
@@ -149,7 +137,7 @@ void BM_PascalFrontEnd(benchmark::State& state) {
     const std::list<gSrcFile> files = sources(p.corpus);
     if (gPasKeywords.size() == 0)
         gPasKeywords.init();
-    Quiet quiet;
+    qlbench::QuietLog quiet;
     for (auto _ : state) {
         pascal_front_end(files);
         state.PauseTiming();

@@ -68,17 +68,6 @@ namespace {
 
 const std::string data = QL_BENCH_DATA;
 
-class Quiet : public gLogSlot {
-public:
-    Quiet() : gLogSlot("bench") {
-        Msg::log.reset();
-        Msg::log.err_max(0);
-        Msg::log.connect(*this);
-    }
-    ~Quiet() override { Msg::log.disconnect(*this); }
-    void output(const char*) override {}
-};
-
 struct Project {
     qlbench::TempFolder dir;
     qlbench::Corpus corpus;
@@ -96,7 +85,7 @@ Project& atx_project(int scale) {
 
 void BM_ReadAtx(benchmark::State& state) {
     Project& p = atx_project(static_cast<int>(state.range(0)));
-    Quiet quiet;
+    qlbench::QuietLog quiet;
     std::size_t peak = 0;
     int failed = 0;
     for (auto _ : state) {
@@ -139,7 +128,7 @@ void BM_HtmlOutput(benchmark::State& state) {
     htm["out_dir"] = cat::make_valobj(out);
     htm["cur_qlt"] = cat::make_valobj(data + "/html.qlt");
     htm["splitlevel"] = cRef<cObj>(new cObjD<int>(2));
-    Quiet quiet;
+    qlbench::QuietLog quiet;
     for (auto _ : state) {
         fresh_folder(state, out);
         Htm::make_manual(nullptr);
@@ -161,7 +150,7 @@ void BM_RtfOutput(benchmark::State& state) {
     rtf["out_dir"] = cat::make_valobj(out);
     rtf["cur_qlt"] = cat::make_valobj(data + "/rtf.qlt");
     rtf["cur_style"] = cat::make_valobj(data + "/template.rtf");
-    Quiet quiet;
+    qlbench::QuietLog quiet;
     for (auto _ : state) {
         fresh_folder(state, out);
         RTF::make_manual(nullptr);
