@@ -3,6 +3,8 @@
 #pragma once
 
 #include <list>
+#include <string>
+#include <utility>
 
 #include "baslen/gstring.h"
 #include "baslen/gstrlist.h"
@@ -16,6 +18,8 @@ public:
     virtual ~gCppDeclElem() = default;
 
     virtual gString text() const { return gString(); }
+    // Appends text() to out without a copy of its own.
+    virtual void append_text(std::string& out) const { out += text(); }
     virtual int spec() const { return 0; }
     virtual bool is_separator() const { return false; }
 
@@ -25,8 +29,9 @@ public:
 
 class gCppTypeSpec : public gCppDeclElem {
 public:
-    explicit gCppTypeSpec(const gString& spec_text) : gCppDeclElem(false), text_(spec_text) {}
+    explicit gCppTypeSpec(gString spec_text) : gCppDeclElem(false), text_(std::move(spec_text)) {}
     gString text() const override { return text_; }
+    void append_text(std::string& out) const override { out += text_; }
 
 private:
     gString text_;
@@ -38,6 +43,7 @@ public:
     explicit gCppSFDSpec(int spec_value) : gCppDeclElem(false), value_(spec_value) {}
     // The specifier word with one trailing blank; empty for auto and unknown values.
     gString text() const override;
+    void append_text(std::string& out) const override;
     int spec() const override { return value_; }
 
 private:
@@ -46,9 +52,14 @@ private:
 
 class gCppDcltor : public gCppDeclElem {
 public:
-    gCppDcltor(const gStrList& parts, const gString& dcl_text)
-        : gCppDeclElem(true), name_parts_(parts), text_(dcl_text) {}
+    gCppDcltor(const gStrList& parts, gString dcl_text)
+        : gCppDeclElem(true), name_parts_(parts), text_(std::move(dcl_text)) {}
+    // Takes over the entries of parts, which is left empty.
+    gCppDcltor(gStrList&& parts, gString dcl_text) : gCppDeclElem(true), text_(std::move(dcl_text)) {
+        name_parts_.swap(parts);
+    }
     gString text() const override { return text_; }
+    void append_text(std::string& out) const override { out += text_; }
     virtual bool is_declarator() const { return true; }
 
     void set_function(bool f) { function_ = f; }
@@ -66,6 +77,7 @@ class gCppDcltorSep : public gCppDeclElem {
 public:
     gCppDcltorSep() : gCppDeclElem(false) {}
     gString text() const override { return gString(", "); }
+    void append_text(std::string& out) const override { out += ", "; }
     bool is_separator() const override { return true; }
 };
 
