@@ -19,6 +19,7 @@ struct gPasRoutine;
 %{
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -35,15 +36,22 @@ T* hand(const cRef<T>& r) {
         r->incref();
     return r.get();
 }
-gPString* str(const std::string& s) { return new gPString(s); }
-std::string txt(const gString* s) { return s ? std::string(*s) : std::string(); }
+gPString* str(std::string s) { return new gPString(std::move(s)); }
+const std::string& txt(const gString* s) {
+    static const std::string none;
+    return s ? *s : none;
+}
+// A token's text as a list entry: the token's own string, no copy.
+cRef<gString> entry(std::unique_ptr<gPString> s) {
+    return s ? cRef<gString>(s.release()) : cRef<gString>(new gString);
+}
 std::string join(const gStrList* l, const char* sep) {
     return l ? std::string(l->make_string(gString(sep))) : std::string();
 }
-std::string norm(const std::string& s) {
-    gString g(s);
+std::string norm(std::string s) {
+    gString g(std::move(s));
     g.wsp_norm();
-    return g;
+    return std::move(static_cast<std::string&>(g));
 }
 // "(" + the parameter texts + ")", nothing without parameters.
 std::string param_text(const gPasParamList* p) {
@@ -148,9 +156,9 @@ interface_decl : const_section [141] | type_section [142] | var_section [143]
     | heading_decl [144] ;
 heading_decl
     : routine_heading ';' [6]
-      { auto r = own($1); own($2); r->text += ";"; record_code_elem(finish_routine(*r, true)); }
+      { auto r = own($1); own($2); r->text += ";"; record_code_elem(finish_routine(std::move(*r), true)); }
     | routine_heading ';' inline_code ';' [124]
-      { auto r = own($1); own($2); own($4); r->text += ";"; record_code_elem(finish_routine(*r, false)); }
+      { auto r = own($1); own($2); own($4); r->text += ";"; record_code_elem(finish_routine(std::move(*r), false)); }
     ;
 inline_code : "inline" '(' [88] { own($1); own($2); collect_balanced('(', ')'); } ;
 implementation_part
@@ -244,8 +252,9 @@ routine_decl
       {
           auto r = own($1); own($2); auto b = own($4); own($5);
           --routine_depth;
-          r->text += txt(b.get()) + ";";
-          record_code_elem(finish_routine(*r, false));
+          r->text += txt(b.get());
+          r->text += ';';
+          record_code_elem(finish_routine(std::move(*r), false));
       }
     ;
 body_start : [112] { ++routine_depth; } ;
@@ -296,12 +305,12 @@ routine_keyword
     ;
 routine_start : [110] { $$ = line(); } ;
 routine_name
-    : PAS_IDENT [31] { auto n = own($1); $$ = new gStrList(gString(txt(n.get()))); }
+    : PAS_IDENT [31] { auto n = own($1); $$ = new gStrList(entry(std::move(n))); }
     | PAS_IDENT '.' PAS_IDENT [42]
       {
           auto a = own($1); own($2); auto b = own($3);
-          auto l = new gStrList(gString(txt(a.get())));
-          l->push_back(gString(txt(b.get())));
+          auto l = new gStrList(entry(std::move(a)));
+          l->push_back(entry(std::move(b)));
           $$ = l;
       }
     ;
@@ -339,12 +348,12 @@ opt_result
 
 // Names.
 qualified_ident
-    : qualified_ident '.' PAS_IDENT [43] { auto l = own($1); own($2); auto n = own($3); l->push_back(gString(txt(n.get()))); $$ = l.release(); }
-    | PAS_IDENT [44] { auto n = own($1); $$ = new gStrList(gString(txt(n.get()))); }
+    : qualified_ident '.' PAS_IDENT [43] { auto l = own($1); own($2); auto n = own($3); l->push_back(entry(std::move(n))); $$ = l.release(); }
+    | PAS_IDENT [44] { auto n = own($1); $$ = new gStrList(entry(std::move(n))); }
     ;
 ident_list
-    : ident_list ',' ident [40] { auto l = own($1); own($2); auto n = own($3); l->push_back(gString(txt(n.get()))); $$ = l.release(); }
-    | ident [41] { auto n = own($1); $$ = new gStrList(gString(txt(n.get()))); }
+    : ident_list ',' ident [40] { auto l = own($1); own($2); auto n = own($3); l->push_back(entry(std::move(n))); $$ = l.release(); }
+    | ident [41] { auto n = own($1); $$ = new gStrList(entry(std::move(n))); }
     ;
 ident
     : "name" [36] { own($1); $$ = str("name"); }
@@ -451,8 +460,9 @@ method_decl
     : method_heading ';' method_directives [27]
       {
           auto r = own($1); own($2); auto d = own($3);
-          r->text += ";" + txt(d.get());
-          record_code_elem(finish_routine(*r, false));
+          r->text += ';';
+          r->text += txt(d.get());
+          record_code_elem(finish_routine(std::move(*r), false));
       }
     ;
 method_heading
@@ -461,7 +471,7 @@ method_heading
     ;
 method_directives
     : method_directives method_directive ';' [66]
-      { auto a = own($1); auto d = own($2); own($3); $$ = str(txt(a.get()) + txt(d.get()) + ";"); }
+      { auto a = own($1); auto d = own($2); own($3); if (!a) a = own(str("")); *a += txt(d.get()); *a += ';'; $$ = a.release(); }
     | [67] { $$ = str(""); }
     ;
 method_directive

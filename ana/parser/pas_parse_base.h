@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <list>
+#include <string>
 
 #include "ana/classhier.h"
 #include "ana/codeelem.h"
@@ -22,6 +23,7 @@ public:
 
     // "var c: Integer"; an untyped parameter ends with ": ".
     gString decl_text() const;
+    void append_decl_text(std::string& out) const;
 
     gString name;
     gString type;  // empty for an untyped parameter
@@ -36,6 +38,7 @@ public:
 
     // The parameters' texts joined with "; ".
     gString decl_text() const;
+    void append_decl_text(std::string& out) const;
 };
 
 // A routine's code element while its directives or body still add to its text.
@@ -76,14 +79,15 @@ public:
     // The name parts of a new element: current_unit and, for members, current_class, when
     // they are not empty, then own.
     gStrList elem_parts(const gStrList& own, bool member) const;
-    // A new element of the current state at infile().
-    cRef<gCodeElem> make_elem(const gStrList& parts, int at_line, int kind, const gString& text,
+    // A new element of the current state at infile(); it takes over the entries of parts.
+    cRef<gCodeElem> make_elem(gStrList parts, int at_line, int kind, gString text,
                               bool decl_only = false) const;
     // A routine heading's element under construction; kind 8 in a class or for a two-part
     // name.
     gPasRoutine* make_routine(const gString& keyword, const gStrList& name, int at_line,
                               const gPasParamList& params, const gString& result) const;
-    cRef<gCodeElem> finish_routine(const gPasRoutine& r, bool decl_only) const;
+    // The element takes over the routine's name parts and text.
+    cRef<gCodeElem> finish_routine(gPasRoutine&& r, bool decl_only) const;
     // The unit's element, made once the unit is complete.
     void record_unit(const gString& name, const gStrList& uses, int at_line);
     // A type declaration: kind 1 with the ancestor's heritage when it has a class type.
