@@ -104,11 +104,11 @@ gPasParamList* make_group(const gStrList& names, const std::string& type, int mo
 %type <num> property_start param_mode
 %type <str> opt_const_type opt_absolute opt_index routine_body opt_call_directive
 %type <str> routine_block external_directive external_spec routine_keyword param_type
-%type <str> opt_result ident type simple_type subrange_low structured_type array_type
+%type <str> opt_result ident qualified_ident type simple_type subrange_low structured_type array_type
 %type <str> array_index record_type set_type file_type class_ref_type pointer_type
 %type <str> procedural_type class_type method_directives method_directive
 %type <str> property_interface property_params property_specifiers property_specifier
-%type <list> uses_clause interface_part routine_name qualified_ident ident_list
+%type <list> uses_clause interface_part routine_name ident_list
 %type <params> formal_params param_groups param_group
 %type <spec> opt_heritage
 %type <routine> routine_heading method_heading
@@ -338,18 +338,26 @@ param_mode
     | "var" [101] { own($1); $$ = 1; }
     ;
 param_type
-    : qualified_ident [14] { auto l = own($1); $$ = str(join(l.get(), ".")); }
-    | "array" "of" qualified_ident [15] { own($1); own($2); auto l = own($3); $$ = str("array of " + join(l.get(), ".")); }
+    : qualified_ident [14] { auto l = own($1); $$ = l ? l.release() : str(""); }
+    | "array" "of" qualified_ident [15] { own($1); own($2); auto l = own($3); $$ = str("array of " + txt(l.get())); }
     ;
 opt_result
     : [9] { $$ = str(""); }
-    | ':' qualified_ident [10] { own($1); auto l = own($2); $$ = str(": " + join(l.get(), ".")); }
+    | ':' qualified_ident [10] { own($1); auto l = own($2); $$ = str(": " + txt(l.get())); }
     ;
 
 // Names.
 qualified_ident
-    : qualified_ident '.' PAS_IDENT [43] { auto l = own($1); own($2); auto n = own($3); l->push_back(entry(std::move(n))); $$ = l.release(); }
-    | PAS_IDENT [44] { auto n = own($1); $$ = new gStrList(entry(std::move(n))); }
+    : qualified_ident '.' PAS_IDENT [43]
+      {
+          auto l = own($1); own($2); auto n = own($3);
+          if (!l)
+              l = own(str(""));
+          *l += '.';
+          *l += txt(n.get());
+          $$ = l.release();
+      }
+    | PAS_IDENT [44] { auto n = own($1); $$ = n ? n.release() : str(""); }
     ;
 ident_list
     : ident_list ',' ident [40] { auto l = own($1); own($2); auto n = own($3); l->push_back(entry(std::move(n))); $$ = l.release(); }
@@ -365,7 +373,7 @@ ident
 
 // Types.
 type
-    : qualified_ident [18] { auto l = own($1); $$ = str(join(l.get(), ".")); }
+    : qualified_ident [18] { auto l = own($1); $$ = l ? l.release() : str(""); }
     | "packed" structured_type [86] { own($1); auto s = own($2); $$ = str("packed " + txt(s.get())); }
     | PAS_IDENT '[' PAS_INTNUM ']' [87]
       { auto n = own($1); own($2); auto k = own($3); own($4); $$ = str(txt(n.get()) + "[" + txt(k.get()) + "]"); }
@@ -408,17 +416,17 @@ file_type
     | "file" "of" type [79] { own($1); own($2); auto t = own($3); $$ = str("file of " + txt(t.get())); }
     ;
 class_ref_type
-    : "class" "of" qualified_ident [26] { own($1); own($2); auto l = own($3); $$ = str("class of " + join(l.get(), ".")); }
+    : "class" "of" qualified_ident [26] { own($1); own($2); auto l = own($3); $$ = str("class of " + txt(l.get())); }
     ;
-pointer_type : '^' qualified_ident [21] { own($1); auto l = own($2); $$ = str("^" + join(l.get(), ".")); } ;
+pointer_type : '^' qualified_ident [21] { own($1); auto l = own($2); $$ = str("^" + txt(l.get())); } ;
 procedural_type
     : "procedure" formal_params [22] { own($1); auto p = own_ref($2); $$ = str("procedure" + param_text(p.get())); }
     | "function" formal_params ':' qualified_ident [23]
-      { own($1); auto p = own_ref($2); own($3); auto l = own($4); $$ = str("function" + param_text(p.get()) + ": " + join(l.get(), ".")); }
+      { own($1); auto p = own_ref($2); own($3); auto l = own($4); $$ = str("function" + param_text(p.get()) + ": " + txt(l.get())); }
     | "function" formal_params ':' qualified_ident "of" "object" [77]
       {
           own($1); auto p = own_ref($2); own($3); auto l = own($4); own($5); own($6);
-          $$ = str("function" + param_text(p.get()) + ": " + join(l.get(), ".") + " of object");
+          $$ = str("function" + param_text(p.get()) + ": " + txt(l.get()) + " of object");
       }
     | "procedure" formal_params "of" "object" [78]
       { own($1); auto p = own_ref($2); own($3); own($4); $$ = str("procedure" + param_text(p.get()) + " of object"); }
@@ -432,7 +440,7 @@ class_type
 opt_heritage
     : [24] { $$ = nullptr; }
     | '(' qualified_ident ')' [74]
-      { own($1); auto l = own($2); own($3); $$ = new gBaseSpec(gString(join(l.get(), ".")), 0); }
+      { own($1); auto l = own($2); own($3); $$ = new gBaseSpec(gString(txt(l.get())), 0); }
     ;
 class_start : [76] { enter_class($<spec>0); } ;
 opt_class_body : class_sections "end" [176] | [192] ;
@@ -500,7 +508,7 @@ property_interface
     | property_params ':' qualified_ident opt_index [56]
       {
           auto p = own($1); own($2); auto l = own($3); auto i = own($4);
-          $$ = str(txt(p.get()) + ": " + join(l.get(), ".") + txt(i.get()));
+          $$ = str(txt(p.get()) + ": " + txt(l.get()) + txt(i.get()));
       }
     ;
 property_params

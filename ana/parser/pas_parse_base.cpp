@@ -71,6 +71,8 @@ void pas_parse_base::reset() {
     in_interface_part = false;
     routine_depth = 0;
     current_visibility = gString(undefined_visibility);
+    unit_entry_ = nullptr;
+    class_entry_ = nullptr;
 }
 
 void pas_parse_base::record_code_elem(const cRef<gCodeElem>& e) {
@@ -187,12 +189,18 @@ gString pas_parse_base::collect_until_any(std::initializer_list<int> stops) {
     });
 }
 
+const cRef<gString>& pas_parse_base::shared_entry(cRef<gString>& cache, const gString& text) {
+    if (!cache || *cache != text)
+        cache = cRef<gString>(new gString(text));
+    return cache;
+}
+
 gStrList pas_parse_base::elem_parts(const gStrList& own, bool member) const {
     gStrList parts;
     if (!current_unit.empty())
-        parts.push_back(current_unit);
+        parts.push_back(shared_entry(unit_entry_, current_unit));
     if (member && !current_class.empty())
-        parts.push_back(current_class);
+        parts.push_back(shared_entry(class_entry_, current_class));
     // Every caller drops own afterwards: its texts need no copies.
     for (const auto& p : own)
         parts.push_back(p);

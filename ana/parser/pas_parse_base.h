@@ -116,8 +116,14 @@ private:
     // the last one (and consumed), or left as the look-ahead.
     template <class StepFn>
     gString collect(StepFn step);
+    // One shared name entry for text, renewed when text changes; the elements of a unit or a
+    // class share it.
+    static const cRef<gString>& shared_entry(cRef<gString>& cache, const gString& text);
     // The look-ahead as the first token of collected text (its text appended to out), else
     // the next token.
     int first_token(std::string& out);
     int next_token();
+
+    mutable cRef<gString> unit_entry_;
+    mutable cRef<gString> class_entry_;
 };
