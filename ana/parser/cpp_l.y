@@ -153,7 +153,7 @@ block_declaration
     | namespace_alias_definition [161] | using_declaration [162] | using_directive [163] ;
 simple_declaration
     : decl_elements_opt simple_decl_mark ';' [147]
-      { auto d = own($1); own($3); gString t = record_declaration(*d, $2, false); $$ = str(t + ";\n"); }
+      { auto d = own($1); own($3); gString t = record_declaration(*d, $2, false); t += ";\n"; $$ = str(std::move(t)); }
     ;
 simple_decl_mark : [148] { $$ = line(); } ;
 decl_elements_opt : [4] { $$ = new gCppDecl; } | decl_elements [215] ;

@@ -2,9 +2,9 @@
 // declarators and the commas between declarators, collected in a gCppDecl.
 #pragma once
 
-#include <list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "baslen/gstring.h"
 #include "baslen/gstrlist.h"
@@ -84,26 +84,26 @@ public:
 // A declaration under construction.
 class gCppDecl {
 public:
-    gCppDecl() = default;
-    explicit gCppDecl(const cRef<gCppDeclElem>& first) { add(first); }
+    gCppDecl() { elements_.reserve(4); }
+    explicit gCppDecl(const cRef<gCppDeclElem>& first) : gCppDecl() { add(first); }
 
     void add(const cRef<gCppDeclElem>& e) {
         elements_.push_back(e);
         flags_ |= e->spec();
     }
 
-    std::list<cRef<gCppDeclElem>>& elements() { return elements_; }
-    const std::list<cRef<gCppDeclElem>>& elements() const { return elements_; }
+    std::vector<cRef<gCppDeclElem>>& elements() { return elements_; }
+    const std::vector<cRef<gCppDeclElem>>& elements() const { return elements_; }
     gString& spec_text() { return spec_text_; }
     const gString& spec_text() const { return spec_text_; }
-    std::list<cRef<gCppDcltor>>& declarators() { return declarators_; }
-    const std::list<cRef<gCppDcltor>>& declarators() const { return declarators_; }
+    std::vector<cRef<gCppDcltor>>& declarators() { return declarators_; }
+    const std::vector<cRef<gCppDcltor>>& declarators() const { return declarators_; }
     int flags() const { return flags_; }
 
 private:
-    std::list<cRef<gCppDeclElem>> elements_;
+    std::vector<cRef<gCppDeclElem>> elements_;
     gString spec_text_;
-    std::list<cRef<gCppDcltor>> declarators_;
+    std::vector<cRef<gCppDcltor>> declarators_;
     int flags_ = 0;
 };
 
