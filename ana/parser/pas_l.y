@@ -138,7 +138,7 @@ uses_clause
     : [3] { $$ = new gStrList; }
     | "uses" ident_list ';' [132] { own($1); $$ = $2; own($3); }
     ;
-block : decl_sections "begin" [131] { own($2); collect_block(); } ;
+block : decl_sections "begin" [131] { own($2); collect_block(false); } ;
 unit_file
     : "unit" PAS_IDENT unit_start ';' interface_part implementation_part unit_end '.' [129]
       {
@@ -166,8 +166,8 @@ implementation_part
     ;
 impl_start : [127] { in_interface_part = false; } ;
 unit_end
-    : "begin" [125] { own($1); collect_block(); }
-    | "initialization" [126] { own($1); collect_block(); }
+    : "begin" [125] { own($1); collect_block(false); }
+    | "initialization" [126] { own($1); collect_block(false); }
     | "end" [138] { own($1); }
     ;
 
@@ -278,7 +278,7 @@ routine_block
     ;
 assembler_block : "assembler" ';' decl_sections "asm" asm_body [165] { own($1); own($2); own($4); } ;
 // Right after "asm": the assembler statements through their "end" are dropped.
-asm_body : [89] { collect_block(); } ;
+asm_body : [89] { collect_block(false); } ;
 external_directive
     : "external" [17] { own($1); $$ = str(" external"); }
     | "external" external_spec [90] { own($1); auto s = own($2); $$ = str(" external " + txt(s.get())); }

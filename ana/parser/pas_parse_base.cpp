@@ -80,11 +80,12 @@ void pas_parse_base::record_code_elem(const cRef<gCodeElem>& e) {
         g_code_elems.add(e->loc(), e);
 }
 
-int pas_parse_base::first_token(std::string& out) {
+int pas_parse_base::first_token(std::string* out) {
     if (lookahead_ < 0)
         return next_token();
     drop_word();
-    out += scanner()->text();
+    if (out)
+        out->append(scanner()->text());
     return lookahead_;
 }
 
@@ -95,11 +96,12 @@ int pas_parse_base::next_token() {
 }
 
 template <class StepFn>
-gString pas_parse_base::collect(StepFn step) {
+gString pas_parse_base::collect(StepFn step, bool keep_text) {
     gString result;
-    TextCollection collection(scanner(), &result);
+    std::string* sink = keep_text ? &result : nullptr;
+    TextCollection collection(scanner(), sink);
     std::size_t before = result.size();
-    for (int t = first_token(result);; before = result.size(), t = next_token()) {
+    for (int t = first_token(sink);; before = result.size(), t = next_token()) {
         if (t == 0) {
             drop_word();
             throw gExcFatalErr(Ana::txt_unexpected_eof);
@@ -133,7 +135,7 @@ gString pas_parse_base::collect_balanced(int open, int close) {
     });
 }
 
-gString pas_parse_base::collect_block() {
+gString pas_parse_base::collect_block(bool keep_text) {
     int depth = 1;
     return collect([&](int t) {
         switch (t) {
@@ -151,7 +153,7 @@ gString pas_parse_base::collect_block() {
             break;
         }
         return Step::take;
-    });
+    }, keep_text);
 }
 
 gString pas_parse_base::collect_record_body() {

@@ -64,8 +64,9 @@ public:
     // the end of input throws gExcFatalErr "Unexpected end of file".
     // Through the close that balances an open already read; the close is consumed.
     gString collect_balanced(int open, int close);
-    // A statement part after its "begin" (or an "asm" body) through its closing "end".
-    gString collect_block();
+    // A statement part after its "begin" (or an "asm" body) through its closing "end";
+    // without keep_text the tokens are read the same way but their text is not collected.
+    gString collect_block(bool keep_text = true);
     // A record body after "record" through its closing "end": the "case" of a variant part
     // has no "end" of its own, a nested record has.
     gString collect_record_body();
@@ -115,13 +116,13 @@ private:
     // The frame of every collector: step tells for each token whether it is taken, taken as
     // the last one (and consumed), or left as the look-ahead.
     template <class StepFn>
-    gString collect(StepFn step);
+    gString collect(StepFn step, bool keep_text = true);
     // One shared name entry for text, renewed when text changes; the elements of a unit or a
     // class share it.
     static const cRef<gString>& shared_entry(cRef<gString>& cache, const gString& text);
-    // The look-ahead as the first token of collected text (its text appended to out), else
-    // the next token.
-    int first_token(std::string& out);
+    // The look-ahead as the first token of collected text (its text appended to out unless
+    // out is null), else the next token.
+    int first_token(std::string* out);
     int next_token();
 
     mutable cRef<gString> unit_entry_;

@@ -90,6 +90,11 @@ TEST_F(PasParse, CollectorsReadRawText) {
               " if a then begin b end; case x of 1: ; end; try c finally d end; end");
     EXPECT_EQ(parser.lookahead(), -1);
     EXPECT_EQ(parser.scanner()->lex(), '.');
+    // Without its text a block still ends at the same "end".
+    input(" if a then begin b end; case x of 1: ; end; asm mov end; end.");
+    EXPECT_EQ(std::string(parser.collect_block(false)), "");
+    EXPECT_EQ(parser.lookahead(), -1);
+    EXPECT_EQ(parser.scanner()->lex(), '.');
 
     input(" (X: 1; Y: 2);");
     EXPECT_EQ(std::string(parser.collect_until_level0(';')), " (X: 1; Y: 2)");
