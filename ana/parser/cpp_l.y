@@ -20,6 +20,7 @@ class gBaseClause;
 %{
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "ana/cppdecl.h"
 #include "ana/names.h"
@@ -40,7 +41,7 @@ T* hand(const cRef<T>& r) {
         r->incref();
     return r.get();
 }
-gPString* str(const std::string& s) { return new gPString(s); }
+gPString* str(std::string s) { return new gPString(std::move(s)); }
 // a with b appended in a's own buffer, so that a long list grows without copies.
 gPString* appended(std::unique_ptr<gPString> a, const std::string& b) {
     if (!a)
@@ -48,7 +49,14 @@ gPString* appended(std::unique_ptr<gPString> a, const std::string& b) {
     *a += b;
     return a.release();
 }
-std::string txt(const gString* s) { return s ? std::string(*s) : std::string(); }
+const std::string& txt(const gString* s) {
+    static const std::string none;
+    return s ? *s : none;
+}
+// A token's text as a list entry: the token's own string, no copy.
+cRef<gString> entry(std::unique_ptr<gPString> s) {
+    return s ? cRef<gString>(s.release()) : cRef<gString>(new gString);
+}
 std::string join(const gStrList* l, const char* sep) {
     std::string out;
     if (!l)
@@ -67,10 +75,10 @@ std::string qualified(const gString* g, const gStrList* n, const std::string& x)
         out += "::";
     return out + x;
 }
-std::string norm(const std::string& s) {
-    gString g(s);
+std::string norm(std::string s) {
+    gString g(std::move(s));
     g.wsp_norm();
-    return g;
+    return std::move(static_cast<std::string&>(g));
 }
 
 }  // namespace
@@ -145,7 +153,7 @@ block_declaration
     | namespace_alias_definition [161] | using_declaration [162] | using_directive [163] ;
 simple_declaration
     : decl_elements_opt simple_decl_mark ';' [147]
-      { auto d = own($1); own($3); gString t = record_declaration(*d, $2, false); $$ = str(t + ";\n"); }
+      { auto d = own($1); own($3); gString t = record_declaration(*d, $2, false); t += ";\n"; $$ = str(std::move(t)); }
     ;
 simple_decl_mark : [148] { $$ = line(); } ;
 decl_elements_opt : [4] { $$ = new gCppDecl; } | decl_elements [215] ;
@@ -158,7 +166,7 @@ decl_element
     | ',' [141] { own($1); $$ = new gCppDcltorSep; }
     | TYPEDEF [142] { own($1); $$ = new gCppSFDSpec(256); }
     | FRIEND [143] { own($1); $$ = new gCppSFDSpec(512); }
-    | type_specifier [144] { auto t = own($1); $$ = new gCppTypeSpec(gString(txt(t.get()))); }
+    | type_specifier [144] { auto t = own($1); $$ = new gCppTypeSpec(t ? gString(std::move(*t)) : gString()); }
     | storage_class_specifier [164] | function_specifier [165] ;
 storage_class_specifier
     : MUTABLE [135] { own($1); $$ = new gCppSFDSpec(16); }
@@ -176,7 +184,7 @@ type_specifier : class_specifier [166] | enum_specifier [167] | elaborated_type_
     | cv_qualifier [169] ;
 cv_qualifier : VOLATILE [91] { own($1); $$ = str("volatile "); } | CONST [92] { own($1); $$ = str("const "); } ;
 cv_seq
-    : cv_seq cv_qualifier [93] { auto a = own($1); auto b = own($2); $$ = str(txt(a.get()) + txt(b.get())); }
+    : cv_seq cv_qualifier [93] { auto a = own($1); auto b = own($2); $$ = appended(std::move(a), txt(b.get())); }
     | [94] { $$ = str(""); }
     ;
 init_declarator
@@ -192,7 +200,7 @@ declarator_tail_opt
     | ':' INTNUM [88] { own($1); auto n = own($2); $$ = str(" : " + txt(n.get())); }
     ;
 mem_init_list
-    : mem_init_list ',' mem_initializer [87] { auto a = own($1); own($2); auto b = own($3); $$ = str(txt(a.get()) + ", " + txt(b.get())); }
+    : mem_init_list ',' mem_initializer [87] { auto a = own($1); own($2); auto b = own($3); $$ = appended(std::move(a), ", " + txt(b.get())); }
     | mem_initializer [175] ;
 name
     : IDENT '<' [62] { auto i = own($1); own($2); std::string args = norm(skip_balanced('<', '>')); $$ = str(txt(i.get()) + "<" + args); }
@@ -239,10 +247,11 @@ declarator_id
     : global_scope_opt unqualified_id [96]
       {
           auto g = own($1); auto u = own($2);
+          gString t(txt(g.get()) + txt(u.get()));
           gStrList parts;
-          parts.push_back(gString(txt(g.get())));
-          parts.push_back(gString(txt(u.get())));
-          $$ = new gCppDcltor(parts, gString(txt(g.get()) + txt(u.get())));
+          parts.push_back(entry(std::move(g)));
+          parts.push_back(entry(std::move(u)));
+          $$ = new gCppDcltor(std::move(parts), std::move(t));
       }
     | qualified_declarator_id [97]
       {
@@ -253,14 +262,14 @@ declarator_id
                   t += "::";
               t += **it;
           }
-          $$ = new gCppDcltor(*l, gString(t));
+          $$ = new gCppDcltor(std::move(*l), gString(std::move(t)));
       }
     ;
 qualified_declarator_id
     : global_scope_opt nested_name TEMPLATE unqualified_id [58]
-      { auto g = own($1); auto n = own($2); own($3); auto u = own($4); n->push_front(gString(txt(g.get()))); n->push_back(gString("template " + txt(u.get()))); $$ = n.release(); }
+      { auto g = own($1); auto n = own($2); own($3); auto u = own($4); n->push_front(entry(std::move(g))); n->push_back(gString("template " + txt(u.get()))); $$ = n.release(); }
     | global_scope_opt nested_name unqualified_id [59]
-      { auto g = own($1); auto n = own($2); auto u = own($3); n->push_front(gString(txt(g.get()))); n->push_back(gString(txt(u.get()))); $$ = n.release(); }
+      { auto g = own($1); auto n = own($2); auto u = own($3); n->push_front(entry(std::move(g))); n->push_back(entry(std::move(u))); $$ = n.release(); }
     ;
 unqualified_id
     : '~' IDENT [57] { own($1); auto i = own($2); $$ = str("~" + txt(i.get())); }
@@ -305,12 +314,12 @@ qualified_type_name
     ;
 ptr_operator_seq
     : %prec PTR_SEQ_END [28] { $$ = str(""); }
-    | ptr_operator_seq ptr_operator [34] { auto a = own($1); auto b = own($2); $$ = str(txt(a.get()) + txt(b.get())); }
+    | ptr_operator_seq ptr_operator [34] { auto a = own($1); auto b = own($2); $$ = appended(std::move(a), txt(b.get())); }
     ;
 global_scope_opt : [29] { $$ = str(""); } | SCOPE [33] { own($1); $$ = str("::"); } ;
 nested_name
-    : nested_name QUALNAME SCOPE [31] { auto l = own($1); auto q = own($2); own($3); l->push_back(gString(txt(q.get()))); $$ = l.release(); }
-    | QUALNAME SCOPE [32] { auto q = own($1); own($2); $$ = new gStrList(gString(txt(q.get()))); }
+    : nested_name QUALNAME SCOPE [31] { auto l = own($1); auto q = own($2); own($3); l->push_back(entry(std::move(q))); $$ = l.release(); }
+    | QUALNAME SCOPE [32] { auto q = own($1); own($2); $$ = new gStrList(entry(std::move(q))); }
     ;
 nested_name_opt : [30] { $$ = new gStrList; } | nested_name [209] ;
 class_specifier
@@ -326,7 +335,7 @@ class_head
 class_head_mark : [19] { $$ = line(); } ;
 class_key_name
     : class_key nested_name_opt name [123]
-      { auto k = own($1); auto n = own($2); auto x = own($3); n->push_front(gString(txt(k.get()))); n->push_back(gString(txt(x.get()))); $$ = n.release(); }
+      { auto k = own($1); auto n = own($2); auto x = own($3); n->push_front(entry(std::move(k))); n->push_back(entry(std::move(x))); $$ = n.release(); }
     ;
 class_key
     : UNION [80] { own($1); $$ = str("union "); }
@@ -370,7 +379,7 @@ enum_specifier
       { auto h = own($1); own($3); auto l = own($4); own($5); $$ = str(record_enum(*h, $2, gString(txt(l.get())))); }
     | ENUM '{' enumerator_list_opt '}' [131] { own($1); own($2); auto l = own($3); own($4); $$ = str("enum { " + txt(l.get()) + " }"); }
     ;
-enum_head : ENUM nested_name_opt IDENT [125] { own($1); auto n = own($2); auto i = own($3); n->push_back(gString(txt(i.get()))); $$ = n.release(); } ;
+enum_head : ENUM nested_name_opt IDENT [125] { own($1); auto n = own($2); auto i = own($3); n->push_back(entry(std::move(i))); $$ = n.release(); } ;
 enum_mark : [5] { $$ = line(); } ;
 enumerator_list_opt : [6] { $$ = str(""); } | enumerator_list ',' [213] | enumerator_list [214] ;
 enumerator_list

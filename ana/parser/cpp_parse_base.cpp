@@ -1,5 +1,7 @@
 #include "cpp_parse_base.h"
 
+#include <utility>
+
 #include "ana/anaglobals.h"
 #include "baslen/gexception.h"
 #include "ana/names.h"
@@ -89,9 +91,17 @@ void cpp_parse_base::pop_linkage() {
 }
 
 gString cpp_parse_base::linkage_prefix() const {
+    gString prefix;
+    append_linkage_prefix(prefix);
+    return prefix;
+}
+
+void cpp_parse_base::append_linkage_prefix(std::string& out) const {
     if (linkage_stack_.empty())
-        return gString();
-    return gString("extern " + static_cast<const std::string&>(linkage_stack_.back()) + " ");
+        return;
+    out += "extern ";
+    out += linkage_stack_.back();
+    out += ' ';
 }
 
 void cpp_parse_base::record(const cRef<gCodeElem>& elem) { g_code_elems.add(elem->loc(), elem); }
@@ -170,7 +180,11 @@ gString cpp_parse_base::skip_until(const gString& stop_chars) {
 gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool definition) {
     cpp_split_declarators(decl);
     // A declaration's own text shows only as part of the text of the class around it.
-    gString text = in_class() ? normalised(cpp_decl_text(decl)) : gString();
+    gString text;
+    if (in_class()) {
+        text = cpp_decl_text(decl);
+        text.wsp_norm();
+    }
     const bool typedef_decl = (decl.flags() & 256) != 0;
     for (const cRef<gCppDcltor>& d : decl.declarators()) {
         const gStrList& own = d->name_parts();
@@ -181,8 +195,9 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
                 parts = scope_list_;
             ++first;
         }
+        // The declarator dies with the declaration: its name texts need no copies.
         for (auto it = first; it != own.end(); ++it)
-            parts.push_back(gString(**it));
+            parts.push_back(*it);
         int kind;
         if (definition)
             kind = in_class() ? 8 : 2;
@@ -192,12 +207,20 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
             kind = in_class() ? 8 : 2;
         else
             kind = in_class() ? 4 : 128;
-        gString elem_text = normalised(template_prefix_ + linkage_prefix() + decl.spec_text() +
-                                       d->text());
-        elem_text += ";";
-        template_prefix_ = gString();
-        record(cRef<gCodeElem>(new gCodeElem(parts, infile(), at_line, kind, elem_text, false,
-                                             current_access_, decl.flags(), !definition)));
+        const gString& dcl_text = d->text_ref();
+        gString elem_text;
+        elem_text.reserve(template_prefix_.size() + decl.spec_text().size() + dcl_text.size() +
+                          (linkage_stack_.empty() ? 0 : linkage_stack_.back().size() + 8) + 1);
+        elem_text += template_prefix_;
+        append_linkage_prefix(elem_text);
+        elem_text += decl.spec_text();
+        elem_text += dcl_text;
+        elem_text.wsp_norm();
+        elem_text += ';';
+        template_prefix_.clear();
+        record(cRef<gCodeElem>(new gCodeElem(std::move(parts), infile(), at_line, kind,
+                                             std::move(elem_text), false, current_access_,
+                                             decl.flags(), !definition)));
     }
     return text;
 }
@@ -221,7 +244,7 @@ gString cpp_parse_base::record_class(const gStrList& parts, int at_line,
     gStrList elem_parts = scope_list_;
     for (const auto& p : name)
         elem_parts.push_back(gString(*p));
-    cRef<gCodeElem> e(new gCodeElem(elem_parts, infile(), at_line, 1,
+    cRef<gCodeElem> e(new gCodeElem(std::move(elem_parts), infile(), at_line, 1,
                                     normalised(template_prefix_ + linkage_prefix() + head_text),
                                     false, current_access_, 0, false));
     e->set_base_text(heritage);
@@ -237,7 +260,7 @@ gString cpp_parse_base::record_enum(const gStrList& parts, int at_line, const gS
     gStrList elem_parts = scope_list_;
     for (const auto& p : parts)
         elem_parts.push_back(gString(*p));
-    record(cRef<gCodeElem>(new gCodeElem(elem_parts, infile(), at_line, 64,
+    record(cRef<gCodeElem>(new gCodeElem(std::move(elem_parts), infile(), at_line, 64,
                                          gString(linkage_prefix() + text + ";"), false,
                                          current_access_, 0, false)));
     return text;

@@ -56,6 +56,7 @@ public:
     gString skip_until(const gString& stop_chars);
 
 protected:
+    void append_linkage_prefix(std::string& out) const;
     // The look-ahead as the first token of collected text (its text into sink), else the
     // next token.
     int first_token(std::string* sink);

@@ -19,6 +19,7 @@ struct gPasRoutine;
 %{
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -35,15 +36,22 @@ T* hand(const cRef<T>& r) {
         r->incref();
     return r.get();
 }
-gPString* str(const std::string& s) { return new gPString(s); }
-std::string txt(const gString* s) { return s ? std::string(*s) : std::string(); }
+gPString* str(std::string s) { return new gPString(std::move(s)); }
+const std::string& txt(const gString* s) {
+    static const std::string none;
+    return s ? *s : none;
+}
+// A token's text as a list entry: the token's own string, no copy.
+cRef<gString> entry(std::unique_ptr<gPString> s) {
+    return s ? cRef<gString>(s.release()) : cRef<gString>(new gString);
+}
 std::string join(const gStrList* l, const char* sep) {
     return l ? std::string(l->make_string(gString(sep))) : std::string();
 }
-std::string norm(const std::string& s) {
-    gString g(s);
+std::string norm(std::string s) {
+    gString g(std::move(s));
     g.wsp_norm();
-    return g;
+    return std::move(static_cast<std::string&>(g));
 }
 // "(" + the parameter texts + ")", nothing without parameters.
 std::string param_text(const gPasParamList* p) {
@@ -96,11 +104,11 @@ gPasParamList* make_group(const gStrList& names, const std::string& type, int mo
 %type <num> property_start param_mode
 %type <str> opt_const_type opt_absolute opt_index routine_body opt_call_directive
 %type <str> routine_block external_directive external_spec routine_keyword param_type
-%type <str> opt_result ident type simple_type subrange_low structured_type array_type
+%type <str> opt_result ident qualified_ident type simple_type subrange_low structured_type array_type
 %type <str> array_index record_type set_type file_type class_ref_type pointer_type
 %type <str> procedural_type class_type method_directives method_directive
 %type <str> property_interface property_params property_specifiers property_specifier
-%type <list> uses_clause interface_part routine_name qualified_ident ident_list
+%type <list> uses_clause interface_part routine_name ident_list
 %type <params> formal_params param_groups param_group
 %type <spec> opt_heritage
 %type <routine> routine_heading method_heading
@@ -130,7 +138,7 @@ uses_clause
     : [3] { $$ = new gStrList; }
     | "uses" ident_list ';' [132] { own($1); $$ = $2; own($3); }
     ;
-block : decl_sections "begin" [131] { own($2); collect_block(); } ;
+block : decl_sections "begin" [131] { own($2); collect_block(false); } ;
 unit_file
     : "unit" PAS_IDENT unit_start ';' interface_part implementation_part unit_end '.' [129]
       {
@@ -148,9 +156,9 @@ interface_decl : const_section [141] | type_section [142] | var_section [143]
     | heading_decl [144] ;
 heading_decl
     : routine_heading ';' [6]
-      { auto r = own($1); own($2); r->text += ";"; record_code_elem(finish_routine(*r, true)); }
+      { auto r = own($1); own($2); r->text += ";"; record_code_elem(finish_routine(std::move(*r), true)); }
     | routine_heading ';' inline_code ';' [124]
-      { auto r = own($1); own($2); own($4); r->text += ";"; record_code_elem(finish_routine(*r, false)); }
+      { auto r = own($1); own($2); own($4); r->text += ";"; record_code_elem(finish_routine(std::move(*r), false)); }
     ;
 inline_code : "inline" '(' [88] { own($1); own($2); collect_balanced('(', ')'); } ;
 implementation_part
@@ -158,8 +166,8 @@ implementation_part
     ;
 impl_start : [127] { in_interface_part = false; } ;
 unit_end
-    : "begin" [125] { own($1); collect_block(); }
-    | "initialization" [126] { own($1); collect_block(); }
+    : "begin" [125] { own($1); collect_block(false); }
+    | "initialization" [126] { own($1); collect_block(false); }
     | "end" [138] { own($1); }
     ;
 
@@ -244,8 +252,9 @@ routine_decl
       {
           auto r = own($1); own($2); auto b = own($4); own($5);
           --routine_depth;
-          r->text += txt(b.get()) + ";";
-          record_code_elem(finish_routine(*r, false));
+          r->text += txt(b.get());
+          r->text += ';';
+          record_code_elem(finish_routine(std::move(*r), false));
       }
     ;
 body_start : [112] { ++routine_depth; } ;
@@ -269,7 +278,7 @@ routine_block
     ;
 assembler_block : "assembler" ';' decl_sections "asm" asm_body [165] { own($1); own($2); own($4); } ;
 // Right after "asm": the assembler statements through their "end" are dropped.
-asm_body : [89] { collect_block(); } ;
+asm_body : [89] { collect_block(false); } ;
 external_directive
     : "external" [17] { own($1); $$ = str(" external"); }
     | "external" external_spec [90] { own($1); auto s = own($2); $$ = str(" external " + txt(s.get())); }
@@ -296,12 +305,12 @@ routine_keyword
     ;
 routine_start : [110] { $$ = line(); } ;
 routine_name
-    : PAS_IDENT [31] { auto n = own($1); $$ = new gStrList(gString(txt(n.get()))); }
+    : PAS_IDENT [31] { auto n = own($1); $$ = new gStrList(entry(std::move(n))); }
     | PAS_IDENT '.' PAS_IDENT [42]
       {
           auto a = own($1); own($2); auto b = own($3);
-          auto l = new gStrList(gString(txt(a.get())));
-          l->push_back(gString(txt(b.get())));
+          auto l = new gStrList(entry(std::move(a)));
+          l->push_back(entry(std::move(b)));
           $$ = l;
       }
     ;
@@ -329,22 +338,30 @@ param_mode
     | "var" [101] { own($1); $$ = 1; }
     ;
 param_type
-    : qualified_ident [14] { auto l = own($1); $$ = str(join(l.get(), ".")); }
-    | "array" "of" qualified_ident [15] { own($1); own($2); auto l = own($3); $$ = str("array of " + join(l.get(), ".")); }
+    : qualified_ident [14] { auto l = own($1); $$ = l ? l.release() : str(""); }
+    | "array" "of" qualified_ident [15] { own($1); own($2); auto l = own($3); $$ = str("array of " + txt(l.get())); }
     ;
 opt_result
     : [9] { $$ = str(""); }
-    | ':' qualified_ident [10] { own($1); auto l = own($2); $$ = str(": " + join(l.get(), ".")); }
+    | ':' qualified_ident [10] { own($1); auto l = own($2); $$ = str(": " + txt(l.get())); }
     ;
 
 // Names.
 qualified_ident
-    : qualified_ident '.' PAS_IDENT [43] { auto l = own($1); own($2); auto n = own($3); l->push_back(gString(txt(n.get()))); $$ = l.release(); }
-    | PAS_IDENT [44] { auto n = own($1); $$ = new gStrList(gString(txt(n.get()))); }
+    : qualified_ident '.' PAS_IDENT [43]
+      {
+          auto l = own($1); own($2); auto n = own($3);
+          if (!l)
+              l = own(str(""));
+          *l += '.';
+          *l += txt(n.get());
+          $$ = l.release();
+      }
+    | PAS_IDENT [44] { auto n = own($1); $$ = n ? n.release() : str(""); }
     ;
 ident_list
-    : ident_list ',' ident [40] { auto l = own($1); own($2); auto n = own($3); l->push_back(gString(txt(n.get()))); $$ = l.release(); }
-    | ident [41] { auto n = own($1); $$ = new gStrList(gString(txt(n.get()))); }
+    : ident_list ',' ident [40] { auto l = own($1); own($2); auto n = own($3); l->push_back(entry(std::move(n))); $$ = l.release(); }
+    | ident [41] { auto n = own($1); $$ = new gStrList(entry(std::move(n))); }
     ;
 ident
     : "name" [36] { own($1); $$ = str("name"); }
@@ -356,7 +373,7 @@ ident
 
 // Types.
 type
-    : qualified_ident [18] { auto l = own($1); $$ = str(join(l.get(), ".")); }
+    : qualified_ident [18] { auto l = own($1); $$ = l ? l.release() : str(""); }
     | "packed" structured_type [86] { own($1); auto s = own($2); $$ = str("packed " + txt(s.get())); }
     | PAS_IDENT '[' PAS_INTNUM ']' [87]
       { auto n = own($1); own($2); auto k = own($3); own($4); $$ = str(txt(n.get()) + "[" + txt(k.get()) + "]"); }
@@ -399,17 +416,17 @@ file_type
     | "file" "of" type [79] { own($1); own($2); auto t = own($3); $$ = str("file of " + txt(t.get())); }
     ;
 class_ref_type
-    : "class" "of" qualified_ident [26] { own($1); own($2); auto l = own($3); $$ = str("class of " + join(l.get(), ".")); }
+    : "class" "of" qualified_ident [26] { own($1); own($2); auto l = own($3); $$ = str("class of " + txt(l.get())); }
     ;
-pointer_type : '^' qualified_ident [21] { own($1); auto l = own($2); $$ = str("^" + join(l.get(), ".")); } ;
+pointer_type : '^' qualified_ident [21] { own($1); auto l = own($2); $$ = str("^" + txt(l.get())); } ;
 procedural_type
     : "procedure" formal_params [22] { own($1); auto p = own_ref($2); $$ = str("procedure" + param_text(p.get())); }
     | "function" formal_params ':' qualified_ident [23]
-      { own($1); auto p = own_ref($2); own($3); auto l = own($4); $$ = str("function" + param_text(p.get()) + ": " + join(l.get(), ".")); }
+      { own($1); auto p = own_ref($2); own($3); auto l = own($4); $$ = str("function" + param_text(p.get()) + ": " + txt(l.get())); }
     | "function" formal_params ':' qualified_ident "of" "object" [77]
       {
           own($1); auto p = own_ref($2); own($3); auto l = own($4); own($5); own($6);
-          $$ = str("function" + param_text(p.get()) + ": " + join(l.get(), ".") + " of object");
+          $$ = str("function" + param_text(p.get()) + ": " + txt(l.get()) + " of object");
       }
     | "procedure" formal_params "of" "object" [78]
       { own($1); auto p = own_ref($2); own($3); own($4); $$ = str("procedure" + param_text(p.get()) + " of object"); }
@@ -423,7 +440,7 @@ class_type
 opt_heritage
     : [24] { $$ = nullptr; }
     | '(' qualified_ident ')' [74]
-      { own($1); auto l = own($2); own($3); $$ = new gBaseSpec(gString(join(l.get(), ".")), 0); }
+      { own($1); auto l = own($2); own($3); $$ = new gBaseSpec(gString(txt(l.get())), 0); }
     ;
 class_start : [76] { enter_class($<spec>0); } ;
 opt_class_body : class_sections "end" [176] | [192] ;
@@ -451,8 +468,9 @@ method_decl
     : method_heading ';' method_directives [27]
       {
           auto r = own($1); own($2); auto d = own($3);
-          r->text += ";" + txt(d.get());
-          record_code_elem(finish_routine(*r, false));
+          r->text += ';';
+          r->text += txt(d.get());
+          record_code_elem(finish_routine(std::move(*r), false));
       }
     ;
 method_heading
@@ -461,7 +479,7 @@ method_heading
     ;
 method_directives
     : method_directives method_directive ';' [66]
-      { auto a = own($1); auto d = own($2); own($3); $$ = str(txt(a.get()) + txt(d.get()) + ";"); }
+      { auto a = own($1); auto d = own($2); own($3); if (!a) a = own(str("")); *a += txt(d.get()); *a += ';'; $$ = a.release(); }
     | [67] { $$ = str(""); }
     ;
 method_directive
@@ -490,7 +508,7 @@ property_interface
     | property_params ':' qualified_ident opt_index [56]
       {
           auto p = own($1); own($2); auto l = own($3); auto i = own($4);
-          $$ = str(txt(p.get()) + ": " + join(l.get(), ".") + txt(i.get()));
+          $$ = str(txt(p.get()) + ": " + txt(l.get()) + txt(i.get()));
       }
     ;
 property_params

@@ -1,6 +1,7 @@
 #include "pas_parse_base.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ana/anaglobals.h"
 #include "ana/anamsg.h"
@@ -30,24 +31,32 @@ using TextCollection = gTextCollection<pas_scan_base>;
 
 gString gPasParam::decl_text() const {
     gString out;
+    append_decl_text(out);
+    return out;
+}
+
+void gPasParam::append_decl_text(std::string& out) const {
     if (mode == 0)
-        out = "const ";
+        out += "const ";
     else if (mode == 1)
-        out = "var ";
+        out += "var ";
     out += name;
     out += ": ";
     out += type;
-    return out;
 }
 
 gString gPasParamList::decl_text() const {
     gString out;
+    append_decl_text(out);
+    return out;
+}
+
+void gPasParamList::append_decl_text(std::string& out) const {
     for (auto it = begin(); it != end(); ++it) {
         if (it != begin())
             out += "; ";
-        out += (*it)->decl_text();
+        (*it)->append_decl_text(out);
     }
-    return out;
 }
 
 pas_parse_base::pas_parse_base() : current_visibility(undefined_visibility) {}
@@ -62,6 +71,8 @@ void pas_parse_base::reset() {
     in_interface_part = false;
     routine_depth = 0;
     current_visibility = gString(undefined_visibility);
+    unit_entry_ = nullptr;
+    class_entry_ = nullptr;
 }
 
 void pas_parse_base::record_code_elem(const cRef<gCodeElem>& e) {
@@ -69,11 +80,12 @@ void pas_parse_base::record_code_elem(const cRef<gCodeElem>& e) {
         g_code_elems.add(e->loc(), e);
 }
 
-int pas_parse_base::first_token(std::string& out) {
+int pas_parse_base::first_token(std::string* out) {
     if (lookahead_ < 0)
         return next_token();
     drop_word();
-    out += scanner()->text();
+    if (out)
+        out->append(scanner()->text());
     return lookahead_;
 }
 
@@ -84,11 +96,12 @@ int pas_parse_base::next_token() {
 }
 
 template <class StepFn>
-gString pas_parse_base::collect(StepFn step) {
+gString pas_parse_base::collect(StepFn step, bool keep_text) {
     gString result;
-    TextCollection collection(scanner(), &result);
+    std::string* sink = keep_text ? &result : nullptr;
+    TextCollection collection(scanner(), sink);
     std::size_t before = result.size();
-    for (int t = first_token(result);; before = result.size(), t = next_token()) {
+    for (int t = first_token(sink);; before = result.size(), t = next_token()) {
         if (t == 0) {
             drop_word();
             throw gExcFatalErr(Ana::txt_unexpected_eof);
@@ -122,7 +135,7 @@ gString pas_parse_base::collect_balanced(int open, int close) {
     });
 }
 
-gString pas_parse_base::collect_block() {
+gString pas_parse_base::collect_block(bool keep_text) {
     int depth = 1;
     return collect([&](int t) {
         switch (t) {
@@ -140,7 +153,7 @@ gString pas_parse_base::collect_block() {
             break;
         }
         return Step::take;
-    });
+    }, keep_text);
 }
 
 gString pas_parse_base::collect_record_body() {
@@ -178,44 +191,65 @@ gString pas_parse_base::collect_until_any(std::initializer_list<int> stops) {
     });
 }
 
+const cRef<gString>& pas_parse_base::shared_entry(cRef<gString>& cache, const gString& text) {
+    if (!cache || *cache != text)
+        cache = cRef<gString>(new gString(text));
+    return cache;
+}
+
 gStrList pas_parse_base::elem_parts(const gStrList& own, bool member) const {
     gStrList parts;
     if (!current_unit.empty())
-        parts.push_back(current_unit);
+        parts.push_back(shared_entry(unit_entry_, current_unit));
     if (member && !current_class.empty())
-        parts.push_back(current_class);
+        parts.push_back(shared_entry(class_entry_, current_class));
+    // Every caller drops own afterwards: its texts need no copies.
     for (const auto& p : own)
-        parts.push_back(gString(*p));
+        parts.push_back(p);
     return parts;
 }
 
-cRef<gCodeElem> pas_parse_base::make_elem(const gStrList& parts, int at_line, int kind,
-                                          const gString& text, bool decl_only) const {
-    return cRef<gCodeElem>(new gCodeElem(parts, infile(), at_line, kind, text, in_interface_part,
-                                         current_visibility, 0, decl_only));
+cRef<gCodeElem> pas_parse_base::make_elem(gStrList parts, int at_line, int kind, gString text,
+                                          bool decl_only) const {
+    return cRef<gCodeElem>(new gCodeElem(std::move(parts), infile(), at_line, kind,
+                                         std::move(text), in_interface_part, current_visibility,
+                                         0, decl_only));
 }
 
 gPasRoutine* pas_parse_base::make_routine(const gString& keyword, const gStrList& name,
                                           int at_line, const gPasParamList& params,
                                           const gString& result) const {
     auto r = new gPasRoutine;
-    r->name_parts = elem_parts(name, true);
+    // gStrList has no move assignment: the nodes change hands by swap.
+    gStrList parts = elem_parts(name, true);
+    r->name_parts.swap(parts);
     r->line = at_line;
     r->kind = !current_class.empty() || name.size() == 2 ? gCodeElem::k_method
                                                           : gCodeElem::k_function;
-    r->text = keyword + name.make_string(".");
-    const gString param_text = params.decl_text();
-    if (!param_text.empty())
-        r->text += "(" + param_text + ")";
+    r->text = keyword;
+    for (auto it = name.begin(); it != name.end(); ++it) {
+        if (it != name.begin())
+            r->text += '.';
+        if (*it)
+            r->text += **it;
+    }
+    const std::size_t open = r->text.size();
+    r->text += '(';
+    params.append_decl_text(r->text);
+    if (r->text.size() == open + 1)
+        r->text.resize(open);
+    else
+        r->text += ')';
     r->text += result;
     r->in_interface = in_interface_part;
     r->visibility = current_visibility;
     return r;
 }
 
-cRef<gCodeElem> pas_parse_base::finish_routine(const gPasRoutine& r, bool decl_only) const {
-    return cRef<gCodeElem>(new gCodeElem(r.name_parts, infile(), r.line, r.kind, r.text,
-                                         r.in_interface, r.visibility, 0, decl_only));
+cRef<gCodeElem> pas_parse_base::finish_routine(gPasRoutine&& r, bool decl_only) const {
+    return cRef<gCodeElem>(new gCodeElem(std::move(r.name_parts), infile(), r.line, r.kind,
+                                         std::move(r.text), r.in_interface, r.visibility, 0,
+                                         decl_only));
 }
 
 void pas_parse_base::record_unit(const gString& name, const gStrList& uses, int at_line) {

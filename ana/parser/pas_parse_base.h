@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <list>
+#include <string>
 
 #include "ana/classhier.h"
 #include "ana/codeelem.h"
@@ -22,6 +23,7 @@ public:
 
     // "var c: Integer"; an untyped parameter ends with ": ".
     gString decl_text() const;
+    void append_decl_text(std::string& out) const;
 
     gString name;
     gString type;  // empty for an untyped parameter
@@ -36,6 +38,7 @@ public:
 
     // The parameters' texts joined with "; ".
     gString decl_text() const;
+    void append_decl_text(std::string& out) const;
 };
 
 // A routine's code element while its directives or body still add to its text.
@@ -61,8 +64,9 @@ public:
     // the end of input throws gExcFatalErr "Unexpected end of file".
     // Through the close that balances an open already read; the close is consumed.
     gString collect_balanced(int open, int close);
-    // A statement part after its "begin" (or an "asm" body) through its closing "end".
-    gString collect_block();
+    // A statement part after its "begin" (or an "asm" body) through its closing "end";
+    // without keep_text the tokens are read the same way but their text is not collected.
+    gString collect_block(bool keep_text = true);
     // A record body after "record" through its closing "end": the "case" of a variant part
     // has no "end" of its own, a nested record has.
     gString collect_record_body();
@@ -76,14 +80,15 @@ public:
     // The name parts of a new element: current_unit and, for members, current_class, when
     // they are not empty, then own.
     gStrList elem_parts(const gStrList& own, bool member) const;
-    // A new element of the current state at infile().
-    cRef<gCodeElem> make_elem(const gStrList& parts, int at_line, int kind, const gString& text,
+    // A new element of the current state at infile(); it takes over the entries of parts.
+    cRef<gCodeElem> make_elem(gStrList parts, int at_line, int kind, gString text,
                               bool decl_only = false) const;
     // A routine heading's element under construction; kind 8 in a class or for a two-part
     // name.
     gPasRoutine* make_routine(const gString& keyword, const gStrList& name, int at_line,
                               const gPasParamList& params, const gString& result) const;
-    cRef<gCodeElem> finish_routine(const gPasRoutine& r, bool decl_only) const;
+    // The element takes over the routine's name parts and text.
+    cRef<gCodeElem> finish_routine(gPasRoutine&& r, bool decl_only) const;
     // The unit's element, made once the unit is complete.
     void record_unit(const gString& name, const gStrList& uses, int at_line);
     // A type declaration: kind 1 with the ancestor's heritage when it has a class type.
@@ -111,9 +116,15 @@ private:
     // The frame of every collector: step tells for each token whether it is taken, taken as
     // the last one (and consumed), or left as the look-ahead.
     template <class StepFn>
-    gString collect(StepFn step);
-    // The look-ahead as the first token of collected text (its text appended to out), else
-    // the next token.
-    int first_token(std::string& out);
+    gString collect(StepFn step, bool keep_text = true);
+    // One shared name entry for text, renewed when text changes; the elements of a unit or a
+    // class share it.
+    static const cRef<gString>& shared_entry(cRef<gString>& cache, const gString& text);
+    // The look-ahead as the first token of collected text (its text appended to out unless
+    // out is null), else the next token.
+    int first_token(std::string* out);
     int next_token();
+
+    mutable cRef<gString> unit_entry_;
+    mutable cRef<gString> class_entry_;
 };

@@ -90,6 +90,11 @@ TEST_F(PasParse, CollectorsReadRawText) {
               " if a then begin b end; case x of 1: ; end; try c finally d end; end");
     EXPECT_EQ(parser.lookahead(), -1);
     EXPECT_EQ(parser.scanner()->lex(), '.');
+    // Without its text a block still ends at the same "end".
+    input(" if a then begin b end; case x of 1: ; end; asm mov end; end.");
+    EXPECT_EQ(std::string(parser.collect_block(false)), "");
+    EXPECT_EQ(parser.lookahead(), -1);
+    EXPECT_EQ(parser.scanner()->lex(), '.');
 
     input(" (X: 1; Y: 2);");
     EXPECT_EQ(std::string(parser.collect_until_level0(';')), " (X: 1; Y: 2)");
@@ -501,6 +506,11 @@ TEST_F(PasParse, PreprocessedUnit) {
     EXPECT_EQ(at(21), "64 Big.E0 type E0 = (e0a, e0b);");
     EXPECT_EQ(at(23), "128 Big.V0 var V0: array [1..10] of T0;");
     EXPECT_EQ(at(24), "2 Big.F0 function F0(var X: Integer; Y: Real): Boolean;");
+    // The members of a later class are named after that class.
+    int later_fields = 0;
+    for (const auto& [ln, e] : *file)
+        later_fields += e->name_parts().make_string(".") == "Big.T19.F19";
+    EXPECT_EQ(later_fields, 1);
     EXPECT_EQ(g_pas_base_clauses.bases.size(), 20u);
 }
 

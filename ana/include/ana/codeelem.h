@@ -17,8 +17,11 @@ public:
 
     // A negative line fails the location's assertion.
     gCodeElem(const gStrList& name_parts, const gSrcFile& file, int line, int kind,
-              const gString& decl_text, bool in_interface, const gString& visibility,
-              int spec_flags, bool decl_only);
+              gString decl_text, bool in_interface, const gString& visibility, int spec_flags,
+              bool decl_only);
+    // Takes over the entries of name_parts, which is left empty.
+    gCodeElem(gStrList&& name_parts, const gSrcFile& file, int line, int kind, gString decl_text,
+              bool in_interface, const gString& visibility, int spec_flags, bool decl_only);
     gCodeElem(const gCodeElem&) = delete;
     gCodeElem& operator=(const gCodeElem&) = delete;
     virtual ~gCodeElem() = default;

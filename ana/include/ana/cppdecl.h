@@ -2,7 +2,9 @@
 // declarators and the commas between declarators, collected in a gCppDecl.
 #pragma once
 
-#include <list>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "baslen/gstring.h"
 #include "baslen/gstrlist.h"
@@ -16,6 +18,8 @@ public:
     virtual ~gCppDeclElem() = default;
 
     virtual gString text() const { return gString(); }
+    // Appends text() to out without a copy of its own.
+    virtual void append_text(std::string& out) const { out += text(); }
     virtual int spec() const { return 0; }
     virtual bool is_separator() const { return false; }
 
@@ -25,8 +29,9 @@ public:
 
 class gCppTypeSpec : public gCppDeclElem {
 public:
-    explicit gCppTypeSpec(const gString& spec_text) : gCppDeclElem(false), text_(spec_text) {}
+    explicit gCppTypeSpec(gString spec_text) : gCppDeclElem(false), text_(std::move(spec_text)) {}
     gString text() const override { return text_; }
+    void append_text(std::string& out) const override { out += text_; }
 
 private:
     gString text_;
@@ -38,6 +43,7 @@ public:
     explicit gCppSFDSpec(int spec_value) : gCppDeclElem(false), value_(spec_value) {}
     // The specifier word with one trailing blank; empty for auto and unknown values.
     gString text() const override;
+    void append_text(std::string& out) const override;
     int spec() const override { return value_; }
 
 private:
@@ -46,9 +52,14 @@ private:
 
 class gCppDcltor : public gCppDeclElem {
 public:
-    gCppDcltor(const gStrList& parts, const gString& dcl_text)
-        : gCppDeclElem(true), name_parts_(parts), text_(dcl_text) {}
+    gCppDcltor(const gStrList& parts, gString dcl_text)
+        : gCppDeclElem(true), name_parts_(parts), text_(std::move(dcl_text)) {}
+    // Takes over the entries of parts, which is left empty.
+    gCppDcltor(gStrList&& parts, gString dcl_text) : gCppDeclElem(true), text_(std::move(dcl_text)) {
+        name_parts_.swap(parts);
+    }
     gString text() const override { return text_; }
+    void append_text(std::string& out) const override { out += text_; }
     virtual bool is_declarator() const { return true; }
 
     void set_function(bool f) { function_ = f; }
@@ -66,32 +77,33 @@ class gCppDcltorSep : public gCppDeclElem {
 public:
     gCppDcltorSep() : gCppDeclElem(false) {}
     gString text() const override { return gString(", "); }
+    void append_text(std::string& out) const override { out += ", "; }
     bool is_separator() const override { return true; }
 };
 
 // A declaration under construction.
 class gCppDecl {
 public:
-    gCppDecl() = default;
-    explicit gCppDecl(const cRef<gCppDeclElem>& first) { add(first); }
+    gCppDecl() { elements_.reserve(4); }
+    explicit gCppDecl(const cRef<gCppDeclElem>& first) : gCppDecl() { add(first); }
 
     void add(const cRef<gCppDeclElem>& e) {
         elements_.push_back(e);
         flags_ |= e->spec();
     }
 
-    std::list<cRef<gCppDeclElem>>& elements() { return elements_; }
-    const std::list<cRef<gCppDeclElem>>& elements() const { return elements_; }
+    std::vector<cRef<gCppDeclElem>>& elements() { return elements_; }
+    const std::vector<cRef<gCppDeclElem>>& elements() const { return elements_; }
     gString& spec_text() { return spec_text_; }
     const gString& spec_text() const { return spec_text_; }
-    std::list<cRef<gCppDcltor>>& declarators() { return declarators_; }
-    const std::list<cRef<gCppDcltor>>& declarators() const { return declarators_; }
+    std::vector<cRef<gCppDcltor>>& declarators() { return declarators_; }
+    const std::vector<cRef<gCppDcltor>>& declarators() const { return declarators_; }
     int flags() const { return flags_; }
 
 private:
-    std::list<cRef<gCppDeclElem>> elements_;
+    std::vector<cRef<gCppDeclElem>> elements_;
     gString spec_text_;
-    std::list<cRef<gCppDcltor>> declarators_;
+    std::vector<cRef<gCppDcltor>> declarators_;
     int flags_ = 0;
 };
 

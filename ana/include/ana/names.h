@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <utility>
 
 #include "baslen/gstring.h"
 #include "baslen/qapp.h"
@@ -39,6 +41,7 @@ public:
 class gPString : public gString {
 public:
     gPString(const std::string& text = std::string()) : gString(text) {}
+    gPString(std::string&& text) noexcept : gString(std::move(text)) {}
     // Backslash before ',', '>', '}', '@' and '\'.
     gPString& escape_atx();
 

@@ -1,7 +1,9 @@
 #include "ana/cppdecl.h"
 
-gString gCppSFDSpec::text() const {
-    switch (value_) {
+namespace {
+
+const char* sfd_word(int value) {
+    switch (value) {
     case 2: return "register ";
     case 4: return "static ";
     case 8: return "extern ";
@@ -15,10 +17,16 @@ gString gCppSFDSpec::text() const {
     }
 }
 
+}  // namespace
+
+gString gCppSFDSpec::text() const { return sfd_word(value_); }
+
+void gCppSFDSpec::append_text(std::string& out) const { out += sfd_word(value_); }
+
 gString cpp_decl_text(const gCppDecl& decl) {
     gString text;
     for (const cRef<gCppDeclElem>& e : decl.elements()) {
-        text += e->text();
+        e->append_text(text);
         text += ' ';
     }
     return text;
@@ -40,7 +48,7 @@ void cpp_split_declarators(gCppDecl& decl) {
         if (e->candidate) {
             decl.declarators().push_back(cRef<gCppDcltor>(static_cast<gCppDcltor&>(*e)));
         } else if (!e->is_separator()) {
-            decl.spec_text() += e->text();
+            e->append_text(decl.spec_text());
             decl.spec_text() += ' ';
         }
     }

@@ -35,7 +35,9 @@ gFileObjTable<cRef<gCodeElem>> g_code_elems;
 
 void record_comment(const gSrcFile& file, int first, int last) {
     const gLoc from(file, first);
-    const gLoc past(file, last + 1);
+    // The search takes the file from its first location: the end needs only its line.
+    gLoc past;
+    past.line(last + 1);
     cRef<gDocUnit> unit;
     if (g_text_units.find_between(from, past, unit, false) ||
         g_unnamed_text_units.find_between(from, past, unit, false))
