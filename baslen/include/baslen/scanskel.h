@@ -8,11 +8,14 @@
 // or reject() to let the next rule (then a shorter match) have the text.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "baslen/gexception.h"
 #include "baslen/gstring.h"
@@ -49,6 +52,8 @@ protected:
     static constexpr int reject() { return scan_reject; }
 
     // The next byte of the input (0 to 255) or EOF; a CR right before an LF is dropped.
+    // A scanner of exactly the generated class reads its stream in blocks instead, with the
+    // same result; a class derived from it gets every character through this function.
     virtual int read_char();
     // Reports an unmatched character c (a signed 8-bit value).
     virtual void lexical_error(int c);
@@ -61,12 +66,10 @@ protected:
     // Gives back the whole match, to be scanned again (usually in another condition).
     void give_back() { less(0); }
 
-    char* buf;             // the token, NUL-terminated, then characters read ahead
+    char* buf;             // the token, NUL-terminated, inside the input held in memory
     int leng;              // length of the token
     state_type* state_buf; // automaton state after each character of the match
-    int buf_size;
-    int owns_bufs;
-    int avail;             // characters held in buf: the token and those read ahead
+    int buf_size;          // longest token; also bounds the characters pushed back
     int start;             // start condition times two
     int prev_char;         // last character of the previous token, as a signed 8-bit value
     char hold_char;        // the character the token's NUL displaced
@@ -80,13 +83,35 @@ private:
         state_type to[full_moves ? Tables::jam + 1 : 1][256];
     };
     static const MoveTable& move_table();
+    // Bytes read from a stream at a time.
+    static constexpr int block = 32 * 1024;
 
     static int packed_move(int s, int c);
     bool in_tc_set(int set, int s) const {
         return (Tables::tc_sets[set * Tables::tc_bytes + s / 8] >> (s % 8)) & 1;
     }
     void consume();
+    // Appends input at lim_, moving what is kept to the front of the store first when room
+    // is short; false at the end of the input.
+    bool fill();
+    // Input taken from a stream that is no longer the scanner's is forgotten unless the
+    // automaton has looked at it, as if it had been read a character at a time.
+    void sync_input() {
+        if (serial_ != this->input_serial()) {
+            serial_ = this->input_serial();
+            lim_ = seen_;
+        }
+    }
+    void allocate(std::size_t chunk);
     [[noreturn]] static void overflow(const gString& what) { throw gExcFatalErr(what, gString()); }
+
+    // The store holds buf_size bytes of room for pushed-back characters, then the input:
+    // from buf on to lim_ is unread input, up to seen_ what the automaton has looked at.
+    char* store_ = nullptr;
+    std::size_t store_size_ = 0;
+    char* lim_ = nullptr;
+    char* seen_ = nullptr;
+    unsigned serial_ = 0;
 };
 
 template <class Derived, class Base, class Tables>
@@ -95,32 +120,103 @@ gScanSkel<Derived, Base, Tables>::gScanSkel(int size)
       leng(0),
       state_buf(nullptr),
       buf_size(size),
-      owns_bufs(0),
-      avail(0),
       start(0),
       prev_char('\n'),
       hold_char(0) {
     if (size >= 0) {
-        buf = new (std::nothrow) char[static_cast<std::size_t>(size) + 1];
         state_buf = new (std::nothrow) state_type[static_cast<std::size_t>(size) + 1];
+        allocate(static_cast<std::size_t>(size));
     }
-    if (buf == nullptr || state_buf == nullptr) {
-        delete[] buf;
+    if (store_ == nullptr || state_buf == nullptr) {
+        delete[] store_;
         delete[] state_buf;
         throw gExcInternalErr("ASSERT_ failed: ",
                               gString(Tables::prefix) + "text != NULL && state != NULL",
                               gString(__FILE__ "(") + std::to_string(__LINE__) + ")");
     }
-    owns_bufs = 1;
-    buf[0] = 0;
+    serial_ = this->input_serial();
 }
 
 template <class Derived, class Base, class Tables>
 gScanSkel<Derived, Base, Tables>::~gScanSkel() {
-    if (owns_bufs) {
-        delete[] buf;
-        delete[] state_buf;
+    delete[] store_;
+    delete[] state_buf;
+}
+
+// A store with room for the push-back reserve, a whole token and chunk more bytes, plus the
+// NUL after a token that ends the input; what is held moves along.
+template <class Derived, class Base, class Tables>
+void gScanSkel<Derived, Base, Tables>::allocate(std::size_t chunk) {
+    const std::size_t reserve = static_cast<std::size_t>(buf_size);
+    const std::size_t size = 2 * reserve + chunk + 1;
+    char* store = new (std::nothrow) char[size];
+    if (store == nullptr) return;
+    char* to = store + reserve;
+    if (store_ != nullptr) {
+        const std::size_t held = static_cast<std::size_t>(lim_ - buf);
+        std::memcpy(to, buf, held + 1);
+        seen_ = to + (seen_ - buf);
+        lim_ = to + held;
+        delete[] store_;
+    } else {
+        lim_ = seen_ = to;
+        to[0] = 0;
     }
+    buf = to;
+    store_ = store;
+    store_size_ = size;
+}
+
+template <class Derived, class Base, class Tables>
+bool gScanSkel<Derived, Base, Tables>::fill() {
+    sync_input();
+    FILE* in = this->instream();
+    const bool blocks = in != nullptr && in != stdin && typeid(*this) == typeid(Derived);
+    // Without the larger store (no memory) a block is as much as there is room for.
+    if (blocks && store_size_ < 2 * static_cast<std::size_t>(buf_size) + block + 1)
+        allocate(block);
+    const std::size_t held = static_cast<std::size_t>(lim_ - buf);
+    char* const front = store_ + buf_size;
+    char* const end = store_ + store_size_ - 1;  // the last byte is for a NUL
+    if (lim_ == end || (blocks && buf != front)) {
+        std::memmove(front, buf, held);
+        seen_ = front + (seen_ - buf);
+        buf = front;
+        lim_ = front + held;
+    }
+    if (!blocks) {
+        int c = read_char();
+        if (c == EOF) return false;
+        *lim_++ = static_cast<char>(c);
+        return true;
+    }
+    char* at = lim_;
+    std::size_t got = fread_unlocked(at, 1, static_cast<std::size_t>(end - at), in);
+    if (got == 0) return false;
+    // A CR right before an LF is dropped, also across the end of the block.
+    char* w = static_cast<char*>(std::memchr(at, '\r', got));
+    if (w != nullptr) {
+        const char* r = w;
+        const char* const stop = at + got;
+        for (; r != stop; ++r) {
+            if (*r == '\r') {
+                if (r + 1 == stop) {
+                    int next = getc_unlocked(in);
+                    if (next == '\n') {
+                        *w++ = '\n';
+                        continue;
+                    }
+                    if (next != EOF) ungetc(next, in);
+                } else if (r[1] == '\n') {
+                    continue;
+                }
+            }
+            *w++ = *r;
+        }
+        got = static_cast<std::size_t>(w - at);
+    }
+    lim_ = at + got;
+    return true;
 }
 
 template <class Derived, class Base, class Tables>
@@ -155,8 +251,7 @@ inline void gScanSkel<Derived, Base, Tables>::consume() {
         prev_char = static_cast<signed char>(buf[leng - 1]);
         for (const char* p = buf; p != buf + leng; ++p)
             if (*p == '\n') ++this->line_;
-        avail -= leng;
-        std::memmove(buf, buf + leng, static_cast<std::size_t>(avail));
+        buf += leng;
         leng = 0;
     }
 }
@@ -165,7 +260,8 @@ template <class Derived, class Base, class Tables>
 int gScanSkel<Derived, Base, Tables>::lex() {
     [[maybe_unused]] const MoveTable& moves = move_table();
     buf[leng] = hold_char;
-    bool exhausted = false;  // read_char gave EOF during this call
+    sync_input();
+    bool exhausted = false;  // the input ended during this call
     for (;;) {
         consume();
         int s = Tables::start_states[start + (prev_char == '\n' ? 1 : 0)];
@@ -174,29 +270,35 @@ int gScanSkel<Derived, Base, Tables>::lex() {
         int k = 0;
         bool at_end = false;
         for (;;) {
+            // The characters at hand, as far as a token may reach.
+            const std::ptrdiff_t have = std::min<std::ptrdiff_t>(lim_ - buf, buf_size);
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(buf) + i;
+            const unsigned char* const stop = reinterpret_cast<const unsigned char*>(buf) + have;
+            bool dead = false;
+            while (p < stop) {
+                if constexpr (full_moves)
+                    s = moves.to[s][*p++];
+                else
+                    s = packed_move(s, *p++);
+                state_buf[++i] = static_cast<state_type>(s);
+                // The generator numbers the dead ends (no moves: beyond every slot, default
+                // jam) from first_dead up to jam, so one comparison finds both.
+                if (s >= Tables::first_dead) {
+                    dead = true;
+                    break;
+                }
+            }
+            if (buf + i > seen_) seen_ = buf + i;
+            if (dead) {
+                k = s == Tables::jam ? i - 1 : i;
+                break;
+            }
             if (i >= buf_size) {
                 hold_char = buf[0];  // a later call finds the buffer as it is
                 overflow(Baslen::txt_token_overflow);
             }
-            int c;
-            if (i < avail) {
-                c = static_cast<unsigned char>(buf[i]);
-            } else if (exhausted || (c = read_char()) == EOF) {
+            if (exhausted || !fill()) {
                 at_end = true;
-                break;
-            } else {
-                buf[i] = static_cast<char>(c);
-                avail = i + 1;
-            }
-            if constexpr (full_moves)
-                s = moves.to[s][c];
-            else
-                s = packed_move(s, c);
-            state_buf[++i] = static_cast<state_type>(s);
-            // The generator numbers the dead ends (no moves: beyond every slot, default jam)
-            // from first_dead up to jam, so one comparison finds both.
-            if (s >= Tables::first_dead) {
-                k = s == Tables::jam ? i - 1 : i;
                 break;
             }
         }
@@ -258,15 +360,23 @@ int gScanSkel<Derived, Base, Tables>::lex() {
 
 template <class Derived, class Base, class Tables>
 int gScanSkel<Derived, Base, Tables>::input() {
-    int c;
-    if (avail > leng) {
-        c = static_cast<unsigned char>(hold_char);
-        std::memmove(buf + leng, buf + leng + 1, static_cast<std::size_t>(avail - leng - 1));
-        --avail;
+    sync_input();
+    int c = EOF;
+    bool have = buf + leng < lim_;
+    if (!have) {
+        buf[leng] = hold_char;
+        have = fill();
         hold_char = buf[leng];
         buf[leng] = 0;
-    } else {
-        c = read_char();
+    }
+    if (have) {
+        // The token moves up over the character taken.
+        c = static_cast<unsigned char>(hold_char);
+        std::memmove(buf + 1, buf, static_cast<std::size_t>(leng));
+        ++buf;
+        if (seen_ < buf + leng) seen_ = buf + leng;
+        hold_char = buf[leng];
+        buf[leng] = 0;
     }
     prev_char = c == EOF ? EOF : static_cast<signed char>(c);
     if (c == '\n') ++this->line_;
@@ -275,13 +385,13 @@ int gScanSkel<Derived, Base, Tables>::input() {
 
 template <class Derived, class Base, class Tables>
 void gScanSkel<Derived, Base, Tables>::unput(char c) {
-    if (avail >= buf_size) overflow(Baslen::txt_pushback_overflow);
-    if (avail > leng) {
-        buf[leng] = hold_char;
-        std::memmove(buf + leng + 1, buf + leng, static_cast<std::size_t>(avail - leng));
-        buf[leng] = 0;
-    }
-    ++avail;
+    sync_input();
+    if (seen_ - buf >= buf_size) overflow(Baslen::txt_pushback_overflow);
+    // The token moves down into the reserve before the input: the character goes after it.
+    buf[leng] = hold_char;
+    std::memmove(buf - 1, buf, static_cast<std::size_t>(leng));
+    --buf;
+    buf[leng] = 0;
     hold_char = c;
     if (c == '\n') --this->line_;
 }
@@ -306,10 +416,11 @@ void gScanSkel<Derived, Base, Tables>::reset() {
     Base::reset();
     prev_char = '\n';
     start = 0;
-    avail = 0;
+    buf = lim_ = seen_ = store_ + buf_size;
     leng = 0;
     hold_char = 0;
     buf[0] = 0;
+    serial_ = this->input_serial();
     this->line_ = 1;
 }
 
