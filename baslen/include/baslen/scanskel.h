@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <string>
 #include <typeinfo>
 
 #include "baslen/gexception.h"
@@ -44,6 +45,20 @@ public:
 
     // Pushes text back so that it is read next in its order; null pushes nothing.
     void unput_string(const char* s);
+
+    // Everything written goes out in its order: echoed tokens wait to be written together.
+    void ECHO(char c) override {
+        flush_echo();
+        Base::ECHO(c);
+    }
+    void ECHO(const char* s) override {
+        flush_echo();
+        Base::ECHO(s);
+    }
+    void ECHO(const std::string& s) override {
+        flush_echo();
+        Base::ECHO(s);
+    }
 
 protected:
     // Values of run_action besides tokens.
@@ -75,10 +90,11 @@ protected:
     char hold_char;        // the character the token's NUL displaced
 
 private:
-    // A small automaton also gets its moves as one full table (built once from the packed
-    // tables), so that a move is a single look-up.
+    // An automaton of up to some hundred states also gets its moves as one full table (built
+    // once from the packed tables), so that a move is a single look-up; a scan touches few
+    // of its rows.
     static constexpr bool full_moves =
-        (Tables::jam + 1) * 256 * sizeof(state_type) <= 64 * 1024;
+        (Tables::jam + 1) * 256 * sizeof(state_type) <= 512 * 1024;
     struct MoveTable {
         state_type to[full_moves ? Tables::jam + 1 : 1][256];
     };
@@ -91,6 +107,16 @@ private:
         return (Tables::tc_sets[set * Tables::tc_bytes + s / 8] >> (s % 8)) & 1;
     }
     void consume();
+    int scan();
+    // Writes the echoed tokens that wait; they lie unchanged in the store before buf.
+    void flush_echo() {
+        if (echo_to_ != echo_from_) {
+            if (FILE* out = this->outstream())
+                fwrite_unlocked(echo_from_, 1, static_cast<std::size_t>(echo_to_ - echo_from_),
+                                out);
+            echo_from_ = echo_to_ = nullptr;
+        }
+    }
     // Appends input at lim_, moving what is kept to the front of the store first when room
     // is short; false at the end of the input.
     bool fill();
@@ -112,6 +138,8 @@ private:
     char* lim_ = nullptr;
     char* seen_ = nullptr;
     unsigned serial_ = 0;
+    char* echo_from_ = nullptr;
+    char* echo_to_ = nullptr;
 };
 
 template <class Derived, class Base, class Tables>
@@ -151,6 +179,7 @@ void gScanSkel<Derived, Base, Tables>::allocate(std::size_t chunk) {
     const std::size_t size = 2 * reserve + chunk + 1;
     char* store = new (std::nothrow) char[size];
     if (store == nullptr) return;
+    flush_echo();
     char* to = store + reserve;
     if (store_ != nullptr) {
         const std::size_t held = static_cast<std::size_t>(lim_ - buf);
@@ -179,6 +208,7 @@ bool gScanSkel<Derived, Base, Tables>::fill() {
     char* const front = store_ + buf_size;
     char* const end = store_ + store_size_ - 1;  // the last byte is for a NUL
     if (lim_ == end || (blocks && buf != front)) {
+        flush_echo();
         std::memmove(front, buf, held);
         seen_ = front + (seen_ - buf);
         buf = front;
@@ -258,6 +288,16 @@ inline void gScanSkel<Derived, Base, Tables>::consume() {
 
 template <class Derived, class Base, class Tables>
 int gScanSkel<Derived, Base, Tables>::lex() {
+    // What is echoed is written when the call ends, also when it throws.
+    struct Flush {
+        gScanSkel* s;
+        ~Flush() { s->flush_echo(); }
+    } flush{this};
+    return scan();
+}
+
+template <class Derived, class Base, class Tables>
+int gScanSkel<Derived, Base, Tables>::scan() {
     [[maybe_unused]] const MoveTable& moves = move_table();
     buf[leng] = hold_char;
     sync_input();
@@ -360,6 +400,7 @@ int gScanSkel<Derived, Base, Tables>::lex() {
 
 template <class Derived, class Base, class Tables>
 int gScanSkel<Derived, Base, Tables>::input() {
+    flush_echo();
     sync_input();
     int c = EOF;
     bool have = buf + leng < lim_;
@@ -385,6 +426,7 @@ int gScanSkel<Derived, Base, Tables>::input() {
 
 template <class Derived, class Base, class Tables>
 void gScanSkel<Derived, Base, Tables>::unput(char c) {
+    flush_echo();
     sync_input();
     if (seen_ - buf >= buf_size) overflow(Baslen::txt_pushback_overflow);
     // The token moves down into the reserve before the input: the character goes after it.
@@ -405,6 +447,7 @@ void gScanSkel<Derived, Base, Tables>::unput_string(const char* s) {
 template <class Derived, class Base, class Tables>
 void gScanSkel<Derived, Base, Tables>::less(int n) {
     assert(n >= 0 && n <= leng && "less keeps part of the match");
+    if (echo_to_ > buf + n) flush_echo();
     buf[leng] = hold_char;
     leng = n;
     hold_char = buf[n];
@@ -417,6 +460,7 @@ void gScanSkel<Derived, Base, Tables>::reset() {
     prev_char = '\n';
     start = 0;
     buf = lim_ = seen_ = store_ + buf_size;
+    echo_from_ = echo_to_ = nullptr;
     leng = 0;
     hold_char = 0;
     buf[0] = 0;
@@ -457,11 +501,20 @@ template <class Derived, class Base, class Tables>
 void gScanSkel<Derived, Base, Tables>::echo_text() {
     FILE* out = this->outstream();
     if (!out) return;
-    // Most matches are one byte; the stream is the scanner's own unless it is standard.
+    const bool whole = leng == 1 ? buf[0] != 0 : std::strlen(buf) == static_cast<std::size_t>(leng);
+    // A token that follows the waiting ones in the input joins them; the standard streams
+    // and a token with a NUL byte (written up to it) go out at once.
+    if (whole && out != stdout && out != stderr) {
+        if (buf != echo_to_) {
+            flush_echo();
+            echo_from_ = buf;
+        }
+        echo_to_ = buf + leng;
+        return;
+    }
+    flush_echo();
     if (out == stdout || out == stderr)
         std::fputs(buf, out);
-    else if (leng == 1 && buf[0] != 0)
-        putc_unlocked(buf[0], out);
     else
         fputs_unlocked(buf, out);
 }
