@@ -11,6 +11,7 @@
 #include "baslen/gexception.h"
 #include "baslen/msg.h"
 #include "cond_scan.h"
+#include "echo_scan.h"
 #include "logcapture.h"
 #include "oracle_scan.h"
 #include "prio_scan.h"
@@ -333,6 +334,22 @@ TEST(ScanSkel, EchoWritesTheToken) {
         EXPECT_EQ("1'ab' 2'x' #1", scan_all(s));
     }
     EXPECT_EQ("!!!", testsupport::read_file(dir.file("out.txt")));
+}
+
+TEST(ScanSkel, EchoedTextKeepsItsPlaceAmongOtherWrites) {
+    testsupport::TempDir dir;
+    {
+        echo_scan s(1024);
+        s.feed(std::string("ab 12#%c^d!e\0f ", 16));
+        s.set_outfile(gSrcFile(dir.file("out.txt")));
+        EXPECT_EQ(1, s.lex());
+        // What was echoed before a token is returned is in the file.
+        std::fflush(s.outstream());
+        EXPECT_EQ("ab 12-2-##%^xd", testsupport::read_file(dir.file("out.txt")));
+        EXPECT_EQ(0, s.lex());
+    }
+    // A NUL byte ends what is written of its token.
+    EXPECT_EQ("ab 12-2-##%^xdef ", testsupport::read_file(dir.file("out.txt")));
 }
 
 std::string fatal_message(void (*f)()) {
