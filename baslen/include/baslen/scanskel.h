@@ -99,6 +99,12 @@ private:
         state_type to[full_moves ? Tables::jam + 1 : 1][256];
     };
     static const MoveTable& move_table();
+    // The states that a match reaches only after a line break: a token that ends in any
+    // other state holds none, and its lines need no counting.
+    struct BreakStates {
+        bool after[Tables::jam + 1];
+    };
+    static const BreakStates& break_states();
     // Bytes read from a stream at a time.
     static constexpr int block = 32 * 1024;
 
@@ -106,7 +112,7 @@ private:
     bool in_tc_set(int set, int s) const {
         return (Tables::tc_sets[set * Tables::tc_bytes + s / 8] >> (s % 8)) & 1;
     }
-    void consume();
+    void consume(const BreakStates& breaks);
     int scan();
     // Writes the echoed tokens that wait; they lie unchanged in the store before buf.
     void flush_echo() {
@@ -276,11 +282,41 @@ gScanSkel<Derived, Base, Tables>::move_table() {
 }
 
 template <class Derived, class Base, class Tables>
-inline void gScanSkel<Derived, Base, Tables>::consume() {
+const typename gScanSkel<Derived, Base, Tables>::BreakStates&
+gScanSkel<Derived, Base, Tables>::break_states() {
+    static const BreakStates table = [] {
+        BreakStates t{};
+        int todo[Tables::jam + 1];
+        int n = 0;
+        for (int s = 0; s <= Tables::jam; ++s) {
+            int to = packed_move(s, '\n');
+            if (!t.after[to]) {
+                t.after[to] = true;
+                todo[n++] = to;
+            }
+        }
+        while (n > 0) {
+            int s = todo[--n];
+            for (int c = 0; c < 256; ++c) {
+                int to = packed_move(s, c);
+                if (!t.after[to]) {
+                    t.after[to] = true;
+                    todo[n++] = to;
+                }
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+template <class Derived, class Base, class Tables>
+inline void gScanSkel<Derived, Base, Tables>::consume(const BreakStates& breaks) {
     if (leng > 0) {
         prev_char = static_cast<signed char>(buf[leng - 1]);
-        for (const char* p = buf; p != buf + leng; ++p)
-            if (*p == '\n') ++this->line_;
+        if (breaks.after[state_buf[leng]])
+            for (const char* p = buf; p != buf + leng; ++p)
+                if (*p == '\n') ++this->line_;
         buf += leng;
         leng = 0;
     }
@@ -299,11 +335,12 @@ int gScanSkel<Derived, Base, Tables>::lex() {
 template <class Derived, class Base, class Tables>
 int gScanSkel<Derived, Base, Tables>::scan() {
     [[maybe_unused]] const MoveTable& moves = move_table();
+    const BreakStates& breaks = break_states();
     buf[leng] = hold_char;
     sync_input();
     bool exhausted = false;  // the input ended during this call
     for (;;) {
-        consume();
+        consume(breaks);
         int s = Tables::start_states[start + (prev_char == '\n' ? 1 : 0)];
         state_buf[0] = static_cast<state_type>(s);
         int i = 0;
@@ -501,7 +538,9 @@ template <class Derived, class Base, class Tables>
 void gScanSkel<Derived, Base, Tables>::echo_text() {
     FILE* out = this->outstream();
     if (!out) return;
-    const bool whole = leng == 1 ? buf[0] != 0 : std::strlen(buf) == static_cast<std::size_t>(leng);
+    bool whole = true;
+    for (int j = 0; j < leng && whole; ++j)
+        whole = buf[j] != 0;
     // A token that follows the waiting ones in the input joins them; the standard streams
     // and a token with a NUL byte (written up to it) go out at once.
     if (whole && out != stdout && out != stderr) {
