@@ -99,11 +99,12 @@ private:
         state_type to[full_moves ? Tables::jam + 1 : 1][256];
     };
     static const MoveTable& move_table();
-    // The states that a match reaches only after a line break: a token that ends in any
-    // other state holds none, and its lines need no counting.
+    // The states that a match reaches only after a line break (a NUL byte): a token that
+    // ends in any other state holds none, so its lines need no counting (it is echoed whole).
     struct BreakStates {
         bool after[Tables::jam + 1];
     };
+    template <char C>
     static const BreakStates& break_states();
     // Bytes read from a stream at a time.
     static constexpr int block = 32 * 1024;
@@ -282,6 +283,7 @@ gScanSkel<Derived, Base, Tables>::move_table() {
 }
 
 template <class Derived, class Base, class Tables>
+template <char C>
 const typename gScanSkel<Derived, Base, Tables>::BreakStates&
 gScanSkel<Derived, Base, Tables>::break_states() {
     static const BreakStates table = [] {
@@ -289,7 +291,7 @@ gScanSkel<Derived, Base, Tables>::break_states() {
         int todo[Tables::jam + 1];
         int n = 0;
         for (int s = 0; s <= Tables::jam; ++s) {
-            int to = packed_move(s, '\n');
+            int to = packed_move(s, static_cast<unsigned char>(C));
             if (!t.after[to]) {
                 t.after[to] = true;
                 todo[n++] = to;
@@ -335,7 +337,7 @@ int gScanSkel<Derived, Base, Tables>::lex() {
 template <class Derived, class Base, class Tables>
 int gScanSkel<Derived, Base, Tables>::scan() {
     [[maybe_unused]] const MoveTable& moves = move_table();
-    const BreakStates& breaks = break_states();
+    const BreakStates& breaks = break_states<'\n'>();
     buf[leng] = hold_char;
     sync_input();
     bool exhausted = false;  // the input ended during this call
@@ -352,12 +354,14 @@ int gScanSkel<Derived, Base, Tables>::scan() {
             const unsigned char* p = reinterpret_cast<const unsigned char*>(buf) + i;
             const unsigned char* const stop = reinterpret_cast<const unsigned char*>(buf) + have;
             bool dead = false;
+            // In a local: a store of an 8-bit state may alias any member.
+            state_type* const states = state_buf;
             while (p < stop) {
                 if constexpr (full_moves)
                     s = moves.to[s][*p++];
                 else
                     s = packed_move(s, *p++);
-                state_buf[++i] = static_cast<state_type>(s);
+                states[++i] = static_cast<state_type>(s);
                 // The generator numbers the dead ends (no moves: beyond every slot, default
                 // jam) from first_dead up to jam, so one comparison finds both.
                 if (s >= Tables::first_dead) {
@@ -539,8 +543,8 @@ void gScanSkel<Derived, Base, Tables>::echo_text() {
     FILE* out = this->outstream();
     if (!out) return;
     bool whole = true;
-    for (int j = 0; j < leng && whole; ++j)
-        whole = buf[j] != 0;
+    if (break_states<'\0'>().after[state_buf[leng]])
+        whole = std::memchr(buf, 0, static_cast<std::size_t>(leng)) == nullptr;
     // A token that follows the waiting ones in the input joins them; the standard streams
     // and a token with a NUL byte (written up to it) go out at once.
     if (whole && out != stdout && out != stderr) {
