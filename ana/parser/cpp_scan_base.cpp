@@ -71,14 +71,15 @@ int cpp_scan_base::macro_args(const char* args) {
 }
 
 int cpp_scan_base::word(const char* text, bool qualifier) {
-    if (const gCppMacro* m = find_macro(gString(text)); m && !m->parameterized) {
+    const gString name(text);
+    if (const gCppMacro* m = find_macro(name); m && !m->parameterized) {
         int t = macro_token(*m);
         if (t)
             set_value(text);
         return t;
     }
     int keyword = 0;
-    if (gCppKeywords.find(gString(text), keyword) && keyword) {
+    if (gCppKeywords.find(name, keyword) && keyword) {
         text_value(text);
         return keyword;
     }

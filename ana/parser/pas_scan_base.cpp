@@ -1,6 +1,5 @@
 #include "pas_scan_base.h"
 
-#include <cctype>
 #include <string>
 
 #include "ana/anaglobals.h"
@@ -22,11 +21,13 @@ void pas_scan_base::set_word(const char* text) {
 }
 
 int pas_scan_base::word(const char* text) {
-    std::string lower(text);
+    // A word is ASCII letters, digits and underscores, the keys of the table lower case.
+    gString lower(text);
     for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     int keyword = 0;
-    if (gPasKeywords.find(gString(lower), keyword) && keyword) {
+    if (gPasKeywords.find(lower, keyword) && keyword) {
         text_value(text);
         return keyword;
     }

@@ -95,6 +95,7 @@ void gScanBase::set_outfile(const gSrcFile& file) {
 }
 
 int gScanBase::close_infile() {
+    ++in_serial_;
     FILE* f = in_;
     if (!f || is_std(f))
         return 0;
@@ -113,6 +114,7 @@ int gScanBase::close_outfile() {
 void gScanBase::open_infile(const gSrcFile& file) {
     close_infile();
     in_ = file.open_read_text();
+    ++in_serial_;
     if (!in_)
         throw gExcFatalErr(Baslen::txt_cannot_read, file.path());
 }

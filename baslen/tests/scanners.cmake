@@ -1,12 +1,13 @@
 # Scanners generated for the tests of the scanner skeleton.
 if(TARGET baslen_tests)
-  foreach(rules prio tc rej cond oracle)
+  foreach(rules prio tc rej cond oracle echo)
     ql_scanner(baslen_tests RULES tests/rules/${rules}.l)
   endforeach()
-  # An automaton with more states than 8-bit numbers can hold.
+  # An automaton with more states than 8-bit numbers can hold, and too many for a full table
+  # of its moves.
   set(wide ${CMAKE_CURRENT_BINARY_DIR}/wide.l)
   set(text "%name wide\n%include \"scantest_base.h\"\n%base scantest_base\n%%\n")
-  foreach(i RANGE 299)
+  foreach(i RANGE 499)
     math(EXPR kw "1000 + ${i}")
     string(APPEND text "\"kw${kw}x\" return ${i} + 1;\n")
   endforeach()

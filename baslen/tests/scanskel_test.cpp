@@ -11,6 +11,7 @@
 #include "baslen/gexception.h"
 #include "baslen/msg.h"
 #include "cond_scan.h"
+#include "echo_scan.h"
 #include "logcapture.h"
 #include "oracle_scan.h"
 #include "prio_scan.h"
@@ -225,6 +226,74 @@ TEST(ScanSkel, ReadingStopsAtADeadEnd) {
     EXPECT_EQ(5, s.reads);
 }
 
+// The same scanner taking its input a character at a time through read_char, as every
+// derived scanner does: what a scanner of the generated class itself, reading its stream in
+// blocks, must agree with.
+template <class Scanner>
+class per_char : public Scanner {
+public:
+    per_char() : Scanner(1024) {}
+
+protected:
+    int read_char() override { return Scanner::read_char(); }
+};
+
+// Every token with its text, value, line and the reported errors, to the end of the input.
+template <class Scanner>
+std::string scan_long(Scanner& s) {
+    std::string out;
+    for (int t; (t = s.lex()) != 0;) {
+        out += s.events + std::to_string(t) + "'" + visible(s.text()) + "'" + s.value + "@" +
+               std::to_string(s.line()) + " ";
+        s.events.clear();
+        s.value.clear();
+    }
+    return out + s.events + "#" + std::to_string(s.line());
+}
+
+TEST(ScanSkel, BlockReadingAgreesWithReadingACharacterAtATime) {
+    // Far longer than a block, with line breaks (CR LF, lone CRs, CRs before CR LF), pushed
+    // back and input() characters at every offset, so that some fall on a block's end.
+    const char* pieces[] = {"abc ", "#x\r\n", "\r", "\r\r\n", "<q\r\nr> ", "U", "S ",
+                            "\"s t\"", "%ab ", "end\n", "P", "\n"};
+    std::mt19937 rng(7);
+    std::string text;
+    while (text.size() < 100 * 1024)
+        text += pieces[rng() % std::size(pieces)];
+    cond_scan blocks(1024);
+    blocks.feed(text);
+    per_char<cond_scan> chars;
+    chars.feed(text);
+    const std::string want = scan_long(chars);
+    EXPECT_EQ(want, scan_long(blocks));
+    EXPECT_GT(want.size(), text.size());  // the scan got through the whole input
+
+    // A CR LF pair across a block's end, wherever that end lies.
+    for (int pad = 0; pad < 3; ++pad) {
+        std::string lines(static_cast<std::size_t>(pad), ' ');
+        while (lines.size() < 100 * 1024)
+            lines += "a\r\n";
+        cond_scan b(1024);
+        b.feed(lines);
+        per_char<cond_scan> c;
+        c.feed(lines);
+        EXPECT_EQ(scan_long(c), scan_long(b)) << "pad " << pad;
+    }
+}
+
+TEST(ScanSkel, ASwitchedInputKeepsOnlyWhatWasLookedAt) {
+    // "ab" is matched once the blank after it is read; the blank is scanned on, the rest of
+    // the old input is gone.
+    prio_scan blocks(1024);
+    per_char<prio_scan> chars;
+    for (prio_scan* s : {&blocks, static_cast<prio_scan*>(&chars)}) {
+        s->feed("ab cd ef");
+        EXPECT_EQ(1, s->lex());
+        s->feed("xy");
+        EXPECT_EQ("2'xy' #1", scan_all(*s));
+    }
+}
+
 TEST(ScanSkel, ResetMakesAUsedScannerNew) {
     cond_scan s(1024);
     s.feed("a\nb\"x");
@@ -265,6 +334,22 @@ TEST(ScanSkel, EchoWritesTheToken) {
         EXPECT_EQ("1'ab' 2'x' #1", scan_all(s));
     }
     EXPECT_EQ("!!!", testsupport::read_file(dir.file("out.txt")));
+}
+
+TEST(ScanSkel, EchoedTextKeepsItsPlaceAmongOtherWrites) {
+    testsupport::TempDir dir;
+    {
+        echo_scan s(1024);
+        s.feed(std::string("ab 12#%c^d!e\0f ", 16));
+        s.set_outfile(gSrcFile(dir.file("out.txt")));
+        EXPECT_EQ(1, s.lex());
+        // What was echoed before a token is returned is in the file.
+        std::fflush(s.outstream());
+        EXPECT_EQ("ab 12-2-##%^xd", testsupport::read_file(dir.file("out.txt")));
+        EXPECT_EQ(0, s.lex());
+    }
+    // A NUL byte ends what is written of its token.
+    EXPECT_EQ("ab 12-2-##%^xdef ", testsupport::read_file(dir.file("out.txt")));
 }
 
 std::string fatal_message(void (*f)()) {

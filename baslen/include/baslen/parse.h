@@ -47,6 +47,9 @@ public:
     void mode(int m) { mode_ = m; }
     FILE* instream() const { return in_; }
     FILE* outstream() const { return out_; }
+    // Changes whenever the input stream is opened or closed: a scanner that reads ahead
+    // forgets what it read from a stream that is no longer its input.
+    unsigned input_serial() const { return in_serial_; }
 
     // Closes the current stream (a failing close is reported as message 22), takes the new
     // file and opens it. The line counter stays.
@@ -74,6 +77,7 @@ protected:
     FILE* out_;
     int line_;
     int mode_;
+    unsigned in_serial_ = 0;
 };
 
 class gParseBase : public cShared {

@@ -8,11 +8,15 @@
 // or reject() to let the next rule (then a shorter match) have the text.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <new>
+#include <string>
+#include <typeinfo>
 
 #include "baslen/gexception.h"
 #include "baslen/gstring.h"
@@ -42,6 +46,20 @@ public:
     // Pushes text back so that it is read next in its order; null pushes nothing.
     void unput_string(const char* s);
 
+    // Everything written goes out in its order: echoed tokens wait to be written together.
+    void ECHO(char c) override {
+        flush_echo();
+        Base::ECHO(c);
+    }
+    void ECHO(const char* s) override {
+        flush_echo();
+        Base::ECHO(s);
+    }
+    void ECHO(const std::string& s) override {
+        flush_echo();
+        Base::ECHO(s);
+    }
+
 protected:
     // Values of run_action besides tokens.
     static constexpr int scan_continue = INT_MIN;
@@ -49,6 +67,8 @@ protected:
     static constexpr int reject() { return scan_reject; }
 
     // The next byte of the input (0 to 255) or EOF; a CR right before an LF is dropped.
+    // A scanner of exactly the generated class reads its stream in blocks instead, with the
+    // same result; a class derived from it gets every character through this function.
     virtual int read_char();
     // Reports an unmatched character c (a signed 8-bit value).
     virtual void lexical_error(int c);
@@ -61,32 +81,72 @@ protected:
     // Gives back the whole match, to be scanned again (usually in another condition).
     void give_back() { less(0); }
 
-    char* buf;             // the token, NUL-terminated, then characters read ahead
+    char* buf;             // the token, NUL-terminated, inside the input held in memory
     int leng;              // length of the token
     state_type* state_buf; // automaton state after each character of the match
-    int buf_size;
-    int owns_bufs;
-    int avail;             // characters held in buf: the token and those read ahead
+    int buf_size;          // longest token; also bounds the characters pushed back
     int start;             // start condition times two
     int prev_char;         // last character of the previous token, as a signed 8-bit value
     char hold_char;        // the character the token's NUL displaced
 
 private:
-    // A small automaton also gets its moves as one full table (built once from the packed
-    // tables), so that a move is a single look-up.
+    // An automaton of up to some hundred states also gets its moves as one full table (built
+    // once from the packed tables), so that a move is a single look-up; a scan touches few
+    // of its rows.
     static constexpr bool full_moves =
-        (Tables::jam + 1) * 256 * sizeof(state_type) <= 64 * 1024;
+        (Tables::jam + 1) * 256 * sizeof(state_type) <= 512 * 1024;
     struct MoveTable {
         state_type to[full_moves ? Tables::jam + 1 : 1][256];
     };
     static const MoveTable& move_table();
+    // The states that a match reaches only after a line break (a NUL byte): a token that
+    // ends in any other state holds none, so its lines need no counting (it is echoed whole).
+    struct BreakStates {
+        bool after[Tables::jam + 1];
+    };
+    template <char C>
+    static const BreakStates& break_states();
+    // Bytes read from a stream at a time.
+    static constexpr int block = 32 * 1024;
 
     static int packed_move(int s, int c);
     bool in_tc_set(int set, int s) const {
         return (Tables::tc_sets[set * Tables::tc_bytes + s / 8] >> (s % 8)) & 1;
     }
-    void consume();
+    void consume(const BreakStates& breaks);
+    int scan();
+    // Writes the echoed tokens that wait; they lie unchanged in the store before buf.
+    void flush_echo() {
+        if (echo_to_ != echo_from_) {
+            if (FILE* out = this->outstream())
+                fwrite_unlocked(echo_from_, 1, static_cast<std::size_t>(echo_to_ - echo_from_),
+                                out);
+            echo_from_ = echo_to_ = nullptr;
+        }
+    }
+    // Appends input at lim_, moving what is kept to the front of the store first when room
+    // is short; false at the end of the input.
+    bool fill();
+    // Input taken from a stream that is no longer the scanner's is forgotten unless the
+    // automaton has looked at it, as if it had been read a character at a time.
+    void sync_input() {
+        if (serial_ != this->input_serial()) {
+            serial_ = this->input_serial();
+            lim_ = seen_;
+        }
+    }
+    void allocate(std::size_t chunk);
     [[noreturn]] static void overflow(const gString& what) { throw gExcFatalErr(what, gString()); }
+
+    // The store holds buf_size bytes of room for pushed-back characters, then the input:
+    // from buf on to lim_ is unread input, up to seen_ what the automaton has looked at.
+    char* store_ = nullptr;
+    std::size_t store_size_ = 0;
+    char* lim_ = nullptr;
+    char* seen_ = nullptr;
+    unsigned serial_ = 0;
+    char* echo_from_ = nullptr;
+    char* echo_to_ = nullptr;
 };
 
 template <class Derived, class Base, class Tables>
@@ -95,32 +155,105 @@ gScanSkel<Derived, Base, Tables>::gScanSkel(int size)
       leng(0),
       state_buf(nullptr),
       buf_size(size),
-      owns_bufs(0),
-      avail(0),
       start(0),
       prev_char('\n'),
       hold_char(0) {
     if (size >= 0) {
-        buf = new (std::nothrow) char[static_cast<std::size_t>(size) + 1];
         state_buf = new (std::nothrow) state_type[static_cast<std::size_t>(size) + 1];
+        allocate(static_cast<std::size_t>(size));
     }
-    if (buf == nullptr || state_buf == nullptr) {
-        delete[] buf;
+    if (store_ == nullptr || state_buf == nullptr) {
+        delete[] store_;
         delete[] state_buf;
         throw gExcInternalErr("ASSERT_ failed: ",
                               gString(Tables::prefix) + "text != NULL && state != NULL",
                               gString(__FILE__ "(") + std::to_string(__LINE__) + ")");
     }
-    owns_bufs = 1;
-    buf[0] = 0;
+    serial_ = this->input_serial();
 }
 
 template <class Derived, class Base, class Tables>
 gScanSkel<Derived, Base, Tables>::~gScanSkel() {
-    if (owns_bufs) {
-        delete[] buf;
-        delete[] state_buf;
+    delete[] store_;
+    delete[] state_buf;
+}
+
+// A store with room for the push-back reserve, a whole token and chunk more bytes, plus the
+// NUL after a token that ends the input; what is held moves along.
+template <class Derived, class Base, class Tables>
+void gScanSkel<Derived, Base, Tables>::allocate(std::size_t chunk) {
+    const std::size_t reserve = static_cast<std::size_t>(buf_size);
+    const std::size_t size = 2 * reserve + chunk + 1;
+    char* store = new (std::nothrow) char[size];
+    if (store == nullptr) return;
+    flush_echo();
+    char* to = store + reserve;
+    if (store_ != nullptr) {
+        const std::size_t held = static_cast<std::size_t>(lim_ - buf);
+        std::memcpy(to, buf, held + 1);
+        seen_ = to + (seen_ - buf);
+        lim_ = to + held;
+        delete[] store_;
+    } else {
+        lim_ = seen_ = to;
+        to[0] = 0;
     }
+    buf = to;
+    store_ = store;
+    store_size_ = size;
+}
+
+template <class Derived, class Base, class Tables>
+bool gScanSkel<Derived, Base, Tables>::fill() {
+    sync_input();
+    FILE* in = this->instream();
+    const bool blocks = in != nullptr && in != stdin && typeid(*this) == typeid(Derived);
+    // Without the larger store (no memory) a block is as much as there is room for.
+    if (blocks && store_size_ < 2 * static_cast<std::size_t>(buf_size) + block + 1)
+        allocate(block);
+    const std::size_t held = static_cast<std::size_t>(lim_ - buf);
+    char* const front = store_ + buf_size;
+    char* const end = store_ + store_size_ - 1;  // the last byte is for a NUL
+    if (lim_ == end || (blocks && buf != front)) {
+        flush_echo();
+        std::memmove(front, buf, held);
+        seen_ = front + (seen_ - buf);
+        buf = front;
+        lim_ = front + held;
+    }
+    if (!blocks) {
+        int c = read_char();
+        if (c == EOF) return false;
+        *lim_++ = static_cast<char>(c);
+        return true;
+    }
+    char* at = lim_;
+    std::size_t got = fread_unlocked(at, 1, static_cast<std::size_t>(end - at), in);
+    if (got == 0) return false;
+    // A CR right before an LF is dropped, also across the end of the block.
+    char* w = static_cast<char*>(std::memchr(at, '\r', got));
+    if (w != nullptr) {
+        const char* r = w;
+        const char* const stop = at + got;
+        for (; r != stop; ++r) {
+            if (*r == '\r') {
+                if (r + 1 == stop) {
+                    int next = getc_unlocked(in);
+                    if (next == '\n') {
+                        *w++ = '\n';
+                        continue;
+                    }
+                    if (next != EOF) ungetc(next, in);
+                } else if (r[1] == '\n') {
+                    continue;
+                }
+            }
+            *w++ = *r;
+        }
+        got = static_cast<std::size_t>(w - at);
+    }
+    lim_ = at + got;
+    return true;
 }
 
 template <class Derived, class Base, class Tables>
@@ -150,53 +283,103 @@ gScanSkel<Derived, Base, Tables>::move_table() {
 }
 
 template <class Derived, class Base, class Tables>
-inline void gScanSkel<Derived, Base, Tables>::consume() {
+template <char C>
+const typename gScanSkel<Derived, Base, Tables>::BreakStates&
+gScanSkel<Derived, Base, Tables>::break_states() {
+    static const BreakStates table = [] {
+        BreakStates t{};
+        int todo[Tables::jam + 1];
+        int n = 0;
+        for (int s = 0; s <= Tables::jam; ++s) {
+            int to = packed_move(s, static_cast<unsigned char>(C));
+            if (!t.after[to]) {
+                t.after[to] = true;
+                todo[n++] = to;
+            }
+        }
+        while (n > 0) {
+            int s = todo[--n];
+            for (int c = 0; c < 256; ++c) {
+                int to = packed_move(s, c);
+                if (!t.after[to]) {
+                    t.after[to] = true;
+                    todo[n++] = to;
+                }
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+template <class Derived, class Base, class Tables>
+inline void gScanSkel<Derived, Base, Tables>::consume(const BreakStates& breaks) {
     if (leng > 0) {
         prev_char = static_cast<signed char>(buf[leng - 1]);
-        for (const char* p = buf; p != buf + leng; ++p)
-            if (*p == '\n') ++this->line_;
-        avail -= leng;
-        std::memmove(buf, buf + leng, static_cast<std::size_t>(avail));
+        if (breaks.after[state_buf[leng]])
+            for (const char* p = buf; p != buf + leng; ++p)
+                if (*p == '\n') ++this->line_;
+        buf += leng;
         leng = 0;
     }
 }
 
 template <class Derived, class Base, class Tables>
 int gScanSkel<Derived, Base, Tables>::lex() {
+    // What is echoed is written when the call ends, also when it throws.
+    struct Flush {
+        gScanSkel* s;
+        ~Flush() { s->flush_echo(); }
+    } flush{this};
+    return scan();
+}
+
+template <class Derived, class Base, class Tables>
+int gScanSkel<Derived, Base, Tables>::scan() {
     [[maybe_unused]] const MoveTable& moves = move_table();
+    const BreakStates& breaks = break_states<'\n'>();
     buf[leng] = hold_char;
-    bool exhausted = false;  // read_char gave EOF during this call
+    sync_input();
+    bool exhausted = false;  // the input ended during this call
     for (;;) {
-        consume();
+        consume(breaks);
         int s = Tables::start_states[start + (prev_char == '\n' ? 1 : 0)];
         state_buf[0] = static_cast<state_type>(s);
         int i = 0;
         int k = 0;
         bool at_end = false;
         for (;;) {
+            // The characters at hand, as far as a token may reach.
+            const std::ptrdiff_t have = std::min<std::ptrdiff_t>(lim_ - buf, buf_size);
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(buf) + i;
+            const unsigned char* const stop = reinterpret_cast<const unsigned char*>(buf) + have;
+            bool dead = false;
+            // In a local: a store of an 8-bit state may alias any member.
+            state_type* const states = state_buf;
+            while (p < stop) {
+                if constexpr (full_moves)
+                    s = moves.to[s][*p++];
+                else
+                    s = packed_move(s, *p++);
+                states[++i] = static_cast<state_type>(s);
+                // The generator numbers the dead ends (no moves: beyond every slot, default
+                // jam) from first_dead up to jam, so one comparison finds both.
+                if (s >= Tables::first_dead) {
+                    dead = true;
+                    break;
+                }
+            }
+            if (buf + i > seen_) seen_ = buf + i;
+            if (dead) {
+                k = s == Tables::jam ? i - 1 : i;
+                break;
+            }
             if (i >= buf_size) {
                 hold_char = buf[0];  // a later call finds the buffer as it is
                 overflow(Baslen::txt_token_overflow);
             }
-            int c;
-            if (i < avail) {
-                c = static_cast<unsigned char>(buf[i]);
-            } else if (exhausted || (c = read_char()) == EOF) {
+            if (exhausted || !fill()) {
                 at_end = true;
-                break;
-            } else {
-                buf[i] = static_cast<char>(c);
-                avail = i + 1;
-            }
-            if constexpr (full_moves)
-                s = moves.to[s][c];
-            else
-                s = packed_move(s, c);
-            state_buf[++i] = static_cast<state_type>(s);
-            // The generator numbers the dead ends (no moves: beyond every slot, default jam)
-            // from first_dead up to jam, so one comparison finds both.
-            if (s >= Tables::first_dead) {
-                k = s == Tables::jam ? i - 1 : i;
                 break;
             }
         }
@@ -258,15 +441,24 @@ int gScanSkel<Derived, Base, Tables>::lex() {
 
 template <class Derived, class Base, class Tables>
 int gScanSkel<Derived, Base, Tables>::input() {
-    int c;
-    if (avail > leng) {
-        c = static_cast<unsigned char>(hold_char);
-        std::memmove(buf + leng, buf + leng + 1, static_cast<std::size_t>(avail - leng - 1));
-        --avail;
+    flush_echo();
+    sync_input();
+    int c = EOF;
+    bool have = buf + leng < lim_;
+    if (!have) {
+        buf[leng] = hold_char;
+        have = fill();
         hold_char = buf[leng];
         buf[leng] = 0;
-    } else {
-        c = read_char();
+    }
+    if (have) {
+        // The token moves up over the character taken.
+        c = static_cast<unsigned char>(hold_char);
+        std::memmove(buf + 1, buf, static_cast<std::size_t>(leng));
+        ++buf;
+        if (seen_ < buf + leng) seen_ = buf + leng;
+        hold_char = buf[leng];
+        buf[leng] = 0;
     }
     prev_char = c == EOF ? EOF : static_cast<signed char>(c);
     if (c == '\n') ++this->line_;
@@ -275,13 +467,14 @@ int gScanSkel<Derived, Base, Tables>::input() {
 
 template <class Derived, class Base, class Tables>
 void gScanSkel<Derived, Base, Tables>::unput(char c) {
-    if (avail >= buf_size) overflow(Baslen::txt_pushback_overflow);
-    if (avail > leng) {
-        buf[leng] = hold_char;
-        std::memmove(buf + leng + 1, buf + leng, static_cast<std::size_t>(avail - leng));
-        buf[leng] = 0;
-    }
-    ++avail;
+    flush_echo();
+    sync_input();
+    if (seen_ - buf >= buf_size) overflow(Baslen::txt_pushback_overflow);
+    // The token moves down into the reserve before the input: the character goes after it.
+    buf[leng] = hold_char;
+    std::memmove(buf - 1, buf, static_cast<std::size_t>(leng));
+    --buf;
+    buf[leng] = 0;
     hold_char = c;
     if (c == '\n') --this->line_;
 }
@@ -295,6 +488,7 @@ void gScanSkel<Derived, Base, Tables>::unput_string(const char* s) {
 template <class Derived, class Base, class Tables>
 void gScanSkel<Derived, Base, Tables>::less(int n) {
     assert(n >= 0 && n <= leng && "less keeps part of the match");
+    if (echo_to_ > buf + n) flush_echo();
     buf[leng] = hold_char;
     leng = n;
     hold_char = buf[n];
@@ -306,10 +500,12 @@ void gScanSkel<Derived, Base, Tables>::reset() {
     Base::reset();
     prev_char = '\n';
     start = 0;
-    avail = 0;
+    buf = lim_ = seen_ = store_ + buf_size;
+    echo_from_ = echo_to_ = nullptr;
     leng = 0;
     hold_char = 0;
     buf[0] = 0;
+    serial_ = this->input_serial();
     this->line_ = 1;
 }
 
@@ -346,11 +542,22 @@ template <class Derived, class Base, class Tables>
 void gScanSkel<Derived, Base, Tables>::echo_text() {
     FILE* out = this->outstream();
     if (!out) return;
-    // Most matches are one byte; the stream is the scanner's own unless it is standard.
+    bool whole = true;
+    if (break_states<'\0'>().after[state_buf[leng]])
+        whole = std::memchr(buf, 0, static_cast<std::size_t>(leng)) == nullptr;
+    // A token that follows the waiting ones in the input joins them; the standard streams
+    // and a token with a NUL byte (written up to it) go out at once.
+    if (whole && out != stdout && out != stderr) {
+        if (buf != echo_to_) {
+            flush_echo();
+            echo_from_ = buf;
+        }
+        echo_to_ = buf + leng;
+        return;
+    }
+    flush_echo();
     if (out == stdout || out == stderr)
         std::fputs(buf, out);
-    else if (leng == 1 && buf[0] != 0)
-        putc_unlocked(buf[0], out);
     else
         fputs_unlocked(buf, out);
 }
