@@ -54,7 +54,7 @@ protected:
 
 TEST_F(CppScan, Tokens) {
     struct Case {
-        const char* in;
+        std::string in;
         std::vector<Tok> out;
     };
     const std::vector<Case> cases = {
@@ -73,6 +73,8 @@ TEST_F(CppScan, Tokens) {
                                      {ELLIPSIS, "..."}, {DOTSTAR, ".*"}}},
         {"a @_qlbcom x y\n z @_qlecom b", {{IDENT, "a"}, {IDENT, "b"}}},
         {"\xe9;", {{0xe9, "-"}, {';', "-"}}},
+        // A comment line longer than the token buffer is skipped, not an overflow.
+        {"@_qlbcom " + std::string(3000, 'w') + "\n@_qlecom c", {{IDENT, "c"}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(scan(c.in), c.out) << c.in;
