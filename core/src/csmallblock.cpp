@@ -118,21 +118,23 @@ kernel::cSmallDepot& depot() {
     return *d;
 }
 
-// The lists of one thread. Plain storage with no destructor, so that it can still be reached
-// while the thread's other objects go; the closer gives the lists back first and leaves the
-// thread without lists.
+// The lists of one thread, made with its first block. Two plain words without a destructor,
+// so that they can still be read while the thread's other objects go: the closer gives the
+// lists back first and leaves the thread without lists. So small a thread part is reached
+// without a call (initial-exec), also from a library loaded later.
 struct ThreadLists {
-    alignas(kernel::cSmallCache) unsigned char storage[sizeof(kernel::cSmallCache)];
-    kernel::cSmallCache* cache;  // null before the first block and after the closer
+    kernel::cSmallCache* cache;
     bool closed;
 };
-thread_local ThreadLists lists;
+__attribute__((tls_model("initial-exec"))) thread_local ThreadLists lists;
 
 struct Closer {
     ~Closer() {
         ThreadLists& t = lists;
-        if (t.cache)
+        if (t.cache) {
             t.cache->close();
+            delete t.cache;
+        }
         t.cache = nullptr;
         t.closed = true;
     }
@@ -143,7 +145,7 @@ kernel::cSmallCache* open_lists(ThreadLists& t) {
         return nullptr;
     thread_local Closer closer;
     (void)closer;
-    t.cache = new (t.storage) kernel::cSmallCache(depot());
+    t.cache = new kernel::cSmallCache(depot());
     return t.cache;
 }
 
