@@ -57,7 +57,7 @@ cSmallDepot::~cSmallDepot() {
 }
 
 void cSmallDepot::leave_chunk(char* begin, char* end) noexcept {
-    // Too small a rest to hold the record of a spare is dropped.
+    // A rest smaller than the largest block stays unused.
     if (!begin || static_cast<std::size_t>(end - begin) < block_size(classes - 1))
         return;
     std::lock_guard<std::mutex> hold(lock_);
