@@ -133,7 +133,8 @@ void cAttrNode::drop_placeholder() {
 // ---------------------------------------------------------------------------------------------
 // The hash
 
-cAttrHash::cAttrHash(cObj* father) : table(50), father_(father) {}
+// Most maps hold a handful of entries: the table starts at its smallest size and grows.
+cAttrHash::cAttrHash(cObj* father) : table(0), father_(father) {}
 
 cAttrHash& cAttrHash::operator=(const cAttrHash& src) {
     if (this == &src)

@@ -163,30 +163,13 @@ void cAttrLexer::LexerError(const char* msg) {
     throw std::runtime_error(m);
 }
 
-void cAttrLexer::advance(const char* text, int len) {
+void cAttrLexer::advance_long(const char* text, int len) {
     const char* p = text;
     const char* const end = text + len;
-    // Most tokens are short and hold no line end: a plain scan beats a call.
-    if (len <= 16) {
-        const char* q = text;
-        while (q != end && *q != '\n')
-            ++q;
-        if (q == end) {
-            column += static_cast<unsigned>(len);
-            position += static_cast<unsigned>(len);
-            consumed_ += static_cast<unsigned long>(len);
-            return;
-        }
-    }
     while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
         const char* nl = static_cast<const char*>(hit);
-        ++line;
+        line_end(static_cast<unsigned long>(nl - text));
         column = 0;
-        if (!dropped_cr_.empty() &&
-            dropped_cr_.front() == consumed_ + static_cast<unsigned long>(nl - text)) {
-            ++position;
-            dropped_cr_.pop_front();
-        }
         p = nl + 1;
     }
     column += static_cast<unsigned>(end - p);
@@ -214,17 +197,6 @@ void cAttrLexer::start_literal() {
 void cAttrLexer::add_match() {
     literal.text.append(yytext, static_cast<std::size_t>(yyleng));
     advance(yytext, yyleng);
-}
-
-int cAttrLexer::take(int code) {
-    // A token that is skipped is never seen: it only moves the read point.
-    if ((code == ATTR_SPACE && !return_ws) || (code == ATTR_COMMENT && !return_com)) {
-        advance(yytext, yyleng);
-        return -1;
-    }
-    start_literal();
-    add_match();
-    return finish(code);
 }
 
 void cAttrLexer::comment_begin() {

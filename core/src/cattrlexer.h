@@ -53,15 +53,58 @@ protected:
     void LexerError(const char* msg) override;
 
 private:
-    // Rule actions.
-    int take(int code);            // a whole token: start, text, counters
+    // Rule actions. take and advance run for every match: defined here, so that the
+    // matcher has them inline.
+    int take(int code) {  // a whole token: start, text, counters
+        // A token that is skipped is never seen: it only moves the read point.
+        if ((code == ATTR_SPACE && !return_ws) || (code == ATTR_COMMENT && !return_com)) {
+            advance(yytext, yyleng);
+            return -1;
+        }
+        literal.line = line;
+        literal.column = column;
+        literal.position = position;
+        literal.text.assign(yytext, static_cast<std::size_t>(yyleng));
+        advance(yytext, yyleng);
+        if (dump)
+            return finish(code);
+        literal.token = code;
+        return code;
+    }
     void comment_begin();          // "/*" with the white space before it
     void add_match();              // the match joins the literal (inside a block comment)
     int comment_end();             // "*/"
     int end_of_input();
     void start_literal();          // the literal starts empty at the read point
     int finish(int code);          // trace and return, or skip (-1)
-    void advance(const char* text, int len);
+    void advance(const char* text, int len) {
+        // Most matches are short: one pass counts their line ends too.
+        if (len > 16) {
+            advance_long(text, len);
+            return;
+        }
+        unsigned col = column;
+        for (int i = 0; i < len; ++i) {
+            if (text[i] == '\n') {
+                line_end(static_cast<unsigned long>(i));
+                col = 0;
+            } else {
+                ++col;
+            }
+        }
+        column = col;
+        position += static_cast<unsigned>(len);
+        consumed_ += static_cast<unsigned long>(len);
+    }
+    void advance_long(const char* text, int len);
+    // A line end at offset i of the match now being consumed.
+    void line_end(unsigned long i) {
+        ++line;
+        if (!dropped_cr_.empty() && dropped_cr_.front() == consumed_ + i) {
+            ++position;
+            dropped_cr_.pop_front();
+        }
+    }
     int take_block(char* buf, int max_size);
     void drop_buffer();            // defined beside the rules: needs the scanner's macros
 

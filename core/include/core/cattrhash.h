@@ -70,7 +70,9 @@ private:
     unsigned anid_;
 };
 
-class cAttrHash : public cShared, public cHash<cAttrNode, cAttrKeyHash, cAttrKeyEq> {
+class cAttrHash : public cShared,
+                  public cSmallObject,
+                  public cHash<cAttrNode, cAttrKeyHash, cAttrKeyEq> {
     using table = cHash<cAttrNode, cAttrKeyHash, cAttrKeyEq>;
 
 public:

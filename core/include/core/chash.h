@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "core/cref.h"
+#include "core/csmallblock.h"
 
 // The first size of the table of primes that is greater than n; 0 when there is none.
 // Sizes: 11, 23, 47, 97, ..., 13158023, each roughly twice the one before.
@@ -109,7 +111,7 @@ public:
     cHashBase& operator=(const cHashBase&) = delete;
     ~cHashBase() {
         erase(begin(), end());
-        delete[] sbegin_;
+        release(sbegin_, n_);
     }
 
     iterator begin() const noexcept { return iterator(nodes_.next); }
@@ -171,6 +173,7 @@ protected:
     void rebuild(unsigned size) {
         N** old_begin = sbegin_;
         N** old_end = send_;
+        const unsigned old_size = n_;
         allocate(size);
         for (N** s = old_begin; s != old_end; ++s) {
             if (!is_node(*s))
@@ -186,15 +189,21 @@ protected:
             node->owner = this;
             ++count_;
         }
-        delete[] old_begin;
+        release(old_begin, old_size);
     }
 
+    // The arrays of the small tables, which most are, come from the small blocks.
     void allocate(unsigned size) {
-        sbegin_ = new N*[size]();
+        sbegin_ = static_cast<N**>(kernel::small_alloc(size * sizeof(N*)));
+        std::memset(static_cast<void*>(sbegin_), 0, size * sizeof(N*));
         send_ = sbegin_ + size;
         n_ = size;
         count_ = 0;
         deleted_ = 0;
+    }
+
+    static void release(N** slots, unsigned size) noexcept {
+        kernel::small_free(slots, size * sizeof(N*));
     }
 
     void unhook(N** slot) noexcept {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/cref.h"
+#include "core/csmallblock.h"
 
 class cObj;
 class cTypeObj;
@@ -23,7 +24,7 @@ template <class A>
 class cSignal1;
 
 // Reference count and flag word; the process-wide object counters.
-class cObjBase : public cShared {
+class cObjBase : public cShared, public cSmallObject {
 public:
     // Flags of an object.
     static constexpr int f_const = 0x100;         // refuses assign and add
