@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "aa_tokens.h"
 #include "tramlet/atxmsg.h"
@@ -241,25 +242,31 @@ int aa_scan_base::keyword_start(const char* text, int length, follow f) {
     kw_text_ = word;
     parm_count_ = 0;
     fresh_element(kw_->symbol, gString());
-    current()->ResizeParmList(static_cast<unsigned>(kw_->slots));
+    parm_slots_ = 0;
+    if (kw_->slots > 0)
+        parm_slot(kw_->slots - 1);
     if (f == follow_param && parm_count_ < kw_->max)
         return in_params;
     return finish_keyword(f == follow_block);
 }
 
 int aa_scan_base::param(const char* text, int length, follow f) {
-    gString match(text, static_cast<unsigned>(length));
-    gString value;
-    std::string::size_type close = match.rfind('>');
-    std::string::size_type open = match.find('<');
-    if (open == std::string::npos || close == std::string::npos || open > close) {
-        error(Msg::error, Tramlet::msg_bad_parm, match);
-    } else {
-        value = gString(match.substr(open + 1, close - open - 1));
-        value.unescape('\\');
-    }
+    const std::string_view match(text, static_cast<std::size_t>(length));
+    const std::string_view::size_type close = match.rfind('>');
+    const std::string_view::size_type open = match.find('<');
+    const bool bad = open == std::string_view::npos || close == std::string_view::npos ||
+                     open > close;
+    if (bad)
+        error(Msg::error, Tramlet::msg_bad_parm, gString(std::string(match)));
     if (kw_) {
-        current()->SetParm(parm_count_, value);
+        gString& value = parm_slot(parm_count_);
+        if (bad) {
+            value.clear();
+        } else {
+            value.assign(match.substr(open + 1, close - open - 1));
+            if (value.find('\\') != std::string::npos)
+                value.unescape('\\');
+        }
         ++parm_count_;
     }
     if (f == follow_param && kw_ && parm_count_ < kw_->max)
@@ -287,47 +294,67 @@ int aa_scan_base::finish_keyword(bool block_check) {
         error(Msg::error, Tramlet::msg_too_few_parms, text);
     }
     compute_parms();
+    current()->SetParms(parms_.data(), parm_slots_);
     int t = kw_->token;
     kw_ = nullptr;
     return deliver(t);
 }
 
+const gString& aa_scan_base::parm(int n) const {
+    if (n < 0 || static_cast<unsigned>(n) >= parm_slots_)
+        return gAtxSe::empty_string;
+    return parms_[static_cast<std::size_t>(n)];
+}
+
+gString& aa_scan_base::parm_slot(int n) {
+    const unsigned want = static_cast<unsigned>(n) + 1;
+    if (want > parm_slots_) {
+        if (parms_.size() < want)
+            parms_.resize(want);
+        for (unsigned i = parm_slots_; i < want; ++i)
+            parms_[i].clear();
+        parm_slots_ = want;
+    }
+    return parms_[static_cast<std::size_t>(n)];
+}
+
 void aa_scan_base::compute_parms() {
-    gAtxSe& e = *current();
     switch (kw_->number) {
     case kw_unit:
-        unit_level_ = number_of(e.GetParm(0));
-        e.SetParm(7, e.GetParm(1));
-        e.SetParm(3, gString(e.GetParm(3)).tolower());
+        unit_level_ = number_of(parm(0));
+        // The slot first: growing the list would leave a reference taken before it behind.
+        parm_slot(7);
+        parm_slot(7) = parm(1);
+        parm_slot(3).tolower();
         break;
     case kw_hdline:
     case kw_hdltoc:
     case kw_sline:
-        e.SetParm(0, unit_level_);
+        parm_slot(0) = std::to_string(unit_level_);
         break;
     case kw_sub:
     case kw_subtoc: {
         // Wide enough for any two levels that a file can give.
-        long long level = static_cast<long long>(number_of(e.GetParm(0))) + unit_level_;
-        e.SetParm(0, gString(std::to_string(level)));
+        long long level = static_cast<long long>(number_of(parm(0))) + unit_level_;
+        parm_slot(0) = std::to_string(level);
         break;
     }
     case kw_subentry:
-        subentry_level_ = number_of(e.GetParm(0));
+        subentry_level_ = number_of(parm(0));
         break;
     case kw_subtitle:
-        e.SetParm(0, subentry_level_);
+        parm_slot(0) = std::to_string(subentry_level_);
         break;
     case kw_b_numbering:
     case kw_b_enum:
-        list_style_ = e.GetParm(0);
+        list_style_ = parm(0);
         list_counters_.push_back(0);
         break;
     case kw_enum:
     case kw_numbering:
-        e.SetParm(0, list_style_);
+        parm_slot(0) = list_style_;
         // An item outside every list is numbered as a first one; the parser rejects it.
-        e.SetParm(1, list_counters_.empty() ? 1 : ++list_counters_.back());
+        parm_slot(1) = std::to_string(list_counters_.empty() ? 1 : ++list_counters_.back());
         break;
     case kw_e_enum:
     case kw_e_numbering:
@@ -337,13 +364,14 @@ void aa_scan_base::compute_parms() {
     case kw_bkmk:
     case kw_hidalias:
     case kw_xe:
-        e.SetParm(0, gString(e.GetParm(0)).toupper());
+        parm_slot(0).toupper();
         break;
     case kw_cref:
-        e.SetParm(2, e.GetParm(0));
-        if (e.GetParm(3).empty())
-            e.SetParm(3, gString("-1"));
-        e.SetParm(1, gString(e.GetParm(1)).toupper());
+        parm_slot(3);
+        parm_slot(2) = parm(0);
+        if (parm(3).empty())
+            parm_slot(3) = "-1";
+        parm_slot(1).toupper();
         break;
     default:
         break;

@@ -1,7 +1,11 @@
 #include "tramlet/atxtree.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "baslen/gexception.h"
@@ -22,7 +26,7 @@ gAtxSe::gAtxSe(const gAtxSym& sym, const gString& t, int l)
 gAtxSe::gAtxSe(const gAtxSe& other) : cShared(), line(other.line), index(other.index) {
     SetText(other.GetText());
     try {
-        assign_parms(other.parms, other.nparms);
+        build_parms(other.nparms, [&](unsigned i) { return other.GetParm(static_cast<int>(i)); });
     } catch (...) {
         delete text;
         throw;
@@ -34,7 +38,7 @@ gAtxSe& gAtxSe::operator=(const gAtxSe& other) {
         return *this;
     index = other.index;
     SetText(other.GetText());
-    assign_parms(other.parms, other.nparms);
+    build_parms(other.nparms, [&](unsigned i) { return other.GetParm(static_cast<int>(i)); });
     line = other.line;
     return *this;
 }
@@ -63,31 +67,36 @@ void gAtxSe::AddText(const gString& s) {
 }
 
 void gAtxSe::free_parms() noexcept {
-    if (!parms)
-        return;
-    std::destroy_n(parms, nparms);
-    std::allocator<gString>().deallocate(parms, nparms);
+    ::operator delete(parms);
     parms = nullptr;
     nparms = 0;
 }
 
-void gAtxSe::assign_parms(const gString* from, unsigned n) {
-    if (n == nparms) {
-        std::copy_n(from, n, parms);
+// The new block is complete before the old one goes, so get may answer views into it.
+template <class Get>
+void gAtxSe::build_parms(unsigned n, Get get) {
+    if (n == 0) {
+        free_parms();
         return;
     }
-    gString* fresh = nullptr;
-    if (n) {
-        fresh = std::allocator<gString>().allocate(n);
-        try {
-            std::uninitialized_copy_n(from, n, fresh);
-        } catch (...) {
-            std::allocator<gString>().deallocate(fresh, n);
-            throw;
-        }
+    std::size_t chars = 0;
+    for (unsigned i = 0; i < n; ++i)
+        chars += std::string_view(get(i)).size() + 1;
+    const std::size_t head = n * sizeof(std::uint32_t);
+    if (chars > UINT32_MAX)
+        throw std::length_error("gAtxSe: parameters too long");
+    char* block = static_cast<char*>(::operator new(head + chars));
+    char* out = block + head;
+    std::uint32_t end = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        const std::string_view v = get(i);
+        std::memcpy(out + end, v.data(), v.size());
+        end += static_cast<std::uint32_t>(v.size());
+        out[end++] = '\0';
+        std::memcpy(block + i * sizeof end, &end, sizeof end);
     }
     free_parms();
-    parms = fresh;
+    parms = block;
     nparms = n;
 }
 
@@ -102,52 +111,24 @@ void gAtxSe::clear() {
 void gAtxSe::ResizeParmList(unsigned n) {
     if (n == nparms)
         return;
-    gString* fresh = nullptr;
-    if (n) {
-        fresh = std::allocator<gString>().allocate(n);
-        const unsigned kept = std::min(n, nparms);
-        // gString's move neither throws nor allocates; only the new empty ones may throw.
-        std::uninitialized_move_n(parms, kept, fresh);
-        try {
-            std::uninitialized_default_construct_n(fresh + kept, n - kept);
-        } catch (...) {
-            std::destroy_n(fresh, kept);
-            std::allocator<gString>().deallocate(fresh, n);
-            throw;
-        }
-    }
-    free_parms();
-    parms = fresh;
-    nparms = n;
+    build_parms(n, [&](unsigned i) { return GetParm(static_cast<int>(i)); });
 }
 
-void gAtxSe::SetParm(int n, const gString& s) {
+void gAtxSe::SetParm(int n, std::string_view s) {
     if (n < 0)
         return;
-    if (static_cast<unsigned>(n) >= nparms) {
-        // s may be one of this element's own parameters, which growing moves.
-        const gString keep(s);
-        ResizeParmList(static_cast<unsigned>(n) + 1);
-        parms[n] = keep;
-        return;
-    }
-    parms[n] = s;
+    const unsigned count = std::max(nparms, static_cast<unsigned>(n) + 1);
+    build_parms(count, [&](unsigned i) {
+        return i == static_cast<unsigned>(n) ? s : std::string_view(GetParm(static_cast<int>(i)));
+    });
 }
 
 void gAtxSe::SetParm(int n, int v) {
-    SetParm(n, gString(std::to_string(v)));
+    SetParm(n, std::string_view(std::to_string(v)));
 }
 
-const gString& gAtxSe::GetParm(int n) const {
-    if (n < 0 || static_cast<unsigned>(n) >= nparms)
-        return empty_string;
-    return parms[n];
-}
-
-gString& gAtxSe::GetParmRef(int n) {
-    if (n < 0 || static_cast<unsigned>(n) >= nparms)
-        throw gException("gAtxSe::GetParmRef: pos out of range");
-    return parms[n];
+void gAtxSe::SetParms(const gString* from, unsigned n) {
+    build_parms(n, [&](unsigned i) { return std::string_view(from[i]); });
 }
 
 namespace {

@@ -54,13 +54,10 @@ TEST(gAtxSe, Parameters) {
     EXPECT_EQ("", se.GetParm(5));
     EXPECT_EQ("", se.GetParm(-1));
     EXPECT_EQ(3u, se.ParmCount());
-    try {
-        se.GetParmRef(3);
-        FAIL() << "no exception";
-    } catch (const gException& e) {
-        EXPECT_EQ("gAtxSe::GetParmRef: pos out of range", e.msg());
-    }
-    se.GetParmRef(2) = "c";
+    se.SetParm(2, "c");
+    // Changing one leaves its neighbours as they were.
+    EXPECT_EQ("b", se.GetParm(1));
+    EXPECT_EQ('\0', *(se.GetParm(2).c_str() + 1));
     se.SetParm(5, "x");
     EXPECT_EQ("Unit[,b,c,,,x]\"u\"", atxtest::element(se));
     se.SetParm(0, 42);

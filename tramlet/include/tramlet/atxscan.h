@@ -81,6 +81,10 @@ protected:
 private:
     int finish_keyword(bool block_check);
     void compute_parms();
+    // Parameter n of the keyword in progress; empty outside its list.
+    const gString& parm(int n) const;
+    // Grows the list to n + 1 entries when n lies beyond it.
+    gString& parm_slot(int n);
     // Hands the current element to the parser with token t.
     int deliver(int t);
     void fresh_element(gAtxSym sym, const gString& text);
@@ -92,6 +96,10 @@ private:
     const keyword* kw_;
     gString kw_text_;
     int parm_count_;
+    // Its parameters gather here and go into the element once it is complete; the strings
+    // are kept from keyword to keyword, so reading them seldom allocates.
+    std::vector<gString> parms_;
+    unsigned parm_slots_ = 0;
 
     const gParseBase* parser_ = nullptr;
     bool last_was_text_ = false;  // the last token handed over was text

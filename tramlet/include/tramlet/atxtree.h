@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "baslen/gstring.h"
@@ -90,6 +93,37 @@ enum gAtxSym {
     Intern = 75,
 };
 
+// A parameter of an element: its text, always followed by a NUL, valid until the element's
+// parameters change or the element goes.
+class gAtxParm : public std::string_view {
+public:
+    gAtxParm() : std::string_view("", 0) {}
+
+    const char* c_str() const { return data(); }
+    operator gString() const { return gString(data(), static_cast<unsigned>(size())); }
+
+private:
+    friend class gAtxSe;
+    gAtxParm(const char* text, std::size_t n) : std::string_view(text, n) {}
+};
+
+inline std::string operator+(const std::string& a, const gAtxParm& b) {
+    std::string s;
+    s.reserve(a.size() + b.size());
+    return s.append(a).append(b);
+}
+inline std::string operator+(const gAtxParm& a, const std::string& b) {
+    std::string s;
+    s.reserve(a.size() + b.size());
+    return s.append(a).append(b);
+}
+inline std::string operator+(const char* a, const gAtxParm& b) {
+    return std::string(a) + b;
+}
+inline std::string operator+(const gAtxParm& a, const char* b) {
+    return std::string(a).append(b);
+}
+
 // One element: its symbol, running text, parameters and the line it was read from. Shared
 // through cRef; copying copies the contents, never the reference count.
 class gAtxSe : public cShared {
@@ -117,25 +151,37 @@ public:
     unsigned ParmCount() const { return nparms; }
     // Exactly n parameters afterwards; new ones are empty.
     void ResizeParmList(unsigned n);
-    // Grows the list to n + 1 entries when n lies beyond it.
-    void SetParm(int n, const gString& s);
+    // Grows the list to n + 1 entries when n lies beyond it. s may be one of this element's
+    // own parameters.
+    void SetParm(int n, std::string_view s);
     void SetParm(int n, int v);
-    // empty_string for any n outside the list.
-    const gString& GetParm(int n) const;
-    // Throws gException for an n outside the list.
-    gString& GetParmRef(int n);
+    // The whole list at once: exactly n parameters, copied from from.
+    void SetParms(const gString* from, unsigned n);
+    // Empty for any n outside the list.
+    gAtxParm GetParm(int n) const {
+        if (n < 0 || static_cast<unsigned>(n) >= nparms)
+            return gAtxParm();
+        std::uint32_t from = 0;
+        std::uint32_t to;
+        if (n > 0)
+            std::memcpy(&from, parms + (n - 1) * sizeof to, sizeof from);
+        std::memcpy(&to, parms + n * sizeof to, sizeof to);
+        return gAtxParm(parms + nparms * sizeof to + from, to - from - 1);
+    }
 
     static const gString empty_string;
 
 private:
     // A tree holds one of these per element, most of them without text: the text's string
-    // exists only when it was given, and the parameters are exactly sized behind one pointer.
-    void assign_parms(const gString* from, unsigned n);
+    // exists only when it was given, and the parameters share one block: the end offset of
+    // each, then their texts, each closed by a NUL.
+    template <class Get>
+    void build_parms(unsigned n, Get get);
     void free_parms() noexcept;
 
     int line;
     gString* text = nullptr;
-    gString* parms = nullptr;
+    char* parms = nullptr;
     unsigned nparms = 0;
     std::uint8_t index;
 };
