@@ -137,8 +137,8 @@ void aa_parse_base::drop_se(gAtxSe* se) {
 gAtxTree* aa_parse_base::leaf(gAtxSe* se) {
     cRef<gAtxSe> element(se);
     // A text run is complete here; appending left up to half of its room unused.
-    if (se && se->GetIndex() == PlainText && !se->GetText().empty())
-        se->GetTextRef().shrink_to_fit();
+    if (se && se->GetIndex() == PlainText)
+        se->ShrinkText();
     tree_ptr t(new gAtxTree);
     t->append_child(t->end(), element);
     return t.release();

@@ -196,7 +196,7 @@ int aa_scan_base::wrap() {
     return 1;
 }
 
-void aa_scan_base::fresh_element(gAtxSym sym, const gString& text) {
+void aa_scan_base::fresh_element(gAtxSym sym, std::string_view text) {
     current() = new gAtxSe(sym, text, line());
 }
 
@@ -216,7 +216,7 @@ int aa_scan_base::verbatim_begin() {
         return 0;
     }
     in_verbatim_ = true;
-    fresh_element(Verbatim, gString());
+    fresh_element(Verbatim, {});
     return deliver(tok_b_verbatim);
 }
 
@@ -226,7 +226,7 @@ int aa_scan_base::verbatim_end() {
         return 0;
     }
     in_verbatim_ = false;
-    fresh_element(EVerbatim, gString());
+    fresh_element(EVerbatim, {});
     return deliver(tok_e_verbatim);
 }
 
@@ -236,12 +236,12 @@ int aa_scan_base::keyword_start(const char* text, int length, follow f) {
     kw_ = find_keyword(word);
     if (!kw_) {
         error(Msg::error, Tramlet::msg_unknown_keyword, word);
-        fresh_element(PlainText, gString(text, static_cast<unsigned>(length)));
+        fresh_element(PlainText, std::string_view(text, static_cast<std::size_t>(length)));
         return deliver(tok_text);
     }
     kw_text_ = word;
     parm_count_ = 0;
-    fresh_element(kw_->symbol, gString());
+    fresh_element(kw_->symbol, {});
     parm_slots_ = 0;
     if (kw_->slots > 0)
         parm_slot(kw_->slots - 1);
@@ -379,15 +379,14 @@ void aa_scan_base::compute_parms() {
 }
 
 int aa_scan_base::text_token(const char* text, int length) {
-    fresh_element(PlainText, gString());
-    current()->GetTextRef().assign(text, static_cast<std::size_t>(length));
+    fresh_element(PlainText, std::string_view(text, static_cast<std::size_t>(length)));
     return deliver(tok_text);
 }
 
 int aa_scan_base::trimmed_text_token(const char* text, int length) {
-    fresh_element(PlainText, gString());
-    current()->GetTextRef().assign(text, static_cast<std::size_t>(length));
-    current()->GetTextRef().wsp_trim();
+    text_.assign(text, static_cast<std::size_t>(length));
+    text_.wsp_trim();
+    fresh_element(PlainText, text_);
     return deliver(tok_text);
 }
 
@@ -395,8 +394,7 @@ int aa_scan_base::joined_text_token(const char* text, int length) {
     // Each character alone would have been trimmed: white space becomes a blank that also
     // stands for the blanks and line ends after it; after any other character they are one.
     // The result is never longer than the match, so it is written in place.
-    fresh_element(PlainText, gString());
-    gString& s = current()->GetTextRef();
+    gString& s = text_;
     s.resize(static_cast<std::size_t>(length));
     char* out = s.data();
     std::size_t n = 0;
@@ -416,11 +414,12 @@ int aa_scan_base::joined_text_token(const char* text, int length) {
         }
     }
     s.resize(n);
+    fresh_element(PlainText, s);
     return deliver(tok_text);
 }
 
 int aa_scan_base::endl_token() {
-    fresh_element(Endl, gString());
+    fresh_element(Endl, {});
     return deliver(tok_break);
 }
 
@@ -431,12 +430,12 @@ int aa_scan_base::brace(char c) {
         if (blocks_open_ >= blocks_announced_)
             return text_token(&c, 1);
         ++blocks_open_;
-        fresh_element(PlainText, gString(c));
+        fresh_element(PlainText, std::string_view(&c, 1));
         return deliver(tok_lbrace);
     }
     --blocks_announced_;
     --blocks_open_;
-    fresh_element(PlainText, gString(c));
+    fresh_element(PlainText, std::string_view(&c, 1));
     return deliver(tok_rbrace);
 }
 

@@ -18,74 +18,52 @@ gAtxSe::gAtxSe() : line(0), index(PlainText) {}
 
 gAtxSe::gAtxSe(int l) : line(l), index(PlainText) {}
 
-gAtxSe::gAtxSe(const gAtxSym& sym, const gString& t, int l)
+gAtxSe::gAtxSe(const gAtxSym& sym, std::string_view t, int l)
     : line(l), index(static_cast<std::uint8_t>(sym)) {
     SetText(t);
 }
 
 gAtxSe::gAtxSe(const gAtxSe& other) : cShared(), line(other.line), index(other.index) {
-    SetText(other.GetText());
-    try {
-        build_parms(other.nparms, [&](unsigned i) { return other.GetParm(static_cast<int>(i)); });
-    } catch (...) {
-        delete text;
-        throw;
-    }
+    *this = other;
 }
 
 gAtxSe& gAtxSe::operator=(const gAtxSe& other) {
     if (this == &other)
         return *this;
+    const gAtxText t = other.GetText();
+    rebuild(other.ParmCount(), [&](unsigned i) { return other.GetParm(static_cast<int>(i)); },
+            t, t.size());
     index = other.index;
-    SetText(other.GetText());
-    build_parms(other.nparms, [&](unsigned i) { return other.GetParm(static_cast<int>(i)); });
     line = other.line;
     return *this;
 }
 
 gAtxSe::~gAtxSe() {
-    free_parms();
-    delete text;
+    free_data();
 }
 
-gString& gAtxSe::GetTextRef() {
-    if (!text)
-        text = new gString;
-    return *text;
+void gAtxSe::free_data() noexcept {
+    ::operator delete(data);
+    data = nullptr;
 }
 
-void gAtxSe::SetText(const gString& s) {
-    if (text)
-        *text = s;
-    else if (!s.empty())
-        text = new gString(s);
-}
-
-void gAtxSe::AddText(const gString& s) {
-    if (!s.empty())
-        GetTextRef() += s;
-}
-
-void gAtxSe::free_parms() noexcept {
-    ::operator delete(parms);
-    parms = nullptr;
-    nparms = 0;
-}
-
-// The new block is complete before the old one goes, so get may answer views into it.
 template <class Get>
-void gAtxSe::build_parms(unsigned n, Get get) {
-    if (n == 0) {
-        free_parms();
+void gAtxSe::rebuild(unsigned n, Get get, std::string_view text, std::size_t room) {
+    if (n == 0 && text.empty()) {
+        free_data();
         return;
     }
-    std::size_t chars = 0;
+    std::size_t parm_chars = 0;
     for (unsigned i = 0; i < n; ++i)
-        chars += std::string_view(get(i)).size() + 1;
-    const std::size_t head = n * sizeof(std::uint32_t);
-    if (chars > UINT32_MAX)
-        throw std::length_error("gAtxSe: parameters too long");
-    char* block = static_cast<char*>(::operator new(head + chars));
+        parm_chars += std::string_view(get(i)).size() + 1;
+    const std::size_t head = (parm_ends + static_cast<std::size_t>(n)) * sizeof(std::uint32_t);
+    room = std::max(room, text.size());
+    if (parm_chars + room + 1 > UINT32_MAX)
+        throw std::length_error("gAtxSe: text and parameters too long");
+    char* block = static_cast<char*>(::operator new(head + parm_chars + room + 1));
+    std::uint32_t w[parm_ends] = {n, static_cast<std::uint32_t>(text.size()),
+                                  static_cast<std::uint32_t>(room)};
+    std::memcpy(block, w, sizeof w);
     char* out = block + head;
     std::uint32_t end = 0;
     for (unsigned i = 0; i < n; ++i) {
@@ -93,34 +71,70 @@ void gAtxSe::build_parms(unsigned n, Get get) {
         std::memcpy(out + end, v.data(), v.size());
         end += static_cast<std::uint32_t>(v.size());
         out[end++] = '\0';
-        std::memcpy(block + i * sizeof end, &end, sizeof end);
+        std::memcpy(block + (parm_ends + i) * sizeof end, &end, sizeof end);
     }
-    free_parms();
-    parms = block;
-    nparms = n;
+    std::memcpy(out + end, text.data(), text.size());
+    out[end + text.size()] = '\0';
+    free_data();
+    data = block;
+}
+
+void gAtxSe::rebuild_parms(unsigned n, std::string_view changed, unsigned at) {
+    const gAtxText t = GetText();
+    rebuild(n,
+            [&](unsigned i) {
+                return i == at ? changed : std::string_view(GetParm(static_cast<int>(i)));
+            },
+            t, data ? word(text_room) : 0);
+}
+
+void gAtxSe::SetText(std::string_view s) {
+    rebuild(ParmCount(), [&](unsigned i) { return GetParm(static_cast<int>(i)); }, s, s.size());
+}
+
+void gAtxSe::AddText(std::string_view s) {
+    if (s.empty())
+        return;
+    if (data) {
+        const std::uint32_t size = word(text_size);
+        if (s.size() <= word(text_room) - size) {
+            // s may be this text itself: it ends where the copy starts.
+            char* t = text_area();
+            std::memmove(t + size, s.data(), s.size());
+            t[size + s.size()] = '\0';
+            set_word(text_size, static_cast<std::uint32_t>(size + s.size()));
+            return;
+        }
+    }
+    const gAtxText t = GetText();
+    std::string joined;
+    joined.reserve(t.size() + s.size());
+    joined.append(t).append(s);
+    rebuild(ParmCount(), [&](unsigned i) { return GetParm(static_cast<int>(i)); }, joined,
+            std::max(joined.size(), 2 * static_cast<std::size_t>(t.size())));
+}
+
+void gAtxSe::ShrinkText() {
+    if (data && word(text_room) > word(text_size))
+        SetText(GetText());
 }
 
 void gAtxSe::clear() {
     index = PlainText;
-    if (text)
-        text->clear();
-    free_parms();
+    free_data();
     line = 0;
 }
 
 void gAtxSe::ResizeParmList(unsigned n) {
-    if (n == nparms)
-        return;
-    build_parms(n, [&](unsigned i) { return GetParm(static_cast<int>(i)); });
+    if (n != ParmCount())
+        rebuild_parms(n, std::string_view(), n);
 }
 
 void gAtxSe::SetParm(int n, std::string_view s) {
     if (n < 0)
         return;
-    const unsigned count = std::max(nparms, static_cast<unsigned>(n) + 1);
-    build_parms(count, [&](unsigned i) {
-        return i == static_cast<unsigned>(n) ? s : std::string_view(GetParm(static_cast<int>(i)));
-    });
+    const unsigned at = static_cast<unsigned>(n);
+    rebuild_parms(std::max(ParmCount(), at + 1), s, at);
 }
 
 void gAtxSe::SetParm(int n, int v) {
@@ -128,7 +142,9 @@ void gAtxSe::SetParm(int n, int v) {
 }
 
 void gAtxSe::SetParms(const gString* from, unsigned n) {
-    build_parms(n, [&](unsigned i) { return std::string_view(from[i]); });
+    const gAtxText t = GetText();
+    rebuild(n, [&](unsigned i) { return std::string_view(from[i]); }, t,
+            data ? word(text_room) : 0);
 }
 
 namespace {

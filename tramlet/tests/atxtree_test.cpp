@@ -76,23 +76,34 @@ TEST(gAtxSe, Parameters) {
     EXPECT_EQ("PlainText", atxtest::element(*copy));
 }
 
-TEST(gAtxSe, TextWithoutAStringUntilItIsGiven) {
+TEST(gAtxSe, TextAndParametersKeepEachOther) {
     gAtxSe se(Unit, "", 1);
     EXPECT_EQ("", se.GetText());
     se.SetText("");
     se.AddText("");
     EXPECT_EQ("Unit", atxtest::element(se));
-    gString& text = se.GetTextRef();
     se.AddText("a");
     se.AddText(se.GetText());
-    EXPECT_EQ("aa", text);
-    // The string stays with the element through clear and assignment.
+    se.AddText(se.GetText());
+    EXPECT_EQ("aaaa", se.GetText());
+    EXPECT_EQ('\0', se.GetText().c_str()[4]);
+    // Parameters change around the text, and the text around them.
+    se.SetParm(1, "p");
+    se.AddText("b");
+    EXPECT_EQ("Unit[,p]\"aaaab\"", atxtest::element(se));
+    se.ShrinkText();
+    se.ResizeParmList(3);
+    se.SetParm(2, se.GetText());
+    se.SetText(se.GetParm(1));
+    EXPECT_EQ("Unit[,p,aaaab]\"p\"", atxtest::element(se));
+    se.SetParms(nullptr, 0);
+    EXPECT_EQ("Unit\"p\"", atxtest::element(se));
     se.clear();
-    EXPECT_EQ("", text);
+    EXPECT_EQ("PlainText", atxtest::element(se));
     se = gAtxSe(PlainText, "b", 2);
-    EXPECT_EQ("b", text);
+    EXPECT_EQ("b", se.GetText());
     se = gAtxSe(PlainText, "", 3);
-    EXPECT_EQ("", text);
+    EXPECT_EQ("", se.GetText());
     const gAtxSe copy(gAtxSe(Xe, "c", 4));
     EXPECT_EQ("Xe\"c\"", atxtest::element(copy));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <string_view>
 #include <vector>
 
 #include "baslen/ghash.h"
@@ -87,7 +88,7 @@ private:
     gString& parm_slot(int n);
     // Hands the current element to the parser with token t.
     int deliver(int t);
-    void fresh_element(gAtxSym sym, const gString& text);
+    void fresh_element(gAtxSym sym, std::string_view text);
 
     gHash<int> keyword_hash_;
     std::deque<int> modes_;
@@ -100,6 +101,8 @@ private:
     // are kept from keyword to keyword, so reading them seldom allocates.
     std::vector<gString> parms_;
     unsigned parm_slots_ = 0;
+    // Text tokens are put together here.
+    gString text_;
 
     const gParseBase* parser_ = nullptr;
     bool last_was_text_ = false;  // the last token handed over was text
