@@ -73,6 +73,8 @@ protected:
     // a text token, the text characters that follow may come as one token whose text is what
     // the one-character tokens would have added up to; anywhere else they go one at a time.
     bool joins_text() const { return last_was_text_ && parser_ && !parser_->recovering(); }
+    // The last token handed over was text.
+    bool after_text() const { return last_was_text_; }
     // Text characters, each with the blanks and line ends after it.
     int joined_text_token(const char* text, int length);
     int endl_token();
