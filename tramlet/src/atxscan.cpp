@@ -393,28 +393,27 @@ int aa_scan_base::trimmed_text_token(const char* text, int length) {
 int aa_scan_base::joined_text_token(const char* text, int length) {
     // Each character alone would have been trimmed: white space becomes a blank that also
     // stands for the blanks and line ends after it; after any other character they are one.
-    // The result is never longer than the match, so it is written in place.
-    gString& s = text_;
-    s.resize(static_cast<std::size_t>(length));
-    char* out = s.data();
-    std::size_t n = 0;
-    for (int i = 0; i < length;) {
-        const char c = text[i++];
-        bool blanks = false;
-        while (i < length && (text[i] == ' ' || text[i] == '\n')) {
-            blanks = true;
-            ++i;
-        }
-        if (gString::is_wsp(c)) {
-            out[n++] = ' ';
+    // The result is never longer than the match.
+    text_.resize(static_cast<std::size_t>(length));
+    char* const first = text_.data();
+    char* out = first;
+    bool after_space = false;  // the last character written stands for blanks after it
+    for (const char* p = text; p != text + length; ++p) {
+        const char c = *p;
+        if (c == ' ' || c == '\n') {
+            if (!after_space)
+                *out++ = ' ';
+            after_space = true;
+        } else if (gString::is_wsp(c)) {
+            *out++ = ' ';
+            after_space = true;
         } else {
-            out[n++] = c;
-            if (blanks)
-                out[n++] = ' ';
+            *out++ = c;
+            after_space = false;
         }
     }
-    s.resize(n);
-    fresh_element(PlainText, s);
+    text_.resize(static_cast<std::size_t>(out - first));
+    fresh_element(PlainText, text_);
     return deliver(tok_text);
 }
 
