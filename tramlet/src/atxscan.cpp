@@ -197,7 +197,17 @@ int aa_scan_base::wrap() {
 }
 
 void aa_scan_base::fresh_element(gAtxSym sym, std::string_view text) {
-    current() = new gAtxSe(sym, text, line());
+    cRef<gAtxSe>& element = current();
+    // Most text tokens end up in the run before them and braces are dropped: an element that
+    // only this slot still holds is used again.
+    if (element && element->refs() == 1) {
+        element->clear();
+        element->SetIndex(sym);
+        element->SetLineNo(line());
+        element->SetText(text);
+        return;
+    }
+    element = new gAtxSe(sym, text, line());
 }
 
 int aa_scan_base::deliver(int t) {
