@@ -223,7 +223,7 @@ bool gAtxTree::ThisLevelFind(gAtxSym sym, iterator& it, const iterator& pos) con
 
 bool gAtxTree::UpFind(gAtxSym sym, iterator& it, const iterator& pos) const {
     if (pos != end()) {
-        for (iterator up = pos.parent(); up != end(); up = up.parent()) {
+        for (iterator up = pos.parent(); up != end(); up.to_parent()) {
             if (is(up, sym)) {
                 it = up;
                 return true;

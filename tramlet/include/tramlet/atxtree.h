@@ -283,13 +283,17 @@ public:
         // The iterator of the parent; end() for a top-level node.
         preorder_iterator parent() const {
             preorder_iterator p(*this);
-            if (p.stack_.empty()) {
-                p.node_ = header_;
+            return p.to_parent();
+        }
+        // The same step in place, without a copy of the ancestors.
+        preorder_iterator& to_parent() {
+            if (stack_.empty()) {
+                node_ = header_;
             } else {
-                p.node_ = p.stack_.back();
-                p.stack_.pop_back();
+                node_ = stack_.back();
+                stack_.pop_back();
             }
-            return p;
+            return *this;
         }
 
     private:
