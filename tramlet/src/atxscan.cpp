@@ -201,10 +201,7 @@ void aa_scan_base::fresh_element(gAtxSym sym, std::string_view text) {
     // Most text tokens end up in the run before them and braces are dropped: an element that
     // only this slot still holds is used again.
     if (element && element->refs() == 1) {
-        element->clear();
-        element->SetIndex(sym);
-        element->SetLineNo(line());
-        element->SetText(text);
+        element->Reset(sym, text, line());
         return;
     }
     element = new gAtxSe(sym, text, line());

@@ -125,6 +125,20 @@ void gAtxSe::clear() {
     line = 0;
 }
 
+void gAtxSe::Reset(gAtxSym sym, std::string_view s, int l) {
+    index = static_cast<std::uint8_t>(sym);
+    line = l;
+    if (!s.empty() && data && word(parm_count) == 0 && s.size() <= word(text_room)) {
+        char* t = text_area();
+        std::memmove(t, s.data(), s.size());
+        t[s.size()] = '\0';
+        set_word(text_size, static_cast<std::uint32_t>(s.size()));
+        return;
+    }
+    free_data();
+    SetText(s);
+}
+
 void gAtxSe::ResizeParmList(unsigned n) {
     if (n != ParmCount())
         rebuild_parms(n, std::string_view(), n);

@@ -100,6 +100,16 @@ TEST(gAtxSe, TextAndParametersKeepEachOther) {
     EXPECT_EQ("Unit\"p\"", atxtest::element(se));
     se.clear();
     EXPECT_EQ("PlainText", atxtest::element(se));
+    // Reset keeps the room of a longer text before it, and drops parameters.
+    se.Reset(PlainText, "long enough text", 5);
+    se.Reset(Text, "short", 6);
+    EXPECT_EQ("Text\"short\"", atxtest::element(se));
+    EXPECT_EQ(6, se.GetLineNo());
+    se.SetParm(0, "p");
+    se.Reset(PlainText, "x", 7);
+    EXPECT_EQ("PlainText\"x\"", atxtest::element(se));
+    se.Reset(Endl, "", 8);
+    EXPECT_EQ("Endl", atxtest::element(se));
     se = gAtxSe(PlainText, "b", 2);
     EXPECT_EQ("b", se.GetText());
     se = gAtxSe(PlainText, "", 3);

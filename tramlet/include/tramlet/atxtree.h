@@ -137,6 +137,9 @@ public:
 
     // Back to an empty PlainText element without parameters at line 0.
     void clear();
+    // sym with text and no parameters at line l; a text that fits the room of the one
+    // before takes its place without a new block (ShrinkText gives the rest back).
+    void Reset(gAtxSym sym, std::string_view text, int l);
 
     gAtxSym GetIndex() const { return static_cast<gAtxSym>(index); }
     void SetIndex(const gAtxSym& sym) { index = static_cast<std::uint8_t>(sym); }
