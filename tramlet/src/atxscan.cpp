@@ -1,5 +1,7 @@
 #include "tramlet/atxscan.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -401,23 +403,26 @@ int aa_scan_base::joined_text_token(const char* text, int length) {
     // Each character alone would have been trimmed: white space becomes a blank that also
     // stands for the blanks and line ends after it; after any other character they are one.
     // The result is never longer than the match.
+    // Character classes: 0 any other, 1 a blank or line end, 2 other white space.
+    static const std::array<std::uint8_t, 256> kind = [] {
+        std::array<std::uint8_t, 256> k{};
+        for (int c = 0; c < 256; ++c)
+            if (gString::is_wsp(static_cast<char>(c)))
+                k[static_cast<std::size_t>(c)] = 2;
+        k[' '] = k['\n'] = 1;
+        return k;
+    }();
     text_.resize(static_cast<std::size_t>(length));
     char* const first = text_.data();
     char* out = first;
     bool after_space = false;  // the last character written stands for blanks after it
     for (const char* p = text; p != text + length; ++p) {
         const char c = *p;
-        if (c == ' ' || c == '\n') {
-            if (!after_space)
-                *out++ = ' ';
-            after_space = true;
-        } else if (gString::is_wsp(c)) {
-            *out++ = ' ';
-            after_space = true;
-        } else {
-            *out++ = c;
-            after_space = false;
-        }
+        const std::uint8_t k = kind[static_cast<unsigned char>(c)];
+        // Written always, kept unless it is a blank that the character before stands for.
+        *out = k ? ' ' : c;
+        out += k != 1 || !after_space;
+        after_space = k != 0;
     }
     text_.resize(static_cast<std::size_t>(out - first));
     fresh_element(PlainText, text_);
