@@ -188,7 +188,9 @@ private:
         return w;
     }
     void set_word(unsigned i, std::uint32_t w) { std::memcpy(data + i * sizeof w, &w, sizeof w); }
-    char* parm_area() const { return data + (parm_ends + word(parm_count)) * sizeof(std::uint32_t); }
+    char* parm_area() const {
+        return data + (parm_ends + word(parm_count)) * sizeof(std::uint32_t);
+    }
     char* text_area() const {
         const unsigned n = word(parm_count);
         return parm_area() + (n ? word(parm_ends + n - 1) : 0);
