@@ -165,7 +165,7 @@ std::vector<cRef<gAtxSe>> element_chain(const gAtxTree::iterator& pos) {
     gAtxTree::iterator it = pos;
     chain.push_back(*it);
     while (it.depth() > 0) {
-        it = it.parent();
+        it.to_parent();
         chain.insert(chain.begin(), *it);
     }
     return chain;

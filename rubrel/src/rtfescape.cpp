@@ -1,5 +1,6 @@
 #include "rubrel/rtfescape.h"
 
+#include <array>
 #include <string>
 
 namespace {
@@ -68,9 +69,24 @@ void append_unicode(std::string& out, long unit) {
 // A UTF-8 character up to U+00FF becomes its code page byte, one beyond it "\u"; any other
 // byte of 128 or more is taken as a code page byte as it stands.
 gString& rtf_escape(gString& text) {
+    // Most text needs nothing: it is left as it is, and otherwise only from its first
+    // character that does.
+    static const std::array<bool, 256> special = [] {
+        std::array<bool, 256> t{};
+        t['\\'] = t['{'] = t['}'] = true;
+        for (int c = 128; c < 256; ++c)
+            t[static_cast<std::size_t>(c)] = true;
+        return t;
+    }();
+    std::size_t first = 0;
+    while (first < text.size() && !special[static_cast<unsigned char>(text[first])])
+        ++first;
+    if (first == text.size())
+        return text;
     std::string out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    out.reserve(text.size() + 16);
+    out.append(text, 0, first);
+    for (std::size_t at = first; at < text.size(); ++at) {
         const char ch = text[at];
         auto c = static_cast<unsigned char>(ch);
         std::size_t n = 0;

@@ -24,7 +24,7 @@ void gRtfSDParm::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt
         gRtfSDParm result =
             e->expand(rtf_template, fmt_stack, element, structure, escape, track);
         it = erase(it);
-        insert(it, result.begin(), result.end());
+        splice(it, result);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "rubrel/rtfsdentry.h"
 
 #include <string>
+#include <utility>
 
 #include "rubrel/rtfescape.h"
 #include "rubrel/symtables.h"
@@ -29,7 +30,7 @@ gString gRtfSDParm::write() const {
     return text;
 }
 
-gTextEntry::gTextEntry(const gString& t, bool unescape) : text_(t) {
+gTextEntry::gTextEntry(gString t, bool unescape) : text_(std::move(t)) {
     if (unescape)
         rtf_unescape(text_);
 }

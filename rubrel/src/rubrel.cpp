@@ -274,9 +274,14 @@ bool gRtfProcessor::process(W& w) {
 }
 
 void gRtfProcessor::write_style(W& w, const iterator& it, const gRtfSD& def) {
-    gRtfSD work(gString(), gString(), 0);
+    // Most elements have no words before or after them.
+    if (def.empty() && def.open_count() == 0)
+        return;
+    // Expanding replaces the entries and escapes texts in place: it works on clones. The
+    // table definition is read from def itself.
+    gRtfSDParm work;
     work = def;
-    if (work.open_count() > 0) {
+    if (def.open_count() > 0) {
         auto levels = render_tmp_td<gRtfTDProcessor>(w, it);
         for (const auto& level : levels)
             output->rtf_template->pending_table_definitions.push_back(level);

@@ -47,9 +47,17 @@ void gRubrelStream::write_oldest() {
 void gRubrelStream::write_entry(const gRtfSDEntry& entry) {
     const bool control = is_control_word(entry) && entry.symbol() != RTF::cw_group_open &&
                          entry.symbol() != RTF::cw_group_close;
+    std::ofstream& file = *this;
     if (after_control_ && !control)
-        static_cast<std::ofstream&>(*this) << ' ';
-    static_cast<std::ofstream&>(*this) << entry.write();
+        file.put(' ');
+    // Text, most of what is written, goes out without a copy.
+    if (entry.is_kind(RTF::entry_text)) {
+        const gString& text = static_cast<const gTextEntry&>(entry).text();
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    } else {
+        const gString text = entry.write();
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
     after_control_ = control;
 }
 

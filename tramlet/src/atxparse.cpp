@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "baslen/gexception.h"
 #include "baslen/msg.h"
@@ -12,7 +13,37 @@
 
 namespace {
 
-using tree_ptr = std::unique_ptr<gAtxTree>;
+// The parser makes a small tree for nearly every element and empties it into the tree of
+// the construct around: emptied trees wait here to be used again.
+std::vector<std::unique_ptr<gAtxTree>>& spare_trees() {
+    static std::vector<std::unique_ptr<gAtxTree>> spare;
+    return spare;
+}
+
+constexpr std::size_t max_spare_trees = 32;
+
+struct recycle_tree {
+    void operator()(gAtxTree* t) const noexcept {
+        auto& spare = spare_trees();
+        if (t->empty() && t->size() == 0 && spare.size() < spare.capacity())
+            spare.emplace_back(t);
+        else
+            delete t;
+    }
+};
+
+using tree_ptr = std::unique_ptr<gAtxTree, recycle_tree>;
+
+gAtxTree* fresh_tree() {
+    auto& spare = spare_trees();
+    if (spare.empty()) {
+        spare.reserve(max_spare_trees);
+        return new gAtxTree;
+    }
+    gAtxTree* t = spare.back().release();
+    spare.pop_back();
+    return t;
+}
 
 // Parameter 1 of each top-level node of t: its class among all of them.
 void classify(gAtxTree& t, const std::vector<int>& set) {
@@ -137,9 +168,9 @@ void aa_parse_base::drop_se(gAtxSe* se) {
 gAtxTree* aa_parse_base::leaf(gAtxSe* se) {
     cRef<gAtxSe> element(se);
     // A text run is complete here; appending left up to half of its room unused.
-    if (se && se->GetIndex() == PlainText && !se->GetText().empty())
-        se->GetTextRef().shrink_to_fit();
-    tree_ptr t(new gAtxTree);
+    if (se && se->GetIndex() == PlainText)
+        se->ShrinkText();
+    tree_ptr t(fresh_tree());
     t->append_child(t->end(), element);
     return t.release();
 }

@@ -1,7 +1,10 @@
 #include "tramlet/atxscan.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "aa_tokens.h"
 #include "tramlet/atxmsg.h"
@@ -195,8 +198,15 @@ int aa_scan_base::wrap() {
     return 1;
 }
 
-void aa_scan_base::fresh_element(gAtxSym sym, const gString& text) {
-    current() = new gAtxSe(sym, text, line());
+void aa_scan_base::fresh_element(gAtxSym sym, std::string_view text) {
+    cRef<gAtxSe>& element = current();
+    // Most text tokens end up in the run before them and braces are dropped: an element that
+    // only this slot still holds is used again.
+    if (element && element->refs() == 1) {
+        element->Reset(sym, text, line());
+        return;
+    }
+    element = new gAtxSe(sym, text, line());
 }
 
 int aa_scan_base::deliver(int t) {
@@ -215,7 +225,7 @@ int aa_scan_base::verbatim_begin() {
         return 0;
     }
     in_verbatim_ = true;
-    fresh_element(Verbatim, gString());
+    fresh_element(Verbatim, {});
     return deliver(tok_b_verbatim);
 }
 
@@ -225,7 +235,7 @@ int aa_scan_base::verbatim_end() {
         return 0;
     }
     in_verbatim_ = false;
-    fresh_element(EVerbatim, gString());
+    fresh_element(EVerbatim, {});
     return deliver(tok_e_verbatim);
 }
 
@@ -235,31 +245,37 @@ int aa_scan_base::keyword_start(const char* text, int length, follow f) {
     kw_ = find_keyword(word);
     if (!kw_) {
         error(Msg::error, Tramlet::msg_unknown_keyword, word);
-        fresh_element(PlainText, gString(text, static_cast<unsigned>(length)));
+        fresh_element(PlainText, std::string_view(text, static_cast<std::size_t>(length)));
         return deliver(tok_text);
     }
     kw_text_ = word;
     parm_count_ = 0;
-    fresh_element(kw_->symbol, gString());
-    current()->ResizeParmList(static_cast<unsigned>(kw_->slots));
+    fresh_element(kw_->symbol, {});
+    parm_slots_ = 0;
+    if (kw_->slots > 0)
+        parm_slot(kw_->slots - 1);
     if (f == follow_param && parm_count_ < kw_->max)
         return in_params;
     return finish_keyword(f == follow_block);
 }
 
 int aa_scan_base::param(const char* text, int length, follow f) {
-    gString match(text, static_cast<unsigned>(length));
-    gString value;
-    std::string::size_type close = match.rfind('>');
-    std::string::size_type open = match.find('<');
-    if (open == std::string::npos || close == std::string::npos || open > close) {
-        error(Msg::error, Tramlet::msg_bad_parm, match);
-    } else {
-        value = gString(match.substr(open + 1, close - open - 1));
-        value.unescape('\\');
-    }
+    const std::string_view match(text, static_cast<std::size_t>(length));
+    const std::string_view::size_type close = match.rfind('>');
+    const std::string_view::size_type open = match.find('<');
+    const bool bad = open == std::string_view::npos || close == std::string_view::npos ||
+                     open > close;
+    if (bad)
+        error(Msg::error, Tramlet::msg_bad_parm, gString(std::string(match)));
     if (kw_) {
-        current()->SetParm(parm_count_, value);
+        gString& value = parm_slot(parm_count_);
+        if (bad) {
+            value.clear();
+        } else {
+            value.assign(match.substr(open + 1, close - open - 1));
+            if (value.find('\\') != std::string::npos)
+                value.unescape('\\');
+        }
         ++parm_count_;
     }
     if (f == follow_param && kw_ && parm_count_ < kw_->max)
@@ -287,47 +303,67 @@ int aa_scan_base::finish_keyword(bool block_check) {
         error(Msg::error, Tramlet::msg_too_few_parms, text);
     }
     compute_parms();
+    current()->SetParms(parms_.data(), parm_slots_);
     int t = kw_->token;
     kw_ = nullptr;
     return deliver(t);
 }
 
+const gString& aa_scan_base::parm(int n) const {
+    if (n < 0 || static_cast<unsigned>(n) >= parm_slots_)
+        return gAtxSe::empty_string;
+    return parms_[static_cast<std::size_t>(n)];
+}
+
+gString& aa_scan_base::parm_slot(int n) {
+    const unsigned want = static_cast<unsigned>(n) + 1;
+    if (want > parm_slots_) {
+        if (parms_.size() < want)
+            parms_.resize(want);
+        for (unsigned i = parm_slots_; i < want; ++i)
+            parms_[i].clear();
+        parm_slots_ = want;
+    }
+    return parms_[static_cast<std::size_t>(n)];
+}
+
 void aa_scan_base::compute_parms() {
-    gAtxSe& e = *current();
     switch (kw_->number) {
     case kw_unit:
-        unit_level_ = number_of(e.GetParm(0));
-        e.SetParm(7, e.GetParm(1));
-        e.SetParm(3, gString(e.GetParm(3)).tolower());
+        unit_level_ = number_of(parm(0));
+        // The slot first: growing the list would leave a reference taken before it behind.
+        parm_slot(7);
+        parm_slot(7) = parm(1);
+        parm_slot(3).tolower();
         break;
     case kw_hdline:
     case kw_hdltoc:
     case kw_sline:
-        e.SetParm(0, unit_level_);
+        parm_slot(0) = std::to_string(unit_level_);
         break;
     case kw_sub:
     case kw_subtoc: {
         // Wide enough for any two levels that a file can give.
-        long long level = static_cast<long long>(number_of(e.GetParm(0))) + unit_level_;
-        e.SetParm(0, gString(std::to_string(level)));
+        long long level = static_cast<long long>(number_of(parm(0))) + unit_level_;
+        parm_slot(0) = std::to_string(level);
         break;
     }
     case kw_subentry:
-        subentry_level_ = number_of(e.GetParm(0));
+        subentry_level_ = number_of(parm(0));
         break;
     case kw_subtitle:
-        e.SetParm(0, subentry_level_);
+        parm_slot(0) = std::to_string(subentry_level_);
         break;
     case kw_b_numbering:
     case kw_b_enum:
-        list_style_ = e.GetParm(0);
+        list_style_ = parm(0);
         list_counters_.push_back(0);
         break;
     case kw_enum:
     case kw_numbering:
-        e.SetParm(0, list_style_);
+        parm_slot(0) = list_style_;
         // An item outside every list is numbered as a first one; the parser rejects it.
-        e.SetParm(1, list_counters_.empty() ? 1 : ++list_counters_.back());
+        parm_slot(1) = std::to_string(list_counters_.empty() ? 1 : ++list_counters_.back());
         break;
     case kw_e_enum:
     case kw_e_numbering:
@@ -337,13 +373,14 @@ void aa_scan_base::compute_parms() {
     case kw_bkmk:
     case kw_hidalias:
     case kw_xe:
-        e.SetParm(0, gString(e.GetParm(0)).toupper());
+        parm_slot(0).toupper();
         break;
     case kw_cref:
-        e.SetParm(2, e.GetParm(0));
-        if (e.GetParm(3).empty())
-            e.SetParm(3, gString("-1"));
-        e.SetParm(1, gString(e.GetParm(1)).toupper());
+        parm_slot(3);
+        parm_slot(2) = parm(0);
+        if (parm(3).empty())
+            parm_slot(3) = "-1";
+        parm_slot(1).toupper();
         break;
     default:
         break;
@@ -351,48 +388,49 @@ void aa_scan_base::compute_parms() {
 }
 
 int aa_scan_base::text_token(const char* text, int length) {
-    fresh_element(PlainText, gString());
-    current()->GetTextRef().assign(text, static_cast<std::size_t>(length));
+    fresh_element(PlainText, std::string_view(text, static_cast<std::size_t>(length)));
     return deliver(tok_text);
 }
 
 int aa_scan_base::trimmed_text_token(const char* text, int length) {
-    fresh_element(PlainText, gString());
-    current()->GetTextRef().assign(text, static_cast<std::size_t>(length));
-    current()->GetTextRef().wsp_trim();
+    text_.assign(text, static_cast<std::size_t>(length));
+    text_.wsp_trim();
+    fresh_element(PlainText, text_);
     return deliver(tok_text);
 }
 
 int aa_scan_base::joined_text_token(const char* text, int length) {
     // Each character alone would have been trimmed: white space becomes a blank that also
     // stands for the blanks and line ends after it; after any other character they are one.
-    // The result is never longer than the match, so it is written in place.
-    fresh_element(PlainText, gString());
-    gString& s = current()->GetTextRef();
-    s.resize(static_cast<std::size_t>(length));
-    char* out = s.data();
-    std::size_t n = 0;
-    for (int i = 0; i < length;) {
-        const char c = text[i++];
-        bool blanks = false;
-        while (i < length && (text[i] == ' ' || text[i] == '\n')) {
-            blanks = true;
-            ++i;
-        }
-        if (gString::is_wsp(c)) {
-            out[n++] = ' ';
-        } else {
-            out[n++] = c;
-            if (blanks)
-                out[n++] = ' ';
-        }
+    // The result is never longer than the match.
+    // Character classes: 0 any other, 1 a blank or line end, 2 other white space.
+    static const std::array<std::uint8_t, 256> kind = [] {
+        std::array<std::uint8_t, 256> k{};
+        for (int c = 0; c < 256; ++c)
+            if (gString::is_wsp(static_cast<char>(c)))
+                k[static_cast<std::size_t>(c)] = 2;
+        k[' '] = k['\n'] = 1;
+        return k;
+    }();
+    text_.resize(static_cast<std::size_t>(length));
+    char* const first = text_.data();
+    char* out = first;
+    bool after_space = false;  // the last character written stands for blanks after it
+    for (const char* p = text; p != text + length; ++p) {
+        const char c = *p;
+        const std::uint8_t k = kind[static_cast<unsigned char>(c)];
+        // Written always, kept unless it is a blank that the character before stands for.
+        *out = k ? ' ' : c;
+        out += k != 1 || !after_space;
+        after_space = k != 0;
     }
-    s.resize(n);
+    text_.resize(static_cast<std::size_t>(out - first));
+    fresh_element(PlainText, text_);
     return deliver(tok_text);
 }
 
 int aa_scan_base::endl_token() {
-    fresh_element(Endl, gString());
+    fresh_element(Endl, {});
     return deliver(tok_break);
 }
 
@@ -403,12 +441,12 @@ int aa_scan_base::brace(char c) {
         if (blocks_open_ >= blocks_announced_)
             return text_token(&c, 1);
         ++blocks_open_;
-        fresh_element(PlainText, gString(c));
+        fresh_element(PlainText, std::string_view(&c, 1));
         return deliver(tok_lbrace);
     }
     --blocks_announced_;
     --blocks_open_;
-    fresh_element(PlainText, gString(c));
+    fresh_element(PlainText, std::string_view(&c, 1));
     return deliver(tok_rbrace);
 }
 

@@ -1,7 +1,11 @@
 #include "tramlet/atxtree.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "baslen/gexception.h"
@@ -14,140 +18,147 @@ gAtxSe::gAtxSe() : line(0), index(PlainText) {}
 
 gAtxSe::gAtxSe(int l) : line(l), index(PlainText) {}
 
-gAtxSe::gAtxSe(const gAtxSym& sym, const gString& t, int l)
+gAtxSe::gAtxSe(const gAtxSym& sym, std::string_view t, int l)
     : line(l), index(static_cast<std::uint8_t>(sym)) {
     SetText(t);
 }
 
 gAtxSe::gAtxSe(const gAtxSe& other) : cShared(), line(other.line), index(other.index) {
-    SetText(other.GetText());
-    try {
-        assign_parms(other.parms, other.nparms);
-    } catch (...) {
-        delete text;
-        throw;
-    }
+    *this = other;
 }
 
 gAtxSe& gAtxSe::operator=(const gAtxSe& other) {
     if (this == &other)
         return *this;
+    const gAtxText t = other.GetText();
+    rebuild(other.ParmCount(), [&](unsigned i) { return other.GetParm(static_cast<int>(i)); },
+            t, t.size());
     index = other.index;
-    SetText(other.GetText());
-    assign_parms(other.parms, other.nparms);
     line = other.line;
     return *this;
 }
 
 gAtxSe::~gAtxSe() {
-    free_parms();
-    delete text;
+    free_data();
 }
 
-gString& gAtxSe::GetTextRef() {
-    if (!text)
-        text = new gString;
-    return *text;
+void gAtxSe::free_data() noexcept {
+    ::operator delete(data);
+    data = nullptr;
 }
 
-void gAtxSe::SetText(const gString& s) {
-    if (text)
-        *text = s;
-    else if (!s.empty())
-        text = new gString(s);
-}
-
-void gAtxSe::AddText(const gString& s) {
-    if (!s.empty())
-        GetTextRef() += s;
-}
-
-void gAtxSe::free_parms() noexcept {
-    if (!parms)
-        return;
-    std::destroy_n(parms, nparms);
-    std::allocator<gString>().deallocate(parms, nparms);
-    parms = nullptr;
-    nparms = 0;
-}
-
-void gAtxSe::assign_parms(const gString* from, unsigned n) {
-    if (n == nparms) {
-        std::copy_n(from, n, parms);
+template <class Get>
+void gAtxSe::rebuild(unsigned n, Get get, std::string_view text, std::size_t room) {
+    if (n == 0 && text.empty()) {
+        free_data();
         return;
     }
-    gString* fresh = nullptr;
-    if (n) {
-        fresh = std::allocator<gString>().allocate(n);
-        try {
-            std::uninitialized_copy_n(from, n, fresh);
-        } catch (...) {
-            std::allocator<gString>().deallocate(fresh, n);
-            throw;
+    std::size_t parm_chars = 0;
+    for (unsigned i = 0; i < n; ++i)
+        parm_chars += std::string_view(get(i)).size() + 1;
+    const std::size_t head = (parm_ends + static_cast<std::size_t>(n)) * sizeof(std::uint32_t);
+    room = std::max(room, text.size());
+    if (parm_chars + room + 1 > UINT32_MAX)
+        throw std::length_error("gAtxSe: text and parameters too long");
+    char* block = static_cast<char*>(::operator new(head + parm_chars + room + 1));
+    std::uint32_t w[parm_ends] = {n, static_cast<std::uint32_t>(text.size()),
+                                  static_cast<std::uint32_t>(room)};
+    std::memcpy(block, w, sizeof w);
+    char* out = block + head;
+    std::uint32_t end = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        const std::string_view v = get(i);
+        std::memcpy(out + end, v.data(), v.size());
+        end += static_cast<std::uint32_t>(v.size());
+        out[end++] = '\0';
+        std::memcpy(block + (parm_ends + i) * sizeof end, &end, sizeof end);
+    }
+    std::memcpy(out + end, text.data(), text.size());
+    out[end + text.size()] = '\0';
+    free_data();
+    data = block;
+}
+
+void gAtxSe::rebuild_parms(unsigned n, std::string_view changed, unsigned at) {
+    const gAtxText t = GetText();
+    rebuild(n,
+            [&](unsigned i) {
+                return i == at ? changed : std::string_view(GetParm(static_cast<int>(i)));
+            },
+            t, data ? word(text_room) : 0);
+}
+
+void gAtxSe::SetText(std::string_view s) {
+    rebuild(ParmCount(), [&](unsigned i) { return GetParm(static_cast<int>(i)); }, s, s.size());
+}
+
+void gAtxSe::AddText(std::string_view s) {
+    if (s.empty())
+        return;
+    if (data) {
+        const std::uint32_t size = word(text_size);
+        if (s.size() <= word(text_room) - size) {
+            // s may be this text itself: it ends where the copy starts.
+            char* t = text_area();
+            std::memmove(t + size, s.data(), s.size());
+            t[size + s.size()] = '\0';
+            set_word(text_size, static_cast<std::uint32_t>(size + s.size()));
+            return;
         }
     }
-    free_parms();
-    parms = fresh;
-    nparms = n;
+    const gAtxText t = GetText();
+    std::string joined;
+    joined.reserve(t.size() + s.size());
+    joined.append(t).append(s);
+    rebuild(ParmCount(), [&](unsigned i) { return GetParm(static_cast<int>(i)); }, joined,
+            std::max(joined.size(), 2 * static_cast<std::size_t>(t.size())));
+}
+
+void gAtxSe::ShrinkText() {
+    if (data && word(text_room) > word(text_size))
+        SetText(GetText());
 }
 
 void gAtxSe::clear() {
     index = PlainText;
-    if (text)
-        text->clear();
-    free_parms();
+    free_data();
     line = 0;
 }
 
-void gAtxSe::ResizeParmList(unsigned n) {
-    if (n == nparms)
+void gAtxSe::Reset(gAtxSym sym, std::string_view s, int l) {
+    index = static_cast<std::uint8_t>(sym);
+    line = l;
+    if (!s.empty() && data && word(parm_count) == 0 && s.size() <= word(text_room)) {
+        char* t = text_area();
+        std::memmove(t, s.data(), s.size());
+        t[s.size()] = '\0';
+        set_word(text_size, static_cast<std::uint32_t>(s.size()));
         return;
-    gString* fresh = nullptr;
-    if (n) {
-        fresh = std::allocator<gString>().allocate(n);
-        const unsigned kept = std::min(n, nparms);
-        // gString's move neither throws nor allocates; only the new empty ones may throw.
-        std::uninitialized_move_n(parms, kept, fresh);
-        try {
-            std::uninitialized_default_construct_n(fresh + kept, n - kept);
-        } catch (...) {
-            std::destroy_n(fresh, kept);
-            std::allocator<gString>().deallocate(fresh, n);
-            throw;
-        }
     }
-    free_parms();
-    parms = fresh;
-    nparms = n;
+    free_data();
+    SetText(s);
 }
 
-void gAtxSe::SetParm(int n, const gString& s) {
+void gAtxSe::ResizeParmList(unsigned n) {
+    if (n != ParmCount())
+        rebuild_parms(n, std::string_view(), n);
+}
+
+void gAtxSe::SetParm(int n, std::string_view s) {
     if (n < 0)
         return;
-    if (static_cast<unsigned>(n) >= nparms) {
-        // s may be one of this element's own parameters, which growing moves.
-        const gString keep(s);
-        ResizeParmList(static_cast<unsigned>(n) + 1);
-        parms[n] = keep;
-        return;
-    }
-    parms[n] = s;
+    const unsigned at = static_cast<unsigned>(n);
+    rebuild_parms(std::max(ParmCount(), at + 1), s, at);
 }
 
 void gAtxSe::SetParm(int n, int v) {
-    SetParm(n, gString(std::to_string(v)));
+    SetParm(n, std::string_view(std::to_string(v)));
 }
 
-const gString& gAtxSe::GetParm(int n) const {
-    if (n < 0 || static_cast<unsigned>(n) >= nparms)
-        return empty_string;
-    return parms[n];
-}
-
-gString& gAtxSe::GetParmRef(int n) {
-    if (n < 0 || static_cast<unsigned>(n) >= nparms)
-        throw gException("gAtxSe::GetParmRef: pos out of range");
-    return parms[n];
+void gAtxSe::SetParms(const gString* from, unsigned n) {
+    const gAtxText t = GetText();
+    rebuild(n, [&](unsigned i) { return std::string_view(from[i]); }, t,
+            data ? word(text_room) : 0);
 }
 
 namespace {
@@ -226,7 +237,7 @@ bool gAtxTree::ThisLevelFind(gAtxSym sym, iterator& it, const iterator& pos) con
 
 bool gAtxTree::UpFind(gAtxSym sym, iterator& it, const iterator& pos) const {
     if (pos != end()) {
-        for (iterator up = pos.parent(); up != end(); up = up.parent()) {
+        for (iterator up = pos.parent(); up != end(); up.to_parent()) {
             if (is(up, sym)) {
                 it = up;
                 return true;

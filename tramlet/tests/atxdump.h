@@ -44,7 +44,7 @@ inline std::string element(const gAtxSe& se) {
         out += "]";
     }
     if (!se.GetText().empty())
-        out += quoted(se.GetText());
+        out += atxtest::quoted(std::string(se.GetText()));
     return out;
 }
 

@@ -54,13 +54,10 @@ TEST(gAtxSe, Parameters) {
     EXPECT_EQ("", se.GetParm(5));
     EXPECT_EQ("", se.GetParm(-1));
     EXPECT_EQ(3u, se.ParmCount());
-    try {
-        se.GetParmRef(3);
-        FAIL() << "no exception";
-    } catch (const gException& e) {
-        EXPECT_EQ("gAtxSe::GetParmRef: pos out of range", e.msg());
-    }
-    se.GetParmRef(2) = "c";
+    se.SetParm(2, "c");
+    // Changing one leaves its neighbours as they were.
+    EXPECT_EQ("b", se.GetParm(1));
+    EXPECT_EQ('\0', *(se.GetParm(2).c_str() + 1));
     se.SetParm(5, "x");
     EXPECT_EQ("Unit[,b,c,,,x]\"u\"", atxtest::element(se));
     se.SetParm(0, 42);
@@ -79,23 +76,44 @@ TEST(gAtxSe, Parameters) {
     EXPECT_EQ("PlainText", atxtest::element(*copy));
 }
 
-TEST(gAtxSe, TextWithoutAStringUntilItIsGiven) {
+TEST(gAtxSe, TextAndParametersKeepEachOther) {
     gAtxSe se(Unit, "", 1);
     EXPECT_EQ("", se.GetText());
     se.SetText("");
     se.AddText("");
     EXPECT_EQ("Unit", atxtest::element(se));
-    gString& text = se.GetTextRef();
     se.AddText("a");
     se.AddText(se.GetText());
-    EXPECT_EQ("aa", text);
-    // The string stays with the element through clear and assignment.
+    se.AddText(se.GetText());
+    EXPECT_EQ("aaaa", se.GetText());
+    EXPECT_EQ('\0', se.GetText().c_str()[4]);
+    // Parameters change around the text, and the text around them.
+    se.SetParm(1, "p");
+    se.AddText("b");
+    EXPECT_EQ("Unit[,p]\"aaaab\"", atxtest::element(se));
+    se.ShrinkText();
+    se.ResizeParmList(3);
+    se.SetParm(2, se.GetText());
+    se.SetText(se.GetParm(1));
+    EXPECT_EQ("Unit[,p,aaaab]\"p\"", atxtest::element(se));
+    se.SetParms(nullptr, 0);
+    EXPECT_EQ("Unit\"p\"", atxtest::element(se));
     se.clear();
-    EXPECT_EQ("", text);
+    EXPECT_EQ("PlainText", atxtest::element(se));
+    // Reset keeps the room of a longer text before it, and drops parameters.
+    se.Reset(PlainText, "long enough text", 5);
+    se.Reset(Text, "short", 6);
+    EXPECT_EQ("Text\"short\"", atxtest::element(se));
+    EXPECT_EQ(6, se.GetLineNo());
+    se.SetParm(0, "p");
+    se.Reset(PlainText, "x", 7);
+    EXPECT_EQ("PlainText\"x\"", atxtest::element(se));
+    se.Reset(Endl, "", 8);
+    EXPECT_EQ("Endl", atxtest::element(se));
     se = gAtxSe(PlainText, "b", 2);
-    EXPECT_EQ("b", text);
+    EXPECT_EQ("b", se.GetText());
     se = gAtxSe(PlainText, "", 3);
-    EXPECT_EQ("", text);
+    EXPECT_EQ("", se.GetText());
     const gAtxSe copy(gAtxSe(Xe, "c", 4));
     EXPECT_EQ("Xe\"c\"", atxtest::element(copy));
 }

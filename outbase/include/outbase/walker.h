@@ -154,7 +154,7 @@ public:
                 break;
             it.skip_children();
         }
-        it = it.parent();
+        it.to_parent();
         return ok;
     }
 

@@ -79,7 +79,7 @@ public:
 class gTextEntry : public gRtfSDEntry {
 public:
     // With unescape set the text goes through rtf_unescape first.
-    gTextEntry(const gString& t, bool unescape);
+    gTextEntry(gString t, bool unescape);
 
     bool is_kind(int k) const override { return k == RTF::entry_text; }
     gString write() const override { return text_; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <string_view>
 #include <vector>
 
 #include "baslen/ghash.h"
@@ -72,6 +73,8 @@ protected:
     // a text token, the text characters that follow may come as one token whose text is what
     // the one-character tokens would have added up to; anywhere else they go one at a time.
     bool joins_text() const { return last_was_text_ && parser_ && !parser_->recovering(); }
+    // The last token handed over was text.
+    bool after_text() const { return last_was_text_; }
     // Text characters, each with the blanks and line ends after it.
     int joined_text_token(const char* text, int length);
     int endl_token();
@@ -81,9 +84,13 @@ protected:
 private:
     int finish_keyword(bool block_check);
     void compute_parms();
+    // Parameter n of the keyword in progress; empty outside its list.
+    const gString& parm(int n) const;
+    // Grows the list to n + 1 entries when n lies beyond it.
+    gString& parm_slot(int n);
     // Hands the current element to the parser with token t.
     int deliver(int t);
-    void fresh_element(gAtxSym sym, const gString& text);
+    void fresh_element(gAtxSym sym, std::string_view text);
 
     gHash<int> keyword_hash_;
     std::deque<int> modes_;
@@ -92,6 +99,12 @@ private:
     const keyword* kw_;
     gString kw_text_;
     int parm_count_;
+    // Its parameters gather here and go into the element once it is complete; the strings
+    // are kept from keyword to keyword, so reading them seldom allocates.
+    std::vector<gString> parms_;
+    unsigned parm_slots_ = 0;
+    // Text tokens are put together here.
+    gString text_;
 
     const gParseBase* parser_ = nullptr;
     bool last_was_text_ = false;  // the last token handed over was text

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "baslen/gstring.h"
@@ -90,54 +93,118 @@ enum gAtxSym {
     Intern = 75,
 };
 
+// The running text or a parameter of an element, always followed by a NUL; valid until that
+// element's text or parameters change or the element goes.
+class gAtxText : public std::string_view {
+public:
+    gAtxText() : std::string_view("", 0) {}
+
+    const char* c_str() const { return data(); }
+    operator gString() const { return gString(data(), static_cast<unsigned>(size())); }
+
+private:
+    friend class gAtxSe;
+    gAtxText(const char* text, std::size_t n) : std::string_view(text, n) {}
+};
+
+inline std::string operator+(const std::string& a, const gAtxText& b) {
+    std::string s;
+    s.reserve(a.size() + b.size());
+    return s.append(a).append(b);
+}
+inline std::string operator+(const gAtxText& a, const std::string& b) {
+    std::string s;
+    s.reserve(a.size() + b.size());
+    return s.append(a).append(b);
+}
+inline std::string operator+(const char* a, const gAtxText& b) {
+    return std::string(a) + b;
+}
+inline std::string operator+(const gAtxText& a, const char* b) {
+    return std::string(a).append(b);
+}
+
 // One element: its symbol, running text, parameters and the line it was read from. Shared
 // through cRef; copying copies the contents, never the reference count.
 class gAtxSe : public cShared {
 public:
     gAtxSe();
     explicit gAtxSe(int line);
-    gAtxSe(const gAtxSym& sym, const gString& text, int line);
+    gAtxSe(const gAtxSym& sym, std::string_view text, int line);
     gAtxSe(const gAtxSe& other);
     gAtxSe& operator=(const gAtxSe& other);
     ~gAtxSe();
 
     // Back to an empty PlainText element without parameters at line 0.
     void clear();
+    // sym with text and no parameters at line l; a text that fits the room of the one
+    // before takes its place without a new block (ShrinkText gives the rest back).
+    void Reset(gAtxSym sym, std::string_view text, int l);
 
     gAtxSym GetIndex() const { return static_cast<gAtxSym>(index); }
     void SetIndex(const gAtxSym& sym) { index = static_cast<std::uint8_t>(sym); }
-    const gString& GetText() const { return text ? *text : empty_string; }
-    // Makes the text's string on first use; it stays until the element goes.
-    gString& GetTextRef();
-    void SetText(const gString& s);
-    void AddText(const gString& s);
+    gAtxText GetText() const {
+        if (!data)
+            return gAtxText();
+        return gAtxText(text_area(), word(text_size));
+    }
+    // s may be this element's own text or one of its parameters.
+    void SetText(std::string_view s);
+    // Appending leaves room for more, as a string does; ShrinkText gives it back.
+    void AddText(std::string_view s);
+    void ShrinkText();
     int GetLineNo() const { return line; }
     void SetLineNo(int l) { line = l; }
 
-    unsigned ParmCount() const { return nparms; }
+    unsigned ParmCount() const { return data ? word(parm_count) : 0; }
     // Exactly n parameters afterwards; new ones are empty.
     void ResizeParmList(unsigned n);
-    // Grows the list to n + 1 entries when n lies beyond it.
-    void SetParm(int n, const gString& s);
+    // Grows the list to n + 1 entries when n lies beyond it. s may be this element's own
+    // text or one of its parameters.
+    void SetParm(int n, std::string_view s);
     void SetParm(int n, int v);
-    // empty_string for any n outside the list.
-    const gString& GetParm(int n) const;
-    // Throws gException for an n outside the list.
-    gString& GetParmRef(int n);
+    // The whole list at once: exactly n parameters, copied from from.
+    void SetParms(const gString* from, unsigned n);
+    // Empty for any n outside the list.
+    gAtxText GetParm(int n) const {
+        const unsigned count = ParmCount();
+        if (n < 0 || static_cast<unsigned>(n) >= count)
+            return gAtxText();
+        const std::uint32_t from = n > 0 ? word(parm_ends + n - 1) : 0;
+        return gAtxText(parm_area() + from, word(parm_ends + n) - from - 1);
+    }
 
     static const gString empty_string;
 
 private:
-    // A tree holds one of these per element, most of them without text: the text's string
-    // exists only when it was given, and the parameters are exactly sized behind one pointer.
-    void assign_parms(const gString* from, unsigned n);
-    void free_parms() noexcept;
+    // A tree holds one of these per element, most of them with either text or parameters
+    // and many with neither. Both live in one block, null while there is nothing:
+    //   the words parm_count, text_size, text_room, then the end offset of each parameter,
+    //   the parameters (each closed by a NUL), and the text (NUL, room for text_room chars).
+    enum : unsigned { parm_count = 0, text_size = 1, text_room = 2, parm_ends = 3 };
+    std::uint32_t word(unsigned i) const {
+        std::uint32_t w;
+        std::memcpy(&w, data + i * sizeof w, sizeof w);
+        return w;
+    }
+    void set_word(unsigned i, std::uint32_t w) { std::memcpy(data + i * sizeof w, &w, sizeof w); }
+    char* parm_area() const {
+        return data + (parm_ends + word(parm_count)) * sizeof(std::uint32_t);
+    }
+    char* text_area() const {
+        const unsigned n = word(parm_count);
+        return parm_area() + (n ? word(parm_ends + n - 1) : 0);
+    }
+    // A new block with n parameters from get, the text and room for room characters of it;
+    // the old block goes only afterwards, so get and text may point into it.
+    template <class Get>
+    void rebuild(unsigned n, Get get, std::string_view text, std::size_t room);
+    void rebuild_parms(unsigned n, std::string_view changed, unsigned at);
+    void free_data() noexcept;
 
     int line;
-    gString* text = nullptr;
-    gString* parms = nullptr;
-    unsigned nparms = 0;
     std::uint8_t index;
+    char* data = nullptr;
 };
 
 // An ordered n-ary tree with a header node. Siblings are linked through next and prev; the
@@ -221,13 +288,17 @@ public:
         // The iterator of the parent; end() for a top-level node.
         preorder_iterator parent() const {
             preorder_iterator p(*this);
-            if (p.stack_.empty()) {
-                p.node_ = header_;
+            return p.to_parent();
+        }
+        // The same step in place, without a copy of the ancestors.
+        preorder_iterator& to_parent() {
+            if (stack_.empty()) {
+                node_ = header_;
             } else {
-                p.node_ = p.stack_.back();
-                p.stack_.pop_back();
+                node_ = stack_.back();
+                stack_.pop_back();
             }
-            return p;
+            return *this;
         }
 
     private:
