@@ -55,8 +55,9 @@ gStrList* doc_parse_base::text_piece(doc_text text) {
 }
 
 gStrList* doc_parse_base::join(doc_pieces a, doc_pieces b) {
+    // b is dropped afterwards: its nodes move over instead of being copied.
     if (b)
-        a->append(*b);
+        a->splice(a->end(), *b);
     return a.release();
 }
 
@@ -103,7 +104,7 @@ gStrList* doc_parse_base::format(const char* command, doc_args args) {
 
 gStrList* doc_parse_base::code_text(doc_pieces code) {
     gStrList* out = pieces({"@code{"});
-    out->append(*code);
+    out->splice(out->end(), *code);
     out->push_back(gString("} "));
     return out;
 }
