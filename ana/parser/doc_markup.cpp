@@ -49,15 +49,24 @@ bool has_setting(const cRef<cObj>& map, const gString& key) {
 }  // namespace
 
 gStrList* doc_parse_base::text_piece(doc_text text) {
-    auto out = std::make_unique<gStrList>();
+    doc_pieces out;
+    if (spare_lists_.empty()) {
+        out = std::make_unique<gStrList>();
+    } else {
+        out = std::move(spare_lists_.back());
+        spare_lists_.pop_back();
+    }
     out->push_back(text ? cRef<gString>(text) : cRef<gString>(new gString));
     return out.release();
 }
 
 gStrList* doc_parse_base::join(doc_pieces a, doc_pieces b) {
-    // b is dropped afterwards: its nodes move over instead of being copied.
-    if (b)
+    if (b) {
         a->splice(a->end(), *b);
+        // A few spare lists are enough: every text piece is joined right after it is made.
+        if (spare_lists_.size() < 16)
+            spare_lists_.push_back(std::move(b));
+    }
     return a.release();
 }
 
