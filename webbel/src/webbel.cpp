@@ -485,6 +485,8 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
     const auto style = w.style_stack.back();
     cRef<gHtmSDE> before;
     gString after;
+    // Running text is escaped straight into the element's text.
+    const gString* plain = nullptr;
     bool with_pre = true;
     gAtxSe& e = **it;
     // Only a few elements need the page's file name.
@@ -529,7 +531,7 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
         break;
     }
     case PlainText:
-        append_html_escaped(after, e.GetText());
+        plain = &e.GetText();
         break;
     case Unit:
         output->unit_cnt().get_next();
@@ -547,12 +549,16 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
     default:
         break;
     }
-    gString text;
+    gString& text = text_;
+    text.clear();
     if (before)
         before->append_expanded(text, &pending, it, w.tree());
     if (with_pre)
         style->pre.append_expanded(text, &pending, it, w.tree());
-    text += after;
+    if (plain)
+        append_html_escaped(text, *plain);
+    else
+        text += after;
     *current << text;
     return true;
 }
@@ -566,7 +572,8 @@ bool gHtmProcessor2::end_element(W& w, const iterator& it) {
         write_file_style(w, it, false);
         return true;
     }
-    gString text;
+    gString& text = text_;
+    text.clear();
     post.append_expanded(text, &pending, it, w.tree());
     if (e.GetIndex() == HdlToc) {
         gHtmSDETag a(gHtmTag(Htm::tag_types().get("a"), false, gString()));
