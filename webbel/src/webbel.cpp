@@ -590,7 +590,8 @@ void gHtmProcessor2::make_index_entries(W& w, const iterator& it) {
     const gAtxSe& e = **it;
     if (e.GetParm(2).empty() && e.GetParm(4).empty())
         return;
-    const gString s = top_text("indexsubst", "~");
+    // The substitute mark is looked up only for an entry that shows it.
+    auto s = [] { return top_text("indexsubst", "~"); };
     auto p = [&e](int n) {
         const gString& v = e.GetParm(n);
         return v.empty() ? gString() : v + " ";
@@ -604,13 +605,13 @@ void gHtmProcessor2::make_index_entries(W& w, const iterator& it) {
             title = index_title(w, hdl);
     }
     if (!e.GetParm(2).empty()) {
-        const gString x = e.GetParm(1).empty() ? gString() : s + " ";
+        const gString x = e.GetParm(1).empty() ? gString() : s() + " ";
         output->add_xe(e.GetParm(2), e.GetParm(0), p(1) + x + p(3) + p(4) + p(5), title);
     }
     if (!e.GetParm(4).empty()) {
         const bool before = !e.GetParm(1).empty() || !e.GetParm(2).empty() ||
                             !e.GetParm(3).empty();
-        const gString y = before ? s + " " : gString();
+        const gString y = before ? s() + " " : gString();
         output->add_xe(e.GetParm(4), e.GetParm(0), p(1) + p(2) + p(3) + y + p(5), title);
     }
 }
