@@ -49,14 +49,24 @@ bool has_setting(const cRef<cObj>& map, const gString& key) {
 }  // namespace
 
 gStrList* doc_parse_base::text_piece(doc_text text) {
-    auto out = std::make_unique<gStrList>();
+    doc_pieces out;
+    if (spare_lists_.empty()) {
+        out = std::make_unique<gStrList>();
+    } else {
+        out = std::move(spare_lists_.back());
+        spare_lists_.pop_back();
+    }
     out->push_back(text ? cRef<gString>(text) : cRef<gString>(new gString));
     return out.release();
 }
 
 gStrList* doc_parse_base::join(doc_pieces a, doc_pieces b) {
-    if (b)
-        a->append(*b);
+    if (b) {
+        a->splice(a->end(), *b);
+        // A few spare lists are enough: every text piece is joined right after it is made.
+        if (spare_lists_.size() < 16)
+            spare_lists_.push_back(std::move(b));
+    }
     return a.release();
 }
 
@@ -103,7 +113,7 @@ gStrList* doc_parse_base::format(const char* command, doc_args args) {
 
 gStrList* doc_parse_base::code_text(doc_pieces code) {
     gStrList* out = pieces({"@code{"});
-    out->append(*code);
+    out->splice(out->end(), *code);
     out->push_back(gString("} "));
     return out;
 }

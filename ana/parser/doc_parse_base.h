@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "ana/cmdpar.h"
 #include "ana/docunit.h"
@@ -78,8 +79,9 @@ public:
     gActParList* add_option(doc_args args, std::unique_ptr<gOption> opt);
 
     // Markup; each gives the piece list of its construct.
-    static gStrList* text_piece(doc_text text);
-    static gStrList* join(doc_pieces a, doc_pieces b);
+    gStrList* text_piece(doc_text text);
+    // b's pieces move to the end of a; the emptied list is kept for the next text piece.
+    gStrList* join(doc_pieces a, doc_pieces b);
     static gStrList* empty();
     static gStrList* literal(const char* piece);
     gStrList* format(const char* command, doc_args args);
@@ -129,6 +131,9 @@ protected:
 
 private:
     void register_unit(bool named);
+    // Every word and blank of a comment is a one-piece list that a join empties at once:
+    // the emptied lists are used again instead of being made anew.
+    std::vector<doc_pieces> spare_lists_;
     gStrList* make_cref(gActParList& args, bool nesting_check);
 };
 

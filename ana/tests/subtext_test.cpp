@@ -139,3 +139,46 @@ TEST_F(SubText, PrefixLines) {
 }
 
 }  // namespace
+
+TEST_F(SubText, JoinPlainRuns) {
+    struct Case { const char* what; Pieces in, out; };
+    const std::vector<Case> cases = {
+        {"words with single blanks become one piece; the blanks at the ends stay",
+         {" ", "the", " ", "value", " ", "is", " "}, {" ", "the value is", " "}},
+        {"adjacent words join without a blank",
+         {"a", "\xE9", "b"}, {"a\xE9" "b"}},
+        {"a run of two blanks, another white piece or a break ends the run",
+         {"a", " ", " ", "b", " ", "c", "\n", "d", "@endl\n", "x", "y", "e", " ", "f"},
+         {"a", " ", " ", "b c", "\n", "d", "@endl\n", "x", "y", "e f"}},
+        {"a piece with an at sign inside is no plain word",
+         {"a", " ", "b@c", " ", "d", " ", "e"}, {"a", " ", "b@c", " ", "d e"}},
+        {"the two pieces after a marker are its arguments",
+         {"@_qlbkmk", "name", "hid", "x", " ", "y", "@cref", "<main>", "t", " ", "u"},
+         {"@_qlbkmk", "name", "hid", "x y", "@cref", "<main>", "t", " ", "u"}},
+        {"variables and verbatim borders are markers",
+         {"a", " ", "$name", " ", "b", "@b_verbatim\n", "c", " ", "d", " ", "e",
+          "\n@e_verbatim\n"},
+         {"a", " ", "$name", " ", "b", "@b_verbatim\n", "c", " ", "d e", "\n@e_verbatim\n"}},
+        {"empty list", {}, {}},
+    };
+    for (const Case& c : cases) {
+        gSubText raw = make(c.in);
+        gSubText t = make(c.in);
+        t.join_plain_runs();
+        EXPECT_EQ(pieces_of(t), c.out) << c.what;
+        // What a writer makes of the text, as it stands and normalised, does not change.
+        EXPECT_EQ(t.make_string(""), raw.make_string("")) << c.what;
+        EXPECT_EQ(t.wsp_norm().make_string(""), raw.wsp_norm().make_string("")) << c.what;
+    }
+}
+
+TEST_F(SubText, JoinPlainRunsLeavesSharedPiecesAlone) {
+    gStrList source;
+    for (const char* p : {"x", " ", "y"})
+        source.push_back(gString(p));
+    gSubText t(source);
+    t.join_plain_runs();
+    EXPECT_EQ(source.size(), 3u);
+    EXPECT_EQ(*source.front(), "x");
+    EXPECT_EQ(pieces_of(t), (Pieces{"x y"}));
+}

@@ -281,18 +281,17 @@ gString gHtmSDEMeta::container_key(gAtxSym sym, int parm, const gHtmPos& pos,
     return gString();
 }
 
-gHtmSD gHtmSDEMeta::expand(gHtmExpandArg, const gHtmPos& pos, const cRef<gAtxTree>& tree) {
-    gHtmSD out;
+bool gHtmSDEMeta::value_at(const gHtmPos& pos, const cRef<gAtxTree>& tree,
+                           gString& value) const {
     if (kind == htm_meta_undefined)
-        return out;
-    gString value;
+        return false;
     switch (kind) {
     case htm_meta_next_page:
     case htm_meta_prev_page:
     case htm_meta_up_page: {
         gString key = container_key(Section, 1, pos, tree);
         if (key.empty())
-            return out;
+            return false;
         const gHtmLinks& pages = Htm::page_table();
         value = kind == htm_meta_next_page   ? pages.next(key)
                 : kind == htm_meta_prev_page ? pages.prev(key)
@@ -304,7 +303,7 @@ gHtmSD gHtmSDEMeta::expand(gHtmExpandArg, const gHtmPos& pos, const cRef<gAtxTre
     case htm_meta_up_unit: {
         gString key = container_key(Unit, 6, pos, tree);
         if (key.empty())
-            return out;
+            return false;
         const gHtmLinks& units = Htm::unit_table();
         value = kind == htm_meta_next_unit   ? units.next(key)
                 : kind == htm_meta_prev_unit ? units.prev(key)
@@ -341,6 +340,20 @@ gHtmSD gHtmSDEMeta::expand(gHtmExpandArg, const gHtmPos& pos, const cRef<gAtxTre
             value = (*pos)->GetParm(kind - htm_meta_parm1);
         break;
     }
-    out.push_back(cRef<gHtmSDE>(new gHtmSDEText(value)));
+    return true;
+}
+
+gHtmSD gHtmSDEMeta::expand(gHtmExpandArg, const gHtmPos& pos, const cRef<gAtxTree>& tree) {
+    gHtmSD out;
+    gString value;
+    if (value_at(pos, tree, value))
+        out.push_back(cRef<gHtmSDE>(new gHtmSDEText(value)));
     return out;
+}
+
+void gHtmSDEMeta::append_expanded(gString& out, gHtmExpandArg, const gHtmPos& pos,
+                                  const cRef<gAtxTree>& tree) {
+    gString value;
+    if (value_at(pos, tree, value))
+        append_html_escaped(out, value);
 }

@@ -485,6 +485,8 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
     const auto style = w.style_stack.back();
     cRef<gHtmSDE> before;
     gString after;
+    // Running text is escaped straight into the element's text.
+    const gString* plain = nullptr;
     bool with_pre = true;
     gAtxSe& e = **it;
     // Only a few elements need the page's file name.
@@ -529,7 +531,7 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
         break;
     }
     case PlainText:
-        append_html_escaped(after, e.GetText());
+        plain = &e.GetText();
         break;
     case Unit:
         output->unit_cnt().get_next();
@@ -547,12 +549,16 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
     default:
         break;
     }
-    gString text;
+    gString& text = text_;
+    text.clear();
     if (before)
         before->append_expanded(text, &pending, it, w.tree());
     if (with_pre)
         style->pre.append_expanded(text, &pending, it, w.tree());
-    text += after;
+    if (plain)
+        append_html_escaped(text, *plain);
+    else
+        text += after;
     *current << text;
     return true;
 }
@@ -566,7 +572,8 @@ bool gHtmProcessor2::end_element(W& w, const iterator& it) {
         write_file_style(w, it, false);
         return true;
     }
-    gString text;
+    gString& text = text_;
+    text.clear();
     post.append_expanded(text, &pending, it, w.tree());
     if (e.GetIndex() == HdlToc) {
         gHtmSDETag a(gHtmTag(Htm::tag_types().get("a"), false, gString()));
@@ -583,7 +590,8 @@ void gHtmProcessor2::make_index_entries(W& w, const iterator& it) {
     const gAtxSe& e = **it;
     if (e.GetParm(2).empty() && e.GetParm(4).empty())
         return;
-    const gString s = top_text("indexsubst", "~");
+    // The substitute mark is looked up only for an entry that shows it.
+    auto s = [] { return top_text("indexsubst", "~"); };
     auto p = [&e](int n) {
         const gString& v = e.GetParm(n);
         return v.empty() ? gString() : v + " ";
@@ -597,13 +605,13 @@ void gHtmProcessor2::make_index_entries(W& w, const iterator& it) {
             title = index_title(w, hdl);
     }
     if (!e.GetParm(2).empty()) {
-        const gString x = e.GetParm(1).empty() ? gString() : s + " ";
+        const gString x = e.GetParm(1).empty() ? gString() : s() + " ";
         output->add_xe(e.GetParm(2), e.GetParm(0), p(1) + x + p(3) + p(4) + p(5), title);
     }
     if (!e.GetParm(4).empty()) {
         const bool before = !e.GetParm(1).empty() || !e.GetParm(2).empty() ||
                             !e.GetParm(3).empty();
-        const gString y = before ? s + " " : gString();
+        const gString y = before ? s() + " " : gString();
         output->add_xe(e.GetParm(4), e.GetParm(0), p(1) + p(2) + p(3) + y + p(5), title);
     }
 }

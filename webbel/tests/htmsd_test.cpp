@@ -195,6 +195,14 @@ TEST_F(TreeFixture, NavigationFromTheLinkTables) {
     EXPECT_EQ(write("$first_page|$last_page|$first_unit|$last_unit", top),
               "sec.htm|sec2.htm|sec.htm#u0|sec2.htm#u2");
     EXPECT_EQ(write("$cnt $idx", top), "content.htmm_idx.htm");
+    // The appended expansion, which the writer uses, finds the same links.
+    const char* all = "$next_page|$prev_page|$up_page|$next_unit|$prev_unit|$up_unit|"
+                      "$first_page|$last_page|$first_unit|$last_unit|$cnt|$idx";
+    for (const gHtmPos& pos : {section, text, top}) {
+        gString appended;
+        gHtmSD(all, "x", 1).append_expanded(appended, nullptr, pos, tree);
+        EXPECT_EQ(appended, write(all, pos));
+    }
 }
 
 TEST_F(TreeFixture, NavigationOutsideASectionOrUnit) {

@@ -296,6 +296,19 @@ TEST(HtmlRun, IndexEntriesCarryTheHeadlineOfTheirUnit) {
     EXPECT_EQ(titles, "A Bb C A Bb C ") << idx;
 }
 
+TEST(HtmlRun, IndexPhraseWithALevelBeforeTheKeywordTakesTheSubstituteMark) {
+    testsupport::TempDir tmp;
+    const std::string atc =
+        master({{"A", "so", 1}}, "\n@xe<A><lead><kw><><><>\n@xe<A><><><><kw2><tail>");
+    HtmSettings s(tmp.write("m.atc", atc), tmp.file("htm"));
+    webtest::LogCapture log;
+    Htm::make_manual(nullptr);
+    const std::string idx = testsupport::read_file(tmp.file("htm/m_idx.htm"));
+    EXPECT_NE(idx.find(">kw&nbsp;&nbsp;lead ~ </A>"), std::string::npos) << idx;
+    // Nothing stands before the second keyword: no mark.
+    EXPECT_NE(idx.find(">kw2&nbsp;&nbsp;tail </A>"), std::string::npos) << idx;
+}
+
 TEST(HtmlRun, NotesPrintLinesMacrosAndIndexPhrases) {
     testsupport::TempDir tmp;
     std::string atc = master({{"A", "so", 1}, {"B", "so", 3}});

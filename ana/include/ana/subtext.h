@@ -25,6 +25,12 @@ public:
     void strip_indent(unsigned n);
     // Puts n blanks in front of every line.
     void prefix_lines(unsigned n);
+    // Joins each run of plain words, with the single blanks between them, into one piece,
+    // so a subentry holds far fewer pieces. Nothing that reads the text sees a difference:
+    // the joined text is what the run makes after white-space normalisation and as it
+    // stands; markers, the two pieces after one (their arguments) and any other white
+    // space stay pieces of their own.
+    void join_plain_runs();
 };
 
 // The tab width of the project settings; 4 when missing or not a positive number.

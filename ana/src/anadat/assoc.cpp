@@ -29,17 +29,23 @@ void gDocUnit::check_association() {
     set_bookmark(gBkmk(e.name_parts().make_string("")));
     separator = e.loc().file().name_sep();
 
-    bool adopt = alloc_option("diffattr_code");
-    bool report = alloc_option("diffattr_err");
-    gString where = location.make_string();
+    // The options are looked up only when a stated value differs from the code's.
+    bool options_read = false;
+    bool adopt = true;
+    bool report = true;
     auto reconcile = [&](const char* attr, const gString& code, const gMessage& msg,
                          bool silent) {
         gString v = getattr(attr);
         if (v == "undefined" || silent) {
             v = code;
         } else if (v != code) {
+            if (!options_read) {
+                adopt = alloc_option("diffattr_code");
+                report = alloc_option("diffattr_err");
+                options_read = true;
+            }
             if (report) {
-                Msg::log(Msg::doc_error, msg, v, where);
+                Msg::log(Msg::doc_error, msg, v, location.make_string());
                 if (adopt)
                     Msg::log(Msg::error_detail, Ana::msg_adopting_value, code);
                 else

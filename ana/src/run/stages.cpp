@@ -31,6 +31,18 @@ void log_file_line(const gSrcFile& f, const char* suffix) {
     Msg::log(Msg::plain) << "  " << f.opath() << suffix << std::endl;
 }
 
+// The units of one parsed file keep their text in far fewer pieces from here on.
+void join_unit_text(const gSrcFile& f) {
+    for (auto* table : {&g_text_units, &g_unnamed_text_units}) {
+        auto lines = table->file_map(f.opath());
+        if (!lines)
+            continue;
+        for (auto& [line, unit] : *lines)
+            for (auto& [name, text] : unit->subentries)
+                text.join_plain_runs();
+    }
+}
+
 const char* kind_suffix(const gSrcFile& f) {
     switch (f.type()) {
     case gSrcFile::cpp:
@@ -161,6 +173,7 @@ void analyze_text_units(const std::list<gSrcFile>& files) {
             parser.set_infile(f);
             if (parser.parse() != 0)
                 report_failed_file(Ana::msg_analyze_text_units);
+            join_unit_text(f);
         } catch (const gExcFatalErr& e) {
             report_fatal_in_file(e);
         }

@@ -1,5 +1,8 @@
 #include "ana/subtext.h"
 
+#include <iterator>
+#include <string>
+
 #include "baslen/qapp.h"
 #include "ana/setting.h"
 
@@ -115,5 +118,67 @@ void gSubText::prefix_lines(unsigned n) {
                 p += n;
             }
         }
+    }
+}
+
+namespace {
+
+// A marker or a verbatim border: pieces that their readers find by their text.
+bool is_marker(const cRef<gString>& piece) {
+    return piece && !piece->empty() &&
+           ((*piece)[0] == '@' || (*piece)[0] == '$' || *piece == gSubText::verbatim_end);
+}
+
+bool is_plain(const cRef<gString>& piece) {
+    return piece && !piece->wsp_only() && piece->find_first_of("@$") == std::string::npos;
+}
+
+bool is_single_blank(const cRef<gString>& piece) {
+    return piece && piece->size() == 1 && (*piece)[0] == ' ';
+}
+
+}  // namespace
+
+void gSubText::join_plain_runs() {
+    // Pieces seen since the last marker; the first two after one may be its arguments.
+    unsigned since_marker = 2;
+    for (auto it = begin(); it != end();) {
+        if (is_marker(*it)) {
+            since_marker = 0;
+            ++it;
+            continue;
+        }
+        if (since_marker < 2 || !is_plain(*it)) {
+            ++since_marker;
+            ++it;
+            continue;
+        }
+        auto last = it;
+        for (auto n = std::next(it); n != end(); ++n) {
+            if (is_single_blank(*n)) {
+                auto after = std::next(n);
+                if (after == end() || !is_plain(*after))
+                    break;
+                n = after;
+            } else if (!is_plain(*n)) {
+                break;
+            }
+            last = n;
+        }
+        auto stop = std::next(last);
+        if (last != it) {
+            std::size_t length = 0;
+            for (auto p = it; p != stop; ++p)
+                length += (*p)->size();
+            std::string joined;
+            joined.reserve(length);
+            for (auto p = it; p != stop; ++p)
+                joined += **p;
+            // A new piece: the old one may be shared with another list.
+            *it = cRef<gString>(new gString(std::move(joined)));
+            erase(std::next(it), stop);
+        }
+        since_marker = 2;
+        it = stop;
     }
 }

@@ -151,6 +151,9 @@ public:
 
     gHtmSDE* clone() const override { return new gHtmSDEMeta(kind); }
     gHtmSD expand(gHtmExpandArg a1, const gHtmPos& pos, const cRef<gAtxTree>& tree) override;
+    // The value escaped as expand's text element holds it, without making that element.
+    void append_expanded(gString& out, gHtmExpandArg a1, const gHtmPos& pos,
+                         const cRef<gAtxTree>& tree) override;
     // The keyword; reports 3106 for a kind without one.
     gString text() const override;
     bool undefined() const override { return kind == htm_meta_undefined; }
@@ -160,6 +163,8 @@ public:
     const htm_meta_tag kind;
 
 private:
+    // The value at pos; false when there is none (unknown kind, no enclosing container).
+    bool value_at(const gHtmPos& pos, const cRef<gAtxTree>& tree, gString& value) const;
     // The key of the enclosing section or unit, reported when there is none.
     gString container_key(gAtxSym sym, int parm, const gHtmPos& pos,
                           const cRef<gAtxTree>& tree) const;

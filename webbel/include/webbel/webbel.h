@@ -68,6 +68,8 @@ private:
     const gAtxSe* title_of_ = nullptr;
     const gAtxTree* title_tree_ = nullptr;
     gString title_;
+    // The text of the element being started or ended; kept to reuse its buffer.
+    gString text_;
 };
 
 // String rendering of headlines for contents and index titles.
