@@ -39,10 +39,15 @@ cMainFrame::cMainFrame(const std::string& title) : title_(title) {
     setWindowTitle(QString::fromUtf8(title_));
     cwin::set_main_window(this);
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
-        if (!closing_) {
+        if (closing_)
+            return;
+        // Hiding the main window hides its child frames, which changes the active one while Qt
+        // still walks the children: the menus and actions cannot go then, only later.
+        if (isVisible())
             refresh_menus();
-            OnUpdateFrameTitle(true);
-        }
+        else
+            menu_changed();
+        OnUpdateFrameTitle(true);
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -182,6 +183,29 @@ TEST_F(Window, ChildFrameRoutesToTemplateThenMainChain) {
     std::string text;
     EXPECT_TRUE(main.message_string(upper->id(), text));
     EXPECT_EQ(text, "Upper()");
+}
+
+// Hiding the main window deactivates its child frame while Qt still walks the window's
+// children; rebuilding the menus then freed children under that walk.
+TEST_F(Window, HidingTheMainWindowRebuildsTheMenusOnlyAfterwards) {
+    cMainFrame main("Quillory");
+    main.show();
+    const std::string main_menu = dir.write("main.mnu", "cwTestProbe|&File|&Open\n");
+    ASSERT_TRUE(CreateMenuFromFile(&main, main_menu.c_str()));
+    cMdiTemplate tmpl(2, [] { return new cDoc; }, [](cDoc* d) { return new TextView(d); });
+    const std::string edit_menu = dir.write("edit.mnu", "cwTestProbe|&Edit|&Upper\n");
+    ASSERT_TRUE(tmpl.LoadMenuA(edit_menu.c_str()));
+    ASSERT_TRUE(tmpl.OpenDocumentFile(dir.write("c.txt", "x").c_str()));
+    main.refresh_menus();
+    ASSERT_EQ(main.menuBar()->actions().size(), 2);
+    QPointer<QMenu> shown = main.menuBar()->actions().front()->menu();
+    ASSERT_TRUE(shown);
+
+    main.hide();
+    EXPECT_TRUE(shown) << "menus rebuilt while the window was being hidden";
+    settle();
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(main.menuBar()->actions().isEmpty());
 }
 
 TEST(Document, ModifiedMarkBlocksAndSaveSweep) {

@@ -15,7 +15,7 @@ constexpr int scan_buffer = 1024;
 constexpr int parse_stack = 150;
 
 // Length of the well-formed UTF-8 sequence of two to four bytes at `at`, else 0.
-std::size_t utf8_length(const std::string& text, std::size_t at) {
+std::size_t utf8_length(std::string_view text, std::size_t at) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char c = byte(at);
     std::size_t n = 0;
@@ -65,7 +65,7 @@ gString& html_escape(gString& text) {
     return text;
 }
 
-void append_html_escaped(gString& out, const std::string& text) {
+void append_html_escaped(gString& out, std::string_view text) {
     if (out.empty())
         out.reserve(text.size());
     const std::size_t size = text.size();

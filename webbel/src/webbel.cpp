@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -486,7 +487,7 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
     cRef<gHtmSDE> before;
     gString after;
     // Running text is escaped straight into the element's text.
-    const gString* plain = nullptr;
+    std::optional<gAtxText> plain;
     bool with_pre = true;
     gAtxSe& e = **it;
     // Only a few elements need the page's file name.
@@ -531,7 +532,7 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
         break;
     }
     case PlainText:
-        plain = &e.GetText();
+        plain = e.GetText();
         break;
     case Unit:
         output->unit_cnt().get_next();

@@ -4,6 +4,7 @@
 
 #include <list>
 #include <ostream>
+#include <string_view>
 
 #include "baslen/ghash.h"
 #include "baslen/gstring.h"
@@ -174,4 +175,4 @@ private:
 // their entities; in place.
 gString& html_escape(gString& text);
 // Appends text escaped as html_escape would leave it.
-void append_html_escaped(gString& out, const std::string& text);
+void append_html_escaped(gString& out, std::string_view text);
