@@ -56,9 +56,31 @@ gString& gString::wsp_trim() {
 }
 
 gString& gString::wsp_norm() {
-    wsp_rmleft();
-    wsp_rmright();
-    return wsp_trim();
+    // Most texts are normal already: look for the first character that must change and
+    // leave the text untouched when there is none.
+    std::string& s = *this;
+    const size_type n = s.size();
+    size_type r = 0;
+    while (r < n && (!is_wsp(s[r]) ||
+                     (r > 0 && s[r] == ' ' && r + 1 < n && !is_wsp(s[r + 1]))))
+        ++r;
+    if (r == n)
+        return *this;
+    // Everything before r is normal and ends with a word (or is empty); one pass with a
+    // write index does the rest.
+    size_type w = r;
+    for (;;) {
+        while (r < n && is_wsp(s[r]))
+            ++r;
+        if (r == n)
+            break;
+        if (w > 0)
+            s[w++] = ' ';
+        while (r < n && !is_wsp(s[r]))
+            s[w++] = s[r++];
+    }
+    s.resize(w);
+    return *this;
 }
 
 bool gString::wsp_only() const {
