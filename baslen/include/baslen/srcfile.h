@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 
 #include "baslen/gstring.h"
 #include "baslen/pathstring.h"
@@ -20,9 +21,9 @@ public:
 
     int number() const { return number_; }
     void number(int n) { number_ = n; }
-    const gPathstring& path() const { return path_; }
-    const gPathstring& opath() const { return opath_; }
-    file_type type() const { return type_; }
+    const gPathstring& path() const { return names_->path; }
+    const gPathstring& opath() const { return names_->opath; }
+    file_type type() const { return names_->type; }
 
     // Null on failure; the caller reports it. Text reading drops a CR before an LF and a
     // UTF-8 byte-order mark at the start.
@@ -48,10 +49,16 @@ public:
     static gString s_extjava;
 
 private:
+    struct Names {
+        gPathstring path;
+        gPathstring opath;
+        file_type type;
+    };
+
     int number_;
-    gPathstring path_;
-    gPathstring opath_;
-    file_type type_;
+    // Every location holds a copy of its file: the copies share the path texts, which never
+    // change after construction.
+    std::shared_ptr<const Names> names_;
 };
 
 // Same reported file; file names are case-sensitive.
