@@ -29,13 +29,19 @@ bool list_holds(const gString& list, const gString& ext) {
 
 }  // namespace
 
+const std::shared_ptr<const gSrcFile::Names>& gSrcFile::no_names() {
+    // Every default location has a file without paths: they all share one record.
+    static const std::shared_ptr<const Names> none =
+        std::make_shared<const Names>(Names{gPathstring(), gPathstring(), text});
+    return none;
+}
+
+gSrcFile::gSrcFile() : number_(0), names_(no_names()) {}
+
 gSrcFile::gSrcFile(const gPathstring& path, const gPathstring& opath, int number)
     : number_(number) {
     if (path.empty() && opath.empty()) {
-        // Default files (every default location has one) share a single empty record.
-        static const std::shared_ptr<const Names> none =
-            std::make_shared<const Names>(Names{gPathstring(), gPathstring(), text});
-        names_ = none;
+        names_ = no_names();
         return;
     }
     gPathstring reported(opath.empty() ? path : opath);

@@ -12,10 +12,11 @@ class gSrcFile {
 public:
     enum file_type { cpp = 0, pascal = 1, java = 2, text = 3 };
 
+    // No file: both paths empty, type text.
+    gSrcFile();
     // path is opened; opath (path when empty) is reported, made absolute against the
     // current folder and normalised.
-    gSrcFile(const gPathstring& path = gPathstring(), const gPathstring& opath = gPathstring(),
-             int number = 0);
+    gSrcFile(const gPathstring& path, const gPathstring& opath = gPathstring(), int number = 0);
     gSrcFile(const gSrcFile& other) = default;
     gSrcFile& operator=(const gSrcFile& other) = default;
 
@@ -54,6 +55,8 @@ private:
         gPathstring opath;
         file_type type;
     };
+
+    static const std::shared_ptr<const Names>& no_names();
 
     int number_;
     // Every location holds a copy of its file: the copies share the path texts, which never
