@@ -1,7 +1,6 @@
 #include "baslen/srcfile.h"
 
 #include <string>
-#include <utility>
 
 #include "baslen/gexception.h"
 #include "platform/textfile.h"
@@ -50,7 +49,7 @@ gSrcFile::gSrcFile(const gPathstring& path, const gPathstring& opath, int number
         reported.normalize(true);
     }
     const file_type t = type_of_ext(reported.extension());
-    names_ = std::make_shared<const Names>(Names{path, std::move(reported), t});
+    names_ = std::make_shared<const Names>(Names{path, reported, t});
 }
 
 gSrcFile::file_type gSrcFile::type_of_ext(const gString& ext) {
