@@ -56,9 +56,39 @@ gString& gString::wsp_trim() {
 }
 
 gString& gString::wsp_norm() {
-    wsp_rmleft();
-    wsp_rmright();
-    return wsp_trim();
+    // Most texts are normal already: look for the first character that must change and
+    // leave the text untouched when there is none. Words dominate, so they take one test.
+    char* const p = data();
+    const size_type n = size();
+    size_type r = 0;
+    if (n > 0 && !is_wsp(p[0])) {
+        for (r = 1; r < n; ++r) {
+            const char c = p[r];
+            if (c > ' ' || !is_wsp(c))
+                continue;
+            if (c == ' ' && r + 1 < n && !is_wsp(p[r + 1]))
+                continue;
+            break;
+        }
+    }
+    if (r == n)
+        return *this;
+    // Everything before r is normal and ends with a word (or is empty); one pass with a
+    // write index does the rest.
+    size_type w = r;
+    while (r < n) {
+        const char c = p[r++];
+        if (!is_wsp(c)) {
+            p[w++] = c;
+            continue;
+        }
+        while (r < n && is_wsp(p[r]))
+            ++r;
+        if (r < n && w > 0)
+            p[w++] = ' ';
+    }
+    resize(w);
+    return *this;
 }
 
 bool gString::wsp_only() const {

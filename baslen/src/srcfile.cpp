@@ -28,13 +28,28 @@ bool list_holds(const gString& list, const gString& ext) {
 
 }  // namespace
 
+const std::shared_ptr<const gSrcFile::Names>& gSrcFile::no_names() {
+    // Every default location has a file without paths: they all share one record.
+    static const std::shared_ptr<const Names> none =
+        std::make_shared<const Names>(Names{gPathstring(), gPathstring(), text});
+    return none;
+}
+
+gSrcFile::gSrcFile() : number_(0), names_(no_names()) {}
+
 gSrcFile::gSrcFile(const gPathstring& path, const gPathstring& opath, int number)
-    : number_(number), path_(path), opath_(opath.empty() ? path : opath), type_(text) {
-    if (!opath_.empty()) {
-        opath_.make_absolute();
-        opath_.normalize(true);
+    : number_(number) {
+    if (path.empty() && opath.empty()) {
+        names_ = no_names();
+        return;
     }
-    type_ = type_of_ext(opath_.extension());
+    gPathstring reported(opath.empty() ? path : opath);
+    if (!reported.empty()) {
+        reported.make_absolute();
+        reported.normalize(true);
+    }
+    const file_type t = type_of_ext(reported.extension());
+    names_ = std::make_shared<const Names>(Names{path, reported, t});
 }
 
 gSrcFile::file_type gSrcFile::type_of_ext(const gString& ext) {
@@ -54,23 +69,23 @@ gSrcFile::file_type gSrcFile::type_of_ext(const gString& ext) {
 }
 
 FILE* gSrcFile::open_read_text() const {
-    return platform::open_text_read(path_.native().c_str());
+    return platform::open_text_read(path().native().c_str());
 }
 
 FILE* gSrcFile::open_read_bin() const {
-    return std::fopen(path_.native().c_str(), "rb");
+    return std::fopen(path().native().c_str(), "rb");
 }
 
 FILE* gSrcFile::open_write_text() const {
-    return std::fopen(path_.native().c_str(), "w");
+    return std::fopen(path().native().c_str(), "w");
 }
 
 FILE* gSrcFile::open_write_bin() const {
-    return std::fopen(path_.native().c_str(), "wb");
+    return std::fopen(path().native().c_str(), "wb");
 }
 
 gString gSrcFile::type_string() const {
-    switch (type_) {
+    switch (type()) {
     case cpp:
         return "C/C++";
     case pascal:
@@ -84,7 +99,7 @@ gString gSrcFile::type_string() const {
 }
 
 gString gSrcFile::name_sep() const {
-    switch (type_) {
+    switch (type()) {
     case cpp:
     case java:
         return "::";

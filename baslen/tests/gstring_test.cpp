@@ -4,6 +4,8 @@
 
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,12 @@ TEST(gString, WhiteSpaceOperations) {
         {"norm", &gString::wsp_norm, "\t\t", ""},
         {"norm", &gString::wsp_norm, "", ""},
         {"norm", &gString::wsp_norm, "one", "one"},
+        {"norm", &gString::wsp_norm, "a b c", "a b c"},
+        {"norm", &gString::wsp_norm, "a b ", "a b"},
+        {"norm", &gString::wsp_norm, " a b", "a b"},
+        {"norm", &gString::wsp_norm, "a b  c", "a b c"},
+        {"norm", &gString::wsp_norm, "a b\tc d", "a b c d"},
+        {"norm", &gString::wsp_norm, "a\xa0 b", "a\xa0 b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " '" + c.in + "'");
@@ -42,6 +50,26 @@ TEST(gString, WhiteSpaceOperations) {
     EXPECT_FALSE(gString::is_wsp('\0'));
     EXPECT_FALSE(gString::is_wsp('\x08'));
     EXPECT_FALSE(gString::is_wsp('\x0e'));
+}
+
+// Normalising is trimming without the blanks at the ends, for every mix of words, blanks and
+// other white space up to a length where each boundary case shows.
+TEST(gString, NormIsTrimWithoutEndBlanks) {
+    const char alphabet[] = {'a', ' ', '\t', '\n'};
+    std::vector<std::string> texts = {""};
+    for (std::size_t from = 0; texts.back().size() < 6;) {
+        const std::size_t to = texts.size();
+        for (std::size_t i = from; i < to; ++i)
+            for (char c : alphabet)
+                texts.push_back(texts[i] + c);
+        from = to;
+    }
+    for (const std::string& t : texts) {
+        gString want(t);
+        want.wsp_trim().wsp_rmleft().wsp_rmright();
+        gString got(t);
+        EXPECT_EQ(std::string(want), std::string(got.wsp_norm())) << "'" << t << "'";
+    }
 }
 
 TEST(gString, FrontBackAndEditing) {

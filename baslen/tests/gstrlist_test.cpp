@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -42,6 +44,23 @@ TEST(gStrList, CopiesShareStringsDeepCopiesDoNot) {
     gStrList by_ref(s);
     *s += "!";
     EXPECT_EQ("[s!]", dump(by_ref));
+}
+
+TEST(gStrList, MovesHandOverTheSameEntries) {
+    // Containers of lists move their lists only when the move cannot throw.
+    static_assert(std::is_nothrow_move_constructible_v<gStrList>);
+    static_assert(std::is_nothrow_move_assignable_v<gStrList>);
+    gStrList a = list_of({"x", "y"});
+    const cRef<gString> first = a.front();
+    gStrList moved(std::move(a));
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(first.get(), moved.front().get());
+
+    gStrList target = list_of({"old"});
+    target = std::move(moved);
+    EXPECT_TRUE(moved.empty());
+    EXPECT_EQ(first.get(), target.front().get());
+    EXPECT_EQ("[x][y]", dump(target));
 }
 
 TEST(gStrList, Editing) {

@@ -69,6 +69,37 @@ TEST(SrcFile, TemporaryCopyReportsItsSource) {
     EXPECT_TRUE(f != gSrcFile("src/a.cpp"));
 }
 
+TEST(SrcFile, CopiesAndLocationsShareThePathTexts) {
+    const gSrcFile f("/tmp/~ql1.tmp", "/src/a.cpp", 1);
+    gSrcFile copy = f;
+    const gLoc loc(f, 5);
+    EXPECT_EQ(f.path().data(), copy.path().data());
+    EXPECT_EQ(f.opath().data(), loc.file().opath().data());
+    // The number belongs to each copy.
+    copy.number(9);
+    EXPECT_EQ(1, f.number());
+    EXPECT_EQ(9, copy.number());
+
+    gLoc moved = loc;
+    moved.file(gSrcFile("/src/b.pas"));
+    EXPECT_EQ("/src/a.cpp(5)", loc.make_string());
+    EXPECT_EQ("/src/b.pas(5)", moved.make_string());
+    EXPECT_EQ(gSrcFile::pascal, moved.file().type());
+}
+
+TEST(SrcFile, EmptyOpenedPathStillReportsItsOwnFile) {
+    const gSrcFile none;
+    EXPECT_EQ("", none.path());
+    EXPECT_EQ("", none.opath());
+    EXPECT_EQ(gSrcFile::text, none.type());
+    EXPECT_EQ("(3)", gLoc(none, 3).make_string());
+
+    const gSrcFile reported("", "/src/u.pas");
+    EXPECT_EQ("", reported.path());
+    EXPECT_EQ("/src/u.pas", reported.opath());
+    EXPECT_EQ(gSrcFile::pascal, reported.type());
+}
+
 TEST(SrcFile, OrderByNumberThenByReportedFile) {
     EXPECT_TRUE(gSrcFile("/b", "", 1) < gSrcFile("/a", "", 2));
     EXPECT_FALSE(gSrcFile("/a", "", 2) < gSrcFile("/b", "", 1));

@@ -17,16 +17,14 @@ gCodeElem::gCodeElem(const gStrList& name_parts, const gSrcFile& file, int line,
 gCodeElem::gCodeElem(gStrList&& name_parts, const gSrcFile& file, int line, int kind,
                      gString decl_text, bool in_interface, const gString& visibility,
                      int spec_flags, bool decl_only)
-    : loc_(file, line),
+    : name_parts_(std::move(name_parts)),
+      loc_(file, line),
       kind_(kind),
       decl_text_(std::move(decl_text)),
       in_interface_(in_interface),
       visibility_(visibility),
       spec_flags_(spec_flags),
-      decl_only_(decl_only) {
-    // gStrList has no move constructor of its own; the list nodes change hands.
-    name_parts_.swap(name_parts);
-}
+      decl_only_(decl_only) {}
 
 gCmt::gCmt(const gSrcFile& file, int first, int last)
     : loc_(file, first < 0 ? 0 : first), last_(last < loc_.line() ? loc_.line() : last) {}

@@ -18,6 +18,9 @@ public:
     explicit gStrList(const gString& text);
     gStrList(const gStrList&) = default;
     gStrList& operator=(const gStrList&) = default;
+    // The entries change hands; the source is left empty.
+    gStrList(gStrList&&) noexcept = default;
+    gStrList& operator=(gStrList&&) noexcept = default;
     virtual ~gStrList();
 
     using base::insert;

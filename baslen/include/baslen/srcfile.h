@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 
 #include "baslen/gstring.h"
 #include "baslen/pathstring.h"
@@ -11,18 +12,19 @@ class gSrcFile {
 public:
     enum file_type { cpp = 0, pascal = 1, java = 2, text = 3 };
 
+    // No file: both paths empty, type text.
+    gSrcFile();
     // path is opened; opath (path when empty) is reported, made absolute against the
     // current folder and normalised.
-    gSrcFile(const gPathstring& path = gPathstring(), const gPathstring& opath = gPathstring(),
-             int number = 0);
+    gSrcFile(const gPathstring& path, const gPathstring& opath = gPathstring(), int number = 0);
     gSrcFile(const gSrcFile& other) = default;
     gSrcFile& operator=(const gSrcFile& other) = default;
 
     int number() const { return number_; }
     void number(int n) { number_ = n; }
-    const gPathstring& path() const { return path_; }
-    const gPathstring& opath() const { return opath_; }
-    file_type type() const { return type_; }
+    const gPathstring& path() const { return names_->path; }
+    const gPathstring& opath() const { return names_->opath; }
+    file_type type() const { return names_->type; }
 
     // Null on failure; the caller reports it. Text reading drops a CR before an LF and a
     // UTF-8 byte-order mark at the start.
@@ -48,10 +50,18 @@ public:
     static gString s_extjava;
 
 private:
+    struct Names {
+        gPathstring path;
+        gPathstring opath;
+        file_type type;
+    };
+
+    static const std::shared_ptr<const Names>& no_names();
+
     int number_;
-    gPathstring path_;
-    gPathstring opath_;
-    file_type type_;
+    // Every location holds a copy of its file: the copies share the path texts, which never
+    // change after construction.
+    std::shared_ptr<const Names> names_;
 };
 
 // Same reported file; file names are case-sensitive.
