@@ -83,6 +83,7 @@ public:
         processor = new P(*output);
         context_path.clear();
         style_stack.clear();
+        styles_.clear();
         auto entry = atx_files.FindAtxFileName(name);
         if (entry == atx_files.end()) {
             Msg::log(Msg::error, Outbase::msg_unknown_atx_file, name);
@@ -125,7 +126,7 @@ public:
         }
         infile_line_ = se->GetLineNo();
         context_path.append(Outbase::path_element(*se));
-        style_stack.push_back(style_sheet->find_style(context_path));
+        style_stack.push_back(styles_.find(*style_sheet, context_path));
         cRef<P> proc(processor);
         bool ok = ((*proc).*start_call)(*this, it);
         if (se->GetIndex() == Incl_atx) {
@@ -205,4 +206,5 @@ public:
 
 private:
     gPathstring ssfile_;
+    typename SS::symbol_cache styles_;
 };
