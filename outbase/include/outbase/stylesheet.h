@@ -108,6 +108,8 @@ public:
         struct entry {
             kind how = kind::unknown;
             const gModifierMap<S>* modifiers = nullptr;
+            // The sheet of the element without modifier, the one of every modifier not named.
+            gStyleSheet* plain = nullptr;
         };
         gStyleSheet* sheet_ = nullptr;
         std::array<entry, EmptySeClass + 1> entries_;
@@ -223,17 +225,23 @@ cRef<S> gStyleSheet<S>::symbol_cache::find(gStyleSheet& sheet, const gContextPat
                                   return c.second && c.second->empty();
                               });
             x.how = flat ? kind::by_modifier : kind::whole_path;
-            x.modifiers = &mods;
+            if (flat) {
+                x.plain = mods.find(gString())->second.get();
+                if (mods.size() > 1)
+                    x.modifiers = &mods;
+            }
         }
     }
     switch (x.how) {
     case kind::sheet_default:
         return sheet.default_style(path, path);
     case kind::by_modifier: {
-        auto c = x.modifiers->find(e.second);
-        if (c == x.modifiers->end())
-            c = x.modifiers->find(gString());
-        return c->second->default_style(path, path);
+        if (x.modifiers && !e.second.empty()) {
+            auto c = x.modifiers->find(e.second);
+            if (c != x.modifiers->end())
+                return c->second->default_style(path, path);
+        }
+        return x.plain->default_style(path, path);
     }
     case kind::unknown:
     case kind::whole_path:
