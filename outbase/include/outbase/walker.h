@@ -174,6 +174,7 @@ public:
         outfile_ = caller.outfile();
         ssfile_ = caller.ssfile();
         style_sheet = caller.style_sheet;
+        styles_.clear();
         if (!without_path)
             style_stack.assign(caller.style_stack.begin(), caller.style_stack.end());
     }
