@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "core/cattr.h"
@@ -47,15 +48,24 @@ TEST(Names, UnitConfigFlags) {
     for (int code : {111, 110, 11, 12, 1, -111})
         cls["@s" + std::to_string(code)] = cat::make_valobj(code);
     struct Case { const char* sub; bool fill, autom, verb; };
-    for (const Case& c : {Case{"@s111", true, true, true}, Case{"@s110", true, true, false},
-                          Case{"@s11", false, true, true}, Case{"@s12", false, true, false},
-                          Case{"@s1", false, false, true}, Case{"@s-111", false, false, false},
-                          Case{"@absent", false, false, false}}) {
-        EXPECT_EQ(subentry_flag("class", c.sub, 100), c.fill) << c.sub;
-        EXPECT_EQ(is_automatic_subentry("class", c.sub), c.autom) << c.sub;
-        EXPECT_EQ(is_verbatim_subentry("class", c.sub), c.verb) << c.sub;
-        EXPECT_EQ(gVerbatimSubentries("class")(c.sub), c.verb) << c.sub;
-        EXPECT_FALSE(subentry_flag("class", c.sub, 7)) << c.sub;
+    // Kept answers (asked twice inside a scope) must be the settings' own.
+    for (bool scoped : {false, true}) {
+        std::optional<gSettingsScope> scope;
+        if (scoped)
+            scope.emplace();
+        for (int round = 0; round < 2; ++round) {
+            for (const Case& c :
+                 {Case{"@s111", true, true, true}, Case{"@s110", true, true, false},
+                  Case{"@s11", false, true, true}, Case{"@s12", false, true, false},
+                  Case{"@s1", false, false, true}, Case{"@s-111", false, false, false},
+                  Case{"@absent", false, false, false}}) {
+                EXPECT_EQ(subentry_flag("class", c.sub, 100), c.fill) << c.sub << scoped;
+                EXPECT_EQ(is_automatic_subentry("class", c.sub), c.autom) << c.sub << scoped;
+                EXPECT_EQ(is_verbatim_subentry("class", c.sub), c.verb) << c.sub << scoped;
+                EXPECT_EQ(gVerbatimSubentries("class")(c.sub), c.verb) << c.sub << scoped;
+                EXPECT_FALSE(subentry_flag("class", c.sub, 7)) << c.sub << scoped;
+            }
+        }
     }
     EXPECT_FALSE(subentry_flag("function", "@s111", 100));
     EXPECT_FALSE(subentry_flag("", "@s111", 100));
@@ -65,6 +75,41 @@ TEST(Names, UnitConfigFlags) {
     Qapp::options["unitconfig"] = cRef<cObj>();
     EXPECT_FALSE(subentry_flag("class", "@s111", 100));
     EXPECT_FALSE(gVerbatimSubentries("class")("@s111"));
+}
+
+// A scope keeps the answers it gave until its outermost level ends; a change made after
+// that, or made with no scope alive, is read at once.
+TEST(Names, SettingsScopeKeepsAnswersUntilItEnds) {
+    cMapObj& cls = Qapp::options.submap("unitconfig").submap("class");
+    cls["@s"] = cat::make_valobj(1);
+    EXPECT_TRUE(is_verbatim_subentry("class", "@s"));
+    cls["@s"] = cat::make_valobj(100);
+    EXPECT_FALSE(is_verbatim_subentry("class", "@s"));
+    {
+        const gSettingsScope outer;
+        EXPECT_TRUE(subentry_flag("class", "@s", 100));
+        {
+            const gSettingsScope inner;
+            cls["@s"] = cat::make_valobj(1);
+            EXPECT_TRUE(subentry_flag("class", "@s", 100));
+        }
+        EXPECT_TRUE(subentry_flag("class", "@s", 100));
+        EXPECT_FALSE(is_verbatim_subentry("class", "@s"));
+    }
+    EXPECT_FALSE(subentry_flag("class", "@s", 100));
+    EXPECT_TRUE(is_verbatim_subentry("class", "@s"));
+    {
+        // A new scope reads the settings as they are now, a remade map included.
+        const gSettingsScope scope;
+        EXPECT_TRUE(gVerbatimSubentries("class")("@s"));
+    }
+    Qapp::options["unitconfig"] = cRef<cObj>();
+    Qapp::options.submap("unitconfig").submap("class")["@s"] = cat::make_valobj(0);
+    {
+        const gSettingsScope scope;
+        EXPECT_FALSE(gVerbatimSubentries("class")("@s"));
+    }
+    Qapp::options["unitconfig"] = cRef<cObj>();
 }
 
 class Citation : public CapturedLog {};

@@ -117,6 +117,10 @@ void gOutput::progress_step(int n, int weight) {
 gTargetOutput::~gTargetOutput() = default;
 
 bool gTargetOutput::make_manual() {
+    // Nothing reads the reader's last tree after the run: free it with the run's own trees.
+    struct Release {
+        ~Release() { release_atx_trees(); }
+    } release;
     Msg::log.reset();
     std::string name;
     convert_value(Qapp::options / "atc_file", name);

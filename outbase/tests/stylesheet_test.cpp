@@ -16,12 +16,14 @@ void define(Sheet& sheet, const char* context, const char* style) {
     sheet.add_style(context, style, gString(style) + "/", "t.qlt", 7, true);
 }
 
-// "pre-text; log lines" for the element described by its path text.
-std::string lookup(Sheet& sheet, const char* element) {
+// "pre-text; log lines" for the element described by its path text; through cache when
+// one is given.
+std::string lookup(Sheet& sheet, const std::string& element,
+                   Sheet::symbol_cache* cache = nullptr) {
     outtest::LogCapture log;
     gContextPath path;
     Outbase::parse_context_path(element, path);
-    cRef<Style> s = sheet.find_style(path);
+    cRef<Style> s = cache ? cache->find(sheet, path) : sheet.find_style(path);
     std::string out = s->pre.text.empty() ? "-" : std::string(s->pre.text);
     if (!log.lines().empty())
         out += "; " + log.lines();
@@ -80,6 +82,15 @@ TEST(StyleSheet, LookupsByContextPath) {
         for (const auto& d : c.defs)
             defs += std::string(d.first) + "=" + d.second + " ";
         EXPECT_EQ(c.want, lookup(*sheet, c.element)) << defs << "-> " << c.element;
+        // A walk's cache gives the same answers and reports, whichever element of the same
+        // symbol it met first.
+        const std::string path(c.element);
+        const std::size_t cut = path.rfind('\\');
+        const std::string alone = cut == std::string::npos ? path : path.substr(cut + 1);
+        Sheet::symbol_cache cache;
+        EXPECT_EQ(lookup(*sheet, alone), lookup(*sheet, alone, &cache)) << defs << alone;
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(c.want, lookup(*sheet, path, &cache)) << defs << "-> " << path;
     }
 }
 

@@ -80,6 +80,10 @@ gAtxFiles::iterator gAtxFiles::FindAtxFileName(const gString& name) {
     return end();
 }
 
+void release_atx_trees() {
+    aa_parse_base::result() = cRef<gAtxTree>();
+}
+
 int ParseAtx(const gString& file, gAtxFiles& files, std::list<tWinTypeEntry>& wintypes) {
     auto parser = std::make_unique<aa_parse>(parser_stack);
     int result = 1;

@@ -77,6 +77,13 @@ TEST_F(AtxFiles, MasterWithSections) {
               "PlainText\"\\n\"))))",
               dump(*files.back().tree));
     EXPECT_EQ(files.back().tree.get(), aa_parse_base::result().get());
+    {
+        // Released, the reader's hold goes; the files keep their trees.
+        const std::string before = dump(*files.back().tree);
+        release_atx_trees();
+        EXPECT_FALSE(aa_parse_base::result());
+        EXPECT_EQ(before, dump(*files.back().tree));
+    }
 
     // A second call leaves the trees of the first alone.
     gAtxFiles again;

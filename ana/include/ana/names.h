@@ -77,6 +77,26 @@ private:
     cRef<cObj> type_map_;
 };
 
+// While one lives on a thread, kept_member answers each (map, key) from the settings once:
+// for a stage that reads the same project settings and templates for every unit and changes
+// none of them. Scopes nest; the outermost keeps the answers until it ends.
+class gSettingsScope {
+public:
+    gSettingsScope();
+    ~gSettingsScope();
+    gSettingsScope(const gSettingsScope&) = delete;
+    gSettingsScope& operator=(const gSettingsScope&) = delete;
+
+private:
+    bool outermost_;
+};
+
+// setting_member(map, key), kept while a gSettingsScope lives on this thread.
+cRef<cObj> kept_member(const cRef<cObj>& map, const std::string& key);
+// The same for a member of a settings root that outlives every scope (Qapp::options,
+// the template tree).
+cRef<cObj> kept_member(const cObj& root, const std::string& key);
+
 // A source citation: lines first..last (from 1) of a file.
 class gCitation : public cShared {
 public:

@@ -1,6 +1,7 @@
 #include "ana/docmanager.h"
 
 #include "ana/anaglobals.h"
+#include "ana/names.h"
 #include "ana/secthead.h"
 #include "baslen/gexception.h"
 
@@ -86,6 +87,7 @@ void gDocManager::add_unit(const cRef<gDocUnit>& unit) {
 }
 
 void gDocManager::write_atx(std::ostream& os) {
+    const gSettingsScope settings;
     gSectHeader::begin_output();
     root.write_atx(os);
 }

@@ -182,11 +182,11 @@ void gDocUnit::resolve_markers() {
 
 void gDocUnit::prepare(gOutContext& context) {
     gString type = getattr("UNITTYPE");
-    cRef<cObj> stpl = setting_member(gQLAttributes / "secttpl", context.section_template);
-    cRef<cObj> link = setting_member(setting_member(stpl, "srclink"), type);
+    cRef<cObj> stpl = kept_member(kept_member(gQLAttributes, "secttpl"), context.section_template);
+    cRef<cObj> link = kept_member(kept_member(stpl, "srclink"), type);
     if (present(link)) {
         gStrList text;
-        if (setting_value(setting_member(stpl, "slnktext"), text))
+        if (setting_value(kept_member(stpl, "slnktext"), text))
             srclink_text = text;
         else
             srclink_text = gStrList(gString("Source Code"));
@@ -268,7 +268,8 @@ void gDocUnit::resolve_line(gStrList& lines, gStrList::iterator& pos, bool verba
                 }
                 cited.strip_indent(common_indent(cited));
                 int indent = 0;
-                setting_value(setting_member(Qapp::options / "ana", "verb_indent"), indent);
+                setting_value(kept_member(kept_member(Qapp::options, "ana"), "verb_indent"),
+                              indent);
                 cited.prefix_lines(indent);
             } else {
                 Msg::log(Msg::error, Ana::msg_cannot_read_citation, name, where());
@@ -346,9 +347,9 @@ void gDocUnit::resolve_line(gStrList& lines, gStrList::iterator& pos, bool verba
             return;
         gString attr = text_at(pos);
         gStrList words;
-        setting_value(setting_member(setting_member(setting_member(Qapp::options / "attr", attr),
-                                                    "val"),
-                                     getattr(attr)),
+        setting_value(kept_member(kept_member(kept_member(kept_member(Qapp::options, "attr"), attr),
+                                              "val"),
+                                  getattr(attr)),
                       words);
         *marker = line(words.make_string(""));
         pos = lines.erase(pos);

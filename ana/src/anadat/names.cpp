@@ -1,6 +1,7 @@
 #include "ana/names.h"
 
 #include <cstdio>
+#include <unordered_map>
 
 #include "ana/setting.h"
 #include "baslen/messages.h"
@@ -103,20 +104,78 @@ gString atx_escape(const gString& text) {
     return s;
 }
 
+namespace {
+
+struct SettingsCache {
+    struct Members {
+        // Holds the map, so that no other object takes its address while it is a key.
+        cRef<cObj> holder;
+        std::unordered_map<std::string, cRef<cObj>> by_key;
+    };
+    std::unordered_map<const cObj*, Members> maps;
+};
+
+thread_local SettingsCache* t_settings = nullptr;
+
+cRef<cObj> root_member(const cObj& root, const std::string& key) {
+    cRef<cObj> value = root / key;
+    return cat::is_void(value) ? cRef<cObj>() : value;
+}
+
+template <class Lookup>
+cRef<cObj> kept(const cObj* map, const cRef<cObj>& holder, const std::string& key,
+                Lookup&& lookup) {
+    SettingsCache::Members& members = t_settings->maps[map];
+    if (!members.holder)
+        members.holder = holder;
+    auto it = members.by_key.find(key);
+    if (it == members.by_key.end())
+        it = members.by_key.emplace(key, lookup()).first;
+    return it->second;
+}
+
+cRef<cObj> unitconfig_type(const gString& unittype) {
+    return kept_member(kept_member(Qapp::options, "unitconfig"), unittype);
+}
+
+}  // namespace
+
+gSettingsScope::gSettingsScope() : outermost_(t_settings == nullptr) {
+    if (outermost_)
+        t_settings = new SettingsCache;
+}
+
+gSettingsScope::~gSettingsScope() {
+    if (outermost_) {
+        delete t_settings;
+        t_settings = nullptr;
+    }
+}
+
+cRef<cObj> kept_member(const cRef<cObj>& map, const std::string& key) {
+    if (!t_settings || !map)
+        return setting_member(map, key);
+    return kept(map.get(), map, key, [&] { return setting_member(map, key); });
+}
+
+cRef<cObj> kept_member(const cObj& root, const std::string& key) {
+    if (!t_settings)
+        return root_member(root, key);
+    return kept(&root, cRef<cObj>(), key, [&] { return root_member(root, key); });
+}
+
 bool unitconfig_code(const gString& unittype, const gString& subentry, int& code) {
     if (unittype.empty() || subentry.empty())
         return false;
-    cRef<cObj> type_map = setting_member(Qapp::options / "unitconfig", unittype);
-    return setting_value(setting_member(type_map, subentry), code);
+    return setting_value(kept_member(unitconfig_type(unittype), subentry), code);
 }
 
 gVerbatimSubentries::gVerbatimSubentries(const gString& unittype)
-    : typed_(!unittype.empty()),
-      type_map_(typed_ ? setting_member(Qapp::options / "unitconfig", unittype) : cRef<cObj>()) {}
+    : typed_(!unittype.empty()), type_map_(typed_ ? unitconfig_type(unittype) : cRef<cObj>()) {}
 
 bool gVerbatimSubentries::operator()(const gString& subentry) const {
     int code = 0;
-    return typed_ && !subentry.empty() && setting_value(setting_member(type_map_, subentry), code) &&
+    return typed_ && !subentry.empty() && setting_value(kept_member(type_map_, subentry), code) &&
            unitconfig_verbatim(code);
 }
 

@@ -6,6 +6,7 @@
 #include "ana/classhier.h"
 #include "ana/outctx.h"
 #include "ana/qlattr.h"
+#include "ana/names.h"
 #include "ana/setting.h"
 #include "baslen/gexception.h"
 #include "baslen/msg.h"
@@ -16,12 +17,12 @@ namespace {
 bool present(const cRef<cObj>& v) { return v && !cat::is_void(v); }
 
 cRef<cObj> unit_template(const gString& name) {
-    return setting_member(gQLAttributes / "unittpl", name);
+    return kept_member(kept_member(gQLAttributes, "unittpl"), name);
 }
 
 bool flag_set(const cRef<cObj>& tpl, const char* key) {
     bool on = false;
-    return setting_value(setting_member(tpl, key), on) && on;
+    return setting_value(kept_member(tpl, key), on) && on;
 }
 
 }  // namespace
@@ -48,9 +49,9 @@ void gSyntUnit::set_headline(const gStrList& lines) {
 void gSyntUnit::prepare(gOutContext& context) {
     gString type = getattr("UNITTYPE");
     template_name = "UTPL_Default";
-    cRef<cObj> stpl = setting_member(gQLAttributes / "secttpl", context.section_template);
+    cRef<cObj> stpl = kept_member(kept_member(gQLAttributes, "secttpl"), context.section_template);
     std::string chosen;
-    if (setting_value(setting_member(setting_member(stpl, "utpl"), type), chosen))
+    if (setting_value(kept_member(kept_member(stpl, "utpl"), type), chosen))
         template_name = gString(chosen);
     cRef<cObj> tpl = unit_template(template_name);
     if (flag_set(tpl, "nobook"))
@@ -59,9 +60,9 @@ void gSyntUnit::prepare(gOutContext& context) {
         flags &= ~f_index;
     int up = -2, down = -2;
     if (hier_up == -2)
-        setting_value(setting_member(tpl, "hierup"), up);
+        setting_value(kept_member(tpl, "hierup"), up);
     if (hier_down == -2)
-        setting_value(setting_member(tpl, "hierdown"), down);
+        setting_value(kept_member(tpl, "hierdown"), down);
     if (up != -2 || down != -2) {
         gSrcFile::file_type ft = source_location().file().type();
         if (type != "class")
@@ -73,12 +74,12 @@ void gSyntUnit::prepare(gOutContext& context) {
             set_hierarchy(up == -2 ? hier_up : up, down == -2 ? hier_down : down);
     }
     gStrList more;
-    if (setting_value(setting_member(tpl, "linkline"), more)) {
+    if (setting_value(kept_member(tpl, "linkline"), more)) {
         more.append(link_lines);
         link_lines = more;
     }
     gStrList hdl;
-    if (headline.empty() && setting_value(setting_member(tpl, "hdline"), hdl))
+    if (headline.empty() && setting_value(kept_member(tpl, "hdline"), hdl))
         headline.deep_copy(hdl);
     gDocUnit::prepare(context);
 }
@@ -95,7 +96,7 @@ void gSyntUnit::write_atx(std::ostream& os) {
     gString type = getattr("UNITTYPE");
     const gVerbatimSubentries is_verbatim(type);
     // The resolution replaces pieces of this list and never changes the template's own.
-    if (setting_value(setting_member(tpl, "contents"), contents)) {
+    if (setting_value(kept_member(tpl, "contents"), contents)) {
         for (auto pos = contents.begin(); pos != contents.end();) {
             gString entry = *pos ? **pos : gString();
             if (entry == "@_qlsub") {
@@ -113,7 +114,7 @@ void gSyntUnit::write_atx(std::ostream& os) {
                     continue;
                 }
                 gStrList title;
-                setting_value(setting_member(tpl, sub), title);
+                setting_value(kept_member(tpl, sub), title);
                 for (auto t = title.begin(); t != title.end();)
                     resolve_line(title, t, false);
                 // Only the indentation strip changes pieces in place; it gets its own.
@@ -165,14 +166,14 @@ void gSyntUnit::write_atx(std::ostream& os) {
 
 void gSyntUnit::check_missing() {
     bool miss_warn = true;
-    setting_value(setting_member(setting_member(Qapp::options / "ana", "alloc"), "miss_warn"),
+    setting_value(kept_member(kept_member(kept_member(Qapp::options, "ana"), "alloc"), "miss_warn"),
                   miss_warn);
     if (!code_element && miss_warn)
         Msg::log(Msg::warning, Ana::msg_no_code_element, qname(), location.make_string());
     gString type = getattr("UNITTYPE");
-    cRef<cObj> config = setting_member(Qapp::options / "unitconfig", type);
+    cRef<cObj> config = kept_member(kept_member(Qapp::options, "unitconfig"), type);
     for (const auto& entry : subentries)
-        if (!present(setting_member(config, entry.first)))
+        if (!present(kept_member(config, entry.first)))
             Msg::log(Msg::doc_error, Ana::msg_subentry_not_permitted, entry.first,
                      location.make_string());
     if (!config)

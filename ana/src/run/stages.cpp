@@ -5,6 +5,7 @@
 
 #include "ana/anaglobals.h"
 #include "ana/anamsg.h"
+#include "ana/names.h"
 #include "ana/setting.h"
 #include "baslen/filesys.h"
 #include "baslen/gexception.h"
@@ -160,6 +161,7 @@ void preprocess_files(const std::list<gSrcFile>& files) {
 
 void analyze_text_units(const std::list<gSrcFile>& files) {
     doc_parse parser(150);
+    const gSettingsScope settings;
     Msg::log(Msg::status, Ana::msg_analyzing_text_units);
     gProgress progress(static_cast<int>(files.size()));
     progress.set_text(Ana::msg_analyzing_text_units.text + " ");
@@ -214,6 +216,7 @@ void check_documentation() {
         for (auto f = table->begin(); f != table->end(); ++f)
             total += static_cast<int>(f->value->size());
     Msg::log(Msg::status, Ana::msg_checking_doc);
+    const gSettingsScope settings;
     gProgress progress(total);
     progress.set_text(Ana::msg_checking_doc.text + " ");
     for (auto* table : {&g_text_units, &g_unnamed_text_units}) {

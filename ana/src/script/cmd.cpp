@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "ana/docmanager.h"
+#include "ana/names.h"
 #include "ana/secthead.h"
 #include "ana/setting.h"
 #include "baslen/filesys.h"
@@ -40,6 +41,8 @@ void gCmdSeq::append(const cRef<gCmd>& command) {
 }
 
 void gCmdSeq::execute(cRef<gOutContext>& context) {
+    // No command changes the project settings or the templates.
+    const gSettingsScope settings;
     for (auto& command : commands)
         command->execute(context);
 }

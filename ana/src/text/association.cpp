@@ -13,6 +13,7 @@
 #include "ana/anaglobals.h"
 #include "ana/anamsg.h"
 #include "ana/classhier.h"
+#include "ana/names.h"
 #include "ana/setting.h"
 #include "ana/syntunit.h"
 #include "baslen/msg.h"
@@ -339,6 +340,7 @@ private:
 void associate_units() {
     const long total = static_cast<long>(g_code_elems.object_count());
     Msg::log(Msg::status, Ana::msg_associating);
+    const gSettingsScope settings;
     const AllocOptions options = read_alloc_options();
     Associator assoc(options);
     stagework::Progress progress(Ana::msg_associating, total);

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "baslen/qapp.h"
+#include "ana/names.h"
 #include "ana/setting.h"
 
 unsigned subtext_tab_width() {
     int width = 4;
-    if (!setting_value(setting_member(Qapp::options / "ana", "tab_width"), width) || width <= 0 ||
-        width > 64)
+    if (!setting_value(kept_member(kept_member(Qapp::options, "ana"), "tab_width"), width) ||
+        width <= 0 || width > 64)
         width = 4;
     return static_cast<unsigned>(width);
 }

@@ -6,6 +6,7 @@
 
 #include "ana/anaglobals.h"
 #include "ana/anamsg.h"
+#include "ana/names.h"
 #include "ana/syntunit.h"
 #include "baslen/messages.h"
 #include "baslen/msg.h"
@@ -87,6 +88,7 @@ void update_text_units() {
     for (auto n = g_units_by_name.begin(); n != g_units_by_name.end(); ++n)
         total += static_cast<long>(n->value.size());
     Msg::log(Msg::status, Ana::msg_updating_text_units);
+    const gSettingsScope settings;
 
     stagework::Progress progress(Ana::msg_updating_text_units, total);
 

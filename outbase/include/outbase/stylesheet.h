@@ -3,6 +3,8 @@
 // read from the element outwards, and looked up by the context path of an element.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <type_traits>
 
@@ -94,6 +96,25 @@ public:
     cRef<S> default_;
     gModifierMap<S>* parent;
 
+    // find_style for a walk over a sheet that no one changes meanwhile: an element whose
+    // symbol the sheet names in no context of ancestors gets its style without the path.
+    class symbol_cache {
+    public:
+        cRef<S> find(gStyleSheet& sheet, const gContextPath& path);
+        void clear() { sheet_ = nullptr; }
+
+    private:
+        enum class kind : unsigned char { unknown, whole_path, sheet_default, by_modifier };
+        struct entry {
+            kind how = kind::unknown;
+            const gModifierMap<S>* modifiers = nullptr;
+            // The sheet of the element without modifier, the one of every modifier not named.
+            gStyleSheet* plain = nullptr;
+        };
+        gStyleSheet* sheet_ = nullptr;
+        std::array<entry, EmptySeClass + 1> entries_;
+    };
+
 private:
     // Takes path apart from its end; whole is the path as it was asked for.
     cRef<S> look_up(gContextPath& path, const gContextPath& whole, bool top = true);
@@ -176,6 +197,57 @@ template <class S>
 cRef<S> gStyleSheet<S>::find_style(const gContextPath& path) {
     // A walk looks up every element it visits: no working copy of the path.
     return look_up_first(path, path.size());
+}
+
+template <class S>
+cRef<S> gStyleSheet<S>::symbol_cache::find(gStyleSheet& sheet, const gContextPath& path) {
+    if (&sheet != sheet_) {
+        sheet_ = &sheet;
+        entries_.fill(entry());
+    }
+    if (path.empty())
+        return sheet.find_style(path);
+    const gContextPath::element& e = path[path.size() - 1];
+    const auto sym = static_cast<std::size_t>(e.first);
+    if (sym >= entries_.size())
+        return sheet.find_style(path);
+    entry& x = entries_[sym];
+    if (x.how == kind::unknown) {
+        // The same steps as look_up_first takes: with no sheet below the element's own, the
+        // search ends at that sheet's default whatever the ancestors are.
+        auto m = sheet.find(e.first);
+        if (m == sheet.end()) {
+            x.how = kind::sheet_default;
+        } else {
+            const gModifierMap<S>& mods = *m->second;
+            const bool flat = mods.find(gString()) != mods.end() &&
+                              std::all_of(mods.begin(), mods.end(), [](const auto& c) {
+                                  return c.second && c.second->empty();
+                              });
+            x.how = flat ? kind::by_modifier : kind::whole_path;
+            if (flat) {
+                x.plain = mods.find(gString())->second.get();
+                if (mods.size() > 1)
+                    x.modifiers = &mods;
+            }
+        }
+    }
+    switch (x.how) {
+    case kind::sheet_default:
+        return sheet.default_style(path, path);
+    case kind::by_modifier: {
+        if (x.modifiers && !e.second.empty()) {
+            auto c = x.modifiers->find(e.second);
+            if (c != x.modifiers->end())
+                return c->second->default_style(path, path);
+        }
+        return x.plain->default_style(path, path);
+    }
+    case kind::unknown:
+    case kind::whole_path:
+        break;
+    }
+    return sheet.find_style(path);
 }
 
 template <class S>

@@ -83,6 +83,7 @@ public:
         processor = new P(*output);
         context_path.clear();
         style_stack.clear();
+        styles_.clear();
         auto entry = atx_files.FindAtxFileName(name);
         if (entry == atx_files.end()) {
             Msg::log(Msg::error, Outbase::msg_unknown_atx_file, name);
@@ -125,7 +126,7 @@ public:
         }
         infile_line_ = se->GetLineNo();
         context_path.append(Outbase::path_element(*se));
-        style_stack.push_back(style_sheet->find_style(context_path));
+        style_stack.push_back(styles_.find(*style_sheet, context_path));
         cRef<P> proc(processor);
         bool ok = ((*proc).*start_call)(*this, it);
         if (se->GetIndex() == Incl_atx) {
@@ -173,6 +174,7 @@ public:
         outfile_ = caller.outfile();
         ssfile_ = caller.ssfile();
         style_sheet = caller.style_sheet;
+        styles_.clear();
         if (!without_path)
             style_stack.assign(caller.style_stack.begin(), caller.style_stack.end());
     }
@@ -205,4 +207,5 @@ public:
 
 private:
     gPathstring ssfile_;
+    typename SS::symbol_cache styles_;
 };

@@ -36,3 +36,6 @@ public:
 // errors; otherwise failures and reported errors are counted. files and wintypes are
 // filled when the master is accepted. One reader at a time: the parser shares its state.
 int ParseAtx(const gString& file, gAtxFiles& files, std::list<tWinTypeEntry>& wintypes);
+// Ends the reader's own hold on the tree of the last file read, which otherwise lasts
+// until the next ParseAtx or the end of the process; the gAtxFiles keep theirs.
+void release_atx_trees();
