@@ -1,6 +1,6 @@
 # Scanners generated for the tests of the scanner skeleton.
 if(TARGET baslen_tests)
-  foreach(rules prio tc rej cond oracle echo)
+  foreach(rules prio tc rej cond oracle backup echo)
     ql_scanner(baslen_tests RULES tests/rules/${rules}.l)
   endforeach()
   # An automaton with more states than 8-bit numbers can hold, and too many for a full table

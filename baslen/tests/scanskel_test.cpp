@@ -10,6 +10,7 @@
 
 #include "baslen/gexception.h"
 #include "baslen/msg.h"
+#include "backup_scan.h"
 #include "cond_scan.h"
 #include "echo_scan.h"
 #include "logcapture.h"
@@ -141,6 +142,7 @@ TEST(ScanSkel, TrailingContextStaysInTheInput) {
         {"A::B::c", "293'A' 288'::' 293'B' 288'::' 291'c' #1"},
         {"A\n::x", "293'A\\n' 288'::' 291'x' #2"},
         {"A  ", "291'A' #1"},  // no context before the end
+        {"A \n x", "291'A' 291'x' #2"},  // backs up over a line break, counted once
         {"A :", "291'A' 58':' #1"},
         {"( * p)", "289'( ' 42'*' 291'p' 41')' #1"},
         {"(p", "40'(' 291'p' #1"},
@@ -449,26 +451,22 @@ std::string expected_scan(const std::vector<OracleRule>& rules, const std::strin
     return out;
 }
 
-TEST(ScanSkel, MatchesAgreeWithARegularExpressionOracle) {
-    struct Pattern {
-        const char* head;
-        const char* context;
-        bool line_start;
-    };
-    const Pattern patterns[] = {
-        {"ab", "", false},          {"a*b+c?", "", false},  {"(ab|a)*c", "", false},
-        {"[a-c]{2,3}x", "", false}, {"x+", "", true},       {"a+", "b+c", false},
-        {"(a|b)(a|b)?", "x", false}, {"ba{0,2}", "", false}, {"[a-cx]", "", false},
-        {"\n", "", false},          {" +", "", false},
-    };
+struct OraclePattern {
+    const char* head;
+    const char* context;
+    bool line_start;
+};
+
+// Random texts over a small alphabet, scanned and matched by the oracle.
+template <class Scan, std::size_t N>
+void check_against_oracle(const OraclePattern (&patterns)[N], const std::string& alphabet) {
     std::vector<OracleRule> rules;
-    for (const Pattern& p : patterns) {
+    for (const OraclePattern& p : patterns) {
         std::string whole = std::string("(?:") + p.head + ")(?:" + p.context + ")";
         rules.push_back({std::regex(whole), std::regex(p.head), *p.context != 0, p.line_start});
     }
     std::mt19937 rng(2024);
-    const std::string alphabet = "aaabbbcxz \n";
-    oracle_scan s(1024);
+    Scan s(1024);
     for (int n = 0; n < 400; ++n) {
         std::string in;
         for (size_t len = 1 + rng() % 10; in.size() < len;)
@@ -486,6 +484,30 @@ TEST(ScanSkel, MatchesAgreeWithARegularExpressionOracle) {
             got += "! ";
         s.events.clear();
         ASSERT_EQ(expected_scan(rules, in), got) << "input '" << visible(in) << "'";
+    }
+}
+
+TEST(ScanSkel, MatchesAgreeWithARegularExpressionOracle) {
+    // Rejection-free automata back up without the states of every character: both kinds.
+    const OraclePattern oracle[] = {
+        {"ab", "", false},          {"a*b+c?", "", false},  {"(ab|a)*c", "", false},
+        {"[a-c]{2,3}x", "", false}, {"x+", "", true},       {"a+", "b+c", false},
+        {"(a|b)(a|b)?", "x", false}, {"ba{0,2}", "", false}, {"[a-cx]", "", false},
+        {"\n", "", false},         {" +", "", false},
+    };
+    const OraclePattern backup[] = {
+        {"abca", "", false},        {"a*b+c?", "", false},  {"(ab|a)*c", "", false},
+        {"[a-c]{2,3}x", "", false}, {"x+", "", true},       {"(a|b)(a|b)?", "x", false},
+        {"a{4}z", "", false},       {"ba{0,2}", "", false}, {"[a-cx]", "", false},
+        {"\n", "", false},         {" +", "", false},
+    };
+    {
+        SCOPED_TRACE("oracle");
+        check_against_oracle<oracle_scan>(oracle, "aaabbbcxz \n");
+    }
+    {
+        SCOPED_TRACE("backup");
+        check_against_oracle<backup_scan>(backup, "aaaabbbcxz \n");
     }
 }
 

@@ -64,6 +64,10 @@ protected:
     // Values of run_action besides tokens.
     static constexpr int scan_continue = INT_MIN;
     static constexpr int scan_reject = INT_MIN + 1;
+    // Flags of the generated rule words besides the action (low 9 bits) and the trailing
+    // context set (next 7 bits).
+    static constexpr int one_char_trail = 1 << 16;    // the head ends before the last character
+    static constexpr int rejecting_action = 1 << 17;  // the action may reject
     static constexpr int reject() { return scan_reject; }
 
     // The next byte of the input (0 to 255) or EOF; a CR right before an LF is dropped.
@@ -83,7 +87,9 @@ protected:
 
     char* buf;             // the token, NUL-terminated, inside the input held in memory
     int leng;              // length of the token
-    state_type* state_buf; // automaton state after each character of the match
+    // Automaton state after each character of the match; for an automaton without rules that
+    // reject or look further ahead than a character, filled only to back up.
+    state_type* state_buf;
     int buf_size;          // longest token; also bounds the characters pushed back
     int start;             // start condition times two
     int prev_char;         // last character of the previous token, as a signed 8-bit value
@@ -110,6 +116,23 @@ private:
     static constexpr int block = 32 * 1024;
 
     static int packed_move(int s, int c);
+    static bool accepting(int s) {
+        return Tables::accept_index[s] != Tables::accept_index[s + 1];
+    }
+    // Fills state_buf for the first n characters of the match, from start state s.
+    void trace(int s, int n) {
+        state_type* const states = state_buf;  // a store of an 8-bit state may alias any member
+        const unsigned char* const text = reinterpret_cast<const unsigned char*>(buf);
+        states[0] = static_cast<state_type>(s);
+        if constexpr (full_moves) {
+            const MoveTable& moves = move_table();
+            for (int j = 0; j < n; ++j)
+                states[j + 1] = moves.to[states[j]][text[j]];
+        } else {
+            for (int j = 0; j < n; ++j)
+                states[j + 1] = static_cast<state_type>(packed_move(states[j], text[j]));
+        }
+    }
     bool in_tc_set(int set, int s) const {
         return (Tables::tc_sets[set * Tables::tc_bytes + s / 8] >> (s % 8)) & 1;
     }
@@ -147,6 +170,9 @@ private:
     unsigned serial_ = 0;
     char* echo_from_ = nullptr;
     char* echo_to_ = nullptr;
+    // The state in which the match ended: any break inside the token comes before it, so a
+    // state that no break leads to spares the search (also for a token shortened later).
+    int end_state_ = Tables::jam;
 };
 
 template <class Derived, class Base, class Tables>
@@ -316,7 +342,7 @@ template <class Derived, class Base, class Tables>
 inline void gScanSkel<Derived, Base, Tables>::consume(const BreakStates& breaks) {
     if (leng > 0) {
         prev_char = static_cast<signed char>(buf[leng - 1]);
-        if (breaks.after[state_buf[leng]])
+        if (breaks.after[end_state_])
             for (const char* p = buf; p != buf + leng; ++p)
                 if (*p == '\n') ++this->line_;
         buf += leng;
@@ -343,37 +369,53 @@ int gScanSkel<Derived, Base, Tables>::scan() {
     bool exhausted = false;  // the input ended during this call
     for (;;) {
         consume(breaks);
-        int s = Tables::start_states[start + (prev_char == '\n' ? 1 : 0)];
-        state_buf[0] = static_cast<state_type>(s);
-        int i = 0;
-        int k = 0;
+        const int s0 = Tables::start_states[start + (prev_char == '\n' ? 1 : 0)];
+        if constexpr (Tables::history) state_buf[0] = static_cast<state_type>(s0);
+        int s = s0;
+        int i = 0;   // characters looked at
+        int prev = s0;  // the state before s
         bool at_end = false;
+        bool dead = false;
         for (;;) {
             // The characters at hand, as far as a token may reach.
             const std::ptrdiff_t have = std::min<std::ptrdiff_t>(lim_ - buf, buf_size);
-            const unsigned char* p = reinterpret_cast<const unsigned char*>(buf) + i;
-            const unsigned char* const stop = reinterpret_cast<const unsigned char*>(buf) + have;
-            bool dead = false;
-            // In a local: a store of an 8-bit state may alias any member.
-            state_type* const states = state_buf;
-            while (p < stop) {
-                if constexpr (full_moves)
-                    s = moves.to[s][*p++];
-                else
-                    s = packed_move(s, *p++);
-                states[++i] = static_cast<state_type>(s);
-                // The generator numbers the dead ends (no moves: beyond every slot, default
-                // jam) from first_dead up to jam, so one comparison finds both.
-                if (s >= Tables::first_dead) {
-                    dead = true;
-                    break;
+            const unsigned char* const from = reinterpret_cast<const unsigned char*>(buf);
+            const unsigned char* p = from + i;
+            const unsigned char* const stop = from + have;
+            // The generator numbers the dead ends (no moves: beyond every slot, default jam)
+            // from first_dead up to jam, so one comparison finds both. An automaton whose
+            // rules may reject or have a longer trailing context keeps the state after every
+            // character; the others keep only the one before and back up by tracing again.
+            if constexpr (Tables::history) {
+                // In a local: a store of an 8-bit state may alias any member.
+                state_type* const states = state_buf;
+                while (p < stop) {
+                    if constexpr (full_moves)
+                        s = moves.to[s][*p++];
+                    else
+                        s = packed_move(s, *p++);
+                    states[p - from] = static_cast<state_type>(s);
+                    if (s >= Tables::first_dead) {
+                        dead = true;
+                        break;
+                    }
+                }
+            } else {
+                while (p < stop) {
+                    prev = s;
+                    if constexpr (full_moves)
+                        s = moves.to[s][*p++];
+                    else
+                        s = packed_move(s, *p++);
+                    if (s >= Tables::first_dead) {
+                        dead = true;
+                        break;
+                    }
                 }
             }
+            i = static_cast<int>(p - from);
             if (buf + i > seen_) seen_ = buf + i;
-            if (dead) {
-                k = s == Tables::jam ? i - 1 : i;
-                break;
-            }
+            if (dead) break;
             if (i >= buf_size) {
                 hold_char = buf[0];  // a later call finds the buffer as it is
                 overflow(Baslen::txt_token_overflow);
@@ -394,34 +436,59 @@ int gScanSkel<Derived, Base, Tables>::scan() {
                 continue;  // the input may have been switched
             }
             exhausted = true;
-            k = i;
+        }
+        int k = s == Tables::jam ? i - 1 : i;
+        bool traced = Tables::history;
+        int ks = s0;
+        if constexpr (!Tables::history) {
+            // Mostly the match ends right before the automaton stops; only else are the
+            // states of the match traced to find its longest accepting prefix.
+            ks = s == Tables::jam ? prev : s;
+            if (k > 0 && !accepting(ks)) {
+                trace(s0, k);
+                traced = true;
+            }
         }
 
-        // The longest accepting prefix; on rejection the next rule, then shorter prefixes.
+        // The longest accepting prefix; on rejection the next rule, then shorter prefixes,
+        // which need the states of the whole match.
         for (;;) {
-            while (k > 0 && Tables::accept_index[state_buf[k]] ==
-                                Tables::accept_index[state_buf[k] + 1])
-                --k;
+            if (traced)
+                while (k > 0 && !accepting(state_buf[k]))
+                    --k;
             if (k == 0) {
                 hold_char = buf[0];  // the report may throw (error maximum)
+                end_state_ = Tables::jam;
                 lexical_error(static_cast<signed char>(buf[0]));
                 leng = 1;
                 break;
             }
-            int st = state_buf[k];
+            const int st = traced ? state_buf[k] : ks;
             int p = Tables::accept_index[st];
             int r = scan_reject;
             for (; p < Tables::accept_index[st + 1]; ++p) {
-                int word = Tables::accept_rules[p];
+                const int word = static_cast<int>(Tables::accept_rules[p]);
                 int len = k;
-                if (int set = word >> 9) {
-                    for (int j = k - 1; j >= 0; --j)
-                        if (in_tc_set(set - 1, state_buf[j])) {
-                            len = j;
-                            break;
-                        }
+                if (Tables::flagged && word >= 512) {
+                    // The match needs more than its end: its states are traced first, on the
+                    // text as matched, before an action that may reject changes anything.
+                    const int set = (word >> 9) & 127;
+                    if (!traced && (set != 0 || (word & rejecting_action))) {
+                        trace(s0, k);
+                        traced = true;
+                    }
+                    if (word & one_char_trail) {
+                        len = k - 1;
+                    } else if (set != 0) {
+                        for (int j = k - 1; j >= 0; --j)
+                            if (in_tc_set(set - 1, state_buf[j])) {
+                                len = j;
+                                break;
+                            }
+                    }
                 }
                 leng = len;
+                end_state_ = st;
                 hold_char = buf[len];
                 buf[len] = 0;
                 r = static_cast<Derived*>(this)->run_action(word & 511);
@@ -429,6 +496,10 @@ int gScanSkel<Derived, Base, Tables>::scan() {
                 if (r != scan_reject) break;
             }
             if (r == scan_reject) {
+                if (!traced) {  // an action the generator did not see reject
+                    trace(s0, k);
+                    traced = true;
+                }
                 --k;
                 continue;
             }
@@ -543,7 +614,7 @@ void gScanSkel<Derived, Base, Tables>::echo_text() {
     FILE* out = this->outstream();
     if (!out) return;
     bool whole = true;
-    if (break_states<'\0'>().after[state_buf[leng]])
+    if (break_states<'\0'>().after[end_state_])
         whole = std::memchr(buf, 0, static_cast<std::size_t>(leng)) == nullptr;
     // A token that follows the waiting ones in the input joins them; the standard streams
     // and a token with a NUL byte (written up to it) go out at once.

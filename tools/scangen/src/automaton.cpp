@@ -182,6 +182,7 @@ private:
                     throw RuleError(rule.line, "more than " + std::to_string(max_tc_sets) +
                                                    " rules with trailing context");
                 tc = tc_count++;
+                tc_one_.push_back(fixed_length(*rule.pattern.tail) == 1 ? 1 : 0);
             }
             words_.push_back(((tc + 1) << action_bits) | rule.action);
             tc_of_rule_.push_back(tc);
@@ -393,6 +394,7 @@ private:
         dfa.jam = jam;
         dfa.first_dead = first_dead;
         dfa.tc_sets = tc_sets_;
+        dfa.tc_one = tc_one_;
         for (int b : order) {
             int d = rep[b];
             std::vector<int> row(classes_);
@@ -416,6 +418,7 @@ private:
     Nfa nfa_;
     std::vector<int> words_;
     std::vector<int> tc_of_rule_;
+    std::vector<int> tc_one_;  // [set]: 1 when its rule's trailing context is one character
     std::vector<int> rule_start_;
     int tc_sets_ = 0;
 

@@ -14,6 +14,9 @@ namespace scangen {
 constexpr int action_bits = 9;
 constexpr int max_actions = 1 << action_bits;
 constexpr int max_tc_sets = (1 << (16 - action_bits)) - 1;
+// Flags of the rule words in the generated tables (see baslen/scanskel.h).
+constexpr int one_char_trail = 1 << 16;    // the head ends before the last character
+constexpr int rejecting_action = 1 << 17;  // the action may reject
 
 struct Dfa {
     int classes = 0;                      // bytes fall into classes with equal transitions
@@ -24,6 +27,9 @@ struct Dfa {
     std::vector<std::vector<int>> tc;       // [state]: trailing-context sets it belongs to
     std::vector<int> start_states;          // 2 * condition + (1 at a line start)
     int tc_sets = 0;
+    // [set]: 1 when the rule's trailing context is always one character, so that its head
+    // ends right before the match's last character (the last head end there is).
+    std::vector<int> tc_one;
     int jam = 0;
     int first_dead = 0;  // states from here up to jam have no moves
     std::vector<bool> rule_matchable;  // [rule]: in some state's accept list

@@ -353,4 +353,43 @@ bool nullable(const Node& n) {
     return false;
 }
 
+int fixed_length(const Node& n) {
+    switch (n.kind) {
+    case Node::chars:
+        return 1;
+    case Node::empty:
+        return 0;
+    case Node::star:
+    case Node::opt:
+        return fixed_length(*n.kids[0]) == 0 ? 0 : -1;
+    case Node::plus:
+        return fixed_length(*n.kids[0]) == 0 ? 0 : -1;
+    case Node::repeat: {
+        const int each = fixed_length(*n.kids[0]);
+        if (each == 0) return 0;
+        if (each < 0 || n.min != n.max) return -1;
+        return n.min * each;
+    }
+    case Node::cat: {
+        int sum = 0;
+        for (const NodePtr& k : n.kids) {
+            const int len = fixed_length(*k);
+            if (len < 0) return -1;
+            sum += len;
+        }
+        return sum;
+    }
+    case Node::alt: {
+        int len = -1;
+        for (std::size_t i = 0; i < n.kids.size(); ++i) {
+            const int each = fixed_length(*n.kids[i]);
+            if (each < 0 || (i > 0 && each != len)) return -1;
+            len = each;
+        }
+        return len;
+    }
+    }
+    return -1;
+}
+
 }  // namespace scangen

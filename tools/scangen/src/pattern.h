@@ -41,5 +41,7 @@ NodePtr parse_definition(const std::string& text, const Definitions& defs, int l
 
 // True when the pattern can match the empty text.
 bool nullable(const Node& n);
+// The length of every text the pattern matches; -1 when texts of different lengths match.
+int fixed_length(const Node& n);
 
 }  // namespace scangen

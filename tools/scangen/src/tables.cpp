@@ -99,6 +99,7 @@ Tables compress(const Dfa& dfa) {
     }
     t.accept_index.push_back(static_cast<int>(t.accept_rules.size()));
 
+    t.tc_one = dfa.tc_one;
     t.tc_bytes = (jam + 7) / 8;
     if (t.tc_bytes == 0) t.tc_bytes = 1;
     t.tc_sets.assign(static_cast<std::size_t>(dfa.tc_sets) * t.tc_bytes, 0);

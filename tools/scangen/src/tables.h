@@ -24,6 +24,7 @@ struct Tables {
     std::vector<int> accept_index;
     std::vector<int> accept_rules;
     std::vector<int> tc_sets;  // tc_bytes bytes per set
+    std::vector<int> tc_one;   // per set: the trailing context is one character
 };
 
 Tables compress(const Dfa& dfa);
