@@ -220,9 +220,7 @@ gPasRoutine* pas_parse_base::make_routine(const gString& keyword, const gStrList
                                           int at_line, const gPasParamList& params,
                                           const gString& result) const {
     auto r = new gPasRoutine;
-    // gStrList has no move assignment: the nodes change hands by swap.
-    gStrList parts = elem_parts(name, true);
-    r->name_parts.swap(parts);
+    r->name_parts = elem_parts(name, true);
     r->line = at_line;
     r->kind = !current_class.empty() || name.size() == 2 ? gCodeElem::k_method
                                                           : gCodeElem::k_function;

@@ -55,9 +55,8 @@ public:
     gCppDcltor(const gStrList& parts, gString dcl_text)
         : gCppDeclElem(true), name_parts_(parts), text_(std::move(dcl_text)) {}
     // Takes over the entries of parts, which is left empty.
-    gCppDcltor(gStrList&& parts, gString dcl_text) : gCppDeclElem(true), text_(std::move(dcl_text)) {
-        name_parts_.swap(parts);
-    }
+    gCppDcltor(gStrList&& parts, gString dcl_text)
+        : gCppDeclElem(true), name_parts_(std::move(parts)), text_(std::move(dcl_text)) {}
     gString text() const override { return text_; }
     void append_text(std::string& out) const override { out += text_; }
     virtual bool is_declarator() const { return true; }
