@@ -50,6 +50,15 @@ function(ql_tests target)
                        PROPERTIES ENVIRONMENT "QL_TEST_BIN=${CMAKE_BINARY_DIR}/bin")
 endfunction()
 
+# ql_fast_malloc(<target>): the program's allocator is jemalloc, when it was found. Kept as a
+# dependency even where nothing names it, so that it comes before the C library's malloc.
+function(ql_fast_malloc target)
+  if(QL_JEMALLOC_LIBRARY)
+    target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" ${QL_JEMALLOC_LIBRARY}
+                          "-Wl,--pop-state")
+  endif()
+endfunction()
+
 # ql_benchmark(<target> SOURCES <files...> LINK <libs...>): built only when Google Benchmark exists.
 # The sources hold the benchmarks only; main comes from tests/support/bench_main.cpp.
 function(ql_benchmark target)
@@ -59,6 +68,7 @@ function(ql_benchmark target)
   cmake_parse_arguments(QL "" "" "LINK;SOURCES" ${ARGN})
   add_executable(${target} ${QL_SOURCES})
   target_link_libraries(${target} PRIVATE ${QL_LINK} ql_benchmain benchmark::benchmark)
+  ql_fast_malloc(${target})
   ql_warnings(${target})
 endfunction()
 
