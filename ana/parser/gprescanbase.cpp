@@ -44,6 +44,8 @@ void gPreCharSet::assign(const std::string& text) {
     in_.fill(false);
     for (char c : text_)
         in_[static_cast<unsigned char>(c)] = true;
+    stop_ = in_;
+    stop_[0] = true;
 }
 
 void gPreScanBase::read_string_option(const char* key, gPreCharSet& set) {

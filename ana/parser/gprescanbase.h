@@ -17,10 +17,18 @@ public:
     const std::string& text() const { return text_; }
     void assign(const std::string& text);
     bool contains(char c) const { return in_[static_cast<unsigned char>(c)]; }
+    // Length of the start of s (NUL-terminated) that holds none of the characters.
+    int span(const char* s) const {
+        const char* p = s;
+        while (!stop_[static_cast<unsigned char>(*p)])
+            ++p;
+        return static_cast<int>(p - s);
+    }
 
 private:
     std::string text_;
     std::array<bool, 256> in_{};
+    std::array<bool, 256> stop_{};  // in_ and the NUL byte
 };
 
 class gPreScanBase : public gScanBase {
