@@ -39,6 +39,17 @@ void gPreScanBase::read_options() {
     read_ana_option("spt_3slash", spt_3slash);
 }
 
-void gPreScanBase::read_string_option(const char* key, std::string& s) {
+void gPreCharSet::assign(const std::string& text) {
+    text_ = text;
+    in_.fill(false);
+    for (char c : text_)
+        in_[static_cast<unsigned char>(c)] = true;
+    stop_ = in_;
+    stop_[0] = true;
+}
+
+void gPreScanBase::read_string_option(const char* key, gPreCharSet& set) {
+    std::string s = set.text();
     read_ana_option(key, s);
+    set.assign(s);
 }

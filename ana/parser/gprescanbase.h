@@ -4,10 +4,32 @@
 // text units from the blocks and the code scanners skip them.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "baslen/gstring.h"
 #include "baslen/parse.h"
+
+// Characters given as a text; membership is asked once per comment character, so it is
+// answered from a table.
+class gPreCharSet {
+public:
+    const std::string& text() const { return text_; }
+    void assign(const std::string& text);
+    bool contains(char c) const { return in_[static_cast<unsigned char>(c)]; }
+    // Length of the start of s (NUL-terminated) that holds none of the characters.
+    int span(const char* s) const {
+        const char* p = s;
+        while (!stop_[static_cast<unsigned char>(*p)])
+            ++p;
+        return static_cast<int>(p - s);
+    }
+
+private:
+    std::string text_;
+    std::array<bool, 256> in_{};
+    std::array<bool, 256> stop_{};  // in_ and the NUL byte
+};
 
 class gPreScanBase : public gScanBase {
 public:
@@ -27,15 +49,15 @@ public:
     virtual void read_options();
 
 protected:
-    bool is_frame_char(char c) const { return frame_chars.find(c) != std::string::npos; }
-    bool is_line_char(char c) const { return line_chars.find(c) != std::string::npos; }
-    // Reads a text setting of "ana" into s unless it is missing or not convertible.
-    static void read_string_option(const char* key, std::string& s);
+    bool is_frame_char(char c) const { return frame_chars.contains(c); }
+    bool is_line_char(char c) const { return line_chars.contains(c); }
+    // Reads a text setting of "ana" into set unless it is missing or not convertible.
+    static void read_string_option(const char* key, gPreCharSet& set);
 
     gString pending_end;   // end marker of a block that a following comment may continue
     gString pending_text;  // held back: a possible separator line, right frame or white space
-    std::string frame_chars;
-    std::string line_chars;
+    gPreCharSet frame_chars;
+    gPreCharSet line_chars;
     bool spt_2star;        // "/**" and "(**" before white space open documentation comments
     bool spt_3slash;       // so does "///"
 };

@@ -151,6 +151,10 @@ TEST_F(Preprocess, CppFrameOptions) {
     // Settings that are missing or of another type keep what was read before.
     set({{"cpp_frame", cRef<cObj>(new cMapObj)}, {"cpp_line", cRef<cObj>()}});
     EXPECT_EQ(run(scan, "/*~~\n # a #\n~*/"), B + "\n   a \n" + E);
+    // A frame character above 127, also inside a run of words.
+    set({{"cpp_frame", cat::make_valobj("\xa7")}});
+    EXPECT_EQ(run(scan, "/*\n \xa7" " a b \xa7 \n c\xa7" "d e */"),
+              B + "\n   a b  \n c\xa7" "d e" + E);
 }
 
 TEST_F(Preprocess, CppPreprocessorLines) {
