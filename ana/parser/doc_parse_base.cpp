@@ -229,6 +229,7 @@ int doc_parse_scan::lex() {
     default:
         break;
     }
+    count_plain(doc_lval.plain);
     doc_lval.clear();
     return t;
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "ana/anamsg.h"
 
@@ -39,6 +40,7 @@ void doc_scan_base::reset() {
     warn_line_break = true;
     id_spec = doc_id_spec();
     after_empty_line = false;
+    plain_streak = 0;
     read_options();
 }
 
@@ -112,6 +114,66 @@ int doc_scan_base::token_text(const gString& s, int token) {
     doc_lval.clear();
     doc_lval.text = cRef<gPString>(new gPString(s));
     return token;
+}
+
+int doc_scan_base::plain_text(const gString& s, doc_lex_value::plain_kind kind) {
+    token_text(s);
+    if (kind != doc_lex_value::plain_word || s.find_first_of("@$") == std::string::npos)
+        doc_lval.plain = kind;
+    return TEXT;
+}
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+int doc_scan_base::plain_run_length(const char* text, int length, bool at_line_start) const {
+    if (literal_mode || in_table || at_subentry_start || at_line_start || plain_streak < 2)
+        return 0;
+    int words = 0, kept = 0;
+    for (int i = 0; i < length;) {
+        while (i < length && is_blank(text[i]))
+            ++i;
+        const int start = i;
+        bool plain = true;
+        while (i < length && !is_blank(text[i])) {
+            // An escaped blank belongs to the word; an escaped "@" or "$" still is one.
+            const int n = text[i] == '\\' && i + 1 < length ? 2 : 1;
+            for (int k = i; k < i + n; ++k)
+                if (text[k] == '@' || text[k] == '$' || text[k] == '\n')
+                    plain = false;
+            i += n;
+        }
+        if (!plain || i == start)
+            break;
+        ++words;
+        kept = i;
+    }
+    return words >= 2 ? kept : 0;
+}
+
+int doc_scan_base::plain_run_text(const char* text, int length) {
+    gString run;
+    run.reserve(static_cast<std::size_t>(length));
+    bool blank = false;
+    for (const char* p = text, *end = text + length; p != end; ++p) {
+        if (is_blank(*p)) {
+            blank = true;
+            continue;
+        }
+        if (blank)
+            run += ' ';
+        blank = false;
+        run += *p;
+        if (*p == '\\' && p + 1 != end)
+            run += *++p;
+    }
+    doc_lval.clear();
+    doc_lval.text = cRef<gPString>(new gPString(std::move(run)));
+    doc_lval.plain = doc_lex_value::plain_word;
+    return TEXT;
 }
 
 int doc_scan_base::variable_text(const char* text, int token, bool quiet) {

@@ -60,11 +60,15 @@ enum doc_token : int {
 
 // The value of the token returned last: its text, or the keyword found, or neither.
 struct doc_lex_value {
+    // Plain unit text: a word without "@" or "$", or a blank between words.
+    enum plain_kind { not_plain, plain_blank, plain_word };
     cRef<gPString> text;
     cRef<gKwd> kwd;
+    plain_kind plain = not_plain;
     void clear() {
         text = cRef<gPString>();
         kwd = cRef<gKwd>();
+        plain = not_plain;
     }
 };
 extern doc_lex_value doc_lval;
@@ -108,6 +112,16 @@ public:
     bool auto_enum = false;
     bool start_on_par = false;
     doc_id_spec id_spec;
+    // Plain text tokens handed on in a row, counted from the first word among them.
+    int plain_streak = 0;
+    // Counts the token just handed to the parser into plain_streak.
+    void count_plain(doc_lex_value::plain_kind kind) {
+        if (kind == doc_lex_value::plain_word ||
+            (kind == doc_lex_value::plain_blank && plain_streak > 0))
+            ++plain_streak;
+        else if (kind == doc_lex_value::not_plain)
+            plain_streak = 0;
+    }
 
 protected:
     // A comment that is no text unit has just had an empty line.
@@ -129,6 +143,16 @@ protected:
     int pop_context(int rule_line);
     void push_context(int c) { context_stack.push_back(c); }
     int token_text(const gString& s, int token = doc_scan_tokens::TEXT);
+    // A word or a blank of unit text; a word holding "@" or "$" counts as no plain text.
+    int plain_text(const gString& s, doc_lex_value::plain_kind kind);
+    // Words of unit text are one piece at most where joining their pieces later would give
+    // the same pieces: after two plain pieces, the first of them a word, so that no marker
+    // or its arguments come just before. Gives the length of the words to take as one piece
+    // (at least two, each plain and on this line, not at a line start where a keyword may
+    // stand), or 0 for none.
+    int plain_run_length(const char* text, int length, bool at_line_start) const;
+    // The words of a run with one blank between each two.
+    int plain_run_text(const char* text, int length);
     // "$name": a text token; a name that is no document variable is reported unless quiet.
     int variable_text(const char* text, int token, bool quiet);
     // A line feed in code text or an index entry: warns once per reset.

@@ -238,7 +238,7 @@ TEST_F(DocParse, UnitsAndTheirRegistration) {
         {"@_qlbcom @brief the subject\nthe text @_qlecom \n",
          "?1:unit() @description[the][ ][text][ ] @sline[the][ ][subject]", ""},
         {"@_qlbcom @func f\n@param x the x\n@sline short @_qlecom \n",
-         "1:unit(f) @parameter[x][ ][the][ ][x][ ] @sline[short][ ]", ""},
+         "1:unit(f) @parameter[x][ ][the x][ ] @sline[short][ ]", ""},
         // A unit closes at @end; the rest of the comment is plain text again.
         {"@_qlbcom \n  @func f text\n  @end\n  more words\n@_qlecom \n",
          "2:unit(f) @description[ ][text][ ][ ]", ""},
@@ -513,6 +513,98 @@ TEST_F(DocParse, Utf8Accents) {
 
 // The analysis run's order: the C/C++ preprocessor frames the comments of a header into a
 // temporary file, and one parser reads it, the units keyed by the header's own path.
+// Plain words may reach a unit as one piece or as many; once each file's units have their
+// plain runs joined, the pieces must be the same either way, with every marker, the pieces
+// right after one and every other white space in place.
+TEST_F(DocParse, PlainWordsEndInTheSamePiecesAfterJoining) {
+    const std::vector<Case> cases = {
+        // Runs over line ends and indentation, and a new paragraph after its mark.
+        {"@func f one two three\nfour five six\n   seven  eight\n\nnine ten eleven\n",
+         "1:unit(f) @description[ ][one two three four five six][ ][ ][seven eight][@endp\\n]"
+         "[nine][ ][ten eleven][ ]",
+         ""},
+        // Variables, escapes and unknown @-words inside a run.
+        {"@func f $state alpha beta gamma $x delta eps zeta\n",
+         "1:unit(f) @description[ ][$state][ ][alpha][ ][beta gamma][ ][$x][ ][delta][ ]"
+         "[eps zeta][ ]",
+         "1: WARNING 413: $-identifier is not a variable name: $state|"
+         "1: WARNING 413: $-identifier is not a variable name: $x"},
+        {"@func f a b \\@c d e \\$f g h\\ i j k \\\\ l m\n",
+         "1:unit(f) @description[ ][a b][ ][\\@c][ ][d e][ ][\\$f][ ][g h\\ i j k \\\\ l m][ ]",
+         ""},
+        {"@func f one two @zzz three four five\n",
+         "1:unit(f) @description[ ][one two][ ][\\@zzz][ ][three four five][ ]",
+         "1: WARNING 412: Unknown @-identifier: @zzz"},
+        // Bullets and numbers at a subentry's start and at line starts.
+        {"@func f1\n@param x - one two three\n- four five six\n -. seven eight nine\n",
+         "1:unit(f1) @parameter[x - one two three][ ][@b_enum<>\\n@enum ][four][ ][five six][ ]"
+         "[@e_enum\\n][@b_numbering<>\\n@numbering ][seven][ ][eight nine][ ][@e_numbering\\n]",
+         ""},
+        {"@func f2\n@param y -x one two\nword - not an item here\n",
+         "1:unit(f2) @parameter[y -x one two word - not an item here][ ]",
+         ""},
+        {"@func f4\n@param - one two three\n@param -. four five\n",
+         "1:unit(f4) @parameter[@b_enum<>\\n@enum ][one][ ][two three][ ][@e_enum\\n]"
+         "[@b_numbering<>\\n@numbering ][four][ ][five][ ][@e_numbering\\n]",
+         ""},
+        // Text marks of free text units after headings, with blanks before the words.
+        {"@x A\n@sub{Head} one two three four\n\n  five six seven\n",
+         "1:text(A) UNITTYPE=text text[ ][@subtoc<1>{][Head][}\\n][@sub<1>{][Head][}\\n][ ]"
+         "[@text\\n][one][ ][two three four][@endp\\n][ ][five][ ][six seven][ ]",
+         ""},
+        {"@x B\n@sub{Head}\n   one two three\n",
+         "1:text(B) UNITTYPE=text text[ ][@subtoc<1>{][Head][}\\n][@sub<1>{][Head][}\\n][ ][ ]"
+         "[@text\\n][one][ ][two three][ ]",
+         ""},
+        // Words right after markup and its arguments.
+        {"@func f @em{x}one two three @em{} four five six seven @endl eight nine ten\n",
+         "1:unit(f) @description[ ][@em{][x][} ][one two three][ ][@em{][} ][ ]"
+         "[four five six seven][ ][@endl\\n][ ][eight][ ][nine ten][ ]",
+         ""},
+        {"@func f one \xC2\xB4" "code one two\xC2\xB4 three four five \xC2\xB4\xC2\xB4" "a, b"
+         "\xC2\xB4\xC2\xB4 six seven eight\n",
+         "1:unit(f) @description[ ][one][ ][@code{][code one two][} ][ ][three four five][ ]"
+         "[@cref][<main>][a][{a} ][@cref][<main>][b][{b}  six seven eight][ ]",
+         ""},
+        // Tables, verbatim blocks and subject lines.
+        {"@func f one two @b_table @row @cell{a b} c d e @e_table f g h i\n",
+         "1:unit(f) @description[ ][one two][ ][ ][f g h i][ ]",
+         "1: ERROR 171: Missing column definition|"
+         "1: ERROR 11: Syntax error with token: #358 \"c\"|"
+         "1: ERROR 175: Syntax error in table|Ignoring command."},
+        {"@func f3\n@b_verbatim\n  one two  three\n@e_verbatim\n one two three four\n",
+         "1:unit(f3) @description[ ][@b_verbatim\\n][\\n  ][one two  three][\\n  ]"
+         "[\\n@e_verbatim\\n][ ][ ][one two three four][ ]",
+         ""},
+        {"@brief subject words here\nbody words here and more words\n",
+         "?1:unit() @description[body words here and more words][ ] @sline[subject words here]",
+         ""},
+        {"@class C - subject words here\nbody words here and more words\n",
+         "1:unit(C) UNITTYPE=class @description[body words here and more words][ ] @sline[ ]"
+         "[subject words here]",
+         ""},
+        // Keywords at line starts, UTF-8 words.
+        {"@func f one two\nsline short text here\nmore words of it\n",
+         "1:unit(f) @description[ ][one two sline short text here more words of it][ ]",
+         ""},
+        {"@func f caf\xC3\xA9 na\xC3\xAFve words \xE2\x82\xAC here\n",
+         "1:unit(f) @description[ ][caf\xC3\xA9 na\xC3\xAFve words \xE2\x82\xAC here][ ]",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        clear_tables();
+        EXPECT_EQ(parse_file("@_qlbcom " + std::string(c.in) + "@_qlecom \n"), 0);
+        for (auto* table : {&g_text_units, &g_unnamed_text_units})
+            for (auto it = table->begin(); it != table->end(); ++it)
+                for (auto& [line, unit] : *it.element()->value)
+                    for (auto& [name, text] : unit->subentries)
+                        text.join_plain_runs();
+        EXPECT_EQ(dump_units(), c.want);
+        EXPECT_EQ(messages(), c.msgs);
+    }
+}
+
 TEST_F(DocParse, PreprocessedHeader) {
     cMapObj& ana = Qapp::options.submap("ana");
     ana["cpp_frame"] = cat::make_valobj("/*|");
@@ -548,8 +640,8 @@ TEST_F(DocParse, PreprocessedHeader) {
     parser.set_infile(gSrcFile(pre, source));
     ASSERT_EQ(parser.parse(), 0) << capture.got;
     EXPECT_EQ(dump_units(),
-              "2:unit(open_file) @description[ ][ ][Opens][ ][the][ ][file.][ ][ ] "
-              "@parameter[name][ ][the][ ][path] ; "
+              "2:unit(open_file) @description[ ][ ][Opens][ ][the file.][ ][ ] "
+              "@parameter[name][ ][the path] ; "
               "7:unit(Stack,push)'::' @description[ ][Pushes][ ][@em{][one][} ][ ][value.][ ][ ] ; "
               "13:text(Intro) UNITTYPE=text text[ ][ ][@text\\n][Overview][ ][text.]");
     EXPECT_TRUE(g_text_units.file_map(gString(gSrcFile(source).opath().c_str())));
