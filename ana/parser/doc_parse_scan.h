@@ -10,4 +10,6 @@ class doc_parse_scan : public doc_scan {
 public:
     using doc_scan::doc_scan;
     int lex() override;
+    // Only the token values differ: the input is the generated scanner's own.
+    bool block_input() const override { return true; }
 };

@@ -74,6 +74,9 @@ protected:
     // A scanner of exactly the generated class reads its stream in blocks instead, with the
     // same result; a class derived from it gets every character through this function.
     virtual int read_char();
+    // Whether the stream is read in blocks, bypassing read_char. A derived class that leaves
+    // read_char alone says so here, to keep block reading.
+    virtual bool block_input() const { return typeid(*this) == typeid(Derived); }
     // Reports an unmatched character c (a signed 8-bit value).
     virtual void lexical_error(int c);
     virtual void echo_text();
@@ -233,7 +236,7 @@ template <class Derived, class Base, class Tables>
 bool gScanSkel<Derived, Base, Tables>::fill() {
     sync_input();
     FILE* in = this->instream();
-    const bool blocks = in != nullptr && in != stdin && typeid(*this) == typeid(Derived);
+    const bool blocks = in != nullptr && in != stdin && block_input();
     // Without the larger store (no memory) a block is as much as there is room for.
     if (blocks && store_size_ < 2 * static_cast<std::size_t>(buf_size) + block + 1)
         allocate(block);
