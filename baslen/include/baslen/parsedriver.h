@@ -24,18 +24,21 @@
 #include "baslen/msg.h"
 #include "baslen/parse.h"
 
-// The tables of one grammar. States below reduce_limit shift and reduce, states up to
-// shift_limit only shift, and a state s from shift_limit on only reduces, by rule
-// s - reduce_state_base. Rule 0 accepts, rule 1 is a syntax error.
+// The tables of one grammar. States below shift_limit decide by the look-ahead; a state s
+// from shift_limit on reduces whatever it is, by rule s - reduce_state_base. A decision is a
+// shift target (>= 0) or ~rule; rule 0 accepts, rule 1 is a syntax error.
+// Decisions and gotos are row-displaced: the entry of row r for column c is the pair
+// (c, value) at base[r] + c when r lists c, else the row's default applies. Every base plus
+// every column is inside the entries.
 struct gParseTables {
-    const std::int16_t* default_reduction;
-    const std::int16_t* reduction_exceptions;
-    const std::int16_t* shift_index;
-    const std::int16_t* shift_lists;
-    const std::int16_t* goto_index;
-    const std::int16_t* goto_lists;
+    const std::int32_t* action_base;     // by state; -1: decided without a look-ahead
+    const std::int16_t* action_default;  // by state
+    const std::int16_t* action_entries;  // columns are tokens 0 to max_token
+    const std::int32_t* goto_base;       // by rule
+    const std::int16_t* goto_default;    // by rule
+    const std::int16_t* goto_entries;    // columns are the states the rule's left side leaves
     const std::int16_t* rule_length;
-    std::int16_t reduce_limit;
+    std::int16_t max_token;
     std::int16_t shift_limit;
     std::int16_t reduce_state_base;
     std::int16_t start_state;
@@ -217,11 +220,11 @@ inline void gParseDriver<Derived, Base, Scanner, Value>::drop_token_value() noex
 template <class Derived, class Base, class Scanner, class Value>
 inline int gParseDriver<Derived, Base, Scanner, Value>::shift_target(int s, int token) const {
     const gParseTables& t = Derived::tables();
-    const std::int16_t* list = t.shift_lists + t.shift_index[s];
-    const std::int16_t* p = list;
-    while (*p > token)
-        ++p;
-    return *p == token ? ~list[-1 - (p - list)] : -1;
+    std::int32_t base = t.action_base[s];
+    if (base < 0 || unsigned(token) > unsigned(t.max_token))
+        return -1;
+    const std::int16_t* e = t.action_entries + 2 * std::size_t(base + token);
+    return e[0] == token && e[1] >= 0 ? e[1] : -1;
 }
 
 template <class Derived, class Base, class Scanner, class Value>
@@ -276,10 +279,11 @@ int gParseDriver<Derived, Base, Scanner, Value>::parse() {
         restart = false;
     }
     ReleaseOnExit release{*this};
+    const std::int16_t* const stack_end = state_stack + stack_size;
 
 push:
     // 2. Push.
-    if (state_top - state_stack >= stack_size) {
+    if (state_top >= stack_end) {
         if constexpr (Derived::owns_values) {
             self.destroy_value(state, result_value);
             result_value = Value{};
@@ -295,38 +299,30 @@ decide:
         rule = std::int16_t(state - t.reduce_state_base);
         goto reduce;
     }
-    // 4. Shift.
+    // 4. and 5. Shift, or choose a reduction; a state without listed tokens reads none.
     {
-        const std::int16_t* list = t.shift_lists + t.shift_index[state];
-        if (*list >= 0) {
+        int action = t.action_default[state];
+        std::int32_t base = t.action_base[state];
+        if (base >= 0) {
             if (T < 0 && !fetch())
                 return 1;
-            const std::int16_t* p = list;
-            while (*p > T)
-                ++p;
-            if (*p == T) {
-                state = std::int16_t(~list[-1 - (p - list)]);
-                result_value = token_value;
-                token_value = Value{};
-                value_owner_ = 0;
-                T = -1;
-                if (error_flag > 0)
-                    --error_flag;
-                goto push;
+            if (unsigned(T) <= unsigned(t.max_token)) {
+                const std::int16_t* e = t.action_entries + 2 * std::size_t(base + T);
+                if (e[0] == T)
+                    action = e[1];
             }
         }
-    }
-    // 5. Choose a reduction.
-    if (state >= t.reduce_limit)
-        goto syntax_error;
-    rule = t.default_reduction[state];
-    if (rule < 0) {
-        if (T < 0 && !fetch())
-            return 1;
-        const std::int16_t* e = t.reduction_exceptions + ~rule;
-        while (*e >= 0 && *e != T)
-            e += 2;
-        rule = e[1];
+        if (action >= 0) {
+            state = std::int16_t(action);
+            result_value = token_value;
+            token_value = Value{};
+            value_owner_ = 0;
+            T = -1;
+            if (error_flag > 0)
+                --error_flag;
+            goto push;
+        }
+        rule = std::int16_t(~action);
     }
 
 reduce:
@@ -352,12 +348,9 @@ reduce:
             goto syntax_error;
         abort_requested = false;
         self.reduce_action();
-        const std::int16_t* g = t.goto_lists + t.goto_index[rule];
         int from = *state_top;
-        int j = 1;
-        while (g[j] > from)
-            ++j;
-        state = std::int16_t(g[j] == from ? ~g[-j] : ~g[0]);
+        const std::int16_t* e = t.goto_entries + 2 * std::size_t(t.goto_base[rule] + from);
+        state = e[0] == from ? e[1] : t.goto_default[rule];
         if (abort_requested) {
             // The left side's value was never pushed; the stacks go on exit.
             abort_requested = false;

@@ -69,6 +69,11 @@ std::string driver_type(const Grammar& g) {
 
 bool has_destructors(const Grammar& g) { return !g.destructors.empty(); }
 
+// Whether reduce_action has code for the production.
+bool has_case(const Production& p) {
+    return p.number >= 2 && (p.has_action || !p.release_positions.empty());
+}
+
 }  // namespace
 
 std::string emit_tokens_header(const Grammar& g, const OutputNames& out) {
@@ -149,17 +154,17 @@ std::string emit_source(const Grammar& g, const Tables& t, const OutputNames& ou
     }
     o << value + " " + g.token_value + "{};\n\n";
     o << "namespace {\n\n";
-    o.array("std::int16_t", "default_reduction", t.default_reduction);
-    o.array("std::int16_t", "reduction_exceptions", t.reduction_exceptions);
-    o.array("std::int16_t", "shift_index", t.shift_index);
-    o.array("std::int16_t", "shift_lists", t.shift_lists);
-    o.array("std::int16_t", "goto_index", t.goto_index);
-    o.array("std::int16_t", "goto_lists", t.goto_lists);
+    o.array("std::int32_t", "action_base", t.action_base);
+    o.array("std::int16_t", "action_default", t.action_default);
+    o.array("std::int16_t", "action_entries", t.action_entries);
+    o.array("std::int32_t", "goto_base", t.goto_base);
+    o.array("std::int16_t", "goto_default", t.goto_default);
+    o.array("std::int16_t", "goto_entries", t.goto_entries);
     o.array("std::int16_t", "rule_length", t.rule_length);
     o << "\nconstexpr gParseTables parse_tables = {\n";
-    o << "    default_reduction, reduction_exceptions, shift_index, shift_lists,\n";
-    o << "    goto_index, goto_lists, rule_length,\n";
-    o << "    " + std::to_string(t.reduce_limit) + ",  // reduce_limit\n";
+    o << "    action_base, action_default, action_entries,\n";
+    o << "    goto_base, goto_default, goto_entries, rule_length,\n";
+    o << "    " + std::to_string(t.max_token) + ",  // max_token\n";
     o << "    " + std::to_string(t.shift_limit) + ",  // shift_limit\n";
     o << "    " + std::to_string(t.reduce_state_base) + ",  // reduce_state_base\n";
     o << "    " + std::to_string(t.start_state) + ",  // start_state\n";
@@ -185,7 +190,7 @@ std::string emit_source(const Grammar& g, const Tables& t, const OutputNames& ou
     o << "    switch (rule) {\n";
     std::vector<const Production*> by_number;
     for (const Production& p : g.prods)
-        if (p.number >= 2 && (p.has_action || !p.release_positions.empty()))
+        if (has_case(p))
             by_number.push_back(&p);
     std::sort(by_number.begin(), by_number.end(),
               [](const Production* a, const Production* b) { return a->number < b->number; });
