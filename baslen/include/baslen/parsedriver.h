@@ -38,6 +38,7 @@ struct gParseTables {
     const std::int16_t* goto_default;    // by rule
     const std::int16_t* goto_entries;    // columns are the states the rule's left side leaves
     const std::int16_t* rule_length;
+    const std::uint8_t* rule_acts;       // by rule: 1 when reduce_action has code for it
     std::int16_t max_token;
     std::int16_t shift_limit;
     std::int16_t reduce_state_base;
@@ -347,7 +348,8 @@ reduce:
         if (rule == 1)
             goto syntax_error;
         abort_requested = false;
-        self.reduce_action();
+        if (t.rule_acts[rule])
+            self.reduce_action();
         int from = *state_top;
         const std::int16_t* e = t.goto_entries + 2 * std::size_t(t.goto_base[rule] + from);
         state = e[0] == from ? e[1] : t.goto_default[rule];

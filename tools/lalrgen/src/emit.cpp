@@ -161,9 +161,13 @@ std::string emit_source(const Grammar& g, const Tables& t, const OutputNames& ou
     o.array("std::int16_t", "goto_default", t.goto_default);
     o.array("std::int16_t", "goto_entries", t.goto_entries);
     o.array("std::int16_t", "rule_length", t.rule_length);
+    std::vector<int> acts(t.rule_length.size(), 0);
+    for (const Production& p : g.prods)
+        acts[size_t(p.number)] = has_case(p) ? 1 : 0;
+    o.array("std::uint8_t", "rule_acts", acts);
     o << "\nconstexpr gParseTables parse_tables = {\n";
     o << "    action_base, action_default, action_entries,\n";
-    o << "    goto_base, goto_default, goto_entries, rule_length,\n";
+    o << "    goto_base, goto_default, goto_entries, rule_length, rule_acts,\n";
     o << "    " + std::to_string(t.max_token) + ",  // max_token\n";
     o << "    " + std::to_string(t.shift_limit) + ",  // shift_limit\n";
     o << "    " + std::to_string(t.reduce_state_base) + ",  // reduce_state_base\n";
