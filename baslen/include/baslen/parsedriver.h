@@ -282,31 +282,56 @@ int gParseDriver<Derived, Base, Scanner, Value>::parse() {
     ReleaseOnExit release{*this};
     const std::int16_t* const stack_end = state_stack + stack_size;
 
+    // The stack tops, the state and the left side's value are kept in locals, which the
+    // compiler can hold in registers across the steps; the members get them before anything
+    // that may read them, throw or return.
+    std::int16_t* top = state_top;
+    Value* values = value_top;
+    int current = state;
+    Value lhs = result_value;
+    int r = 0;
+    auto save = [&] {
+        state_top = top;
+        value_top = values;
+        state = std::int16_t(current);
+        result_value = lhs;
+    };
+    auto load = [&] {
+        top = state_top;
+        values = value_top;
+        current = state;
+        lhs = result_value;
+    };
+
 push:
     // 2. Push.
-    if (state_top >= stack_end) {
+    if (top >= stack_end) {
+        save();
         if constexpr (Derived::owns_values) {
             self.destroy_value(state, result_value);
             result_value = Value{};
         }
         throw gExcFatalErr(Baslen::txt_stack_overflow, gString());
     }
-    *++state_top = state;
-    *++value_top = result_value;
+    *++top = std::int16_t(current);
+    *++values = lhs;
 
 decide:
     // 3. Reduce-only states.
-    if (state >= t.shift_limit) {
-        rule = std::int16_t(state - t.reduce_state_base);
+    if (current >= t.shift_limit) {
+        r = current - t.reduce_state_base;
         goto reduce;
     }
     // 4. and 5. Shift, or choose a reduction; a state without listed tokens reads none.
     {
-        int action = t.action_default[state];
-        std::int32_t base = t.action_base[state];
+        int action = t.action_default[current];
+        std::int32_t base = t.action_base[current];
         if (base >= 0) {
-            if (T < 0 && !fetch())
-                return 1;
+            if (T < 0) {
+                save();
+                if (!fetch())
+                    return 1;
+            }
             if (unsigned(T) <= unsigned(t.max_token)) {
                 const std::int16_t* e = t.action_entries + 2 * std::size_t(base + T);
                 if (e[0] == T)
@@ -314,8 +339,8 @@ decide:
             }
         }
         if (action >= 0) {
-            state = std::int16_t(action);
-            result_value = token_value;
+            current = action;
+            lhs = token_value;
             token_value = Value{};
             value_owner_ = 0;
             T = -1;
@@ -323,19 +348,24 @@ decide:
                 --error_flag;
             goto push;
         }
-        rule = std::int16_t(~action);
+        r = ~action;
     }
 
 reduce:
     // 6. Reduce.
     {
-        rhs_top = value_top;
-        int n = t.rule_length[rule];
-        state_top -= n;
-        value_top -= n;
+        Value* rhs = values;
+        int n = t.rule_length[r];
+        top -= n;
+        values -= n;
         // An empty rule starts from a zero value, never from a stale one.
-        result_value = n > 0 ? value_top[1] : Value{};
-        if (rule == 0) {
+        lhs = n > 0 ? values[1] : Value{};
+        if (r <= 1) {
+            rule = std::int16_t(r);
+            rhs_top = rhs;
+            save();
+            if (r == 1)
+                goto syntax_error;
             if constexpr (Derived::owns_values) {
                 for (int k = 1; k <= n; ++k) {
                     self.destroy_value(state_top[k], value_top[k]);
@@ -345,17 +375,21 @@ reduce:
             }
             return 0;
         }
-        if (rule == 1)
-            goto syntax_error;
         abort_requested = false;
-        if (t.rule_acts[rule])
+        if (t.rule_acts[r]) {
+            rule = std::int16_t(r);
+            rhs_top = rhs;
+            save();
             self.reduce_action();
-        int from = *state_top;
-        const std::int16_t* e = t.goto_entries + 2 * std::size_t(t.goto_base[rule] + from);
-        state = e[0] == from ? e[1] : t.goto_default[rule];
+            load();
+        }
+        int from = *top;
+        const std::int16_t* e = t.goto_entries + 2 * std::size_t(t.goto_base[r] + from);
+        current = e[0] == from ? e[1] : t.goto_default[r];
         if (abort_requested) {
             // The left side's value was never pushed; the stacks go on exit.
             abort_requested = false;
+            save();
             if constexpr (Derived::owns_values)
                 self.destroy_value(state, result_value);
             result_value = Value{};
@@ -365,8 +399,8 @@ reduce:
     }
 
 syntax_error:
-    // 7. Syntax error. A state that detects it without a look-ahead reads one, so that the
-    // report names a token and discarding tokens moves the input on.
+    // 7. Syntax error, on the members. A state that detects it without a look-ahead reads
+    // one, so that the report names a token and discarding tokens moves the input on.
     if (T < 0 && !fetch())
         return 1;
     switch (error_flag) {
@@ -376,6 +410,7 @@ syntax_error:
         report_syntax_error();
         if (T != before) {
             ++error_flag;
+            load();
             goto decide;
         }
         [[fallthrough]];
@@ -391,6 +426,7 @@ syntax_error:
                     state = std::int16_t(target);
                     // The error token carries no value.
                     result_value = Value{};
+                    load();
                     goto push;
                 }
             }
@@ -407,6 +443,7 @@ syntax_error:
             return 1;
         drop_token_value();
         this->clearin();
+        load();
         goto decide;
     default:
         return 1;

@@ -131,13 +131,16 @@ std::string emit_parse_header(const Grammar& g, const OutputNames& out) {
     o << "    friend class " + driver_type(g) + ";\n";
     o << "    static constexpr bool owns_values = " + std::string(has_destructors(g) ? "true" : "false") +
              ";\n";
-    o << "    static const gParseTables& tables();\n";
+    // Inline, so that the driver compiled beside the tables sees them as constants.
+    o << "    static inline const gParseTables& tables();\n";
     o << "    static " + value + "& token_word() { return " + g.token_value + "; }\n";
     o << "    void reduce_action();\n";
     o << "    void destroy_value(int entry_state, " + value + "& value);\n";
     o << "    void destroy_token(int token, " + value + "& value);\n";
     o << "    void destroy_kind(int kind, " + value + "& value);\n";
-    o << "};\n";
+    o << "};\n\n";
+    o << "// The driver is compiled once, beside the tables and actions it is made for.\n";
+    o << "extern template class " + driver_type(g) + ";\n";
     return o.str();
 }
 
@@ -184,7 +187,7 @@ std::string emit_source(const Grammar& g, const Tables& t, const OutputNames& ou
     }
     o << "}  // namespace\n\n";
 
-    o << "const gParseTables& " + cls + "::tables() {\n    return parse_tables;\n}\n\n";
+    o << "inline const gParseTables& " + cls + "::tables() {\n    return parse_tables;\n}\n\n";
     o << cls + "::" + cls + "(int size) : " + driver_type(g) + "(size) {}\n\n";
     o << cls + "::" + cls + "(int size, std::int16_t* states, " + value + "* values)\n";
     o << "    : " + driver_type(g) + "(size, states, values) {}\n\n";
@@ -253,6 +256,7 @@ std::string emit_source(const Grammar& g, const Tables& t, const OutputNames& ou
         o << "\n";
         o.code(g.epilogue, g.file);
     }
+    o << "\ntemplate class " + driver_type(g) + ";\n";
     return o.str();
 }
 
