@@ -302,6 +302,11 @@ int gParseDriver<Derived, Base, Scanner, Value>::parse() {
         current = state;
         lhs = result_value;
     };
+    auto goto_target = [&t](int rule_number, int from) -> int {
+        const std::int16_t* e =
+            t.goto_entries + 2 * std::size_t(t.goto_base[rule_number] + from);
+        return e[0] == from ? e[1] : t.goto_default[rule_number];
+    };
 
 push:
     // 2. Push.
@@ -375,26 +380,25 @@ reduce:
             }
             return 0;
         }
-        abort_requested = false;
         if (t.rule_acts[r]) {
             rule = std::int16_t(r);
             rhs_top = rhs;
+            abort_requested = false;
             save();
             self.reduce_action();
             load();
+            if (abort_requested) {
+                // The left side's value was never pushed; the stacks go on exit.
+                abort_requested = false;
+                current = goto_target(r, *top);
+                save();
+                if constexpr (Derived::owns_values)
+                    self.destroy_value(state, result_value);
+                result_value = Value{};
+                return 1;
+            }
         }
-        int from = *top;
-        const std::int16_t* e = t.goto_entries + 2 * std::size_t(t.goto_base[r] + from);
-        current = e[0] == from ? e[1] : t.goto_default[r];
-        if (abort_requested) {
-            // The left side's value was never pushed; the stacks go on exit.
-            abort_requested = false;
-            save();
-            if constexpr (Derived::owns_values)
-                self.destroy_value(state, result_value);
-            result_value = Value{};
-            return 1;
-        }
+        current = goto_target(r, *top);
         goto push;
     }
 
