@@ -8,7 +8,8 @@
 //   static const gParseTables& tables();
 //   static x_value& token_word();             the word the scanner leaves token values in
 //   static constexpr bool owns_values;        whether any symbol has a destructor
-//   void reduce_action();                     the grammar's action of rule
+//   static const rule_action rule_actions[];  by rule: the member function with the rule's
+//                                             code (void (x_parse::*)()), or null
 //   void destroy_value(int state, x_value&);  releases the value of a stack entry
 //   void destroy_token(int token, x_value&);  releases the value of a discarded token
 #pragma once
@@ -38,7 +39,6 @@ struct gParseTables {
     const std::int16_t* goto_default;    // by rule
     const std::int16_t* goto_entries;    // columns are the states the rule's left side leaves
     const std::int16_t* rule_length;
-    const std::uint8_t* rule_acts;       // by rule: 1 when reduce_action has code for it
     std::int16_t max_token;
     std::int16_t shift_limit;
     std::int16_t reduce_state_base;
@@ -380,12 +380,12 @@ reduce:
             }
             return 0;
         }
-        if (t.rule_acts[r]) {
+        if (auto code = Derived::rule_actions[r]) {
             rule = std::int16_t(r);
             rhs_top = rhs;
             abort_requested = false;
             save();
-            self.reduce_action();
+            (self.*code)();
             load();
             if (abort_requested) {
                 // The left side's value was never pushed; the stacks go on exit.

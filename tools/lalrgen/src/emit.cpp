@@ -69,10 +69,19 @@ std::string driver_type(const Grammar& g) {
 
 bool has_destructors(const Grammar& g) { return !g.destructors.empty(); }
 
-// Whether reduce_action has code for the production.
-bool has_case(const Production& p) {
-    return p.number >= 2 && (p.has_action || !p.release_positions.empty());
+// The productions that have code to run when they are reduced, by rule number: an action,
+// or the release of values a rule without action would drop.
+std::vector<const Production*> coded_rules(const Grammar& g) {
+    std::vector<const Production*> rules;
+    for (const Production& p : g.prods)
+        if (p.number >= 2 && (p.has_action || !p.release_positions.empty()))
+            rules.push_back(&p);
+    std::sort(rules.begin(), rules.end(),
+              [](const Production* a, const Production* b) { return a->number < b->number; });
+    return rules;
 }
+
+std::string action_name(const Production& p) { return "action_" + std::to_string(p.number); }
 
 }  // namespace
 
@@ -134,7 +143,11 @@ std::string emit_parse_header(const Grammar& g, const OutputNames& out) {
     // Inline, so that the driver compiled beside the tables sees them as constants.
     o << "    static inline const gParseTables& tables();\n";
     o << "    static " + value + "& token_word() { return " + g.token_value + "; }\n";
-    o << "    void reduce_action();\n";
+    // One member function a rule, so that each reduction calls straight into its own code.
+    o << "    using rule_action = void (" + cls + "::*)();\n";
+    o << "    static const rule_action rule_actions[" + std::to_string(g.max_rule + 1) + "];\n";
+    for (const Production* p : coded_rules(g))
+        o << "    void " + action_name(*p) + "();\n";
     o << "    void destroy_value(int entry_state, " + value + "& value);\n";
     o << "    void destroy_token(int token, " + value + "& value);\n";
     o << "    void destroy_kind(int kind, " + value + "& value);\n";
@@ -164,13 +177,9 @@ std::string emit_source(const Grammar& g, const Tables& t, const OutputNames& ou
     o.array("std::int16_t", "goto_default", t.goto_default);
     o.array("std::int16_t", "goto_entries", t.goto_entries);
     o.array("std::int16_t", "rule_length", t.rule_length);
-    std::vector<int> acts(t.rule_length.size(), 0);
-    for (const Production& p : g.prods)
-        acts[size_t(p.number)] = has_case(p) ? 1 : 0;
-    o.array("std::uint8_t", "rule_acts", acts);
     o << "\nconstexpr gParseTables parse_tables = {\n";
     o << "    action_base, action_default, action_entries,\n";
-    o << "    goto_base, goto_default, goto_entries, rule_length, rule_acts,\n";
+    o << "    goto_base, goto_default, goto_entries, rule_length,\n";
     o << "    " + std::to_string(t.max_token) + ",  // max_token\n";
     o << "    " + std::to_string(t.shift_limit) + ",  // shift_limit\n";
     o << "    " + std::to_string(t.reduce_state_base) + ",  // reduce_state_base\n";
@@ -193,16 +202,16 @@ std::string emit_source(const Grammar& g, const Tables& t, const OutputNames& ou
     o << "    : " + driver_type(g) + "(size, states, values) {}\n\n";
     o << cls + "::~" + cls + "() = default;\n\n";
 
-    o << "void " + cls + "::reduce_action() {\n";
-    o << "    switch (rule) {\n";
-    std::vector<const Production*> by_number;
-    for (const Production& p : g.prods)
-        if (has_case(p))
-            by_number.push_back(&p);
-    std::sort(by_number.begin(), by_number.end(),
-              [](const Production* a, const Production* b) { return a->number < b->number; });
-    for (const Production* p : by_number) {
-        o << "    case " + std::to_string(p->number) + ": {\n";
+    const std::vector<const Production*> coded = coded_rules(g);
+    std::vector<std::string> entries(size_t(g.max_rule) + 1, "nullptr");
+    for (const Production* p : coded)
+        entries[size_t(p->number)] = "&" + cls + "::" + action_name(*p);
+    o << "const " + cls + "::rule_action " + cls + "::rule_actions[] = {\n";
+    for (size_t r = 0; r < entries.size(); ++r)
+        o << "    " + entries[r] + (r + 1 < entries.size() ? ",\n" : "\n");
+    o << "};\n\n";
+    for (const Production* p : coded) {
+        o << "void " + cls + "::" + action_name(*p) + "() {\n";
         if (p->has_action) {
             o.code(p->action, g.file);
         } else {
@@ -210,13 +219,12 @@ std::string emit_source(const Grammar& g, const Tables& t, const OutputNames& ou
             int n = int(p->rhs.size());
             for (int k : p->release_positions) {
                 const Symbol& s = g.symbols[size_t(p->rhs[size_t(k - 1)])];
-                o << "        destroy_kind(" + std::to_string(s.destructor + 1) + ", rhs_top[" +
+                o << "    destroy_kind(" + std::to_string(s.destructor + 1) + ", rhs_top[" +
                          std::to_string(k - n) + "]);\n";
             }
         }
-        o << "    } break;\n";
+        o << "}\n\n";
     }
-    o << "    default:\n        break;\n    }\n}\n\n";
 
     o << "void " + cls + "::destroy_kind(int kind, " + value + "& value) {\n";
     if (!has_destructors(g))
