@@ -8,7 +8,8 @@
 //   static const gParseTables& tables();
 //   static x_value& token_word();             the word the scanner leaves token values in
 //   static constexpr bool owns_values;        whether any symbol has a destructor
-//   void reduce_action();                     the grammar's action of rule
+//   static const rule_action rule_actions[];  by rule: the member function with the rule's
+//                                             code (void (x_parse::*)()), or null
 //   void destroy_value(int state, x_value&);  releases the value of a stack entry
 //   void destroy_token(int token, x_value&);  releases the value of a discarded token
 #pragma once
@@ -24,18 +25,21 @@
 #include "baslen/msg.h"
 #include "baslen/parse.h"
 
-// The tables of one grammar. States below reduce_limit shift and reduce, states up to
-// shift_limit only shift, and a state s from shift_limit on only reduces, by rule
-// s - reduce_state_base. Rule 0 accepts, rule 1 is a syntax error.
+// The tables of one grammar. States below shift_limit decide by the look-ahead; a state s
+// from shift_limit on reduces whatever it is, by rule s - reduce_state_base. A decision is a
+// shift target (>= 0) or ~rule; rule 0 accepts, rule 1 is a syntax error.
+// Decisions and gotos are row-displaced: the entry of row r for column c is the pair
+// (c, value) at base[r] + c when r lists c, else the row's default applies. Every base plus
+// every column is inside the entries.
 struct gParseTables {
-    const std::int16_t* default_reduction;
-    const std::int16_t* reduction_exceptions;
-    const std::int16_t* shift_index;
-    const std::int16_t* shift_lists;
-    const std::int16_t* goto_index;
-    const std::int16_t* goto_lists;
+    const std::int32_t* action_base;     // by state; -1: decided without a look-ahead
+    const std::int16_t* action_default;  // by state
+    const std::int16_t* action_entries;  // columns are tokens 0 to max_token
+    const std::int32_t* goto_base;       // by rule
+    const std::int16_t* goto_default;    // by rule
+    const std::int16_t* goto_entries;    // columns are the states the rule's left side leaves
     const std::int16_t* rule_length;
-    std::int16_t reduce_limit;
+    std::int16_t max_token;
     std::int16_t shift_limit;
     std::int16_t reduce_state_base;
     std::int16_t start_state;
@@ -217,11 +221,11 @@ inline void gParseDriver<Derived, Base, Scanner, Value>::drop_token_value() noex
 template <class Derived, class Base, class Scanner, class Value>
 inline int gParseDriver<Derived, Base, Scanner, Value>::shift_target(int s, int token) const {
     const gParseTables& t = Derived::tables();
-    const std::int16_t* list = t.shift_lists + t.shift_index[s];
-    const std::int16_t* p = list;
-    while (*p > token)
-        ++p;
-    return *p == token ? ~list[-1 - (p - list)] : -1;
+    std::int32_t base = t.action_base[s];
+    if (base < 0 || unsigned(token) > unsigned(t.max_token))
+        return -1;
+    const std::int16_t* e = t.action_entries + 2 * std::size_t(base + token);
+    return e[0] == token && e[1] >= 0 ? e[1] : -1;
 }
 
 template <class Derived, class Base, class Scanner, class Value>
@@ -276,69 +280,97 @@ int gParseDriver<Derived, Base, Scanner, Value>::parse() {
         restart = false;
     }
     ReleaseOnExit release{*this};
+    const std::int16_t* const stack_end = state_stack + stack_size;
+
+    // The stack tops, the state and the left side's value are kept in locals, which the
+    // compiler can hold in registers across the steps; the members get them before anything
+    // that may read them, throw or return.
+    std::int16_t* top = state_top;
+    Value* values = value_top;
+    int current = state;
+    Value lhs = result_value;
+    int r = 0;
+    auto save = [&] {
+        state_top = top;
+        value_top = values;
+        state = std::int16_t(current);
+        result_value = lhs;
+    };
+    auto load = [&] {
+        top = state_top;
+        values = value_top;
+        current = state;
+        lhs = result_value;
+    };
+    auto goto_target = [&t](int rule_number, int from) -> int {
+        const std::int16_t* e =
+            t.goto_entries + 2 * std::size_t(t.goto_base[rule_number] + from);
+        return e[0] == from ? e[1] : t.goto_default[rule_number];
+    };
 
 push:
     // 2. Push.
-    if (state_top - state_stack >= stack_size) {
+    if (top >= stack_end) {
+        save();
         if constexpr (Derived::owns_values) {
             self.destroy_value(state, result_value);
             result_value = Value{};
         }
         throw gExcFatalErr(Baslen::txt_stack_overflow, gString());
     }
-    *++state_top = state;
-    *++value_top = result_value;
+    *++top = std::int16_t(current);
+    *++values = lhs;
 
 decide:
     // 3. Reduce-only states.
-    if (state >= t.shift_limit) {
-        rule = std::int16_t(state - t.reduce_state_base);
+    if (current >= t.shift_limit) {
+        r = current - t.reduce_state_base;
         goto reduce;
     }
-    // 4. Shift.
+    // 4. and 5. Shift, or choose a reduction; a state without listed tokens reads none.
     {
-        const std::int16_t* list = t.shift_lists + t.shift_index[state];
-        if (*list >= 0) {
-            if (T < 0 && !fetch())
-                return 1;
-            const std::int16_t* p = list;
-            while (*p > T)
-                ++p;
-            if (*p == T) {
-                state = std::int16_t(~list[-1 - (p - list)]);
-                result_value = token_value;
-                token_value = Value{};
-                value_owner_ = 0;
-                T = -1;
-                if (error_flag > 0)
-                    --error_flag;
-                goto push;
+        int action = t.action_default[current];
+        std::int32_t base = t.action_base[current];
+        if (base >= 0) {
+            if (T < 0) {
+                save();
+                if (!fetch())
+                    return 1;
+            }
+            if (unsigned(T) <= unsigned(t.max_token)) {
+                const std::int16_t* e = t.action_entries + 2 * std::size_t(base + T);
+                if (e[0] == T)
+                    action = e[1];
             }
         }
-    }
-    // 5. Choose a reduction.
-    if (state >= t.reduce_limit)
-        goto syntax_error;
-    rule = t.default_reduction[state];
-    if (rule < 0) {
-        if (T < 0 && !fetch())
-            return 1;
-        const std::int16_t* e = t.reduction_exceptions + ~rule;
-        while (*e >= 0 && *e != T)
-            e += 2;
-        rule = e[1];
+        if (action >= 0) {
+            current = action;
+            lhs = token_value;
+            token_value = Value{};
+            value_owner_ = 0;
+            T = -1;
+            if (error_flag > 0)
+                --error_flag;
+            goto push;
+        }
+        r = ~action;
     }
 
 reduce:
     // 6. Reduce.
     {
-        rhs_top = value_top;
-        int n = t.rule_length[rule];
-        state_top -= n;
-        value_top -= n;
+        Value* rhs = values;
+        int n = t.rule_length[r];
+        top -= n;
+        values -= n;
         // An empty rule starts from a zero value, never from a stale one.
-        result_value = n > 0 ? value_top[1] : Value{};
-        if (rule == 0) {
+        lhs = n > 0 ? values[1] : Value{};
+        if (r <= 1) {
+            rule = std::int16_t(r);
+            rhs_top = rhs;
+            save();
+            if (r == 1)
+                goto syntax_error;
             if constexpr (Derived::owns_values) {
                 for (int k = 1; k <= n; ++k) {
                     self.destroy_value(state_top[k], value_top[k]);
@@ -348,30 +380,31 @@ reduce:
             }
             return 0;
         }
-        if (rule == 1)
-            goto syntax_error;
-        abort_requested = false;
-        self.reduce_action();
-        const std::int16_t* g = t.goto_lists + t.goto_index[rule];
-        int from = *state_top;
-        int j = 1;
-        while (g[j] > from)
-            ++j;
-        state = std::int16_t(g[j] == from ? ~g[-j] : ~g[0]);
-        if (abort_requested) {
-            // The left side's value was never pushed; the stacks go on exit.
+        if (auto code = Derived::rule_actions[r]) {
+            rule = std::int16_t(r);
+            rhs_top = rhs;
             abort_requested = false;
-            if constexpr (Derived::owns_values)
-                self.destroy_value(state, result_value);
-            result_value = Value{};
-            return 1;
+            save();
+            (self.*code)();
+            load();
+            if (abort_requested) {
+                // The left side's value was never pushed; the stacks go on exit.
+                abort_requested = false;
+                current = goto_target(r, *top);
+                save();
+                if constexpr (Derived::owns_values)
+                    self.destroy_value(state, result_value);
+                result_value = Value{};
+                return 1;
+            }
         }
+        current = goto_target(r, *top);
         goto push;
     }
 
 syntax_error:
-    // 7. Syntax error. A state that detects it without a look-ahead reads one, so that the
-    // report names a token and discarding tokens moves the input on.
+    // 7. Syntax error, on the members. A state that detects it without a look-ahead reads
+    // one, so that the report names a token and discarding tokens moves the input on.
     if (T < 0 && !fetch())
         return 1;
     switch (error_flag) {
@@ -381,6 +414,7 @@ syntax_error:
         report_syntax_error();
         if (T != before) {
             ++error_flag;
+            load();
             goto decide;
         }
         [[fallthrough]];
@@ -396,6 +430,7 @@ syntax_error:
                     state = std::int16_t(target);
                     // The error token carries no value.
                     result_value = Value{};
+                    load();
                     goto push;
                 }
             }
@@ -412,6 +447,7 @@ syntax_error:
             return 1;
         drop_token_value();
         this->clearin();
+        load();
         goto decide;
     default:
         return 1;

@@ -69,6 +69,20 @@ std::string driver_type(const Grammar& g) {
 
 bool has_destructors(const Grammar& g) { return !g.destructors.empty(); }
 
+// The productions that have code to run when they are reduced, by rule number: an action,
+// or the release of values a rule without action would drop.
+std::vector<const Production*> coded_rules(const Grammar& g) {
+    std::vector<const Production*> rules;
+    for (const Production& p : g.prods)
+        if (p.number >= 2 && (p.has_action || !p.release_positions.empty()))
+            rules.push_back(&p);
+    std::sort(rules.begin(), rules.end(),
+              [](const Production* a, const Production* b) { return a->number < b->number; });
+    return rules;
+}
+
+std::string action_name(const Production& p) { return "action_" + std::to_string(p.number); }
+
 }  // namespace
 
 std::string emit_tokens_header(const Grammar& g, const OutputNames& out) {
@@ -126,13 +140,20 @@ std::string emit_parse_header(const Grammar& g, const OutputNames& out) {
     o << "    friend class " + driver_type(g) + ";\n";
     o << "    static constexpr bool owns_values = " + std::string(has_destructors(g) ? "true" : "false") +
              ";\n";
-    o << "    static const gParseTables& tables();\n";
+    // Inline, so that the driver compiled beside the tables sees them as constants.
+    o << "    static inline const gParseTables& tables();\n";
     o << "    static " + value + "& token_word() { return " + g.token_value + "; }\n";
-    o << "    void reduce_action();\n";
+    // One member function a rule, so that each reduction calls straight into its own code.
+    o << "    using rule_action = void (" + cls + "::*)();\n";
+    o << "    static const rule_action rule_actions[" + std::to_string(g.max_rule + 1) + "];\n";
+    for (const Production* p : coded_rules(g))
+        o << "    void " + action_name(*p) + "();\n";
     o << "    void destroy_value(int entry_state, " + value + "& value);\n";
     o << "    void destroy_token(int token, " + value + "& value);\n";
     o << "    void destroy_kind(int kind, " + value + "& value);\n";
-    o << "};\n";
+    o << "};\n\n";
+    o << "// The driver is compiled once, beside the tables and actions it is made for.\n";
+    o << "extern template class " + driver_type(g) + ";\n";
     return o.str();
 }
 
@@ -149,17 +170,17 @@ std::string emit_source(const Grammar& g, const Tables& t, const OutputNames& ou
     }
     o << value + " " + g.token_value + "{};\n\n";
     o << "namespace {\n\n";
-    o.array("std::int16_t", "default_reduction", t.default_reduction);
-    o.array("std::int16_t", "reduction_exceptions", t.reduction_exceptions);
-    o.array("std::int16_t", "shift_index", t.shift_index);
-    o.array("std::int16_t", "shift_lists", t.shift_lists);
-    o.array("std::int16_t", "goto_index", t.goto_index);
-    o.array("std::int16_t", "goto_lists", t.goto_lists);
+    o.array("std::int32_t", "action_base", t.action_base);
+    o.array("std::int16_t", "action_default", t.action_default);
+    o.array("std::int16_t", "action_entries", t.action_entries);
+    o.array("std::int32_t", "goto_base", t.goto_base);
+    o.array("std::int16_t", "goto_default", t.goto_default);
+    o.array("std::int16_t", "goto_entries", t.goto_entries);
     o.array("std::int16_t", "rule_length", t.rule_length);
     o << "\nconstexpr gParseTables parse_tables = {\n";
-    o << "    default_reduction, reduction_exceptions, shift_index, shift_lists,\n";
-    o << "    goto_index, goto_lists, rule_length,\n";
-    o << "    " + std::to_string(t.reduce_limit) + ",  // reduce_limit\n";
+    o << "    action_base, action_default, action_entries,\n";
+    o << "    goto_base, goto_default, goto_entries, rule_length,\n";
+    o << "    " + std::to_string(t.max_token) + ",  // max_token\n";
     o << "    " + std::to_string(t.shift_limit) + ",  // shift_limit\n";
     o << "    " + std::to_string(t.reduce_state_base) + ",  // reduce_state_base\n";
     o << "    " + std::to_string(t.start_state) + ",  // start_state\n";
@@ -175,22 +196,22 @@ std::string emit_source(const Grammar& g, const Tables& t, const OutputNames& ou
     }
     o << "}  // namespace\n\n";
 
-    o << "const gParseTables& " + cls + "::tables() {\n    return parse_tables;\n}\n\n";
+    o << "inline const gParseTables& " + cls + "::tables() {\n    return parse_tables;\n}\n\n";
     o << cls + "::" + cls + "(int size) : " + driver_type(g) + "(size) {}\n\n";
     o << cls + "::" + cls + "(int size, std::int16_t* states, " + value + "* values)\n";
     o << "    : " + driver_type(g) + "(size, states, values) {}\n\n";
     o << cls + "::~" + cls + "() = default;\n\n";
 
-    o << "void " + cls + "::reduce_action() {\n";
-    o << "    switch (rule) {\n";
-    std::vector<const Production*> by_number;
-    for (const Production& p : g.prods)
-        if (p.number >= 2 && (p.has_action || !p.release_positions.empty()))
-            by_number.push_back(&p);
-    std::sort(by_number.begin(), by_number.end(),
-              [](const Production* a, const Production* b) { return a->number < b->number; });
-    for (const Production* p : by_number) {
-        o << "    case " + std::to_string(p->number) + ": {\n";
+    const std::vector<const Production*> coded = coded_rules(g);
+    std::vector<std::string> entries(size_t(g.max_rule) + 1, "nullptr");
+    for (const Production* p : coded)
+        entries[size_t(p->number)] = "&" + cls + "::" + action_name(*p);
+    o << "const " + cls + "::rule_action " + cls + "::rule_actions[] = {\n";
+    for (size_t r = 0; r < entries.size(); ++r)
+        o << "    " + entries[r] + (r + 1 < entries.size() ? ",\n" : "\n");
+    o << "};\n\n";
+    for (const Production* p : coded) {
+        o << "void " + cls + "::" + action_name(*p) + "() {\n";
         if (p->has_action) {
             o.code(p->action, g.file);
         } else {
@@ -198,13 +219,12 @@ std::string emit_source(const Grammar& g, const Tables& t, const OutputNames& ou
             int n = int(p->rhs.size());
             for (int k : p->release_positions) {
                 const Symbol& s = g.symbols[size_t(p->rhs[size_t(k - 1)])];
-                o << "        destroy_kind(" + std::to_string(s.destructor + 1) + ", rhs_top[" +
+                o << "    destroy_kind(" + std::to_string(s.destructor + 1) + ", rhs_top[" +
                          std::to_string(k - n) + "]);\n";
             }
         }
-        o << "    } break;\n";
+        o << "}\n\n";
     }
-    o << "    default:\n        break;\n    }\n}\n\n";
 
     o << "void " + cls + "::destroy_kind(int kind, " + value + "& value) {\n";
     if (!has_destructors(g))
@@ -244,6 +264,7 @@ std::string emit_source(const Grammar& g, const Tables& t, const OutputNames& ou
         o << "\n";
         o.code(g.epilogue, g.file);
     }
+    o << "\ntemplate class " + driver_type(g) + ";\n";
     return o.str();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 
 namespace lalrgen {
 namespace {
@@ -19,6 +20,148 @@ int sole_reduction(const ResolvedState& rs) {
             return -1;
     }
     return rs.default_prod;
+}
+
+// The decisions as the lists give them, step by step as the driver once walked them.
+int listed_shift(const Tables& t, int s, int token) {
+    const int* list = t.shift_lists.data() + t.shift_index[size_t(s)];
+    int j = 0;
+    while (list[j] > token)
+        ++j;
+    return list[j] == token ? ~list[-1 - j] : -1;
+}
+
+bool reads_token(const Tables& t, int s) {
+    return t.shift_lists[size_t(t.shift_index[size_t(s)])] >= 0 ||
+           (s < t.reduce_limit && t.default_reduction[size_t(s)] < 0);
+}
+
+int listed_action(const Tables& t, int s, int token) {
+    int target = listed_shift(t, s, token);
+    if (target >= 0)
+        return target;
+    if (s >= t.reduce_limit)
+        return ~1;
+    int rule = t.default_reduction[size_t(s)];
+    if (rule < 0) {
+        size_t p = size_t(~rule);
+        while (t.reduction_exceptions[p] >= 0 && t.reduction_exceptions[p] != token)
+            p += 2;
+        rule = t.reduction_exceptions[p + 1];
+    }
+    return ~rule;
+}
+
+int listed_goto(const Tables& t, int list, int from) {
+    const int* g = t.goto_lists.data() + list;
+    int j = 1;
+    while (g[j] > from)
+        ++j;
+    return g[j] == from ? ~g[-j] : ~g[0];
+}
+
+// One row of a displaced table: the value of every column it does not list.
+struct Row {
+    int fallback = 0;
+    std::vector<std::pair<int, int>> entries;  // (column, value)
+};
+
+// First fit, fullest rows first. Bases are distinct, also of rows without entries, so that
+// the pair (c, value) at base + c can only be the looked-up row's own entry for column c.
+void displace(const std::vector<Row>& rows, int columns, std::vector<int>& base,
+              std::vector<int>& entries) {
+    std::vector<size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        return rows[x].entries.size() > rows[y].entries.size();
+    });
+    std::vector<bool> slot_taken, base_taken;
+    base.assign(rows.size(), 0);
+    for (size_t r : order) {
+        size_t b = 0;
+        auto fits = [&] {
+            if (b < base_taken.size() && base_taken[b])
+                return false;
+            for (auto [c, v] : rows[r].entries)
+                if (b + size_t(c) < slot_taken.size() && slot_taken[b + size_t(c)])
+                    return false;
+            return true;
+        };
+        while (!fits())
+            ++b;
+        base[r] = int(b);
+        if (b >= base_taken.size())
+            base_taken.resize(b + 1);
+        base_taken[b] = true;
+        for (auto [c, v] : rows[r].entries) {
+            if (b + size_t(c) >= slot_taken.size())
+                slot_taken.resize(b + size_t(c) + 1);
+            slot_taken[b + size_t(c)] = true;
+        }
+    }
+    int top = base.empty() ? 0 : *std::max_element(base.begin(), base.end());
+    entries.assign(2 * size_t(top + columns), 0);
+    for (size_t i = 0; i < entries.size(); i += 2)
+        entries[i] = -1;
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (auto [c, v] : rows[r].entries) {
+            entries[2 * size_t(base[r] + c)] = c;
+            entries[2 * size_t(base[r] + c) + 1] = v;
+        }
+}
+
+// The lists' decisions in row-displaced tables; see Tables.
+void displace_decisions(const Grammar& g, Tables& t) {
+    for (int s = 0; s < g.terminal_count; ++s)
+        t.max_token = std::max(t.max_token, g.symbols[size_t(s)].token);
+
+    std::vector<Row> rows;
+    std::vector<int> row_state;
+    t.action_default.assign(size_t(t.shift_limit), 0);
+    for (int s = 0; s < t.shift_limit; ++s) {
+        // No listed token is above max_token.
+        int fallback = listed_action(t, s, t.max_token + 1);
+        t.action_default[size_t(s)] = fallback;
+        if (!reads_token(t, s))
+            continue;
+        Row row{fallback, {}};
+        for (int token = 0; token <= t.max_token; ++token) {
+            int action = listed_action(t, s, token);
+            if (action != fallback)
+                row.entries.emplace_back(token, action);
+        }
+        rows.push_back(std::move(row));
+        row_state.push_back(s);
+    }
+    std::vector<int> base;
+    displace(rows, t.max_token + 1, base, t.action_entries);
+    t.action_base.assign(size_t(t.shift_limit), -1);
+    for (size_t r = 0; r < rows.size(); ++r)
+        t.action_base[size_t(row_state[r])] = base[r];
+
+    // Rules of one left side share their goto list and so their row.
+    std::map<int, size_t> row_of_list;
+    rows.clear();
+    for (int list : t.goto_index) {
+        if (row_of_list.count(list))
+            continue;
+        row_of_list[list] = rows.size();
+        Row row{~t.goto_lists[size_t(list)], {}};
+        for (int from = 0; from < t.state_count; ++from) {
+            int target = listed_goto(t, list, from);
+            if (target != row.fallback)
+                row.entries.emplace_back(from, target);
+        }
+        rows.push_back(std::move(row));
+    }
+    displace(rows, t.state_count, base, t.goto_entries);
+    t.goto_base.clear();
+    t.goto_default.clear();
+    for (int list : t.goto_index) {
+        size_t r = row_of_list[list];
+        t.goto_base.push_back(base[r]);
+        t.goto_default.push_back(rows[r].fallback);
+    }
 }
 
 }  // namespace
@@ -204,6 +347,7 @@ Tables encode(const Grammar& g, const Automaton& a, const Resolution& r) {
             throw GrammarError(g.file, g.prods[0].line,
                                "a parser table has " + std::to_string(v->size()) +
                                    " entries; 16-bit indices reach at most 32767");
+    displace_decisions(g, t);
     return t;
 }
 

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -347,6 +349,91 @@ s : s A [7] | [40] ;
     ParseRun run = interpret(t, {300, 300});
     EXPECT_EQ(0, run.result);
     EXPECT_EQ("(#300 #300)", run.tree);
+}
+
+// What the lists decide in a state below shift_limit: whether a token is read, and the shift
+// target or ~rule.
+std::pair<bool, int> listed_decision(const Tables& t, int state, int token) {
+    const size_t list = size_t(t.shift_index[size_t(state)]);
+    bool reads = t.shift_lists[list] >= 0 ||
+                 (state < t.reduce_limit && t.default_reduction[size_t(state)] < 0);
+    size_t j = 0;
+    while (t.shift_lists[list + j] > token)
+        ++j;
+    if (t.shift_lists[list + j] == token)
+        return {reads, ~t.shift_lists[list - 1 - j]};
+    if (state >= t.reduce_limit)
+        return {reads, ~1};
+    int rule = t.default_reduction[size_t(state)];
+    if (rule < 0) {
+        size_t p = size_t(~rule);
+        while (t.reduction_exceptions[p] >= 0 && t.reduction_exceptions[p] != token)
+            p += 2;
+        rule = t.reduction_exceptions[p + 1];
+    }
+    return {reads, ~rule};
+}
+
+std::pair<bool, int> displaced_decision(const Tables& t, int state, int token) {
+    int base = t.action_base.at(size_t(state));
+    int action = t.action_default.at(size_t(state));
+    if (base >= 0 && token >= 0 && token <= t.max_token &&
+        t.action_entries.at(2 * size_t(base + token)) == token)
+        action = t.action_entries.at(2 * size_t(base + token) + 1);
+    return {base >= 0, action};
+}
+
+int listed_goto(const Tables& t, int rule, int from) {
+    size_t b = size_t(t.goto_index[size_t(rule)]);
+    size_t j = 1;
+    while (t.goto_lists[b + j] > from)
+        ++j;
+    return t.goto_lists[b + j] == from ? ~t.goto_lists[b - j] : ~t.goto_lists[b];
+}
+
+int displaced_goto(const Tables& t, int rule, int from) {
+    size_t at = 2 * size_t(t.goto_base.at(size_t(rule)) + from);
+    return t.goto_entries.at(at) == from ? t.goto_entries.at(at + 1)
+                                         : t.goto_default.at(size_t(rule));
+}
+
+// The driver looks its decisions up in the displaced tables: every state, token and goto
+// must come out as the lists give it, on the test grammars and the project's own.
+TEST(LalrTables, DisplacedTablesDecideAsTheLists) {
+    std::vector<std::string> paths;
+    for (const char* name : {"expr", "recover", "dangling", "lalr", "cdecl"})
+        paths.push_back(std::string(QL_GRAMMARS) + "/" + name + ".y");
+    for (const char* file : {"ana/parser/cpp_l.y", "ana/parser/pas_l.y", "ana/parser/doc_l.y",
+                             "ana/parser/mdf_l.y", "tramlet/src/atxparse.y",
+                             "rubrel/src/rtfparse.y", "webbel/src/htm_l.y"})
+        paths.push_back(std::string(QL_SOURCE_DIR) + "/" + file);
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        Grammar g = lalrgen::parse_grammar(testsupport::read_file(path), path);
+        lalrgen::Automaton a = lalrgen::build_lalr(g);
+        Tables t = lalrgen::encode(g, a, lalrgen::resolve(g, a));
+        int mismatches = 0;
+        for (int s = 0; s < t.shift_limit; ++s)
+            for (int token = 0; token <= t.max_token + 2; ++token) {
+                int tok = token <= t.max_token + 1 ? token : 32767;
+                auto want = listed_decision(t, s, tok);
+                auto got = displaced_decision(t, s, tok);
+                if (want != got && ++mismatches <= 5)
+                    ADD_FAILURE() << "state " << s << " token " << tok << ": " << want.second
+                                  << " read " << want.first << ", displaced " << got.second
+                                  << " read " << got.first;
+            }
+        for (int rule = 2; rule < int(t.goto_index.size()); ++rule)
+            for (int from = 0; from < t.state_count; ++from)
+                if (listed_goto(t, rule, from) != displaced_goto(t, rule, from) && ++mismatches <= 5)
+                    ADD_FAILURE() << "rule " << rule << " from " << from << ": "
+                                  << listed_goto(t, rule, from) << ", displaced "
+                                  << displaced_goto(t, rule, from);
+        EXPECT_EQ(0, mismatches);
+        for (const std::vector<int>* v : {&t.action_entries, &t.goto_entries})
+            EXPECT_TRUE(std::all_of(v->begin(), v->end(),
+                                    [](int x) { return x >= INT16_MIN && x <= INT16_MAX; }));
+    }
 }
 
 // ---- The tool ----
