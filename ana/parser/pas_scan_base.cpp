@@ -20,14 +20,15 @@ void pas_scan_base::set_word(const char* text) {
     pas_token_value.str = new gPString(text);
 }
 
-int pas_scan_base::word(const char* text) {
+int pas_scan_base::word(const char* text, int len) {
     // A word is ASCII letters, digits and underscores, the keys of the table lower case.
-    gString lower(text);
-    for (char& c : lower)
+    // The key is built in a member, whose room outlives the call.
+    lower_.assign(text, static_cast<std::size_t>(len));
+    for (char& c : lower_)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     int keyword = 0;
-    if (gPasKeywords.find(lower, keyword) && keyword) {
+    if (gPasKeywords.find(lower_, keyword) && keyword) {
         text_value(text);
         return keyword;
     }

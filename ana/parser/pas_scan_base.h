@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ana/names.h"
+#include "baslen/gstring.h"
 #include "baslen/parse.h"
 #include "collectscan.h"
 
@@ -39,9 +40,12 @@ protected:
     friend class gCollectingScan<pas_scan_base>;
     // Stores a new gPString of text as the token value, dropping one nobody took.
     static void set_word(const char* text);
-    // Keyword or identifier.
-    int word(const char* text);
+    // Keyword or identifier; text has len characters.
+    int word(const char* text, int len);
     void comment_end();
 
     int cmt_first_line;
+
+private:
+    gString lower_;  // the last word in lower case
 };
