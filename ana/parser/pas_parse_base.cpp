@@ -27,6 +27,20 @@ void drop_word() {
 
 using TextCollection = gTextCollection<pas_scan_base>;
 
+// The scanner returns only keywords for the time of one collection, also when it throws.
+class KeywordsOnly {
+public:
+    KeywordsOnly(gScanBase* s, bool on) : scan_(static_cast<pas_scan_base*>(s)) {
+        scan_->keywords_only(on);
+    }
+    ~KeywordsOnly() { scan_->keywords_only(false); }
+    KeywordsOnly(const KeywordsOnly&) = delete;
+    KeywordsOnly& operator=(const KeywordsOnly&) = delete;
+
+private:
+    pas_scan_base* scan_;
+};
+
 }  // namespace
 
 gString gPasParam::decl_text() const {
@@ -136,6 +150,8 @@ gString pas_parse_base::collect_balanced(int open, int close) {
 }
 
 gString pas_parse_base::collect_block(bool keep_text) {
+    // Dropped text needs no tokens but the block keywords.
+    KeywordsOnly only(scanner(), !keep_text);
     int depth = 1;
     return collect([&](int t) {
         switch (t) {

@@ -12,6 +12,7 @@ pas_scan_base::~pas_scan_base() = default;
 void pas_scan_base::reset() {
     gScanBase::reset();
     cmt_first_line = 0;
+    keywords_only_ = false;
     close_collection();
 }
 

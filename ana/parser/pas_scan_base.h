@@ -36,6 +36,10 @@ public:
 
     void reset() override;
 
+    // While on, only keywords and the end of input come back from lex, for a collection
+    // that looks for block keywords and drops the text.
+    void keywords_only(bool on) { keywords_only_ = on; }
+
 protected:
     friend class gCollectingScan<pas_scan_base>;
     // Stores a new gPString of text as the token value, dropping one nobody took.
@@ -45,6 +49,7 @@ protected:
     void comment_end();
 
     int cmt_first_line;
+    bool keywords_only_ = false;
 
 private:
     gString lower_;  // the last word in lower case
