@@ -153,6 +153,15 @@ TEST_F(PasParse, DroppedBlocksEndWhereKeptOnesEnd) {
     }
 }
 
+TEST_F(PasParse, ElementsReachTheTableAlsoAfterItWasEmptied) {
+    EXPECT_EQ(parse(unit("var a: Integer;")), 0);
+    g_code_elems.reset();
+    parser.record_code_elem(cRef<gCodeElem>(new gCodeElem(gStrList(gString("b")), parser.infile(),
+                                                           3, gCodeElem::k_var, gString("var b;"),
+                                                           false, gString("public"), 0, false)));
+    EXPECT_EQ(elements(), "3 128 b public - b var b;");
+}
+
 TEST_F(PasParse, CollectingToTheEndOfInputFails) {
     const char* const texts[] = {
         "unit U; interface type R = record a: Integer; case k: Byte of 0: (b: Byte); ",
