@@ -22,16 +22,18 @@ void pas_scan_base::set_word(const char* text) {
 }
 
 int pas_scan_base::word(const char* text, int len) {
-    // A word is ASCII letters, digits and underscores, the keys of the table lower case.
-    // The key is built in a member, whose room outlives the call.
-    lower_.assign(text, static_cast<std::size_t>(len));
-    for (char& c : lower_)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    int keyword = 0;
-    if (gPasKeywords.find(lower_, keyword) && keyword) {
-        text_value(text);
-        return keyword;
+    if (gPasKeywords.may_hold(text, static_cast<std::size_t>(len))) {
+        // A word is ASCII letters, digits and underscores, the keys of the table lower
+        // case. The key is built in a member, whose room outlives the call.
+        lower_.assign(text, static_cast<std::size_t>(len));
+        for (char& c : lower_)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        int keyword = 0;
+        if (gPasKeywords.find(lower_, keyword) && keyword) {
+            text_value(text);
+            return keyword;
+        }
     }
     set_value(text);
     return pas_tok::IDENT;
