@@ -1,5 +1,6 @@
 #include "pas_scan_base.h"
 
+#include <memory>
 #include <string>
 
 #include "ana/anaglobals.h"
@@ -18,7 +19,21 @@ void pas_scan_base::reset() {
 
 void pas_scan_base::set_word(const char* text) {
     delete pas_token_value.str;
-    pas_token_value.str = new gPString(text);
+    pas_token_value.str = nullptr;
+    // Filled in place: no string is made first and moved in.
+    std::unique_ptr<gPString> value(new gPString);
+    value->assign(text);
+    pas_token_value.str = value.release();
+}
+
+int pas_scan_base::value_token(const char* text, int token) {
+    set_value(text);
+    return token;
+}
+
+int pas_scan_base::text_token(const char* text, int token) {
+    text_value(text);
+    return token;
 }
 
 int pas_scan_base::word(const char* text, int len) {

@@ -46,6 +46,10 @@ protected:
     static void set_word(const char* text);
     // Keyword or identifier; text has len characters.
     int word(const char* text, int len);
+    // The token with text as its value, or (text_token) with a value only in the
+    // text-collecting mode. Out of line, to keep the actions' dispatch light.
+    int value_token(const char* text, int token);
+    int text_token(const char* text, int token);
     void comment_end();
 
     int cmt_first_line;
