@@ -250,6 +250,13 @@ gPasRoutine* pas_parse_base::make_routine(const gString& keyword, const gStrList
     r->line = at_line;
     r->kind = !current_class.empty() || name.size() == 2 ? gCodeElem::k_method
                                                           : gCodeElem::k_function;
+    // Room for the whole heading and a directive or two, so that the text grows in place.
+    std::size_t size = keyword.size() + result.size() + name.size() + 24;
+    for (const auto& part : name)
+        size += part ? part->size() : 0;
+    for (const auto& param : params)
+        size += param->name.size() + param->type.size() + 10;
+    r->text.reserve(size);
     r->text = keyword;
     for (auto it = name.begin(); it != name.end(); ++it) {
         if (it != name.begin())
