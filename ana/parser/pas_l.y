@@ -37,6 +37,7 @@ T* hand(const cRef<T>& r) {
     return r.get();
 }
 gPString* str(std::string s) { return new gPString(std::move(s)); }
+// An empty optional part may be a null value: its readers take it through txt.
 const std::string& txt(const gString* s) {
     static const std::string none;
     return s ? *s : none;
@@ -187,7 +188,7 @@ const_decl
     ;
 const_start : [121] { $$ = line(); } ;
 opt_const_type
-    : [7] { $$ = str(""); }
+    : [7] { $$ = nullptr; }
     | ':' type [119] { own($1); auto t = own($2); $$ = str(": " + txt(t.get())); }
     ;
 // Right after "="; the ";" stays the look-ahead.
@@ -227,7 +228,7 @@ var_decl
     ;
 var_start : [116] { $$ = line(); } ;
 opt_absolute
-    : [8] { $$ = str(""); }
+    : [8] { $$ = nullptr; }
     | "absolute" PAS_IDENT [113] { own($1); auto n = own($2); $$ = str("absolute " + txt(n.get())); }
     | "absolute" PAS_INTNUM ':' PAS_INTNUM [114]
       { own($1); auto a = own($2); own($3); auto b = own($4); $$ = str("absolute " + txt(a.get()) + ":" + txt(b.get())); }
@@ -240,7 +241,7 @@ export_entry
     | PAS_IDENT opt_index opt_export_name "resident" [47] { own($1); own($2); own($4); }
     ;
 opt_index
-    : [32] { $$ = str(""); }
+    : [32] { $$ = nullptr; }
     | "index" PAS_IDENT [33] { own($1); auto n = own($2); $$ = str(" index " + txt(n.get())); }
     | "index" PAS_INTNUM [34] { own($1); auto n = own($2); $$ = str(" index " + txt(n.get())); }
     ;
@@ -259,12 +260,12 @@ routine_decl
     ;
 body_start : [112] { ++routine_depth; } ;
 routine_body
-    : inline_code [98] { $$ = str(""); }
+    : inline_code [98] { $$ = nullptr; }
     | opt_call_directive routine_block [99]
       { auto d = own($1); auto b = own($2); $$ = str(txt(d.get()) + txt(b.get())); }
     ;
 opt_call_directive
-    : [16] { $$ = str(""); }
+    : [16] { $$ = nullptr; }
     | "cdecl" ';' [94] { own($1); own($2); $$ = str(" cdecl;"); }
     | "export" ';' [95] { own($1); own($2); $$ = str(" export;"); }
     | "far" ';' [96] { own($1); own($2); $$ = str(" far;"); }
@@ -272,8 +273,8 @@ opt_call_directive
     ;
 routine_block
     : "forward" [91] { own($1); $$ = str(" forward"); }
-    | assembler_block [92] { $$ = str(""); }
-    | block [93] { $$ = str(""); }
+    | assembler_block [92] { $$ = nullptr; }
+    | block [93] { $$ = nullptr; }
     | external_directive [164]
     ;
 assembler_block : "assembler" ';' decl_sections "asm" asm_body [165] { own($1); own($2); own($4); } ;
@@ -480,7 +481,7 @@ method_heading
 method_directives
     : method_directives method_directive ';' [66]
       { auto a = own($1); auto d = own($2); own($3); if (!a) a = own(str("")); *a += txt(d.get()); *a += ';'; $$ = a.release(); }
-    | [67] { $$ = str(""); }
+    | [67] { $$ = nullptr; }
     ;
 method_directive
     : "export" [59] { own($1); $$ = str("export"); }
@@ -504,7 +505,7 @@ property_decl
     ;
 property_start : [58] { $$ = line(); } ;
 property_interface
-    : [28] { $$ = str(""); }
+    : [28] { $$ = nullptr; }
     | property_params ':' qualified_ident opt_index [56]
       {
           auto p = own($1); own($2); auto l = own($3); auto i = own($4);
@@ -512,7 +513,7 @@ property_interface
       }
     ;
 property_params
-    : [29] { $$ = str(""); }
+    : [29] { $$ = nullptr; }
     | '[' param_groups ']' [55]
       { own($1); auto p = own_ref($2); own($3); $$ = str("[" + std::string(p->decl_text()) + "]"); }
     ;
@@ -525,7 +526,7 @@ property_specifiers
               t += " ";
           $$ = str(t + txt(s.get()));
       }
-    | [54] { $$ = str(""); }
+    | [54] { $$ = nullptr; }
     ;
 property_specifier
     : "nodefault" [48] { own($1); $$ = str("nodefault"); }

@@ -27,6 +27,20 @@ void drop_word() {
 
 using TextCollection = gTextCollection<pas_scan_base>;
 
+// The scanner returns only keywords for the time of one collection, also when it throws.
+class KeywordsOnly {
+public:
+    KeywordsOnly(gScanBase* s, bool on) : scan_(static_cast<pas_scan_base*>(s)) {
+        scan_->keywords_only(on);
+    }
+    ~KeywordsOnly() { scan_->keywords_only(false); }
+    KeywordsOnly(const KeywordsOnly&) = delete;
+    KeywordsOnly& operator=(const KeywordsOnly&) = delete;
+
+private:
+    pas_scan_base* scan_;
+};
+
 }  // namespace
 
 gString gPasParam::decl_text() const {
@@ -73,11 +87,21 @@ void pas_parse_base::reset() {
     current_visibility = gString(undefined_visibility);
     unit_entry_ = nullptr;
     class_entry_ = nullptr;
+    elem_lines_ = nullptr;
 }
 
 void pas_parse_base::record_code_elem(const cRef<gCodeElem>& e) {
-    if (routine_depth == 0)
-        g_code_elems.add(e->loc(), e);
+    if (routine_depth != 0)
+        return;
+    // The file's line map is kept from the last call while the table still holds it.
+    const gString& path = e->loc().file().opath();
+    if (elem_lines_ && elem_lines_->refs() > 1 && elem_lines_path_ == path) {
+        elem_lines_->set(e->loc().line(), e);
+        return;
+    }
+    g_code_elems.add(e->loc(), e);
+    elem_lines_ = g_code_elems.file_map(path);
+    elem_lines_path_ = path;
 }
 
 int pas_parse_base::first_token(std::string* out) {
@@ -136,6 +160,8 @@ gString pas_parse_base::collect_balanced(int open, int close) {
 }
 
 gString pas_parse_base::collect_block(bool keep_text) {
+    // Dropped text needs no tokens but the block keywords.
+    KeywordsOnly only(scanner(), !keep_text);
     int depth = 1;
     return collect([&](int t) {
         switch (t) {
@@ -224,6 +250,13 @@ gPasRoutine* pas_parse_base::make_routine(const gString& keyword, const gStrList
     r->line = at_line;
     r->kind = !current_class.empty() || name.size() == 2 ? gCodeElem::k_method
                                                           : gCodeElem::k_function;
+    // Room for the whole heading and a directive or two, so that the text grows in place.
+    std::size_t size = keyword.size() + result.size() + name.size() + 24;
+    for (const auto& part : name)
+        size += part ? part->size() : 0;
+    for (const auto& param : params)
+        size += param->name.size() + param->type.size() + 10;
+    r->text.reserve(size);
     r->text = keyword;
     for (auto it = name.begin(); it != name.end(); ++it) {
         if (it != name.begin())

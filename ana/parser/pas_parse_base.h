@@ -9,6 +9,7 @@
 
 #include "ana/classhier.h"
 #include "ana/codeelem.h"
+#include "ana/dbtables.h"
 #include "baslen/gstring.h"
 #include "baslen/gstrlist.h"
 #include "core/cref.h"
@@ -127,4 +128,7 @@ private:
 
     mutable cRef<gString> unit_entry_;
     mutable cRef<gString> class_entry_;
+    // The code elements of the file being read, in g_code_elems under that path.
+    cRef<gLineObjMap<cRef<gCodeElem>>> elem_lines_;
+    gString elem_lines_path_;
 };

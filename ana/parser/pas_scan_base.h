@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ana/names.h"
+#include "baslen/gstring.h"
 #include "baslen/parse.h"
 #include "collectscan.h"
 
@@ -35,13 +36,25 @@ public:
 
     void reset() override;
 
+    // While on, only keywords and the end of input come back from lex, for a collection
+    // that looks for block keywords and drops the text.
+    void keywords_only(bool on) { keywords_only_ = on; }
+
 protected:
     friend class gCollectingScan<pas_scan_base>;
     // Stores a new gPString of text as the token value, dropping one nobody took.
     static void set_word(const char* text);
-    // Keyword or identifier.
-    int word(const char* text);
+    // Keyword or identifier; text has len characters.
+    int word(const char* text, int len);
+    // The token with text as its value, or (text_token) with a value only in the
+    // text-collecting mode. Out of line, to keep the actions' dispatch light.
+    int value_token(const char* text, int token);
+    int text_token(const char* text, int token);
     void comment_end();
 
     int cmt_first_line;
+    bool keywords_only_ = false;
+
+private:
+    gString lower_;  // the last word in lower case
 };

@@ -118,6 +118,50 @@ TEST_F(PasParse, CollectorsReadRawText) {
               " a: record b: Integer; end; case k: Byte of 0: (c: Char); end");
 }
 
+// A block whose text is dropped ends at the same "end" as one whose text is kept, whatever
+// its other tokens hide or run into.
+TEST_F(PasParse, DroppedBlocksEndWhereKeptOnesEnd) {
+    struct Block {
+        const char* in;
+        const char* kept;
+    };
+    const Block blocks[] = {
+        {" s := 'end'; t := #13'end'#10; end; x", " s := 'end'; t := #13'end'#10; end"},
+        {" a\n@_qlbcom end\nbegin @_qlecom\nend; x", " a\n\nend"},
+        // "$1e" then "nd"; "1e5" then "end".
+        {" a := $1end; b := 1e5end; x", " a := $1end; b := 1e5end"},
+        // "_" is a character of its own, so an "end" follows it.
+        {" x_end; _end; x", " x_end; _end"},
+        {" case k of 1: try asm end end end; end; x", " case k of 1: try asm end end end; end"},
+        {" 'open end; 1..2 end; x", " 'open end"},
+    };
+    for (const Block& b : blocks) {
+        input(b.in);
+        EXPECT_EQ(std::string(parser.collect_block()), b.kept) << b.in;
+        const int token = parser.scanner()->lex();
+        const int line = parser.scanner()->line();
+        input(b.in);
+        EXPECT_EQ(std::string(parser.collect_block(false)), "") << b.in;
+        EXPECT_EQ(parser.scanner()->lex(), token) << b.in;
+        EXPECT_EQ(parser.scanner()->line(), line) << b.in;
+        EXPECT_EQ(parser.scanner()->mode(), 0);
+    }
+    // A NUL byte ends the input in both.
+    for (bool keep : {true, false}) {
+        input(std::string(" a \0 end; end;", 15));
+        EXPECT_THROW(parser.collect_block(keep), gExcFatalErr) << keep;
+    }
+}
+
+TEST_F(PasParse, ElementsReachTheTableAlsoAfterItWasEmptied) {
+    EXPECT_EQ(parse(unit("var a: Integer;")), 0);
+    g_code_elems.reset();
+    parser.record_code_elem(cRef<gCodeElem>(new gCodeElem(gStrList(gString("b")), parser.infile(),
+                                                           3, gCodeElem::k_var, gString("var b;"),
+                                                           false, gString("public"), 0, false)));
+    EXPECT_EQ(elements(), "3 128 b public - b var b;");
+}
+
 TEST_F(PasParse, CollectingToTheEndOfInputFails) {
     const char* const texts[] = {
         "unit U; interface type R = record a: Integer; case k: Byte of 0: (b: Byte); ",

@@ -52,6 +52,21 @@ TEST_F(PasScan, KeywordTable) {
     }
     gPasKeywords.reset();
     EXPECT_EQ(gPasKeywords.size(), 87u);
+    // Every key passes the table's quick test, in either case.
+    for (auto it = gPasKeywords.begin(); it != gPasKeywords.end(); ++it) {
+        std::string upper = it->key;
+        for (char& ch : upper)
+            ch = static_cast<char>(ch & ~0x20);
+        EXPECT_TRUE(gPasKeywords.may_hold(it->key.c_str(), it->key.size())) << it->key;
+        EXPECT_TRUE(gPasKeywords.may_hold(upper.c_str(), upper.size())) << upper;
+    }
+}
+
+TEST_F(PasScan, KeywordsEnteredLaterAreRecognised) {
+    ASSERT_TRUE(gPasKeywords.insert(gString("zap"), VAR));
+    EXPECT_EQ(scan("Zap zapper"), (std::vector<Tok>{{VAR, "-"}, {IDENT, "zapper"}}));
+    EXPECT_TRUE(gPasKeywords.remove(gString("zap")));
+    EXPECT_EQ(scan("Zap"), (std::vector<Tok>{{IDENT, "Zap"}}));
 }
 
 TEST_F(PasScan, Tokens) {

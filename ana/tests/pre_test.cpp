@@ -271,6 +271,10 @@ TEST_F(Preprocess, RunsOfTextStopAtFramesAndNulBytes) {
         {"x:=1;   y  (* a|b *)", "x:=1;   y  " + B + " a|b" + E},
         {"{ word|x }", B + " word|x" + E},
         {"a\0b { c\0d }"s, "ab " + B + " cd" + E},
+        // At a comment line's start, after a block and after a parenthesis.
+        {"{ x\n  \0| y }"s, B + " x\n    y" + E},
+        {"{ a }\n\0x"s, B + " a" + E + "\nx"},
+        {"a(\0b"s, "a(b"},
     };
     for (const Bytes& c : p_cases)
         EXPECT_EQ(ppre(c.source), c.want) << c.source;
@@ -310,6 +314,13 @@ TEST_F(Preprocess, PascalComments) {
         {"{ open\n text", B + " open\n text"},
         {"a := (b) / c; (*)", "a := (b) / c; " + B + ")"},
         {"{ a }\r\nx\r\n", B + " a" + E + "\nx\n"},
+        // Code after a block; parentheses that open no comment.
+        {"{ a }\n  (x", B + " a" + E + "\n  (x"},
+        {"f(x); g((y)); h('s'); (*c*)", "f(x); g((y)); h('s'); " + B + "c" + E},
+        // Line starts: blanks and text, frames, separator characters, a nested opener.
+        {"{ a\n\t b\n  |c|\n  - d }", B + " a\n\t b\n   c\n  - d" + E},
+        {"{ a\n  -\n  b }", B + " a\n\n  b" + E},
+        {"// a { b\n  c } d\nx", B + " a { b\n  c} d" + E + "\nx"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ppre(c.source), c.want) << c.source;

@@ -28,3 +28,9 @@ void gPasKeywordTable::init() {
     for (const char* k : keywords_315)
         insert(gString(k), token++);
 }
+
+bool gPasKeywordTable::insert(const gString& key, const int& value) {
+    if (!key.empty() && key.size() < max_len)
+        firsts_[key.size()] |= 1u << first_bit(key[0]);
+    return gGlobalHash<int>::insert(key, value);
+}
