@@ -115,6 +115,15 @@ private:
     };
     template <char C>
     static const BreakStates& break_states();
+    // For each state the rule it accepts first when that rule needs nothing beyond its end
+    // and its action never rejects (the later ones then never run), so that most tokens skip
+    // the accept list; no_rule for a state that accepts nothing, more_rules for the others.
+    static constexpr int no_rule = -1;
+    static constexpr int more_rules = -2;
+    struct SoleRules {
+        short rule[Tables::jam + 1];
+    };
+    static const SoleRules& sole_rules();
     // Bytes read from a stream at a time.
     static constexpr int block = 32 * 1024;
 
@@ -140,6 +149,10 @@ private:
         return (Tables::tc_sets[set * Tables::tc_bytes + s / 8] >> (s % 8)) & 1;
     }
     void consume(const BreakStates& breaks);
+    // Moves the automaton from state s over the text from p on, up to stop or until it
+    // stops (true); then prev is the state before s.
+    static bool advance(const MoveTable& moves, int& s, int& prev, const unsigned char*& p,
+                        const unsigned char* stop);
     int scan();
     // Writes the echoed tokens that wait; they lie unchanged in the store before buf.
     void flush_echo() {
@@ -176,6 +189,11 @@ private:
     // The state in which the match ended: any break inside the token comes before it, so a
     // state that no break leads to spares the search (also for a token shortened later).
     int end_state_ = Tables::jam;
+    // The shared tables, looked up once per scanner rather than at every token.
+    const MoveTable& moves_ = move_table();
+    const BreakStates& line_breaks_ = break_states<'\n'>();
+    const BreakStates& nul_breaks_ = break_states<'\0'>();
+    const SoleRules& sole_ = sole_rules();
 };
 
 template <class Derived, class Base, class Tables>
@@ -342,6 +360,26 @@ gScanSkel<Derived, Base, Tables>::break_states() {
 }
 
 template <class Derived, class Base, class Tables>
+const typename gScanSkel<Derived, Base, Tables>::SoleRules&
+gScanSkel<Derived, Base, Tables>::sole_rules() {
+    static const SoleRules table = [] {
+        SoleRules t{};
+        for (int s = 0; s <= Tables::jam; ++s) {
+            const int from = Tables::accept_index[s];
+            const int to = Tables::accept_index[s + 1];
+            int rule = more_rules;
+            if (from == to)
+                rule = no_rule;
+            else if (!(Tables::flagged && Tables::accept_rules[from] >= 512))
+                rule = static_cast<int>(Tables::accept_rules[from]);
+            t.rule[s] = static_cast<short>(rule);
+        }
+        return t;
+    }();
+    return table;
+}
+
+template <class Derived, class Base, class Tables>
 inline void gScanSkel<Derived, Base, Tables>::consume(const BreakStates& breaks) {
     if (leng > 0) {
         prev_char = static_cast<signed char>(buf[leng - 1]);
@@ -364,9 +402,66 @@ int gScanSkel<Derived, Base, Tables>::lex() {
 }
 
 template <class Derived, class Base, class Tables>
+inline bool gScanSkel<Derived, Base, Tables>::advance(const MoveTable& moves, int& s, int& prev,
+                                                      const unsigned char*& p,
+                                                      const unsigned char* stop) {
+    const auto move = [&moves](int from, unsigned char c) -> int {
+        if constexpr (full_moves)
+            return moves.to[from][c];
+        else
+            return packed_move(from, c);
+    };
+    // Four characters a round where there are that many: only a stop needs the state before.
+    int a = s;
+    while (stop - p >= 4) {
+        const int b = move(a, p[0]);
+        if (b >= Tables::first_dead) {
+            prev = a;
+            s = b;
+            p += 1;
+            return true;
+        }
+        const int c = move(b, p[1]);
+        if (c >= Tables::first_dead) {
+            prev = b;
+            s = c;
+            p += 2;
+            return true;
+        }
+        const int d = move(c, p[2]);
+        if (d >= Tables::first_dead) {
+            prev = c;
+            s = d;
+            p += 3;
+            return true;
+        }
+        const int e = move(d, p[3]);
+        p += 4;
+        if (e >= Tables::first_dead) {
+            prev = d;
+            s = e;
+            return true;
+        }
+        a = e;
+    }
+    while (p < stop) {
+        const int b = move(a, *p++);
+        if (b >= Tables::first_dead) {
+            prev = a;
+            s = b;
+            return true;
+        }
+        a = b;
+    }
+    s = a;
+    return false;
+}
+
+template <class Derived, class Base, class Tables>
 int gScanSkel<Derived, Base, Tables>::scan() {
-    [[maybe_unused]] const MoveTable& moves = move_table();
-    const BreakStates& breaks = break_states<'\n'>();
+    [[maybe_unused]] const MoveTable& moves = moves_;
+    const BreakStates& breaks = line_breaks_;
+    const SoleRules& sole = sole_;
     buf[leng] = hold_char;
     sync_input();
     bool exhausted = false;  // the input ended during this call
@@ -404,17 +499,7 @@ int gScanSkel<Derived, Base, Tables>::scan() {
                     }
                 }
             } else {
-                while (p < stop) {
-                    prev = s;
-                    if constexpr (full_moves)
-                        s = moves.to[s][*p++];
-                    else
-                        s = packed_move(s, *p++);
-                    if (s >= Tables::first_dead) {
-                        dead = true;
-                        break;
-                    }
-                }
+                dead = advance(moves, s, prev, p, stop);
             }
             i = static_cast<int>(p - from);
             if (buf + i > seen_) seen_ = buf + i;
@@ -442,12 +527,37 @@ int gScanSkel<Derived, Base, Tables>::scan() {
         }
         int k = s == Tables::jam ? i - 1 : i;
         bool traced = Tables::history;
-        int ks = s0;
-        if constexpr (!Tables::history) {
-            // Mostly the match ends right before the automaton stops; only else are the
-            // states of the match traced to find its longest accepting prefix.
+        int ks;  // the state after k characters
+        if constexpr (Tables::history)
+            ks = state_buf[k];
+        else
             ks = s == Tables::jam ? prev : s;
-            if (k > 0 && !accepting(ks)) {
+
+        // Mostly the match ends right before the automaton stops, in a state of one rule
+        // that wants nothing more: its action runs at once.
+        int tried = 0;  // rules of the accept list at k that rejected already
+        if (k > 0) {
+            const int rule = sole.rule[ks];
+            if (rule >= 0) {
+                leng = k;
+                end_state_ = ks;
+                hold_char = buf[k];
+                buf[k] = 0;
+                const int r = static_cast<Derived*>(this)->run_action(rule);
+                buf[leng] = hold_char;
+                if (r == scan_continue) continue;
+                if (r != scan_reject) {
+                    buf[leng] = 0;
+                    return r;
+                }
+                if (!traced) {  // an action the generator did not see reject
+                    trace(s0, k);
+                    traced = true;
+                }
+                tried = 1;
+            } else if (rule == no_rule && !traced) {
+                // Only else are the states of the match traced to find its longest
+                // accepting prefix.
                 trace(s0, k);
                 traced = true;
             }
@@ -467,7 +577,8 @@ int gScanSkel<Derived, Base, Tables>::scan() {
                 break;
             }
             const int st = traced ? state_buf[k] : ks;
-            int p = Tables::accept_index[st];
+            int p = Tables::accept_index[st] + tried;
+            tried = 0;
             int r = scan_reject;
             for (; p < Tables::accept_index[st + 1]; ++p) {
                 const int word = static_cast<int>(Tables::accept_rules[p]);
@@ -617,7 +728,7 @@ void gScanSkel<Derived, Base, Tables>::echo_text() {
     FILE* out = this->outstream();
     if (!out) return;
     bool whole = true;
-    if (break_states<'\0'>().after[end_state_])
+    if (nul_breaks_.after[end_state_])
         whole = std::memchr(buf, 0, static_cast<std::size_t>(leng)) == nullptr;
     // A token that follows the waiting ones in the input joins them; the standard streams
     // and a token with a NUL byte (written up to it) go out at once.
