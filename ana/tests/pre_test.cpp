@@ -163,6 +163,10 @@ TEST_F(Preprocess, CppPreprocessorLines) {
         {"  #  define X 1 // c\nX\n", "\nX\n"},
         {"#define M(a) \\\n  (a + 1)\nint b;\n", "\n\nint b;\n"},
         {"a # b\n", "a # b\n"},
+        // Code with identifiers, also past a run's length, ahead of a directive line.
+        {"f(L'/', x / 2); a_very_long_name_that_goes_on_and_on_past_the_run_length # y\n"
+         "  #define Z\nz",
+         "f(L'/', x / 2); a_very_long_name_that_goes_on_and_on_past_the_run_length # y\n\nz"},
         {"#if A\nint a;\n#else\nint b;\n#endif\nint c;\n", "\nint a;\n\n\n\nint c;\n"},
         {"#ifdef A\na\n#elif B\nb\n#else\nc\n#endif\nd", "\na\n\n\n\n\n\nd"},
         {"#if A\na\n # else\nb\n   #endif\nc", "\na\n\n\n\nc"},
