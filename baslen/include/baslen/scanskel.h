@@ -384,8 +384,7 @@ inline void gScanSkel<Derived, Base, Tables>::consume(const BreakStates& breaks)
     if (leng > 0) {
         prev_char = static_cast<signed char>(buf[leng - 1]);
         if (breaks.after[end_state_])
-            for (const char* p = buf; p != buf + leng; ++p)
-                if (*p == '\n') ++this->line_;
+            this->line_ += static_cast<int>(std::count(buf, buf + leng, '\n'));
         buf += leng;
         leng = 0;
     }
