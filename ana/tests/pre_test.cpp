@@ -98,6 +98,12 @@ TEST_F(Preprocess, CppComments) {
         {"//----\n// x\n", B + "\n   x" + E + "\n"},
         // "*/" does not end a line comment.
         {"// a */ b\nc", B + " a */ b" + E + "\nc"},
+        {"//*/ x\n", B + "   x" + E + "\n"},
+        {"// a  */\n", B + " a  " + E + "\n"},
+        {"//  | */ b\n", B + "       b" + E + "\n"},
+        {"// a |  */ b\n", B + " a |  */ b" + E + "\n"},
+        {"// a\n//  */\n", B + " a\n  " + E + "\n"},
+        {"/* a */ // b */ c\n", B + " a    b */ c" + E + "\n"},
         {"/**/x", B + E + "x"},
         {"/**x */", B + " x" + E},
         {"/** x */", B + " x" + E},
