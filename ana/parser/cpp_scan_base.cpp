@@ -23,6 +23,7 @@ void cpp_scan_base::reset() {
     macro_code = 0;
     macro_name = gPString();
     cmt_first_line = 0;
+    comments.forget();
     close_collection();
 }
 
@@ -87,4 +88,4 @@ int cpp_scan_base::word(const char* text, bool qualifier) {
     return qualifier ? cpp_tok::QUALNAME : cpp_tok::IDENT;
 }
 
-void cpp_scan_base::comment_end() { record_comment(infile(), cmt_first_line, line()); }
+void cpp_scan_base::comment_end() { comments.record(infile(), cmt_first_line, line()); }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "ana/anaglobals.h"
 #include "ana/cppkw.h"
 #include "ana/names.h"
 #include "baslen/parse.h"
@@ -51,6 +52,7 @@ protected:
     void comment_end();
 
     cRef<cObj> macros;
+    gCommentRecorder comments;
     int macro_code;
     gPString macro_name;
     int cmt_first_line;
