@@ -404,56 +404,66 @@ template <class Derived, class Base, class Tables>
 inline bool gScanSkel<Derived, Base, Tables>::advance(const MoveTable& moves, int& s, int& prev,
                                                       const unsigned char*& p,
                                                       const unsigned char* stop) {
-    const auto move = [&moves](int from, unsigned char c) -> int {
-        if constexpr (full_moves)
-            return moves.to[from][c];
-        else
-            return packed_move(from, c);
-    };
-    // Four characters a round where there are that many: only a stop needs the state before.
-    int a = s;
-    while (stop - p >= 4) {
-        const int b = move(a, p[0]);
-        if (b >= Tables::first_dead) {
-            prev = a;
-            s = b;
-            p += 1;
+    if constexpr (full_moves) {
+        // A state is kept as its row of the table: a move is then a single load.
+        const state_type* const table = &moves.to[0][0];
+        constexpr unsigned first_dead = Tables::first_dead;
+        const auto row = [table](unsigned state) { return table + (std::size_t{state} << 8); };
+        const auto stopped = [&](const state_type* from, unsigned to) {
+            prev = static_cast<int>((from - table) >> 8);
+            s = static_cast<int>(to);
             return true;
+        };
+        // Four characters a round where there are that many: only a stop needs the state
+        // before.
+        const state_type* r = row(static_cast<unsigned>(s));
+        while (stop - p >= 4) {
+            const unsigned b = r[p[0]];
+            if (b >= first_dead) {
+                p += 1;
+                return stopped(r, b);
+            }
+            const state_type* const rb = row(b);
+            const unsigned c = rb[p[1]];
+            if (c >= first_dead) {
+                p += 2;
+                return stopped(rb, c);
+            }
+            const state_type* const rc = row(c);
+            const unsigned d = rc[p[2]];
+            if (d >= first_dead) {
+                p += 3;
+                return stopped(rc, d);
+            }
+            const state_type* const rd = row(d);
+            const unsigned e = rd[p[3]];
+            p += 4;
+            if (e >= first_dead)
+                return stopped(rd, e);
+            r = row(e);
         }
-        const int c = move(b, p[1]);
-        if (c >= Tables::first_dead) {
-            prev = b;
-            s = c;
-            p += 2;
-            return true;
+        while (p < stop) {
+            const unsigned b = r[*p++];
+            if (b >= first_dead)
+                return stopped(r, b);
+            r = row(b);
         }
-        const int d = move(c, p[2]);
-        if (d >= Tables::first_dead) {
-            prev = c;
-            s = d;
-            p += 3;
-            return true;
+        s = static_cast<int>((r - table) >> 8);
+        return false;
+    } else {
+        int a = s;
+        while (p < stop) {
+            const int b = packed_move(a, *p++);
+            if (b >= Tables::first_dead) {
+                prev = a;
+                s = b;
+                return true;
+            }
+            a = b;
         }
-        const int e = move(d, p[3]);
-        p += 4;
-        if (e >= Tables::first_dead) {
-            prev = d;
-            s = e;
-            return true;
-        }
-        a = e;
+        s = a;
+        return false;
     }
-    while (p < stop) {
-        const int b = move(a, *p++);
-        if (b >= Tables::first_dead) {
-            prev = a;
-            s = b;
-            return true;
-        }
-        a = b;
-    }
-    s = a;
-    return false;
 }
 
 template <class Derived, class Base, class Tables>
