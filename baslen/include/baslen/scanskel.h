@@ -542,8 +542,18 @@ int gScanSkel<Derived, Base, Tables>::scan() {
         else
             ks = s == Tables::jam ? prev : s;
 
-        // Mostly the match ends right before the automaton stops, in a state of one rule
-        // that wants nothing more: its action runs at once.
+        // Mostly the match ends right before the automaton stops; only else are the states
+        // of the match traced to find its longest accepting prefix.
+        if (k > 0 && sole.rule[ks] == no_rule) {
+            if (!traced) {
+                trace(s0, k);
+                traced = true;
+            }
+            while (k > 0 && !accepting(state_buf[k]))
+                --k;
+            ks = state_buf[k];
+        }
+        // There, a state of one rule that wants nothing more has its action run at once.
         int tried = 0;  // rules of the accept list at k that rejected already
         if (k > 0) {
             const int rule = sole.rule[ks];
@@ -564,11 +574,6 @@ int gScanSkel<Derived, Base, Tables>::scan() {
                     traced = true;
                 }
                 tried = 1;
-            } else if (rule == no_rule && !traced) {
-                // Only else are the states of the match traced to find its longest
-                // accepting prefix.
-                trace(s0, k);
-                traced = true;
             }
         }
 
