@@ -681,7 +681,24 @@ void gScanSkel<Derived, Base, Tables>::unput(char c) {
 template <class Derived, class Base, class Tables>
 void gScanSkel<Derived, Base, Tables>::unput_string(const char* s) {
     if (s == nullptr) return;
-    for (std::size_t n = std::strlen(s); n > 0; --n) unput(s[n - 1]);
+    const std::size_t n = std::strlen(s);
+    if (n == 0) return;
+    flush_echo();
+    sync_input();
+    // A text that overflows goes a character at a time, up to where unput stops it.
+    if (seen_ - buf + static_cast<std::ptrdiff_t>(n) - 1 >= buf_size) {
+        for (std::size_t k = n; k > 0; --k) unput(s[k - 1]);
+        return;
+    }
+    // As unput of the characters from the last to the first: the token moves down, the
+    // text follows it.
+    buf[leng] = hold_char;
+    std::memmove(buf - n, buf, static_cast<std::size_t>(leng));
+    buf -= n;
+    std::memcpy(buf + leng, s, n);
+    hold_char = buf[leng];
+    buf[leng] = 0;
+    this->line_ -= static_cast<int>(std::count(s, s + n, '\n'));
 }
 
 template <class Derived, class Base, class Tables>
