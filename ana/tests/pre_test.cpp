@@ -95,6 +95,12 @@ TEST_F(Preprocess, CppComments) {
         {"/*-------\n | text |\n +=====+ */", B + "\n   text \n" + E},
         {"/* a | b */", B + " a | b" + E},
         {"/*\n**  deep\n*/", B + "\n    deep\n" + E},
+        // A line's start up to its first character that is no frame: a separator character
+        // there is text.
+        {"/*\n - a\n */\n", B + "\n - a\n" + E + "\n"},
+        {"/*\n *-x y\n */\n", B + "\n  -x y\n" + E + "\n"},
+        {"/*\n  *  | a\n */\n", B + "\n       a\n" + E + "\n"},
+        {"// -- a\n//  *x\n", B + " -- a\n     x" + E + "\n"},
         {"//----\n// x\n", B + "\n   x" + E + "\n"},
         // "*/" does not end a line comment.
         {"// a */ b\nc", B + " a */ b" + E + "\nc"},
