@@ -153,7 +153,8 @@ private:
     // stops (true); then prev is the state before s.
     static bool advance(const MoveTable& moves, int& s, int& prev, const unsigned char*& p,
                         const unsigned char* stop);
-    int scan();
+    // The body of lex, compiled into it: one call less for every token asked for.
+    [[gnu::always_inline]] inline int scan();
     // Writes the echoed tokens that wait; they lie unchanged in the store before buf.
     void flush_echo() {
         if (echo_to_ != echo_from_) {
