@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "baslen/parse.h"
 
@@ -18,7 +19,8 @@ private:
     gScanBase* s_;
 };
 
-// Derived has a static set_word(const char*) that stores a token value.
+// Derived has a static set_word(const char*) that stores a token value (and one taking a
+// std::string&& when set_value is given one).
 template <class Derived>
 class gCollectingScan : public gScanBase {
 public:
@@ -40,6 +42,14 @@ protected:
             return;
         }
         Derived::set_word(text);
+    }
+    void set_value(std::string&& text) {
+        if (collecting_ && mode() == 1) {
+            if (sink_)
+                sink_->append(text);
+            return;
+        }
+        Derived::set_word(std::move(text));
     }
     // A value only in the text-collecting mode.
     void text_value(const char* text) {

@@ -47,6 +47,7 @@ void cpp_parse_base::reset() {
     scope_counts_.clear();
     linkage_stack_.clear();
     template_prefix_ = gString();
+    elems_.forget();
 }
 
 void cpp_parse_base::enter_class(const gStrList& name_parts, const gString& key) {
@@ -104,7 +105,9 @@ void cpp_parse_base::append_linkage_prefix(std::string& out) const {
     out += ' ';
 }
 
-void cpp_parse_base::record(const cRef<gCodeElem>& elem) { g_code_elems.add(elem->loc(), elem); }
+void cpp_parse_base::record(const cRef<gCodeElem>& elem) {
+    elems_.get(elem->loc().file().opath()).set(elem->loc().line(), elem);
+}
 
 namespace {
 

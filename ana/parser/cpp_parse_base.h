@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ana/anaglobals.h"
 #include "ana/codeelem.h"
 #include "ana/cppdecl.h"
 #include "ana/classhier.h"
@@ -70,4 +71,5 @@ protected:
     std::vector<int> scope_counts_;  // the counts of the enclosing levels
     std::vector<gString> linkage_stack_;
     gString template_prefix_;
+    gFileLines<cRef<gCodeElem>> elems_{g_code_elems};  // the parsed file's map
 };

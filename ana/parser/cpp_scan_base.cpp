@@ -1,6 +1,7 @@
 #include "cpp_scan_base.h"
 
 #include <ostream>
+#include <utility>
 
 #include "ana/anaglobals.h"
 #include "ana/setting.h"
@@ -23,6 +24,7 @@ void cpp_scan_base::reset() {
     macro_code = 0;
     macro_name = gPString();
     cmt_first_line = 0;
+    comments.forget();
     close_collection();
 }
 
@@ -35,9 +37,11 @@ const gCppMacro* cpp_scan_base::find_macro(const gString& name) const {
     return cat::value_of<gCppMacro>(entry);
 }
 
-void cpp_scan_base::set_word(const char* text) {
+void cpp_scan_base::set_word(const char* text) { set_word(std::string(text)); }
+
+void cpp_scan_base::set_word(std::string&& text) {
     delete token_value_global.str;
-    token_value_global.str = new gPString(text);
+    token_value_global.str = new gPString(std::move(text));
 }
 
 int cpp_scan_base::macro_token(const gCppMacro& m) {
@@ -70,8 +74,8 @@ int cpp_scan_base::macro_args(const char* args) {
     return t;
 }
 
-int cpp_scan_base::word(const char* text, bool qualifier) {
-    const gString name(text);
+int cpp_scan_base::word(const char* text, int length, bool qualifier) {
+    gString name(text, static_cast<unsigned>(length));
     if (const gCppMacro* m = find_macro(name); m && !m->parameterized) {
         int t = macro_token(*m);
         if (t)
@@ -83,8 +87,9 @@ int cpp_scan_base::word(const char* text, bool qualifier) {
         text_value(text);
         return keyword;
     }
-    set_value(text);
+    // The name built for the look-ups becomes the value.
+    set_value(std::move(name));
     return qualifier ? cpp_tok::QUALNAME : cpp_tok::IDENT;
 }
 
-void cpp_scan_base::comment_end() { record_comment(infile(), cmt_first_line, line()); }
+void cpp_scan_base::comment_end() { comments.record(infile(), cmt_first_line, line()); }

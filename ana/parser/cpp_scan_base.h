@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "ana/anaglobals.h"
 #include "ana/cppkw.h"
 #include "ana/names.h"
 #include "baslen/parse.h"
@@ -44,13 +45,16 @@ protected:
     friend class gCollectingScan<cpp_scan_base>;
     // Stores a new gPString of text as the token value, dropping one nobody took.
     static void set_word(const char* text);
+    static void set_word(std::string&& text);
     // Rule actions; 0 means: no token, go on scanning (or reject for macro_call).
     bool macro_call(const char* name);
     int macro_args(const char* args);
-    int word(const char* text, bool qualifier);
+    // text holds length characters.
+    int word(const char* text, int length, bool qualifier);
     void comment_end();
 
     cRef<cObj> macros;
+    gCommentRecorder comments;
     int macro_code;
     gPString macro_name;
     int cmt_first_line;

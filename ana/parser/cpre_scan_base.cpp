@@ -42,3 +42,17 @@ std::optional<gCppMacro> cpre_scan_base::find_macro(const char* name) const {
         return std::nullopt;
     return m;
 }
+
+std::size_t cpre_scan_base::write_frame_start() {
+    std::size_t i = 0;
+    for (; i < pending_text.size(); ++i) {
+        const char c = pending_text[i];
+        if (c == ' ' || c == '\t')
+            ECHO(c);
+        else if (is_frame_char(c))
+            ECHO(' ');
+        else
+            break;
+    }
+    return i;
+}

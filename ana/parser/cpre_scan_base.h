@@ -26,6 +26,9 @@ public:
 protected:
     // Writes text, NUL-terminated, to the output.
     void write(const char* text) { ECHO(text); }
+    // Writes the blanks and frame characters that start pending_text as the frame rules
+    // write them (a frame character becomes a blank); answers where they end.
+    std::size_t write_frame_start();
 
     bool in_line_cmt;    // the block continues a line comment: it ends with its line
     bool in_comment;     // inside a comment (not after its end)

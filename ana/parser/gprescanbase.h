@@ -19,9 +19,19 @@ public:
     bool contains(char c) const { return in_[static_cast<unsigned char>(c)]; }
     // Length of the start of s (NUL-terminated) that holds none of the characters.
     int span(const char* s) const {
+        // Four characters a round: the NUL at the end stops it in time.
+        const auto stops = [this](const char* p) { return stop_[static_cast<unsigned char>(*p)]; };
         const char* p = s;
-        while (!stop_[static_cast<unsigned char>(*p)])
-            ++p;
+        for (;; p += 4) {
+            if (stops(p))
+                break;
+            if (stops(p + 1))
+                return static_cast<int>(p + 1 - s);
+            if (stops(p + 2))
+                return static_cast<int>(p + 2 - s);
+            if (stops(p + 3))
+                return static_cast<int>(p + 3 - s);
+        }
         return static_cast<int>(p - s);
     }
 

@@ -95,9 +95,21 @@ TEST_F(Preprocess, CppComments) {
         {"/*-------\n | text |\n +=====+ */", B + "\n   text \n" + E},
         {"/* a | b */", B + " a | b" + E},
         {"/*\n**  deep\n*/", B + "\n    deep\n" + E},
+        // A line's start up to its first character that is no frame: a separator character
+        // there is text.
+        {"/*\n - a\n */\n", B + "\n - a\n" + E + "\n"},
+        {"/*\n *-x y\n */\n", B + "\n  -x y\n" + E + "\n"},
+        {"/*\n  *  | a\n */\n", B + "\n       a\n" + E + "\n"},
+        {"// -- a\n//  *x\n", B + " -- a\n     x" + E + "\n"},
         {"//----\n// x\n", B + "\n   x" + E + "\n"},
         // "*/" does not end a line comment.
         {"// a */ b\nc", B + " a */ b" + E + "\nc"},
+        {"//*/ x\n", B + "   x" + E + "\n"},
+        {"// a  */\n", B + " a  " + E + "\n"},
+        {"//  | */ b\n", B + "       b" + E + "\n"},
+        {"// a |  */ b\n", B + " a |  */ b" + E + "\n"},
+        {"// a\n//  */\n", B + " a\n  " + E + "\n"},
+        {"/* a */ // b */ c\n", B + " a    b */ c" + E + "\n"},
         {"/**/x", B + E + "x"},
         {"/**x */", B + " x" + E},
         {"/** x */", B + " x" + E},
@@ -163,6 +175,10 @@ TEST_F(Preprocess, CppPreprocessorLines) {
         {"  #  define X 1 // c\nX\n", "\nX\n"},
         {"#define M(a) \\\n  (a + 1)\nint b;\n", "\n\nint b;\n"},
         {"a # b\n", "a # b\n"},
+        // Code with identifiers, also past a run's length, ahead of a directive line.
+        {"f(L'/', x / 2); a_very_long_name_that_goes_on_and_on_past_the_run_length # y\n"
+         "  #define Z\nz",
+         "f(L'/', x / 2); a_very_long_name_that_goes_on_and_on_past_the_run_length # y\n\nz"},
         {"#if A\nint a;\n#else\nint b;\n#endif\nint c;\n", "\nint a;\n\n\n\nint c;\n"},
         {"#ifdef A\na\n#elif B\nb\n#else\nc\n#endif\nd", "\na\n\n\n\n\n\nd"},
         {"#if A\na\n # else\nb\n   #endif\nc", "\na\n\n\n\nc"},

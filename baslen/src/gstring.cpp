@@ -1,9 +1,33 @@
 #include "baslen/gstring.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <sstream>
 
 namespace {
+
+// How many of the eight characters at p come before the first white space (8: none is).
+int word_bytes(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, sizeof x);
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t low7 = 0x7f * ones;
+    constexpr std::uint64_t high = 0x80 * ones;
+    // Byte by byte on the low seven bits, which carry nothing into the next byte: a high
+    // bit marks a blank or a character from tab to carriage return.
+    const std::uint64_t h = x & low7;
+    const std::uint64_t blank = ~((h ^ (0x20 * ones)) + low7);
+    const std::uint64_t control = (h + 0x77 * ones) & ~(h + 0x72 * ones);
+    const std::uint64_t white = (blank | control) & ~x & high;
+    if (white == 0)
+        return 8;
+    if constexpr (std::endian::native == std::endian::little)
+        return std::countr_zero(white) / 8;
+    else
+        return std::countl_zero(white) / 8;
+}
 
 bool is_upper_ascii(char c) { return c >= 'A' && c <= 'Z'; }
 bool is_lower_ascii(char c) { return c >= 'a' && c <= 'z'; }
@@ -57,26 +81,48 @@ gString& gString::wsp_trim() {
 
 gString& gString::wsp_norm() {
     // Most texts are normal already: look for the first character that must change and
-    // leave the text untouched when there is none. Words dominate, so they take one test.
+    // leave the text untouched when there is none. Eight characters at a time go past while
+    // they hold no white space.
     char* const p = data();
     const size_type n = size();
     size_type r = 0;
     if (n > 0 && !is_wsp(p[0])) {
-        for (r = 1; r < n; ++r) {
+        for (r = 1; r < n;) {
+            if (r + 8 <= n) {
+                const int k = word_bytes(p + r);
+                r += static_cast<size_type>(k);
+                if (k == 8)
+                    continue;
+            }
             const char c = p[r];
-            if (c > ' ' || !is_wsp(c))
-                continue;
-            if (c == ' ' && r + 1 < n && !is_wsp(p[r + 1]))
-                continue;
-            break;
+            if (!is_wsp(c))
+                ++r;
+            else if (c == ' ' && r + 1 < n && !is_wsp(p[r + 1]))
+                r += 2;
+            else
+                break;
         }
     }
     if (r == n)
         return *this;
     // Everything before r is normal and ends with a word (or is empty); one pass with a
-    // write index does the rest.
+    // write index does the rest, words moving down eight characters at a time. Writing
+    // never overtakes reading.
     size_type w = r;
     while (r < n) {
+        if (r + 8 <= n) {
+            const int k = word_bytes(p + r);
+            if (k == 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, p + r, sizeof eight);
+                std::memcpy(p + w, &eight, sizeof eight);
+                r += 8;
+                w += 8;
+                continue;
+            }
+            for (int j = 0; j < k; ++j)
+                p[w++] = p[r++];
+        }
         const char c = p[r++];
         if (!is_wsp(c)) {
             p[w++] = c;

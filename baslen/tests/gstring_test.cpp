@@ -72,6 +72,25 @@ TEST(gString, NormIsTrimWithoutEndBlanks) {
     }
 }
 
+// The same for longer texts, which go eight characters at a time: random mixes of words,
+// single and repeated white space and the characters next to white space in the code table.
+TEST(gString, NormIsTrimWithoutEndBlanksInLongTexts) {
+    const char alphabet[] = {'a', 'a', 'a', 'a', ' ', ' ', '\t', '\n', '\v', '\f', '\r',
+                             '\x08', '\x0e', '\x1f', '!', '\xa0', '\x89', '\xa9'};
+    unsigned x = 12345;
+    for (int n = 0; n < 4000; ++n) {
+        std::string t;
+        for (std::size_t len = n % 41; t.size() < len;) {
+            x = x * 1103515245u + 12345u;
+            t += alphabet[(x >> 16) % sizeof alphabet];
+        }
+        gString want(t);
+        want.wsp_trim().wsp_rmleft().wsp_rmright();
+        gString got(t);
+        ASSERT_EQ(std::string(want), std::string(got.wsp_norm())) << "'" << t << "'";
+    }
+}
+
 TEST(gString, FrontBackAndEditing) {
     gString empty;
     EXPECT_EQ('\0', empty.front());

@@ -195,6 +195,7 @@ TEST(ScanSkel, PushBackAndInput) {
         {"aU\nb", "3'a'@1 10'\\n'@0 10'\\n'@1 3'b'@2 #2"},
         {"S c", "3'ab'@1 3'c'@1 #1"},
         {"Sc", "3'abc'@1 #1"},  // the pushed text joins what follows
+        {"xNc", "3'x'@1 3'a'@0 10'\\n'@0 3'bc'@1 #1"},
         {"x<a\nb>y\nz", "3'x'@1 9'<'=a\\nb@2 3'y'@2 10'\\n'@2 3'z'@3 #3"},
         {"P", "3'pppppppppppppppppppp'@1 #1"},
     };

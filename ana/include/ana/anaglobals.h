@@ -46,3 +46,16 @@ extern gFileObjTable<cRef<gCodeElem>> g_code_elems;
 // Keeps lines first to last of file as a comment block in g_comments, unless a text unit
 // (named or not) lies within them.
 void record_comment(const gSrcFile& file, int first, int last);
+
+// record_comment for a scanner, which records the blocks of one file after another: the
+// tables of a file are looked up once. Forget them when the tables may have been reset.
+class gCommentRecorder {
+public:
+    void record(const gSrcFile& file, int first, int last);
+    void forget();
+
+private:
+    gFileLines<cRef<gDocUnit>> units_{g_text_units};
+    gFileLines<cRef<gDocUnit>> unnamed_units_{g_unnamed_text_units};
+    gFileLines<cRef<gCmt>> comments_{g_comments};
+};

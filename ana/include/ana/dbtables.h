@@ -77,12 +77,14 @@ public:
     // exclusive), lo and hi the smaller and larger of the two lines.
     bool find_between(const gLoc& a, const gLoc& b, T& out, bool exclusive) const {
         cRef<line_map> lines = file_map(a.file().opath());
-        if (!lines)
-            return false;
-        int lo = a.line() < b.line() ? a.line() : b.line();
-        int hi = a.line() < b.line() ? b.line() : a.line();
-        auto it = exclusive ? lines->upper_bound(lo) : lines->lower_bound(lo);
-        if (it == lines->end() || it->first >= hi)
+        return lines && find_between(*lines, a.line(), b.line(), out, exclusive);
+    }
+    // The same in one file's map, between lines a and b.
+    static bool find_between(const line_map& lines, int a, int b, T& out, bool exclusive) {
+        int lo = a < b ? a : b;
+        int hi = a < b ? b : a;
+        auto it = exclusive ? lines.upper_bound(lo) : lines.lower_bound(lo);
+        if (it == lines.end() || it->first >= hi)
             return false;
         out = it->second;
         return true;
@@ -95,6 +97,46 @@ public:
             n += static_cast<unsigned>(it->value->size());
         return n;
     }
+};
+
+// The line map of one file in a table, looked up again only for another file, so that a
+// file's path is hashed once rather than at every object. The map stays valid until the
+// table is reset: its holder forgets it when it starts on a file.
+template <class T>
+class gFileLines {
+public:
+    using line_map = gLineObjMap<T>;
+
+    explicit gFileLines(gFileObjTable<T>& table) : table_(table) {}
+
+    // The file's map, or null when the table has none.
+    const line_map* find(const gString& opath) {
+        // An emptied table shows a reset that the holder missed.
+        if (!known_ || opath != path_ || (lines_ && table_.size() == 0)) {
+            lines_ = table_.file_map(opath);
+            path_ = opath;
+            known_ = true;
+        }
+        return lines_.get();
+    }
+    // The file's map, entered into the table first when it has none.
+    line_map& get(const gString& opath) {
+        if (!find(opath)) {
+            lines_ = new line_map;
+            table_.insert(opath, lines_);
+        }
+        return *lines_;
+    }
+    void forget() {
+        known_ = false;
+        lines_ = cRef<line_map>();
+    }
+
+private:
+    gFileObjTable<T>& table_;
+    gString path_;
+    cRef<line_map> lines_;
+    bool known_ = false;
 };
 
 // A list that is a global object: init does nothing, reset empties it.

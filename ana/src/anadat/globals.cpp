@@ -34,13 +34,22 @@ gFileObjTable<cRef<gCmt>> g_comments;
 gFileObjTable<cRef<gCodeElem>> g_code_elems;
 
 void record_comment(const gSrcFile& file, int first, int last) {
+    gCommentRecorder().record(file, first, last);
+}
+
+void gCommentRecorder::record(const gSrcFile& file, int first, int last) {
     const gLoc from(file, first);
-    // The search takes the file from its first location: the end needs only its line.
-    gLoc past;
-    past.line(last + 1);
+    const gString& path = from.file().opath();
     cRef<gDocUnit> unit;
-    if (g_text_units.find_between(from, past, unit, false) ||
-        g_unnamed_text_units.find_between(from, past, unit, false))
-        return;
-    g_comments.add(from, cRef<gCmt>(new gCmt(file, first, last)));
+    for (gFileLines<cRef<gDocUnit>>* units : {&units_, &unnamed_units_})
+        if (const auto* lines = units->find(path);
+            lines && g_text_units.find_between(*lines, from.line(), last + 1, unit, false))
+            return;
+    comments_.get(path).set(from.line(), cRef<gCmt>(new gCmt(file, first, last)));
+}
+
+void gCommentRecorder::forget() {
+    units_.forget();
+    unnamed_units_.forget();
+    comments_.forget();
 }

@@ -115,6 +115,15 @@ private:
     };
     template <char C>
     static const BreakStates& break_states();
+    // For each state the rule it accepts first when that rule needs nothing beyond its end
+    // and its action never rejects (the later ones then never run), so that most tokens skip
+    // the accept list; no_rule for a state that accepts nothing, more_rules for the others.
+    static constexpr int no_rule = -1;
+    static constexpr int more_rules = -2;
+    struct SoleRules {
+        short rule[Tables::jam + 1];
+    };
+    static const SoleRules& sole_rules();
     // Bytes read from a stream at a time.
     static constexpr int block = 32 * 1024;
 
@@ -140,7 +149,12 @@ private:
         return (Tables::tc_sets[set * Tables::tc_bytes + s / 8] >> (s % 8)) & 1;
     }
     void consume(const BreakStates& breaks);
-    int scan();
+    // Moves the automaton from state s over the text from p on, up to stop or until it
+    // stops (true); then prev is the state before s.
+    static bool advance(const MoveTable& moves, int& s, int& prev, const unsigned char*& p,
+                        const unsigned char* stop);
+    // The body of lex, compiled into it: one call less for every token asked for.
+    [[gnu::always_inline]] inline int scan();
     // Writes the echoed tokens that wait; they lie unchanged in the store before buf.
     void flush_echo() {
         if (echo_to_ != echo_from_) {
@@ -176,6 +190,11 @@ private:
     // The state in which the match ended: any break inside the token comes before it, so a
     // state that no break leads to spares the search (also for a token shortened later).
     int end_state_ = Tables::jam;
+    // The shared tables, looked up once per scanner rather than at every token.
+    const MoveTable& moves_ = move_table();
+    const BreakStates& line_breaks_ = break_states<'\n'>();
+    const BreakStates& nul_breaks_ = break_states<'\0'>();
+    const SoleRules& sole_ = sole_rules();
 };
 
 template <class Derived, class Base, class Tables>
@@ -342,12 +361,31 @@ gScanSkel<Derived, Base, Tables>::break_states() {
 }
 
 template <class Derived, class Base, class Tables>
+const typename gScanSkel<Derived, Base, Tables>::SoleRules&
+gScanSkel<Derived, Base, Tables>::sole_rules() {
+    static const SoleRules table = [] {
+        SoleRules t{};
+        for (int s = 0; s <= Tables::jam; ++s) {
+            const int from = Tables::accept_index[s];
+            const int to = Tables::accept_index[s + 1];
+            int rule = more_rules;
+            if (from == to)
+                rule = no_rule;
+            else if (!(Tables::flagged && Tables::accept_rules[from] >= 512))
+                rule = static_cast<int>(Tables::accept_rules[from]);
+            t.rule[s] = static_cast<short>(rule);
+        }
+        return t;
+    }();
+    return table;
+}
+
+template <class Derived, class Base, class Tables>
 inline void gScanSkel<Derived, Base, Tables>::consume(const BreakStates& breaks) {
     if (leng > 0) {
         prev_char = static_cast<signed char>(buf[leng - 1]);
         if (breaks.after[end_state_])
-            for (const char* p = buf; p != buf + leng; ++p)
-                if (*p == '\n') ++this->line_;
+            this->line_ += static_cast<int>(std::count(buf, buf + leng, '\n'));
         buf += leng;
         leng = 0;
     }
@@ -364,9 +402,76 @@ int gScanSkel<Derived, Base, Tables>::lex() {
 }
 
 template <class Derived, class Base, class Tables>
+inline bool gScanSkel<Derived, Base, Tables>::advance(const MoveTable& moves, int& s, int& prev,
+                                                      const unsigned char*& p,
+                                                      const unsigned char* stop) {
+    if constexpr (full_moves) {
+        // A state is kept as its row of the table: a move is then a single load.
+        const state_type* const table = &moves.to[0][0];
+        constexpr unsigned first_dead = Tables::first_dead;
+        const auto row = [table](unsigned state) { return table + (std::size_t{state} << 8); };
+        const auto stopped = [&](const state_type* from, unsigned to) {
+            prev = static_cast<int>((from - table) >> 8);
+            s = static_cast<int>(to);
+            return true;
+        };
+        // Four characters a round where there are that many: only a stop needs the state
+        // before.
+        const state_type* r = row(static_cast<unsigned>(s));
+        while (stop - p >= 4) {
+            const unsigned b = r[p[0]];
+            if (b >= first_dead) {
+                p += 1;
+                return stopped(r, b);
+            }
+            const state_type* const rb = row(b);
+            const unsigned c = rb[p[1]];
+            if (c >= first_dead) {
+                p += 2;
+                return stopped(rb, c);
+            }
+            const state_type* const rc = row(c);
+            const unsigned d = rc[p[2]];
+            if (d >= first_dead) {
+                p += 3;
+                return stopped(rc, d);
+            }
+            const state_type* const rd = row(d);
+            const unsigned e = rd[p[3]];
+            p += 4;
+            if (e >= first_dead)
+                return stopped(rd, e);
+            r = row(e);
+        }
+        while (p < stop) {
+            const unsigned b = r[*p++];
+            if (b >= first_dead)
+                return stopped(r, b);
+            r = row(b);
+        }
+        s = static_cast<int>((r - table) >> 8);
+        return false;
+    } else {
+        int a = s;
+        while (p < stop) {
+            const int b = packed_move(a, *p++);
+            if (b >= Tables::first_dead) {
+                prev = a;
+                s = b;
+                return true;
+            }
+            a = b;
+        }
+        s = a;
+        return false;
+    }
+}
+
+template <class Derived, class Base, class Tables>
 int gScanSkel<Derived, Base, Tables>::scan() {
-    [[maybe_unused]] const MoveTable& moves = move_table();
-    const BreakStates& breaks = break_states<'\n'>();
+    [[maybe_unused]] const MoveTable& moves = moves_;
+    const BreakStates& breaks = line_breaks_;
+    const SoleRules& sole = sole_;
     buf[leng] = hold_char;
     sync_input();
     bool exhausted = false;  // the input ended during this call
@@ -404,17 +509,7 @@ int gScanSkel<Derived, Base, Tables>::scan() {
                     }
                 }
             } else {
-                while (p < stop) {
-                    prev = s;
-                    if constexpr (full_moves)
-                        s = moves.to[s][*p++];
-                    else
-                        s = packed_move(s, *p++);
-                    if (s >= Tables::first_dead) {
-                        dead = true;
-                        break;
-                    }
-                }
+                dead = advance(moves, s, prev, p, stop);
             }
             i = static_cast<int>(p - from);
             if (buf + i > seen_) seen_ = buf + i;
@@ -442,14 +537,44 @@ int gScanSkel<Derived, Base, Tables>::scan() {
         }
         int k = s == Tables::jam ? i - 1 : i;
         bool traced = Tables::history;
-        int ks = s0;
-        if constexpr (!Tables::history) {
-            // Mostly the match ends right before the automaton stops; only else are the
-            // states of the match traced to find its longest accepting prefix.
+        int ks;  // the state after k characters
+        if constexpr (Tables::history)
+            ks = state_buf[k];
+        else
             ks = s == Tables::jam ? prev : s;
-            if (k > 0 && !accepting(ks)) {
+
+        // Mostly the match ends right before the automaton stops; only else are the states
+        // of the match traced to find its longest accepting prefix.
+        if (k > 0 && sole.rule[ks] == no_rule) {
+            if (!traced) {
                 trace(s0, k);
                 traced = true;
+            }
+            while (k > 0 && !accepting(state_buf[k]))
+                --k;
+            ks = state_buf[k];
+        }
+        // There, a state of one rule that wants nothing more has its action run at once.
+        int tried = 0;  // rules of the accept list at k that rejected already
+        if (k > 0) {
+            const int rule = sole.rule[ks];
+            if (rule >= 0) {
+                leng = k;
+                end_state_ = ks;
+                hold_char = buf[k];
+                buf[k] = 0;
+                const int r = static_cast<Derived*>(this)->run_action(rule);
+                buf[leng] = hold_char;
+                if (r == scan_continue) continue;
+                if (r != scan_reject) {
+                    buf[leng] = 0;
+                    return r;
+                }
+                if (!traced) {  // an action the generator did not see reject
+                    trace(s0, k);
+                    traced = true;
+                }
+                tried = 1;
             }
         }
 
@@ -467,7 +592,8 @@ int gScanSkel<Derived, Base, Tables>::scan() {
                 break;
             }
             const int st = traced ? state_buf[k] : ks;
-            int p = Tables::accept_index[st];
+            int p = Tables::accept_index[st] + tried;
+            tried = 0;
             int r = scan_reject;
             for (; p < Tables::accept_index[st + 1]; ++p) {
                 const int word = static_cast<int>(Tables::accept_rules[p]);
@@ -556,7 +682,24 @@ void gScanSkel<Derived, Base, Tables>::unput(char c) {
 template <class Derived, class Base, class Tables>
 void gScanSkel<Derived, Base, Tables>::unput_string(const char* s) {
     if (s == nullptr) return;
-    for (std::size_t n = std::strlen(s); n > 0; --n) unput(s[n - 1]);
+    const std::size_t n = std::strlen(s);
+    if (n == 0) return;
+    flush_echo();
+    sync_input();
+    // A text that overflows goes a character at a time, up to where unput stops it.
+    if (seen_ - buf + static_cast<std::ptrdiff_t>(n) - 1 >= buf_size) {
+        for (std::size_t k = n; k > 0; --k) unput(s[k - 1]);
+        return;
+    }
+    // As unput of the characters from the last to the first: the token moves down, the
+    // text follows it.
+    buf[leng] = hold_char;
+    std::memmove(buf - n, buf, static_cast<std::size_t>(leng));
+    buf -= n;
+    std::memcpy(buf + leng, s, n);
+    hold_char = buf[leng];
+    buf[leng] = 0;
+    this->line_ -= static_cast<int>(std::count(s, s + n, '\n'));
 }
 
 template <class Derived, class Base, class Tables>
@@ -617,7 +760,7 @@ void gScanSkel<Derived, Base, Tables>::echo_text() {
     FILE* out = this->outstream();
     if (!out) return;
     bool whole = true;
-    if (break_states<'\0'>().after[end_state_])
+    if (nul_breaks_.after[end_state_])
         whole = std::memchr(buf, 0, static_cast<std::size_t>(leng)) == nullptr;
     // A token that follows the waiting ones in the input joins them; the standard streams
     // and a token with a NUL byte (written up to it) go out at once.
