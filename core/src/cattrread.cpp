@@ -224,7 +224,7 @@ cErrStream& cAttrScan::errp(ASR kind) {
     errs(kind);
     const attrio::State& s = attrio::state();
     if (!s.keys.empty())
-        errstream() << "( " << s.path << " )";
+        errstream() << "( " << s.keys.text() << " )";
     errstream() << ": ";
     return errstream();
 }
@@ -360,7 +360,7 @@ int cAttrScan::read_body(cRef<cObj>& obj, int bracket, int* last) {
     *last = end;
     if (end == 0) {
         errs(ASR_FAILED) << "Closing symbol is missed in type " << t.name() << ", path: "
-                         << s.path;
+                         << s.keys.text();
         send();
     }
     std::istringstream body(text);
@@ -399,7 +399,7 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
                 continue;
             }
             if (code == '=') {
-                errs(ASR_FAILED) << "Wrong placed '=', path : " << s.path;
+                errs(ASR_FAILED) << "Wrong placed '=', path : " << s.keys.text();
                 send();
                 continue;
             }
@@ -429,7 +429,7 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
                         path += n.text;
                     }
                     *last = ')';
-                    const cRef<cObj>* found = s.paths.find(path);
+                    const cRef<cObj>* found = s.paths.find(path, s.keys);
                     if (!found) {
                         errp(ASR_CREF) << "Error in #cRef(" << path
                                        << "): Referenced value is not defined before.";
@@ -481,7 +481,7 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
                         errs(ASR_FAILED) << "Failed to read key. Input of standard type: "
                                          << t.text;
                     else
-                        errs(ASR_FAILED) << "Failed to read value: " << s.path
+                        errs(ASR_FAILED) << "Failed to read value: " << s.keys.text()
                                          << " Input of standard type: " << t.text;
                     send();
                     status = ASR_FAILED;
@@ -864,8 +864,12 @@ int cAttrHash::read_hash(std::istream& is, cTypeObj* t) {
             }
         }
         if (!keyless_map && !entry_over) {
-            attrio::push_key(key ? attrio::key_text(key) : std::to_string(index));
-            capio << s.path << std::endl;
+            if (key)
+                attrio::push_key(attrio::key_text(key));
+            else
+                attrio::push_key(index);
+            if (capio)
+                capio << s.keys.text() << std::endl;
             cRef<cObj> v;
             int value_status = scan.scan_obj(v, &last);
             if (value_status == -1) {
@@ -874,24 +878,24 @@ int cAttrHash::read_hash(std::istream& is, cTypeObj* t) {
                     break;
                 }
                 scan.errs(cAttrScan::ASR_FAILED)
-                    << "Pattern 'key =value' is missed in path: " << s.path;
+                    << "Pattern 'key =value' is missed in path: " << s.keys.text();
                 scan.send();
                 attrio::pop_key();
             } else {
                 if (last == '=') {
-                    scan.errp(cAttrScan::ASR_FAILED) << "Wrong placed '=', path : " << s.path;
+                    scan.errp(cAttrScan::ASR_FAILED) << "Wrong placed '=', path : " << s.keys.text();
                     scan.send();
                     value_status = cAttrScan::ASR_FAILED;
                 }
                 if (value_status == 0)
                     value = v;
                 if (key_status == 0) {
-                    s.paths.set(s.path, value_status == 0 ? v : cat::bad());
+                    s.paths.set(s.keys.top(), value_status == 0 ? v : cat::bad());
                     if (value_status == 0 && v->is_type()) {
                         auto& type = static_cast<cTypeObj&>(*v);
                         type.set_name(cat::as_string(key));
                         if (!cat::set_type(type, false)) {
-                            s.paths.set(s.path, cat::bad());
+                            s.paths.set(s.keys.top(), cat::bad());
                             scan.errs(cAttrScan::ASR_BADTYPE)
                                 << "Type name from input is registered with another type-type!";
                             scan.send();
@@ -957,7 +961,7 @@ int cat::scan_container(std::istream& is, cRef<cObj>& out, bool partial) {
         cRef<cObj> value;
         int vs = scan.scan_obj(value, &last);
         if (vs == 0)
-            s.paths.set(s.path, value);
+            s.paths.set(s.keys.top(), value);
         attrio::pop_key();
         if ((scan.errcount() != 0 || vs != 0) && !partial) {
             scan.errs(cAttrScan::ASR_FAILED) << "Input is no valid container";

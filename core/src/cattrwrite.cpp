@@ -72,23 +72,25 @@ void PathTable::grow() const {
     }
 }
 
-void PathTable::set(std::string_view path, const cRef<cObj>& obj) {
-    // The same path again right away (a value found bad after all) takes the entry over.
-    if (entries_.size() > indexed_ && text_of(entries_.back()) == path) {
+void PathTable::set(std::uint32_t segment, const cRef<cObj>& obj) {
+    // The same entry again right away (a value found bad after all) takes the entry over.
+    if (entries_.size() > indexed_ && entries_.back().segment == segment) {
         objects_.back() = obj;
         return;
     }
-    entries_.push_back(Entry{static_cast<std::uint32_t>(text_.size()),
-                             static_cast<std::uint32_t>(path.size())});
-    text_.append(path);
+    entries_.push_back(Entry{segment, 0, 0});
     objects_.push_back(obj);
 }
 
-void PathTable::index_pending() const {
+void PathTable::index_pending(const KeyPath& keys) const {
     for (; indexed_ < entries_.size(); ++indexed_) {
         if ((used_ + 1) * 2 > slots_.size())
             grow();
-        const std::string_view path = text_of(entries_[indexed_]);
+        Entry& e = entries_[indexed_];
+        e.offset = static_cast<std::uint32_t>(text_.size());
+        keys.append_path(e.segment, text_);
+        e.length = static_cast<std::uint32_t>(text_.size() - e.offset);
+        const std::string_view path = text_of(e);
         const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(path));
         Slot& slot = slots_[index_of(path, hash)];
         if (!slot.entry) {
@@ -99,8 +101,8 @@ void PathTable::index_pending() const {
     }
 }
 
-const cRef<cObj>* PathTable::find(std::string_view path) const {
-    index_pending();
+const cRef<cObj>* PathTable::find(std::string_view path, const KeyPath& keys) const {
+    index_pending(keys);
     if (slots_.empty())
         return nullptr;
     const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(path));
@@ -124,6 +126,71 @@ void PathTable::clear() {
     }
     indexed_ = 0;
     used_ = 0;
+}
+
+void KeyPath::add(std::uint32_t offset) {
+    segments_.push_back(
+        Segment{top(), offset, static_cast<std::uint32_t>(texts_.size() - offset)});
+    stack_.push_back(static_cast<std::uint32_t>(segments_.size() - 1));
+    text_valid_ = false;
+}
+
+void KeyPath::push(std::string_view text) {
+    const auto offset = static_cast<std::uint32_t>(texts_.size());
+    texts_.append(text);
+    add(offset);
+}
+
+void KeyPath::push_index(int index) {
+    const auto offset = static_cast<std::uint32_t>(texts_.size());
+    char digits[16];
+    auto r = std::to_chars(digits, digits + sizeof digits, index);
+    texts_.append(digits, r.ptr);
+    add(offset);
+}
+
+void KeyPath::pop() {
+    if (stack_.empty())
+        return;
+    stack_.pop_back();
+    text_valid_ = false;
+}
+
+void KeyPath::append_path(std::uint32_t segment, std::string& out) const {
+    // Walked from the inside out, written from the outside in.
+    std::size_t length = 0;
+    for (std::uint32_t s = segment; s != none; s = segments_[s].parent)
+        length += segments_[s].length + 1;
+    const std::size_t start = out.size();
+    out.resize(start + length);
+    char* end = out.data() + out.size();
+    for (std::uint32_t s = segment; s != none; s = segments_[s].parent) {
+        const Segment& g = segments_[s];
+        end -= g.length;
+        std::memcpy(end, texts_.data() + g.offset, g.length);
+        *--end = '/';
+    }
+}
+
+const std::string& KeyPath::text() const {
+    if (!text_valid_) {
+        text_.clear();
+        append_path(top(), text_);
+        text_valid_ = true;
+    }
+    return text_;
+}
+
+void KeyPath::clear() {
+    if (!stack_.empty())
+        return;
+    if (segments_.size() > keep_slots) {
+        std::vector<Segment>().swap(segments_);
+        std::string().swap(texts_);
+    } else {
+        segments_.clear();
+        texts_.clear();
+    }
 }
 
 namespace {
@@ -208,15 +275,13 @@ void leave() {
         s.indent = 0;
         s.objects.clear();
         s.paths.clear();
+        s.keys.clear();
     }
 }
 
-void push_key(std::string_view text) {
-    State& s = state();
-    s.keys.push_back(text.size());
-    s.path += '/';
-    s.path += text;
-}
+void push_key(std::string_view text) { state().keys.push(text); }
+
+void push_key(int index) { state().keys.push_index(index); }
 
 std::string key_text(const cRef<cObj>& key) {
     if (const std::string* s = cat::value_of<std::string>(key))
@@ -227,13 +292,7 @@ std::string key_text(const cRef<cObj>& key) {
     return cat::as_text(key);
 }
 
-void pop_key() {
-    State& s = state();
-    if (s.keys.empty())
-        return;
-    s.path.resize(s.path.size() - s.keys.back() - 1);
-    s.keys.pop_back();
-}
+void pop_key() { state().keys.pop(); }
 
 }  // namespace attrio
 
@@ -330,12 +389,12 @@ void write_value(const cRef<cObj>& key, const cRef<cObj>& value, std::ostream& o
     try {
         // An object with one reference, the entry's own, cannot be met again.
         std::string_view first;
-        if (value->refs() == 1 || s.objects.insert(value.get(), s.path, first))
+        if (value->refs() == 1 || s.objects.insert(value.get(), s.keys.text(), first))
             value->writeobj(os);
         else
             os << "#cRef(" << first << ')';
     } catch (const cErr& e) {
-        std::cerr << "cErr during write of container, path='" << s.path << "':" << std::endl
+        std::cerr << "cErr during write of container, path='" << s.keys.text() << "':" << std::endl
                   << e.as_string() << std::endl;
     }
     attrio::pop_key();
