@@ -180,22 +180,24 @@ void cAttrLexer::advance_long(const char* text, int len) {
 int cAttrLexer::finish(int code) {
     if ((code == ATTR_SPACE && !return_ws) || (code == ATTR_COMMENT && !return_com))
         return -1;
-    literal.token = code;
+    cAttrLiteral& l = *into;
+    l.token = code;
     if (dump)
-        std::cerr << "TOKEN:" << code << ":" << literal.position << ":" << literal.line << ":"
-                  << literal.column << " '" << literal.text << "'" << std::endl;
+        std::cerr << "TOKEN:" << code << ":" << l.position << ":" << l.line << ":" << l.column
+                  << " '" << l.text << "'" << std::endl;
     return code;
 }
 
 void cAttrLexer::start_literal() {
-    literal.line = line;
-    literal.column = column;
-    literal.position = position;
-    literal.text.clear();
+    cAttrLiteral& l = *into;
+    l.line = line;
+    l.column = column;
+    l.position = position;
+    l.text.clear();
 }
 
 void cAttrLexer::add_match() {
-    literal.text.append(yytext, static_cast<std::size_t>(yyleng));
+    into->text.append(yytext, static_cast<std::size_t>(yyleng));
     advance(yytext, yyleng);
 }
 
@@ -258,8 +260,23 @@ int cAttrScanner::gettoken() {
 }
 
 int cAttrScanner::gettoken(cAttrLiteral& t) {
-    int code = gettoken();
-    t = lexer_->literal;
+    cAttrLexer& l = *lexer_;
+    if (!l.queue.empty()) {
+        int code = gettoken();
+        t = l.literal;
+        return code;
+    }
+    // The matcher writes the token into t; the literal keeps all of it but the text.
+    struct Target {
+        cAttrLexer& l;
+        ~Target() { l.into = &l.literal; }
+    } target{l};
+    l.into = &t;
+    int code = l.yylex();
+    l.literal.token = t.token;
+    l.literal.line = t.line;
+    l.literal.column = t.column;
+    l.literal.position = t.position;
     return code;
 }
 
@@ -326,3 +343,5 @@ bool cAttrScanner::setdump(bool on) const {
 bool cAttrScanner::read_failed() const { return lexer_->read_failed(); }
 
 bool& cAttrScanner::oneline() const { return lexer_->oneline; }
+
+bool& cAttrScanner::handler_connected() const { return lexer_->handler_connected; }

@@ -146,7 +146,12 @@ cErrStream* send_errstream(std::ostream& os, cSignal1<cErr&>& sig) {
 
 cAttrScan::cAttrScan(std::istream& is, bool report)
     : cAttrScanner(is), report_(report) {
-    sig_error().connect(cat::errhandler(), false, nullptr, nullptr);
+    // The readers of one stream share the signal: one connection serves them all, and a
+    // container read opens a reader of its own.
+    if (!handler_connected()) {
+        sig_error().connect(cat::errhandler(), false, nullptr, nullptr);
+        handler_connected() = true;
+    }
 }
 
 cAttrScan::~cAttrScan() {
