@@ -76,6 +76,21 @@ private:
         l.token = code;
         return code;
     }
+    int take_plain(int code) {  // as take, for a token without a line end
+        cAttrLiteral& l = *into;
+        l.line = line;
+        l.column = column;
+        l.position = position;
+        const auto len = static_cast<unsigned>(yyleng);
+        l.text.assign(yytext, len);
+        column += len;
+        position += len;
+        consumed_ += len;
+        if (dump)
+            return finish(code);
+        l.token = code;
+        return code;
+    }
     void comment_begin();          // "/*" with the white space before it
     void add_match();              // the match joins the literal (inside a block comment)
     int comment_end();             // "*/"
