@@ -85,6 +85,13 @@ public:
                 l.tail = nullptr;
             return b;
         }
+        // A fresh tree takes block after block from the chunk: that path goes without a call.
+        const std::size_t size = cSmallDepot::block_size(c);
+        if (static_cast<std::size_t>(bump_end_ - bump_) >= size && !depot_->has(c)) {
+            void* p = bump_;
+            bump_ += size;
+            return p;
+        }
         return refill(c);
     }
     void free(void* p, std::size_t c) noexcept {
