@@ -870,7 +870,7 @@ int cAttrHash::read_hash(std::istream& is, cTypeObj* t) {
         }
         if (!keyless_map && !entry_over) {
             if (key)
-                attrio::push_key(attrio::key_text(key));
+                attrio::push_key(key);
             else
                 attrio::push_key(index);
             if (capio)

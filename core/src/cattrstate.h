@@ -123,8 +123,8 @@ void enter();
 void leave();
 void push_key(std::string_view text);
 void push_key(int index);
-// cat::as_text of a key, without a stream for the common keys (names and numbers).
-std::string key_text(const cRef<cObj>& key);
+// The key as cat::as_text writes it; the common keys (names and numbers) without a stream.
+void push_key(const cRef<cObj>& key);
 void pop_key();
 
 }  // namespace attrio

@@ -283,13 +283,18 @@ void push_key(std::string_view text) { state().keys.push(text); }
 
 void push_key(int index) { state().keys.push_index(index); }
 
-std::string key_text(const cRef<cObj>& key) {
-    if (const std::string* s = cat::value_of<std::string>(key))
-        if (cat::is_ident(*s) && *s != "true" && *s != "false")
-            return *s;
-    if (const int* i = cat::value_of<int>(key))
-        return std::to_string(*i);
-    return cat::as_text(key);
+void push_key(const cRef<cObj>& key) {
+    // Names and numbers, the common keys, go in without a text made for them.
+    if (const std::string* s = cat::value_of<std::string>(key)) {
+        if (cat::is_ident(*s) && *s != "true" && *s != "false") {
+            state().keys.push(*s);
+            return;
+        }
+    } else if (const int* i = cat::value_of<int>(key)) {
+        state().keys.push_index(*i);
+        return;
+    }
+    state().keys.push(cat::as_text(key));
 }
 
 void pop_key() { state().keys.pop(); }
@@ -385,7 +390,7 @@ void write_container_comment(const cObj& obj, std::ostream& os, const char* form
 
 void write_value(const cRef<cObj>& key, const cRef<cObj>& value, std::ostream& os) {
     attrio::State& s = attrio::state();
-    attrio::push_key(attrio::key_text(key));
+    attrio::push_key(key);
     try {
         // An object with one reference, the entry's own, cannot be met again.
         std::string_view first;
