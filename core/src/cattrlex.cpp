@@ -256,7 +256,7 @@ int cAttrScanner::gettoken() {
         lexer_->queue.pop_front();
         return lexer_->literal.token;
     }
-    return lexer_->yylex();
+    return lexer_->next_token();
 }
 
 int cAttrScanner::gettoken(cAttrLiteral& t) {
@@ -272,7 +272,7 @@ int cAttrScanner::gettoken(cAttrLiteral& t) {
         ~Target() { l.into = &l.literal; }
     } target{l};
     l.into = &t;
-    int code = l.yylex();
+    int code = l.next_token();
     l.literal.token = t.token;
     l.literal.line = t.line;
     l.literal.column = t.column;

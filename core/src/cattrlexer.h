@@ -24,6 +24,8 @@ public:
     cAttrLexer& operator=(const cAttrLexer&) = delete;
 
     int yylex() override;
+    // The next token: a plain one by a quick scan, the others by the tables.
+    int next_token();
 
     // The lexer that reads is, or null.
     static cAttrLexer* find(const std::istream* is);
@@ -91,6 +93,7 @@ private:
         l.token = code;
         return code;
     }
+    int quick();                   // a plain token without the tables, or -1
     void comment_begin();          // "/*" with the white space before it
     void add_match();              // the match joins the literal (inside a block comment)
     int comment_end();             // "*/"
