@@ -19,8 +19,13 @@ public:
     static constexpr std::uint32_t none = ~0u;  // the segment of the empty path
 
     void push(std::string_view text);
-    void push_index(int index);
-    void pop();
+    void push_index(int index) { add(static_cast<std::uint32_t>(index), is_index); }
+    void pop() {
+        if (stack_.empty())
+            return;
+        stack_.pop_back();
+        text_valid_ = false;
+    }
     bool empty() const noexcept { return stack_.empty(); }
     // The segment of the innermost key; none when no key is pushed.
     std::uint32_t top() const noexcept { return stack_.empty() ? none : stack_.back(); }
@@ -32,12 +37,18 @@ public:
     void clear();
 
 private:
+    // A key's text in texts_, or an index kept as its number (written when a path is made).
     struct Segment {
         std::uint32_t parent;
-        std::uint32_t offset;
-        std::uint32_t length;
+        std::uint32_t offset;  // or the index
+        std::uint32_t length;  // or is_index
     };
-    void add(std::uint32_t offset);
+    static constexpr std::uint32_t is_index = ~0u;
+    void add(std::uint32_t offset, std::uint32_t length) {
+        segments_.push_back(Segment{top(), offset, length});
+        stack_.push_back(static_cast<std::uint32_t>(segments_.size() - 1));
+        text_valid_ = false;
+    }
 
     std::vector<Segment> segments_;
     std::string texts_;
@@ -63,6 +74,7 @@ private:
         std::uint32_t segment = 0;
         std::uint32_t offset = 0;  // of the path text, once indexed
         std::uint32_t length = 0;
+        cRef<cObj> object;
     };
     struct Slot {
         std::uint32_t hash = 0;
@@ -78,7 +90,6 @@ private:
     void grow() const;
 
     mutable std::vector<Entry> entries_;
-    std::vector<cRef<cObj>> objects_;
     mutable std::string text_;
     mutable std::vector<Slot> slots_;
     mutable std::size_t indexed_ = 0;  // entries_ [0, indexed_) are in slots_

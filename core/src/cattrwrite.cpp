@@ -75,11 +75,10 @@ void PathTable::grow() const {
 void PathTable::set(std::uint32_t segment, const cRef<cObj>& obj) {
     // The same entry again right away (a value found bad after all) takes the entry over.
     if (entries_.size() > indexed_ && entries_.back().segment == segment) {
-        objects_.back() = obj;
+        entries_.back().object = obj;
         return;
     }
-    entries_.push_back(Entry{segment, 0, 0});
-    objects_.push_back(obj);
+    entries_.push_back(Entry{segment, 0, 0, obj});
 }
 
 void PathTable::index_pending(const KeyPath& keys) const {
@@ -107,7 +106,7 @@ const cRef<cObj>* PathTable::find(std::string_view path, const KeyPath& keys) co
         return nullptr;
     const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(path));
     const Slot& slot = slots_[index_of(path, hash)];
-    return slot.entry ? &objects_[slot.entry - 1] : nullptr;
+    return slot.entry ? &entries_[slot.entry - 1].object : nullptr;
 }
 
 void PathTable::clear() {
@@ -116,58 +115,48 @@ void PathTable::clear() {
     if (entries_.size() > keep_slots) {
         std::vector<Slot>().swap(slots_);
         std::vector<Entry>().swap(entries_);
-        std::vector<cRef<cObj>>().swap(objects_);
         std::string().swap(text_);
     } else {
         std::fill(slots_.begin(), slots_.end(), Slot());
         entries_.clear();
-        objects_.clear();
         text_.clear();
     }
     indexed_ = 0;
     used_ = 0;
 }
 
-void KeyPath::add(std::uint32_t offset) {
-    segments_.push_back(
-        Segment{top(), offset, static_cast<std::uint32_t>(texts_.size() - offset)});
-    stack_.push_back(static_cast<std::uint32_t>(segments_.size() - 1));
-    text_valid_ = false;
-}
-
 void KeyPath::push(std::string_view text) {
     const auto offset = static_cast<std::uint32_t>(texts_.size());
     texts_.append(text);
-    add(offset);
-}
-
-void KeyPath::push_index(int index) {
-    const auto offset = static_cast<std::uint32_t>(texts_.size());
-    char digits[16];
-    auto r = std::to_chars(digits, digits + sizeof digits, index);
-    texts_.append(digits, r.ptr);
-    add(offset);
-}
-
-void KeyPath::pop() {
-    if (stack_.empty())
-        return;
-    stack_.pop_back();
-    text_valid_ = false;
+    add(offset, static_cast<std::uint32_t>(text.size()));
 }
 
 void KeyPath::append_path(std::uint32_t segment, std::string& out) const {
     // Walked from the inside out, written from the outside in.
+    char digits[16];
     std::size_t length = 0;
-    for (std::uint32_t s = segment; s != none; s = segments_[s].parent)
-        length += segments_[s].length + 1;
+    for (std::uint32_t s = segment; s != none; s = segments_[s].parent) {
+        const Segment& g = segments_[s];
+        length += 1 + (g.length != is_index
+                           ? g.length
+                           : static_cast<std::size_t>(
+                                 std::to_chars(digits, digits + sizeof digits,
+                                               static_cast<int>(g.offset)).ptr - digits));
+    }
     const std::size_t start = out.size();
     out.resize(start + length);
     char* end = out.data() + out.size();
     for (std::uint32_t s = segment; s != none; s = segments_[s].parent) {
         const Segment& g = segments_[s];
-        end -= g.length;
-        std::memcpy(end, texts_.data() + g.offset, g.length);
+        if (g.length != is_index) {
+            end -= g.length;
+            std::memcpy(end, texts_.data() + g.offset, g.length);
+        } else {
+            const char* stop =
+                std::to_chars(digits, digits + sizeof digits, static_cast<int>(g.offset)).ptr;
+            end -= stop - digits;
+            std::memcpy(end, digits, static_cast<std::size_t>(stop - digits));
+        }
         *--end = '/';
     }
 }
