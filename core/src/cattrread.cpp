@@ -515,7 +515,7 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
                 send();
             }
             if (code == ATTR_IDENT || code == ATTR_BADNUM) {
-                std::string name = t.text;
+                std::string name = std::move(t.text);
                 cAttrLiteral n;
                 int next = gettok(n);
                 if (is_opening(next)) {
@@ -544,7 +544,7 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
                         out = obj;
                     return status;
                 }
-                cRef<cObj> obj = cat::make_valobj(name);
+                cRef<cObj> obj = cat::make_valobj(std::move(name));
                 attach(*this, obj);
                 if (!is_delimiter(next)) {
                     errs(ASR_SYNTAX) << "Missing delimiter after: ";
@@ -649,7 +649,7 @@ bool cat::read_stdtype(int code, const std::string& text, cRef<cObj>& out) {
     case ATTR_STRING: {
         std::string str(s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string_view());
         cat::unescape(str);
-        out = cat::make_valobj(str);
+        out = cat::make_valobj(std::move(str));
         return true;
     }
     case ATTR_IDENT:
