@@ -250,36 +250,6 @@ cAttrScanner::~cAttrScanner() {
         delete lexer_;
 }
 
-int cAttrScanner::gettoken() {
-    if (!lexer_->queue.empty()) {
-        lexer_->literal = std::move(lexer_->queue.front());
-        lexer_->queue.pop_front();
-        return lexer_->literal.token;
-    }
-    return lexer_->next_token();
-}
-
-int cAttrScanner::gettoken(cAttrLiteral& t) {
-    cAttrLexer& l = *lexer_;
-    if (!l.queue.empty()) {
-        int code = gettoken();
-        t = l.literal;
-        return code;
-    }
-    // The matcher writes the token into t; the literal keeps all of it but the text.
-    struct Target {
-        cAttrLexer& l;
-        ~Target() { l.into = &l.literal; }
-    } target{l};
-    l.into = &t;
-    int code = l.next_token();
-    l.literal.token = t.token;
-    l.literal.line = t.line;
-    l.literal.column = t.column;
-    l.literal.position = t.position;
-    return code;
-}
-
 const cAttrLiteral& cAttrScanner::token() const { return lexer_->literal; }
 
 void cAttrScanner::ungettoken() const { lexer_->queue.push_front(lexer_->literal); }

@@ -24,8 +24,9 @@ public:
     cAttrLexer& operator=(const cAttrLexer&) = delete;
 
     int yylex() override;
-    // The next token: a plain one by a quick scan, the others by the tables.
-    int next_token();
+    // A plain token taken without the tables into t (and the literal but its text); -1 when
+    // the token is left to the tables.
+    int quick(cAttrLiteral& t);
 
     // The lexer that reads is, or null.
     static cAttrLexer* find(const std::istream* is);
@@ -93,7 +94,6 @@ private:
         l.token = code;
         return code;
     }
-    int quick();                   // a plain token without the tables, or -1
     void comment_begin();          // "/*" with the white space before it
     void add_match();              // the match joins the literal (inside a block comment)
     int comment_end();             // "*/"
