@@ -36,8 +36,9 @@ public:
     static std::size_t class_of(std::size_t n) noexcept { return (n - 1) / grain; }
     static std::size_t block_size(std::size_t c) noexcept { return (c + 1) * grain; }
 
-    // Appends a thread's list of class c; the list is empty afterwards.
-    void put(std::size_t c, List& list) noexcept;
+    // Appends a thread's list of class c; the list is empty afterwards. Kept out of line:
+    // inlined, it would weigh on every free.
+    [[gnu::noinline]] void put(std::size_t c, List& list) noexcept;
     // Hands the whole list of class c to a thread; false when it is empty.
     bool take(std::size_t c, List& out) noexcept;
     bool has(std::size_t c) const noexcept { return filled_[c].load(std::memory_order_relaxed); }
