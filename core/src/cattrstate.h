@@ -127,7 +127,12 @@ struct State {
     cRef<cObj> last_object;
 };
 
-State& state();
+inline State& state() {
+    // Never destroyed: settings are still written from destructors of static objects (a
+    // persistent map of another library) after this library's own statics are gone.
+    static State* s = new State;
+    return *s;
+}
 
 // One level deeper or higher; leaving the outermost level empties both tables.
 void enter();

@@ -33,13 +33,6 @@ int cat::write_indent = 4;
 
 namespace attrio {
 
-State& state() {
-    // Never destroyed: settings are still written from destructors of static objects (a
-    // persistent map of another library) after this library's own statics are gone.
-    static State* s = new State;
-    return *s;
-}
-
 // ---- tables ----
 
 namespace {
@@ -275,7 +268,8 @@ void push_key(int index) { state().keys.push_index(index); }
 void push_key(const cRef<cObj>& key) {
     // Names and numbers, the common keys, go in without a text made for them.
     if (const std::string* s = cat::value_of<std::string>(key)) {
-        if (cat::is_ident(*s) && *s != "true" && *s != "false") {
+        const std::string_view name = *s;
+        if (name != "true" && name != "false" && cat::is_ident(*s)) {
             state().keys.push(*s);
             return;
         }
