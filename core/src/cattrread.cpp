@@ -235,13 +235,24 @@ cErrStream& cAttrScan::errp(ASR kind) {
 }
 
 int cAttrScan::gettok(cAttrLiteral& t) {
+    // The common case stays short; the rest is out of line.
+    int code = 0;
+    if (!at_end_) {
+        code = gettoken(t);
+        if (code > 0 && code != ATTR_COMMENT)
+            return code;
+    }
+    return gettok_more(t, code);
+}
+
+int cAttrScan::gettok_more(cAttrLiteral& t, int code) {
     if (!at_end_) {
         for (;;) {
-            int code = gettoken(t);
             if (code == ATTR_COMMENT) {
                 if (!take_comments_)
                     return code;
                 attrio::state().pending_comment += t.text;
+                code = gettoken(t);
                 continue;
             }
             if (code > 0)
