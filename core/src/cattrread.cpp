@@ -245,7 +245,7 @@ int cAttrScan::gettok(cAttrLiteral& t) {
     return gettok_more(t, code);
 }
 
-int cAttrScan::gettok_more(cAttrLiteral& t, int code) {
+[[gnu::noinline]] int cAttrScan::gettok_more(cAttrLiteral& t, int code) {
     if (!at_end_) {
         for (;;) {
             if (code == ATTR_COMMENT) {
