@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <unordered_set>
@@ -787,15 +788,19 @@ bool append_entry(cAttrHash& hash, NextIndex& next, const cRef<cObj>& value) {
 }
 
 // old_node is the node of the key, if any. A key that is stored no longer stays in key.
-bool insert_entry(cTypeObj* t, cAttrHash& hash, NextIndex& next, SetValues& set_values,
+bool insert_entry(cTypeObj* t, cAttrHash& hash, NextIndex& next,
+                  std::optional<SetValues>& set_values,
                   cRef<cObj>& key, cAttrNode* old_node, const cRef<cObj>& value) {
     if (t && t == &cat::type_vector())
         return append_entry(hash, next, value);
     if (t && t == &cat::type_set()) {
-        if (value && set_values.contains(hash, *value))
+        // Only sets need the tables: made with the first entry of one.
+        if (!set_values)
+            set_values.emplace();
+        if (value && set_values->contains(hash, *value))
             return true;
         append_entry(hash, next, value);
-        set_values.added(hash, value);
+        set_values->added(hash, value);
         return true;
     }
     const cRef<cObj>& old = old_node ? old_node->valref() : cat::badfind();
@@ -826,7 +831,7 @@ int cAttrHash::read_hash(std::istream& is, cTypeObj* t) {
     int index = 0;
     int last = 1;
     NextIndex next_index;
-    SetValues set_values;
+    std::optional<SetValues> set_values;
     while (!is_closing(last) && last != 0) {
         // Null while the entry's key is its index: the object is made only when needed.
         cRef<cObj> key;
