@@ -82,6 +82,9 @@ public:
         cSmallDepot::List& l = lists_[c];
         if (cSmallDepot::Block* b = l.head) {
             l.head = b->next;
+            // Freed blocks lie scattered: the next one is fetched while this one is used,
+            // so that taking it does not wait for memory.
+            __builtin_prefetch(l.head, 1);
             if (--l.count == 0)
                 l.tail = nullptr;
             return b;
