@@ -78,7 +78,9 @@ cAttrNode::cAttrNode(const cAttrNode& o)
     : node_base(key_copy(o.key)), cObjBase(o), value_(o.value_), anid_(an_lstid++) {}
 
 cAttrNode::~cAttrNode() {
-    // The value goes first; the node then leaves its table and the key goes last.
+    // The value goes first; the node then leaves its table and the key goes last. The key
+    // is fetched meanwhile.
+    __builtin_prefetch(key.get(), 1);
     value_ = nullptr;
 }
 
