@@ -25,6 +25,9 @@ public:
 
     struct Block {
         Block* next;
+        // The block after next when this one was freed: only a hint for fetching ahead, it
+        // may be stale once lists are joined.
+        Block* after;
     };
     struct List {
         Block* head = nullptr;
@@ -82,9 +85,10 @@ public:
         cSmallDepot::List& l = lists_[c];
         if (cSmallDepot::Block* b = l.head) {
             l.head = b->next;
-            // Freed blocks lie scattered: the next one is fetched while this one is used,
-            // so that taking it does not wait for memory.
+            // Freed blocks lie scattered: the next two are fetched while this one is used,
+            // so that taking them does not wait for memory.
             __builtin_prefetch(l.head, 1);
+            __builtin_prefetch(b->after, 1);
             if (--l.count == 0)
                 l.tail = nullptr;
             return b;
@@ -102,6 +106,7 @@ public:
         cSmallDepot::List& l = lists_[c];
         auto* b = static_cast<cSmallDepot::Block*>(p);
         b->next = l.head;
+        b->after = l.head ? l.head->next : nullptr;
         l.head = b;
         if (l.count++ == 0)
             l.tail = b;
