@@ -911,12 +911,12 @@ int cAttrHash::read_hash(std::istream& is, cTypeObj* t) {
                 if (value_status == 0)
                     value = v;
                 if (key_status == 0) {
-                    s.paths.set(s.keys.top(), value_status == 0 ? v : cat::bad());
+                    s.paths.set(s.keys.keep(), value_status == 0 ? v : cat::bad());
                     if (value_status == 0 && v->is_type()) {
                         auto& type = static_cast<cTypeObj&>(*v);
                         type.set_name(cat::as_string(key));
                         if (!cat::set_type(type, false)) {
-                            s.paths.set(s.keys.top(), cat::bad());
+                            s.paths.set(s.keys.keep(), cat::bad());
                             scan.errs(cAttrScan::ASR_BADTYPE)
                                 << "Type name from input is registered with another type-type!";
                             scan.send();
@@ -982,7 +982,7 @@ int cat::scan_container(std::istream& is, cRef<cObj>& out, bool partial) {
         cRef<cObj> value;
         int vs = scan.scan_obj(value, &last);
         if (vs == 0)
-            s.paths.set(s.keys.top(), value);
+            s.paths.set(s.keys.keep(), value);
         attrio::pop_key();
         if ((scan.errcount() != 0 || vs != 0) && !partial) {
             scan.errs(cAttrScan::ASR_FAILED) << "Input is no valid container";

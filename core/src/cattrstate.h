@@ -20,10 +20,26 @@ public:
 
     void push(std::string_view text);
     void push_index(int index) { add(static_cast<std::uint32_t>(index), is_index); }
+    // The innermost segment and those above it stay when their keys are popped (a path
+    // noted for later lookups).
+    std::uint32_t keep() noexcept {
+        const std::uint32_t s = top();
+        if (s != none && s >= kept_)
+            kept_ = s + 1;
+        return s;
+    }
     void pop() {
         if (stack_.empty())
             return;
+        // The newest segment goes with its key unless it is kept, so that a text written
+        // holds no more segments than it is deep.
+        const std::uint32_t s = stack_.back();
         stack_.pop_back();
+        if (s + 1 == segments_.size() && s >= kept_) {
+            if (segments_.back().length != is_index)
+                texts_.resize(segments_.back().offset);
+            segments_.pop_back();
+        }
         text_valid_ = false;
     }
     bool empty() const noexcept { return stack_.empty(); }
@@ -51,6 +67,7 @@ private:
     }
 
     std::vector<Segment> segments_;
+    std::uint32_t kept_ = 0;  // segments [0, kept_) stay
     std::string texts_;
     std::vector<std::uint32_t> stack_;
     mutable std::string text_;
@@ -63,7 +80,8 @@ private:
 // since most texts never look one up and random probes into a large table are slow.
 class PathTable {
 public:
-    // Stores obj under the path of the segment (replacing what was there).
+    // Stores obj under the path of the segment (replacing what was there); the segment
+    // must be kept (KeyPath::keep).
     void set(std::uint32_t segment, const cRef<cObj>& obj);
     // The object stored under path; null when there is none.
     const cRef<cObj>* find(std::string_view path, const KeyPath& keys) const;

@@ -166,6 +166,7 @@ const std::string& KeyPath::text() const {
 void KeyPath::clear() {
     if (!stack_.empty())
         return;
+    kept_ = 0;
     if (segments_.size() > keep_slots) {
         std::vector<Segment>().swap(segments_);
         std::string().swap(texts_);
