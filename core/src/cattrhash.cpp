@@ -51,9 +51,17 @@ bool copies_plainly(const cObj& key) {
 bool adoptable(const cRef<cObj>& key) {
     if (!key || key->refs() != 1 || key->flags() != 0 || key->has_ommap())
         return false;
-    return copies_plainly<std::string>(*key) || copies_plainly<int>(*key) ||
-           copies_plainly<double>(*key) || copies_plainly<float>(*key) ||
-           copies_plainly<bool>(*key);
+    // Only the test of the key's own type can hold.
+    const cTypeObj* t = key->type_ptr();
+    if (t == &cValueType<std::string>())
+        return copies_plainly<std::string>(*key);
+    if (t == &cValueType<int>())
+        return copies_plainly<int>(*key);
+    if (t == &cValueType<double>())
+        return copies_plainly<double>(*key);
+    if (t == &cValueType<float>())
+        return copies_plainly<float>(*key);
+    return copies_plainly<bool>(*key);
 }
 }  // namespace
 
@@ -70,7 +78,9 @@ cAttrNode::cAttrNode(const cAttrNode& o)
     : node_base(key_copy(o.key)), cObjBase(o), value_(o.value_), anid_(an_lstid++) {}
 
 cAttrNode::~cAttrNode() {
-    // The value goes first; the node then leaves its table and the key goes last.
+    // The value goes first; the node then leaves its table and the key goes last. The key
+    // is fetched meanwhile.
+    __builtin_prefetch(key.get(), 1);
     value_ = nullptr;
 }
 

@@ -180,22 +180,24 @@ void cAttrLexer::advance_long(const char* text, int len) {
 int cAttrLexer::finish(int code) {
     if ((code == ATTR_SPACE && !return_ws) || (code == ATTR_COMMENT && !return_com))
         return -1;
-    literal.token = code;
+    cAttrLiteral& l = *into;
+    l.token = code;
     if (dump)
-        std::cerr << "TOKEN:" << code << ":" << literal.position << ":" << literal.line << ":"
-                  << literal.column << " '" << literal.text << "'" << std::endl;
+        std::cerr << "TOKEN:" << code << ":" << l.position << ":" << l.line << ":" << l.column
+                  << " '" << l.text << "'" << std::endl;
     return code;
 }
 
 void cAttrLexer::start_literal() {
-    literal.line = line;
-    literal.column = column;
-    literal.position = position;
-    literal.text.clear();
+    cAttrLiteral& l = *into;
+    l.line = line;
+    l.column = column;
+    l.position = position;
+    l.text.clear();
 }
 
 void cAttrLexer::add_match() {
-    literal.text.append(yytext, static_cast<std::size_t>(yyleng));
+    into->text.append(yytext, static_cast<std::size_t>(yyleng));
     advance(yytext, yyleng);
 }
 
@@ -246,21 +248,6 @@ cAttrScanner::cAttrScanner(std::istream& is) {
 cAttrScanner::~cAttrScanner() {
     if (--lexer_->refs == 0)
         delete lexer_;
-}
-
-int cAttrScanner::gettoken() {
-    if (!lexer_->queue.empty()) {
-        lexer_->literal = std::move(lexer_->queue.front());
-        lexer_->queue.pop_front();
-        return lexer_->literal.token;
-    }
-    return lexer_->yylex();
-}
-
-int cAttrScanner::gettoken(cAttrLiteral& t) {
-    int code = gettoken();
-    t = lexer_->literal;
-    return code;
 }
 
 const cAttrLiteral& cAttrScanner::token() const { return lexer_->literal; }
@@ -326,3 +313,5 @@ bool cAttrScanner::setdump(bool on) const {
 bool cAttrScanner::read_failed() const { return lexer_->read_failed(); }
 
 bool& cAttrScanner::oneline() const { return lexer_->oneline; }
+
+bool& cAttrScanner::handler_connected() const { return lexer_->handler_connected; }

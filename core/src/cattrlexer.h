@@ -24,6 +24,9 @@ public:
     cAttrLexer& operator=(const cAttrLexer&) = delete;
 
     int yylex() override;
+    // A plain token taken without the tables into t (and the literal but its text); -1 when
+    // the token is left to the tables.
+    int quick(cAttrLiteral& t);
 
     // The lexer that reads is, or null.
     static cAttrLexer* find(const std::istream* is);
@@ -32,6 +35,9 @@ public:
     void rewind(unsigned position, unsigned line, unsigned column);
 
     cAttrLiteral literal;
+    // Where the matcher puts the token: the literal, or for the time of one call the
+    // caller's own, so that the text is not copied twice.
+    cAttrLiteral* into = &literal;
     std::list<cAttrLiteral> queue;
     bool return_ws = false;
     bool return_com = false;
@@ -41,6 +47,7 @@ public:
     unsigned position = 0;
     unsigned errcount = 0;
     cSignal1<cErr&> sig_error;
+    bool handler_connected = false;  // a reader connected the global error handler
     std::string filename;
     bool dump = false;
     bool oneline = false;  // the readers' messages carry no position
@@ -61,14 +68,30 @@ private:
             advance(yytext, yyleng);
             return -1;
         }
-        literal.line = line;
-        literal.column = column;
-        literal.position = position;
-        literal.text.assign(yytext, static_cast<std::size_t>(yyleng));
+        cAttrLiteral& l = *into;
+        l.line = line;
+        l.column = column;
+        l.position = position;
+        l.text.assign(yytext, static_cast<std::size_t>(yyleng));
         advance(yytext, yyleng);
         if (dump)
             return finish(code);
-        literal.token = code;
+        l.token = code;
+        return code;
+    }
+    int take_plain(int code) {  // as take, for a token without a line end
+        cAttrLiteral& l = *into;
+        l.line = line;
+        l.column = column;
+        l.position = position;
+        const auto len = static_cast<unsigned>(yyleng);
+        l.text.assign(yytext, len);
+        column += len;
+        position += len;
+        consumed_ += len;
+        if (dump)
+            return finish(code);
+        l.token = code;
         return code;
     }
     void comment_begin();          // "/*" with the white space before it

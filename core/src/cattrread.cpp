@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <unordered_set>
@@ -146,7 +147,12 @@ cErrStream* send_errstream(std::ostream& os, cSignal1<cErr&>& sig) {
 
 cAttrScan::cAttrScan(std::istream& is, bool report)
     : cAttrScanner(is), report_(report) {
-    sig_error().connect(cat::errhandler(), false, nullptr, nullptr);
+    // The readers of one stream share the signal: one connection serves them all, and a
+    // container read opens a reader of its own.
+    if (!handler_connected()) {
+        sig_error().connect(cat::errhandler(), false, nullptr, nullptr);
+        handler_connected() = true;
+    }
 }
 
 cAttrScan::~cAttrScan() {
@@ -224,19 +230,30 @@ cErrStream& cAttrScan::errp(ASR kind) {
     errs(kind);
     const attrio::State& s = attrio::state();
     if (!s.keys.empty())
-        errstream() << "( " << s.path << " )";
+        errstream() << "( " << s.keys.text() << " )";
     errstream() << ": ";
     return errstream();
 }
 
 int cAttrScan::gettok(cAttrLiteral& t) {
+    // The common case stays short; the rest is out of line.
+    int code = 0;
+    if (!at_end_) {
+        code = gettoken(t);
+        if (code > 0 && code != ATTR_COMMENT)
+            return code;
+    }
+    return gettok_more(t, code);
+}
+
+[[gnu::noinline]] int cAttrScan::gettok_more(cAttrLiteral& t, int code) {
     if (!at_end_) {
         for (;;) {
-            int code = gettoken(t);
             if (code == ATTR_COMMENT) {
                 if (!take_comments_)
                     return code;
                 attrio::state().pending_comment += t.text;
+                code = gettoken(t);
                 continue;
             }
             if (code > 0)
@@ -360,7 +377,7 @@ int cAttrScan::read_body(cRef<cObj>& obj, int bracket, int* last) {
     *last = end;
     if (end == 0) {
         errs(ASR_FAILED) << "Closing symbol is missed in type " << t.name() << ", path: "
-                         << s.path;
+                         << s.keys.text();
         send();
     }
     std::istringstream body(text);
@@ -399,7 +416,7 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
                 continue;
             }
             if (code == '=') {
-                errs(ASR_FAILED) << "Wrong placed '=', path : " << s.path;
+                errs(ASR_FAILED) << "Wrong placed '=', path : " << s.keys.text();
                 send();
                 continue;
             }
@@ -429,7 +446,7 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
                         path += n.text;
                     }
                     *last = ')';
-                    const cRef<cObj>* found = s.paths.find(path);
+                    const cRef<cObj>* found = s.paths.find(path, s.keys);
                     if (!found) {
                         errp(ASR_CREF) << "Error in #cRef(" << path
                                        << "): Referenced value is not defined before.";
@@ -481,7 +498,7 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
                         errs(ASR_FAILED) << "Failed to read key. Input of standard type: "
                                          << t.text;
                     else
-                        errs(ASR_FAILED) << "Failed to read value: " << s.path
+                        errs(ASR_FAILED) << "Failed to read value: " << s.keys.text()
                                          << " Input of standard type: " << t.text;
                     send();
                     status = ASR_FAILED;
@@ -510,7 +527,7 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
                 send();
             }
             if (code == ATTR_IDENT || code == ATTR_BADNUM) {
-                std::string name = t.text;
+                std::string name = std::move(t.text);
                 cAttrLiteral n;
                 int next = gettok(n);
                 if (is_opening(next)) {
@@ -539,7 +556,7 @@ int cAttrScan::scan_obj(cRef<cObj>& out, int* last) {
                         out = obj;
                     return status;
                 }
-                cRef<cObj> obj = cat::make_valobj(name);
+                cRef<cObj> obj = cat::make_valobj(std::move(name));
                 attach(*this, obj);
                 if (!is_delimiter(next)) {
                     errs(ASR_SYNTAX) << "Missing delimiter after: ";
@@ -644,7 +661,7 @@ bool cat::read_stdtype(int code, const std::string& text, cRef<cObj>& out) {
     case ATTR_STRING: {
         std::string str(s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string_view());
         cat::unescape(str);
-        out = cat::make_valobj(str);
+        out = cat::make_valobj(std::move(str));
         return true;
     }
     case ATTR_IDENT:
@@ -771,15 +788,19 @@ bool append_entry(cAttrHash& hash, NextIndex& next, const cRef<cObj>& value) {
 }
 
 // old_node is the node of the key, if any. A key that is stored no longer stays in key.
-bool insert_entry(cTypeObj* t, cAttrHash& hash, NextIndex& next, SetValues& set_values,
+bool insert_entry(cTypeObj* t, cAttrHash& hash, NextIndex& next,
+                  std::optional<SetValues>& set_values,
                   cRef<cObj>& key, cAttrNode* old_node, const cRef<cObj>& value) {
     if (t && t == &cat::type_vector())
         return append_entry(hash, next, value);
     if (t && t == &cat::type_set()) {
-        if (value && set_values.contains(hash, *value))
+        // Only sets need the tables: made with the first entry of one.
+        if (!set_values)
+            set_values.emplace();
+        if (value && set_values->contains(hash, *value))
             return true;
         append_entry(hash, next, value);
-        set_values.added(hash, value);
+        set_values->added(hash, value);
         return true;
     }
     const cRef<cObj>& old = old_node ? old_node->valref() : cat::badfind();
@@ -810,7 +831,7 @@ int cAttrHash::read_hash(std::istream& is, cTypeObj* t) {
     int index = 0;
     int last = 1;
     NextIndex next_index;
-    SetValues set_values;
+    std::optional<SetValues> set_values;
     while (!is_closing(last) && last != 0) {
         // Null while the entry's key is its index: the object is made only when needed.
         cRef<cObj> key;
@@ -864,8 +885,12 @@ int cAttrHash::read_hash(std::istream& is, cTypeObj* t) {
             }
         }
         if (!keyless_map && !entry_over) {
-            attrio::push_key(key ? attrio::key_text(key) : std::to_string(index));
-            capio << s.path << std::endl;
+            if (key)
+                attrio::push_key(key);
+            else
+                attrio::push_key(index);
+            if (capio)
+                capio << s.keys.text() << std::endl;
             cRef<cObj> v;
             int value_status = scan.scan_obj(v, &last);
             if (value_status == -1) {
@@ -874,24 +899,24 @@ int cAttrHash::read_hash(std::istream& is, cTypeObj* t) {
                     break;
                 }
                 scan.errs(cAttrScan::ASR_FAILED)
-                    << "Pattern 'key =value' is missed in path: " << s.path;
+                    << "Pattern 'key =value' is missed in path: " << s.keys.text();
                 scan.send();
                 attrio::pop_key();
             } else {
                 if (last == '=') {
-                    scan.errp(cAttrScan::ASR_FAILED) << "Wrong placed '=', path : " << s.path;
+                    scan.errp(cAttrScan::ASR_FAILED) << "Wrong placed '=', path : " << s.keys.text();
                     scan.send();
                     value_status = cAttrScan::ASR_FAILED;
                 }
                 if (value_status == 0)
                     value = v;
                 if (key_status == 0) {
-                    s.paths.set(s.path, value_status == 0 ? v : cat::bad());
+                    s.paths.set(s.keys.keep(), value_status == 0 ? v : cat::bad());
                     if (value_status == 0 && v->is_type()) {
                         auto& type = static_cast<cTypeObj&>(*v);
                         type.set_name(cat::as_string(key));
                         if (!cat::set_type(type, false)) {
-                            s.paths.set(s.path, cat::bad());
+                            s.paths.set(s.keys.keep(), cat::bad());
                             scan.errs(cAttrScan::ASR_BADTYPE)
                                 << "Type name from input is registered with another type-type!";
                             scan.send();
@@ -957,7 +982,7 @@ int cat::scan_container(std::istream& is, cRef<cObj>& out, bool partial) {
         cRef<cObj> value;
         int vs = scan.scan_obj(value, &last);
         if (vs == 0)
-            s.paths.set(s.path, value);
+            s.paths.set(s.keys.keep(), value);
         attrio::pop_key();
         if ((scan.errcount() != 0 || vs != 0) && !partial) {
             scan.errs(cAttrScan::ASR_FAILED) << "Input is no valid container";

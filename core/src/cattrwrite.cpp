@@ -33,13 +33,6 @@ int cat::write_indent = 4;
 
 namespace attrio {
 
-State& state() {
-    // Never destroyed: settings are still written from destructors of static objects (a
-    // persistent map of another library) after this library's own statics are gone.
-    static State* s = new State;
-    return *s;
-}
-
 // ---- tables ----
 
 namespace {
@@ -72,23 +65,24 @@ void PathTable::grow() const {
     }
 }
 
-void PathTable::set(std::string_view path, const cRef<cObj>& obj) {
-    // The same path again right away (a value found bad after all) takes the entry over.
-    if (entries_.size() > indexed_ && text_of(entries_.back()) == path) {
-        objects_.back() = obj;
+void PathTable::set(std::uint32_t segment, const cRef<cObj>& obj) {
+    // The same entry again right away (a value found bad after all) takes the entry over.
+    if (entries_.size() > indexed_ && entries_.back().segment == segment) {
+        entries_.back().object = obj;
         return;
     }
-    entries_.push_back(Entry{static_cast<std::uint32_t>(text_.size()),
-                             static_cast<std::uint32_t>(path.size())});
-    text_.append(path);
-    objects_.push_back(obj);
+    entries_.push_back(Entry{segment, 0, 0, obj});
 }
 
-void PathTable::index_pending() const {
+void PathTable::index_pending(const KeyPath& keys) const {
     for (; indexed_ < entries_.size(); ++indexed_) {
         if ((used_ + 1) * 2 > slots_.size())
             grow();
-        const std::string_view path = text_of(entries_[indexed_]);
+        Entry& e = entries_[indexed_];
+        e.offset = static_cast<std::uint32_t>(text_.size());
+        keys.append_path(e.segment, text_);
+        e.length = static_cast<std::uint32_t>(text_.size() - e.offset);
+        const std::string_view path = text_of(e);
         const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(path));
         Slot& slot = slots_[index_of(path, hash)];
         if (!slot.entry) {
@@ -99,13 +93,13 @@ void PathTable::index_pending() const {
     }
 }
 
-const cRef<cObj>* PathTable::find(std::string_view path) const {
-    index_pending();
+const cRef<cObj>* PathTable::find(std::string_view path, const KeyPath& keys) const {
+    index_pending(keys);
     if (slots_.empty())
         return nullptr;
     const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(path));
     const Slot& slot = slots_[index_of(path, hash)];
-    return slot.entry ? &objects_[slot.entry - 1] : nullptr;
+    return slot.entry ? &entries_[slot.entry - 1].object : nullptr;
 }
 
 void PathTable::clear() {
@@ -114,16 +108,72 @@ void PathTable::clear() {
     if (entries_.size() > keep_slots) {
         std::vector<Slot>().swap(slots_);
         std::vector<Entry>().swap(entries_);
-        std::vector<cRef<cObj>>().swap(objects_);
         std::string().swap(text_);
     } else {
         std::fill(slots_.begin(), slots_.end(), Slot());
         entries_.clear();
-        objects_.clear();
         text_.clear();
     }
     indexed_ = 0;
     used_ = 0;
+}
+
+void KeyPath::push(std::string_view text) {
+    const auto offset = static_cast<std::uint32_t>(texts_.size());
+    texts_.append(text);
+    add(offset, static_cast<std::uint32_t>(text.size()));
+}
+
+void KeyPath::append_path(std::uint32_t segment, std::string& out) const {
+    // Walked from the inside out, written from the outside in.
+    char digits[16];
+    std::size_t length = 0;
+    for (std::uint32_t s = segment; s != none; s = segments_[s].parent) {
+        const Segment& g = segments_[s];
+        length += 1 + (g.length != is_index
+                           ? g.length
+                           : static_cast<std::size_t>(
+                                 std::to_chars(digits, digits + sizeof digits,
+                                               static_cast<int>(g.offset)).ptr - digits));
+    }
+    const std::size_t start = out.size();
+    out.resize(start + length);
+    char* end = out.data() + out.size();
+    for (std::uint32_t s = segment; s != none; s = segments_[s].parent) {
+        const Segment& g = segments_[s];
+        if (g.length != is_index) {
+            end -= g.length;
+            std::memcpy(end, texts_.data() + g.offset, g.length);
+        } else {
+            const char* stop =
+                std::to_chars(digits, digits + sizeof digits, static_cast<int>(g.offset)).ptr;
+            end -= stop - digits;
+            std::memcpy(end, digits, static_cast<std::size_t>(stop - digits));
+        }
+        *--end = '/';
+    }
+}
+
+const std::string& KeyPath::text() const {
+    if (!text_valid_) {
+        text_.clear();
+        append_path(top(), text_);
+        text_valid_ = true;
+    }
+    return text_;
+}
+
+void KeyPath::clear() {
+    if (!stack_.empty())
+        return;
+    kept_ = 0;
+    if (segments_.size() > keep_slots) {
+        std::vector<Segment>().swap(segments_);
+        std::string().swap(texts_);
+    } else {
+        segments_.clear();
+        texts_.clear();
+    }
 }
 
 namespace {
@@ -208,32 +258,30 @@ void leave() {
         s.indent = 0;
         s.objects.clear();
         s.paths.clear();
+        s.keys.clear();
     }
 }
 
-void push_key(std::string_view text) {
-    State& s = state();
-    s.keys.push_back(text.size());
-    s.path += '/';
-    s.path += text;
-}
+void push_key(std::string_view text) { state().keys.push(text); }
 
-std::string key_text(const cRef<cObj>& key) {
-    if (const std::string* s = cat::value_of<std::string>(key))
-        if (cat::is_ident(*s) && *s != "true" && *s != "false")
-            return *s;
-    if (const int* i = cat::value_of<int>(key))
-        return std::to_string(*i);
-    return cat::as_text(key);
-}
+void push_key(int index) { state().keys.push_index(index); }
 
-void pop_key() {
-    State& s = state();
-    if (s.keys.empty())
+void push_key(const cRef<cObj>& key) {
+    // Names and numbers, the common keys, go in without a text made for them.
+    if (const std::string* s = cat::value_of<std::string>(key)) {
+        const std::string_view name = *s;
+        if (name != "true" && name != "false" && cat::is_ident(*s)) {
+            state().keys.push(*s);
+            return;
+        }
+    } else if (const int* i = cat::value_of<int>(key)) {
+        state().keys.push_index(*i);
         return;
-    s.path.resize(s.path.size() - s.keys.back() - 1);
-    s.keys.pop_back();
+    }
+    state().keys.push(cat::as_text(key));
 }
+
+void pop_key() { state().keys.pop(); }
 
 }  // namespace attrio
 
@@ -326,16 +374,16 @@ void write_container_comment(const cObj& obj, std::ostream& os, const char* form
 
 void write_value(const cRef<cObj>& key, const cRef<cObj>& value, std::ostream& os) {
     attrio::State& s = attrio::state();
-    attrio::push_key(attrio::key_text(key));
+    attrio::push_key(key);
     try {
         // An object with one reference, the entry's own, cannot be met again.
         std::string_view first;
-        if (value->refs() == 1 || s.objects.insert(value.get(), s.path, first))
+        if (value->refs() == 1 || s.objects.insert(value.get(), s.keys.text(), first))
             value->writeobj(os);
         else
             os << "#cRef(" << first << ')';
     } catch (const cErr& e) {
-        std::cerr << "cErr during write of container, path='" << s.path << "':" << std::endl
+        std::cerr << "cErr during write of container, path='" << s.keys.text() << "':" << std::endl
                   << e.as_string() << std::endl;
     }
     attrio::pop_key();

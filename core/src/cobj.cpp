@@ -116,6 +116,9 @@ int cObj::typeflags_of(int f) const noexcept { return type_ ? type_->flags_of(f)
 void cObj::create() {
     if (!type_ || (cat::std_objects && type_ == cat::std_objects->t_nil))
         return;
+    // Most types keep the standard create, which does nothing: no call for them.
+    if (type_->method(cTypeObj::id_create) == kernel::any_fn(&kernel::default_create))
+        return;
     type_->pexec(cTypeObj::id_create, *this);
 }
 

@@ -178,6 +178,7 @@ void kernel::small_free(void* p, std::size_t n) noexcept {
     cSmallDepot::List one;
     one.head = one.tail = static_cast<cSmallDepot::Block*>(p);
     one.head->next = nullptr;
+    one.head->after = nullptr;
     one.count = 1;
     depot().put(c, one);
 }

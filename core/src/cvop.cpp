@@ -22,6 +22,9 @@ std::istream* cat::istream_of(const cRef<cObj>& r) {
 }
 
 cRef<cObj> cat::make_valobj(const std::string& s) { return cRef<cObj>(new cObjD<std::string>(s)); }
+cRef<cObj> cat::make_valobj(std::string&& s) {
+    return cRef<cObj>(new cObjD<std::string>(std::move(s)));
+}
 cRef<cObj> cat::make_valobj(const char* s) { return make_valobj(std::string(s ? s : "")); }
 cRef<cObj> cat::make_valobj(int i) { return cRef<cObj>(new cObjD<int>(i)); }
 

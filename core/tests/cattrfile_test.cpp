@@ -550,6 +550,19 @@ TEST(AttrReader, Messages) {
          "4 Line 1: ( /0 ): Unknown #-value (no defined const): #foo\n"
          "1 Line 1: : Failed to read container, type vector\n",
          "", ""},
+        // References and messages deep inside: the path runs through maps, vector indexes
+        // and quoted keys; a key read twice names the value read last.
+        {"{ a = { b = [1, {c = 2; \"d e\" = 3;}]; }; x = #cRef(/a/b/1/c); y = #cRef(a/b/0); "
+         "z = #cRef(/a/b/1/\"d e\"); }",
+         0, "", "",
+         "{a= {b= [1, {c= 2; \"d e\"= 3; }, ]; }; x= #cRef(/a/b/1/c); y= #cRef(/a/b/0); "
+         "z= #cRef(/a/b/1/\"d e\"); }"},
+        {"{ a = 1; a = 2; b = #cRef(/a); c = #cRef(/a/b); }", 0,
+         "3 Line 1: ( /c ): Error in #cRef(/a/b): Referenced value is not defined before.\n",
+         "Cannot insert key =c\n", "{\n  a= 2; \n  b= 2; \n}"},
+        {"{ a = [0, { b = #foo; }]; c = #cRef(/a/1); }", 0,
+         "4 Line 1: ( /a/1/b ): Unknown #-value (no defined const): #foo\n",
+         "Cannot insert key =b\n", "{a= [0, {\n      }, ]; c= #cRef(/a/1); }"},
         {"{\n  a = 1;\n  b = x y;\n}", 0,
          "2 Line 3: Missing delimiter after: x\n"
          "1 Line 3: Pattern 'key =' is missed \n"

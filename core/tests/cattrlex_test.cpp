@@ -423,3 +423,65 @@ TEST(AttrLexer, LastHandleHandsTheStreamBack) {
 }
 
 }  // namespace
+
+// Plain tokens are taken by a quick scan, the rest by the tables; tracing sends every token
+// through the tables. Both must cut any text alike, wherever the read pieces end.
+TEST(AttrLexer, QuickScanCutsAsTheTablesDo) {
+    const std::vector<std::string> pieces = {
+        "a", "_x9", "true", "trueX", "false", "false1", "tru", "0", "12", "0x1F", "0x1G", "0x",
+        "12u", "12ua", "12_", "7e", "1.5", "1.5f", "1.e5", "1e5", ".5", "1.", "-3", "+4", "+=",
+        "+", "-", "<<", "<", "&=", "&", "#c", "#", "\"a b\"", "\"a\\\"b\"", "'x'", "'", "\"",
+        "\"open\n", "//c\n", "/*c*/", "/* a\nb */", "/", "*", std::string(1, '\0'), "\r\n",
+        "\r", "\n", "\t", " ", "   ", "{", "}", "[", "]", "(", ")", "=", ";", ",", ">", ".",
+        "\xC3\xA9", "\"long text of more than sixteen\"", "name_with_digits_0123456789"};
+    unsigned seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    struct Token {
+        int code;
+        std::string text;
+        unsigned line, column, position;
+        bool operator==(const Token&) const = default;
+    };
+    auto cut = [](const std::string& text, std::size_t piece, bool ws, bool com, bool tables) {
+        TrickleBuf buf(text, piece);
+        std::istream is(&buf);
+        Scanner s(is);
+        s.return_ws(ws);
+        s.return_com(com);
+        s.setdump(tables);
+        std::ostringstream trace;
+        std::streambuf* old = std::cerr.rdbuf(trace.rdbuf());
+        std::vector<Token> out;
+        cAttrLiteral t;
+        while (int code = s.gettoken(t))
+            out.push_back({code, t.text, t.line, t.column, t.position});
+        out.push_back({0, t.text, s.lineno(), s.column(), s.position()});
+        std::cerr.rdbuf(old);
+        return out;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int count = 1 + static_cast<int>(next() % 40);
+        for (int i = 0; i < count; ++i) {
+            text += pieces[next() % pieces.size()];
+            if (next() % 3 == 0)
+                text += next() % 2 ? " " : "\n  ";
+        }
+        SCOPED_TRACE(text);
+        for (std::size_t piece : {1u, 2u, 3u, 5u, 16u, 100000u}) {
+            const bool ws = round % 2 == 1, com = round % 3 == 1;
+            const std::vector<Token> want = cut(text, piece, ws, com, true);
+            const std::vector<Token> got = cut(text, piece, ws, com, false);
+            ASSERT_EQ(want.size(), got.size()) << "piece " << piece;
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                ASSERT_TRUE(want[i] == got[i])
+                    << "piece " << piece << ", token " << i << ": " << want[i].code << " '"
+                    << want[i].text << "' " << want[i].position << " against " << got[i].code
+                    << " '" << got[i].text << "' " << got[i].position;
+            }
+        }
+    }
+}

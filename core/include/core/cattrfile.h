@@ -98,6 +98,8 @@ private:
     // A new object of type t for reading; the bad sentinel (reported) when t cannot make one.
     cRef<cObj> new_for_read(cTypeObj& t);
     void apply_kind(int kind);
+    // gettok past a token that is no plain one: comments, the end. code is that token.
+    int gettok_more(cAttrLiteral& t, int code);
 
     bool at_end_ = false;
     bool report_;

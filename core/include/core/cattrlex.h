@@ -70,6 +70,7 @@ public:
     cAttrScanner(const cAttrScanner&) = delete;
     cAttrScanner& operator=(const cAttrScanner&) = delete;
 
+    // The last token; after gettoken(t) its text is in t alone.
     const cAttrLiteral& token() const;
     void ungettoken() const;
     void ungettoken(const cAttrLiteral& t) const;
@@ -109,6 +110,8 @@ public:
 protected:
     // A switch of the readers on this stream, shared like the rest.
     bool& oneline() const;
+    // True once a reader connected the global error handler to the error signal.
+    bool& handler_connected() const;
     int gettoken();
     int gettoken(cAttrLiteral& t);
 

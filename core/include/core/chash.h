@@ -134,6 +134,8 @@ public:
         while (first != last) {
             N* node = first.element();
             ++first;
+            // The nodes lie scattered: the next one is fetched while this one goes.
+            __builtin_prefetch(first.link(), 1);
             delete node;
         }
     }

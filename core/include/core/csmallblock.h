@@ -25,6 +25,9 @@ public:
 
     struct Block {
         Block* next;
+        // The block after next when this one was freed: only a hint for fetching ahead, it
+        // may be stale once lists are joined.
+        Block* after;
     };
     struct List {
         Block* head = nullptr;
@@ -36,8 +39,9 @@ public:
     static std::size_t class_of(std::size_t n) noexcept { return (n - 1) / grain; }
     static std::size_t block_size(std::size_t c) noexcept { return (c + 1) * grain; }
 
-    // Appends a thread's list of class c; the list is empty afterwards.
-    void put(std::size_t c, List& list) noexcept;
+    // Appends a thread's list of class c; the list is empty afterwards. Kept out of line:
+    // inlined, it would weigh on every free.
+    [[gnu::noinline]] void put(std::size_t c, List& list) noexcept;
     // Hands the whole list of class c to a thread; false when it is empty.
     bool take(std::size_t c, List& out) noexcept;
     bool has(std::size_t c) const noexcept { return filled_[c].load(std::memory_order_relaxed); }
@@ -81,9 +85,20 @@ public:
         cSmallDepot::List& l = lists_[c];
         if (cSmallDepot::Block* b = l.head) {
             l.head = b->next;
+            // Freed blocks lie scattered: the next two are fetched while this one is used,
+            // so that taking them does not wait for memory.
+            __builtin_prefetch(l.head, 1);
+            __builtin_prefetch(b->after, 1);
             if (--l.count == 0)
                 l.tail = nullptr;
             return b;
+        }
+        // A fresh tree takes block after block from the chunk: that path goes without a call.
+        const std::size_t size = cSmallDepot::block_size(c);
+        if (static_cast<std::size_t>(bump_end_ - bump_) >= size && !depot_->has(c)) {
+            void* p = bump_;
+            bump_ += size;
+            return p;
         }
         return refill(c);
     }
@@ -91,6 +106,7 @@ public:
         cSmallDepot::List& l = lists_[c];
         auto* b = static_cast<cSmallDepot::Block*>(p);
         b->next = l.head;
+        b->after = l.head ? l.head->next : nullptr;
         l.head = b;
         if (l.count++ == 0)
             l.tail = b;

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "core/ctype.h"
 
@@ -57,6 +58,10 @@ public:
         this->create();
     }
     explicit cObjD(const T& value) : cObjDR<T>(&cValueType<T>()), val_(value) {
+        this->ref_ = &val_;
+        this->create();
+    }
+    explicit cObjD(T&& value) : cObjDR<T>(&cValueType<T>()), val_(std::move(value)) {
         this->ref_ = &val_;
         this->create();
     }
@@ -116,6 +121,7 @@ std::istream* istream_of(const cRef<cObj>& r);
 
 // New value objects with an id, made through their type's create.
 cRef<cObj> make_valobj(const std::string& s);
+cRef<cObj> make_valobj(std::string&& s);
 cRef<cObj> make_valobj(const char* s);
 cRef<cObj> make_valobj(int i);
 
