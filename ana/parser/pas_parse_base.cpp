@@ -87,21 +87,13 @@ void pas_parse_base::reset() {
     current_visibility = gString(undefined_visibility);
     unit_entry_ = nullptr;
     class_entry_ = nullptr;
-    elem_lines_ = nullptr;
+    elems_.forget();
 }
 
 void pas_parse_base::record_code_elem(const cRef<gCodeElem>& e) {
     if (routine_depth != 0)
         return;
-    // The file's line map is kept from the last call while the table still holds it.
-    const gString& path = e->loc().file().opath();
-    if (elem_lines_ && elem_lines_->refs() > 1 && elem_lines_path_ == path) {
-        elem_lines_->set(e->loc().line(), e);
-        return;
-    }
-    g_code_elems.add(e->loc(), e);
-    elem_lines_ = g_code_elems.file_map(path);
-    elem_lines_path_ = path;
+    elems_.get(e->loc().file().opath()).set(e->loc().line(), e);
 }
 
 int pas_parse_base::first_token(std::string* out) {

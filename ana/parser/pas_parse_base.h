@@ -7,6 +7,7 @@
 #include <list>
 #include <string>
 
+#include "ana/anaglobals.h"
 #include "ana/classhier.h"
 #include "ana/codeelem.h"
 #include "ana/dbtables.h"
@@ -128,7 +129,5 @@ private:
 
     mutable cRef<gString> unit_entry_;
     mutable cRef<gString> class_entry_;
-    // The code elements of the file being read, in g_code_elems under that path.
-    cRef<gLineObjMap<cRef<gCodeElem>>> elem_lines_;
-    gString elem_lines_path_;
+    gFileLines<cRef<gCodeElem>> elems_{g_code_elems};  // the parsed file's map
 };

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ana/anaglobals.h"
 #include "ana/names.h"
 #include "baslen/gstring.h"
 #include "baslen/parse.h"
@@ -54,6 +55,7 @@ protected:
 
     int cmt_first_line;
     bool keywords_only_ = false;
+    gCommentRecorder comments;
 
 private:
     gString lower_;  // the last word in lower case

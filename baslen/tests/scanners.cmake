@@ -1,8 +1,17 @@
 # Scanners generated for the tests of the scanner skeleton.
 if(TARGET baslen_tests)
-  foreach(rules prio tc rej cond oracle backup echo)
+  foreach(rules prio tc rej cond oracle backup echo blank)
     ql_scanner(baslen_tests RULES tests/rules/${rules}.l)
   endforeach()
+  # The same rules without skipping blanks.
+  file(READ ${CMAKE_CURRENT_SOURCE_DIR}/tests/rules/blank.l text)
+  string(REGEX REPLACE "%blanks[^\n]*\n" "" text "${text}")
+  string(REPLACE "%name blank" "%name noblank" text "${text}")
+  set(noblank ${CMAKE_CURRENT_BINARY_DIR}/noblank.l)
+  file(CONFIGURE OUTPUT ${noblank} CONTENT "${text}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/rules/blank.l)
+  ql_scanner(baslen_tests RULES ${noblank})
   # An automaton with more states than 8-bit numbers can hold, and too many for a full table
   # of its moves.
   set(wide ${CMAKE_CURRENT_BINARY_DIR}/wide.l)

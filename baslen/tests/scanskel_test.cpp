@@ -11,9 +11,11 @@
 #include "baslen/gexception.h"
 #include "baslen/msg.h"
 #include "backup_scan.h"
+#include "blank_scan.h"
 #include "cond_scan.h"
 #include "echo_scan.h"
 #include "logcapture.h"
+#include "noblank_scan.h"
 #include "oracle_scan.h"
 #include "prio_scan.h"
 #include "rej_scan.h"
@@ -404,6 +406,82 @@ TEST(ScanSkel, WideStateNumbers) {
     static_assert(sizeof(wide_scan_tables::state_type) == 2);
     EXPECT_EQ("1'kw1000x' 300'kw1299x' 151'kw1150x' 1000'kw12' 1000'kw1000' #1",
               scan_text<wide_scan>("kw1000x kw1299x kw1150x kw12 kw1000"));
+}
+
+TEST(ScanSkel, SkippedBlanksKeepLinesLineStartsAndConditions) {
+    struct BlankCase {
+        const char* in;
+        int opt;
+        const char* want;
+    };
+    const BlankCase cases[] = {
+        // After skipped blanks the last blank decides whether a line starts.
+        {"  #ab \t#cd\n  #ef\n#gh",
+         0, "2'#'@1 3'ab'@1 2'#'@1 3'cd'@1 2'#'@2 3'ef'@2 1'#gh'@3 #3"},
+        {"\"a b\"  c", 0, "4'\"'@1 5'a b'@1 6'\"'@1 3'c'@1 #1"},  // no skipping in Q
+        {"a \n\n", 0, "3'a'@1 #3"},
+        {"a \n b", 1, "3'a'@1 7' \\n '@1 3'b'@2 #2"},
+    };
+    for (const BlankCase& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(c.want, scan_text<blank_scan>(c.in, c.opt, true));
+        EXPECT_EQ(c.want, scan_text<noblank_scan>(c.in, c.opt, true));
+    }
+}
+
+template <class Scanner>
+std::string scan_or_fail(Scanner& s) {
+    try {
+        return scan_long(s);
+    } catch (const gExcFatalErr& e) {
+        return e.msg();
+    }
+}
+
+TEST(ScanSkel, SkippingBlanksAgreesWithMatchingThem) {
+    const char* pieces[] = {"a", "bc", "#", "\"", " ", "\t", "\n", "   ", "\n\n \t"};
+    std::mt19937 rng(11);
+    for (int n = 0; n < 300; ++n) {
+        std::string in;
+        for (std::size_t len = 1 + rng() % 40; in.size() < len;)
+            in += pieces[rng() % std::size(pieces)];
+        SCOPED_TRACE(visible(in));
+        // Small buffers put runs at the end of what a token may reach, or overflow.
+        for (int size : {4, 8, 1024})
+            for (int opt : {0, 1}) {
+                blank_scan b(size);
+                b.opt = opt;
+                b.feed(in);
+                noblank_scan nb(size);
+                nb.opt = opt;
+                nb.feed(in);
+                ASSERT_EQ(scan_or_fail(nb), scan_or_fail(b)) << "size " << size;
+            }
+    }
+
+    // Runs across the ends of blocks, read in blocks and a character at a time.
+    std::string text;
+    while (text.size() < 100 * 1024)
+        text += pieces[rng() % std::size(pieces)];
+    noblank_scan want(1024);
+    want.feed(text);
+    blank_scan blocks(1024);
+    blocks.feed(text);
+    per_char<blank_scan> chars;
+    chars.feed(text);
+    const std::string expected = scan_long(want);
+    EXPECT_EQ(expected, scan_long(blocks));
+    EXPECT_EQ(expected, scan_long(chars));
+
+    // Blanks after a switch of input are only those the automaton looked at.
+    blank_scan b(1024);
+    noblank_scan nb(1024);
+    b.feed("ab   cd");
+    nb.feed("ab   cd");
+    EXPECT_EQ(nb.lex(), b.lex());
+    b.feed("  xy");
+    nb.feed("  xy");
+    EXPECT_EQ(scan_all(nb, true), scan_all(b, true));
 }
 
 // The rules of oracle.l as regular expressions: head, trailing context (empty: none), and

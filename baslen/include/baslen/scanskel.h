@@ -153,6 +153,9 @@ private:
     // stops (true); then prev is the state before s.
     static bool advance(const MoveTable& moves, int& s, int& prev, const unsigned char*& p,
                         const unsigned char* stop);
+    // Steps over a run of the rule file's %blanks as the match of their rule would, when its
+    // action does nothing now: only a run that ends within the automaton's reach.
+    void skip_blanks();
     // The body of lex, compiled into it: one call less for every token asked for.
     [[gnu::always_inline]] inline int scan();
     // Writes the echoed tokens that wait; they lie unchanged in the store before buf.
@@ -392,6 +395,25 @@ inline void gScanSkel<Derived, Base, Tables>::consume(const BreakStates& breaks)
 }
 
 template <class Derived, class Base, class Tables>
+inline void gScanSkel<Derived, Base, Tables>::skip_blanks() {
+    const auto blank = [](char c) { return Tables::blank_chars[static_cast<unsigned char>(c)]; };
+    if (buf == lim_ || !blank(buf[0]) ||
+        !Tables::blank_starts[start + (prev_char == '\n' ? 1 : 0)] ||
+        !static_cast<const Derived*>(this)->blanks_idle())
+        return;
+    char* const end = lim_ - buf < buf_size ? lim_ : buf + buf_size;
+    int lines = buf[0] == '\n' ? 1 : 0;
+    char* p = buf + 1;
+    for (; p < end && blank(*p); ++p)
+        lines += *p == '\n' ? 1 : 0;
+    if (p == end) return;  // the run may go on, or overflow the token: the automaton decides
+    this->line_ += lines;
+    prev_char = static_cast<signed char>(p[-1]);
+    if (p >= seen_) seen_ = p + 1;  // the automaton looks at the character after the run
+    buf = p;
+}
+
+template <class Derived, class Base, class Tables>
 int gScanSkel<Derived, Base, Tables>::lex() {
     // What is echoed is written when the call ends, also when it throws.
     struct Flush {
@@ -477,6 +499,7 @@ int gScanSkel<Derived, Base, Tables>::scan() {
     bool exhausted = false;  // the input ended during this call
     for (;;) {
         consume(breaks);
+        if constexpr (Tables::blank_runs) skip_blanks();
         const int s0 = Tables::start_states[start + (prev_char == '\n' ? 1 : 0)];
         if constexpr (Tables::history) state_buf[0] = static_cast<state_type>(s0);
         int s = s0;

@@ -439,4 +439,45 @@ private:
 
 Dfa build_dfa(const RuleSet& rules) { return Builder(rules).run(); }
 
+std::vector<int> blank_rules(const Dfa& dfa, const CharSet& blanks) {
+    std::vector<int> out;
+    for (int start : dfa.start_states) {
+        // Every state a run reaches must accept the same rule first, and stop at once on
+        // every other character: no longer match may start with the run.
+        int word = -1;
+        std::vector<bool> seen(dfa.trans.size(), false);
+        std::vector<int> todo;
+        auto step = [&](int from) {
+            for (int c = 0; c < 256; ++c) {
+                if (!blanks[static_cast<std::size_t>(c)]) continue;
+                const int to = dfa.trans[static_cast<std::size_t>(from)]
+                                        [static_cast<std::size_t>(dfa.byte_class[c])];
+                if (!seen[static_cast<std::size_t>(to)]) {
+                    seen[static_cast<std::size_t>(to)] = true;
+                    todo.push_back(to);
+                }
+            }
+        };
+        step(start);
+        bool whole = true;
+        while (whole && !todo.empty()) {
+            const auto s = static_cast<std::size_t>(todo.back());
+            todo.pop_back();
+            const std::vector<int>& accepts = dfa.accepts[s];
+            if (accepts.empty() || (word >= 0 && accepts[0] != word)) {
+                whole = false;
+                break;
+            }
+            word = accepts[0];
+            for (int c = 0; c < 256; ++c)
+                if (!blanks[static_cast<std::size_t>(c)] &&
+                    dfa.trans[s][static_cast<std::size_t>(dfa.byte_class[c])] != dfa.jam)
+                    whole = false;
+            step(static_cast<int>(s));
+        }
+        out.push_back(whole && word >= 0 && word < max_actions ? word : -1);
+    }
+    return out;
+}
+
 }  // namespace scangen

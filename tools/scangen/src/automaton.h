@@ -38,4 +38,9 @@ struct Dfa {
 // Builds the minimal automaton; throws RuleError when a limit is exceeded.
 Dfa build_dfa(const RuleSet& rules);
 
+// For each start state (2 * condition + 1 at a line start), the rule word with which every
+// run of blanks from there is matched whole, the automaton stopping at the first character
+// after it; -1 where that does not hold.
+std::vector<int> blank_rules(const Dfa& dfa, const CharSet& blanks);
+
 }  // namespace scangen

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +56,31 @@ bool is_identifier(const std::string& s) {
     return true;
 }
 
+// The start states at which runs of the %blanks characters are skipped: where one rule, whose
+// action runs only when the guard does not hold, matches them whole.
+std::vector<int> blank_starts(const scangen::RuleSet& rules, const scangen::Dfa& dfa) {
+    std::vector<int> starts(dfa.start_states.size(), 0);
+    if (rules.blank_line == 0) return starts;
+    const std::vector<int> words = scangen::blank_rules(dfa, rules.blanks);
+    int action = -1;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] < 0) continue;
+        if (action >= 0 && words[i] != action)
+            throw scangen::RuleError(rules.blank_line, "%blanks are matched by different rules");
+        action = words[i];
+        starts[i] = 1;
+    }
+    if (action < 0)
+        throw scangen::RuleError(rules.blank_line, "%blanks are matched whole by no rule");
+    const std::string& code = rules.actions[static_cast<std::size_t>(action)].text;
+    if (code.find("reject") != std::string::npos)
+        throw scangen::RuleError(rules.blank_line, "%blanks are matched by a rejecting rule");
+    if (rules.blank_guard.text.empty() && !code.empty())
+        throw scangen::RuleError(rules.blank_line,
+                                 "%blanks without a condition need a rule without action");
+    return starts;
+}
+
 int usage() {
     std::cerr << "usage: ql_scangen [--name NAME] --out-dir DIR RULES\n";
     return 2;
@@ -94,6 +120,7 @@ int main(int argc, char** argv) {
                 std::cerr << rule_path << ":" << rules.rules[r].line
                           << ": warning: rule cannot be matched\n";
         scangen::Tables tables = scangen::compress(dfa);
+        tables.blank_starts = blank_starts(rules, dfa);
         const std::string header_name = name + "_scan.h";
         const std::string source_path = out_dir + "/" + name + "_scan.cpp";
         scangen::Output out =

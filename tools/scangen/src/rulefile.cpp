@@ -91,10 +91,30 @@ private:
         fail(open, "missing %} after %{");
     }
 
+    // "%blanks" class [condition]
+    void blanks_directive(const std::string& line) {
+        const int n = line_no();
+        if (set_.blank_line != 0) fail(n, "%blanks given twice");
+        std::size_t pos = 7;
+        while (pos < line.size() && is_blank(line[pos])) ++pos;
+        if (pos == line.size()) fail(n, "%blanks needs a character class");
+        std::size_t used = 0;
+        Pattern p = parse_rule_pattern(line.substr(pos), defs_, n, used);
+        if (p.bol || p.tail || p.head->kind != Node::chars || p.head->set.none())
+            fail(n, "%blanks needs a character class");
+        set_.blanks = p.head->set;
+        set_.blank_line = n;
+        set_.blank_guard = CodeBlock{n, trim(line.substr(pos + used))};
+    }
+
     void directive(const std::string& line) {
         std::vector<std::string> w = words(line);
         const std::string& d = w[0];
         int n = line_no();
+        if (d == "%blanks") {
+            blanks_directive(line);
+            return;
+        }
         if (d == "%name" || d == "%base") {
             if (w.size() != 2) fail(n, d + " needs exactly one name");
             if (d == "%name") {

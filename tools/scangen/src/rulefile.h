@@ -5,6 +5,10 @@
 //   %base cpp_scan_base       its hand-written base class (default <name>_scan_base)
 //   %include "cppscanbase.h"  header the generated header includes (repeatable)
 //   %s NAME...  %x NAME...    inclusive / exclusive start conditions, numbered from 1
+//   %blanks [ \t\n] code      runs of these characters are skipped before a match starts
+//                             wherever one rule matches them whole, while code (a C++
+//                             condition; none: always) holds; the rule's action must then
+//                             do nothing
 //   %{ ... %}                 code copied into the generated source before the actions
 //   id   [A-Za-z_][A-Za-z0-9_]*          named sub-pattern, used as {id}
 //   %%
@@ -43,6 +47,9 @@ struct RuleSet {
     CodeBlock epilogue;
     std::vector<Rule> rules;
     std::vector<CodeBlock> actions;  // by action number; an empty text consumes the match
+    CharSet blanks;                  // %blanks: none when blank_line is 0
+    CodeBlock blank_guard;           // empty: always
+    int blank_line = 0;
 };
 
 // Throws RuleError for anything malformed.

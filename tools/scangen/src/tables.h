@@ -25,6 +25,7 @@ struct Tables {
     std::vector<int> accept_rules;
     std::vector<int> tc_sets;  // tc_bytes bytes per set
     std::vector<int> tc_one;   // per set: the trailing context is one character
+    std::vector<int> blank_starts;  // per start state: 1 where runs of %blanks are skipped
 };
 
 Tables compress(const Dfa& dfa);

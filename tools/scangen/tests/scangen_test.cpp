@@ -87,6 +87,18 @@ const BadCase bad_cases[] = {
     {"%%\na { x; } y\n", 2, "unexpected text after the action"},
     {"%%\na x;\nb |\n", 3, "'|' action without a following rule"},
     {"%name 9x\n%%\na x;\n", 1, "bad scanner name '9x'"},
+    {"%blanks\n%%\na x;\n", 1, "%blanks needs a character class"},
+    {"%blanks ab\n%%\na x;\n", 1, "%blanks needs a character class"},
+    {"%blanks [ ] c\n%blanks [ ] c\n%%\na x;\n", 2, "%blanks given twice"},
+    // Blanks that may start a longer match, or only part of one.
+    {"%blanks [ ] c\n%%\n\" \"+\n\" -\" x;\n", 1, "%blanks are matched whole by no rule"},
+    {"%blanks [ ] c\n%%\n\" \"+\n\" -x\" x;\n", 1, "%blanks are matched whole by no rule"},
+    {"%blanks [ \\n] c\n%%\n\" \"+\n\\n x;\n", 1, "%blanks are matched whole by no rule"},
+    {"%x A\n%blanks [ ] c\n%%\n\" \"+ y;\n<A>\" \"+ x;\n", 2,
+     "%blanks are matched by different rules"},
+    {"%blanks [ ] c\n%%\n\" \"+ return reject();\n", 1,
+     "%blanks are matched by a rejecting rule"},
+    {"%blanks [ ]\n%%\n\" \"+ x;\n", 1, "%blanks without a condition need a rule without action"},
 };
 
 TEST(ScanGen, BadRuleFilesFailWithTheirLine) {
