@@ -190,6 +190,11 @@ TEST_F(CppParse, CollectsBalancedText) {
     EXPECT_EQ(std::string(parser.skip_balanced('(', ')')), "a, (b), c)");
     EXPECT_EQ(parser.scanner()->mode(), 0);
     EXPECT_EQ(parser.lookahead(), -1);
+    // Keywords, names before "::" or "(" and operators keep their text as written.
+    input("const std ::string& s, unsigned int (f)(int), this->x, ::g(y)) rest");
+    EXPECT_EQ(std::string(parser.skip_balanced('(', ')')),
+              "const std ::string& s, unsigned int (f)(int), this->x, ::g(y))");
+    EXPECT_EQ(parser.scanner()->mode(), 0);
 }
 
 TEST_F(CppParse, SkipsBalancedTextWithoutCollectingIt) {
