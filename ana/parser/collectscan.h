@@ -2,6 +2,7 @@
 // of becoming token values, so that collected text costs no allocation.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -50,6 +51,13 @@ protected:
             return;
         }
         Derived::set_word(std::move(text));
+    }
+    // True while values go into a collection, where only their text counts.
+    bool collecting_text() const { return collecting_ && mode() == 1; }
+    // The first n characters of text as a collected value.
+    void collect(const char* text, std::size_t n) {
+        if (sink_)
+            sink_->append(text, n);
     }
     // A value only in the text-collecting mode.
     void text_value(const char* text) {

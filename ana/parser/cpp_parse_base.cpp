@@ -28,6 +28,19 @@ gString normalised(const std::string& text) {
     return g;
 }
 
+// The declaration's text is its specifier text and then its one declarator's: the
+// declarator is the last element and no separator splits the elements.
+bool single_declarator_last(const gCppDecl& decl) {
+    const auto& elems = decl.elements();
+    if (decl.declarators().size() != 1 || elems.empty() ||
+        elems.back().get() != decl.declarators().front().get())
+        return false;
+    for (const cRef<gCppDeclElem>& e : elems)
+        if (e->is_separator())
+            return false;
+    return true;
+}
+
 void drop_word() {
     delete token_value_global.str;
     token_value_global.str = nullptr;
@@ -184,8 +197,19 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
     cpp_split_declarators(decl);
     // A declaration's own text shows only as part of the text of the class around it.
     gString text;
+    // With one declarator at the end and nothing before the specifiers, the element's text
+    // is the same normal text: it is made once.
+    bool text_is_elem_text = false;
     if (in_class()) {
-        text = cpp_decl_text(decl);
+        if (single_declarator_last(decl) && template_prefix_.empty() && linkage_stack_.empty()) {
+            const gString& dcl_text = decl.declarators().front()->text_ref();
+            text.reserve(decl.spec_text().size() + dcl_text.size() + 1);
+            text += decl.spec_text();
+            text += dcl_text;
+            text_is_elem_text = true;
+        } else {
+            text = cpp_decl_text(decl);
+        }
         text.wsp_norm();
     }
     const bool typedef_decl = (decl.flags() & 256) != 0;
@@ -210,15 +234,21 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
             kind = in_class() ? 8 : 2;
         else
             kind = in_class() ? 4 : 128;
-        const gString& dcl_text = d->text_ref();
         gString elem_text;
-        elem_text.reserve(template_prefix_.size() + decl.spec_text().size() + dcl_text.size() +
-                          (linkage_stack_.empty() ? 0 : linkage_stack_.back().size() + 8) + 1);
-        elem_text += template_prefix_;
-        append_linkage_prefix(elem_text);
-        elem_text += decl.spec_text();
-        elem_text += dcl_text;
-        elem_text.wsp_norm();
+        if (text_is_elem_text) {
+            elem_text.reserve(text.size() + 1);
+            elem_text += text;
+        } else {
+            const gString& dcl_text = d->text_ref();
+            elem_text.reserve(template_prefix_.size() + decl.spec_text().size() +
+                              dcl_text.size() +
+                              (linkage_stack_.empty() ? 0 : linkage_stack_.back().size() + 8) + 1);
+            elem_text += template_prefix_;
+            append_linkage_prefix(elem_text);
+            elem_text += decl.spec_text();
+            elem_text += dcl_text;
+            elem_text.wsp_norm();
+        }
         elem_text += ';';
         template_prefix_.clear();
         record(cRef<gCodeElem>(new gCodeElem(std::move(parts), infile(), at_line, kind,

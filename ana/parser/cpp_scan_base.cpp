@@ -82,6 +82,11 @@ int cpp_scan_base::word(const char* text, int length, bool qualifier) {
             set_value(text);
         return t;
     }
+    // Collected text ends at a character token, so a keyword needs no look-up there.
+    if (collecting_text()) {
+        collect(text, name.size());
+        return qualifier ? cpp_tok::QUALNAME : cpp_tok::IDENT;
+    }
     int keyword = 0;
     if (gCppKeywords.find(name, keyword) && keyword) {
         text_value(text);

@@ -99,6 +99,13 @@ TEST_F(CppParse, RecordsCodeElements) {
          "1 128 s undefined 0 d struct { int f() { return 1; } } s;"},
         {"struct T { void g() try { h(); } catch (int) { k(); } } t;",
          "1 128 t undefined 0 d struct T{ void g() try { h(); } catch (int) { k(); } } t;"},
+        // Member texts with several declarators, a template head or a linkage around them.
+        {"struct {\n int a, *b;\n static const char*  c [2];\n template <class T> T f(T x);\n} v;\n"
+         "extern \"C\" { struct W { int  m; }; }",
+         "2 4 b public 0 d int *b; | 3 4 c public 4 d static const char *c[2]; | "
+         "4 8 f public 0 d template<class T> T f(T x); | "
+         "5 128 v undefined 0 d struct { int a , *b; static const char *c[2]; "
+         "template<class T> T f(T x); } v; | 6 4 W.m public 0 d extern \"C\" int m;"},
         {"struct P {\n operator int*() const;\n C& operator=(const C&);\n};",
          "1 1 P undefined 0 b struct P | 2 8 P.operator int* public 0 d operator int*() const; | "
          "3 8 P.operator= public 0 d C &operator=(const C&);"},
@@ -190,6 +197,11 @@ TEST_F(CppParse, CollectsBalancedText) {
     EXPECT_EQ(std::string(parser.skip_balanced('(', ')')), "a, (b), c)");
     EXPECT_EQ(parser.scanner()->mode(), 0);
     EXPECT_EQ(parser.lookahead(), -1);
+    // Keywords, names before "::" or "(" and operators keep their text as written.
+    input("const std ::string& s, unsigned int (f)(int), this->x, ::g(y)) rest");
+    EXPECT_EQ(std::string(parser.skip_balanced('(', ')')),
+              "const std ::string& s, unsigned int (f)(int), this->x, ::g(y))");
+    EXPECT_EQ(parser.scanner()->mode(), 0);
 }
 
 TEST_F(CppParse, SkipsBalancedTextWithoutCollectingIt) {

@@ -8,8 +8,8 @@
 
 namespace {
 
-// How many of the eight characters at p come before the first white space (8: none is).
-int word_bytes(const char* p) {
+// Marks (high bit of the byte) the white space and the blanks among the eight characters at p.
+void white_and_blanks(const char* p, std::uint64_t& white, std::uint64_t& blanks) {
     std::uint64_t x;
     std::memcpy(&x, p, sizeof x);
     constexpr std::uint64_t ones = 0x0101010101010101u;
@@ -20,7 +20,12 @@ int word_bytes(const char* p) {
     const std::uint64_t h = x & low7;
     const std::uint64_t blank = ~((h ^ (0x20 * ones)) + low7);
     const std::uint64_t control = (h + 0x77 * ones) & ~(h + 0x72 * ones);
-    const std::uint64_t white = (blank | control) & ~x & high;
+    white = (blank | control) & ~x & high;
+    blanks = blank & ~x & high;
+}
+
+// How many marked characters (see above) come before the first white one (8: none is).
+int before_first_white(std::uint64_t white) {
     if (white == 0)
         return 8;
     if constexpr (std::endian::native == std::endian::little)
@@ -28,6 +33,17 @@ int word_bytes(const char* p) {
     else
         return std::countl_zero(white) / 8;
 }
+
+// How many of the eight characters at p come before the first white space (8: none is).
+int word_bytes(const char* p) {
+    std::uint64_t white, blanks;
+    white_and_blanks(p, white, blanks);
+    return before_first_white(white);
+}
+
+// The mark of the last of eight characters in a word read from memory.
+constexpr std::uint64_t last_byte_mark =
+    std::endian::native == std::endian::little ? std::uint64_t{0x80} << 56 : std::uint64_t{0x80};
 
 bool is_upper_ascii(char c) { return c >= 'A' && c <= 'Z'; }
 bool is_lower_ascii(char c) { return c >= 'a' && c <= 'z'; }
@@ -82,17 +98,21 @@ gString& gString::wsp_trim() {
 gString& gString::wsp_norm() {
     // Most texts are normal already: look for the first character that must change and
     // leave the text untouched when there is none. Eight characters at a time go past while
-    // they hold no white space.
+    // their white space is single blanks; p[r - 1] is never white space.
     char* const p = data();
     const size_type n = size();
     size_type r = 0;
     if (n > 0 && !is_wsp(p[0])) {
         for (r = 1; r < n;) {
             if (r + 8 <= n) {
-                const int k = word_bytes(p + r);
-                r += static_cast<size_type>(k);
-                if (k == 8)
+                std::uint64_t white, blanks;
+                white_and_blanks(p + r, white, blanks);
+                if (white == blanks && (white & (white << 8)) == 0) {
+                    // A blank at the end is looked at again with the character after it.
+                    r += (white & last_byte_mark) ? 7 : 8;
                     continue;
+                }
+                r += static_cast<size_type>(before_first_white(white));
             }
             const char c = p[r];
             if (!is_wsp(c))

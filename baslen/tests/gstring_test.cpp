@@ -73,21 +73,30 @@ TEST(gString, NormIsTrimWithoutEndBlanks) {
 }
 
 // The same for longer texts, which go eight characters at a time: random mixes of words,
-// single and repeated white space and the characters next to white space in the code table.
+// single and repeated white space and the characters next to white space in the code table;
+// then texts that are mostly normal, with a rare fault anywhere in them.
 TEST(gString, NormIsTrimWithoutEndBlanksInLongTexts) {
-    const char alphabet[] = {'a', 'a', 'a', 'a', ' ', ' ', '\t', '\n', '\v', '\f', '\r',
-                             '\x08', '\x0e', '\x1f', '!', '\xa0', '\x89', '\xa9'};
+    const std::string mixed = {'a', 'a', 'a', 'a', ' ', ' ', '\t', '\n', '\v', '\f', '\r',
+                               '\x08', '\x0e', '\x1f', '!', '\xa0', '\x89', '\xa9'};
+    const std::string mostly_normal = std::string(40, 'a') + std::string(12, ' ') + "\xa0\t\n";
     unsigned x = 12345;
-    for (int n = 0; n < 4000; ++n) {
-        std::string t;
-        for (std::size_t len = n % 41; t.size() < len;) {
-            x = x * 1103515245u + 12345u;
-            t += alphabet[(x >> 16) % sizeof alphabet];
+    for (const std::string& alphabet : {mixed, mostly_normal}) {
+        for (int n = 0; n < 4000; ++n) {
+            std::string t;
+            for (std::size_t len = n % 41; t.size() < len;) {
+                x = x * 1103515245u + 12345u;
+                const char c = alphabet[(x >> 16) % alphabet.size()];
+                // Repeated blanks stay rare in the mostly normal texts.
+                if (&alphabet == &mostly_normal && c == ' ' && !t.empty() && t.back() == ' ' &&
+                    (x >> 8) % 8 != 0)
+                    continue;
+                t += c;
+            }
+            gString want(t);
+            want.wsp_trim().wsp_rmleft().wsp_rmright();
+            gString got(t);
+            ASSERT_EQ(std::string(want), std::string(got.wsp_norm())) << "'" << t << "'";
         }
-        gString want(t);
-        want.wsp_trim().wsp_rmleft().wsp_rmright();
-        gString got(t);
-        ASSERT_EQ(std::string(want), std::string(got.wsp_norm())) << "'" << t << "'";
     }
 }
 

@@ -25,27 +25,36 @@ constexpr int pstring_keep = 0;
 constexpr int pstring_keep = 4096;
 #endif
 
+// Plain data, so that a thread reaches its store without a guarded initialisation; the
+// owner below frees what is left when the thread ends.
 struct PStringStore {
     struct Node {
         Node* next;
     };
     Node* head = nullptr;
     int count = 0;
-    ~PStringStore();
 };
 
 // Set once the thread's store is gone (objects may still die later, in static destructors).
 thread_local bool t_store_gone = false;
 thread_local PStringStore t_store;
 
-PStringStore::~PStringStore() {
+struct PStringStoreOwner {
+    bool armed = false;
+    ~PStringStoreOwner();
+};
+
+// Made with the first object kept, to free the store when the thread ends.
+thread_local PStringStoreOwner t_store_owner;
+
+PStringStoreOwner::~PStringStoreOwner() {
     t_store_gone = true;
-    while (head) {
-        Node* n = head;
-        head = n->next;
+    while (t_store.head) {
+        PStringStore::Node* n = t_store.head;
+        t_store.head = n->next;
         ::operator delete(n);
     }
-    count = 0;
+    t_store.count = 0;
 }
 
 }  // namespace
@@ -62,6 +71,8 @@ void* gPString::operator new(std::size_t size) {
 
 void gPString::operator delete(void* p, std::size_t size) noexcept {
     if (p && size == sizeof(gPString) && !t_store_gone && t_store.count < pstring_keep) {
+        if (!t_store.head)
+            t_store_owner.armed = true;
         auto* n = static_cast<PStringStore::Node*>(p);
         n->next = t_store.head;
         t_store.head = n;
