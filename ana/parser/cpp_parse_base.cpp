@@ -153,7 +153,8 @@ gString cpp_parse_base::skip_balanced(char open, char close, bool keep_text) {
             drop_word();
             throw gExcFatalErr(gString("Unexpected end of file"));
         }
-        if (t == static_cast<unsigned char>(open)) {
+        // The scanner tells "(" before "*" or "&" apart; for the pairs it is still a "(".
+        if (t == static_cast<unsigned char>(open) || (open == '(' && t == cpp_tok::PTR_LPAREN)) {
             ++depth;
         } else if (t == static_cast<unsigned char>(close) && --depth == 0) {
             break;
@@ -182,7 +183,8 @@ gString cpp_parse_base::skip_until(const gString& stop_chars) {
             return result;
         }
         switch (t) {
-        case '(': ++parens; break;
+        case '(':
+        case cpp_tok::PTR_LPAREN: ++parens; break;
         case ')': if (parens > 0) --parens; break;
         case '[': ++brackets; break;
         case ']': if (brackets > 0) --brackets; break;

@@ -106,6 +106,11 @@ TEST_F(CppParse, RecordsCodeElements) {
          "4 8 f public 0 d template<class T> T f(T x); | "
          "5 128 v undefined 0 d struct { int a , *b; static const char *c[2]; "
          "template<class T> T f(T x); } v; | 6 4 W.m public 0 d extern \"C\" int m;"},
+        // A parenthesis before "*" or "&" inside skipped text opens a pair like any other.
+        {"void f(int (*cb)(int), int x);\nint g;",
+         "1 2 f undefined 0 d void f(int (*cb)(int), int x); | 2 128 g undefined 0 d int g;"},
+        {"int q = (*a, b);\nint h;",
+         "1 128 q undefined 0 d int q = (*a, b); | 2 128 h undefined 0 d int h;"},
         {"struct P {\n operator int*() const;\n C& operator=(const C&);\n};",
          "1 1 P undefined 0 b struct P | 2 8 P.operator int* public 0 d operator int*() const; | "
          "3 8 P.operator= public 0 d C &operator=(const C&);"},
