@@ -134,12 +134,16 @@ public:
         while (first != last) {
             N* node = first.element();
             ++first;
-            // The nodes lie scattered: while this one goes, the one after next is fetched,
-            // and the next one (fetched a round ago) has its parts fetched.
-            if (first != last) {
-                __builtin_prefetch(first.link()->next, 1);
-                if constexpr (requires(const N& n) { n.prefetch_parts(); })
+            // The nodes lie scattered: the next one is fetched while this one goes. Nodes
+            // that hold parts of their own have the one after next fetched instead, and the
+            // parts of the next one (fetched a round ago).
+            if constexpr (requires(const N& n) { n.prefetch_parts(); }) {
+                if (first != last) {
+                    __builtin_prefetch(first.link()->next, 1);
                     first.element()->prefetch_parts();
+                }
+            } else {
+                __builtin_prefetch(first.link(), 1);
             }
             delete node;
         }
