@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,7 +108,8 @@ private:
     std::size_t index_of(std::string_view path, std::uint32_t hash) const;
     void grow() const;
 
-    mutable std::vector<Entry> entries_;
+    // Pieces instead of one block: a long text's entries are never moved nor copied.
+    mutable std::deque<Entry> entries_;
     mutable std::string text_;
     mutable std::vector<Slot> slots_;
     mutable std::size_t indexed_ = 0;  // entries_ [0, indexed_) are in slots_
