@@ -67,7 +67,7 @@ private:
         text_valid_ = false;
     }
 
-    std::vector<Segment> segments_;
+    std::deque<Segment> segments_;  // in pieces, as the path records
     std::uint32_t kept_ = 0;  // segments [0, kept_) stay
     std::string texts_;
     std::vector<std::uint32_t> stack_;
@@ -147,10 +147,13 @@ struct State {
     cRef<cObj> last_object;
 };
 
+// Made out of line, so that state() stays small enough to be inlined everywhere.
+State* make_state();
+
 inline State& state() {
     // Never destroyed: settings are still written from destructors of static objects (a
     // persistent map of another library) after this library's own statics are gone.
-    static State* s = new State;
+    static State* s = make_state();
     return *s;
 }
 

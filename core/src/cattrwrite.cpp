@@ -168,7 +168,7 @@ void KeyPath::clear() {
         return;
     kept_ = 0;
     if (segments_.size() > keep_slots) {
-        std::vector<Segment>().swap(segments_);
+        std::deque<Segment>().swap(segments_);
         std::string().swap(texts_);
     } else {
         segments_.clear();
@@ -282,6 +282,8 @@ void push_key(const cRef<cObj>& key) {
 }
 
 void pop_key() { state().keys.pop(); }
+
+State* make_state() { return new State; }
 
 }  // namespace attrio
 
