@@ -67,7 +67,7 @@ private:
         text_valid_ = false;
     }
 
-    std::deque<Segment> segments_;  // in pieces, as the path records
+    std::vector<Segment> segments_;
     std::uint32_t kept_ = 0;  // segments [0, kept_) stay
     std::string texts_;
     std::vector<std::uint32_t> stack_;

@@ -168,7 +168,7 @@ void KeyPath::clear() {
         return;
     kept_ = 0;
     if (segments_.size() > keep_slots) {
-        std::deque<Segment>().swap(segments_);
+        std::vector<Segment>().swap(segments_);
         std::string().swap(texts_);
     } else {
         segments_.clear();
