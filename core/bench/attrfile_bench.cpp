@@ -92,6 +92,20 @@ void BM_ReadFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFile)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 
+// The destruction alone, to tell its share of the reading.
+void BM_DropTree(benchmark::State& state) {
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        cRef<cObj> o;
+        file2obj(f.file.c_str(), o);
+        state.ResumeTiming();
+        o = nullptr;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.bytes));
+}
+BENCHMARK(BM_DropTree)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+
 // One long vector of numbers: its entries are appended one after the other, so the time
 // must grow with the count alone (50K, 100K and 200K entries).
 void BM_ReadLongVector(benchmark::State& state) {

@@ -159,6 +159,13 @@ cAttrHash& cAttrHash::operator=(const cAttrHash& src) {
 
 cAttrNode* cAttrHash::find(const cRef<cObj>& key) const { return key ? table::find(key) : nullptr; }
 
+cAttrNode* cAttrHash::find(const cRef<cObj>& key, std::uint32_t& hash) const {
+    if (!key)
+        return nullptr;
+    cAttrNode* word = *find_slot(key, nullptr, &hash);
+    return is_node(word) ? word : nullptr;
+}
+
 cAttrNode* cAttrHash::find(const std::string& key) const {
     cTempKey<std::string> k(key);
     return find(k.ref());
@@ -196,7 +203,16 @@ bool cAttrHash::mapitem_own(cRef<cObj>& key, const cRef<cObj>& value) {
     return ok;
 }
 
-bool cAttrHash::store(const cRef<cObj>& key, const cRef<cObj>& value, bool own) {
+bool cAttrHash::mapitem_own(cRef<cObj>& key, const cRef<cObj>& value, std::uint32_t hash) {
+    cRef<cObj> k = std::move(key);
+    const bool ok = store(k, value, adoptable(k), &hash);
+    if (!ok)
+        key = std::move(k);
+    return ok;
+}
+
+bool cAttrHash::store(const cRef<cObj>& key, const cRef<cObj>& value, bool own,
+                      const std::uint32_t* known_hash) {
     if (cat::is_void(key))
         return false;
     if (!value || value.get() == cat::badfind().get()) {
@@ -214,7 +230,13 @@ bool cAttrHash::store(const cRef<cObj>& key, const cRef<cObj>& value, bool own) 
     }
     cAttrNode** deleted;
     std::uint32_t h;
-    cAttrNode** slot = find_slot(key, &deleted, &h);
+    cAttrNode** slot;
+    if (known_hash) {
+        h = *known_hash;
+        slot = find_slot_hashed(key, h, &deleted);
+    } else {
+        slot = find_slot(key, &deleted, &h);
+    }
     cAttrNode* n;
     if (is_node(*slot)) {
         n = *slot;

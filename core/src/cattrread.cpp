@@ -788,9 +788,10 @@ bool append_entry(cAttrHash& hash, NextIndex& next, const cRef<cObj>& value) {
 }
 
 // old_node is the node of the key, if any. A key that is stored no longer stays in key.
+// key_hash is the key's hash when old_node came from a search for it, else null.
 bool insert_entry(cTypeObj* t, cAttrHash& hash, NextIndex& next,
-                  std::optional<SetValues>& set_values,
-                  cRef<cObj>& key, cAttrNode* old_node, const cRef<cObj>& value) {
+                  std::optional<SetValues>& set_values, cRef<cObj>& key, cAttrNode* old_node,
+                  const std::uint32_t* key_hash, const cRef<cObj>& value) {
     if (t && t == &cat::type_vector())
         return append_entry(hash, next, value);
     if (t && t == &cat::type_set()) {
@@ -811,7 +812,7 @@ bool insert_entry(cTypeObj* t, cAttrHash& hash, NextIndex& next,
         } catch (const cErr&) {
         }
     }
-    bool ok = hash.mapitem_own(key, value);
+    bool ok = key_hash ? hash.mapitem_own(key, value, *key_hash) : hash.mapitem_own(key, value);
     if (!ok)
         std::cerr << "Cannot insert key =" << cat::as_string(key) << std::endl;
     return ok;
@@ -932,10 +933,13 @@ int cAttrHash::read_hash(std::istream& is, cTypeObj* t) {
         if (key_is_index)
             ++index;
 
-        cAttrNode* old = keyless ? nullptr : find(key);
+        std::uint32_t key_hash = 0;
+        const bool hashed = !keyless && key;
+        cAttrNode* old = hashed ? find(key, key_hash) : nullptr;
         if (old && is_map_or_set(old->valref()) && is_map_or_set(value)) {
             old->valref()->attrcopy(*value, "-xx");
-        } else if (!insert_entry(t, *this, next_index, set_values, key, old, value)) {
+        } else if (!insert_entry(t, *this, next_index, set_values, key, old,
+                                 hashed ? &key_hash : nullptr, value)) {
             all_inserted = false;
         }
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,7 +108,8 @@ private:
     std::size_t index_of(std::string_view path, std::uint32_t hash) const;
     void grow() const;
 
-    mutable std::vector<Entry> entries_;
+    // Pieces instead of one block: a long text's entries are never moved nor copied.
+    mutable std::deque<Entry> entries_;
     mutable std::string text_;
     mutable std::vector<Slot> slots_;
     mutable std::size_t indexed_ = 0;  // entries_ [0, indexed_) are in slots_
@@ -145,10 +147,13 @@ struct State {
     cRef<cObj> last_object;
 };
 
+// Made out of line, so that state() stays small enough to be inlined everywhere.
+State* make_state();
+
 inline State& state() {
     // Never destroyed: settings are still written from destructors of static objects (a
     // persistent map of another library) after this library's own statics are gone.
-    static State* s = new State;
+    static State* s = make_state();
     return *s;
 }
 

@@ -107,7 +107,7 @@ void PathTable::clear() {
         return;
     if (entries_.size() > keep_slots) {
         std::vector<Slot>().swap(slots_);
-        std::vector<Entry>().swap(entries_);
+        std::deque<Entry>().swap(entries_);
         std::string().swap(text_);
     } else {
         std::fill(slots_.begin(), slots_.end(), Slot());
@@ -282,6 +282,8 @@ void push_key(const cRef<cObj>& key) {
 }
 
 void pop_key() { state().keys.pop(); }
+
+State* make_state() { return new State; }
 
 }  // namespace attrio
 

@@ -44,8 +44,16 @@ cMapObj::cMapObj(const cObj& o) : cObj(&cat::type_map()), datamap_(new cAttrHash
 cMapObj::~cMapObj() {
     // Code that runs while the values go sees a map without data.
     cRef<cAttrHash> h = std::move(datamap_);
-    if (h && h->father() == this)
+    if (!h)
+        return;
+    if (h->father() == this)
         h->father(nullptr, true);
+    // A small hash that goes with the map: its nodes are fetched all at once from the slots,
+    // instead of one after the other along the list as they go.
+    if (h->refs() == 1 && h->slot_count() <= 97)
+        for (cAttrNode** s = h->slots(); s != h->slots_end(); ++s)
+            if (cAttrHash::is_node(*s))
+                __builtin_prefetch(*s, 1);
 }
 
 namespace {

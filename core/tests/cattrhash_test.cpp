@@ -253,4 +253,34 @@ TEST(AttrHash, ManyKeysGrowTheTable) {
     EXPECT_EQ(h.posofkey(num(3)), 1);
 }
 
+// The hash a search hands out stays good for the key's store, also after the table grew in
+// between and with deleted slots on the way: the entry is found again and never doubled.
+TEST(AttrHash, SearchHashServesTheStoreThatFollows) {
+    cAttrHash h;
+    h.mapitem("present", num(1));
+    for (int i = 0; i < 8; ++i)
+        h.mapitem("gone" + std::to_string(i), num(i));
+    for (int i = 0; i < 8; ++i)
+        h.delitem("gone" + std::to_string(i));
+
+    std::uint32_t hash_new = 0;
+    std::uint32_t hash_present = 0;
+    cRef<cObj> key_new = str("new");
+    cRef<cObj> key_present = str("present");
+    EXPECT_FALSE(h.find(key_new, hash_new));
+    cAttrNode* present = h.find(key_present, hash_present);
+    ASSERT_TRUE(present);
+    for (int i = 0; i < 200; ++i)
+        h.mapitem("filler" + std::to_string(i), num(i));
+
+    EXPECT_TRUE(h.mapitem_own(key_new, num(2), hash_new));
+    EXPECT_FALSE(key_new);
+    EXPECT_TRUE(h.mapitem_own(key_present, num(3), hash_present));
+    EXPECT_EQ(h.size(), 202u);
+    EXPECT_EQ(h.find("present"), present);
+    EXPECT_TRUE(cat::is_equal(h.getitem("present"), 3));
+    EXPECT_TRUE(cat::is_equal(h.getitem("new"), 2));
+    EXPECT_EQ(h.posofkey("new"), 201);
+}
+
 }  // namespace

@@ -22,7 +22,7 @@ struct cAttrKeyEq {
 
 // One entry. The key (the public field `key` of the table node) is a private copy of the key
 // it was made from; the value is shared.
-class cAttrNode : public cHashNode<cRef<cObj>, cAttrNode>, public cObjBase {
+class cAttrNode final : public cHashNode<cRef<cObj>, cAttrNode>, public cObjBase {
     using node_base = cHashNode<cRef<cObj>, cAttrNode>;
 
 public:
@@ -47,6 +47,11 @@ public:
     unsigned anid() const noexcept { return anid_; }
     cAttrHash* map() const noexcept { return map_; }
     bool detach();
+    // Fetches key and value ahead of the node's destruction.
+    void prefetch_parts() const noexcept {
+        __builtin_prefetch(value_.get(), 1);
+        __builtin_prefetch(key.get(), 1);
+    }
 
     // Assigning null or badfind removes the node from its map and answers the placeholder
     // node, so the caller must not use this node afterwards.
@@ -100,6 +105,9 @@ public:
     }
 
     cAttrNode* find(const cRef<cObj>& key) const;
+    // As find; hash receives the key's hash (for a non-null key), so that a following
+    // mapitem_own of the same key need not compute it again.
+    cAttrNode* find(const cRef<cObj>& key, std::uint32_t& hash) const;
     cAttrNode* find(const std::string& key) const;
     cAttrNode* find(int key) const;
     cRef<cObj> getitem(const cRef<cObj>& key) const;
@@ -111,6 +119,8 @@ public:
     // is stored as it is instead of as a copy, which would be equal to it. After success
     // key is null.
     bool mapitem_own(cRef<cObj>& key, const cRef<cObj>& value);
+    // The same with the key's hash from find.
+    bool mapitem_own(cRef<cObj>& key, const cRef<cObj>& value, std::uint32_t hash);
     bool setitem(const cRef<cObj>& key, const cRef<cObj>& value);
     bool setitem(const std::string& key, const cRef<cObj>& value);
     bool copyitem(const cRef<cObj>& key, const cRef<cObj>& value, bool detach);
@@ -148,7 +158,8 @@ public:
     int read_hash(std::istream& is, cTypeObj* type);
 
 private:
-    bool store(const cRef<cObj>& key, const cRef<cObj>& value, bool own);
+    bool store(const cRef<cObj>& key, const cRef<cObj>& value, bool own,
+               const std::uint32_t* known_hash = nullptr);
 
     cObj* father_;
 };

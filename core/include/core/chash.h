@@ -134,8 +134,17 @@ public:
         while (first != last) {
             N* node = first.element();
             ++first;
-            // The nodes lie scattered: the next one is fetched while this one goes.
-            __builtin_prefetch(first.link(), 1);
+            // The nodes lie scattered: the next one is fetched while this one goes. Nodes
+            // that hold parts of their own have the one after next fetched instead, and the
+            // parts of the next one (fetched a round ago).
+            if constexpr (requires(const N& n) { n.prefetch_parts(); }) {
+                if (first != last) {
+                    __builtin_prefetch(first.link()->next, 1);
+                    first.element()->prefetch_parts();
+                }
+            } else {
+                __builtin_prefetch(first.link(), 1);
+            }
             delete node;
         }
     }
@@ -257,6 +266,12 @@ public:
         std::uint32_t h = hashfun_(key);
         if (hash)
             *hash = h;
+        return find_slot_hashed(key, h, deleted);
+    }
+
+    // As find_slot, for a key whose hash h the caller already has.
+    template <class Q>
+    N** find_slot_hashed(const Q& key, std::uint32_t h, N*** deleted = nullptr) const {
         unsigned n = this->n_;
         unsigned i = h % n;
         unsigned step = h % (n - 2) + 1;
