@@ -256,15 +256,22 @@ std::string scan_long(Scanner& s) {
     return out + s.events + "#" + std::to_string(s.line());
 }
 
+// Pieces in random order up to far more than a block of input.
+template <std::size_t N>
+std::string long_text(const char* const (&pieces)[N], std::mt19937& rng) {
+    std::string text;
+    while (text.size() < 100 * 1024)
+        text += pieces[rng() % N];
+    return text;
+}
+
 TEST(ScanSkel, BlockReadingAgreesWithReadingACharacterAtATime) {
     // Far longer than a block, with line breaks (CR LF, lone CRs, CRs before CR LF), pushed
     // back and input() characters at every offset, so that some fall on a block's end.
     const char* pieces[] = {"abc ", "#x\r\n", "\r", "\r\r\n", "<q\r\nr> ", "U", "S ",
                             "\"s t\"", "%ab ", "end\n", "P", "\n"};
     std::mt19937 rng(7);
-    std::string text;
-    while (text.size() < 100 * 1024)
-        text += pieces[rng() % std::size(pieces)];
+    const std::string text = long_text(pieces, rng);
     cond_scan blocks(1024);
     blocks.feed(text);
     per_char<cond_scan> chars;
@@ -460,9 +467,7 @@ TEST(ScanSkel, SkippingBlanksAgreesWithMatchingThem) {
     }
 
     // Runs across the ends of blocks, read in blocks and a character at a time.
-    std::string text;
-    while (text.size() < 100 * 1024)
-        text += pieces[rng() % std::size(pieces)];
+    const std::string text = long_text(pieces, rng);
     noblank_scan want(1024);
     want.feed(text);
     blank_scan blocks(1024);
