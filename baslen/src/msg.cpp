@@ -224,6 +224,8 @@ void gLogStream::count(Msg::type t) {
         ++warn_count_;
     } else if (t == Msg::doc_error || t == Msg::error) {
         ++err_count_;
+        if (t == Msg::error)
+            ++hard_err_count_;
         if (err_max_ != 0 && err_count_ > err_max_)
             throw gExcErrMax(err_max_);
     }
@@ -251,6 +253,11 @@ int gLogStream::err_count() const {
     return err_count_;
 }
 
+int gLogStream::hard_err_count() const {
+    Guard guard(log_lock());
+    return hard_err_count_;
+}
+
 int gLogStream::err_max() const {
     Guard guard(log_lock());
     return err_max_;
@@ -265,6 +272,7 @@ void gLogStream::reset() {
     Guard guard(log_lock());
     warn_count_ = 0;
     err_count_ = 0;
+    hard_err_count_ = 0;
 }
 
 void gLogStream::put_time() { put_time(std::time(nullptr)); }

@@ -1,7 +1,9 @@
 // qlrun PROJECT.qlp [htm] [rtf] [hlp]
 // Runs what the program's commands do, without windows: opens the project, starts up the
 // global tables, prepares the output folder, analyses, then writes each named target. The
-// log goes to the standard error stream. Exit status 0 only when everything succeeded.
+// log goes to the standard error stream. Exit status 0 only when everything succeeded: an
+// analysis that logged an error (not a documentation error or a warning) still writes the
+// outputs, but ends with status 1.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -110,6 +112,8 @@ int main(int argc, char** argv) {
         } else {
             Qapp::ana_active = true;
             analysis_thread(nullptr);
+            if (Msg::log.hard_err_count() > 0)
+                status = 1;
             if (!Qapp::ana_success) {
                 status = 1;
             } else {

@@ -64,7 +64,8 @@ void report_failed_file(const gMessage& msg) {
 }
 
 void report_fatal_in_file(const gExcFatalErr& e) {
-    Msg::log(Msg::plain) << e.msg() << std::endl;
+    // Counted: a file lost to a fatal error is a failed run, not a clean one.
+    Msg::log(Msg::error) << e.msg() << std::endl;
     Msg::log(Msg::error_detail, Ana::msg_continuing);
 }
 

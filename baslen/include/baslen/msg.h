@@ -127,6 +127,8 @@ public:
 
     int warn_count() const;
     int err_count() const;
+    // Only the lines of type error, not the documentation errors counted with them.
+    int hard_err_count() const;
     int err_max() const;
     void err_max(int max);
 
@@ -155,6 +157,7 @@ private:
     gLogBuf buf_;
     int warn_count_ = 0;
     int err_count_ = 0;
+    int hard_err_count_ = 0;
     int err_max_ = 0;
     std::vector<gLogSlot*> slots_;
 };
