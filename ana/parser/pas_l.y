@@ -59,6 +59,24 @@ std::string param_text(const gPasParamList* p) {
     std::string t = p ? std::string(p->decl_text()) : std::string();
     return t.empty() ? t : "(" + t + ")";
 }
+// A directive word read as a name, spelled as written. The tables reduce each such rule in a
+// state of its own that reads no look-ahead, so the scanner's text still is the word's own;
+// should a look-ahead have been read all the same, the word stands in lower case.
+template <class Parser>
+gPString* spelled(const char* word, Parser& p) {
+    const char* text = p.lookahead() < 0 ? p.scanner()->text() : nullptr;
+    if (text) {
+        std::size_t i = 0;
+        for (; word[i] && text[i]; ++i) {
+            const char c = text[i];
+            if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[i])
+                break;
+        }
+        if (!word[i] && !text[i])
+            return str(text);
+    }
+    return str(word);
+}
 // One parameter per name of the group.
 gPasParamList* make_group(const gStrList& names, const std::string& type, int mode) {
     auto list = new gPasParamList;
@@ -106,6 +124,7 @@ gPasParamList* make_group(const gStrList& names, const std::string& type, int mo
 %type <str> opt_const_type opt_absolute opt_index routine_body opt_call_directive
 %type <str> routine_block external_directive external_spec routine_keyword param_type
 %type <str> opt_result ident qualified_ident type simple_type subrange_low structured_type array_type
+%type <str> decl_name directive_word
 %type <str> array_index record_type set_type file_type class_ref_type pointer_type
 %type <str> procedural_type class_type method_directives method_directive
 %type <str> property_interface property_params property_specifiers property_specifier
@@ -120,7 +139,7 @@ gPasParamList* make_group(const gStrList& names, const std::string& type, int mo
 %destructor { own_ref($$); } <spec>
 %start goal
 %expect 0
-%expect-rr 0
+%expect-rr 1
 %%
 
 goal : program_file [136] | unit_file [137] | [197] ;
@@ -183,7 +202,7 @@ label : PAS_IDENT [122] { own($1); } | PAS_INTNUM [123] { own($1); } ;
 const_section : "const" const_decls [195] { own($1); } ;
 const_decls : const_decl [156] | const_decls const_decl [157] ;
 const_decl
-    : PAS_IDENT const_start opt_const_type '=' const_value ';' [158]
+    : decl_name const_start opt_const_type '=' const_value ';' [158]
       { own($1); own($3); own($4); own($6); }
     ;
 const_start : [121] { $$ = line(); } ;
@@ -206,7 +225,7 @@ const_value
 type_section : "type" type_decls [194] { own($1); } ;
 type_decls : type_decl [159] | type_decls type_decl [160] ;
 type_decl
-    : PAS_IDENT type_start '=' type ';' [117]
+    : decl_name type_start '=' type ';' [117]
       { auto n = own($1); own($3); auto t = own($4); own($5); record_type(*n, $2, *t); }
     ;
 type_start : [118] { current_type = gString(txt($<str>0)); class_seen = false; $$ = line(); } ;
@@ -306,8 +325,8 @@ routine_keyword
     ;
 routine_start : [110] { $$ = line(); } ;
 routine_name
-    : PAS_IDENT [31] { auto n = own($1); $$ = new gStrList(entry(std::move(n))); }
-    | PAS_IDENT '.' PAS_IDENT [42]
+    : decl_name [31] { auto n = own($1); $$ = new gStrList(entry(std::move(n))); }
+    | decl_name '.' decl_name [42]
       {
           auto a = own($1); own($2); auto b = own($3);
           auto l = new gStrList(entry(std::move(a)));
@@ -349,7 +368,7 @@ opt_result
 
 // Names.
 qualified_ident
-    : qualified_ident '.' PAS_IDENT [43]
+    : qualified_ident '.' decl_name [43]
       {
           auto l = own($1); own($2); auto n = own($3);
           if (!l)
@@ -358,7 +377,7 @@ qualified_ident
           *l += txt(n.get());
           $$ = l.release();
       }
-    | PAS_IDENT [44] { auto n = own($1); $$ = n ? n.release() : str(""); }
+    | decl_name [44] { auto n = own($1); $$ = n ? n.release() : str(""); }
     ;
 ident_list
     : ident_list ',' ident [40] { auto l = own($1); own($2); auto n = own($3); l->push_back(entry(std::move(n))); $$ = l.release(); }
@@ -370,6 +389,37 @@ ident
     | "index" [38] { own($1); $$ = str("index"); }
     | "default" [39] { own($1); $$ = str("default"); }
     | PAS_IDENT [187]
+    | directive_word [223]
+    ;
+// The name of a declared thing: an identifier or a directive word, which the language does
+// not reserve ("property Name", "function Read"), spelled as written.
+decl_name
+    : PAS_IDENT [200]
+    | "name" [201] { own($1); $$ = spelled("name", *this); }
+    | "message" [202] { own($1); $$ = spelled("message", *this); }
+    | "index" [203] { own($1); $$ = spelled("index", *this); }
+    | "default" [204] { own($1); $$ = spelled("default", *this); }
+    | directive_word [205]
+    ;
+// The directive words beyond the four that identifier lists always took.
+directive_word
+    : "absolute" [206] { own($1); $$ = spelled("absolute", *this); }
+    | "abstract" [207] { own($1); $$ = spelled("abstract", *this); }
+    | "assembler" [208] { own($1); $$ = spelled("assembler", *this); }
+    | "cdecl" [209] { own($1); $$ = spelled("cdecl", *this); }
+    | "dynamic" [210] { own($1); $$ = spelled("dynamic", *this); }
+    | "export" [211] { own($1); $$ = spelled("export", *this); }
+    | "external" [212] { own($1); $$ = spelled("external", *this); }
+    | "far" [213] { own($1); $$ = spelled("far", *this); }
+    | "forward" [214] { own($1); $$ = spelled("forward", *this); }
+    | "near" [215] { own($1); $$ = spelled("near", *this); }
+    | "nodefault" [216] { own($1); $$ = spelled("nodefault", *this); }
+    | "override" [217] { own($1); $$ = spelled("override", *this); }
+    | "read" [218] { own($1); $$ = spelled("read", *this); }
+    | "resident" [219] { own($1); $$ = spelled("resident", *this); }
+    | "stored" [220] { own($1); $$ = spelled("stored", *this); }
+    | "virtual" [221] { own($1); $$ = spelled("virtual", *this); }
+    | "write" [222] { own($1); $$ = spelled("write", *this); }
     ;
 
 // Types.
@@ -444,7 +494,6 @@ opt_heritage
       { own($1); auto l = own($2); own($3); $$ = new gBaseSpec(gString(txt(l.get())), 0); }
     ;
 class_start : [76] { enter_class($<spec>0); } ;
-opt_class_body : class_sections "end" [176] | [192] ;
 class_sections : class_section [177] | class_sections visibility_word class_section [178] ;
 visibility_word
     : "private" [70] { own($1); current_visibility = gString("private"); }
@@ -464,6 +513,10 @@ field_decl
       }
     ;
 field_start : [25] { $$ = line(); } ;
+// After "class" and its ancestor, "absolute" starts a first field so named rather than ending
+// a class without body: only a variable's type is followed by "absolute", and a variable of a
+// class type is no Delphi. This rule therefore stands below field_decls.
+opt_class_body : class_sections "end" [176] | [192] ;
 member_decls : member_decls method_decl [181] | member_decls property_decl [182] | [190] ;
 method_decl
     : method_heading ';' method_directives [27]
@@ -493,7 +546,7 @@ method_directive
     | "virtual" [65] { own($1); $$ = str(" virtual"); }
     ;
 property_decl
-    : "property" PAS_IDENT property_start property_interface property_specifiers ';' [57]
+    : "property" decl_name property_start property_interface property_specifiers ';' [57]
       {
           own($1); auto n = own($2); auto i = own($4); auto s = own($5); own($6);
           std::string text = "property " + txt(n.get()) + txt(i.get());
@@ -531,8 +584,8 @@ property_specifiers
 property_specifier
     : "nodefault" [48] { own($1); $$ = str("nodefault"); }
     | "default" [49] { own($1); $$ = str("default " + norm(collect_until(';'))); }
-    | "stored" PAS_IDENT [50] { own($1); auto n = own($2); $$ = str("stored " + txt(n.get())); }
-    | "write" PAS_IDENT [51] { own($1); auto n = own($2); $$ = str("write " + txt(n.get())); }
-    | "read" PAS_IDENT [52] { own($1); auto n = own($2); $$ = str("read " + txt(n.get())); }
+    | "stored" decl_name [50] { own($1); auto n = own($2); $$ = str("stored " + txt(n.get())); }
+    | "write" decl_name [51] { own($1); auto n = own($2); $$ = str("write " + txt(n.get())); }
+    | "read" decl_name [52] { own($1); auto n = own($2); $$ = str("read " + txt(n.get())); }
     ;
 %%

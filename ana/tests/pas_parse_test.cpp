@@ -319,6 +319,79 @@ TEST_F(PasParse, RecordsCodeElements) {
     }
 }
 
+// The directive words the language does not reserve name declared things, spelled as written.
+// In identifier lists (fields, parameters, variables) "name", "message", "index" and "default"
+// read in lower case, as they always have.
+TEST_F(PasParse, DirectiveWordsAsNames) {
+    const char* const words[] = {"absolute", "abstract", "assembler", "cdecl", "default",
+                                 "dynamic", "export", "external", "far", "forward", "index",
+                                 "message", "name", "near", "nodefault", "override", "read",
+                                 "resident", "stored", "virtual", "write"};
+    for (const std::string word : words) {
+        std::string w = word;  // as written: upper-case initial
+        w[0] = static_cast<char>(w[0] - 'a' + 'A');
+        const bool lower_in_lists =
+            word == "name" || word == "message" || word == "index" || word == "default";
+        const std::string in_list = lower_in_lists ? word : w;
+        const std::string src =
+            "unit U; interface\n"
+            "type\n" +
+            w + " = class\n  " +
+            w + ": Integer;\n  procedure " +
+            w + "(" + w + ": Integer; var X: U." + w + ");\n  property " +
+            w + ": " + w + " read " + w + " write " + w + " stored " + w + ";\n"
+            "end;\n"
+            "const " + w + " = 1;\n"
+            "implementation\n"
+            "procedure " + w + "." + w + "; begin end;\n"
+            "end.";
+        g_code_elems.reset();
+        capture.got.clear();
+        ASSERT_EQ(parse(src), 0) << src << capture.got;
+        const std::string want =
+            "1 256 U undefined i b unit U | "
+            "3 1 U." + w + " undefined i b type " + w + " = class; | "
+            "4 4 U." + w + "." + in_list + " public i b var " + in_list + ": Integer; | "
+            "5 8 U." + w + "." + w + " public i b procedure " + w + "(" + in_list +
+            ": Integer; var X: U." + w + "); | "
+            "6 32 U." + w + "." + w + " public i b property " + w + ": " + w + " read " + w +
+            " write " + w + " stored " + w + "; | "
+            "8 128 U." + w + " undefined i b const " + w + " = 1; | "
+            "10 8 U." + w + "." + w + " undefined - b procedure " + w + "." + w + ";";
+        EXPECT_EQ(elements(), want) << src;
+    }
+}
+
+// Directives keep their meaning where they stand; the names after them are names.
+TEST_F(PasParse, DirectiveWordsAfterDirectives) {
+    const Case cases[] = {
+        {"property Items: TItem read Read write Write;",
+         "32 T.Items public - b property Items: TItem read Read write Write;"},
+        {"property Default: Integer read FDefault default 0;",
+         "32 T.Default public - b property Default: Integer read FDefault default 0;"},
+        {"property Index: Integer index 2 read GetIndex stored Stored nodefault;",
+         "32 T.Index public - b property Index: Integer index 2 read GetIndex stored Stored "
+         "nodefault;"},
+        {"procedure Write(const Buffer; Count: Integer); virtual; abstract;",
+         "8 T.Write public - b procedure Write(const Buffer: ; Count: Integer); virtual; "
+         "abstract;"},
+        {"function Read(var Buffer; Count: Integer): Integer; override;",
+         "8 T.Read public - b function Read(var Buffer: ; Count: Integer): Integer; override;"},
+        {"procedure Message(var Msg: TMessage); message WM_USER;",
+         "8 T.Message public - b procedure Message(var Msg: TMessage);message WM_USER;"},
+        // A class's first field may be called absolute.
+        {"ABSOLUTE: Integer;", "4 T.ABSOLUTE public - b var ABSOLUTE: Integer;"},
+    };
+    for (const Case& c : cases) {
+        g_code_elems.reset();
+        capture.got.clear();
+        const std::string src = "type\nT = class\n" + std::string(c.in) + "\nend;\nbegin end.";
+        ASSERT_EQ(parse(src), 0) << src << capture.got;
+        const std::string got = elements();
+        EXPECT_EQ(got.substr(got.find(" | ") + 3), "3 " + std::string(c.out)) << src;
+    }
+}
+
 TEST_F(PasParse, ClassesEnterTheirAncestors) {
     EXPECT_EQ(parse(unit("type TFoo = class(Base.TBar) end; TBaz = class end;")), 0);
     cRef<gBaseClause> clause;

@@ -288,6 +288,89 @@ TEST(WholeRun, ChecksGiveTheirMessagesWithFileAndLine) {
     EXPECT_EQ(count(atc, "A stack of numbers."), 1) << atc;
 }
 
+// Members named with directive words (name, read, write, default) are read and documented
+// like any other: the unit is not lost at the first of them.
+TEST(WholeRun, PascalMembersNamedWithDirectiveWords) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    fs::remove_all(proj + "/src");
+    dir.write("shapes/src/streams.pas",
+              "{* @unit\n"
+              "   Streams of bytes. }\n"
+              "unit Streams;\n"
+              "\n"
+              "interface\n"
+              "\n"
+              "type\n"
+              "  {* @class\n"
+              "     A stream of bytes. }\n"
+              "  TStream = class(TObject)\n"
+              "  private\n"
+              "    FName: string;\n"
+              "    FDefault: Integer;\n"
+              "  public\n"
+              "    {* @method\n"
+              "       Reads bytes from the stream.\n"
+              "       @return the number of bytes read }\n"
+              "    function Read(var Buffer; Count: Integer): Integer; virtual;\n"
+              "    {* @method\n"
+              "       Writes bytes to the stream. }\n"
+              "    procedure Write(const Buffer; Count: Integer); virtual;\n"
+              "    {* @property\n"
+              "       The name of the stream. }\n"
+              "    property Name: string read FName write FName;\n"
+              "    {* @property\n"
+              "       The value a new stream starts with. }\n"
+              "    property Default: Integer read FDefault;\n"
+              "  end;\n"
+              "\n"
+              "implementation\n"
+              "\n"
+              "function TStream.Read(var Buffer; Count: Integer): Integer;\n"
+              "begin\n"
+              "  Result := 0;\n"
+              "end;\n"
+              "\n"
+              "procedure TStream.Write(const Buffer; Count: Integer);\n"
+              "begin\n"
+              "end;\n"
+              "\n"
+              "end.\n");
+    QlRun run(dir);
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 0) << run.log;
+    EXPECT_EQ(count(run.log, "ERROR"), 0) << run.log;
+    EXPECT_EQ(count(run.log, "WARNING"), 0) << run.log;
+
+    const std::string atc = testsupport::read_file(proj + "/out/manual.atc");
+    std::string html;
+    for (const std::string& page : files_in(proj + "/out/htm"))
+        html += testsupport::read_file(proj + "/out/htm/" + page);
+    struct Member {
+        const char* heading;
+        const char* text;
+        const char* declaration;
+    };
+    const Member members[] = {
+        {"@hdline{Streams}", "Streams of bytes.", "unit Streams"},
+        {"@hdline{Streams.TStream}", "A stream of bytes.", "type TStream = class(TObject);"},
+        {"@hdline{Streams.TStream.Read}", "Reads bytes from the stream.",
+         "function Read(var Buffer: ; Count: Integer): Integer; virtual;"},
+        {"@hdline{Streams.TStream.Write}", "Writes bytes to the stream.",
+         "procedure Write(const Buffer: ; Count: Integer); virtual;"},
+        {"@hdline{Streams.TStream.Name}", "The name of the stream.",
+         "property Name: string read FName write FName;"},
+        {"@hdline{Streams.TStream.Default}", "The value a new stream starts with.",
+         "property Default: Integer read FDefault;"},
+    };
+    for (const Member& m : members) {
+        EXPECT_EQ(count(atc, m.heading), 1) << m.heading << "\n" << atc;
+        EXPECT_EQ(count(atc, m.text), 1) << m.text << "\n" << atc;
+        EXPECT_EQ(count(atc, m.declaration), 1) << m.declaration << "\n" << atc;
+        EXPECT_GE(count(html, m.text), 1) << m.text;
+        EXPECT_GE(count(html, m.declaration), 1) << m.declaration;
+    }
+}
+
 TEST(WholeRun, ProjectFileThatFailsToLoadLeavesNothingBehind) {
     struct Case {
         const char* text;
