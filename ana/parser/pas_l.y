@@ -384,10 +384,10 @@ ident_list
     | ident [41] { auto n = own($1); $$ = new gStrList(entry(std::move(n))); }
     ;
 ident
-    : "name" [36] { own($1); $$ = str("name"); }
-    | "message" [37] { own($1); $$ = str("message"); }
-    | "index" [38] { own($1); $$ = str("index"); }
-    | "default" [39] { own($1); $$ = str("default"); }
+    : "name" [36] { own($1); $$ = spelled("name", *this); }
+    | "message" [37] { own($1); $$ = spelled("message", *this); }
+    | "index" [38] { own($1); $$ = spelled("index", *this); }
+    | "default" [39] { own($1); $$ = spelled("default", *this); }
     | PAS_IDENT [187]
     | directive_word [223]
     ;

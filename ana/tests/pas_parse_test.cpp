@@ -319,9 +319,8 @@ TEST_F(PasParse, RecordsCodeElements) {
     }
 }
 
-// The directive words the language does not reserve name declared things, spelled as written.
-// In identifier lists (fields, parameters, variables) "name", "message", "index" and "default"
-// read in lower case, as they always have.
+// The directive words the language does not reserve name declared things, spelled as written,
+// also in identifier lists (fields, parameters, variables).
 TEST_F(PasParse, DirectiveWordsAsNames) {
     const char* const words[] = {"absolute", "abstract", "assembler", "cdecl", "default",
                                  "dynamic", "export", "external", "far", "forward", "index",
@@ -330,9 +329,7 @@ TEST_F(PasParse, DirectiveWordsAsNames) {
     for (const std::string word : words) {
         std::string w = word;  // as written: upper-case initial
         w[0] = static_cast<char>(w[0] - 'a' + 'A');
-        const bool lower_in_lists =
-            word == "name" || word == "message" || word == "index" || word == "default";
-        const std::string in_list = lower_in_lists ? word : w;
+        const std::string& in_list = w;
         const std::string src =
             "unit U; interface\n"
             "type\n" +
@@ -514,13 +511,13 @@ TEST_F(PasParse, SampleUnit) {
         "34 32 Shapes.TShape.Color public i b property Color: TIndex read FColor write FColor "
         "default 0; | "
         "38 128 Shapes.Spare undefined i b var Spare: TList; | "
-        "40 2 Shapes.Register undefined i d procedure Register(const name: string; var Count: "
+        "40 2 Shapes.Register undefined i d procedure Register(const Name: string; var Count: "
         "Integer); | "
         "41 2 Shapes.Area undefined i d function Area(const R: TRect): Real; | "
         "48 128 Shapes.Hidden undefined - b const Hidden = 'x'; | "
         "50 8 Shapes.TShape.GetItem undefined - b function TShape.GetItem(i: Integer): "
         "TShape; | "
-        "63 2 Shapes.Register undefined - b procedure Register(const name: string; var Count: "
+        "63 2 Shapes.Register undefined - b procedure Register(const Name: string; var Count: "
         "Integer); | "
         "68 2 Shapes.Area undefined - b function Area(const R: TRect): Real;";
     EXPECT_EQ(elements(), want);

@@ -409,7 +409,7 @@ TEST(WholeRun, FailedAnalysisWritesNoOutput) {
 }
 
 // The master file's name stays inside the output folder: an absolute name or one that
-// climbs out of it is refused and the default name is kept.
+// climbs out of it is refused and the default name is kept; the refusal is an error of the run.
 TEST(WholeRun, MasterFileNameOutsideTheOutputFolderIsRefused) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
@@ -418,7 +418,7 @@ TEST(WholeRun, MasterFileNameOutsideTheOutputFolderIsRefused) {
         SCOPED_TRACE(name);
         dir.write("shapes/manual.qlk", "@document<output=" + name + ">\n@outfilter\n");
         QlRun run(dir);
-        EXPECT_EQ(run.run({proj + "/shapes.qlp"}), 0) << run.log;
+        EXPECT_EQ(run.run({proj + "/shapes.qlp"}), 1) << run.log;
         EXPECT_NE(run.log.find("ERROR 136: Invalid option value: " + name), std::string::npos)
             << run.log;
         EXPECT_TRUE(fs::exists(proj + "/out/manual.atc"));
