@@ -288,4 +288,25 @@ TEST_F(FirstHourWindows, F1InADialogOrPageOpensItsPage) {
     }
 }
 
+TEST_F(FirstHourWindows, AGroupStoredWithoutCountShowsItsCount) {
+    // As the shipped example stores it: folder and masks, no count.
+    fs::create_directories(dir.file("src"));
+    dir.write("src/a.h", "");
+    dir.write("src/b.h", "");
+    set_project_file(dir.file("p.qlp"));
+    Qapp::options_ini["qlp_dir"] = cat::make_valobj(dir.path());
+    cRef<cMapObj> group(new cMapObj());
+    (*group)["path"] = cat::make_valobj(std::string("src"));
+    (*group)["files"] = cat::make_valobj(std::string("*.h"));
+    Qapp::options.submap("inputfiles").append(group);
+    Qapp::options["inputcurdir"] = cat::make_valobj(std::string());
+    ASSERT_TRUE(choose("gDefSrc"));
+    gDefineSrc* d = open_input_files_dialog().get();
+    ASSERT_NE(nullptr, d);
+    EXPECT_EQ((std::vector<std::string>{"2"}), rows(d->list(1115)));
+    shot(d, "firsthour_inputfiles_example.png");
+    d->do_shut();
+    dlgtest::flush_deletes();
+}
+
 }  // namespace
