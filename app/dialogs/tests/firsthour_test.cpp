@@ -2,6 +2,7 @@
 // a new project with the proposed script, a header as input, the analysis and the HTML
 // output; F1 in dialogs and pages; the group dialog's refusals; boxes over their dialog.
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -307,6 +308,47 @@ TEST_F(FirstHourWindows, AGroupStoredWithoutCountShowsItsCount) {
     shot(d, "firsthour_inputfiles_example.png");
     d->do_shut();
     dlgtest::flush_deletes();
+}
+
+TEST_F(FirstHourWindows, ScriptCommandTakesANewNameAsACopyOfTheStarter) {
+    set_program_folder(gPathstring(prog));
+    set_project_file(dir.file("p.qlp"));
+    const std::string fresh = dir.file("fresh.qlk");
+    boxes.push(cwin::IDOK, fresh);  // the chooser: a name that does not exist yet
+    boxes.push(cwin::IDYES);        // make it from the starter
+    ASSERT_TRUE(choose("gOpenQLK"));
+    EXPECT_EQ(testsupport::read_file(fresh), testsupport::read_file(prog + "/ini/default.qlk"));
+    EXPECT_EQ(fresh, cat::as_string(Qapp::options / "qlk_file"));
+    // Answering No leaves the setting and makes nothing.
+    boxes.push(cwin::IDOK, dir.file("other.qlk"));
+    boxes.push(cwin::IDNO);
+    ASSERT_TRUE(choose("gOpenQLK"));
+    EXPECT_FALSE(fs::exists(dir.file("other.qlk")));
+    EXPECT_EQ(fresh, cat::as_string(Qapp::options / "qlk_file"));
+}
+
+TEST_F(FirstHourWindows, ProgramOptionsOfferTheEditorsOfThisSystem) {
+    const std::vector<std::string> editors = editors_on_this_system();
+    ASSERT_FALSE(editors.empty());
+    EXPECT_EQ("xdg-open", editors.front());
+    dlgtest::when_shown([&] {
+        auto* d = active<gDiaExtraOptWnd>();
+        ASSERT_NE(nullptr, d);
+        // Help is always HTML here: the switch is not offered.
+        EXPECT_FALSE(cwin::find_ctrl(d, 1174)->isVisible());
+        auto* found = qobject_cast<QComboBox*>(cwin::find_ctrl(d, 1187));
+        ASSERT_NE(nullptr, found);
+        EXPECT_EQ(static_cast<int>(editors.size()) + 1, found->count());
+        auto* program = qobject_cast<QLineEdit*>(cwin::find_ctrl(d, 1186));
+        program->clear();
+        found->setFocus();
+        QTest::keyClick(found, Qt::Key_Down);
+        Q_EMIT found->activated(found->currentIndex());
+        EXPECT_EQ(found->currentText(), program->text());
+        shot(d, "firsthour_options.png");
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(choose("gExtraOpt"));
 }
 
 }  // namespace

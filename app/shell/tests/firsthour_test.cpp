@@ -160,6 +160,13 @@ TEST_F(FirstHour, InTheEditorShiftF1ReachesTheHelpAndCtrlSSavesTheText) {
     EXPECT_TRUE(boxes.shown().empty()) << boxes.shown().front().kind;
 }
 
+TEST_F(FirstHour, HelpMenuLeadsToTheFirstProjectPage) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(choose("?|Your First Project"));
+    EXPECT_EQ(started, std::vector<std::string>{page("firstproject.htm")});
+    EXPECT_TRUE(fs::exists(testsupport::bin_dir() + "/doc/htm/firstproject.htm"));
+}
+
 TEST(OutputEntry, PagesWrittenByTheRunAreNamed) {
     testsupport::TempDir dir;
     const auto before = fs::file_time_type::clock::now() - std::chrono::seconds(1);
