@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <thread>
 
+#include "core/cerr.h"
 #include "msgwindow/editor.h"
 #include "msgwindow/msgwindow.h"
 #include "msgwindow/txtout.h"
@@ -55,8 +56,19 @@ TEST_F(FirstHour, FirstStartBesideInstalledDefaultsReportsNoMissingSettingsFile)
     // The installation brings the folder "ini" with its scripts, but no settings file.
     fs::create_directories(prog + "/ini");
     dir.write("prog/ini/default.qlk", "@document <output=manual>\n");
+    // A report of the missing file would come as an error of code 1: here it would throw.
+    cErrHandler& handler = cat::errhandler();
+    const unsigned mask = handler.throw_mask;
+    handler.throw_mask |= 1u;
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(start());
+    bool up = false;
+    try {
+        up = start();
+    } catch (const cErr& e) {
+        ADD_FAILURE() << "reported at start: " << e.as_string();
+    }
+    handler.throw_mask = mask;
+    ASSERT_TRUE(up);
     QTest::qWait(50);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(reported(err).find("Cannot open file"), std::string::npos) << reported(err);
