@@ -1,10 +1,18 @@
 // The program quillory.
 #include <QStringList>
+#include <cstdio>
+#include <cstring>
 
 #include "shell/progsettings.h"
 #include "shell/qapp.h"
 
 int main(int argc, char** argv) {
+    // Asked before the window system: a terminal without a display answers too.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("%s\n", usage_text().c_str());
+            return 0;
+        }
     gQtApplication app(argc, argv);
     gQapp& qapp = theQapp();
     // The program's folder is where the program file is, however it was started.

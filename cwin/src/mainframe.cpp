@@ -174,7 +174,7 @@ QAction* cMainFrame::command_action(int id) const {
 
 cCmdUI cMainFrame::update_command(int id) {
     if (!is_menu_command_id(id))
-        return cCmdUI{true, -1};
+        return framework_update(id);
     if (cMdiFrame* f = active_frame())
         return f->_DoCommandUpdate(id);
     return cmd_ui(begin()->DoUpdateCommand(id));

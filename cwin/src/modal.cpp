@@ -35,7 +35,12 @@ QString qt_filter(const std::string& filter) {
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
-        out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        // A text that names its patterns already, "Scripts (*.qlk)", would show them twice.
+        QString text = parts[i];
+        const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+        if (open > 0 && text.trimmed().endsWith(QLatin1Char(')')))
+            text = text.left(open).trimmed();
+        out << text + QStringLiteral(" (") + patterns + QLatin1Char(')');
     }
     return out.join(QStringLiteral(";;"));
 }
@@ -118,7 +123,13 @@ int message_box(const char* text, unsigned type) {
         return q->answer({"message", t, type, {}});
     if (!qApp)
         return IDCANCEL;
-    QMessageBox box(main_window());
+    // The box belongs to the window that asks: the dialog in front, else the main window.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    if (!owner)
+        owner = main_window();
+    QMessageBox box(owner);
     box.setWindowTitle(QApplication::applicationName());
     box.setText(QString::fromUtf8(t));
     switch (type & 0xF0) {

@@ -1,14 +1,28 @@
 #include "dialogs/about.h"
 
-const char* program_version_text() { return "V2.20 Standard"; }
+#include "project/shell.h"
+#include "shell/qapp.h"
+
+const char* program_version_text() { return kProgramVersion; }
 
 std::string about_title() { return std::string("Quillory ") + program_version_text(); }
 
+// The program has no web site of its own: its links lead to the user's guide installed
+// beside it.
+std::string users_guide_address() {
+    gPathstring page = program_folder();
+    page.append("doc");
+    page.append("htm");
+    page.append("index.htm");
+    return "file://" + std::string(page);
+}
+
 const std::vector<gAboutLink>& about_links() {
-    static const std::vector<gAboutLink> links = {
-        {1171, "Quillory", "https://quillory.example.org/"},
+    static std::vector<gAboutLink> links;
+    links = {
+        {1171, "Quillory", users_guide_address()},
         {1168, "www.qt.io", "https://www.qt.io/"},
-        {1167, "quillory.example.org", "https://quillory.example.org/about/"},
+        {1167, "User's guide", users_guide_address()},
     };
     return links;
 }

@@ -16,12 +16,12 @@ namespace {
 QLabel* link_label(QWidget* parent, const gAboutLink& link) {
     auto* l = with_id(new QLabel(parent), link.id);
     l->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                   .arg(QString::fromUtf8(link.address),
+                   .arg(QString::fromStdString(link.address),
                         QString::fromUtf8(link.text).toHtmlEscaped()));
     l->setTextFormat(Qt::RichText);
     l->setOpenExternalLinks(false);
     l->setTextInteractionFlags(Qt::NoTextInteraction);
-    l->setToolTip(QString::fromUtf8(link.address));
+    l->setToolTip(QString::fromStdString(link.address));
     return l;
 }
 
@@ -29,9 +29,9 @@ QLabel* link_label(QWidget* parent, const gAboutLink& link) {
 
 gAboutDialog::gAboutDialog(QWidget* parent)
     : cwDialog(100, true, parent),
-      product_(about_links()[0].address),
-      platform_(about_links()[1].address),
-      maker_(about_links()[2].address) {}
+      product_(about_links()[0].address.c_str()),
+      platform_(about_links()[1].address.c_str()),
+      maker_(about_links()[2].address.c_str()) {}
 
 gAboutDialog::~gAboutDialog() { cfgui::silence(this); }
 
@@ -42,7 +42,7 @@ void gAboutDialog::OnInitDialog() {
     picture->setPixmap(QApplication::style()
                            ->standardIcon(QStyle::SP_FileDialogDetailedView)
                            .pixmap(48, 48));
-    picture->setToolTip(QString::fromUtf8(links[0].address));
+    picture->setToolTip(QString::fromStdString(links[0].address));
     outer->addWidget(picture, 0, Qt::AlignTop);
     product_.attach(picture);
 

@@ -38,6 +38,9 @@ std::string cell(const cRef<cObj>& group, int id) {
                                                       : "outgrp")
                          : cRef<cObj>();
     if (id == id_count) {
+        // A group not counted yet has no count; that is no bad data.
+        if (cat::is_void(v))
+            return "";
         const int* n = cat::value_of<int>(v);
         return n ? std::to_string(*n) : "(bad data)";
     }
@@ -134,6 +137,9 @@ void gDefineSrc::OnInitDialog() {
 
     refill();
     spec_.init();
+    // The counts are shown as they are now, also for groups stored without one.
+    if (!spec_.root().empty())
+        spec_.count_groups();
     root_->setFocus();
     update_buttons();
     if (!is_modal())
@@ -234,9 +240,15 @@ void gDefineSrc::choose_root() {
 void gDefineSrc::new_group() {
     std::string paths, masks, outgrp;
     gFG_Dialog d(*this, "New File Group", id_paths, &paths, &masks, &outgrp);
-    if (d.execute() != cwin::IDOK)
-        return;
-    spec_.new_group(paths, masks, outgrp);
+    const bool added = d.execute() == cwin::IDOK;
+    if (added)
+        spec_.new_group(paths, masks, outgrp);
+    // Back on the group list, so that Return does not press New once more.
+    if (QListWidget* l = list(id_paths)) {
+        l->setFocus();
+        if (added)
+            select(l->count() - 1);
+    }
 }
 
 void gDefineSrc::edit_group(int field) {
@@ -367,6 +379,14 @@ void gFG_Dialog::add_files() {
 
 void gFG_Dialog::OnOK() {
     read_fields();
+    // A group without folder and file names would take every file of the root folder.
+    auto blank = [](const std::string& t) { return t.find_first_not_of(" ;") == std::string::npos; };
+    if (blank(*paths_) && blank(*masks_)) {
+        cwin::message_box("The file group is empty.\nPlease enter a folder or a file name.",
+                          cwin::MB_ICONSTOP);
+        fields_[0]->setFocus();
+        return;
+    }
     if (!owner_.spec().check_group(*paths_, *masks_, slot_)) {
         fields_[0]->setFocus();
         return;

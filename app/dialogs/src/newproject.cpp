@@ -17,6 +17,26 @@ cNewProject::cNewProject() : groups_(new cMapObj()) {
         project_file += gPathstring::Dir_sep;
     read_text_setting(Qapp::options_ini / "qlk_file", script);
     project_folder_ = gPathstring(project_file).dir_name();
+    script_proposed = script.empty();
+}
+
+bool cNewProject::propose_script() {
+    // A text other than the last proposal was typed by the user: it stays.
+    if (script_proposed && script != proposal_)
+        script_proposed = false;
+    if (!script_proposed)
+        return false;
+    gPathstring name = gPathstring(project_file).file_name();
+    std::string proposal;
+    if (!name.empty()) {
+        name.set_extension("qlk");
+        proposal = name;
+    }
+    proposal_ = proposal;
+    if (proposal == script)
+        return false;
+    script = proposal;
+    return true;
 }
 
 bool cNewProject::fail(int field, const std::string& text) {
@@ -36,6 +56,7 @@ bool cNewProject::exchange() {
             ok = fail(id, err.text);
     }
     project_folder_ = gPathstring(project_file).dir_name();
+    propose_script();
     return ok;
 }
 
@@ -88,9 +109,14 @@ bool cNewProject::check_script() {
             on_texts_changed();
     }
     path.make_absolute(project_folder_);
-    if (!gFileSystem::file_exists(path))
-        return fail(np_script, fill_in("File '%s' does not exist.", path));
-    return true;
+    if (gFileSystem::file_exists(path))
+        return true;
+    // A new script is a copy of the starter, made at OK.
+    if (std::string(path) == create_script_ || ask_create_script(path)) {
+        create_script_ = path;
+        return true;
+    }
+    return fail(np_script, fill_in("File '%s' does not exist.", path));
 }
 
 bool cNewProject::check_out_folder() {
@@ -124,6 +150,13 @@ bool cNewProject::ok() {
         return false;
     if (!check_project_file() || !check_script() || !check_out_folder())
         return false;
+    gPathstring script_path(script);
+    script_path.make_absolute(project_folder_);
+    if (std::string(script_path) == create_script_ && !create_script_from_starter(create_script_)) {
+        if (on_focus)
+            on_focus(np_script);
+        return false;
+    }
     cancel_pressed = true;
     if (query_save)
         query_save();

@@ -11,6 +11,7 @@
 #include "cwin/modal.h"
 #include "dialogs/dlgutil.h"
 #include "dialogs/inputfiles_dlg.h"
+#include "dialogs/script.h"
 #include "dialogs/script_dlg.h"
 #include "msgwindow/msgwindow.h"
 #include "shell/projcmds.h"
@@ -71,10 +72,14 @@ void gDefineNewqlp::OnInitDialog() {
             e->setFocusPolicy(Qt::NoFocus);
         } else {
             const int id = row.id;
-            QObject::connect(e, &QLineEdit::textEdited, this, [this] {
+            QObject::connect(e, &QLineEdit::textEdited, this, [this, id] {
+                if (id == np_script)
+                    np_.script_proposed = false;
                 take_texts();
                 np_.exchange();
                 dlg_set_text(field(id_folder), np_.project_folder());
+                if (np_.script_proposed)
+                    dlg_set_text(field(np_script), np_.script);
             });
             if (id != np_out_folder)
                 QObject::connect(e, &QLineEdit::editingFinished, this, [this, id] { left(id); });
@@ -82,6 +87,14 @@ void gDefineNewqlp::OnInitDialog() {
         ++r;
     }
     outer->addLayout(grid);
+    // Where a new project's script comes from is not to be guessed.
+    auto* hint = new QLabel(
+        QString::fromStdString("A script file that does not exist yet is made as a copy of "
+                               "the starter script\n" + starter_script_path()),
+        this);
+    hint->setObjectName(QStringLiteral("starter_hint"));
+    hint->setWordWrap(true);
+    outer->addWidget(hint);
     auto* inputs = add_button(nullptr, id_input_files, "Define input files");
     outer->addWidget(inputs, 0, Qt::AlignLeft);
     dlg_ok_cancel(this, outer);
@@ -160,8 +173,9 @@ void gDefineNewqlp::choose_project_file() {
 void gDefineNewqlp::choose_script_file() {
     take_texts();
     std::string script = np_.script;
-    if (choose_script(np_.project_folder(), script)) {
+    if (choose_script(np_.project_folder(), script, true)) {
         np_.script = script;
+        np_.script_proposed = false;
         show_texts();
     }
     field(np_script)->setFocus();

@@ -7,7 +7,6 @@
 
 const char* const kDefaultEditorArgs = "$file";
 const char* const kGvimAddress = "https://www.vim.org/download.php";
-const char* const kTextpadAddress = "https://www.textpad.com/";
 
 namespace {
 

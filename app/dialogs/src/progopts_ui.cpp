@@ -1,6 +1,8 @@
 #include "dialogs/progopts_ui.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QStandardPaths>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,13 +32,24 @@ QLabel* link_label(QWidget* parent, int id, const char* text, const char* addres
 
 }  // namespace
 
+std::vector<std::string> editors_on_this_system() {
+    // Graphical editors that open a file given as argument; the first is the desktop's own.
+    static const char* const known[] = {"gvim",  "gedit", "kate",    "kwrite",   "mousepad",
+                                        "pluma", "xed",   "geany",   "featherpad", "code",
+                                        "emacs", "gnome-text-editor"};
+    std::vector<std::string> found{kDefaultEditorCmd};
+    for (const char* name : known)
+        if (!QStandardPaths::findExecutable(QString::fromUtf8(name)).isEmpty())
+            found.emplace_back(name);
+    return found;
+}
+
 gDiaExtraOptWnd::gDiaExtraOptWnd(QWidget* parent)
     : cwDialog(163, true, parent),
       reload_(model_.reload_last, nullptr),
       warn_(model_.warn_outdir, nullptr),
       htmhelp_(model_.htmhelp, nullptr),
-      gvim_(kGvimAddress),
-      textpad_(kTextpadAddress) {
+      gvim_(kGvimAddress) {
     set_title("Options");
 }
 
@@ -47,6 +60,9 @@ void gDiaExtraOptWnd::OnInitDialog() {
     auto* general = new QGroupBox(QStringLiteral("General options"), this);
     auto* gl = new QVBoxLayout(general);
     auto* html = with_id(new QCheckBox(QStringLiteral("Online-Help as HTML"), general), 1174);
+    // Help is always HTML here (there is no WinHelp viewer to choose instead), so the box
+    // would change nothing: it is kept for the setting but not offered.
+    html->setVisible(false);
     auto* reload =
         with_id(new QCheckBox(QStringLiteral("Reload last project at startup"), general), 1109);
     auto* warn = with_id(
@@ -64,14 +80,21 @@ void gDiaExtraOptWnd::OnInitDialog() {
     program_ = with_id(new QLineEdit(qs(model_.editor_cmd), editor), 1186);
     arguments_ = with_id(new QLineEdit(qs(model_.editor_args), editor), 1185);
     form->addRow(QStringLiteral("Program"), program_);
+    // The editors installed here; choosing one puts it into Program.
+    auto* found = with_id(new QComboBox(editor), 1187);
+    found->addItem(QStringLiteral("(choose)"));
+    for (const std::string& name : editors_on_this_system())
+        found->addItem(qs(name));
+    QObject::connect(found, &QComboBox::activated, this, [this, found](int index) {
+        if (index > 0)
+            program_->setText(found->itemText(index));
+    });
+    form->addRow(QStringLiteral("Editors on this system"), found);
     form->addRow(QStringLiteral("Arguments, use $file and $line as placeholder"), arguments_);
     form->addRow(new QLabel(QStringLiteral("Download ..."), editor));
     QLabel* gvim = link_label(editor, 1181, "Editor   GVim", kGvimAddress);
-    QLabel* textpad = link_label(editor, 1182, "Editor   TEXTPAD", kTextpadAddress);
     form->addRow(gvim);
-    form->addRow(textpad);
     gvim_.attach(gvim);
-    textpad_.attach(textpad);
     outer->addWidget(editor);
 
     auto* row = new QHBoxLayout;

@@ -1,9 +1,14 @@
 #include "dialogs/script.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "baslen/filesys.h"
 #include "baslen/msg.h"
 #include "baslen/pathstring.h"
 #include "baslen/qapp.h"
 #include "core/cattr.h"
+#include "cwin/modal.h"
 #include "dialogs/commonchk.h"
 #include "project/shell.h"
 
@@ -51,4 +56,38 @@ bool apply_script(const std::string& chosen) {
         return false;
     set_project_modified();
     return true;
+}
+
+std::string starter_script_path() {
+    gPathstring path = settings_folder();
+    path.append("default.qlk");
+    return path;
+}
+
+bool create_script_from_starter(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(fs::path(path), ec))
+        return true;
+    const std::string starter = starter_script_path();
+    if (!fs::is_regular_file(fs::path(starter), ec)) {
+        cwin::message_box(("The starter script '" + starter + "' is missing.").c_str(),
+                          cwin::MB_ICONSTOP);
+        return false;
+    }
+    if (!fs::copy_file(fs::path(starter), fs::path(path), ec) || ec) {
+        cwin::message_box(("Cannot write file '" + path + "'.").c_str(), cwin::MB_ICONSTOP);
+        return false;
+    }
+    return true;
+}
+
+bool ask_create_script(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(starter_script_path()), ec))
+        return false;
+    const std::string question = "File '" + path +
+                                 "' does not exist.\nCreate it as a copy of the starter script?";
+    return cwin::message_box(question.c_str(), cwin::MB_YESNO | cwin::MB_ICONQUESTION) ==
+           cwin::IDYES;
 }

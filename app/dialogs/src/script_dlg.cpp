@@ -1,17 +1,18 @@
 #include <QApplication>
 #include <QCursor>
 
+#include "baslen/filesys.h"
 #include "cwin/menuhandler.h"
 #include "cwin/modal.h"
 #include "dialogs/dlgenable.h"
 #include "dialogs/script.h"
 #include "dialogs/script_dlg.h"
 
-bool choose_script(const std::string& folder, std::string& script) {
+bool choose_script(const std::string& folder, std::string& script, bool new_name) {
     const ScriptStart start = script_chooser_start(folder, script);
     cwin::cFileRequest request;
     request.open = true;
-    request.mustexist = true;
+    request.mustexist = !new_name;
     request.title = "Choose Quillory Script";
     request.defext = "qlk";
     request.filter = "Quillory Script (*.qlk)|*.qlk|All Files (*.*)|*.*||";
@@ -37,8 +38,13 @@ class gOpenQLK : public cMenuHandlerBase {
 public:
     int OnCommand() override {
         std::string script = project_script();
-        if (choose_script(script_base_folder(), script))
-            apply_script(script);
+        if (!choose_script(script_base_folder(), script, true))
+            return 1;
+        // A new name becomes a copy of the starter script, or nothing.
+        if (!gFileSystem::file_exists(gPathstring(script)) &&
+            (!ask_create_script(script) || !create_script_from_starter(script)))
+            return 1;
+        apply_script(script);
         return 1;
     }
     int OnUpdateCommand() override { return gOpenQLK_enabled(); }

@@ -12,6 +12,7 @@
 
 #include "cfguitest.h"
 #include "dialogs/about_ui.h"
+#include "shell/qapp.h"
 #include "dialogs/helpmap_ui.h"
 #include "dialogs/keywords_ui.h"
 #include "dialogs/progopts_ui.h"
@@ -248,7 +249,7 @@ TEST_F(WindowsTest, ProgramOptionsAndAboutLinks) {
 
     with_modal(
         [](QWidget* w) {
-            EXPECT_EQ("Quillory V2.20 Standard", w->windowTitle().toStdString());
+            EXPECT_EQ(std::string("Quillory ") + kProgramVersion, w->windowTitle().toStdString());
             auto* maker = ctrl<QLabel>(w, 1167);
             ASSERT_NE(nullptr, maker);
             EXPECT_NE(-1, maker->text().indexOf("<a href="));

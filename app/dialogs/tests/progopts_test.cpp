@@ -2,6 +2,7 @@
 
 #include "cfgtest.h"
 #include "dialogs/about.h"
+#include "shell/qapp.h"
 #include "dialogs/progopts.h"
 #include "shell/progsettings.h"
 
@@ -57,11 +58,17 @@ TEST_F(ProgOptsTest, OkWritesTheSettings) {
 }
 
 TEST(About, TitleAndLinks) {
-    EXPECT_EQ("Quillory V2.20 Standard", about_title());
+    // One version for the banner, the box and --help.
+    EXPECT_EQ(std::string("Quillory ") + kProgramVersion, about_title());
     ASSERT_EQ(3u, about_links().size());
     EXPECT_EQ(1171, about_links()[0].id);
-    for (const gAboutLink& l : about_links())
-        EXPECT_EQ(0u, std::string(l.address).find("https://"));
+    // Every link leads somewhere real: a web site or the guide beside the program.
+    for (const gAboutLink& l : about_links()) {
+        EXPECT_EQ(std::string::npos, l.address.find("example"));
+        EXPECT_TRUE(l.address.rfind("https://", 0) == 0 || l.address.rfind("file:///", 0) == 0)
+            << l.address;
+    }
+    EXPECT_NE(std::string::npos, about_links()[2].address.find("/doc/htm/index.htm"));
 }
 
 }  // namespace

@@ -140,7 +140,8 @@ TEST_F(WindowTest, NewProjectChecksInOrderThroughTheProgramsCommand) {
         button(d, cwin::IDOK)->click();
         d->field(1053)->setText(QString::fromStdString(dir.path() + "/manual2"));
         boxes.push(cwin::IDOK);
-        button(d, cwin::IDOK)->click();  // no script yet
+        button(d, cwin::IDOK)->click();  // the proposed script, without a starter to copy
+        EXPECT_EQ("manual2.qlk", d->field(1060)->text().toStdString());
         d->field(1060)->setText("doc");
         dlgtest::save_picture(d, "dialog_newproject.png");
         button(d, cwin::IDOK)->click();
@@ -148,7 +149,7 @@ TEST_F(WindowTest, NewProjectChecksInOrderThroughTheProgramsCommand) {
     h->OnCommand();
     EXPECT_EQ((std::vector<std::string>{
                   "'" + dir.path() + "/' is a folder.\nPlease add the file name.",
-                  "Please specify a script file."}),
+                  "File '" + dir.path() + "/manual2.qlk' does not exist."}),
               box_texts());
     EXPECT_EQ("manual2.qlp", project_name());
     EXPECT_EQ("doc.qlk", cat::as_string(Qapp::options / "qlk_file"));

@@ -77,7 +77,8 @@ bool init_program_settings(const std::string& program_path) {
         }
     }
     settings_file() = file;
-    if (read)
+    // No settings file yet is the normal first start, not a fault to report.
+    if (read && ::access(file.c_str(), F_OK) == 0)
         file2map(file.c_str(), Qapp::options_ini);
 
     std::string qlp_dir;

@@ -56,7 +56,7 @@ struct StaticInit {
             [](const std::string& text, shell::Buttons b, shell::Icon i) {
                 return box_answer(cwin::message_box(text.c_str(), box_type(b, i)));
             });
-        std::cerr << "Quillory 2.2.0" << std::endl;
+        std::cerr << "Quillory " << kProgramVersion << std::endl;
     }
 };
 const StaticInit static_init;
@@ -84,11 +84,22 @@ bool gQtApplication::notify(QObject* receiver, QEvent* event) {
     }
 }
 
-gQapp::gQapp() : helpfinder_slot_(this, &gQapp::OnHelpFinder) {
-    sig_onhelpfinder.connect(helpfinder_slot_);
+std::string usage_text() {
+    return std::string("Usage: quillory [PROJECT.qlp]   (Quillory ") + kProgramVersion +
+           "; opens the main window, with the project when one is named)";
 }
 
-gQapp::~gQapp() { sig_onhelpfinder.disconnect(helpfinder_slot_, true); }
+gQapp::gQapp()
+    : helpfinder_slot_(this, &gQapp::OnHelpFinder),
+      helpcontext_slot_(this, &gQapp::OnHelpContext) {
+    sig_onhelpfinder.connect(helpfinder_slot_);
+    sig_onhelpcontext.connect(helpcontext_slot_);
+}
+
+gQapp::~gQapp() {
+    sig_onhelpcontext.disconnect(helpcontext_slot_, true);
+    sig_onhelpfinder.disconnect(helpfinder_slot_, true);
+}
 
 std::string main_title_text() {
     std::string title = QCoreApplication::applicationName().toStdString();
@@ -174,6 +185,21 @@ void gQapp::OnHelpFinder() {
         frame_->WinHelp(0, HELP_FINDER);
 }
 
+void gQapp::OnHelpContext(int context) {
+    if (!frame_)
+        return;
+    if (context == ID_HELP_INDEX) {
+        frame_->WinHelp(0, HELP_INDEX);
+        return;
+    }
+    // Message numbers share one page unless the map names a page for the number.
+    constexpr int message_base = 0x90000;
+    std::string address;
+    if (context > message_base && !frame_->help_map().find(context, address))
+        context = message_base;
+    frame_->WinHelp(static_cast<unsigned long>(context), HELP_CONTEXT);
+}
+
 void gQapp::thrown_text(const char* text) {
     char message[1024];
     std::snprintf(message, sizeof message, "Unbehandelte C++-Ausnahme\nProgramm wird beendet\n%s",
@@ -197,6 +223,7 @@ void run_about_box() {
         about_box()();
         return;
     }
-    cwin::message_box("Quillory 2.2.0\nA documentation generator for C/C++ and Pascal/Delphi.",
-                      cwin::MB_OK | cwin::MB_ICONINFORMATION);
+    const std::string text = std::string("Quillory ") + kProgramVersion +
+                             "\nA documentation generator for C/C++ and Pascal/Delphi.";
+    cwin::message_box(text.c_str(), cwin::MB_OK | cwin::MB_ICONINFORMATION);
 }

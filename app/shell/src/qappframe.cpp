@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QTabWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -17,6 +20,7 @@
 #include "baslen/qapp.h"
 #include "core/cattr.h"
 #include "core/cvop.h"
+#include "cwin/dialog.h"
 #include "cwin/modal.h"
 #include "cwin/menuhandler.h"
 #include "cwin/toolbar.h"
@@ -70,6 +74,44 @@ public:
 };
 cStdNew<cMenuHandlerBase, gQappHelp> new_gQappHelp("gQappHelp");
 
+// A menu item that shows one page of the guide, named by its parameters.
+class gQappHelpPage : public cMenuHandlerBase {
+public:
+    int OnCommand() override {
+        std::string page = GetParameters();
+        while (!page.empty() && page.front() == ' ')
+            page.erase(0, 1);
+        if (gQappFrame* f = theQapp().frame())
+            f->show_help_page(page.empty() ? std::string("index.htm") : page);
+        return 1;
+    }
+};
+cStdNew<cMenuHandlerBase, gQappHelpPage> new_gQappHelpPage("gQappHelpPage");
+
+// F1 in a dialog or property page opens the page of that dialog.
+class DialogHelpKey : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        gQappFrame* frame = theQapp().frame();
+        if (!w || !frame || !qobject_cast<QDialog*>(w->window()))
+            return false;
+        const int id = dialog_help_id(w);
+        if (id <= 0)
+            return false;
+        frame->WinHelp(HID_BASE + static_cast<unsigned long>(id), HELP_CONTEXT);
+        return true;
+    }
+};
+
 int setting_int(const char* key, bool& ok) {
     int value = -1;
     ok = ok && cat::convert_value(Qapp::options_ini / key, value) && value >= 0;
@@ -78,8 +120,34 @@ int setting_int(const char* key, bool& ok) {
 
 }  // namespace
 
+int dialog_help_id(const QWidget* w) {
+    auto id_of = [](cwDiaSignals* s) -> int {
+        if (auto* page = dynamic_cast<cwDiapage*>(s))
+            return static_cast<int>(page->id());
+        if (auto* dialog = dynamic_cast<cwDialog*>(s))
+            return dialog->id();
+        return 0;
+    };
+    if (!w)
+        return 0;
+    if (const int id = id_of(cwDiaSignals::of(w)))
+        return id;
+    // The buttons of a property sheet stand beside its pages: the page in front answers.
+    auto* tabs = w->window()->findChild<QTabWidget*>();
+    QWidget* page = tabs ? tabs->currentWidget() : nullptr;
+    if (!page)
+        return 0;
+    if (const int id = id_of(cwDiaSignals::of(page)))
+        return id;
+    for (QWidget* child : page->findChildren<QWidget*>())
+        if (const int id = id_of(cwDiaSignals::of(child)))
+            return id;
+    return 0;
+}
+
 gQappFrame::gQappFrame(const std::string& help_map_path)
     : help_map_(help_map_path), state_timer_(new QTimer(this)) {
+    qApp->installEventFilter(new DialogHelpKey(this));
     setAcceptDrops(true);
     statusBar()->setObjectName(QStringLiteral("status"));
     // Worker threads report status text too: it reaches the bar on this window's thread, and
@@ -208,6 +276,19 @@ int gQappFrame::framework_command(int id) {
     }
 }
 
+cCmdUI gQappFrame::framework_update(int id) {
+    switch (id) {
+    case ID_VIEW_TOOLBAR: {
+        bool shown = false;
+        for (QToolBar* bar : findChildren<QToolBar*>())
+            shown = shown || !bar->isHidden();
+        return cCmdUI{true, shown ? 1 : 0};
+    }
+    case ID_VIEW_STATUS_BAR: return cCmdUI{true, statusBar()->isHidden() ? 0 : 1};
+    default: return cMainFrame::framework_update(id);
+    }
+}
+
 void gQappFrame::WinHelp(unsigned long help_id, unsigned command) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::string address;
@@ -217,6 +298,16 @@ void gQappFrame::WinHelp(unsigned long help_id, unsigned command) {
         address = help_map_.index_page();
     if (address.empty())
         address = help_map_.default_page();
+    const bool shown = browser_.open(address);
+    QApplication::restoreOverrideCursor();
+    if (!shown)
+        cwin::message_box("Failed to launch help.", cwin::MB_OK | cwin::MB_ICONEXCLAMATION);
+}
+
+void gQappFrame::show_help_page(const std::string& reference) {
+    std::string address = reference;
+    help_map_.make_url(address);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool shown = browser_.open(address);
     QApplication::restoreOverrideCursor();
     if (!shown)
@@ -254,15 +345,34 @@ QRect window_placement(const QRect& desk) {
 }
 
 void gQappFrame::place_window() {
+    // The work area: a panel of the desktop must not hide the status bar.
     QRect desk(0, 0, 1024, 768);
     if (QScreen* s = QApplication::primaryScreen())
-        desk = s->geometry();
-    const QRect want = window_placement(desk);
+        desk = s->availableGeometry();
+    wanted_ = window_placement(desk);
+    apply_placement();
+    // A window manager reports the frame some time after the window shows; until then the
+    // outer rectangle would come out larger by the title bar, and grow at every start.
+    correct_until_ = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+}
+
+void gQappFrame::apply_placement() {
     // The rectangle is the outer one, frame included.
-    const int dw = frameGeometry().width() - width();
-    const int dh = frameGeometry().height() - height();
-    move(want.topLeft());
-    resize(std::max(0, want.width() - dw), std::max(0, want.height() - dh));
+    placed_margins_ = QSize(frameGeometry().width() - width(), frameGeometry().height() - height());
+    move(wanted_.topLeft());
+    resize(std::max(0, wanted_.width() - placed_margins_.width()),
+           std::max(0, wanted_.height() - placed_margins_.height()));
+}
+
+bool gQappFrame::event(QEvent* e) {
+    const bool done = cMainFrame::event(e);
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && isVisible() &&
+        std::chrono::steady_clock::now() < correct_until_) {
+        const QSize margins(frameGeometry().width() - width(), frameGeometry().height() - height());
+        if (margins != placed_margins_)
+            apply_placement();
+    }
+    return done;
 }
 
 void gQappFrame::closeEvent(QCloseEvent* event) {

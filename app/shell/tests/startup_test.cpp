@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 // The rectangle the program takes when no usable one is stored.
 QRect default_placement() {
-    const QRect desk = QApplication::primaryScreen()->geometry();
+    const QRect desk = QApplication::primaryScreen()->availableGeometry();
     const int l = desk.left() + 30, t = desk.top() + 200;
     const int r = desk.left() + desk.width() - 30, b = desk.top() + desk.height() - 30;
     const int w = static_cast<int>(0.75 * (r - l));

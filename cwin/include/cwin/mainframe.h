@@ -54,6 +54,8 @@ protected:
     // Commands outside the menu handlers' ids (the frame's own menu and accelerators);
     // answers whether it was handled.
     virtual int framework_command(int) { return 0; }
+    // The state of a framework command: enabled, and its check mark (-1 none, 0, 1).
+    virtual cCmdUI framework_update(int) { return cCmdUI{true, -1}; }
 
 private:
     void build_menu(QWidget* bar, const cwMenu& menu);

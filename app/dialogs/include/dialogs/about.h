@@ -12,7 +12,9 @@ std::string about_title();
 struct gAboutLink {
     int id;
     const char* text;
-    const char* address;
+    std::string address;
 };
-// The product, platform layer and maker links, in the order of their controls.
+// The first page of the user's guide beside the program, as a file address.
+std::string users_guide_address();
+// The product, platform layer and maker links (taken afresh at each call), in the order of their controls.
 const std::vector<gAboutLink>& about_links();

@@ -14,7 +14,8 @@ enum NewProjectField { np_project_file = 1053, np_script = 1060, np_out_folder =
 class cNewProject : public cBlockState {
 public:
     // The first texts: qlp_dir (else the program folder) with a separator, qlk_file of the
-    // program settings, and no output folder.
+    // program settings, and no output folder. Without qlk_file the script is proposed: the
+    // project's name with ".qlk", in the project folder, made from the starter script.
     cNewProject();
     cNewProject(const cNewProject&) = delete;
     cNewProject& operator=(const cNewProject&) = delete;
@@ -26,6 +27,10 @@ public:
     std::string& input_root() { return input_root_; }
     cMapObj& groups() { return *groups_; }
     bool ask_overwrite = true;
+    // The script text follows the project file's name until the user edits it.
+    bool script_proposed = false;
+    // The script (absolute) that OK makes as a copy of the starter; empty when none.
+    const std::string& script_to_create() const { return create_script_; }
 
     // Where a failed check wants the focus; the fields that show a completed path.
     std::function<void(int field)> on_focus;
@@ -38,6 +43,8 @@ public:
     // The character check of the three texts (each refused one shown, with the focus on
     // it) and the project folder taken from the project file. True when all passed.
     bool exchange();
+    // The proposed script name for the project file's name; true when the text changed.
+    bool propose_script();
     bool check_project_file();
     bool check_script();
     bool check_out_folder();
@@ -50,6 +57,8 @@ private:
     bool fail(int field, const std::string& text);
 
     std::string project_folder_;
+    std::string create_script_;
+    std::string proposal_;
     std::string input_root_;
     cRef<cMapObj> groups_;
     bool root_derived_ = false;

@@ -13,7 +13,6 @@ extern const char* const kDefaultEditorArgs;
 
 // Web sites of two editors the dialog links to.
 extern const char* const kGvimAddress;
-extern const char* const kTextpadAddress;
 
 class gDiaExtraOpt {
 public:

@@ -10,6 +10,12 @@
 
 #include <QLineEdit>
 
+#include <string>
+#include <vector>
+
+// "xdg-open", then the graphical editors found on the search path.
+std::vector<std::string> editors_on_this_system();
+
 class gDiaExtraOptWnd : public cwDialog {
 public:
     explicit gDiaExtraOptWnd(QWidget* parent = nullptr);
@@ -27,7 +33,6 @@ private:
     cwCheckbox warn_;
     cwCheckbox htmhelp_;
     cwLinkCtrl gvim_;
-    cwLinkCtrl textpad_;
     QPointer<QLineEdit> program_;
     QPointer<QLineEdit> arguments_;
 };

@@ -27,3 +27,12 @@ std::string script_base_folder();
 std::string project_script();
 // Stores a chosen script into qlk_file; marks the project modified when it changed.
 bool apply_script(const std::string& chosen);
+
+// The starter script installed beside the program: "default.qlk" in the settings folder.
+std::string starter_script_path();
+// Writes a copy of the starter script to path; false (with a message box) when there is no
+// starter or the copy cannot be written. An existing file is left alone and answers true.
+bool create_script_from_starter(const std::string& path);
+// Asks whether the missing script path shall become a copy of the starter; false without a
+// starter script, or when the user says No.
+bool ask_create_script(const std::string& path);

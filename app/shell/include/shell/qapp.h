@@ -13,6 +13,12 @@
 
 class gQappFrame;
 
+// The program's version, the one text that the banner, the About box and --help show.
+inline constexpr const char kProgramVersion[] = "2.2.0";
+
+// The line that `quillory --help` prints.
+std::string usage_text();
+
 // The Qt application of the program. A text thrown out of any event handler ends in the
 // thrown-text box and an orderly exit instead of a crash.
 class gQtApplication : public QApplication {
@@ -39,6 +45,10 @@ public:
     gQappFrame* frame() const { return frame_; }
     // The help finder: the default page of the program help.
     void OnHelpFinder();
+    // A help request of a message line or an editor: the help index for 57666, else the
+    // page of that help context (a message number without a page of its own: the page on
+    // messages).
+    void OnHelpContext(int context);
 
     // Shows "Unbehandelte C++-Ausnahme ..." with the text and closes the main window.
     void thrown_text(const char* text);
@@ -47,6 +57,7 @@ private:
     void on_idle();
 
     cSlot<gQapp> helpfinder_slot_;
+    cSlot1<gQapp, int> helpcontext_slot_;
     gQappFrame* frame_ = nullptr;
     QMetaObject::Connection idle_;
 };

@@ -3,6 +3,9 @@
 // settings.
 #pragma once
 
+#include <QRect>
+#include <QSize>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -10,7 +13,6 @@
 #include "cwin/mainframe.h"
 #include "shell/helpmap.h"
 
-class QRect;
 class QTimer;
 
 // Commands of the frame's own menu and accelerators.
@@ -33,6 +35,12 @@ enum : unsigned { HELP_CONTEXT = 1, HELP_INDEX = 3, HELP_FINDER = 11 };
 // quarters of the desktop less a margin.
 QRect window_placement(const QRect& desktop);
 
+// The resource number of the dialog or property page that holds `w` (the sheet's current
+// page for its buttons); 0 when `w` is in none.
+int dialog_help_id(const QWidget* w);
+// Help ids of dialogs and pages: their resource number on this base.
+enum : unsigned long { HID_BASE = 0x20000 };
+
 class gQappFrame : public cMainFrame {
 public:
     explicit gQappFrame(const std::string& help_map_path);
@@ -46,6 +54,8 @@ public:
     // Help request: the page of `help_id` (HELP_CONTEXT), the index page (HELP_INDEX)
     // or the default page in the browser.
     void WinHelp(unsigned long help_id, unsigned command);
+    // A page of the guide by its name in the help folder ("firstproject.htm").
+    void show_help_page(const std::string& reference);
     // Hands each file to the handler chain as dropped at `at`.
     void drop_files(const std::vector<std::string>& files, const cPoint& at);
     // Stores the window rectangle as wnd_left, wnd_top, wnd_right, wnd_bottom.
@@ -62,7 +72,9 @@ public:
 
 protected:
     int framework_command(int id) override;
+    cCmdUI framework_update(int id) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -70,4 +82,9 @@ private:
     gHelpMap help_map_;
     gHtmlBrowser browser_;
     QTimer* state_timer_;
+    // The placement and the frame size it was made with, corrected once the frame is known.
+    void apply_placement();
+    QRect wanted_;
+    QSize placed_margins_;
+    std::chrono::steady_clock::time_point correct_until_;
 };
