@@ -119,6 +119,14 @@ TEST_F(AssociateUnits, GenerationOptions) {
     }
 }
 
+TEST_F(AssociateUnits, BodyOfADeclaredRoutineGetsNoGeneratedUnit) {
+    default_alloc();
+    front_end("a.h", "void f();\nvoid g();\n");
+    g_code_elems.begin()->value->rbegin()->second->set_declared_elsewhere();
+    associate_units();
+    EXPECT_EQ(dump(), "1 f: gen/1 | 2 g: -");
+}
+
 TEST_F(AssociateUnits, FunctionOfAKnownClassBecomesAMethod) {
     alloc({}, {}, 2);
     front_end("a.h", "class C {\npublic:\n void f();\n int v;\n};\nvoid C::f() {}\nint C::v;\n"

@@ -13,6 +13,7 @@
 #include "ana/paskw.h"
 #include "baslen/filesys.h"
 #include "baslen/gexception.h"
+#include "baslen/msg.h"
 #include "baslen/progress.h"
 #include "baslen/qapp.h"
 #include "core/cattr.h"
@@ -101,6 +102,27 @@ TEST_F(Stages, FilesAreCollectedPreprocessedAndRemoved) {
     delete_temp_files(gInputFiles);
     for (const gPathstring& p : gTmpFiles)
         EXPECT_FALSE(gFileSystem::file_exists(p)) << p;
+    g_code_elems.reset();
+}
+
+TEST_F(Stages, FatalErrorInAFileNamesWhereTheUnfinishedConstructBegan) {
+    // The template argument list is finished; the body, begun on line 3, is not.
+    dir.write("a.h", "std::vector<std::vector<int>> v;\nint a;\nvoid f() {\n  g();\n");
+    dir.write("b.pas", "unit b;\ninterface\nconst c = (1;\n");
+    group("", "*.h;*.pas");
+    collect_input_files();
+    preprocess_files(gSrcFiles);
+    analyze_code(gInputFiles);
+    const std::string a = gInputFiles.front().opath(), b = gInputFiles.back().opath();
+    EXPECT_NE(capture.got.find(a + "(3): FATAL ERROR: Unexpected end of file"), std::string::npos)
+        << capture.got;
+    EXPECT_NE(capture.got.find(b + "(3): FATAL ERROR: Unexpected end of file"), std::string::npos)
+        << capture.got;
+    EXPECT_EQ(Msg::log.hard_err_count(), 2);
+    auto lines = g_code_elems.file_map(gString(a));
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->size(), 2u);
+    delete_temp_files(gInputFiles);
     g_code_elems.reset();
 }
 
