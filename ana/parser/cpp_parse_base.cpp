@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ana/anaglobals.h"
+#include "ana/anamsg.h"
 #include "baslen/gexception.h"
 #include "ana/names.h"
 #include "cpp_scan_base.h"
@@ -147,17 +148,26 @@ gString cpp_parse_base::skip_balanced(char open, char close, bool keep_text) {
     gString result;
     std::string* sink = keep_text ? &result : nullptr;
     TextCollection collection(scanner(), sink);
+    const int started = line();
     int depth = 1;
+    int parens = 0;  // in a template argument list, where ">>" inside parentheses is a shift
     for (int t = first_token(sink);; t = next_token()) {
         if (t == 0) {
             drop_word();
-            throw gExcFatalErr(gString("Unexpected end of file"));
+            throw gExcFatalAt(gLoc(infile(), started), Ana::txt_unexpected_eof);
         }
         // The scanner tells "(" before "*" or "&" apart; for the pairs it is still a "(".
         if (t == static_cast<unsigned char>(open) || (open == '(' && t == cpp_tok::PTR_LPAREN)) {
             ++depth;
         } else if (t == static_cast<unsigned char>(close) && --depth == 0) {
             break;
+        } else if (open == '<') {
+            if (t == '(' || t == cpp_tok::PTR_LPAREN)
+                ++parens;
+            else if (t == ')' && parens > 0)
+                --parens;
+            else if (t == cpp_tok::SHR && parens == 0 && (depth -= 2) <= 0)
+                break;  // ">>" closes two lists; the text keeps it as written
         }
     }
     clearin();
@@ -167,12 +177,13 @@ gString cpp_parse_base::skip_balanced(char open, char close, bool keep_text) {
 gString cpp_parse_base::skip_until(const gString& stop_chars) {
     gString result;
     TextCollection collection(scanner(), &result);
+    const int started = line();
     int parens = 0, brackets = 0, braces = 0;
     std::size_t before = result.size();
     for (int t = first_token(&result);; before = result.size(), t = next_token()) {
         if (t == 0) {
             drop_word();
-            throw gExcFatalErr(gString("Unexpected end of file"));
+            throw gExcFatalAt(gLoc(infile(), started), Ana::txt_unexpected_eof);
         }
         if (t < 256 && stop_chars.find(static_cast<char>(t)) != std::string::npos &&
             parens == 0 && brackets == 0 && braces == 0) {

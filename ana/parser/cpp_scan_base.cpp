@@ -97,4 +97,15 @@ int cpp_scan_base::word(const char* text, int length, bool qualifier) {
     return qualifier ? cpp_tok::QUALNAME : cpp_tok::IDENT;
 }
 
+int cpp_scan_base::keyword_before_space(const char* text, int length) {
+    int n = 0;
+    while (n < length && text[n] != ' ' && text[n] != '\t' && text[n] != '\n')
+        ++n;
+    int keyword = 0;
+    if (n == length || !gCppKeywords.find(gString(text, static_cast<unsigned>(n)), keyword) ||
+        !keyword)
+        return 0;
+    return n;
+}
+
 void cpp_scan_base::comment_end() { comments.record(infile(), cmt_first_line, line()); }

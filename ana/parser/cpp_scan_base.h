@@ -51,6 +51,9 @@ protected:
     int macro_args(const char* args);
     // text holds length characters.
     int word(const char* text, int length, bool qualifier);
+    // The length of the name in text (length characters, a name and white space) when white
+    // space follows it and it is a keyword, else 0.
+    static int keyword_before_space(const char* text, int length);
     void comment_end();
 
     cRef<cObj> macros;

@@ -1,6 +1,7 @@
 #include "pas_parse_base.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "ana/anaglobals.h"
@@ -88,6 +89,7 @@ void pas_parse_base::reset() {
     unit_entry_ = nullptr;
     class_entry_ = nullptr;
     elems_.forget();
+    declared_.clear();
 }
 
 void pas_parse_base::record_code_elem(const cRef<gCodeElem>& e) {
@@ -116,11 +118,12 @@ gString pas_parse_base::collect(StepFn step, bool keep_text) {
     gString result;
     std::string* sink = keep_text ? &result : nullptr;
     TextCollection collection(scanner(), sink);
+    const int started = line();
     std::size_t before = result.size();
     for (int t = first_token(sink);; before = result.size(), t = next_token()) {
         if (t == 0) {
             drop_word();
-            throw gExcFatalErr(Ana::txt_unexpected_eof);
+            throw gExcFatalAt(gLoc(infile(), started), Ana::txt_unexpected_eof);
         }
         switch (step(t)) {
         case Step::stop:
@@ -269,10 +272,26 @@ gPasRoutine* pas_parse_base::make_routine(const gString& keyword, const gStrList
     return r;
 }
 
-cRef<gCodeElem> pas_parse_base::finish_routine(gPasRoutine&& r, bool decl_only) const {
-    return cRef<gCodeElem>(new gCodeElem(std::move(r.name_parts), infile(), r.line, r.kind,
-                                         std::move(r.text), r.in_interface, r.visibility, 0,
-                                         decl_only));
+cRef<gCodeElem> pas_parse_base::finish_routine(gPasRoutine&& r, bool decl_only) {
+    // Pascal names are not case-sensitive.
+    std::string key = r.name_parts.make_string(".");
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    bool declared = false;
+    if (!current_class.empty() || in_interface_part) {
+        declared_.emplace(key, r.visibility);
+    } else if (routine_depth == 0) {
+        if (auto it = declared_.find(key); it != declared_.end()) {
+            r.visibility = it->second;
+            declared = true;
+        }
+    }
+    cRef<gCodeElem> e(new gCodeElem(std::move(r.name_parts), infile(), r.line, r.kind,
+                                    std::move(r.text), r.in_interface, r.visibility, 0,
+                                    decl_only));
+    if (declared)
+        e->set_declared_elsewhere();
+    return e;
 }
 
 void pas_parse_base::record_unit(const gString& name, const gStrList& uses, int at_line) {

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <list>
 #include <string>
+#include <unordered_map>
 
 #include "ana/anaglobals.h"
 #include "ana/classhier.h"
@@ -89,8 +90,10 @@ public:
     // name.
     gPasRoutine* make_routine(const gString& keyword, const gStrList& name, int at_line,
                               const gPasParamList& params, const gString& result) const;
-    // The element takes over the routine's name parts and text.
-    cRef<gCodeElem> finish_routine(gPasRoutine&& r, bool decl_only) const;
+    // The element takes over the routine's name parts and text. A heading in a class or in
+    // the interface part is noted; an outer body of a noted routine takes its visibility
+    // and is marked as declared elsewhere.
+    cRef<gCodeElem> finish_routine(gPasRoutine&& r, bool decl_only);
     // The unit's element, made once the unit is complete.
     void record_unit(const gString& name, const gStrList& uses, int at_line);
     // A type declaration: kind 1 with the ancestor's heritage when it has a class type.
@@ -127,6 +130,9 @@ private:
     int first_token(std::string* out);
     int next_token();
 
+    // Visibility of the routines declared in a class or the interface part, by lower-case
+    // qualified name.
+    std::unordered_map<std::string, gString> declared_;
     mutable cRef<gString> unit_entry_;
     mutable cRef<gString> class_entry_;
     gFileLines<cRef<gCodeElem>> elems_{g_code_elems};  // the parsed file's map

@@ -5,13 +5,26 @@
 #include <string>
 #include <utility>
 
+#include "baslen/gexception.h"
 #include "baslen/gstring.h"
 #include "baslen/gstrlist.h"
 #include "baslen/parse.h"
+#include "baslen/srcfile.h"
 #include "core/cobj.h"
 #include "core/cref.h"
 
 class gActParList;
+
+// A fatal error inside a source file, with the place where the unfinished construct began.
+class gExcFatalAt : public gExcFatalErr {
+public:
+    gExcFatalAt(const gLoc& where, const gString& text, const gString& detail = gString())
+        : gExcFatalErr(text, detail), where_(where) {}
+    const gLoc& where() const { return where_; }
+
+private:
+    gLoc where_;
+};
 
 class gQLParseBase : public gParseBase {
 public:

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "ana/paskw.h"
 #include "baslen/gexception.h"
+#include "pas_parse.h"
+#include "ppre_scan.h"
 #include "stagetables.h"
 
 namespace {
@@ -117,6 +120,41 @@ TEST_F(AssociateUnits, GenerationOptions) {
         EXPECT_EQ(dump(), o.want);
         Qapp::options.submap("ana").submap("alloc")[o.key] = cat::make_valobj(false);
     }
+}
+
+TEST_F(AssociateUnits, BodyOfADeclaredRoutineGetsNoGeneratedUnit) {
+    default_alloc();
+    front_end("a.h", "void f();\nvoid g();\n");
+    g_code_elems.begin()->value->rbegin()->second->set_declared_elsewhere();
+    associate_units();
+    EXPECT_EQ(dump(), "1 f: gen/1 | 2 g: -");
+}
+
+TEST_F(AssociateUnits, PascalRoutinesGetOneGeneratedUnitEachAndPrivateOnesNone) {
+    if (gPasKeywords.size() == 0)
+        gPasKeywords.init();
+    default_alloc();
+    dir.write("u.pas",
+              "unit U;\ninterface\ntype T = class\nprivate\n procedure Hidden;\npublic\n"
+              " procedure Shown;\nend;\nprocedure P;\nimplementation\n"
+              "procedure T.Hidden;\nbegin end;\nprocedure T.Shown;\nbegin end;\n"
+              "procedure P;\nbegin end;\nend.\n");
+    const std::string in = dir.file("u.pas"), out = in + ".pre";
+    ppre_scan pre(1024);
+    pre.set_infile(gSrcFile(gPathstring(in)));
+    pre.set_outfile(gSrcFile(gPathstring(out)));
+    pre.reset();
+    ASSERT_EQ(pre.lex(), 0);
+    pre.close_outfile();
+    pas_parse parser(150);
+    parser.reset();
+    parser.scanner()->reset();
+    parser.set_infile(gSrcFile(gPathstring(out), gPathstring(in)));
+    parser.clearin();
+    ASSERT_EQ(parser.parse(), 0) << capture.got;
+    associate_units();
+    EXPECT_EQ(dump(), "1 U: - | 3 U.T: gen/1 | 5 U.T.Hidden: - | 7 U.T.Shown: gen/1 | "
+                      "9 U.P: gen/1 | 11 U.T.Hidden: - | 13 U.T.Shown: - | 15 U.P: -");
 }
 
 TEST_F(AssociateUnits, FunctionOfAKnownClassBecomesAMethod) {

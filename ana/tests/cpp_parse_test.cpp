@@ -149,12 +149,46 @@ TEST_F(CppParse, TemplateHeadWaitsForTheNextElement) {
 }
 
 TEST_F(CppParse, BaseClausesAreEntered) {
-    EXPECT_EQ(parse("class D : public virtual B, private C { };"), 0);
-    cRef<gBaseClause> clause;
-    ASSERT_TRUE(g_base_clauses.bases.find(gString("D"), clause));
-    EXPECT_EQ(std::string(clause->decl_text()), "public virtual B, private C");
-    g_base_clauses.bases.reset();
-    g_base_clauses.derived.reset();
+    struct Case {
+        const char* in;
+        const char* clause;
+    };
+    const Case cases[] = {
+        {"class D : public virtual B, private C { };", "public virtual B, private C"},
+        {"class D : public ::N::B { };", "public ::N::B"},
+        {"class D : virtual protected ::B, ::C { };", "protected virtual ::B, private ::C"},
+    };
+    for (const Case& c : cases) {
+        g_code_elems.reset();
+        EXPECT_EQ(parse(c.in), 0) << c.in << capture.got;
+        cRef<gBaseClause> clause;
+        ASSERT_TRUE(g_base_clauses.bases.find(gString("D"), clause)) << c.in;
+        EXPECT_EQ(std::string(clause->decl_text()), c.clause) << c.in;
+        EXPECT_EQ(elements(), std::string("1 1 D undefined 0 b class D : ") + c.clause) << c.in;
+        g_base_clauses.bases.reset();
+        g_base_clauses.derived.reset();
+    }
+}
+
+TEST_F(CppParse, ShiftTokenClosesTwoTemplateArgumentLists) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"std::vector<std::vector<int>> v;\nint w;",
+         "1 128 v undefined 0 d std::vector<std::vector<int>> v; | 2 128 w undefined 0 d int w;"},
+        {"template<class T = A<B<C>>> class X;\nint w;",
+         "2 128 w undefined 0 d template<class T = A<B<C>>> int w;"},
+        // Inside parentheses ">>" is a shift.
+        {"A<(1 >> 2)> a;\nint w;",
+         "1 128 a undefined 0 d A<(1 >> 2)> a; | 2 128 w undefined 0 d int w;"},
+    };
+    for (const Case& c : cases) {
+        g_code_elems.reset();
+        EXPECT_EQ(parse(c.in), 0) << c.in << capture.got;
+        EXPECT_EQ(elements(), c.out) << c.in;
+    }
 }
 
 TEST_F(CppParse, UnclosedBodyEndsTheFile) {
@@ -162,8 +196,9 @@ TEST_F(CppParse, UnclosedBodyEndsTheFile) {
     try {
         parser.parse();
         FAIL() << "no exception";
-    } catch (const gExcFatalErr& e) {
+    } catch (const gExcFatalAt& e) {
         EXPECT_NE(std::string(e.what()).find("Unexpected end of file"), std::string::npos);
+        EXPECT_EQ(std::string(e.where().make_string()), dir.path() + "/in.cpp(2)");
     }
     EXPECT_EQ(elements(), "1 128 a undefined 0 d int a;");
     // The same parser serves the next file from a clean state.

@@ -64,7 +64,10 @@ TEST_F(CppScan, Tokens) {
         {"( * p)", {{PTR_LPAREN, "-"}, {'*', "-"}, {IDENT, "p"}, {')', "-"}}},
         {"( p)", {{'(', "-"}, {IDENT, "p"}, {')', "-"}}},
         {"class::x", {{CLASS, "-"}, {SCOPE, "-"}, {IDENT, "x"}}},
-        {"class ::x", {{QUALNAME, "class "}, {SCOPE, "-"}, {IDENT, "x"}}},
+        // A keyword stays one before white space and "::".
+        {"class ::x", {{CLASS, "-"}, {SCOPE, "-"}, {IDENT, "x"}}},
+        {"public\t::N::B", {{PUBLIC, "-"}, {SCOPE, "-"}, {QUALNAME, "N"}, {SCOPE, "-"},
+                             {IDENT, "B"}}},
         {"A\n\t::f(x) g (", {{QUALNAME, "A\n\t"}, {SCOPE, "-"}, {IDENT, "f"}, {'(', "-"},
                              {IDENT, "x"}, {')', "-"}, {IDENT, "g"}, {'(', "-"}}},
         {"while(x) L(y", {{WHILE, "-"}, {'(', "-"}, {IDENT, "x"}, {')', "-"}, {IDENT, "L"},

@@ -44,7 +44,8 @@ protected:
     }
 
     // One "line kind name visibility i|- d|b text" per recorded element, in line order;
-    // i marks an element of the interface part, "<- heritage" follows when there is one.
+    // i marks an element of the interface part, "<- heritage" follows when there is one,
+    // "(declared)" when the element is the body of a routine declared elsewhere.
     static std::string elements() {
         std::string out;
         for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f) {
@@ -57,6 +58,8 @@ protected:
                        (e->decl_only() ? " d " : " b ") + std::string(e->decl_text());
                 if (!e->heritage().empty())
                     out += " <- " + std::string(e->heritage());
+                if (e->declared_elsewhere())
+                    out += " (declared)";
             }
         }
         return out;
@@ -389,6 +392,36 @@ TEST_F(PasParse, DirectiveWordsAfterDirectives) {
     }
 }
 
+TEST_F(PasParse, BodiesOfDeclaredRoutinesTakeTheDeclarationsVisibility) {
+    const char* source =
+        "unit U;\ninterface\ntype T = class\nprivate\n procedure Hidden;\npublic\n"
+        " procedure Shown;\nend;\nprocedure P;\nimplementation\n"
+        "type L = class\nprotected\n procedure M;\nend;\n"
+        "procedure t.HIDDEN;\nbegin end;\nprocedure T.Shown;\n procedure Inner; begin end;\n"
+        "begin end;\nprocedure p;\nbegin end;\nprocedure Q;\nbegin end;\n"
+        "procedure L.M;\nbegin end;\nprocedure T.Other;\nbegin end;\nend.\n";
+    ASSERT_EQ(parse(source), 0) << capture.got;
+    EXPECT_EQ(elements(),
+              "1 256 U undefined i b unit U | 3 1 U.T undefined i b type T = class; | "
+              "5 8 U.T.Hidden private i b procedure Hidden; | "
+              "7 8 U.T.Shown public i b procedure Shown; | "
+              "9 2 U.P undefined i d procedure P; | 11 1 U.L undefined - b type L = class; | "
+              "13 8 U.L.M protected - b procedure M; | "
+              "15 8 U.t.HIDDEN private - b procedure t.HIDDEN; (declared) | "
+              "17 8 U.T.Shown public - b procedure T.Shown; (declared) | "
+              "20 2 U.p undefined - b procedure p; (declared) | "
+              "22 2 U.Q undefined - b procedure Q; | "
+              "24 8 U.L.M protected - b procedure L.M; (declared) | "
+              "26 8 U.T.Other undefined - b procedure T.Other;");
+    // The next file knows none of these declarations.
+    g_code_elems.reset();
+    ASSERT_EQ(parse("unit U;\ninterface\nconst C = 1;\nimplementation\nprocedure P;\nbegin end;\n"
+                    "end.\n"),
+              0);
+    EXPECT_EQ(elements(), "1 256 U undefined i b unit U | 3 128 U.C undefined i b const C = 1; | "
+                          "5 2 U.P undefined - b procedure P;");
+}
+
 TEST_F(PasParse, ClassesEnterTheirAncestors) {
     EXPECT_EQ(parse(unit("type TFoo = class(Base.TBar) end; TBaz = class end;")), 0);
     cRef<gBaseClause> clause;
@@ -515,11 +548,11 @@ TEST_F(PasParse, SampleUnit) {
         "Integer); | "
         "41 2 Shapes.Area undefined i d function Area(const R: TRect): Real; | "
         "48 128 Shapes.Hidden undefined - b const Hidden = 'x'; | "
-        "50 8 Shapes.TShape.GetItem undefined - b function TShape.GetItem(i: Integer): "
-        "TShape; | "
+        "50 8 Shapes.TShape.GetItem private - b function TShape.GetItem(i: Integer): "
+        "TShape; (declared) | "
         "63 2 Shapes.Register undefined - b procedure Register(const Name: string; var Count: "
-        "Integer); | "
-        "68 2 Shapes.Area undefined - b function Area(const R: TRect): Real;";
+        "Integer); (declared) | "
+        "68 2 Shapes.Area undefined - b function Area(const R: TRect): Real; (declared)";
     EXPECT_EQ(elements(), want);
 }
 

@@ -323,10 +323,15 @@ TEST_F(Preprocess, PascalComments) {
         {"s := '{'; t := '(*''//';\n", "s := '{'; t := '(*''//';\n"},
         {"{ it's }\nx", B + " it's" + E + "\nx"},
         {"{ it's } x := 'a';\ny }z", B + " it's } x := 'a';\ny" + E + "z"},
-        // "//" inside a brace comment is text; "(*" inside a line comment holds it open.
+        // "//" inside a brace comment is text; so are delimiters inside a line comment, which
+        // ends at its line end whatever it holds.
         {"{ see http://x.org } y", B + " see http://x.org" + E + " y"},
         {"{ --// }x", B + E + "x"},
-        {"// a (* b\n c *) d\nx", B + " a    b\n c   d" + E + "\nx"},
+        {"// a (* b\n c *) d\nx", B + " a (* b" + E + "\n c *) d\nx"},
+        {"if a then // test for ,} case\n  b;\n", "if a then " + B + " test for ,} case" + E + "\n  b;\n"},
+        {"// x *) y { z\n// (*w\nv", B + " x *) y { z\n   (*w" + E + "\nv"},
+        {"//}\n//{ a }\nx", B + "}\n  { a }" + E + "\nx"},
+        {"{ a }\n// *) b\nc", B + " a\n   *) b" + E + "\nc"},
         {"{ open\n text", B + " open\n text"},
         {"a := (b) / c; (*)", "a := (b) / c; " + B + ")"},
         {"{ a }\r\nx\r\n", B + " a" + E + "\nx\n"},
@@ -336,7 +341,7 @@ TEST_F(Preprocess, PascalComments) {
         // Line starts: blanks and text, frames, separator characters, a nested opener.
         {"{ a\n\t b\n  |c|\n  - d }", B + " a\n\t b\n   c\n  - d" + E},
         {"{ a\n  -\n  b }", B + " a\n\n  b" + E},
-        {"// a { b\n  c } d\nx", B + " a { b\n  c} d" + E + "\nx"},
+        {"// a { b\n  c } d\nx", B + " a { b" + E + "\n  c } d\nx"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ppre(c.source), c.want) << c.source;

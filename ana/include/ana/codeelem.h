@@ -39,6 +39,10 @@ public:
     int spec_flags() const { return spec_flags_; }
     bool decl_only() const { return decl_only_; }
     const gString& heritage() const { return heritage_; }
+    // The body of a routine whose declaration has an element of its own: the declaration's
+    // unit documents it, so the body gets no generated unit.
+    bool declared_elsewhere() const { return declared_elsewhere_; }
+    void set_declared_elsewhere() { declared_elsewhere_ = true; }
     // The next-to-last name part; "" for a one-part name.
     gString enclosing_name() const;
     // The name parts joined with the scope separator of the file's language.
@@ -54,6 +58,7 @@ private:
     int spec_flags_;
     bool decl_only_;
     gString heritage_;
+    bool declared_elsewhere_ = false;
 };
 
 class gCmt : public cShared {

@@ -63,9 +63,14 @@ void report_failed_file(const gMessage& msg) {
     Msg::log(Msg::error_detail, Ana::msg_continuing);
 }
 
-void report_fatal_in_file(const gExcFatalErr& e) {
+// line: where the file's reader stood; a construct left unfinished names its own start.
+void report_fatal_in_file(const gExcFatalErr& e, const gSrcFile& f, int line) {
+    const auto* at = dynamic_cast<const gExcFatalAt*>(&e);
+    const gString where = at          ? at->where().make_string()
+                          : line > 0 ? gLoc(f, line).make_string()
+                                     : gString(f.opath());
     // Counted: a file lost to a fatal error is a failed run, not a clean one.
-    Msg::log(Msg::error) << e.msg() << std::endl;
+    Msg::log(Msg::error) << where << ": " << e.msg() << std::endl;
     Msg::log(Msg::error_detail, Ana::msg_continuing);
 }
 
@@ -154,7 +159,7 @@ void preprocess_files(const std::list<gSrcFile>& files) {
                 gInputFiles.push_back(out);
             }
         } catch (const gExcFatalErr& e) {
-            report_fatal_in_file(e);
+            report_fatal_in_file(e, f, scan ? scan->line() : 0);
         }
         progress.step(1);
     }
@@ -178,7 +183,7 @@ void analyze_text_units(const std::list<gSrcFile>& files) {
                 report_failed_file(Ana::msg_analyze_text_units);
             join_unit_text(f);
         } catch (const gExcFatalErr& e) {
-            report_fatal_in_file(e);
+            report_fatal_in_file(e, f, parser.line());
         }
         progress.step(1);
     }
@@ -204,7 +209,7 @@ void analyze_code(const std::list<gSrcFile>& files) {
                 if (parser->parse() != 0)
                     report_failed_file(Ana::msg_analyze_code);
             } catch (const gExcFatalErr& e) {
-                report_fatal_in_file(e);
+                report_fatal_in_file(e, f, parser->line());
             }
         }
         progress.step(1);

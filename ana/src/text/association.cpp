@@ -146,7 +146,7 @@ private:
     }
 
     bool may_generate_unit(const gCodeElem& e) const {
-        if ((opt_.gen_unit & e.kind()) == 0)
+        if ((opt_.gen_unit & e.kind()) == 0 || e.declared_elsewhere())
             return false;
         if (!opt_.gen_private && e.visibility() == "private")
             return false;
