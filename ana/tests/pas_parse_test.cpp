@@ -357,7 +357,8 @@ TEST_F(PasParse, DirectiveWordsAsNames) {
             "6 32 U." + w + "." + w + " public i b property " + w + ": " + w + " read " + w +
             " write " + w + " stored " + w + "; | "
             "8 128 U." + w + " undefined i b const " + w + " = 1; | "
-            "10 8 U." + w + "." + w + " undefined - b procedure " + w + "." + w + ";";
+            "10 8 U." + w + "." + w + " public - b procedure " + w + "." + w +
+            "; (declared)";
         EXPECT_EQ(elements(), want) << src;
     }
 }
