@@ -217,6 +217,27 @@ TEST_F(Example, GivesTheGoldenHtmlAndRtf) {
     compare_folder(proj + "/out/rtf", "shapes/rtf", proj);
 }
 
+// The RTF manual opens with its contents and ends with its index: fields over the headings
+// and over the index entries, which the word processor fills in.
+TEST_F(Example, RtfManualHasContentsAndIndex) {
+    const std::string rtf = testsupport::read_file(proj + "/out/rtf/manual.rtf");
+    const std::size_t toc = rtf.find("\\fldinst TOC \\\\o \"1-3\" \\\\h}");
+    const std::size_t index = rtf.find("\\fldinst INDEX ");
+    const std::size_t first_heading = rtf.find("Introduction");
+    ASSERT_NE(toc, std::string::npos) << rtf.substr(0, 3000);
+    ASSERT_NE(index, std::string::npos);
+    EXPECT_LT(toc, first_heading);
+    EXPECT_GT(index, rtf.rfind("{\\xe "));
+    // The headings carry the outline levels that the contents collects.
+    EXPECT_NE(rtf.find("\\outlinelevel0"), std::string::npos);
+    EXPECT_GT(count(rtf, "{\\xe "), 20);
+    EXPECT_NE(rtf.find("{\\xe {\\v Circle}}"), std::string::npos);
+    // The head line carries the title of the manual.
+    EXPECT_NE(rtf.find("{\\headerl"), std::string::npos);
+    EXPECT_NE(rtf.find(" Shapes\n\\par }{\\headerr"), std::string::npos);
+    EXPECT_EQ(rtf.find("Documentation"), std::string::npos);
+}
+
 TEST_F(Example, EveryPagePassesTidy) {
     if (platform::run_process({"sh", "-c", "command -v tidy >/dev/null"}) != 0)
         GTEST_SKIP() << "tidy is not installed; the pages were not checked";
