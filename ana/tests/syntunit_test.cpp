@@ -87,6 +87,18 @@ TEST_F(SyntUnits, DefaultTemplateLayout) {
     EXPECT_EQ(std::string(u->srclink_text.make_string("")), "Source Code");
 }
 
+// A verbatim subentry whose lines are all blank (the bases of a root class) is empty.
+TEST_F(SyntUnits, BlankVerbatimSubentryWritesNothing) {
+    cRef<gSyntUnit> u = unit({"f"}, "function");
+    u->set_subentry("@description", strs({"Does it."}));
+    u->set_subentry("@declaration", strs({"   \n", "\t\n", ""}));
+    u->prepare(ctx);
+    g_doc_manager.add_unit(u);
+    const std::string atx = written(u);
+    EXPECT_EQ(atx.find("Declaration"), std::string::npos) << atx;
+    EXPECT_EQ(atx.find("@b_verbatim"), std::string::npos) << atx;
+}
+
 TEST_F(SyntUnits, TemplateChoiceAndFlags) {
     cMapObj& t = gQLAttributes.submap("unittpl").submap("Short");
     t["noxe"] = cat::make_valobj(true);

@@ -427,7 +427,11 @@ TEST(HelpIds, AliasesBookmarksAndTheWritingPass) {
                                            "    Cref[x|B2|m|-1]\n"
                                            "    Cref[x|GONE|m|-1]\n"
                                            "    Cref[x||m|-1]\n"
-                                           "    Cref[x||m|0]\n",
+                                           "    Cref[x||m|0]\n"
+                                           "    Cref[void||void|-1]\n"
+                                           "      TextBlock\n"
+                                           "        PlainText'see'\n"
+                                           "    Xe[U3]\n",
                                            [](RecProc& p, RecWalker& w) {
                                                p.collect_bookmarks(w);
                                                p.collect_help_ids(w);
@@ -436,7 +440,8 @@ TEST(HelpIds, AliasesBookmarksAndTheWritingPass) {
     EXPECT_EQ(result,
               "Section(Unit[1|m|t|||0|U1](Bookmark[B1] Bookmark[B2|x]) "
               "Unit[1|m|t|pos||0|U2](Bookmark[U2]) "
-              "Unit[1|m|t|||0|U3](Bookmark[U3] Xe[H9] Xe[OTHER] Cref[x|H9|m|-1] Cref[x||m|0]))");
+              "Unit[1|m|t|||0|U3](Bookmark[U3] Xe[H9] Xe[OTHER] Cref[x|H9|m|-1] Cref[x||m|0] "
+              "TextBlock(PlainText'see') Xe[Z2]))");
     EXPECT_EQ(aliases(out.hid_aliases), "B1=H9 B2=H9 GONE= U3=Z2");
     std::string names;
     for (const gString& b : out.bookmarks)

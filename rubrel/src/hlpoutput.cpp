@@ -646,6 +646,32 @@ void gHlpProcessor2::topic_head(W& w, const iterator& it, gRtfSD& def) {
     headline_number = 0;
 }
 
+// "QL_S", the number of the headline in its unit and the unit's help ID. A unit without a
+// help ID would give every unit the same id; its bookmark stands in for the help ID then,
+// and a running number is added should that id be taken already.
+gString gHlpProcessor2::contents_context(const iterator& unit) {
+    const gString head = "QL_S" + std::to_string(headline_number);
+    const gString& help_id = (*unit)->GetParm(6);
+    if (!help_id.empty())
+        return head + help_id;
+    gString bookmark;
+    if (unit.has_children()) {
+        iterator c = unit;
+        for (++c;; c.skip_children()) {
+            if ((*c)->GetIndex() == Bookmark) {
+                bookmark = (*c)->GetParm(0);
+                break;
+            }
+            if (c.is_last_sibling())
+                break;
+        }
+    }
+    gString context = head + bookmark;
+    for (int n = 1; !output->unit_contexts.insert(context).second; ++n)
+        context = head + bookmark + "_" + std::to_string(n);
+    return context;
+}
+
 void gHlpProcessor2::contents_headline(W& w, const iterator& it, gRtfSD& def) {
     gAtxTree& t = *w.tree();
     iterator unit;
@@ -659,7 +685,7 @@ void gHlpProcessor2::contents_headline(W& w, const iterator& it, gRtfSD& def) {
     gString title = render_tmp_str<gRtfStrProcessor>(w, it);
     title.wsp_rmright();  // the headline's own line end is no part of the title
     ++headline_number;
-    const gString context = "QL_S" + std::to_string(headline_number) + (*unit)->GetParm(6);
+    const gString context = contents_context(unit);
     const int level = level_of(**it);
     // A book when the next contents headline before the next include lies deeper.
     bool book = false;

@@ -122,7 +122,8 @@ void gSyntUnit::write_atx(std::ostream& os) {
                 if (is_verbatim(sub)) {
                     copy.deep_copy(lines);
                     copy.strip_indent(common_indent(copy));
-                    if (!copy.empty())
+                    // Blank lines alone are no text: a class without bases gets no box.
+                    if (!copy.is_wsp())
                         os << "@subentry<1> @subtitle{" << title.make_string("") << "} "
                            << "@b_verbatim\n" << copy.make_string("") << "\n@e_verbatim\n";
                 } else {

@@ -11,6 +11,10 @@
 #include "ana/cmdpar.h"
 #include "ana/keywords.h"
 #include "baslen/globalobj.h"
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cattrfile.h"
+#include "core/cmap.h"
 #include "logcapture.h"
 #include "mdf_scan.h"
 #include "mpre_scan.h"
@@ -98,6 +102,18 @@ private:
 TEST(DefaultScript, EveryCallPassesTheCommandTable) {
     testsupport::TempDir tmp;
     testsupport::LogCapture log;
+    // The subentry keywords of a new project, which the unit templates name.
+    const std::string subs = tmp.write(
+        "ana.txt",
+        "{ srcpat_subentry= {\n"
+        "  \"@sline\"= { kwd= [[\"@sline\", \"\", ], ]; };\n"
+        "  \"@description\"= { kwd= [[\"@description\", \"\", ], ]; };\n"
+        "  \"@declaration\"= { kwd= [[\"@declaration\", \"\", ], ]; };\n"
+        "  \"@parameter\"= { kwd= [[\"@parameter\", \"\", ], ]; };\n"
+        "  \"@return\"= { kwd= [[\"@return\", \"\", ], ]; };\n"
+        "  \"@comment\"= { kwd= [[\"@comment\", \"\", ], ]; };\n"
+        "}; }\n");
+    ASSERT_TRUE(file2map(subs.c_str(), Qapp::options.submap("ana")));
     Global::objects().init();
 
     const std::string copy = tmp.file("~qlscript");
@@ -121,7 +137,17 @@ TEST(DefaultScript, EveryCallPassesTheCommandTable) {
     scanner.set_infile(gSrcFile(gPathstring(copy)));
     Script script(scanner);
     std::vector<Call> calls;
-    for (int t; (t = script.next()) != 0;) {
+    // The definitions part (templates) comes before the document part.
+    int document = 0;
+    for (const auto& [token, name] : commands)
+        if (name == "document")
+            document = token;
+    int t = 0;
+    while ((t = script.next()) != 0 && t != document) {
+    }
+    ASSERT_EQ(t, document) << "no @document";
+    script.push_back(t);
+    for (; (t = script.next()) != 0;) {
         ASSERT_TRUE(commands.count(t)) << "not a document command: token " << t << " "
                                        << script.word();
         Call call;
@@ -173,6 +199,8 @@ TEST(DefaultScript, EveryCallPassesTheCommandTable) {
     }
     // Nothing reported: no unknown word, variable or character.
     EXPECT_EQ(log.lines(), "") << log.got;
+    Qapp::options["ana"] = cRef<cObj>();
+    Global::objects().init();
 }
 
 }  // namespace

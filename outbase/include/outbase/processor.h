@@ -91,6 +91,47 @@ inline gString line_location(const gString& file, int line) {
     return file + "(" + std::to_string(line) + ")";
 }
 
+// Copies of the children of src, with their subtrees, become the last children of dst.
+inline void copy_subtrees(gAtxTree& t, gAtxTree::iterator src, gAtxTree::iterator dst) {
+    if (!src.has_children())
+        return;
+    gAtxTree::iterator c = src;
+    ++c;
+    for (;;) {
+        gAtxTree::iterator n = t.append_child(dst, *c);
+        copy_subtrees(t, c, n);
+        if (c.is_last_sibling())
+            break;
+        c.skip_children();
+    }
+}
+
+// Removes the element at it alone: its children take its place. Answers the position
+// before the first element that now stands there, so that a walk goes on with it.
+inline gAtxTree::iterator remove_alone(gAtxTree& t, gAtxTree::iterator it) {
+    gAtxTree::iterator first = it;
+    bool moved = false;
+    if (it.has_children()) {
+        gAtxTree::iterator c = it;
+        ++c;
+        for (;;) {
+            gAtxTree::iterator n = t.insert_before(it, *c);
+            copy_subtrees(t, c, n);
+            if (!moved)
+                first = n;
+            moved = true;
+            if (c.is_last_sibling())
+                break;
+            c.skip_children();
+        }
+    }
+    gAtxTree::iterator gone = it;
+    it = moved ? first : it;
+    --it;
+    t.erase(gone);
+    return it;
+}
+
 }  // namespace Outbase
 
 template <class SS, class O, class W>
@@ -194,11 +235,9 @@ bool gOnlineProcessor<SS, O, W>::prepare_pass2(W& w) {
             gString value;
             if (aliases.find(e.GetParm(1), value))
                 e.SetParm(1, value);
-            if (e.GetParm(1).empty() && e.GetParm(3) == "-1") {
-                iterator gone = it;
-                --it;
-                t.erase(gone);
-            }
+            // A link without target goes, but its text stays where it stood.
+            if (e.GetParm(1).empty() && e.GetParm(3) == "-1")
+                it = Outbase::remove_alone(t, it);
         }
     }
     return true;

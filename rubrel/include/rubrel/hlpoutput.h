@@ -58,6 +58,7 @@ private:
     void write(const iterator& it, gRtfSDParm& entries);
     void topic_head(W& w, const iterator& it, gRtfSD& def);
     void contents_headline(W& w, const iterator& it, gRtfSD& def);
+    gString contents_context(const iterator& unit);
 };
 
 // Titles of topics and contents entries: a headline's text through the string template.
@@ -121,6 +122,8 @@ public:
     int splitlevel = 2;
     int cnt_level = 0;
     int cnt_prev_level = 0;
+    // Context ids made for units without a help ID, so that none is given twice.
+    std::set<gString> unit_contexts;
     bool simpleindex = false;
     gString indexsubst;
     gString indexsep;

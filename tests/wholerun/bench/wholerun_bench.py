@@ -111,7 +111,7 @@ def make_project(folder, lang, files):
         qlp = f.read()
     pattern = "*.h" if lang == "cpp" else "*.pas"
     qlp = re.sub(r'files= "[^"]*";', f'files= "{pattern}";', qlp)
-    qlp = qlp.replace('atc_title= "Shapes";', 'atc_title= "Benchmark";')
+    qlp = qlp.replace('atc_title= Shapes;', 'atc_title= Benchmark;')
     with open(os.path.join(folder, "bench.qlp"), "w") as f:
         f.write(qlp)
     with open(os.path.join(folder, "manual.qlk"), "w") as f:

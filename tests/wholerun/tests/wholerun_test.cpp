@@ -217,6 +217,27 @@ TEST_F(Example, GivesTheGoldenHtmlAndRtf) {
     compare_folder(proj + "/out/rtf", "shapes/rtf", proj);
 }
 
+// The RTF manual opens with its contents and ends with its index: fields over the headings
+// and over the index entries, which the word processor fills in.
+TEST_F(Example, RtfManualHasContentsAndIndex) {
+    const std::string rtf = testsupport::read_file(proj + "/out/rtf/manual.rtf");
+    const std::size_t toc = rtf.find("\\fldinst TOC \\\\o \"1-3\" \\\\h}");
+    const std::size_t index = rtf.find("\\fldinst INDEX ");
+    const std::size_t first_heading = rtf.find("Introduction");
+    ASSERT_NE(toc, std::string::npos) << rtf.substr(0, 3000);
+    ASSERT_NE(index, std::string::npos);
+    EXPECT_LT(toc, first_heading);
+    EXPECT_GT(index, rtf.rfind("{\\xe "));
+    // The headings carry the outline levels that the contents collects.
+    EXPECT_NE(rtf.find("\\outlinelevel0"), std::string::npos);
+    EXPECT_GT(count(rtf, "{\\xe "), 20);
+    EXPECT_NE(rtf.find("{\\xe {\\v Circle}}"), std::string::npos);
+    // The head line carries the title of the manual.
+    EXPECT_NE(rtf.find("{\\headerl"), std::string::npos);
+    EXPECT_NE(rtf.find(" Shapes\n\\par }{\\headerr"), std::string::npos);
+    EXPECT_EQ(rtf.find("Documentation"), std::string::npos);
+}
+
 TEST_F(Example, EveryPagePassesTidy) {
     if (platform::run_process({"sh", "-c", "command -v tidy >/dev/null"}) != 0)
         GTEST_SKIP() << "tidy is not installed; the pages were not checked";
@@ -234,16 +255,87 @@ TEST_F(Example, EveryPagePassesTidy) {
     }
 }
 
+// No subentry is written whose lines are all blank: with the default unit template a class
+// without bases gets no "Base Classes" box.
+TEST(WholeRun, NoEmptySubentryIsWritten) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    dir.write("shapes/manual.qlk", "@document<output=manual>\n@outfilter\n");
+    QlRun run(dir);
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 0) << run.log;
+    const std::string atc = testsupport::read_file(proj + "/out/manual.atc");
+    for (std::size_t at = 0; (at = atc.find("@b_verbatim\n", at)) != std::string::npos;) {
+        at += 12;
+        const std::size_t end = atc.find("@e_verbatim", at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_NE(atc.find_first_not_of(" \t\n", at), end) << atc.substr(at - 80, 120);
+    }
+    // Circle, Rectangle and TCanvas have bases; Point and Shape have none.
+    std::string pages;
+    for (const std::string& f : files_in(proj + "/out/htm"))
+        pages += testsupport::read_file(proj + "/out/htm/" + f);
+    EXPECT_EQ(count(pages, ">Base Classes<"), 3);
+    EXPECT_EQ(count(pages, "ql-code\">\n</PRE"), 0);
+}
+
+// Each context id names one topic: the ids of the "#" footnotes of the topic file and of
+// the contents file are all different.
+void expect_unique_context_ids(const std::string& rtf, const std::string& cnt) {
+    std::map<std::string, int> notes;
+    for (std::size_t at = 0; (at = rtf.find("#} ", at)) != std::string::npos;) {
+        at += 3;
+        ++notes[rtf.substr(at, rtf.find('}', at) - at)];
+    }
+    EXPECT_GT(notes.size(), 10u);
+    for (const auto& n : notes)
+        EXPECT_EQ(n.second, 1) << "\"#\" footnote " << n.first;
+    std::map<std::string, int> entries;
+    for (std::size_t at = 0; (at = cnt.find('=', at)) != std::string::npos;) {
+        ++at;
+        ++entries[cnt.substr(at, cnt.find('>', at) - at)];
+    }
+    EXPECT_GT(entries.size(), 10u);
+    for (const auto& e : entries) {
+        EXPECT_EQ(e.second, 1) << "contents entry " << e.first;
+        EXPECT_EQ(notes.count(e.first), 1u) << "contents entry without topic: " << e.first;
+    }
+}
+
 TEST(WholeRun, HelpTargetWritesTheGoldenSourcesAndNamesTheMissingCompiler) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
     QlRun run(dir);
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "hlp"}), 0) << run.log;
     compare_folder(proj + "/out/hlp", "shapes/hlp", proj);
+    expect_unique_context_ids(testsupport::read_file(proj + "/out/hlp/manual.rtf"),
+                              testsupport::read_file(proj + "/out/hlp/manual.cnt"));
     EXPECT_EQ(count(run.log, "ERROR 2513: Help Workshop not installed or not associated with "
                              "*.hpj files"), 1) << run.log;
     EXPECT_EQ(count(run.log, proj + "/out/hlp/manual.hpj:     Please install Help "
                                     "Workshop and start it with project file"), 1) << run.log;
+}
+
+// A reference whose target is not documented keeps its text on the page and in the manual.
+TEST(WholeRun, UnresolvedReferenceKeepsItsText) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    dir.write("shapes/src/tri.h",
+              "/* @function\n"
+              "   Draws a triangle; see @cref<geo::Triangle> for the shape. */\n"
+              "void draw_triangle();\n");
+    QlRun run(dir);
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm", "rtf"}), 0) << run.log;
+    EXPECT_EQ(count(run.log, "DOC ERROR 320: Reference target not found: \"geo::Triangle\""), 1)
+        << run.log;
+    std::string page;
+    for (const std::string& f : files_in(proj + "/out/htm"))
+        if (testsupport::read_file(proj + "/out/htm/" + f).find("Draws a triangle") !=
+            std::string::npos)
+            page = testsupport::read_file(proj + "/out/htm/" + f);
+    ASSERT_FALSE(page.empty());
+    EXPECT_NE(page.find("see geo::Triangle for the shape"), std::string::npos) << page;
+    EXPECT_NE(testsupport::read_file(proj + "/out/rtf/manual.rtf").find("geo::Triangle"),
+              std::string::npos);
 }
 
 // Documented, badly documented and undocumented elements of one header.
@@ -434,7 +526,7 @@ TEST(WholeRun, ProtectedOutputFolderIsRefused) {
         testsupport::TempDir dir;
         const std::string proj = copy_example(dir);
         std::string qlp = testsupport::read_file(proj + "/shapes.qlp");
-        replace_all(qlp, "out_dir= \"out\";", std::string("out_dir= \"") + out + "\";");
+        replace_all(qlp, "out_dir= out;", std::string("out_dir= \"") + out + "\";");
         dir.write("shapes/shapes.qlp", qlp);
         QlRun run(dir);
         EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
