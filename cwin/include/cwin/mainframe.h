@@ -19,6 +19,18 @@ class QMenu;
 class cMdiFrame;
 class cMdiTemplate;
 
+// Framework commands of the window menu and the frame's accelerators that the main frame
+// itself carries out on its child frames.
+enum : int {
+    ID_FILE_PRINT = 57607,
+    ID_WINDOW_ARRANGE = 57649,
+    ID_WINDOW_CASCADE = 57650,
+    ID_WINDOW_TILE_HORZ = 57651,
+    ID_WINDOW_TILE_VERT = 57652,
+    ID_NEXT_PANE = 57680,
+    ID_PREV_PANE = 57681,
+};
+
 class cMainFrame : public QMainWindow, public cHandlerList, public cMenuOwner {
 public:
     explicit cMainFrame(const std::string& title = std::string());
@@ -54,6 +66,8 @@ protected:
     // Commands outside the menu handlers' ids (the frame's own menu and accelerators);
     // answers whether it was handled.
     virtual int framework_command(int) { return 0; }
+    // The window commands above, when the program's frame leaves them; 0 for other ids.
+    int window_command(int id);
 
 private:
     void build_menu(QWidget* bar, const cwMenu& menu);
