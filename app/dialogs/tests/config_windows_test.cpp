@@ -160,8 +160,9 @@ TEST_F(WindowsTest, PropertiesRefuseANonNumberOfLines) {
     answers.push(cwin::IDOK);
     sheet->tabs()->setCurrentIndex(0);
     EXPECT_EQ(1, sheet->tabs()->currentIndex());
-    EXPECT_EQ("Bad syntax of value", boxes().back());
-    EXPECT_EQ(cwin::MB_OK | cwin::MB_ICONSTOP, box_type(boxes().size() - 1));
+    ASSERT_EQ(1u, boxes().size());
+    EXPECT_EQ("Bad syntax of value", boxes()[0]);
+    EXPECT_EQ(cwin::MB_OK | cwin::MB_ICONSTOP, box_type(0));
     answers.push(cwin::IDOK);
     sheet->do_sheetcommand(cwin::ID_APPLY_NOW);
     EXPECT_EQ(2u, boxes().size());
@@ -206,7 +207,8 @@ TEST_F(WindowsTest, PropertiesFollowTheAttributesDialog) {
     ASSERT_TRUE(attributes.delete_attribute("COLOR"));
     answers.push(cwin::IDOK);
     ASSERT_TRUE(attributes.store());
-    EXPECT_EQ("Some attributes used in the source pattern dialog\ngot deleted.", boxes().back());
+    ASSERT_EQ(2u, boxes().size());
+    EXPECT_EQ("Some attributes used in the source pattern dialog\ngot deleted.", boxes()[1]);
     EXPECT_EQ(1, ctrl<QListWidget>(page, 1099)->count());
     EXPECT_EQ("UNITTYPE", ctrl<QListWidget>(page, 1099)->item(0)->text().toStdString());
 
