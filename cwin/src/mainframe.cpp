@@ -1,13 +1,13 @@
 #include "cwin/mainframe.h"
 
 #include <QAction>
-#include <QPlainTextEdit>
-#include <QPrinter>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTimer>
 #include <cctype>
