@@ -36,10 +36,17 @@ bool cwFileDialog::domodal() {
     r.initialfile = buf_;
     r.defext = defext_;
     r.filter = filter_;
-    std::string chosen;
-    if (!cwin::choose_file(r, chosen, parent_))
-        return false;
-    buf_ = chosen.substr(0, bufsize - 1);
+    std::vector<std::string> chosen;
+    if (flags_ & OFN_ALLOWMULTISELECT) {
+        if (!cwin::choose_files(r, chosen, parent_))
+            return false;
+    } else {
+        chosen.emplace_back();
+        if (!cwin::choose_file(r, chosen.front(), parent_))
+            return false;
+    }
+    files_ = chosen;
+    buf_ = chosen.front().substr(0, bufsize - 1);
     if (!fileattr_.is_defined())
         return true;
     cRef<cObj> v = fileattr_.getattr();

@@ -11,7 +11,7 @@ std::ostream& operator<<(std::ostream& os, const cPoint& p) { return os << p.x <
 std::istream& operator>>(std::istream& is, cPoint& p) {
     int x = 0, y = 0;
     is >> x;
-    if (is >> std::ws && is.peek() == ',')
+    if (is && is.peek() == ',')
         is.get();
     is >> y;
     if (!is.fail())

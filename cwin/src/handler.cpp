@@ -104,7 +104,6 @@ void cHandlerList::erase() {
 
 cSignaledHandler::cSignaledHandler(cHandler* where)
     : cHandler(where), suspend_slot(this, &cSignaledHandler::Suspend) {
-    suspend_slot.blockoncall(true);
     if (!where)
         return;
     cHandler* h = where;

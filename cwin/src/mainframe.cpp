@@ -6,11 +6,14 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTimer>
 #include <cctype>
 
 #include "cwin/doc.h"
+#include "cwin/modal.h"
 #include "cwin/window.h"
 
 namespace {
@@ -33,6 +36,9 @@ QKeySequence key_sequence(const cAccel& a) {
 }  // namespace
 
 cMainFrame::cMainFrame(const std::string& title) : title_(title) {
+    add_framework_commands({ID_FILE_PRINT, ID_WINDOW_ARRANGE, ID_WINDOW_CASCADE,
+                            ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT, ID_NEXT_PANE,
+                            ID_PREV_PANE});
     mdi_ = new QMdiArea(this);
     setCentralWidget(mdi_);
     statusBar();
@@ -131,6 +137,11 @@ void cMainFrame::build_menu(QWidget* bar, const cwMenu& menu) {
         }
         QAction* a = qbar ? qbar->addAction(text) : qmenu->addAction(text);
         a->setData(e.id);
+        if (e.checked) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+        a->setEnabled(!e.grayed);
         const int id = e.id;
         actions_[id] = a;
         QObject::connect(a, &QAction::triggered, this, [this, id] { route_command(id); });
@@ -180,9 +191,34 @@ cCmdUI cMainFrame::update_command(int id) {
     return cmd_ui(begin()->DoUpdateCommand(id));
 }
 
+int cMainFrame::window_command(int id) {
+    switch (id) {
+    case ID_WINDOW_ARRANGE:
+        // Qt keeps minimised child frames in a row by itself.
+        return 1;
+    case ID_WINDOW_CASCADE: mdi_->cascadeSubWindows(); return 1;
+    case ID_WINDOW_TILE_HORZ:
+    case ID_WINDOW_TILE_VERT: mdi_->tileSubWindows(); return 1;
+    case ID_NEXT_PANE: mdi_->activateNextSubWindow(); return 1;
+    case ID_PREV_PANE: mdi_->activatePreviousSubWindow(); return 1;
+    case ID_FILE_PRINT: {
+        cMdiFrame* f = active_frame();
+        auto* text = f && f->view() ? qobject_cast<QPlainTextEdit*>(f->view()->widget())
+                                    : nullptr;
+        if (!text)
+            return 0;
+        cwin::print_dialog(active_doc_title(), [text](QPrinter& p) { text->print(&p); }, this);
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
 int cMainFrame::route_command(int id) {
-    if (!is_menu_command_id(id))
-        return framework_command(id);
+    if (!is_menu_command_id(id)) {
+        const int done = framework_command(id);
+        return done ? done : window_command(id);
+    }
     if (!update_command(id).enabled)
         return 0;
     if (cMdiFrame* f = active_frame())

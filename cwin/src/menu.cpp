@@ -41,6 +41,10 @@ void dump_into(const cwMenu& menu, std::string& out) {
             dump_into(*e.popup, out);
         } else {
             out += shown(e.text) + '=' + std::to_string(e.id);
+            if (e.checked)
+                out += '+';
+            if (e.grayed)
+                out += '~';
         }
     }
     out += ']';
@@ -80,6 +84,8 @@ std::unique_ptr<cwMenu> cwMenu::clone() const {
         c.text = e.text;
         c.id = e.id;
         c.separator = e.separator;
+        c.checked = e.checked;
+        c.grayed = e.grayed;
         if (e.popup)
             c.popup = e.popup->clone();
         copy->items_.push_back(std::move(c));

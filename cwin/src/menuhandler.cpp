@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "core/ctrace.h"
@@ -49,28 +50,31 @@ platform::SettingsNode* child(platform::SettingsNode& node, const std::string& k
     return nullptr;
 }
 
-// The parameter key, loaded from the settings file. Without "Software/Tesmer" nothing is
-// made; "Orvanta" and "Parameters" are made below it when missing.
+// The parameter key, loaded from the settings file. For reading, nothing is made without
+// "Software/Tesmer" (no installer prepares it here, so storing a parameter makes the whole
+// path); "Orvanta" and "Parameters" are made below it when missing.
 class ParameterKey {
 public:
-    bool open() {
+    bool open(bool for_writing = false) {
         std::string error;
         if (!platform::read_settings(platform::user_settings_file(), root_, error))
             return false;
         platform::SettingsNode* node = &root_;
-        for (const char* k : {"HKEY_CURRENT_USER", "Software", "Tesmer"}) {
-            node = child(*node, k);
-            if (!node || !node->is_map)
-                return false;
-        }
         bool made = false;
+        for (const char* k : {"HKEY_CURRENT_USER", "Software", "Tesmer"}) {
+            platform::SettingsNode* next = child(*node, k);
+            if (!next && for_writing) {
+                next = add_map(*node, k);
+                made = true;
+            }
+            if (!next || !next->is_map)
+                return false;
+            node = next;
+        }
         for (const char* k : {"Orvanta", "Parameters"}) {
             platform::SettingsNode* next = child(*node, k);
             if (!next) {
-                platform::SettingsNode fresh;
-                fresh.is_map = true;
-                node->entries.emplace_back(k, std::move(fresh));
-                next = &node->entries.back().second;
+                next = add_map(*node, k);
                 made = true;
             }
             if (!next->is_map)
@@ -101,6 +105,13 @@ public:
     }
 
 private:
+    static platform::SettingsNode* add_map(platform::SettingsNode& node, const char* key) {
+        platform::SettingsNode fresh;
+        fresh.is_map = true;
+        node.entries.emplace_back(key, std::move(fresh));
+        return &node.entries.back().second;
+    }
+
     bool save() {
         std::string error;
         return platform::write_settings(platform::user_settings_file(), root_, error);
@@ -269,7 +280,8 @@ bool cMenuHandlerBase::Insert(cHandlerList* list, cHandler* where) {
         return false;
     const std::string& leaf = raw.back();
     sname_ = menutext::cleaned(leaf);
-    if (!is_separator() && popup->find(sname_) >= 0) {
+    // A separator's leaf names it: it may not take the name of an item either.
+    if (popup->find(sname_) >= 0) {
         std::cerr << "menuentry '" << name_ << "' already defined" << std::endl;
         return false;
     }
@@ -472,7 +484,7 @@ bool cMenuHandlerBase::WritePersist() {
     if (keyname_.empty() || !editable_)
         return false;
     ParameterKey key;
-    return key.open() && key.write(keyname_, params_);
+    return key.open(true) && key.write(keyname_, params_);
 }
 
 void cMenuHandlerBase::CheckKeyName() {
@@ -490,6 +502,17 @@ void cMenuHandlerBase::CheckKeyName() {
 
 // ---- Classes of this file ----
 
+std::set<int>& framework_commands() {
+    static std::set<int> ids;
+    return ids;
+}
+
+void add_framework_commands(std::initializer_list<int> ids) {
+    framework_commands().insert(ids.begin(), ids.end());
+}
+
+bool is_framework_command(int id) { return framework_commands().count(id) != 0; }
+
 bool cRedirectMenu::Create(const std::string& line, cHandlerList* list, cHandler* where) {
     if (!cMenuHandlerBase::Create(line, list, where))
         return false;
@@ -504,6 +527,9 @@ bool cRedirectMenu::Create(const std::string& line, cHandlerList* list, cHandler
             continue;
         e.id = redirect_ = static_cast<int>(n);
         editable_ = false;
+        if (!is_framework_command(redirect_))
+            std::cerr << "menuentry '" << name_ << "': command " << redirect_
+                      << " has no counterpart" << std::endl;
         if (cMenuOwner* own = owner())
             own->menu_changed();
         return true;
@@ -549,6 +575,8 @@ bool cwMenuColl::MakeMenu(cwMenu& menu) const {
         if (!e.separator) {
             e.text = item->text;
             e.id = item->index;
+            e.checked = item->checked;
+            e.grayed = item->grayed;
         }
         menu.insert(menu.size(), std::move(e));
     }

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -98,12 +100,17 @@ cModalAnswers::cModalAnswers() : outer_(innermost) { innermost = this; }
 cModalAnswers::~cModalAnswers() { innermost = outer_; }
 
 void cModalAnswers::push(int button, std::optional<std::string> text) {
-    answers_.push_back({button, std::move(text)});
+    answers_.push_back({button, std::move(text), {}});
+}
+
+void cModalAnswers::push_files(int button, std::vector<std::string> files) {
+    answers_.push_back({button, std::nullopt, std::move(files)});
 }
 
 cModalAnswers* cModalAnswers::current() { return innermost; }
 
-int cModalAnswers::answer(const cModalShown& what, std::optional<std::string>* text) {
+int cModalAnswers::answer(const cModalShown& what, std::optional<std::string>* text,
+                          std::vector<std::string>* files) {
     shown_.push_back(what);
     if (answers_.empty())
         return what.kind == "parameter" || what.kind == "text" ? 0 : IDCANCEL;
@@ -111,6 +118,11 @@ int cModalAnswers::answer(const cModalShown& what, std::optional<std::string>* t
     answers_.pop_front();
     if (text)
         *text = a.text;
+    if (files) {
+        *files = a.files;
+        if (files->empty() && a.text)
+            files->push_back(*a.text);
+    }
     return a.button;
 }
 
@@ -222,6 +234,62 @@ bool choose_file(const cFileRequest& request, std::string& path, QWidget* parent
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     path = dialog.selectedFiles().front().toStdString();
+    return true;
+}
+
+bool choose_files(const cFileRequest& request, std::vector<std::string>& paths,
+                  QWidget* parent) {
+    if (cModalAnswers* q = cModalAnswers::current()) {
+        std::vector<std::string> answer;
+        const int button = q->answer({"files", request.title, 1u, request.initialfile},
+                                     nullptr, &answer);
+        if (button != IDOK || answer.empty())
+            return false;
+        paths = answer;
+        return true;
+    }
+    if (!qApp)
+        return false;
+    QFileDialog dialog(parent ? parent : main_window(), QString::fromUtf8(request.title),
+                       QString::fromUtf8(request.initialdir), qt_filter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt selects several files only among existing ones.
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (!request.defext.empty())
+        dialog.setDefaultSuffix(QString::fromUtf8(request.defext));
+    if (!request.initialfile.empty())
+        dialog.selectFile(QString::fromUtf8(request.initialfile));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    paths.clear();
+    for (const QString& f : dialog.selectedFiles())
+        paths.push_back(f.toStdString());
+    return true;
+}
+
+bool print_dialog(const std::string& title, const std::function<void(QPrinter&)>& print,
+                  QWidget* parent) {
+    if (cModalAnswers* q = cModalAnswers::current()) {
+        std::optional<std::string> file;
+        const int button = q->answer({"print", title, 0, {}}, &file);
+        if (button != IDOK)
+            return false;
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(file.value_or(std::string())));
+        printer.setDocName(QString::fromUtf8(title));
+        print(printer);
+        return true;
+    }
+    if (!qApp)
+        return false;
+    QPrinter printer;
+    printer.setDocName(QString::fromUtf8(title));
+    QPrintDialog dialog(&printer, parent ? parent : main_window());
+    dialog.setWindowTitle(QString::fromUtf8(title));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    print(printer);
     return true;
 }
 

@@ -27,6 +27,28 @@ TEST(FileDialog, AttributeIsRetypedOfferedAndWritten) {
     EXPECT_EQ("/tmp/old.qlp", answers.shown()[1].value);
 }
 
+// With multiple selection the chooser offers several files and hands them back in its order;
+// a bound attribute takes the first.
+TEST(FileDialog, MultipleSelectionGivesEveryChosenFile) {
+    cRef<cMapObj> m(new cMapObj);
+    (*m)["file"] = cat::make_valobj("");
+    cwFileDialog dlg(true, nullptr, "All|*.*||", nullptr);
+    dlg.setflag(OFN_ALLOWMULTISELECT);
+    dlg.set_fileattr((*m)["file"]);
+    cwin::cModalAnswers answers;
+    answers.push_files(cwin::IDOK, {"/src/b.c", "/src/a.c", "/src/c.h"});
+    ASSERT_TRUE(dlg.domodal());
+    ASSERT_EQ(1u, answers.shown().size());
+    EXPECT_EQ("files", answers.shown()[0].kind);
+    EXPECT_EQ((std::vector<std::string>{"/src/b.c", "/src/a.c", "/src/c.h"}), dlg.files());
+    EXPECT_EQ("/src/b.c", cat::as_string(*m / "file"));
+
+    std::vector<std::string> paths;
+    answers.push(cwin::IDCANCEL);
+    EXPECT_FALSE(cwin::choose_files(cwin::cFileRequest{}, paths));
+    EXPECT_TRUE(paths.empty());
+}
+
 TEST(FileDialog, OverlongInitialNameIsIgnored) {
     cwFileDialog dlg(false, nullptr, nullptr, nullptr);
     dlg.initialfile("a.txt");

@@ -46,13 +46,17 @@ TEST(Geometry, ColourOutOfRangeFailsAndKeepsTheValue) {
 }
 
 TEST(Geometry, PointReadsCommaOrBlank) {
-    for (const char* in : {"5,7", "5 7", "5 , 7"}) {
+    for (const char* in : {"5,7", "5 7", "5, 7"}) {
         SCOPED_TRACE(in);
         cPoint p;
         ASSERT_TRUE(read(in, p));
         EXPECT_EQ(p, cPoint(5, 7));
     }
     EXPECT_EQ(text(cPoint(5, 7)), "5 7");
+    // The comma must follow the first number directly.
+    cPoint p(1, 2);
+    EXPECT_FALSE(read("5 , 7", p));
+    EXPECT_EQ(p, cPoint(1, 2));
 }
 
 TEST(Geometry, TypesAreRegisteredByName) {

@@ -178,16 +178,18 @@ struct Reentrant {
     int calls = 0;
     void on(int a, int b) {
         ++calls;
-        sig.emit(a + 1, b);
+        if (calls < 5)  // bounded, should the guard fail
+            sig.emit(a + 1, b);
     }
 };
 
 TEST(Slot2, IsNotReenteredByItsOwnEmission) {
     Reentrant r;
-    r.slot.blockoncall(true);
     r.sig.connect(r.slot);
     r.sig.emit(1, 2);
     EXPECT_EQ(r.calls, 1);
+    r.sig.emit(1, 2);  // the guard is let go after each call
+    EXPECT_EQ(r.calls, 2);
 }
 
 }  // namespace

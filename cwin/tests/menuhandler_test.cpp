@@ -169,10 +169,21 @@ TEST_F(MenuHandler, InsertBuildsItemsAccelsAndRefusesDuplicates) {
     EXPECT_EQ(list.accels(), "Ctrl+Shift+F=50000");
     EXPECT_EQ(make("Edit|Find..."), nullptr);
     EXPECT_EQ(err.text(), "menuentry 'Edit|Find...' already defined\n");
+    // A separator is named by its leaf: an item's name is refused, separators share "-".
+    err.clear();
+    EXPECT_EQ(make<Separator>("Edit|Find"), nullptr);
+    EXPECT_EQ(err.text(), "menuentry 'Edit|Find' already defined\n");
+    err.clear();
+    ASSERT_TRUE(make<Separator>("Edit|-"));
+    ASSERT_TRUE(make<Separator>("Edit|-"));
+    EXPECT_EQ(err.text(), "");
     err.clear();
     ASSERT_TRUE(make("Edit|Search\tCtrl+Shift+F"));
     EXPECT_EQ(err.text(), "overwriting accelerator 'Ctrl+Shift+F'\n");
     EXPECT_EQ(list.accels(), "Ctrl+Shift+F=50002");
+    EXPECT_EQ(list.menu.dump(),
+              "[&Edit[&Find\\tCtrl+Shift+F=50000,Find &again\\tF3=50001,-,-,"
+              "Search\\tCtrl+Shift+F=50002]]");
 }
 
 TEST_F(MenuHandler, PositionsBeginEndAndInsertionOrder) {
@@ -246,12 +257,29 @@ TEST_F(MenuHandler, StoredParametersReplaceTheMenuFileText) {
     EXPECT_EQ(m->GetParameters(), "menu");
 }
 
-TEST_F(MenuHandler, WithoutTheCompanyKeyNothingIsCreated) {
+// Reading makes nothing; the first parameter stored makes the key, and a later run reads it.
+TEST_F(MenuHandler, FirstStoredParameterMakesTheKey) {
     Probe* h = make("Tools|Nokey=[nokey_param]menu");
     ASSERT_TRUE(h);
     EXPECT_EQ(h->GetParameters(), "menu");
-    EXPECT_FALSE(h->WritePersist());
     EXPECT_EQ(registry(), "");
+
+    cwin::cModalAnswers answers;
+    answers.push(1, std::string("edited"));
+    cwin::set_shift_state(1);
+    EXPECT_EQ(list.begin()->DoCommand(h->id()), 1);
+    cwin::set_shift_state(0);
+    platform::SettingsNode root;
+    std::string error;
+    ASSERT_TRUE(platform::read_settings(platform::user_settings_file(), root, error));
+    const platform::SettingsNode* v = root.walk(
+        {"HKEY_CURRENT_USER", "Software", "Tesmer", "Orvanta", "Parameters", "nokey_param"});
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->text, "edited");
+
+    h->SetParameters("menu");
+    EXPECT_TRUE(h->ReadPersist());
+    EXPECT_EQ(h->GetParameters(), "edited");
 }
 
 TEST_F(MenuHandler, SecondUserOfAKeyNameLosesIt) {
@@ -277,8 +305,16 @@ TEST_F(MenuHandler, MessageStringFallsBackToNameAndParameters) {
 }
 
 TEST_F(MenuHandler, RedirectSendsTheFrameworkCommand) {
+    StreamCapture err(std::cerr);
     auto* r = make<cRedirectMenu>("Help|About=57664");
     ASSERT_TRUE(r);
+    EXPECT_EQ(err.text(), "menuentry 'Help|About': command 57664 has no counterpart\n");
+    add_framework_commands({60001});
+    err.clear();
+    auto* known = make<cRedirectMenu>("Help|Known=60001");
+    ASSERT_TRUE(known);
+    EXPECT_EQ(err.text(), "");
+    delete known;
     EXPECT_EQ(list.menu.dump(), "[Help[About=57664]]");
     EXPECT_FALSE(r->editable());
     EXPECT_EQ(make<cRedirectMenu>("Help|Bad=70000"), nullptr);
@@ -301,8 +337,9 @@ TEST(PopupMenu, CollectionIndicesSeparatorsAndExecution) {
     coll.Append("One", slot, 11);
     coll.AppendSepa();
     coll.Append("Two", slot, 22, true);
+    coll.Append("Three", slot, 33, false, true);
     ASSERT_TRUE(coll.MakeMenu(menu));
-    EXPECT_EQ(menu.dump(), "[One=1,-,Two=2]");
+    EXPECT_EQ(menu.dump(), "[One=1,-,Two=2+,Three=3~]");
     coll.Execute(2);
     EXPECT_EQ(chooser.chosen, 22u);
     coll.Reset();

@@ -185,6 +185,53 @@ TEST_F(Window, ChildFrameRoutesToTemplateThenMainChain) {
     EXPECT_EQ(text, "Upper()");
 }
 
+// Menu lines that redirect to the framework's window commands move between the child
+// frames, cascade them and print the active text; a number without counterpart is reported.
+TEST_F(Window, RedirectedWindowCommandsActOnTheChildFrames) {
+    cMainFrame main("Quillory");
+    main.resize(600, 400);
+    main.show();
+    StreamCapture err(std::cerr);
+    const std::string menu = dir.write("main.mnu",
+                                       "cRedirectMenu|&Window|&Cascade=57650\n"
+                                       "cRedirectMenu|&Window|&Next=57680\n"
+                                       "cRedirectMenu|&Window|&Previous=57681\n"
+                                       "cRedirectMenu|&File|&Print=57607\n"
+                                       "cRedirectMenu|&File|&Save=57603\n");
+    ASSERT_TRUE(CreateMenuFromFile(&main, menu.c_str()));
+    EXPECT_EQ(err.text(), "menuentry '&File|&Save': command 57603 has no counterpart\n");
+    main.refresh_menus();
+
+    cMdiTemplate tmpl(2, [] { return new cDoc; }, [](cDoc* d) { return new TextView(d); });
+    ASSERT_TRUE(tmpl.OpenDocumentFile(dir.write("a.txt", "first text").c_str()));
+    ASSERT_TRUE(tmpl.OpenDocumentFile(dir.write("b.txt", "second text").c_str()));
+    settle();
+    cMdiFrame* second = main.active_frame();
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(main.command_action(57680));
+    main.command_action(57680)->trigger();
+    cMdiFrame* first = main.active_frame();
+    EXPECT_NE(first, second);
+    main.command_action(57681)->trigger();
+    EXPECT_EQ(main.active_frame(), second);
+
+    main.mdiArea()->subWindowList().front()->move(200, 150);
+    main.command_action(57650)->trigger();
+    EXPECT_NE(main.mdiArea()->subWindowList().front()->pos(), QPoint(200, 150));
+
+    // Print: the dialog is answered with a file to print into.
+    cwin::cModalAnswers answers;
+    const std::string pdf = dir.file("out.pdf");
+    answers.push(cwin::IDOK, pdf);
+    main.command_action(57607)->trigger();
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].kind, "print");
+    EXPECT_EQ(answers.shown()[0].text, second->document()->GetTitle());
+    struct stat st{};
+    ASSERT_EQ(::stat(pdf.c_str(), &st), 0);
+    EXPECT_GT(st.st_size, 0);
+}
+
 // Hiding the main window deactivates its child frame while Qt still walks the window's
 // children; rebuilding the menus then freed children under that walk.
 TEST_F(Window, HidingTheMainWindowRebuildsTheMenusOnlyAfterwards) {

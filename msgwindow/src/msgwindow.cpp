@@ -231,6 +231,29 @@ int msg_help_context(const char* text) {
 
 // ---- cTxtOut ----
 
+namespace {
+
+// The limits count the text as the window holds it on disk and in the clipboard: every line
+// break is CR-LF, two characters.
+int crlf_length(const QTextDocument& d) { return d.characterCount() - 1 + d.blockCount() - 1; }
+
+// The position in the document of the character that stands at `chars` in that count; a
+// count that falls inside a line break gives the break.
+int crlf_to_position(const QTextDocument& d, int chars) {
+    int counted = 0;
+    for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
+        const int text = b.length() - 1;
+        if (chars <= counted + text || !b.next().isValid())
+            return b.position() + std::min(chars - counted, text);
+        if (chars < counted + text + 2)
+            return b.position() + text;
+        counted += text + 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
 cTxtOut::cTxtOut(cDoc* doc) : cViewBase(doc), out_slot(this, &cTxtOut::out) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -255,10 +278,10 @@ void cTxtOut::out(const char* text) {
 
     QTextDocument* d = document();
     int length = d->characterCount() - 1;
-    if (length > max_chars) {
+    if (crlf_length(*d) > max_chars) {
         // Cut a block at once, then the rest of the line the cut ends in.
         QTextCursor cut(d);
-        cut.setPosition(cut_chars, QTextCursor::KeepAnchor);
+        cut.setPosition(crlf_to_position(*d, cut_chars), QTextCursor::KeepAnchor);
         cut.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         cut.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
         cut.removeSelectedText();

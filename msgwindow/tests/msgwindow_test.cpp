@@ -97,12 +97,12 @@ TEST_F(Desk, AppendingKeepsTheModifiedStateOfTheDocument) {
     EXPECT_FALSE(msgdoc()->IsModified());
 }
 
-// Lines "L00001 ........\n" of 16 characters each.
+// Lines "L00001 .......\n" of 16 characters each as the window counts them: 14 and CR-LF.
 std::string numbered_lines(int from, int count) {
     std::string out;
     char buf[32];
     for (int i = from; i < from + count; ++i) {
-        std::snprintf(buf, sizeof buf, "L%05d ........\n", i);
+        std::snprintf(buf, sizeof buf, "L%05d .......\n", i);
         out += buf;
     }
     return out;
@@ -114,13 +114,27 @@ TEST_F(Desk, CutsAtALineOnlyPastTheLimit) {
     msgview->out("tail\n");
     std::string text = text_of(msgview);
     EXPECT_EQ(text.substr(0, 7), "L00000 ");
-    ASSERT_EQ(text.size(), 32768u + 5);
+    ASSERT_EQ(text.size(), 2048u * 15 + 5);
 
     // Now past the limit: 24576 characters go (1536 lines), and the line the cut ends in.
     msgview->out("more\n");
     text = text_of(msgview);
     EXPECT_EQ(text.substr(0, 7), "L01537 ");
     EXPECT_EQ(text.substr(text.size() - 10), "tail\nmore\n");
+}
+
+// A cut that ends inside a line takes the rest of that line and keeps the next one whole.
+TEST_F(Desk, CutInsideALineKeepsTheNextLine) {
+    std::string lines;
+    char buf[32];
+    for (int i = 0; i < 4000; ++i) {  // 9 characters a line with CR-LF: 36000 in all
+        std::snprintf(buf, sizeof buf, "%07d\n", i);
+        lines += buf;
+    }
+    msgview->out(lines.c_str());
+    msgview->out("x\n");
+    // 24576 = 2730 lines and 6 characters into the next: that line goes too.
+    EXPECT_EQ(text_of(msgview).substr(0, 8), "0002731\n");
 }
 
 // The case of a long run: a worker writes 40 KB through the standard error stream while the

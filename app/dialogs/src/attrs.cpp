@@ -211,7 +211,8 @@ bool cAttrEdit::check_changed_value(const std::string& attr, std::string& value,
     if (!def)
         return false;
     cat::wsp_normalize(value);
-    if (value == old_value)
+    // An unchanged name passes, but never an empty one (Edit with no value selected).
+    if (value == old_value && !value.empty())
         return true;
     value_check(def->submap("val"), value, slot);
     if (is_predefined(attr, old_value))

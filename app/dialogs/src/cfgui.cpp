@@ -48,6 +48,8 @@ bool run_chooser(const gFileChoice& choice, std::vector<std::string>& chosen, QW
     request.initialfile = choice.name;
     request.defext = choice.default_ext;
     request.filter = choice.filter;
+    if (choice.multiple)
+        return cwin::choose_files(request, chosen, parent);
     std::string path;
     if (!cwin::choose_file(request, path, parent))
         return false;

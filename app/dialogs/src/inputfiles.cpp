@@ -120,7 +120,9 @@ std::string file_relative_to_group(const std::string& file, const std::string& p
 std::string group_dialog_root(const std::string& root_text) {
     gPathstring root(root_text);
     root.make_absolute(gFileSystem::get_curdir());
-    if (root.size() > 3 && !ends_with_sep(root))
+    // Only a root that already ends in the separator goes without one (drive roots of three
+    // characters do not exist here).
+    if (!root.empty() && !ends_with_sep(root))
         root += gPathstring::Dir_sep;
     return root;
 }

@@ -359,21 +359,13 @@ void gFG_Dialog::add_files() {
         "C/C++-Dateien (*.c;*.cpp;*.h;*.hpp)|*.c;*.cpp;*.h;*.hpp|Pascal-Dateien (*.p;*.pas)|"
         "*.p;*.pas|Textdateien (*.txt)|*.txt|Alle Dateien (*.*)|*.*||";
     request.initialdir = root_;
-    std::string chosen;
-    if (!cwin::choose_file(request, chosen, this))
+    std::vector<std::string> chosen;
+    if (!cwin::choose_files(request, chosen, this))
         return;
     prepare_list_text(*masks_);
-    // Several files come back separated by ';'.
-    std::size_t pos = 0;
-    while (pos <= chosen.size()) {
-        std::size_t end = chosen.find(';', pos);
-        if (end == std::string::npos)
-            end = chosen.size();
-        const std::string file = chosen.substr(pos, end - pos);
+    for (const std::string& file : chosen)
         if (!file.empty())
             *masks_ += file_relative_to_group(file, *paths_, root_) + ";";
-        pos = end + 1;
-    }
     dlg_set_text(fields_[1], *masks_);
 }
 

@@ -175,7 +175,8 @@ void cMacroEdit::set_code(int key) {
 
 void cMacroEdit::apply() {
     cRef<cObj> stored = Qapp::options / "cppmacros";
-    if (!cat::is_void(stored) && stored->equal(work_))
+    // No stored map and no macros is no change either.
+    if (cat::is_void(stored) ? work_.size() == 0 : stored->equal(work_))
         return;
     cMapObj& target = Qapp::options.submap("cppmacros");
     target.assign(work_);

@@ -396,7 +396,7 @@ bool gSpPage1::store_patterns() { return store_map("srcpat_unit", *patterns_); }
 
 bool gSpPage1::apply() {
     if (properties_) {
-        if (!properties_->check_separator())
+        if (!properties_->check_fields())
             return false;
         properties_->store_pattern();
     }

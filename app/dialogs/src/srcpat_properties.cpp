@@ -1,5 +1,7 @@
 #include "dialogs/srcpat_properties.h"
 
+#include <cstdio>
+
 #include "baslen/qapp.h"
 #include "core/cattr.h"
 #include "core/cerr.h"
@@ -7,6 +9,7 @@
 #include "core/cutil.h"
 #include "core/cvop.h"
 #include "cwin/modal.h"
+#include "dialogs/attrs.h"
 #include "dialogs/srcpat_definition.h"
 #include "project/kwdcheck.h"
 
@@ -45,7 +48,10 @@ int purge_pattern_assignments(cMapObj& patterns) {
     return removed;
 }
 
-gSpPage2::gSpPage2(gSpPage1& definition) : definition_(definition) {}
+gSpPage2::gSpPage2(gSpPage1& definition)
+    : definition_(definition), attr_slot_(this, &gSpPage2::attributes_changed) {
+    attr_defs_changed.connect(attr_slot_);
+}
 
 gSpPage2::Enabled gSpPage2::enabled() const {
     Enabled e;
@@ -71,14 +77,37 @@ void gSpPage2::click_idspec(int kind) {
 
 void gSpPage2::set_sl_exists(bool on) {
     sl_exists_ = on;
+    lines_bad_ = false;  // the field shows the number again
     exchanged();
     set_modified();
 }
 
 void gSpPage2::set_max_lines(int lines) {
     max_lines_ = lines;
+    lines_bad_ = false;
     exchanged();
     set_modified();
+}
+
+void gSpPage2::set_max_lines_text(const std::string& text) {
+    int lines = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d %c", &lines, &rest) == 1) {
+        set_max_lines(lines);
+        return;
+    }
+    lines_bad_ = true;
+    set_modified();
+}
+
+bool gSpPage2::check_fields() {
+    if (lines_bad_ && sl_exists_) {
+        goto_page();
+        focus_ = kSpMaxLinesField;
+        cwin::message_box("Bad syntax of value", cwin::MB_OK | cwin::MB_ICONSTOP);
+        return false;
+    }
+    return check_separator();
 }
 
 void gSpPage2::set_separator(const std::string& text) {
@@ -88,7 +117,7 @@ void gSpPage2::set_separator(const std::string& text) {
 }
 
 bool gSpPage2::choose_pattern(const std::string& name) {
-    if (!check_separator())
+    if (!check_fields())
         return false;
     definition_.select_pattern(name);
     return true;
@@ -102,6 +131,7 @@ void gSpPage2::load_pattern() {
     max_lines_ = cfg::get_int(*rec / "slspec", max_lines_);
     separator_ = cfg::get_text(*rec / "slsep", separator_);
     sl_exists_ = max_lines_ != 0;
+    lines_bad_ = false;
 }
 
 void gSpPage2::store_pattern() {
@@ -176,4 +206,6 @@ void gSpPage2::attributes_changed() {
     if (purge_pattern_assignments(definition_.patterns()) > 0)
         cwin::message_box("Some attributes used in the source pattern dialog\ngot deleted.",
                           cwin::MB_OK | cwin::MB_ICONEXCLAMATION);
+    if (on_attributes_changed)
+        on_attributes_changed();
 }

@@ -214,8 +214,12 @@ public:
     gSpPage2Wnd(gSpPage2& m, gSpPage1& definition)
         : cwDiapage(143, "Properties"), m_(m), def_(definition) {
         wire(m_, this);
+        m_.on_attributes_changed = [this] { refresh(); };
     }
-    ~gSpPage2Wnd() override { cfgui::silence(window()); }
+    ~gSpPage2Wnd() override {
+        m_.on_attributes_changed = nullptr;
+        cfgui::silence(window());
+    }
 
     // The Definition page's selection or the attribute definitions changed.
     void refresh() {
@@ -325,12 +329,8 @@ protected:
             max_lines_->setText(QString::number(m_.max_lines()));
             enable();
         });
-        QObject::connect(max_lines_, &QLineEdit::textEdited, w, [this](const QString& t) {
-            bool ok = false;
-            const int n = t.trimmed().toInt(&ok);
-            if (ok)
-                m_.set_max_lines(n);
-        });
+        QObject::connect(max_lines_, &QLineEdit::textEdited, w,
+                         [this](const QString& t) { m_.set_max_lines_text(ss(t)); });
         QObject::connect(separator_, &QLineEdit::textEdited, w,
                          [this](const QString& t) { m_.set_separator(ss(t)); });
         for (QListWidget* l : {assigned_, assigned_values_})

@@ -130,6 +130,22 @@ TEST_F(AttrsTest, NewValues) {
     EXPECT_FALSE(edit.is_predefined("VISIBILITY", "package"));
 }
 
+// Edit with no value selected opens with empty fields; OK on them keeps the dialog open, with
+// no message, as for a new value.
+TEST_F(AttrsTest, ChangeWithNoValueSelectedRefusesAnEmptyName) {
+    cAttrEdit edit;
+    const std::vector<std::string> before = edit.values("UNITTYPE");
+    for (const char* typed : {"", "   "}) {
+        SCOPED_TRACE(typed);
+        std::string value = typed;
+        EXPECT_FALSE(edit.check_changed_value("UNITTYPE", value, "", slot));
+        EXPECT_EQ(kAttvalValueField, slot.error().code());
+        EXPECT_TRUE(box_texts().empty());
+    }
+    EXPECT_EQ(before, edit.values("UNITTYPE"));
+    EXPECT_FALSE(edit.apply_enabled);
+}
+
 TEST_F(AttrsTest, RenameConflictAndPredefinedValues) {
     cAttrEdit edit;
     edit.add_value("VISIBILITY", "package", "");

@@ -12,13 +12,14 @@
 
 #include "cfguitest.h"
 #include "dialogs/about_ui.h"
-#include "shell/qapp.h"
+#include "dialogs/attrs.h"
 #include "dialogs/helpmap_ui.h"
 #include "dialogs/keywords_ui.h"
 #include "dialogs/progopts_ui.h"
 #include "dialogs/srcpat_ui.h"
 #include "dialogs/targetfmt_ui.h"
 #include "project/defaults.h"
+#include "shell/qapp.h"
 
 namespace {
 
@@ -146,6 +147,78 @@ TEST_F(WindowsTest, KeysOfTheNameListsAndLeavingProperties) {
     flush();
 }
 
+// Letters in "maximum length (lines)" are refused as a number field refuses them: the page
+// stays and Apply stores nothing until a number stands there.
+TEST_F(WindowsTest, PropertiesRefuseANonNumberOfLines) {
+    cRef<cwDiasheet> sheet(new gSrcpatSheet(false));
+    sheet->execute();
+    sheet->tabs()->setCurrentIndex(1);
+    QWidget* props = sheet->tabs()->widget(1);
+    ctrl<QCheckBox>(props, 1135)->click();
+    auto* lines = ctrl<QLineEdit>(props, 1053);
+    lines->selectAll();
+    QTest::keyClicks(lines, "two");
+    answers.push(cwin::IDOK);
+    sheet->tabs()->setCurrentIndex(0);
+    EXPECT_EQ(1, sheet->tabs()->currentIndex());
+    ASSERT_EQ(1u, boxes().size());
+    EXPECT_EQ("Bad syntax of value", boxes()[0]);
+    EXPECT_EQ(cwin::MB_OK | cwin::MB_ICONSTOP, box_type(0));
+    answers.push(cwin::IDOK);
+    sheet->do_sheetcommand(cwin::ID_APPLY_NOW);
+    EXPECT_EQ(2u, boxes().size());
+    EXPECT_NE("3", setting("ana/srcpat_unit/spt_class/slspec"));
+
+    lines->selectAll();
+    QTest::keyClicks(lines, "3");
+    sheet->do_sheetcommand(cwin::ID_APPLY_NOW);
+    EXPECT_EQ("3", setting("ana/srcpat_unit/spt_class/slspec"));
+    EXPECT_EQ(2u, boxes().size());
+    sheet->do_sheetcommand(cwin::IDCANCEL);
+    flush();
+}
+
+// The attributes dialog deletes an attribute the open sheet has just assigned: the sheet
+// says so once, drops the assignment, and Apply does not bring it back.
+TEST_F(WindowsTest, PropertiesFollowTheAttributesDialog) {
+    {
+        cAttrEdit define;
+        define.add_attribute("COLOR", "colour");
+        define.add_value("COLOR", "red", "Red");
+        define.add_value("COLOR", "blue", "Blue");
+        ASSERT_TRUE(define.store());
+    }
+    cRef<cwDiasheet> sheet(new gSrcpatSheet(false));
+    sheet->execute();
+    sheet->tabs()->setCurrentIndex(1);
+    QWidget* page = sheet->tabs()->widget(1);
+    auto select = [page](int list, const char* text) {
+        auto* l = ctrl<QListWidget>(page, list);
+        const QList<QListWidgetItem*> found = l->findItems(QString::fromUtf8(text), Qt::MatchExactly);
+        ASSERT_EQ(1, found.size()) << text;
+        l->setCurrentItem(found.front());
+    };
+    select(1137, "COLOR");
+    select(1138, "red");
+    ctrl<QPushButton>(page, 1042)->click();
+    ASSERT_EQ(2, ctrl<QListWidget>(page, 1099)->count());
+
+    cAttrEdit attributes;
+    answers.push(cwin::IDYES);
+    ASSERT_TRUE(attributes.delete_attribute("COLOR"));
+    answers.push(cwin::IDOK);
+    ASSERT_TRUE(attributes.store());
+    ASSERT_EQ(2u, boxes().size());
+    EXPECT_EQ("Some attributes used in the source pattern dialog\ngot deleted.", boxes()[1]);
+    EXPECT_EQ(1, ctrl<QListWidget>(page, 1099)->count());
+    EXPECT_EQ("UNITTYPE", ctrl<QListWidget>(page, 1099)->item(0)->text().toStdString());
+
+    sheet->do_sheetcommand(cwin::ID_APPLY_NOW);
+    EXPECT_EQ("-", setting("ana/srcpat_unit/spt_class/attr/COLOR"));
+    sheet->do_sheetcommand(cwin::IDCANCEL);
+    flush();
+}
+
 TEST_F(WindowsTest, KeywordDialogRefusesADuplicate) {
     gKwdDialog model;
     gSrcpatSheetModel sheet;
@@ -220,6 +293,28 @@ TEST_F(WindowsTest, HelpMapDialogShowsTheBaseInItsNotation) {
     EXPECT_EQ("31", setting("hlp/hid_base"));
     EXPECT_EQ("\"" + dir.path() + "/gen.hm\"", setting("hlp/hm_newfile"));
     EXPECT_TRUE(project_modified());
+}
+
+// "Add" offers several map files at once and lists each chosen one.
+TEST_F(WindowsTest, HelpMapAddTakesSeveralFiles) {
+    const std::string a = dir.write("a.hm", "");
+    const std::string b = dir.write("b.hm", "");
+    gOutHM handler;
+    std::vector<std::string> listed;
+    with_modal(
+        [&](QWidget* w) {
+            answers.push_files(cwin::IDOK, {b, a});
+            ctrl<QPushButton>(w, 2050)->click();
+            auto* files = ctrl<QListWidget>(w, 1157);
+            for (int i = 0; files && i < files->count(); ++i)
+                listed.push_back(files->item(i)->text().toStdString());
+            ctrl<QPushButton>(w, cwin::IDCANCEL)->click();
+        },
+        [&] { handler.OnCommand(); });
+    EXPECT_EQ((std::vector<std::string>{b, a}), listed);
+    ASSERT_FALSE(answers.shown().empty());
+    EXPECT_EQ("files", answers.shown()[0].kind);
+    EXPECT_EQ("Add Map File", answers.shown()[0].text);
 }
 
 TEST_F(WindowsTest, ProgramOptionsAndAboutLinks) {

@@ -268,7 +268,12 @@ TEST_F(InputFilesTest, ChecksPassWhileAnotherRunsOrAfterCancel) {
 TEST(InputRules, GroupDialogRoot) {
     EXPECT_EQ("/p/q/", group_dialog_root("/p/q"));
     EXPECT_EQ("/p/q/", group_dialog_root("/p/q/"));
-    EXPECT_EQ("/p", group_dialog_root("/p"));
+    EXPECT_EQ("/p/", group_dialog_root("/p"));
+    EXPECT_EQ("/", group_dialog_root("/"));
+    // A short root still ends in the separator, so files under the group's folder are
+    // stored relative to it.
+    EXPECT_EQ("a.c", file_relative_to_group("/qq/src/a.c", "src", group_dialog_root("/qq")));
+    EXPECT_EQ("b.c", file_relative_to_group("/qq/b.c", "", group_dialog_root("/qq")));
 }
 
 }  // namespace

@@ -118,6 +118,15 @@ TEST_F(PreproTest, NewMacroStartsPlainAndKeepParametersNeedsParameters) {
     EXPECT_EQ(gCppMacro::code_declaration, page.current()->code);  // kept
 }
 
+// A project without macros stays as it was when the sheet is closed with OK unchanged.
+TEST_F(PreproTest, OkWithoutMacrosLeavesTheProjectUntouched) {
+    ASSERT_TRUE(cat::is_void(Qapp::options / "cppmacros"));
+    cMacroEdit page;
+    page.apply();
+    EXPECT_TRUE(cat::is_void(Qapp::options / "cppmacros"));
+    EXPECT_FALSE(project_modified());
+}
+
 TEST_F(PreproTest, CancelLeavesTheMacrosApplyStoresThem) {
     add_stored("EXPORT", false, 1);
     const std::string before = stored_macros();

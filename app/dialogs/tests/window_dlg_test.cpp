@@ -127,6 +127,32 @@ TEST_F(WindowTest, InputFilesFromTheMenu) {
     EXPECT_EQ("src", cat::as_string(Qapp::options.getattrp("inputfiles/0/path")));
 }
 
+// The files ">>" of a group offers several files at once and takes them in the chooser's
+// order, relative to the group's one folder.
+TEST_F(WindowTest, GroupDialogAddsSeveralChosenFiles) {
+    ::mkdir(dir.file("src").c_str(), 0755);
+    dir.write("src/a.c", "");
+    dir.write("src/b.c", "");
+    auto h = handler("gDefSrc");
+    h->OnCommand();
+    gDefineSrc* d = open_input_files_dialog().get();
+    ASSERT_NE(nullptr, d);
+    dlgtest::when_shown([this] {
+        auto* g = active<gFG_Dialog>();
+        ASSERT_NE(nullptr, g);
+        g->field(1113)->setText("src");
+        boxes.push_files(cwin::IDOK, {dir.path() + "/src/b.c", dir.path() + "/src/a.c"});
+        button(g, 1178)->click();
+        EXPECT_EQ("b.c;a.c;", g->field(1114)->text().toStdString());
+        button(g, cwin::IDCANCEL)->click();
+    });
+    button(d, 2050)->click();
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ("files", boxes.shown().back().kind);
+    EXPECT_EQ("Add new source files", boxes.shown().back().text);
+    button(d, cwin::IDCANCEL)->click();
+}
+
 TEST_F(WindowTest, NewProjectChecksInOrderThroughTheProgramsCommand) {
     dir.write("doc.qlk", "");
     auto h = handler("gQlpNew");

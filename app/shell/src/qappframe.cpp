@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QWhatsThis>
 
 #include "baslen/progress.h"
 #include "baslen/qapp.h"
@@ -148,6 +149,8 @@ int dialog_help_id(const QWidget* w) {
 gQappFrame::gQappFrame(const std::string& help_map_path)
     : help_map_(help_map_path), state_timer_(new QTimer(this)) {
     qApp->installEventFilter(new DialogHelpKey(this));
+    add_framework_commands({ID_APP_EXIT, ID_HELP_INDEX, ID_CONTEXT_HELP, ID_HELP, ID_HELP_USING,
+                            ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_APP_ABOUT});
     setAcceptDrops(true);
     statusBar()->setObjectName(QStringLiteral("status"));
     // Worker threads report status text too: it reaches the bar on this window's thread, and
@@ -197,6 +200,7 @@ void gQappFrame::load_frame_menu() {
     menu.insert(menu.size(), popup("&File", {{"E&xit", ID_APP_EXIT}}));
     menu.insert(menu.size(),
                 popup("&View", {{"&Toolbar", ID_VIEW_TOOLBAR}, {"&Status Bar", ID_VIEW_STATUS_BAR}}));
+    menu.insert(menu.size(), popup("", {{"S&ymbolleiste", ID_VIEW_TOOLBAR}}));
     menu.insert(menu.size(), popup("&?", {{"&About Quillory...", ID_APP_ABOUT}}));
 
     auto accel = [this](int key, bool ctrl, bool shift, bool alt, int id) {
@@ -210,6 +214,9 @@ void gQappFrame::load_frame_menu() {
     };
     accel(Qt::Key_F1, false, false, false, ID_HELP);
     accel(Qt::Key_F1, false, true, false, ID_CONTEXT_HELP);
+    accel(Qt::Key_F6, false, false, false, ID_NEXT_PANE);
+    accel(Qt::Key_F6, false, true, false, ID_PREV_PANE);
+    accel('P', true, false, false, ID_FILE_PRINT);
     menu_changed();
 }
 
@@ -243,6 +250,8 @@ void gQappFrame::update_toolbar_tips() {
                 continue;
             actions[i]->setToolTip(QString::fromUtf8(tip));
             actions[i]->setStatusTip(QString::fromUtf8(tip));
+            // Context help on a button (Shift+F1, then the button) shows this text too.
+            actions[i]->setWhatsThis(QString::fromUtf8(tip));
         }
     }
 }
@@ -267,9 +276,12 @@ int gQappFrame::framework_command(int id) {
         WinHelp(0, HELP_INDEX);
         return 1;
     case ID_HELP:
-    case ID_CONTEXT_HELP:
         // The main window's own help id: its resource number on the resource base.
         WinHelp(0x20000 + 128, HELP_CONTEXT);
+        return 1;
+    case ID_CONTEXT_HELP:
+        // The next click names the thing clicked: a tool bar button shows its status text.
+        QWhatsThis::enterWhatsThisMode();
         return 1;
     default:
         return 0;

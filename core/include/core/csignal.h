@@ -384,6 +384,18 @@ void slot_call(const cSSBase* slot, Call&& call) {
     cSSBase::BlockOnCall guard(slot);
     call();
 }
+
+// As slot_call, but a connected slot always blocks itself while it runs, so an emission that
+// reaches it again from inside the call is ignored.
+template <class Call>
+void guarded_slot_call(const cSSBase* slot, Call&& call) {
+    if (slot->isblocked())
+        return;
+    cRef<cShared> token;
+    if (slot->end())
+        token = slot->block();
+    call();
+}
 }  // namespace csignal_detail
 
 // Calls a member function of an object; a slot without object ignores calls.
@@ -433,7 +445,7 @@ public:
         F function = function_;
         if (!object || csignal_detail::is_null(function))
             return;
-        csignal_detail::slot_call(
+        csignal_detail::guarded_slot_call(
             this, [&] { (object->*function)(std::forward<A>(a), std::forward<B>(b)); });
     }
 

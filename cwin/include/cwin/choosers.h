@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/cattr.h"
 #include "core/csignal.h"
@@ -34,6 +35,8 @@ public:
     void initialfile(const char* name);
     void set_fileattr(const cAttr& attr) { fileattr_.set(attr); }
     const std::string& buf() const { return buf_; }
+    // After OK: every chosen path (several with OFN_ALLOWMULTISELECT), in the chooser's order.
+    const std::vector<std::string>& files() const { return files_; }
 
     // Runs the chooser; true on OK. With an attribute set, its value (made a string first)
     // is the initial name and the chosen path is stored into it.
@@ -48,6 +51,7 @@ private:
     std::string title_;
     std::string initialdir_;
     std::string buf_;
+    std::vector<std::string> files_;
     cAttr fileattr_;
 };
 

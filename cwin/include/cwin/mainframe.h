@@ -19,6 +19,18 @@ class QMenu;
 class cMdiFrame;
 class cMdiTemplate;
 
+// Framework commands of the window menu and the frame's accelerators that the main frame
+// itself carries out on its child frames.
+enum : int {
+    ID_FILE_PRINT = 57607,
+    ID_WINDOW_ARRANGE = 57649,
+    ID_WINDOW_CASCADE = 57650,
+    ID_WINDOW_TILE_HORZ = 57651,
+    ID_WINDOW_TILE_VERT = 57652,
+    ID_NEXT_PANE = 57680,
+    ID_PREV_PANE = 57681,
+};
+
 class cMainFrame : public QMainWindow, public cHandlerList, public cMenuOwner {
 public:
     explicit cMainFrame(const std::string& title = std::string());
@@ -56,6 +68,8 @@ protected:
     virtual int framework_command(int) { return 0; }
     // The state of a framework command: enabled, and its check mark (-1 none, 0, 1).
     virtual cCmdUI framework_update(int) { return cCmdUI{true, -1}; }
+    // The window commands above, when the program's frame leaves them; 0 for other ids.
+    int window_command(int id);
 
 private:
     void build_menu(QWidget* bar, const cwMenu& menu);

@@ -13,6 +13,8 @@ struct cwMenuEntry {
     std::string text;  // as shown, with '&' and the tab part
     int id = -1;
     bool separator = false;
+    bool checked = false;
+    bool grayed = false;
     std::unique_ptr<cwMenu> popup;
 };
 
@@ -37,7 +39,7 @@ public:
     // Every item with its state, id, popup and text.
     std::unique_ptr<cwMenu> clone() const;
     // "[&File[&Open\tCtrl+O=50000,-,E&xit=50001],&?[]]": popups in brackets, "-" a
-    // separator, tabs as "\t".
+    // separator, tabs as "\t"; a checked item ends in "+", a grayed one in "~".
     std::string dump() const;
 
 private:

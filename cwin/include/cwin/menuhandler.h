@@ -4,6 +4,7 @@
 // SHIFT+choice edits.
 #pragma once
 
+#include <initializer_list>
 #include <list>
 #include <string>
 
@@ -18,6 +19,12 @@
 constexpr int kMenuIdFirst = 50000;
 constexpr int kMenuIdLast = 51999;
 inline bool is_menu_command_id(int id) { return id >= kMenuIdFirst && id <= kMenuIdLast; }
+
+// Framework command numbers that some window of the program carries out (the main frame's
+// window commands, and those a program's frame adds); a redirected item with another number
+// is reported.
+void add_framework_commands(std::initializer_list<int> ids);
+bool is_framework_command(int id);
 
 // A head of a chain that owns a menu and an accelerator table: a frame or a template.
 class cMenuOwner {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QPrinter;
 class QWidget;
 
 namespace cwin {
@@ -58,6 +59,15 @@ struct cFileRequest {
 // Runs the file chooser; on OK `path` holds the chosen file. A save chooser may name a file
 // that does not exist yet.
 bool choose_file(const cFileRequest& request, std::string& path, QWidget* parent = nullptr);
+// The open chooser with several existing files selectable; on OK `paths` holds them in the
+// order the chooser gives them.
+bool choose_files(const cFileRequest& request, std::vector<std::string>& paths,
+                  QWidget* parent = nullptr);
+
+// The print dialog for a document titled `title`; on OK `print` gets the printer the user
+// set up. A test's answer text names a PDF file to print into.
+bool print_dialog(const std::string& title, const std::function<void(QPrinter&)>& print,
+                  QWidget* parent = nullptr);
 
 // Runs the folder chooser opened at `initialdir`; `browsing` hears each folder the user
 // moves to. On OK `folder` holds the chosen folder. `placed` may move the window before it
@@ -69,7 +79,7 @@ bool choose_folder(const std::string& caption, const std::string& initialdir,
                    QWidget* parent = nullptr);
 
 struct cModalShown {
-    std::string kind;  // "message", "parameter", "text", "file" or "folder"
+    std::string kind;  // "message", "parameter", "text", "file", "files", "folder" or "print"
     std::string text;
     unsigned type = 0;
     std::string value;  // the text, file or folder offered
@@ -84,18 +94,22 @@ public:
 
     // The next answer: a button, and for the prompts and choosers the text or path.
     void push(int button, std::optional<std::string> text = std::nullopt);
+    // The next answer of a chooser of several files.
+    void push_files(int button, std::vector<std::string> files);
     const std::vector<cModalShown>& shown() const { return shown_; }
     std::size_t pending() const { return answers_.size(); }
 
     // The innermost live queue; null when none.
     static cModalAnswers* current();
     // Records `what` and pops the next answer; an empty queue answers Cancel.
-    int answer(const cModalShown& what, std::optional<std::string>* text = nullptr);
+    int answer(const cModalShown& what, std::optional<std::string>* text = nullptr,
+               std::vector<std::string>* files = nullptr);
 
 private:
     struct Answer {
         int button;
         std::optional<std::string> text;
+        std::vector<std::string> files;
     };
     std::deque<Answer> answers_;
     std::vector<cModalShown> shown_;

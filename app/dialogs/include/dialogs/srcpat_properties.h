@@ -3,15 +3,18 @@
 // "Definition". It edits the record in that page's working copy and has no apply of its own.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/csignal.h"
 #include "dialogs/cfgpage.h"
 
 class gSpPage1;
 class cMapObj;
 
 constexpr int kSpSeparatorField = 1060;
+constexpr int kSpMaxLinesField = 1053;
 
 class gSpPage2 : public gPageModel {
 public:
@@ -27,6 +30,7 @@ public:
         std::string value;
     };
 
+    // Follows the attribute definitions (attr_defs_changed) while it exists.
     explicit gSpPage2(gSpPage1& definition);
 
     int idspec() const { return idspec_; }
@@ -40,12 +44,17 @@ public:
     void click_idspec(int kind);
     void set_sl_exists(bool on);
     void set_max_lines(int lines);
+    // The text of "maximum length (lines)": a number is taken, anything else is held back
+    // and refused when the page is left or applied.
+    void set_max_lines_text(const std::string& text);
     void set_separator(const std::string& text);
     // The combo box "Source pattern": false, leaving the selection, when the separator of the
     // pattern shown is refused.
     bool choose_pattern(const std::string& name);
     // Leaving the page: false keeps it active.
-    bool kill_active() { return check_separator(); }
+    bool kill_active() { return check_fields(); }
+    // The number of lines, then the separator; a refusal is shown and brings the page up.
+    bool check_fields();
 
     void load_pattern();
     void store_pattern();
@@ -62,6 +71,8 @@ public:
     void remove_assignment(int row);
     // The attribute definitions changed: drops assignments they no longer allow.
     void attributes_changed();
+    // The window redraws its lists after attributes_changed.
+    std::function<void()> on_attributes_changed;
 
 private:
     void exchanged();
@@ -72,6 +83,8 @@ private:
     bool sl_exists_ = false;
     int max_lines_ = 0;
     int focus_ = 0;
+    bool lines_bad_ = false;
+    cSlot<gSpPage2> attr_slot_;
 };
 
 // Removes from every pattern's attr map the entries whose attribute or value the project's
