@@ -178,8 +178,10 @@ gStrList* doc_parse_base::verbatim(doc_pieces lines) {
 gStrList* doc_parse_base::note(const char* command, doc_args args) {
     if (!check_cmd_args(command, *args))
         return empty();
+    gStrList text = param_pieces(*args, 1);
+    unnest_notes(text);
     gStrList* out = pieces({"@" + gString(command) + "{"});
-    out->append(param_pieces(*args, 1));
+    out->append(text);
     out->push_back(gString("}\n"));
     return out;
 }
@@ -188,8 +190,11 @@ namespace {
 
 // "<toc open>" T "}\n" "<open>" P1 "}\n", T being P2 when given, else P1.
 gStrList* heading(const gActParList& args, const gString& toc_open, const gString& open) {
+    // Bookmarks and index entries belong to the heading itself, not to its contents line.
+    gStrList toc = param_pieces(args, args.count() == 2 ? 2 : 1);
+    gDocUnit::drop_marker_lines(toc);
     gStrList* out = pieces({toc_open});
-    out->append(param_pieces(args, args.count() == 2 ? 2 : 1));
+    out->append(toc);
     out->push_back(gString("}\n"));
     out->push_back(open);
     out->append(param_pieces(args, 1));

@@ -149,7 +149,7 @@ gStrList* one(gPString* word) {
 %type <pars> params
 %type <cmd> command
 %type <seq> commands
-%type <num> comparison line_mark
+%type <num> comparison line_mark block_mark
 %destructor { delete $$; } <str>
 %destructor { delete $$; } <list>
 %destructor { delete $$; } <par>
@@ -283,16 +283,25 @@ command
     | FILEFILTER params             { auto p = own($2); $$ = filefilter_cmd(*p); }
     | OUTUNIT line_mark params      { auto p = own($3); $$ = outunit_cmd(*p, $2); }
     | OUTFILTER                     { $$ = outfilter_cmd(); }
-    | B_OUTCLASS line_mark params commands E_OUTCLASS
-        { auto p = own($3); auto c = own_ref($4); $$ = outclass_cmd(*p, c, $2); }
-    | B_OUTCLASSFILTER line_mark commands E_OUTCLASSFILTER
-        { auto c = own_ref($3); $$ = outclassfilter_cmd(c, $2); }
+    | B_OUTCLASS block_mark line_mark params commands E_OUTCLASS
+        {
+            auto p = own($4);
+            auto c = own_ref($5);
+            $$ = after_default_section($2, outclass_cmd(*p, c, $3));
+        }
+    | B_OUTCLASSFILTER block_mark line_mark commands E_OUTCLASSFILTER
+        { auto c = own_ref($4); $$ = after_default_section($2, outclassfilter_cmd(c, $3)); }
     | HDLINE line_mark params       { auto p = own($3); $$ = hdline_cmd(*p, $2); }
     | error                         { bad_command(); $$ = nullptr; }
     ;
 
 line_mark
     : /* empty */                   { $$ = line(); }
+    ;
+
+// A class block that opens the document: the default section goes in front of the block.
+block_mark
+    : /* empty */                   { $$ = take_default_section(); }
     ;
 
 // ---- Parameters ----

@@ -141,8 +141,10 @@ List mdf_parse_base::tab(const char* command, gActParList& pars) {
 List mdf_parse_base::note(const char* command, gActParList& pars) {
     if (!check_cmd_args(command, pars))
         return new_list();
+    gStrList text = list_at(pars, 1);
+    unnest_notes(text);
     List l = pieces({gString("@") + command + "{"});
-    *l << list_at(pars, 1) << gString("}\n");
+    *l << text << gString("}\n");
     return l;
 }
 
@@ -264,7 +266,9 @@ List mdf_parse_base::unit_hdline(gActParList& pars) {
     gStrList hdline;
     if (check_cmd_args("hdline", pars)) {
         const gStrList& head = list_at(pars, 1);
-        const gStrList& toc = pars.count() >= 2 ? list_at(pars, 2) : head;
+        // Index entries belong to the heading itself, not to its contents line.
+        gStrList toc = pars.count() >= 2 ? list_at(pars, 2) : head;
+        gDocUnit::drop_marker_lines(toc);
         hdline << gString("@hdltoc{") << toc << gString("}\n") << gString("@hdline{") << head
                << gString("}\n");
     }
@@ -447,6 +451,24 @@ gCmdSeq* mdf_parse_base::start_commands(gCmd* first) {
     return out;
 }
 
+int mdf_parse_base::take_default_section() {
+    const bool pending = default_section_pending;
+    default_section_pending = false;
+    return pending ? 1 : 0;
+}
+
+gCmd* mdf_parse_base::after_default_section(int taken, gCmd* block) {
+    if (!taken)
+        return block;
+    cRef<gCmd> command(block);
+    cRef<gCmdSeq> seq(new gCmdSeq);
+    seq->append(cRef<gCmd>(new gSectionCmd(gString(), gString())));
+    seq->append(command);
+    gCmdSeq* out = seq.get();
+    out->incref();
+    return out;
+}
+
 bool mdf_parse_base::output_name_ok(const gString& name) {
     // The master lists a section file by its name alone, so no folder part either.
     if (stays_inside_folder(name) && name.find_first_of("/\\") == std::string::npos)
@@ -551,7 +573,8 @@ gCmd* mdf_parse_base::hdline_cmd(gActParList& pars, int at_line) {
     if (!check_cmd_args("hdline", pars))
         return nullptr;
     const gStrList& head = list_at(pars, 1);
-    const gStrList& toc = pars.count() >= 2 ? list_at(pars, 2) : head;
+    gStrList toc = pars.count() >= 2 ? list_at(pars, 2) : head;
+    gDocUnit::drop_marker_lines(toc);
     return new gOutHdlCmd(head, toc, infile(), at_line);
 }
 
@@ -584,8 +607,12 @@ void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) 
         if (!out)
             error(Msg::error, Baslen::msg_cannot_write, master);
     }
+    // The tree first: the count that the master's head announces leaves out the units of
+    // sections whose files could not be written.
+    std::ostringstream tree;
+    g_doc_manager.write_atx(tree);
     write_atx_master(out, section_names_);
-    g_doc_manager.write_atx(out);
+    out << tree.view();
     out << "\n@e_atc\n";
     out.close();
 

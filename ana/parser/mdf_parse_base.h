@@ -84,6 +84,10 @@ public:
     // watched.
     virtual void run_stages();
     gCmdSeq* start_commands(gCmd* first);
+    // Before a class block: 1 when the default section is still to come, which the block
+    // then takes over; after_default_section puts it in front of the block's command.
+    int take_default_section();
+    gCmd* after_default_section(int taken, gCmd* block);
     gCmd* section_cmd(gActParList& pars);
     gCmd* hdlevel_cmd(gActParList& pars);
     gCmd* filter_cmd(gActParList& pars);

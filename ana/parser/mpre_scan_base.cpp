@@ -15,8 +15,13 @@ void mpre_scan_base::include_file(const char* directive, int next_line) {
     name.erase(0, name.find_first_not_of(" \t"));
     gPathstring path(name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string());
     path.normalize();
-    std::string script;
-    setting_value(Qapp::options / "qlk_file", script);
+    // Beside the script that names it, whatever the working folder; without an input file
+    // the script of the project, found from the project's folder.
+    std::string script = infile().path();
+    if (script.empty()) {
+        setting_value(Qapp::options / "qlk_file", script);
+        Qapp::make_absolute_qlp(script);
+    }
     path.make_absolute(gPathstring(script).dir_name());
 
     std::unique_ptr<FILE, int (*)(FILE*)> in(gSrcFile(path).open_read_text(), &std::fclose);

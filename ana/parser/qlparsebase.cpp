@@ -128,3 +128,24 @@ void strip_comment_line(const char* text, gString& line, char& frame_char, int& 
     line.pop_back();
     line.wsp_norm();
 }
+
+void gQLParseBase::unnest_notes(gStrList& text) {
+    auto is = [](const cRef<gString>& piece, const char* what) {
+        return piece && static_cast<const std::string&>(*piece) == what;
+    };
+    for (auto it = text.begin(); it != text.end();) {
+        if (!is(*it, "@marnote{") && !is(*it, "@footnote{") && !is(*it, "@endnote{")) {
+            ++it;
+            continue;
+        }
+        error(Msg::error, Ana::msg_illegal_in_text_param, gString());
+        it = text.erase(it);
+        // The inner note was made the same way, so its own notes are gone already and the
+        // first closing piece is its own.
+        for (auto close = it; close != text.end(); ++close)
+            if (is(*close, "}\n")) {
+                text.erase(close);
+                break;
+            }
+    }
+}

@@ -44,6 +44,9 @@ public:
     // The document variables of a head or foot line: the four current-value variables
     // become output macros, the other variables are reported and emptied.
     void doc_var_macro(gStrList& items);
+    // Notes do not nest: a note inside the text of another loses its frame and its text
+    // stays where it was. Each one is reported at the current input file and line.
+    void unnest_notes(gStrList& text);
 
     // Columns of the current table (0: none defined) and cells of the current row.
     int table_columns = 0;

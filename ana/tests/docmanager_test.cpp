@@ -86,7 +86,8 @@ TEST_F(DocManager, ClassNesting) {
     EXPECT_EQ(nums(cls->numbers), "11000000");
     EXPECT_EQ(nums(m1->numbers), "11100000");
     EXPECT_EQ(nums(after->numbers), "11000000");
-    EXPECT_EQ(mgr.unit_count, 5u);
+    // The class unit counts once, like every other unit.
+    EXPECT_EQ(mgr.unit_count, 4u);
 }
 
 TEST_F(DocManager, PopWithoutPushAndLevelLimits) {

@@ -83,16 +83,17 @@ class gAtxTree;
 %type <tree> unititem heading hdline sline subentry textpart hierarchy basesopt thisclass
 %type <tree> childrenopt classlist props linkline linkitems bookmark indexentry
 %type <tree> paragraphsopt paragraphs paragraph inlinerun inlines inline textrun
-%type <tree> verbatim table rows cells list items item note break style macro cref
+%type <tree> verbatim table rows cells list items item itembody itemparts note break style
+%type <tree> macro cref
 %type <tree> block inlineblock wintypes wintypelist atxfiles atxfilelist
 %type <se> texts
 
 %destructor { drop_se($$); } <se>
 %destructor { delete $$; } <tree>
 
-// A run of text tokens is as long as it can be; a bookmark or index entry right after
-// running text belongs to that text.
-%expect 7
+// A run of text tokens is as long as it can be; a bookmark, help-id alias or index entry
+// right after running text belongs to that text.
+%expect 10
 %start file
 %%
 
@@ -304,6 +305,7 @@ inlines
 
 inline
     : macro
+    | "@hidalias"                       { $$ = leaf($1); }
     | bookmark
     | indexentry
     | cref
@@ -355,8 +357,21 @@ items
     ;
 
 item
-    : ITEM { push_mode(mode_text); } inlinerun
+    : ITEM { push_mode(mode_text); } itembody
       { $$ = node($1, $3); pop_mode(); }
+    ;
+
+// The comment language lets an item hold verbatim blocks between its runs of text.
+itembody
+    : inlinerun
+    | itemparts
+    ;
+
+itemparts
+    : verbatim
+    | inlines verbatim                  { $$ = append($1, $2); }
+    | itemparts verbatim                { $$ = append($1, $2); }
+    | itemparts inline                  { $$ = append($1, $2); }
     ;
 
 note

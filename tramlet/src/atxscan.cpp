@@ -45,6 +45,7 @@ enum : int {
     kw_hidalias = 41,
     kw_xe = 42,
     kw_cref = 43,
+    kw_plain = 73,
 };
 
 // The buckets of the keyword hash.
@@ -129,6 +130,8 @@ const aa_scan_base::keyword aa_scan_base::keywords[] = {
     {70, "@outfile", 1, 1, false, 1, 306, Outfile},
     {71, "@e_atx", 0, 0, false, 0, 311, EndOfAtx},
     {72, "@e_atc", 0, 0, false, 0, 312, EndOfAtc},
+    // Text kept as it stands: a format of its own name, which the templates may give a look.
+    {73, "@plain", 0, 0, true, 1, 270, Fmt},
 };
 
 const int aa_scan_base::keyword_count = sizeof keywords / sizeof keywords[0];
@@ -381,6 +384,9 @@ void aa_scan_base::compute_parms() {
         if (parm(3).empty())
             parm_slot(3) = "-1";
         parm_slot(1).toupper();
+        break;
+    case kw_plain:
+        parm_slot(0) = "plain";
         break;
     default:
         break;

@@ -99,6 +99,17 @@ TEST_F(AtxParse, UnitItems) {
          "@text\nItems: @b_enum<dot>\n@enum one\n@enum\n@e_enum\nafter @b{x} y\n",
          "Text(TextBlock(PlainText\"Items: \" EnumBlock[dot](Enum[dot,1](PlainText\"one \") "
          "Enum[dot,2](PlainText)) PlainText\"after \" B(PlainText\"x\") PlainText\" y \"))"},
+        {"plain text is a format of its own name", "@text\na @plain{b  c} d\n",
+         "Text(TextBlock(PlainText\"a \" Fmt[plain](PlainText\"b c\") PlainText\" d \"))"},
+        {"a verbatim block stays in its list item",
+         "@text\n@b_enum<>\n@enum one\n@b_verbatim\n  x\n@e_verbatim\nmore\n@enum two\n"
+         "@e_enum\n",
+         "Text(TextBlock(EnumBlock[](Enum[,1](PlainText\"one \" Verbatim(PlainText\"  x\" Endl) "
+         "PlainText\"more \") Enum[,2](PlainText\"two \"))))"},
+        {"an item of verbatim text alone", "@text\n@b_enum<>\n@enum @b_verbatim\nx\n"
+         "@e_verbatim\n@b_verbatim\ny\n@e_verbatim\n@e_enum\n",
+         "Text(TextBlock(EnumBlock[](Enum[,1](Verbatim(PlainText\"x\" Endl) "
+         "Verbatim(PlainText\"y\" Endl)))))"},
         {"either end closes either list", "@text\n@b_numbering<n>@numbering a@e_enum\n",
          "Text(TextBlock(NumberingBlock[n](Numbering[n,1](PlainText\"a\"))))"},
         {"verbatim text; running text after it is folded again",
@@ -115,6 +126,8 @@ TEST_F(AtxParse, UnitItems) {
          "PlainText\" \"))"},
         {"breaks and tabs", "@text\na@endl b@rtab<5> c@endp\n",
          "Text(TextBlock(PlainText\"a\" Endl PlainText\"b\" Rtab[5] PlainText\"c\" Endp))"},
+        {"a help-id alias in running text", "@text\nab @hidalias<h> cd\n",
+         "Text(TextBlock(PlainText\"ab \" HidAlias[H] PlainText\"cd \"))"},
         {"a bookmark right after running text belongs to it", "@text\nabc\n@bkmk<m>\n",
          "Text(TextBlock(PlainText\"abc \" Bookmark[M,]))"},
         {"a link line", "@b_ll\n@macro<a>{x}@cref<main><bm>{y}\n@e_ll\n",

@@ -118,9 +118,10 @@ TEST_F(AtxScan, KeywordTable) {
         {"@outfile", 306, "Outfile", 1},
         {"@e_atx", 311, "EndOfAtx", 0},
         {"@e_atc", 312, "EndOfAtc", 0},
+        {"@plain", 270, "Fmt", 1},
     };
-    ASSERT_EQ(72, aa_scan_base::keyword_count);
-    ASSERT_EQ(72u, sizeof cases / sizeof cases[0]);
+    ASSERT_EQ(73, aa_scan_base::keyword_count);
+    ASSERT_EQ(73u, sizeof cases / sizeof cases[0]);
     aa_scan s(1024);
     int number = 0;
     for (const Case& c : cases) {

@@ -38,6 +38,8 @@ public:
     void push_class(const cRef<gDocUnit>& unit);
     void pop_class();
     void write_atx(std::ostream& os);
+    // A section that could not be written takes its units out of the count.
+    void units_lost(const gDocNode& section);
     // A user bookmark (compared in upper case) gives name itself; otherwise the bookmark of
     // the flagged unit of that name nearest to position.
     bool find_bookmark(const gHdlNumbers& position, const gString& name,
@@ -53,6 +55,7 @@ public:
     std::deque<unsigned> level_stack;
     gDocTable table;
     gHdlNumbers numbers;
+    // The units the master announces: every unit and class unit once.
     unsigned unit_count = 0;
 
 private:

@@ -72,6 +72,12 @@ public:
         bookmark_name = b.name;
         bookmark_ = b.bookmark;
     }
+    // User bookmarks and index-entry markers of text that a copy writes: a user bookmark
+    // becomes "@bkmk" once per run, an index entry gets a bookmark of its own.
+    static void resolve_marker_lines(gStrList& lines);
+    // The same markers taken out, their text kept: for text written more than once, such as
+    // a table-of-contents line or a print line that every page repeats.
+    static void drop_marker_lines(gStrList& lines);
     // "undefined" for an attribute never set.
     gString getattr(const gString& name) const;
     void setattr(const gString& name, const gString& value) { attributes[name] = value; }

@@ -99,7 +99,22 @@ void gDocManager::push_class(const cRef<gDocUnit>& unit) {
     numbers.raise(level);
     level_slot(level) = cRef<gDocNode>(unit);
     current = level_slot(level);
-    ++unit_count;
+}
+
+namespace {
+
+unsigned units_in(const gDocNode& node) {
+    unsigned n = 0;
+    for (const cRef<gDocNode>& child : node.children)
+        n += (dynamic_cast<const gDocUnit*>(child.get()) ? 1u : 0u) + units_in(*child);
+    return n;
+}
+
+}  // namespace
+
+void gDocManager::units_lost(const gDocNode& section) {
+    const unsigned n = units_in(section);
+    unit_count = n < unit_count ? unit_count - n : 0;
 }
 
 void gDocManager::pop_class() {

@@ -142,40 +142,74 @@ void gDocUnit::resolve_markers() {
     bookmark_name = joined(name_parts, "");
     bookmark_ = make_bookmark(bookmark_name);
     const gVerbatimSubentries is_verbatim(getattr("UNITTYPE"));
-    for (auto& [sub, lines] : subentries) {
-        if (is_verbatim(sub))
+    for (auto& [sub, lines] : subentries)
+        if (!is_verbatim(sub))
+            resolve_marker_lines(lines);
+}
+
+void gDocUnit::resolve_marker_lines(gStrList& lines) {
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+        if (!may_be_marker(*it))
             continue;
-        for (auto it = lines.begin(); it != lines.end(); ++it) {
-            if (!may_be_marker(*it))
-                continue;
-            gString text = text_at(it);
-            if (text == "@_qlbkmk") {
-                auto n = std::next(it);
-                if (n == lines.end())
-                    break;
-                auto h = std::next(n);
-                gString name = upper(text_at(n));
-                bool hid = h != lines.end() && text_at(h) == "hid";
-                int seen = 0;
-                if (!g_bookmark_ids.find(name, seen) || seen == 0) {
-                    if (g_bookmark_ids.contains(name))
-                        g_bookmark_ids.remove(name);
-                    g_bookmark_ids.insert(name, 1);
-                    *it = line("@bkmk");
-                    *n = line(gString("<") + name + gString(">"));
-                    if (h != lines.end())
-                        *h = line(hid ? "<hid> " : "");
-                } else {
-                    *it = line("");
-                    *n = line("");
-                    if (h != lines.end())
-                        *h = line("");
-                }
-                it = h == lines.end() ? n : h;
-            } else if (text == "@_qlxe") {
-                gString b = make_bookmark("xebkmk");
-                *it = line(gString("@bkmk<") + b + gString("> @xe<") + b + gString(">"));
+        gString text = text_at(it);
+        if (text == "@_qlbkmk") {
+            auto n = std::next(it);
+            if (n == lines.end())
+                break;
+            auto h = std::next(n);
+            gString name = upper(text_at(n));
+            bool hid = h != lines.end() && text_at(h) == "hid";
+            int seen = 0;
+            if (!g_bookmark_ids.find(name, seen) || seen == 0) {
+                if (g_bookmark_ids.contains(name))
+                    g_bookmark_ids.remove(name);
+                g_bookmark_ids.insert(name, 1);
+                *it = line("@bkmk");
+                *n = line(gString("<") + name + gString(">"));
+                if (h != lines.end())
+                    *h = line(hid ? "<hid> " : "");
+            } else {
+                *it = line("");
+                *n = line("");
+                if (h != lines.end())
+                    *h = line("");
             }
+            it = h == lines.end() ? n : h;
+        } else if (text == "@_qlxe") {
+            gString b = make_bookmark("xebkmk");
+            *it = line(gString("@bkmk<") + b + gString("> @xe<") + b + gString(">"));
+        }
+    }
+}
+
+void gDocUnit::drop_marker_lines(gStrList& lines) {
+    auto ends_entry = [](const gString& piece) {
+        const std::string& p = piece;
+        return p == "> " || p == "><><> " ||
+               (p.size() >= 11 && p.compare(0, 3, "<><") == 0 &&
+                p.compare(p.size() - 8, 8, "><><><> ") == 0);
+    };
+    for (auto it = lines.begin(); it != lines.end();) {
+        if (!may_be_marker(*it)) {
+            ++it;
+            continue;
+        }
+        const gString text = text_at(it);
+        std::size_t fields = text == "@_qlbkmk" ? 2 : text == "@hidalias" ? 1 : 0;
+        if (text == "@_qlxe") {
+            it = lines.erase(it);
+            while (it != lines.end()) {
+                const bool last = ends_entry(text_at(it));
+                it = lines.erase(it);
+                if (last)
+                    break;
+            }
+        } else if (fields > 0) {
+            it = lines.erase(it);
+            for (; fields > 0 && it != lines.end(); --fields)
+                it = lines.erase(it);
+        } else {
+            ++it;
         }
     }
 }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "ana/atxwrite.h"
+#include "ana/docmanager.h"
+#include "ana/docunit.h"
 #include "ana/qlattr.h"
 #include "ana/setting.h"
 #include "baslen/gexception.h"
@@ -24,6 +26,8 @@ gString joined(const cRef<cObj>& value) {
     gStrList lines;
     if (!setting_value(value, lines))
         return gString();
+    // Every page repeats its print lines: they can be no bookmark and no index entry.
+    gDocUnit::drop_marker_lines(lines);
     gString text;
     for (const cRef<gString>& l : lines)
         text += *l;
@@ -43,6 +47,7 @@ void gSectHeader::write_atx(std::ostream& out) {
     }
     if (!stays_inside_folder(name)) {
         Msg::log(Msg::error, Baslen::msg_cannot_write, name);
+        g_doc_manager.units_lost(*this);
         return;
     }
     std::string dir;
@@ -54,6 +59,7 @@ void gSectHeader::write_atx(std::ostream& out) {
     if (!written_files().insert(path.native()).second) {
         Msg::log(Msg::error, Baslen::msg_cannot_write, path);
         Msg::log(Msg::error_detail, gMessage("Another section of this output writes the file."));
+        g_doc_manager.units_lost(*this);
         return;
     }
     Msg::log() << "  " << static_cast<const std::string&>(path) << std::endl;
@@ -61,6 +67,7 @@ void gSectHeader::write_atx(std::ostream& out) {
     std::ofstream file(path.native(), std::ios::out | std::ios::trunc);
     if (!file) {
         Msg::log(Msg::error, Baslen::msg_cannot_write, path);
+        g_doc_manager.units_lost(*this);
         return;
     }
     atx_verinfo(file);
@@ -72,6 +79,7 @@ void gSectHeader::write_atx(std::ostream& out) {
     file.close();
     if (!file) {
         Msg::log(Msg::error, Baslen::msg_cannot_write, path);
+        g_doc_manager.units_lost(*this);
         return;
     }
     out << "\n@incl_atx<" << static_cast<const std::string&>(atx_escape(path.file_name()))

@@ -81,6 +81,8 @@ void gSyntUnit::prepare(gOutContext& context) {
     gStrList hdl;
     if (headline.empty() && setting_value(kept_member(tpl, "hdline"), hdl))
         headline.deep_copy(hdl);
+    // The headline comes from the comment or the template, after the copy's own markers.
+    resolve_marker_lines(headline);
     gDocUnit::prepare(context);
 }
 
@@ -115,6 +117,7 @@ void gSyntUnit::write_atx(std::ostream& os) {
                 }
                 gStrList title;
                 setting_value(kept_member(tpl, sub), title);
+                resolve_marker_lines(title);
                 for (auto t = title.begin(); t != title.end();)
                     resolve_line(title, t, false);
                 // Only the indentation strip changes pieces in place; it gets its own.

@@ -106,6 +106,8 @@ void gOutHdlCmd::execute(cRef<gOutContext>&) {
     text << gString("}\n@hdline{");
     text << headline;
     text << gString("}\n");
+    // The unit is placed as it is, not as a copy: its markers are resolved here.
+    gDocUnit::resolve_marker_lines(text);
     unit->add_text(text);
     g_doc_manager.add_unit(cRef<gDocUnit>(unit));
 }

@@ -1,0 +1,393 @@
+// Whole runs over small projects: what the comment and script languages accept reaches the
+// pages. Each run gets a folder of its own and may start in another working folder.
+// QL_QLRUN names another qlrun to drive (to try the tests against an older build).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string source_dir = QL_SOURCE_DIR;
+const std::string fixture_dir = QL_TEST_DATA "/constructs";
+
+std::string qlrun_program() {
+    const char* other = std::getenv("QL_QLRUN");
+    return other && *other ? std::string(other) : std::string(QL_BIN_DIR) + "/qlrun";
+}
+
+struct Result {
+    int status = -1;
+    std::string log;
+};
+
+// qlrun with args, started in the folder cwd; the output streams are read into the log.
+Result run_qlrun(const testsupport::TempDir& dir, const std::string& cwd,
+                 const std::vector<std::string>& args) {
+    fs::create_directories(dir.file("tmp"));
+    fs::create_directories(dir.file("config"));
+    fs::create_directories(cwd);
+    Result r;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        if (chdir(cwd.c_str()) != 0)
+            _exit(126);
+        setenv("TMPDIR", dir.file("tmp").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+        const std::string program = qlrun_program();
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        r.log.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size())
+        ++n;
+    return n;
+}
+
+// All files of a folder, one after the other, in name order.
+std::string folder_text(const std::string& dir, const std::string& ext) {
+    std::vector<fs::path> files;
+    if (fs::is_directory(dir))
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.is_regular_file() && e.path().extension() == ext)
+                files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::string text;
+    for (const fs::path& f : files)
+        text += testsupport::read_file(f.string());
+    return text;
+}
+
+// The lines of the logs that report an error, but for the help compiler, which Linux lacks.
+std::string error_lines(const std::string& log) {
+    std::string out;
+    std::size_t from = 0;
+    while (from < log.size()) {
+        std::size_t nl = log.find('\n', from);
+        if (nl == std::string::npos)
+            nl = log.size();
+        const std::string line = log.substr(from, nl - from);
+        if (line.find("ERROR") != std::string::npos && line.find("ERROR 2513") == std::string::npos)
+            out += line + "\n";
+        from = nl + 1;
+    }
+    return out;
+}
+
+// A project with the example's settings, one header and a script.
+std::string small_project(const testsupport::TempDir& dir, const std::string& header,
+                          const std::string& script) {
+    fs::create_directories(dir.file("p/src"));
+    fs::copy_file(source_dir + "/examples/shapes/shapes.qlp", dir.file("p/p.qlp"));
+    dir.write("p/src/a.h", header);
+    dir.write("p/manual.qlk", script);
+    return dir.file("p/p.qlp");
+}
+
+const char* const plain_script = "@document <output=manual>\n@outfilter\n";
+
+// ---- Every construct ----------------------------------------------------------------------
+
+class Constructs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new testsupport::TempDir;
+        const std::string proj = dir->file("constructs");
+        fs::copy(fixture_dir, proj, fs::copy_options::recursive);
+        // Started elsewhere: the script and its include are found from the project.
+        result = run_qlrun(*dir, dir->file("elsewhere"),
+                           {proj + "/constructs.qlp", "htm", "rtf", "hlp"});
+        logs = result.log;
+        for (const char* name : {"ana.log", "htm.log", "rtf.log", "hlp.log"})
+            logs += testsupport::read_file(proj + "/out/" + name);
+        html = folder_text(proj + "/out/htm", ".htm");
+        rtf = testsupport::read_file(proj + "/out/rtf/manual.rtf");
+        atc = testsupport::read_file(proj + "/out/manual.atc");
+    }
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+    }
+
+    static testsupport::TempDir* dir;
+    static Result result;
+    static std::string logs, html, rtf, atc;
+};
+
+testsupport::TempDir* Constructs::dir = nullptr;
+Result Constructs::result;
+std::string Constructs::logs, Constructs::html, Constructs::rtf, Constructs::atc;
+
+TEST_F(Constructs, RunSucceedsWithoutErrors) {
+    EXPECT_EQ(result.status, 0) << result.log;
+    EXPECT_EQ(error_lines(logs), "") << logs;
+    EXPECT_FALSE(html.empty());
+    EXPECT_FALSE(rtf.empty());
+    EXPECT_TRUE(fs::exists(dir->file("constructs/out/hlp/manual.rtf")));
+}
+
+// Each construct carries a word of its own; every word is read in the pages and the RTF file.
+TEST_F(Constructs, EveryConstructShowsItsText) {
+    const char* const in_both[] = {
+        // Free text unit: headline with markup, sub-headings, subtitles, index entries.
+        "hdlword", "hdldfnword", "hdlxeword", "hdlemword", "freeboldword", "backtooverviewword",
+        "subonetitleword", "subtwotitleword", "subthreetitleword", "subtitleoneword",
+        "subtitletwoword", "normaltextword", "freexeA", "freexeB", "freexeD",
+        // Named units: classes, a method, a variable.
+        "baseclassword", "widgetclassword", "drawword", "varword",
+        // The function: headline, formats, code text, references, tabs and breaks, notes,
+        // index entries, attributes, lists with verbatim text, tables, a citation, a link line.
+        "funchdlword", "funcdfnword", "emword", "kbdword", "dfnword", "boldword", "italicword",
+        "ttword", "ulword", "plainword", "fontsizeword", "fmtword", "codeword", "crefword",
+        "bookmarkrefword", "ltabword", "ctabword", "rtabword", "endlword", "marnoteword",
+        "footnoteword", "endnoteword", "threeA", "threeB", "fiveA", "fiveB", "fiveD", "public",
+        "bulletoneword", "verbinitemword", "bullettwoword", "itemboldword", "numberoneword",
+        "numbertwoword", "verbatimword", "cellaword", "cellbword", "cellcword", "celldword",
+        "citedlineword", "linklineword", "returnword",
+        // The script: unit templates, the table template's cells, headlines, prints.
+        "tplhdlword", "tpldfnword", "tplxeword", "tpllinkword", "tpldescword", "tplretword",
+        "tplnoteword", "tplxeA", "tplxeB", "tplcrefword", "tplclassword", "semword",
+        "skbdword", "sboldword", "sitalicword", "sttword", "splainword", "sulword", "sfontword",
+        "sfmtword", "sdfnword", "scodeword", "screfword", "sltabword", "sctabword",
+        "srtabword", "sendlword", "sendpword", "smarnoteword", "sfootnoteword",
+        "sendnoteword", "sxeA", "sxeB", "s5B", "s5D", "scripthdlword", "shdlemword",
+        "shdlcodeword", "shdldfnword", "shdlxeword", "shdlnoteword", "headleftword",
+        "headdfnword", "srclinkword", "helperword",
+    };
+    for (const char* word : in_both) {
+        EXPECT_NE(html.find(word), std::string::npos) << "HTML lacks " << word;
+        EXPECT_NE(rtf.find(word), std::string::npos) << "RTF lacks " << word;
+    }
+    // The right head line and the foot line are print lines: the RTF file has them. Their
+    // index entries are left out, as every page repeats them.
+    for (const char* word : {"headrightword", "footword"})
+        EXPECT_NE(rtf.find(word), std::string::npos) << "RTF lacks " << word;
+    // Nothing of the markup is left over as text.
+    for (const char* raw : {"@plain", "@_ql", "\\@", "\xC2"}) {
+        EXPECT_EQ(html.find(raw), std::string::npos) << raw;
+        EXPECT_EQ(rtf.find(raw), std::string::npos) << raw;
+    }
+}
+
+// ---- One seam each -----------------------------------------------------------------------
+
+TEST(Seams, PlainTextReachesThePagesUnchanged) {
+    testsupport::TempDir dir;
+    const std::string qlp = small_project(
+        dir, "/* @function\n   Does @plain{plainword} things. */\nint f(int x);\n",
+        "@document <output=manual>\n@hdline{Head @plain{scriptplainword}}\n@outfilter\n");
+    const Result r = run_qlrun(dir, dir.path(), {qlp, "htm", "rtf"});
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(error_lines(r.log), "") << r.log;
+    const std::string html = folder_text(dir.file("p/out/htm"), ".htm");
+    EXPECT_NE(html.find("Does plainword things."), std::string::npos) << html;
+    EXPECT_NE(html.find("Head scriptplainword"), std::string::npos) << html;
+    const std::string rtf = testsupport::read_file(dir.file("p/out/rtf/manual.rtf"));
+    EXPECT_NE(rtf.find("plainword"), std::string::npos);
+}
+
+// Definitions, index entries and bookmarks in every kind of head line.
+TEST(Seams, MarkersOfHeadLinesBecomeBookmarksAndIndexEntries) {
+    testsupport::TempDir dir;
+    const std::string qlp = small_project(
+        dir,
+        "/* @function\n"
+        "   @hdline{f @dfn{cmtdfn} @xe<{cmtxe}> @bookmark<cmtbm> @hid<cmthid>}\n"
+        "   Does things, see @cref<cmtbm>{backlink}. */\n"
+        "int f(int x);\n",
+        "@bdef_unittpl<U>\n@hdline{$name @xe<{tplxe}>}\n@description{About}\n@edef\n"
+        "@bdef_secttpl<S>\n@headprint{Head @xe<{headxe}>}\n@footprint{Foot @dfn{footdfn}}\n"
+        "@unittpl<function><U>\n@edef\n"
+        "@document <output=manual>\n@section<template=S>\n"
+        "@hdline{Doc @dfn{docdfn} @xe<{docxe}>}\n@outfilter\n");
+    dir.write("p/src/b.h", "/* @function\n   Other. */\nint g(int x);\n");
+    const Result r = run_qlrun(dir, dir.path(), {qlp, "htm"});
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(error_lines(r.log), "") << r.log;
+    const std::string atc = testsupport::read_file(dir.file("p/out/manual.atc"));
+    EXPECT_EQ(atc.find("@_ql"), std::string::npos) << atc;
+    EXPECT_EQ(count(atc, "@bkmk<CMTBM>"), 1) << atc;
+    const std::string index = testsupport::read_file(dir.file("p/out/htm/manual_idx.htm"));
+    for (const char* entry : {"cmtdfn", "cmtxe", "docdfn", "docxe", "tplxe"})
+        EXPECT_NE(index.find(entry), std::string::npos) << entry << "\n" << index;
+    // Every page repeats the print lines: they keep their text without index entries.
+    EXPECT_EQ(index.find("headxe"), std::string::npos) << index;
+    EXPECT_EQ(index.find("footdfn"), std::string::npos) << index;
+    const std::string html = folder_text(dir.file("p/out/htm"), ".htm");
+    EXPECT_NE(html.find("footdfn"), std::string::npos);
+    EXPECT_NE(html.find("#CMTBM\">backlink</A"), std::string::npos) << html;
+}
+
+TEST(Seams, VerbatimBlockStaysInItsListItem) {
+    testsupport::TempDir dir;
+    const std::string qlp = small_project(dir,
+                                          "/* @function\n"
+                                          "   Does things:\n"
+                                          "   - itemoneword\n"
+                                          "     @b_verbatim\n"
+                                          "     verbword line\n"
+                                          "     @e_verbatim\n"
+                                          "     itemonemore\n"
+                                          "   - itemtwoword\n"
+                                          "   Done. */\n"
+                                          "int f(int x);\n",
+                                          plain_script);
+    const Result r = run_qlrun(dir, dir.path(), {qlp, "htm", "rtf"});
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(error_lines(r.log), "") << r.log;
+    const std::string html = folder_text(dir.file("p/out/htm"), ".htm");
+    const std::size_t one = html.find("itemoneword"), verb = html.find("verbword line"),
+                      more = html.find("itemonemore"), two = html.find("itemtwoword");
+    ASSERT_NE(two, std::string::npos) << html;
+    EXPECT_LT(one, verb);
+    EXPECT_LT(verb, more);
+    EXPECT_LT(more, two);
+    // Still inside the first item.
+    EXPECT_EQ(html.substr(one, two - one).find("</LI>"), html.substr(one, two - one).rfind("</LI>"))
+        << html.substr(one, two - one);
+    EXPECT_GT(html.substr(one, two - one).find("</LI>"), more - one);
+    EXPECT_NE(testsupport::read_file(dir.file("p/out/rtf/manual.rtf")).find("verbword line"),
+              std::string::npos);
+}
+
+// The inner note is reported at its comment, its text stays in the outer note.
+TEST(Seams, NestedNoteIsReportedAtItsSourceAndTheManualIsWritten) {
+    testsupport::TempDir dir;
+    const std::string qlp = small_project(
+        dir,
+        "/* @function\n   Does @marnote{outerword @footnote{innerword}} things. */\n"
+        "int f(int x);\n",
+        "@document <output=manual>\n@hdline{Head @footnote{a @endnote{scriptinner}}}\n"
+        "@outfilter\n");
+    const Result r = run_qlrun(dir, dir.path(), {qlp, "htm", "rtf"});
+    EXPECT_EQ(count(r.log, dir.file("p/src/a.h") +
+                               "(2): ERROR 207: Illegal element in text parameter or subject line"),
+              1) << r.log;
+    EXPECT_EQ(count(r.log, dir.file("p/manual.qlk") +
+                               "(2): ERROR 207: Illegal element in text parameter or subject line"),
+              1) << r.log;
+    EXPECT_EQ(count(r.log, "1012"), 0) << r.log;
+    EXPECT_EQ(count(r.log, "ERROR"), 2) << r.log;
+    // The error counts against the run's status, but the outputs are written.
+    EXPECT_EQ(r.status, 1) << r.log;
+    EXPECT_EQ(count(r.log, "the htm output failed"), 0) << r.log;
+    const std::string html = folder_text(dir.file("p/out/htm"), ".htm");
+    EXPECT_NE(html.find("outerword innerword"), std::string::npos) << html;
+    EXPECT_NE(html.find("scriptinner"), std::string::npos) << html;
+    EXPECT_NE(testsupport::read_file(dir.file("p/out/rtf/manual.rtf")).find("innerword"),
+              std::string::npos);
+}
+
+TEST(Seams, DocumentThatStartsWithAClassBlockGetsItsSection) {
+    for (const char* block : {"@b_outclass<C>\n@outfilter\n@e_outclass\n",
+                              "@b_outclassfilter\n@outfilter\n@e_outclassfilter\n"}) {
+        SCOPED_TRACE(block);
+        testsupport::TempDir dir;
+        const std::string qlp = small_project(dir,
+                                              "/* @class\n   A class classword. */\n"
+                                              "class C {\npublic:\n"
+                                              "    /* @method\n       A method methodword. */\n"
+                                              "    void m();\n};\n",
+                                              std::string("@document <output=manual>\n") + block);
+        const Result r = run_qlrun(dir, dir.path(), {qlp, "htm"});
+        EXPECT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(error_lines(r.log), "") << r.log;
+        const std::string html = folder_text(dir.file("p/out/htm"), ".htm");
+        EXPECT_NE(html.find("classword"), std::string::npos) << r.log;
+        EXPECT_NE(html.find("methodword"), std::string::npos) << r.log;
+    }
+}
+
+// "´" written in UTF-8 marks code text and reference lists in a script, as in comments.
+TEST(Seams, Utf8AccentOfAScript) {
+    testsupport::TempDir dir;
+    const std::string qlp = small_project(
+        dir, "/* @function\n   Does things. */\nint f(int x);\n",
+        "@document <output=manual>\n"
+        "@hdline{Uses \xC2\xB4\xC2\xB4" "f\xC2\xB4\xC2\xB4 and \xC2\xB4" "codeword\xC2\xB4 "
+        "in caf\xC3\xA9 \xC3\xB4}\n@outfilter\n");
+    const Result r = run_qlrun(dir, dir.path(), {qlp, "htm"});
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(error_lines(r.log), "") << r.log;
+    const std::string atc = testsupport::read_file(dir.file("p/out/manual.atc"));
+    EXPECT_NE(atc.find("@cref<main><"), std::string::npos) << atc;
+    EXPECT_NE(atc.find("@code{codeword} "), std::string::npos) << atc;
+    EXPECT_NE(atc.find("caf\xC3\xA9 \xC3\xB4"), std::string::npos) << atc;
+    EXPECT_EQ(count(atc, "\xC2"), 0) << atc;
+}
+
+// A script and its include found from the project, whatever folder qlrun starts in; an
+// include that is missing makes the run fail.
+TEST(Seams, IncludeOfAScriptIsFoundBesideTheScript) {
+    testsupport::TempDir dir;
+    const std::string qlp = small_project(
+        dir, "/* @function\n   Does things. */\nint f(int x);\n",
+        "#include \"common.qlk\"\n@document <output=manual>\n@section<template=S>\n"
+        "@outfilter\n");
+    dir.write("p/common.qlk", "@bdef_secttpl<S>\n@headprint{includedheadword}\n@edef\n");
+    const Result r = run_qlrun(dir, dir.file("elsewhere"), {qlp, "htm"});
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(error_lines(r.log), "") << r.log;
+    EXPECT_NE(folder_text(dir.file("p/out/htm"), ".htm").find("includedheadword"),
+              std::string::npos);
+
+    dir.write("p/manual.qlk", "#include \"missing.qlk\"\n" + std::string(plain_script));
+    const Result missing = run_qlrun(dir, dir.file("elsewhere"), {qlp, "htm"});
+    EXPECT_EQ(missing.status, 1) << missing.log;
+    EXPECT_NE(missing.log.find("ERROR 20: Cannot read from file: " + dir.file("p/missing.qlk")),
+              std::string::npos) << missing.log;
+}
+
+// The master announces each written unit once: a class counts once, and a section whose
+// file is refused counts none of its units.
+TEST(Seams, UnitCountOfTheMaster) {
+    testsupport::TempDir dir;
+    const std::string qlp = small_project(
+        dir,
+        "/* @class\n   A class. */\nclass C {\npublic:\n"
+        "    /* @method\n       A method. */\n    void m();\n};\n"
+        "/* @function\n   A function. */\nint f(int x);\n",
+        "@document <output=manual>\n"
+        "@section<output=one>\n@b_outclassfilter\n@outfilter\n@e_outclassfilter\n"
+        "@section<output=one>\n@filter<UNITTYPE == function>\n@outfilter\n");
+    const Result r = run_qlrun(dir, dir.path(), {qlp});
+    EXPECT_EQ(count(r.log, "ERROR 21: Cannot write to file: "), 1) << r.log;
+    const std::string atc = testsupport::read_file(dir.file("p/out/manual.atc"));
+    EXPECT_NE(atc.find("@unitcount<2>"), std::string::npos) << atc;
+}
+
+}  // namespace
