@@ -4,6 +4,7 @@
 
 #include "baslen/gexception.h"
 #include "fuzzsupport.h"
+#include "rubrel/riscan.h"
 #include "rubrel/rtfsd.h"
 #include "rubrel/symtables.h"
 
