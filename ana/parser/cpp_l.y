@@ -49,8 +49,9 @@ gPString* appended(std::unique_ptr<gPString> a, const std::string& b) {
     *a += b;
     return a.release();
 }
-// Constant-initialised, so that txt needs no guard and goes inline.
-constinit const std::string no_text;
+// At namespace scope, so that txt needs no guard and goes inline. Not constinit: clang 14
+// does not take libstdc++ 12's string as a constant.
+const std::string no_text;
 const std::string& txt(const gString* s) { return s ? *s : no_text; }
 // A token's text as a list entry: the token's own string, no copy.
 cRef<gString> entry(std::unique_ptr<gPString> s) {

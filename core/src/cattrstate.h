@@ -143,6 +143,9 @@ struct State {
     ObjectTable objects;  // writer: object -> path of its first entry
     PathTable paths;      // reader: path -> object read there
     bool reading_key = false;
+    // Writer: inside a container written on one line, every container is written so, since
+    // the reader takes one that spans lines as one of many lines.
+    bool one_line = false;
     std::string pending_comment;
     cRef<cObj> last_object;
 };

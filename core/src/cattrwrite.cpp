@@ -402,9 +402,15 @@ bool cAttrHash::write_hash(std::ostream& os, const char* format, cTypeObj* type)
     const cAttrHash& hash = *this;
     attrio::State& s = attrio::state();
     const bool keyless = type && type != &cat::type_map();
-    const bool multi = !format || format[0] != 's';
+    const bool multi = (!format || format[0] != 's') && !s.one_line;
     if (multi)
         os << '\n';
+    struct OneLine {
+        bool& flag;
+        bool old;
+        ~OneLine() { flag = old; }
+    } one_line{s.one_line, s.one_line};
+    s.one_line = !multi;
     attrio::enter();
     // The object whose entries these are: a reference to it from inside is written as a
     // reference, never followed into an endless descent.
@@ -469,7 +475,7 @@ bool write_container(cObj& self, cRef<cObj>& stream, char open, char close, cTyp
     auto* m = dynamic_cast<cMapObj*>(&self);
     if (!os || !m)
         return false;
-    const char* f = cat::wformat(self);
+    const char* f = attrio::state().one_line ? "s" : cat::wformat(self);
     os->put(open);
     write_container_comment(self, *os, f);
     m->datamap().write_hash(*os, f, type);

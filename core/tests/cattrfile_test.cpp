@@ -562,7 +562,7 @@ TEST(AttrReader, Messages) {
          "Cannot insert key =c\n", "{\n  a= 2; \n  b= 2; \n}"},
         {"{ a = [0, { b = #foo; }]; c = #cRef(/a/1); }", 0,
          "4 Line 1: ( /a/1/b ): Unknown #-value (no defined const): #foo\n",
-         "Cannot insert key =b\n", "{a= [0, {\n      }, ]; c= #cRef(/a/1); }"},
+         "Cannot insert key =b\n", "{a= [0, {}, ]; c= #cRef(/a/1); }"},
         {"{\n  a = 1;\n  b = x y;\n}", 0,
          "2 Line 3: Missing delimiter after: x\n"
          "1 Line 3: Pattern 'key =' is missed \n"

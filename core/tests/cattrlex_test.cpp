@@ -403,6 +403,35 @@ TEST(AttrLexer, LongInputCrossesBuffers) {
     EXPECT_EQ(text.size(), t.position);
 }
 
+// Tokens many times the size of the buffer, from a file as from a string: each whole, and the
+// token behind it where it stands.
+TEST(AttrLexer, TokensLongerThanTheBufferStayWhole) {
+    testsupport::TempDir dir;
+    const std::string word(300000, 'w');
+    const std::string digits(300000, '7');
+    const std::string quoted = "\"" + std::string(300000, 'q') + "\"";
+    const std::string text = word + " " + digits + "\n" + quoted + " /*" + word + "*/ end";
+    const std::string path = dir.write("long.atr", text);
+    std::ifstream file(path, std::ios::binary);
+    std::istringstream str(text);
+    for (std::istream* is : {static_cast<std::istream*>(&file), static_cast<std::istream*>(&str)}) {
+        Scanner s(*is);
+        cAttrLiteral t;
+        ASSERT_EQ(ATTR_IDENT, s.gettoken(t));
+        EXPECT_EQ(word, t.text);
+        ASSERT_EQ(ATTR_INT, s.gettoken(t));
+        EXPECT_EQ(digits, t.text);
+        EXPECT_EQ(word.size() + 1, t.column);
+        ASSERT_EQ(ATTR_STRING, s.gettoken(t));
+        EXPECT_EQ(quoted, t.text);
+        EXPECT_EQ(2u, t.line);
+        ASSERT_EQ(ATTR_IDENT, s.gettoken(t));
+        EXPECT_EQ("end", t.text);
+        EXPECT_EQ(text.size() - 3, t.position);
+        EXPECT_EQ(0, s.gettoken(t));
+    }
+}
+
 }  // namespace
 
 namespace {

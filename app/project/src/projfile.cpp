@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,36 @@ void sort_top_level(cMapObj& tree) {
         tree.datamap().mapitem(key, value);
 }
 
+// The file's maps are assigned into the defaults' maps, which keep the places of the keys
+// they had: each map takes the order of the file again, so that a written project reads back
+// to the same text. Keys only the target has stay behind, in their order.
+void follow_order(cMapObj& target, const cMapObj& source) {
+    std::vector<std::pair<cRef<cObj>, cRef<cObj>>> ordered;
+    std::set<const cAttrNode*> taken;
+    for (cAttrNode* n = source.datamap().first(); n; n = source.datamap().next(n)) {
+        cAttrNode* t = n->key ? target.datamap().find(n->key) : nullptr;
+        if (!t || !taken.insert(t).second)
+            continue;
+        ordered.emplace_back(t->key, t->valref());
+        cMapObj* to = as_map(t->valref());
+        cMapObj* from = as_map(n->valref());
+        if (to && from && to != from)
+            follow_order(*to, *from);
+    }
+    bool same = true;
+    std::size_t i = 0;
+    for (cAttrNode* n = target.datamap().first(); n; n = target.datamap().next(n), ++i) {
+        if (!taken.count(n))
+            ordered.emplace_back(n->key, n->valref());
+        same = same && i < ordered.size() && ordered[i].first == n->key;
+    }
+    if (same)
+        return;
+    target.clear();
+    for (const auto& [key, value] : ordered)
+        target.datamap().mapitem(key, value);
+}
+
 void remove_derived_values(cMapObj& tree) {
     if (cMapObj* attrs = as_map(tree / "attr"))
         for (cIterObj it = attrs->begin(); it.valid(); ++it)
@@ -145,8 +176,11 @@ bool load_project(const char* file) {
             update_main_title();
             return false;
         }
-        if (tree)
+        if (tree) {
             Qapp::options.assign(*tree);
+            if (cMapObj* from = as_map(tree))
+                follow_order(Qapp::options, *from);
+        }
         // Every relative path of the project refers to its folder, which must not move
         // with the current folder.
         gPathstring path(file);

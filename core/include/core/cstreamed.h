@@ -45,7 +45,8 @@ struct cStreamedValue {
         return !os->bad();
     }
 
-    // A failed read leaves the value as it was.
+    // A failed read leaves the value as it was. Text left behind the value fails it too, so
+    // that the reader reports it instead of dropping it.
     static bool read(cObj& self, cRef<cObj>& stream) {
         T* v = of(self);
         std::istream* is = cat::istream_of(stream);
@@ -54,6 +55,9 @@ struct cStreamedValue {
         T got;
         *is >> got;
         if (is->fail())
+            return false;
+        *is >> std::ws;
+        if (is->peek() != std::char_traits<char>::eof())
             return false;
         *v = got;
         return true;
