@@ -15,6 +15,8 @@
 #include "baslen/msg.h"
 #include "baslen/progress.h"
 #include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cvop.h"
 
 namespace {
 
@@ -31,6 +33,8 @@ void analysis_thread(void*) {
     const gString saved = Baslen::GetStatus();
     Qapp::ana_active = true;
     Qapp::ana_success = false;
+    // No output run may read the master of an earlier analysis as this one's.
+    Qapp::options["atc_file"] = cat::make_valobj(std::string());
     try {
         gUEKeywords.reset();
         Msg::cur_errtaglist().clear();
