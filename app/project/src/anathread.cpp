@@ -10,6 +10,7 @@
 #include "ana/keywords.h"
 #include "ana/setting.h"
 #include "baslen/errtag.h"
+#include "baslen/filesys.h"
 #include "baslen/gexception.h"
 #include "baslen/globalobj.h"
 #include "baslen/msg.h"
@@ -35,6 +36,7 @@ void analysis_thread(void*) {
     Qapp::ana_success = false;
     // No output run may read the master of an earlier analysis as this one's.
     Qapp::options["atc_file"] = cat::make_valobj(std::string());
+    gFileSystem::remove_dead_temp_files(gString("~ql"));
     try {
         gUEKeywords.reset();
         Msg::cur_errtaglist().clear();
