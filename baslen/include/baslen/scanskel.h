@@ -570,9 +570,12 @@ int gScanSkel<Derived, Base, Tables>::scan() {
             i = static_cast<int>(p - from);
             if (buf + i > seen_) seen_ = buf + i;
             if (dead) break;
-            if (i >= buf_size && !grow()) {
-                hold_char = buf[0];  // a later call finds the buffer as it is
-                overflow(Baslen::txt_token_overflow);
+            if (i >= buf_size) {
+                if (!grow()) {
+                    hold_char = buf[0];  // a later call finds the buffer as it is
+                    overflow(Baslen::txt_token_overflow);
+                }
+                continue;  // input held beyond the old end comes first
             }
             if (exhausted || !fill()) {
                 at_end = true;
