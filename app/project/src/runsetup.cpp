@@ -138,7 +138,8 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
         if (gFileSystem::is_protected_dir(folder))
             return fail(err, ana_start_protected,
                         "Refused to clear a protected folder: " + std::string(folder));
-        if (!gFileSystem::clear_dir(folder, true) || !writable_dir(folder))
+        if (!gFileSystem::clear_dir(folder, true) ||
+            (gFileSystem::dir_exists(folder) && !writable_dir(folder)))
             return fail(err, ana_start_cannot_create,
                         "Folder '" + std::string(folder) + "' could not be cleared.");
     } else if (!gFileSystem::mk_dir(folder) || !writable_dir(folder)) {

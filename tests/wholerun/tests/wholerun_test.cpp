@@ -335,7 +335,8 @@ TEST(WholeRun, MasterFileNameOutsideTheOutputFolderIsRefused) {
         SCOPED_TRACE(name);
         dir.write("shapes/manual.qlk", "@document<output=" + name + ">\n@outfilter\n");
         QlRun run(dir);
-        EXPECT_EQ(run.run({proj + "/shapes.qlp"}), 0) << run.log;
+        // The refusal is an error of the run.
+        EXPECT_EQ(run.run({proj + "/shapes.qlp"}), 1) << run.log;
         EXPECT_NE(run.log.find("ERROR 136: Invalid option value: " + name), std::string::npos)
             << run.log;
         EXPECT_TRUE(fs::exists(proj + "/out/manual.atc"));
