@@ -20,6 +20,7 @@
 #include "core/cattr.h"
 #include "core/cvop.h"
 #include "doc_parse_base.h"
+#include "platform/filewriter.h"
 #include "mdf_tokens.h"
 
 namespace {
@@ -598,13 +599,13 @@ void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) 
         output = gString();
     gPathstring master = make_atc_path(output);
     std::ofstream out;
+    platform::FileWriter writer;
+    Qapp::options["atc_file"] = cat::make_valobj(master.native());
     if (master.empty()) {
         error(Msg::error, Baslen::msg_cannot_write, master);
     } else {
-        Qapp::options["atc_file"] = cat::make_valobj(master.native());
         Msg::log() << "  " << master.native() << std::endl;
-        out.open(master.native(), std::ios::out | std::ios::trunc);
-        if (!out)
+        if (!writer.open(out, master.native(), std::ios::out))
             error(Msg::error, Baslen::msg_cannot_write, master);
     }
     // The tree first: the count that the master's head announces leaves out the units of
@@ -614,7 +615,12 @@ void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) 
     write_atx_master(out, section_names_);
     out << tree.view();
     out << "\n@e_atc\n";
-    out.close();
+    // Only a master written whole is named for the output runs.
+    if (!writer.active() || !writer.commit(out)) {
+        if (writer.path().size())
+            error(Msg::error, Baslen::msg_cannot_write, master);
+        Qapp::options["atc_file"] = cat::make_valobj(std::string());
+    }
 
     Msg::log() << "\n" << gPathstring(infile().opath()).file_name() << " - ";
     Msg::log.put_summary();

@@ -74,7 +74,14 @@ int mdf_scan_base::line_break_word(const gMessage& warning) {
     return word_token(" ");
 }
 
-void mdf_scan_base::line_marker(const char* text) {
+void mdf_scan_base::line_marker(const char* text, int length) {
+    if (std::memchr(text, '\0', static_cast<std::size_t>(length))) {
+        std::string shown = shown_nul(text, static_cast<std::size_t>(length));
+        while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
+            shown.pop_back();
+        error(Msg::error, Baslen::msg_syntax_error, gString(shown));
+        return;
+    }
     const char* p = std::strstr(text, "#line") + 5;
     long number = std::strtol(p, nullptr, 10);
     const char* open = std::strchr(p, '"');

@@ -58,8 +58,9 @@ protected:
     int atx_word(const char* text);
     // One blank for line breaks, warning once per run.
     int line_break_word(const gMessage& warning);
-    // A line marker: the file and line of the text that follows.
-    void line_marker(const char* text);
+    // A line marker: the file and line of the text that follows. One whose name holds a NUL
+    // byte is a syntax error and changes nothing.
+    void line_marker(const char* text, int length);
 
 private:
     std::vector<int> states_;

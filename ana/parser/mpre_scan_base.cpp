@@ -1,6 +1,7 @@
 #include "mpre_scan_base.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -10,8 +11,17 @@
 #include "baslen/qapp.h"
 #include "baslen/srcfile.h"
 
-void mpre_scan_base::include_file(const char* directive, int next_line) {
-    std::string name(directive);
+void mpre_scan_base::nul_byte() {
+    error(Msg::error, Baslen::msg_lex_error, gString("'\\0' (0x0)"));
+}
+
+void mpre_scan_base::include_file(const char* directive, int length, int next_line) {
+    if (std::memchr(directive, '\0', static_cast<std::size_t>(length))) {
+        error(Msg::error, Baslen::msg_syntax_error, gString(shown_nul(directive, length)));
+        ECHO('\n');
+        return;
+    }
+    std::string name(directive, static_cast<std::size_t>(length));
     name.erase(0, name.find_first_not_of(" \t"));
     gPathstring path(name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string());
     path.normalize();

@@ -13,5 +13,8 @@ protected:
     // Copies the file named by the directive text (blanks, then the name between quotes or
     // angle brackets) into the output between line markers; a file that cannot be read is
     // reported and leaves a single line break. next_line is the line after the directive.
-    void include_file(const char* directive, int next_line);
+    // A name with a NUL byte is a syntax error.
+    void include_file(const char* directive, int length, int next_line);
+    // A NUL byte of the script is reported and dropped.
+    void nul_byte();
 };

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <ostream>
+#include <string>
 
 #include "baslen/messages.h"
 #include "baslen/msg.h"
@@ -182,8 +184,9 @@ gPathstring gFileSystem::get_temp_path() {
 gPathstring gFileSystem::get_temp_file_name(const gPathstring& folder, const gString& prefix) {
     if (folder.empty())
         return gPathstring();
+    // The process id in the name tells a later run whether the file's maker is still alive.
     gPathstring templ(folder);
-    templ.append(prefix + "XXXXXX.tmp");
+    templ.append(prefix + std::to_string(::getpid()) + "-XXXXXX.tmp");
     std::string name = templ.native();
     int fd = ::mkstemps(name.data(), 4);
     if (fd < 0)
@@ -194,6 +197,38 @@ gPathstring gFileSystem::get_temp_file_name(const gPathstring& folder, const gSt
 
 gPathstring gFileSystem::get_temp_file_name(const gString& prefix) {
     return get_temp_file_name(get_temp_path(), prefix);
+}
+
+int gFileSystem::remove_dead_temp_files(const gString& prefix) {
+    const std::string folder = get_temp_path().native();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    const std::string pre(prefix);
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        // prefix, the pid, '-', six characters of mkstemps, ".tmp"
+        if (name.size() < pre.size() + 12 || name.compare(0, pre.size(), pre) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        const std::size_t dash = name.size() - 11;
+        if (name[dash] != '-' || dash == pre.size())
+            continue;
+        const std::string digits = name.substr(pre.size(), dash - pre.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        removed += ::unlink(path.c_str()) == 0;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool gFileSystem::file_exists(const gPathstring& path) {

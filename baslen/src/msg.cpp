@@ -11,6 +11,7 @@
 #include "baslen/messages.h"
 #include "baslen/progress.h"
 #include "core/ccout.h"
+#include "platform/filewriter.h"
 
 namespace {
 
@@ -120,7 +121,8 @@ bool gLogSlotFile::open(const gString& path) {
     if (!path.empty())
         name(path);
     if (!is_open())
-        std::ofstream::open(name(), std::ios::out | std::ios::trunc | std::ios::binary);
+        std::ofstream::open(platform::write_path(name()),
+                            std::ios::out | std::ios::trunc | std::ios::binary);
     return is_open();
 }
 
@@ -372,10 +374,9 @@ void gMsgHandler::operator()(Msg::type t, const gMessage& msg, const gString& te
 bool gMsgHandler::open_logfile(const gString& path) {
     bool ok;
     gString name;
+    close_logfile();
     {
         Guard guard(log_lock());
-        if (file_.is_open())
-            file_.close();
         ok = file_.open(path);
         name = file_.name();
         if (ok)
@@ -387,9 +388,20 @@ bool gMsgHandler::open_logfile(const gString& path) {
 }
 
 void gMsgHandler::close_logfile() {
-    Guard guard(log_lock());
-    if (file_.is_open())
+    bool ok = true;
+    gString name;
+    {
+        Guard guard(log_lock());
+        if (!file_.is_open())
+            return;
+        ok = !file_.fail();
         file_.close();
+        ok = ok && !file_.fail();
+        name = file_.name();
+    }
+    // Told on the display and counted: the file holds less than the run said.
+    if (!ok)
+        (*this)(Msg::error, Baslen::msg_cannot_write, name, gString());
 }
 
 bool gMsgHandler::logfile_open() const {

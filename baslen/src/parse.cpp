@@ -17,6 +17,17 @@ void report_at(Msg::type t, const gMessage& msg, const gString& detail, const gS
 
 }  // namespace
 
+std::string shown_nul(const char* text, std::size_t length) {
+    std::string shown;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text[i] == '\0')
+            shown += "\\0";
+        else
+            shown += text[i];
+    }
+    return shown;
+}
+
 gScanBase::gScanBase()
     : infile_("stdin"), outfile_("stdout"), in_(stdin), out_(stdout), line_(1), mode_(0) {}
 
@@ -108,7 +119,9 @@ int gScanBase::close_outfile() {
     if (!f || is_std(f))
         return 0;
     out_ = nullptr;
-    return std::fclose(f);
+    const bool failed = std::ferror(f) != 0;
+    const int rc = std::fclose(f);
+    return failed ? EOF : rc;
 }
 
 void gScanBase::open_infile(const gSrcFile& file) {

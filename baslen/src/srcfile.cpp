@@ -3,6 +3,7 @@
 #include <string>
 
 #include "baslen/gexception.h"
+#include "platform/filewriter.h"
 #include "platform/textfile.h"
 
 gString gSrcFile::s_extcpp("h; hpp; hxx; c; cpp; cxx");
@@ -77,11 +78,11 @@ FILE* gSrcFile::open_read_bin() const {
 }
 
 FILE* gSrcFile::open_write_text() const {
-    return std::fopen(path().native().c_str(), "w");
+    return std::fopen(platform::write_path(path().native()).c_str(), "w");
 }
 
 FILE* gSrcFile::open_write_bin() const {
-    return std::fopen(path().native().c_str(), "wb");
+    return std::fopen(platform::write_path(path().native()).c_str(), "wb");
 }
 
 gString gSrcFile::type_string() const {

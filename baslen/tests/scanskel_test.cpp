@@ -6,6 +6,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baslen/gexception.h"
@@ -395,6 +396,36 @@ TEST(ScanSkel, Overflows) {
                   s.unput('b');
                   s.unput('c');
               }));
+}
+
+// The scan of text by a scanner that starts with 8 bytes and may grow, and by one made big
+// enough from the start.
+template <class Scanner>
+std::pair<std::string, std::string> grown_and_big(const std::string& text, int opt = 0) {
+    Scanner grown(8);
+    Scanner big(1 << 14);
+    grown.grow_tokens(true);
+    grown.opt = big.opt = opt;
+    grown.feed(text);
+    big.feed(text);
+    std::string g = scan_all(grown);
+    return {g, scan_all(big)};
+}
+
+// A scanner that may grow takes tokens longer than its first buffer, with the same result as
+// one made big enough, in every kind of automaton: plain, rejecting, trailing context.
+TEST(ScanSkel, GrowingScannerTakesLongTokens) {
+    const std::string word(5000, 'q');
+    const std::string spaces(3000, ' ');
+    const std::vector<std::pair<std::string, std::string>> runs = {
+        grown_and_big<prio_scan>(word + " ab " + word),
+        grown_and_big<rej_scan>(word + " abc X(" + word),
+        grown_and_big<rej_scan>(word + " abc X(" + word, 2),
+        grown_and_big<tc_scan>(word + spaces + ":: " + word),
+    };
+    for (const auto& [grown, big] : runs)
+        EXPECT_EQ(big, grown);
+    EXPECT_NE(std::string::npos, runs[0].first.find("2'" + word + "'"));
 }
 
 TEST(ScanSkel, BuffersThatCannotBeMadeFailTheAssertion) {

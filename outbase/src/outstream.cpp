@@ -1,11 +1,18 @@
 #include "outbase/outstream.h"
 
+#include <exception>
+
 #include "baslen/filesys.h"
 #include "baslen/messages.h"
 #include "baslen/msg.h"
 #include "outbase/outmsg.h"
 
 gOutStream::~gOutStream() {
+    // A stream left by an exception holds part of its file: that part never stands.
+    if (writer_.active() && std::uncaught_exceptions() > 0) {
+        std::ofstream::close();
+        writer_.abandon();
+    }
     close();
 }
 
@@ -63,7 +70,11 @@ int gOutStream::open(int mode, int flags) {
         m |= std::ios_base::trunc;
     if (flags & f_binary)
         m |= std::ios_base::binary;
-    std::ofstream::open(name_.native(), m);
+    // Appending and updating work on the file itself; a new file is written whole or not at all.
+    if (flags & (f_in | f_ate | f_app))
+        std::ofstream::open(platform::write_path(name_.native()), m);
+    else
+        writer_.open(*this, name_.native(), m);
     if (!is_open()) {
         setstate(std::ios_base::failbit);
         Msg::log(Msg::error, Baslen::msg_cannot_write, name_);
@@ -73,6 +84,18 @@ int gOutStream::open(int mode, int flags) {
 }
 
 void gOutStream::close() {
-    if (is_open())
+    if (!is_open())
+        return;
+    bool ok;
+    if (writer_.active()) {
+        ok = writer_.commit(*this);
+    } else {
+        ok = !fail();
         std::ofstream::close();
+        ok = ok && !fail();
+    }
+    if (!ok) {
+        setstate(std::ios_base::badbit);
+        Msg::log(Msg::error, Baslen::msg_cannot_write, name_);
+    }
 }

@@ -1,5 +1,7 @@
 #include "platform/replacefile.h"
 
+#include "platform/filewriter.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +36,7 @@ mode_t new_file_mode() {
 }  // namespace
 
 bool replace_file(const std::string& path, const std::string& bytes) {
-    if (path.empty())
+    if (path.empty() || write_fault(path))
         return false;
     std::string target = path;
     struct stat st;

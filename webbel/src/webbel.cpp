@@ -18,6 +18,7 @@
 #include "core/cmap.h"
 #include "core/cvop.h"
 #include "outbase/ctxpath.h"
+#include "platform/replacefile.h"
 #include "webbel/htmlinks.h"
 #include "webbel/htmmsg.h"
 #include "webbel/htmtags.h"
@@ -256,8 +257,8 @@ void gWebbelput::set_index_title(const gPathstring& path, const gString& title) 
     if (close == std::string::npos)
         return;
     text.replace(from, close - from, title);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
+    if (!platform::replace_file(file, text))
+        Msg::log(Msg::error, Baslen::msg_cannot_write, gString(file));
 }
 
 void gWebbelput::make_index(const gTreeWalker<gHtmProcessor2>& walker) {

@@ -227,9 +227,9 @@ TEST(HtmlRun, FailedFirstPassWritesNoSummary) {
     webtest::LogCapture log;
     Htm::make_manual(nullptr);
     EXPECT_EQ(log.got.find("m.atc - "), std::string::npos) << log.got;
-    EXPECT_TRUE(std::filesystem::exists(tmp.file("htm/content.htm")));
-    EXPECT_EQ(testsupport::read_file(tmp.file("htm/content.htm")), "");
-    EXPECT_EQ(testsupport::read_file(tmp.file("htm/m_idx.htm")), "");
+    // The pages begun are not left behind as if written.
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("htm/content.htm")));
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("htm/m_idx.htm")));
     EXPECT_FALSE(std::filesystem::exists(tmp.file("htm/manual_0.htm")));
     EXPECT_FALSE(Qapp::output_active);
 }

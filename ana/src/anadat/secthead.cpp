@@ -14,6 +14,7 @@
 #include "baslen/msg.h"
 #include "baslen/pathstring.h"
 #include "baslen/qapp.h"
+#include "platform/filewriter.h"
 
 namespace {
 
@@ -64,8 +65,9 @@ void gSectHeader::write_atx(std::ostream& out) {
     }
     Msg::log() << "  " << static_cast<const std::string&>(path) << std::endl;
 
-    std::ofstream file(path.native(), std::ios::out | std::ios::trunc);
-    if (!file) {
+    std::ofstream file;
+    platform::FileWriter writer;
+    if (!writer.open(file, path.native(), std::ios::out)) {
         Msg::log(Msg::error, Baslen::msg_cannot_write, path);
         g_doc_manager.units_lost(*this);
         return;
@@ -76,8 +78,7 @@ void gSectHeader::write_atx(std::ostream& out) {
     for (const cRef<gDocNode>& child : children)
         child->write_atx(file);
     file << "@e_atx\n";
-    file.close();
-    if (!file) {
+    if (!writer.commit(file)) {
         Msg::log(Msg::error, Baslen::msg_cannot_write, path);
         g_doc_manager.units_lost(*this);
         return;

@@ -89,7 +89,12 @@ bool process_script(const gPathstring& script) {
             abort_with(e);
             ok = false;
         }
-        pre.close_outfile();
+        // A copy cut short would parse as a different script.
+        if (pre.close_outfile() != 0 && ok) {
+            Msg::log(Msg::error, Baslen::msg_cannot_write, gString(copy.path()));
+            Msg::log(Msg::error_detail, Ana::msg_aborting);
+            ok = false;
+        }
     }
     if (ok) {
         mdf_parse parser(150);

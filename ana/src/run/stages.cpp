@@ -63,6 +63,11 @@ void report_failed_file(const gMessage& msg) {
     Msg::log(Msg::error_detail, Ana::msg_continuing);
 }
 
+void report_cannot_write(const gPathstring& path) {
+    Msg::log(Msg::error, Baslen::msg_cannot_write, gString(path));
+    Msg::log(Msg::error_detail, Ana::msg_continuing);
+}
+
 // line: where the file's reader stood; a construct left unfinished names its own start.
 void report_fatal_in_file(const gExcFatalErr& e, const gSrcFile& f, int line) {
     const auto* at = dynamic_cast<const gExcFatalAt*>(&e);
@@ -100,7 +105,11 @@ bool copy_as_comment(const gSrcFile& f, const gSrcFile& out) {
         std::fwrite(buf, 1, n, to);
     std::fputs("@_qlecom\n", to);
     std::fclose(from);
-    std::fclose(to);
+    const bool written = !std::ferror(to);
+    if (std::fclose(to) != 0 || !written) {
+        report_cannot_write(out.path());
+        return false;
+    }
     return true;
 }
 
@@ -134,6 +143,8 @@ void preprocess_files(const std::list<gSrcFile>& files) {
     Msg::log(Msg::status, Ana::msg_preprocessing);
     cpre_scan cpre(1024);
     ppre_scan ppre(1024);
+    cpre.grow_tokens(true);
+    ppre.grow_tokens(true);
     gProgress progress(static_cast<int>(files.size()));
     progress.set_text(Ana::msg_preprocessing.text + " ");
     int k = 0;
@@ -151,10 +162,12 @@ void preprocess_files(const std::list<gSrcFile>& files) {
                 scan->reset();
                 scan->set_infile(f);
                 scan->set_outfile(out);
-                if (scan->lex() == 0)
-                    gInputFiles.push_back(out);
-                else
+                if (scan->lex() != 0)
                     report_failed_file(Ana::msg_preprocess_files);
+                else if (scan->close_outfile() != 0)
+                    report_cannot_write(tmp);
+                else
+                    gInputFiles.push_back(out);
             } else if (copy_as_comment(f, out)) {
                 gInputFiles.push_back(out);
             }
@@ -167,6 +180,7 @@ void preprocess_files(const std::list<gSrcFile>& files) {
 
 void analyze_text_units(const std::list<gSrcFile>& files) {
     doc_parse parser(150);
+    parser.own_scanner().grow_tokens(true);
     const gSettingsScope settings;
     Msg::log(Msg::status, Ana::msg_analyzing_text_units);
     gProgress progress(static_cast<int>(files.size()));
@@ -192,6 +206,8 @@ void analyze_text_units(const std::list<gSrcFile>& files) {
 void analyze_code(const std::list<gSrcFile>& files) {
     cpp_parse cpp(150);
     pas_parse pas(150);
+    cpp.own_scanner().grow_tokens(true);
+    pas.own_scanner().grow_tokens(true);
     Msg::log(Msg::status, Ana::msg_analyzing_code);
     gProgress progress(static_cast<int>(files.size()));
     progress.set_text(Ana::msg_analyzing_code.text + " ");

@@ -10,11 +10,14 @@
 #include "ana/keywords.h"
 #include "ana/setting.h"
 #include "baslen/errtag.h"
+#include "baslen/filesys.h"
 #include "baslen/gexception.h"
 #include "baslen/globalobj.h"
 #include "baslen/msg.h"
 #include "baslen/progress.h"
 #include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/cvop.h"
 
 namespace {
 
@@ -31,6 +34,9 @@ void analysis_thread(void*) {
     const gString saved = Baslen::GetStatus();
     Qapp::ana_active = true;
     Qapp::ana_success = false;
+    // No output run may read the master of an earlier analysis as this one's.
+    Qapp::options["atc_file"] = cat::make_valobj(std::string());
+    gFileSystem::remove_dead_temp_files(gString("~ql"));
     try {
         gUEKeywords.reset();
         Msg::cur_errtaglist().clear();

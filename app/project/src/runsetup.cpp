@@ -4,6 +4,9 @@
 #include <set>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "baslen/filesys.h"
 #include "baslen/msg.h"
 #include "baslen/qapp.h"
@@ -32,6 +35,17 @@ gPathstring absolute_qlp(const cRef<cObj>& value) {
     std::string path = text_setting(value);
     Qapp::make_absolute_qlp(path);
     return gPathstring(path);
+}
+
+bool is_link(const gPathstring& folder) {
+    gPathstring plain(folder);
+    plain.normalize();  // a trailing separator would make lstat follow the link
+    struct stat st;
+    return ::lstat(plain.native().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool writable_dir(const gPathstring& folder) {
+    return ::access(folder.native().c_str(), W_OK | X_OK) == 0;
 }
 
 bool fail(cErr& err, ana_start_error code, const std::string& text) {
@@ -106,16 +120,29 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
     const bool warn = flag_setting(Qapp::options_ini / "warn_outdir");
 
     gPathstring folder = absolute_qlp(Qapp::options / "out_dir");
+    // A linked folder is neither cleared nor written: the clearing would refuse it, and the
+    // run would then write over what an earlier one left there.
+    if (is_link(folder))
+        return fail(err, ana_start_protected,
+                    "Refused to clear a folder reached through a symbolic link: " +
+                        std::string(folder));
     if (gFileSystem::dir_exists(folder)) {
         if (warn && ask && !ask(folder))
             return fail(err, ana_start_cancelled, "");
         folder = absolute_qlp(Qapp::options / "out_dir");
+        if (is_link(folder))
+            return fail(err, ana_start_protected,
+                        "Refused to clear a folder reached through a symbolic link: " +
+                            std::string(folder));
         ProtectInputs guard;
         if (gFileSystem::is_protected_dir(folder))
             return fail(err, ana_start_protected,
                         "Refused to clear a protected folder: " + std::string(folder));
-        gFileSystem::clear_dir(folder, true);
-    } else if (!gFileSystem::mk_dir(folder)) {
+        if (!gFileSystem::clear_dir(folder, true) ||
+            (gFileSystem::dir_exists(folder) && !writable_dir(folder)))
+            return fail(err, ana_start_cannot_create,
+                        "Folder '" + std::string(folder) + "' could not be cleared.");
+    } else if (!gFileSystem::mk_dir(folder) || !writable_dir(folder)) {
         return fail(err, ana_start_cannot_create,
                     "Folder '" + std::string(folder) + "' could not be created.");
     }

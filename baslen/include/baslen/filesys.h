@@ -51,9 +51,14 @@ public:
     static gPathstring get_curdir();
     // TMPDIR, else /tmp.
     static gPathstring get_temp_path();
-    // Makes a new empty file named from prefix in folder and answers its path; "" on failure.
+    // Makes a new empty file prefix<pid>-XXXXXX.tmp in folder and answers its path; "" on
+    // failure.
     static gPathstring get_temp_file_name(const gPathstring& folder, const gString& prefix);
     static gPathstring get_temp_file_name(const gString& prefix);
+    // Removes the temporary files named prefix<pid>-XXXXXX.tmp in the temporary folder whose
+    // process is gone (killed before it could remove them); answers how many. Only regular
+    // files of this user are touched.
+    static int remove_dead_temp_files(const gString& prefix);
 
     // Relative paths answer false in all of these.
     static bool file_exists(const gPathstring& path);

@@ -13,6 +13,9 @@
 #include "baslen/srcfile.h"
 #include "core/cref.h"
 
+// The text with each NUL byte written as "\0", for a message about it.
+std::string shown_nul(const char* text, std::size_t length);
+
 class gScanBase : public cShared {
 public:
     // Reads the standard input and echoes to the standard output.

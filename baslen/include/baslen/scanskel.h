@@ -46,6 +46,12 @@ public:
     // Pushes text back so that it is read next in its order; null pushes nothing.
     void unput_string(const char* s);
 
+    // A scanner that reads sources takes tokens of any length up to max_token_size: its
+    // buffer grows as a long line needs. Off, a token longer than the size given at
+    // construction is a fatal error.
+    void grow_tokens(bool on) { grows_ = on; }
+    static constexpr int max_token_size = 1 << 26;
+
     // Everything written goes out in its order: echoed tokens wait to be written together.
     void ECHO(char c) override {
         flush_echo();
@@ -179,6 +185,9 @@ private:
         }
     }
     void allocate(std::size_t chunk);
+    // Doubles the longest token when the scanner may grow: false when it may not, or no
+    // memory is left.
+    bool grow();
     [[noreturn]] static void overflow(const gString& what) { throw gExcFatalErr(what, gString()); }
 
     // The store holds buf_size bytes of room for pushed-back characters, then the input:
@@ -198,6 +207,7 @@ private:
     const BreakStates& line_breaks_ = break_states<'\n'>();
     const BreakStates& nul_breaks_ = break_states<'\0'>();
     const SoleRules& sole_ = sole_rules();
+    bool grows_ = false;
 };
 
 template <class Derived, class Base, class Tables>
@@ -252,6 +262,29 @@ void gScanSkel<Derived, Base, Tables>::allocate(std::size_t chunk) {
     buf = to;
     store_ = store;
     store_size_ = size;
+}
+
+template <class Derived, class Base, class Tables>
+bool gScanSkel<Derived, Base, Tables>::grow() {
+    if (!grows_ || buf_size <= 0 || buf_size >= max_token_size) return false;
+    const int old_size = buf_size;
+    const int size = std::min(2 * old_size, static_cast<int>(max_token_size));
+    state_type* states = new (std::nothrow) state_type[static_cast<std::size_t>(size) + 1];
+    if (states == nullptr) return false;
+    std::memcpy(states, state_buf, (static_cast<std::size_t>(old_size) + 1) * sizeof(state_type));
+    // The room after the input stays as it was; the reserve and the token room double.
+    const std::size_t chunk = store_size_ - 2 * static_cast<std::size_t>(old_size) - 1;
+    const char* const before = store_;
+    buf_size = size;
+    allocate(chunk);
+    if (store_ == before) {
+        buf_size = old_size;
+        delete[] states;
+        return false;
+    }
+    delete[] state_buf;
+    state_buf = states;
+    return true;
 }
 
 template <class Derived, class Base, class Tables>
@@ -538,8 +571,11 @@ int gScanSkel<Derived, Base, Tables>::scan() {
             if (buf + i > seen_) seen_ = buf + i;
             if (dead) break;
             if (i >= buf_size) {
-                hold_char = buf[0];  // a later call finds the buffer as it is
-                overflow(Baslen::txt_token_overflow);
+                if (!grow()) {
+                    hold_char = buf[0];  // a later call finds the buffer as it is
+                    overflow(Baslen::txt_token_overflow);
+                }
+                continue;  // input held beyond the old end comes first
             }
             if (exhausted || !fill()) {
                 at_end = true;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "baslen/pathstring.h"
+#include "platform/filewriter.h"
 
 class gOutStream : public std::ofstream {
 public:
@@ -27,11 +28,13 @@ public:
     // refusal, otherwise the mode, or 1 for mode 3 when the file existed.
     virtual int open(int mode, int flags);
     virtual int open(const gString& file_name, int mode, int flags);
-    // A failing close sets the fail state.
+    // The file appears only when the close finds every write done: a failed write or close
+    // is reported as "Cannot write to file: ", leaves no file, and sets the fail state.
     virtual void close();
 
     const gPathstring& name() const { return name_; }
 
 private:
     gPathstring name_;
+    platform::FileWriter writer_;
 };

@@ -1,0 +1,92 @@
+#include "platform/filewriter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+const char* const full_device = "/dev/full";
+
+}  // namespace
+
+bool write_fault(const std::string& path) {
+    const char* spec = std::getenv("QL_TEST_WRITE_FAULT");
+    if (!spec || !*spec)
+        return false;
+    const std::string list(spec);
+    for (std::size_t at = 0; at <= list.size();) {
+        std::size_t end = list.find(':', at);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string entry = list.substr(at, end - at);
+        while (entry.size() > 1 && entry.back() == '/')
+            entry.pop_back();
+        if (!entry.empty() && path.compare(0, entry.size(), entry) == 0 &&
+            (path.size() == entry.size() || path[entry.size()] == '/' || entry == "/"))
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+std::string write_path(const std::string& path) {
+    return write_fault(path) ? std::string(full_device) : path;
+}
+
+bool FileWriter::open(std::ofstream& out, const std::string& path, std::ios::openmode mode) {
+    abandon();
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp = dir + "~ql" + base + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    const bool made = ::fchmod(fd, new_file_mode()) == 0;
+    ::close(fd);
+    path_ = path;
+    temp_ = temp;
+    if (made)
+        out.open(write_fault(path) ? std::string(full_device) : temp,
+                 (mode | std::ios::out | std::ios::trunc) & ~std::ios::app & ~std::ios::ate);
+    if (!out.is_open()) {
+        abandon();
+        return false;
+    }
+    return true;
+}
+
+bool FileWriter::commit(std::ofstream& out) {
+    if (!active())
+        return false;
+    bool ok = out.is_open() && !out.fail();
+    if (out.is_open()) {
+        out.close();
+        ok = ok && !out.fail();
+    }
+    if (ok && std::rename(temp_.c_str(), path_.c_str()) == 0) {
+        temp_.clear();
+        return true;
+    }
+    abandon();
+    ::unlink(path_.c_str());
+    return false;
+}
+
+void FileWriter::abandon() {
+    if (!temp_.empty())
+        std::remove(temp_.c_str());
+    temp_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,280 @@
+// Whole runs of qlrun while the machine misbehaves or the input is hostile: a full disk, an
+// output folder that cannot be cleared or is a link, long source lines, NUL bytes in names,
+// leftovers of killed runs. Each run tells the truth in its log and its exit status.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/spawn.h"
+#include "qlrunner.h"
+#include "testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using wholerun::copy_example;
+using wholerun::count;
+using wholerun::QlRunner;
+
+const std::string cannot_write = "ERROR 21: Cannot write to file: ";
+
+// The files below dir whose names start with "~ql": a temporary file left behind.
+std::vector<std::string> temp_files_below(const std::string& dir) {
+    std::vector<std::string> found;
+    if (fs::exists(dir))
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.path().filename().string().rfind("~ql", 0) == 0)
+                found.push_back(e.path().string());
+    return found;
+}
+
+// Every write below a folder fails as on a full disk (the platform layer's test fault): the
+// run names the file it could not write, counts it, ends with status 1, and leaves no file
+// that looks complete.
+TEST(MachineFaults, FullDiskIsReportedAndLeavesNoHalfFiles) {
+    struct Case {
+        const char* full;      // the folder below the project that is full
+        const char* target;    // the output asked for
+        const char* reported;  // a file the log names as not written
+        const char* missing;   // a file that must not stand
+    };
+    const Case cases[] = {
+        {"out/htm", "htm", "out/htm/manual_0.htm", "out/htm/manual_0.htm"},
+        {"out/htm", "htm", "out/htm/content.htm", "out/htm/content.htm"},
+        {"out/rtf", "rtf", "out/rtf/manual.rtf", "out/rtf/manual.rtf"},
+        {"out", "htm", "out/manual.atc", "out/manual.atc"},
+        {"out/ana.log", "htm", "out/ana.log", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.full) + " " + c.reported);
+        testsupport::TempDir dir;
+        const std::string proj = copy_example(dir);
+        QlRunner run(dir);
+        run.env["QL_TEST_WRITE_FAULT"] = proj + "/" + c.full;
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", c.target}), 1) << run.log;
+        EXPECT_GE(count(run.log, cannot_write + proj + "/" + c.reported + "\n"), 1) << run.log;
+        if (*c.missing) {
+            EXPECT_FALSE(fs::exists(proj + "/" + c.missing));
+        }
+        EXPECT_EQ(temp_files_below(proj), std::vector<std::string>());
+        EXPECT_EQ(run.temp_files(), std::vector<std::string>());
+    }
+}
+
+// The temporary copy of the script cannot be written: the analysis stops there instead of
+// parsing a script cut short.
+TEST(MachineFaults, FullTemporaryFolderFailsTheRun) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    QlRunner run(dir);
+    run.env["QL_TEST_WRITE_FAULT"] = run.tmp();
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+    EXPECT_EQ(count(run.log, cannot_write + run.tmp() + "/~ql"), 1) << run.log;
+    EXPECT_EQ(count(run.log, "Syntax error"), 0) << run.log;
+    EXPECT_EQ(count(run.log, "Aborting analysis."), 1) << run.log;
+    EXPECT_FALSE(fs::exists(proj + "/out/htm"));
+    EXPECT_EQ(run.temp_files(), std::vector<std::string>());
+}
+
+// A real full disk: a 120 KB file system mounted on the output folder (root only) holds the
+// master and the pages but not the RTF file.
+TEST(MachineFaults, SmallFileSystemFillsUp) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    const std::string out = proj + "/out";
+    fs::create_directories(out);
+    if (geteuid() != 0 ||
+        platform::run_process({"mount", "-t", "tmpfs", "-o", "size=120k", "tmpfs", out}) != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { platform::run_process({"umount", at}); }
+    } unmount{out};
+    QlRunner run(dir);
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm", "rtf"}), 1) << run.log;
+    EXPECT_EQ(count(run.log, cannot_write + out + "/rtf/manual.rtf\n"), 1) << run.log;
+    EXPECT_FALSE(fs::exists(out + "/rtf/manual.rtf"));
+    EXPECT_EQ(temp_files_below(out), std::vector<std::string>());
+}
+
+// Makes a folder read-only for its lifetime: its write bits go, and for root, who writes
+// anyway, a read-only bind mount lies over it.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::string& folder) : folder_(folder) {
+        fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write |
+                                    fs::perms::others_write, fs::perm_options::remove);
+        if (geteuid() == 0) {
+            mounted_ = platform::run_process({"mount", "--bind", folder, folder}) == 0;
+            ok_ = mounted_ &&
+                  platform::run_process({"mount", "-o", "remount,bind,ro", folder}) == 0;
+        } else {
+            ok_ = true;
+        }
+    }
+    ~ReadOnlyFolder() {
+        if (mounted_)
+            platform::run_process({"umount", folder_});
+        fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+    bool ok_ = false;
+};
+
+// After a first run the output folder turns read-only: the second run cannot clear it, says
+// so, and stops before the analysis; nothing is made from the first run's master.
+TEST(MachineFaults, OutputFolderThatCannotBeClearedStopsTheRun) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    QlRunner first(dir);
+    ASSERT_EQ(first.run({proj + "/shapes.qlp"}), 0) << first.log;
+    ReadOnlyFolder read_only(proj + "/out");
+    if (!read_only.ok())
+        GTEST_SKIP() << "the folder cannot be made read-only here";
+    QlRunner run(dir);
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+    EXPECT_EQ(count(run.log, "Folder '" + proj + "/out' could not be cleared."), 1) << run.log;
+    EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
+    EXPECT_FALSE(fs::exists(proj + "/out/htm"));
+}
+
+// An output folder that is a symbolic link is neither cleared nor written into.
+TEST(MachineFaults, LinkedOutputFolderIsRefused) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    dir.write("elsewhere/keep.txt", "kept\n");
+    fs::create_directory_symlink(dir.file("elsewhere"), proj + "/out");
+    QlRunner run(dir);
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+    EXPECT_EQ(count(run.log, "Refused to clear a folder reached through a symbolic link: " +
+                                 proj + "/out"), 1) << run.log;
+    EXPECT_EQ(testsupport::read_file(dir.file("elsewhere/keep.txt")), "kept\n");
+    for (const char* made : {"manual.atc", "ana.log", "htm"})
+        EXPECT_FALSE(fs::exists(dir.file(std::string("elsewhere/") + made))) << made;
+}
+
+// A source line far longer than the scanners' first buffer (a long initialiser list) is read
+// whole: the file's units are documented and the run is clean.
+TEST(MachineFaults, LongSourceLinesAreRead) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    std::string table = "static const int table[] = {";
+    for (int i = 0; i < 3000; ++i)
+        table += std::to_string(i) + ", ";
+    table += "};\n";
+    dir.write("shapes/src/table.h", "/* @function\n   Sums the table. */\nint sum(int x);\n\n" +
+                                        table + "// " + std::string(5000, 'c') + "\n" +
+                                        "/* @function\n   Twice. */\nint twice(int x);\n");
+    QlRunner run(dir);
+    EXPECT_EQ(run.run({proj + "/shapes.qlp"}), 0) << run.log;
+    EXPECT_EQ(count(run.log, "Token buffer overflow"), 0) << run.log;
+    const std::string atc = testsupport::read_file(proj + "/out/manual.atc");
+    EXPECT_EQ(count(atc, "Sums the table."), 1) << atc;
+    EXPECT_EQ(count(atc, "Twice."), 1) << atc;
+}
+
+// A NUL byte where the script names a file is a syntax error of that file, with its line,
+// never a C++ exception.
+TEST(MachineFaults, NulByteInScriptNamesIsASyntaxError) {
+    struct Case {
+        const char* file;  // the script file that holds the directive
+        std::string directive;
+        std::string said;
+    };
+    const std::string nul("\0", 1);
+    const Case cases[] = {
+        {"inc.qlk", "#line 12 \"a" + nul + "b\"\n",
+         "inc.qlk(1): ERROR 11: Syntax error with token: #line 12 \"a\\0b\""},
+        {"manual.qlk", "#include \"a" + nul + "b\"\n",
+         "manual.qlk(1): ERROR 11: Syntax error with token:  \"a\\0b\""},
+        {"manual.qlk", "#line 12 \"a" + nul + "b\"\n",
+         "manual.qlk(1): ERROR 10: Lexical error with character: '\\0' (0x0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        testsupport::TempDir dir;
+        const std::string proj = copy_example(dir);
+        const std::string script = testsupport::read_file(proj + "/manual.qlk");
+        if (std::string(c.file) == "inc.qlk") {
+            dir.write("shapes/inc.qlk", c.directive);
+            dir.write("shapes/manual.qlk", "#include \"inc.qlk\"\n" + script);
+        } else {
+            dir.write("shapes/manual.qlk", c.directive + script);
+        }
+        QlRunner run(dir);
+        EXPECT_EQ(run.run({proj + "/shapes.qlp"}), 1) << run.log;
+        EXPECT_EQ(count(run.log, proj + "/" + c.said), 1) << run.log;
+        EXPECT_EQ(count(run.log, "Exception"), 0) << run.log;
+    }
+}
+
+// Temporary files of runs that were killed are removed by the next run; those of a live
+// process and other names stay.
+TEST(MachineFaults, TemporaryFilesOfDeadRunsAreRemoved) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    QlRunner run(dir);
+    // A process that has ended: its id is free (until reused, which the test cannot rule out
+    // but which only keeps its files).
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string dead_file = "~ql" + std::to_string(dead) + "-aB3dE6.tmp";
+    const std::string live_file = "~ql" + std::to_string(getpid()) + "-aB3dE6.tmp";
+    for (const std::string& name : {dead_file, live_file, std::string("~qlaB3dE6.tmp"),
+                                    std::string("~ql" + std::to_string(dead) + "-note.txt")})
+        dir.write("tmp/" + name, "left\n");
+    EXPECT_EQ(run.run({proj + "/shapes.qlp"}), 0) << run.log;
+    EXPECT_FALSE(fs::exists(dir.file("tmp/" + dead_file)));
+    EXPECT_TRUE(fs::exists(dir.file("tmp/" + live_file)));
+    EXPECT_TRUE(fs::exists(dir.file("tmp/~qlaB3dE6.tmp")));
+    EXPECT_TRUE(fs::exists(dir.file("tmp/~ql" + std::to_string(dead) + "-note.txt")));
+}
+
+// Every way an analysis can log an error ends qlrun with status 1.
+TEST(MachineFaults, ErrorsOfTheAnalysisEndWithStatusOne) {
+    struct Case {
+        const char* name;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"vanished source", "ERROR"},
+        {"master not written", "ERROR 21: Cannot write to file: "},
+        {"script error", "ERROR 11: Syntax error with token: "},
+        {"missing include", "ERROR 20: Cannot read from file: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const std::string proj = copy_example(dir);
+        QlRunner run(dir);
+        const std::string script = testsupport::read_file(proj + "/manual.qlk");
+        const std::string name = c.name;
+        if (name == "vanished source")
+            fs::create_symlink(dir.file("gone.h"), proj + "/src/gone.h");
+        else if (name == "master not written")
+            run.env["QL_TEST_WRITE_FAULT"] = proj + "/out/manual.atc";
+        else if (name == "script error")
+            dir.write("shapes/manual.qlk", script + "@hdlevel<\n");
+        else
+            dir.write("shapes/manual.qlk", "#include \"missing.qlk\"\n" + script);
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+        EXPECT_GE(count(run.log, c.said), 1) << run.log;
+    }
+}
+
+}  // namespace
