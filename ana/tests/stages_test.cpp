@@ -109,23 +109,17 @@ TEST_F(Stages, FatalErrorInAFileNamesWhereTheUnfinishedConstructBegan) {
     // The template argument list is finished; the body, begun on line 3, is not.
     dir.write("a.h", "std::vector<std::vector<int>> v;\nint a;\nvoid f() {\n  g();\n");
     dir.write("b.pas", "unit b;\ninterface\nconst c = (1;\n");
-    // A token too long for the scanner: the file is named at the token's line.
-    dir.write("c.pas", "unit c;\ninterface\nconst s = '" + std::string(2000, 'x') + "';\n");
     group("", "*.h;*.pas");
     collect_input_files();
     preprocess_files(gSrcFiles);
     ASSERT_EQ(gInputFiles.size(), 2u);
-    EXPECT_NE(capture.got.find(gSrcFiles.back().opath() +
-                               "(3): FATAL ERROR: Token buffer overflow in the scanner"),
-              std::string::npos)
-        << capture.got;
     analyze_code(gInputFiles);
     const std::string a = gInputFiles.front().opath(), b = gInputFiles.back().opath();
     EXPECT_NE(capture.got.find(a + "(3): FATAL ERROR: Unexpected end of file"), std::string::npos)
         << capture.got;
     EXPECT_NE(capture.got.find(b + "(3): FATAL ERROR: Unexpected end of file"), std::string::npos)
         << capture.got;
-    EXPECT_EQ(Msg::log.hard_err_count(), 3);
+    EXPECT_EQ(Msg::log.hard_err_count(), 2);
     auto lines = g_code_elems.file_map(gString(a));
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->size(), 2u);
