@@ -167,6 +167,31 @@ TEST_F(DocManager, FindBookmarkEqualDistanceKeepsFirst) {
     EXPECT_EQ(bk, first->bookmark());
 }
 
+// A class's name means the class: its constructor is found by the qualified name only, also
+// from a place nearer to the constructor (a list of the classes placed before them).
+TEST_F(DocManager, ClassNameFindsTheClassNotItsConstructor) {
+    mgr.add_section(new gSectHeader("s"));
+    mgr.set_hdlevel(1);
+    mgr.set_hdlevel(3);
+    gHdlNumbers listing = mgr.numbers;  // 1,1,1,1,...
+    mgr.set_hdlevel(2);
+    cRef<gDocUnit> cls = unit("geo::Circle"), ctor = unit("geo::Circle::Circle");
+    cRef<gDocUnit> dtor = unit("geo::Circle::~Circle");
+    mgr.push_class(cls);           // 1,1,2,0,...
+    mgr.add_unit(ctor);            // 1,1,2,1,...
+    mgr.add_unit(dtor);
+    mgr.pop_class();
+    gString bk;
+    EXPECT_TRUE(mgr.find_bookmark(listing, "Circle", bk));
+    EXPECT_EQ(bk, cls->bookmark());
+    EXPECT_TRUE(mgr.find_bookmark(ctor->numbers, "Circle", bk));
+    EXPECT_EQ(bk, cls->bookmark());
+    EXPECT_TRUE(mgr.find_bookmark(listing, "Circle::Circle", bk));
+    EXPECT_EQ(bk, ctor->bookmark());
+    EXPECT_TRUE(mgr.find_bookmark(listing, "~Circle", bk));
+    EXPECT_EQ(bk, dtor->bookmark());
+}
+
 TEST(DocNode, WriteStopsOnBreak) {
     gDocNode root;
     root.add_child(new gDocNode(&root));

@@ -92,7 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"$bogus rest", "T[$bogus ] T[rest]",
                  "ERROR 3005: Undefined meta keyword: $bogus "},
         ScanCase{"\xe4<b", "T[&#228;]", ""},
-        ScanCase{"x > y", "T[x &gt; y]", ""}));
+        ScanCase{"x > y", "T[x &gt; y]", ""},
+        // A document type declaration is written as it stands; "<!" alone is still stray.
+        ScanCase{"<!DOCTYPE html>\n<html>", "C[<!DOCTYPE html>] T[\n] G[<HTML >]", ""},
+        ScanCase{"<!doctype $cnt>", "#60 T[!doctype ] M[$cnt] T[&gt;]", ""},
+        ScanCase{"<! x>", "#60 T[! x&gt;]", ""}));
 
 TEST(HtmScan, ReportsNameTheSourceAndLine) {
     webtest::LogCapture log;

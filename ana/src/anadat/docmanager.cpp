@@ -18,7 +18,11 @@ void gDocTable::add_unit(const cRef<gDocUnit>& unit) {
         std::size_t at = sep.empty() ? std::string::npos : key.find(sep);
         if (at == std::string::npos)
             break;
-        key = gString(key.substr(at + sep.size()));
+        gString shorter(key.substr(at + sep.size()));
+        // "X::X" is the constructor; the bare "X" names the class, not its constructor.
+        if (shorter.find(sep) == std::string::npos && key == shorter + sep + shorter)
+            break;
+        key = shorter;
     }
 }
 

@@ -247,11 +247,14 @@ TEST_F(Example, EveryPagePassesTidy) {
         if (fs::path(page).extension() != ".htm")
             continue;
         SCOPED_TRACE(page);
+        EXPECT_EQ(testsupport::read_file(proj + "/out/htm/" + page).rfind("<!DOCTYPE html>\n", 0), 0u);
         const std::string report = dir->file("tidy.txt");
         const int rc = platform::run_process(
             {"tidy", "-errors", "-q", "-f", report, proj + "/out/htm/" + page});
         // 0 clean, 1 warnings, 2 errors.
         EXPECT_LT(rc, 2) << testsupport::read_file(report);
+        EXPECT_EQ(testsupport::read_file(report).find("DOCTYPE"), std::string::npos)
+            << testsupport::read_file(report);
     }
 }
 
