@@ -109,6 +109,50 @@ void BM_ReadAtx(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAtx)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One unit whose text is a single line of megabytes words (with an inline keyword now and then),
+// in a master file of its own: the reader must stay linear in the length of a line.
+Project& long_line_project(int megabytes) {
+    static std::map<int, std::unique_ptr<Project>> projects;
+    auto& p = projects[megabytes];
+    if (!p) {
+        p = std::make_unique<Project>();
+        std::string line;
+        const std::size_t size = static_cast<std::size_t>(megabytes) * 1000000;
+        line.reserve(size + 64);
+        for (int k = 0; line.size() < size; ++k)
+            line += k % 50 == 49 ? "@em{word} " : "word" + std::to_string(k % 1000) + " ";
+        std::string master = "@verinfo<QL_10>\n@outfile<manual>\n@b_wintype\n"
+                             "@wintype<main><Main Window>\n@e_wintype\n@b_atxfiles\n"
+                             "@e_atxfiles\n@unitcount<1>\n\n@b_section<>\n@b_secthead\n"
+                             "@headprint<left>{}\n@headprint<right>{}\n@footprint<left>{}\n"
+                             "@footprint<right>{}\n@e_secthead\n"
+                             "@unit<1><main><topic><pos><main.h><1><TOP>\n@bkmk<TOP>\n"
+                             "@hdltoc{Overview}\n@hdline{Overview}\n@subentry<1> @subtitle{About}\n";
+        master += line;
+        master += "\n@end\n\n@e_atc\n";
+        p->corpus.files.push_back(p->dir.path() + "/manual.atc");
+        p->corpus.bytes += qlbench::write_file(p->corpus.files.back(), master);
+    }
+    return *p;
+}
+
+// The argument is the length of the line in MB; the time per MB must stay flat.
+void BM_ReadAtxLongLine(benchmark::State& state) {
+    Project& p = long_line_project(static_cast<int>(state.range(0)));
+    qlbench::QuietLog quiet;
+    int failed = 0;
+    for (auto _ : state) {
+        gAtxFiles files;
+        std::list<tWinTypeEntry> wintypes;
+        failed += ParseAtx(gString(p.corpus.files.front()), files, wintypes);
+    }
+    if (failed)
+        state.SkipWithError("the long line was not read without errors");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.corpus.bytes));
+    state.counters["MB"] = static_cast<double>(p.corpus.bytes) / 1e6;
+}
+BENCHMARK(BM_ReadAtxLongLine)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Every iteration writes into an empty folder, as the first does, outside the measured time.
 void fresh_folder(benchmark::State& state, const std::string& folder) {
     state.PauseTiming();

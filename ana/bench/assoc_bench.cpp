@@ -1,10 +1,14 @@
 // The association stage over one generated header: classes of ten members each, eight of
 // them documented in the ways a project writes (named units before and after, unnamed units
 // before and after, qualified names, plain comments), two left for generated units. The
-// argument is the number of documented elements; the time per element must stay flat.
+// argument is the number of documented elements; the time per element must stay flat. The
+// text-unit update and the documentation check run over the tables that the association left.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "ana/anaglobals.h"
 #include "ana/classhier.h"
@@ -60,8 +64,25 @@ public:
         cRef<gDocUnit> u(new gTextUnit(gString(), file_, line_));
         g_unnamed_text_units.add(u->location, u);
     }
-    void comment() { g_comments.add(gLoc(file_, line_), cRef<gCmt>(new gCmt(file_, line_, line_))); }
+    void comment() {
+        g_comments.add(gLoc(file_, line_), cRef<gCmt>(new gCmt(file_, line_, line_)));
+        comment_lines_.push_back(line_);
+    }
     void next_line() { ++line_; }
+
+    // The header's text: a comment on each line that has one, so the update reads real text.
+    void write_text(const std::string& path) const {
+        std::ofstream out(path, std::ios::trunc);
+        auto c = comment_lines_.begin();
+        for (int line = 1; line < line_; ++line) {
+            if (c != comment_lines_.end() && *c == line) {
+                out << "/* m5 does what its name says */\n";
+                ++c;
+            } else {
+                out << "int x" << line << ";\n";
+            }
+        }
+    }
 
     // One class: its unit, then ten members, two of them undocumented.
     void add_class(int k) {
@@ -108,14 +129,23 @@ public:
 private:
     gSrcFile file_;
     int line_ = 1;
+    std::vector<int> comment_lines_;
 };
 
-// Fresh tables for one header of classes * 8 documented elements.
-void build_tables(int classes) {
+std::string header_path() {
+    return (std::filesystem::temp_directory_path() / "ql_assoc_bench_big.h").string();
+}
+
+// Fresh tables for one header of classes * 8 documented elements; with_text writes the
+// header's text as well.
+void build_tables(int classes, bool with_text = false) {
     reset_tables();
-    Header header(gSrcFile(gPathstring("/bench/src/big.h")));
+    const std::string path = header_path();
+    Header header{gSrcFile(gPathstring(path))};
     for (int k = 0; k < classes; ++k)
         header.add_class(k);
+    if (with_text)
+        header.write_text(path);
 }
 
 void BM_AssociateUnits(benchmark::State& state) {
@@ -163,7 +193,45 @@ void BM_WalkTables(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * classes * 10);
 }
 
+// The text-unit update after the association: the taken comments read from the header and
+// become units, every unit checked against its element.
+void BM_UpdateTextUnits(benchmark::State& state) {
+    const int classes = static_cast<int>(state.range(0)) / 8;
+    set_options();
+    for (auto _ : state) {
+        state.PauseTiming();
+        build_tables(classes, true);
+        associate_units();
+        state.ResumeTiming();
+        update_text_units();
+    }
+    if (g_unnamed_text_units.object_count() != 3UL * static_cast<unsigned long>(classes))
+        state.SkipWithError("unexpected number of unnamed units");
+    reset_tables();
+    std::filesystem::remove(header_path());
+    state.SetItemsProcessed(state.iterations() * classes * 10);
+}
+
+// The documentation check over the units that the update left.
+void BM_CheckDocumentation(benchmark::State& state) {
+    const int classes = static_cast<int>(state.range(0)) / 8;
+    set_options();
+    for (auto _ : state) {
+        state.PauseTiming();
+        build_tables(classes, true);
+        associate_units();
+        update_text_units();
+        state.ResumeTiming();
+        check_documentation();
+    }
+    reset_tables();
+    std::filesystem::remove(header_path());
+    state.SetItemsProcessed(state.iterations() * classes * 10);
+}
+
 BENCHMARK(BM_AssociateUnits)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateTextUnits)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckDocumentation)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkTables)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

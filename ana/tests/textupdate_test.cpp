@@ -70,6 +70,23 @@ TEST_F(UpdateTextUnits, TakenCommentBecomesAnUnnamedUnit) {
     EXPECT_EQ(capture.got, "\nSTATUS: " + text + "\n");
 }
 
+TEST_F(UpdateTextUnits, EveryTakenCommentReadsItsOwnLines) {
+    // Several comments of a file, one over two lines, and a second file without a final
+    // line end: each unit gets the text of its own comment.
+    alloc({1}, {1});
+    gSrcFile first = preprocess("a.h", "/* one */\nint a();\n/* two\n   lines */\nint b();\n");
+    gSrcFile second = preprocess("b.h", "/* three */\nint c();\n/* four */\nint d();");
+    parse_code(first);
+    parse_code(second);
+    associate_units();
+    capture.got.clear();
+    update_text_units();
+    EXPECT_EQ(units(g_unnamed_text_units),
+              "1 a function/1 {one} | 3 b function/1 {two lines} | 1 c function/1 {three} | "
+              "3 d function/1 {four}");
+    EXPECT_EQ(capture.got, "\nSTATUS: " + text + "\n");
+}
+
 TEST_F(UpdateTextUnits, DescriptionIsEscapedForAtx) {
     alloc({2}, {1});
     run("int f(); /* a, b > c } d @e \\ f */\n");

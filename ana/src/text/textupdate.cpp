@@ -3,6 +3,8 @@
 #include "ana/stages.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "ana/anaglobals.h"
 #include "ana/anamsg.h"
@@ -23,25 +25,68 @@ void strip_comment_markers(gString& text) {
         text.erase(at);
 }
 
-bool gCmt::read_text(gString& out) const {
-    if (loc_.line() <= 0)
+namespace {
+
+// The text of one file at a time, read once for all the comments in it: the comments of a
+// file come in line order, and reading the file from its start for each of them made the
+// update grow with comments times lines.
+class CommentSource {
+public:
+    // The characters of lines first..last as a read from the file's start gives them: the line
+    // break before the first line (after line 1) and those inside, not the one after last.
+    // False when the file cannot be opened.
+    bool lines(const gSrcFile& file, int first, int last, gString& text) {
+        if (!loaded_ || file.path() != path_)
+            load(file);
+        if (!readable_)
+            return false;
+        const std::size_t nlines = starts_.size();
+        if (static_cast<std::size_t>(first) > nlines || last < first)
+            return true;
+        std::size_t from = starts_[static_cast<std::size_t>(first) - 1];
+        if (first > 1)
+            --from;
+        std::size_t to = static_cast<std::size_t>(last) < nlines
+                             ? starts_[static_cast<std::size_t>(last)] - 1
+                             : content_.size();
+        text.assign(content_, from, to - from);
+        return true;
+    }
+
+private:
+    void load(const gSrcFile& file) {
+        loaded_ = true;
+        path_ = file.path();
+        content_.clear();
+        starts_.assign(1, 0);
+        readable_ = false;
+        FILE* f = file.open_read_text();
+        if (!f)
+            return;
+        readable_ = true;
+        char buf[65536];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            content_.append(buf, n);
+        std::fclose(f);
+        for (std::size_t i = 0; i < content_.size(); ++i)
+            if (content_[i] == '\n')
+                starts_.push_back(i + 1);
+    }
+
+    bool loaded_ = false;
+    bool readable_ = false;
+    gPathstring path_;
+    std::string content_;
+    std::vector<std::size_t> starts_;  // the offset of each line's first character
+};
+
+bool comment_text(const gCmt& comment, CommentSource& source, gString& out) {
+    if (comment.loc().line() <= 0)
         return false;
     gString text;
-    if (FILE* f = loc_.file().open_read_text()) {
-        int line = 1;
-        int c;
-        while ((c = std::getc(f)) != EOF) {
-            if (c == '\n')
-                ++line;
-            if (line > last_)
-                break;
-            if (line >= loc_.line())
-                text += static_cast<char>(c);
-        }
-        std::fclose(f);
-    } else {
-        Msg::log(Msg::error, Baslen::msg_cannot_read, loc_.file().path());
-    }
+    if (!source.lines(comment.loc().file(), comment.loc().line(), comment.last(), text))
+        Msg::log(Msg::error, Baslen::msg_cannot_read, comment.loc().file().path());
     if (text.empty())
         return false;
     strip_comment_markers(text);
@@ -53,17 +98,24 @@ bool gCmt::read_text(gString& out) const {
     return true;
 }
 
+}  // namespace
+
+bool gCmt::read_text(gString& out) const {
+    CommentSource source;
+    return comment_text(*this, source, out);
+}
+
 namespace {
 
 // The unit that a taken comment becomes: the partner's name, the comment's place, and the
 // comment's text as its description.
-cRef<gDocUnit> unit_of_comment(const gCmt& comment) {
+cRef<gDocUnit> unit_of_comment(const gCmt& comment, CommentSource& source) {
     const gCodeElem& e = *comment.match();
     cRef<gDocUnit> unit(new gSyntUnit(e.name_parts(), e.loc().file().name_sep(),
                                       comment.loc().file(), comment.loc().line()));
     unit->assoc_set_match(comment.match(), comment.priority());
     gString text;
-    if (comment.read_text(text)) {
+    if (comment_text(comment, source, text)) {
         text.wsp_norm();
         unit->set_subentry("@description", gStrList(atx_escape(text)));
     } else {
@@ -92,9 +144,10 @@ void update_text_units() {
 
     stagework::Progress progress(Ana::msg_updating_text_units, total);
 
+    CommentSource source;
     stagework::for_each_object(g_comments, [&](const cRef<gCmt>& comment) {
         if (comment && comment->match()) {
-            g_unnamed_text_units.add(comment->loc(), unit_of_comment(*comment));
+            g_unnamed_text_units.add(comment->loc(), unit_of_comment(*comment, source));
             progress.add_work(1);
         }
         progress.step();
