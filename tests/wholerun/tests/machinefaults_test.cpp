@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using wholerun::copy_example;
 using wholerun::count;
-using wholerun::QlRunner;
+using wholerun::QlRun;
 
 const std::string cannot_write = "ERROR 21: Cannot write to file: ";
 
@@ -56,7 +56,7 @@ TEST(MachineFaults, FullDiskIsReportedAndLeavesNoHalfFiles) {
         SCOPED_TRACE(std::string(c.full) + " " + c.reported);
         testsupport::TempDir dir;
         const std::string proj = copy_example(dir);
-        QlRunner run(dir);
+        QlRun run(dir);
         run.env["QL_TEST_WRITE_FAULT"] = proj + "/" + c.full;
         EXPECT_EQ(run.run({proj + "/shapes.qlp", c.target}), 1) << run.log;
         EXPECT_GE(count(run.log, cannot_write + proj + "/" + c.reported + "\n"), 1) << run.log;
@@ -73,7 +73,7 @@ TEST(MachineFaults, FullDiskIsReportedAndLeavesNoHalfFiles) {
 TEST(MachineFaults, FullTemporaryFolderFailsTheRun) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
-    QlRunner run(dir);
+    QlRun run(dir);
     run.env["QL_TEST_WRITE_FAULT"] = run.tmp();
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
     EXPECT_EQ(count(run.log, cannot_write + run.tmp() + "/~ql"), 1) << run.log;
@@ -97,7 +97,7 @@ TEST(MachineFaults, SmallFileSystemFillsUp) {
         std::string at;
         ~Unmount() { platform::run_process({"umount", at}); }
     } unmount{out};
-    QlRunner run(dir);
+    QlRun run(dir);
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm", "rtf"}), 1) << run.log;
     EXPECT_EQ(count(run.log, cannot_write + out + "/rtf/manual.rtf\n"), 1) << run.log;
     EXPECT_FALSE(fs::exists(out + "/rtf/manual.rtf"));
@@ -139,12 +139,12 @@ private:
 TEST(MachineFaults, OutputFolderThatCannotBeClearedStopsTheRun) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
-    QlRunner first(dir);
+    QlRun first(dir);
     ASSERT_EQ(first.run({proj + "/shapes.qlp"}), 0) << first.log;
     ReadOnlyFolder read_only(proj + "/out");
     if (!read_only.ok())
         GTEST_SKIP() << "the folder cannot be made read-only here";
-    QlRunner run(dir);
+    QlRun run(dir);
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
     EXPECT_EQ(count(run.log, "Folder '" + proj + "/out' could not be cleared."), 1) << run.log;
     EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
@@ -157,7 +157,7 @@ TEST(MachineFaults, LinkedOutputFolderIsRefused) {
     const std::string proj = copy_example(dir);
     dir.write("elsewhere/keep.txt", "kept\n");
     fs::create_directory_symlink(dir.file("elsewhere"), proj + "/out");
-    QlRunner run(dir);
+    QlRun run(dir);
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
     EXPECT_EQ(count(run.log, "Refused to clear a folder reached through a symbolic link: " +
                                  proj + "/out"), 1) << run.log;
@@ -178,7 +178,7 @@ TEST(MachineFaults, LongSourceLinesAreRead) {
     dir.write("shapes/src/table.h", "/* @function\n   Sums the table. */\nint sum(int x);\n\n" +
                                         table + "// " + std::string(5000, 'c') + "\n" +
                                         "/* @function\n   Twice. */\nint twice(int x);\n");
-    QlRunner run(dir);
+    QlRun run(dir);
     EXPECT_EQ(run.run({proj + "/shapes.qlp"}), 0) << run.log;
     EXPECT_EQ(count(run.log, "Token buffer overflow"), 0) << run.log;
     const std::string atc = testsupport::read_file(proj + "/out/manual.atc");
@@ -214,7 +214,7 @@ TEST(MachineFaults, NulByteInScriptNamesIsASyntaxError) {
         } else {
             dir.write("shapes/manual.qlk", c.directive + script);
         }
-        QlRunner run(dir);
+        QlRun run(dir);
         EXPECT_EQ(run.run({proj + "/shapes.qlp"}), 1) << run.log;
         EXPECT_EQ(count(run.log, proj + "/" + c.said), 1) << run.log;
         EXPECT_EQ(count(run.log, "Exception"), 0) << run.log;
@@ -226,7 +226,7 @@ TEST(MachineFaults, NulByteInScriptNamesIsASyntaxError) {
 TEST(MachineFaults, TemporaryFilesOfDeadRunsAreRemoved) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
-    QlRunner run(dir);
+    QlRun run(dir);
     // A process that has ended: its id is free (until reused, which the test cannot rule out
     // but which only keeps its files).
     const pid_t dead = fork();
@@ -261,7 +261,7 @@ TEST(MachineFaults, ErrorsOfTheAnalysisEndWithStatusOne) {
         SCOPED_TRACE(c.name);
         testsupport::TempDir dir;
         const std::string proj = copy_example(dir);
-        QlRunner run(dir);
+        QlRun run(dir);
         const std::string script = testsupport::read_file(proj + "/manual.qlk");
         const std::string name = c.name;
         if (name == "vanished source")

@@ -1,7 +1,10 @@
-// A run of qlrun in a folder of its own, with what the faults tests need around it: extra
-// environment, the exit status, the log, and the temporary files it left.
+// A run of qlrun in a folder of its own: its temporary files and user settings stay there.
+// Shared by the whole-run tests; each may add environment, a working folder or another qlrun.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,34 +18,32 @@
 
 namespace wholerun {
 
-class QlRunner {
+class QlRun {
 public:
-    explicit QlRunner(const testsupport::TempDir& dir) : dir_(dir) {
+    explicit QlRun(const testsupport::TempDir& dir) : dir_(dir) {
         std::filesystem::create_directories(tmp());
         std::filesystem::create_directories(dir.file("config"));
     }
 
     std::string tmp() const { return dir_.file("tmp"); }
 
-    // Runs qlrun with args and answers its exit status; the log holds both its streams.
-    int run(const std::vector<std::string>& args) {
-        log.clear();
+    // Starts qlrun with args; the standard output and error streams go to one pipe.
+    void start(const std::vector<std::string>& args) {
         int fds[2];
-        if (pipe(fds) != 0)
-            return -1;
-        const pid_t pid = fork();
-        if (pid < 0)
-            return -1;
-        if (pid == 0) {
+        ASSERT_EQ(pipe(fds), 0);
+        pid_ = fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
             dup2(fds[1], 1);
             dup2(fds[1], 2);
             close(fds[0]);
             close(fds[1]);
+            if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+                _exit(126);
             setenv("TMPDIR", tmp().c_str(), 1);
             setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
             for (const auto& [name, value] : env)
                 setenv(name.c_str(), value.c_str(), 1);
-            const std::string program = std::string(QL_BIN_DIR) + "/qlrun";
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
@@ -51,13 +52,42 @@ public:
             _exit(127);
         }
         close(fds[1]);
+        fd_ = fds[0];
+    }
+
+    // Reads until text has arrived; false at the end of the output.
+    bool read_until(const std::string& text) {
         char buf[4096];
-        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        while (log.find(text) == std::string::npos) {
+            const ssize_t n = read(fd_, buf, sizeof buf);
+            if (n <= 0)
+                return false;
             log.append(buf, static_cast<std::size_t>(n));
-        close(fds[0]);
+        }
+        return true;
+    }
+
+    void signal(int sig) { kill(pid_, sig); }
+
+    // Reads the rest of the output and answers the exit status.
+    int finish() {
+        if (pid_ <= 0)
+            return -1;
+        char buf[4096];
+        for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;)
+            log.append(buf, static_cast<std::size_t>(n));
+        close(fd_);
+        fd_ = -1;
         int status = 0;
-        waitpid(pid, &status, 0);
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // Runs qlrun with args to its end; the log gathers the output of every run.
+    int run(const std::vector<std::string>& args) {
+        start(args);
+        return finish();
     }
 
     // The names of the temporary files ("~ql...") in its temporary folder.
@@ -69,14 +99,19 @@ public:
         return names;
     }
 
-    std::map<std::string, std::string> env;
+    std::string program = std::string(QL_BIN_DIR) + "/qlrun";
+    std::string cwd;                          // the working folder; empty keeps the test's
+    std::map<std::string, std::string> env;  // set in addition to TMPDIR and XDG_CONFIG_HOME
     std::string log;
 
 private:
     const testsupport::TempDir& dir_;
+    pid_t pid_ = -1;
+    int fd_ = -1;
 };
 
-// A copy of the bundled example in dir/shapes; answers its folder.
+// A copy of the bundled example in dir/shapes, so that its output folder lies in the test's
+// folder; answers its folder.
 inline std::string copy_example(const testsupport::TempDir& dir) {
     namespace fs = std::filesystem;
     const std::string proj = dir.file("shapes");

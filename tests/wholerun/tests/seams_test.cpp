@@ -3,20 +3,19 @@
 // QL_QLRUN names another qlrun to drive (to try the tests against an older build).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "qlrunner.h"
 #include "testsupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using wholerun::count;
 
 const std::string source_dir = QL_SOURCE_DIR;
 const std::string fixture_dir = QL_TEST_DATA "/constructs";
@@ -34,48 +33,14 @@ struct Result {
 // qlrun with args, started in the folder cwd; the output streams are read into the log.
 Result run_qlrun(const testsupport::TempDir& dir, const std::string& cwd,
                  const std::vector<std::string>& args) {
-    fs::create_directories(dir.file("tmp"));
-    fs::create_directories(dir.file("config"));
     fs::create_directories(cwd);
+    wholerun::QlRun run(dir);
+    run.program = qlrun_program();
+    run.cwd = cwd;
     Result r;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return r;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        if (chdir(cwd.c_str()) != 0)
-            _exit(126);
-        setenv("TMPDIR", dir.file("tmp").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-        const std::string program = qlrun_program();
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
-        r.log.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.status = run.run(args);
+    r.log = run.log;
     return r;
-}
-
-int count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size())
-        ++n;
-    return n;
 }
 
 // All files of a folder, one after the other, in name order.

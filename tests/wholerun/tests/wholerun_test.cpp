@@ -3,10 +3,7 @@
 // QL_UPDATE_GOLDEN=1 rewrites the golden files for review.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,13 +14,16 @@
 #include <vector>
 
 #include "platform/spawn.h"
+#include "qlrunner.h"
 #include "testsupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using wholerun::copy_example;
+using wholerun::count;
+using wholerun::QlRun;
 
-const std::string source_dir = QL_SOURCE_DIR;
 const std::string bin_dir = QL_BIN_DIR;
 const std::string golden_dir = QL_TEST_DATA "/golden";
 
@@ -35,95 +35,6 @@ bool update_golden() {
 void replace_all(std::string& text, const std::string& from, const std::string& to) {
     for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
         text.replace(at, from.size(), to);
-}
-
-// A run of qlrun in a folder of its own: its temporary files and user settings stay there.
-class QlRun {
-public:
-    explicit QlRun(const testsupport::TempDir& dir) : dir_(dir) {
-        fs::create_directories(tmp());
-        fs::create_directories(dir.file("config"));
-    }
-
-    std::string tmp() const { return dir_.file("tmp"); }
-
-    // Starts qlrun with args; the standard output and error streams go to one pipe.
-    void start(const std::vector<std::string>& args) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            dup2(fds[1], 1);
-            dup2(fds[1], 2);
-            close(fds[0]);
-            close(fds[1]);
-            setenv("TMPDIR", tmp().c_str(), 1);
-            setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
-            const std::string program = bin_dir + "/qlrun";
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        fd_ = fds[0];
-    }
-
-    // Reads until text has arrived; false at the end of the output.
-    bool read_until(const std::string& text) {
-        char buf[4096];
-        while (log.find(text) == std::string::npos) {
-            const ssize_t n = read(fd_, buf, sizeof buf);
-            if (n <= 0)
-                return false;
-            log.append(buf, static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-
-    void signal(int sig) { kill(pid_, sig); }
-
-    // Reads the rest and answers the exit status.
-    int finish() {
-        read_until(std::string(1, '\0'));
-        close(fd_);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    int run(const std::vector<std::string>& args) {
-        start(args);
-        return finish();
-    }
-
-    // The temporary files a run left behind.
-    int temp_files() const {
-        int n = 0;
-        for (const auto& e : fs::directory_iterator(tmp()))
-            n += e.path().filename().string().rfind("~ql", 0) == 0;
-        return n;
-    }
-
-    std::string log;
-
-private:
-    const testsupport::TempDir& dir_;
-    pid_t pid_ = -1;
-    int fd_ = -1;
-};
-
-// A copy of the bundled example, so that its output folder lies in the test's folder.
-std::string copy_example(const testsupport::TempDir& dir) {
-    const std::string proj = dir.file("shapes");
-    fs::create_directories(proj);
-    for (const char* name : {"shapes.qlp", "manual.qlk", "src"})
-        fs::copy(source_dir + "/examples/shapes/" + name, proj + "/" + name,
-                 fs::copy_options::recursive);
-    return proj;
 }
 
 // A file with the folders of the run replaced, so that it compares anywhere.
@@ -167,13 +78,6 @@ void compare_folder(const std::string& written, const std::string& name,
     }
 }
 
-int count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size())
-        ++n;
-    return n;
-}
-
 // The example documented once to HTML and RTF, shared by the tests that read its output.
 class Example : public ::testing::Test {
 protected:
@@ -194,20 +98,20 @@ protected:
     static std::string proj;
     static std::string log;
     static int status;
-    static int temp_left;
+    static std::vector<std::string> temp_left;
 };
 
 testsupport::TempDir* Example::dir = nullptr;
 std::string Example::proj;
 std::string Example::log;
 int Example::status = -1;
-int Example::temp_left = -1;
+std::vector<std::string> Example::temp_left;
 
 TEST_F(Example, RunSucceedsWithoutComplaints) {
     EXPECT_EQ(status, 0) << log;
     EXPECT_EQ(count(log, "ERROR"), 0) << log;
     EXPECT_EQ(count(log, "WARNING"), 0) << log;
-    EXPECT_EQ(temp_left, 0);
+    EXPECT_EQ(temp_left, std::vector<std::string>());
     for (const char* name : {"ana.log", "htm.log", "rtf.log"})
         EXPECT_TRUE(fs::exists(proj + "/out/" + name)) << name;
 }
@@ -485,7 +389,7 @@ TEST(WholeRun, ProjectFileThatFailsToLoadLeavesNothingBehind) {
         EXPECT_NE(run.log.find("Fatal error reading project file '" + qlp + "'"),
                   std::string::npos) << run.log;
         EXPECT_NE(run.log.find(c.said), std::string::npos) << run.log;
-        EXPECT_EQ(run.temp_files(), 0);
+        EXPECT_EQ(run.temp_files(), std::vector<std::string>());
         EXPECT_FALSE(fs::exists(dir.file("p/out")));
     }
 }
@@ -500,7 +404,7 @@ TEST(WholeRun, FailedAnalysisWritesNoOutput) {
     EXPECT_NE(run.log.find("Aborting analysis."), std::string::npos) << run.log;
     EXPECT_FALSE(fs::exists(proj + "/out/htm"));
     EXPECT_FALSE(fs::exists(proj + "/out/rtf"));
-    EXPECT_EQ(run.temp_files(), 0);
+    EXPECT_EQ(run.temp_files(), std::vector<std::string>());
 }
 
 // The master file's name stays inside the output folder: an absolute name or one that
@@ -554,7 +458,7 @@ TEST(WholeRun, BreakRemovesTheTemporaryCopiesAndClosesTheLog) {
     ASSERT_TRUE(run.read_until("Preprocessing input files...")) << run.log;
     run.signal(SIGINT);
     EXPECT_EQ(run.finish(), 1) << run.log;
-    EXPECT_EQ(run.temp_files(), 0);
+    EXPECT_EQ(run.temp_files(), std::vector<std::string>());
     EXPECT_FALSE(fs::exists(proj + "/out/htm"));
     // The log was closed after its last line: the break's own.
     const std::string ana_log = testsupport::read_file(proj + "/out/ana.log");
