@@ -6,10 +6,8 @@
 
 #include "ana/anaglobals.h"
 #include "ana/keywords.h"
-#include "baslen/gexception.h"
 #include "baslen/globalobj.h"
 #include "baslen/qapp.h"
-#include "baslen/srcfile.h"
 #include "core/cattr.h"
 #include "core/cmap.h"
 #include "core/cvop.h"
@@ -69,24 +67,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::QuietLog log;
-    const std::string source = fuzz::write_input(data, size, "in.h");
-    const std::string pre = fuzz::workdir() + "/in.pre";
-    try {
-        cpre_scan scan(1024);
-        scan.reset();
-        scan.set_infile(gSrcFile(source));
-        scan.set_outfile(gSrcFile(pre));
-        const int r = scan.lex();
-        scan.close_outfile();
-        if (r == 0) {
-            doc_parse parser(150);
-            parser.reset();
-            parser.scanner()->reset();
-            parser.set_infile(gSrcFile(pre, source));
-            parser.parse();
-        }
-    } catch (const gExcFatalErr&) {
-    }
+    fuzz::preprocess_and_parse<cpre_scan, doc_parse>(data, size, "in.h", "in.pre");
     g_text_units.reset();
     g_unnamed_text_units.reset();
     gUnitNames.reset();

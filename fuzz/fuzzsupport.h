@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <string>
 
+#include "baslen/gexception.h"
 #include "baslen/msg.h"
+#include "baslen/srcfile.h"
 
 namespace fuzz {
 
@@ -61,5 +63,31 @@ public:
     ~QuietLog() override { Msg::log.disconnect(*this); }
     void output(const char*) override {}
 };
+
+// The front ends' two steps: the input, written as name, is preprocessed by Scanner into
+// pre_name next to it, and a clean result is parsed by Parser. A fatal error of either ends
+// the input quietly.
+template <class Scanner, class Parser>
+void preprocess_and_parse(const std::uint8_t* data, std::size_t size, const std::string& name,
+                          const std::string& pre_name) {
+    const std::string source = write_input(data, size, name);
+    const std::string pre = workdir() + "/" + pre_name;
+    try {
+        Scanner scan(1024);
+        scan.reset();
+        scan.set_infile(gSrcFile(source));
+        scan.set_outfile(gSrcFile(pre));
+        const int r = scan.lex();
+        scan.close_outfile();
+        if (r == 0) {
+            Parser parser(150);
+            parser.reset();
+            parser.scanner()->reset();
+            parser.set_infile(gSrcFile(pre, source));
+            parser.parse();
+        }
+    } catch (const gExcFatalErr&) {
+    }
+}
 
 }  // namespace fuzz
