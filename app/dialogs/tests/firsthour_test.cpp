@@ -119,15 +119,7 @@ protected:
         return true;
     }
     static bool wait_for(const std::function<bool()>& done, int seconds = 120) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
-        QApplication::processEvents();
-        return true;
+        return qttest::wait_for(done, seconds);
     }
     void shot(QWidget* w, const char* name) { dlgtest::save_picture(w, name); }
 

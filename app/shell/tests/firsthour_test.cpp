@@ -18,29 +18,15 @@
 
 namespace {
 
-using shelltest::ShellTest;
+using shelltest::BrowserTest;
 namespace fs = std::filesystem;
 
-class FirstHour : public ShellTest {
+class FirstHour : public BrowserTest {
 protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        gHtmlBrowser::set_starter([this](const std::vector<std::string>& argv) {
-            started.push_back(argv.back());
-            return true;
-        });
-    }
-    void TearDown() override {
-        gHtmlBrowser::set_starter(nullptr);
-        ShellTest::TearDown();
-    }
     void install_help() {
         fs::create_directories(prog + "/doc/htm");
         fs::copy_file(testsupport::bin_dir() + "/doc/htm/quilbo.map",
                       prog + "/doc/htm/quilbo.map");
-    }
-    std::string page(const std::string& name) const {
-        return "file://" + prog + "/doc/htm/" + name;
     }
     // Everything the program reported: standard error and the message windows.
     std::string reported(const std::string& err) const {
@@ -49,7 +35,6 @@ protected:
             all += view->toPlainText().toStdString();
         return all;
     }
-    std::vector<std::string> started;
 };
 
 TEST_F(FirstHour, FirstStartBesideInstalledDefaultsReportsNoMissingSettingsFile) {

@@ -10,28 +10,16 @@
 
 namespace {
 
-using shelltest::ShellTest;
+using shelltest::BrowserTest;
 namespace fs = std::filesystem;
 
-class FrameTest : public ShellTest {
+class FrameTest : public BrowserTest {
 protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        gHtmlBrowser::set_starter([this](const std::vector<std::string>& argv) {
-            started.push_back(argv.back());
-            return true;
-        });
-    }
-    void TearDown() override {
-        gHtmlBrowser::set_starter(nullptr);
-        ShellTest::TearDown();
-    }
     void activate() {
         frame()->activateWindow();
         QApplication::setActiveWindow(frame());
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
     }
-    std::vector<std::string> started;
 };
 
 TEST_F(FrameTest, UntitledPopupShowsAndHidesTheToolBar) {

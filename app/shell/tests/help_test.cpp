@@ -9,28 +9,10 @@
 
 namespace {
 
-using shelltest::ShellTest;
+using shelltest::BrowserTest;
 namespace fs = std::filesystem;
 
-class HelpTest : public ShellTest {
-protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        gHtmlBrowser::set_starter([this](const std::vector<std::string>& argv) {
-            started.push_back(argv.back());
-            return start_ok;
-        });
-    }
-    void TearDown() override {
-        gHtmlBrowser::set_starter(nullptr);
-        ShellTest::TearDown();
-    }
-    std::string page(const std::string& name) const {
-        return "file://" + prog + "/doc/htm/" + name;
-    }
-    std::vector<std::string> started;
-    bool start_ok = true;
-};
+class HelpTest : public BrowserTest {};
 
 TEST_F(HelpTest, HelpRequestsOpenTheirPagesInTheBrowser) {
     ASSERT_TRUE(start());

@@ -8,8 +8,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QThread>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +17,8 @@
 #include "cwin/modal.h"
 #include "project/projfile.h"
 #include "project/shell.h"
+#include "qttest.h"
+#include "shell/helpmap.h"
 #include "shell/progsettings.h"
 #include "shell/qapp.h"
 #include "shell/qappframe.h"
@@ -97,15 +97,7 @@ protected:
     }
     // Runs the event loop until `done` holds or the time is up.
     static bool wait_for(const std::function<bool()>& done, int seconds = 120) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
-        QApplication::processEvents();
-        return true;
+        return qttest::wait_for(done, seconds);
     }
     std::vector<std::string> box_texts() const {
         std::vector<std::string> out;
@@ -117,6 +109,30 @@ protected:
     testsupport::TempDir dir;
     std::string prog;
     cwin::cModalAnswers boxes;
+};
+
+// A shell test whose browser starts are recorded in `started` instead of made; each answers
+// start_ok.
+class BrowserTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        gHtmlBrowser::set_starter([this](const std::vector<std::string>& argv) {
+            started.push_back(argv.back());
+            return start_ok;
+        });
+    }
+    void TearDown() override {
+        gHtmlBrowser::set_starter(nullptr);
+        ShellTest::TearDown();
+    }
+    // The address of a page of the program's help.
+    std::string page(const std::string& name) const {
+        return "file://" + prog + "/doc/htm/" + name;
+    }
+
+    std::vector<std::string> started;
+    bool start_ok = true;
 };
 
 }  // namespace shelltest

@@ -7,7 +7,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QThread>
 #include <QWidget>
+#include <chrono>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -50,6 +54,19 @@ inline bool save_screenshot(QWidget* w, const std::string& name) {
     const bool saved = w->grab().save(file);
     std::cout << "screenshot: " << file.toStdString() << std::endl;
     return saved;
+}
+
+// Runs the event loop until `done` holds or the time is up.
+inline bool wait_for(const std::function<bool()>& done, int seconds = 120) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    QApplication::processEvents();
+    return true;
 }
 
 }  // namespace qttest
