@@ -205,6 +205,29 @@ int cGetText(const std::string& title, const std::string& prompt, std::string& t
     return text_dialog(title, prompt, text, simple);
 }
 
+namespace {
+
+// The files chosen in a file dialog of request's texts; empty when it was cancelled or no
+// window can be shown.
+QStringList file_dialog(const cFileRequest& request, QWidget* parent,
+                        QFileDialog::AcceptMode accept, QFileDialog::FileMode mode) {
+    if (!qApp)
+        return {};
+    QFileDialog dialog(parent ? parent : main_window(), QString::fromUtf8(request.title),
+                       QString::fromUtf8(request.initialdir), qt_filter(request.filter));
+    dialog.setAcceptMode(accept);
+    dialog.setFileMode(mode);
+    if (!request.defext.empty())
+        dialog.setDefaultSuffix(QString::fromUtf8(request.defext));
+    if (!request.initialfile.empty())
+        dialog.selectFile(QString::fromUtf8(request.initialfile));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+}  // namespace
+
 bool choose_file(const cFileRequest& request, std::string& path, QWidget* parent) {
     if (cModalAnswers* q = cModalAnswers::current()) {
         std::optional<std::string> answer;
@@ -215,25 +238,13 @@ bool choose_file(const cFileRequest& request, std::string& path, QWidget* parent
         path = *answer;
         return true;
     }
-    if (!qApp)
+    // Save As names new files as well; Open takes only existing ones when asked to.
+    const QStringList files = file_dialog(
+        request, parent, request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave,
+        request.open && request.mustexist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (files.isEmpty())
         return false;
-    QFileDialog dialog(parent ? parent : main_window(), QString::fromUtf8(request.title),
-                       QString::fromUtf8(request.initialdir), qt_filter(request.filter));
-    if (request.open) {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(request.mustexist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    } else {
-        // Save As names new files as well.
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-    }
-    if (!request.defext.empty())
-        dialog.setDefaultSuffix(QString::fromUtf8(request.defext));
-    if (!request.initialfile.empty())
-        dialog.selectFile(QString::fromUtf8(request.initialfile));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    path = dialog.selectedFiles().front().toStdString();
+    path = files.front().toStdString();
     return true;
 }
 
@@ -248,21 +259,13 @@ bool choose_files(const cFileRequest& request, std::vector<std::string>& paths,
         paths = answer;
         return true;
     }
-    if (!qApp)
-        return false;
-    QFileDialog dialog(parent ? parent : main_window(), QString::fromUtf8(request.title),
-                       QString::fromUtf8(request.initialdir), qt_filter(request.filter));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Qt selects several files only among existing ones.
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    if (!request.defext.empty())
-        dialog.setDefaultSuffix(QString::fromUtf8(request.defext));
-    if (!request.initialfile.empty())
-        dialog.selectFile(QString::fromUtf8(request.initialfile));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QStringList files =
+        file_dialog(request, parent, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles);
+    if (files.isEmpty())
         return false;
     paths.clear();
-    for (const QString& f : dialog.selectedFiles())
+    for (const QString& f : files)
         paths.push_back(f.toStdString());
     return true;
 }
