@@ -10,6 +10,7 @@
 #include "baslen/qapp.h"
 #include "core/cmap.h"
 #include "core/cvop.h"
+#include "outbase/processor.h"
 #include "rubrel/hlpoutput.h"
 #include "rubrel/riscan.h"
 #include "rubrel/rtfloc.h"
@@ -29,21 +30,6 @@ gString rtf_text(const char* key) {
     if (!m)
         return gString();
     return RTF::text_of(*m / key, "");
-}
-
-// Appends the children of src below dst, sharing the elements.
-void copy_children(gAtxTree& t, iterator src, iterator dst) {
-    if (!src.has_children())
-        return;
-    iterator c = src;
-    ++c;
-    for (;;) {
-        iterator n = t.append_child(dst, *c);
-        copy_children(t, c, n);
-        if (c.is_last_sibling())
-            break;
-        c.skip_children();
-    }
 }
 
 gString output_location() {
@@ -84,29 +70,7 @@ bool stays_inside(const gString& name) {
     }
 }
 
-iterator remove_alone(gAtxTree& t, iterator it) {
-    iterator first = it;
-    bool moved = false;
-    if (it.has_children()) {
-        iterator c = it;
-        ++c;
-        for (;;) {
-            iterator n = t.insert_before(it, *c);
-            copy_children(t, c, n);
-            if (!moved)
-                first = n;
-            moved = true;
-            if (c.is_last_sibling())
-                break;
-            c.skip_children();
-        }
-    }
-    iterator gone = it;
-    it = moved ? first : it;
-    --it;
-    t.erase(gone);
-    return it;
-}
+iterator remove_alone(gAtxTree& t, iterator it) { return Outbase::remove_alone(t, it); }
 
 
 void write_fixed(gRubrelStream& stream, const char* text) {
