@@ -504,7 +504,7 @@ bool gHlpProcessor1::process(W& w) {
         if (e.GetIndex() == Unit)
             id = e.GetParm(6);
         else if (e.GetIndex() == Bookmark && e.GetParm(0) == id)
-            it = RTF::remove_alone(t, it);
+            it = Outbase::remove_alone(t, it);
     }
     return true;
 }

@@ -70,9 +70,6 @@ bool stays_inside(const gString& name) {
     }
 }
 
-iterator remove_alone(gAtxTree& t, iterator it) { return Outbase::remove_alone(t, it); }
-
-
 void write_fixed(gRubrelStream& stream, const char* text) {
     gRtfSD sd(gString(text), gString("stdin"), 0);
     stream << sd;
@@ -113,7 +110,7 @@ void substitute_aliases(gAtxTree& t, gHash<gString>& aliases) {
             remove = e.GetParm(1).empty() && e.GetParm(3) == "-1";
         }
         if (remove)
-            it = remove_alone(t, it);
+            it = Outbase::remove_alone(t, it);
     }
 }
 

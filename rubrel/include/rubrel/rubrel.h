@@ -87,9 +87,6 @@ void write_fixed(gRubrelStream& stream, const char* text);
 // end reports braces left open by the styles and answers false then.
 void begin_document(gRubrelStream& stream, gRtfFmtStack& fmt_stack, const gString& name);
 bool end_document(gRubrelStream& stream, gRtfFmtStack& fmt_stack);
-// Removes the element alone: its children take its place, in their order. Answers the
-// position before the first of them, so that a forward walk goes on with them.
-gAtxTree::iterator remove_alone(gAtxTree& tree, gAtxTree::iterator it);
 // Points index entries and cross references at the help-ID aliases; a removed element goes
 // alone, its children taking its place.
 void substitute_aliases(gAtxTree& tree, gHash<gString>& aliases);
