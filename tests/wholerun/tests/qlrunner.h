@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -120,6 +121,21 @@ inline std::string copy_example(const testsupport::TempDir& dir) {
         fs::copy(std::string(QL_SOURCE_DIR) + "/examples/shapes/" + name, proj + "/" + name,
                  fs::copy_options::recursive);
     return proj;
+}
+
+// All files of a folder with the extension ext, one after the other, in name order.
+inline std::string folder_text(const std::string& dir, const std::string& ext) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    if (fs::is_directory(dir))
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.is_regular_file() && e.path().extension() == ext)
+                files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::string text;
+    for (const fs::path& f : files)
+        text += testsupport::read_file(f.string());
+    return text;
 }
 
 inline int count(const std::string& text, const std::string& what) {

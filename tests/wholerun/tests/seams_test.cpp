@@ -3,7 +3,6 @@
 // QL_QLRUN names another qlrun to drive (to try the tests against an older build).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using wholerun::count;
+using wholerun::folder_text;
 
 const std::string source_dir = QL_SOURCE_DIR;
 const std::string fixture_dir = QL_TEST_DATA "/constructs";
@@ -41,20 +41,6 @@ Result run_qlrun(const testsupport::TempDir& dir, const std::string& cwd,
     r.status = run.run(args);
     r.log = run.log;
     return r;
-}
-
-// All files of a folder, one after the other, in name order.
-std::string folder_text(const std::string& dir, const std::string& ext) {
-    std::vector<fs::path> files;
-    if (fs::is_directory(dir))
-        for (const auto& e : fs::directory_iterator(dir))
-            if (e.is_regular_file() && e.path().extension() == ext)
-                files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    std::string text;
-    for (const fs::path& f : files)
-        text += testsupport::read_file(f.string());
-    return text;
 }
 
 // The lines of the logs that report an error, but for the help compiler, which Linux lacks.

@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using wholerun::copy_example;
 using wholerun::count;
+using wholerun::folder_text;
 using wholerun::QlRun;
 
 const std::string bin_dir = QL_BIN_DIR;
@@ -178,9 +179,7 @@ TEST(WholeRun, NoEmptySubentryIsWritten) {
         EXPECT_NE(atc.find_first_not_of(" \t\n", at), end) << atc.substr(at - 80, 120);
     }
     // Circle, Rectangle and TCanvas have bases; Point and Shape have none.
-    std::string pages;
-    for (const std::string& f : files_in(proj + "/out/htm"))
-        pages += testsupport::read_file(proj + "/out/htm/" + f);
+    const std::string pages = folder_text(proj + "/out/htm", ".htm");
     EXPECT_EQ(count(pages, ">Base Classes<"), 3);
     EXPECT_EQ(count(pages, "ql-code\">\n</PRE"), 0);
 }
@@ -341,9 +340,7 @@ TEST(WholeRun, PascalMembersNamedWithDirectiveWords) {
     EXPECT_EQ(count(run.log, "WARNING"), 0) << run.log;
 
     const std::string atc = testsupport::read_file(proj + "/out/manual.atc");
-    std::string html;
-    for (const std::string& page : files_in(proj + "/out/htm"))
-        html += testsupport::read_file(proj + "/out/htm/" + page);
+    const std::string html = folder_text(proj + "/out/htm", ".htm");
     struct Member {
         const char* heading;
         const char* text;
