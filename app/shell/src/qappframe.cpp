@@ -302,7 +302,6 @@ cCmdUI gQappFrame::framework_update(int id) {
 }
 
 void gQappFrame::WinHelp(unsigned long help_id, unsigned command) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     std::string address;
     if (command == HELP_CONTEXT)
         help_map_.find(static_cast<int>(help_id), address);
@@ -310,15 +309,16 @@ void gQappFrame::WinHelp(unsigned long help_id, unsigned command) {
         address = help_map_.index_page();
     if (address.empty())
         address = help_map_.default_page();
-    const bool shown = browser_.open(address);
-    QApplication::restoreOverrideCursor();
-    if (!shown)
-        cwin::message_box("Failed to launch help.", cwin::MB_OK | cwin::MB_ICONEXCLAMATION);
+    open_help(address);
 }
 
 void gQappFrame::show_help_page(const std::string& reference) {
     std::string address = reference;
     help_map_.make_url(address);
+    open_help(address);
+}
+
+void gQappFrame::open_help(const std::string& address) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool shown = browser_.open(address);
     QApplication::restoreOverrideCursor();
