@@ -277,7 +277,7 @@ int gQappFrame::framework_command(int id) {
         return 1;
     case ID_HELP:
         // The main window's own help id: its resource number on the resource base.
-        WinHelp(0x20000 + 128, HELP_CONTEXT);
+        WinHelp(HID_BASE + 128, HELP_CONTEXT);
         return 1;
     case ID_CONTEXT_HELP:
         // The next click names the thing clicked: a tool bar button shows its status text.
