@@ -54,6 +54,12 @@ bool fail(cErr& err, ana_start_error code, const std::string& text) {
     return false;
 }
 
+bool refuse_link(cErr& err, const gPathstring& folder) {
+    return fail(err, ana_start_protected,
+                "Refused to clear a folder reached through a symbolic link: " +
+                    std::string(folder));
+}
+
 // A file list that keeps its complaints to itself: missing folders are the analysis's to
 // report.
 class QuietFileList : public gFileList {
@@ -123,17 +129,13 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
     // A linked folder is neither cleared nor written: the clearing would refuse it, and the
     // run would then write over what an earlier one left there.
     if (is_link(folder))
-        return fail(err, ana_start_protected,
-                    "Refused to clear a folder reached through a symbolic link: " +
-                        std::string(folder));
+        return refuse_link(err, folder);
     if (gFileSystem::dir_exists(folder)) {
         if (warn && ask && !ask(folder))
             return fail(err, ana_start_cancelled, "");
         folder = absolute_qlp(Qapp::options / "out_dir");
         if (is_link(folder))
-            return fail(err, ana_start_protected,
-                        "Refused to clear a folder reached through a symbolic link: " +
-                            std::string(folder));
+            return refuse_link(err, folder);
         ProtectInputs guard;
         if (gFileSystem::is_protected_dir(folder))
             return fail(err, ana_start_protected,

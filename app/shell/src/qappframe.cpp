@@ -277,7 +277,7 @@ int gQappFrame::framework_command(int id) {
         return 1;
     case ID_HELP:
         // The main window's own help id: its resource number on the resource base.
-        WinHelp(0x20000 + 128, HELP_CONTEXT);
+        WinHelp(HID_BASE + 128, HELP_CONTEXT);
         return 1;
     case ID_CONTEXT_HELP:
         // The next click names the thing clicked: a tool bar button shows its status text.
@@ -302,7 +302,6 @@ cCmdUI gQappFrame::framework_update(int id) {
 }
 
 void gQappFrame::WinHelp(unsigned long help_id, unsigned command) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     std::string address;
     if (command == HELP_CONTEXT)
         help_map_.find(static_cast<int>(help_id), address);
@@ -310,15 +309,16 @@ void gQappFrame::WinHelp(unsigned long help_id, unsigned command) {
         address = help_map_.index_page();
     if (address.empty())
         address = help_map_.default_page();
-    const bool shown = browser_.open(address);
-    QApplication::restoreOverrideCursor();
-    if (!shown)
-        cwin::message_box("Failed to launch help.", cwin::MB_OK | cwin::MB_ICONEXCLAMATION);
+    open_help(address);
 }
 
 void gQappFrame::show_help_page(const std::string& reference) {
     std::string address = reference;
     help_map_.make_url(address);
+    open_help(address);
+}
+
+void gQappFrame::open_help(const std::string& address) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool shown = browser_.open(address);
     QApplication::restoreOverrideCursor();

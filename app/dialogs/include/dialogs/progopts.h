@@ -11,7 +11,7 @@
 // the location.
 extern const char* const kDefaultEditorArgs;
 
-// Web sites of two editors the dialog links to.
+// Web site of the editor the dialog links to.
 extern const char* const kGvimAddress;
 
 class gDiaExtraOpt {

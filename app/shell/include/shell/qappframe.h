@@ -79,6 +79,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Shows address in the browser, with the wait cursor; a failure is reported.
+    void open_help(const std::string& address);
+
     gHelpMap help_map_;
     gHtmlBrowser browser_;
     QTimer* state_timer_;
