@@ -11,10 +11,6 @@
 #include "baslen/qapp.h"
 #include "baslen/srcfile.h"
 
-void mpre_scan_base::nul_byte() {
-    error(Msg::error, Baslen::msg_lex_error, gString("'\\0' (0x0)"));
-}
-
 void mpre_scan_base::include_file(const char* directive, int length, int next_line) {
     if (std::memchr(directive, '\0', static_cast<std::size_t>(length))) {
         error(Msg::error, Baslen::msg_syntax_error, gString(shown_nul(directive, length)));

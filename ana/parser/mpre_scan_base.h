@@ -15,6 +15,4 @@ protected:
     // reported and leaves a single line break. next_line is the line after the directive.
     // A name with a NUL byte is a syntax error.
     void include_file(const char* directive, int length, int next_line);
-    // A NUL byte of the script is reported and dropped.
-    void nul_byte();
 };

@@ -1,7 +1,6 @@
 #include "pas_parse_base.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 #include "ana/anaglobals.h"
@@ -274,9 +273,8 @@ gPasRoutine* pas_parse_base::make_routine(const gString& keyword, const gStrList
 
 cRef<gCodeElem> pas_parse_base::finish_routine(gPasRoutine&& r, bool decl_only) {
     // Pascal names are not case-sensitive.
-    std::string key = r.name_parts.make_string(".");
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    gString key = r.name_parts.make_string(".");
+    key.tolower();
     bool declared = false;
     if (!current_class.empty() || in_interface_part) {
         declared_.emplace(key, r.visibility);

@@ -39,26 +39,37 @@ bool write_fault(const std::string& path) {
     return false;
 }
 
+int make_temp_beside(const std::string& path, const struct stat* like, std::string& temp) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    temp = dir + "~ql" + base + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return -1;
+    if (::fchmod(fd, like ? (like->st_mode & 07777) : new_file_mode()) != 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return -1;
+    }
+    return fd;
+}
+
 std::string write_path(const std::string& path) {
     return write_fault(path) ? std::string(full_device) : path;
 }
 
 bool FileWriter::open(std::ofstream& out, const std::string& path, std::ios::openmode mode) {
     abandon();
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = dir + "~ql" + base + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = make_temp_beside(path, nullptr, temp);
     if (fd < 0)
         return false;
-    const bool made = ::fchmod(fd, new_file_mode()) == 0;
     ::close(fd);
     path_ = path;
     temp_ = temp;
-    if (made)
-        out.open(write_fault(path) ? std::string(full_device) : temp,
-                 (mode | std::ios::out | std::ios::trunc) & ~std::ios::app & ~std::ios::ate);
+    out.open(write_fault(path) ? std::string(full_device) : temp,
+             (mode | std::ios::out | std::ios::trunc) & ~std::ios::app & ~std::ios::ate);
     if (!out.is_open()) {
         abandon();
         return false;

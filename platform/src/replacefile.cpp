@@ -27,12 +27,6 @@ bool write_all(int fd, const std::string& bytes) {
     return true;
 }
 
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 bool replace_file(const std::string& path, const std::string& bytes) {
@@ -51,15 +45,11 @@ bool replace_file(const std::string& path, const std::string& bytes) {
     if (exists && (!S_ISREG(st.st_mode) || ::access(target.c_str(), W_OK) != 0))
         return false;
 
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = dir + "~ql" + base + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = make_temp_beside(target, exists ? &st : nullptr, temp);
     if (fd < 0)
         return false;
-    bool ok = ::fchmod(fd, exists ? (st.st_mode & 07777) : new_file_mode()) == 0;
-    ok = ok && write_all(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && ::rename(temp.c_str(), target.c_str()) == 0)
         return true;

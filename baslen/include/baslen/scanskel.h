@@ -806,6 +806,8 @@ void gScanSkel<Derived, Base, Tables>::lexical_error(int c) {
     gString text("'");
     if (c == '\n')
         text += "\\n";
+    else if (c == '\0')
+        text += "\\0";
     else
         text += static_cast<char>(c);
     text += "' (";

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 class FileWriter {
@@ -30,6 +32,11 @@ private:
     std::string path_;
     std::string temp_;
 };
+
+// Makes a new file beside path, named after it, with the permissions of like or, when like is
+// null, those a new file gets; answers its descriptor and sets temp to its name. -1 when none
+// can be made.
+int make_temp_beside(const std::string& path, const struct stat* like, std::string& temp);
 
 // The name a stream opens to write path: path itself, or, under the test fault, a device
 // whose every write fails as on a full disk.
