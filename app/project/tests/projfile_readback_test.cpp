@@ -15,24 +15,13 @@ namespace {
 
 using testsupport::read_file;
 
-class CerrCapture {
-public:
-    CerrCapture() : old_(std::cerr.rdbuf(text_.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(old_); }
-    std::string str() const { return text_.str(); }
-
-private:
-    std::ostringstream text_;
-    std::streambuf* old_;
-};
-
 class ProjReadBack : public projtest::ProjectTest {
 protected:
     // Loads text as a project file, writes it, loads and writes that again: both writes.
     std::pair<std::string, std::string> save_load_save(const std::string& text) {
         const std::string path = dir.write("in.qlp", text);
         testsupport::LogCapture log;
-        CerrCapture err;
+        projtest::CerrCapture err;
         EXPECT_TRUE(load_project(path.c_str())) << err.str();
         set_project_file(dir.file("first.qlp"));
         EXPECT_TRUE(write_project());
@@ -71,7 +60,7 @@ TEST_F(ProjReadBack, UnquotedListEntryFailsTheLoad) {
         SCOPED_TRACE(list);
         const std::string path =
             dir.write("bad.qlp", std::string("{ atc_title = \"T\";\n  own = ") + list + "; }");
-        CerrCapture err;
+        projtest::CerrCapture err;
         testsupport::LogCapture log;
         EXPECT_FALSE(load_project(path.c_str()));
         EXPECT_TRUE(project_path().empty());

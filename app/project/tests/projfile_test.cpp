@@ -35,18 +35,6 @@ TEST_F(ProjFile, NewProjectFile) {
     projtest::expect_golden_file(read_file(path), "new.qlp");
 }
 
-// Standard error collected while it lives.
-class CerrCapture {
-public:
-    CerrCapture() : old_(std::cerr.rdbuf(text_.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(old_); }
-    std::string str() const { return text_.str(); }
-
-private:
-    std::ostringstream text_;
-    std::streambuf* old_;
-};
-
 cRef<cObj> macro(const char* name, bool parameterized, int action, int code) {
     return cRef<cObj>(new cObjD<gCppMacro>(gCppMacro{gString(name), parameterized, action, code}));
 }
@@ -172,7 +160,7 @@ TEST_F(ProjFile, FailedLoadLeavesTheDefaults) {
                                   : dir.file("missing.qlp");
         set_project_file(dir.file("previous.qlp"));
         set_project_modified();
-        CerrCapture err;
+        projtest::CerrCapture err;
         testsupport::LogCapture log;
         EXPECT_FALSE(load_project(path.c_str()));
         EXPECT_EQ(log.lines(), c.bad ? "Bad project file: " + path : "");
@@ -209,7 +197,7 @@ TEST_F(ProjFile, MergeKeepsPredefinedOutputTexts) {
               "class: textlist [\"class\"]\nmacro: textlist [\"Makro\"]\n");
     EXPECT_EQ(dump(attrs / "BARE"), "valpre: map {}\nvalusr: map {}\nval: map {}\n");
     attrs["BAD"] = cat::make_valobj(1);
-    CerrCapture err;
+    projtest::CerrCapture err;
     try {
         merge_attr_values(attrs);
         ADD_FAILURE() << "no exception";
@@ -233,7 +221,7 @@ TEST_F(ProjFile, FailedWritesAreReported) {
     load_project(nullptr);
     set_project_file(dir.file("nofolder/p.qlp"));
     {
-        CerrCapture err;
+        projtest::CerrCapture err;
         EXPECT_FALSE(write_project());
     }
     ASSERT_EQ(boxes.size(), 1u);
@@ -262,7 +250,7 @@ TEST_F(ProjFile, MacroNameEndsAtABlank) {
     Qapp::options.submap("cppmacros")["m"] = macro("TWO WORDS", false, 1, 1);
     set_project_file(dir.file("m.qlp"));
     ASSERT_TRUE(write_project());
-    CerrCapture err;
+    projtest::CerrCapture err;
     // The name ends at the blank, the rest does not read as numbers: the file is refused
     // whole, not applied in part.
     EXPECT_FALSE(load_project(dir.file("m.qlp").c_str()));

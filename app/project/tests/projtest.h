@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,19 @@
 #include "testsupport.h"
 
 namespace projtest {
+
+// Standard error collected while it lives.
+class CerrCapture {
+public:
+    CerrCapture() : old_(std::cerr.rdbuf(text_.rdbuf())) {}
+    ~CerrCapture() { std::cerr.rdbuf(old_); }
+    std::string str() const { return text_.str(); }
+
+private:
+    std::ostringstream text_;
+    std::streambuf* old_;
+};
+
 
 // One line per leaf, "path: type value", in map order; empty containers are leaves.
 inline void dump_tree(const cRef<cObj>& obj, const std::string& path, std::string& out) {
