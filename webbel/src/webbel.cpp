@@ -256,7 +256,10 @@ void gWebbelput::set_index_title(const gPathstring& path, const gString& title) 
         close = text.find("</title>", from);
     if (close == std::string::npos)
         return;
-    text.replace(from, close - from, title);
+    // The title comes from the project file: markup in it must stay text.
+    gString escaped;
+    append_html_escaped(escaped, title);
+    text.replace(from, close - from, escaped);
     if (!platform::replace_file(file, text))
         Msg::log(Msg::error, Baslen::msg_cannot_write, gString(file));
 }

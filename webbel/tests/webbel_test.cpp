@@ -269,6 +269,11 @@ TEST(IndexTitle, ReplacesOnlyACompleteTitle) {
         EXPECT_TRUE(st.st_mode & S_IWUSR) << c.text;
     }
     testsupport::TempDir tmp;
+    const std::string f = tmp.write("index.htm", "<title>x</title>");
+    gWebbelput::set_index_title(f, "</title><script>alert(1)</script>");
+    EXPECT_EQ(testsupport::read_file(f),
+              "<title>&lt;/title&gt;&lt;script&gt;alert(1)&lt;/script&gt;</title>");
+    std::filesystem::remove(f);
     gWebbelput::set_index_title(tmp.file("index.htm"), "T");
     EXPECT_FALSE(std::filesystem::exists(tmp.file("index.htm")));
 }
