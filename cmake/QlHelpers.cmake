@@ -51,11 +51,13 @@ function(ql_tests target)
 endfunction()
 
 # ql_fast_malloc(<target>): the program's allocator is jemalloc, when it was found. Kept as a
-# dependency even where nothing names it, so that it comes before the C library's malloc.
+# dependency even where nothing names it, so that it comes before the C library's malloc. Its
+# settings live in the executable, where jemalloc looks for them.
 function(ql_fast_malloc target)
   if(QL_JEMALLOC_LIBRARY)
     target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" ${QL_JEMALLOC_LIBRARY}
                           "-Wl,--pop-state")
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/malloc_conf.cpp)
   endif()
 endfunction()
 

@@ -248,6 +248,11 @@ std::ostream& operator<<(std::ostream& os, const cRef<gString>& text) {
 
 mString::mString(long value, int width, std::ios::fmtflags flags, std::ios::fmtflags mask,
                  char fill) {
+    // The common plain decimal without a stream: progress lines and counters make many.
+    if (width == 0 && flags == std::ios::dec && mask == std::ios::basefield) {
+        std::string::operator=(std::to_string(value));
+        return;
+    }
     std::ostringstream os;
     os.flags((os.flags() & ~mask) | (flags & std::ios::fmtflags(0x7fff)));
     os.width(width);

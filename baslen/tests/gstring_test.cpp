@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -245,6 +246,14 @@ TEST(mString, Formats) {
     EXPECT_EQ("-7", std::string(mString(-7)));
     EXPECT_EQ("   12", std::string(mString(12, 5)));
     EXPECT_EQ("00ff", std::string(mString(255, 4, std::ios::hex, std::ios::basefield, '0')));
+    EXPECT_EQ("ff", std::string(mString(255, 0, std::ios::hex)));
+    EXPECT_EQ("0", std::string(mString(0)));
+    // The plain decimal must read as a stream writes it over the whole range.
+    for (long v : {std::numeric_limits<long>::min(), -1L, std::numeric_limits<long>::max()}) {
+        std::ostringstream os;
+        os << v;
+        EXPECT_EQ(os.str(), std::string(mString(v)));
+    }
 }
 
 }  // namespace

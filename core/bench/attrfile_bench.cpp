@@ -145,7 +145,7 @@ void BM_TokensOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_TokensOnly)->Unit(benchmark::kMillisecond);
 
-// A file that is one word of 4, 8 and 20 MB (a broken project file): each token is read in
+// A file that is one word of 2, 4, 8 and 20 MB (a broken project file): each token is read in
 // pieces of the buffer, so the time must grow with the length alone.
 void BM_ReadLongWord(benchmark::State& state) {
     const std::size_t mb = static_cast<std::size_t>(state.range(0));
@@ -164,6 +164,6 @@ void BM_ReadLongWord(benchmark::State& state) {
     std::remove(name);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (mb << 20)));
 }
-BENCHMARK(BM_ReadLongWord)->Arg(4)->Arg(8)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLongWord)->Arg(2)->Arg(4)->Arg(8)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

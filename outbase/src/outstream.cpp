@@ -1,6 +1,7 @@
 #include "outbase/outstream.h"
 
 #include <exception>
+#include <sys/stat.h>
 
 #include "baslen/filesys.h"
 #include "baslen/messages.h"
@@ -29,12 +30,15 @@ int gOutStream::open(int mode, int flags) {
         Msg::log(Msg::error, msg_no_file_name);
         return failed;
     }
-    if (gFileSystem::dir_exists(name_)) {
+    // One look at the name tells a folder from a file: a run opens thousands of pages.
+    struct stat st {};
+    const bool exists = name_.is_absolute() && ::stat(name_.native().c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
         Msg::log(Msg::error, msg_name_is_folder, name_);
         return failed;
     }
     int result = mode;
-    if (gFileSystem::file_exists(name_)) {
+    if (exists) {
         switch (mode) {
         case overwrite:
         case overwrite_note:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -72,4 +74,24 @@ TEST(OutStream, ReopeningClosesTheFirstFile) {
     EXPECT_EQ("a", testsupport::read_file(dir.file("a.txt")));
     EXPECT_EQ("b", testsupport::read_file(dir.file("b.txt")));
     EXPECT_EQ(dir.file("b.txt"), std::string(out.name()));
+}
+
+TEST(OutStream, NewFileTakesTheModeOfTheUmaskEvenWithoutReadPermission) {
+    // A file is written through a temporary one that is opened a second time; a umask that
+    // leaves the owner only the write permission must not keep the file from being written.
+    testsupport::TempDir dir;
+    const std::string name = dir.file("w.txt");
+    const mode_t old_mask = ::umask(0466);
+    gOutStream out;
+    const int r = out.open(gString(name), 0, gOutStream::f_out | gOutStream::f_trunc);
+    out << "written";
+    out.close();
+    ::umask(old_mask);
+    ASSERT_EQ(0, r);
+    EXPECT_FALSE(out.fail());
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(name.c_str(), &st));
+    EXPECT_EQ(0200u, st.st_mode & 07777u);
+    ::chmod(name.c_str(), 0600);
+    EXPECT_EQ("written", testsupport::read_file(name));
 }

@@ -68,8 +68,13 @@ bool FileWriter::open(std::ofstream& out, const std::string& path, std::ios::ope
     ::close(fd);
     path_ = path;
     temp_ = temp;
-    out.open(write_fault(path) ? std::string(full_device) : temp,
-             (mode | std::ios::out | std::ios::trunc) & ~std::ios::app & ~std::ios::ate);
+    const std::string target = write_fault(path) ? std::string(full_device) : temp;
+    const std::ios::openmode m = (mode | std::ios::out) & ~std::ios::app & ~std::ios::ate;
+    // The new file is empty: opened without truncating it, since ext4 starts writing a file
+    // that was truncated to nothing back to the disk as soon as it is closed.
+    out.open(target, (m | std::ios::in) & ~std::ios::trunc);
+    if (!out.is_open())
+        out.open(target, m | std::ios::trunc);
     if (!out.is_open()) {
         abandon();
         return false;

@@ -108,6 +108,18 @@ iterator move_after(gAtxTree& t, iterator pos, iterator anchor) {
     return n;
 }
 
+// Straight into the stream's buffer, without a sentry per element; a short write fails the
+// stream as the inserter would, and a stream that failed takes nothing more.
+void put(std::ostream& to, const gString& text) {
+    if (!to.good()) {
+        to.setstate(std::ios_base::failbit);
+        return;
+    }
+    const auto n = static_cast<std::streamsize>(text.size());
+    if (n && to.rdbuf()->sputn(text.data(), n) != n)
+        to.setstate(std::ios_base::badbit);
+}
+
 gString now_text(const char* format) {
     tzset();
     std::time_t now = std::time(nullptr);
@@ -564,7 +576,7 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
         append_html_escaped(text, *plain);
     else
         text += after;
-    *current << text;
+    put(*current, text);
     return true;
 }
 
@@ -583,11 +595,11 @@ bool gHtmProcessor2::end_element(W& w, const iterator& it) {
     if (e.GetIndex() == HdlToc) {
         gHtmSDETag a(gHtmTag(Htm::tag_types().get("a"), false, gString()));
         a.append_expanded(text, &pending, it, w.tree());
-        *current << text;
+        put(*current, text);
         current = &page;
         return true;
     }
-    *current << text;
+    put(*current, text);
     return true;
 }
 
