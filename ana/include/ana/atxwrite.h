@@ -3,7 +3,10 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <ostream>
+#include <streambuf>
+#include <vector>
 
 #include "ana/names.h"
 #include "baslen/gstring.h"
@@ -25,3 +28,28 @@ void atx_outfile(std::ostream& os, const gString& name, bool escape);
 bool stays_inside_folder(const gString& name);
 // "@xe<bookmark><><text><><><>\n": an index entry of a unit head, text escaped.
 void atx_index_entry(std::ostream& os, const gString& bookmark, const gString& text);
+
+// Text held in memory until it can be written, in blocks of a fixed size: growing never
+// moves what is there, so the text needs its own size and not the two buffers of a string
+// that doubles.
+class gAtxBlockBuf : public std::streambuf {
+public:
+    static constexpr std::size_t block_size = 256 * 1024;
+
+    gAtxBlockBuf() = default;
+    gAtxBlockBuf(const gAtxBlockBuf&) = delete;
+    gAtxBlockBuf& operator=(const gAtxBlockBuf&) = delete;
+
+    // Writes the text held so far to os.
+    void write_to(std::ostream& os) const;
+    std::size_t size() const;
+
+protected:
+    int_type overflow(int_type ch) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+private:
+    void new_block();
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+};

@@ -1,5 +1,6 @@
 #include "ana/atxwrite.h"
 
+#include <cstring>
 #include <string>
 
 #include "baslen/pathstring.h"
@@ -44,4 +45,49 @@ bool stays_inside_folder(const gString& name) {
         start = end + 1;
     }
     return true;
+}
+
+void gAtxBlockBuf::new_block() {
+    blocks_.push_back(std::make_unique<char[]>(block_size));
+    char* b = blocks_.back().get();
+    setp(b, b + block_size);
+}
+
+gAtxBlockBuf::int_type gAtxBlockBuf::overflow(int_type ch) {
+    if (traits_type::eq_int_type(ch, traits_type::eof()))
+        return traits_type::not_eof(ch);
+    if (pptr() == epptr())
+        new_block();
+    *pptr() = traits_type::to_char_type(ch);
+    pbump(1);
+    return ch;
+}
+
+std::streamsize gAtxBlockBuf::xsputn(const char* s, std::streamsize n) {
+    std::streamsize done = 0;
+    while (done < n) {
+        if (pptr() == epptr())
+            new_block();
+        const std::streamsize room = epptr() - pptr();
+        const std::streamsize take = n - done < room ? n - done : room;
+        std::memcpy(pptr(), s + done, static_cast<std::size_t>(take));
+        pbump(static_cast<int>(take));
+        done += take;
+    }
+    return n;
+}
+
+std::size_t gAtxBlockBuf::size() const {
+    if (blocks_.empty())
+        return 0;
+    return (blocks_.size() - 1) * block_size + static_cast<std::size_t>(pptr() - pbase());
+}
+
+void gAtxBlockBuf::write_to(std::ostream& os) const {
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        const bool last = i + 1 == blocks_.size();
+        const std::size_t n =
+            last ? static_cast<std::size_t>(pptr() - pbase()) : block_size;
+        os.write(blocks_[i].get(), static_cast<std::streamsize>(n));
+    }
 }

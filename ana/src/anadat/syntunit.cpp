@@ -107,7 +107,10 @@ void gSyntUnit::write_atx(std::ostream& os) {
                     break;
                 gString sub = *pos ? **pos : gString();
                 ++pos;
-                gSubText& lines = subentries[sub];
+                // A subentry that the unit lacks reads as empty; none is made for it.
+                static const gSubText no_text;
+                auto found = subentries.find(sub);
+                const gSubText& lines = found == subentries.end() ? no_text : found->second;
                 if (sub == "@sline") {
                     gSubText copy(lines);
                     copy.wsp_norm();
@@ -188,7 +191,9 @@ void gSyntUnit::check_missing() {
         if (setting_value(it.valref(), code) && code >= 100)
             required.push_back(gString(it.key_as_string()));
     }
-    for (const gString& k : required)
-        if (subentries[k].is_wsp())
+    for (const gString& k : required) {
+        auto found = subentries.find(k);
+        if (found == subentries.end() || found->second.is_wsp())
             Msg::log(Msg::doc_error, Ana::msg_subentry_empty, k, location.make_string());
+    }
 }
