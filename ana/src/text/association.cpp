@@ -5,7 +5,10 @@
 
 #include <cassert>
 #include <climits>
+#include <cstdint>
+#include <functional>
 #include <iterator>
+#include <string_view>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -71,6 +74,38 @@ AllocOptions read_alloc_options() {
 }
 
 using UnitMap = gLineObjMap<cRef<gDocUnit>>;
+
+// The names of one file's index as a few bits each. Most names an element asks for name no
+// unit; "surely not" is then read from a small block that stays in the cache instead of
+// costing a miss in the index, whose buckets lie all over memory.
+class NameFilter {
+public:
+    void reset(std::size_t names) {
+        std::size_t bits = 1024;
+        while (bits < names * 16)
+            bits *= 2;
+        words_.assign(bits / 64, 0);
+        mask_ = bits - 1;
+    }
+    void add(std::size_t hash) {
+        set(first(hash));
+        set(second(hash));
+    }
+    bool may_hold(std::size_t hash) const {
+        return !words_.empty() && test(first(hash)) && test(second(hash));
+    }
+
+private:
+    std::size_t first(std::size_t hash) const { return hash & mask_; }
+    std::size_t second(std::size_t hash) const {
+        return ((hash >> 29) ^ (hash * 0x9E3779B97F4A7C15ull)) & mask_;
+    }
+    void set(std::size_t bit) { words_[bit / 64] |= std::uint64_t(1) << (bit % 64); }
+    bool test(std::size_t bit) const { return (words_[bit / 64] >> (bit % 64)) & 1u; }
+
+    std::vector<std::uint64_t> words_;
+    std::size_t mask_ = 0;
+};
 
 // Line look-ups in one table's file maps. The elements come in line order, so each look-up
 // lands a few entries from the one before: walking there from the last answer touches the
@@ -171,11 +206,15 @@ public:
 private:
     // The named units of one file by name, each in line order. A unit that holds the highest
     // priority of the run can never be taken over and is dropped when a walk meets it.
-    using NameIndex = std::unordered_map<std::string, std::map<int, cRef<gDocUnit>>>;
+    struct NameIndex {
+        std::unordered_map<std::string, std::map<int, cRef<gDocUnit>>> names;
+        NameFilter filter;
+    };
 
     void associate_element(const cRef<gCodeElem>& elem) {
         correct_unit_type(*elem);
         qname_ = elem->qualified_name();
+        lists_for_ = nullptr;
         for (int i = 0; i < 8; ++i) {
             int p = opt_.prio[i];
             if (p <= 0)
@@ -310,26 +349,32 @@ private:
         if (!index)
             return false;
         // The names that name_matches accepts: the qualified name and every tail of it
-        // after a separator.
-        // The lists of the last call are reused: most elements have none or one.
+        // after a separator. Placements 5 and 6 of one element share them; the vectors keep
+        // their room from element to element.
         auto& lists = lists_;
         auto& pos = pos_;
         auto& end = end_;
-        lists.clear();
+        if (lists_for_ != elem.get() || lists_index_ != index) {
+            lists_for_ = elem.get();
+            lists_index_ = index;
+            lists.clear();
+            const gString& sep = at.file().name_sep();
+            std::string& name = name_;
+            name = qname_;
+            for (;;) {
+                if (index->filter.may_hold(std::hash<std::string_view>{}(name))) {
+                    auto found = index->names.find(name);
+                    if (found != index->names.end())
+                        lists.push_back(&found->second);
+                }
+                std::size_t cut = sep.empty() ? std::string::npos : name.find(sep);
+                if (cut == std::string::npos)
+                    break;
+                name.erase(0, cut + sep.size());
+            }
+        }
         pos.clear();
         end.clear();
-        const gString& sep = at.file().name_sep();
-        std::string& name = name_;
-        name = qname_;
-        for (;;) {
-            auto found = index->find(name);
-            if (found != index->end())
-                lists.push_back(&found->second);
-            std::size_t cut = sep.empty() ? std::string::npos : name.find(sep);
-            if (cut == std::string::npos)
-                break;
-            name.erase(0, cut + sep.size());
-        }
         for (auto* list : lists) {
             pos.push_back(before ? list->lower_bound(1) : list->lower_bound(at.line()));
             end.push_back(before ? list->lower_bound(at.line()) : list->end());
@@ -418,8 +463,11 @@ private:
         NameIndex& index = names_[path];
         for (const auto& [line, unit] : *lines) {
             if (unit)
-                index[unit->qualified_name()].emplace(line, unit);
+                index.names[unit->qualified_name()].emplace(line, unit);
         }
+        index.filter.reset(index.names.size());
+        for (const auto& entry : index.names)
+            index.filter.add(std::hash<std::string_view>{}(entry.first));
         return &index;
     }
 
@@ -430,6 +478,9 @@ private:
     // The qualified name of the element being associated.
     gString qname_;
     std::string name_;
+    // The name lists of the element lists_for_ in the index lists_index_.
+    const gCodeElem* lists_for_ = nullptr;
+    const NameIndex* lists_index_ = nullptr;
     std::vector<std::map<int, cRef<gDocUnit>>*> lists_;
     std::vector<Iter> pos_, end_;
     // The scope that correct_unit_type looked up last.
