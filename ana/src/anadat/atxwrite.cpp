@@ -48,7 +48,7 @@ bool stays_inside_folder(const gString& name) {
 }
 
 void gAtxBlockBuf::new_block() {
-    blocks_.push_back(std::make_unique<char[]>(block_size));
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size));
     char* b = blocks_.back().get();
     setp(b, b + block_size);
 }
