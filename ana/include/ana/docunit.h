@@ -82,7 +82,7 @@ public:
     gString getattr(const gString& name) const;
     void setattr(const gString& name, const gString& value) { attributes[name] = value; }
 
-    std::map<gString, gSubText> subentries;
+    gSubentries subentries;
     int flags = f_all;
     gStrList name_parts;
     gString separator;

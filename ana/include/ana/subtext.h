@@ -2,6 +2,9 @@
 // verbatim block borders are pieces of their own.
 #pragma once
 
+#include <map>
+#include <memory>
+
 #include "baslen/gstrlist.h"
 
 class gSubText : public gStrList {
@@ -35,3 +38,35 @@ public:
 
 // The tab width of the project settings; 4 when missing or not a positive number.
 unsigned subtext_tab_width();
+
+// The subentries of a unit by name. A copy of a unit shares them with the unit it was made
+// from until one of the two changes them: a placed copy whose text has nothing to resolve
+// never needs lists of its own. Access through a non-const object may change the map and
+// gives its holder a map of its own first; what only reads goes through a const object.
+class gSubentries {
+public:
+    using map_type = std::map<gString, gSubText>;
+    using iterator = map_type::iterator;
+    using const_iterator = map_type::const_iterator;
+    using value_type = map_type::value_type;
+
+    const_iterator begin() const { return map().begin(); }
+    const_iterator end() const { return map().end(); }
+    const_iterator find(const gString& name) const { return map().find(name); }
+    const gSubText& at(const gString& name) const { return map().at(name); }
+    std::size_t count(const gString& name) const { return map().count(name); }
+    std::size_t size() const { return map().size(); }
+    bool empty() const { return map().empty(); }
+
+    iterator begin() { return own().begin(); }
+    iterator end() { return own().end(); }
+    iterator find(const gString& name) { return own().find(name); }
+    gSubText& operator[](const gString& name) { return own()[name]; }
+    void clear() { own().clear(); }
+
+private:
+    const map_type& map() const;
+    map_type& own();
+
+    std::shared_ptr<map_type> map_;
+};
