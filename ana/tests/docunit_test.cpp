@@ -147,8 +147,8 @@ TEST_F(Units, ClonesGetOwnBookmarksAndUserBookmarkOnce) {
     EXPECT_EQ(v, 1);
 }
 
-// A copy reads the text of the unit it was made from until one of the two changes it; what
-// either changes then stays its own.
+// A copy reads the text and the attributes of the unit it was made from until one of the two
+// changes them; what either changes then stays its own.
 TEST_F(Units, CopiesShareTextUntilOneChangesIt) {
     cRef<gTextUnit> u = text_unit({"N", "f"}, {"plain ", "$name"});
     u->add_subentry("@note", lines({"note"}));
@@ -162,6 +162,11 @@ TEST_F(Units, CopiesShareTextUntilOneChangesIt) {
     u->add_subentry("@note", lines({" more"}));
     EXPECT_EQ(std::string(d->subentries["@note"].make_string("|")), "note");
     EXPECT_EQ(std::string(u->subentries["@note"].make_string("|")), "note| more");
+    u->setattr("UNITTYPE", "function");
+    cRef<gDocUnit> e = u->clone();
+    e->setattr("UNITTYPE", "method");
+    EXPECT_EQ(u->getattr("UNITTYPE"), "function");
+    EXPECT_EQ(e->getattr("UNITTYPE"), "method");
 }
 
 TEST_F(Units, TakenTextKeepsNoPieceThatOthersHold) {

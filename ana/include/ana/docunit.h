@@ -86,7 +86,7 @@ public:
     int flags = f_all;
     gStrList name_parts;
     gString separator;
-    std::map<gString, gString> attributes;
+    gSharedMap<gString, gString> attributes;
     gString type_override;
     gLoc location;
     cRef<gCodeElem> code_element;

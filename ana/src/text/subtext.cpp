@@ -183,16 +183,3 @@ void gSubText::join_plain_runs() {
         it = stop;
     }
 }
-
-const gSubentries::map_type& gSubentries::map() const {
-    static const map_type none;
-    return map_ ? *map_ : none;
-}
-
-gSubentries::map_type& gSubentries::own() {
-    if (!map_)
-        map_ = std::make_shared<map_type>();
-    else if (map_.use_count() > 1)
-        map_ = std::make_shared<map_type>(*map_);
-    return *map_;
-}
