@@ -3,9 +3,12 @@
 // before and after, qualified names, plain comments), two left for generated units. The
 // argument is the number of documented elements; the time per element must stay flat. The
 // text-unit update and the documentation check run over the tables that the association left.
+// Each run at 100,000 shows its time as a multiple of the run at 10,000 (counter "x_10k").
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,6 +27,40 @@
 namespace {
 
 void reset_tables() { Global::objects().reset(); }
+
+// The measured part of each iteration, timed beside the library's clock, so that the run at
+// 100,000 shows its time as a multiple of the same benchmark's run at 10,000 ("x_10k").
+class ScaleClock {
+public:
+    ScaleClock(benchmark::State& state, const char* name) : state_(state), name_(name) {}
+    void start() { t0_ = std::chrono::steady_clock::now(); }
+    void stop() {
+        seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+    }
+    ~ScaleClock() {
+        if (state_.iterations() == 0)
+            return;
+        const double per_iteration = seconds_ / static_cast<double>(state_.iterations());
+        const int units = static_cast<int>(state_.range(0));
+        auto& times = recorded()[name_];
+        times[units] = per_iteration;
+        auto base = times.find(units / 10);
+        if (base != times.end() && base->second > 0)
+            state_.counters["x_10k"] = per_iteration / base->second;
+    }
+
+private:
+    // Per benchmark name without its argument: the time of one iteration by unit count.
+    static std::map<std::string, std::map<int, double>>& recorded() {
+        static std::map<std::string, std::map<int, double>> times;
+        return times;
+    }
+
+    benchmark::State& state_;
+    std::string name_;
+    std::chrono::steady_clock::time_point t0_;
+    double seconds_ = 0;
+};
 
 void set_options() {
     cMapObj& a = Qapp::options.submap("ana").submap("alloc");
@@ -152,11 +189,14 @@ void BM_AssociateUnits(benchmark::State& state) {
     const int documented = static_cast<int>(state.range(0));
     const int classes = documented / 8;
     set_options();
+    ScaleClock clock(state, "assoc");
     for (auto _ : state) {
         state.PauseTiming();
         build_tables(classes);
         state.ResumeTiming();
+        clock.start();
         associate_units();
+        clock.stop();
     }
     // Two members of every class are left for generated units; the rest found their text.
     long generated = 0;
@@ -175,10 +215,12 @@ void BM_AssociateUnits(benchmark::State& state) {
 void BM_WalkTables(benchmark::State& state) {
     const int classes = static_cast<int>(state.range(0)) / 8;
     long sum = 0;
+    ScaleClock clock(state, "walk");
     for (auto _ : state) {
         state.PauseTiming();
         build_tables(classes);
         state.ResumeTiming();
+        clock.start();
         for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f) {
             for (const auto& [line, e] : *f->value) {
                 cRef<gDocUnit> unit;
@@ -187,6 +229,7 @@ void BM_WalkTables(benchmark::State& state) {
                        g_text_units.find_between(before, e->loc(), unit, true);
             }
         }
+        clock.stop();
     }
     benchmark::DoNotOptimize(sum);
     reset_tables();
@@ -198,12 +241,15 @@ void BM_WalkTables(benchmark::State& state) {
 void BM_UpdateTextUnits(benchmark::State& state) {
     const int classes = static_cast<int>(state.range(0)) / 8;
     set_options();
+    ScaleClock clock(state, "update");
     for (auto _ : state) {
         state.PauseTiming();
         build_tables(classes, true);
         associate_units();
         state.ResumeTiming();
+        clock.start();
         update_text_units();
+        clock.stop();
     }
     if (g_unnamed_text_units.object_count() != 3UL * static_cast<unsigned long>(classes))
         state.SkipWithError("unexpected number of unnamed units");
@@ -216,13 +262,16 @@ void BM_UpdateTextUnits(benchmark::State& state) {
 void BM_CheckDocumentation(benchmark::State& state) {
     const int classes = static_cast<int>(state.range(0)) / 8;
     set_options();
+    ScaleClock clock(state, "check");
     for (auto _ : state) {
         state.PauseTiming();
         build_tables(classes, true);
         associate_units();
         update_text_units();
         state.ResumeTiming();
+        clock.start();
         check_documentation();
+        clock.stop();
     }
     reset_tables();
     std::filesystem::remove(header_path());

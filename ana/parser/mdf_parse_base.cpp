@@ -610,10 +610,11 @@ void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) 
     }
     // The tree first: the count that the master's head announces leaves out the units of
     // sections whose files could not be written.
-    std::ostringstream tree;
+    gAtxBlockBuf tree_text;
+    std::ostream tree(&tree_text);
     g_doc_manager.write_atx(tree);
     write_atx_master(out, section_names_);
-    out << tree.view();
+    tree_text.write_to(out);
     out << "\n@e_atc\n";
     // Only a master written whole is named for the output runs.
     if (!writer.active() || !writer.commit(out)) {

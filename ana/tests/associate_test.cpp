@@ -213,6 +213,21 @@ TEST_F(AssociateUnits, TheUnitsOfANameAreTriedInOrder) {
     EXPECT_EQ(dump(), "1 f: other@b.h:1/1 | 2 f: other@b.h:2/1 | 3 f: -");
 }
 
+// Look-ups far apart in one file and then in another: the nearest unit is found wherever the
+// look-up before it left off.
+TEST_F(AssociateUnits, NearestUnitAfterLongGapsAndAcrossFiles) {
+    alloc({3, 4}, {1, 1});
+    gSrcFile f = preprocess("a.h", "int x;\n" + std::string(40, '\n') + "int y;\n");
+    gSrcFile g = preprocess("b.h", "int z; /** u */\n");
+    for (int line = 2; line <= 41; ++line)
+        text_unit(f, line, "");
+    text_unit(g, 1, "");
+    parse_code(f);
+    parse_code(g);
+    associate_units();
+    EXPECT_EQ(dump(), "1 x: - | 42 y: unnamed@41/1 | 1 z: unnamed@1/1");
+}
+
 TEST_F(AssociateUnits, ProgressText) {
     default_alloc();
     front_end("a.h", "int a;\nint b;\nint c;\nint d;\nint e;\n");

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "ana/anaglobals.h"
 #include "ana/docmanager.h"
@@ -144,6 +145,28 @@ TEST_F(Units, ClonesGetOwnBookmarksAndUserBookmarkOnce) {
     int v = 0;
     EXPECT_TRUE(g_bookmark_ids.find("MARK", v));
     EXPECT_EQ(v, 1);
+}
+
+// A copy reads the text and the attributes of the unit it was made from until one of the two
+// changes them; what either changes then stays its own.
+TEST_F(Units, CopiesShareTextUntilOneChangesIt) {
+    cRef<gTextUnit> u = text_unit({"N", "f"}, {"plain ", "$name"});
+    u->add_subentry("@note", lines({"note"}));
+    cRef<gDocUnit> c = u->clone();
+    const gSubentries& shared = c->subentries;
+    EXPECT_EQ(&shared.find("text")->second, &std::as_const(u->subentries).find("text")->second);
+    c->resolve_text();
+    EXPECT_EQ(std::string(c->subentries["text"].make_string("|")), "plain |f");
+    EXPECT_EQ(std::string(u->subentries["text"].make_string("|")), "plain |$name");
+    cRef<gDocUnit> d = u->clone();
+    u->add_subentry("@note", lines({" more"}));
+    EXPECT_EQ(std::string(d->subentries["@note"].make_string("|")), "note");
+    EXPECT_EQ(std::string(u->subentries["@note"].make_string("|")), "note| more");
+    u->setattr("UNITTYPE", "function");
+    cRef<gDocUnit> e = u->clone();
+    e->setattr("UNITTYPE", "method");
+    EXPECT_EQ(u->getattr("UNITTYPE"), "function");
+    EXPECT_EQ(e->getattr("UNITTYPE"), "method");
 }
 
 TEST_F(Units, TakenTextKeepsNoPieceThatOthersHold) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -29,6 +30,38 @@ TEST(AtxWrite, Commands) {
     EXPECT_EQ(os.str(),
               "@wintype<main><Main Window>\n@headprint<left>{x}\n@hdline{}\n@verinfo<QL_10>\n"
               "@outfile<a\\,b\\@c>\n@outfile<a,b>\n@xe<QL_AF_0><><a\\>b><><><>\n");
+}
+
+// The held tree text comes out as it went in, across block borders, whether it came a
+// character, a line or a long run at a time.
+TEST(AtxWrite, BlockBufferKeepsTextAcrossBlocks) {
+    for (std::size_t total : {std::size_t(0), std::size_t(1), gAtxBlockBuf::block_size,
+                              3 * gAtxBlockBuf::block_size + 17}) {
+        gAtxBlockBuf buf;
+        std::ostream os(&buf);
+        std::ostringstream expected;
+        std::size_t n = 0;
+        for (unsigned i = 0; n < total; ++i) {
+            std::string piece;
+            if (i % 3 == 0)
+                piece.assign(1, static_cast<char>('a' + i % 26));
+            else if (i % 3 == 1)
+                piece = "@unit<" + std::to_string(i) + ">\n";
+            else
+                piece.assign(gAtxBlockBuf::block_size / 3 + i % 7, static_cast<char>('A' + i % 26));
+            piece.resize(std::min(piece.size(), total - n));
+            if (piece.size() == 1)
+                os.put(piece[0]);
+            else
+                os << piece;
+            expected << piece;
+            n += piece.size();
+        }
+        EXPECT_EQ(buf.size(), total);
+        std::ostringstream out;
+        buf.write_to(out);
+        EXPECT_TRUE(out.str() == expected.str()) << "at " << total << " characters";
+    }
 }
 
 TEST(QLAttributes, Defaults) {

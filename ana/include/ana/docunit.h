@@ -82,11 +82,11 @@ public:
     gString getattr(const gString& name) const;
     void setattr(const gString& name, const gString& value) { attributes[name] = value; }
 
-    std::map<gString, gSubText> subentries;
+    gSubentries subentries;
     int flags = f_all;
     gStrList name_parts;
     gString separator;
-    std::map<gString, gString> attributes;
+    gSharedMap<gString, gString> attributes;
     gString type_override;
     gLoc location;
     cRef<gCodeElem> code_element;

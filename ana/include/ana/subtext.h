@@ -2,6 +2,9 @@
 // verbatim block borders are pieces of their own.
 #pragma once
 
+#include <map>
+#include <memory>
+
 #include "baslen/gstrlist.h"
 
 class gSubText : public gStrList {
@@ -35,3 +38,48 @@ public:
 
 // The tab width of the project settings; 4 when missing or not a positive number.
 unsigned subtext_tab_width();
+
+// A map that a copy shares with the map it was made from until one of the two changes: a
+// placed copy of a unit whose subentries and attributes it never changes needs no maps of its
+// own. Access through a non-const object may change the map and gives its holder a map of its
+// own first; what only reads goes through a const object.
+template <class K, class V>
+class gSharedMap {
+public:
+    using map_type = std::map<K, V>;
+    using iterator = typename map_type::iterator;
+    using const_iterator = typename map_type::const_iterator;
+    using value_type = typename map_type::value_type;
+
+    const_iterator begin() const { return map().begin(); }
+    const_iterator end() const { return map().end(); }
+    const_iterator find(const K& key) const { return map().find(key); }
+    const V& at(const K& key) const { return map().at(key); }
+    std::size_t count(const K& key) const { return map().count(key); }
+    std::size_t size() const { return map().size(); }
+    bool empty() const { return map().empty(); }
+
+    iterator begin() { return own().begin(); }
+    iterator end() { return own().end(); }
+    iterator find(const K& key) { return own().find(key); }
+    V& operator[](const K& key) { return own()[key]; }
+    void clear() { own().clear(); }
+
+private:
+    const map_type& map() const {
+        static const map_type none;
+        return map_ ? *map_ : none;
+    }
+    map_type& own() {
+        if (!map_)
+            map_ = std::make_shared<map_type>();
+        else if (map_.use_count() > 1)
+            map_ = std::make_shared<map_type>(*map_);
+        return *map_;
+    }
+
+    std::shared_ptr<map_type> map_;
+};
+
+// The subentries of a unit by name.
+using gSubentries = gSharedMap<gString, gSubText>;

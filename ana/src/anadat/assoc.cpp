@@ -25,7 +25,8 @@ void gDocUnit::check_association() {
     if (!code_element)
         return;
     const gCodeElem& e = *code_element;
-    name_parts.deep_copy(e.name_parts());
+    // An element's name parts never change: the unit shares them, as a generated unit does.
+    name_parts = e.name_parts();
     set_bookmark(gBkmk(e.name_parts().make_string("")));
     separator = e.loc().file().name_sep();
 

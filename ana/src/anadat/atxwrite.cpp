@@ -1,5 +1,6 @@
 #include "ana/atxwrite.h"
 
+#include <cstring>
 #include <string>
 
 #include "baslen/pathstring.h"
@@ -44,4 +45,81 @@ bool stays_inside_folder(const gString& name) {
         start = end + 1;
     }
     return true;
+}
+
+gAtxBlockBuf::~gAtxBlockBuf() {
+    if (file_)
+        std::fclose(file_);
+}
+
+void gAtxBlockBuf::next_block() {
+    if (block_) {
+        if (!spill_failed_ && !file_)
+            file_ = std::tmpfile();
+        if (!spill_failed_ && file_ &&
+            std::fwrite(block_.get(), 1, block_size, file_) == block_size) {
+            spilled_ += block_size;
+        } else {
+            // What the file holds up to spilled_ stays valid; the rest is kept here.
+            spill_failed_ = true;
+            held_.push_back(std::move(block_));
+        }
+    }
+    if (!block_)
+        block_ = std::make_unique_for_overwrite<char[]>(block_size);
+    setp(block_.get(), block_.get() + block_size);
+}
+
+gAtxBlockBuf::int_type gAtxBlockBuf::overflow(int_type ch) {
+    if (traits_type::eq_int_type(ch, traits_type::eof()))
+        return traits_type::not_eof(ch);
+    if (pptr() == epptr())
+        next_block();
+    *pptr() = traits_type::to_char_type(ch);
+    pbump(1);
+    return ch;
+}
+
+std::streamsize gAtxBlockBuf::xsputn(const char* s, std::streamsize n) {
+    std::streamsize done = 0;
+    while (done < n) {
+        if (pptr() == epptr())
+            next_block();
+        const std::streamsize room = epptr() - pptr();
+        const std::streamsize take = n - done < room ? n - done : room;
+        std::memcpy(pptr(), s + done, static_cast<std::size_t>(take));
+        pbump(static_cast<int>(take));
+        done += take;
+    }
+    return n;
+}
+
+std::size_t gAtxBlockBuf::size() const {
+    return spilled_ + held_.size() * block_size + static_cast<std::size_t>(pptr() - pbase());
+}
+
+void gAtxBlockBuf::write_to(std::ostream& os) {
+    if (spilled_ > 0) {
+        std::vector<char> buf(64 * 1024);
+        std::size_t left = spilled_;
+        if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) {
+            os.setstate(std::ios::badbit);
+            return;
+        }
+        while (left > 0) {
+            const std::size_t want = left < buf.size() ? left : buf.size();
+            if (std::fread(buf.data(), 1, want, file_) != want) {
+                os.setstate(std::ios::badbit);
+                return;
+            }
+            os.write(buf.data(), static_cast<std::streamsize>(want));
+            left -= want;
+        }
+        // Text written after this goes on at the file's end.
+        std::fseek(file_, 0, SEEK_END);
+    }
+    for (const auto& b : held_)
+        os.write(b.get(), static_cast<std::streamsize>(block_size));
+    if (pbase())
+        os.write(pbase(), pptr() - pbase());
 }

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "ana/anaglobals.h"
 #include "ana/anamsg.h"
@@ -34,6 +35,32 @@ bool may_be_marker(const cRef<gString>& piece) {
     return piece && !piece->empty() && ((*piece)[0] == '@' || (*piece)[0] == '$');
 }
 
+// Whether any piece of the subentries (those that is_verbatim names left out) is a marker
+// that resolving would act on. A copy that shares its text asks before it takes its own.
+template <std::size_t N>
+bool has_marker(const gSubentries& subentries, const gVerbatimSubentries* is_verbatim,
+                const char* const (&markers)[N]) {
+    for (const auto& [sub, lines] : subentries) {
+        if (is_verbatim && (*is_verbatim)(sub))
+            continue;
+        for (const cRef<gString>& piece : lines) {
+            if (!may_be_marker(piece))
+                continue;
+            for (const char* m : markers)
+                if (static_cast<const std::string&>(*piece) == m)
+                    return true;
+        }
+    }
+    return false;
+}
+
+// The markers that resolve_marker_lines, resolve_tables and resolve_line act on.
+constexpr const char* const copy_markers[] = {"@_qlbkmk", "@_qlxe"};
+constexpr const char* const table_markers[] = {"$curclass", "@_qltbeg", "@_qltrow", "@_qltend"};
+constexpr const char* const line_markers[] = {"@cite",     "$name",     "$qname",   "$cname",
+                                              "$curfile",  "$curpage",  "$curdate", "$curtime",
+                                              "@cref",     "@hidalias", "@outattr"};
+
 }  // namespace
 
 gDocUnit::gDocUnit(const gDocUnit& other)
@@ -54,8 +81,9 @@ gDocUnit::gDocUnit(const gDocUnit& other)
       numbers(other.numbers),
       bookmark_(other.bookmark_) {
     children = other.children;
-    // The copy shares the pieces: the resolution replaces a piece in the copy's own list and
-    // never changes one in place, and what is changed in place is a deep copy made for it.
+    // The copy shares the pieces, and the subentries until one of the two changes them: the
+    // resolution replaces a piece in the copy's own list and never changes one in place, and
+    // what is changed in place is a deep copy made for it.
 }
 
 gString gDocUnit::qualified_name() const {
@@ -142,6 +170,8 @@ void gDocUnit::resolve_markers() {
     bookmark_name = joined(name_parts, "");
     bookmark_ = make_bookmark(bookmark_name);
     const gVerbatimSubentries is_verbatim(getattr("UNITTYPE"));
+    if (!has_marker(std::as_const(subentries), &is_verbatim, copy_markers))
+        return;
     for (auto& [sub, lines] : subentries)
         if (!is_verbatim(sub))
             resolve_marker_lines(lines);
@@ -229,6 +259,8 @@ void gDocUnit::prepare(gOutContext& context) {
 }
 
 void gDocUnit::resolve_tables(gOutContext& context) {
+    if (!has_marker(std::as_const(subentries), nullptr, table_markers))
+        return;
     for (auto& entry : subentries) {
         gSubText& lines = entry.second;
         for (auto it = lines.begin(); it != lines.end(); ++it) {
@@ -253,11 +285,13 @@ void gDocUnit::resolve_tables(gOutContext& context) {
 
 void gDocUnit::resolve_text() {
     const gVerbatimSubentries is_verbatim(getattr("UNITTYPE"));
-    for (auto& [sub, lines] : subentries) {
-        bool verbatim = is_verbatim(sub);
-        gStrList::iterator pos = lines.begin();
-        while (pos != lines.end())
-            resolve_line(lines, pos, verbatim);
+    if (has_marker(std::as_const(subentries), &is_verbatim, line_markers)) {
+        for (auto& [sub, lines] : subentries) {
+            bool verbatim = is_verbatim(sub);
+            gStrList::iterator pos = lines.begin();
+            while (pos != lines.end())
+                resolve_line(lines, pos, verbatim);
+        }
     }
     // The cross references of the link line need their targets' bookmarks as well.
     for (gStrList::iterator pos = link_lines.begin(); pos != link_lines.end();)

@@ -107,7 +107,11 @@ void gSyntUnit::write_atx(std::ostream& os) {
                     break;
                 gString sub = *pos ? **pos : gString();
                 ++pos;
-                gSubText& lines = subentries[sub];
+                // A subentry that the unit lacks reads as empty; none is made for it.
+                static const gSubText no_text;
+                const gSubentries& all = subentries;
+                auto found = all.find(sub);
+                const gSubText& lines = found == all.end() ? no_text : found->second;
                 if (sub == "@sline") {
                     gSubText copy(lines);
                     copy.wsp_norm();
@@ -176,7 +180,8 @@ void gSyntUnit::check_missing() {
         Msg::log(Msg::warning, Ana::msg_no_code_element, qname(), location.make_string());
     gString type = getattr("UNITTYPE");
     cRef<cObj> config = kept_member(kept_member(Qapp::options, "unitconfig"), type);
-    for (const auto& entry : subentries)
+    const gSubentries& all = subentries;
+    for (const auto& entry : all)
         if (!present(kept_member(config, entry.first)))
             Msg::log(Msg::doc_error, Ana::msg_subentry_not_permitted, entry.first,
                      location.make_string());
@@ -188,7 +193,9 @@ void gSyntUnit::check_missing() {
         if (setting_value(it.valref(), code) && code >= 100)
             required.push_back(gString(it.key_as_string()));
     }
-    for (const gString& k : required)
-        if (subentries[k].is_wsp())
+    for (const gString& k : required) {
+        auto found = all.find(k);
+        if (found == all.end() || found->second.is_wsp())
             Msg::log(Msg::doc_error, Ana::msg_subentry_empty, k, location.make_string());
+    }
 }

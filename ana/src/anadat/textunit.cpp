@@ -17,8 +17,9 @@ void gTextUnit::write_atx(std::ostream& os) {
     resolve_text();
     write_unit_head(os);
     gSubText body;
-    auto it = subentries.find("text");
-    if (it != subentries.end())
+    const gSubentries& all = subentries;
+    auto it = all.find("text");
+    if (it != all.end())
         body = it->second;
     body.wsp_norm();
     if (!body.empty())

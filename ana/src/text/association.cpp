@@ -4,7 +4,11 @@
 #include "ana/stages.h"
 
 #include <cassert>
+#include <climits>
+#include <cstdint>
+#include <functional>
 #include <iterator>
+#include <string_view>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -70,7 +74,113 @@ AllocOptions read_alloc_options() {
 }
 
 using UnitMap = gLineObjMap<cRef<gDocUnit>>;
-using CmtMap = gLineObjMap<cRef<gCmt>>;
+
+// The names of one file's index as a few bits each. Most names an element asks for name no
+// unit; "surely not" is then read from a small block that stays in the cache instead of
+// costing a miss in the index, whose buckets lie all over memory.
+class NameFilter {
+public:
+    void reset(std::size_t names) {
+        std::size_t bits = 1024;
+        while (bits < names * 16)
+            bits *= 2;
+        words_.assign(bits / 64, 0);
+        mask_ = bits - 1;
+    }
+    void add(std::size_t hash) {
+        set(first(hash));
+        set(second(hash));
+    }
+    bool may_hold(std::size_t hash) const {
+        return !words_.empty() && test(first(hash)) && test(second(hash));
+    }
+
+private:
+    std::size_t first(std::size_t hash) const { return hash & mask_; }
+    std::size_t second(std::size_t hash) const {
+        return ((hash >> 29) ^ (hash * 0x9E3779B97F4A7C15ull)) & mask_;
+    }
+    void set(std::size_t bit) { words_[bit / 64] |= std::uint64_t(1) << (bit % 64); }
+    bool test(std::size_t bit) const { return (words_[bit / 64] >> (bit % 64)) & 1u; }
+
+    std::vector<std::uint64_t> words_;
+    std::size_t mask_ = 0;
+};
+
+// Line look-ups in one table's file maps. The elements come in line order, so each look-up
+// lands a few entries from the one before: walking there from the last answer touches the
+// neighbouring nodes only, where a descent from the root misses the cache at every level
+// once the tables outgrow it. The tables must not change while a finger is in use.
+template <class T>
+class LineFinger {
+public:
+    using line_map = gLineObjMap<T>;
+    using iterator = typename line_map::const_iterator;
+
+    explicit LineFinger(gFileObjTable<T>& table) : files_(table) {}
+
+    // The map of a file, or null; the look-ups below go to the map asked for last.
+    const line_map* lines(const gString& opath) {
+        const line_map* m = files_.find(opath);
+        if (m != map_) {
+            map_ = m;
+            valid_ = false;
+        }
+        return m;
+    }
+
+    iterator end() const { return map_->end(); }
+    iterator lines_begin() const { return map_->begin(); }
+
+    // The first entry whose line is not below line.
+    iterator lower_bound(int line) {
+        if (valid_) {
+            iterator it = at_;
+            int steps = 0;
+            if (line >= line_) {
+                while (it != map_->end() && it->first < line && steps++ < max_steps)
+                    ++it;
+                if (it == map_->end() || it->first >= line)
+                    return remember(line, it);
+            } else {
+                while (it != map_->begin() && std::prev(it)->first >= line && steps++ < max_steps)
+                    --it;
+                if (it == map_->begin() || std::prev(it)->first < line)
+                    return remember(line, it);
+            }
+        }
+        return remember(line, map_->lower_bound(line));
+    }
+
+    // The first entry above line.
+    iterator upper_bound(int line) { return line == INT_MAX ? end() : lower_bound(line + 1); }
+
+    // As gFileObjTable::find_between for two lines of the file that lines() was asked for.
+    bool any_between(int a, int b, bool exclusive) {
+        if (!map_)
+            return false;
+        const int lo = a < b ? a : b;
+        const int hi = a < b ? b : a;
+        iterator it = exclusive ? upper_bound(lo) : lower_bound(lo);
+        return it != end() && it->first < hi;
+    }
+
+private:
+    static constexpr int max_steps = 16;
+
+    iterator remember(int line, iterator it) {
+        line_ = line;
+        at_ = it;
+        valid_ = true;
+        return it;
+    }
+
+    gFileLines<T> files_;
+    const line_map* map_ = nullptr;
+    bool valid_ = false;
+    int line_ = 0;
+    iterator at_;
+};
 
 // The association of one stage run. A take-over does not recurse into the loser: the loser
 // is associated right after the element that displaced it, which is the same order of
@@ -96,10 +206,15 @@ public:
 private:
     // The named units of one file by name, each in line order. A unit that holds the highest
     // priority of the run can never be taken over and is dropped when a walk meets it.
-    using NameIndex = std::unordered_map<std::string, std::map<int, cRef<gDocUnit>>>;
+    struct NameIndex {
+        std::unordered_map<std::string, std::map<int, cRef<gDocUnit>>> names;
+        NameFilter filter;
+    };
 
     void associate_element(const cRef<gCodeElem>& elem) {
         correct_unit_type(*elem);
+        qname_ = elem->qualified_name();
+        lists_for_ = nullptr;
         for (int i = 0; i < 8; ++i) {
             int p = opt_.prio[i];
             if (p <= 0)
@@ -125,23 +240,30 @@ private:
     }
 
     // A function of a known class is a method, a var of a known class a member.
-    static void correct_unit_type(gCodeElem& e) {
+    void correct_unit_type(gCodeElem& e) {
         if (e.kind() != gCodeElem::k_function && e.kind() != gCodeElem::k_var)
             return;
         gString scope = e.enclosing_name();
-        bool known = false;
-        switch (e.loc().file().type()) {
-        case gSrcFile::cpp:
-            known = g_base_clauses.bases.contains(scope);
-            break;
-        case gSrcFile::pascal:
-            known = g_pas_base_clauses.bases.contains(scope);
-            break;
-        case gSrcFile::java:
-        case gSrcFile::text:
-            break;
+        const gSrcFile::file_type type = e.loc().file().type();
+        // The members of a class come one after the other: the class is looked up once.
+        if (!scope_known_ || type != scope_type_ || scope != scope_) {
+            scope_known_ = true;
+            scope_type_ = type;
+            scope_ = scope;
+            scope_is_class_ = false;
+            switch (type) {
+            case gSrcFile::cpp:
+                scope_is_class_ = g_base_clauses.bases.contains(scope);
+                break;
+            case gSrcFile::pascal:
+                scope_is_class_ = g_pas_base_clauses.bases.contains(scope);
+                break;
+            case gSrcFile::java:
+            case gSrcFile::text:
+                break;
+            }
         }
-        if (known)
+        if (scope_is_class_)
             e.kind(e.kind() == gCodeElem::k_function ? gCodeElem::k_method : gCodeElem::k_member);
     }
 
@@ -162,36 +284,35 @@ private:
 
     bool try_placement(int t, const cRef<gCodeElem>& elem, int p) {
         const gLoc& at = elem->loc();
-        const gString path(at.file().opath());
+        const gString& path = at.file().opath();
         switch (static_cast<placement>(t)) {
         case comment_before:
         case comment_after: {
             const bool before = t == comment_before;
-            cRef<CmtMap> lines = g_comments.file_map(path);
-            if (!lines)
+            if (!comments_.lines(path))
                 return false;
-            auto it = nearest(*lines, at.line(), before);
-            if (it == lines->end() || !it->second)
+            auto it = nearest(comments_, at.line(), before);
+            if (it == comments_.end() || !it->second)
                 return false;
-            const gLoc from(at.file(), it->first);
-            cRef<gDocUnit> unit;
-            if (stands_between(from, at, before) ||
-                g_unnamed_text_units.find_between(from, at, unit, before))
+            gCmt& comment = *it->second;
+            const int from = it->first;
+            if (stands_between(path, from, at.line(), before) ||
+                (unnamed_.lines(path) && unnamed_.any_between(from, at.line(), before)))
                 return false;
-            return claim_comment(*it->second, elem, p);
+            return claim_comment(comment, elem, p);
         }
         case unnamed_before:
         case unnamed_after: {
             const bool before = t == unnamed_before;
-            cRef<UnitMap> lines = g_unnamed_text_units.file_map(path);
-            if (!lines)
+            if (!unnamed_.lines(path))
                 return false;
-            auto it = nearest(*lines, at.line(), before);
-            if (it == lines->end() || !it->second)
+            auto it = nearest(unnamed_, at.line(), before);
+            if (it == unnamed_.end() || !it->second)
                 return false;
-            if (stands_between(gLoc(at.file(), it->first), at, before))
+            gDocUnit& unit = *it->second;
+            if (stands_between(path, it->first, at.line(), before))
                 return false;
-            return claim_text_unit(*it->second, elem, p);
+            return claim_text_unit(unit, elem, p);
         }
         case named_before:
         case named_after:
@@ -205,46 +326,55 @@ private:
 
     // The entry of a file's line map with the greatest line below line (before), or with the
     // smallest line not below it; the map's end when there is none.
-    template <class Map>
-    static typename Map::iterator nearest(Map& lines, int line, bool before) {
+    template <class Finger>
+    static typename Finger::iterator nearest(Finger& lines, int line, bool before) {
         auto it = lines.lower_bound(line);
         if (!before)
             return it;
-        return it == lines.begin() ? lines.end() : std::prev(it);
+        return it == lines.lines_begin() ? lines.end() : std::prev(it);
     }
 
     // A named text unit or a code element between a candidate's line and the element's; the
     // candidate's own line counts only after the element (exclusive for a candidate before).
-    static bool stands_between(const gLoc& from, const gLoc& at, bool exclusive) {
-        cRef<gDocUnit> unit;
-        cRef<gCodeElem> other;
-        return g_text_units.find_between(from, at, unit, exclusive) ||
-               g_code_elems.find_between(from, at, other, exclusive);
+    bool stands_between(const gString& path, int from, int at, bool exclusive) {
+        return (units_.lines(path) && units_.any_between(from, at, exclusive)) ||
+               (elems_.lines(path) && elems_.any_between(from, at, exclusive));
     }
 
     // Placements 5 and 6: the named units of the element's file whose names match, in line
     // order, before the element's line (from line 1) or from its line to the end.
     bool claim_named(const cRef<gCodeElem>& elem, int p, bool before) {
         const gLoc& at = elem->loc();
-        NameIndex* index = name_index(gString(at.file().opath()));
+        NameIndex* index = name_index(at.file().opath());
         if (!index)
             return false;
         // The names that name_matches accepts: the qualified name and every tail of it
-        // after a separator.
-        std::vector<std::map<int, cRef<gDocUnit>>*> lists;
-        const gString sep = at.file().name_sep();
-        std::string name = elem->qualified_name();
-        for (;;) {
-            auto found = index->find(name);
-            if (found != index->end())
-                lists.push_back(&found->second);
-            std::size_t cut = sep.empty() ? std::string::npos : name.find(sep);
-            if (cut == std::string::npos)
-                break;
-            name.erase(0, cut + sep.size());
+        // after a separator. Placements 5 and 6 of one element share them; the vectors keep
+        // their room from element to element.
+        auto& lists = lists_;
+        auto& pos = pos_;
+        auto& end = end_;
+        if (lists_for_ != elem.get() || lists_index_ != index) {
+            lists_for_ = elem.get();
+            lists_index_ = index;
+            lists.clear();
+            const gString& sep = at.file().name_sep();
+            std::string& name = name_;
+            name = qname_;
+            for (;;) {
+                if (index->filter.may_hold(std::hash<std::string_view>{}(name))) {
+                    auto found = index->names.find(name);
+                    if (found != index->names.end())
+                        lists.push_back(&found->second);
+                }
+                std::size_t cut = sep.empty() ? std::string::npos : name.find(sep);
+                if (cut == std::string::npos)
+                    break;
+                name.erase(0, cut + sep.size());
+            }
         }
-        using Iter = std::map<int, cRef<gDocUnit>>::iterator;
-        std::vector<Iter> pos, end;
+        pos.clear();
+        end.clear();
         for (auto* list : lists) {
             pos.push_back(before ? list->lower_bound(1) : list->lower_bound(at.line()));
             end.push_back(before ? list->lower_bound(at.line()) : list->end());
@@ -272,7 +402,7 @@ private:
     // skipping those of the element's file (7) or folder (8); both compared exactly.
     bool claim_by_qname(const cRef<gCodeElem>& elem, int p, bool other_file) {
         cRef<gUnitList> list;
-        if (!gUnitNames.find(elem->qualified_name(), list) || !list)
+        if (!gUnitNames.find(qname_, list) || !list)
             return false;
         const gPathstring& path = elem->loc().file().opath();
         const gString dir = path.dir_name();
@@ -315,6 +445,15 @@ private:
     }
 
     NameIndex* name_index(const gString& path) {
+        if (index_known_ && index_path_ == path)
+            return index_;
+        index_known_ = true;
+        index_path_ = path;
+        index_ = find_name_index(path);
+        return index_;
+    }
+
+    NameIndex* find_name_index(const gString& path) {
         auto found = names_.find(path);
         if (found != names_.end())
             return &found->second;
@@ -324,15 +463,41 @@ private:
         NameIndex& index = names_[path];
         for (const auto& [line, unit] : *lines) {
             if (unit)
-                index[unit->qualified_name()].emplace(line, unit);
+                index.names[unit->qualified_name()].emplace(line, unit);
         }
+        index.filter.reset(index.names.size());
+        for (const auto& entry : index.names)
+            index.filter.add(std::hash<std::string_view>{}(entry.first));
         return &index;
     }
 
+    using Iter = std::map<int, cRef<gDocUnit>>::iterator;
+
     const AllocOptions& opt_;
     int top_prio_ = 0;
+    // The qualified name of the element being associated.
+    gString qname_;
+    std::string name_;
+    // The name lists of the element lists_for_ in the index lists_index_.
+    const gCodeElem* lists_for_ = nullptr;
+    const NameIndex* lists_index_ = nullptr;
+    std::vector<std::map<int, cRef<gDocUnit>>*> lists_;
+    std::vector<Iter> pos_, end_;
+    // The scope that correct_unit_type looked up last.
+    bool scope_known_ = false;
+    gSrcFile::file_type scope_type_ = gSrcFile::text;
+    gString scope_;
+    bool scope_is_class_ = false;
     cRef<gCodeElem> displaced_;
     std::unordered_map<std::string, NameIndex> names_;
+    // The index asked for last; names_ keeps its entries where they are.
+    bool index_known_ = false;
+    gString index_path_;
+    NameIndex* index_ = nullptr;
+    LineFinger<cRef<gCmt>> comments_{g_comments};
+    LineFinger<cRef<gDocUnit>> units_{g_text_units};
+    LineFinger<cRef<gDocUnit>> unnamed_{g_unnamed_text_units};
+    LineFinger<cRef<gCodeElem>> elems_{g_code_elems};
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "baslen/qapp.h"
 #include "core/cattr.h"
 #include "core/cvop.h"
+#include "platform/freemem.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ void analysis_thread(void*) {
     remove_left_temp_files();
     Msg::log.close_logfile();
     Global::objects().reset();
+    // The tables of the analysis are gone: the output runs that follow get their pages back.
+    platform::release_free_memory();
     Qapp::ana_active = false;
     Baslen::SetStatus(saved, true);
 }
