@@ -10,7 +10,6 @@
 #include "core/cmap.h"
 #include "core/cvop.h"
 #include "outbase/outmsg.h"
-#include "platform/heap.h"
 
 namespace {
 
@@ -123,8 +122,6 @@ bool gTargetOutput::make_manual() {
         ~Release() { release_atx_trees(); }
     } release;
     Msg::log.reset();
-    // What the analysis freed goes back first, so that the element trees do not come on top.
-    platform::release_free_heap();
     std::string name;
     convert_value(Qapp::options / "atc_file", name);
     std::list<tWinTypeEntry> types;
