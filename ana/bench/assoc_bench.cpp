@@ -8,8 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -236,46 +236,47 @@ void BM_WalkTables(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * classes * 10);
 }
 
-// The text-unit update after the association: the taken comments read from the header and
-// become units, every unit checked against its element.
-void BM_UpdateTextUnits(benchmark::State& state) {
+// One stage over the header with its text: each iteration runs the stages before it on fresh
+// tables, and only the stage itself is timed. check, when given, looks at what the last
+// iteration left and names what is wrong.
+void time_stage(benchmark::State& state, const char* name, void (*before)(), void (*stage)(),
+                const char* (*check)(int classes) = nullptr) {
     const int classes = static_cast<int>(state.range(0)) / 8;
     set_options();
-    ScaleClock clock(state, "update");
+    ScaleClock clock(state, name);
     for (auto _ : state) {
         state.PauseTiming();
         build_tables(classes, true);
-        associate_units();
+        before();
         state.ResumeTiming();
         clock.start();
-        update_text_units();
+        stage();
         clock.stop();
     }
-    if (g_unnamed_text_units.object_count() != 3UL * static_cast<unsigned long>(classes))
-        state.SkipWithError("unexpected number of unnamed units");
+    if (check)
+        if (const char* wrong = check(classes))
+            state.SkipWithError(wrong);
     reset_tables();
     std::filesystem::remove(header_path());
     state.SetItemsProcessed(state.iterations() * classes * 10);
 }
 
+// The text-unit update after the association: the taken comments read from the header and
+// become units, every unit checked against its element.
+void BM_UpdateTextUnits(benchmark::State& state) {
+    time_stage(state, "update", associate_units, update_text_units, [](int classes) {
+        return g_unnamed_text_units.object_count() == 3UL * static_cast<unsigned long>(classes)
+                   ? nullptr
+                   : "unexpected number of unnamed units";
+    });
+}
+
 // The documentation check over the units that the update left.
 void BM_CheckDocumentation(benchmark::State& state) {
-    const int classes = static_cast<int>(state.range(0)) / 8;
-    set_options();
-    ScaleClock clock(state, "check");
-    for (auto _ : state) {
-        state.PauseTiming();
-        build_tables(classes, true);
+    time_stage(state, "check", [] {
         associate_units();
         update_text_units();
-        state.ResumeTiming();
-        clock.start();
-        check_documentation();
-        clock.stop();
-    }
-    reset_tables();
-    std::filesystem::remove(header_path());
-    state.SetItemsProcessed(state.iterations() * classes * 10);
+    }, check_documentation);
 }
 
 BENCHMARK(BM_AssociateUnits)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
