@@ -616,9 +616,10 @@ void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) 
     write_atx_master(out, section_names_);
     tree_text.write_to(out);
     out << "\n@e_atc\n";
-    // Only a master written whole is named for the output runs.
-    if (!writer.active() || !writer.commit(out)) {
-        if (writer.path().size())
+    // Only a master written whole is named for the output runs; a failed open was reported.
+    const bool opened = writer.active();
+    if (!opened || !writer.commit(out)) {
+        if (opened)
             error(Msg::error, Baslen::msg_cannot_write, master);
         Qapp::options["atc_file"] = cat::make_valobj(std::string());
     }
