@@ -329,10 +329,8 @@ TEST_F(PasParse, DirectiveWordsAsNames) {
                                  "dynamic", "export", "external", "far", "forward", "index",
                                  "message", "name", "near", "nodefault", "override", "read",
                                  "resident", "stored", "virtual", "write"};
-    for (const std::string word : words) {
-        std::string w = word;  // as written: upper-case initial
-        w[0] = static_cast<char>(w[0] - 'a' + 'A');
-        const std::string& in_list = w;
+    for (std::string w : words) {
+        w[0] = static_cast<char>(w[0] - 'a' + 'A');  // as written: upper-case initial
         const std::string src =
             "unit U; interface\n"
             "type\n" +
@@ -351,8 +349,8 @@ TEST_F(PasParse, DirectiveWordsAsNames) {
         const std::string want =
             "1 256 U undefined i b unit U | "
             "3 1 U." + w + " undefined i b type " + w + " = class; | "
-            "4 4 U." + w + "." + in_list + " public i b var " + in_list + ": Integer; | "
-            "5 8 U." + w + "." + w + " public i b procedure " + w + "(" + in_list +
+            "4 4 U." + w + "." + w + " public i b var " + w + ": Integer; | "
+            "5 8 U." + w + "." + w + " public i b procedure " + w + "(" + w +
             ": Integer; var X: U." + w + "); | "
             "6 32 U." + w + "." + w + " public i b property " + w + ": " + w + " read " + w +
             " write " + w + " stored " + w + "; | "
