@@ -214,7 +214,7 @@ private:
     void associate_element(const cRef<gCodeElem>& elem) {
         correct_unit_type(*elem);
         qname_ = elem->qualified_name();
-        lists_for_ = nullptr;
+        lists_made_ = false;
         for (int i = 0; i < 8; ++i) {
             int p = opt_.prio[i];
             if (p <= 0)
@@ -354,9 +354,8 @@ private:
         auto& lists = lists_;
         auto& pos = pos_;
         auto& end = end_;
-        if (lists_for_ != elem.get() || lists_index_ != index) {
-            lists_for_ = elem.get();
-            lists_index_ = index;
+        if (!lists_made_) {
+            lists_made_ = true;
             lists.clear();
             const gString& sep = at.file().name_sep();
             std::string& name = name_;
@@ -478,9 +477,8 @@ private:
     // The qualified name of the element being associated.
     gString qname_;
     std::string name_;
-    // The name lists of the element lists_for_ in the index lists_index_.
-    const gCodeElem* lists_for_ = nullptr;
-    const NameIndex* lists_index_ = nullptr;
+    // The name lists of the element being associated, in its file's index, once made.
+    bool lists_made_ = false;
     std::vector<std::map<int, cRef<gDocUnit>>*> lists_;
     std::vector<Iter> pos_, end_;
     // The scope that correct_unit_type looked up last.
