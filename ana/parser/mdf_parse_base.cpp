@@ -440,16 +440,7 @@ void mdf_parse_base::run_stages() {
 }
 
 gCmdSeq* mdf_parse_base::start_commands(gCmd* first) {
-    cRef<gCmd> command(first);
-    cRef<gCmdSeq> seq(new gCmdSeq);
-    if (default_section_pending) {
-        seq->append(cRef<gCmd>(new gSectionCmd(gString(), gString())));
-        default_section_pending = false;
-    }
-    seq->append(command);
-    gCmdSeq* out = seq.get();
-    out->incref();
-    return out;
+    return sequence(take_default_section(), first);
 }
 
 int mdf_parse_base::take_default_section() {
@@ -459,11 +450,14 @@ int mdf_parse_base::take_default_section() {
 }
 
 gCmd* mdf_parse_base::after_default_section(int taken, gCmd* block) {
-    if (!taken)
-        return block;
-    cRef<gCmd> command(block);
+    return taken ? sequence(true, block) : block;
+}
+
+gCmdSeq* mdf_parse_base::sequence(bool default_section, gCmd* first) {
+    cRef<gCmd> command(first);
     cRef<gCmdSeq> seq(new gCmdSeq);
-    seq->append(cRef<gCmd>(new gSectionCmd(gString(), gString())));
+    if (default_section)
+        seq->append(cRef<gCmd>(new gSectionCmd(gString(), gString())));
     seq->append(command);
     gCmdSeq* out = seq.get();
     out->incref();

@@ -114,6 +114,8 @@ public:
 protected:
     // A plain file name for the output folder; anything else is reported.
     bool output_name_ok(const gString& name);
+    // A new sequence of first, after the default section when default_section is set.
+    gCmdSeq* sequence(bool default_section, gCmd* first);
 
     std::set<gString> section_names_;
 };
