@@ -502,10 +502,14 @@ void cMenuHandlerBase::CheckKeyName() {
 
 // ---- Classes of this file ----
 
+namespace {
+
 std::set<int>& framework_commands() {
     static std::set<int> ids;
     return ids;
 }
+
+}  // namespace
 
 void add_framework_commands(std::initializer_list<int> ids) {
     framework_commands().insert(ids.begin(), ids.end());

@@ -17,12 +17,11 @@ std::string users_guide_address() {
     return "file://" + std::string(page);
 }
 
-const std::vector<gAboutLink>& about_links() {
-    static std::vector<gAboutLink> links;
-    links = {
-        {1171, "Quillory", users_guide_address()},
+std::vector<gAboutLink> about_links() {
+    const std::string guide = users_guide_address();
+    return {
+        {1171, "Quillory", guide},
         {1168, "www.qt.io", "https://www.qt.io/"},
-        {1167, "User's guide", users_guide_address()},
+        {1167, "User's guide", guide},
     };
-    return links;
 }

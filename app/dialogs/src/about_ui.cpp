@@ -36,7 +36,7 @@ gAboutDialog::gAboutDialog(QWidget* parent)
 gAboutDialog::~gAboutDialog() { cfgui::silence(this); }
 
 void gAboutDialog::OnInitDialog() {
-    const std::vector<gAboutLink>& links = about_links();
+    const std::vector<gAboutLink> links = about_links();
     auto* outer = new QHBoxLayout(this);
     auto* picture = with_id(new QLabel(this), links[0].id);
     picture->setPixmap(QApplication::style()

@@ -1,8 +1,5 @@
 #include "dialogs/script.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "baslen/filesys.h"
 #include "baslen/msg.h"
 #include "baslen/pathstring.h"
@@ -65,17 +62,16 @@ std::string starter_script_path() {
 }
 
 bool create_script_from_starter(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::exists(fs::path(path), ec))
+    const gPathstring target(path);
+    if (gFileSystem::file_exists(target) || gFileSystem::dir_exists(target))
         return true;
-    const std::string starter = starter_script_path();
-    if (!fs::is_regular_file(fs::path(starter), ec)) {
-        cwin::message_box(("The starter script '" + starter + "' is missing.").c_str(),
+    const gPathstring starter(starter_script_path());
+    if (!gFileSystem::file_exists(starter)) {
+        cwin::message_box(("The starter script '" + std::string(starter) + "' is missing.").c_str(),
                           cwin::MB_ICONSTOP);
         return false;
     }
-    if (!fs::copy_file(fs::path(starter), fs::path(path), ec) || ec) {
+    if (!gFileSystem::fcopy(starter, target, false)) {
         cwin::message_box(("Cannot write file '" + path + "'.").c_str(), cwin::MB_ICONSTOP);
         return false;
     }
@@ -83,8 +79,7 @@ bool create_script_from_starter(const std::string& path) {
 }
 
 bool ask_create_script(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(starter_script_path()), ec))
+    if (!gFileSystem::file_exists(gPathstring(starter_script_path())))
         return false;
     const std::string question = "File '" + path +
                                  "' does not exist.\nCreate it as a copy of the starter script?";

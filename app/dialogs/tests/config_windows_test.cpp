@@ -150,6 +150,7 @@ TEST_F(WindowsTest, KeysOfTheNameListsAndLeavingProperties) {
 // Letters in "maximum length (lines)" are refused as a number field refuses them: the page
 // stays and Apply stores nothing until a number stands there.
 TEST_F(WindowsTest, PropertiesRefuseANonNumberOfLines) {
+    const std::string stored = setting("ana/srcpat_unit/spt_class/slspec");
     cRef<cwDiasheet> sheet(new gSrcpatSheet(false));
     sheet->execute();
     sheet->tabs()->setCurrentIndex(1);
@@ -167,7 +168,7 @@ TEST_F(WindowsTest, PropertiesRefuseANonNumberOfLines) {
     answers.push(cwin::IDOK);
     sheet->do_sheetcommand(cwin::ID_APPLY_NOW);
     EXPECT_EQ(2u, boxes().size());
-    EXPECT_NE("3", setting("ana/srcpat_unit/spt_class/slspec"));
+    EXPECT_EQ(stored, setting("ana/srcpat_unit/spt_class/slspec"));
 
     lines->selectAll();
     QTest::keyClicks(lines, "3");

@@ -6,14 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QThread>
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -237,8 +234,6 @@ TEST_F(FirstHourWindows, FromNothingToAManual) {
     EXPECT_NE(pages.find("count_words"), std::string::npos);
     EXPECT_NE(pages.find("Introduction"), std::string::npos);
     shot(frame(), "firsthour_5_after_output.png");
-    for (const std::string& t : box_texts())
-        std::cout << "box: " << t << std::endl;
 }
 
 TEST_F(FirstHourWindows, F1InADialogOrPageOpensItsPage) {

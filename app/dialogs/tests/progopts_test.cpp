@@ -2,9 +2,9 @@
 
 #include "cfgtest.h"
 #include "dialogs/about.h"
-#include "shell/qapp.h"
 #include "dialogs/progopts.h"
 #include "shell/progsettings.h"
+#include "shell/qapp.h"
 
 namespace {
 

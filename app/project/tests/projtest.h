@@ -35,7 +35,6 @@ private:
     std::streambuf* old_;
 };
 
-
 // One line per leaf, "path: type value", in map order; empty containers are leaves.
 inline void dump_tree(const cRef<cObj>& obj, const std::string& path, std::string& out) {
     const std::string head = path + ": ";

@@ -16,5 +16,6 @@ struct gAboutLink {
 };
 // The first page of the user's guide beside the program, as a file address.
 std::string users_guide_address();
-// The product, platform layer and maker links (taken afresh at each call), in the order of their controls.
-const std::vector<gAboutLink>& about_links();
+// The product, platform layer and maker links, in the order of their controls. The guide's
+// address follows the program folder, so the list is made at each call.
+std::vector<gAboutLink> about_links();
