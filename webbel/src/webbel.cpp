@@ -76,23 +76,6 @@ cRef<gAtxSe> cref(const gString& kind, const gString& target, int line) {
     return e;
 }
 
-// Appends copies of the children of src below dst, sharing the elements; copy gives each
-// new node its value.
-template <class F>
-void copy_children(gAtxTree& t, iterator src, iterator dst, F copy) {
-    if (!src.has_children())
-        return;
-    iterator c = src;
-    ++c;
-    for (;;) {
-        iterator n = t.append_child(dst, copy(*c));
-        copy_children(t, c, n, copy);
-        if (c.is_last_sibling())
-            break;
-        c.skip_children();
-    }
-}
-
 // The node at pos with its subtree goes directly after anchor.
 iterator move_after(gAtxTree& t, iterator pos, iterator anchor) {
     iterator n;
@@ -103,7 +86,7 @@ iterator move_after(gAtxTree& t, iterator pos, iterator anchor) {
         next.skip_children();
         n = t.insert_before(next, *pos);
     }
-    copy_children(t, pos, n, [](const cRef<gAtxSe>& e) { return e; });
+    Outbase::copy_subtrees(t, pos, n);
     t.erase(pos);
     return n;
 }
@@ -381,8 +364,8 @@ iterator gHtmProcessor1::split_section(gAtxTree& t, const iterator& before,
         iterator head = section;
         ++head;
         iterator nh = t.append_child(ns, cRef<gAtxSe>(new gAtxSe(**head)));
-        copy_children(t, head, nh,
-                      [](const cRef<gAtxSe>& e) { return cRef<gAtxSe>(new gAtxSe(*e)); });
+        Outbase::copy_subtrees(
+            t, head, nh, [](const cRef<gAtxSe>& e) { return cRef<gAtxSe>(new gAtxSe(*e)); });
     }
     // One relink for the whole tail: moving it node by node made splitting quadratic.
     t.move_rest_to_end_of(ns, before);

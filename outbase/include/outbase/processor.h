@@ -91,19 +91,26 @@ inline gString line_location(const gString& file, int line) {
     return file + "(" + std::to_string(line) + ")";
 }
 
-// Copies of the children of src, with their subtrees, become the last children of dst.
-inline void copy_subtrees(gAtxTree& t, gAtxTree::iterator src, gAtxTree::iterator dst) {
+// Copies of the children of src, with their subtrees, become the last children of dst; copy
+// makes each new node's element from the old one's.
+template <class F>
+void copy_subtrees(gAtxTree& t, gAtxTree::iterator src, gAtxTree::iterator dst, F copy) {
     if (!src.has_children())
         return;
     gAtxTree::iterator c = src;
     ++c;
     for (;;) {
-        gAtxTree::iterator n = t.append_child(dst, *c);
-        copy_subtrees(t, c, n);
+        gAtxTree::iterator n = t.append_child(dst, copy(*c));
+        copy_subtrees(t, c, n, copy);
         if (c.is_last_sibling())
             break;
         c.skip_children();
     }
+}
+
+// The copies share the elements.
+inline void copy_subtrees(gAtxTree& t, gAtxTree::iterator src, gAtxTree::iterator dst) {
+    copy_subtrees(t, src, dst, [](const cRef<gAtxSe>& e) { return e; });
 }
 
 // Removes the element at it alone: its children take its place. Answers the position

@@ -3,8 +3,6 @@
 // leftovers of killed runs. Each run tells the truth in its log and its exit status.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -227,10 +227,11 @@ TEST(Seams, VerbatimBlockStaysInItsListItem) {
     EXPECT_LT(one, verb);
     EXPECT_LT(verb, more);
     EXPECT_LT(more, two);
-    // Still inside the first item.
-    EXPECT_EQ(html.substr(one, two - one).find("</LI>"), html.substr(one, two - one).rfind("</LI>"))
-        << html.substr(one, two - one);
-    EXPECT_GT(html.substr(one, two - one).find("</LI>"), more - one);
+    // Still inside the first item: its one end tag ("</LI >") comes after all of it.
+    const std::string first_item = html.substr(one, two - one);
+    EXPECT_EQ(first_item.find("</LI"), first_item.rfind("</LI")) << first_item;
+    EXPECT_GT(first_item.find("</LI"), more - one) << first_item;
+    EXPECT_NE(first_item.find("</LI"), std::string::npos) << first_item;
     EXPECT_NE(testsupport::read_file(dir.file("p/out/rtf/manual.rtf")).find("verbword line"),
               std::string::npos);
 }
