@@ -272,15 +272,19 @@ bool gFileSystem::rm_dir(const gPathstring& path) {
     return ::rmdir(path.native().c_str()) == 0;
 }
 
+bool gFileSystem::is_link(const gPathstring& path) {
+    gPathstring plain(path);
+    plain.normalize();  // a trailing separator would make lstat follow the link
+    struct stat st;
+    return ::lstat(plain.native().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool gFileSystem::clear_dir(const gPathstring& dir, bool recursive) {
     if (is_protected_dir(dir)) {
         Msg::log(Msg::error, msg_protected_dir, dir);
         return false;
     }
-    gPathstring plain(dir);
-    plain.normalize();  // a trailing separator would make lstat follow the link
-    struct stat st;
-    if (::lstat(plain.native().c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (is_link(dir)) {
         Msg::log(Msg::error, msg_linked_dir, dir);
         return false;
     }

@@ -4,7 +4,6 @@
 #include <set>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "baslen/filesys.h"
@@ -35,13 +34,6 @@ gPathstring absolute_qlp(const cRef<cObj>& value) {
     std::string path = text_setting(value);
     Qapp::make_absolute_qlp(path);
     return gPathstring(path);
-}
-
-bool is_link(const gPathstring& folder) {
-    gPathstring plain(folder);
-    plain.normalize();  // a trailing separator would make lstat follow the link
-    struct stat st;
-    return ::lstat(plain.native().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool writable_dir(const gPathstring& folder) {
@@ -128,13 +120,13 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
     gPathstring folder = absolute_qlp(Qapp::options / "out_dir");
     // A linked folder is neither cleared nor written: the clearing would refuse it, and the
     // run would then write over what an earlier one left there.
-    if (is_link(folder))
+    if (gFileSystem::is_link(folder))
         return refuse_link(err, folder);
     if (gFileSystem::dir_exists(folder)) {
         if (warn && ask && !ask(folder))
             return fail(err, ana_start_cancelled, "");
         folder = absolute_qlp(Qapp::options / "out_dir");
-        if (is_link(folder))
+        if (gFileSystem::is_link(folder))
             return refuse_link(err, folder);
         ProtectInputs guard;
         if (gFileSystem::is_protected_dir(folder))

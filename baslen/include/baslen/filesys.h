@@ -63,6 +63,8 @@ public:
     // Relative paths answer false in all of these.
     static bool file_exists(const gPathstring& path);
     static bool dir_exists(const gPathstring& path);
+    // The path itself is a symbolic link (a trailing separator does not follow it).
+    static bool is_link(const gPathstring& path);
     // Creates the folder with all missing parents.
     static bool mk_dir(const gPathstring& path);
     // Removes an empty folder.
