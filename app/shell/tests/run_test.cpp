@@ -315,8 +315,9 @@ TEST_F(RunTest, ForeignOutputFolderIsNeverCleared) {
             want.push_back(refusal);
         const std::vector<std::string> texts = box_texts();
         ASSERT_EQ(std::vector<std::string>(texts.begin() + before, texts.end()), want);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(boxes.shown().back().type, unsigned(cwin::MB_OK | cwin::MB_ICONSTOP));
+        }
         EXPECT_EQ(testsupport::read_file(letter), "Dear reader");
         EXPECT_FALSE(fs::exists(out + "/ana.log"));
     }
