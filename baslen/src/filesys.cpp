@@ -120,10 +120,16 @@ bool make_writable(const gPathstring& path) {
     return ::chmod(path.native().c_str(), st.st_mode | S_IWUSR) == 0;
 }
 
-bool clear_walk(const gPathstring& dir, bool recursive) {
+// Keeps the reason of the first removal that failed in first_error.
+bool clear_walk(const gPathstring& dir, bool recursive, int& first_error) {
     gPathstring pattern(dir);
     pattern.append("*");
     bool ok = true;
+    const auto removed = [&](bool done) {
+        if (!done && first_error == 0)
+            first_error = errno;
+        ok = done && ok;
+    };
     gFileInfo info;
     void* h = gFileSystem::find_first(pattern, info);
     if (h == gFileSystem::invalid_handle())
@@ -134,14 +140,14 @@ bool clear_walk(const gPathstring& dir, bool recursive) {
             if (!recursive)
                 continue;
             if (info.is_link()) {
-                ok = ::unlink(path.c_str()) == 0 && ok;  // the link goes, its target stays
+                removed(::unlink(path.c_str()) == 0);  // the link goes, its target stays
             } else {
-                ok = clear_walk(info.path, true) && ok;
-                ok = gFileSystem::rm_dir(info.path) && ok;
+                ok = clear_walk(info.path, true, first_error) && ok;
+                removed(gFileSystem::rm_dir(info.path));
             }
         } else {
             make_writable(info.path);  // never through a link
-            ok = ::unlink(path.c_str()) == 0 && ok;
+            removed(::unlink(path.c_str()) == 0);
         }
     } while (gFileSystem::find_next(h, pattern, info));
     gFileSystem::find_close(h);
@@ -279,6 +285,25 @@ bool gFileSystem::is_link(const gPathstring& path) {
     return ::lstat(plain.native().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+gPathstring gFileSystem::first_link(const gPathstring& path, const gPathstring& trusted) {
+    const std::string p = path.native();
+    std::string top;
+    if (!trusted.wsp_only())
+        top = gPathstring(trusted).normalize().native();
+    for (std::size_t i = 1; i <= p.size(); ++i) {
+        if (i < p.size() && p[i] != '/')
+            continue;
+        const std::string prefix = p.substr(0, i);
+        if (prefix.back() == '/')
+            continue;  // a doubled separator
+        if (!top.empty() && holds(gPathstring(prefix).normalize().native(), top))
+            continue;
+        if (is_link(gPathstring(prefix)))
+            return gPathstring(prefix);
+    }
+    return gPathstring();
+}
+
 bool gFileSystem::clear_dir(const gPathstring& dir, bool recursive) {
     if (is_protected_dir(dir)) {
         Msg::log(Msg::error, msg_protected_dir, dir);
@@ -288,7 +313,11 @@ bool gFileSystem::clear_dir(const gPathstring& dir, bool recursive) {
         Msg::log(Msg::error, msg_linked_dir, dir);
         return false;
     }
-    return clear_walk(dir, recursive);
+    int first_error = 0;
+    if (clear_walk(dir, recursive, first_error))
+        return true;
+    errno = first_error;
+    return false;
 }
 
 bool gFileSystem::fcopy(const gPathstring& from, const gPathstring& to, bool overwrite) {

@@ -62,8 +62,11 @@ private:
 };
 
 bool run_output(const std::string& target) {
-    if (!prepare_output_run(target))
+    cErr err;
+    if (!prepare_output_run(target, err)) {
+        std::fprintf(stderr, "%s\n", err.as_string().c_str());
         return false;
+    }
     OutputWatch watch;
     if (target == "htm")
         Htm::make_manual(nullptr);

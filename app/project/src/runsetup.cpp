@@ -1,9 +1,13 @@
 #include "project/runsetup.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <vector>
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "baslen/filesys.h"
@@ -40,16 +44,44 @@ bool writable_dir(const gPathstring& folder) {
     return ::access(folder.native().c_str(), W_OK | X_OK) == 0;
 }
 
+gPathstring normalized(gPathstring path) {
+    path.normalize();
+    return path;
+}
+
 bool fail(cErr& err, ana_start_error code, const std::string& text) {
     err.set_code(code);
     err.set_string(text);
     return false;
 }
 
+// The output folder as the messages name it, with the system's reason when there is one.
+bool fail_folder(cErr& err, ana_start_error code, const gPathstring& folder, const char* what,
+                 int error) {
+    std::string text = "Folder '" + std::string(normalized(folder)) + "' " + what;
+    if (error != 0)
+        text += std::string(": ") + std::strerror(error);
+    return fail(err, code, text + ".");
+}
+
+// A link on the way to the output folder would have the run clear and write what lies
+// behind it; the project folder's own path is the user's to choose and is not looked at.
 bool refuse_link(cErr& err, const gPathstring& folder) {
-    return fail(err, ana_start_protected,
-                "Refused to clear a folder reached through a symbolic link: " +
-                    std::string(folder));
+    const gPathstring link = gFileSystem::first_link(folder, gPathstring(Qapp::project_dir()));
+    if (link.empty())
+        return false;
+    fail(err, ana_start_protected,
+         "Refused to use output folder '" + std::string(normalized(folder)) + "': '" +
+             std::string(normalized(link)) + "' is a symbolic link.");
+    return true;
+}
+
+// What an earlier analysis leaves at the top of its output folder.
+bool written_by_a_run(const std::string& name, const gPathstring& folder) {
+    if (name != "ana.log" && gPathstring(name).extension() != "atc")
+        return false;
+    struct stat st;
+    return ::lstat((folder.native() + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // A file list that keeps its complaints to itself: missing folders are the analysis's to
@@ -99,6 +131,40 @@ private:
     std::set<std::string> dirs_;
 };
 
+// Asks, checks and then clears or makes the output folder. The run clears only a folder of
+// its own, so that a mistyped setting never costs the user a file.
+bool prepare_output_folder(cErr& err, bool warn, const OutdirQuestion& ask) {
+    gPathstring folder = absolute_qlp(Qapp::options / "out_dir");
+    if (refuse_link(err, folder))
+        return false;
+    if (!gFileSystem::dir_exists(folder)) {
+        if (!gFileSystem::mk_dir(folder) || !writable_dir(folder))
+            return fail(err, ana_start_cannot_create,
+                        "Folder '" + std::string(folder) + "' could not be created.");
+        return true;
+    }
+    if (warn && ask && !ask(folder, is_own_output_folder(folder)))
+        return fail(err, ana_start_cancelled, "");
+    folder = absolute_qlp(Qapp::options / "out_dir");
+    if (refuse_link(err, folder))
+        return false;
+    ProtectInputs guard;
+    if (gFileSystem::is_protected_dir(folder))
+        return fail(err, ana_start_protected,
+                    "Refused to clear a protected folder: " + std::string(folder));
+    if (!is_own_output_folder(folder))
+        return fail(err, ana_start_foreign,
+                    "Folder '" + std::string(normalized(folder)) +
+                        "' holds files that were not written by Quillory: it was not cleared, "
+                        "and the analysis did not start. Choose an empty or a new output "
+                        "folder.");
+    if (!gFileSystem::clear_dir(folder, true))
+        return fail_folder(err, ana_start_cannot_create, folder, "could not be cleared", errno);
+    if (gFileSystem::dir_exists(folder) && !writable_dir(folder))
+        return fail_folder(err, ana_start_cannot_create, folder, "could not be cleared", errno);
+    return true;
+}
+
 Msg::type level_setting(const cRef<cObj>& value) {
     int level = 0;
     cat::convert_value(value, level);
@@ -106,6 +172,26 @@ Msg::type level_setting(const cRef<cObj>& value) {
 }
 
 }  // namespace
+
+bool is_own_output_folder(const gPathstring& folder) {
+    DIR* d = ::opendir(folder.native().c_str());
+    if (!d)
+        return errno == ENOENT;
+    bool empty = true;
+    bool own = false;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        empty = false;
+        if (written_by_a_run(name, folder)) {
+            own = true;
+            break;
+        }
+    }
+    ::closedir(d);
+    return empty || own;
+}
 
 bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
     cRef<cObj> inputs = Qapp::options / "inputfiles";
@@ -117,28 +203,14 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
         return fail(err, ana_start_no_out_dir, "No output folder specified.");
     const bool warn = flag_setting(Qapp::options_ini / "warn_outdir");
 
-    gPathstring folder = absolute_qlp(Qapp::options / "out_dir");
-    // A linked folder is neither cleared nor written: the clearing would refuse it, and the
-    // run would then write over what an earlier one left there.
-    if (gFileSystem::is_link(folder))
-        return refuse_link(err, folder);
-    if (gFileSystem::dir_exists(folder)) {
-        if (warn && ask && !ask(folder))
-            return fail(err, ana_start_cancelled, "");
-        folder = absolute_qlp(Qapp::options / "out_dir");
-        if (gFileSystem::is_link(folder))
-            return refuse_link(err, folder);
-        ProtectInputs guard;
-        if (gFileSystem::is_protected_dir(folder))
-            return fail(err, ana_start_protected,
-                        "Refused to clear a protected folder: " + std::string(folder));
-        if (!gFileSystem::clear_dir(folder, true) ||
-            (gFileSystem::dir_exists(folder) && !writable_dir(folder)))
-            return fail(err, ana_start_cannot_create,
-                        "Folder '" + std::string(folder) + "' could not be cleared.");
-    } else if (!gFileSystem::mk_dir(folder) || !writable_dir(folder)) {
-        return fail(err, ana_start_cannot_create,
-                    "Folder '" + std::string(folder) + "' could not be created.");
+    if (!prepare_output_folder(err, warn, ask)) {
+        // Whatever an earlier analysis left is not this folder's: the outputs wait for a new
+        // one. A cancelled question changed nothing.
+        if (err.code() != ana_start_cancelled) {
+            Qapp::ana_success = false;
+            Qapp::options["atc_file"] = cat::make_valobj(std::string());
+        }
+        return false;
     }
     err.set_code(0);
     Qapp::user_break = false;
@@ -170,9 +242,26 @@ void open_output_log() {
     Msg::log.err_max(err_max);
 }
 
-bool prepare_output_run(const std::string& target) {
-    if (target != "htm" && target != "rtf" && target != "hlp")
+gPathstring master_of_this_folder() {
+    const gPathstring master(text_setting(Qapp::options / "atc_file"));
+    if (master.wsp_only() || !gFileSystem::file_exists(master))
+        return gPathstring();
+    const gPathstring folder = normalized(absolute_qlp(Qapp::options / "out_dir"));
+    return normalized(gPathstring(master.dir_name())) == folder ? master : gPathstring();
+}
+
+bool prepare_output_run(const std::string& target, cErr& err) {
+    if (target != "htm" && target != "rtf" && target != "hlp") {
+        err.set_string("Unknown output target: " + target);
         return false;
+    }
+    if (master_of_this_folder().empty()) {
+        err.set_string("There is no ATX master file of a successful analysis in folder '" +
+                       std::string(normalized(absolute_qlp(Qapp::options / "out_dir"))) +
+                       "': the output did not start. Start the analysis first.");
+        return false;
+    }
+    err.set_string("");
     Qapp::options["target"] = cat::make_valobj(target);
     gPathstring out_dir = absolute_qlp(Qapp::options / "out_dir");
     out_dir.append(text_setting(Qapp::options / "target"));

@@ -27,6 +27,9 @@ unsigned box_type(shell::Buttons buttons, shell::Icon icon) {
     case shell::Buttons::ok: type = cwin::MB_OK; break;
     case shell::Buttons::yes_no: type = cwin::MB_YESNO; break;
     case shell::Buttons::yes_no_cancel: type = cwin::MB_YESNOCANCEL; break;
+    case shell::Buttons::yes_no_cancel_default_no:
+        type = cwin::MB_YESNOCANCEL | cwin::MB_DEFBUTTON2;
+        break;
     }
     switch (icon) {
     case shell::Icon::stop: type |= cwin::MB_ICONSTOP; break;

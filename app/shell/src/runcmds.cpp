@@ -70,15 +70,23 @@ void output_then_report(void* arg) {
     }, Qt::QueuedConnection);
 }
 
-bool ask_outdir(const gPathstring& folder) {
-    const shell::Answer a = shell::message_box(
-        "Folder '" + std::string(folder) +
-            "' already exists.\nThe contents of this folder will be deleted.\n\nDo you want "
-            "to choose a different folder?",
-        shell::Buttons::yes_no_cancel, shell::Icon::question);
+// A folder that no run wrote gets its own text, and the answer that keeps it is the default.
+bool ask_outdir(const gPathstring& folder, bool own) {
+    const shell::Answer a =
+        own ? shell::message_box("Folder '" + std::string(folder) +
+                                     "' already exists.\nThe contents of this folder will be "
+                                     "deleted.\n\nDo you want to choose a different folder?",
+                                 shell::Buttons::yes_no_cancel, shell::Icon::question)
+            : shell::message_box("Folder '" + std::string(folder) +
+                                     "' already exists and holds files that were not written "
+                                     "by Quillory.\nQuillory does not delete them, so the "
+                                     "analysis cannot use this folder.\n\nDo you want to "
+                                     "keep it as the output folder?",
+                                 shell::Buttons::yes_no_cancel_default_no,
+                                 shell::Icon::exclamation);
     if (a == shell::Answer::cancel)
         return false;
-    if (a == shell::Answer::yes)
+    if (own ? a == shell::Answer::yes : a == shell::Answer::no)
         return run_outdir_dialog();
     return true;
 }
@@ -164,8 +172,13 @@ bool start_analysis() {
 }
 
 bool start_output(const std::string& target) {
-    if (run_active() || !prepare_output_run(target))
+    if (run_active())
         return false;
+    cErr err;
+    if (!prepare_output_run(target, err)) {
+        shell::message_box(err.as_string(), shell::Buttons::ok, shell::Icon::stop);
+        return false;
+    }
     show_msgwindow(true);
     std::string folder;
     cat::convert_value(Qapp::options.submap(target) / "out_dir", folder);

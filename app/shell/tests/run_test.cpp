@@ -175,6 +175,7 @@ TEST_F(RunTest, ExistingOutputFolderIsClearedAfterTheQuestion) {
         SCOPED_TRACE(c.answer);
         fs::create_directories(out);
         std::ofstream(old) << "old";
+        std::ofstream(out + "/ana.log") << "an earlier run's log";
         Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(c.warn));
         const std::size_t before = boxes.shown().size();
         if (c.answer)
@@ -264,6 +265,103 @@ TEST_F(RunTest, ClosingDuringARunEndsItBeforeTheSaveQuestion) {
     EXPECT_FALSE(Qapp::ana_success);
     ASSERT_EQ(box_texts(), std::vector<std::string>{"Save changes in project '" + project + "'?"});
     EXPECT_FALSE(project_modified());
+}
+
+}  // namespace
+
+namespace {
+
+// A folder that holds the user's own files gets a question that says so, with the answer
+// that keeps the folder as its default; whatever the answer, the files stay.
+TEST_F(RunTest, ForeignOutputFolderIsNeverCleared) {
+    const std::string letter = out + "/letter.doc";
+    const std::string question =
+        "Folder '" + out + "' already exists and holds files that were not written by "
+        "Quillory.\nQuillory does not delete them, so the analysis cannot use this folder.\n\n"
+        "Do you want to keep it as the output folder?";
+    const std::string refusal = "Folder '" + out + "' holds files that were not written by "
+                                "Quillory: it was not cleared, and the analysis did not start. "
+                                "Choose an empty or a new output folder.";
+    struct Case {
+        bool warn;
+        int answer;  // to the question; 0: none asked
+        bool refused;  // the refusal is shown
+    };
+    const Case cases[] = {
+        {true, cwin::IDCANCEL, false},
+        {true, cwin::IDNO, false},  // choose another: the folder dialog is not there
+        {true, cwin::IDYES, true},
+        {false, 0, true},
+    };
+    fs::create_directories(out);
+    std::ofstream(letter) << "Dear reader";
+    ASSERT_TRUE(start({project}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(c.warn));
+        const std::size_t before = boxes.shown().size();
+        if (c.answer)
+            boxes.push(c.answer);
+        ASSERT_TRUE(choose("Analysis|Start Analysis"));
+        EXPECT_TRUE(idle());
+        std::vector<std::string> want;
+        if (c.answer) {
+            want.push_back(question);
+            EXPECT_EQ(boxes.shown()[before].type,
+                      unsigned(cwin::MB_YESNOCANCEL | cwin::MB_ICONEXCLAMATION |
+                               cwin::MB_DEFBUTTON2));
+        }
+        if (c.refused)
+            want.push_back(refusal);
+        const std::vector<std::string> texts = box_texts();
+        ASSERT_EQ(std::vector<std::string>(texts.begin() + before, texts.end()), want);
+        if (c.refused) {
+            EXPECT_EQ(boxes.shown().back().type, unsigned(cwin::MB_OK | cwin::MB_ICONSTOP));
+        }
+        EXPECT_EQ(testsupport::read_file(letter), "Dear reader");
+        EXPECT_FALSE(fs::exists(out + "/ana.log"));
+    }
+}
+
+// The output commands run only on the master that an analysis wrote into the current
+// output folder.
+TEST_F(RunTest, OutputsRunOnlyOnTheMasterOfTheCurrentFolder) {
+    testsupport::LogCapture log;
+    ASSERT_TRUE(start({project}));
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    ASSERT_TRUE(Qapp::ana_success) << log.got;
+    const std::string master = cat::as_string(Qapp::options / "atc_file");
+    const auto no_master = [&](const std::string& folder) {
+        return "There is no ATX master file of a successful analysis in folder '" + folder +
+               "': the output did not start. Start the analysis first.";
+    };
+
+    // Another output folder set after the analysis.
+    Qapp::options["out_dir"] = cat::make_valobj("other");
+    ASSERT_TRUE(choose("Output|HTML"));
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(box_texts(), std::vector<std::string>{no_master(dir.file("hello/other"))});
+    EXPECT_FALSE(fs::exists(dir.file("hello/other")));
+
+    // The analysis could not write its master.
+    Qapp::options["out_dir"] = cat::make_valobj("out");
+    Qapp::options["atc_file"] = cat::make_valobj(std::string());
+    ASSERT_TRUE(choose("Output|HTML"));
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(box_texts().back(), no_master(out));
+    EXPECT_FALSE(fs::exists(out + "/htm.log"));
+
+    // A start that fails on its folder leaves no analysis for the outputs.
+    Qapp::options["atc_file"] = cat::make_valobj(master);
+    Qapp::options["out_dir"] = cat::make_valobj("mine");
+    dir.write("hello/mine/letter.doc", "Dear reader");
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    EXPECT_FALSE(Qapp::ana_success);
+    Qapp::options["out_dir"] = cat::make_valobj("out");
+    EXPECT_FALSE(choose("Output|HTML"));
+    EXPECT_FALSE(fs::exists(out + "/htm"));
 }
 
 }  // namespace

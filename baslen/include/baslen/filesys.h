@@ -65,13 +65,18 @@ public:
     static bool dir_exists(const gPathstring& path);
     // The path itself is a symbolic link (a trailing separator does not follow it).
     static bool is_link(const gPathstring& path);
+    // The first folder on the way from the root down to path that is a symbolic link,
+    // leaving out trusted and the folders above it; empty when there is none. ".." in path is
+    // not folded first, so a link that it climbs back out of is found too.
+    static gPathstring first_link(const gPathstring& path, const gPathstring& trusted);
     // Creates the folder with all missing parents.
     static bool mk_dir(const gPathstring& path);
     // Removes an empty folder.
     static bool rm_dir(const gPathstring& path);
     // Deletes the admitted entries of dir (subfolders too when recursive); dir stays.
     // Symbolic links are removed, never followed. A protected folder is refused with a
-    // message. True when every removal asked for succeeded.
+    // message. True when every removal asked for succeeded; otherwise errno holds the reason
+    // of the first one that failed.
     static bool clear_dir(const gPathstring& dir, bool recursive);
     // Copies a file; to may name a folder. A read-only target is replaced when overwrite
     // is set.

@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using wholerun::copy_example;
 using wholerun::count;
+using wholerun::example_into;
 using wholerun::QlRun;
 
 const std::string cannot_write = "ERROR 21: Cannot write to file: ";
@@ -133,35 +134,79 @@ private:
 };
 
 // After a first run the output folder turns read-only: the second run cannot clear it, says
-// so, and stops before the analysis; nothing is made from the first run's master.
+// so with the folder as one path and the system's reason, and stops before the analysis;
+// nothing is made from the first run's master.
 TEST(MachineFaults, OutputFolderThatCannotBeClearedStopsTheRun) {
-    testsupport::TempDir dir;
-    const std::string proj = copy_example(dir);
-    QlRun first(dir);
-    ASSERT_EQ(first.run({proj + "/shapes.qlp"}), 0) << first.log;
-    ReadOnlyFolder read_only(proj + "/out");
-    if (!read_only.ok())
-        GTEST_SKIP() << "the folder cannot be made read-only here";
-    QlRun run(dir);
-    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
-    EXPECT_EQ(count(run.log, "Folder '" + proj + "/out' could not be cleared."), 1) << run.log;
-    EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
-    EXPECT_FALSE(fs::exists(proj + "/out/htm"));
+    struct Case {
+        const char* out_dir;
+        const char* folder;  // below the test's folder
+    };
+    for (const Case& c : {Case{"out", "shapes/out"}, Case{"../ro-out", "ro-out"}}) {
+        SCOPED_TRACE(c.out_dir);
+        testsupport::TempDir dir;
+        const std::string proj = example_into(dir, c.out_dir);
+        const std::string out = dir.file(c.folder);
+        QlRun first(dir);
+        ASSERT_EQ(first.run({proj + "/shapes.qlp"}), 0) << first.log;
+        ReadOnlyFolder read_only(out);
+        if (!read_only.ok())
+            GTEST_SKIP() << "the folder cannot be made read-only here";
+        QlRun run(dir);
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+        EXPECT_EQ(count(run.log, "Folder '" + out +
+                                     "' could not be cleared: Read-only file system.\n"),
+                  1) << run.log;
+        EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
+        EXPECT_FALSE(fs::exists(out + "/htm"));
+    }
 }
 
-// An output folder that is a symbolic link is neither cleared nor written into.
+// An output folder that is a symbolic link, or lies below one, is neither cleared nor
+// written into; the message names the link.
 TEST(MachineFaults, LinkedOutputFolderIsRefused) {
+    struct Case {
+        const char* out_dir;
+        const char* link;    // made in the project folder, to the test's "elsewhere"
+        const char* folder;  // what the message names, below the project folder
+    };
+    const Case cases[] = {
+        {"out", "out", "out"},
+        {"sub/out", "sub", "sub/out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out_dir);
+        testsupport::TempDir dir;
+        const std::string proj = example_into(dir, c.out_dir);
+        dir.write("elsewhere/keep.txt", "kept\n");
+        dir.write("elsewhere/out/keep.txt", "kept\n");
+        fs::create_directory_symlink(dir.file("elsewhere"), proj + "/" + c.link);
+        QlRun run(dir);
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+        EXPECT_EQ(count(run.log, "Refused to use output folder '" + proj + "/" + c.folder +
+                                     "': '" + proj + "/" + c.link + "' is a symbolic link."),
+                  1) << run.log;
+        EXPECT_EQ(testsupport::read_file(dir.file("elsewhere/keep.txt")), "kept\n");
+        EXPECT_EQ(testsupport::read_file(dir.file("elsewhere/out/keep.txt")), "kept\n");
+        for (const char* made : {"manual.atc", "ana.log", "htm", "out/manual.atc", "out/htm"})
+            EXPECT_FALSE(fs::exists(dir.file(std::string("elsewhere/") + made))) << made;
+    }
+}
+
+// The master could not be written: the analysis says so, and the output that follows says
+// that there is no master instead of reading a file without a name.
+TEST(MachineFaults, NoOutputWithoutAMaster) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
-    dir.write("elsewhere/keep.txt", "kept\n");
-    fs::create_directory_symlink(dir.file("elsewhere"), proj + "/out");
     QlRun run(dir);
+    run.env["QL_TEST_WRITE_FAULT"] = proj + "/out/manual.atc";
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
-    EXPECT_EQ(count(run.log, "Refused to clear a folder reached through a symbolic link: " +
-                                 proj + "/out"), 1) << run.log;
-    EXPECT_EQ(testsupport::read_file(dir.file("elsewhere/keep.txt")), "kept\n");
-    for (const char* made : {"manual.atc", "ana.log", "htm"})
-        EXPECT_FALSE(fs::exists(dir.file(std::string("elsewhere/") + made))) << made;
+    EXPECT_EQ(count(run.log, cannot_write + proj + "/out/manual.atc\n"), 1) << run.log;
+    EXPECT_EQ(count(run.log, "There is no ATX master file of a successful analysis in folder '" +
+                                 proj + "/out': the output did not start."),
+              1) << run.log;
+    EXPECT_EQ(count(run.log, "Cannot read from file"), 0) << run.log;
+    EXPECT_FALSE(fs::exists(proj + "/out/htm"));
+    EXPECT_FALSE(fs::exists(proj + "/out/htm.log"));
 }
 
 // A source line far longer than the scanners' first buffer (a long initialiser list) is read

@@ -123,6 +123,17 @@ inline std::string copy_example(const testsupport::TempDir& dir) {
     return proj;
 }
 
+// The example copied as copy_example does, with its out_dir set to folder; answers its
+// folder.
+inline std::string example_into(const testsupport::TempDir& dir, const std::string& folder) {
+    const std::string proj = copy_example(dir);
+    std::string qlp = testsupport::read_file(proj + "/shapes.qlp");
+    const std::string from = "out_dir= out;";
+    qlp.replace(qlp.find(from), from.size(), "out_dir= \"" + folder + "\";");
+    dir.write("shapes/shapes.qlp", qlp);
+    return proj;
+}
+
 // All files of a folder with the extension ext, one after the other, in name order.
 inline std::string folder_text(const std::string& dir, const std::string& ext) {
     namespace fs = std::filesystem;

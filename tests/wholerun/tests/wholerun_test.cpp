@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using wholerun::copy_example;
 using wholerun::count;
+using wholerun::example_into;
 using wholerun::folder_text;
 using wholerun::QlRun;
 
@@ -428,16 +429,65 @@ TEST(WholeRun, ProtectedOutputFolderIsRefused) {
     for (const char* out : {".", "src"}) {
         SCOPED_TRACE(out);
         testsupport::TempDir dir;
-        const std::string proj = copy_example(dir);
-        std::string qlp = testsupport::read_file(proj + "/shapes.qlp");
-        replace_all(qlp, "out_dir= out;", std::string("out_dir= \"") + out + "\";");
-        dir.write("shapes/shapes.qlp", qlp);
+        const std::string proj = example_into(dir, out);
         QlRun run(dir);
         EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
         EXPECT_NE(run.log.find("Refused to clear a protected folder"), std::string::npos)
             << run.log;
         EXPECT_TRUE(fs::exists(proj + "/src/shapes.h"));
         EXPECT_TRUE(fs::exists(proj + "/manual.qlk"));
+    }
+}
+
+// Every entry below a folder with its kind and bytes, so that a folder left alone compares
+// equal.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(e.path(), folder).string();
+        entries[name] = e.is_symlink()     ? "link " + fs::read_symlink(e.path()).string()
+                        : e.is_directory() ? "folder"
+                                           : "file " + testsupport::read_file(e.path().string());
+    }
+    return entries;
+}
+
+// A folder of the user's own as the output folder: the run stops before the analysis and
+// leaves every file as it was.
+TEST(WholeRun, OutputFolderWithTheUsersFilesIsLeftAlone) {
+    testsupport::TempDir dir;
+    dir.write("mine/letter.doc", "Dear reader,\n");
+    dir.write("mine/photos/cat.jpg", std::string("\xff\xd8\0jpeg", 7));
+    dir.write("mine/.hidden", "h");
+    const std::string mine = dir.file("mine");
+    const std::string proj = example_into(dir, mine);
+    const auto before = snapshot(mine);
+    QlRun run(dir);
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+    EXPECT_EQ(count(run.log, "Folder '" + mine + "' holds files that were not written by "
+                             "Quillory: it was not cleared, and the analysis did not start."),
+              1) << run.log;
+    EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
+    EXPECT_EQ(snapshot(mine), before);
+}
+
+// A folder that a run made, or an empty one, is the program's own: the next run clears it
+// and succeeds.
+TEST(WholeRun, OutputFolderOfAnEarlierRunIsClearedAgain) {
+    for (const bool made_empty : {false, true}) {
+        SCOPED_TRACE(made_empty ? "an empty folder" : "a folder the first run made");
+        testsupport::TempDir dir;
+        const std::string out = dir.file("docs/out");
+        const std::string proj = example_into(dir, out);
+        if (made_empty)
+            fs::create_directories(out);
+        QlRun first(dir);
+        ASSERT_EQ(first.run({proj + "/shapes.qlp", "htm"}), 0) << first.log;
+        dir.write("docs/out/htm/stale.htm", "old");
+        QlRun second(dir);
+        EXPECT_EQ(second.run({proj + "/shapes.qlp", "htm"}), 0) << second.log;
+        EXPECT_FALSE(fs::exists(out + "/htm/stale.htm"));
+        EXPECT_TRUE(fs::exists(out + "/htm/index.htm"));
     }
 }
 

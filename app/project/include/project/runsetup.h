@@ -17,23 +17,31 @@ enum ana_start_error {
     ana_start_no_out_dir = 3,      // exclamation
     ana_start_cannot_create = 4,   // stop
     ana_start_protected = 5,       // stop
+    ana_start_foreign = 6,         // stop: the folder holds files that no run wrote
 };
 
 // Asked when the output folder exists and the program setting warn_outdir is on, with the
-// absolute folder: false ends the start; true goes on and clears what out_dir names then
-// (the answer may have chosen another folder).
-using OutdirQuestion = std::function<bool(const gPathstring& folder)>;
+// absolute folder and whether it is the program's own: false ends the start; true goes on
+// with what out_dir names then (the answer may have chosen another folder).
+using OutdirQuestion = std::function<bool(const gPathstring& folder, bool own)>;
 
-// Checks the project and prepares its output folder: an existing folder is emptied, a
-// missing one made. A folder that is or holds the project, its script or its input files
-// (or another protected folder) is never emptied. True with user_break cleared when the
-// analysis may start; otherwise false with err's code and text.
+// A folder that a run may clear: missing, empty, or holding what an analysis leaves at its
+// top (its log "ana.log" or an ATX master "*.atc").
+bool is_own_output_folder(const gPathstring& folder);
+
+// Checks the project and prepares its output folder: an existing folder of the program's
+// own is emptied, a missing one made. Any other folder, a folder reached through a symbolic
+// link, and a folder that is or holds the project, its script or its input files (or
+// another protected folder) is never emptied. True with user_break cleared when the
+// analysis may start; otherwise false with err's code and text, and, unless the question
+// was cancelled, no successful analysis for the outputs to use.
 bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask = OutdirQuestion());
 
 // Writes the settings of an output run for target "htm", "rtf" or "hlp": target, the
 // target's out_dir and cur_ files, opens the output log and clears user_break. False, with
-// nothing changed, for another target.
-bool prepare_output_run(const std::string& target);
+// nothing changed and err's text saying why, for another target or when the output folder
+// holds no master of a successful analysis (atc_file).
+bool prepare_output_run(const std::string& target, cErr& err);
 
 // target.cur_<key> = default_path when target.<key>_default is a true flag, else
 // target.<key> made absolute against the project folder.

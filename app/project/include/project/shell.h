@@ -25,7 +25,8 @@ void set_main_title_handler(std::function<void()> handler);
 
 namespace shell {
 
-enum class Buttons { ok, yes_no, yes_no_cancel };
+// yes_no_cancel_default_no: No is the default button.
+enum class Buttons { ok, yes_no, yes_no_cancel, yes_no_cancel_default_no };
 enum class Icon { stop, exclamation, question, information };
 enum class Answer { ok, yes, no, cancel };
 
