@@ -90,12 +90,16 @@ std::string option_text(const cRef<cObj>& map, const char* key) {
 // Looks for files the way the run does, without a word about missing folders: the list of
 // the run has reported them.
 class FileProbe : public gFileList {
+public:
+    bool folder_missing = false;
+
 protected:
-    void report(const gString&) override {}
+    void report(const gString&) override { folder_missing = true; }
 };
 
 // A file that a group names without a wildcard and that is no longer there is named, else
-// its part of the manual would vanish without a word. A group's masks select what is there.
+// its part of the manual would vanish without a word. A group's masks select what is there;
+// a missing folder has had its message.
 void warn_missing_named_files(const gPathstring& cur_dir, const std::string& group,
                               const gString& folders, const gString& files) {
     std::list<gPathstring> names;
@@ -106,7 +110,7 @@ void warn_missing_named_files(const gPathstring& cur_dir, const std::string& gro
         FileProbe probe;
         probe.cur_dir(cur_dir);
         probe.add(folders, gString(name), gFileList::Files);
-        if (probe.size() == 0)
+        if (probe.size() == 0 && !probe.folder_missing)
             Msg::log(Msg::warning, Ana::msg_input_file_missing,
                      gString(name) + " (file group " + gString(group) + ")");
     }
