@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -420,6 +421,45 @@ TEST(WholeRun, ProjectFileWithTextAfterItsTreeFailsToLoad) {
         << run.log;
     EXPECT_EQ(testsupport::read_file(qlp), text);
     EXPECT_FALSE(fs::exists(proj + "/out"));
+}
+
+// Relative help map names refer to the project's folder, also when qlrun starts elsewhere:
+// the second run finds every help id in the file the first one wrote, and has nothing new.
+TEST(WholeRun, RelativeHelpMapNamesReferToTheProjectFolder) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    const std::string qlp = proj + "/shapes.qlp";
+    const std::string text = testsupport::read_file(qlp);
+    const std::string elsewhere = dir.file("elsewhere");
+    fs::create_directories(elsewhere);
+    const struct {
+        const char* files;
+        const char* newfile;
+    } runs[] = {{"[]", "first.hm"}, {"[\"first.hm\", ]", "second.hm"}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.newfile);
+        std::string settings = text;
+        replace_all(settings, "hm_create= false;", "hm_create= true;");
+        replace_all(settings, "hm_newfile= \"\";", std::string("hm_newfile= \"") + r.newfile + "\";");
+        replace_all(settings, "hm_files= [];", std::string("hm_files= ") + r.files + ";");
+        dir.write("shapes/shapes.qlp", settings);
+        QlRun run(dir);
+        run.cwd = elsewhere;
+        EXPECT_EQ(run.run({qlp, "htm"}), 0) << run.log;
+    }
+    const std::string first = testsupport::read_file(proj + "/first.hm");
+    const std::string second = testsupport::read_file(proj + "/second.hm");
+    EXPECT_TRUE(fs::exists(proj + "/second.hm"));
+    int named = 0;
+    std::istringstream lines(first);
+    for (std::string word, name; lines >> word;) {
+        if (word != "#define" || !(lines >> name) || name.rfind("0x", 0) == 0)
+            continue;
+        ++named;
+        EXPECT_EQ(second.find(" " + name + " "), std::string::npos) << name << "\n" << second;
+    }
+    EXPECT_GT(named, 0) << first;
+    EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 // A script that cannot be read ends the run before any output.
