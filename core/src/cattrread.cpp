@@ -1233,19 +1233,11 @@ int cObj::readobj(const char* text, cRef<cObj>& out, int* last) {
     return scan.scan_obj(out, last);
 }
 
-bool file2obj(const char* name, cRef<cObj>& out) {
-    std::ifstream f;
-    f.imbue(std::locale::classic());
-    cAttrScan scan(f, false);
-    if (!scan.openfile(name, false))
-        return false;
-    cRef<cObj> o;
-    if (scan.scan_obj(o, nullptr) == 0)
-        out = o;
-    return scan.errcount() == 0;
-}
+namespace {
 
-bool file2obj_whole(const char* name, cRef<cObj>& out) {
+// The file's first object into out; with whole set, any text after it but white space and
+// comments is an error. True when no error was counted.
+bool read_file_object(const char* name, cRef<cObj>& out, bool whole) {
     std::ifstream f;
     f.imbue(std::locale::classic());
     cAttrScan scan(f, false);
@@ -1256,6 +1248,8 @@ bool file2obj_whole(const char* name, cRef<cObj>& out) {
     const int status = scan.scan_obj(o, &last);
     if (status == 0)
         out = o;
+    if (!whole)
+        return scan.errcount() == 0;
     // A bracket that closes nothing ended the read; otherwise the token that ended the
     // object was its own (a bracket, a separator): what follows must be the end.
     cAttrLiteral t;
@@ -1272,6 +1266,14 @@ bool file2obj_whole(const char* name, cRef<cObj>& out) {
         scan.send();
     }
     return scan.errcount() == 0;
+}
+
+}  // namespace
+
+bool file2obj(const char* name, cRef<cObj>& out) { return read_file_object(name, out, false); }
+
+bool file2obj_whole(const char* name, cRef<cObj>& out) {
+    return read_file_object(name, out, true);
 }
 
 bool file2map(const char* name, cMapObj& map) {
