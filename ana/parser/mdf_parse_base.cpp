@@ -594,7 +594,9 @@ void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) 
     gPathstring master = make_atc_path(output);
     std::ofstream out;
     platform::FileWriter writer;
-    Qapp::options["atc_file"] = cat::make_valobj(master.native());
+    // The output runs take the master named here: it names one only once that is committed
+    // whole, whatever ends the writing before.
+    Qapp::options["atc_file"] = cat::make_valobj(std::string());
     if (master.empty()) {
         error(Msg::error, Baslen::msg_cannot_write, master);
     } else {
@@ -607,16 +609,15 @@ void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) 
     gAtxBlockBuf tree_text;
     std::ostream tree(&tree_text);
     g_doc_manager.write_atx(tree);
-    write_atx_master(out, section_names_);
+    write_atx_master(out, master, section_names_);
     tree_text.write_to(out);
     out << "\n@e_atc\n";
-    // Only a master written whole is named for the output runs; a failed open was reported.
+    // A failed open was reported.
     const bool opened = writer.active();
-    if (!opened || !writer.commit(out)) {
-        if (opened)
-            error(Msg::error, Baslen::msg_cannot_write, master);
-        Qapp::options["atc_file"] = cat::make_valobj(std::string());
-    }
+    if (opened && writer.commit(out))
+        Qapp::options["atc_file"] = cat::make_valobj(master.native());
+    else if (opened)
+        error(Msg::error, Baslen::msg_cannot_write, master);
 
     Msg::log() << "\n" << gPathstring(infile().opath()).file_name() << " - ";
     Msg::log.put_summary();

@@ -36,9 +36,8 @@ TEST_F(AtcMaster, PathInTheOutputFolder) {
 }
 
 TEST_F(AtcMaster, HeadListsTheSectionFilesEscaped) {
-    Qapp::options["atc_file"] = cat::make_valobj(std::string("/x/m@n.atc"));
     std::ostringstream out;
-    write_atx_master(out, {"b", "a", "c@d"});
+    write_atx_master(out, gPathstring("/x/m@n.atc"), {"b", "a", "c@d"});
     EXPECT_EQ(out.str(),
               "@verinfo<QL_10>\n@outfile<m\\@n>\n@b_wintype\n@wintype<main><Main Window>\n"
               "@wintype<subwin><Subwindow>\n@wintype<popup><Popup>\n@e_wintype\n@b_atxfiles\n"

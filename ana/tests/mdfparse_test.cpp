@@ -420,6 +420,36 @@ TEST_F(MdfDocument, MasterAndSectionFiles) {
     EXPECT_EQ(mdftest::dump(Qapp::options / "atc_file"), dir.path() + "/MyLib.atc");
 }
 
+// Stop pressed while the master file is being written.
+class BreakingNode : public gDocNode {
+public:
+    void write_atx(std::ostream& os) override {
+        Qapp::user_break = true;
+        gDocNode::write_atx(os);
+    }
+};
+
+// A run that ends while the master is written names no master for the output runs, not
+// even the one an earlier run left at that place.
+TEST_F(MdfDocument, MasterIsNamedOnlyOnceWrittenWhole) {
+    Qapp::options["qlk_file"] = cat::make_valobj(std::string("/some/where/MyLib.qlk"));
+    const std::string master = dir.path() + "/MyLib.atc";
+    std::ofstream(master, std::ios::binary) << "@verinfo<QL_10>\n";
+    Qapp::options["atc_file"] = cat::make_valobj(master);
+    g_doc_manager.root.add_child(cRef<gDocNode>(new BreakingNode));
+    EXPECT_THROW(parse("@document @outfilter"), gExcUserBreak);
+    Qapp::user_break = false;
+    std::string named = "none";
+    setting_value(Qapp::options / "atc_file", named);
+    EXPECT_EQ(named, "");
+    EXPECT_EQ(testsupport::read_file(master), "@verinfo<QL_10>\n");
+
+    g_doc_manager.reset();
+    EXPECT_EQ(parse("@document @outfilter"), 0);
+    setting_value(Qapp::options / "atc_file", named);
+    EXPECT_EQ(named, master);
+}
+
 TEST_F(MdfDocument, OutputNamesStayInTheOutputFolder) {
     Qapp::options["qlk_file"] = cat::make_valobj(std::string("/some/where/MyLib.qlk"));
     EXPECT_EQ(parse("@document<output=../up> @section<output=/abs/s> @section<output=x/../../y> "

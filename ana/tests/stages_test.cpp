@@ -143,6 +143,34 @@ TEST_F(Stages, UnremovableTemporaryFileIsReportedAndTheRestRemoved) {
     EXPECT_FALSE(gFileSystem::file_exists(gPathstring(loose)));
 }
 
+// A file that a group names and that is gone is named with its group, and the run goes on
+// with the rest; masks that select nothing, files found in a subtree and files of a missing
+// folder (which has its own message) give no warning.
+TEST_F(Stages, NamedFileThatIsGoneIsWarnedAboutWithItsGroup) {
+    dir.write("src/a.h", "int a;\n");
+    dir.write("src/deep/b.h", "int b;\n");
+    dir.write("c.pas", "unit c;\n");
+    const std::string gone = dir.file("gone.pas");
+    group("src", "a.h;missing.h;*.hpp");
+    group("src*", "b.h");
+    group("", "c.pas;" + gone);
+    group("nowhere", "x.h");
+    collect_input_files();
+    std::vector<std::string> found;
+    for (const gSrcFile& f : gSrcFiles)
+        found.push_back(f.path());
+    EXPECT_EQ(found, (std::vector<std::string>{dir.file("src/a.h"), dir.file("src/deep/b.h"),
+                                               dir.file("c.pas")}));
+    EXPECT_NE(capture.got.find("WARNING: Input file not found: missing.h (file group 1)\n"),
+              std::string::npos)
+        << capture.got;
+    EXPECT_NE(capture.got.find("WARNING: Input file not found: " + gone + " (file group 3)\n"),
+              std::string::npos)
+        << capture.got;
+    EXPECT_EQ(Msg::log.warn_count(), 2) << capture.got;
+    EXPECT_EQ(capture.got.find("x.h"), std::string::npos) << capture.got;
+}
+
 TEST_F(Stages, BreakStopsAStageAtTheNextFile) {
     dir.write("a.h", "int a;\n");
     group("", "*.h");

@@ -315,3 +315,5 @@ bool cAttrScanner::read_failed() const { return lexer_->read_failed(); }
 bool& cAttrScanner::oneline() const { return lexer_->oneline; }
 
 bool& cAttrScanner::handler_connected() const { return lexer_->handler_connected; }
+
+bool& cAttrScanner::unclosed_reported() const { return lexer_->unclosed_reported; }

@@ -51,6 +51,9 @@ public:
     std::string filename;
     bool dump = false;
     bool oneline = false;  // the readers' messages carry no position
+    // The input ended inside a container and that was reported: the containers around it
+    // stand open at the same place and say nothing more.
+    bool unclosed_reported = false;
 
     std::istream& stream() const { return *is_; }
     bool read_failed() const { return read_failed_; }

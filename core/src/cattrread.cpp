@@ -948,15 +948,19 @@ int cAttrHash::read_hash(std::istream& is, cTypeObj* t) {
     if (last == 0 && empty()) {
         result = -1;
     } else {
-        if (t == &cat::type_map() && last != '}') {
-            scan.errs(cAttrScan::ASR_FAILED) << "Map is not closed by '}'";
+        const char* unclosed = nullptr;
+        if (t == &cat::type_map() && last != '}')
+            unclosed = "Map is not closed by '}'";
+        else if (t == &cat::type_vector() && last != ']')
+            unclosed = "Vector is not closed by ']'";
+        else if (t == &cat::type_set() && last != '>')
+            unclosed = "Set is not closed by '>'";
+        // Where the input ends inside nested containers, the innermost one tells.
+        if (unclosed && !(last == 0 && scan.unclosed_reported())) {
+            scan.errs(cAttrScan::ASR_FAILED) << unclosed;
             scan.send();
-        } else if (t == &cat::type_vector() && last != ']') {
-            scan.errs(cAttrScan::ASR_FAILED) << "Vector is not closed by ']'";
-            scan.send();
-        } else if (t == &cat::type_set() && last != '>') {
-            scan.errs(cAttrScan::ASR_FAILED) << "Set is not closed by '>'";
-            scan.send();
+            if (last == 0)
+                scan.unclosed_reported() = true;
         }
         result = all_inserted ? static_cast<int>(scan.lineno()) - start_line : 0;
     }
@@ -1229,16 +1233,47 @@ int cObj::readobj(const char* text, cRef<cObj>& out, int* last) {
     return scan.scan_obj(out, last);
 }
 
-bool file2obj(const char* name, cRef<cObj>& out) {
+namespace {
+
+// The file's first object into out; with whole set, any text after it but white space and
+// comments is an error. True when no error was counted.
+bool read_file_object(const char* name, cRef<cObj>& out, bool whole) {
     std::ifstream f;
     f.imbue(std::locale::classic());
     cAttrScan scan(f, false);
     if (!scan.openfile(name, false))
         return false;
     cRef<cObj> o;
-    if (scan.scan_obj(o, nullptr) == 0)
+    int last = 0;
+    const int status = scan.scan_obj(o, &last);
+    if (status == 0)
         out = o;
+    if (!whole)
+        return scan.errcount() == 0;
+    // A bracket that closes nothing ended the read; otherwise the token that ended the
+    // object was its own (a bracket, a separator): what follows must be the end.
+    cAttrLiteral t;
+    int next = last;
+    if (status == 0 && last != 0) {
+        scan.return_com(false);
+        next = scan.gettok(t);
+    } else if (status == -1 && last != 0) {
+        t.text = std::string(1, static_cast<char>(last));
+    }
+    if (status <= 0 && next != 0) {
+        scan.errs(cAttrScan::ASR_SYNTAX) << "Unexpected text after the end of the object: "
+                                         << t.text;
+        scan.send();
+    }
     return scan.errcount() == 0;
+}
+
+}  // namespace
+
+bool file2obj(const char* name, cRef<cObj>& out) { return read_file_object(name, out, false); }
+
+bool file2obj_whole(const char* name, cRef<cObj>& out) {
+    return read_file_object(name, out, true);
 }
 
 bool file2map(const char* name, cMapObj& map) {

@@ -538,6 +538,12 @@ TEST(AttrReader, Messages) {
         {"{ a = 99999999999; }", 0,
          "1 Line 1: Failed to read value: /a Input of standard type: 99999999999\n",
          "Cannot insert key =a\n", "{\n}"},
+        // Input that ends deep inside is reported once, by the innermost container.
+        {"{ a = { b = { c = { d = 1", 0, "1 Line 1: Map is not closed by '}'\n", "",
+         "{a= {b= {c= {d= 1; }; }; }; }"},
+        {"{ a = [1, { b = <2", 0, "1 Line 1: Set is not closed by '>'\n", "",
+         "{a= [1, {b= <2, >; }, ]; }"},
+        {"{ a = { b = {", 0, "1 Line 1: Map is not closed by '}'\n", "", "{a= {b= {}; }; }"},
         {"{ a = intf(zz); }", 0, "1 Line 1: ( /a ): Failed to read value, type intf\n",
          "Cannot insert key =a\n", "{\n}"},
         {"{ a = intf(1", 0,
@@ -762,6 +768,40 @@ TEST(AttrFiles, OnlyTheFirstObjectIsRead) {
     cRef<cObj> keep(m);
     EXPECT_TRUE(file2map(name.c_str(), *m));
     EXPECT_EQ(2, m->size());
+}
+
+// A file that holds one object and nothing more: any text after its end is an error with
+// the file and line, whatever the object read before it.
+TEST(AttrFiles, WholeFileReaderRefusesTextAfterTheObject) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* message;  // after the file name
+        const char* object;
+    };
+    const Case cases[] = {
+        {"{ a = 1; }\n// a note\n/* and { another } */\n\n", true, "", "{a= 1; }"},
+        {"// only a note\n", true, "", "none"},
+        {"{\n  a = {\n    b = 1;\n  };\n  };\n  c = 2;\n}\n", false,
+         " (5) Unexpected text after the end of the object: ;\n",
+         "{\n  a= {\n      b= 1; \n  }; \n}"},
+        {"{\n  a = x;}}}\n", false, " (2) Unexpected text after the end of the object: }\n",
+         "{\n  a= x; \n}"},
+        {"{ a = 1; b = 2 }\n\n c = 3", false,
+         " (3) Unexpected text after the end of the object: c\n", "{a= 1; b= 2; }"},
+        {"\n}\n", false, " (2) Unexpected text after the end of the object: }\n", "none"},
+        {"5; 6", false, " (1) Unexpected text after the end of the object: 6\n", "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        testsupport::TempDir dir;
+        const std::string name = dir.write("whole.atr", c.text);
+        cRef<cObj> o;
+        CerrCapture capture;
+        EXPECT_EQ(c.ok, file2obj_whole(name.c_str(), o));
+        EXPECT_EQ(*c.message ? name + c.message : std::string(), capture.str());
+        EXPECT_EQ(c.object, o ? text_of(*o) : std::string("none"));
+    }
 }
 
 TEST(AttrFiles, MissingFileIsReported) {

@@ -43,8 +43,12 @@ bool gHelpIdNumbering::read_hm_files() {
     if (files) {
         for (cIterObj it = files->begin(); it.valid(); ++it) {
             std::string name;
-            if (convert_value(it.valref(), name))
-                hm_file_list.push_back(gPathstring(name));
+            if (!convert_value(it.valref(), name))
+                continue;
+            // Help map names of the project refer to its folder, whatever the current folder.
+            if (!name.empty())
+                Qapp::make_absolute_qlp(name);
+            hm_file_list.push_back(gPathstring(name));
         }
     }
     std::set<int> used;
@@ -78,6 +82,8 @@ bool gHelpIdNumbering::assign_help_ids(std::set<int>& used) {
     convert_value(hlp_setting("hid_base"), next);
     std::string newfile;
     convert_value(hlp_setting("hm_newfile"), newfile);
+    if (!newfile.empty())
+        Qapp::make_absolute_qlp(newfile);
     if (hm_file_list.empty() && !hm_create)
         return true;
 

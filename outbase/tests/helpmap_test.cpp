@@ -223,3 +223,32 @@ TEST(HelpMap, NumberingPastTheLargestInt) {
     n.read_hm_files();
     EXPECT_EQ("A=2147483647 B=-2147483648", dump(n.help_ids));
 }
+
+// Relative help map names refer to the project's folder, not to the current folder of the
+// process.
+TEST(HelpMap, RelativeNamesAreFoundInTheProjectFolder) {
+    testsupport::TempDir project;
+    testsupport::TempDir elsewhere;
+    project.write("maps/old.hm", "#define OLD 7\n");
+    elsewhere.write("maps/old.hm", "#define OLD 9\n");
+    Qapp::options_ini["qlp_dir"] = cat::make_valobj(project.path());
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere.path());
+    {
+        HlpSettings settings(true, {"maps/old.hm"}, "new.hm", 100);
+        gHelpIdNumbering n;
+        n.bookmarks = {"OLD", "NEW"};
+        outtest::LogCapture log;
+        n.read_hm_files();
+        EXPECT_EQ("NEW=100 OLD=7", dump(n.help_ids));
+        EXPECT_EQ("", log.lines());
+        EXPECT_EQ(2u, n.hm_file_list.size());
+        EXPECT_EQ(project.file("new.hm"),
+                  n.hm_file_list.empty() ? std::string() : std::string(n.hm_file_list.back()));
+    }
+    std::filesystem::current_path(cwd);
+    Qapp::options_ini["qlp_dir"] = cRef<cObj>();
+    EXPECT_EQ("#define NEW                            0x64                \n",
+              testsupport::read_file(project.file("new.hm")));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.file("new.hm")));
+}

@@ -104,6 +104,7 @@ static const gMessage msg_overwriting_columns("Overwriting column definition of 
 static const gMessage msg_overwriting_headline("Overwriting the unit's headline.");
 static const gMessage msg_redefining_option("Redefining option: ");
 static const gMessage msg_unit("Unit: ");
+static const gMessage msg_input_file_missing("Input file not found: ");
 static const gMessage msg_bookmark_syntax("Syntax of bookmark names: [A-Za-z_][A-Za-z_0-9]{0,34}");
 
 // Plain texts: details of internal-error reports, keyword hints, parameter type names.

@@ -28,11 +28,10 @@ gPathstring make_atc_path(const gString& name) {
     return path;
 }
 
-void write_atx_master(std::ostream& out, const std::set<gString>& sections) {
+void write_atx_master(std::ostream& out, const gPathstring& master,
+                      const std::set<gString>& sections) {
     atx_verinfo(out);
-    std::string atc;
-    setting_value(Qapp::options / "atc_file", atc);
-    atx_outfile(out, gPathstring(atc).base_name(), true);
+    atx_outfile(out, master.base_name(), true);
     out << "@b_wintype\n@wintype<main><Main Window>\n@wintype<subwin><Subwindow>\n"
            "@wintype<popup><Popup>\n@e_wintype\n@b_atxfiles\n";
     for (const gString& name : sections)

@@ -1,6 +1,7 @@
 #include "ana/stages.h"
 
 #include <cstdio>
+#include <list>
 #include <string>
 
 #include "ana/anaglobals.h"
@@ -13,6 +14,7 @@
 #include "baslen/msg.h"
 #include "baslen/progress.h"
 #include "baslen/qapp.h"
+#include "core/cattr.h"
 #include "core/citer.h"
 #include "cpp_parse.h"
 #include "cpre_scan.h"
@@ -85,6 +87,35 @@ std::string option_text(const cRef<cObj>& map, const char* key) {
     return text;
 }
 
+// Looks for files the way the run does, without a word about missing folders: the list of
+// the run has reported them.
+class FileProbe : public gFileList {
+public:
+    bool folder_missing = false;
+
+protected:
+    void report(const gString&) override { folder_missing = true; }
+};
+
+// A file that a group names without a wildcard and that is no longer there is named, else
+// its part of the manual would vanish without a word. A group's masks select what is there;
+// a missing folder has had its message.
+void warn_missing_named_files(const gPathstring& cur_dir, const std::string& group,
+                              const gString& folders, const gString& files) {
+    std::list<gPathstring> names;
+    gFileSystem::split_path_list(files, names, true);
+    for (const gPathstring& name : names) {
+        if (name.find_first_of("*?") != std::string::npos)
+            continue;
+        FileProbe probe;
+        probe.cur_dir(cur_dir);
+        probe.add(folders, gString(name), gFileList::Files);
+        if (probe.size() == 0 && !probe.folder_missing)
+            Msg::log(Msg::warning, Ana::msg_input_file_missing,
+                     gString(name) + " (file group " + gString(group) + ")");
+    }
+}
+
 // The whole text file as one comment between the block markers.
 bool copy_as_comment(const gSrcFile& f, const gSrcFile& out) {
     FILE* to = out.open_write_text();
@@ -131,8 +162,10 @@ void collect_input_files() {
             const cRef<cObj>& group = it.valref();
             if (!group || cat::is_void(group))
                 continue;
-            list.add(gString(option_text(group, "path")), gString(option_text(group, "files")),
-                     gFileList::Files);
+            const gString folders(option_text(group, "path"));
+            const gString files(option_text(group, "files"));
+            list.add(folders, files, gFileList::Files);
+            warn_missing_named_files(list.cur_dir(), cat::as_string(it.key()), folders, files);
         }
     }
     for (const gFileInfo& info : list.entries())

@@ -51,11 +51,12 @@ void forget_project_file() {
     Qapp::options_ini["qlp_file"] = cRef<cObj>();
 }
 
-// Reads the project file; false when it cannot be read, has errors, or holds something
-// other than a map or attribute definitions that are not maps. An empty file gives no tree.
+// Reads the project file; false when it cannot be read, has errors (text after the tree
+// among them), or holds something other than a map or attribute definitions that are not
+// maps. An empty file gives no tree.
 bool read_project_file(const char* file, cRef<cObj>& tree) {
     try {
-        if (!file2obj(file, tree))
+        if (!file2obj_whole(file, tree))
             return false;
         if (!tree)
             return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -172,6 +173,36 @@ TEST_F(ProjFile, FailedLoadLeavesTheDefaults) {
         EXPECT_TRUE(cat::is_void(Qapp::options_ini / "qlp_file"));
         EXPECT_FALSE(project_modified());
         EXPECT_EQ(dump(cRef<cObj>(Qapp::options)), defaults);
+    }
+}
+
+// A project file with text after its tree (a stray "};" that ends the tree early, braces
+// after a value) fails to load like any damaged file: else the rest of it would be lost and
+// the next Save would write the shortened tree over it.
+TEST_F(ProjFile, TextAfterTheTreeFailsTheLoadAndNothingCanBeSavedOverIt) {
+    const std::string good = read_file(write_new("good.qlp"));
+    struct Case { const char* name; const char* after; const char* insert; };
+    const Case cases[] = {
+        {"brace", "          gen_extern= false; \n      }; \n", "      };\n"},
+        {"braces", "      tab_width= 4; ", "}}}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = good;
+        const std::size_t at = text.find(c.after);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + std::strlen(c.after), c.insert);
+        const std::string path = dir.write(std::string(c.name) + ".qlp", text);
+        set_project_file(dir.file("previous.qlp"));
+        EXPECT_FALSE(load_project(path.c_str()));
+        EXPECT_TRUE(project_path().empty());
+        EXPECT_TRUE(project_name().empty());
+        EXPECT_FALSE(write_project());
+        // The Open dialog goes on with a new project, which has no file to write to.
+        load_project(nullptr);
+        EXPECT_FALSE(write_project());
+        EXPECT_EQ(read_file(path), text);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("previous.qlp")));
     }
 }
 

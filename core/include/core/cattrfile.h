@@ -22,6 +22,9 @@ bool write2file(const cObj& obj, const char* name, bool header);
 // The first object of the file; true when no error was counted. out stays as it was when
 // the file holds no object.
 bool file2obj(const char* name, cRef<cObj>& out);
+// As file2obj, for a file that holds one object and nothing else: any text after it but
+// white space and comments is a syntax error, reported with the file name and line.
+bool file2obj_whole(const char* name, cRef<cObj>& out);
 // The first object of the file assigned to map (also after errors); true without errors.
 bool file2map(const char* name, cMapObj& map);
 

@@ -106,6 +106,8 @@ public:
 
     // True once reading the stream failed (its bad state); the input then ended there.
     bool read_failed() const;
+    // True once a reader reported that the input ended inside a container.
+    bool& unclosed_reported() const;
 
 protected:
     // A switch of the readers on this stream, shared like the rest.

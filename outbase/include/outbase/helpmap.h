@@ -21,12 +21,13 @@ public:
     gHelpIdNumbering& operator=(const gHelpIdNumbering&) = delete;
     virtual ~gHelpIdNumbering();
 
-    // Lists the files of hm_files, reads them and numbers the help ids. Always true.
+    // Lists the files of hm_files (relative names from the project's folder), reads them and
+    // numbers the help ids. Always true.
     bool read_hm_files();
     // Empties help_ids and fills it and used from the files of hm_file_list. Always true.
     bool parse_hm_files(std::set<int>& used);
-    // Checks and numbers the help ids of bookmarks and writes the new help map file.
-    // Always true.
+    // Checks and numbers the help ids of bookmarks and writes the new help map file
+    // (hm_newfile; a relative name from the project's folder). Always true.
     bool assign_help_ids(std::set<int>& used);
 
     // The help-id names in the order the first pass collected them.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -375,6 +376,9 @@ TEST(WholeRun, ProjectFileThatFailsToLoadLeavesNothingBehind) {
     };
     const Case cases[] = {
         {"{\n  out_dir= \"out\";\n  inputfiles= {\n", "Map is not closed by '}'"},
+        // Cut deep inside: one message for the one place.
+        {"{\n  ana= {\n      alloc= {\n          order= [5, 6, ", "Vector is not closed by ']'"},
+        {"{\n  ana= {\n      alloc= {\n          miss_warn= true; ", "Map is not closed by '}'"},
         {"{\n  out_dir= \"out\";\n  attr= { UNITTYPE= 1; };\n}\n", "Bad project file: "},
     };
     for (const Case& c : cases) {
@@ -386,10 +390,77 @@ TEST(WholeRun, ProjectFileThatFailsToLoadLeavesNothingBehind) {
         EXPECT_EQ(run.run({qlp, "htm"}), 1) << run.log;
         EXPECT_NE(run.log.find("Fatal error reading project file '" + qlp + "'"),
                   std::string::npos) << run.log;
-        EXPECT_NE(run.log.find(c.said), std::string::npos) << run.log;
+        EXPECT_EQ(count(run.log, c.said), 1) << run.log;
+        EXPECT_EQ(count(run.log, "is not closed by"), c.said[0] == 'B' ? 0 : 1) << run.log;
         EXPECT_EQ(run.temp_files(), std::vector<std::string>());
         EXPECT_FALSE(fs::exists(dir.file("p/out")));
     }
+}
+
+// A project file with text after its tree fails with the file and line; the file is left
+// as it was.
+TEST(WholeRun, ProjectFileWithTextAfterItsTreeFailsToLoad) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    const std::string qlp = proj + "/shapes.qlp";
+    std::string text = testsupport::read_file(qlp);
+    const std::string alloc_end = "          gen_extern= false; \n      }; \n";
+    const std::size_t at = text.find(alloc_end);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + alloc_end.size(), "      };\n");
+    dir.write("shapes/shapes.qlp", text);
+    // The stray brace closes the group "ana"; the group's own brace then closes the tree.
+    const std::size_t tree_end = text.find("\n  }; \n") + 1;
+    const int line = count(text.substr(0, tree_end), "\n") + 1;
+    QlRun run(dir);
+    EXPECT_EQ(run.run({qlp, "htm"}), 1) << run.log;
+    EXPECT_NE(run.log.find(qlp + " (" + std::to_string(line) +
+                           ") Unexpected text after the end of the object: ;"),
+              std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("Fatal error reading project file '" + qlp + "'"), std::string::npos)
+        << run.log;
+    EXPECT_EQ(testsupport::read_file(qlp), text);
+    EXPECT_FALSE(fs::exists(proj + "/out"));
+}
+
+// Relative help map names refer to the project's folder, also when qlrun starts elsewhere:
+// the second run finds every help id in the file the first one wrote, and has nothing new.
+TEST(WholeRun, RelativeHelpMapNamesReferToTheProjectFolder) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    const std::string qlp = proj + "/shapes.qlp";
+    const std::string text = testsupport::read_file(qlp);
+    const std::string elsewhere = dir.file("elsewhere");
+    fs::create_directories(elsewhere);
+    const struct {
+        const char* files;
+        const char* newfile;
+    } runs[] = {{"[]", "first.hm"}, {"[\"first.hm\", ]", "second.hm"}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.newfile);
+        std::string settings = text;
+        replace_all(settings, "hm_create= false;", "hm_create= true;");
+        replace_all(settings, "hm_newfile= \"\";", std::string("hm_newfile= \"") + r.newfile + "\";");
+        replace_all(settings, "hm_files= [];", std::string("hm_files= ") + r.files + ";");
+        dir.write("shapes/shapes.qlp", settings);
+        QlRun run(dir);
+        run.cwd = elsewhere;
+        EXPECT_EQ(run.run({qlp, "htm"}), 0) << run.log;
+    }
+    const std::string first = testsupport::read_file(proj + "/first.hm");
+    const std::string second = testsupport::read_file(proj + "/second.hm");
+    EXPECT_TRUE(fs::exists(proj + "/second.hm"));
+    int named = 0;
+    std::istringstream lines(first);
+    for (std::string word, name; lines >> word;) {
+        if (word != "#define" || !(lines >> name) || name.rfind("0x", 0) == 0)
+            continue;
+        ++named;
+        EXPECT_EQ(second.find(" " + name + " "), std::string::npos) << name << "\n" << second;
+    }
+    EXPECT_GT(named, 0) << first;
+    EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 // A script that cannot be read ends the run before any output.
