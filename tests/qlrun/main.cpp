@@ -64,12 +64,14 @@ private:
 bool run_output(const std::string& target) {
     if (!prepare_output_run(target))
         return false;
+    const OutputEntry entry = OutputEntry::started_now(target);
     OutputWatch watch;
     if (target == "htm")
         Htm::make_manual(nullptr);
     else
         RTF::make_manual(nullptr);
     const bool ok = watch.ended() && Msg::log.err_count() == watch.errors_that_stand();
+    entry.report();
     Msg::log.close_logfile();
     return ok;
 }
