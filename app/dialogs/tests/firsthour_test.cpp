@@ -108,8 +108,9 @@ TEST(GuidePage, NamesTheSectionsANewProjectPermits) {
     const std::regex opened("(^|\\s)(@[a-z]+)\\b(?!\\{)");
     for (std::sregex_iterator it(example.begin(), example.end(), opened), end; it != end; ++it) {
         const std::string k = (*it)[2];
-        if (k != "@text" && k != "@function")
+        if (k != "@text" && k != "@function") {
             EXPECT_EQ(named.count(k), 1u) << k << " is used by the example but not named";
+        }
     }
 }
 

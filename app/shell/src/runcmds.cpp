@@ -54,8 +54,10 @@ OutputEntry& output_run() {
 // bar. The status text is queued after the plug-in's own last one, so it stays.
 template <void (*entry)(void*)>
 void output_then_report(void* arg) {
+    // Taken before the run: a next run may start once this one has cleared its flag.
+    const OutputEntry run = output_run();
     entry(arg);
-    const std::string text = output_run().report();
+    const std::string text = run.report();
     QMetaObject::invokeMethod(qApp, [text] {
         if (gQappFrame* f = theQapp().frame(); f && !text.empty())
             f->statusBar()->showMessage(QString::fromStdString(text));

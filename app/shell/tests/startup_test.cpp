@@ -9,8 +9,10 @@
 
 #include "core/cattr.h"
 #include "core/cvop.h"
+#include "cwin/doc.h"
 #include "cwin/menufile.h"
 #include "cwin/menuhandler.h"
+#include "platform/usersettings.h"
 #include "shelltest.h"
 
 namespace {
@@ -32,7 +34,8 @@ std::string app_name() { return QCoreApplication::applicationName().toStdString(
 TEST_F(ShellTest, FirstStartMakesIniAndExitWritesTheSettings) {
     ASSERT_TRUE(start());
     EXPECT_TRUE(fs::is_directory(prog + "/ini"));
-    EXPECT_EQ(cat::as_string(Qapp::options_ini / "qlp_dir"), prog);
+    // New projects start in the user's folder, not in the program's.
+    EXPECT_EQ(cat::as_string(Qapp::options_ini / "qlp_dir"), platform::user_home_dir());
     EXPECT_EQ(frame()->frameGeometry(), default_placement());
     EXPECT_TRUE(frame()->isVisible());
 
@@ -177,6 +180,16 @@ TEST_F(ShellTest, StartWithTheInstalledMenuFilesReportsNoConflict) {
     std::cerr.rdbuf(old);
     ASSERT_TRUE(up);
     ASSERT_TRUE(messages_shown());
+    // The program makes its two editor window types from the installed editor menu at its
+    // first start; this process may have made them before, so they are made here again.
+    old = std::cerr.rdbuf(err.rdbuf());
+    for (int id : {201, 202}) {
+        cMdiTemplate editor(
+            id, [] { return new cDoc; }, [](cDoc*) -> cViewBase* { return nullptr; });
+        EXPECT_TRUE(editor.LoadMenuA((prog + "/edite.mnu").c_str()));
+        ASSERT_NE(editor.GetTheAccel(), nullptr);
+    }
+    std::cerr.rdbuf(old);
     const std::string reported = err.str() + shown_text();
     // (The dialogs' handlers are not linked here: their absence is reported, and not looked at.)
     for (const char* word : {"overwriting", "already defined", "bad tool", "ERROR"})

@@ -2,6 +2,7 @@
 // start.
 #pragma once
 
+#include <string>
 
 // Starts the analysis after the project checks and the output folder's preparation; the
 // boxes of a failed check are shown here. True when the worker started.
