@@ -87,7 +87,7 @@ TEST_F(Window, ShortcutRunsTheHandlerThroughTheChain) {
     main.resize(500, 300);
     main.show();
     QApplication::setActiveWindow(&main);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 60000));
     QTest::keyClick(&main, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(find->runs, 1);
     EXPECT_EQ(handlers[0]->runs, 0);

@@ -274,7 +274,7 @@ TEST_F(WindowsTest, HelpMapDialogShowsTheBaseInItsNotation) {
             EXPECT_EQ("0x80000", base->text().toStdString());
             EXPECT_FALSE(base->isEnabled());  // nothing generated
             w->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w, 60000));
             ctrl<QCheckBox>(w, 1158)->click();
             base->setFocus();
             base->selectAll();

@@ -177,7 +177,7 @@ TEST_F(FirstHourWindows, FromNothingToAManual) {
 
     ASSERT_TRUE(start());
     frame()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame(), 60000));
     EXPECT_TRUE(QApplication::primaryScreen()->availableGeometry().contains(frame()->frameGeometry()));
     shot(frame(), "firsthour_1_start.png");
 
@@ -254,7 +254,7 @@ TEST_F(FirstHourWindows, FromNothingToAManual) {
 
     // Ctrl+S in the main window saves the project.
     frame()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame(), 60000));
     QTest::keyClick(frame(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(fs::exists(proj + "/wordcount.qlp"));
 

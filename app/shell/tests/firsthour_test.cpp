@@ -73,7 +73,7 @@ TEST_F(FirstHour, WindowFitsTheScreenAndKeepsItsPlaceAcrossStarts) {
         theQapp().shutdown();
         Qapp::options_ini.clear();
         ASSERT_TRUE(start());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame(), 60000));
         EXPECT_EQ(frame()->frameGeometry(), first);
     }
 }

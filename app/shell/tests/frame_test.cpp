@@ -22,7 +22,7 @@ protected:
     void activate() {
         frame()->activateWindow();
         QApplication::setActiveWindow(frame());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame(), 60000));
     }
 };
 

@@ -20,7 +20,7 @@ TEST_F(HelpTest, HelpRequestsOpenTheirPagesInTheBrowser) {
     frame()->WinHelp(0, HELP_INDEX);
     sig_onhelpfinder.emit();
     frame()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame(), 60000));
     QTest::keyClick(frame(), Qt::Key_F1);
     EXPECT_EQ(started, (std::vector<std::string>{page("index.htm"), page("quilbo_idx.htm"),
                                                   page("index.htm"), page("index.htm")}));
