@@ -381,9 +381,15 @@ cAccelTable& cMdiTemplate::accel_table() {
     if (!own_accel_) {
         own_accel_ = true;
         if (auto* main = dynamic_cast<cMainFrame*>(cwin::main_window()))
-            accel_ = main->accel_table();
+            accel_ = inherited_ = main->accel_table();
     }
     return accel_;
+}
+
+bool cMdiTemplate::inherited_accel(const cAccel& a) const {
+    return std::any_of(inherited_.begin(), inherited_.end(), [&a](const cAccel& i) {
+        return i.id == a.id && i.same_keys(a);
+    });
 }
 
 void cMdiTemplate::menu_changed() {

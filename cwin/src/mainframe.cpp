@@ -9,14 +9,26 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QStatusBar>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 #include <cctype>
+#include <memory>
 
 #include "cwin/doc.h"
 #include "cwin/modal.h"
 #include "cwin/window.h"
 
 namespace {
+
+// Paper has no horizontal scroll bar: the printed lines wrap, whatever the window does.
+void print_wrapped(const QPlainTextEdit& text, QPrinter& printer) {
+    std::unique_ptr<QTextDocument> copy(text.document()->clone());
+    QTextOption option = copy->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    copy->setDefaultTextOption(option);
+    copy->print(&printer);
+}
 
 QKeySequence key_sequence(const cAccel& a) {
     int key = a.key;
@@ -207,7 +219,8 @@ int cMainFrame::window_command(int id) {
                                     : nullptr;
         if (!text)
             return 0;
-        cwin::print_dialog(active_doc_title(), [text](QPrinter& p) { text->print(&p); }, this);
+        cwin::print_dialog(
+            active_doc_title(), [text](QPrinter& p) { print_wrapped(*text, p); }, this);
         return 1;
     }
     default: return 0;

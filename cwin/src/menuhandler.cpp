@@ -368,7 +368,9 @@ bool cMenuHandlerBase::Insert(cHandlerList* list, cHandler* where) {
         bool replaced = false;
         for (cAccel& a : work)
             if (a.same_keys(accel)) {
-                std::cerr << "overwriting accelerator '" << accel_part << "'" << std::endl;
+                // A window type's own command for a key of the main window is its purpose.
+                if (!own->inherited_accel(a))
+                    std::cerr << "overwriting accelerator '" << accel_part << "'" << std::endl;
                 a.id = id_;
                 replaced = true;
                 break;

@@ -71,12 +71,20 @@ TEST(ToolBar, DockingDropsBarsWithoutClaimedButtons) {
     toolBarList.Remove(used);
 }
 
-// Runs the event loop until `done` or two seconds passed.
+// Runs the event loop until `done`, or a minute passed on a machine too busy to get there.
 template <class F>
 void spin(F done) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 2000)
+    while (!done() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Runs the event loop for a while, to show that nothing more comes.
+void linger() {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
@@ -102,7 +110,7 @@ TEST(Timer, WaitsForTheMainWindowThenFiresOnce) {
     EXPECT_TRUE(timer.running());
     EXPECT_FALSE(timer.idle_mode());
     spin([&] { return count.hits > 0; });
-    spin([] { return false; });
+    linger();
     EXPECT_EQ(count.hits, 1);
     EXPECT_FALSE(timer.running());
     cwin::set_main_window(nullptr);
@@ -143,7 +151,7 @@ TEST(Timer, MayBeDestroyedByItsOwnExpiry) {
     owner.timer->start();
     spin([&] { return !owner.timer; });
     EXPECT_FALSE(owner.timer);
-    spin([] { return false; });
+    linger();
     cwin::set_main_window(nullptr);
 }
 

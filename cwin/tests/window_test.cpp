@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <map>
 #include <sys/stat.h>
 
 #include "cwin/doc.h"
@@ -86,7 +87,7 @@ TEST_F(Window, ShortcutRunsTheHandlerThroughTheChain) {
     main.resize(500, 300);
     main.show();
     QApplication::setActiveWindow(&main);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 60000));
     QTest::keyClick(&main, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(find->runs, 1);
     EXPECT_EQ(handlers[0]->runs, 0);
@@ -183,6 +184,35 @@ TEST_F(Window, ChildFrameRoutesToTemplateThenMainChain) {
     std::string text;
     EXPECT_TRUE(main.message_string(upper->id(), text));
     EXPECT_EQ(text, "Upper()");
+}
+
+// A window type's menu may give a key of the main window its own command: no complaint. Two
+// of its own lines with one key are a conflict, and the later line wins.
+TEST_F(Window, TemplateTakesOverAMainWindowKeyQuietlyAndReportsItsOwnClash) {
+    cMainFrame main("Quillory");
+    main.show();
+    const std::string main_menu = dir.write("main.mnu", "cwTestProbe|&File|&Save\tCtrl+S\n");
+    ASSERT_TRUE(CreateMenuFromFile(&main, main_menu.c_str()));
+    Probe* save = probes(main).at(0);
+    cMdiTemplate tmpl(2, [] { return new cDoc; }, [](cDoc* d) { return new TextView(d); });
+    StreamCapture err(std::cerr);
+    ASSERT_TRUE(tmpl.LoadMenuA(dir.write("edit.mnu", "cwTestProbe|&File|Save &Text\tCtrl+S\n"
+                                                     "cwTestProbe|&Edit|&Upper\tCtrl+U\n"
+                                                     "cwTestProbe|&Edit|&Lower\tCtrl+U\n")
+                                       .c_str()));
+    EXPECT_EQ(err.text(), "overwriting accelerator 'Ctrl+U'\n");
+    const std::vector<Probe*> own = probes(tmpl);
+    ASSERT_EQ(own.size(), 3u);
+    ASSERT_NE(tmpl.GetTheAccel(), nullptr);
+    std::map<char, int> by_key;
+    for (const cAccel& a : *tmpl.GetTheAccel())
+        by_key[char(a.key)] = a.id;
+    EXPECT_EQ(by_key.size(), 2u);
+    EXPECT_EQ(by_key['S'], own[0]->id());
+    EXPECT_EQ(by_key['U'], own[2]->id());
+    // The main window keeps its own key.
+    ASSERT_EQ(main.accel_table().size(), 1u);
+    EXPECT_EQ(main.accel_table()[0].id, save->id());
 }
 
 // Menu lines that redirect to the framework's window commands move between the child

@@ -65,14 +65,17 @@ bool SettingsNode::first_value(std::string& name, std::string& data) const {
     return false;
 }
 
+std::string user_home_dir() {
+    const char* home = std::getenv("HOME");
+    return home && *home == '/' ? std::string(home) : std::string();
+}
+
 std::string user_settings_dir() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && *xdg == '/')
         return std::string(xdg) + "/quillory";
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return std::string(home) + "/.config/quillory";
-    return "";
+    const std::string home = user_home_dir();
+    return home.empty() ? home : home + "/.config/quillory";
 }
 
 std::string user_settings_file() {

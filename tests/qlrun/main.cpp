@@ -67,12 +67,14 @@ bool run_output(const std::string& target) {
         std::fprintf(stderr, "%s\n", err.as_string().c_str());
         return false;
     }
+    const OutputEntry entry = OutputEntry::started_now(target);
     OutputWatch watch;
     if (target == "htm")
         Htm::make_manual(nullptr);
     else
         RTF::make_manual(nullptr);
     const bool ok = watch.ended() && Msg::log.err_count() == watch.errors_that_stand();
+    entry.report();
     Msg::log.close_logfile();
     return ok;
 }

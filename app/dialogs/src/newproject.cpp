@@ -1,5 +1,7 @@
 #include "dialogs/newproject.h"
 
+#include <algorithm>
+
 #include "baslen/filesys.h"
 #include "baslen/pathstring.h"
 #include "baslen/qapp.h"
@@ -11,13 +13,29 @@
 #include "project/projfile.h"
 #include "project/shell.h"
 
+namespace {
+
+// A file name without any folder.
+bool bare_name(const std::string& path) {
+    return !path.empty() && std::none_of(path.begin(), path.end(), [](char c) {
+        return gPathstring::is_sep(c);
+    });
+}
+
+}  // namespace
+
 cNewProject::cNewProject() : groups_(new cMapObj()) {
-    project_file = script_base_folder();
+    proposed_folder_ = script_base_folder();
+    project_file = proposed_folder_;
     if (project_file.empty() || !gPathstring::is_sep(project_file.back()))
         project_file += gPathstring::Dir_sep;
     read_text_setting(Qapp::options_ini / "qlk_file", script);
-    project_folder_ = gPathstring(project_file).dir_name();
+    project_folder_ = folder_of(project_file);
     script_proposed = script.empty();
+}
+
+std::string cNewProject::folder_of(const std::string& file) const {
+    return bare_name(file) ? proposed_folder_ : std::string(gPathstring(file).dir_name());
 }
 
 bool cNewProject::propose_script() {
@@ -55,7 +73,7 @@ bool cNewProject::exchange() {
         if (!check_path_chars(*text, err))
             ok = fail(id, err.text);
     }
-    project_folder_ = gPathstring(project_file).dir_name();
+    project_folder_ = folder_of(project_file);
     propose_script();
     return ok;
 }
@@ -64,6 +82,14 @@ bool cNewProject::check_project_file() {
     Hold hold(*this);
     if (!hold.active())
         return true;
+    if (bare_name(project_file)) {
+        gPathstring in(proposed_folder_);
+        in.append(project_file);
+        project_file = in;
+        project_folder_ = folder_of(project_file);
+        if (on_texts_changed)
+            on_texts_changed();
+    }
     gPathstring path(project_file);
     if (!path.is_absolute())
         return fail(np_project_file,
@@ -141,7 +167,7 @@ void cNewProject::prepare_input_files() {
         return;
     root_derived_ = true;
     if (!project_file.empty())
-        input_root_ = gPathstring(project_file).dir_name();
+        input_root_ = folder_of(project_file);
 }
 
 bool cNewProject::ok() {

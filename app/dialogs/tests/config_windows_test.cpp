@@ -77,11 +77,9 @@ TEST_F(WindowsTest, SourcePatternSheetIsModelessAndBlocksItsCommand) {
 
     // A run makes the sheet read-only until it ends.
     Qapp::ana_active = true;
-    QTest::qWait(300);
-    EXPECT_FALSE(frame->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([frame] { return !frame->isEnabled(); }, 60000));
     Qapp::ana_active = false;
-    QTest::qWait(300);
-    EXPECT_TRUE(frame->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([frame] { return frame->isEnabled(); }, 60000));
 
     srcpat_sheet_guard()->do_sheetcommand(cwin::IDOK);
     flush();
@@ -276,7 +274,7 @@ TEST_F(WindowsTest, HelpMapDialogShowsTheBaseInItsNotation) {
             EXPECT_EQ("0x80000", base->text().toStdString());
             EXPECT_FALSE(base->isEnabled());  // nothing generated
             w->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w, 60000));
             ctrl<QCheckBox>(w, 1158)->click();
             base->setFocus();
             base->selectAll();

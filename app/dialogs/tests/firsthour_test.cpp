@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <set>
 
+#include "core/citer.h"
 #include "cwin/ctrl.h"
 #include "cwin/menuhandler.h"
 #include "dialogs/inputfiles_dlg.h"
@@ -23,6 +25,7 @@
 #include "dlgshot.h"
 #include "dlgtest.h"
 #include "logcapture.h"
+#include "project/projfile.h"
 #include "project/runsetup.h"
 #include "shell/helpmap.h"
 #include "shell/progsettings.h"
@@ -69,6 +72,46 @@ std::string guide_example() {
                                    {"&amp;", "&"}})
         text = std::regex_replace(text, std::regex(from), to);
     return text + "\n";
+}
+
+// The section keywords that the guide page names in its paragraph of sections.
+std::set<std::string> guide_sections() {
+    const std::string page =
+        testsupport::read_file(testsupport::bin_dir() + "/doc/htm/firstproject.htm");
+    const std::size_t b = page.find("<p id=\"sections\">");
+    if (b == std::string::npos)
+        return {};
+    const std::string para = page.substr(b, page.find("</p>", b) - b);
+    std::set<std::string> named;
+    const std::regex code("<code>(@[a-z]+)</code>");
+    for (std::sregex_iterator it(para.begin(), para.end(), code), end; it != end; ++it)
+        named.insert((*it)[1]);
+    return named;
+}
+
+// What the guide names as a new project's sections is what a new project permits: a unit
+// written after the guide gets no "Subentry not permitted".
+TEST(GuidePage, NamesTheSectionsANewProjectPermits) {
+    load_project(nullptr);
+    std::set<std::string> permitted;
+    const cRef<cObj> unitconfig = Qapp::options / "unitconfig";
+    ASSERT_TRUE(unitconfig && unitconfig->is_map());
+    for (cIterObj t = unitconfig->begin(); t.valid(); ++t)
+        for (cIterObj s = t.valref()->begin(); s.valid(); ++s)
+            permitted.insert(cat::as_string(s.key()));
+    const std::set<std::string> named = guide_sections();
+    ASSERT_FALSE(named.empty()) << "no paragraph of sections on the page";
+    for (const std::string& k : named)
+        EXPECT_EQ(permitted.count(k), 1u) << k << " is named but not permitted";
+    // Each section the example uses is one of those named.
+    const std::string example = guide_example();
+    const std::regex opened("(^|\\s)(@[a-z]+)\\b(?!\\{)");
+    for (std::sregex_iterator it(example.begin(), example.end(), opened), end; it != end; ++it) {
+        const std::string k = (*it)[2];
+        if (k != "@text" && k != "@function") {
+            EXPECT_EQ(named.count(k), 1u) << k << " is used by the example but not named";
+        }
+    }
 }
 
 class FirstHourWindows : public dlgtest::DialogTest {
@@ -134,7 +177,7 @@ TEST_F(FirstHourWindows, FromNothingToAManual) {
 
     ASSERT_TRUE(start());
     frame()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame(), 60000));
     EXPECT_TRUE(QApplication::primaryScreen()->availableGeometry().contains(frame()->frameGeometry()));
     shot(frame(), "firsthour_1_start.png");
 
@@ -211,7 +254,7 @@ TEST_F(FirstHourWindows, FromNothingToAManual) {
 
     // Ctrl+S in the main window saves the project.
     frame()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame(), 60000));
     QTest::keyClick(frame(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(fs::exists(proj + "/wordcount.qlp"));
 
@@ -219,14 +262,19 @@ TEST_F(FirstHourWindows, FromNothingToAManual) {
     ASSERT_TRUE(choose("gAnaStart"));
     ASSERT_TRUE(wait_for([] { return !Qapp::ana_active; }));
     ASSERT_TRUE(Qapp::ana_success) << log.got;
+    // The guide's example passes the checks of a new project.
+    EXPECT_EQ(log.got.find("DOC ERROR"), std::string::npos) << log.got;
+    EXPECT_EQ(log.got.find("WARNING"), std::string::npos) << log.got;
 
     ASSERT_TRUE(choose("gOutHTML"));
     ASSERT_TRUE(wait_for([] { return !Qapp::output_active; }));
     const std::string entry = proj + "/out/htm/index.htm";
     ASSERT_TRUE(fs::exists(entry)) << log.got;
-    ASSERT_TRUE(wait_for([&] { return frame()->statusBar()->currentMessage().contains("index.htm"); },
-                         10));
+    ASSERT_TRUE(wait_for(
+        [&] { return frame()->statusBar()->currentMessage().contains("index.htm"); }));
     EXPECT_EQ("HTML manual: " + entry, frame()->statusBar()->currentMessage().toStdString());
+    // The run's log ends by naming the entry page.
+    EXPECT_NE(log.got.find("HTML manual: " + entry), std::string::npos) << log.got;
     std::string pages;
     for (const auto& e : fs::directory_iterator(proj + "/out/htm"))
         if (e.path().extension() == ".htm")

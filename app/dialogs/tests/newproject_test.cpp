@@ -45,8 +45,8 @@ TEST_F(NewProjectTest, ChecksRunInOrder) {
     };
     const std::string d = dir.path();
     const Case cases[] = {
-        {"proj", "doc", "", {"Please enter an absolute path name or\nchoose a folder with the "
-                             "button \">>\"."}, np_project_file},
+        {"sub/proj", "doc", "", {"Please enter an absolute path name or\nchoose a folder with "
+                                 "the button \">>\"."}, np_project_file},
         {d + "/nosuch/p", "doc", "", {"Folder '" + d + "/nosuch' does not exist.\nPlease enter "
                                       "the path of an existent folder."}, np_project_file},
         {d + "/sub", "doc", "", {"'" + d + "/sub' is a folder.\nPlease add the file name."},
@@ -76,6 +76,20 @@ TEST_F(NewProjectTest, ChecksRunInOrder) {
         EXPECT_EQ(std::vector<int>{c.focus}, focus);
     }
     EXPECT_TRUE(project_name().empty());
+}
+
+// A name without a folder goes into the proposed folder, not the one the program was
+// started from.
+TEST_F(NewProjectTest, ABareNameGoesIntoTheProposedFolder) {
+    cNewProject fresh;
+    fresh.project_file = "wordcount";
+    fresh.script = "doc";
+    EXPECT_TRUE(fresh.exchange());
+    EXPECT_EQ(dir.path(), fresh.project_folder());
+    EXPECT_TRUE(fresh.ok()) << testing::PrintToString(box_texts());
+    EXPECT_EQ(dir.file("wordcount.qlp"), fresh.project_file);
+    EXPECT_EQ(dir.file("wordcount.qlp"), std::string(project_path()));
+    EXPECT_EQ("doc.qlk", cat::as_string(Qapp::options / "qlk_file"));
 }
 
 TEST_F(NewProjectTest, ExtensionsAreAddedAndTheProjectReplaced) {

@@ -406,14 +406,12 @@ TEST_F(WindowTest, RunsDisableTheOpenWindowsAndTheCommands) {
     gDefineAttr* d = open_attributes_dialog().get();
     ASSERT_NE(nullptr, d);
     Qapp::output_active = true;
-    QTest::qWait(400);
-    EXPECT_FALSE(d->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([d] { return !d->isEnabled(); }, 60000));
     for (const char* name : {"gDefSrc", "gOpenQLK", "gDefOutdir", "fDefTitle", "gMsgOptions",
                              "gAnaopt", "gAnaAlloc", "gAnaPre"})
         EXPECT_EQ(0, handler(name)->OnUpdateCommand()) << name;
     Qapp::output_active = false;
-    QTest::qWait(400);
-    EXPECT_TRUE(d->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([d] { return d->isEnabled(); }, 60000));
     d->do_shut();
 }
 

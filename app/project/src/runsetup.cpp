@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -285,4 +286,58 @@ bool prepare_output_run(const std::string& target, cErr& err) {
     open_output_log();
     Qapp::user_break = false;
     return true;
+}
+
+OutputEntry OutputEntry::started_now(const std::string& target) {
+    // File times are coarse on some file systems: a second of slack.
+    return {target, text_setting(Qapp::options.submap(target) / "out_dir"),
+            std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1)};
+}
+
+std::string OutputEntry::report() const {
+    const std::string text = output_entry_text(target, output_entry_pages(target, folder, started));
+    if (!text.empty())
+        Msg::log() << text << std::endl;
+    return text;
+}
+
+std::vector<std::string> output_entry_pages(const std::string& target, const std::string& folder,
+                                            std::filesystem::file_time_type since) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> pages;
+    std::error_code ec;
+    auto fresh = [&](const fs::path& p) {
+        std::error_code e;
+        return fs::is_regular_file(p, e) && fs::last_write_time(p, e) >= since && !e;
+    };
+    if (target == "htm") {
+        if (fresh(fs::path(folder) / "index.htm"))
+            pages.push_back((fs::path(folder) / "index.htm").string());
+        return pages;
+    }
+    std::vector<std::string> projects;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (!fresh(p))
+            continue;
+        const std::string ext = p.extension().string();
+        if ((target == "rtf" && ext == ".rtf") || (target == "hlp" && ext == ".hlp"))
+            pages.push_back(p.string());
+        else if (target == "hlp" && ext == ".hpj")
+            projects.push_back(p.string());
+    }
+    if (pages.empty())
+        pages = projects;
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+std::string output_entry_text(const std::string& target, const std::vector<std::string>& pages) {
+    if (pages.empty())
+        return std::string();
+    std::string text = target == "htm" ? "HTML manual: " : target == "rtf" ? "RTF manual: "
+                                                                            : "WinHelp manual: ";
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        text += (i ? "; " : "") + pages[i];
+    return text;
 }

@@ -81,10 +81,16 @@ bool init_program_settings(const std::string& program_path) {
     if (read && ::access(file.c_str(), F_OK) == 0)
         file2map(file.c_str(), Qapp::options_ini);
 
+    // Where new projects and the choosers start: the last project's folder, else the user's
+    // own (an installed program's folder is not the user's to write).
     std::string qlp_dir;
     if (!cat::convert_value(Qapp::options_ini / "qlp_dir", qlp_dir) || qlp_dir.empty() ||
-        !gFileSystem::dir_exists(gPathstring(qlp_dir)))
-        Qapp::options_ini["qlp_dir"] = cat::make_valobj(std::string(program_folder()));
+        !gFileSystem::dir_exists(gPathstring(qlp_dir))) {
+        std::string home = platform::user_home_dir();
+        if (home.empty() || !gFileSystem::dir_exists(gPathstring(home)))
+            home = program_folder();
+        Qapp::options_ini["qlp_dir"] = cat::make_valobj(home);
+    }
     return !file.empty();
 }
 

@@ -363,27 +363,28 @@ void gQappFrame::place_window() {
         desk = s->availableGeometry();
     wanted_ = window_placement(desk);
     apply_placement();
-    // A window manager reports the frame some time after the window shows; until then the
-    // outer rectangle would come out larger by the title bar, and grow at every start.
-    correct_until_ = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    // A window manager reports the frame some time after the window shows, a slow one late.
+    correction_.await_frame();
+}
+
+QSize gQappFrame::frame_margins() const {
+    return QSize(frameGeometry().width() - width(), frameGeometry().height() - height());
 }
 
 void gQappFrame::apply_placement() {
     // The rectangle is the outer one, frame included.
-    placed_margins_ = QSize(frameGeometry().width() - width(), frameGeometry().height() - height());
+    const QSize margins = frame_margins();
+    correction_.placed(margins);
     move(wanted_.topLeft());
-    resize(std::max(0, wanted_.width() - placed_margins_.width()),
-           std::max(0, wanted_.height() - placed_margins_.height()));
+    resize(std::max(0, wanted_.width() - margins.width()),
+           std::max(0, wanted_.height() - margins.height()));
 }
 
 bool gQappFrame::event(QEvent* e) {
     const bool done = cMainFrame::event(e);
     if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && isVisible() &&
-        std::chrono::steady_clock::now() < correct_until_) {
-        const QSize margins(frameGeometry().width() - width(), frameGeometry().height() - height());
-        if (margins != placed_margins_)
-            apply_placement();
-    }
+        correction_.needs_correction(frame_margins()))
+        apply_placement();
     return done;
 }
 

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QStatusBar>
 #include <QThread>
-#include <algorithm>
 #include <chrono>
 #include <list>
 #include <mutex>
@@ -46,25 +45,20 @@ void start_worker(void (*entry)(void*)) {
 }
 
 // What the worker of an output run needs to say where the manual is, once it has ended.
-struct OutputRun {
-    std::string target;
-    std::string folder;
-    std::filesystem::file_time_type started;
-};
-OutputRun& output_run() {
-    static OutputRun run;
+OutputEntry& output_run() {
+    static OutputEntry run;
     return run;
 }
 
-// The plug-in's entry, then the entry pages in the status bar. The text is queued after the
-// plug-in's own last status text, so it stays.
+// The plug-in's entry, then the entry pages as the run's last log line and in the status
+// bar. The status text is queued after the plug-in's own last one, so it stays.
 template <void (*entry)(void*)>
 void output_then_report(void* arg) {
+    // Taken before the run: a next run may start once this one has cleared its flag.
+    const OutputEntry run = output_run();
     entry(arg);
-    const OutputRun run = output_run();
-    QMetaObject::invokeMethod(qApp, [run] {
-        const std::string text =
-            output_entry_text(run.target, output_entry_pages(run.target, run.folder, run.started));
+    const std::string text = run.report();
+    QMetaObject::invokeMethod(qApp, [text] {
         if (gQappFrame* f = theQapp().frame(); f && !text.empty())
             f->statusBar()->showMessage(QString::fromStdString(text));
     }, Qt::QueuedConnection);
@@ -180,11 +174,7 @@ bool start_output(const std::string& target) {
         return false;
     }
     show_msgwindow(true);
-    std::string folder;
-    cat::convert_value(Qapp::options.submap(target) / "out_dir", folder);
-    // File times are coarse on some file systems: a second of slack.
-    output_run() = {target, folder,
-                    std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1)};
+    output_run() = OutputEntry::started_now(target);
     Qapp::output_active = true;
     start_worker(target == "htm" ? &output_then_report<&Htm::make_manual>
                                  : &output_then_report<&RTF::make_manual>);
@@ -215,45 +205,4 @@ void join_workers() {
     }
     for (std::thread& t : all)
         t.join();
-}
-
-std::vector<std::string> output_entry_pages(const std::string& target, const std::string& folder,
-                                            std::filesystem::file_time_type since) {
-    namespace fs = std::filesystem;
-    std::vector<std::string> pages;
-    std::error_code ec;
-    auto fresh = [&](const fs::path& p) {
-        std::error_code e;
-        return fs::is_regular_file(p, e) && fs::last_write_time(p, e) >= since && !e;
-    };
-    if (target == "htm") {
-        if (fresh(fs::path(folder) / "index.htm"))
-            pages.push_back((fs::path(folder) / "index.htm").string());
-        return pages;
-    }
-    std::vector<std::string> projects;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path& p = it->path();
-        if (!fresh(p))
-            continue;
-        const std::string ext = p.extension().string();
-        if ((target == "rtf" && ext == ".rtf") || (target == "hlp" && ext == ".hlp"))
-            pages.push_back(p.string());
-        else if (target == "hlp" && ext == ".hpj")
-            projects.push_back(p.string());
-    }
-    if (pages.empty())
-        pages = projects;
-    std::sort(pages.begin(), pages.end());
-    return pages;
-}
-
-std::string output_entry_text(const std::string& target, const std::vector<std::string>& pages) {
-    if (pages.empty())
-        return std::string();
-    std::string text = target == "htm" ? "HTML manual: " : target == "rtf" ? "RTF manual: "
-                                                                            : "WinHelp manual: ";
-    for (std::size_t i = 0; i < pages.size(); ++i)
-        text += (i ? "; " : "") + pages[i];
-    return text;
 }

@@ -13,6 +13,7 @@
 #include "msgwindow/editor.h"
 #include "msgwindow/msgwindow.h"
 #include "msgwindow/txtout.h"
+#include "project/runsetup.h"
 #include "shell/runcmds.h"
 #include "shelltest.h"
 
@@ -29,12 +30,7 @@ protected:
                       prog + "/doc/htm/quilbo.map");
     }
     // Everything the program reported: standard error and the message windows.
-    std::string reported(const std::string& err) const {
-        std::string all = err;
-        for (cTxtOut* view : frame()->findChildren<cTxtOut*>())
-            all += view->toPlainText().toStdString();
-        return all;
-    }
+    std::string reported(const std::string& err) const { return err + shown_text(); }
 };
 
 TEST_F(FirstHour, FirstStartBesideInstalledDefaultsReportsNoMissingSettingsFile) {
@@ -54,7 +50,7 @@ TEST_F(FirstHour, FirstStartBesideInstalledDefaultsReportsNoMissingSettingsFile)
     }
     handler.throw_mask = mask;
     ASSERT_TRUE(up);
-    QTest::qWait(50);
+    EXPECT_TRUE(messages_shown());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(reported(err).find("Cannot open file"), std::string::npos) << reported(err);
     frame()->close();
@@ -77,9 +73,27 @@ TEST_F(FirstHour, WindowFitsTheScreenAndKeepsItsPlaceAcrossStarts) {
         theQapp().shutdown();
         Qapp::options_ini.clear();
         ASSERT_TRUE(start());
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame(), 60000));
         EXPECT_EQ(frame()->frameGeometry(), first);
     }
+}
+
+// The window is placed before the window manager knows its frame; the first frame it reports
+// is corrected, however long after the start it comes, and later changes are the user's.
+TEST(FrameCorrection, CorrectsTheFirstReportedFrameHoweverLateItComes) {
+    gFrameCorrection c;
+    EXPECT_FALSE(c.needs_correction(QSize(10, 35))) << "nothing placed yet";
+    c.placed(QSize(0, 0));
+    c.await_frame();
+    // Moves and resizes while the frame is not known yet.
+    EXPECT_FALSE(c.needs_correction(QSize(0, 0)));
+    EXPECT_FALSE(c.needs_correction(QSize(0, 0)));
+    // A slow window manager: the frame comes long after the window showed.
+    EXPECT_TRUE(c.needs_correction(QSize(10, 35)));
+    c.placed(QSize(10, 35));
+    EXPECT_FALSE(c.needs_correction(QSize(10, 35)));
+    // A later change of the frame, such as a maximised window without one, is left alone.
+    EXPECT_FALSE(c.needs_correction(QSize(0, 0)));
 }
 
 TEST_F(FirstHour, ViewMenuShowsWhichBarsAreOn) {
@@ -108,7 +122,7 @@ TEST_F(FirstHour, ViewMenuShowsWhichBarsAreOn) {
 TEST_F(FirstHour, ShiftF1OnAMessageLineOpensTheHelpOnMessages) {
     install_help();
     ASSERT_TRUE(start());
-    QTest::qWait(20);
+    ASSERT_TRUE(wait_for([this] { return !frame()->findChildren<cTxtOut*>().isEmpty(); }));
     auto views = frame()->findChildren<cTxtOut*>();
     ASSERT_FALSE(views.isEmpty());
     cTxtOut* view = views.front();
@@ -136,12 +150,13 @@ TEST_F(FirstHour, InTheEditorShiftF1ReachesTheHelpAndCtrlSSavesTheText) {
     ASSERT_TRUE(start());
     dir.write("notes.txt", "first\n");
     ASSERT_TRUE(open_file(dir.file("notes.txt").c_str()));
-    QTest::qWait(20);
     QPlainTextEdit* editor = nullptr;
-    for (QPlainTextEdit* e : frame()->findChildren<QPlainTextEdit*>())
-        if (!dynamic_cast<cTxtOut*>(e))
-            editor = e;
-    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(wait_for([&] {
+        for (QPlainTextEdit* e : frame()->findChildren<QPlainTextEdit*>())
+            if (!dynamic_cast<cTxtOut*>(e))
+                editor = e;
+        return editor != nullptr;
+    }));
     frame()->activateWindow();
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_F1, Qt::ShiftModifier);

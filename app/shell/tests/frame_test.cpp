@@ -5,6 +5,10 @@
 #include <QTest>
 #include <QToolBar>
 #include <QWhatsThis>
+#include <iterator>
+#include <regex>
+
+#include "msgwindow/txtout.h"
 
 #include "shelltest.h"
 
@@ -18,7 +22,7 @@ protected:
     void activate() {
         frame()->activateWindow();
         QApplication::setActiveWindow(frame());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame(), 60000));
     }
 };
 
@@ -61,6 +65,44 @@ TEST_F(FrameTest, F6MovesBetweenChildFramesAndCtrlPPrintsTheActiveOne) {
     ASSERT_FALSE(boxes.shown().empty());
     EXPECT_EQ("print", boxes.shown().back().kind);
     EXPECT_TRUE(fs::exists(pdf) && fs::file_size(pdf) > 0);
+}
+
+// The pages of a PDF file that Qt wrote.
+int pdf_pages(const std::string& file) {
+    const std::string pdf = testsupport::read_file(file);
+    const std::regex page("/Type\\s*/Page[^s]");
+    return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page),
+                                          std::sregex_iterator()));
+}
+
+// Long message lines (a path, a long message text) wrap on paper instead of ending at its
+// edge: the same lines cut short fill fewer pages.
+TEST_F(FrameTest, PrintedMessageLinesWrapAtThePapersEdge) {
+    ASSERT_TRUE(start());
+    QMdiArea* mdi = frame()->mdiArea();
+    ASSERT_TRUE(wait_for([&] { return !frame()->findChildren<cTxtOut*>().isEmpty(); }));
+    cTxtOut* view = frame()->findChildren<cTxtOut*>().front();
+    for (QMdiSubWindow* w : mdi->subWindowList())
+        if (w->isAncestorOf(view))
+            mdi->setActiveSubWindow(w);
+    activate();
+    auto print = [&](const std::string& line, const std::string& name) {
+        std::string text;
+        for (int i = 0; i < 40; ++i)
+            text += std::to_string(i) + " " + line + "\n";
+        view->setPlainText(QString::fromStdString(text));
+        const std::string pdf = dir.file(name);
+        boxes.push(cwin::IDOK, pdf);
+        QTest::keyClick(frame(), Qt::Key_P, Qt::ControlModifier);
+        return pdf_pages(pdf);
+    };
+    std::string words;
+    for (int i = 0; i < 60; ++i)
+        words += "/home/me/wordcount/src/count.cpp(12): ";
+    const int cut = print(words.substr(0, 30), "cut.pdf");
+    const int whole = print(words, "whole.pdf");
+    EXPECT_EQ(cut, 1);
+    EXPECT_GE(whole, 3) << "40 lines of " << words.size() << " characters";
 }
 
 TEST_F(FrameTest, ShiftF1ThenAToolBarButtonShowsItsStatusText) {

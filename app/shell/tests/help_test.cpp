@@ -20,7 +20,7 @@ TEST_F(HelpTest, HelpRequestsOpenTheirPagesInTheBrowser) {
     frame()->WinHelp(0, HELP_INDEX);
     sig_onhelpfinder.emit();
     frame()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame(), 60000));
     QTest::keyClick(frame(), Qt::Key_F1);
     EXPECT_EQ(started, (std::vector<std::string>{page("index.htm"), page("quilbo_idx.htm"),
                                                   page("index.htm"), page("index.htm")}));
@@ -50,15 +50,20 @@ TEST_F(HelpTest, HelpIdsOfTheInstalledMapLeadToTheGuide) {
 TEST_F(HelpTest, IdleSignalRunsWhenTheLoopHasNothingLeft) {
     ASSERT_TRUE(start());
     int passes = 0;
+    // A loop that waits: idle time comes each time it has handled all there was. The first
+    // pass ends it; the timer only bounds a loop that never idles.
+    QEventLoop loop;
     struct Counter {
         int* n;
-        void tick() { ++*n; }
-    } counter{&passes};
+        QEventLoop* loop;
+        void tick() {
+            ++*n;
+            loop->quit();
+        }
+    } counter{&passes, &loop};
     cSlot<Counter> slot(&counter, &Counter::tick);
     sig_idle.connect(slot);
-    // A loop that waits: idle time comes each time it has handled all there was.
-    QEventLoop loop;
-    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     sig_idle.disconnect(slot, true);
     EXPECT_GT(passes, 0);

@@ -1,8 +1,6 @@
 // Analysis and output runs started and broken through the menu of the running program.
 #include <QDir>
 #include <QPixmap>
-#include <QEventLoop>
-#include <QTimer>
 #include <fstream>
 
 #include "baslen/messages.h"
@@ -39,6 +37,15 @@ protected:
         ShellTest::TearDown();
     }
     static bool idle() { return !Qapp::ana_active && !Qapp::output_active; }
+    // The last line with text in the message windows.
+    std::string last_shown_line() const {
+        const std::string all = shown_text();
+        const std::size_t end = all.find_last_not_of(" \t\r\n");
+        if (end == std::string::npos)
+            return std::string();
+        const std::size_t begin = all.rfind('\n', end);
+        return all.substr(begin == std::string::npos ? 0 : begin + 1, end + 1 - (begin + 1));
+    }
     // Saves the main window as a user sees it into the test's output folder.
     void screenshot(const std::string& name) {
         EXPECT_TRUE(qttest::save_screenshot(frame(), name));
@@ -80,16 +87,13 @@ TEST_F(RunTest, AnalysisThenHtmlOutputThroughTheMenu) {
     EXPECT_FALSE(project_modified());
     EXPECT_EQ(frame()->windowTitle().toStdString(),
               QCoreApplication::applicationName().toStdString() + "  [hello.qlp]");
-    // The run's lines are in the message window, once the program's event loop has been idle.
-    QEventLoop loop;
-    QTimer::singleShot(100, &loop, &QEventLoop::quit);
-    loop.exec();
-    std::string shown;
-    for (cTxtOut* view : frame()->findChildren<cTxtOut*>())
-        shown += view->toPlainText().toStdString();
-    EXPECT_NE(shown.find("Analyzing text units..."), std::string::npos) << shown;
-    EXPECT_NE(shown.find("Generating"), std::string::npos) << shown;
-    EXPECT_EQ(shown.find("ERROR"), std::string::npos) << shown;
+    // The run's lines reach the message window from the program's event loop; the last one
+    // names the manual's entry page.
+    const std::string entry = "HTML manual: " + out + "/htm/index.htm";
+    EXPECT_TRUE(qttest::wait_in_loop([&] { return last_shown_line() == entry; })) << shown_text();
+    EXPECT_NE(shown_text().find("Analyzing text units..."), std::string::npos) << shown_text();
+    EXPECT_NE(shown_text().find("Generating"), std::string::npos) << shown_text();
+    EXPECT_EQ(shown_text().find("ERROR"), std::string::npos) << shown_text();
     screenshot("main_after_run.png");
 }
 
@@ -209,8 +213,11 @@ TEST_F(RunTest, EachOutputCommandRunsItsTargetAfterOneAnalysis) {
     struct Case {
         const char* item;
         const char* target;
+        std::string entry;  // the start of the message window's last line
     };
-    const Case cases[] = {{"Output|RTF", "rtf"}, {"Output|WinHelp", "hlp"}, {"Output|HTML", "htm"}};
+    const Case cases[] = {{"Output|RTF", "rtf", "RTF manual: " + out + "/rtf/"},
+                          {"Output|WinHelp", "hlp", "WinHelp manual: " + out + "/hlp/"},
+                          {"Output|HTML", "htm", "HTML manual: " + out + "/htm/index.htm"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         ASSERT_TRUE(choose(c.item));
@@ -220,6 +227,8 @@ TEST_F(RunTest, EachOutputCommandRunsItsTargetAfterOneAnalysis) {
                   out + "/" + c.target);
         EXPECT_TRUE(fs::exists(out + "/" + c.target + ".log"));
         EXPECT_FALSE(Qapp::user_break);
+        EXPECT_TRUE(qttest::wait_in_loop([&] { return last_shown_line().rfind(c.entry, 0) == 0; }))
+            << last_shown_line();
     }
 }
 

@@ -10,11 +10,13 @@
 #include <QMenuBar>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "baslen/qapp.h"
 #include "cwin/modal.h"
+#include "msgwindow/txtout.h"
 #include "project/projfile.h"
 #include "project/shell.h"
 #include "qttest.h"
@@ -98,6 +100,21 @@ protected:
     // Runs the event loop until `done` holds or the time is up.
     static bool wait_for(const std::function<bool()>& done, int seconds = 120) {
         return qttest::wait_for(done, seconds);
+    }
+    // Everything the message windows show.
+    std::string shown_text() const {
+        std::string all;
+        for (cTxtOut* view : frame()->findChildren<cTxtOut*>())
+            all += view->toPlainText().toStdString();
+        return all;
+    }
+    // Runs the program's loop, idle passes included, until what was written so far is shown
+    // in the message windows: a line written now arrives after it.
+    bool messages_shown() {
+        static int n = 0;
+        const std::string marker = "(all shown " + std::to_string(++n) + ")";
+        std::cerr << marker << std::endl;
+        return qttest::wait_in_loop([&] { return shown_text().find(marker) != std::string::npos; });
     }
     std::vector<std::string> box_texts() const {
         std::vector<std::string> out;

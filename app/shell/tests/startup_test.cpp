@@ -4,10 +4,15 @@
 #include <QTimer>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include "core/cattr.h"
 #include "core/cvop.h"
+#include "cwin/doc.h"
 #include "cwin/menufile.h"
 #include "cwin/menuhandler.h"
+#include "platform/usersettings.h"
 #include "shelltest.h"
 
 namespace {
@@ -29,7 +34,8 @@ std::string app_name() { return QCoreApplication::applicationName().toStdString(
 TEST_F(ShellTest, FirstStartMakesIniAndExitWritesTheSettings) {
     ASSERT_TRUE(start());
     EXPECT_TRUE(fs::is_directory(prog + "/ini"));
-    EXPECT_EQ(cat::as_string(Qapp::options_ini / "qlp_dir"), prog);
+    // New projects start in the user's folder, not in the program's.
+    EXPECT_EQ(cat::as_string(Qapp::options_ini / "qlp_dir"), platform::user_home_dir());
     EXPECT_EQ(frame()->frameGeometry(), default_placement());
     EXPECT_TRUE(frame()->isVisible());
 
@@ -80,15 +86,55 @@ TEST_F(ShellTest, StoredPlacementIsUsedOnlyWhenAllFourAreUsable) {
     EXPECT_EQ(frame()->frameGeometry(), QRect(900, 20, 400, 300));
 }
 
-TEST_F(ShellTest, QlpDirOfADeletedFolderBecomesTheProgramFolder) {
+// Sets HOME for the life of the object.
+class HomeIs {
+public:
+    explicit HomeIs(const char* home) {
+        if (const char* was = std::getenv("HOME"))
+            old_ = was;
+        if (home)
+            ::setenv("HOME", home, 1);
+        else
+            ::unsetenv("HOME");
+    }
+    ~HomeIs() {
+        if (old_)
+            ::setenv("HOME", old_->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+    HomeIs(const HomeIs&) = delete;
+    HomeIs& operator=(const HomeIs&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// New projects and the choosers start in the last project's folder; on a first start, or when
+// that folder is gone, in the user's home folder, where an installed program cannot write.
+TEST_F(ShellTest, ProjectsStartInTheLastProjectsFolderElseInTheHomeFolder) {
+    fs::create_directories(dir.file("home"));
+    HomeIs home(dir.file("home").c_str());
+    ASSERT_TRUE(start());
+    EXPECT_EQ(cat::as_string(Qapp::options_ini / "qlp_dir"), dir.file("home"));
+    theQapp().shutdown();
+
     fs::create_directories(prog + "/ini");
     fs::create_directories(dir.file("projects"));
     dir.write("prog/ini/quillory.ini", "{ qlp_dir=\"" + dir.file("projects") + "\"; }\n");
+    Qapp::options_ini.clear();
     ASSERT_TRUE(start());
     EXPECT_EQ(cat::as_string(Qapp::options_ini / "qlp_dir"), dir.file("projects"));
     theQapp().shutdown();
 
     dir.write("prog/ini/quillory.ini", "{ qlp_dir=\"" + dir.file("gone") + "\"; }\n");
+    Qapp::options_ini.clear();
+    ASSERT_TRUE(start());
+    EXPECT_EQ(cat::as_string(Qapp::options_ini / "qlp_dir"), dir.file("home"));
+    theQapp().shutdown();
+
+    // Without a home folder, the program folder is what there is.
+    HomeIs none(nullptr);
     Qapp::options_ini.clear();
     ASSERT_TRUE(start());
     EXPECT_EQ(cat::as_string(Qapp::options_ini / "qlp_dir"), prog);
@@ -121,6 +167,33 @@ TEST_F(ShellTest, MenuComesFromTheMenuFileAndMissingHandlersAreReported) {
     // Before a project is open nothing can be analysed or saved.
     EXPECT_FALSE(choose("Analysis|Start Analysis"));
     EXPECT_FALSE(choose("File|Save Project"));
+}
+
+// The installed menu files make a start that reports nothing a user would take for a fault.
+TEST_F(ShellTest, StartWithTheInstalledMenuFilesReportsNoConflict) {
+    for (const char* folder : {"ini", "htm_helpers"})
+        fs::copy(testsupport::bin_dir() + "/" + folder, prog + "/" + folder,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::ostringstream err;
+    std::streambuf* old = std::cerr.rdbuf(err.rdbuf());
+    const bool up = start();
+    std::cerr.rdbuf(old);
+    ASSERT_TRUE(up);
+    ASSERT_TRUE(messages_shown());
+    // The program makes its two editor window types from the installed editor menu at its
+    // first start; this process may have made them before, so they are made here again.
+    old = std::cerr.rdbuf(err.rdbuf());
+    for (int id : {201, 202}) {
+        cMdiTemplate editor(
+            id, [] { return new cDoc; }, [](cDoc*) -> cViewBase* { return nullptr; });
+        EXPECT_TRUE(editor.LoadMenuA((prog + "/edite.mnu").c_str()));
+        ASSERT_NE(editor.GetTheAccel(), nullptr);
+    }
+    std::cerr.rdbuf(old);
+    const std::string reported = err.str() + shown_text();
+    // (The dialogs' handlers are not linked here: their absence is reported, and not looked at.)
+    for (const char* word : {"overwriting", "already defined", "bad tool", "ERROR"})
+        EXPECT_EQ(reported.find(word), std::string::npos) << word << " in:\n" << reported;
 }
 
 TEST_F(ShellTest, MenuFileOfTheCurrentFolderWhenTheProgramFolderHasNone) {

@@ -190,6 +190,8 @@ public:
 
     cwMenu* GetTheMenu() override { return menu_.get(); }
     cAccelTable& accel_table() override;
+    // An entry of the main window's table that this template's table still holds unchanged.
+    bool inherited_accel(const cAccel& a) const override;
     void menu_changed() override;
     std::string active_doc_title() override;
     // Its own accelerators; null when it has none.
@@ -217,6 +219,7 @@ private:
     std::string menufile_;
     std::unique_ptr<cwMenu> menu_;
     cAccelTable accel_;
+    cAccelTable inherited_;  // the main window's table when this one was made from it
     bool own_accel_ = false;
     std::list<cDoc*> docs_;
 };

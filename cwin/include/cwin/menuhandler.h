@@ -34,6 +34,9 @@ public:
     virtual cwMenu* GetTheMenu() = 0;
     // The table an added accelerator starts from and then replaces.
     virtual cAccelTable& accel_table() = 0;
+    // True for an entry of accel_table() that came from another owner's table: its own line
+    // may give those keys another command without a conflict.
+    virtual bool inherited_accel(const cAccel&) const { return false; }
     // The menu or the accelerators changed: the window side shows them anew.
     virtual void menu_changed() {}
     // The title of the active document of the frame, for the base command's trace line.

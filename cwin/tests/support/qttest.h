@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <functional>
@@ -67,6 +68,27 @@ inline bool wait_for(const std::function<bool()>& done, int seconds = 120) {
     }
     QApplication::processEvents();
     return true;
+}
+
+// Runs a real event loop, idle passes included, until `done` holds or the time is up: for
+// what the program does only when its loop has nothing left to do.
+inline bool wait_in_loop(const std::function<bool()>& done, int seconds = 120) {
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start();
+    limit.start(seconds * 1000);
+    loop.exec();
+    return done();
 }
 
 }  // namespace qttest

@@ -36,6 +36,9 @@ struct SettingsNode {
     bool first_value(std::string& name, std::string& data) const;
 };
 
+// The user's own folder ($HOME, an absolute path); empty when there is none.
+std::string user_home_dir();
+
 // "" when neither XDG_CONFIG_HOME nor HOME is set.
 std::string user_settings_dir();
 // The registry stand-in: user_settings_dir() + "/registry.atr".

@@ -119,6 +119,27 @@ TEST_F(Example, RunSucceedsWithoutComplaints) {
         EXPECT_TRUE(fs::exists(proj + "/out/" + name)) << name;
 }
 
+// The line after each output run's summary names the manual's entry page; the RTF run's is the
+// log's last line.
+TEST_F(Example, EachOutputRunEndsByNamingItsEntryPage) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find_first_not_of(" \t\r") != std::string::npos)
+            lines.push_back(line);
+    std::vector<std::string> after_summary;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].find(" error(s), ") != std::string::npos)
+            after_summary.push_back(lines[i + 1]);
+    // The analysis, then each output: the analysis's summary is followed by the next run.
+    ASSERT_GE(after_summary.size(), 2u) << log;
+    EXPECT_EQ(after_summary[after_summary.size() - 2],
+              "HTML manual: " + proj + "/out/htm/index.htm")
+        << log;
+    EXPECT_EQ(after_summary.back(), "RTF manual: " + proj + "/out/rtf/manual.rtf") << log;
+    EXPECT_EQ(lines.back(), after_summary.back()) << log;
+}
+
 TEST_F(Example, GivesTheGoldenHtmlAndRtf) {
     compare_folder(proj + "/out/htm", "shapes/htm", proj, {"quillory.css"});
     compare_folder(proj + "/out/rtf", "shapes/rtf", proj);
@@ -221,6 +242,8 @@ TEST(WholeRun, HelpTargetWritesTheGoldenSourcesAndNamesTheMissingCompiler) {
                              "*.hpj files"), 1) << run.log;
     EXPECT_EQ(count(run.log, proj + "/out/hlp/manual.hpj:     Please install Help "
                                     "Workshop and start it with project file"), 1) << run.log;
+    // Uncompiled, the help project is what there is to name.
+    EXPECT_EQ(count(run.log, "\nWinHelp manual: " + proj + "/out/hlp/manual.hpj\n"), 1) << run.log;
 }
 
 // A reference whose target is not documented keeps its text on the page and in the manual.

@@ -13,9 +13,11 @@ enum NewProjectField { np_project_file = 1053, np_script = 1060, np_out_folder =
 
 class cNewProject : public cBlockState {
 public:
-    // The first texts: qlp_dir (else the program folder) with a separator, qlk_file of the
-    // program settings, and no output folder. Without qlk_file the script is proposed: the
-    // project's name with ".qlk", in the project folder, made from the starter script.
+    // The first texts: qlp_dir (the last project's folder, else the user's home or the
+    // program folder) with a separator, qlk_file of the program settings, and no output
+    // folder. A project file typed as a bare name goes into that proposed folder. Without
+    // qlk_file the script is proposed: the project's name with ".qlk", in the project
+    // folder, made from the starter script.
     cNewProject();
     cNewProject(const cNewProject&) = delete;
     cNewProject& operator=(const cNewProject&) = delete;
@@ -55,7 +57,10 @@ public:
 
 private:
     bool fail(int field, const std::string& text);
+    // The folder of a project file text: the proposed folder for a bare name.
+    std::string folder_of(const std::string& file) const;
 
+    std::string proposed_folder_;
     std::string project_folder_;
     std::string create_script_;
     std::string proposal_;

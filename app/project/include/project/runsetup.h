@@ -2,8 +2,10 @@
 // of the project, the output folder, and the run settings of an output target.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "baslen/pathstring.h"
 
@@ -50,3 +52,23 @@ void copy_target_file_setting(const std::string& key, const gPathstring& default
 // Opens <out_dir>/<target>.log as the message log file and takes the levels and the error
 // maximum from the project's msg group.
 void open_output_log();
+
+// Where a finished output run put the manual, for its last log line and the status bar.
+struct OutputEntry {
+    std::string target;
+    std::string folder;
+    std::filesystem::file_time_type started;
+
+    // The run of target about to start, after prepare_output_run: its folder, and now.
+    static OutputEntry started_now(const std::string& target);
+    // Logs the text of the pages the run wrote as a plain line and answers it; nothing and
+    // empty when it wrote none.
+    std::string report() const;
+};
+
+// The pages a finished output run wrote into `folder` since `since`: index.htm of HTML, the
+// RTF files, the compiled help file (else the help project) of WinHelp.
+std::vector<std::string> output_entry_pages(const std::string& target, const std::string& folder,
+                                            std::filesystem::file_time_type since);
+// The line that names them; empty when there is none.
+std::string output_entry_text(const std::string& target, const std::vector<std::string>& pages);

@@ -15,7 +15,8 @@ extern const char* const kDefaultEditorCmd;
 void default_program_options();
 
 // Sets the program's folders from the program file's path, makes or reads the settings
-// folder "ini" and fixes qlp_dir. Answers false when the settings cannot be kept anywhere.
+// folder "ini" and fixes qlp_dir (the user's home folder when it names no folder). Answers
+// false when the settings cannot be kept anywhere.
 bool init_program_settings(const std::string& program_path);
 
 // The file the settings are read from and written to: "quillory.ini" in the settings folder,

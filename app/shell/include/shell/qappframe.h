@@ -5,7 +5,6 @@
 
 #include <QRect>
 #include <QSize>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -40,6 +39,30 @@ QRect window_placement(const QRect& desktop);
 int dialog_help_id(const QWidget* w);
 // Help ids of dialogs and pages: their resource number on this base.
 enum : unsigned long { HID_BASE = 0x20000 };
+
+// When to place the main window again: it is placed before the window manager has reported
+// its frame, so the outer rectangle comes out larger by the frame (and grows at every start)
+// until the first report of a frame, however late that comes; later changes of the frame
+// (a maximised window, another theme) are left alone.
+class gFrameCorrection {
+public:
+    // The window was placed while its frame measured `margins` (outer less inner size).
+    void placed(QSize margins) { margins_ = margins; }
+    // From now on the first frame that differs is corrected.
+    void await_frame() { awaiting_ = true; }
+    // A move or resize with the frame measured now: true, once, when the frame differs
+    // from the one of the placement.
+    bool needs_correction(QSize margins) {
+        if (!awaiting_ || margins == margins_)
+            return false;
+        awaiting_ = false;
+        return true;
+    }
+
+private:
+    QSize margins_;
+    bool awaiting_ = false;
+};
 
 class gQappFrame : public cMainFrame {
 public:
@@ -85,9 +108,9 @@ private:
     gHelpMap help_map_;
     gHtmlBrowser browser_;
     QTimer* state_timer_;
-    // The placement and the frame size it was made with, corrected once the frame is known.
+    // The placement, made again once the frame is known.
     void apply_placement();
+    QSize frame_margins() const;
     QRect wanted_;
-    QSize placed_margins_;
-    std::chrono::steady_clock::time_point correct_until_;
+    gFrameCorrection correction_;
 };

@@ -2,9 +2,7 @@
 // start.
 #pragma once
 
-#include <filesystem>
 #include <string>
-#include <vector>
 
 // Starts the analysis after the project checks and the output folder's preparation; the
 // boxes of a failed check are shown here. True when the worker started.
@@ -17,10 +15,3 @@ void break_run();
 void join_workers();
 // Breaks a running run and waits for its end, serving the window system meanwhile.
 void end_runs();
-
-// The pages a finished output run wrote into `folder` since `since`: index.htm of HTML, the
-// RTF files, the compiled help file (else the help project) of WinHelp.
-std::vector<std::string> output_entry_pages(const std::string& target, const std::string& folder,
-                                            std::filesystem::file_time_type since);
-// The status bar text that names them; empty when there is none.
-std::string output_entry_text(const std::string& target, const std::vector<std::string>& pages);
