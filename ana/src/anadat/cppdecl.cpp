@@ -32,7 +32,60 @@ gString cpp_decl_text(const gCppDecl& decl) {
     return text;
 }
 
-void cpp_split_declarators(gCppDecl& decl) {
+namespace {
+
+// A word that may follow a function's parameter list: its text goes to the function's.
+bool trailing_word(const gCppDcltor& d) {
+    const gStrList& parts = d.name_parts();
+    if (parts.size() != 2 || !parts.front()->empty())
+        return false;
+    const gString& word = *parts.back();
+    return word == "noexcept" || (!d.is_function() && (word == "override" || word == "final"));
+}
+
+// A declarator that is more than a name, so no type name: a function, pointer, reference,
+// array or initialised declarator.
+bool shaped(const gCppDcltor& d) {
+    const gString& t = d.text();
+    return d.is_function() || (!t.empty() && (t.front() == '*' || t.front() == '&' ||
+                                              t.front() == '(' || t.back() == ']')) ||
+           t.find(" = ") != std::string::npos;
+}
+
+// Folds the words after a function declarator into its text; false when another name
+// follows a shaped declarator without a comma between them.
+bool fold_trailing_words(gCppDecl& decl) {
+    bool readable = true;
+    gCppDcltor* before = nullptr;  // the group's last declarator when shaped
+    auto& elems = decl.elements();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < elems.size(); ++i) {
+        gCppDeclElem& e = *elems[i];
+        if (e.is_separator()) {
+            before = nullptr;
+        } else if (e.candidate) {
+            auto& d = static_cast<gCppDcltor&>(e);
+            if (before && before->is_function() && trailing_word(d)) {
+                before->text_ref() += ' ';
+                before->text_ref() += d.text();
+                continue;
+            }
+            if (before)
+                readable = false;
+            before = shaped(d) ? &d : nullptr;
+        }
+        if (kept != i)
+            elems[kept] = elems[i];
+        ++kept;
+    }
+    elems.resize(kept);
+    return readable;
+}
+
+}  // namespace
+
+bool cpp_split_declarators(gCppDecl& decl) {
+    const bool readable = fold_trailing_words(decl);
     bool last_of_group = true;
     auto& elems = decl.elements();
     for (auto it = elems.rbegin(); it != elems.rend(); ++it) {
@@ -52,4 +105,5 @@ void cpp_split_declarators(gCppDecl& decl) {
             decl.spec_text() += ' ';
         }
     }
+    return readable;
 }
