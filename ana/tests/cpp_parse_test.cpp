@@ -129,7 +129,8 @@ TEST_F(CppParse, WordsAfterTheParameterList) {
                     " void h() final;\n void i() noexcept(false);\n"
                     " virtual void j() const noexcept override = 0;\n"
                     " C() noexcept { }\n"
-                    " void k() Q_DECL_NOTHROW;\n int *p MACRO;\n int m;\n};"),
+                    " void k() Q_DECL_NOTHROW;\n int *p MACRO;\n int m;\n};\n"
+                    "DECLARE(X) int f();\n"),
               0)
         << capture.got;
     EXPECT_EQ(elements(),
@@ -137,7 +138,8 @@ TEST_F(CppParse, WordsAfterTheParameterList) {
               "4 8 C.g public 0 d int g() const noexcept; | 5 8 C.h public 0 d void h() final; | "
               "6 8 C.i public 0 d void i() noexcept(false); | "
               "7 8 C.j public 64 d virtual void j() const noexcept override = 0; | "
-              "8 8 C.C public 0 b C() noexcept; | 11 4 C.m public 0 d int m;");
+              "8 8 C.C public 0 b C() noexcept; | 11 4 C.m public 0 d int m; | "
+              "13 2 f undefined 0 d DECLARE(X) int f();");
     EXPECT_NE(capture.got.find("in.cpp(9): ERROR: Declaration not read, left out: void k() "
                                "Q_DECL_NOTHROW\n"),
               std::string::npos)

@@ -52,16 +52,21 @@ bool shaped(const gCppDcltor& d) {
            t.find(" = ") != std::string::npos;
 }
 
-// Folds the words after a function declarator into its text; false when another name
-// follows a shaped declarator without a comma between them.
+// Folds the words after a function declarator into its text; false when a group's last
+// name directly follows a shaped declarator ("void f() MACRO;", "int *p MACRO;"): the name
+// is no declared one. A macro call before a declaration ("MACRO(X) int f();") is no such
+// case: the declared name comes last.
 bool fold_trailing_words(gCppDecl& decl) {
     bool readable = true;
-    gCppDcltor* before = nullptr;  // the group's last declarator when shaped
+    gCppDcltor* before = nullptr;  // the element before, when a shaped declarator
+    bool last_after_shaped = false;
     auto& elems = decl.elements();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < elems.size(); ++i) {
         gCppDeclElem& e = *elems[i];
         if (e.is_separator()) {
+            readable = readable && !last_after_shaped;
+            last_after_shaped = false;
             before = nullptr;
         } else if (e.candidate) {
             auto& d = static_cast<gCppDcltor&>(e);
@@ -70,16 +75,18 @@ bool fold_trailing_words(gCppDecl& decl) {
                 before->text_ref() += d.text();
                 continue;
             }
-            if (before)
-                readable = false;
-            before = shaped(d) ? &d : nullptr;
+            const bool is_shaped = shaped(d);
+            last_after_shaped = before && !is_shaped;
+            before = is_shaped ? &d : nullptr;
+        } else {
+            before = nullptr;
         }
         if (kept != i)
             elems[kept] = elems[i];
         ++kept;
     }
     elems.resize(kept);
-    return readable;
+    return readable && !last_after_shaped;
 }
 
 }  // namespace
