@@ -92,7 +92,7 @@ def run_one(args, index, source, project):
     except subprocess.TimeoutExpired:
         log, status = "TIMEOUT\n", -1
     errors = [l for l in log.splitlines()
-              if re.search(r"(?<!DOC )ERROR \d+:|FATAL ERROR|TIMEOUT", l)]
+              if re.search(r"(?<!DOC )ERROR( \d+)?:|FATAL ERROR|TIMEOUT", l)]
     doc_errors = sum(1 for l in log.splitlines() if "DOC ERROR" in l)
     warnings = sum(1 for l in log.splitlines() if re.search(r"\bWARNING\b", l))
     if not args.keep:
