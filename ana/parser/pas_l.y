@@ -229,7 +229,10 @@ type_decl
     : decl_name type_start '=' type ';' [117]
       { auto n = own($1); own($3); auto t = own($4); own($5); record_type(*n, $2, *t); }
     ;
-type_start : [118] { current_type = gString(txt($<str>0)); class_seen = false; class_forward = false; $$ = line(); } ;
+type_start
+    : [118]
+      { current_type = gString(txt($<str>0)); class_seen = false; class_forward = false; $$ = line(); }
+    ;
 
 var_section : "var" var_decls [193] { own($1); } ;
 var_decls : var_decl [161] | var_decls var_decl [162] ;
@@ -547,7 +550,8 @@ method_directive
     | "virtual" [65] { own($1); $$ = str(" virtual"); }
     ;
 property_decl
-    : "property" decl_name property_start property_interface property_specifiers ';' property_default [57]
+    : "property" decl_name property_start property_interface property_specifiers ';'
+      property_default [57]
       {
           own($1); auto n = own($2); auto i = own($4); auto s = own($5); own($6); auto d = own($7);
           std::string text = "property " + txt(n.get()) + txt(i.get());
