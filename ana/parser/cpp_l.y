@@ -330,7 +330,12 @@ class_head
     : class_key_name class_head_mark base_clause_opt [83]
       { auto k = own($1); auto c = own_ref($3); $$ = str(record_class(*k, $2, c)); }
     | class_key base_clause_opt [84]
-      { auto k = own($1); auto c = own_ref($2); enter_class(gStrList(), gString(txt(k.get()))); $$ = str(txt(k.get()) + std::string(c->decl_text())); }
+      {
+          auto k = own($1); auto c = own_ref($2);
+          default_base_access(*c, gString(txt(k.get())));
+          enter_class(gStrList(), gString(txt(k.get())));
+          $$ = str(txt(k.get()) + std::string(c->decl_text()));
+      }
     ;
 class_head_mark : [19] { $$ = line(); } ;
 class_key_name
@@ -352,7 +357,8 @@ base_specifier
       { auto g = own($2); auto n = own($3); auto x = own($4); $$ = new gBaseSpec(gString(qualified(g.get(), n.get(), txt(x.get()))), $1); }
     ;
 base_access_opt
-    : [22] { $$ = 4; }
+    // Without an access word the class key decides (default_base_access).
+    : [22] { $$ = 0; }
     | VIRTUAL [23] { own($1); $$ = 8; }
     | access_specifier VIRTUAL [75] { own($2); $$ = $1 | 8; }
     | VIRTUAL access_specifier [76] { own($1); $$ = $2 | 8; }

@@ -5,6 +5,7 @@
 #include "ana/anaglobals.h"
 #include "ana/anamsg.h"
 #include "baslen/gexception.h"
+#include "baslen/msg.h"
 #include "ana/names.h"
 #include "cpp_scan_base.h"
 #include "cpp_tokens.h"
@@ -120,7 +121,7 @@ void cpp_parse_base::append_linkage_prefix(std::string& out) const {
 }
 
 void cpp_parse_base::record(const cRef<gCodeElem>& elem) {
-    elems_.get(elem->loc().file().opath()).set(elem->loc().line(), elem);
+    enter_code_elem(elems_.get(elem->loc().file().opath()), elem);
 }
 
 namespace {
@@ -207,7 +208,14 @@ gString cpp_parse_base::skip_until(const gString& stop_chars) {
 }
 
 gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool definition) {
-    cpp_split_declarators(decl);
+    if (!cpp_split_declarators(decl)) {
+        // Left out rather than recorded under a word that is no name.
+        gString text = cpp_decl_text(decl);
+        text.wsp_norm();
+        Msg::log(Msg::error, Ana::msg_decl_not_read, text, gLoc(infile(), at_line).make_string());
+        template_prefix_.clear();
+        return in_class() ? text : gString();
+    }
     // A declaration's own text shows only as part of the text of the class around it.
     gString text;
     // With one declarator at the end and nothing before the specifiers, the element's text
@@ -281,6 +289,8 @@ gString cpp_parse_base::record_class(const gStrList& parts, int at_line,
         else
             name.push_back(gString(**it));
     }
+    if (clause)
+        default_base_access(*clause, key);
     const std::string class_name = joined(name, name.begin(), "::");
     const gString heritage = clause ? clause->decl_text() : gString();
     std::string head = key + class_name;
@@ -299,6 +309,13 @@ gString cpp_parse_base::record_class(const gStrList& parts, int at_line,
     g_base_clauses.add_base_classes(gString(class_name), clause ? clause : cRef<gBaseClause>(new gBaseClause));
     enter_class(name, key);
     return head_text;
+}
+
+void cpp_parse_base::default_base_access(gBaseClause& clause, const gString& key) {
+    const int access = gBaseSpec::f_public | gBaseSpec::f_protected | gBaseSpec::f_private;
+    for (gBaseSpec& spec : clause.specs)
+        if ((spec.flags & access) == 0)
+            spec.flags |= key == "class " ? gBaseSpec::f_private : gBaseSpec::f_public;
 }
 
 gString cpp_parse_base::record_enum(const gStrList& parts, int at_line, const gString& enumerators) {

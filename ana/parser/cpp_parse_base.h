@@ -46,6 +46,8 @@ public:
     // A named class head: records the class, enters its base clause, opens its body and
     // answers the head text. parts: the key text, then the name parts.
     gString record_class(const gStrList& parts, int at_line, const cRef<gBaseClause>& clause);
+    // Bases named without an access word: private in a class, public in a struct or union.
+    static void default_base_access(gBaseClause& clause, const gString& key);
     // A named enum with its enumerator text; answers the enum's text.
     gString record_enum(const gStrList& parts, int at_line, const gString& enumerators);
 

@@ -1,6 +1,8 @@
 #include "gprescanbase.h"
 
+#include "ana/anamsg.h"
 #include "ana/setting.h"
+#include "baslen/msg.h"
 #include "baslen/qapp.h"
 
 namespace {
@@ -27,8 +29,16 @@ int gPreScanBase::wrap() {
     return 1;
 }
 
+void gPreScanBase::close_open_comment() {
+    Msg::log(Msg::error, Ana::msg_comment_not_closed, gString(),
+             gLoc(infile(), comment_line).make_string());
+    pending_text.clear();
+    pending_end = end_marker;
+}
+
 void gPreScanBase::reset() {
     gScanBase::reset();
+    comment_line = 0;
     read_options();
     pending_end.clear();
     pending_text.clear();

@@ -59,6 +59,10 @@ public:
     virtual void read_options();
 
 protected:
+    // At the end of the input inside a block comment: reports the line where the comment
+    // began and ends the block there, so that the later stages read it as a comment.
+    void close_open_comment();
+
     bool is_frame_char(char c) const { return frame_chars.contains(c); }
     bool is_line_char(char c) const { return line_chars.contains(c); }
     // Reads a text setting of "ana" into set unless it is missing or not convertible.
@@ -70,4 +74,5 @@ protected:
     gPreCharSet line_chars;
     bool spt_2star;        // "/**" and "(**" before white space open documentation comments
     bool spt_3slash;       // so does "///"
+    int comment_line = 0;  // where the last comment opened outside any other began
 };

@@ -120,7 +120,7 @@ gPasParamList* make_group(const gStrList& names, const std::string& type, int mo
 %token <str> PAS_SPACE 349
 %token <str> '(' ')' ',' '.' ':' ';' '=' '[' ']' '^'
 %type <num> unit_start const_start type_start var_start routine_start field_start
-%type <num> property_start param_mode
+%type <num> property_start param_mode opt_class_body
 %type <str> opt_const_type opt_absolute opt_index routine_body opt_call_directive
 %type <str> routine_block external_directive external_spec routine_keyword param_type
 %type <str> opt_result ident qualified_ident type simple_type subrange_low structured_type array_type
@@ -128,6 +128,7 @@ gPasParamList* make_group(const gStrList& names, const std::string& type, int mo
 %type <str> array_index record_type set_type file_type class_ref_type pointer_type
 %type <str> procedural_type class_type method_directives method_directive
 %type <str> property_interface property_params property_specifiers property_specifier
+%type <str> property_default
 %type <list> uses_clause interface_part routine_name ident_list
 %type <params> formal_params param_groups param_group
 %type <spec> opt_heritage
@@ -228,7 +229,10 @@ type_decl
     : decl_name type_start '=' type ';' [117]
       { auto n = own($1); own($3); auto t = own($4); own($5); record_type(*n, $2, *t); }
     ;
-type_start : [118] { current_type = gString(txt($<str>0)); class_seen = false; $$ = line(); } ;
+type_start
+    : [118]
+      { current_type = gString(txt($<str>0)); class_seen = false; class_forward = false; $$ = line(); }
+    ;
 
 var_section : "var" var_decls [193] { own($1); } ;
 var_decls : var_decl [161] | var_decls var_decl [162] ;
@@ -486,7 +490,7 @@ procedural_type
 // Classes.
 class_type
     : "class" opt_heritage class_start opt_class_body [75]
-      { own($1); auto h = own_ref($2); $$ = str(leave_class(h)); }
+      { own($1); auto h = own_ref($2); $$ = str(leave_class(h, $4 != 0)); }
     ;
 opt_heritage
     : [24] { $$ = nullptr; }
@@ -516,7 +520,7 @@ field_start : [25] { $$ = line(); } ;
 // After "class" and its ancestor, "absolute" starts a first field so named rather than ending
 // a class without body: only a variable's type is followed by "absolute", and a variable of a
 // class type is no Delphi. This rule therefore stands below field_decls.
-opt_class_body : class_sections "end" [176] | [192] ;
+opt_class_body : class_sections "end" [176] { own($2); $$ = 1; } | [192] { $$ = 0; } ;
 member_decls : member_decls method_decl [181] | member_decls property_decl [182] | [190] ;
 method_decl
     : method_heading ';' method_directives [27]
@@ -546,15 +550,21 @@ method_directive
     | "virtual" [65] { own($1); $$ = str(" virtual"); }
     ;
 property_decl
-    : "property" decl_name property_start property_interface property_specifiers ';' [57]
+    : "property" decl_name property_start property_interface property_specifiers ';'
+      property_default [57]
       {
-          own($1); auto n = own($2); auto i = own($4); auto s = own($5); own($6);
+          own($1); auto n = own($2); auto i = own($4); auto s = own($5); own($6); auto d = own($7);
           std::string text = "property " + txt(n.get()) + txt(i.get());
           if (!txt(s.get()).empty())
               text += " " + txt(s.get());
           record_code_elem(make_elem(elem_parts(gStrList(gString(txt(n.get()))), true), $3,
-                                     gCodeElem::k_property, gString(text + ";")));
+                                     gCodeElem::k_property, gString(text + ";" + txt(d.get()))));
       }
+    ;
+// The default array property of its class: "property Items[I: Integer]: T read Get; default;".
+property_default
+    : [224] { $$ = nullptr; }
+    | "default" ';' [225] { own($1); own($2); $$ = str(" default;"); }
     ;
 property_start : [58] { $$ = line(); } ;
 property_interface

@@ -55,6 +55,8 @@ void gPasParam::append_decl_text(std::string& out) const {
     else if (mode == 1)
         out += "var ";
     out += name;
+    if (type.empty())
+        return;  // an untyped parameter: "var Buffer"
     out += ": ";
     out += type;
 }
@@ -81,6 +83,7 @@ void pas_parse_base::reset() {
     current_type = gString();
     current_class = gString();
     class_seen = false;
+    class_forward = false;
     ancestor = nullptr;
     in_interface_part = false;
     routine_depth = 0;
@@ -94,7 +97,7 @@ void pas_parse_base::reset() {
 void pas_parse_base::record_code_elem(const cRef<gCodeElem>& e) {
     if (routine_depth != 0)
         return;
-    elems_.get(e->loc().file().opath()).set(e->loc().line(), e);
+    enter_code_elem(elems_.get(e->loc().file().opath()), e);
 }
 
 int pas_parse_base::first_token(std::string* out) {
@@ -303,6 +306,11 @@ void pas_parse_base::record_unit(const gString& name, const gStrList& uses, int 
 }
 
 void pas_parse_base::record_type(const gString& name, int at_line, const gString& type_text) {
+    if (class_forward) {
+        class_forward = false;
+        current_type = gString();
+        return;
+    }
     const int kind = class_seen ? gCodeElem::k_class : gCodeElem::k_type;
     cRef<gCodeElem> e = make_elem(elem_parts(gStrList(name), false), at_line, kind,
                                   gString("type " + name + " = " + type_text + ";"));
@@ -322,7 +330,8 @@ void pas_parse_base::enter_class(const gBaseSpec* heritage) {
     }
 }
 
-gString pas_parse_base::leave_class(const cRef<gBaseSpec>& heritage) {
+gString pas_parse_base::leave_class(const cRef<gBaseSpec>& heritage, bool has_body) {
+    class_forward = !heritage && !has_body;
     gString text("class");
     if (heritage)
         text += "(" + heritage->name + ")";

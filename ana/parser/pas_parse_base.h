@@ -24,7 +24,7 @@ public:
         : name(param_name), type(type_text), mode(param_mode) {}
     virtual ~gPasParam() = default;
 
-    // "var c: Integer"; an untyped parameter ends with ": ".
+    // "var c: Integer"; an untyped parameter is "var c".
     gString decl_text() const;
     void append_decl_text(std::string& out) const;
 
@@ -100,8 +100,9 @@ public:
     void record_type(const gString& name, int at_line, const gString& type_text);
     // A class type's start: its name, visibility and base clause.
     void enter_class(const gBaseSpec* heritage);
-    // A class type's end; answers its text.
-    gString leave_class(const cRef<gBaseSpec>& heritage);
+    // A class type's end; answers its text. "class;" without ancestor and body only
+    // announces a class defined later in the same section: it makes no element.
+    gString leave_class(const cRef<gBaseSpec>& heritage, bool has_body);
 
     // Whether a subrange's lower bound may start with token: a number, a string, a sign, or
     // nothing at all.
@@ -111,6 +112,7 @@ public:
     gString current_type;
     gString current_class;
     bool class_seen = false;
+    bool class_forward = false;  // the type being read is a forward declaration
     cRef<gBaseSpec> ancestor;
     bool in_interface_part = false;
     int routine_depth = 0;

@@ -25,6 +25,9 @@ int ppre_scan_base::wrap() {
         in_comment = false;
         pending_text.clear();
         pending_end = end_marker;
+    } else if (in_comment) {
+        in_comment = false;
+        close_open_comment();
     }
     return gPreScanBase::wrap();
 }

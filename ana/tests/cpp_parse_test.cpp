@@ -122,6 +122,44 @@ TEST_F(CppParse, RecordsCodeElements) {
     }
 }
 
+// "override", "final" and "noexcept" after a parameter list belong to the function's text; a
+// word the reader cannot place leaves the declaration out with an error, never renamed.
+TEST_F(CppParse, WordsAfterTheParameterList) {
+    EXPECT_EQ(parse("class C {\npublic:\n void f() override;\n int g() const noexcept;\n"
+                    " void h() final;\n void i() noexcept(false);\n"
+                    " virtual void j() const noexcept override = 0;\n"
+                    " C() noexcept { }\n"
+                    " void k() Q_DECL_NOTHROW;\n int *p MACRO;\n int m;\n};\n"
+                    "DECLARE(X) int f();\n"),
+              0)
+        << capture.got;
+    EXPECT_EQ(elements(),
+              "1 1 C undefined 0 b class C | 3 8 C.f public 0 d void f() override; | "
+              "4 8 C.g public 0 d int g() const noexcept; | 5 8 C.h public 0 d void h() final; | "
+              "6 8 C.i public 0 d void i() noexcept(false); | "
+              "7 8 C.j public 64 d virtual void j() const noexcept override = 0; | "
+              "8 8 C.C public 0 b C() noexcept; | 11 4 C.m public 0 d int m; | "
+              "13 2 f undefined 0 d DECLARE(X) int f();");
+    EXPECT_NE(capture.got.find("in.cpp(9): ERROR: Declaration not read, left out: void k() "
+                               "Q_DECL_NOTHROW\n"),
+              std::string::npos)
+        << capture.got;
+    EXPECT_NE(capture.got.find("in.cpp(10): ERROR: Declaration not read, left out: int *p MACRO\n"),
+              std::string::npos)
+        << capture.got;
+}
+
+// One element stands per line: each one a later one on its line replaces is named.
+TEST_F(CppParse, ElementsReplacedOnTheirLineAreReported) {
+    EXPECT_EQ(parse("int a, b;\nstruct P { int x; int y; };\nvoid f(); void f();\n"), 0);
+    EXPECT_EQ(elements(), "1 128 b undefined 0 d int b; | 2 4 P.y public 0 d int y; | "
+                          "3 2 f undefined 0 d void f();");
+    const std::string w = "): WARNING: Only the last declaration of a line is documented; left out: ";
+    const std::string in = dir.path() + "/in.cpp(";
+    EXPECT_EQ(capture.got, in + "1" + w + "a\n" + in + "2" + w + "P\n" + in + "2" + w + "P::x\n")
+        << capture.got;
+}
+
 TEST_F(CppParse, DeclarationMacroRecordsNothing) {
     gCppMacro m;
     m.name = "DECLARE";
@@ -157,6 +195,9 @@ TEST_F(CppParse, BaseClausesAreEntered) {
         {"class D : public virtual B, private C { };", "public virtual B, private C"},
         {"class D : public ::N::B { };", "public ::N::B"},
         {"class D : virtual protected ::B, ::C { };", "protected virtual ::B, private ::C"},
+        // A struct's or union's base without an access word is public.
+        {"struct D : B, virtual C, private E { };", "public B, public virtual C, private E"},
+        {"union D : B { };", "public B"},
     };
     for (const Case& c : cases) {
         g_code_elems.reset();
@@ -164,7 +205,8 @@ TEST_F(CppParse, BaseClausesAreEntered) {
         cRef<gBaseClause> clause;
         ASSERT_TRUE(g_base_clauses.bases.find(gString("D"), clause)) << c.in;
         EXPECT_EQ(std::string(clause->decl_text()), c.clause) << c.in;
-        EXPECT_EQ(elements(), std::string("1 1 D undefined 0 b class D : ") + c.clause) << c.in;
+        const std::string head(c.in, std::string(c.in).find(':'));  // "class D "
+        EXPECT_EQ(elements(), "1 1 D undefined 0 b " + head + ": " + c.clause) << c.in;
         g_base_clauses.bases.reset();
         g_base_clauses.derived.reset();
     }

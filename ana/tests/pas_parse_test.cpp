@@ -193,7 +193,7 @@ TEST_F(PasParse, CollectingToTheEndOfInputFails) {
 }
 
 TEST_F(PasParse, ParameterTexts) {
-    EXPECT_EQ(std::string(gPasParam(gString("c"), gString(), 1).decl_text()), "var c: ");
+    EXPECT_EQ(std::string(gPasParam(gString("c"), gString(), 1).decl_text()), "var c");
     gPasParamList list;
     EXPECT_EQ(std::string(list.decl_text()), "");
     list.push_back(cRef<gPasParam>(new gPasParam(gString("a"), gString("Integer"), 2)));
@@ -284,7 +284,13 @@ TEST_F(PasParse, RecordsCodeElements) {
         {"var\n  a, b: Integer;\nbegin end.", "2 128 b undefined - b var b: Integer;"},
         {"const\nP: TPoint = (X: 1; Y: 2);\nbegin end.",
          "2 128 P undefined - b const P: TPoint = (X: 1; Y: 2);"},
-        {"type\nTFoo = class;\nbegin end.", "2 1 TFoo undefined - b type TFoo = class;"},
+        // A forward declaration makes no element; the class is its definition. A class
+        // with an ancestor and no body is a definition.
+        {"type\nTFoo = class;\nEFoo = class(Exception);\nTFoo = class(TObject)\n"
+         "procedure Run;\nend;\nbegin end.",
+         "3 1 EFoo undefined - b type EFoo = class(Exception); <- Exception | "
+         "4 1 TFoo undefined - b type TFoo = class(TObject); <- TObject | "
+         "5 8 TFoo.Run public - b procedure Run;"},
         {"type\nTFoo = class(TBar) end;\nTBaz = class end;\nbegin end.",
          "2 1 TFoo undefined - b type TFoo = class(TBar); <- TBar | "
          "3 1 TBaz undefined - b type TBaz = class;"},
@@ -372,10 +378,10 @@ TEST_F(PasParse, DirectiveWordsAfterDirectives) {
          "32 T.Index public - b property Index: Integer index 2 read GetIndex stored Stored "
          "nodefault;"},
         {"procedure Write(const Buffer; Count: Integer); virtual; abstract;",
-         "8 T.Write public - b procedure Write(const Buffer: ; Count: Integer); virtual; "
+         "8 T.Write public - b procedure Write(const Buffer; Count: Integer); virtual; "
          "abstract;"},
         {"function Read(var Buffer; Count: Integer): Integer; override;",
-         "8 T.Read public - b function Read(var Buffer: ; Count: Integer): Integer; override;"},
+         "8 T.Read public - b function Read(var Buffer; Count: Integer): Integer; override;"},
         {"procedure Message(var Msg: TMessage); message WM_USER;",
          "8 T.Message public - b procedure Message(var Msg: TMessage);message WM_USER;"},
         // A class's first field may be called absolute.
@@ -389,6 +395,32 @@ TEST_F(PasParse, DirectiveWordsAfterDirectives) {
         const std::string got = elements();
         EXPECT_EQ(got.substr(got.find(" | ") + 3), "3 " + std::string(c.out)) << src;
     }
+}
+
+// "default;" after an array property makes it the class's default property.
+TEST_F(PasParse, DefaultArrayProperty) {
+    ASSERT_EQ(parse("type\nT = class\n  function GetItem(I: Integer): Integer;\n"
+                    "  property Items[I: Integer]: Integer read GetItem; default;\n"
+                    "  procedure Clear;\nend;\nbegin end."),
+              0)
+        << capture.got;
+    EXPECT_EQ(elements(),
+              "2 1 T undefined - b type T = class; | "
+              "3 8 T.GetItem public - b function GetItem(I: Integer): Integer; | "
+              "4 32 T.Items public - b property Items[I: Integer]: Integer read GetItem; default; | "
+              "5 8 T.Clear public - b procedure Clear;");
+}
+
+// One element stands per line: each one a later one on its line replaces is named.
+TEST_F(PasParse, ElementsReplacedOnTheirLineAreReported) {
+    ASSERT_EQ(parse("type\nT = class\n  FX, FY: Integer;\nend;\nvar a, b: Integer;\nbegin end."),
+              0);
+    EXPECT_EQ(elements(), "2 1 T undefined - b type T = class; | "
+                          "3 4 T.FY public - b var FY: Integer; | "
+                          "5 128 b undefined - b var b: Integer;");
+    const std::string w = "): WARNING: Only the last declaration of a line is documented; left out: ";
+    const std::string in = dir.path() + "/in.pas(";
+    EXPECT_EQ(capture.got, in + "3" + w + "T.FX\n" + in + "5" + w + "a\n") << capture.got;
 }
 
 TEST_F(PasParse, BodiesOfDeclaredRoutinesTakeTheDeclarationsVisibility) {
@@ -511,7 +543,8 @@ end.
 
 TEST_F(PasParse, SampleUnit) {
     ASSERT_EQ(parse(sample_unit), 0) << capture.got;
-    EXPECT_EQ(capture.got, "");
+    EXPECT_EQ(capture.got, dir.path() + "/in.pas(38): WARNING: Only the last declaration of a "
+                                        "line is documented; left out: Shapes.Shapes\n");
     // "Name" is a directive word; in an identifier list it reads as "name".
     const std::string want =
         "1 256 Shapes undefined i b unit Shapes\ninterface\n    uses Classes, SysUtils; | "

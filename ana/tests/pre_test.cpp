@@ -121,8 +121,7 @@ TEST_F(Preprocess, CppComments) {
         {"s = \"a\\\"/*\"; t = L\"x\" L'y';", "s = \"a\\\"/*\"; t = L\"x\" L'y';"},
         // An unknown escape ends the literal match: the quote is plain code then.
         {"s = \"\\q\" /* c */", "s = \"\\q\" " + B + " c" + E},
-        // A comment left open at the end of the file.
-        {"/* open\n text", B + " open\n text"},
+        // A line comment at the end of the file.
         {"x // end", "x " + B + " end" + E},
         // CRLF line ends read as LF; bytes above 127 are text.
         {"// \xc3\xa4 one\r\n// two\r\nx\r\n", B + " \xc3\xa4 one\n   two" + E + "\nx\n"},
@@ -182,8 +181,12 @@ TEST_F(Preprocess, CppPreprocessorLines) {
         {"#if A\nint a;\n#else\nint b;\n#endif\nint c;\n", "\nint a;\n\n\n\nint c;\n"},
         {"#ifdef A\na\n#elif B\nb\n#else\nc\n#endif\nd", "\na\n\n\n\n\n\nd"},
         {"#if A\na\n # else\nb\n   #endif\nc", "\na\n\n\n\nc"},
-        // "# endif" does not end a removed branch.
-        {"#if A\na\n#else\nb\n# endif\nc\n#endif\nd", "\na\n\n\n\n\n\nd"},
+        // Blanks and tabs may stand between "#" and every directive name.
+        {"# ifdef A\nint a();\n# else\nint b();\n# endif\nint g();\n",
+         "\nint a();\n\n\n\nint g();\n"},
+        {"#if A\na\n#\telif B\nb\n #\t endif\nc", "\na\n\n\n\nc"},
+        {"enum E {\n#  if A\n  X,\n#  else\n  Y,\n#  endif\n  Z\n};\nint g;\n",
+         "enum E {\n\n  X,\n\n\n\n  Z\n};\nint g;\n"},
         // A continued "#else" or "#endif" line keeps its line breaks.
         {"#if A\na\n#else \\\nX\nb\n#endif \\\nY\nc", "\na\n\n\n\n\n\nc"},
         // A conditional nested in a removed branch ends the removal at its own "#endif".
@@ -261,7 +264,7 @@ TEST_F(Preprocess, CppOverlongMacroArguments) {
 
 TEST_F(Preprocess, CppScannerIsReusable) {
     cpre_scan scan(1024);
-    EXPECT_EQ(run(scan, "/* open"), B + " open");
+    EXPECT_EQ(run(scan, "/* open"), B + " open" + E);
     EXPECT_EQ(run(scan, "#if A\nx\n#else\ny"), "\nx\n\n");
     EXPECT_EQ(run(scan, "a /* b */"), "a " + B + " b" + E);
     EXPECT_EQ(scan.line(), 1);
@@ -332,8 +335,6 @@ TEST_F(Preprocess, PascalComments) {
         {"// x *) y { z\n// (*w\nv", B + " x *) y { z\n   (*w" + E + "\nv"},
         {"//}\n//{ a }\nx", B + "}\n  { a }" + E + "\nx"},
         {"{ a }\n// *) b\nc", B + " a\n   *) b" + E + "\nc"},
-        {"{ open\n text", B + " open\n text"},
-        {"a := (b) / c; (*)", "a := (b) / c; " + B + ")"},
         {"{ a }\r\nx\r\n", B + " a" + E + "\nx\n"},
         // Code after a block; parentheses that open no comment.
         {"{ a }\n  (x", B + " a" + E + "\n  (x"},
@@ -346,6 +347,35 @@ TEST_F(Preprocess, PascalComments) {
     for (const Case& c : cases)
         EXPECT_EQ(ppre(c.source), c.want) << c.source;
     EXPECT_EQ(capture.got, "");
+}
+
+// A block comment still open at the end of the file is reported at the line where it began
+// and ends there, so that the later stages read the rest as that comment.
+TEST_F(Preprocess, UnclosedCommentNamesWhereItBegan) {
+    struct Row {
+        bool pascal;
+        const char* source;
+        std::string want;
+        int line;  // reported
+    };
+    const Row rows[] = {
+        {false, "int a;\n/* open\n text", "int a;\n" + B + " open\n text" + E, 2},
+        // The comment that stays open continues a block.
+        {false, "int a;\n// b\n/* c\n", "int a;\n" + B + " b\n   c\n" + E, 3},
+        {true, "{ open\n text", B + " open\n text" + E, 1},
+        {true, "a := (b) / c; (*)", "a := (b) / c; " + B + ")" + E, 1},
+        // A star line that opens a comment nested in the first one.
+        {true, "x;\n(*****\n  Hashes\n(*****)\nend.\n",
+         "x;\n" + B + "\n  Hashes\n\nend.\n" + E, 2},
+        {true, "x;\n{ a }\n{ b\n", "x;\n" + B + " a\n  b\n" + E, 3},
+    };
+    for (const Row& r : rows) {
+        capture.got.clear();
+        EXPECT_EQ(r.pascal ? ppre(r.source) : cpre(r.source), r.want) << r.source;
+        EXPECT_EQ(capture.got, dir.file("in.src") + "(" + std::to_string(r.line) +
+                                   "): ERROR: Comment not closed at the end of the file\n")
+            << r.source;
+    }
 }
 
 TEST_F(Preprocess, PascalDocumentationOpeners) {
@@ -374,8 +404,8 @@ TEST_F(Preprocess, PascalFrameOptions) {
 
 TEST_F(Preprocess, PascalScannerIsReusable) {
     ppre_scan scan(1024);
-    EXPECT_EQ(run(scan, "{ a { b"), B + " a { b");
-    EXPECT_EQ(run(scan, "(* a (* b"), B + " a    b");
+    EXPECT_EQ(run(scan, "{ a { b"), B + " a { b" + E);
+    EXPECT_EQ(run(scan, "(* a (* b"), B + " a    b" + E);
     EXPECT_EQ(run(scan, "{ c } d"), B + " c" + E + " d");
     EXPECT_EQ(scan.line(), 1);
 }

@@ -61,6 +61,14 @@ private:
     bool declared_elsewhere_ = false;
 };
 
+template <class T>
+class gLineObjMap;
+
+// Enters e into the line map of its file. One element stands per line: an element already
+// at e's line is replaced, and a warning at its place names it, unless e is the same
+// declaration again.
+void enter_code_elem(gLineObjMap<cRef<gCodeElem>>& lines, const cRef<gCodeElem>& e);
+
 class gCmt : public cShared {
 public:
     // A negative first line becomes 0; a last line before the first becomes the first.

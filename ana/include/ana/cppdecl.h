@@ -109,5 +109,8 @@ private:
 // The text of every element in order, each followed by one blank.
 gString cpp_decl_text(const gCppDecl& decl);
 // Keeps only the last candidate of every comma-separated group as a declarator; every other
-// non-separator element goes into the specifier text.
-void cpp_split_declarators(gCppDecl& decl);
+// non-separator element goes into the specifier text. The words "noexcept" (also with its
+// argument), "override" and "final" after a function declarator become part of its text.
+// False when the declaration has a form not read: its last name directly after a declarator
+// that is more than a name ("void f() MACRO;").
+bool cpp_split_declarators(gCppDecl& decl);

@@ -46,7 +46,9 @@ void gDocUnit::check_association() {
                 options_read = true;
             }
             if (report) {
-                Msg::log(Msg::doc_error, msg, v, location.make_string());
+                const gString shown =
+                    &msg == &Ana::msg_unittype_differs ? gString(v + ", " + code) : v;
+                Msg::log(Msg::doc_error, msg, shown, location.make_string());
                 if (adopt)
                     Msg::log(Msg::error_detail, Ana::msg_adopting_value, code);
                 else

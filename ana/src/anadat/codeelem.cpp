@@ -2,6 +2,21 @@
 
 #include <utility>
 
+#include "ana/anamsg.h"
+#include "ana/dbtables.h"
+#include "baslen/msg.h"
+
+void enter_code_elem(gLineObjMap<cRef<gCodeElem>>& lines, const cRef<gCodeElem>& e) {
+    cRef<gCodeElem>& at = lines[e->loc().line()];
+    if (at && at != e &&
+        (at->kind() != e->kind() || at->decl_text() != e->decl_text() ||
+         at->name_parts().make_string(".") != e->name_parts().make_string("."))) {
+        Msg::log(Msg::warning, Ana::msg_elem_replaced, at->qualified_name(),
+                 at->loc().make_string());
+    }
+    at = e;
+}
+
 gCodeElem::gCodeElem(const gStrList& name_parts, const gSrcFile& file, int line, int kind,
                      gString decl_text, bool in_interface, const gString& visibility,
                      int spec_flags, bool decl_only)
