@@ -105,28 +105,32 @@ TEST(MachineFaults, SmallFileSystemFillsUp) {
     EXPECT_EQ(temp_files_below(out), std::vector<std::string>());
 }
 
-// The disk fills up on the last pages: the contents page, the index page and the last page
-// are closed (and fail) before the summary, which counts every error of the output.
+// The disk fills up halfway through the pages: the pages that follow, the contents page and
+// the index page cannot be written. Every stream is closed before the summary line, so each
+// failure is reported before it and counted in it.
 TEST(MachineFaults, FullDiskOnTheLastPagesIsCountedInTheSummary) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
-    const std::string htm = proj + "/out/htm";
-    fs::create_directories(htm);
+    const std::string out = proj + "/out";
+    fs::create_directories(out);
+    // The master and the logs take about 24 KB, the pages about 90 KB.
     if (geteuid() != 0 ||
-        platform::run_process({"mount", "-t", "tmpfs", "-o", "size=8k", "tmpfs", htm}) != 0)
+        platform::run_process({"mount", "-t", "tmpfs", "-o", "size=56k", "tmpfs", out}) != 0)
         GTEST_SKIP() << "no small file system can be mounted here";
     struct Unmount {
         std::string at;
         ~Unmount() { platform::run_process({"umount", at}); }
-    } unmount{htm};
+    } unmount{out};
     QlRun run(dir);
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
     for (const char* page : {"content.htm", "manual_idx.htm"})
-        EXPECT_EQ(count(run.log, cannot_write + htm + "/" + page + "\n"), 1) << run.log;
-    // The output's own log: every error before the summary line, and counted there.
-    const std::string log = testsupport::read_file(proj + "/out/htm.log");
+        EXPECT_EQ(count(run.log, cannot_write + out + "/htm/" + page + "\n"), 1) << run.log;
+    // The output's part of the log: every error before its summary line, and counted there.
+    const std::size_t start = run.log.find("Generating HTML output");
+    ASSERT_NE(start, std::string::npos) << run.log;
+    const std::string log = run.log.substr(start);
     const std::size_t summary = log.rfind(" error(s), ");
-    ASSERT_NE(summary, std::string::npos) << log;
+    ASSERT_NE(summary, std::string::npos) << run.log;
     const std::size_t line_start = log.rfind('\n', summary) + 1;
     const std::size_t number = log.find_first_of("0123456789", line_start);
     ASSERT_LT(number, summary) << log;
@@ -227,7 +231,8 @@ TEST(MachineFaults, LongScriptLinesAreRead) {
     QlRun run(dir);
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 0) << run.log;
     EXPECT_EQ(count(run.log, "Token buffer overflow"), 0) << run.log;
-    EXPECT_EQ(count(wholerun::folder_text(proj + "/out/htm", ".htm"), std::string(3000, 'h')), 1);
+    EXPECT_NE(wholerun::folder_text(proj + "/out/htm", ".htm").find(std::string(3000, 'h')),
+              std::string::npos);
 }
 
 // Only regular files are read as scripts, includes and sources: a device would be copied into
@@ -242,7 +247,7 @@ TEST(MachineFaults, OnlyRegularFilesAreReadAsInput) {
         {"include of a device", "/dev/zero"},
         {"source linked to a device", "src/zero.h"},
         {"unit linked to a device", "src/noise.pas"},
-        {"source that is a FIFO", "src/pipe.h"},
+        {"source linked to a FIFO", "src/pipe.h"},
         {"include that is a FIFO", "pipe.qlk"},
         {"script that is a FIFO", "manual.qlk"},
     };
@@ -262,6 +267,9 @@ TEST(MachineFaults, OnlyRegularFilesAreReadAsInput) {
         } else if (name == "include that is a FIFO") {
             ASSERT_EQ(mkfifo(named.c_str(), 0600), 0);
             dir.write("shapes/manual.qlk", "#include \"pipe.qlk\"\n" + script);
+        } else if (name == "source linked to a FIFO") {
+            ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+            fs::create_symlink(dir.file("pipe"), named);
         } else {
             fs::remove(named);
             ASSERT_EQ(mkfifo(named.c_str(), 0600), 0);

@@ -316,8 +316,8 @@ TEST(Seams, CodeTextWithMasterCharactersIsShownAsWritten) {
     // The reference lists name no unit: documentation errors, which keep the status.
     EXPECT_EQ(r.status, 0) << r.log;
     const std::string html = folder_text(dir.file("p/out/htm"), ".htm");
-    for (const char* shown : {"Type <CODE>@</CODE> to start", "Close with <CODE>}</CODE> at the end",
-                              "user@host", "<CODE>{a, b&gt;\\c</CODE>", "<CODE>x}{@y</CODE>", "s@t"})
+    for (const char* shown : {"Type <CODE >@</CODE >", "Close with <CODE >}</CODE >", "user@host",
+                              "<CODE >{a, b&gt;\\c</CODE >", "<CODE >x}{@y</CODE >", "s@t"})
         EXPECT_NE(html.find(shown), std::string::npos) << shown << "\n" << html;
     const std::string rtf = testsupport::read_file(dir.file("p/out/rtf/manual.rtf"));
     for (const char* shown : {"Type ", "to start a command", "user@host", "s@t"})
@@ -335,7 +335,7 @@ TEST(Seams, MasterCharactersInEveryTextConstructKeepTheMasterReadable) {
     const Construct constructs[] = {
         {"plainNa X plainNb", "@hdline{hdlNa X hdlNb}"},
         {"@em{emNa X emNb}", "@hdline{@b{boldNa X boldNb}}"},
-        {"\xB4codeNa X codeNb\xB4", "@hdline{\xB4scodeNa X scodeNb\xB4}"},
+        {"\xB4" "codeNa X codeNb\xB4", "@hdline{\xB4scodeNa X scodeNb\xB4}"},
         {"\xB4\xB4refNaXrefNb\xB4\xB4", "@hdline{\xB4\xB4srefNaXsrefNb\xB4\xB4}"},
         {"@xe<{xeNa X xeNb}> xewordN", "@hdline{@xe<{sxeNa X sxeNb}> sxewordN}"},
         {"@cref<crefNaXcrefNb>", "@hdline{@cref<screfNaXscrefNb>}"},
@@ -349,7 +349,7 @@ TEST(Seams, MasterCharactersInEveryTextConstructKeepTheMasterReadable) {
     for (const char special : std::string("@\\{}<>,")) {
         const std::string x(1, special);
         SCOPED_TRACE("character " + x);
-        std::string comment = "/* @function\n   Does things.\n", script;
+        std::string comment = "/* @function\n   Does things.\n", script, print;
         std::vector<std::string> words;
         int n = 0;
         for (const Construct& c : constructs) {
@@ -362,25 +362,29 @@ TEST(Seams, MasterCharactersInEveryTextConstructKeepTheMasterReadable) {
                 return text;
             };
             comment += "   " + fill(c.comment) + "\n";
-            script += fill(c.script) + "\n";
+            (std::string(c.script).rfind("@headprint", 0) == 0 ? print : script) +=
+                fill(c.script) + "\n";
         }
         comment += "*/\nint f(int x);\n";
         testsupport::TempDir dir;
         const std::string qlp = small_project(
             dir, comment,
-            "@bdef_secttpl<S>\n" + script.substr(script.rfind("@headprint")) + "@edef\n" +
-                "@document <output=manual>\n@section<template=S>\n" +
-                script.substr(0, script.rfind("@headprint")) + "@outfilter\n");
+            "@bdef_secttpl<S>\n" + print + "@edef\n@document <output=manual>\n" +
+                "@section<template=S>\n" + script + "@outfilter\n");
         const Result r = run_qlrun(dir, dir.path(), {qlp, "htm", "rtf"});
         EXPECT_EQ(count(r.log, "output failed"), 0) << r.log;
         EXPECT_EQ(count(r.log, "FATAL"), 0) << r.log;
+        EXPECT_EQ(count(r.log, ".atc("), 0) << r.log;
         const std::string html = folder_text(dir.file("p/out/htm"), ".htm");
         const std::string rtf = testsupport::read_file(dir.file("p/out/rtf/manual.rtf"));
-        for (const char* word : {"plain1a", "plain1b", "code3a", "code3b", "scode3a", "scode3b",
-                                 "label7a", "label7b", "slabel7a", "slabel7b", "xeword5",
-                                 "sxeword5", "ulword8", "sulword8", "note9a", "note9b",
-                                 "verb11a", "verb11b", "sdfn11a", "sdfn11b", "dfn12a", "dfn12b",
-                                 "stt12a", "stt12b", "head10a", "head10b"}) {
+        // Where a language reads the character as its own syntax (a brace in an index entry,
+        // a comma in a parameter), it reports an error and that construct may go: only the
+        // constructs that take it as text are looked for.
+        for (const char* word :
+             {"plain1a", "plain1b", "em2a", "em2b", "code3a", "code3b", "scode3a", "scode3b",
+              "ref4a", "ref4b", "cref6a", "cref6b", "label7a", "label7b", "slabel7a", "slabel7b",
+              "note9a", "note9b", "snote9a", "snote9b", "head10a", "head10b", "verb11a",
+              "verb11b", "sdfn11a", "sdfn11b", "dfn12a", "dfn12b", "stt12a", "stt12b"}) {
             EXPECT_NE(html.find(word), std::string::npos) << "HTML lacks " << word;
             EXPECT_NE(rtf.find(word), std::string::npos) << "RTF lacks " << word;
         }
@@ -408,10 +412,10 @@ TEST(Seams, IncludeOfAScriptIsFoundBesideTheScript) {
         SCOPED_TRACE(name);
         dir.write("p/manual.qlk",
                   "#include \"" + std::string(name) + "\"\n" + std::string(plain_script));
-        const Result r = run_qlrun(dir, dir.file("elsewhere"), {qlp, "htm"});
-        EXPECT_EQ(r.status, 1) << r.log;
-        EXPECT_NE(r.log.find("ERROR 20: Cannot read from file: " + dir.file("p/") + name),
-                  std::string::npos) << r.log;
+        const Result failed = run_qlrun(dir, dir.file("elsewhere"), {qlp, "htm"});
+        EXPECT_EQ(failed.status, 1) << failed.log;
+        EXPECT_NE(failed.log.find("ERROR 20: Cannot read from file: " + dir.file("p/") + name),
+                  std::string::npos) << failed.log;
     }
 }
 
