@@ -36,6 +36,28 @@ std::vector<std::string> temp_files_below(const std::string& dir) {
     return found;
 }
 
+// A file system of the given size mounted on folder (made if missing) for its lifetime; root
+// only.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string& folder, const std::string& size) : folder_(folder) {
+        fs::create_directories(folder);
+        mounted_ = geteuid() == 0 && platform::run_process({"mount", "-t", "tmpfs", "-o",
+                                                            "size=" + size, "tmpfs", folder}) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_)
+            platform::run_process({"umount", folder_});
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool ok() const { return mounted_; }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
 // Every write below a folder fails as on a full disk (the platform layer's test fault): the
 // run names the file it could not write, counts it, ends with status 1, and leaves no file
 // that looks complete.
@@ -90,14 +112,9 @@ TEST(MachineFaults, SmallFileSystemFillsUp) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
     const std::string out = proj + "/out";
-    fs::create_directories(out);
-    if (geteuid() != 0 ||
-        platform::run_process({"mount", "-t", "tmpfs", "-o", "size=120k", "tmpfs", out}) != 0)
+    const SmallFileSystem small(out, "120k");
+    if (!small.ok())
         GTEST_SKIP() << "no small file system can be mounted here";
-    struct Unmount {
-        std::string at;
-        ~Unmount() { platform::run_process({"umount", at}); }
-    } unmount{out};
     QlRun run(dir);
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm", "rtf"}), 1) << run.log;
     EXPECT_EQ(count(run.log, cannot_write + out + "/rtf/manual.rtf\n"), 1) << run.log;
@@ -112,15 +129,10 @@ TEST(MachineFaults, FullDiskOnTheLastPagesIsCountedInTheSummary) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
     const std::string out = proj + "/out";
-    fs::create_directories(out);
     // The master and the logs take about 24 KB, the pages about 90 KB.
-    if (geteuid() != 0 ||
-        platform::run_process({"mount", "-t", "tmpfs", "-o", "size=56k", "tmpfs", out}) != 0)
+    const SmallFileSystem small(out, "56k");
+    if (!small.ok())
         GTEST_SKIP() << "no small file system can be mounted here";
-    struct Unmount {
-        std::string at;
-        ~Unmount() { platform::run_process({"umount", at}); }
-    } unmount{out};
     QlRun run(dir);
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
     for (const char* page : {"content.htm", "manual_idx.htm"})
