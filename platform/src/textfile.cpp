@@ -5,9 +5,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace platform {

@@ -96,7 +96,7 @@ public:
                 continue;
             if (ready <= 0) {
                 timed_out = true;
-                kill(pid_, SIGKILL);
+                signal(SIGKILL);
                 break;
             }
             const ssize_t n = read(fd_, buf, sizeof buf);
