@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_doc_manager.reset();
     try {
         Parser parser;
+        parser.own_scanner().grow_tokens(true);
         parser.set_infile(gSrcFile(gPathstring(path)));
         parser.parse();
     } catch (const gExcFatalErr&) {

@@ -73,7 +73,9 @@ void preprocess_and_parse(const std::uint8_t* data, std::size_t size, const std:
     const std::string source = write_input(data, size, name);
     const std::string pre = workdir() + "/" + pre_name;
     try {
+        // The buffers grow as the analysis lets them, so that long lines are fuzzed too.
         Scanner scan(1024);
+        scan.grow_tokens(true);
         scan.reset();
         scan.set_infile(gSrcFile(source));
         scan.set_outfile(gSrcFile(pre));
@@ -81,6 +83,7 @@ void preprocess_and_parse(const std::uint8_t* data, std::size_t size, const std:
         scan.close_outfile();
         if (r == 0) {
             Parser parser(150);
+            parser.own_scanner().grow_tokens(true);
             parser.reset();
             parser.scanner()->reset();
             parser.set_infile(gSrcFile(pre, source));

@@ -332,7 +332,7 @@ gStrList* doc_parse_base::make_cref(gActParList& args, bool nesting_check) {
         if (!label.empty())
             out->append(label);
         else
-            *out << target;
+            *out << (target ? atx_escape(*target) : gString());
         *out << gString("} ");
     }
     return out;
@@ -347,7 +347,8 @@ gStrList* doc_parse_base::cross_reference(doc_args args) {
 gStrList* doc_parse_base::code_list(doc_pieces targets) {
     gStrList* out = empty();
     for (const cRef<gString>& t : *targets)
-        *out << gString("@cref") << gString("<main>") << t << gString("{") << t << gString("} ");
+        *out << gString("@cref") << gString("<main>") << t << gString("{")
+             << (t ? atx_escape(*t) : gString()) << gString("} ");
     return out;
 }
 

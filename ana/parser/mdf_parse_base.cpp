@@ -213,7 +213,7 @@ List mdf_parse_base::cref(const char* command, gActParList& pars, bool nested_ch
     for (const cRef<gString>& target : list_at(pars, 1)) {
         *l << gString("@cref") << "<" + atx_escape(wintype) + ">" << *target << gString("{");
         if (link.empty())
-            *l << *target;
+            *l << atx_escape(*target);
         else
             *l << link;
         *l << gString("} ");
@@ -224,8 +224,8 @@ List mdf_parse_base::cref(const char* command, gActParList& pars, bool nested_ch
 List mdf_parse_base::ref_list(const gStrList& targets) {
     List l = new_list();
     for (const cRef<gString>& target : targets)
-        *l << gString("@cref") << gString("<main>") << *target << gString("{") << *target
-           << gString("} ");
+        *l << gString("@cref") << gString("<main>") << *target << gString("{")
+           << atx_escape(*target) << gString("} ");
     return l;
 }
 

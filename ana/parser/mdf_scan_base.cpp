@@ -7,6 +7,7 @@
 
 #include "ana/anamsg.h"
 #include "ana/keywords.h"
+#include "ana/names.h"
 #include "ana/setting.h"
 #include "baslen/messages.h"
 #include "baslen/msg.h"
@@ -62,8 +63,7 @@ int mdf_scan_base::escaped_word(const gString& word, const gMessage* warning) {
 int mdf_scan_base::atx_word(const char* text) {
     gString s(text);
     s.wsp_trim();
-    s.escape(",>}@\\", '\\');
-    return word_token(s);
+    return word_token(atx_code_escape(s));
 }
 
 int mdf_scan_base::line_break_word(const gMessage& warning) {

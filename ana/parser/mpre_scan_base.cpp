@@ -37,9 +37,11 @@ void mpre_scan_base::include_file(const char* directive, int length, int next_li
         return;
     }
     ECHO("#line 1 \"" + path + "\"\n");
-    // Copied as it stands: directives and comments of an included file stay.
-    int c;
-    while ((c = std::getc(in.get())) != EOF)
-        ECHO(static_cast<char>(c));
+    // Copied as it stands: directives and comments of an included file stay. A break stops
+    // the copy; the run ends at its next check.
+    char block[8192];
+    std::size_t n;
+    while (!Qapp::user_break && (n = std::fread(block, 1, sizeof block, in.get())) > 0)
+        ECHO(std::string(block, n));
     ECHO("#line " + std::to_string(next_line) + " \"" + infile().path() + "\"\n");
 }

@@ -314,6 +314,9 @@ TEST_F(DocParse, Markup) {
         {"@fmt<f1>{x}", "[ ][@fmt<f1>{][x][} ]", ""},
         {"\xB4x + y\xB4", "[ ][@code{][x + y][} ]", ""},
         {"\xC2\xB4x\xC2\xB4", "[ ][@code{][x][} ]", ""},
+        // What the master reads as commands, blocks, parameters or escapes is text here.
+        {"\xB4@\xB4 \xB4}\xB4", "[ ][@code{][\\@][} ][ ][@code{][\\}][} ]", ""},
+        {"\xB4{a, b>\\c\xB4", "[ ][@code{][\\{a\\, b\\>\\\\c][} ]", ""},
         {"@ltab<2 cm> @ctab<x>", "[ ][@ltab<2cm> ][ ]", "1: ERROR 191: Invalid tab width: x"},
         {"a@endl b@endp\n  c", "[ ][a][@endl\\n][ ][b][@endp\\n][c]", ""},
         {"@marnote{m} @footnote{f} @endnote{e}",
@@ -387,6 +390,9 @@ TEST_F(DocParse, BookmarksAndReferences) {
          "Expected type: simple"},
         {"\xB4\xB4" "a, b\xB4\xB4",
          "[ ][@cref][<main>][a][{][a][} ][@cref][<main>][b][{][b][} ]", ""},
+        // The target stays as written for the look-up; the label is text of the master.
+        {"\xB4\xB4" "user@host\xB4\xB4", "[ ][@cref][<main>][user@host][{][user\\@host][} ]", ""},
+        {"@cref<a}b>", "[ ][@cref][<main>][a}b][{][a\\}b][} ]", ""},
         // The target after the comma is no name: it is left out, the one before kept.
         {"\xB4\xB4" "a,\xB4x\xB4\xB4", "[ ][@cref][<main>][a][{][a][} ]",
          "1: ERROR 11: Syntax error with token: #334 \"\xB4\"|1: ERROR 160: Invalid reference target: "},

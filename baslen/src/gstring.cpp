@@ -204,18 +204,24 @@ int gString::compare_i(const gString& other) const {
 }
 
 gString& gString::escape(const gString& set, char esc) {
-    std::string chars(set);
-    if (chars.find(esc) == npos)
-        chars += esc;
-    size_type i = 0;
-    while (i < size()) {
-        if (chars.find((*this)[i]) != npos) {
-            insert(begin() + difference_type(i), esc);
-            i += 2;
-        } else {
-            ++i;
-        }
+    bool special[256] = {};
+    for (char c : static_cast<const std::string&>(set))
+        special[static_cast<unsigned char>(c)] = true;
+    special[static_cast<unsigned char>(esc)] = true;
+    size_type extra = 0;
+    for (char c : *this)
+        extra += special[static_cast<unsigned char>(c)];
+    if (extra == 0)
+        return *this;
+    // Built in one pass: an insert per character made long lines quadratic.
+    std::string out;
+    out.reserve(size() + extra);
+    for (char c : *this) {
+        if (special[static_cast<unsigned char>(c)])
+            out += esc;
+        out += c;
     }
+    std::string::operator=(std::move(out));
     return *this;
 }
 

@@ -74,7 +74,7 @@ FILE* gSrcFile::open_read_text() const {
 }
 
 FILE* gSrcFile::open_read_bin() const {
-    return std::fopen(path().native().c_str(), "rb");
+    return platform::open_regular_read(path().native().c_str());
 }
 
 FILE* gSrcFile::open_write_text() const {

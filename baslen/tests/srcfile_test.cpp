@@ -1,7 +1,10 @@
 #include "baslen/srcfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "baslen/filesys.h"
@@ -152,6 +155,30 @@ TEST(SrcFile, TextReadingDropsCarriageReturnsBeforeLineFeeds) {
         std::fclose(bin);
     }
     EXPECT_EQ(nullptr, gSrcFile(dir.file("missing")).open_read_text());
+}
+
+// Only a regular file is opened: a folder reads as empty, a device never ends and a FIFO
+// without a writer blocks the open. Each answers null at once, a link to one as well.
+TEST(SrcFile, OnlyRegularFilesAreOpened) {
+    testsupport::TempDir dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::filesystem::create_directories(dir.file("folder"));
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.h"));
+    std::filesystem::create_symlink(dir.file("regular.h"), dir.file("link.h"));
+    dir.write("regular.h", "int x;\n");
+    for (const std::string& path :
+         {fifo, dir.file("folder"), dir.file("zero.h"), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(nullptr, gSrcFile(path).open_read_text());
+        EXPECT_EQ(nullptr, gSrcFile(path).open_read_bin());
+    }
+    FILE* in = gSrcFile(dir.file("link.h")).open_read_text();
+    ASSERT_NE(nullptr, in);
+    char line[16] = {};
+    EXPECT_NE(nullptr, std::fgets(line, sizeof line, in));
+    EXPECT_STREQ("int x;\n", line);
+    std::fclose(in);
 }
 
 TEST(Loc, LineMustNotBeNegative) {

@@ -1,8 +1,12 @@
 #include "platform/textfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace platform {
@@ -82,8 +86,32 @@ int close_text(void* cookie) {
 
 }  // namespace
 
+FILE* open_regular_read(const char* path) {
+    // Without blocking, so that a FIFO with no writer cannot hold the open; what was opened
+    // is checked, not the name, which may change in between.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        close(fd);
+        errno = err;
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (!f)
+        close(fd);
+    return f;
+}
+
 FILE* open_text_read(const char* path) {
-    FILE* in = fopen(path, "rb");
+    FILE* in = open_regular_read(path);
     if (!in)
         return nullptr;
     auto* t = new TextIn{};

@@ -201,6 +201,11 @@ bool gWebbelput::make_manual_out() {
 
     make_index(*w2);
     write_hid_mapping();
+    // Closed here, not with the output and its walker: a write that fails on the close is
+    // counted in the summary and reported before it.
+    w2->processor->close_page();
+    cnt_.close();
+    idx_.close();
     copy_helpers(html_dir);
     Global::objects().reset();
 
@@ -448,6 +453,11 @@ bool gHtmProcessor2::begin_doc(W&) {
 }
 
 bool gHtmProcessor2::end_doc(W&) { return true; }
+
+void gHtmProcessor2::close_page() {
+    if (page.is_open())
+        page.close();
+}
 
 bool gHtmProcessor2::process(W& w) {
     prepare_pass2(w);

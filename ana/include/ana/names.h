@@ -52,6 +52,9 @@ public:
 
 // Escapes free text for ATX as gPString::escape_atx does.
 gString atx_escape(const gString& text);
+// Code text as the body of "@code{...}": the opening brace too, so that unbalanced braces of
+// the code cannot end the block early or leave it open.
+gString atx_code_escape(const gString& text);
 
 // Digits of a unit configuration code; a negative code gives false in all three.
 inline bool unitconfig_fill_out(int code) { return code >= 100; }

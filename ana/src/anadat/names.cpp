@@ -115,6 +115,12 @@ gString atx_escape(const gString& text) {
     return s;
 }
 
+gString atx_code_escape(const gString& text) {
+    gString s(text);
+    s.escape(",>{}@\\", '\\');
+    return s;
+}
+
 namespace {
 
 struct SettingsCache {

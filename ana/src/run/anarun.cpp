@@ -39,8 +39,14 @@ private:
     gPathstring path_;
 };
 
-void abort_with(const gExcFatalErr& e) {
-    Msg::log() << e.msg() << std::endl;
+// Named at the script line the scanner had reached (an included file's own, through its line
+// markers), unless the error carries its place.
+void abort_with(const gExcFatalErr& e, const gSrcFile& file, int line) {
+    const auto* at = dynamic_cast<const gExcFatalAt*>(&e);
+    const gString where = at          ? at->where().make_string()
+                          : line > 0 ? gLoc(file, line).make_string()
+                                     : gString(file.opath());
+    Msg::log() << (where.empty() ? gString() : where + ": ") << e.msg() << std::endl;
     Msg::log(Msg::error_detail, Ana::msg_aborting);
 }
 
@@ -77,6 +83,7 @@ bool process_script(const gPathstring& script) {
     const gSrcFile copy_file(copy.path(), script, 0);
     {
         mpre_scan pre(1024);
+        pre.grow_tokens(true);
         try {
             pre.set_infile(gSrcFile(script, gPathstring(), 0));
             pre.set_outfile(copy_file);
@@ -86,7 +93,7 @@ bool process_script(const gPathstring& script) {
                 ok = false;
             }
         } catch (const gExcFatalErr& e) {
-            abort_with(e);
+            abort_with(e, pre.infile(), pre.line());
             ok = false;
         }
         // A copy cut short would parse as a different script.
@@ -98,6 +105,7 @@ bool process_script(const gPathstring& script) {
     }
     if (ok) {
         mdf_parse parser(150);
+        parser.own_scanner().grow_tokens(true);
         try {
             parser.scanner()->set_infile(copy_file);
             if (parser.parse() != 0) {
@@ -106,7 +114,7 @@ bool process_script(const gPathstring& script) {
                 ok = false;
             }
         } catch (const gExcFatalErr& e) {
-            abort_with(e);
+            abort_with(e, parser.infile(), parser.line());
             ok = false;
         }
     }

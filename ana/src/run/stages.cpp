@@ -132,7 +132,7 @@ bool copy_as_comment(const gSrcFile& f, const gSrcFile& out) {
     std::fputs(gPreScanBase::begin_marker, to);
     char buf[8192];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, from)) > 0)
+    while (!Qapp::user_break && (n = std::fread(buf, 1, sizeof buf, from)) > 0)
         std::fwrite(buf, 1, n, to);
     std::fputs("@_qlecom\n", to);
     std::fclose(from);

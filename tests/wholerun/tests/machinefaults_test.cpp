@@ -3,9 +3,12 @@
 // leftovers of killed runs. Each run tells the truth in its log and its exit status.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +36,28 @@ std::vector<std::string> temp_files_below(const std::string& dir) {
                 found.push_back(e.path().string());
     return found;
 }
+
+// A file system of the given size mounted on folder (made if missing) for its lifetime; root
+// only.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string& folder, const std::string& size) : folder_(folder) {
+        fs::create_directories(folder);
+        mounted_ = geteuid() == 0 && platform::run_process({"mount", "-t", "tmpfs", "-o",
+                                                            "size=" + size, "tmpfs", folder}) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_)
+            platform::run_process({"umount", folder_});
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool ok() const { return mounted_; }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
 
 // Every write below a folder fails as on a full disk (the platform layer's test fault): the
 // run names the file it could not write, counts it, ends with status 1, and leaves no file
@@ -88,19 +113,42 @@ TEST(MachineFaults, SmallFileSystemFillsUp) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
     const std::string out = proj + "/out";
-    fs::create_directories(out);
-    if (geteuid() != 0 ||
-        platform::run_process({"mount", "-t", "tmpfs", "-o", "size=120k", "tmpfs", out}) != 0)
+    const SmallFileSystem small(out, "120k");
+    if (!small.ok())
         GTEST_SKIP() << "no small file system can be mounted here";
-    struct Unmount {
-        std::string at;
-        ~Unmount() { platform::run_process({"umount", at}); }
-    } unmount{out};
     QlRun run(dir);
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm", "rtf"}), 1) << run.log;
     EXPECT_EQ(count(run.log, cannot_write + out + "/rtf/manual.rtf\n"), 1) << run.log;
     EXPECT_FALSE(fs::exists(out + "/rtf/manual.rtf"));
     EXPECT_EQ(temp_files_below(out), std::vector<std::string>());
+}
+
+// The disk fills up halfway through the pages: the pages that follow, the contents page and
+// the index page cannot be written. Every stream is closed before the summary line, so each
+// failure is reported before it and counted in it.
+TEST(MachineFaults, FullDiskOnTheLastPagesIsCountedInTheSummary) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    const std::string out = proj + "/out";
+    // The master and the logs take about 24 KB, the pages about 90 KB.
+    const SmallFileSystem small(out, "56k");
+    if (!small.ok())
+        GTEST_SKIP() << "no small file system can be mounted here";
+    QlRun run(dir);
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+    for (const char* page : {"content.htm", "manual_idx.htm"})
+        EXPECT_EQ(count(run.log, cannot_write + out + "/htm/" + page + "\n"), 1) << run.log;
+    // The output's part of the log: every error before its summary line, and counted there.
+    const std::size_t start = run.log.find("Generating HTML output");
+    ASSERT_NE(start, std::string::npos) << run.log;
+    const std::string log = run.log.substr(start);
+    const std::size_t summary = log.rfind(" error(s), ");
+    ASSERT_NE(summary, std::string::npos) << run.log;
+    const std::size_t line_start = log.rfind('\n', summary) + 1;
+    const std::size_t number = log.find_first_of("0123456789", line_start);
+    ASSERT_LT(number, summary) << log;
+    EXPECT_EQ(std::atoi(log.c_str() + number), count(log.substr(0, line_start), "ERROR")) << log;
+    EXPECT_EQ(count(log.substr(summary), "ERROR"), 0) << log;
 }
 
 // Makes a folder read-only for its lifetime: its write bits go, and for root, who writes
@@ -227,6 +275,73 @@ TEST(MachineFaults, LongSourceLinesAreRead) {
     const std::string atc = testsupport::read_file(proj + "/out/manual.atc");
     EXPECT_EQ(count(atc, "Sums the table."), 1) << atc;
     EXPECT_EQ(count(atc, "Twice."), 1) << atc;
+}
+
+// A script line far longer than the scanners' first buffer, in a comment and in text, is read
+// whole as well.
+TEST(MachineFaults, LongScriptLinesAreRead) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    const std::string script = testsupport::read_file(proj + "/manual.qlk");
+    dir.write("shapes/manual.qlk", "!" + std::string(1030, 'c') + "\n" + script +
+                                       "@hdline{Long " + std::string(3000, 'h') + "}\n");
+    QlRun run(dir);
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 0) << run.log;
+    EXPECT_EQ(count(run.log, "Token buffer overflow"), 0) << run.log;
+    EXPECT_NE(wholerun::folder_text(proj + "/out/htm", ".htm").find(std::string(3000, 'h')),
+              std::string::npos);
+}
+
+// Only regular files are read as scripts, includes and sources: a device would be copied into
+// the temporary folder without end, a FIFO would block the run for ever. Each is an error
+// naming the file, and the run ends, failed.
+TEST(MachineFaults, OnlyRegularFilesAreReadAsInput) {
+    struct Case {
+        const char* name;
+        std::string named;  // the file the error names, below the project unless absolute
+    };
+    const Case cases[] = {
+        {"include of a device", "/dev/zero"},
+        {"source linked to a device", "src/zero.h"},
+        {"unit linked to a device", "src/noise.pas"},
+        {"source linked to a FIFO", "src/pipe.h"},
+        {"include that is a FIFO", "pipe.qlk"},
+        {"script that is a FIFO", "manual.qlk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const std::string proj = copy_example(dir);
+        const std::string script = testsupport::read_file(proj + "/manual.qlk");
+        const std::string name = c.name;
+        const std::string named = c.named[0] == '/' ? c.named : proj + "/" + c.named;
+        if (name == "include of a device") {
+            dir.write("shapes/manual.qlk", "#include \"/dev/zero\"\n" + script);
+        } else if (name == "source linked to a device") {
+            fs::create_symlink("/dev/zero", named);
+        } else if (name == "unit linked to a device") {
+            fs::create_symlink("/dev/urandom", named);
+        } else if (name == "include that is a FIFO") {
+            ASSERT_EQ(mkfifo(named.c_str(), 0600), 0);
+            dir.write("shapes/manual.qlk", "#include \"pipe.qlk\"\n" + script);
+        } else if (name == "source linked to a FIFO") {
+            ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+            fs::create_symlink(dir.file("pipe"), named);
+        } else {
+            fs::remove(named);
+            ASSERT_EQ(mkfifo(named.c_str(), 0600), 0);
+        }
+        QlRun run(dir);
+        run.start({proj + "/shapes.qlp", "htm"});
+        EXPECT_EQ(run.finish_within(std::chrono::seconds(120)), 1) << run.log;
+        EXPECT_FALSE(run.timed_out) << run.log;
+        std::size_t at = run.log.find("ERROR");
+        for (; at != std::string::npos; at = run.log.find("ERROR", at + 1))
+            if (run.log.substr(at, run.log.find('\n', at) - at).find(named) != std::string::npos)
+                break;
+        EXPECT_NE(at, std::string::npos) << named << "\n" << run.log;
+        EXPECT_EQ(run.temp_files(), std::vector<std::string>());
+    }
 }
 
 // A NUL byte where the script names a file is a syntax error of that file, with its line,

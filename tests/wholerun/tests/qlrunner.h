@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -21,6 +24,12 @@ namespace wholerun {
 
 class QlRun {
 public:
+    // QL_QLRUN names another qlrun to drive (to try the tests against an older build).
+    static std::string default_program() {
+        const char* other = std::getenv("QL_QLRUN");
+        return other && *other ? std::string(other) : std::string(QL_BIN_DIR) + "/qlrun";
+    }
+
     explicit QlRun(const testsupport::TempDir& dir) : dir_(dir) {
         std::filesystem::create_directories(tmp());
         std::filesystem::create_directories(dir.file("config"));
@@ -68,7 +77,35 @@ public:
         return true;
     }
 
-    void signal(int sig) { kill(pid_, sig); }
+    void signal(int sig) {
+        if (pid_ > 0)
+            kill(pid_, sig);
+    }
+
+    // As finish, but a run still going after limit is killed (timed_out tells); the limit is
+    // generous, for a run that would otherwise never end.
+    int finish_within(std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        char buf[4096];
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{fd_, POLLIN, 0};
+            const int ready = left.count() > 0 ? poll(&p, 1, static_cast<int>(left.count())) : 0;
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0) {
+                timed_out = true;
+                signal(SIGKILL);
+                break;
+            }
+            const ssize_t n = read(fd_, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            log.append(buf, static_cast<std::size_t>(n));
+        }
+        return finish();
+    }
 
     // Reads the rest of the output and answers the exit status.
     int finish() {
@@ -100,10 +137,11 @@ public:
         return names;
     }
 
-    std::string program = std::string(QL_BIN_DIR) + "/qlrun";
+    std::string program = default_program();
     std::string cwd;                          // the working folder; empty keeps the test's
     std::map<std::string, std::string> env;  // set in addition to TMPDIR and XDG_CONFIG_HOME
     std::string log;
+    bool timed_out = false;
 
 private:
     const testsupport::TempDir& dir_;

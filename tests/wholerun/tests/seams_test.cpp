@@ -20,11 +20,6 @@ using wholerun::folder_text;
 const std::string source_dir = QL_SOURCE_DIR;
 const std::string fixture_dir = QL_TEST_DATA "/constructs";
 
-std::string qlrun_program() {
-    const char* other = std::getenv("QL_QLRUN");
-    return other && *other ? std::string(other) : std::string(QL_BIN_DIR) + "/qlrun";
-}
-
 struct Result {
     int status = -1;
     std::string log;
@@ -35,7 +30,6 @@ Result run_qlrun(const testsupport::TempDir& dir, const std::string& cwd,
                  const std::vector<std::string>& args) {
     fs::create_directories(cwd);
     wholerun::QlRun run(dir);
-    run.program = qlrun_program();
     run.cwd = cwd;
     Result r;
     r.status = run.run(args);
@@ -302,6 +296,101 @@ TEST(Seams, Utf8AccentOfAScript) {
     EXPECT_EQ(count(atc, "\xC2"), 0) << atc;
 }
 
+// Characters that the master gives a meaning (its commands, blocks, parameters and escapes)
+// in code text and reference lists are written there as text: the pages show them as
+// written.
+TEST(Seams, CodeTextWithMasterCharactersIsShownAsWritten) {
+    testsupport::TempDir dir;
+    const std::string qlp = small_project(dir,
+                                          "/* @function\n"
+                                          "   Type \xB4@\xB4 to start a command.\n"
+                                          "   Close with \xB4}\xB4 at the end.\n"
+                                          "   Mail \xB4\xB4user@host\xB4\xB4 now.\n"
+                                          "   Keep \xB4{a, b>\\c\xB4 as it is. */\n"
+                                          "int f(int x);\n",
+                                          "@document <output=manual>\n"
+                                          "@hdline{Script \xB4x}{@y\xB4 and \xB4\xB4s@t\xB4\xB4}\n"
+                                          "@outfilter\n");
+    const Result r = run_qlrun(dir, dir.path(), {qlp, "htm", "rtf"});
+    EXPECT_EQ(count(r.log, "output failed"), 0) << r.log;
+    // The reference lists name no unit: documentation errors, which keep the status.
+    EXPECT_EQ(r.status, 0) << r.log;
+    const std::string html = folder_text(dir.file("p/out/htm"), ".htm");
+    for (const char* shown : {"Type <CODE >@</CODE >", "Close with <CODE >}</CODE >", "user@host",
+                              "<CODE >{a, b&gt;\\c</CODE >", "<CODE >x}{@y</CODE >", "s@t"})
+        EXPECT_NE(html.find(shown), std::string::npos) << shown << "\n" << html;
+    const std::string rtf = testsupport::read_file(dir.file("p/out/rtf/manual.rtf"));
+    for (const char* shown : {"Type ", "to start a command", "user@host", "s@t"})
+        EXPECT_NE(rtf.find(shown), std::string::npos) << shown;
+}
+
+// Every character the master gives a meaning, in every text construct of the comments and
+// of the script: whatever the analysis writes, each output reads its master to the end, and
+// the words on both sides of the character reach the pages.
+TEST(Seams, MasterCharactersInEveryTextConstructKeepTheMasterReadable) {
+    struct Construct {
+        const char* comment;  // "X" stands for the character, "N" for the construct's number
+        const char* script;
+    };
+    const Construct constructs[] = {
+        {"plainNa X plainNb", "@hdline{hdlNa X hdlNb}"},
+        {"@em{emNa X emNb}", "@hdline{@b{boldNa X boldNb}}"},
+        {"\xB4" "codeNa X codeNb\xB4", "@hdline{\xB4scodeNa X scodeNb\xB4}"},
+        {"\xB4\xB4refNaXrefNb\xB4\xB4", "@hdline{\xB4\xB4srefNaXsrefNb\xB4\xB4}"},
+        {"@xe<{xeNa X xeNb}> xewordN", "@hdline{@xe<{sxeNa X sxeNb}> sxewordN}"},
+        {"@cref<crefNaXcrefNb>", "@hdline{@cref<screfNaXscrefNb>}"},
+        {"@cref<t>{labelNa X labelNb}", "@hdline{@cref<t>{slabelNa X slabelNb}}"},
+        {"@ul{ulwordN}<ulNaXulNb>", "@hdline{@ul{sulwordN}<sulNaXsulNb>}"},
+        {"@footnote{noteNa X noteNb}", "@hdline{@footnote{snoteNa X snoteNb}}"},
+        {"@hdline{headNa X headNb}", "@headprint{printNa X printNb}"},
+        {"\n@b_verbatim\nverbNa X verbNb\n@e_verbatim\n", "@hdline{@dfn{sdfnNa X sdfnNb}}"},
+        {"@dfn{dfnNa X dfnNb}", "@hdline{@tt{sttNa X sttNb}}"},
+    };
+    for (const char special : std::string("@\\{}<>,")) {
+        const std::string x(1, special);
+        SCOPED_TRACE("character " + x);
+        std::string comment = "/* @function\n   Does things.\n", script, print;
+        std::vector<std::string> words;
+        int n = 0;
+        for (const Construct& c : constructs) {
+            const std::string num = std::to_string(++n);
+            auto fill = [&](std::string text) {
+                for (std::size_t at; (at = text.find('X')) != std::string::npos;)
+                    text.replace(at, 1, x);
+                for (std::size_t at; (at = text.find('N')) != std::string::npos;)
+                    text.replace(at, 1, num);
+                return text;
+            };
+            comment += "   " + fill(c.comment) + "\n";
+            (std::string(c.script).rfind("@headprint", 0) == 0 ? print : script) +=
+                fill(c.script) + "\n";
+        }
+        comment += "*/\nint f(int x);\n";
+        testsupport::TempDir dir;
+        const std::string qlp = small_project(
+            dir, comment,
+            "@bdef_secttpl<S>\n" + print + "@edef\n@document <output=manual>\n" +
+                "@section<template=S>\n" + script + "@outfilter\n");
+        const Result r = run_qlrun(dir, dir.path(), {qlp, "htm", "rtf"});
+        EXPECT_EQ(count(r.log, "output failed"), 0) << r.log;
+        EXPECT_EQ(count(r.log, "FATAL"), 0) << r.log;
+        EXPECT_EQ(count(r.log, ".atc("), 0) << r.log;
+        const std::string html = folder_text(dir.file("p/out/htm"), ".htm");
+        const std::string rtf = testsupport::read_file(dir.file("p/out/rtf/manual.rtf"));
+        // Where a language reads the character as its own syntax (a brace in an index entry,
+        // a comma in a parameter), it reports an error and that construct may go: only the
+        // constructs that take it as text are looked for.
+        for (const char* word :
+             {"plain1a", "plain1b", "em2a", "em2b", "code3a", "code3b", "scode3a", "scode3b",
+              "ref4a", "ref4b", "cref6a", "cref6b", "label7a", "label7b", "slabel7a", "slabel7b",
+              "note9a", "note9b", "snote9a", "snote9b", "head10a", "head10b", "verb11a",
+              "verb11b", "sdfn11a", "sdfn11b", "dfn12a", "dfn12b", "stt12a", "stt12b"}) {
+            EXPECT_NE(html.find(word), std::string::npos) << "HTML lacks " << word;
+            EXPECT_NE(rtf.find(word), std::string::npos) << "RTF lacks " << word;
+        }
+    }
+}
+
 // A script and its include found from the project, whatever folder qlrun starts in; an
 // include that is missing makes the run fail.
 TEST(Seams, IncludeOfAScriptIsFoundBesideTheScript) {
@@ -317,11 +406,17 @@ TEST(Seams, IncludeOfAScriptIsFoundBesideTheScript) {
     EXPECT_NE(folder_text(dir.file("p/out/htm"), ".htm").find("includedheadword"),
               std::string::npos);
 
-    dir.write("p/manual.qlk", "#include \"missing.qlk\"\n" + std::string(plain_script));
-    const Result missing = run_qlrun(dir, dir.file("elsewhere"), {qlp, "htm"});
-    EXPECT_EQ(missing.status, 1) << missing.log;
-    EXPECT_NE(missing.log.find("ERROR 20: Cannot read from file: " + dir.file("p/missing.qlk")),
-              std::string::npos) << missing.log;
+    // A missing include and one that is a folder: neither can be read.
+    fs::create_directories(dir.file("p/folder.qlk"));
+    for (const char* name : {"missing.qlk", "folder.qlk"}) {
+        SCOPED_TRACE(name);
+        dir.write("p/manual.qlk",
+                  "#include \"" + std::string(name) + "\"\n" + std::string(plain_script));
+        const Result failed = run_qlrun(dir, dir.file("elsewhere"), {qlp, "htm"});
+        EXPECT_EQ(failed.status, 1) << failed.log;
+        EXPECT_NE(failed.log.find("ERROR 20: Cannot read from file: " + dir.file("p/") + name),
+                  std::string::npos) << failed.log;
+    }
 }
 
 // The master announces each written unit once: a class counts once, and a section whose

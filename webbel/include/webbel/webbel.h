@@ -49,6 +49,8 @@ public:
     bool end_doc(W& w) override;
     bool process(W& w) override;
     virtual gString page_file();
+    // The last page, which no later section closes.
+    void close_page();
 
     void resolve_references(W& w);
     void move_notes(W& w);

@@ -1,0 +1,123 @@
+// A whole run: a small project whose one header holds the input as the text of a documented
+// function, and whose script holds what follows a line "%%" in the input between the document
+// start and its unit filter. The analysis writes the master; each output (HTML and RTF) must
+// then read it to its end without an error that points into it: whatever the comments and
+// the script hold, the analysis writes a master its outputs can read.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "baslen/globalobj.h"
+#include "baslen/msg.h"
+#include "baslen/qapp.h"
+#include "core/ccout.h"
+#include "core/cerr.h"
+#include "core/csignal.h"
+#include "fuzzsupport.h"
+#include "project/anathread.h"
+#include "project/projfile.h"
+#include "project/runsetup.h"
+#include "rubrel/rubrel.h"
+#include "webbel/webbel.h"
+
+namespace {
+
+void drop_text(const char*) {}
+
+// Every line of the log of one output run.
+class OutputLog : public gLogSlot {
+public:
+    OutputLog() : gLogSlot("fuzz output") {
+        min_level(Msg::plain);
+        Msg::log.connect(*this);
+    }
+    ~OutputLog() override { Msg::log.disconnect(*this); }
+    void output(const char* text) override { text_ += text; }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// An error that the output reports at a place of the master (file and line), a fatal error,
+// or a run that never reached its summary line: the master was not read.
+bool master_was_read(const std::string& log) {
+    if (log.find(" error(s), ") == std::string::npos || log.find("FATAL") != std::string::npos)
+        return false;
+    for (std::size_t at = 0; (at = log.find(": ERROR ", at)) != std::string::npos; ++at) {
+        const std::size_t start = log.rfind('\n', at) + 1;
+        const std::string where = log.substr(start, at - start);
+        if (where.find(".atc(") != std::string::npos || where.find(".atx(") != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+std::string project() { return fuzz::workdir() + "/p"; }
+
+void run_output(const char* target, const std::uint8_t* data, std::size_t size) {
+    if (!prepare_output_run(target))
+        std::abort();
+    OutputLog log;
+    if (std::string(target) == "htm")
+        Htm::make_manual(nullptr);
+    else
+        RTF::make_manual(nullptr);
+    Msg::log.close_logfile();
+    if (!master_was_read(log.text())) {
+        std::fprintf(stderr, "The %s output could not read the master of this input:\n%s\n%s\n",
+                     target, fuzz::text(data, size).c_str(), log.text().c_str());
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static cFunctionSlot1<const char*, void (*)(const char*)> sink(&drop_text,
+                                                                  cOutSigStreambuf.sig_out);
+    sig_idle();
+    const std::string p = project();
+    std::filesystem::create_directories(p + "/src");
+    std::filesystem::copy_file(QL_SOURCE_DIR "/examples/shapes/shapes.qlp", p + "/p.qlp",
+                               std::filesystem::copy_options::overwrite_existing);
+    // The temporary files go to the folder of this process too.
+    setenv("TMPDIR", fuzz::workdir().c_str(), 1);
+    if (!load_project((p + "/p.qlp").c_str()))
+        std::abort();
+    sig_init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string input = fuzz::text(data, size);
+    const std::size_t split = input.find("\n%%\n");
+    const std::string comment = input.substr(0, split);
+    const std::string script = split == std::string::npos ? std::string("@hdline{Head}")
+                                                          : input.substr(split + 4);
+    const std::string p = project();
+    const std::string header = "/* @function\n   " + comment + "\n*/\nint f(int x);\n";
+    const std::string qlk = "@document <output=manual>\n" + script + "\n@outfilter\n";
+    fuzz::write_input(reinterpret_cast<const std::uint8_t*>(header.data()), header.size(),
+                      "p/src/a.h");
+    fuzz::write_input(reinterpret_cast<const std::uint8_t*>(qlk.data()), qlk.size(),
+                      "p/manual.qlk");
+
+    Msg::log.reset();
+    if (!load_project((p + "/p.qlp").c_str()))
+        std::abort();
+    cErr err;
+    if (!prepare_analysis_start(err))
+        return 0;
+    Qapp::ana_active = true;
+    analysis_thread(nullptr);
+    if (Qapp::ana_success && std::filesystem::exists(p + "/out/manual.atc")) {
+        run_output("htm", data, size);
+        run_output("rtf", data, size);
+    }
+    Qapp::user_break = false;
+    return 0;
+}
