@@ -135,10 +135,11 @@ TEST(FileWriter, FailedWriteKeepsOrDropsTheOldFile) {
         const bool ok = w.write(file, "new\n");
         ::unsetenv("QL_TEST_WRITE_FAULT");
         EXPECT_FALSE(ok);
-        if (w.syncs)
+        if (w.syncs) {
             EXPECT_EQ(testsupport::read_file(file), "old\n");
-        else
+        } else {
             EXPECT_FALSE(fs::exists(file));
+        }
         for (const auto& e : fs::directory_iterator(dir.path()))
             EXPECT_NE(e.path().filename().string().rfind("~ql", 0), 0u) << e.path();
     }
