@@ -12,31 +12,41 @@ namespace platform {
 
 namespace {
 
-// The mask as /proc tells it; where /proc cannot tell, the mask is set and put back, which
-// is safe only here, while the program starts and no other thread makes files.
-mode_t read_umask() {
-    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        unsigned mask = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, f))
-            found = std::sscanf(line, "Umask: %o", &mask) == 1;
-        std::fclose(f);
-        if (found)
-            return static_cast<mode_t>(mask & 0777);
-    }
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
+// The mask as /proc tells it, without changing it; -1 where /proc cannot tell.
+int proc_umask() {
+    std::FILE* f = std::fopen("/proc/self/status", "re");
+    if (!f)
+        return -1;
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f))
+        found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(f);
+    return found ? static_cast<int>(mask & 0777) : -1;
 }
 
-const mode_t start_umask = read_umask();
+// Where /proc cannot tell, the mask is set and put back once, while the program starts and no
+// other thread makes files.
+mode_t read_start_umask() {
+    const int mask = proc_umask();
+    if (mask >= 0)
+        return static_cast<mode_t>(mask);
+    const mode_t old = ::umask(022);
+    ::umask(old);
+    return old;
+}
+
+const mode_t start_umask = read_start_umask();
 
 const char* const full_device = "/dev/full";
 
 }  // namespace
 
-mode_t new_file_mode() { return 0666 & ~start_umask; }
+mode_t new_file_mode() {
+    const int mask = proc_umask();
+    return 0666 & ~(mask >= 0 ? static_cast<mode_t>(mask) : start_umask);
+}
 
 bool write_fault(const std::string& path) {
     // Looked up by name: the libraries are the same in shipped and test programs, and only a

@@ -59,9 +59,9 @@ private:
     WriteOptions options_;
 };
 
-// The permissions a new file gets: 0666 less the process's file-creation mask, as it was
-// when the program started. The mask is never changed to be read, so that a file another
-// thread makes meanwhile never gets a mask of 0.
+// The permissions a new file gets: 0666 less the process's file-creation mask. The mask is
+// read from /proc (where there is none, as it was when the program started), never by
+// changing it: a file another thread made meanwhile would get a mask of 0.
 mode_t new_file_mode();
 
 // The name a stream opens to write path: path itself, or, under a test fault, a device whose
