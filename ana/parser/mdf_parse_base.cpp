@@ -601,7 +601,8 @@ void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) 
         error(Msg::error, Baslen::msg_cannot_write, master);
     } else {
         Msg::log() << "  " << master.native() << std::endl;
-        if (!writer.open(out, master.native(), std::ios::out))
+        if (!writer.open(out, master.native(), std::ios::out,
+                         platform::WriteOptions{.sync = true}))
             error(Msg::error, Baslen::msg_cannot_write, master);
     }
     // The tree first: the count that the master's head announces leaves out the units of

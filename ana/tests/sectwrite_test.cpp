@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ana/atxwrite.h"
 #include "ana/docmanager.h"
 #include "ana/qlattr.h"
+#include "baslen/filesys.h"
 #include "baslen/qapp.h"
 #include "core/cattr.h"
 #include "core/cvop.h"
 #include "logcapture.h"
+#include "testsupport.h"
 #include "tramlet/atxfiles.h"
 
 namespace {
@@ -62,6 +66,38 @@ TEST(AtxWrite, BlockBufferKeepsTextAcrossBlocks) {
         buf.write_to(out);
         EXPECT_TRUE(out.str() == expected.str()) << "at " << total << " characters";
     }
+}
+
+// The spool of the tree lies in the temporary folder the user named (TMPDIR), not in /tmp.
+TEST(AtxWrite, BlockBufferSpoolsInTheTemporaryFolder) {
+    testsupport::TempFolderEnv tmp;
+    const std::string folder = gFileSystem::get_temp_path().native();
+    // Files without a name that this process holds; those it was handed at its start stay
+    // out of the count.
+    auto unnamed = [] {
+        std::vector<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+            if (target.find(" (deleted)") != std::string::npos)
+                found.push_back(e.path().filename().string() + " " + target);
+        }
+        return found;
+    };
+    const std::vector<std::string> before = unnamed();
+    gAtxBlockBuf buf;
+    std::ostream os(&buf);
+    os << std::string(2 * gAtxBlockBuf::block_size + 1, 'x');
+    std::vector<std::string> spools;
+    for (const std::string& f : unnamed())
+        if (std::find(before.begin(), before.end(), f) == before.end())
+            spools.push_back(f.substr(f.find(' ') + 1));
+    ASSERT_EQ(spools.size(), 1u) << ::testing::PrintToString(spools);
+    EXPECT_EQ(spools[0].rfind(folder + "/", 0), 0u) << spools[0];
+    EXPECT_EQ(tmp.temp_files(), 0);
+    std::ostringstream out;
+    buf.write_to(out);
+    EXPECT_EQ(out.str().size(), 2 * gAtxBlockBuf::block_size + 1);
 }
 
 TEST(QLAttributes, Defaults) {

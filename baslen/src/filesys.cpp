@@ -19,7 +19,9 @@
 #include "baslen/messages.h"
 #include "baslen/msg.h"
 #include "baslen/qapp.h"
+#include "platform/filewriter.h"
 #include "platform/process.h"
+#include "platform/tempfile.h"
 
 namespace {
 
@@ -190,19 +192,22 @@ gPathstring gFileSystem::get_temp_path() {
 gPathstring gFileSystem::get_temp_file_name(const gPathstring& folder, const gString& prefix) {
     if (folder.empty())
         return gPathstring();
-    // The process id in the name tells a later run whether the file's maker is still alive.
+    // The file stays locked while this run needs it; the process id in the name is what
+    // a later run checks first.
     gPathstring templ(folder);
     templ.append(prefix + std::to_string(::getpid()) + "-XXXXXX.tmp");
-    std::string name = templ.native();
-    int fd = ::mkstemps(name.data(), 4);
-    if (fd < 0)
-        return gPathstring();
-    ::close(fd);
-    return gPathstring(name);
+    gPathstring unlocked(folder);
+    unlocked.append(prefix + std::to_string(::getpid()) + "-XXXXXX.nolock");
+    const std::string name = platform::make_locked_temp(templ.native(), 4, unlocked.native(), 7);
+    return name.empty() ? gPathstring() : gPathstring(name);
 }
 
 gPathstring gFileSystem::get_temp_file_name(const gString& prefix) {
     return get_temp_file_name(get_temp_path(), prefix);
+}
+
+bool gFileSystem::remove_temp_file(const gPathstring& path) {
+    return platform::remove_temp_file(path.native());
 }
 
 int gFileSystem::remove_dead_temp_files(const gString& prefix) {
@@ -224,14 +229,12 @@ int gFileSystem::remove_dead_temp_files(const gString& prefix) {
         const std::string digits = name.substr(pre.size(), dash - pre.size());
         if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
             continue;
+        // A process of that id here keeps the file; one that is gone here may still live in
+        // another PID namespace or on another host: the file's lock tells.
         const pid_t pid = static_cast<pid_t>(std::stol(digits));
         if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
             continue;
-        const std::string path = folder + "/" + name;
-        struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-            continue;
-        removed += ::unlink(path.c_str()) == 0;
+        removed += platform::remove_if_unlocked(folder + "/" + name);
     }
     ::closedir(dir);
     return removed;
@@ -343,12 +346,14 @@ bool gFileSystem::fcopy(const gPathstring& from, const gPathstring& to, bool ove
     int in = ::open(from.native().c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (overwrite ? 0 : O_EXCL);
-    int out = ::open(target.native().c_str(), flags, 0666);
-    if (out < 0) {
+    // A copy cut short (a full disk) never stands in the target's place.
+    platform::FileWriter writer;
+    if (!writer.begin(target.native(), platform::WriteOptions{.sync = false, .keep_old = true}) ||
+        platform::write_fault(target.native())) {
         ::close(in);
         return false;
     }
+    const int out = writer.fd();
     bool ok = true;
     char buf[65536];
     for (;;) {
@@ -374,11 +379,11 @@ bool gFileSystem::fcopy(const gPathstring& from, const gPathstring& to, bool ove
     }
     ::close(in);
     // The copy keeps the permissions of the original, read-only included.
-    if (::fchmod(out, src.st_mode & 07777) != 0)
-        ok = false;
-    if (::close(out) != 0)
-        ok = false;
-    return ok;
+    if (!ok || ::fchmod(out, src.st_mode & 07777) != 0) {
+        writer.abandon();
+        return false;
+    }
+    return writer.commit();
 }
 
 bool gFileSystem::find_data(const gPathstring& folder, const std::string& name, gFindData& data) {

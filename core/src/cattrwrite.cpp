@@ -27,6 +27,7 @@
 #include "core/ctype.h"
 #include "core/cutil.h"
 #include "core/cvop.h"
+#include "platform/filewriter.h"
 
 int cat::write_indent0 = 2;
 int cat::write_indent = 4;
@@ -656,12 +657,6 @@ bool write_to(std::ostream& os, const cObj& obj, bool header) {
     return os.good();
 }
 
-mode_t new_file_mode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 bool write2file(const cObj& obj, const char* name, bool header) {
@@ -669,66 +664,26 @@ bool write2file(const cObj& obj, const char* name, bool header) {
         cannot_write(name);
         return false;
     }
-    // The real file behind a link is replaced, not the link.
-    std::string target = name;
-    struct stat st;
-    bool exists = ::lstat(name, &st) == 0;
-    if (exists && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(name, nullptr)) {
-            target = real;
-            std::free(real);
-        }
-        exists = ::stat(target.c_str(), &st) == 0;
-    }
-    if (exists && (S_ISDIR(st.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
-        cannot_write(name);
-        return false;
-    }
-
-    std::size_t slash = target.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = dir + "~ql" + base + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        if (errno == ENOENT) {
+    platform::FileWriter writer;
+    std::ofstream os;
+    if (!writer.open(os, name, std::ios_base::out | std::ios_base::trunc,
+                     platform::WriteOptions{.sync = true, .keep_old = true})) {
+        if (errno == ENOENT || errno == EISDIR) {
             cannot_write(name);
             return false;
         }
-        // No room for a file beside it (or no name for one): write the file in place.
-        std::ofstream os(target, std::ios_base::out | std::ios_base::trunc);
-        if (!os.is_open()) {
+        // No room for a file beside it (or no name for one): the file is written in place.
+        std::ofstream in_place(name, std::ios_base::out | std::ios_base::trunc);
+        if (!in_place.is_open()) {
             cannot_write(name);
             return false;
         }
-        return write_to(os, obj, header);
+        return write_to(in_place, obj, header);
     }
-    ::fchmod(fd, exists ? (st.st_mode & 07777) : new_file_mode());
-    ::close(fd);
-
-    bool ok;
-    {
-        std::ofstream os(temp, std::ios_base::out | std::ios_base::trunc);
-        ok = os.is_open() && write_to(os, obj, header);
-        if (os.is_open()) {
-            os.close();
-            ok = ok && !os.fail();
-        }
-    }
-    if (ok) {
-        int sync_fd = ::open(temp.c_str(), O_RDONLY);
-        if (sync_fd >= 0) {
-            ok = ::fsync(sync_fd) == 0;
-            ::close(sync_fd);
-        }
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) == 0)
+    if (write_to(os, obj, header) && writer.commit(os))
         return true;
-    ::unlink(temp.c_str());
-    if (!ok)
-        std::cerr << "Write error in file: " << name << std::endl;
-    else
-        cannot_write(name);
+    writer.abandon();
+    std::cerr << "Write error in file: " << name << std::endl;
     return false;
 }
 

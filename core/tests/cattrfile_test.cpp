@@ -869,10 +869,13 @@ TEST(AttrFiles, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ("keep.atr\n", listing);
 }
 
-TEST(AttrFiles, WriteKeepsModeAndLinks) {
+TEST(AttrFiles, WriteKeepsModeGroupAndLinks) {
     testsupport::TempDir dir;
     std::string real = dir.write("real.atr", "old");
     ::chmod(real.c_str(), 0640);
+    // Root may give the file any group; others keep their own.
+    const gid_t group = ::geteuid() == 0 ? 4242 : ::getegid();
+    ASSERT_EQ(0, ::chown(real.c_str(), static_cast<uid_t>(-1), group));
     std::string link = dir.file("link.atr");
     ASSERT_EQ(0, ::symlink(real.c_str(), link.c_str()));
     ASSERT_TRUE(write2file(*map_of({}), link.c_str(), false));
@@ -881,6 +884,7 @@ TEST(AttrFiles, WriteKeepsModeAndLinks) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     ASSERT_EQ(0, ::stat(real.c_str(), &st));
     EXPECT_EQ(0640u, st.st_mode & 07777);
+    EXPECT_EQ(group, st.st_gid);
     EXPECT_EQ("{\n}", testsupport::read_file(real));
 }
 

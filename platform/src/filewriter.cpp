@@ -1,74 +1,143 @@
 #include "platform/filewriter.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// The mask as /proc tells it, without changing it; -1 where /proc cannot tell.
+int proc_umask() {
+    std::FILE* f = std::fopen("/proc/self/status", "re");
+    if (!f)
+        return -1;
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f))
+        found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(f);
+    return found ? static_cast<int>(mask & 0777) : -1;
 }
+
+// Where /proc cannot tell, the mask is set and put back once, while the program starts and no
+// other thread makes files.
+mode_t read_start_umask() {
+    const int mask = proc_umask();
+    if (mask >= 0)
+        return static_cast<mode_t>(mask);
+    const mode_t old = ::umask(022);
+    ::umask(old);
+    return old;
+}
+
+const mode_t start_umask = read_start_umask();
 
 const char* const full_device = "/dev/full";
 
 }  // namespace
 
-bool write_fault(const std::string& path) {
-    const char* spec = std::getenv("QL_TEST_WRITE_FAULT");
-    if (!spec || !*spec)
-        return false;
-    const std::string list(spec);
-    for (std::size_t at = 0; at <= list.size();) {
-        std::size_t end = list.find(':', at);
-        if (end == std::string::npos)
-            end = list.size();
-        std::string entry = list.substr(at, end - at);
-        while (entry.size() > 1 && entry.back() == '/')
-            entry.pop_back();
-        if (!entry.empty() && path.compare(0, entry.size(), entry) == 0 &&
-            (path.size() == entry.size() || path[entry.size()] == '/' || entry == "/"))
-            return true;
-        at = end + 1;
-    }
-    return false;
+mode_t new_file_mode() {
+    const int mask = proc_umask();
+    return 0666 & ~(mask >= 0 ? static_cast<mode_t>(mask) : start_umask);
 }
 
-int make_temp_beside(const std::string& path, const struct stat* like, std::string& temp) {
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    temp = dir + "~ql" + base + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return -1;
-    if (::fchmod(fd, like ? (like->st_mode & 07777) : new_file_mode()) != 0) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return -1;
-    }
-    return fd;
+bool write_fault(const std::string& path) {
+    // Looked up by name: the libraries are the same in shipped and test programs, and only a
+    // test program defines it.
+    using Test = bool (*)(const char*);
+    static const Test test = reinterpret_cast<Test>(::dlsym(RTLD_DEFAULT, "ql_test_write_fault"));
+    return test && test(path.c_str());
 }
 
 std::string write_path(const std::string& path) {
     return write_fault(path) ? std::string(full_device) : path;
 }
 
-bool FileWriter::open(std::ofstream& out, const std::string& path, std::ios::openmode mode) {
+bool FileWriter::begin(const std::string& path, WriteOptions options) {
     abandon();
-    std::string temp;
-    const int fd = make_temp_beside(path, nullptr, temp);
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    std::string target = path;
+    struct stat st;
+    bool exists = ::lstat(path.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+        exists = ::stat(target.c_str(), &st) == 0;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    if (exists && ::access(target.c_str(), W_OK) != 0)
+        return false;
+
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = dir + "~ql" + base + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    ::close(fd);
+    if (exists) {
+        // The owner and group go first: a change of owner clears the set-id bits.
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+            (void)::fchown(fd, ::geteuid() == 0 ? st.st_uid : static_cast<uid_t>(-1), st.st_gid);
+    }
+    if (::fchmod(fd, exists ? (st.st_mode & 07777) : new_file_mode()) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        errno = err;
+        return false;
+    }
     path_ = path;
+    target_ = target;
     temp_ = temp;
-    const std::string target = write_fault(path) ? std::string(full_device) : temp;
+    fd_ = fd;
+    options_ = options;
+    return true;
+}
+
+bool FileWriter::commit() {
+    if (!active())
+        return false;
+    return finish(true);
+}
+
+bool FileWriter::finish(bool ok) {
+    if (ok && options_.sync)
+        ok = ::fsync(fd_) == 0;
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    if (ok && std::rename(temp_.c_str(), target_.c_str()) == 0) {
+        temp_.clear();
+        return true;
+    }
+    const int err = errno;
+    abandon();
+    if (!options_.keep_old)
+        ::unlink(path_.c_str());
+    errno = err;
+    return false;
+}
+
+bool FileWriter::open(std::ofstream& out, const std::string& path, std::ios::openmode mode,
+                      WriteOptions options) {
+    if (!begin(path, options))
+        return false;
+    const std::string target = write_fault(path) ? std::string(full_device) : temp_;
     const std::ios::openmode m = (mode | std::ios::out) & ~std::ios::app & ~std::ios::ate;
     // The new file is empty: opened without truncating it, since ext4 starts writing a file
     // that was truncated to nothing back to the disk as soon as it is closed.
@@ -90,18 +159,15 @@ bool FileWriter::commit(std::ofstream& out) {
         out.close();
         ok = ok && !out.fail();
     }
-    if (ok && std::rename(temp_.c_str(), path_.c_str()) == 0) {
-        temp_.clear();
-        return true;
-    }
-    abandon();
-    ::unlink(path_.c_str());
-    return false;
+    return finish(ok);
 }
 
 void FileWriter::abandon() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
     if (!temp_.empty())
-        std::remove(temp_.c_str());
+        ::unlink(temp_.c_str());
     temp_.clear();
 }
 

@@ -223,9 +223,18 @@ void gWebbelput::copy_helpers(const gPathstring& html_dir) {
     }
     gFileList list;
     list.add(helpers + "*", "*.*", gFileList::Files);
-    const int copied = list.size() ? list.fcopy(html_dir, true, true) : 0;
-    if (list.size() == 0 || static_cast<std::size_t>(copied) < list.size())
-        Msg::log(Msg::error, Htm::msg_aux_copy);
+    if (list.size() == 0)
+        Msg::log(Msg::error, Htm::msg_aux_copy, helpers);
+    else if (!gFileSystem::dir_exists(html_dir))
+        gFileSystem::mk_dir(html_dir);
+    // Each copy goes through a temporary name, as the pages do: a full disk leaves no file
+    // empty, and the error names the file.
+    for (const gFileInfo& entry : list.entries()) {
+        gPathstring target(html_dir);
+        target.append(entry.path.file_name());
+        if (!gFileSystem::fcopy(entry.path, target, true))
+            Msg::log(Msg::error, Htm::msg_aux_copy, gString(target));
+    }
     gPathstring index(html_dir);
     index.append("index.htm");
     set_index_title(index, gString(projecttitle()));

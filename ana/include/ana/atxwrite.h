@@ -31,8 +31,9 @@ bool stays_inside_folder(const gString& name);
 void atx_index_entry(std::ostream& os, const gString& bookmark, const gString& text);
 
 // Text held until it can be written. All but the block being filled go to an unnamed
-// temporary file, so that the tree of a large project does not sit in memory while the head
-// before it is made; blocks stay in memory when no such file can be made or written.
+// temporary file in the temporary folder (TMPDIR), so that the tree of a large project does
+// not sit in memory while the head before it is made; blocks stay in memory when no such
+// file can be made or written.
 class gAtxBlockBuf : public std::streambuf {
 public:
     static constexpr std::size_t block_size = 256 * 1024;

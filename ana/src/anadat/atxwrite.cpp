@@ -1,9 +1,13 @@
 #include "ana/atxwrite.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
+#include "baslen/filesys.h"
 #include "baslen/pathstring.h"
+#include "platform/tempfile.h"
 
 void atx_cmd(std::ostream& os, const char* name, std::initializer_list<gString> params) {
     os << '@' << name;
@@ -47,6 +51,21 @@ bool stays_inside_folder(const gString& name) {
     return true;
 }
 
+namespace {
+
+// The spool lies in the run's temporary folder, where the user has made room for it.
+std::FILE* open_spool() {
+    const int fd = platform::open_unnamed_temp(gFileSystem::get_temp_path().native());
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = ::fdopen(fd, "w+b");
+    if (!f)
+        ::close(fd);
+    return f;
+}
+
+}  // namespace
+
 gAtxBlockBuf::~gAtxBlockBuf() {
     if (file_)
         std::fclose(file_);
@@ -55,7 +74,7 @@ gAtxBlockBuf::~gAtxBlockBuf() {
 void gAtxBlockBuf::next_block() {
     if (block_) {
         if (!spill_failed_ && !file_)
-            file_ = std::tmpfile();
+            file_ = open_spool();
         if (!spill_failed_ && file_ &&
             std::fwrite(block_.get(), 1, block_size, file_) == block_size) {
             spilled_ += block_size;

@@ -30,7 +30,7 @@ public:
     TempCopy(const TempCopy&) = delete;
     TempCopy& operator=(const TempCopy&) = delete;
     ~TempCopy() {
-        if (!path_.empty() && std::remove(path_.c_str()) != 0 && !std::uncaught_exceptions())
+        if (!path_.empty() && !gFileSystem::remove_temp_file(path_) && !std::uncaught_exceptions())
             Msg::log(Msg::error, Baslen::msg_cannot_remove, gString(path_));
     }
     const gPathstring& path() const { return path_; }
@@ -80,8 +80,14 @@ bool process_script(const gPathstring& script) {
 
     bool ok = true;
     TempCopy copy(gFileSystem::get_temp_file_name(gString("~ql")));
+    if (copy.path().empty()) {
+        // No file could be made there: the message names the folder.
+        abort_with(gExcFatalErr(Baslen::msg_cannot_write.text,
+                                gString(gFileSystem::get_temp_path())));
+        ok = false;
+    }
     const gSrcFile copy_file(copy.path(), script, 0);
-    {
+    if (ok) {
         mpre_scan pre(1024);
         pre.grow_tokens(true);
         try {

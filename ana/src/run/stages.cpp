@@ -188,6 +188,12 @@ void preprocess_files(const std::list<gSrcFile>& files) {
                                                             : nullptr;
         log_file_line(f, kind_suffix(f));
         gPathstring tmp = gFileSystem::get_temp_file_name(gString("~ql"));
+        if (tmp.empty()) {
+            // No file could be made there: the message names the folder.
+            report_cannot_write(gFileSystem::get_temp_path());
+            progress.step(1);
+            continue;
+        }
         gTmpFiles.push_back(tmp);
         gSrcFile out(tmp, f.opath(), ++k);
         try {
@@ -288,6 +294,6 @@ void check_documentation() {
 void delete_temp_files(const std::list<gSrcFile>&) {
     Msg::log(Msg::status, Ana::msg_deleting_temp);
     for (const gPathstring& p : gTmpFiles)
-        if (std::remove(p.c_str()) != 0)
+        if (!gFileSystem::remove_temp_file(p))
             Msg::log(Msg::error, Baslen::msg_cannot_remove, gString(p));
 }

@@ -26,7 +26,7 @@ namespace {
 // of the sources must not outlive it.
 void remove_left_temp_files() {
     for (const gPathstring& p : gTmpFiles)
-        std::remove(p.c_str());
+        gFileSystem::remove_temp_file(p);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Files that appear whole or not at all: a writer puts the bytes into a temporary file beside
 // the target and moves it over the target only when every write and the close succeeded.
+// Every file the system replaces goes through this one writer: pages, the master, the
+// project, the settings, the editor's saves.
 #pragma once
 
 #include <fstream>
@@ -9,6 +11,15 @@
 
 namespace platform {
 
+struct WriteOptions {
+    // On the disk before it takes the old file's place: for files whose loss costs the user
+    // work (project, settings, the master). Pages are made again by the next run.
+    bool sync = false;
+    // A failed write leaves the old file as it was. Otherwise the file goes as well, since
+    // an earlier one would pass for this run's.
+    bool keep_old = false;
+};
+
 class FileWriter {
 public:
     FileWriter() = default;
@@ -16,11 +27,21 @@ public:
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 
-    // Opens out on a new temporary file beside path. False when none can be made there.
-    bool open(std::ofstream& out, const std::string& path, std::ios::openmode mode);
-    // Closes out and moves the temporary file over the target. False when a write, the close
-    // or the move failed: then the temporary file is gone and no file stands at the target,
-    // since an earlier one would pass for this run's.
+    // Makes the temporary file beside the file path names: a symbolic link is written
+    // through to the real file, and an existing file keeps its mode (and group, where the
+    // user may set it). False when path names no writable regular file or none can be made
+    // there; errno tells why.
+    bool begin(const std::string& path, WriteOptions options = {});
+    // The temporary file's descriptor between begin and commit.
+    int fd() const { return fd_; }
+    // Moves the temporary file over the target after the writes through fd(). False when
+    // the sync, the close or the move failed; then the temporary file is gone.
+    bool commit();
+
+    // begin, and out opened on the temporary file.
+    bool open(std::ofstream& out, const std::string& path, std::ios::openmode mode,
+              WriteOptions options = {});
+    // Closes out and commits; a failed write or close counts as a failed commit.
     bool commit(std::ofstream& out);
     // Removes the temporary file (out, if open, must be closed first); the target is kept.
     void abandon();
@@ -29,21 +50,26 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    bool finish(bool ok);
+
     std::string path_;
+    std::string target_;
     std::string temp_;
+    int fd_ = -1;
+    WriteOptions options_;
 };
 
-// Makes a new file beside path, named after it, with the permissions of like or, when like is
-// null, those a new file gets; answers its descriptor and sets temp to its name. -1 when none
-// can be made.
-int make_temp_beside(const std::string& path, const struct stat* like, std::string& temp);
+// The permissions a new file gets: 0666 less the process's file-creation mask. The mask is
+// read from /proc (where there is none, as it was when the program started), never by
+// changing it: a file another thread made meanwhile would get a mask of 0.
+mode_t new_file_mode();
 
-// The name a stream opens to write path: path itself, or, under the test fault, a device
-// whose every write fails as on a full disk.
+// The name a stream opens to write path: path itself, or, under a test fault, a device whose
+// every write fails as on a full disk.
 std::string write_path(const std::string& path);
 
-// The test fault: the environment variable QL_TEST_WRITE_FAULT holds paths separated by ':';
-// every file written through this layer at or below one of them fails to be written.
+// Whether writing path is to fail as on a full disk: asks the test fault of a test program
+// (ql_test_write_fault); always false in the shipped programs, which have none.
 bool write_fault(const std::string& path);
 
 }  // namespace platform

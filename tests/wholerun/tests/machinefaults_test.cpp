@@ -3,17 +3,24 @@
 // leftovers of killed runs. Each run tells the truth in its log and its exit status.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/spawn.h"
 #include "qlrunner.h"
 #include "testsupport.h"
 
@@ -27,6 +34,107 @@ using wholerun::QlRun;
 
 const std::string cannot_write = "ERROR 21: Cannot write to file: ";
 
+// Runs with the write fault of test builds: every write at or below paths fails as on a
+// full disk. The shipped qlrun has no such fault.
+void fail_writes(QlRun& run, const std::string& paths) {
+    run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
+    run.env["QL_TEST_WRITE_FAULT"] = paths;
+}
+
+// Whether a mount table (a mountinfo file of /proc) has a mount point at path.
+bool has_mount(const std::string& mountinfo, const std::string& path) {
+    std::ifstream in(mountinfo);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(" " + path + " ") != std::string::npos)
+            return true;
+    return false;
+}
+
+// A mount namespace of its own, held by a child process: its mounts never enter the host's
+// mount table, and the kernel drops them when the child ends, however the test ends. Runs
+// enter it through mount_ns(); the test looks into it through inside().
+class MountSpace {
+public:
+    struct Mount {
+        std::string source;
+        std::string target;
+        const char* type;
+        unsigned long flags;
+        std::string data;  // options; empty for none
+    };
+
+    explicit MountSpace(const std::vector<Mount>& mounts) {
+        if (geteuid() != 0) {
+            why_ = "mounting needs root here";
+            return;
+        }
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(hold_) != 0) {
+            why_ = std::strerror(errno);
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(hold_[1]);
+            auto fail = [&](const std::string& what) {
+                const std::string text = what + ": " + std::strerror(errno) + "\n";
+                (void)!write(ready[1], text.data(), text.size());
+                _exit(1);
+            };
+            // The child goes with the test, even a test that is killed.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (unshare(CLONE_NEWNS) != 0)
+                fail("unshare --mount");
+            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                fail("private mounts");
+            for (const Mount& m : mounts)
+                if (mount(m.source.empty() ? nullptr : m.source.c_str(), m.target.c_str(), m.type,
+                          m.flags, m.data.empty() ? nullptr : m.data.c_str()) != 0)
+                    fail("mount " + m.target);
+            (void)!write(ready[1], "ok\n", 3);
+            char c;
+            while (read(hold_[0], &c, 1) > 0) {
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(hold_[0]);
+        std::string said;
+        char buf[512];
+        for (ssize_t n; said.find('\n') == std::string::npos &&
+                        (n = read(ready[0], buf, sizeof buf)) > 0;)
+            said.append(buf, static_cast<std::size_t>(n));
+        close(ready[0]);
+        ok_ = said == "ok\n";
+        if (!ok_)
+            why_ = said.empty() ? "the mounting child ended" : said.substr(0, said.size() - 1);
+    }
+    ~MountSpace() {
+        if (hold_[1] >= 0)
+            close(hold_[1]);
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
+    }
+    MountSpace(const MountSpace&) = delete;
+    MountSpace& operator=(const MountSpace&) = delete;
+
+    bool ok() const { return ok_; }
+    const std::string& why() const { return why_; }
+    std::string mount_ns() const { return proc() + "/ns/mnt"; }
+    std::string inside(const std::string& path) const { return proc() + "/root" + path; }
+    bool mounted(const std::string& path) const { return has_mount(proc() + "/mountinfo", path); }
+
+private:
+    std::string proc() const { return "/proc/" + std::to_string(pid_); }
+
+    pid_t pid_ = -1;
+    int hold_[2] = {-1, -1};
+    bool ok_ = false;
+    std::string why_;
+};
+
 // The files below dir whose names start with "~ql": a temporary file left behind.
 std::vector<std::string> temp_files_below(const std::string& dir) {
     std::vector<std::string> found;
@@ -37,27 +145,11 @@ std::vector<std::string> temp_files_below(const std::string& dir) {
     return found;
 }
 
-// A file system of the given size mounted on folder (made if missing) for its lifetime; root
-// only.
-class SmallFileSystem {
-public:
-    SmallFileSystem(const std::string& folder, const std::string& size) : folder_(folder) {
-        fs::create_directories(folder);
-        mounted_ = geteuid() == 0 && platform::run_process({"mount", "-t", "tmpfs", "-o",
-                                                            "size=" + size, "tmpfs", folder}) == 0;
-    }
-    ~SmallFileSystem() {
-        if (mounted_)
-            platform::run_process({"umount", folder_});
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-    bool ok() const { return mounted_; }
-
-private:
-    std::string folder_;
-    bool mounted_ = false;
-};
+// A tmpfs of the given size on folder (made if missing), for a MountSpace.
+MountSpace::Mount small_file_system(const std::string& folder, const std::string& size) {
+    fs::create_directories(folder);
+    return {"tmpfs", folder, "tmpfs", 0, "size=" + size};
+}
 
 // Every write below a folder fails as on a full disk (the platform layer's test fault): the
 // run names the file it could not write, counts it, ends with status 1, and leaves no file
@@ -81,7 +173,7 @@ TEST(MachineFaults, FullDiskIsReportedAndLeavesNoHalfFiles) {
         testsupport::TempDir dir;
         const std::string proj = copy_example(dir);
         QlRun run(dir);
-        run.env["QL_TEST_WRITE_FAULT"] = proj + "/" + c.full;
+        fail_writes(run, proj + "/" + c.full);
         EXPECT_EQ(run.run({proj + "/shapes.qlp", c.target}), 1) << run.log;
         EXPECT_GE(count(run.log, cannot_write + proj + "/" + c.reported + "\n"), 1) << run.log;
         if (*c.missing) {
@@ -98,7 +190,7 @@ TEST(MachineFaults, FullTemporaryFolderFailsTheRun) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
     QlRun run(dir);
-    run.env["QL_TEST_WRITE_FAULT"] = run.tmp();
+    fail_writes(run, run.tmp());
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
     EXPECT_EQ(count(run.log, cannot_write + run.tmp() + "/~ql"), 1) << run.log;
     EXPECT_EQ(count(run.log, "Syntax error"), 0) << run.log;
@@ -107,20 +199,65 @@ TEST(MachineFaults, FullTemporaryFolderFailsTheRun) {
     EXPECT_EQ(run.temp_files(), std::vector<std::string>());
 }
 
-// A real full disk: a 120 KB file system mounted on the output folder (root only) holds the
-// master and the pages but not the RTF file.
+// No file can be made in the temporary folder at all: the message names the folder.
+TEST(MachineFaults, MissingTemporaryFolderIsNamed) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    QlRun run(dir);
+    const std::string missing = dir.file("missing");
+    run.env["TMPDIR"] = missing;
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+    EXPECT_EQ(count(run.log, "Cannot write to file: " + missing + "\n"), 1) << run.log;
+    EXPECT_EQ(count(run.log, "Cannot write to file: \n"), 0) << run.log;
+    EXPECT_EQ(count(run.log, "Aborting analysis."), 1) << run.log;
+}
+
+// The shipped qlrun has no write fault: the variable changes nothing.
+TEST(MachineFaults, ShippedRunHasNoWriteFault) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    QlRun run(dir);
+    run.env["QL_TEST_WRITE_FAULT"] = proj + "/out";
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 0) << run.log;
+    EXPECT_EQ(count(run.log, "Cannot write"), 0) << run.log;
+    EXPECT_TRUE(fs::exists(proj + "/out/manual.atc"));
+    EXPECT_TRUE(fs::exists(proj + "/out/htm/index.htm"));
+}
+
+// A full disk while the HTML auxiliary files are copied: the error names the file, and no
+// empty copy stands in its place; the others are copied.
+TEST(MachineFaults, FullDiskWhileCopyingAuxiliaryFilesNamesTheFile) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    const std::string css = proj + "/out/htm/quillory.css";
+    QlRun run(dir);
+    fail_writes(run, css);
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+    EXPECT_EQ(count(run.log, "ERROR 3010: Error copying HTML auxiliary files " + css + "\n"), 1)
+        << run.log;
+    EXPECT_FALSE(fs::exists(css));
+    EXPECT_NE(testsupport::read_file(proj + "/out/htm/index.htm"), "");
+    EXPECT_EQ(temp_files_below(proj), std::vector<std::string>());
+}
+
+// A real full disk: a 120 KB file system on the output folder holds the master and the pages
+// but not the RTF file. It is mounted in a mount namespace of its own, never in the host's.
 TEST(MachineFaults, SmallFileSystemFillsUp) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
     const std::string out = proj + "/out";
-    const SmallFileSystem small(out, "120k");
-    if (!small.ok())
-        GTEST_SKIP() << "no small file system can be mounted here";
+    const MountSpace space({small_file_system(out, "120k")});
+    if (!space.ok())
+        GTEST_SKIP() << "no small file system can be mounted: " << space.why();
+    EXPECT_TRUE(space.mounted(out));
+    EXPECT_FALSE(has_mount("/proc/self/mountinfo", out));
     QlRun run(dir);
+    run.mount_ns = space.mount_ns();
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm", "rtf"}), 1) << run.log;
     EXPECT_EQ(count(run.log, cannot_write + out + "/rtf/manual.rtf\n"), 1) << run.log;
-    EXPECT_FALSE(fs::exists(out + "/rtf/manual.rtf"));
-    EXPECT_EQ(temp_files_below(out), std::vector<std::string>());
+    EXPECT_TRUE(fs::exists(space.inside(out + "/manual.atc")));
+    EXPECT_FALSE(fs::exists(space.inside(out + "/rtf/manual.rtf")));
+    EXPECT_EQ(temp_files_below(space.inside(out)), std::vector<std::string>());
 }
 
 // The disk fills up halfway through the pages: the pages that follow, the contents page and
@@ -131,10 +268,11 @@ TEST(MachineFaults, FullDiskOnTheLastPagesIsCountedInTheSummary) {
     const std::string proj = copy_example(dir);
     const std::string out = proj + "/out";
     // The master and the logs take about 24 KB, the pages about 90 KB.
-    const SmallFileSystem small(out, "56k");
-    if (!small.ok())
-        GTEST_SKIP() << "no small file system can be mounted here";
+    const MountSpace space({small_file_system(out, "56k")});
+    if (!space.ok())
+        GTEST_SKIP() << "no small file system can be mounted: " << space.why();
     QlRun run(dir);
+    run.mount_ns = space.mount_ns();
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
     for (const char* page : {"content.htm", "manual_idx.htm"})
         EXPECT_EQ(count(run.log, cannot_write + out + "/htm/" + page + "\n"), 1) << run.log;
@@ -151,39 +289,10 @@ TEST(MachineFaults, FullDiskOnTheLastPagesIsCountedInTheSummary) {
     EXPECT_EQ(count(log.substr(summary), "ERROR"), 0) << log;
 }
 
-// Makes a folder read-only for its lifetime: its write bits go, and for root, who writes
-// anyway, a read-only bind mount lies over it.
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const std::string& folder) : folder_(folder) {
-        fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write |
-                                    fs::perms::others_write, fs::perm_options::remove);
-        if (geteuid() == 0) {
-            mounted_ = platform::run_process({"mount", "--bind", folder, folder}) == 0;
-            ok_ = mounted_ &&
-                  platform::run_process({"mount", "-o", "remount,bind,ro", folder}) == 0;
-        } else {
-            ok_ = true;
-        }
-    }
-    ~ReadOnlyFolder() {
-        if (mounted_)
-            platform::run_process({"umount", folder_});
-        fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
-    }
-    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    std::string folder_;
-    bool mounted_ = false;
-    bool ok_ = false;
-};
-
 // After a first run the output folder turns read-only: the second run cannot clear it, says
 // so with the folder as one path and the system's reason, and stops before the analysis;
-// nothing is made from the first run's master.
+// nothing is made from the first run's master. The folder loses its write bits; for root, who
+// writes anyway, a read-only bind mount lies over it in a mount namespace of the run's own.
 TEST(MachineFaults, OutputFolderThatCannotBeClearedStopsTheRun) {
     struct Case {
         const char* out_dir;
@@ -196,13 +305,27 @@ TEST(MachineFaults, OutputFolderThatCannotBeClearedStopsTheRun) {
         const std::string out = dir.file(c.folder);
         QlRun first(dir);
         ASSERT_EQ(first.run({proj + "/shapes.qlp"}), 0) << first.log;
-        ReadOnlyFolder read_only(out);
-        if (!read_only.ok())
-            GTEST_SKIP() << "the folder cannot be made read-only here";
+        fs::permissions(out,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        struct Writable {
+            std::string at;
+            ~Writable() { fs::permissions(at, fs::perms::owner_write, fs::perm_options::add); }
+        } writable{out};
         QlRun run(dir);
+        std::unique_ptr<MountSpace> space;
+        if (geteuid() == 0) {
+            space = std::make_unique<MountSpace>(std::vector<MountSpace::Mount>{
+                {out, out, nullptr, MS_BIND, ""},
+                {"", out, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, ""}});
+            if (!space->ok())
+                GTEST_SKIP() << "the folder cannot be made read-only for root: " << space->why();
+            EXPECT_FALSE(has_mount("/proc/self/mountinfo", out));
+            run.mount_ns = space->mount_ns();
+        }
+        const std::string reason = space ? "Read-only file system" : "Permission denied";
         EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
-        EXPECT_EQ(count(run.log, "Folder '" + out +
-                                     "' could not be cleared: Read-only file system.\n"),
+        EXPECT_EQ(count(run.log, "Folder '" + out + "' could not be cleared: " + reason + ".\n"),
                   1) << run.log;
         EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
         EXPECT_FALSE(fs::exists(out + "/htm"));
@@ -425,7 +548,7 @@ TEST(MachineFaults, ErrorsOfTheAnalysisEndWithStatusOne) {
         if (name == "vanished source")
             fs::create_symlink(dir.file("gone.h"), proj + "/src/gone.h");
         else if (name == "master not written")
-            run.env["QL_TEST_WRITE_FAULT"] = proj + "/out/manual.atc";
+            fail_writes(run, proj + "/out/manual.atc");
         else if (name == "script error")
             dir.write("shapes/manual.qlk", script + "@hdlevel<\n");
         else

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +43,7 @@ public:
     void start(const std::vector<std::string>& args) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
+        const std::string here = std::filesystem::current_path().string();
         pid_ = fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
@@ -48,6 +51,13 @@ public:
             dup2(fds[1], 2);
             close(fds[0]);
             close(fds[1]);
+            // Entering a mount namespace moves to its root: the working folder comes back.
+            if (!mount_ns.empty()) {
+                const int ns = open(mount_ns.c_str(), O_RDONLY | O_CLOEXEC);
+                if (ns < 0 || setns(ns, CLONE_NEWNS) != 0 || chdir(here.c_str()) != 0)
+                    _exit(125);
+                close(ns);
+            }
             if (!cwd.empty() && chdir(cwd.c_str()) != 0)
                 _exit(126);
             setenv("TMPDIR", tmp().c_str(), 1);
@@ -139,6 +149,7 @@ public:
 
     std::string program = default_program();
     std::string cwd;                          // the working folder; empty keeps the test's
+    std::string mount_ns;                     // a mount namespace to run in (/proc/PID/ns/mnt)
     std::map<std::string, std::string> env;  // set in addition to TMPDIR and XDG_CONFIG_HOME
     std::string log;
     bool timed_out = false;

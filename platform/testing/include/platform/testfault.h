@@ -1,0 +1,16 @@
+// The write fault of test builds: QL_TEST_WRITE_FAULT in the environment holds paths
+// separated by ':'; every file written through the platform layer at or below one of them
+// fails as on a full disk. Only test programs link it (with their symbols exported, so that
+// the platform layer finds it); a shipped program has no such fault.
+#pragma once
+
+#include <string>
+
+namespace platform::testing {
+
+// Whether path lies at or below one of the ':'-separated paths of list.
+bool write_fault_listed(const std::string& list, const std::string& path);
+
+}  // namespace platform::testing
+
+extern "C" bool ql_test_write_fault(const char* path);
