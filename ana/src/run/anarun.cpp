@@ -41,7 +41,7 @@ private:
 
 // Named at the script line the scanner had reached (an included file's own, through its line
 // markers), unless the error carries its place.
-void abort_with(const gExcFatalErr& e, const gSrcFile& file, int line) {
+void abort_with(const gExcFatalErr& e, const gSrcFile& file = gSrcFile(), int line = 0) {
     const auto* at = dynamic_cast<const gExcFatalAt*>(&e);
     const gString where = at          ? at->where().make_string()
                           : line > 0 ? gLoc(file, line).make_string()
