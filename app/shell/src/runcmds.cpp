@@ -5,6 +5,7 @@
 #include <QThread>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -34,34 +35,30 @@ std::list<std::thread>& workers() {
     return list;
 }
 
-void start_worker(void (*entry)(void*)) {
+void start_worker(std::function<void()> body) {
     std::list<std::thread> done;
     {
         std::lock_guard<std::mutex> hold(workers_lock);
         done.swap(workers());
-        workers().emplace_back(entry, nullptr);
+        workers().emplace_back(std::move(body));
     }
     for (std::thread& t : done)
         t.join();
 }
 
-// What the worker of an output run needs to say where the manual is, once it has ended.
-struct OutputRun {
-    std::string target;
-    std::string folder;
-    std::filesystem::file_time_type started;
-};
+}  // namespace
+
 OutputRun& output_run() {
     static OutputRun run;
     return run;
 }
 
-// The plug-in's entry, then the entry pages in the status bar. The text is queued after the
-// plug-in's own last status text, so it stays.
-template <void (*entry)(void*)>
-void output_then_report(void* arg) {
-    entry(arg);
+void output_worker(void (*entry)(void*)) {
+    // Taken before the run: once the entry has cleared the run flag, the next output may
+    // start and replace what is shared.
     const OutputRun run = output_run();
+    entry(nullptr);
+    // Queued after the plug-in's own last status text, so it stays.
     QMetaObject::invokeMethod(qApp, [run] {
         const std::string text =
             output_entry_text(run.target, output_entry_pages(run.target, run.folder, run.started));
@@ -69,6 +66,8 @@ void output_then_report(void* arg) {
             f->statusBar()->showMessage(QString::fromStdString(text));
     }, Qt::QueuedConnection);
 }
+
+namespace {
 
 bool ask_outdir(const gPathstring& folder) {
     const shell::Answer a = shell::message_box(
@@ -159,7 +158,7 @@ bool start_analysis() {
     show_msgwindow(true);
     // Set before the worker exists, so that no second start slips in.
     Qapp::ana_active = true;
-    start_worker(&analysis_thread);
+    start_worker([] { analysis_thread(nullptr); });
     return true;
 }
 
@@ -173,8 +172,8 @@ bool start_output(const std::string& target) {
     output_run() = {target, folder,
                     std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1)};
     Qapp::output_active = true;
-    start_worker(target == "htm" ? &output_then_report<&Htm::make_manual>
-                                 : &output_then_report<&RTF::make_manual>);
+    void (*entry)(void*) = target == "htm" ? &Htm::make_manual : &RTF::make_manual;
+    start_worker([entry] { output_worker(entry); });
     return true;
 }
 

@@ -11,6 +11,17 @@
 bool start_analysis();
 // Writes the run settings of target "htm", "rtf" or "hlp" and starts its output worker.
 bool start_output(const std::string& target);
+// What the worker of an output run needs to say where the manual is, once it has ended.
+struct OutputRun {
+    std::string target;
+    std::string folder;
+    std::filesystem::file_time_type started;
+};
+// The current output run's; start_output sets it before its worker starts.
+OutputRun& output_run();
+// The body of an output worker: the plug-in's entry, then the status text naming the pages
+// that the run wrote.
+void output_worker(void (*entry)(void*));
 // Asks the running worker to stop at its next poll.
 void break_run();
 // Waits until no worker thread runs any more.
