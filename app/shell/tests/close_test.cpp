@@ -14,20 +14,10 @@
 
 namespace {
 
-using shelltest::ShellTest;
 namespace fs = std::filesystem;
 
-class CloseTest : public ShellTest {
+class CloseTest : public shelltest::ProjectTest {
 protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        project = shelltest::copy_example(dir.file("hello"));
-    }
-    void TearDown() override {
-        Qapp::ana_active = false;
-        Qapp::user_break = false;
-        ShellTest::TearDown();
-    }
     // Opens `name` in the editor and types `typed` at its start, as a user does.
     cDoc* edit(const std::string& name, const std::string& typed) {
         const std::string path = dir.write(name, "old\n");
@@ -45,8 +35,6 @@ protected:
         return "Save modified document? \n" + path;
     }
     std::string project_question() const { return "Save changes in project '" + project + "'?"; }
-
-    std::string project;
 };
 
 TEST_F(CloseTest, EditedDocumentsAndTheProjectAreAskedForAndCancelKeepsTheProgram) {
