@@ -500,6 +500,22 @@ bool open_file(const char* path) {
     return true;
 }
 
+bool ed_query_save_all() {
+    for (cMdiTemplate* t : {ed_template(), ed_template_sb()}) {
+        const std::list<cDoc*> docs = t->documents();
+        for (cDoc* d : docs) {
+            if (query_save(d))
+                continue;
+            auto* edit = dynamic_cast<cwEditDocu*>(d);
+            if (edit && edit->write_failed())
+                cwin::message_box(with_path("Error writing file '%s'", d->GetPathName()).c_str(),
+                                  cwin::MB_OK | cwin::MB_ICONSTOP);
+            return false;
+        }
+    }
+    return true;
+}
+
 void open_editor_on_msg(const cwMsgStruct& msg) {
     cwEditFrameSB* frame = sb_frame(editor_at(msg.file, msg.line));
     if (!frame)

@@ -154,8 +154,9 @@ void make_manual(void*) {
     set_location_source(nullptr);
     symbol_tables = cRef<gRtfSymbolTables>();
     current_template = cRef<gRtfTemplate>();
-    Qapp::output_active = false;
+    // The break belongs to this run: cleared before the flag lets the next one start.
     Qapp::user_break = false;
+    Qapp::output_active = false;
     Baslen::SetStatus(status, true);
 }
 

@@ -136,8 +136,9 @@ void make_manual(void*) {
         Msg::log() << "Exception" << std::endl;
     }
     Baslen::SetStatus(status, true);
-    Qapp::output_active = false;
+    // The break belongs to this run: cleared before the flag lets the next one start.
     Qapp::user_break = false;
+    Qapp::output_active = false;
 }
 
 }  // namespace Htm

@@ -31,6 +31,16 @@ void write_and_show() {
     update_main_title();
 }
 
+// The Save As chooser of the project; false without a project name or when cancelled.
+bool choose_save_as_file(std::string& path) {
+    if (project_name().empty())
+        return false;
+    cwin::cFileRequest c = project_choice(true, "Save project '" + project_name() + "'");
+    if (project_name().size() < 2048)
+        c.initialfile = project_name();
+    return cwin::choose_file(c, path);
+}
+
 class gQlpNew : public cMenuHandlerBase {
 public:
     int OnCommand() override {
@@ -126,14 +136,30 @@ void query_save_project(bool closing) {
         write_and_show();
 }
 
+CloseSave ask_save_project_on_close(std::string& path) {
+    path.clear();
+    if (!project_modified())
+        return CloseSave::nothing;
+    if (project_path().empty())
+        return choose_save_as_file(path) ? CloseSave::save : CloseSave::nothing;
+    switch (shell::message_box("Save changes in project '" + std::string(project_path()) + "'?",
+                               shell::Buttons::yes_no_cancel, shell::Icon::question)) {
+    case shell::Answer::yes: path = project_path(); return CloseSave::save;
+    case shell::Answer::cancel: return CloseSave::cancel;
+    default: return CloseSave::nothing;
+    }
+}
+
+bool save_project_on_close(const std::string& path) {
+    if (path != std::string(project_path()))
+        set_project_file(gPathstring(path));
+    write_and_show();
+    return !project_modified();
+}
+
 void save_project_as() {
-    if (project_name().empty())
-        return;
-    cwin::cFileRequest c = project_choice(true, "Save project '" + project_name() + "'");
-    if (project_name().size() < 2048)
-        c.initialfile = project_name();
     std::string path;
-    if (!cwin::choose_file(c, path))
+    if (!choose_save_as_file(path))
         return;
     set_project_file(gPathstring(path));
     write_and_show();

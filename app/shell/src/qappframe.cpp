@@ -25,6 +25,7 @@
 #include "cwin/modal.h"
 #include "cwin/menuhandler.h"
 #include "cwin/toolbar.h"
+#include "msgwindow/editor.h"
 #include "shell/projcmds.h"
 #include "shell/qapp.h"
 #include "shell/runcmds.h"
@@ -389,10 +390,22 @@ bool gQappFrame::event(QEvent* e) {
 }
 
 void gQappFrame::closeEvent(QCloseEvent* event) {
-    store_placement();
-    // Saving rewrites the tree that a worker reads: the run ends first.
+    // The questions come first, the editor's documents before the project: a cancel leaves
+    // everything as it was, a running run included.
+    std::string project_file;
+    if (!ed_query_save_all() ||
+        ask_save_project_on_close(project_file) == CloseSave::cancel) {
+        event->ignore();
+        return;
+    }
+    // Saving rewrites the tree that a worker reads, and the placement goes into the settings
+    // that it reads too: the run ends first.
     end_runs();
-    query_save_project(true);
+    if (!project_file.empty() && !save_project_on_close(project_file)) {
+        event->ignore();
+        return;
+    }
+    store_placement();
     event->accept();
     QMainWindow::closeEvent(event);
     // The loop ends with the main window, whatever other windows are open.

@@ -4,6 +4,7 @@
 #include <QStatusBar>
 #include <QThread>
 #include <chrono>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -33,36 +34,39 @@ std::list<std::thread>& workers() {
     return list;
 }
 
-void start_worker(void (*entry)(void*)) {
+void start_worker(std::function<void()> body) {
     std::list<std::thread> done;
     {
         std::lock_guard<std::mutex> hold(workers_lock);
         done.swap(workers());
-        workers().emplace_back(entry, nullptr);
+        workers().emplace_back(std::move(body));
     }
     for (std::thread& t : done)
         t.join();
 }
 
-// What the worker of an output run needs to say where the manual is, once it has ended.
+}  // namespace
+
 OutputEntry& output_run() {
     static OutputEntry run;
     return run;
 }
 
-// The plug-in's entry, then the entry pages as the run's last log line and in the status
-// bar. The status text is queued after the plug-in's own last one, so it stays.
-template <void (*entry)(void*)>
-void output_then_report(void* arg) {
-    // Taken before the run: a next run may start once this one has cleared its flag.
+// The plug-in's entry, then the entry pages as the run's last log line and in the status bar.
+void output_worker(void (*entry)(void*)) {
+    // Taken before the run: once the entry has cleared the run flag, the next output may
+    // start and replace what is shared.
     const OutputEntry run = output_run();
-    entry(arg);
+    entry(nullptr);
     const std::string text = run.report();
+    // Queued after the plug-in's own last status text, so it stays.
     QMetaObject::invokeMethod(qApp, [text] {
         if (gQappFrame* f = theQapp().frame(); f && !text.empty())
             f->statusBar()->showMessage(QString::fromStdString(text));
     }, Qt::QueuedConnection);
 }
+
+namespace {
 
 // A folder that no run wrote gets its own text, and the answer that keeps it is the default.
 bool ask_outdir(const gPathstring& folder, bool own) {
@@ -161,7 +165,7 @@ bool start_analysis() {
     show_msgwindow(true);
     // Set before the worker exists, so that no second start slips in.
     Qapp::ana_active = true;
-    start_worker(&analysis_thread);
+    start_worker([] { analysis_thread(nullptr); });
     return true;
 }
 
@@ -176,8 +180,8 @@ bool start_output(const std::string& target) {
     show_msgwindow(true);
     output_run() = OutputEntry::started_now(target);
     Qapp::output_active = true;
-    start_worker(target == "htm" ? &output_then_report<&Htm::make_manual>
-                                 : &output_then_report<&RTF::make_manual>);
+    void (*entry)(void*) = target == "htm" ? &Htm::make_manual : &RTF::make_manual;
+    start_worker([entry] { output_worker(entry); });
     return true;
 }
 

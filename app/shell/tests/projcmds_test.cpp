@@ -8,26 +8,15 @@
 
 namespace {
 
-using shelltest::ShellTest;
 namespace fs = std::filesystem;
 
-class ProjectCommands : public ShellTest {
+class ProjectCommands : public shelltest::ProjectTest {
 protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        project = shelltest::copy_example(dir.file("hello"));
-    }
-    void TearDown() override {
-        Qapp::ana_active = false;
-        Qapp::output_active = false;
-        ShellTest::TearDown();
-    }
     // The enabled test of a registered handler class.
     static int enabled(const char* name) {
         std::unique_ptr<cMenuHandlerBase> h(cNew<cMenuHandlerBase>::find(name)->create());
         return h->OnUpdateCommand();
     }
-    std::string project;
 };
 
 TEST_F(ProjectCommands, SaveQuestionOnlyForAModifiedProject) {

@@ -1,6 +1,9 @@
 // Analysis and output runs started and broken through the menu of the running program.
 #include <QDir>
 #include <QPixmap>
+#include <QEventLoop>
+#include <QStatusBar>
+#include <QTimer>
 #include <fstream>
 
 #include "baslen/messages.h"
@@ -260,7 +263,7 @@ TEST_F(RunTest, BreakEndsTheOutputRun) {
 
 namespace {
 
-TEST_F(RunTest, ClosingDuringARunEndsItBeforeTheSaveQuestion) {
+TEST_F(RunTest, ClosingDuringARunAsksThenEndsItBeforeSaving) {
     for (int i = 0; i < 400; ++i)
         std::ofstream(dir.file("hello/src/gen" + std::to_string(i) + ".h"))
             << "/* @var item" << i << "\n   Item " << i << ". */\nint item" << i << ";\n";
@@ -371,6 +374,30 @@ TEST_F(RunTest, OutputsRunOnlyOnTheMasterOfTheCurrentFolder) {
     Qapp::options["out_dir"] = cat::make_valobj("out");
     EXPECT_FALSE(choose("Output|HTML"));
     EXPECT_FALSE(fs::exists(out + "/htm"));
+}
+
+std::string next_output_folder;
+
+// An output entry that ends as the real ones do, after which the next output starts at once
+// and replaces the shared run description.
+void output_then_next_starts(void*) {
+    Qapp::output_active = false;
+    output_run() = {"rtf", next_output_folder, std::filesystem::file_time_type::clock::now()};
+}
+
+TEST_F(RunTest, OutputWorkerNamesThePagesOfItsOwnRun) {
+    ASSERT_TRUE(start({project}));
+    const std::string folder = out + "/htm";
+    fs::create_directories(folder);
+    std::ofstream(folder + "/index.htm") << "<html></html>";
+    next_output_folder = dir.file("next");
+    fs::create_directories(next_output_folder);
+    output_run() = {"htm", folder, fs::file_time_type::clock::now() - std::chrono::seconds(5)};
+    Qapp::output_active = true;
+    output_worker(&output_then_next_starts);
+    const std::string expected = "HTML manual: " + folder + "/index.htm";
+    EXPECT_TRUE(wait_for([&] { return frame()->statusBar()->currentMessage().toStdString() == expected; }))
+        << frame()->statusBar()->currentMessage().toStdString();
 }
 
 }  // namespace

@@ -128,6 +128,24 @@ protected:
     cwin::cModalAnswers boxes;
 };
 
+// A shell test on a copy of the example project; a test that plays a run's part leaves the
+// run flags cleared.
+class ProjectTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        project = copy_example(dir.file("hello"));
+    }
+    void TearDown() override {
+        Qapp::ana_active = false;
+        Qapp::output_active = false;
+        Qapp::user_break = false;
+        ShellTest::TearDown();
+    }
+
+    std::string project;
+};
+
 // A shell test whose browser starts are recorded in `started` instead of made; each answers
 // start_ok.
 class BrowserTest : public ShellTest {

@@ -107,6 +107,11 @@ cMdiTemplate* ed_template_sb();
 // Opens a file in the plain editor, or activates it when it is open there already.
 bool open_file(const char* path);
 
+// Asks for every editor document with edits, as closing it does (save, discard, cancel);
+// false when the user cancelled or a save failed, and the documents after it are not asked.
+// Nothing closes here.
+bool ed_query_save_all();
+
 // The editor's file chooser: the window framework's one file chooser, so a test answers it
 // from the same queue ("file" entries).
 bool ed_file_dialog(bool save, const std::string& title, const std::string& filter,

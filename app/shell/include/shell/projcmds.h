@@ -13,6 +13,14 @@ bool run_active();
 
 // Asks before unsaved changes are lost; `closing` only from the main window's close.
 void query_save_project(bool closing);
+// The save question when the main window closes: Yes, No and Cancel; without a project file
+// the Save As chooser at once, whose cancel discards the changes. Nothing is written here,
+// since a run may still read the tree: `path` gets the file that save_project_on_close writes.
+enum class CloseSave { nothing, save, cancel };
+CloseSave ask_save_project_on_close(std::string& path);
+// Writes the project into `path`, from then on its file; false when it could not be written
+// (the box has been shown) and the changes are still unsaved.
+bool save_project_on_close(const std::string& path);
 // The save dialog, then the write. Nothing without a project name.
 void save_project_as();
 // What the Open and Save As choosers of project files are asked for.

@@ -4,11 +4,18 @@
 
 #include <string>
 
+#include "project/runsetup.h"
+
 // Starts the analysis after the project checks and the output folder's preparation; the
 // boxes of a failed check are shown here. True when the worker started.
 bool start_analysis();
 // Writes the run settings of target "htm", "rtf" or "hlp" and starts its output worker.
 bool start_output(const std::string& target);
+// The current output run's description; start_output sets it before its worker starts.
+OutputEntry& output_run();
+// The body of an output worker: the plug-in's entry, then the line and the status text naming
+// the pages that the run wrote.
+void output_worker(void (*entry)(void*));
 // Asks the running worker to stop at its next poll.
 void break_run();
 // Waits until no worker thread runs any more.

@@ -1,0 +1,134 @@
+// Closing the main window: the save questions of edited documents and of the project, where
+// a cancel keeps the program as it was, and the end of a run before anything is written.
+#include <QMdiArea>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "core/cattr.h"
+#include "core/cvop.h"
+#include "msgwindow/editor.h"
+#include "shell/runcmds.h"
+#include "shelltest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CloseTest : public shelltest::ProjectTest {
+protected:
+    // Opens `name` in the editor and types `typed` at its start, as a user does.
+    cDoc* edit(const std::string& name, const std::string& typed) {
+        const std::string path = dir.write(name, "old\n");
+        if (!open_file(path.c_str()))
+            return nullptr;
+        cDoc* doc = ed_template()->existingdocument(path.c_str(), true);
+        auto* view = doc ? dynamic_cast<cwEditView*>(doc->views().front()) : nullptr;
+        if (!view)
+            return nullptr;
+        QTest::keyClicks(view, QString::fromStdString(typed));
+        return doc;
+    }
+    static bool placement_stored() { return !cat::is_void(Qapp::options_ini / "wnd_left"); }
+    static std::string editor_question(const std::string& path) {
+        return "Save modified document? \n" + path;
+    }
+    std::string project_question() const { return "Save changes in project '" + project + "'?"; }
+};
+
+TEST_F(CloseTest, EditedDocumentsAndTheProjectAreAskedForAndCancelKeepsTheProgram) {
+    ASSERT_TRUE(start({project}));
+    set_project_modified();
+    cDoc* first = edit("first.txt", "one ");
+    cDoc* second = edit("second.txt", "two ");
+    ASSERT_TRUE(first && second);
+    const std::string a = first->GetPathName(), b = second->GetPathName();
+    ASSERT_TRUE(first->IsModified() && second->IsModified());
+    const auto project_written = [&, before = fs::last_write_time(project)] {
+        return fs::last_write_time(project) != before;
+    };
+
+    struct Step {
+        std::vector<int> answers;
+        std::vector<std::string> asked;
+        bool closed;
+    };
+    const Step steps[] = {
+        // A cancel at a document: the rest is not asked.
+        {{cwin::IDCANCEL}, {editor_question(a)}, false},
+        // A cancel at the project, after the documents.
+        {{cwin::IDNO, cwin::IDNO, cwin::IDCANCEL},
+         {editor_question(a), editor_question(b), project_question()}, false},
+        {{cwin::IDYES, cwin::IDNO, cwin::IDYES},
+         {editor_question(a), editor_question(b), project_question()}, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.answers.size());
+        const std::size_t before = boxes.shown().size();
+        for (int answer : s.answers)
+            boxes.push(answer);
+        EXPECT_EQ(frame()->close(), s.closed);
+        std::vector<std::string> asked = box_texts();
+        asked.erase(asked.begin(), asked.begin() + std::ptrdiff_t(before));
+        EXPECT_EQ(asked, s.asked);
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_EQ(frame()->isVisible(), !s.closed);
+        EXPECT_EQ(placement_stored(), s.closed);
+        EXPECT_EQ(project_written(), s.closed);
+        EXPECT_EQ(project_modified(), !s.closed);
+    }
+    EXPECT_EQ(boxes.shown().back().type, unsigned(cwin::MB_YESNOCANCEL | cwin::MB_ICONQUESTION));
+    EXPECT_EQ(testsupport::read_file(a), "one old\n");
+    EXPECT_EQ(testsupport::read_file(b), "old\n");
+}
+
+TEST_F(CloseTest, AFailedSaveKeepsTheProgramOpen) {
+    ASSERT_TRUE(start());
+    fs::create_directories(dir.file("gone"));
+    cDoc* doc = edit("gone/file.txt", "typed ");
+    ASSERT_TRUE(doc);
+    fs::remove_all(dir.file("gone"));
+    boxes.push(cwin::IDYES);
+    EXPECT_FALSE(frame()->close());
+    EXPECT_EQ(box_texts().back(), "Error writing file '" + doc->GetPathName() + "'");
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_FALSE(placement_stored());
+
+    boxes.push(cwin::IDNO);
+    EXPECT_TRUE(frame()->close());
+}
+
+// A run that reads the settings until it sees the break, as a worker does, and notes what had
+// been written by then.
+TEST_F(CloseTest, ARunEndsBeforeThePlacementAndTheProjectAreWritten) {
+    ASSERT_TRUE(start({project}));
+    set_project_modified();
+    const auto before = fs::last_write_time(project);
+    std::atomic<bool> placement_seen{false}, project_seen{false};
+    Qapp::ana_active = true;
+    std::thread run([&] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!Qapp::user_break && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        placement_seen = placement_stored();
+        project_seen = fs::last_write_time(project) != before;
+        Qapp::ana_active = false;
+    });
+
+    boxes.push(cwin::IDCANCEL);
+    EXPECT_FALSE(frame()->close());
+    EXPECT_TRUE(Qapp::ana_active) << "a cancel ends no run";
+    EXPECT_FALSE(Qapp::user_break);
+
+    boxes.push(cwin::IDYES);
+    EXPECT_TRUE(frame()->close());
+    run.join();
+    EXPECT_FALSE(placement_seen);
+    EXPECT_FALSE(project_seen);
+    EXPECT_TRUE(placement_stored());
+    EXPECT_NE(fs::last_write_time(project), before);
+    EXPECT_EQ(box_texts(), std::vector<std::string>(2, project_question()));
+}
+
+}  // namespace
