@@ -329,6 +329,9 @@ gStrList* doc_parse_base::make_cref(gActParList& args, bool nesting_check) {
     }
     gStrList* out = empty();
     for (const cRef<gString>& target : param_pieces(args, 1)) {
+        // References of one call in running text stand apart; a link line spaces its own.
+        if (nesting_check && !out->empty())
+            *out << gString(" ");
         *out << gString("@cref") << bracket << target << gString("{");
         if (!label.empty())
             out->append(label);
@@ -347,8 +350,11 @@ gStrList* doc_parse_base::cross_reference(doc_args args) {
 
 gStrList* doc_parse_base::code_list(doc_pieces targets) {
     gStrList* out = empty();
-    for (const cRef<gString>& t : *targets)
+    for (const cRef<gString>& t : *targets) {
+        if (!out->empty())
+            *out << gString(" ");
         *out << gString("@cref") << gString("<main>") << t << gString("{") << t << gString("}");
+    }
     return out;
 }
 

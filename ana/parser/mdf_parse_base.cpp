@@ -211,6 +211,9 @@ List mdf_parse_base::cref(const char* command, gActParList& pars, bool nested_ch
     }
     List l = new_list();
     for (const cRef<gString>& target : list_at(pars, 1)) {
+        // References of one call in running text stand apart; a link line spaces its own.
+        if (nested_check && !l->empty())
+            *l << gString(" ");
         *l << gString("@cref") << "<" + atx_escape(wintype) + ">" << *target << gString("{");
         if (link.empty())
             *l << *target;
@@ -223,9 +226,12 @@ List mdf_parse_base::cref(const char* command, gActParList& pars, bool nested_ch
 
 List mdf_parse_base::ref_list(const gStrList& targets) {
     List l = new_list();
-    for (const cRef<gString>& target : targets)
+    for (const cRef<gString>& target : targets) {
+        if (!l->empty())
+            *l << gString(" ");
         *l << gString("@cref") << gString("<main>") << *target << gString("{") << *target
            << gString("}");
+    }
     return l;
 }
 
