@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using wholerun::count;
+using wholerun::error_lines;
 using wholerun::folder_text;
 
 const std::string source_dir = QL_SOURCE_DIR;
@@ -42,20 +43,6 @@ struct Manual {
         return std::string();
     }
 };
-
-std::string error_lines(const std::string& log) {
-    std::string out;
-    for (std::size_t from = 0; from < log.size();) {
-        std::size_t nl = log.find('\n', from);
-        if (nl == std::string::npos)
-            nl = log.size();
-        const std::string line = log.substr(from, nl - from);
-        if (line.find("ERROR") != std::string::npos && line.find("ERROR 2513") == std::string::npos)
-            out += line + "\n";
-        from = nl + 1;
-    }
-    return out;
-}
 
 // With hierarchy_topics the help file gives each class hierarchy a topic of its own.
 Manual document(const testsupport::TempDir& dir, const std::string& header,

@@ -15,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using wholerun::count;
+using wholerun::error_lines;
 using wholerun::folder_text;
 
 const std::string source_dir = QL_SOURCE_DIR;
@@ -41,22 +42,6 @@ Result run_qlrun(const testsupport::TempDir& dir, const std::string& cwd,
     r.status = run.run(args);
     r.log = run.log;
     return r;
-}
-
-// The lines of the logs that report an error, but for the help compiler, which Linux lacks.
-std::string error_lines(const std::string& log) {
-    std::string out;
-    std::size_t from = 0;
-    while (from < log.size()) {
-        std::size_t nl = log.find('\n', from);
-        if (nl == std::string::npos)
-            nl = log.size();
-        const std::string line = log.substr(from, nl - from);
-        if (line.find("ERROR") != std::string::npos && line.find("ERROR 2513") == std::string::npos)
-            out += line + "\n";
-        from = nl + 1;
-    }
-    return out;
 }
 
 // A project with the example's settings, one header and a script.
