@@ -107,14 +107,14 @@ gStrList* doc_parse_base::format(const char* command, doc_args args) {
         out = pieces({"@" + cmd + "{"});
     }
     out->append(body);
-    out->push_back(gString("} "));
+    out->push_back(gString("}"));
     return out;
 }
 
 gStrList* doc_parse_base::code_text(doc_pieces code) {
     gStrList* out = pieces({"@code{"});
     out->splice(out->end(), *code);
-    out->push_back(gString("} "));
+    out->push_back(gString("}"));
     return out;
 }
 
@@ -182,7 +182,7 @@ gStrList* doc_parse_base::note(const char* command, doc_args args) {
     unnest_notes(text);
     gStrList* out = pieces({"@" + gString(command) + "{"});
     out->append(text);
-    out->push_back(gString("}\n"));
+    out->push_back(gString("}"));
     return out;
 }
 
@@ -190,9 +190,10 @@ namespace {
 
 // "<toc open>" T "}\n" "<open>" P1 "}\n", T being P2 when given, else P1.
 gStrList* heading(const gActParList& args, const gString& toc_open, const gString& open) {
-    // Bookmarks and index entries belong to the heading itself, not to its contents line.
+    // Bookmarks, index entries and notes belong to the heading itself, not to its contents
+    // line, which keeps only the text of references.
     gStrList toc = param_pieces(args, args.count() == 2 ? 2 : 1);
-    gDocUnit::drop_marker_lines(toc);
+    gDocUnit::contents_lines(toc);
     gStrList* out = pieces({toc_open});
     out->append(toc);
     out->push_back(gString("}\n"));
@@ -328,12 +329,15 @@ gStrList* doc_parse_base::make_cref(gActParList& args, bool nesting_check) {
     }
     gStrList* out = empty();
     for (const cRef<gString>& target : param_pieces(args, 1)) {
+        // References of one call in running text stand apart; a link line spaces its own.
+        if (nesting_check && !out->empty())
+            *out << gString(" ");
         *out << gString("@cref") << bracket << target << gString("{");
         if (!label.empty())
             out->append(label);
         else
             *out << (target ? atx_escape(*target) : gString());
-        *out << gString("} ");
+        *out << gString("}");
     }
     return out;
 }
@@ -346,9 +350,12 @@ gStrList* doc_parse_base::cross_reference(doc_args args) {
 
 gStrList* doc_parse_base::code_list(doc_pieces targets) {
     gStrList* out = empty();
-    for (const cRef<gString>& t : *targets)
+    for (const cRef<gString>& t : *targets) {
+        if (!out->empty())
+            *out << gString(" ");
         *out << gString("@cref") << gString("<main>") << t << gString("{")
-             << (t ? atx_escape(*t) : gString()) << gString("} ");
+             << (t ? atx_escape(*t) : gString()) << gString("}");
+    }
     return out;
 }
 

@@ -85,7 +85,7 @@ List mdf_parse_base::wrap(const char* command, gActParList& pars) {
     if (!check_cmd_args(command, pars))
         return new_list();
     List l = pieces({gString("@") + command + "{"});
-    *l << list_at(pars, 1) << gString("} ");
+    *l << list_at(pars, 1) << gString("}");
     return l;
 }
 
@@ -94,7 +94,7 @@ List mdf_parse_base::ul(gActParList& pars) {
         return new_list();
     gString style = pars.count() == 2 ? atx_escape(text_at(pars, 2)) : gString();
     List l = pieces({"@ul<" + style + ">{"});
-    *l << list_at(pars, 1) << gString("} ");
+    *l << list_at(pars, 1) << gString("}");
     return l;
 }
 
@@ -107,7 +107,7 @@ List mdf_parse_base::fontsize(gActParList& pars) {
         size = "100%";
     }
     List l = pieces({"@fontsize<" + size + ">{"});
-    *l << list_at(pars, 2) << gString("} ");
+    *l << list_at(pars, 2) << gString("}");
     return l;
 }
 
@@ -115,7 +115,7 @@ List mdf_parse_base::fmt(gActParList& pars) {
     if (!check_cmd_args("fmt", pars))
         return new_list();
     List l = pieces({"@fmt<" + atx_escape(text_at(pars, 1)) + ">{"});
-    *l << list_at(pars, 2) << gString("} ");
+    *l << list_at(pars, 2) << gString("}");
     return l;
 }
 
@@ -124,7 +124,7 @@ List mdf_parse_base::dfn(gActParList& pars) {
         return new_list();
     const gStrList& text = list_at(pars, 1);
     List l = pieces({"@_qlxe", "<><" + atx_escape(text.make_string("")) + "><><><> ", "@dfn{"});
-    *l << text << gString("} ");
+    *l << text << gString("}");
     return l;
 }
 
@@ -145,7 +145,7 @@ List mdf_parse_base::note(const char* command, gActParList& pars) {
     gStrList text = list_at(pars, 1);
     unnest_notes(text);
     List l = pieces({gString("@") + command + "{"});
-    *l << text << gString("}\n");
+    *l << text << gString("}");
     return l;
 }
 
@@ -168,7 +168,7 @@ List mdf_parse_base::cite(gActParList& pars) {
 
 List mdf_parse_base::code_text(const gStrList& items) {
     List l = pieces({"@code{"});
-    *l << items << gString("} ");
+    *l << items << gString("}");
     return l;
 }
 
@@ -211,21 +211,27 @@ List mdf_parse_base::cref(const char* command, gActParList& pars, bool nested_ch
     }
     List l = new_list();
     for (const cRef<gString>& target : list_at(pars, 1)) {
+        // References of one call in running text stand apart; a link line spaces its own.
+        if (nested_check && !l->empty())
+            *l << gString(" ");
         *l << gString("@cref") << "<" + atx_escape(wintype) + ">" << *target << gString("{");
         if (link.empty())
             *l << atx_escape(*target);
         else
             *l << link;
-        *l << gString("} ");
+        *l << gString("}");
     }
     return l;
 }
 
 List mdf_parse_base::ref_list(const gStrList& targets) {
     List l = new_list();
-    for (const cRef<gString>& target : targets)
+    for (const cRef<gString>& target : targets) {
+        if (!l->empty())
+            *l << gString(" ");
         *l << gString("@cref") << gString("<main>") << *target << gString("{")
-           << atx_escape(*target) << gString("} ");
+           << atx_escape(*target) << gString("}");
+    }
     return l;
 }
 
@@ -267,9 +273,9 @@ List mdf_parse_base::unit_hdline(gActParList& pars) {
     gStrList hdline;
     if (check_cmd_args("hdline", pars)) {
         const gStrList& head = list_at(pars, 1);
-        // Index entries belong to the heading itself, not to its contents line.
+        // Index entries and notes belong to the heading itself, not to its contents line.
         gStrList toc = pars.count() >= 2 ? list_at(pars, 2) : head;
-        gDocUnit::drop_marker_lines(toc);
+        gDocUnit::contents_lines(toc);
         hdline << gString("@hdltoc{") << toc << gString("}\n") << gString("@hdline{") << head
                << gString("}\n");
     }
@@ -569,7 +575,7 @@ gCmd* mdf_parse_base::hdline_cmd(gActParList& pars, int at_line) {
         return nullptr;
     const gStrList& head = list_at(pars, 1);
     gStrList toc = pars.count() >= 2 ? list_at(pars, 2) : head;
-    gDocUnit::drop_marker_lines(toc);
+    gDocUnit::contents_lines(toc);
     return new gOutHdlCmd(head, toc, infile(), at_line);
 }
 

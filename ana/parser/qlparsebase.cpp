@@ -7,6 +7,7 @@
 #include "ana/anamsg.h"
 #include "ana/cmddefs.h"
 #include "ana/cmdpar.h"
+#include "ana/docunit.h"
 #include "ana/keywords.h"
 #include "baslen/gexception.h"
 #include "core/cvop.h"
@@ -140,10 +141,12 @@ void gQLParseBase::unnest_notes(gStrList& text) {
         }
         error(Msg::error, Ana::msg_illegal_in_text_param, gString());
         it = text.erase(it);
-        // The inner note was made the same way, so its own notes are gone already and the
-        // first closing piece is its own.
+        // The inner note keeps its text; its closing piece is the one that ends its group.
+        int depth = 1;
         for (auto close = it; close != text.end(); ++close)
-            if (is(*close, "}\n")) {
+            if (gDocUnit::opens_group(*close)) {
+                ++depth;
+            } else if (gDocUnit::closes_group(*close) && --depth == 0) {
                 text.erase(close);
                 break;
             }

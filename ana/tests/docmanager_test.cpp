@@ -177,6 +177,9 @@ TEST_F(DocManager, ClassNameFindsTheClassNotItsConstructor) {
     mgr.set_hdlevel(2);
     cRef<gDocUnit> cls = unit("geo::Circle"), ctor = unit("geo::Circle::Circle");
     cRef<gDocUnit> dtor = unit("geo::Circle::~Circle");
+    cls->setattr("UNITTYPE", "class");
+    ctor->setattr("UNITTYPE", "method");
+    dtor->setattr("UNITTYPE", "method");
     mgr.push_class(cls);           // 1,1,2,0,...
     mgr.add_unit(ctor);            // 1,1,2,1,...
     mgr.add_unit(dtor);
@@ -190,6 +193,35 @@ TEST_F(DocManager, ClassNameFindsTheClassNotItsConstructor) {
     EXPECT_EQ(bk, ctor->bookmark());
     EXPECT_TRUE(mgr.find_bookmark(listing, "~Circle", bk));
     EXPECT_EQ(bk, dtor->bookmark());
+}
+
+// The kind decides, not the shape of the name: a class or a function named like its
+// namespace is found by its bare name; a constructor is not.
+TEST_F(DocManager, NameLikeItsNamespaceFindsTheElement) {
+    mgr.add_section(new gSectHeader("s"));
+    mgr.set_hdlevel(1);
+    cRef<gDocUnit> cls = unit("json::json"), ctor = unit("json::json::json");
+    cRef<gDocUnit> fn = unit("log::log");
+    cls->setattr("UNITTYPE", "class");
+    ctor->setattr("UNITTYPE", "method");
+    fn->setattr("UNITTYPE", "function");
+    mgr.push_class(cls);
+    mgr.add_unit(ctor);
+    mgr.pop_class();
+    mgr.add_unit(fn);
+    struct Case {
+        const char* name;
+        cRef<gDocUnit> want;
+    };
+    const Case cases[] = {
+        {"json", cls}, {"json::json::json", ctor}, {"log", fn}, {"log::log", fn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gString bk;
+        EXPECT_TRUE(mgr.find_bookmark(ctor->numbers, c.name, bk));
+        EXPECT_EQ(bk, c.want->bookmark());
+    }
 }
 
 TEST(DocNode, WriteStopsOnBreak) {

@@ -303,24 +303,24 @@ TEST_F(DocParse, SourceCitations) {
 
 TEST_F(DocParse, Markup) {
     const std::vector<Case> cases = {
-        {"@em{bold words}", "[ ][@em{][bold words][} ]", ""},
+        {"@em{bold words}", "[ ][@em{][bold words][}]", ""},
         {"@em{bold}{x}", "", "1: ERROR: Too many parameters"},
         {"@b{a} @i{b} @tt{c} @kbd{d} @plain{e}",
-         "[ ][@b{][a][} ][ ][@i{][b][} ][ ][@tt{][c][} ][ ][@kbd{][d][} ][ ][@plain{][e][} ]", ""},
-        {"@dfn{term}", "[ ][@_qlxe][<><term><><><> ][@dfn{][term][} ]", ""},
-        {"@ul{a}<dotted>", "[ ][@ul<dotted>{][a][} ]", ""},
-        {"@fontsize<abc>{x}", "[ ][@fontsize<100%>{][x][} ]", "1: ERROR 190: Invalid font size: abc"},
-        {"@fontsize<50>{x}", "[ ][@fontsize<50%>{][x][} ]", ""},
-        {"@fmt<f1>{x}", "[ ][@fmt<f1>{][x][} ]", ""},
-        {"\xB4x + y\xB4", "[ ][@code{][x + y][} ]", ""},
-        {"\xC2\xB4x\xC2\xB4", "[ ][@code{][x][} ]", ""},
+         "[ ][@b{][a][}][ ][@i{][b][}][ ][@tt{][c][}][ ][@kbd{][d][}][ ][@plain{][e][}]", ""},
+        {"@dfn{term}", "[ ][@_qlxe][<><term><><><> ][@dfn{][term][}]", ""},
+        {"@ul{a}<dotted>", "[ ][@ul<dotted>{][a][}]", ""},
+        {"@fontsize<abc>{x}", "[ ][@fontsize<100%>{][x][}]", "1: ERROR 190: Invalid font size: abc"},
+        {"@fontsize<50>{x}", "[ ][@fontsize<50%>{][x][}]", ""},
+        {"@fmt<f1>{x}", "[ ][@fmt<f1>{][x][}]", ""},
+        {"\xB4x + y\xB4", "[ ][@code{][x + y][}]", ""},
+        {"\xC2\xB4x\xC2\xB4", "[ ][@code{][x][}]", ""},
         // What the master reads as commands, blocks, parameters or escapes is text here.
-        {"\xB4@\xB4 \xB4}\xB4", "[ ][@code{][\\@][} ][ ][@code{][\\}][} ]", ""},
-        {"\xB4{a, b>\\c\xB4", "[ ][@code{][\\{a\\, b\\>\\\\c][} ]", ""},
+        {"\xB4@\xB4 \xB4}\xB4", "[ ][@code{][\\@][}][ ][@code{][\\}][}]", ""},
+        {"\xB4{a, b>\\c\xB4", "[ ][@code{][\\{a\\, b\\>\\\\c][}]", ""},
         {"@ltab<2 cm> @ctab<x>", "[ ][@ltab<2cm> ][ ]", "1: ERROR 191: Invalid tab width: x"},
         {"a@endl b@endp\n  c", "[ ][a][@endl\\n][ ][b][@endp\\n][c]", ""},
         {"@marnote{m} @footnote{f} @endnote{e}",
-         "[ ][@marnote{][m][}\\n][ ][@footnote{][f][}\\n][ ][@endnote{][e][}\\n]", ""},
+         "[ ][@marnote{][m][}][ ][@footnote{][f][}][ ][@endnote{][e][}]", ""},
         {"@xe<a{b}c>", "[ ][@_qlxe][<][a][><][b][><][c][><><> ]", ""},
         {"@xe<{b}c{d}e>", "[ ][@_qlxe][<][><][b][><][c][><][d][><][e][> ]", ""},
         {"@cite<c1>", "[ ][@cite][c1]", ""},
@@ -376,25 +376,26 @@ TEST_F(DocParse, BookmarksAndReferences) {
         {"@bookmark<1abc>", "", "1: ERROR 161: Invalid bookmark name: 1abc"},
         {"@bookmark<>", "", "1: ERROR 130: Empty identifier"},
         {"@hidalias<x y>", "[ ][@hidalias][X Y]", ""},
-        {"@cref<A, B>{see}", "[ ][@cref][<main>][A][{][see][} ][@cref][<main>][B][{][see][} ]", ""},
-        {"@cref<A>", "[ ][@cref][<main>][A][{][A][} ]", ""},
-        {"@cref<A>{x @cref<B>}", "[ ][@cref][<main>][A][{][A][} ]",
+        {"@cref<A, B>{see}",
+         "[ ][@cref][<main>][A][{][see][}][ ][@cref][<main>][B][{][see][}]", ""},
+        {"@cref<A>", "[ ][@cref][<main>][A][{][A][}]", ""},
+        {"@cref<A>{x @cref<B>}", "[ ][@cref][<main>][A][{][A][}]",
          "1: ERROR 162: @cref commands must not be nested."},
-        {"@cref<A><wintype=x}y>", "[ ][@cref][<x\\}y>][A][{][A][} ]", ""},
+        {"@cref<A><wintype=x}y>", "[ ][@cref][<x\\}y>][A][{][A][}]", ""},
         // A repeated option: the later value counts.
-        {"@cref<A><wintype=a><wintype=b>", "[ ][@cref][<b>][A][{][A][} ]",
+        {"@cref<A><wintype=a><wintype=b>", "[ ][@cref][<b>][A][{][A][}]",
          "INFO: Redefining option: wintype"},
         // A predicate is read with its attribute values checked, then held against the call.
         {"@cite<state == done, later>", "",
          "1: ERROR 141: Undefined attribute value: later|1: ERROR: Wrong parameter type: predicate|"
          "Expected type: simple"},
         {"\xB4\xB4" "a, b\xB4\xB4",
-         "[ ][@cref][<main>][a][{][a][} ][@cref][<main>][b][{][b][} ]", ""},
+         "[ ][@cref][<main>][a][{][a][}][ ][@cref][<main>][b][{][b][}]", ""},
         // The target stays as written for the look-up; the label is text of the master.
-        {"\xB4\xB4" "user@host\xB4\xB4", "[ ][@cref][<main>][user@host][{][user\\@host][} ]", ""},
-        {"@cref<a}b>", "[ ][@cref][<main>][a}b][{][a\\}b][} ]", ""},
+        {"\xB4\xB4" "user@host\xB4\xB4", "[ ][@cref][<main>][user@host][{][user\\@host][}]", ""},
+        {"@cref<a}b>", "[ ][@cref][<main>][a}b][{][a\\}b][}]", ""},
         // The target after the comma is no name: it is left out, the one before kept.
-        {"\xB4\xB4" "a,\xB4x\xB4\xB4", "[ ][@cref][<main>][a][{][a][} ]",
+        {"\xB4\xB4" "a,\xB4x\xB4\xB4", "[ ][@cref][<main>][a][{][a][}]",
          "1: ERROR 11: Syntax error with token: #334 \"\xB4\"|1: ERROR 160: Invalid reference target: "},
     };
     for (const Case& c : cases) {
@@ -413,7 +414,7 @@ TEST_F(DocParse, UnitSettings) {
          "1: ERROR 194: Invalid class hierarchy level: x"},
         {"@func f @classhierarchy", "1:unit(f) hier=-1,-1", ""},
         {"@func f @crefll<A>{see} x",
-         "1:unit(f) links[@cref][<main>][A][{][see][} ] @description[ ][ ][x]", ""},
+         "1:unit(f) links[@cref][<main>][A][{][see][}] @description[ ][ ][x]", ""},
         {"@func f @hdline{Head}{Toc} text",
          "1:unit(f) headline[@hdltoc{][Toc][}\\n][@hdline{][Head][}\\n] @description[ ][ ][text]",
          ""},
@@ -506,8 +507,8 @@ TEST_F(DocParse, Utf8Accents) {
         // 0xEF are text; a lone 0xEF is the accent.
         {"r\xC3\xB4le", "[ ][r\xC3\xB4le]", ""},
         {"a\xEF\xBC\x81" "b", "[ ][a\xEF\xBC\x81" "b]", ""},
-        {"\xEFx\xEF", "[ ][@code{][x][} ]", ""},
-        {"\xC2\xB4r\xC3\xB4le\xC2\xB4", "[ ][@code{][r\xC3\xB4le][} ]", ""},
+        {"\xEFx\xEF", "[ ][@code{][x][}]", ""},
+        {"\xC2\xB4r\xC3\xB4le\xC2\xB4", "[ ][@code{][r\xC3\xB4le][}]", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -564,13 +565,13 @@ TEST_F(DocParse, PlainWordsEndInTheSamePiecesAfterJoining) {
          ""},
         // Words right after markup and its arguments.
         {"@func f @em{x}one two three @em{} four five six seven @endl eight nine ten\n",
-         "1:unit(f) @description[ ][@em{][x][} ][one two three][ ][@em{][} ][ ]"
+         "1:unit(f) @description[ ][@em{][x][}][one two three][ ][@em{][}][ ]"
          "[four five six seven][ ][@endl\\n][ ][eight][ ][nine ten][ ]",
          ""},
         {"@func f one \xC2\xB4" "code one two\xC2\xB4 three four five \xC2\xB4\xC2\xB4" "a, b"
          "\xC2\xB4\xC2\xB4 six seven eight\n",
-         "1:unit(f) @description[ ][one][ ][@code{][code one two][} ][ ][three four five][ ]"
-         "[@cref][<main>][a][{a} ][@cref][<main>][b][{b}  six seven eight][ ]",
+         "1:unit(f) @description[ ][one][ ][@code{][code one two][}][ ][three four five][ ]"
+         "[@cref][<main>][a][{a}][ ][@cref][<main>][b][{b} six seven eight][ ]",
          ""},
         // Tables, verbatim blocks and subject lines.
         {"@func f one two @b_table @row @cell{a b} c d e @e_table f g h i\n",
@@ -648,7 +649,7 @@ TEST_F(DocParse, PreprocessedHeader) {
     EXPECT_EQ(dump_units(),
               "2:unit(open_file) @description[ ][ ][Opens][ ][the file.][ ][ ] "
               "@parameter[name][ ][the path] ; "
-              "7:unit(Stack,push)'::' @description[ ][Pushes][ ][@em{][one][} ][ ][value.][ ][ ] ; "
+              "7:unit(Stack,push)'::' @description[ ][Pushes][ ][@em{][one][}][ ][value.][ ][ ] ; "
               "13:text(Intro) UNITTYPE=text text[ ][ ][@text\\n][Overview][ ][text.]");
     EXPECT_TRUE(g_text_units.file_map(gString(gSrcFile(source).opath().c_str())));
     EXPECT_EQ(messages(), "");

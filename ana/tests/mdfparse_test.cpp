@@ -165,34 +165,34 @@ TEST_F(MdfParse, TextActions) {
     };
     const Case cases[] = {
         {"a", "a"},
-        {"@em{a}", "@em{|a|} "},
-        {"@kbd{a}@b{b}@i{c}", "@kbd{|a|} |@b{|b|} |@i{|c|} "},
-        {"@tt{a}@plain{b}", "@tt{|a|} |@plain{|b|} "},
-        {"@ul{a}<dashed>", "@ul<dashed>{|a|} "},
-        {"@ul{a}", "@ul<>{|a|} "},
-        {"@ul{a}<x@z>", "@ul<x\\@z>{|a|} "},
-        {"@fontsize<120>{a}", "@fontsize<120%>{|a|} "},
-        {"@fontsize<x>{a}", "@fontsize<100%>{|a|} "},
-        {"@fmt<f>{a}", "@fmt<f>{|a|} "},
-        {"@dfn{a,b}", "@_qlxe|<><a\\,b><><><> |@dfn{|a,b|} "},
+        {"@em{a}", "@em{|a|}"},
+        {"@kbd{a}@b{b}@i{c}", "@kbd{|a|}|@b{|b|}|@i{|c|}"},
+        {"@tt{a}@plain{b}", "@tt{|a|}|@plain{|b|}"},
+        {"@ul{a}<dashed>", "@ul<dashed>{|a|}"},
+        {"@ul{a}", "@ul<>{|a|}"},
+        {"@ul{a}<x@z>", "@ul<x\\@z>{|a|}"},
+        {"@fontsize<120>{a}", "@fontsize<120%>{|a|}"},
+        {"@fontsize<x>{a}", "@fontsize<100%>{|a|}"},
+        {"@fmt<f>{a}", "@fmt<f>{|a|}"},
+        {"@dfn{a,b}", "@_qlxe|<><a\\,b><><><> |@dfn{|a,b|}"},
         {"@ltab<2 cm>@ctab<5%>@rtab<x>", "@ltab<2cm> |@ctab<5%> "},
         {"a @endl b @endp", "a |@endl\n|b |@endp\n"},
         // Inside the note that holds every case here: notes lose their frame (reported below).
         {"@marnote{a}@footnote{b @endnote{c}}", "a|b |c"},
         {"@outattr<KIND>@outattr<NONE>", "@outattr|KIND"},
-        {"\xb4x, y\xb4", "@code{|x\\, y|} "},
-        {"\xb4{x}\xb4", "@code{|\\{x\\}|} "},
+        {"\xb4x, y\xb4", "@code{|x\\, y|}"},
+        {"\xb4{x}\xb4", "@code{|\\{x\\}|}"},
         {"@xe<a{b}c>", "@_qlxe|<|a|><|b|><|c|><><> "},
         {"@xe<{b}>", "@_qlxe|<|><|b|><|><><> "},
         {"@xe<a{b}c{d}e>", "@_qlxe|<|a|><|b|><|c|><|d|><|e|> "},
-        {"\xb4\xb4x, y\xb4\xb4", "@cref|<main>|x|{|x|} |@cref|<main>|y|{|y|} "},
-        {"\xb4\xb4u@h\xb4\xb4", "@cref|<main>|u@h|{|u\\@h|} "},
-        {"@cref<u@h>", "@cref|<main>|u@h|{|u\\@h|} "},
-        {"@cref<t>{link}", "@cref|<main>|t|{|link|} "},
-        {"@cref<t><wintype=pop>", "@cref|<pop>|t|{|t|} "},
-        {"@cref<t><wintype=p@q>", "@cref|<p\\@q>|t|{|t|} "},
-        {"@cref<t>{a @cref<u>}", "@cref|<main>|t|{|t|} "},
-        {"\xb4\xb4x,\xb4y\xb4\xb4", "@cref|<main>|x|{|x|} "},
+        {"\xb4\xb4x, y\xb4\xb4", "@cref|<main>|x|{|x|}| |@cref|<main>|y|{|y|}"},
+        {"\xb4\xb4u@h\xb4\xb4", "@cref|<main>|u@h|{|u\\@h|}"},
+        {"@cref<u@h>", "@cref|<main>|u@h|{|u\\@h|}"},
+        {"@cref<t>{link}", "@cref|<main>|t|{|link|}"},
+        {"@cref<t><wintype=pop>", "@cref|<pop>|t|{|t|}"},
+        {"@cref<t><wintype=p@q>", "@cref|<p\\@q>|t|{|t|}"},
+        {"@cref<t>{a @cref<u>}", "@cref|<main>|t|{|t|}"},
+        {"\xb4\xb4x,\xb4y\xb4\xb4", "@cref|<main>|x|{|x|}"},
         {"@em", ""},
         {"@em{a}{b}", ""},
     };
@@ -277,8 +277,8 @@ TEST_F(MdfDefinitions, UnitItemsOfText) {
     define("@bdef_unittpl<U> Notes{a @b{b}} @crefll<t>{go} @crefll<u><wintype=w> "
            "@xe<k{l}> @cite<c> @footnote{f} @edef");
     EXPECT_EQ(defined("unittpl", "U"),
-              "{Notes=[a |@b{|b|} ]; contents=[@_qlsub|Notes|@_qlxe|<|k|><|l|><|><><> |@cite|c|"
-              "@footnote{|f|}\\n]; linkline=[@cref|<main>|t|{|go|} |@cref|<w>|u|{|u|} ]}");
+              "{Notes=[a |@b{|b|}]; contents=[@_qlsub|Notes|@_qlxe|<|k|><|l|><|><><> |@cite|c|"
+              "@footnote{|f|}]; linkline=[@cref|<main>|t|{|go|}|@cref|<w>|u|{|u|}]}");
 }
 
 TEST_F(MdfDefinitions, EmptyNameStoresNothing) {

@@ -459,6 +459,7 @@ TEST(TopicMaking, NotesAndHierarchiesBecomeUnitsOfTheirOwn) {
         const char* log;  // a part of the log; empty: no line
     };
     const Case cases[] = {
+        // A reference shows its note's number: footnotes count by unit, endnotes by section.
         {"notes", false,
          "Section\n"
          "  Unit[1|m|t|pos||0|C1]\n"
@@ -471,19 +472,27 @@ TEST(TopicMaking, NotesAndHierarchiesBecomeUnitsOfTheirOwn) {
          "    Footnote\n"
          "      Text'x3'\n"
          "  Unit[1|m|t|pos||0|C2]\n"
-         "    Bookmark[C2]\n",
-         "Section(Unit[1|m|t|pos||0|C1](Bookmark[C1] Text'a' Cref[autof|QL_OC1F2|autof] "
-         "Cref[autoe|QL_OC1E1|autoe] Cref[autof|QL_OC1F0|autof]) "
-         "Unit[1|m|t|pos||0|C2](Bookmark[C2]) "
+         "    Bookmark[C2]\n"
+         "    Footnote\n"
+         "      Text'x4'\n"
+         "    Endnote\n"
+         "      Text'x5'\n",
+         "Section(Unit[1|m|t|pos||0|C1](Bookmark[C1] Text'a' "
+         "Cref[autof|QL_OC1F2|autof](PlainText'1') Cref[autoe|QL_OC1E1|autoe](PlainText'1') "
+         "Cref[autof|QL_OC1F0|autof](PlainText'2')) "
+         "Unit[1|m|t|pos||0|C2](Bookmark[C2] Cref[autof|QL_OC2F1|autof](PlainText'1') "
+         "Cref[autoe|QL_OC2E0|autoe](PlainText'2')) "
          "Unit[1|autof|autof|o||0|QL_OC1F2|autof](Bookmark[QL_OC1F2] Text(Text'x1')) "
          "Unit[1|autoe|autoe|o||0|QL_OC1E1|autoe](Bookmark[QL_OC1E1] Text(Text'x2')) "
-         "Unit[1|autof|autof|o||0|QL_OC1F0|autof](Bookmark[QL_OC1F0] Text(Text'x3')))",
+         "Unit[1|autof|autof|o||0|QL_OC1F0|autof](Bookmark[QL_OC1F0] Text(Text'x3')) "
+         "Unit[1|autof|autof|o||0|QL_OC2F1|autof](Bookmark[QL_OC2F1] Text(Text'x4')) "
+         "Unit[1|autoe|autoe|o||0|QL_OC2E0|autoe](Bookmark[QL_OC2E0] Text(Text'x5')))",
          ""},
         {"note at the end of the tree", false,
          "Section\n"
          "  Unit[1|m|t|pos||0|C]\n"
          "    Footnote\n",
-         "Section(Unit[1|m|t|pos||0|C](Cref[autof|QL_OCF0|autof]) "
+         "Section(Unit[1|m|t|pos||0|C](Cref[autof|QL_OCF0|autof](PlainText'1')) "
          "Unit[1|autof|autof|o||0|QL_OCF0|autof](Bookmark[QL_OCF0] Text))",
          ""},
         {"note before any section", false,

@@ -2,8 +2,8 @@
 // Runs what the program's commands do, without windows: opens the project, starts up the
 // global tables, prepares the output folder, analyses, then writes each named target. The
 // log goes to the standard error stream. Exit status 0 only when everything succeeded: an
-// analysis that logged an error (not a documentation error or a warning) still writes the
-// outputs, but ends with status 1.
+// analysis or an output that logged an error (not a documentation error or a warning) still
+// writes the outputs, but ends with status 1.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -29,10 +29,8 @@ void to_stderr(const char* text) { std::fputs(text, stderr); }
 // The console's break command: the running worker stops at its next poll.
 extern "C" void request_break(int) { Qapp::user_break = true; }
 
-// Watches the log of one output run: it succeeded when it reached its summary line and
-// nothing but blank lines followed (an exception that ends an entry leaves its text last).
-// A help compiler that is not there is reported as an error, yet the help sources are the
-// build's result and stand.
+// Watches the log of one output run: it ended when it reached its summary line and nothing
+// but blank lines followed (an exception that ends an entry leaves its text last).
 class OutputWatch : public gLogSlot {
 public:
     OutputWatch() : gLogSlot("qlrun") {
@@ -45,8 +43,6 @@ public:
 
     void output(const char* text) override {
         const std::string line(text);
-        if (line.find("ERROR 2513:") != std::string::npos)
-            ++no_compiler_;
         if (line.find(std::string(Baslen::txt_warnings)) != std::string::npos &&
             line.find(std::string(Baslen::txt_errors)) != std::string::npos)
             ended_ = true;
@@ -54,18 +50,20 @@ public:
             ended_ = false;
     }
     bool ended() const { return ended_; }
-    int errors_that_stand() const { return no_compiler_; }
 
 private:
     bool ended_ = false;
-    int no_compiler_ = 0;
 };
 
-bool run_output(const std::string& target) {
+enum class OutputResult { ok, errors, failed };
+
+// A run that ended but logged an error (a help compiler that is not there, a file that could
+// not be written) has still written what it could; the next target runs all the same.
+OutputResult run_output(const std::string& target) {
     cErr err;
     if (!prepare_output_run(target, err)) {
         std::fprintf(stderr, "%s\n", err.as_string().c_str());
-        return false;
+        return OutputResult::failed;
     }
     const OutputEntry entry = OutputEntry::started_now(target);
     OutputWatch watch;
@@ -73,20 +71,29 @@ bool run_output(const std::string& target) {
         Htm::make_manual(nullptr);
     else
         RTF::make_manual(nullptr);
-    const bool ok = watch.ended() && Msg::log.err_count() == watch.errors_that_stand();
+    const OutputResult result = !watch.ended()               ? OutputResult::failed
+                                : Msg::log.err_count() > 0 ? OutputResult::errors
+                                                           : OutputResult::ok;
     entry.report();
     Msg::log.close_logfile();
-    return ok;
+    return result;
 }
 
+const char* const usage_line = "usage: qlrun PROJECT.qlp [htm] [rtf] [hlp]\n";
+
 int usage() {
-    std::fputs("usage: qlrun PROJECT.qlp [htm] [rtf] [hlp]\n", stderr);
+    std::fputs(usage_line, stderr);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage_line, stdout);
+            return 0;
+        }
     if (argc < 2)
         return usage();
     std::vector<std::string> targets;
@@ -123,11 +130,16 @@ int main(int argc, char** argv) {
                 status = 1;
             } else {
                 for (const std::string& t : targets) {
-                    if (!run_output(t)) {
-                        std::fprintf(stderr, "qlrun: the %s output failed\n", t.c_str());
-                        status = 1;
-                        break;
+                    const OutputResult r = run_output(t);
+                    if (r == OutputResult::ok)
+                        continue;
+                    status = 1;
+                    if (r == OutputResult::errors) {
+                        std::fprintf(stderr, "qlrun: the %s output logged errors\n", t.c_str());
+                        continue;
                     }
+                    std::fprintf(stderr, "qlrun: the %s output failed\n", t.c_str());
+                    break;
                 }
             }
         }

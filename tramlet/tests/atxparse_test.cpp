@@ -76,6 +76,10 @@ TEST_F(AtxParse, UnitItems) {
          "@text\nSome @b{bold} and @em{x}.\n",
          "Text(TextBlock(PlainText\"Some \" B(PlainText\"bold\") PlainText\" and \" "
          "Em(PlainText\"x\") PlainText\". \"))"},
+        {"text right after a closing brace, and after a blank, as written",
+         "@text\n(@b{x}), @i{y} . @cref<main><bm>{z}.\n",
+         "Text(TextBlock(PlainText\"(\" B(PlainText\"x\") PlainText\"), \" I(PlainText\"y\") "
+         "PlainText\" . \" Cref[main,BM,main,-1](PlainText\"z\") PlainText\". \"))"},
         {"an empty text part has no text block", "@text\n@sline{x}\n",
          "Text Sline[1](PlainText\"x\")"},
         {"an empty inline block holds an empty text", "@text\n@b{}x\n",

@@ -299,7 +299,7 @@ void gWebbelput::make_index(const gTreeWalker<gHtmProcessor2>& walker) {
         const char first = key.first.empty() ? ' ' : key.first[0];
         if (up(first) != up(letter)) {
             letter = first;
-            o << "<P><A NAME=\"QL_SINDEXHDL_" << up(letter) << "\"/>";
+            o << "<P><A NAME=\"QL_SINDEXHDL_" << up(letter) << "\"></A>";
             o << style->pre.text() << up(letter) << style->post.text();
         }
         const auto& records = key.second;

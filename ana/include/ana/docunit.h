@@ -78,6 +78,13 @@ public:
     // The same markers taken out, their text kept: for text written more than once, such as
     // a table-of-contents line or a print line that every page repeats.
     static void drop_marker_lines(gStrList& lines);
+    // The contents copy of a headline: drop_marker_lines, and notes left out and references
+    // turned into their text, so that a contents entry holds no note and no link.
+    static void contents_lines(gStrList& lines);
+    // The markup pieces that open a brace group ("@b{", "@ul<...>{", the "{" of a reference)
+    // and the one that closes it. Text pieces are neither: the scanner escapes "@" and braces.
+    static bool opens_group(const cRef<gString>& piece);
+    static bool closes_group(const cRef<gString>& piece);
     // "undefined" for an attribute never set.
     gString getattr(const gString& name) const;
     void setattr(const gString& name, const gString& value) { attributes[name] = value; }

@@ -203,10 +203,13 @@ gStrList gClassHierarchy::class_hierarchy(const gString& class_name, const gHdlN
         out.append(ancestors);
         out.push_back(gString("@e_base\n"));
     }
-    out.push_back(gString("@thisclass\n@cref"));
-    out.push_back(xref_piece(class_name, class_name, place, d) + gString("\n"));
     gStrList children;
     child_lines(class_name, place, down, d + 1, path, children);
+    // The class alone is no hierarchy.
+    if (ancestors.empty() && children.empty())
+        return gStrList();
+    out.push_back(gString("@thisclass\n@cref"));
+    out.push_back(xref_piece(class_name, class_name, place, d) + gString("\n"));
     if (!children.empty()) {
         out.push_back(gString("@b_child\n"));
         out.append(children);

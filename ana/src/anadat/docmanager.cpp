@@ -5,9 +5,24 @@
 #include "ana/secthead.h"
 #include "baslen/gexception.h"
 
+namespace {
+
+// A method named like its class: its bare name is the class's. A class or a function
+// named like its namespace is no constructor.
+bool is_constructor(const gDocUnit& unit) {
+    if (unit.name_parts.size() < 2 || unit.name() != unit.cname())
+        return false;
+    if (unit.code_element)
+        return unit.code_element->kind() == gCodeElem::k_method;
+    return unit.type_name() == "method";
+}
+
+}  // namespace
+
 void gDocTable::add_unit(const cRef<gDocUnit>& unit) {
     gString key = unit->qualified_name();
     const gString& sep = unit->separator;
+    const bool constructor = is_constructor(*unit);
     while (!key.empty()) {
         entry_type* e = entry(key);
         if (!e) {
@@ -19,8 +34,7 @@ void gDocTable::add_unit(const cRef<gDocUnit>& unit) {
         if (at == std::string::npos)
             break;
         gString shorter(key.substr(at + sep.size()));
-        // "X::X" is the constructor; the bare "X" names the class, not its constructor.
-        if (shorter.find(sep) == std::string::npos && key == shorter + sep + shorter)
+        if (constructor && shorter == unit->name())
             break;
         key = shorter;
     }

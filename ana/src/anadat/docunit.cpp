@@ -244,6 +244,70 @@ void gDocUnit::drop_marker_lines(gStrList& lines) {
     }
 }
 
+bool gDocUnit::opens_group(const cRef<gString>& piece) {
+    if (!piece || piece->empty() || piece->back() != '{')
+        return false;
+    return piece->size() == 1 || (*piece)[0] == '@';
+}
+
+bool gDocUnit::closes_group(const cRef<gString>& piece) {
+    // "} " and "}\n" are the closings of markup pieces that older writers made.
+    return piece && (*piece == "}" || *piece == "} " || *piece == "}\n");
+}
+
+namespace {
+
+// Erases from it, just after an opening piece, up to and with its closing piece; answers
+// the position after it.
+gStrList::iterator erase_group(gStrList& lines, gStrList::iterator it) {
+    for (int depth = 1; it != lines.end() && depth > 0;) {
+        if (gDocUnit::opens_group(*it))
+            ++depth;
+        else if (gDocUnit::closes_group(*it))
+            --depth;
+        it = lines.erase(it);
+    }
+    return it;
+}
+
+}  // namespace
+
+void gDocUnit::contents_lines(gStrList& lines) {
+    drop_marker_lines(lines);
+    for (auto it = lines.begin(); it != lines.end();) {
+        const gString text = text_at(it);
+        if (text == "@footnote{" || text == "@endnote{" || text == "@marnote{") {
+            it = erase_group(lines, lines.erase(it));
+            continue;
+        }
+        if (text != "@cref") {
+            ++it;
+            continue;
+        }
+        // "@cref", "<window>", target, "{", the text, "}": the text stays.
+        it = lines.erase(it);
+        for (int n = 0; n < 3 && it != lines.end(); ++n) {
+            const bool open = text_at(it) == "{";
+            it = lines.erase(it);
+            if (open)
+                break;
+        }
+        auto close = it;
+        for (int depth = 1; close != lines.end(); ++close)
+            if (opens_group(*close))
+                ++depth;
+            else if (closes_group(*close) && --depth == 0)
+                break;
+        if (close == it) {
+            it = lines.erase(close);
+            continue;
+        }
+        if (close != lines.end())
+            lines.erase(close);
+        // The text itself is looked at next: a note in it goes too.
+    }
+}
+
 void gDocUnit::prepare(gOutContext& context) {
     gString type = getattr("UNITTYPE");
     cRef<cObj> stpl = kept_member(kept_member(gQLAttributes, "secttpl"), context.section_template);
@@ -445,7 +509,9 @@ void gDocUnit::write_unit_head(std::ostream& os) {
        << type_name() << "><" << letters << "><"
        << atx_escape(gString(src.file().opath().c_str())) << "><" << src.line() << "><"
        << bookmark() << ">\n";
-    os << "@bkmk<" << bookmark() << ">\n";
+    // A unit without a name, such as a headline of the script, is no jump target.
+    if (!bookmark().empty())
+        os << "@bkmk<" << bookmark() << ">\n";
     if ((flags & f_index) && !name_parts.is_wsp()) {
         os << "@xe<" << bookmark() << "><><" << atx_escape(qname()) << "><><><>\n";
         if (name_parts.size() >= 2)

@@ -2,6 +2,7 @@
 // online and print targets before they write (unit selection, topics, bookmarks, aliases).
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,22 @@ void gOnlineProcessor<SS, O, W>::make_topics(W& w) {
     int counter = 0;
     auto progress = [this] { this->output->progress_step(1, 1); };
 
+    // The number a note shows where it stood, counted as the HTML pages count them: the
+    // footnotes of a unit and the endnotes of a section, in document order.
+    std::map<const gAtxSe*, int> note_numbers;
+    int footnotes = 0, endnotes = 0;
+    for (iterator at = t.begin(); at != t.end(); ++at) {
+        const gAtxSym sym = (*at)->GetIndex();
+        if (sym == Unit)
+            footnotes = 0;
+        else if (sym == Section)
+            endnotes = 0;
+        else if (sym == Footnote)
+            note_numbers[(*at).get()] = ++footnotes;
+        else if (sym == Endnote)
+            note_numbers[(*at).get()] = ++endnotes;
+    }
+
     // Phase 1, backwards in document order.
     iterator it = t.end();
     --it;
@@ -302,6 +319,7 @@ void gOnlineProcessor<SS, O, W>::make_topics(W& w) {
             t.prepend_child(xi, b);
             b->SetParm(0, id);
             if (sym != Classhierarchy) {
+                const int number = note_numbers[&e];
                 cRef<gAtxSe> note = *it;  // still e; it is stale after the wrap
                 note->clear();
                 note->SetIndex(Text);
@@ -315,6 +333,9 @@ void gOnlineProcessor<SS, O, W>::make_topics(W& w) {
                 iterator xc = ci;
                 ++xc;  // X, the only child of C
                 t.move_to_end_of(s, xc);
+                // The reference shows the note's number: a link needs text to be clicked.
+                t.prepend_child(ci, cRef<gAtxSe>(new gAtxSe(PlainText, std::to_string(number),
+                                                            c->GetLineNo())));
                 it = ci;
                 --it;  // C itself needs nothing; go on before it
                 continue;

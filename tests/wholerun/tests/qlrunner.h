@@ -198,6 +198,22 @@ inline std::string folder_text(const std::string& dir, const std::string& ext) {
     return text;
 }
 
+// The lines of a log that report an error, but for the help compiler, which Linux lacks.
+inline std::string error_lines(const std::string& log) {
+    std::string out;
+    std::size_t from = 0;
+    while (from < log.size()) {
+        std::size_t nl = log.find('\n', from);
+        if (nl == std::string::npos)
+            nl = log.size();
+        const std::string line = log.substr(from, nl - from);
+        if (line.find("ERROR") != std::string::npos && line.find("ERROR 2513") == std::string::npos)
+            out += line + "\n";
+        from = nl + 1;
+    }
+    return out;
+}
+
 inline int count(const std::string& text, const std::string& what) {
     int n = 0;
     for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size())

@@ -15,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using wholerun::count;
+using wholerun::error_lines;
 using wholerun::folder_text;
 
 const std::string source_dir = QL_SOURCE_DIR;
@@ -35,22 +36,6 @@ Result run_qlrun(const testsupport::TempDir& dir, const std::string& cwd,
     r.status = run.run(args);
     r.log = run.log;
     return r;
-}
-
-// The lines of the logs that report an error, but for the help compiler, which Linux lacks.
-std::string error_lines(const std::string& log) {
-    std::string out;
-    std::size_t from = 0;
-    while (from < log.size()) {
-        std::size_t nl = log.find('\n', from);
-        if (nl == std::string::npos)
-            nl = log.size();
-        const std::string line = log.substr(from, nl - from);
-        if (line.find("ERROR") != std::string::npos && line.find("ERROR 2513") == std::string::npos)
-            out += line + "\n";
-        from = nl + 1;
-    }
-    return out;
 }
 
 // A project with the example's settings, one header and a script.
@@ -97,8 +82,11 @@ testsupport::TempDir* Constructs::dir = nullptr;
 Result Constructs::result;
 std::string Constructs::logs, Constructs::html, Constructs::rtf, Constructs::atc;
 
+// The one error is the help compiler that Linux lacks; it makes the status 1.
 TEST_F(Constructs, RunSucceedsWithoutErrors) {
-    EXPECT_EQ(result.status, 0) << result.log;
+    EXPECT_EQ(result.status, 1) << result.log;
+    EXPECT_EQ(count(result.log, "ERROR 2513"), 1) << result.log;
+    EXPECT_EQ(count(result.log, "qlrun: the hlp output logged errors"), 1) << result.log;
     EXPECT_EQ(error_lines(logs), "") << logs;
     EXPECT_FALSE(html.empty());
     EXPECT_FALSE(rtf.empty());

@@ -230,11 +230,17 @@ void expect_unique_context_ids(const std::string& rtf, const std::string& cnt) {
     }
 }
 
+// Without a help compiler the help sources are written and the run reports the missing
+// compiler as an error: qlrun ends with status 1, after the targets that follow.
 TEST(WholeRun, HelpTargetWritesTheGoldenSourcesAndNamesTheMissingCompiler) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
     QlRun run(dir);
-    EXPECT_EQ(run.run({proj + "/shapes.qlp", "hlp"}), 0) << run.log;
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "hlp", "htm"}), 1) << run.log;
+    EXPECT_EQ(count(run.log, "qlrun: the hlp output logged errors"), 1) << run.log;
+    EXPECT_EQ(count(run.log, "failed"), 0) << run.log;
+    EXPECT_TRUE(fs::exists(proj + "/out/htm/index.htm"));
+    EXPECT_FALSE(fs::exists(proj + "/out/hlp/manual.hlp"));
     compare_folder(proj + "/out/hlp", "shapes/hlp", proj);
     expect_unique_context_ids(testsupport::read_file(proj + "/out/hlp/manual.rtf"),
                               testsupport::read_file(proj + "/out/hlp/manual.cnt"));
@@ -614,6 +620,14 @@ TEST(WholeRun, UsageAndUnknownTargets) {
     EXPECT_EQ(run.run({}), 2);
     EXPECT_EQ(run.run({dir.file("p.qlp"), "pdf"}), 2);
     EXPECT_NE(run.log.find("usage: qlrun PROJECT.qlp [htm] [rtf] [hlp]"), std::string::npos);
+    // Asked for, the usage line is the answer, whatever else stands on the command line.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {dir.file("p.qlp"), "htm", "--help"}}) {
+        SCOPED_TRACE(args.back());
+        QlRun help(dir);
+        EXPECT_EQ(help.run(args), 0) << help.log;
+        EXPECT_EQ(help.log, "usage: qlrun PROJECT.qlp [htm] [rtf] [hlp]\n");
+    }
 }
 
 }  // namespace
