@@ -369,7 +369,7 @@ TEST(MachineFaults, NoOutputWithoutAMaster) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
     QlRun run(dir);
-    run.env["QL_TEST_WRITE_FAULT"] = proj + "/out/manual.atc";
+    fail_writes(run, proj + "/out/manual.atc");
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
     EXPECT_EQ(count(run.log, cannot_write + proj + "/out/manual.atc\n"), 1) << run.log;
     EXPECT_EQ(count(run.log, "There is no ATX master file of a successful analysis in folder '" +
