@@ -59,8 +59,11 @@ bool master_was_read(const std::string& log) {
 std::string project() { return fuzz::workdir() + "/p"; }
 
 void run_output(const char* target, const std::uint8_t* data, std::size_t size) {
-    if (!prepare_output_run(target))
+    cErr err;
+    if (!prepare_output_run(target, err)) {
+        std::fprintf(stderr, "The %s output did not start: %s\n", target, err.as_string().c_str());
         std::abort();
+    }
     OutputLog log;
     if (std::string(target) == "htm")
         Htm::make_manual(nullptr);
