@@ -616,15 +616,17 @@ void gFileList::add(const gString& folders, const gString& masks, int flags) {
     }
 }
 
-int gFileList::fcopy(const gPathstring& to, bool create, bool overwrite) const {
-    if (!to.is_absolute() || gFileSystem::file_exists(to))
-        return 0;
-    if (!gFileSystem::dir_exists(to) && !(create && gFileSystem::mk_dir(to)))
-        return 0;
+int gFileList::fcopy(const gPathstring& to, bool create, bool overwrite,
+                     const std::function<void(const gFileInfo&)>& failed) const {
+    const bool ready = to.is_absolute() && !gFileSystem::file_exists(to) &&
+                       (gFileSystem::dir_exists(to) || (create && gFileSystem::mk_dir(to)));
     int copied = 0;
-    for (const gFileInfo& entry : entries_)
-        if (gFileSystem::fcopy(entry.path, to, overwrite))
+    for (const gFileInfo& entry : entries_) {
+        if (ready && gFileSystem::fcopy(entry.path, to, overwrite))
             ++copied;
+        else if (failed)
+            failed(entry);
+    }
     return copied;
 }
 

@@ -226,16 +226,13 @@ void gWebbelput::copy_helpers(const gPathstring& html_dir) {
     list.add(helpers + "*", "*.*", gFileList::Files);
     if (list.size() == 0)
         Msg::log(Msg::error, Htm::msg_aux_copy, helpers);
-    else if (!gFileSystem::dir_exists(html_dir))
-        gFileSystem::mk_dir(html_dir);
     // Each copy goes through a temporary name, as the pages do: a full disk leaves no file
     // empty, and the error names the file.
-    for (const gFileInfo& entry : list.entries()) {
+    list.fcopy(html_dir, true, true, [&](const gFileInfo& entry) {
         gPathstring target(html_dir);
         target.append(entry.path.file_name());
-        if (!gFileSystem::fcopy(entry.path, target, true))
-            Msg::log(Msg::error, Htm::msg_aux_copy, gString(target));
-    }
+        Msg::log(Msg::error, Htm::msg_aux_copy, gString(target));
+    });
     gPathstring index(html_dir);
     index.append("index.htm");
     set_index_title(index, gString(projecttitle()));

@@ -2,6 +2,7 @@
 // select.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <list>
 #include <string>
@@ -137,8 +138,9 @@ public:
     // Files, Folders or both.
     void add(const gString& folders, const gString& masks, int flags = Files);
     // Copies every entry into the folder to, which is made when create is set; answers
-    // the number of copies that succeeded.
-    int fcopy(const gPathstring& to, bool create, bool overwrite) const;
+    // the number of copies that succeeded; `failed` hears of each entry that was not copied.
+    int fcopy(const gPathstring& to, bool create, bool overwrite,
+              const std::function<void(const gFileInfo&)>& failed = {}) const;
 
     bool contains(const gFileInfo& info) const;
     bool contains(const gPathstring& path) const;
