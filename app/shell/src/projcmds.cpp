@@ -56,7 +56,7 @@ public:
 class gQlpOpen : public cMenuHandlerBase {
 public:
     int OnCommand() override {
-        query_save_project(false);
+        query_save_project();
         open_project_dialog();
         return 1;
     }
@@ -119,13 +119,9 @@ bool run_outdir_dialog() {
     return outdir_dialog()();
 }
 
-void query_save_project(bool closing) {
+void query_save_project() {
     if (!project_modified())
         return;
-    if (closing && project_path().empty()) {
-        save_project_as();
-        return;
-    }
     const std::string shown = project_path().empty() ? project_name() : std::string(project_path());
     if (shell::message_box("Save changes in project '" + shown + "'?", shell::Buttons::yes_no,
                            shell::Icon::question) != shell::Answer::yes)
@@ -189,7 +185,7 @@ bool open_dropped_project(const std::string& path) {
                            shell::Buttons::ok, shell::Icon::stop);
         return true;
     }
-    query_save_project(false);
+    query_save_project();
     if (!load_project(path.c_str())) {
         report_project_read_error(path);
         open_project_dialog();

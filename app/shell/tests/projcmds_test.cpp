@@ -24,19 +24,19 @@ TEST_F(ProjectCommands, SaveQuestionOnlyForAModifiedProject) {
     const auto written = [&] { return fs::last_write_time(project); };
     const auto before = written();
 
-    query_save_project(false);  // not modified: nothing asked
+    query_save_project();  // not modified: nothing asked
     EXPECT_TRUE(boxes.shown().empty());
 
     set_project_modified();
     boxes.push(cwin::IDNO);
-    query_save_project(true);
+    query_save_project();
     ASSERT_EQ(box_texts(), std::vector<std::string>{"Save changes in project '" + project + "'?"});
     EXPECT_EQ(boxes.shown()[0].type, unsigned(cwin::MB_YESNO | cwin::MB_ICONQUESTION));
     EXPECT_EQ(written(), before);
     EXPECT_TRUE(project_modified());
 
     boxes.push(cwin::IDYES);
-    query_save_project(false);
+    query_save_project();
     EXPECT_FALSE(project_modified());
     EXPECT_TRUE(load_project(project.c_str()));
 }
@@ -46,7 +46,8 @@ TEST_F(ProjectCommands, SaveAsWritesTheChosenFile) {
     // nothing to do without a project name.
     load_project(nullptr);
     ASSERT_TRUE(project_modified());
-    query_save_project(true);
+    std::string path;
+    EXPECT_EQ(ask_save_project_on_close(path), CloseSave::nothing);
     EXPECT_TRUE(boxes.shown().empty());
 
     set_project_file(gPathstring(dir.file("fresh.qlp")));

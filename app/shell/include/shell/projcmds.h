@@ -11,8 +11,9 @@
 // project settings are disabled then, since the worker reads them without a lock.
 bool run_active();
 
-// Asks before unsaved changes are lost; `closing` only from the main window's close.
-void query_save_project(bool closing);
+// Asks before unsaved changes are lost (Yes and No; the main window's close asks with
+// ask_save_project_on_close).
+void query_save_project();
 // The save question when the main window closes: Yes, No and Cancel; without a project file
 // the Save As chooser at once, whose cancel discards the changes. Nothing is written here,
 // since a run may still read the tree: `path` gets the file that save_project_on_close writes.
