@@ -128,7 +128,8 @@ TEST_F(RunTest, BreakEndsTheAnalysisWithOneLogLine) {
         ADD_FAILURE() << tip;
         return false;
     };
-    EXPECT_TRUE(button("Start analysis"));
+    // The tool bar follows the run's end on the next idle pass, not at once.
+    EXPECT_TRUE(wait_for([&] { return button("Start analysis"); }));
     EXPECT_FALSE(button("Break analysis"));
     EXPECT_FALSE(button("HTML output"));
     EXPECT_FALSE(button("RTF output"));
