@@ -122,6 +122,50 @@ TEST_F(AssociateUnits, GenerationOptions) {
     }
 }
 
+// An element left out of its line is named only where the manual would have held it: a unit
+// would be generated for it, or a named text unit documents it.
+TEST_F(AssociateUnits, LeftOutElementsAreNamedWhereTheManualWouldHoldThem) {
+    const char* source = "class C {\npublic:\n int a, b;\nprivate:\n double cx_, cy_, r_;\n};\n"
+                         "int u, v;\nstatic int s, t;\nint n, m;\n/** m */\n";
+    const std::string w = "WARNING: Only one declaration of a line is documented; left out: ";
+    struct OCase {
+        const char* what;
+        int gen_unit;
+        bool gen_private;
+        std::vector<const char*> want;  // the elements named, at their lines
+    } cases[] = {
+        {"members and variables generated, private ones not", 4 + 128, false,
+         {"(3): " , "C::a", "(5): ", nullptr, "(7): ", "u", "(9): ", "n"}},
+        {"private members generated too", 4, true,
+         {"(3): ", "C::a", "(5): ", "C::cx_", "(5): ", "C::cy_", "(9): ", "n"}},
+        {"nothing generated: only the element a named unit documents", 0, false,
+         {"(9): ", "n"}},
+    };
+    for (const OCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_tables();
+        capture.got.clear();
+        alloc({5}, {1}, c.gen_unit);
+        Qapp::options.submap("ana").submap("alloc")["gen_private"] =
+            cat::make_valobj(c.gen_private);
+        gSrcFile f = preprocess("a.h", source);
+        text_unit(f, 10, "n");
+        parse_code(f);
+        associate_units();
+        std::string want;
+        for (std::size_t i = 0; i + 1 < c.want.size(); i += 2)
+            if (c.want[i + 1])
+                want += std::string(f.opath()) + c.want[i] + w + c.want[i + 1] + "\n";
+        std::string got;
+        for (std::size_t at = 0; (at = capture.got.find(w, at)) != std::string::npos; ++at) {
+            const std::size_t from = capture.got.rfind('\n', at) + 1;
+            got += capture.got.substr(from, capture.got.find('\n', at) + 1 - from);
+        }
+        EXPECT_EQ(got, want) << capture.got;
+    }
+    Qapp::options.submap("ana").submap("alloc")["gen_private"] = cat::make_valobj(false);
+}
+
 TEST_F(AssociateUnits, BodyOfADeclaredRoutineGetsNoGeneratedUnit) {
     default_alloc();
     front_end("a.h", "void f();\nvoid g();\n");

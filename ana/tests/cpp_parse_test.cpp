@@ -27,6 +27,7 @@ protected:
     void TearDown() override {
         g_code_elems.reset();
         g_comments.reset();
+        g_left_out_elems.reset();
         CapturedLog::TearDown();
     }
 
@@ -58,6 +59,15 @@ protected:
                        (e->decl_only() ? " d " : " b ") + std::string(e->decl_text());
             }
         }
+        return out;
+    }
+
+    // "line qualified-name" of every element left out of its line, in the order met.
+    static std::string left_out() {
+        std::string out;
+        for (const cRef<gCodeElem>& e : g_left_out_elems)
+            out += (out.empty() ? "" : " | ") + std::to_string(e->loc().line()) + " " +
+                   std::string(e->qualified_name());
         return out;
     }
 
@@ -149,15 +159,19 @@ TEST_F(CppParse, WordsAfterTheParameterList) {
         << capture.got;
 }
 
-// One element stands per line: each one a later one on its line replaces is named.
-TEST_F(CppParse, ElementsReplacedOnTheirLineAreReported) {
-    EXPECT_EQ(parse("int a, b;\nstruct P { int x; int y; };\nvoid f(); void f();\n"), 0);
-    EXPECT_EQ(elements(), "1 128 b undefined 0 d int b; | 2 4 P.y public 0 d int y; | "
-                          "3 2 f undefined 0 d void f();");
-    const std::string w = "): WARNING: Only the last declaration of a line is documented; left out: ";
-    const std::string in = dir.path() + "/in.cpp(";
-    EXPECT_EQ(capture.got, in + "1" + w + "a\n" + in + "2" + w + "P\n" + in + "2" + w + "P::x\n")
+// One element stands per line: the others are left out and noted for the association's
+// report. A class keeps its line against the members written on it.
+TEST_F(CppParse, ElementsLeftOutOfTheirLineAreNoted) {
+    EXPECT_EQ(parse("int a, b;\nstruct P { int x; int y; };\nvoid f(); void f();\n"
+                    "namespace N { class C { public: C(); struct D { int z; }; }; int w; }\n"
+                    "struct Q {\n  int q; };\n"),
+              0)
         << capture.got;
+    EXPECT_EQ(elements(), "1 128 b undefined 0 d int b; | 2 1 P undefined 0 b struct P | "
+                          "3 2 f undefined 0 d void f(); | 4 128 N.w undefined 0 d int w; | "
+                          "5 1 Q undefined 0 b struct Q | 6 4 Q.q public 0 d int q;");
+    EXPECT_EQ(left_out(), "1 a | 2 P::x | 2 P::y | 4 N::C::C | 4 N::C::D | 4 N::C::D::z | 4 N::C");
+    EXPECT_EQ(capture.got, "");
 }
 
 TEST_F(CppParse, DeclarationMacroRecordsNothing) {

@@ -107,7 +107,7 @@ static const gMessage msg_unit("Unit: ");
 static const gMessage msg_input_file_missing("Input file not found: ");
 // Reported by the source front ends.
 static const gMessage msg_decl_not_read("Declaration not read, left out: ");
-static const gMessage msg_elem_replaced("Only the last declaration of a line is documented; left out: ");
+static const gMessage msg_elem_replaced("Only one declaration of a line is documented; left out: ");
 static const gMessage msg_comment_not_closed("Comment not closed at the end of the file");
 static const gMessage msg_bookmark_syntax("Syntax of bookmark names: [A-Za-z_][A-Za-z_0-9]{0,34}");
 
