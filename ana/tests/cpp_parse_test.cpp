@@ -89,7 +89,7 @@ TEST_F(CppParse, RecordsCodeElements) {
          "3 4 C.m private 0 d int m;"},
         {"namespace N {\nvoid A::f() {}\nint *::g;\n}", "2 2 N.A.f undefined 0 b void A::f(); | 3 128 g undefined 0 d int *::g;"},
         {"struct S { struct { int x; } in; int y; };\nint z;",
-         "1 4 S.y public 0 d int y; | 2 128 z undefined 0 d int z;"},
+         "1 1 S undefined 0 b struct S | 2 128 z undefined 0 d int z;"},
         {"template<class T> T max(T a, T b);", "1 2 max undefined 0 d template<class T> T max(T a, T b);"},
         {"extern \"C\" {\nvoid f();\n}", "2 2 f undefined 0 d extern \"C\" void f();"},
         {"X::X(int a) : b(a) {}", "1 2 X.X undefined 0 b X::X(int a);"},
@@ -115,7 +115,7 @@ TEST_F(CppParse, RecordsCodeElements) {
          "2 4 b public 0 d int *b; | 3 4 c public 4 d static const char *c[2]; | "
          "4 8 f public 0 d template<class T> T f(T x); | "
          "5 128 v undefined 0 d struct { int a , *b; static const char *c[2]; "
-         "template<class T> T f(T x); } v; | 6 4 W.m public 0 d extern \"C\" int m;"},
+         "template<class T> T f(T x); } v; | 6 1 W undefined 0 b extern \"C\" struct W"},
         // A parenthesis before "*" or "&" inside skipped text opens a pair like any other.
         {"void f(int (*cb)(int), int x);\nint g;",
          "1 2 f undefined 0 d void f(int (*cb)(int), int x); | 2 128 g undefined 0 d int g;"},
@@ -163,14 +163,14 @@ TEST_F(CppParse, WordsAfterTheParameterList) {
 // report. A class keeps its line against the members written on it.
 TEST_F(CppParse, ElementsLeftOutOfTheirLineAreNoted) {
     EXPECT_EQ(parse("int a, b;\nstruct P { int x; int y; };\nvoid f(); void f();\n"
-                    "namespace N { class C { public: C(); struct D { int z; }; }; int w; }\n"
+                    "namespace N { class C { public: C(); struct In { int z; }; }; int w; }\n"
                     "struct Q {\n  int q; };\n"),
               0)
         << capture.got;
     EXPECT_EQ(elements(), "1 128 b undefined 0 d int b; | 2 1 P undefined 0 b struct P | "
                           "3 2 f undefined 0 d void f(); | 4 128 N.w undefined 0 d int w; | "
                           "5 1 Q undefined 0 b struct Q | 6 4 Q.q public 0 d int q;");
-    EXPECT_EQ(left_out(), "1 a | 2 P::x | 2 P::y | 4 N::C::C | 4 N::C::D | 4 N::C::D::z | 4 N::C");
+    EXPECT_EQ(left_out(), "1 a | 2 P::x | 2 P::y | 4 N::C::C | 4 N::C::In | 4 N::C::In::z | 4 N::C");
     EXPECT_EQ(capture.got, "");
 }
 

@@ -18,7 +18,7 @@ using wholerun::count;
 
 const std::string source_dir = QL_SOURCE_DIR;
 
-struct Run {
+struct Analysis {
     int status = -1;
     std::string log;
     std::string atc;
@@ -33,7 +33,7 @@ void replace_once(std::string& text, const std::string& from, const std::string&
 
 // An analysis of the given sources with the example's settings, every kind of declaration
 // generated (private members as gen_private says) and the starter script of a new project.
-Run analyse(const testsupport::TempDir& dir, const std::map<std::string, std::string>& sources,
+Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, std::string>& sources,
             bool gen_private = false) {
     fs::create_directories(dir.file("p/src"));
     std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
@@ -49,7 +49,7 @@ Run analyse(const testsupport::TempDir& dir, const std::map<std::string, std::st
     wholerun::QlRun run(dir);
     if (const char* other = std::getenv("QL_QLRUN"); other && *other)
         run.program = other;
-    Run r;
+    Analysis r;
     r.status = run.run({dir.file("p/p.qlp")});
     r.log = run.log;
     r.atc = testsupport::read_file(dir.file("p/out/manual.atc"));
@@ -76,9 +76,9 @@ std::string class_part(const std::string& atc, const std::string& from,
 // Two classes of one short name in different scopes each list their own members only.
 TEST(DeclPlace, SameNamedClassesListTheirOwnMembers) {
     testsupport::TempDir dir;
-    const Run r = analyse(
+    const Analysis r = analyse(
         dir, {{"a.h",
-               "namespace A { class C { public: void f(); }; }\n"
+               "namespace A {\nclass C {\npublic:\n    void f();\n};\n}\n"
                "namespace B {\nclass C {\npublic:\n    void g();\n};\n}\n"},
               {"one.pas",
                "unit One;\ninterface\ntype\n  TItem = class\n    procedure Load;\n  end;\n"
@@ -104,7 +104,7 @@ const std::string left_out = ": WARNING: Only one declaration of a line is docum
 // A struct written on one line is documented as the struct; its members, left out, are named.
 TEST(DeclPlace, StructOnOneLineKeepsTheStructAndNamesItsMembers) {
     testsupport::TempDir dir;
-    const Run r = analyse(dir, {{"p.h", "struct P { int x; int y; };\n"}});
+    const Analysis r = analyse(dir, {{"p.h", "struct P { int x; int y; };\n"}});
     EXPECT_EQ(r.status, 0) << r.log;
     EXPECT_EQ(count(r.atc, "@hdline{P}"), 1) << r.atc;
     const std::string at = r.src + "/p.h(1)";
@@ -125,7 +125,7 @@ TEST(DeclPlace, LeftOutDeclarationsAreNamedWhereTheManualWouldHoldThem) {
     for (bool gen_private : {false, true}) {
         SCOPED_TRACE(gen_private ? "private members documented" : "private members left out");
         testsupport::TempDir dir;
-        const Run r = analyse(dir, sources, gen_private);
+        const Analysis r = analyse(dir, sources, gen_private);
         EXPECT_EQ(r.status, 0) << r.log;
         const std::string header = r.src + "/c.h(", unit = r.src + "/units.pas(";
         EXPECT_EQ(count(r.log, header + "3)" + left_out + "Circle::x\n"), 1) << r.log;
