@@ -385,8 +385,14 @@ qualified_ident
     ;
 ident_list
     : ident_list ',' ident [40]
-      { auto l = own($1); own($2); auto n = own($3); l->push_back(entry(std::move(n))); note_name_line(*l); $$ = l.release(); }
-    | ident [41] { auto n = own($1); auto l = new gStrList(entry(std::move(n))); note_name_line(*l); $$ = l; }
+      {
+          auto l = own($1); own($2); auto n = own($3);
+          l->push_back(entry(std::move(n)));
+          note_name_line(*l);
+          $$ = l.release();
+      }
+    | ident [41]
+      { auto n = own($1); auto l = new gStrList(entry(std::move(n))); note_name_line(*l); $$ = l; }
     ;
 ident
     : "name" [36] { own($1); $$ = spelled("name", *this); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ana/paskw.h"
@@ -126,20 +127,19 @@ TEST_F(AssociateUnits, GenerationOptions) {
 // would be generated for it, or a named text unit documents it.
 TEST_F(AssociateUnits, LeftOutElementsAreNamedWhereTheManualWouldHoldThem) {
     const char* source = "class C {\npublic:\n int a, b;\nprivate:\n double cx_, cy_, r_;\n};\n"
-                         "int u, v;\nstatic int s, t;\nint n, m;\n/** m */\n";
+                         "int u, v;\nstatic int s, t;\nint n, m;\n\n";
     const std::string w = "WARNING: Only one declaration of a line is documented; left out: ";
     struct OCase {
         const char* what;
         int gen_unit;
         bool gen_private;
-        std::vector<const char*> want;  // the elements named, at their lines
+        std::vector<std::pair<int, const char*>> want;  // the elements named, at their lines
     } cases[] = {
         {"members and variables generated, private ones not", 4 + 128, false,
-         {"(3): " , "C::a", "(5): ", nullptr, "(7): ", "u", "(9): ", "n"}},
+         {{3, "C::a"}, {7, "u"}, {9, "n"}}},
         {"private members generated too", 4, true,
-         {"(3): ", "C::a", "(5): ", "C::cx_", "(5): ", "C::cy_", "(9): ", "n"}},
-        {"nothing generated: only the element a named unit documents", 0, false,
-         {"(9): ", "n"}},
+         {{3, "C::a"}, {5, "C::cx_"}, {5, "C::cy_"}, {9, "n"}}},
+        {"nothing generated: only the element a named unit documents", 0, false, {{9, "n"}}},
     };
     for (const OCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,9 +153,8 @@ TEST_F(AssociateUnits, LeftOutElementsAreNamedWhereTheManualWouldHoldThem) {
         parse_code(f);
         associate_units();
         std::string want;
-        for (std::size_t i = 0; i + 1 < c.want.size(); i += 2)
-            if (c.want[i + 1])
-                want += std::string(f.opath()) + c.want[i] + w + c.want[i + 1] + "\n";
+        for (const auto& [line, name] : c.want)
+            want += std::string(f.opath()) + "(" + std::to_string(line) + "): " + w + name + "\n";
         std::string got;
         for (std::size_t at = 0; (at = capture.got.find(w, at)) != std::string::npos; ++at) {
             const std::size_t from = capture.got.rfind('\n', at) + 1;

@@ -12,6 +12,7 @@
 #include "core/cattr.h"
 #include "core/cmap.h"
 #include "core/cvop.h"
+#include "leftout.h"
 #include "logcapture.h"
 
 namespace {
@@ -59,15 +60,6 @@ protected:
                        (e->decl_only() ? " d " : " b ") + std::string(e->decl_text());
             }
         }
-        return out;
-    }
-
-    // "line qualified-name" of every element left out of its line, in the order met.
-    static std::string left_out() {
-        std::string out;
-        for (const cRef<gCodeElem>& e : g_left_out_elems)
-            out += (out.empty() ? "" : " | ") + std::to_string(e->loc().line()) + " " +
-                   std::string(e->qualified_name());
         return out;
     }
 
@@ -170,7 +162,8 @@ TEST_F(CppParse, ElementsLeftOutOfTheirLineAreNoted) {
     EXPECT_EQ(elements(), "1 128 b undefined 0 d int b; | 2 1 P undefined 0 b struct P | "
                           "3 2 f undefined 0 d void f(); | 4 128 N.w undefined 0 d int w; | "
                           "5 1 Q undefined 0 b struct Q | 6 4 Q.q public 0 d int q;");
-    EXPECT_EQ(left_out(), "1 a | 2 P::x | 2 P::y | 4 N::C::C | 4 N::C::In | 4 N::C::In::z | 4 N::C");
+    EXPECT_EQ(left_out_elems(),
+              "1 a | 2 P::x | 2 P::y | 4 N::C::C | 4 N::C::In | 4 N::C::In::z | 4 N::C");
     EXPECT_EQ(capture.got, "");
 }
 

@@ -9,6 +9,7 @@
 #include "ana/anaglobals.h"
 #include "ana/paskw.h"
 #include "baslen/gexception.h"
+#include "leftout.h"
 #include "logcapture.h"
 #include "ppre_scan.h"
 
@@ -63,15 +64,6 @@ protected:
                     out += " (declared)";
             }
         }
-        return out;
-    }
-
-    // "line qualified-name" of every element left out of its line, in the order met.
-    static std::string left_out() {
-        std::string out;
-        for (const cRef<gCodeElem>& e : g_left_out_elems)
-            out += (out.empty() ? "" : " | ") + std::to_string(e->loc().line()) + " " +
-                   std::string(e->qualified_name());
         return out;
     }
 
@@ -438,7 +430,7 @@ TEST_F(PasParse, ElementsLeftOutOfTheirLineAreNoted) {
                           "9 128 c undefined - b var c: Integer; | "
                           "10 128 d undefined - b var d: Integer; | "
                           "11 1 R undefined - b type R = class;");
-    EXPECT_EQ(left_out(), "3 T.FX | 8 a | 11 R.F");
+    EXPECT_EQ(left_out_elems(), "3 T.FX | 8 a | 11 R.F");
     EXPECT_EQ(capture.got, "");
 }
 
@@ -563,7 +555,7 @@ end.
 TEST_F(PasParse, SampleUnit) {
     ASSERT_EQ(parse(sample_unit), 0) << capture.got;
     EXPECT_EQ(capture.got, "");
-    EXPECT_EQ(left_out(), "38 Shapes.Shapes");
+    EXPECT_EQ(left_out_elems(), "38 Shapes.Shapes");
     // "Name" is a directive word; in an identifier list it reads as "name".
     const std::string want =
         "1 256 Shapes undefined i b unit Shapes\ninterface\n    uses Classes, SysUtils; | "

@@ -82,7 +82,8 @@ def macro_table(path):
             name, params = (words[0][:-2], 1) if words[0].endswith("()") else (words[0], 0)
             if not re.fullmatch(r"[A-Za-z_][A-Za-z_0-9]*", name):
                 sys.exit(f"{path}({number}): not a macro name: {words[0]}")
-            entries.append(f"      {name}= cppmacro({name} {params} {MACRO_ACTIONS[words[1]]} 0); \n")
+            action = MACRO_ACTIONS[words[1]]
+            entries.append(f"      {name}= cppmacro({name} {params} {action} 0); \n")
     return "  cppmacros= {\n" + "".join(entries) + "  }; \n"
 
 

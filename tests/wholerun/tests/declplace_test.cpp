@@ -118,7 +118,8 @@ TEST(DeclPlace, StructOnOneLineKeepsTheStructAndNamesItsMembers) {
 // that stand on lines of their own are each documented.
 TEST(DeclPlace, LeftOutDeclarationsAreNamedWhereTheManualWouldHoldThem) {
     const std::map<std::string, std::string> sources{
-        {"c.h", "class Circle {\npublic:\n    double x, y;\nprivate:\n    double cx_, cy_, r_;\n};\n"},
+        {"c.h",
+         "class Circle {\npublic:\n    double x, y;\nprivate:\n    double cx_, cy_, r_;\n};\n"},
         {"units.pas",
          "unit Units;\ninterface\nvar\n  Metre,\n  Inch,\n  Foot: Integer;\n"
          "  Gram, Ounce: Integer;\nimplementation\nend.\n"}};
