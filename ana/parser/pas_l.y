@@ -245,8 +245,8 @@ var_decl
               tail += " " + txt(a.get());
           tail += ";";
           for (const auto& n : *names)
-              record_code_elem(make_elem(elem_parts(gStrList(*n), false), $3, gCodeElem::k_var,
-                                         gString("var " + *n + tail)));
+              record_code_elem(make_elem(elem_parts(gStrList(*n), false), take_name_line(n, $3),
+                                         gCodeElem::k_var, gString("var " + *n + tail)));
       }
     ;
 var_start : [116] { $$ = line(); } ;
@@ -384,8 +384,15 @@ qualified_ident
     | decl_name [44] { auto n = own($1); $$ = n ? n.release() : str(""); }
     ;
 ident_list
-    : ident_list ',' ident [40] { auto l = own($1); own($2); auto n = own($3); l->push_back(entry(std::move(n))); $$ = l.release(); }
-    | ident [41] { auto n = own($1); $$ = new gStrList(entry(std::move(n))); }
+    : ident_list ',' ident [40]
+      {
+          auto l = own($1); own($2); auto n = own($3);
+          l->push_back(entry(std::move(n)));
+          note_name_line(*l);
+          $$ = l.release();
+      }
+    | ident [41]
+      { auto n = own($1); auto l = new gStrList(entry(std::move(n))); note_name_line(*l); $$ = l; }
     ;
 ident
     : "name" [36] { own($1); $$ = spelled("name", *this); }
@@ -512,7 +519,8 @@ field_decl
       {
           auto names = own($1); own($3); auto t = own($4); own($5);
           for (const auto& n : *names)
-              record_code_elem(make_elem(elem_parts(gStrList(*n), true), $2, gCodeElem::k_member,
+              record_code_elem(make_elem(elem_parts(gStrList(*n), true), take_name_line(n, $2),
+                                         gCodeElem::k_member,
                                          gString("var " + *n + ": " + txt(t.get()) + ";")));
       }
     ;

@@ -92,6 +92,21 @@ void pas_parse_base::reset() {
     class_entry_ = nullptr;
     elems_.forget();
     declared_.clear();
+    name_lines_.clear();
+}
+
+void pas_parse_base::note_name_line(const gStrList& names) {
+    if (!names.empty() && names.back())
+        name_lines_[names.back().get()] = line();
+}
+
+int pas_parse_base::take_name_line(const cRef<gString>& name, int fallback) {
+    auto it = name_lines_.find(name.get());
+    if (it == name_lines_.end())
+        return fallback;
+    const int at = it->second;
+    name_lines_.erase(it);
+    return at;
 }
 
 void pas_parse_base::record_code_elem(const cRef<gCodeElem>& e) {

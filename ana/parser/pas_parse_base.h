@@ -104,6 +104,12 @@ public:
     // announces a class defined later in the same section: it makes no element.
     gString leave_class(const cRef<gBaseSpec>& heritage, bool has_body);
 
+    // The line of the name an identifier list took last; a name list written over several
+    // lines gives each name its own.
+    void note_name_line(const gStrList& names);
+    // The line noted for a name of an identifier list, or fallback; the note is dropped.
+    int take_name_line(const cRef<gString>& name, int fallback);
+
     // Whether a subrange's lower bound may start with token: a number, a string, a sign, or
     // nothing at all.
     static bool starts_lower_bound(int token);
@@ -135,6 +141,9 @@ private:
     // Visibility of the routines declared in a class or the interface part, by lower-case
     // qualified name.
     std::unordered_map<std::string, gString> declared_;
+    // Lines of the names of identifier lists by the name's string; a string freed and made
+    // again for another name gets that name's line.
+    std::unordered_map<const gString*, int> name_lines_;
     mutable cRef<gString> unit_entry_;
     mutable cRef<gString> class_entry_;
     gFileLines<cRef<gCodeElem>> elems_{g_code_elems};  // the parsed file's map

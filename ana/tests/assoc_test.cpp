@@ -58,8 +58,8 @@ TEST_F(Association, Contradictions) {
         {"function", gCodeElem::k_method, true, true, "method/public/nonvirtual", ""},
         {"var", gCodeElem::k_member, true, true, "member/public/nonvirtual", ""},
         {"class", gCodeElem::k_function, true, true, "function/public/nonvirtual",
-         "UNITTYPE of text unit differs from that of associated code element (text unit, code "
-         "element): class, function\n"},
+         "DOC ERROR 340: UNITTYPE of text unit differs from that of associated code element: "
+         "class\n    Adopting the value of the code element: function\n"},
         {"class", gCodeElem::k_function, false, true, "class/public/nonvirtual",
          "Retaining the value of the text unit."},
         {"class", gCodeElem::k_function, true, false, "function/public/nonvirtual", ""},

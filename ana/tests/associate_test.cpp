@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ana/paskw.h"
@@ -120,6 +121,48 @@ TEST_F(AssociateUnits, GenerationOptions) {
         EXPECT_EQ(dump(), o.want);
         Qapp::options.submap("ana").submap("alloc")[o.key] = cat::make_valobj(false);
     }
+}
+
+// An element left out of its line is named only where the manual would have held it: a unit
+// would be generated for it, or a named text unit documents it.
+TEST_F(AssociateUnits, LeftOutElementsAreNamedWhereTheManualWouldHoldThem) {
+    const char* source = "class C {\npublic:\n int a, b;\nprivate:\n double cx_, cy_, r_;\n};\n"
+                         "int u, v;\nstatic int s, t;\nint n, m;\n\n";
+    const std::string w = "WARNING: Only one declaration of a line is documented; left out: ";
+    struct OCase {
+        const char* what;
+        int gen_unit;
+        bool gen_private;
+        std::vector<std::pair<int, const char*>> want;  // the elements named, at their lines
+    } cases[] = {
+        {"members and variables generated, private ones not", 4 + 128, false,
+         {{3, "C::a"}, {7, "u"}, {9, "n"}}},
+        {"private members generated too", 4, true,
+         {{3, "C::a"}, {5, "C::cx_"}, {5, "C::cy_"}, {9, "n"}}},
+        {"nothing generated: only the element a named unit documents", 0, false, {{9, "n"}}},
+    };
+    for (const OCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_tables();
+        capture.got.clear();
+        alloc({5}, {1}, c.gen_unit);
+        Qapp::options.submap("ana").submap("alloc")["gen_private"] =
+            cat::make_valobj(c.gen_private);
+        gSrcFile f = preprocess("a.h", source);
+        text_unit(f, 10, "n");
+        parse_code(f);
+        associate_units();
+        std::string want;
+        for (const auto& [line, name] : c.want)
+            want += std::string(f.opath()) + "(" + std::to_string(line) + "): " + w + name + "\n";
+        std::string got;
+        for (std::size_t at = 0; (at = capture.got.find(w, at)) != std::string::npos; ++at) {
+            const std::size_t from = capture.got.rfind('\n', at) + 1;
+            got += capture.got.substr(from, capture.got.find('\n', at) + 1 - from);
+        }
+        EXPECT_EQ(got, want) << capture.got;
+    }
+    Qapp::options.submap("ana").submap("alloc")["gen_private"] = cat::make_valobj(false);
 }
 
 TEST_F(AssociateUnits, BodyOfADeclaredRoutineGetsNoGeneratedUnit) {

@@ -12,6 +12,7 @@
 #include "core/cattr.h"
 #include "core/cmap.h"
 #include "core/cvop.h"
+#include "leftout.h"
 #include "logcapture.h"
 
 namespace {
@@ -27,6 +28,7 @@ protected:
     void TearDown() override {
         g_code_elems.reset();
         g_comments.reset();
+        g_left_out_elems.reset();
         CapturedLog::TearDown();
     }
 
@@ -79,7 +81,7 @@ TEST_F(CppParse, RecordsCodeElements) {
          "3 4 C.m private 0 d int m;"},
         {"namespace N {\nvoid A::f() {}\nint *::g;\n}", "2 2 N.A.f undefined 0 b void A::f(); | 3 128 g undefined 0 d int *::g;"},
         {"struct S { struct { int x; } in; int y; };\nint z;",
-         "1 4 S.y public 0 d int y; | 2 128 z undefined 0 d int z;"},
+         "1 1 S undefined 0 b struct S | 2 128 z undefined 0 d int z;"},
         {"template<class T> T max(T a, T b);", "1 2 max undefined 0 d template<class T> T max(T a, T b);"},
         {"extern \"C\" {\nvoid f();\n}", "2 2 f undefined 0 d extern \"C\" void f();"},
         {"X::X(int a) : b(a) {}", "1 2 X.X undefined 0 b X::X(int a);"},
@@ -105,7 +107,7 @@ TEST_F(CppParse, RecordsCodeElements) {
          "2 4 b public 0 d int *b; | 3 4 c public 4 d static const char *c[2]; | "
          "4 8 f public 0 d template<class T> T f(T x); | "
          "5 128 v undefined 0 d struct { int a , *b; static const char *c[2]; "
-         "template<class T> T f(T x); } v; | 6 4 W.m public 0 d extern \"C\" int m;"},
+         "template<class T> T f(T x); } v; | 6 1 W undefined 0 b extern \"C\" struct W"},
         // A parenthesis before "*" or "&" inside skipped text opens a pair like any other.
         {"void f(int (*cb)(int), int x);\nint g;",
          "1 2 f undefined 0 d void f(int (*cb)(int), int x); | 2 128 g undefined 0 d int g;"},
@@ -149,15 +151,20 @@ TEST_F(CppParse, WordsAfterTheParameterList) {
         << capture.got;
 }
 
-// One element stands per line: each one a later one on its line replaces is named.
-TEST_F(CppParse, ElementsReplacedOnTheirLineAreReported) {
-    EXPECT_EQ(parse("int a, b;\nstruct P { int x; int y; };\nvoid f(); void f();\n"), 0);
-    EXPECT_EQ(elements(), "1 128 b undefined 0 d int b; | 2 4 P.y public 0 d int y; | "
-                          "3 2 f undefined 0 d void f();");
-    const std::string w = "): WARNING: Only the last declaration of a line is documented; left out: ";
-    const std::string in = dir.path() + "/in.cpp(";
-    EXPECT_EQ(capture.got, in + "1" + w + "a\n" + in + "2" + w + "P\n" + in + "2" + w + "P::x\n")
+// One element stands per line: the others are left out and noted for the association's
+// report. A class keeps its line against the members written on it.
+TEST_F(CppParse, ElementsLeftOutOfTheirLineAreNoted) {
+    EXPECT_EQ(parse("int a, b;\nstruct P { int x; int y; };\nvoid f(); void f();\n"
+                    "namespace N { class C { public: C(); struct In { int z; }; }; int w; }\n"
+                    "struct Q {\n  int q; };\n"),
+              0)
         << capture.got;
+    EXPECT_EQ(elements(), "1 128 b undefined 0 d int b; | 2 1 P undefined 0 b struct P | "
+                          "3 2 f undefined 0 d void f(); | 4 128 N.w undefined 0 d int w; | "
+                          "5 1 Q undefined 0 b struct Q | 6 4 Q.q public 0 d int q;");
+    EXPECT_EQ(left_out_elems(),
+              "1 a | 2 P::x | 2 P::y | 4 N::C::C | 4 N::C::In | 4 N::C::In::z | 4 N::C");
+    EXPECT_EQ(capture.got, "");
 }
 
 TEST_F(CppParse, DeclarationMacroRecordsNothing) {

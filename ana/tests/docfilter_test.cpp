@@ -88,7 +88,10 @@ TEST_F(Filter, AttributesAndClass) {
         {"VISIBILITY", {"public"}, true, "", "CFoo::Bar"},
         {"VISIBILITY", {"public"}, false, "", "ns::CFoo::Baz CFoo Bar"},
         {"UNITTYPE", {"undefined"}, true, "", "CFoo::Bar ns::CFoo::Baz CFoo Bar"},
-        {"UNITTYPE", {"class"}, false, "CFoo", "CFoo::Bar ns::CFoo::Baz"},
+        // The class is named in full: ns::CFoo is another class than CFoo.
+        {"UNITTYPE", {"class"}, false, "CFoo", "CFoo::Bar"},
+        {"UNITTYPE", {"class"}, false, "ns::CFoo", "ns::CFoo::Baz"},
+        {"UNITTYPE", {"class"}, false, "ns", ""},
     };
     for (const Case& c : cases) {
         filter.reset();
@@ -109,7 +112,7 @@ TEST_F(Filter, ClassGroupsSelectAsTheWholeDatabase) {
     code(unit("CFoo::a", "/s/c.cpp", 2, "method"));
     code(unit("CFoo", "/s/a.cpp", 1, "class"));
     Qapp::options.submap("ana").submap("alloc")["miss_output"] = cat::make_valobj(true);
-    for (const char* cls : {"CFoo", "CBar", "ns", "None"})
+    for (const char* cls : {"CFoo", "CBar", "ns", "ns::CFoo", "None"})
         for (int sort : {0, 1, 2, 3}) {
             SCOPED_TRACE(std::string(cls) + " " + std::to_string(sort));
             filter.reset();
@@ -123,7 +126,9 @@ TEST_F(Filter, ClassGroupsSelectAsTheWholeDatabase) {
     filter.reset();
     filter.class_text = "CFoo";
     filter.sort_mode = gDocFilter::sort_location;
-    EXPECT_EQ(selected(), "CFoo::a CFoo::b ns::CFoo::c CFoo::x CFoo::a");
+    EXPECT_EQ(selected(), "CFoo::a CFoo::b CFoo::x CFoo::a");
+    filter.class_text = "ns::CFoo";
+    EXPECT_EQ(selected(), "ns::CFoo::c");
 }
 
 TEST_F(Filter, FoldersAndFiles) {

@@ -134,6 +134,24 @@ TEST_F(OutCmd, ClassFilterOpensEveryClass) {
     EXPECT_TRUE(ctx->class_stack.empty());
 }
 
+// Two classes of one short name in different scopes: each lists its own members only, and
+// "$curclass" names the class in full, so that the unit is found.
+TEST_F(OutCmd, ClassFilterKeepsSameNamedClassesApart) {
+    unit("A::C", "class", 40, true);
+    unit("A::C::h", "method", 41, true);
+    unit("B::C", "class", 50, true);
+    unit("B::C::k", "method", 51, true);
+    gOutClassFilterCmd c(seq({new gOutFilterCmd(file, 2)}), file, 1);
+    run(c);
+    EXPECT_EQ(got(), "S(s)[L[C[C::f] D[D::g] A::C[A::C::h] B::C[B::C::k]]]");
+    g_doc_manager.reset();
+    g_doc_manager.add_section(cRef<gSectHeader>(new gSectHeader("s")));
+    gOutClassFilterCmd d(seq({new gOutUnitCmd("$curclass", file, 2)}), file, 1);
+    run(d);
+    EXPECT_EQ(got(), "S(s)[L[C[C] D[D] A::C[A::C] B::C[B::C]]]");
+    EXPECT_FALSE(logged("DOC ERROR")) << capture.got;
+}
+
 TEST_F(OutCmd, ClassFilterWithoutClasses) {
     gAttrFilter method;
     method.values.insert("method");

@@ -9,6 +9,7 @@
 #include "ana/anaglobals.h"
 #include "ana/paskw.h"
 #include "baslen/gexception.h"
+#include "leftout.h"
 #include "logcapture.h"
 #include "ppre_scan.h"
 
@@ -27,6 +28,7 @@ protected:
         g_comments.reset();
         g_pas_base_clauses.bases.reset();
         g_pas_base_clauses.derived.reset();
+        g_left_out_elems.reset();
         CapturedLog::TearDown();
     }
 
@@ -411,16 +413,25 @@ TEST_F(PasParse, DefaultArrayProperty) {
               "5 8 T.Clear public - b procedure Clear;");
 }
 
-// One element stands per line: each one a later one on its line replaces is named.
-TEST_F(PasParse, ElementsReplacedOnTheirLineAreReported) {
-    ASSERT_EQ(parse("type\nT = class\n  FX, FY: Integer;\nend;\nvar a, b: Integer;\nbegin end."),
-              0);
+// One element stands per line: the others are left out and noted for the association's
+// report. Names of a list written over several lines each keep their own line.
+TEST_F(PasParse, ElementsLeftOutOfTheirLineAreNoted) {
+    ASSERT_EQ(parse("type\nT = class\n  FX, FY: Integer;\n  FA,\n  FB,\n  FC: Byte;\nend;\n"
+                    "var a, b: Integer;\n  c,\n  d: Integer;\n"
+                    "type R = class F: Integer; end;\nbegin end."),
+              0)
+        << capture.got;
     EXPECT_EQ(elements(), "2 1 T undefined - b type T = class; | "
                           "3 4 T.FY public - b var FY: Integer; | "
-                          "5 128 b undefined - b var b: Integer;");
-    const std::string w = "): WARNING: Only the last declaration of a line is documented; left out: ";
-    const std::string in = dir.path() + "/in.pas(";
-    EXPECT_EQ(capture.got, in + "3" + w + "T.FX\n" + in + "5" + w + "a\n") << capture.got;
+                          "4 4 T.FA public - b var FA: Byte; | "
+                          "5 4 T.FB public - b var FB: Byte; | "
+                          "6 4 T.FC public - b var FC: Byte; | "
+                          "8 128 b undefined - b var b: Integer; | "
+                          "9 128 c undefined - b var c: Integer; | "
+                          "10 128 d undefined - b var d: Integer; | "
+                          "11 1 R undefined - b type R = class;");
+    EXPECT_EQ(left_out_elems(), "3 T.FX | 8 a | 11 R.F");
+    EXPECT_EQ(capture.got, "");
 }
 
 TEST_F(PasParse, BodiesOfDeclaredRoutinesTakeTheDeclarationsVisibility) {
@@ -543,8 +554,8 @@ end.
 
 TEST_F(PasParse, SampleUnit) {
     ASSERT_EQ(parse(sample_unit), 0) << capture.got;
-    EXPECT_EQ(capture.got, dir.path() + "/in.pas(38): WARNING: Only the last declaration of a "
-                                        "line is documented; left out: Shapes.Shapes\n");
+    EXPECT_EQ(capture.got, "");
+    EXPECT_EQ(left_out_elems(), "38 Shapes.Shapes");
     // "Name" is a directive word; in an identifier list it reads as "name".
     const std::string want =
         "1 256 Shapes undefined i b unit Shapes\ninterface\n    uses Classes, SysUtils; | "

@@ -172,8 +172,7 @@ TEST_F(UpdateTextUnits, SmallHeader) {
     EXPECT_EQ(names(), "Stack:1 push:1 size:1 stack_count:1 Stack::pop:1 helper:1");
     EXPECT_EQ(capture.got, "\nSTATUS: " + text + "\n" + dir.file("stack.h") +
                                "(7): DOC ERROR 340: UNITTYPE of text unit differs from that of "
-                               "associated code element (text unit, code element): function, "
-                               "member\n    Adopting the value of "
+                               "associated code element: function\n    Adopting the value of "
                                "the code element: member\n");
 }
 
@@ -189,8 +188,7 @@ TEST_F(UpdateTextUnits, NamedUnitIsCheckedAgainstItsElement) {
     EXPECT_EQ(units(g_text_units), "1 f function/4");
     EXPECT_EQ(capture.got, "\nSTATUS: " + text + "\n" + dir.file("a.h") +
                                "(1): DOC ERROR 340: UNITTYPE of text unit differs from that of "
-                               "associated code element (text unit, code element): class, "
-                               "function\n    Adopting the value of the code "
+                               "associated code element: class\n    Adopting the value of the code "
                                "element: function\n");
 }
 

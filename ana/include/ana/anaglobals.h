@@ -42,6 +42,9 @@ extern gFileObjTable<cRef<gDocUnit>> g_unnamed_text_units;
 extern gGlobalHash<std::list<cRef<gDocUnit>>> g_units_by_name;
 extern gFileObjTable<cRef<gCmt>> g_comments;
 extern gFileObjTable<cRef<gCodeElem>> g_code_elems;
+// The elements that another one on their line left out (enter_code_elem), in the order
+// the front ends met them.
+extern gGlobalList<cRef<gCodeElem>> g_left_out_elems;
 
 // Keeps lines first to last of file as a comment block in g_comments, unless a text unit
 // (named or not) lies within them.

@@ -56,9 +56,7 @@ static const gMessage msg_ref_target_not_found(320, "Reference target not found:
 static const gMessage msg_repeated_bookmark(321, "Repeatedly defined bookmark: ");
 static const gMessage msg_subentry_empty(330, "Subentry is empty: ");
 static const gMessage msg_subentry_not_permitted(331, "Subentry not permitted for this unit type: ");
-// Names both values, the text unit's first: the code element's alone would read as if it
-// were the text unit's.
-static const gMessage msg_unittype_differs(340, "UNITTYPE of text unit differs from that of associated code element (text unit, code element): ");
+static const gMessage msg_unittype_differs(340, "UNITTYPE of text unit differs from that of associated code element: ");
 static const gMessage msg_virtuality_differs(341, "VIRTUALITY of text unit differs from that of associated code element: ");
 static const gMessage msg_visibility_differs(342, "VISIBILITY of text unit differs from that of associated code element: ");
 static const gMessage msg_citation_eof(401, "Unexpected end of file in source citation: ");
@@ -109,7 +107,7 @@ static const gMessage msg_unit("Unit: ");
 static const gMessage msg_input_file_missing("Input file not found: ");
 // Reported by the source front ends.
 static const gMessage msg_decl_not_read("Declaration not read, left out: ");
-static const gMessage msg_elem_replaced("Only the last declaration of a line is documented; left out: ");
+static const gMessage msg_elem_replaced("Only one declaration of a line is documented; left out: ");
 static const gMessage msg_comment_not_closed("Comment not closed at the end of the file");
 static const gMessage msg_bookmark_syntax("Syntax of bookmark names: [A-Za-z_][A-Za-z_0-9]{0,34}");
 

@@ -65,8 +65,9 @@ template <class T>
 class gLineObjMap;
 
 // Enters e into the line map of its file. One element stands per line: an element already
-// at e's line is replaced, and a warning at its place names it, unless e is the same
-// declaration again.
+// at e's line is replaced, unless e is the same declaration again or a member of the class
+// that stands there; the one left out goes to g_left_out_elems, which the association
+// reports where the element would have been in the manual.
 void enter_code_elem(gLineObjMap<cRef<gCodeElem>>& lines, const cRef<gCodeElem>& e);
 
 class gCmt : public cShared {

@@ -18,8 +18,8 @@ public:
     bool include = true;
 };
 
-// The units of the database grouped by the name of their class (cname), each group in the
-// order of a full selection.
+// The units of the database grouped by the full name of their class (class_qname), each group
+// in the order of a full selection.
 using gClassUnits = std::map<gString, std::vector<cRef<gDocUnit>>>;
 
 class gDocFilter {
@@ -41,6 +41,8 @@ public:
     std::list<gPathstring> paths;
     std::list<gPathstring> files;
     std::map<gString, gAttrFilter> attr_filter;
+    // The full name of the class whose members are wanted: classes of one short name in
+    // different scopes keep their members apart.
     gString class_text;
     // When set, a selection with class_text looks at that class's group only instead of the
     // whole database. Valid only while the database does not change: a class block sets it

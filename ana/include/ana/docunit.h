@@ -46,8 +46,11 @@ public:
     gString name() const;
     gString qname() const { return qualified_name(); }
     gString cname() const;
-    // cname() == text without making the name; the class filter asks it of every unit.
-    bool cname_is(const gString& text) const;
+    // The enclosing class's full name: every name part but the last, joined with the
+    // separator; empty for a one-part name.
+    gString class_qname() const;
+    // class_qname() == text without making the name; the class filter asks it of every unit.
+    bool class_qname_is(const gString& text) const;
     // Sets the parts and makes a fresh bookmark from them joined without separator.
     void set_name(const gStrList& parts);
     void add_subentry(const gString& name, const gStrList& lines);

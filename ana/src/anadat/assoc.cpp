@@ -46,9 +46,8 @@ void gDocUnit::check_association() {
                 options_read = true;
             }
             if (report) {
-                const gString shown =
-                    &msg == &Ana::msg_unittype_differs ? gString(v + ", " + code) : v;
-                Msg::log(Msg::doc_error, msg, shown, location.make_string());
+                // The text unit's value: the line after it names the code element's.
+                Msg::log(Msg::doc_error, msg, v, location.make_string());
                 if (adopt)
                     Msg::log(Msg::error_detail, Ana::msg_adopting_value, code);
                 else

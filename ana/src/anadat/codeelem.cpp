@@ -2,18 +2,46 @@
 
 #include <utility>
 
-#include "ana/anamsg.h"
+#include "ana/anaglobals.h"
 #include "ana/dbtables.h"
-#include "baslen/msg.h"
+
+namespace {
+
+// e's name parts continue those of cls: e is declared inside the class.
+bool member_of(const gCodeElem& e, const gCodeElem& cls) {
+    const gStrList& outer = cls.name_parts();
+    const gStrList& inner = e.name_parts();
+    if (inner.size() <= outer.size())
+        return false;
+    auto it = inner.begin();
+    for (const cRef<gString>& part : outer) {
+        if (!part || !*it || static_cast<const std::string&>(*part) != **it)
+            return false;
+        ++it;
+    }
+    return true;
+}
+
+}  // namespace
 
 void enter_code_elem(gLineObjMap<cRef<gCodeElem>>& lines, const cRef<gCodeElem>& e) {
     cRef<gCodeElem>& at = lines[e->loc().line()];
-    if (at && at != e &&
-        (at->kind() != e->kind() || at->decl_text() != e->decl_text() ||
-         at->name_parts().make_string(".") != e->name_parts().make_string("."))) {
-        Msg::log(Msg::warning, Ana::msg_elem_replaced, at->qualified_name(),
-                 at->loc().make_string());
+    if (!at || at == e) {
+        at = e;
+        return;
     }
+    if (at->kind() == e->kind() && at->decl_text() == e->decl_text() &&
+        at->name_parts().make_string(".") == e->name_parts().make_string(".")) {
+        at = e;
+        return;
+    }
+    // A class whose members follow on its own line keeps the line: its members are the ones
+    // left out, not the class that the line declares.
+    if (at->kind() == gCodeElem::k_class && member_of(*e, *at)) {
+        g_left_out_elems.push_back(e);
+        return;
+    }
+    g_left_out_elems.push_back(at);
     at = e;
 }
 

@@ -68,7 +68,7 @@ void gDocFilter::merge(const std::map<gString, gAttrFilter>& filters) {
 bool gDocFilter::matches(const cRef<gDocUnit>& unit) const {
     if (!unit)
         return false;
-    if (!class_text.empty() && !unit->cname_is(class_text))
+    if (!class_text.empty() && !unit->class_qname_is(class_text))
         return false;
     for (const auto& [name, f] : attr_filter)
         if ((f.values.count(unit->getattr(name)) != 0) != f.include)
@@ -157,7 +157,7 @@ std::vector<cRef<gDocUnit>> gDocFilter::select_units() {
 std::shared_ptr<const gClassUnits> gDocFilter::group_by_class() {
     auto groups = std::make_shared<gClassUnits>();
     each_unit([&](const cRef<gDocUnit>& unit) {
-        gString cls = unit->cname();
+        gString cls = unit->class_qname();
         if (!cls.empty())
             (*groups)[cls].push_back(unit);
     });

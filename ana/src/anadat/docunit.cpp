@@ -128,11 +128,40 @@ gString gDocUnit::cname() const {
     return *it ? **it : gString();
 }
 
-bool gDocUnit::cname_is(const gString& text) const {
+gString gDocUnit::class_qname() const {
+    gString q;
+    if (name_parts.size() < 2)
+        return q;
+    const auto last = std::prev(name_parts.end());
+    for (auto it = name_parts.begin(); it != last; ++it) {
+        if (it != name_parts.begin())
+            q += separator;
+        if (*it)
+            q += **it;
+    }
+    return q;
+}
+
+bool gDocUnit::class_qname_is(const gString& text) const {
     if (name_parts.size() < 2)
         return text.empty();
-    auto it = std::prev(name_parts.end(), 2);
-    return *it ? static_cast<const std::string&>(**it) == text : text.empty();
+    const std::string& t = text;
+    const std::string& sep = separator;
+    std::size_t at = 0;
+    const auto last = std::prev(name_parts.end());
+    for (auto it = name_parts.begin(); it != last; ++it) {
+        if (it != name_parts.begin()) {
+            if (t.compare(at, sep.size(), sep) != 0)
+                return false;
+            at += sep.size();
+        }
+        static const std::string none;
+        const std::string& part = *it ? static_cast<const std::string&>(**it) : none;
+        if (t.compare(at, part.size(), part) != 0)
+            return false;
+        at += part.size();
+    }
+    return at == t.size();
 }
 
 void gDocUnit::set_name(const gStrList& parts) {

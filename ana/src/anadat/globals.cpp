@@ -32,6 +32,7 @@ gFileObjTable<cRef<gDocUnit>> g_unnamed_text_units;
 gGlobalHash<std::list<cRef<gDocUnit>>> g_units_by_name;
 gFileObjTable<cRef<gCmt>> g_comments;
 gFileObjTable<cRef<gCodeElem>> g_code_elems;
+gGlobalList<cRef<gCodeElem>> g_left_out_elems;
 
 void record_comment(const gSrcFile& file, int first, int last) {
     gCommentRecorder().record(file, first, last);

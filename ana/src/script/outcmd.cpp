@@ -86,7 +86,8 @@ void gOutClassFilterCmd::execute(cRef<gOutContext>& context) {
     if (!selected.empty())
         context->filter.class_units = gDocFilter::group_by_class();
     for (const cRef<gDocUnit>& unit : selected) {
-        gString cls = unit->name();
+        // The full name: another class of the same short name has members of its own.
+        gString cls = unit->qname();
         context->filter.class_text = cls;
         run_in_class(unit, cls, body, context);
     }

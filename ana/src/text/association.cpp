@@ -203,6 +203,16 @@ public:
         }
     }
 
+    // Whether the manual would hold e had it kept its line: a unit would be made for it, or a
+    // named text unit documents it.
+    bool would_document(gCodeElem& e) {
+        correct_unit_type(e);
+        if (may_generate_unit(e))
+            return true;
+        cRef<gUnitList> list;
+        return gUnitNames.find(e.qualified_name(), list) && list && !list->empty();
+    }
+
 private:
     // The named units of one file by name, each in line order. A unit that holds the highest
     // priority of the run can never be taken over and is dropped when a walk meets it.
@@ -512,4 +522,8 @@ void associate_units() {
             assoc.associate(elem);
         progress.step();
     });
+    for (const cRef<gCodeElem>& elem : g_left_out_elems)
+        if (elem && assoc.would_document(*elem))
+            Msg::log(Msg::warning, Ana::msg_elem_replaced, elem->qualified_name(),
+                     elem->loc().make_string());
 }

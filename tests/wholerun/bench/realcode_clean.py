@@ -10,8 +10,13 @@ The sources are the Free Pascal units of the fpc-source package and the QtCore, 
 sqlite3 headers of qt6-base-dev, zlib1g-dev and libsqlite3-dev (installed for measuring
 only; the build does not need them).
 
+--macros FILE gives every project a macro table, as a user defines it on the preprocessor
+pages: one macro a line, NAME or NAME() (with an argument list), then "remove" or "params"
+(only the arguments stay); "#" starts a comment line. qt_macros.txt beside this script holds
+the Qt macros of the QtCore headers.
+
 usage: realcode_clean.py [--bin build/release/bin] [-P 3] [--keep DIR] [--set fpc|c|all]
-                         [--list FILE]
+                         [--list FILE] [--macros FILE]
 """
 import argparse
 import concurrent.futures
@@ -61,7 +66,28 @@ def c_headers():
     return qt + extra
 
 
-def project_text():
+MACRO_ACTIONS = {"remove": 1, "params": 2}
+
+
+def macro_table(path):
+    """The project's "cppmacros" entry for the macros listed in path."""
+    entries = []
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            words = line.split()
+            if not words or words[0].startswith("#"):
+                continue
+            if len(words) != 2 or words[1] not in MACRO_ACTIONS:
+                sys.exit(f"{path}({number}): expected NAME or NAME() and remove or params")
+            name, params = (words[0][:-2], 1) if words[0].endswith("()") else (words[0], 0)
+            if not re.fullmatch(r"[A-Za-z_][A-Za-z_0-9]*", name):
+                sys.exit(f"{path}({number}): not a macro name: {words[0]}")
+            action = MACRO_ACTIONS[words[1]]
+            entries.append(f"      {name}= cppmacro({name} {params} {action} 0); \n")
+    return "  cppmacros= {\n" + "".join(entries) + "  }; \n"
+
+
+def project_text(macros=None):
     with open(os.path.join(ROOT, "examples/shapes/shapes.qlp"), encoding="latin-1") as f:
         text = f.read()
     text = re.sub(r"gen_unit= \d+;", "gen_unit= 511;", text)
@@ -69,6 +95,11 @@ def project_text():
     text = re.sub(r'files= "[^"]*";', 'files= "*";', text)
     if "gen_unit= 511;" not in text or '"p; pas; pp"' not in text:
         sys.exit("the example project no longer has the expected settings")
+    if macros:
+        at = text.find("  atc_title=")
+        if at < 0:
+            sys.exit("the example project no longer has the expected settings")
+        text = text[:at] + macro_table(macros) + text[at:]
     return text
 
 
@@ -107,10 +138,11 @@ def main():
     ap.add_argument("--keep", help="keep each file's project and log below this folder")
     ap.add_argument("--set", choices=("fpc", "c", "all"), default="all")
     ap.add_argument("--list", help="write one line per file (status, errors, first error)")
+    ap.add_argument("--macros", help="the projects' macro table (see qt_macros.txt)")
     args = ap.parse_args()
     args.work = args.keep or tempfile.mkdtemp(prefix="realcode.")
     os.makedirs(args.work, exist_ok=True)
-    project = project_text()
+    project = project_text(args.macros)
     sets = []
     if args.set in ("fpc", "all"):
         sets.append(("Free Pascal units", fpc_units()))

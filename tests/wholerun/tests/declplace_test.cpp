@@ -1,0 +1,142 @@
+// Whole runs over declarations as real code writes them: each member documented under its own
+// class, and every declaration that one line leaves out of the manual named in a warning.
+// QL_QLRUN names another qlrun to drive (to try the tests against an older build).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "qlrunner.h"
+#include "testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using wholerun::count;
+
+const std::string source_dir = QL_SOURCE_DIR;
+
+struct Analysis {
+    int status = -1;
+    std::string log;
+    std::string atc;
+    std::string src;  // the source folder
+};
+
+void replace_once(std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+// An analysis of the given sources with the example's settings, every kind of declaration
+// generated (private members as gen_private says) and the starter script of a new project.
+Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, std::string>& sources,
+            bool gen_private = false) {
+    fs::create_directories(dir.file("p/src"));
+    std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
+    replace_once(qlp, "gen_unit= 11;", "gen_unit= 511;");
+    if (gen_private)
+        replace_once(qlp, "gen_private= false;", "gen_private= true;");
+    replace_once(qlp, "files= \"*.h;*.pas\";", "files= \"*\";");
+    dir.write("p/p.qlp", qlp);
+    dir.write("p/manual.qlk",
+              testsupport::read_file(source_dir + "/app/defaults/ini/default.qlk"));
+    for (const auto& [name, text] : sources)
+        dir.write("p/src/" + name, text);
+    wholerun::QlRun run(dir);
+    if (const char* other = std::getenv("QL_QLRUN"); other && *other)
+        run.program = other;
+    Analysis r;
+    r.status = run.run({dir.file("p/p.qlp")});
+    r.log = run.log;
+    r.atc = testsupport::read_file(dir.file("p/out/manual.atc"));
+    r.src = dir.file("p/src");
+    return r;
+}
+
+// The text of the master from the heading of unit `from` to the next heading of a class
+// in `classes` (or the end).
+std::string class_part(const std::string& atc, const std::string& from,
+                       std::initializer_list<const char*> classes) {
+    const std::size_t at = atc.find("@hdline{" + from + "}");
+    if (at == std::string::npos)
+        return std::string();
+    std::size_t end = atc.size();
+    for (const char* c : classes) {
+        const std::size_t next = atc.find("@hdline{" + std::string(c) + "}", at + 1);
+        if (next != std::string::npos && next < end)
+            end = next;
+    }
+    return atc.substr(at, end - at);
+}
+
+// Two classes of one short name in different scopes each list their own members only.
+TEST(DeclPlace, SameNamedClassesListTheirOwnMembers) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir, {{"a.h",
+               "namespace A {\nclass C {\npublic:\n    void f();\n};\n}\n"
+               "namespace B {\nclass C {\npublic:\n    void g();\n};\n}\n"},
+              {"one.pas",
+               "unit One;\ninterface\ntype\n  TItem = class\n    procedure Load;\n  end;\n"
+               "implementation\nprocedure TItem.Load;\nbegin end;\nend.\n"},
+              {"two.pas",
+               "unit Two;\ninterface\ntype\n  TItem = class\n    procedure Save;\n  end;\n"
+               "implementation\nprocedure TItem.Save;\nbegin end;\nend.\n"}});
+    EXPECT_EQ(r.status, 0) << r.log;
+    for (const char* member :
+         {"@hdline{A::C::f}", "@hdline{B::C::g}", "@hdline{One.TItem.Load}",
+          "@hdline{Two.TItem.Save}"})
+        EXPECT_EQ(count(r.atc, member), 1) << member << "\n" << r.atc;
+    const auto classes = {"A::C", "B::C", "One.TItem", "Two.TItem"};
+    EXPECT_EQ(count(class_part(r.atc, "B::C", classes), "@hdline{B::C::g}"), 1) << r.atc;
+    EXPECT_EQ(count(class_part(r.atc, "B::C", classes), "A::C::f"), 0) << r.atc;
+    EXPECT_EQ(count(class_part(r.atc, "Two.TItem", classes), "@hdline{Two.TItem.Save}"), 1)
+        << r.atc;
+    EXPECT_EQ(count(class_part(r.atc, "Two.TItem", classes), "One.TItem.Load"), 0) << r.atc;
+}
+
+const std::string left_out = ": WARNING: Only one declaration of a line is documented; left out: ";
+
+// A struct written on one line is documented as the struct; its members, left out, are named.
+TEST(DeclPlace, StructOnOneLineKeepsTheStructAndNamesItsMembers) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(dir, {{"p.h", "struct P { int x; int y; };\n"}});
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(count(r.atc, "@hdline{P}"), 1) << r.atc;
+    const std::string at = r.src + "/p.h(1)";
+    EXPECT_EQ(count(r.log, at + left_out + "P::x\n"), 1) << r.log;
+    EXPECT_EQ(count(r.log, at + left_out + "P::y\n"), 1) << r.log;
+    EXPECT_EQ(count(r.log, left_out), 2) << r.log;
+}
+
+// Only a declaration that would be in the manual is named when its line leaves it out: a
+// private member is not while private members are not documented. Names of a Pascal list
+// that stand on lines of their own are each documented.
+TEST(DeclPlace, LeftOutDeclarationsAreNamedWhereTheManualWouldHoldThem) {
+    const std::map<std::string, std::string> sources{
+        {"c.h",
+         "class Circle {\npublic:\n    double x, y;\nprivate:\n    double cx_, cy_, r_;\n};\n"},
+        {"units.pas",
+         "unit Units;\ninterface\nvar\n  Metre,\n  Inch,\n  Foot: Integer;\n"
+         "  Gram, Ounce: Integer;\nimplementation\nend.\n"}};
+    for (bool gen_private : {false, true}) {
+        SCOPED_TRACE(gen_private ? "private members documented" : "private members left out");
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, sources, gen_private);
+        EXPECT_EQ(r.status, 0) << r.log;
+        const std::string header = r.src + "/c.h(", unit = r.src + "/units.pas(";
+        EXPECT_EQ(count(r.log, header + "3)" + left_out + "Circle::x\n"), 1) << r.log;
+        EXPECT_EQ(count(r.log, header + "5)" + left_out + "Circle::cx_\n"), gen_private ? 1 : 0)
+            << r.log;
+        EXPECT_EQ(count(r.log, unit + "7)" + left_out + "Units.Gram\n"), 1) << r.log;
+        EXPECT_EQ(count(r.log, left_out), gen_private ? 4 : 2) << r.log;
+        for (const char* name : {"Units.Metre", "Units.Inch", "Units.Foot", "Units.Ounce"})
+            EXPECT_EQ(count(r.atc, "@hdline{" + std::string(name) + "}"), 1) << name;
+    }
+}
+
+}  // namespace
