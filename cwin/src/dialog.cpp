@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,6 +34,17 @@ bool stored_point(const cAttr& attr, QPoint& out) {
         return false;
     out = QPoint(p->x, p->y);
     return true;
+}
+
+// The modeless sheets that are open, in the order they opened.
+std::vector<cwDiasheet*>& open_sheets() {
+    static std::vector<cwDiasheet*> sheets;
+    return sheets;
+}
+
+void forget_sheet(cwDiasheet* sheet) {
+    std::vector<cwDiasheet*>& all = open_sheets();
+    all.erase(std::remove(all.begin(), all.end(), sheet), all.end());
 }
 
 }  // namespace
@@ -246,6 +258,7 @@ cwDiasheet::cwDiasheet(bool modal, int buttons, QWidget* parent)
     : shut_slot(this, &cwDiasheet::do_shut), modal_(modal), buttons_(buttons), parent_(parent) {}
 
 cwDiasheet::~cwDiasheet() {
+    forget_sheet(this);
     for (cRef<cwDiapage>& p : pages())
         p->sheet_ = nullptr;
 }
@@ -360,6 +373,7 @@ int cwDiasheet::execute() {
         return 0;
     }
     frame->show();
+    open_sheets().push_back(this);
     return -1;
 }
 
@@ -400,6 +414,7 @@ void cwDiasheet::shut(int shut_type) {
         frame_->done(shut_type == 1 ? cwin::IDOK : cwin::IDCANCEL);
         return;
     }
+    forget_sheet(this);
     // The command that shuts the sheet runs inside the frame.
     frame_->hide();
     frame_->deleteLater();
@@ -467,6 +482,50 @@ void cSheetFrame::closeEvent(QCloseEvent* e) {
 }
 
 // ---- Free functions ----
+
+bool cwDiasheet::has_unapplied() const {
+    const std::list<cRef<cwDiapage>>& all = *this;
+    return std::any_of(all.begin(), all.end(),
+                       [](const cRef<cwDiapage>& p) { return p->is_modified(); });
+}
+
+std::vector<cRef<cwDiasheet>> unapplied_sheets() {
+    std::vector<cRef<cwDiasheet>> out;
+    for (cwDiasheet* s : open_sheets())
+        if (s->window_exists() && s->has_unapplied())
+            out.emplace_back(*s);
+    return out;
+}
+
+bool ask_apply_sheets(std::vector<cRef<cwDiasheet>>& apply) {
+    apply.clear();
+    for (const cRef<cwDiasheet>& s : unapplied_sheets()) {
+        if (QDialog* f = s->frame()) {
+            f->raise();
+            f->activateWindow();
+        }
+        const std::string title =
+            s->frame() ? s->frame()->windowTitle().toStdString() : std::string();
+        const std::string text = "Apply the changes in '" + title + "'?";
+        switch (cwin::message_box(text.c_str(), cwin::MB_YESNOCANCEL | cwin::MB_ICONQUESTION)) {
+        case cwin::IDYES: apply.push_back(s); break;
+        case cwin::IDNO: break;
+        default: apply.clear(); return false;
+        }
+    }
+    return true;
+}
+
+bool apply_sheets(const std::vector<cRef<cwDiasheet>>& sheets) {
+    for (const cRef<cwDiasheet>& s : sheets) {
+        if (!s->window_exists())
+            continue;
+        s->do_sheetcommand(cwin::ID_APPLY_NOW);
+        if (s->has_unapplied())
+            return false;
+    }
+    return true;
+}
 
 int err_messagebox(cErr& err) {
     if (err.handled())

@@ -5,6 +5,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include <QDialog>
 #include <QPointer>
@@ -191,6 +192,8 @@ public:
     int active_page() const;
     // Apply is enabled while a page is marked modified.
     void update_apply();
+    // Whether a page holds changes not applied yet.
+    bool has_unapplied() const;
 
     cSlot<cwDiasheet> shut_slot;
 
@@ -231,6 +234,15 @@ protected:
 private:
     cRef<cwDiasheet> sheet_;
 };
+
+// The modeless sheets that are open with changes not applied yet, in the order they opened.
+std::vector<cRef<cwDiasheet>> unapplied_sheets();
+// Asks for each of them, as for an edited document: Yes (`apply` gets the sheet), No (its
+// changes go with the window), Cancel (false, `apply` empty; the rest is not asked).
+bool ask_apply_sheets(std::vector<cRef<cwDiasheet>>& apply);
+// Applies each sheet still open as its Apply button does; false when one refused (its page
+// says why) and its changes are still unapplied.
+bool apply_sheets(const std::vector<cRef<cwDiasheet>>& sheets);
 
 // Shows the error's text with the stop icon; -1 without a box for a handled error.
 int err_messagebox(cErr& err);
