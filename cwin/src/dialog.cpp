@@ -36,15 +36,16 @@ bool stored_point(const cAttr& attr, QPoint& out) {
     return true;
 }
 
-// The modeless sheets that are open, in the order they opened.
-std::vector<cwDiasheet*>& open_sheets() {
-    static std::vector<cwDiasheet*> sheets;
-    return sheets;
+// The settings windows that wait for an Apply, in the order they opened. Never destroyed: a
+// window may go after the static objects.
+std::vector<cwApplyPending*>& pending_windows() {
+    static auto* windows = new std::vector<cwApplyPending*>;
+    return *windows;
 }
 
-void forget_sheet(cwDiasheet* sheet) {
-    std::vector<cwDiasheet*>& all = open_sheets();
-    all.erase(std::remove(all.begin(), all.end(), sheet), all.end());
+bool is_pending(const cwApplyPending* w) {
+    const std::vector<cwApplyPending*>& all = pending_windows();
+    return std::find(all.begin(), all.end(), w) != all.end();
 }
 
 }  // namespace
@@ -257,8 +258,22 @@ QWidget* cwDiapage::create_window(QWidget* parent) {
 cwDiasheet::cwDiasheet(bool modal, int buttons, QWidget* parent)
     : shut_slot(this, &cwDiasheet::do_shut), modal_(modal), buttons_(buttons), parent_(parent) {}
 
+// ---- cwApplyPending ----
+
+cwApplyPending::~cwApplyPending() { close_pending(); }
+
+void cwApplyPending::open_pending() {
+    if (!is_pending(this))
+        pending_windows().push_back(this);
+}
+
+void cwApplyPending::close_pending() {
+    std::vector<cwApplyPending*>& all = pending_windows();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
 cwDiasheet::~cwDiasheet() {
-    forget_sheet(this);
+    close_pending();
     for (cRef<cwDiapage>& p : pages())
         p->sheet_ = nullptr;
 }
@@ -373,7 +388,7 @@ int cwDiasheet::execute() {
         return 0;
     }
     frame->show();
-    open_sheets().push_back(this);
+    open_pending();
     return -1;
 }
 
@@ -414,7 +429,7 @@ void cwDiasheet::shut(int shut_type) {
         frame_->done(shut_type == 1 ? cwin::IDOK : cwin::IDCANCEL);
         return;
     }
-    forget_sheet(this);
+    close_pending();
     // The command that shuts the sheet runs inside the frame.
     frame_->hide();
     frame_->deleteLater();
@@ -481,34 +496,40 @@ void cSheetFrame::closeEvent(QCloseEvent* e) {
     sheet_->do_sheetcommand(cwin::IDCANCEL);
 }
 
-// ---- Free functions ----
-
 bool cwDiasheet::has_unapplied() const {
     const std::list<cRef<cwDiapage>>& all = *this;
-    return std::any_of(all.begin(), all.end(),
-                       [](const cRef<cwDiapage>& p) { return p->is_modified(); });
+    return window_exists() && std::any_of(all.begin(), all.end(), [](const cRef<cwDiapage>& p) {
+               return p->is_modified();
+           });
 }
 
-std::vector<cRef<cwDiasheet>> unapplied_sheets() {
-    std::vector<cRef<cwDiasheet>> out;
-    for (cwDiasheet* s : open_sheets())
-        if (s->window_exists() && s->has_unapplied())
-            out.emplace_back(*s);
+bool cwDiasheet::apply_pending() {
+    do_sheetcommand(cwin::ID_APPLY_NOW);
+    return !has_unapplied();
+}
+
+// ---- Free functions ----
+
+std::vector<cwApplyPending*> unapplied_windows() {
+    std::vector<cwApplyPending*> out;
+    for (cwApplyPending* w : pending_windows())
+        if (w->has_unapplied())
+            out.push_back(w);
     return out;
 }
 
-bool ask_apply_sheets(std::vector<cRef<cwDiasheet>>& apply) {
+bool ask_apply_windows(std::vector<cwApplyPending*>& apply) {
     apply.clear();
-    for (const cRef<cwDiasheet>& s : unapplied_sheets()) {
-        if (QDialog* f = s->frame()) {
-            f->raise();
-            f->activateWindow();
+    for (cwApplyPending* w : unapplied_windows()) {
+        QWidget* window = w->pending_window();
+        if (window) {
+            window->raise();
+            window->activateWindow();
         }
-        const std::string title =
-            s->frame() ? s->frame()->windowTitle().toStdString() : std::string();
+        const std::string title = window ? window->windowTitle().toStdString() : std::string();
         const std::string text = "Apply the changes in '" + title + "'?";
         switch (cwin::message_box(text.c_str(), cwin::MB_YESNOCANCEL | cwin::MB_ICONQUESTION)) {
-        case cwin::IDYES: apply.push_back(s); break;
+        case cwin::IDYES: apply.push_back(w); break;
         case cwin::IDNO: break;
         default: apply.clear(); return false;
         }
@@ -516,14 +537,10 @@ bool ask_apply_sheets(std::vector<cRef<cwDiasheet>>& apply) {
     return true;
 }
 
-bool apply_sheets(const std::vector<cRef<cwDiasheet>>& sheets) {
-    for (const cRef<cwDiasheet>& s : sheets) {
-        if (!s->window_exists())
-            continue;
-        s->do_sheetcommand(cwin::ID_APPLY_NOW);
-        if (s->has_unapplied())
+bool apply_windows(const std::vector<cwApplyPending*>& windows) {
+    for (cwApplyPending* w : windows)
+        if (is_pending(w) && w->has_unapplied() && !w->apply_pending())
             return false;
-    }
     return true;
 }
 

@@ -3,11 +3,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "cwin/ctrl.h"
 #include "cwin/dialog.h"
 #include "cwin/menuhandler.h"
+#include "dialogs/attrs_dlg.h"
 #include "dialogs/srcpat_ui.h"
 #include "dlgshot.h"
 #include "dlgtest.h"
@@ -21,6 +23,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
+bool choose(const char* handler) {
+    std::unique_ptr<cMenuHandlerBase> h(cNew<cMenuHandlerBase>::find(handler)->create());
+    if (!h->OnUpdateCommand())
+        return false;
+    h->OnCommand();
+    return true;
+}
+
+// A settings window, opened and changed as a user does, and the mark of the change in the
+// project file.
+struct Window {
+    const char* title;
+    std::function<bool(cwin::cModalAnswers&)> open_and_change;
+    const char* mark;
+    bool mark_after_apply;
+};
+
+const Window windows[] = {
+    {"Source Patterns",
+     [](cwin::cModalAnswers& boxes) {
+         if (!choose("gAnaSrcpat") || !srcpat_sheet_guard())
+             return false;
+         QDialog* frame = srcpat_sheet_guard()->frame();
+         qobject_cast<QListWidget*>(cwin::find_ctrl(frame, 1139))->setCurrentRow(1);
+         boxes.push(cwin::IDYES);
+         qobject_cast<QPushButton*>(cwin::find_ctrl(frame, 1141))->click();
+         return srcpat_sheet_guard()->button(cwin::ID_APPLY_NOW)->isEnabled();
+     },
+     "spt_function", false},
+    {"Attributes",
+     [](cwin::cModalAnswers&) {
+         if (!choose("gDefAttr") || !open_attributes_dialog())
+             return false;
+         open_attributes_dialog()->edit().add_attribute("COLOR", "");
+         return true;
+     },
+     "COLOR", true},
+};
+
 class ExitSettings : public dlgtest::DialogTest {
 protected:
     void SetUp() override {
@@ -31,82 +72,83 @@ protected:
         for (const char* f : {"qle.mnu", "edite.mnu"})
             fs::copy_file(testsupport::bin_dir() + "/" + f, prog + "/" + f);
         project = dir.file("p.qlp");
-        set_project_file(gPathstring(project));
-        ASSERT_TRUE(write_project());
     }
     void TearDown() override {
+        stop();
+        DialogTest::TearDown();
+    }
+    void stop() {
         join_workers();
         theQapp().shutdown();
         dlgtest::flush_deletes();
-        DialogTest::TearDown();
     }
+    // The program on a project just written.
     bool start() {
+        load_project(nullptr);
+        set_project_file(gPathstring(project));
+        if (!write_project())
+            return false;
         return theQapp().InitInstance(
             {QString::fromStdString(prog + "/quillory"), QString::fromStdString(project)});
     }
     gQappFrame* frame() const { return theQapp().frame(); }
-
-    // Analysis > Source Patterns, and on its first page the pattern spt_function deleted.
-    cwDiasheet* changed_source_patterns() {
-        std::unique_ptr<cMenuHandlerBase> h(cNew<cMenuHandlerBase>::find("gAnaSrcpat")->create());
-        if (!h->OnUpdateCommand())
-            return nullptr;
-        h->OnCommand();
-        cwDiasheet* sheet = srcpat_sheet_guard().get();
-        if (!sheet)
-            return nullptr;
-        auto* names = qobject_cast<QListWidget*>(cwin::find_ctrl(sheet->frame(), 1139));
-        names->setCurrentRow(1);
-        boxes.push(cwin::IDYES);
-        qobject_cast<QPushButton*>(cwin::find_ctrl(sheet->frame(), 1141))->click();
-        return sheet;
+    bool file_has(const char* mark) const {
+        return testsupport::read_file(project).find(mark) != std::string::npos;
     }
-    bool file_has_function_pattern() const {
-        return testsupport::read_file(project).find("spt_function") != std::string::npos;
+    // The message boxes shown since `from`.
+    std::vector<std::string> asked_since(std::size_t from) const {
+        std::vector<std::string> all = box_texts();
+        return std::vector<std::string>(all.begin() + std::ptrdiff_t(from), all.end());
     }
 
     std::string prog, project;
 };
 
-const std::string apply_question = "Apply the changes in 'Source Patterns'?";
-
 TEST_F(ExitSettings, UnappliedChangesAreAskedForAndCancelKeepsTheProgram) {
-    ASSERT_TRUE(start());
-    cwDiasheet* sheet = changed_source_patterns();
-    ASSERT_TRUE(sheet);
-    ASSERT_TRUE(sheet->button(cwin::ID_APPLY_NOW)->isEnabled());
-    ASSERT_FALSE(project_modified());
-    const std::size_t before = boxes.shown().size();
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.title);
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(w.open_and_change(boxes));
+        ASSERT_FALSE(project_modified());
+        const std::string question = std::string("Apply the changes in '") + w.title + "'?";
+        std::size_t from = boxes.shown().size();
 
-    boxes.push(cwin::IDCANCEL);
-    EXPECT_FALSE(frame()->close());
-    ASSERT_EQ(box_texts().size(), before + 1);
-    EXPECT_EQ(box_texts().back(), apply_question);
-    EXPECT_EQ(boxes.shown().back().type, unsigned(cwin::MB_YESNOCANCEL | cwin::MB_ICONQUESTION));
-    EXPECT_TRUE(srcpat_sheet_guard() && sheet->button(cwin::ID_APPLY_NOW)->isEnabled());
-    EXPECT_FALSE(project_modified());
+        boxes.push(cwin::IDCANCEL);
+        EXPECT_FALSE(frame()->close());
+        EXPECT_EQ(asked_since(from), std::vector<std::string>{question});
+        EXPECT_EQ(boxes.shown().back().type,
+                  unsigned(cwin::MB_YESNOCANCEL | cwin::MB_ICONQUESTION));
+        EXPECT_EQ(unapplied_windows().size(), 1u);
+        EXPECT_FALSE(project_modified());
 
-    // Apply, then the project's question, which counts the applied change.
-    boxes.push(cwin::IDYES);
-    boxes.push(cwin::IDYES);
-    EXPECT_TRUE(frame()->close());
-    ASSERT_EQ(box_texts().size(), before + 3);
-    EXPECT_EQ(box_texts()[before + 1], apply_question);
-    EXPECT_EQ(box_texts()[before + 2], "Save changes in project '" + project + "'?");
-    EXPECT_FALSE(file_has_function_pattern());
-    EXPECT_EQ(boxes.pending(), 0u);
+        // Apply, then the project's question, which counts the applied change.
+        from = boxes.shown().size();
+        boxes.push(cwin::IDYES);
+        boxes.push(cwin::IDYES);
+        EXPECT_TRUE(frame()->close());
+        EXPECT_EQ(asked_since(from),
+                  (std::vector<std::string>{question, "Save changes in project '" + project + "'?"}));
+        EXPECT_EQ(file_has(w.mark), w.mark_after_apply);
+        EXPECT_EQ(boxes.pending(), 0u);
+        stop();
+    }
 }
 
 TEST_F(ExitSettings, DiscardedChangesLeaveTheProjectAsItWas) {
-    ASSERT_TRUE(start());
-    ASSERT_TRUE(changed_source_patterns());
-    const std::size_t before = boxes.shown().size();
-    boxes.push(cwin::IDNO);
-    EXPECT_TRUE(frame()->close());
-    EXPECT_EQ(box_texts().size(), before + 1) << "no project question for dropped changes";
-    EXPECT_EQ(box_texts().back(), apply_question);
-    EXPECT_TRUE(file_has_function_pattern());
-    EXPECT_FALSE(project_modified());
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.title);
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(w.open_and_change(boxes));
+        const std::size_t from = boxes.shown().size();
+        boxes.push(cwin::IDNO);
+        EXPECT_TRUE(frame()->close());
+        EXPECT_EQ(asked_since(from),
+                  std::vector<std::string>{std::string("Apply the changes in '") + w.title + "'?"})
+            << "no project question for dropped changes";
+        EXPECT_EQ(file_has(w.mark), !w.mark_after_apply);
+        EXPECT_FALSE(project_modified());
+        stop();
+    }
 }
 
 }  // namespace

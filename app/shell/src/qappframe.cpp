@@ -393,17 +393,17 @@ void gQappFrame::closeEvent(QCloseEvent* event) {
     // The questions come first: open settings windows, the editor's documents, then the
     // project with the changes still to apply. A cancel leaves everything as it was, a
     // running run included.
-    std::vector<cRef<cwDiasheet>> sheets;
+    std::vector<cwApplyPending*> settings;
     std::string project_file;
-    if (!ask_apply_sheets(sheets) || !ed_query_save_all() ||
-        ask_save_project_on_close(project_file, !sheets.empty()) == CloseSave::cancel) {
+    if (!ask_apply_windows(settings) || !ed_query_save_all() ||
+        ask_save_project_on_close(project_file, !settings.empty()) == CloseSave::cancel) {
         event->ignore();
         return;
     }
     // Applying and saving rewrite the tree that a worker reads, and the placement goes into
     // the settings that it reads too: the run ends first.
     end_runs();
-    if (!apply_sheets(sheets)) {
+    if (!apply_windows(settings)) {
         event->ignore();
         return;
     }
