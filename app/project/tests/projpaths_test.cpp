@@ -86,7 +86,7 @@ TEST_F(ProjMove, OnlyAWrittenProjectIsRemembered) {
     EXPECT_EQ(cat::as_string(Qapp::options_ini / "qlp_file"), path);
 }
 
-// A project that cannot be written says why.
+// A project that cannot be written says why; a missing folder is ProjFile.FailedWritesAreReported.
 TEST_F(ProjMove, AFailedWriteGivesTheSystemsReason) {
     load_project(nullptr);
     const std::string path = dir.file("p.qlp");
@@ -99,12 +99,6 @@ TEST_F(ProjMove, AFailedWriteGivesTheSystemsReason) {
     EXPECT_EQ(boxes[0].text,
               "Could not write the project file '" + path + "': No space left on device.");
     EXPECT_TRUE(project_modified());
-
-    set_project_file(gPathstring(dir.file("gone/p.qlp")));
-    EXPECT_FALSE(write_project());
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, "Could not write the project file '" + dir.file("gone/p.qlp") +
-                                 "': No such file or directory.");
 }
 
 }  // namespace
