@@ -644,8 +644,11 @@ namespace {
 const char* const header_line1 = "// Platform Orvanta(R), Attributes version 2.0";
 const char* const header_line2 = "// Written by the Quillory attribute writer";
 
+// Keeps errno: the caller names the system's reason.
 void cannot_write(const char* name) {
+    const int error = errno;
     std::cerr << "Cannot open file for write: " << (name ? name : "") << std::endl;
+    errno = error;
 }
 
 bool write_to(std::ostream& os, const cObj& obj, bool header) {
@@ -682,8 +685,10 @@ bool write2file(const cObj& obj, const char* name, bool header) {
     }
     if (write_to(os, obj, header) && writer.commit(os))
         return true;
+    const int error = errno;
     writer.abandon();
     std::cerr << "Write error in file: " << name << std::endl;
+    errno = error;
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,6 +34,18 @@ bool stored_point(const cAttr& attr, QPoint& out) {
         return false;
     out = QPoint(p->x, p->y);
     return true;
+}
+
+// The settings windows that wait for an Apply, in the order they opened. Never destroyed: a
+// window may go after the static objects.
+std::vector<cwApplyPending*>& pending_windows() {
+    static auto* windows = new std::vector<cwApplyPending*>;
+    return *windows;
+}
+
+bool is_pending(const cwApplyPending* w) {
+    const std::vector<cwApplyPending*>& all = pending_windows();
+    return std::find(all.begin(), all.end(), w) != all.end();
 }
 
 }  // namespace
@@ -245,7 +258,22 @@ QWidget* cwDiapage::create_window(QWidget* parent) {
 cwDiasheet::cwDiasheet(bool modal, int buttons, QWidget* parent)
     : shut_slot(this, &cwDiasheet::do_shut), modal_(modal), buttons_(buttons), parent_(parent) {}
 
+// ---- cwApplyPending ----
+
+cwApplyPending::~cwApplyPending() { close_pending(); }
+
+void cwApplyPending::open_pending() {
+    if (!is_pending(this))
+        pending_windows().push_back(this);
+}
+
+void cwApplyPending::close_pending() {
+    std::vector<cwApplyPending*>& all = pending_windows();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
 cwDiasheet::~cwDiasheet() {
+    close_pending();
     for (cRef<cwDiapage>& p : pages())
         p->sheet_ = nullptr;
 }
@@ -360,6 +388,7 @@ int cwDiasheet::execute() {
         return 0;
     }
     frame->show();
+    open_pending();
     return -1;
 }
 
@@ -400,6 +429,7 @@ void cwDiasheet::shut(int shut_type) {
         frame_->done(shut_type == 1 ? cwin::IDOK : cwin::IDCANCEL);
         return;
     }
+    close_pending();
     // The command that shuts the sheet runs inside the frame.
     frame_->hide();
     frame_->deleteLater();
@@ -466,7 +496,53 @@ void cSheetFrame::closeEvent(QCloseEvent* e) {
     sheet_->do_sheetcommand(cwin::IDCANCEL);
 }
 
+bool cwDiasheet::has_unapplied() const {
+    const std::list<cRef<cwDiapage>>& all = *this;
+    return window_exists() && std::any_of(all.begin(), all.end(), [](const cRef<cwDiapage>& p) {
+               return p->is_modified();
+           });
+}
+
+bool cwDiasheet::apply_pending() {
+    do_sheetcommand(cwin::ID_APPLY_NOW);
+    return !has_unapplied();
+}
+
 // ---- Free functions ----
+
+std::vector<cwApplyPending*> unapplied_windows() {
+    std::vector<cwApplyPending*> out;
+    for (cwApplyPending* w : pending_windows())
+        if (w->has_unapplied())
+            out.push_back(w);
+    return out;
+}
+
+bool ask_apply_windows(std::vector<cwApplyPending*>& apply) {
+    apply.clear();
+    for (cwApplyPending* w : unapplied_windows()) {
+        QWidget* window = w->pending_window();
+        if (window) {
+            window->raise();
+            window->activateWindow();
+        }
+        const std::string title = window ? window->windowTitle().toStdString() : std::string();
+        const std::string text = "Apply the changes in '" + title + "'?";
+        switch (cwin::message_box(text.c_str(), cwin::MB_YESNOCANCEL | cwin::MB_ICONQUESTION)) {
+        case cwin::IDYES: apply.push_back(w); break;
+        case cwin::IDNO: break;
+        default: apply.clear(); return false;
+        }
+    }
+    return true;
+}
+
+bool apply_windows(const std::vector<cwApplyPending*>& windows) {
+    for (cwApplyPending* w : windows)
+        if (is_pending(w) && w->has_unapplied() && !w->apply_pending())
+            return false;
+    return true;
+}
 
 int err_messagebox(cErr& err) {
     if (err.handled())

@@ -140,13 +140,15 @@ bool cDoc::SaveModified() {
         if (f->mdiArea())
             f->mdiArea()->setActiveSubWindow(f);
     }
-    std::string text = "Save modified document? \n" + path_;
+    const std::string text = save_question();
     switch (cwin::message_box(text.c_str(), cwin::MB_YESNOCANCEL | cwin::MB_ICONQUESTION)) {
     case cwin::IDNO: return true;
     case cwin::IDYES: return OnSaveDocument(path_.c_str());
     default: cancelled_ = true; return false;
     }
 }
+
+std::string cDoc::save_question() const { return "Save modified document? \n" + path_; }
 
 // ---- cViewBase ----
 

@@ -14,12 +14,6 @@ const char* const kOpenFilter =
     "C/C++ Files (*.c;*.cpp;*.h;*.hpp)|*.c;*.cpp;*.h;*.hpp|Pascal Files (*.p;*.pas)|*.p;*.pas|"
     "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
 
-void error_box(const char* format, const std::string& path) {
-    std::string text = format;
-    text.replace(text.find("%s"), 2, path);
-    cwin::message_box(text.c_str(), cwin::MB_OK | cwin::MB_ICONSTOP);
-}
-
 cwEditDocu* edit_doc(cDocT<cwEditData>* doc) { return dynamic_cast<cwEditDocu*>(doc); }
 
 class edNew : public cMenuHandlerBase {
@@ -76,7 +70,7 @@ public:
         if (readonly_error(path.c_str(), "Cannot write\nFile '%s' is read-only"))
             return 1;
         if (!d->OnSaveDocument(path.c_str()) && d->write_failed())
-            error_box("Error writing file '%s'", path);
+            cwin::message_box(d->write_error(path).c_str(), cwin::MB_OK | cwin::MB_ICONSTOP);
         return 1;
     }
 };
@@ -93,7 +87,7 @@ public:
         if (readonly_error(name.c_str(), "Cannot write\nFile '%s' is read-only"))
             return 1;
         if (!d->OnSaveDocument(name.c_str()) && d->write_failed())
-            error_box("Error writing file '%s'", name);
+            cwin::message_box(d->write_error(name).c_str(), cwin::MB_OK | cwin::MB_ICONSTOP);
         return 1;
     }
 };

@@ -1,6 +1,8 @@
 #include "msgwindow/editor.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -13,8 +15,11 @@
 #include <QTextBlock>
 #include <QStringDecoder>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -31,6 +36,9 @@
 namespace {
 
 const char* const kReadOnly = "Cannot write\nFile '%s' is read-only";
+const char* const kNewerOnDisk =
+    "Another program changed the file '%s' since it was read.\n"
+    "Write the text of the editor over the newer file?";
 
 std::string with_path(const char* format, const std::string& path) {
     std::string text = format;
@@ -188,6 +196,61 @@ void errtag_changed() {
 
 cFunctionSlot<> errtag_slot(&errtag_changed, Msg::cur_errtaglist().sig_change);
 
+// The files of the open documents are watched, so that a change by another program is seen.
+// Set while the program's application object lives.
+QFileSystemWatcher* watcher = nullptr;
+
+void schedule_check() {
+    static bool pending = false;
+    if (pending || !qApp)
+        return;
+    pending = true;
+    // A writer may still be at it: the check comes after a short quiet moment.
+    QTimer::singleShot(200, qApp, [] {
+        pending = false;
+        ed_check_files();
+    });
+}
+
+QFileSystemWatcher* file_watcher() {
+    if (!watcher && qApp) {
+        watcher = new QFileSystemWatcher(qApp);
+        QObject::connect(watcher, &QObject::destroyed, [] { watcher = nullptr; });
+        QObject::connect(watcher, &QFileSystemWatcher::fileChanged, watcher,
+                         [](const QString&) { schedule_check(); });
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, watcher,
+                         [](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive)
+                                 schedule_check();
+                         });
+    }
+    return watcher;
+}
+
+// The editor's templates made so far; asking for one makes it.
+cMdiTemplate* made_templates[2] = {nullptr, nullptr};
+
+// Watches the files of the open documents, and no others; a file replaced by renaming another
+// over it is watched again.
+void rewatch() {
+    QFileSystemWatcher* w = file_watcher();
+    if (!w)
+        return;
+    QStringList wanted;
+    for (cMdiTemplate* t : made_templates)
+        if (t)
+            for (cDoc* d : t->documents())
+                if (!d->GetPathName().empty())
+                    wanted << QString::fromStdString(d->GetPathName());
+    const QStringList watched = w->files();
+    for (const QString& f : watched)
+        if (!wanted.contains(f))
+            w->removePath(f);
+    for (const QString& f : wanted)
+        if (!watched.contains(f) && QFileInfo::exists(f))
+            w->addPath(f);
+}
+
 
 }  // namespace
 
@@ -248,15 +311,66 @@ bool cwEditData::write(const char* path) const {
 
 // ---- cwEditDocu ----
 
+cwDiskStamp cwDiskStamp::of(const std::string& path) {
+    cwDiskStamp s;
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = static_cast<unsigned long long>(st.st_size);
+    s.mtime_s = st.st_mtim.tv_sec;
+    s.mtime_ns = st.st_mtim.tv_nsec;
+    return s;
+}
+
 bool cwEditDocu::OnOpenDocument(const char* path) {
     WaitCursor wait;
     if (!data)
         set_data(cRef<cwEditData>(new cwEditData));
+    // Taken before the read: a change while reading shows as a change afterwards.
+    const cwDiskStamp before = cwDiskStamp::of(path ? path : "");
     if (!data->read(path))
         return false;
+    stamp_ = before;
     SetPathName(path, true);
     setmodified_title(false);
+    rewatch();
     return true;
+}
+
+bool cwEditDocu::changed_on_disk() const {
+    const cwDiskStamp now = cwDiskStamp::of(GetPathName());
+    return stamp_.exists && now.exists && !(now == stamp_);
+}
+
+bool cwEditDocu::follow_disk() {
+    if (IsModified() || !changed_on_disk())
+        return false;
+    return OnOpenDocument(GetPathName().c_str());
+}
+
+bool cwEditDocu::SaveModified() {
+    newer_told_ = IsModified() && changed_on_disk();
+    const bool saved = cDoc::SaveModified();
+    newer_told_ = false;
+    return saved;
+}
+
+std::string cwEditDocu::save_question() const {
+    std::string text = cDoc::save_question();
+    if (newer_told_)
+        text += "\n\nAnother program changed the file since it was read: Yes writes this text "
+                "over the newer file.";
+    return text;
+}
+
+std::string cwEditDocu::write_error(const std::string& path) const {
+    std::string text = with_path("Error writing file '%s'", path);
+    if (write_errno_ != 0)
+        text += std::string(": ") + std::strerror(write_errno_);
+    return text;
 }
 
 void cwEditDocu::set_data(cRef<cwEditData> d) {
@@ -277,19 +391,28 @@ bool cwEditDocu::OnSaveDocument(const char* path) {
         return false;
     if (!data)
         return true;
+    if (target == GetPathName() && !newer_told_ && changed_on_disk() &&
+        cwin::message_box(with_path(kNewerOnDisk, target).c_str(),
+                          cwin::MB_YESNO | cwin::MB_ICONEXCLAMATION | cwin::MB_DEFBUTTON2) !=
+            cwin::IDYES)
+        return false;
     bool ok = true;
     startsave.emit(ok);
     if (!ok)
         return false;
     {
         WaitCursor wait;
+        errno = 0;
         if (!data->write(target.c_str())) {
+            write_errno_ = errno;
             write_failed_ = true;
             return false;
         }
     }
+    stamp_ = cwDiskStamp::of(target);
     SetPathName(target, true);
     setmodified_title(false);
+    rewatch();
     return true;
 }
 
@@ -381,7 +504,7 @@ void cwEditView::docommand(int type) {
         if (doc->OnSaveDocument(doc->GetPathName().c_str()))
             close_document_later(doc);
         else if (doc->write_failed())
-            cwin::message_box(with_path("Error writing file '%s'", doc->GetPathName()).c_str(),
+            cwin::message_box(doc->write_error(doc->GetPathName()).c_str(),
                               cwin::MB_OK | cwin::MB_ICONSTOP);
         break;
     case 2:
@@ -473,15 +596,19 @@ std::string cwEditFrameSB::pane(int pane) const {
 
 cMdiTemplate* ed_template() {
     static std::unique_ptr<cMdiTemplate> tmpl;
-    if (!tmpl)
+    if (!tmpl) {
         tmpl = make_template(202, false);
+        made_templates[0] = tmpl.get();
+    }
     return tmpl.get();
 }
 
 cMdiTemplate* ed_template_sb() {
     static std::unique_ptr<cMdiTemplate> tmpl;
-    if (!tmpl)
+    if (!tmpl) {
         tmpl = make_template(201, true);
+        made_templates[1] = tmpl.get();
+    }
     return tmpl.get();
 }
 
@@ -508,12 +635,24 @@ bool ed_query_save_all() {
                 continue;
             auto* edit = dynamic_cast<cwEditDocu*>(d);
             if (edit && edit->write_failed())
-                cwin::message_box(with_path("Error writing file '%s'", d->GetPathName()).c_str(),
+                cwin::message_box(edit->write_error(d->GetPathName()).c_str(),
                                   cwin::MB_OK | cwin::MB_ICONSTOP);
             return false;
         }
     }
     return true;
+}
+
+void ed_check_files() {
+    for (cMdiTemplate* t : made_templates) {
+        if (!t)
+            continue;
+        const std::list<cDoc*> docs = t->documents();
+        for (cDoc* d : docs)
+            if (auto* edit = dynamic_cast<cwEditDocu*>(d))
+                edit->follow_disk();
+    }
+    rewatch();
 }
 
 void open_editor_on_msg(const cwMsgStruct& msg) {

@@ -25,7 +25,19 @@ enum {
 
 }  // namespace
 
-gDefineAttr::gDefineAttr() : cwDialog(141, false, nullptr) { set_title("Attributes"); }
+gDefineAttr::gDefineAttr() : cwDialog(141, false, nullptr) {
+    set_title("Attributes");
+    open_pending();
+}
+
+gDefineAttr::~gDefineAttr() { close_pending(); }
+
+bool gDefineAttr::has_unapplied() const { return isVisible() && edit_.apply_enabled; }
+
+bool gDefineAttr::apply_pending() {
+    OnCommand(id_apply);
+    return !edit_.apply_enabled;
+}
 
 QListWidget* gDefineAttr::list(int id) const {
     return qobject_cast<QListWidget*>(cwin::find_ctrl(this, id));

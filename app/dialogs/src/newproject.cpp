@@ -176,16 +176,21 @@ bool cNewProject::ok() {
         return false;
     if (!check_project_file() || !check_script() || !check_out_folder())
         return false;
+    // The old project's question comes before anything is made for the new one: its Cancel
+    // leaves the old project and the dialog as they were.
+    cancel_pressed = true;
+    if (query_save && !query_save()) {
+        cancel_pressed = false;
+        return false;
+    }
     gPathstring script_path(script);
     script_path.make_absolute(project_folder_);
     if (std::string(script_path) == create_script_ && !create_script_from_starter(create_script_)) {
+        cancel_pressed = false;
         if (on_focus)
             on_focus(np_script);
         return false;
     }
-    cancel_pressed = true;
-    if (query_save)
-        query_save();
     load_project(nullptr);
     set_project_file(gPathstring(project_file));
     Qapp::options["inputcurdir"] = cat::make_valobj(input_root_);

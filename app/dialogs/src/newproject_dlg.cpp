@@ -38,7 +38,7 @@ gDefineNewqlp::gDefineNewqlp(QWidget* parent) : cwDialog(180, true, parent) {
             f->setFocus();
     };
     np_.on_texts_changed = [this] { show_texts(); };
-    np_.query_save = [] { query_save_project(); };
+    np_.query_save = [] { return query_save_project(); };
     np_.clear_messages = [] { clear_msgwindow(); };
 }
 

@@ -97,7 +97,10 @@ TEST_F(NewProjectTest, ExtensionsAreAddedAndTheProjectReplaced) {
     int shown_anew = 0;
     dlg.on_texts_changed = [&] { ++shown_anew; };
     bool asked_to_save = false;
-    dlg.query_save = [&] { asked_to_save = true; };
+    dlg.query_save = [&] {
+        asked_to_save = true;
+        return true;
+    };
     dlg.project_file = dir.path() + "/manual";
     dlg.script = "doc";
     dlg.out_folder = "out  ";
@@ -118,6 +121,19 @@ TEST_F(NewProjectTest, ExtensionsAreAddedAndTheProjectReplaced) {
     EXPECT_EQ(dir.path(), cat::as_string(Qapp::options / "inputcurdir"));
     EXPECT_EQ(1, Qapp::options.submap("inputfiles").size());
     EXPECT_TRUE(::access(dir.file("out").c_str(), F_OK) == 0);
+}
+
+// Cancel at the old project's save question: OK does nothing, the old project stays.
+TEST_F(NewProjectTest, CancelAtTheOldProjectsQuestionKeepsIt) {
+    set_project_file(gPathstring(dir.file("old.qlp")));
+    Qapp::options["atc_title"] = cat::make_valobj("old project");
+    dlg.query_save = [] { return false; };
+    dlg.project_file = dir.path() + "/manual";
+    dlg.script = "doc";
+    EXPECT_FALSE(dlg.ok());
+    EXPECT_FALSE(dlg.cancel_pressed) << "the dialog's checks go on";
+    EXPECT_EQ("old.qlp", project_name());
+    EXPECT_EQ("old project", cat::as_string(Qapp::options / "atc_title"));
 }
 
 TEST_F(NewProjectTest, AnEmptyOutputFolderKeepsTheDefault) {

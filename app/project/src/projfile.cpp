@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <set>
 #include <utility>
@@ -157,7 +159,13 @@ void merge_attr_values(cMapObj& attrs) {
 void set_project_file(const gPathstring& path) {
     path_value() = path;
     name_value() = path.file_name();
-    Qapp::options_ini["qlp_file"] = cat::make_valobj(std::string(path));
+    // Only a file on the disk is reopened at the next start; a new project's file is
+    // remembered once it has been written.
+    struct stat st;
+    if (::stat(path.native().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        Qapp::options_ini["qlp_file"] = cat::make_valobj(std::string(path));
+    else
+        Qapp::options_ini["qlp_file"] = cRef<cObj>();
     Qapp::options_ini["qlp_dir"] = cat::make_valobj(std::string(path.dir_name()));
 }
 
@@ -235,11 +243,14 @@ bool write_project() {
         shell::message_box("Cannot write\nFile '" + std::string(project_path()) +
                                "' is read-only",
                            shell::Buttons::ok, shell::Icon::stop);
-    } else if (!write2file(tree, project_path().native().c_str(), true)) {
-        shell::message_box("Could not write the project file.", shell::Buttons::ok,
-                           shell::Icon::stop);
+    } else if (errno = 0; !write2file(tree, project_path().native().c_str(), true)) {
+        const int error = errno;
+        shell::message_box("Could not write the project file '" + std::string(project_path()) +
+                               "': " + std::strerror(error != 0 ? error : EIO) + ".",
+                           shell::Buttons::ok, shell::Icon::stop);
     } else {
         clear_project_modified();
+        Qapp::options_ini["qlp_file"] = cat::make_valobj(std::string(project_path()));
         written = true;
     }
 

@@ -256,7 +256,8 @@ TEST_F(ProjFile, FailedWritesAreReported) {
         EXPECT_FALSE(write_project());
     }
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Could not write the project file.");
+    EXPECT_EQ(boxes[0].text, "Could not write the project file '" + dir.file("nofolder/p.qlp") +
+                                 "': No such file or directory.");
     EXPECT_EQ(boxes[0].icon, shell::Icon::stop);
     EXPECT_TRUE(project_modified());
     EXPECT_TRUE(Qapp::options.getattrp("attr/UNITTYPE/val")->is_map());

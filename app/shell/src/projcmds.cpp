@@ -1,6 +1,9 @@
 #include "shell/projcmds.h"
 
+#include <cerrno>
 #include <iostream>
+
+#include <sys/stat.h>
 
 #include "baslen/globalobj.h"
 #include "baslen/msg.h"
@@ -9,6 +12,7 @@
 #include "core/cvop.h"
 #include "cwin/menuhandler.h"
 #include "project/projfile.h"
+#include "project/projpaths.h"
 #include "project/shell.h"
 #include "cwin/modal.h"
 
@@ -56,8 +60,8 @@ public:
 class gQlpOpen : public cMenuHandlerBase {
 public:
     int OnCommand() override {
-        query_save_project();
-        open_project_dialog();
+        if (query_save_project())
+            open_project_dialog();
         return 1;
     }
     int OnUpdateCommand() override { return !run_active(); }
@@ -119,25 +123,32 @@ bool run_outdir_dialog() {
     return outdir_dialog()();
 }
 
-void query_save_project() {
+bool query_save_project() {
     if (!project_modified())
-        return;
+        return true;
     const std::string shown = project_path().empty() ? project_name() : std::string(project_path());
-    if (shell::message_box("Save changes in project '" + shown + "'?", shell::Buttons::yes_no,
-                           shell::Icon::question) != shell::Answer::yes)
-        return;
+    switch (shell::message_box("Save changes in project '" + shown + "'?",
+                               shell::Buttons::yes_no_cancel, shell::Icon::question)) {
+    case shell::Answer::yes: break;
+    case shell::Answer::cancel: return false;
+    default: return true;
+    }
     if (project_path().empty())
-        save_project_as();
-    else
-        write_and_show();
+        return save_project_as();
+    write_and_show();
+    return !project_modified();
 }
 
-CloseSave ask_save_project_on_close(std::string& path) {
+CloseSave ask_save_project_on_close(std::string& path, bool changes_pending) {
     path.clear();
-    if (!project_modified())
+    if (!project_modified() && !changes_pending)
         return CloseSave::nothing;
-    if (project_path().empty())
-        return choose_save_as_file(path) ? CloseSave::save : CloseSave::nothing;
+    // Cancelling the chooser keeps the program, as Cancel does.
+    if (project_path().empty()) {
+        if (project_name().empty())
+            return CloseSave::nothing;
+        return choose_save_as_file(path) ? CloseSave::save : CloseSave::cancel;
+    }
     switch (shell::message_box("Save changes in project '" + std::string(project_path()) + "'?",
                                shell::Buttons::yes_no_cancel, shell::Icon::question)) {
     case shell::Answer::yes: path = project_path(); return CloseSave::save;
@@ -148,17 +159,18 @@ CloseSave ask_save_project_on_close(std::string& path) {
 
 bool save_project_on_close(const std::string& path) {
     if (path != std::string(project_path()))
-        set_project_file(gPathstring(path));
+        move_project_file(gPathstring(path));
     write_and_show();
     return !project_modified();
 }
 
-void save_project_as() {
+bool save_project_as() {
     std::string path;
     if (!choose_save_as_file(path))
-        return;
-    set_project_file(gPathstring(path));
+        return false;
+    move_project_file(gPathstring(path));
     write_and_show();
+    return !project_modified();
 }
 
 void open_project_dialog() {
@@ -185,7 +197,8 @@ bool open_dropped_project(const std::string& path) {
                            shell::Buttons::ok, shell::Icon::stop);
         return true;
     }
-    query_save_project();
+    if (!query_save_project())
+        return true;
     if (!load_project(path.c_str())) {
         report_project_read_error(path);
         open_project_dialog();
@@ -198,10 +211,17 @@ void init_and_reopen_last_project() {
         bool last = false;
         cat::convert_value(Qapp::options_ini / "qlp_last", last);
         std::string file;
-        if (last && cat::convert_value(Qapp::options_ini / "qlp_file", file) && !file.empty() &&
-            !load_project(file.c_str())) {
-            report_project_read_error(file);
-            open_project_dialog();
+        if (last && cat::convert_value(Qapp::options_ini / "qlp_file", file) && !file.empty()) {
+            // A project gone since the last run is no fault of this start: it says so quietly.
+            struct stat st;
+            if (::stat(file.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+                Qapp::options_ini["qlp_file"] = cRef<cObj>();
+                Msg::log() << "The last project '" << file << "' no longer exists; no project is open."
+                           << std::endl;
+            } else if (!load_project(file.c_str())) {
+                report_project_read_error(file);
+                open_project_dialog();
+            }
         }
     }
     update_main_title();

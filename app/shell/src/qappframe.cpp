@@ -390,17 +390,23 @@ bool gQappFrame::event(QEvent* e) {
 }
 
 void gQappFrame::closeEvent(QCloseEvent* event) {
-    // The questions come first, the editor's documents before the project: a cancel leaves
-    // everything as it was, a running run included.
+    // The questions come first: open settings windows, the editor's documents, then the
+    // project with the changes still to apply. A cancel leaves everything as it was, a
+    // running run included.
+    std::vector<cwApplyPending*> settings;
     std::string project_file;
-    if (!ed_query_save_all() ||
-        ask_save_project_on_close(project_file) == CloseSave::cancel) {
+    if (!ask_apply_windows(settings) || !ed_query_save_all() ||
+        ask_save_project_on_close(project_file, !settings.empty()) == CloseSave::cancel) {
         event->ignore();
         return;
     }
-    // Saving rewrites the tree that a worker reads, and the placement goes into the settings
-    // that it reads too: the run ends first.
+    // Applying and saving rewrite the tree that a worker reads, and the placement goes into
+    // the settings that it reads too: the run ends first.
     end_runs();
+    if (!apply_windows(settings)) {
+        event->ignore();
+        return;
+    }
     if (!project_file.empty() && !save_project_on_close(project_file)) {
         event->ignore();
         return;

@@ -91,7 +91,8 @@ TEST_F(CloseTest, AFailedSaveKeepsTheProgramOpen) {
     fs::remove_all(dir.file("gone"));
     boxes.push(cwin::IDYES);
     EXPECT_FALSE(frame()->close());
-    EXPECT_EQ(box_texts().back(), "Error writing file '" + doc->GetPathName() + "'");
+    EXPECT_EQ(box_texts().back(),
+              "Error writing file '" + doc->GetPathName() + "': No such file or directory");
     EXPECT_TRUE(doc->IsModified());
     EXPECT_FALSE(placement_stored());
 

@@ -31,7 +31,7 @@ TEST_F(ProjectCommands, SaveQuestionOnlyForAModifiedProject) {
     boxes.push(cwin::IDNO);
     query_save_project();
     ASSERT_EQ(box_texts(), std::vector<std::string>{"Save changes in project '" + project + "'?"});
-    EXPECT_EQ(boxes.shown()[0].type, unsigned(cwin::MB_YESNO | cwin::MB_ICONQUESTION));
+    EXPECT_EQ(boxes.shown()[0].type, unsigned(cwin::MB_YESNOCANCEL | cwin::MB_ICONQUESTION));
     EXPECT_EQ(written(), before);
     EXPECT_TRUE(project_modified());
 
@@ -39,6 +39,26 @@ TEST_F(ProjectCommands, SaveQuestionOnlyForAModifiedProject) {
     query_save_project();
     EXPECT_FALSE(project_modified());
     EXPECT_TRUE(load_project(project.c_str()));
+}
+
+// Cancel at the question of Open and of a dropped project keeps the project as it was.
+TEST_F(ProjectCommands, SwitchingProjectsCanBeCancelled) {
+    ASSERT_TRUE(load_project(project.c_str()));
+    const std::string other = shelltest::copy_example(dir.file("other"));
+    set_project_modified();
+    std::unique_ptr<cMenuHandlerBase> open(cNew<cMenuHandlerBase>::find("gQlpOpen")->create());
+    boxes.push(cwin::IDCANCEL);
+    open->OnCommand();
+    boxes.push(cwin::IDCANCEL);
+    EXPECT_TRUE(open_dropped_project(other));
+    EXPECT_EQ(box_texts(), std::vector<std::string>(2, "Save changes in project '" + project + "'?"));
+    EXPECT_EQ(std::string(project_path()), project);
+    EXPECT_TRUE(project_modified());
+
+    // No goes on to the other project without saving.
+    boxes.push(cwin::IDNO);
+    EXPECT_TRUE(open_dropped_project(other));
+    EXPECT_EQ(std::string(project_path()), other);
 }
 
 TEST_F(ProjectCommands, SaveAsWritesTheChosenFile) {

@@ -245,6 +245,7 @@ TEST_F(ShellTest, ProjectOnTheCommandLineIsOpenedAndSuppressesReopening) {
 
 TEST_F(ShellTest, LastProjectIsReopenedAtStartUp) {
     const std::string last = shelltest::copy_example(dir.file("last"));
+    const std::string bad = dir.write("bad.qlp", "{ not a project");
     struct Case {
         bool qlp_last;
         std::string file;
@@ -254,7 +255,8 @@ TEST_F(ShellTest, LastProjectIsReopenedAtStartUp) {
     const Case cases[] = {
         {true, last, last, 0},
         {false, last, "", 0},
-        {true, dir.file("missing.qlp"), "", 1},
+        {true, dir.file("missing.qlp"), "", 0},  // gone: one line says so
+        {true, bad, "", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + (c.qlp_last ? " reopened" : " not reopened"));

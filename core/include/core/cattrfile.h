@@ -16,7 +16,7 @@
 
 // Writes obj into the file, with the three header lines when header is set. The text goes
 // to a temporary file beside the target, which replaces the target only when all of it was
-// written; false (and a line on the standard error stream) when that fails.
+// written; false (and a line on the standard error stream, errno saying why) when that fails.
 bool write2file(const cObj& obj, const char* name, bool header);
 
 // The first object of the file; true when no error was counted. out stays as it was when

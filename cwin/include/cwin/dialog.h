@@ -5,6 +5,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include <QDialog>
 #include <QPointer>
@@ -42,6 +43,26 @@ protected:
 class cwDeleteSignal : public cDeleteSignal {
 public:
     cDeleteSignal& delete_signal() { return *this; }
+};
+
+// An open modeless settings window whose changes wait for its Apply: the main window asks
+// for them at exit. Listed from open_pending() until close_pending() or its destruction.
+class cwApplyPending {
+public:
+    cwApplyPending() = default;
+    cwApplyPending(const cwApplyPending&) = delete;
+    cwApplyPending& operator=(const cwApplyPending&) = delete;
+    virtual ~cwApplyPending();
+
+    virtual bool has_unapplied() const = 0;
+    // Applies as its Apply button does; false when that was refused (the window says why).
+    virtual bool apply_pending() = 0;
+    // The window the question names and brings to the front.
+    virtual QWidget* pending_window() const = 0;
+
+protected:
+    void open_pending();
+    void close_pending();
 };
 
 // A dialog, modal or modeless. Derived dialogs build their controls in OnInitDialog.
@@ -153,6 +174,7 @@ class cSheetFrame;
 // A property sheet: shared, keeps its pages alive, shown modally or in a cSheetFrame.
 class cwDiasheet : public cShared,
                    public std::list<cRef<cwDiapage>>,
+                   public cwApplyPending,
                    public virtual cwDeleteSignal {
 public:
     // Button flags: 1 Help, 2 Apply, 4 Cancel, 8 OK.
@@ -191,6 +213,10 @@ public:
     int active_page() const;
     // Apply is enabled while a page is marked modified.
     void update_apply();
+    // A modeless sheet: a page holds changes not applied yet.
+    bool has_unapplied() const override;
+    bool apply_pending() override;
+    QWidget* pending_window() const override { return frame(); }
 
     cSlot<cwDiasheet> shut_slot;
 
@@ -231,6 +257,15 @@ protected:
 private:
     cRef<cwDiasheet> sheet_;
 };
+
+// The settings windows open with changes not applied yet, in the order they opened.
+std::vector<cwApplyPending*> unapplied_windows();
+// Asks for each of them, as for an edited document: Yes (`apply` gets the window), No (its
+// changes go with it), Cancel (false, `apply` empty; the rest is not asked).
+bool ask_apply_windows(std::vector<cwApplyPending*>& apply);
+// Applies each window of `windows` that is still open; false when one refused and its
+// changes are still unapplied.
+bool apply_windows(const std::vector<cwApplyPending*>& windows);
 
 // Shows the error's text with the stop icon; -1 without a box for a handled error.
 int err_messagebox(cErr& err);

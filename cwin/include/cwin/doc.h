@@ -51,6 +51,8 @@ public:
     virtual void OnCloseDocument(bool force);
     // The save question; false keeps the document open.
     virtual bool SaveModified();
+    // Its text: "Save modified document?" and the path.
+    virtual std::string save_question() const;
 
     virtual void setmodified_title(bool modified);
     virtual bool add_doctitle_to_maintitle() const { return true; }

@@ -40,20 +40,44 @@ private:
     bool crlf_ = false;
 };
 
+// What identifies a file's state on the disk; a file that is not there has none.
+struct cwDiskStamp {
+    bool exists = false;
+    unsigned long long dev = 0, ino = 0, size = 0;
+    long long mtime_s = 0, mtime_ns = 0;
+
+    static cwDiskStamp of(const std::string& path);
+    bool operator==(const cwDiskStamp&) const = default;
+};
+
 class cwEditDocu : public cDocT<cwEditData> {
 public:
     bool OnOpenDocument(const char* path) override;
-    // An empty path asks for a name first.
+    // An empty path asks for a name first. Writing over its own file that another program
+    // changed since it was read asks first, unless the save question said so already.
     bool OnSaveDocument(const char* path) override;
+    bool SaveModified() override;
+    std::string save_question() const override;
     bool saveasdialog(std::string& path) override;
     bool OnNewDocument() override { return false; }
     // Takes `d` as its data (connected to its change slot) and shows it in every view.
     void set_data(cRef<cwEditData> d);
     // Whether the last save failed in writing the file (not by a refusal or a cancel).
     bool write_failed() const { return write_failed_; }
+    // The box text of that failure, with the system's reason.
+    std::string write_error(const std::string& path) const;
+
+    // Whether its file on the disk is no longer the one it read or wrote last.
+    bool changed_on_disk() const;
+    // Its file changed on the disk: without edits it reads the file again; with edits it
+    // keeps them, and saving asks. True when it read the file again.
+    bool follow_disk();
 
 private:
     bool write_failed_ = false;
+    int write_errno_ = 0;
+    bool newer_told_ = false;
+    cwDiskStamp stamp_;
 };
 
 class cwEditView : public QPlainTextEdit, public cViewBase {
@@ -111,6 +135,10 @@ bool open_file(const char* path);
 // false when the user cancelled or a save failed, and the documents after it are not asked.
 // Nothing closes here.
 bool ed_query_save_all();
+
+// Every editor document whose file changed on the disk follows it (cwEditDocu::follow_disk).
+// Runs by itself when a watched file changes and when the program becomes active again.
+void ed_check_files();
 
 // The editor's file chooser: the window framework's one file chooser, so a test answers it
 // from the same queue ("file" entries).

@@ -13,9 +13,10 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class gDefineAttr : public cwDialog {
+class gDefineAttr : public cwDialog, public cwApplyPending {
 public:
     gDefineAttr();
+    ~gDefineAttr() override;
     cAttrEdit& edit() { return edit_; }
     QListWidget* list(int id) const;
     QPushButton* apply_button() const;
@@ -24,6 +25,10 @@ public:
 
     void OnOK() override;
     void OnCommand(int id) override;
+
+    bool has_unapplied() const override;
+    bool apply_pending() override;
+    QWidget* pending_window() const override { return const_cast<gDefineAttr*>(this); }
 
     // The actions, as buttons, keys and double clicks start them.
     void new_attribute();

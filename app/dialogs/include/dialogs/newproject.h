@@ -37,9 +37,9 @@ public:
     // Where a failed check wants the focus; the fields that show a completed path.
     std::function<void(int field)> on_focus;
     std::function<void()> on_texts_changed;
-    // Run by OK before the project is replaced; the shell plugs in its save question and
-    // the clearing of the message window.
-    std::function<void()> query_save;
+    // Run by OK before the project is replaced; the shell plugs in its save question (false:
+    // cancelled, OK does nothing) and the clearing of the message window.
+    std::function<bool()> query_save;
     std::function<void()> clear_messages;
 
     // The character check of the three texts (each refused one shown, with the focus on

@@ -11,19 +11,23 @@
 // project settings are disabled then, since the worker reads them without a lock.
 bool run_active();
 
-// Asks before unsaved changes are lost (Yes and No; the main window's close asks with
-// ask_save_project_on_close).
-void query_save_project();
+// Asks before unsaved changes are lost when another project takes the place of this one:
+// Yes saves, No discards, Cancel keeps the project. False on Cancel and when the save did not
+// happen (its chooser cancelled, the write failed). The main window's close asks with
+// ask_save_project_on_close.
+bool query_save_project();
 // The save question when the main window closes: Yes, No and Cancel; without a project file
-// the Save As chooser at once, whose cancel discards the changes. Nothing is written here,
+// the Save As chooser at once, whose cancel is a Cancel. Nothing is written here,
 // since a run may still read the tree: `path` gets the file that save_project_on_close writes.
+// `changes_pending`: settings changes that are applied before the save count as modified.
 enum class CloseSave { nothing, save, cancel };
-CloseSave ask_save_project_on_close(std::string& path);
+CloseSave ask_save_project_on_close(std::string& path, bool changes_pending = false);
 // Writes the project into `path`, from then on its file; false when it could not be written
 // (the box has been shown) and the changes are still unsaved.
 bool save_project_on_close(const std::string& path);
-// The save dialog, then the write. Nothing without a project name.
-void save_project_as();
+// The save dialog, then the write; the paths the project names are kept pointing at the same
+// files. False without a project name, when cancelled or when the write failed.
+bool save_project_as();
 // What the Open and Save As choosers of project files are asked for.
 cwin::cFileRequest project_choice(bool save, const std::string& title);
 // The Open dialog, shown again until a project loads or the user cancels.
