@@ -173,7 +173,8 @@ TEST_F(CppParse, FinalAfterAClassName) {
 }
 
 // A word after a plain declarator whose type stands before it ("int count MACRO;") is no
-// declared name: the declaration is left out with an error, never renamed.
+// declared name: the declaration is left out with an error, never renamed. A macro-like word
+// between the type and a plain name ("char FAR charf;") is no declarator.
 TEST_F(CppParse, WordAfterAPlainDeclarator) {
     EXPECT_EQ(parse("class C {\npublic:\n"
                     " int count Q_DECL_UNUSED_MEMBER;\n"
@@ -186,19 +187,27 @@ TEST_F(CppParse, WordAfterAPlainDeclarator) {
                     " unsigned long long total;\n"
                     " EXPORT int kept;\n"
                     " Handle h MACRO;\n"
+                    " char FAR charf;\n"
+                    " int MAX_SIZE DEPRECATED;\n"
+                    " QMap<int, T>::const_iterator it;\n"
+                    " typedef typename std::remove_cv<T>::type NoCV;\n"
                     "};\n"),
               0)
         << capture.got;
     EXPECT_EQ(elements(),
               "1 1 C undefined 0 b class C | 10 4 C.total public 0 d unsigned long long total; | "
-              "11 4 C.kept public 0 d EXPORT int kept; | 12 4 C.MACRO public 0 d Handle h MACRO;");
+              "11 4 C.kept public 0 d EXPORT int kept; | 12 4 C.MACRO public 0 d Handle h MACRO; | "
+              "13 4 C.charf public 0 d char FAR charf; | "
+              "15 4 C.it public 0 d QMap<int, T> ::const_iterator it; | "
+              "16 64 C.NoCV public 256 d typedef typename std::remove_cv<T> ::type NoCV;");
     const std::string e = "): ERROR: Declaration not read, left out: ";
     const std::string in = dir.path() + "/in.cpp(";
     EXPECT_EQ(capture.got, in + "3" + e + "int count Q_DECL_UNUSED_MEMBER\n" + in + "4" + e +
                                "static const int value DEPRECATED\n" + in + "5" + e +
                                "std::string name MACRO\n" + in + "6" + e + "QList<int> items MACRO\n" +
                                in + "7" + e + "struct S s MACRO\n" + in + "8" + e + "int a , b MACRO\n" +
-                               in + "9" + e + "unsigned long int\n")
+                               in + "9" + e + "unsigned long int\n" + in + "14" + e +
+                               "int MAX_SIZE DEPRECATED\n")
         << capture.got;
 }
 

@@ -136,11 +136,38 @@ bool name_not_fundamental(const gCppDeclElem& e) {
     return !w || !fundamental(*w);
 }
 
+// The grammar reads a name qualified by a template argument list as two elements
+// ("QMap<int, T>", "::const_iterator"): next continues prev's type.
+bool continues_template(const gCppDeclElem& prev, const gCppDeclElem& next) {
+    if (!next.candidate || prev.is_separator())
+        return false;
+    const gStrList& parts = static_cast<const gCppDcltor&>(next).name_parts();
+    if (parts.empty() || *parts.front() != "::")
+        return false;
+    gString t = prev.text();
+    while (!t.empty() && t.back() == ' ')
+        t.pop_back();
+    return !t.empty() && t.back() == '>';
+}
+
+// A word written as macros are: capitals, digits and underscores ("FAR", "Q_DECL_UNUSED").
+bool macro_like(const gString* word) {
+    if (!word)
+        return false;
+    bool capital = false;
+    for (char c : *word) {
+        if (c >= 'a' && c <= 'z')
+            return false;
+        capital = capital || (c >= 'A' && c <= 'Z');
+    }
+    return capital;
+}
+
 // False when a group's last word cannot be its declared name: a fundamental type word, or a
 // plain word directly after a name that a whole type comes before ("int count MACRO;",
-// "static const int value DEPRECATED;", "int a, b MACRO;"): the declared name is the word
-// before it. With no whole type before ("Handle h MACRO;") nothing tells a type from a macro,
-// and the last word stays the name.
+// "static const int value DEPRECATED;", "int a, b MACRO;"). Only a macro-like word before a
+// plain name ("char FAR charf;") leaves the last word the name. With no whole type before
+// ("Handle h MACRO;") nothing tells a type from a macro, and the last word stays the name.
 bool names_in_place(const gCppDecl& decl) {
     const auto& elems = decl.elements();
     std::size_t start = 0;
@@ -152,11 +179,16 @@ bool names_in_place(const gCppDecl& decl) {
             const gString* last = plain_word(*elems[end - 1]);
             if (last && fundamental(*last))
                 return false;
-            if (last && end - start >= 2 && name_not_fundamental(*elems[end - 2])) {
+            if (last && end - start >= 2 && name_not_fundamental(*elems[end - 2]) &&
+                !(macro_like(plain_word(*elems[end - 2])) && !macro_like(last))) {
                 // After a comma the specifiers are the first group's: a name there is a type.
                 if (!first_group)
                     return false;
-                for (std::size_t i = start; i + 2 < end; ++i)
+                std::size_t type_start = end - 2;
+                while (type_start > start && continues_template(*elems[type_start - 1],
+                                                                *elems[type_start]))
+                    --type_start;
+                for (std::size_t i = start; i < type_start; ++i)
                     if (whole_type(*elems[i]))
                         return false;
             }
