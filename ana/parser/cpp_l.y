@@ -107,6 +107,8 @@ std::string norm(std::string s) {
 %token <str> FALSE 323 FOR 324 IF 325 REINTERPRET_CAST 326 SIZEOF 327 STATIC_CAST 328
 %token <str> SWITCH 329 THIS 330 TRUE 331 TYPEID 332 WHILE 333
 %token <str> CHARLIT 334 DOTSTAR 335 ELLIPSIS 336 FLOATNUM 337 WHITE_SPACE 338
+// "final" before '{' or ':': after a class name it marks the class, elsewhere it is a name.
+%token <str> FINAL 339
 %token <str> '!' '%' '&' '(' ')' '*' '+' ',' '-' '/' ':' ';' '<' '=' '>' '[' ']' '^'
 %token <str> '{' '|' '}' '~'
 // After a conversion type, a type specifier ends the pointer operators.
@@ -136,7 +138,8 @@ std::string norm(std::string s) {
 %destructor { own_ref($$); } <clause>
 %start translation_unit
 %expect 14
-%expect-rr 7
+// After "class N" the class head's mark wins over the elaborated name on ':', '{' and FINAL.
+%expect-rr 8
 %%
 
 translation_unit : declaration_seq [3] { own($1); $$ = 0; } ;
@@ -253,6 +256,14 @@ declarator_id
           parts.push_back(entry(std::move(u)));
           $$ = new gCppDcltor(std::move(parts), std::move(t));
       }
+    | FINAL [220]
+      {
+          own($1);
+          gStrList parts;
+          parts.push_back(gString());
+          parts.push_back(gString("final"));
+          $$ = new gCppDcltor(std::move(parts), gString("final"));
+      }
     | qualified_declarator_id [97]
       {
           auto l = own($1);
@@ -328,7 +339,9 @@ class_specifier
     ;
 class_head
     : class_key_name class_head_mark base_clause_opt [83]
-      { auto k = own($1); auto c = own_ref($3); $$ = str(record_class(*k, $2, c)); }
+      { auto k = own($1); auto c = own_ref($3); $$ = str(record_class(*k, $2, c, false)); }
+    | class_key_name class_head_mark FINAL base_clause_opt [219]
+      { auto k = own($1); own($3); auto c = own_ref($4); $$ = str(record_class(*k, $2, c, true)); }
     | class_key base_clause_opt [84]
       {
           auto k = own($1); auto c = own_ref($2);

@@ -280,7 +280,7 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
 }
 
 gString cpp_parse_base::record_class(const gStrList& parts, int at_line,
-                                     const cRef<gBaseClause>& clause) {
+                                     const cRef<gBaseClause>& clause, bool final_class) {
     gString key;
     gStrList name;
     for (auto it = parts.begin(); it != parts.end(); ++it) {
@@ -294,6 +294,8 @@ gString cpp_parse_base::record_class(const gStrList& parts, int at_line,
     const std::string class_name = joined(name, name.begin(), "::");
     const gString heritage = clause ? clause->decl_text() : gString();
     std::string head = key + class_name;
+    if (final_class)
+        head += " final";
     if (!heritage.empty())
         head += " : " + heritage;
     gString head_text = normalised(head);

@@ -44,8 +44,10 @@ public:
     // definition: a function with a body.
     gString record_declaration(gCppDecl& decl, int at_line, bool definition);
     // A named class head: records the class, enters its base clause, opens its body and
-    // answers the head text. parts: the key text, then the name parts.
-    gString record_class(const gStrList& parts, int at_line, const cRef<gBaseClause>& clause);
+    // answers the head text. parts: the key text, then the name parts; final_class: "final"
+    // follows the name.
+    gString record_class(const gStrList& parts, int at_line, const cRef<gBaseClause>& clause,
+                         bool final_class);
     // Bases named without an access word: private in a class, public in a struct or union.
     static void default_base_access(gBaseClause& clause, const gString& key);
     // A named enum with its enumerator text; answers the enum's text.

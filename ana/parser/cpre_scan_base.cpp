@@ -23,6 +23,7 @@ int cpre_scan_base::wrap() {
 void cpre_scan_base::reset() {
     gPreScanBase::reset();
     in_comment = false;
+    skip_depth = 0;
 }
 
 void cpre_scan_base::read_options() {

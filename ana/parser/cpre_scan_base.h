@@ -33,5 +33,6 @@ protected:
     bool in_line_cmt;    // the block continues a line comment: it ends with its line
     bool in_comment;     // inside a comment (not after its end)
     int macro_action;    // action of the parameterized macro whose arguments are read
+    int skip_depth = 0;  // conditionals opened inside the branch being removed
     cRef<cObj> macros;   // name -> gCppMacro; null when the project defines none
 };

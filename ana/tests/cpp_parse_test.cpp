@@ -151,6 +151,68 @@ TEST_F(CppParse, WordsAfterTheParameterList) {
         << capture.got;
 }
 
+// "final" after a class name marks the class, with a base list or without; elsewhere it is
+// the word after a parameter list or a name.
+TEST_F(CppParse, FinalAfterAClassName) {
+    EXPECT_EQ(parse("namespace N { class R final {\npublic: R();\n void f(); }; }\n"
+                    "class S final : public B, C {\n"
+                    " void g() final { }\n"
+                    " void h() override final;\n"
+                    " int final : 3;\n"
+                    "};\n"
+                    "template<class T> struct X<T*> final\n{ };\n"),
+              0)
+        << capture.got;
+    EXPECT_EQ(elements(),
+              "1 1 N.R undefined 0 b class R final | 2 8 N.R.R public 0 d R(); | "
+              "3 8 N.R.f public 0 d void f(); | "
+              "4 1 S undefined 0 b class S final : public B, private C | "
+              "5 8 S.g private 0 b void g() final; | 6 8 S.h private 0 d void h() override final; | "
+              "7 4 S.final private 0 d int final : 3; | "
+              "9 1 X<T*> undefined 0 b template<class T> struct X<T*> final")
+        << capture.got;
+    EXPECT_EQ(capture.got, "");
+}
+
+// A word after a plain declarator whose type stands before it ("int count MACRO;") is no
+// declared name: the declaration is left out with an error, never renamed. A macro-like word
+// between the type and a plain name ("char FAR charf;") is no declarator.
+TEST_F(CppParse, WordAfterAPlainDeclarator) {
+    EXPECT_EQ(parse("class C {\npublic:\n"
+                    " int count Q_DECL_UNUSED_MEMBER;\n"
+                    " static const int value DEPRECATED;\n"
+                    " std::string name MACRO;\n"
+                    " QList<int> items MACRO;\n"
+                    " struct S s MACRO;\n"
+                    " int a, b MACRO;\n"
+                    " unsigned long int;\n"
+                    " unsigned long long total;\n"
+                    " EXPORT int kept;\n"
+                    " Handle h MACRO;\n"
+                    " char FAR charf;\n"
+                    " int MAX_SIZE DEPRECATED;\n"
+                    " QMap<int, T>::const_iterator it;\n"
+                    " typedef typename std::remove_cv<T>::type NoCV;\n"
+                    "};\n"),
+              0)
+        << capture.got;
+    EXPECT_EQ(elements(),
+              "1 1 C undefined 0 b class C | 10 4 C.total public 0 d unsigned long long total; | "
+              "11 4 C.kept public 0 d EXPORT int kept; | 12 4 C.MACRO public 0 d Handle h MACRO; | "
+              "13 4 C.charf public 0 d char FAR charf; | "
+              "15 4 C.it public 0 d QMap<int, T> ::const_iterator it; | "
+              "16 64 C.NoCV public 256 d typedef typename std::remove_cv<T> ::type NoCV;");
+    const std::string e = "): ERROR: Declaration not read, left out: ";
+    const std::string in = dir.path() + "/in.cpp(";
+    EXPECT_EQ(capture.got, in + "3" + e + "int count Q_DECL_UNUSED_MEMBER\n" + in + "4" + e +
+                               "static const int value DEPRECATED\n" + in + "5" + e +
+                               "std::string name MACRO\n" + in + "6" + e + "QList<int> items MACRO\n" +
+                               in + "7" + e + "struct S s MACRO\n" + in + "8" + e + "int a , b MACRO\n" +
+                               in + "9" + e + "unsigned long int\n" + in + "14" + e +
+                               "int MAX_SIZE DEPRECATED\n")
+        << capture.got;
+}
+
 // One element stands per line: the others are left out and noted for the association's
 // report. A class keeps its line against the members written on it.
 TEST_F(CppParse, ElementsLeftOutOfTheirLineAreNoted) {

@@ -189,8 +189,19 @@ TEST_F(Preprocess, CppPreprocessorLines) {
          "enum E {\n\n  X,\n\n\n\n  Z\n};\nint g;\n"},
         // A continued "#else" or "#endif" line keeps its line breaks.
         {"#if A\na\n#else \\\nX\nb\n#endif \\\nY\nc", "\na\n\n\n\n\n\nc"},
-        // A conditional nested in a removed branch ends the removal at its own "#endif".
-        {"#if A\na\n#else\n#if B\nb\n#endif\nc\n#endif\n", "\na\n\n\n\n\nc\n\n"},
+        // A conditional nested in a removed branch goes with it: its "#endif" is its own,
+        // in every spelling, and its "#else" or "#elif" keeps the branch removed.
+        {"#if A\na\n#else\n#if B\nb\n#endif\nc\n#endif\nd\n", "\na\n\n\n\n\n\n\nd\n"},
+        {"#if A\nint a();\n#elif B\n#if C\nint c();\n#else\nint d();\n#endif\nint e();\n#endif\n"
+         "int f();\n",
+         "\nint a();\n\n\n\n\n\n\n\n\nint f();\n"},
+        {"  # if A\na\n  # else\n  # ifdef B\nb\n\t#\tifndef C\nc\n # elif D\n#  endif\n"
+         "  #\tendif\nx\n  # endif\nd",
+         "\na\n\n\n\n\n\n\n\n\n\n\nd"},
+        {"#ifdef A\na\n#else\n#if(B) \\\n && C\nb\n#endif\nc\n#endif\nd",
+         "\na\n\n\n\n\n\n\n\nd"},
+        // Words that only start like a directive open nothing.
+        {"#if A\na\n#else\n#iffy\n#include_next <x>\nb\n#endif\nd", "\na\n\n\n\n\n\nd"},
         {"#define X \"/*\"\nint a; /* c */", "\nint a; " + B + " c" + E},
     };
     for (const Case& c : cases)

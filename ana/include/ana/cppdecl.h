@@ -112,5 +112,6 @@ gString cpp_decl_text(const gCppDecl& decl);
 // non-separator element goes into the specifier text. The words "noexcept" (also with its
 // argument), "override" and "final" after a function declarator become part of its text.
 // False when the declaration has a form not read: its last name directly after a declarator
-// that is more than a name ("void f() MACRO;").
+// that is more than a name ("void f() MACRO;"), or after a plain name that a whole type comes
+// before ("int count MACRO;"), or a fundamental type word as its last name.
 bool cpp_split_declarators(gCppDecl& decl);
