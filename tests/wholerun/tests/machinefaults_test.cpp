@@ -559,3 +559,118 @@ TEST(MachineFaults, ErrorsOfTheAnalysisEndWithStatusOne) {
 }
 
 }  // namespace
+
+// The project file is read only when it is a regular file: a FIFO would block the run for
+// ever, a device give text without end. Either is refused at once with a message naming it.
+TEST(MachineFaults, ProjectFileThatIsNoRegularFileIsRefused) {
+    for (const char* kind : {"FIFO", "link to a device"}) {
+        SCOPED_TRACE(kind);
+        testsupport::TempDir dir;
+        const std::string qlp = dir.file("p.qlp");
+        if (std::string(kind) == "FIFO")
+            ASSERT_EQ(mkfifo(qlp.c_str(), 0600), 0);
+        else
+            fs::create_symlink("/dev/zero", qlp);
+        QlRun run(dir);
+        run.start({qlp, "htm"});
+        EXPECT_EQ(run.finish_within(std::chrono::seconds(60)), 1) << run.log;
+        EXPECT_FALSE(run.timed_out) << run.log;
+        EXPECT_NE(run.log.find(qlp), std::string::npos) << run.log;
+        EXPECT_LT(run.log.size(), 4096u) << run.log;
+    }
+}
+
+// A regular file without a useful end (a link to /proc/self/pagemap, which goes on for
+// hundreds of gigabytes) as a source, as the script or as an include is read only until a
+// SIGTERM: the run ends soon after with the break's line and a small log, and the copy of an
+// include cut short is not parsed as if it were the script.
+TEST(MachineFaults, EndlessInputIsStoppedByABreak) {
+    struct Case {
+        const char* name;
+        std::string wait_for;  // the log line after which the signal comes
+    };
+    const Case cases[] = {
+        {"source", "src/endless.h (C/C++)"},
+        {"script", "manual.qlk\n"},
+        {"include", "manual.qlk\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const std::string proj = copy_example(dir);
+        const std::string script = testsupport::read_file(proj + "/manual.qlk");
+        const std::string name = c.name;
+        if (name == "source") {
+            fs::create_symlink("/proc/self/pagemap", proj + "/src/endless.h");
+        } else if (name == "script") {
+            fs::remove(proj + "/manual.qlk");
+            fs::create_symlink("/proc/self/pagemap", proj + "/manual.qlk");
+        } else {
+            fs::create_symlink("/proc/self/pagemap", proj + "/endless.qlk");
+            dir.write("shapes/manual.qlk", "#include \"endless.qlk\"\n" + script);
+        }
+        QlRun run(dir);
+        run.start({proj + "/shapes.qlp", "htm"});
+        ASSERT_TRUE(run.read_until(c.wait_for)) << run.log;
+        run.signal(SIGTERM);
+        EXPECT_EQ(run.finish_within(std::chrono::seconds(30)), 1) << run.log.substr(0, 4096);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_NE(run.log.find("User aborted program.\n"), std::string::npos)
+            << run.log.substr(0, 4096);
+        // Cut off after a bounded number of the same error, not one per byte read.
+        EXPECT_LT(run.log.size(), 512u * 1024u);
+        EXPECT_LT(fs::file_size(proj + "/out/ana.log"), 512u * 1024u);
+        if (name == "include")
+            EXPECT_EQ(wholerun::error_lines(run.log), "") << run.log.substr(0, 4096);
+        EXPECT_EQ(run.temp_files(), std::vector<std::string>());
+    }
+}
+
+// A file larger than the limit of what is read (1 GiB) is refused with a message that names
+// it, without reading it; a sparse file makes one without the disk space.
+TEST(MachineFaults, FilesAboveTheSizeLimitAreRefused) {
+    for (const char* as : {"source", "include"}) {
+        SCOPED_TRACE(as);
+        testsupport::TempDir dir;
+        const std::string proj = copy_example(dir);
+        const std::string script = testsupport::read_file(proj + "/manual.qlk");
+        const std::string big = std::string(as) == "source" ? proj + "/src/big.h"
+                                                            : proj + "/big.qlk";
+        { std::ofstream(big).put('x'); }
+        fs::resize_file(big, (std::uintmax_t(1) << 30) + 1);
+        if (std::string(as) == "include")
+            dir.write("shapes/manual.qlk", "#include \"big.qlk\"\n" + script);
+        QlRun run(dir);
+        run.start({proj + "/shapes.qlp"});
+        EXPECT_EQ(run.finish_within(std::chrono::seconds(120)), 1) << run.log;
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_NE(wholerun::error_lines(run.log).find(big + " (File too large)"),
+                  std::string::npos)
+            << run.log;
+    }
+}
+
+// A read that fails (the first read of /proc/self/mem gives EIO) is no end of the file: it
+// is an error naming the file and the system's reason, and the run ends with status 1.
+TEST(MachineFaults, ReadErrorsAreErrorsNamingTheFile) {
+    for (const char* as : {"source", "include"}) {
+        SCOPED_TRACE(as);
+        testsupport::TempDir dir;
+        const std::string proj = copy_example(dir);
+        const std::string script = testsupport::read_file(proj + "/manual.qlk");
+        std::string named = "/proc/self/mem";
+        if (std::string(as) == "source") {
+            named = proj + "/src/mem.h";
+            fs::create_symlink("/proc/self/mem", named);
+        } else {
+            dir.write("shapes/manual.qlk", "#include \"/proc/self/mem\"\n" + script);
+        }
+        QlRun run(dir);
+        run.start({proj + "/shapes.qlp", "htm"});
+        EXPECT_EQ(run.finish_within(std::chrono::seconds(120)), 1) << run.log;
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_NE(wholerun::error_lines(run.log).find(named + " (Input/output error)"),
+                  std::string::npos)
+            << run.log;
+    }
+}
