@@ -580,6 +580,20 @@ TEST(MachineFaults, ProjectFileThatIsNoRegularFileIsRefused) {
     }
 }
 
+// Whether a temporary file of the run reaches size bytes within a minute.
+bool temp_copy_grows_to(const QlRun& run, std::uintmax_t size) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& name : run.temp_files()) {
+            std::error_code ec;
+            if (fs::file_size(run.tmp() + "/" + name, ec) >= size && !ec)
+                return true;
+        }
+        usleep(10000);
+    }
+    return false;
+}
+
 // A regular file without a useful end (a link to /proc/self/pagemap, which goes on for
 // hundreds of gigabytes) as a source, as the script or as an include is read only until a
 // SIGTERM: the run ends soon after with the break's line and a small log, and the copy of an
@@ -612,6 +626,10 @@ TEST(MachineFaults, EndlessInputIsStoppedByABreak) {
         QlRun run(dir);
         run.start({proj + "/shapes.qlp", "htm"});
         ASSERT_TRUE(run.read_until(c.wait_for)) << run.log;
+        // The include's signal comes while its copy into the temporary folder goes on.
+        if (name == "include") {
+            ASSERT_TRUE(temp_copy_grows_to(run, 1 << 20)) << run.log;
+        }
         run.signal(SIGTERM);
         EXPECT_EQ(run.finish_within(std::chrono::seconds(30)), 1) << run.log.substr(0, 4096);
         EXPECT_FALSE(run.timed_out);
@@ -620,8 +638,9 @@ TEST(MachineFaults, EndlessInputIsStoppedByABreak) {
         // Cut off after a bounded number of the same error, not one per byte read.
         EXPECT_LT(run.log.size(), 512u * 1024u);
         EXPECT_LT(fs::file_size(proj + "/out/ana.log"), 512u * 1024u);
-        if (name == "include")
+        if (name == "include") {
             EXPECT_EQ(wholerun::error_lines(run.log), "") << run.log.substr(0, 4096);
+        }
         EXPECT_EQ(run.temp_files(), std::vector<std::string>());
     }
 }
