@@ -693,3 +693,18 @@ TEST(MachineFaults, ReadErrorsAreErrorsNamingTheFile) {
             << run.log;
     }
 }
+
+// A second signal does not wait for the break to be seen: the program ends by it at once.
+TEST(MachineFaults, SecondSignalEndsTheRunAtOnce) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    fs::create_symlink("/proc/self/pagemap", proj + "/src/endless.h");
+    QlRun run(dir);
+    run.start({proj + "/shapes.qlp", "htm"});
+    ASSERT_TRUE(run.read_until("src/endless.h (C/C++)")) << run.log;
+    // Two kinds, so that the second cannot merge with the first while that one is pending.
+    run.signal(SIGINT);
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.finish_within(std::chrono::seconds(30)), 128 + SIGTERM) << run.log;
+    EXPECT_FALSE(run.timed_out);
+}
