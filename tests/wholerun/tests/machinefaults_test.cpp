@@ -702,9 +702,11 @@ TEST(MachineFaults, SecondSignalEndsTheRunAtOnce) {
     QlRun run(dir);
     run.start({proj + "/shapes.qlp", "htm"});
     ASSERT_TRUE(run.read_until("src/endless.h (C/C++)")) << run.log;
-    // Two kinds, so that the second cannot merge with the first while that one is pending.
+    // Two kinds, so that the second cannot merge with the first while that one is pending;
+    // whichever comes second ends the program.
     run.signal(SIGINT);
     run.signal(SIGTERM);
-    EXPECT_EQ(run.finish_within(std::chrono::seconds(30)), 128 + SIGTERM) << run.log;
+    const int status = run.finish_within(std::chrono::seconds(30));
+    EXPECT_TRUE(status == 128 + SIGINT || status == 128 + SIGTERM) << status << "\n" << run.log;
     EXPECT_FALSE(run.timed_out);
 }
