@@ -159,6 +159,22 @@ int close_text(void* cookie) {
     return rc;
 }
 
+// A stream over cookie; without one (errno kept) the cookie is closed.
+FILE* cookie_stream(void* cookie, const char* mode, cookie_read_function_t* reader,
+                    cookie_close_function_t* closer) {
+    cookie_io_functions_t io;
+    std::memset(&io, 0, sizeof io);
+    io.read = reader;
+    io.close = closer;
+    FILE* f = fopencookie(cookie, mode, io);
+    if (!f) {
+        const int err = errno;
+        closer(cookie);
+        errno = err;
+    }
+    return f;
+}
+
 }  // namespace
 
 int open_regular(const char* path) { return open_checked(path); }
@@ -167,19 +183,7 @@ FILE* open_regular_read(const char* path) {
     const int fd = open_checked(path);
     if (fd < 0)
         return nullptr;
-    auto* in = new CountedIn{fd};
-    cookie_io_functions_t io;
-    std::memset(&io, 0, sizeof io);
-    io.read = read_counted;
-    io.close = close_counted;
-    FILE* f = fopencookie(in, "rb", io);
-    if (!f) {
-        const int err = errno;
-        close(fd);
-        delete in;
-        errno = err;
-    }
-    return f;
+    return cookie_stream(new CountedIn{fd}, "rb", read_counted, close_counted);
 }
 
 FILE* open_text_read(const char* path) {
@@ -189,19 +193,7 @@ FILE* open_text_read(const char* path) {
     auto* t = new TextIn{};
     t->in.fd = fd;
     t->data = new char[TextIn::block];
-    cookie_io_functions_t io;
-    std::memset(&io, 0, sizeof io);
-    io.read = read_text;
-    io.close = close_text;
-    FILE* f = fopencookie(t, "r", io);
-    if (!f) {
-        const int err = errno;
-        close(fd);
-        delete[] t->data;
-        delete t;
-        errno = err;
-    }
-    return f;
+    return cookie_stream(t, "r", read_text, close_text);
 }
 
 int read_regular_file(const char* path, std::string& text) {

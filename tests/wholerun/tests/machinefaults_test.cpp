@@ -645,50 +645,42 @@ TEST(MachineFaults, EndlessInputIsStoppedByABreak) {
     }
 }
 
-// A file larger than the limit of what is read (1 GiB) is refused with a message that names
-// it, without reading it; a sparse file makes one without the disk space.
-TEST(MachineFaults, FilesAboveTheSizeLimitAreRefused) {
-    for (const char* as : {"source", "include"}) {
-        SCOPED_TRACE(as);
+// A file that cannot be read, as a source or as an include, is an error naming the file and
+// the system's reason, and the run ends with status 1: one larger than the limit of what is
+// read (1 GiB; a sparse file makes one without the disk space) is refused without being read,
+// and a read that fails (the first read of /proc/self/mem gives EIO) is no end of the file.
+TEST(MachineFaults, UnreadableFilesAreErrorsNamingTheFileAndWhy) {
+    struct Case {
+        const char* as;      // source or include
+        const char* target;  // what the file is: big, or a link to this
+        const char* why;
+    };
+    const Case cases[] = {
+        {"source", "big", "File too large"},
+        {"include", "big", "File too large"},
+        {"source", "/proc/self/mem", "Input/output error"},
+        {"include", "/proc/self/mem", "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.as) + " " + c.target);
         testsupport::TempDir dir;
         const std::string proj = copy_example(dir);
         const std::string script = testsupport::read_file(proj + "/manual.qlk");
-        const std::string big = std::string(as) == "source" ? proj + "/src/big.h"
-                                                            : proj + "/big.qlk";
-        { std::ofstream(big).put('x'); }
-        fs::resize_file(big, (std::uintmax_t(1) << 30) + 1);
-        if (std::string(as) == "include")
-            dir.write("shapes/manual.qlk", "#include \"big.qlk\"\n" + script);
-        QlRun run(dir);
-        run.start({proj + "/shapes.qlp"});
-        EXPECT_EQ(run.finish_within(std::chrono::seconds(120)), 1) << run.log;
-        EXPECT_FALSE(run.timed_out);
-        EXPECT_NE(wholerun::error_lines(run.log).find(big + " (File too large)"),
-                  std::string::npos)
-            << run.log;
-    }
-}
-
-// A read that fails (the first read of /proc/self/mem gives EIO) is no end of the file: it
-// is an error naming the file and the system's reason, and the run ends with status 1.
-TEST(MachineFaults, ReadErrorsAreErrorsNamingTheFile) {
-    for (const char* as : {"source", "include"}) {
-        SCOPED_TRACE(as);
-        testsupport::TempDir dir;
-        const std::string proj = copy_example(dir);
-        const std::string script = testsupport::read_file(proj + "/manual.qlk");
-        std::string named = "/proc/self/mem";
-        if (std::string(as) == "source") {
-            named = proj + "/src/mem.h";
-            fs::create_symlink("/proc/self/mem", named);
+        const bool source = std::string(c.as) == "source";
+        const std::string named = source ? proj + "/src/bad.h" : proj + "/bad.qlk";
+        if (std::string(c.target) == "big") {
+            { std::ofstream(named).put('x'); }
+            fs::resize_file(named, (std::uintmax_t(1) << 30) + 1);
         } else {
-            dir.write("shapes/manual.qlk", "#include \"/proc/self/mem\"\n" + script);
+            fs::create_symlink(c.target, named);
         }
+        if (!source)
+            dir.write("shapes/manual.qlk", "#include \"bad.qlk\"\n" + script);
         QlRun run(dir);
         run.start({proj + "/shapes.qlp", "htm"});
         EXPECT_EQ(run.finish_within(std::chrono::seconds(120)), 1) << run.log;
         EXPECT_FALSE(run.timed_out);
-        EXPECT_NE(wholerun::error_lines(run.log).find(named + " (Input/output error)"),
+        EXPECT_NE(wholerun::error_lines(run.log).find(named + " (" + c.why + ")"),
                   std::string::npos)
             << run.log;
     }
