@@ -1,5 +1,6 @@
 #include "mpre_scan_base.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -32,16 +33,23 @@ void mpre_scan_base::include_file(const char* directive, int length, int next_li
 
     std::unique_ptr<FILE, int (*)(FILE*)> in(gSrcFile(path).open_read_text(), &std::fclose);
     if (!in) {
-        error(Msg::error, Baslen::msg_cannot_read, path);
+        error(Msg::error, Baslen::msg_cannot_read, gSrcFile::failed_read(path, errno));
         ECHO('\n');
         return;
     }
     ECHO("#line 1 \"" + path + "\"\n");
-    // Copied as it stands: directives and comments of an included file stay. A break stops
-    // the copy; the run ends at its next check.
+    // Copied as it stands: directives and comments of an included file stay. A break ends
+    // the run here: a copy cut short would parse as a different script.
     char block[8192];
     std::size_t n;
-    while (!Qapp::user_break && (n = std::fread(block, 1, sizeof block, in.get())) > 0)
+    while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) {
+        check_break();
         ECHO(std::string(block, n));
+    }
+    check_break();
+    if (std::ferror(in.get())) {
+        error(Msg::error, Baslen::msg_cannot_read, gSrcFile::failed_read(path, errno));
+        ECHO('\n');
+    }
     ECHO("#line " + std::to_string(next_line) + " \"" + infile().path() + "\"\n");
 }

@@ -16,12 +16,14 @@
 #include <ostream>
 #include <string>
 
+#include "baslen/gexception.h"
 #include "baslen/messages.h"
 #include "baslen/msg.h"
 #include "baslen/qapp.h"
 #include "platform/filewriter.h"
 #include "platform/process.h"
 #include "platform/tempfile.h"
+#include "platform/textfile.h"
 
 namespace {
 
@@ -343,7 +345,7 @@ bool gFileSystem::fcopy(const gPathstring& from, const gPathstring& to, bool ove
         make_writable(target);
     }
 
-    int in = ::open(from.native().c_str(), O_RDONLY | O_CLOEXEC);
+    int in = platform::open_regular(from.native().c_str());
     if (in < 0)
         return false;
     // A copy cut short (a full disk) never stands in the target's place.
@@ -355,12 +357,19 @@ bool gFileSystem::fcopy(const gPathstring& from, const gPathstring& to, bool ove
     }
     const int out = writer.fd();
     bool ok = true;
+    bool broken = false;
+    long long total = 0;
     char buf[65536];
     for (;;) {
+        if (Qapp::run_broken()) {
+            ok = false;
+            broken = true;
+            break;
+        }
         ssize_t n = ::read(in, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
+        if (n <= 0 || (total += n) > platform::max_read_size) {
             ok = n == 0;
             break;
         }
@@ -381,6 +390,8 @@ bool gFileSystem::fcopy(const gPathstring& from, const gPathstring& to, bool ove
     // The copy keeps the permissions of the original, read-only included.
     if (!ok || ::fchmod(out, src.st_mode & 07777) != 0) {
         writer.abandon();
+        if (broken)
+            throw gExcUserBreak();
         return false;
     }
     return writer.commit();
@@ -622,6 +633,8 @@ int gFileList::fcopy(const gPathstring& to, bool create, bool overwrite,
                        (gFileSystem::dir_exists(to) || (create && gFileSystem::mk_dir(to)));
     int copied = 0;
     for (const gFileInfo& entry : entries_) {
+        if (Qapp::run_broken())
+            throw gExcUserBreak();
         if (ready && gFileSystem::fcopy(entry.path, to, overwrite))
             ++copied;
         else if (failed)

@@ -335,6 +335,21 @@ void gMsgHandler::operator()(Msg::type t, const gMessage& msg, const gString& te
             }
         }
         count(t);
+        if (t == Msg::warning || t == Msg::doc_error || t == Msg::error) {
+            std::string file;
+            int line_no = 0;
+            if (!split_location(location, file, line_no))
+                file = location;
+            Repeats& r = repeats_[{msg.code, file}];
+            if (r.shown >= repeat_limit) {
+                if (r.left_out++ == 0)
+                    left_out_.emplace_back(msg.code, file);
+                r.type = t;
+                return;
+            }
+            ++r.shown;
+        }
+        tell_left_out();
 
         std::string line;
         if (t >= Msg::warning && !location.empty()) {
@@ -371,6 +386,27 @@ void gMsgHandler::operator()(Msg::type t, const gMessage& msg, const gString& te
         Baslen::SetStatus(msg.text + text, true);
 }
 
+gLogStream& gMsgHandler::operator()() {
+    {
+        Guard guard(log_lock());
+        tell_left_out();
+    }
+    return gLogStream::operator()();
+}
+
+void gMsgHandler::tell_left_out() {
+    std::vector<std::pair<int, std::string>> keys;
+    keys.swap(left_out_);
+    for (const auto& key : keys) {
+        Repeats& r = repeats_[key];
+        const std::string& file = key.second;
+        write_whole(r.type, Baslen::txt_word_error_detail + mString(r.left_out) +
+                                " more of message " + mString(key.first) +
+                                (file.empty() ? "" : " about " + file) + " left out\n");
+        r.left_out = 0;
+    }
+}
+
 bool gMsgHandler::open_logfile(const gString& path) {
     bool ok;
     gString name;
@@ -394,6 +430,7 @@ void gMsgHandler::close_logfile() {
         Guard guard(log_lock());
         if (!file_.is_open())
             return;
+        tell_left_out();
         ok = !file_.fail();
         file_.close();
         ok = ok && !file_.fail();
@@ -452,6 +489,11 @@ int gMsgHandler::suppressed_count(int code) const {
 }
 
 void gMsgHandler::reset() {
+    {
+        Guard guard(log_lock());
+        repeats_.clear();
+        left_out_.clear();
+    }
     reset_suppressed();
     gLogStream::reset();
 }
@@ -460,6 +502,7 @@ void gMsgHandler::put_summary() {
     std::string lines;
     {
         Guard guard(log_lock());
+        tell_left_out();
         for (const auto& entry : suppressions_)
             if (entry.second.suppressed > 0)
                 lines += "Meldung " + mString(entry.first) + " wurde " +

@@ -1,7 +1,10 @@
 #include "baslen/parse.h"
 
+#include <cerrno>
+
 #include "baslen/gexception.h"
 #include "baslen/messages.h"
+#include "baslen/qapp.h"
 
 namespace {
 
@@ -129,7 +132,16 @@ void gScanBase::open_infile(const gSrcFile& file) {
     in_ = file.open_read_text();
     ++in_serial_;
     if (!in_)
-        throw gExcFatalErr(Baslen::txt_cannot_read, file.path());
+        throw gExcFatalErr(Baslen::txt_cannot_read, gSrcFile::failed_read(file.path(), errno));
+}
+
+void gScanBase::check_break() {
+    if (Qapp::run_broken())
+        throw gExcUserBreak();
+}
+
+void gScanBase::read_failed(int err) const {
+    throw gExcFatalErr(Baslen::txt_cannot_read, gSrcFile::failed_read(infile_.path(), err));
 }
 
 void gScanBase::open_outfile(const gSrcFile& file) {

@@ -3,6 +3,7 @@
 #include "baslen/pathstring.h"
 #include "core/cattr.h"
 #include "core/cvop.h"
+#include "platform/textfile.h"
 
 namespace Qapp {
 
@@ -13,6 +14,13 @@ std::atomic<bool> user_break(false);
 std::atomic<bool> ana_active(false);
 std::atomic<bool> ana_success(false);
 std::atomic<bool> output_active(false);
+
+bool run_broken() { return user_break && (ana_active || output_active); }
+
+namespace {
+// A whole-file read of the platform layer gives up at a break as the scanners do.
+[[maybe_unused]] const bool read_stop_set = (platform::set_read_stop(&run_broken), true);
+}  // namespace
 
 std::string project_dir() {
     cRef<cObj> value = options_ini / "qlp_dir";

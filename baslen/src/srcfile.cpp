@@ -1,5 +1,6 @@
 #include "baslen/srcfile.h"
 
+#include <cerrno>
 #include <string>
 
 #include "baslen/gexception.h"
@@ -75,6 +76,12 @@ FILE* gSrcFile::open_read_text() const {
 
 FILE* gSrcFile::open_read_bin() const {
     return platform::open_regular_read(path().native().c_str());
+}
+
+gString gSrcFile::failed_read(const gString& path, int err) {
+    if (err == 0 || err == ENOENT)
+        return path;
+    return path + " (" + platform::read_error_text(err) + ")";
 }
 
 FILE* gSrcFile::open_write_text() const {

@@ -127,6 +127,39 @@ TEST_F(MsgLog, ErrorMaximumThrowsAndWritesNothing) {
     EXPECT_EQ(20, Msg::log.err_count());
 }
 
+// The same message about the same file without end (a binary file read as a script) stops
+// being written after the limit; one line tells how many were left out, before the next line
+// shown, also a plain one. Everything is still counted.
+TEST_F(MsgLog, EndlessRepeatsAreCutOffWithOneLine) {
+    const int limit = gMsgHandler::repeat_limit;
+    for (int i = 1; i <= limit + 5; ++i)
+        Msg::log(Msg::error, Baslen::msg_lex_error, "'\\0' (0x0)",
+                 gString("s.qlk(" + std::to_string(i) + ")"));
+    // Another file and another message are shown on their own.
+    Msg::log(Msg::error, Baslen::msg_lex_error, "x", "t.qlk(1)");
+    for (int i = 0; i < limit + 2; ++i)
+        Msg::log(Msg::error, Baslen::msg_syntax_error, "#0", "s.qlk(9)");
+    Msg::log() << "User aborted program." << std::endl;
+    const std::vector<std::string> lines = lines_of(capture.got);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(2 * limit + 4));
+    EXPECT_EQ(lines[static_cast<std::size_t>(limit) - 1],
+              "s.qlk(" + std::to_string(limit) +
+                  "): ERROR 10: Lexical error with character: '\\0' (0x0)");
+    EXPECT_EQ(lines[static_cast<std::size_t>(limit)],
+              "    5 more of message 10 about s.qlk left out");
+    EXPECT_EQ(lines[static_cast<std::size_t>(limit) + 1],
+              "t.qlk(1): ERROR 10: Lexical error with character: x");
+    EXPECT_EQ(lines[lines.size() - 2], "    2 more of message 11 about s.qlk left out");
+    EXPECT_EQ(lines.back(), "User aborted program.");
+    EXPECT_EQ(Msg::log.err_count(), 2 * limit + 8);
+
+    // A new run starts counting again.
+    Msg::log.reset();
+    capture.got.clear();
+    Msg::log(Msg::error, Baslen::msg_lex_error, "y", "s.qlk(1)");
+    EXPECT_EQ(capture.got, "s.qlk(1): ERROR 10: Lexical error with character: y\n");
+}
+
 TEST_F(MsgLog, SuppressionAndSummary) {
     ASSERT_TRUE(Msg::log.open_logfile(dir.file("run.log")));
     Msg::log.suppress(1005, 2);

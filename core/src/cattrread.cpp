@@ -2,6 +2,7 @@
 // the read methods of the standard types and the file entries.
 #include "core/cattrfile.h"
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "core/ctype.h"
 #include "core/cutil.h"
 #include "core/cvop.h"
+#include "platform/textfile.h"
 
 namespace {
 
@@ -158,6 +160,8 @@ cAttrScan::cAttrScan(std::istream& is, bool report)
 cAttrScan::~cAttrScan() {
     if (report_ && errcount() != 0)
         scan_report(false);
+    if (file_text_)
+        is().rdbuf(stream_buf_);
 }
 
 void cAttrScan::scan_report(bool always) {
@@ -173,11 +177,15 @@ void cAttrScan::scan_report(bool always) {
 bool cAttrScan::openfile(const char* name, bool quiet) {
     if (!name || !*name)
         return false;
-    auto* f = dynamic_cast<std::ifstream*>(&is());
-    if (!f)
-        return false;
-    f->open(name, std::ios_base::in | std::ios_base::binary);
-    if (f->is_open() && !f->fail()) {
+    // Only a regular file of a bounded size: a FIFO would block, a device never end.
+    std::string text;
+    const int err = platform::read_regular_file(name, text);
+    if (err == 0) {
+        if (!file_text_)
+            stream_buf_ = is().rdbuf();
+        file_text_ = std::make_unique<std::stringbuf>(std::move(text), std::ios_base::in);
+        file_text_->pubimbue(is().getloc());
+        is().rdbuf(file_text_.get());
         set_filename(name);
         // The lexer was made before the file was open: it starts at the file's start.
         reset(0, 1, 0);
@@ -187,6 +195,8 @@ bool cAttrScan::openfile(const char* name, bool quiet) {
         errstream().clear();
         errstream().set_code(1);
         errstream() << "Cannot open file: " << name;
+        if (err != ENOENT)
+            errstream() << " (" << platform::read_error_text(err) << ")";
         send();
     }
     return false;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/textfile.h"
+
 namespace cat {
 
 namespace {
@@ -102,9 +104,13 @@ std::string file2string(const char* name) {
         std::cerr << "No file pointer in file2string" << std::endl;
         return text;
     }
-    std::FILE* f = std::fopen(name, "rb");
+    // Opened only as a regular file of a bounded size, read whole or not at all.
+    std::FILE* f = platform::open_regular_read(name);
     if (!f) {
-        std::cerr << "Cannot open file: " << name << std::endl;
+        std::cerr << "Cannot open file: " << name;
+        if (errno != ENOENT)
+            std::cerr << " (" << platform::read_error_text(errno) << ")";
+        std::cerr << std::endl;
         return text;
     }
     char chunk[8192];
@@ -112,7 +118,8 @@ std::string file2string(const char* name) {
     while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
         text.append(chunk, got);
     if (std::ferror(f))
-        std::cerr << "Read error in file: " << name << std::endl;
+        std::cerr << "Read error in file: " << name << " (" << platform::read_error_text(errno)
+                  << ")" << std::endl;
     std::fclose(f);
     return text;
 }

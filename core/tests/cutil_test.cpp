@@ -111,9 +111,11 @@ TEST(TextHelpers, File2StringFailures) {
     std::string missing = dir.file("missing.txt");
     EXPECT_EQ("", cat::file2string(missing.c_str()));
     EXPECT_EQ("", cat::file2string(nullptr));
-    EXPECT_EQ("", cat::file2string(dir.path().c_str()));  // a folder cannot be read
+    EXPECT_EQ("", cat::file2string(dir.path().c_str()));  // a folder is refused
+    EXPECT_EQ("", cat::file2string("/proc/self/mem"));     // the first read fails
     EXPECT_EQ("Cannot open file: " + missing + "\nNo file pointer in file2string\n" +
-                  "Read error in file: " + dir.path() + "\n",
+                  "Cannot open file: " + dir.path() + " (Is a directory)\n" +
+                  "Read error in file: /proc/self/mem (Input/output error)\n",
               sink.all());
 }
 

@@ -1,12 +1,14 @@
 #include "cwin/menufile.h"
 
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "core/cmodule.h"
 #include "cwin/menuhandler.h"
 #include "platform/process.h"
+#include "platform/textfile.h"
 
 namespace {
 
@@ -52,9 +54,15 @@ void CreateMenu(cHandlerList* list, const std::string& line) {
 void CreateMenu(cHandlerList* list, const char* line) { CreateMenu(list, std::string(line ? line : "")); }
 
 bool CreateMenuFromFile(cHandlerList* list, const char* path) {
-    std::ifstream in(path ? path : "", std::ios::binary);
-    if (!path || !in)
+    std::string whole;
+    if (!path)
         return false;
+    if (const int err = platform::read_regular_file(path, whole)) {
+        if (err != ENOENT)
+            std::cerr << path << ": " << platform::read_error_text(err) << std::endl;
+        return false;
+    }
+    std::istringstream in(whole);
     const bool modules_allowed = in_program_folder(path);
     bool ok = true;
     int lineno = 0;

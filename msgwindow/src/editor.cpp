@@ -32,6 +32,7 @@
 #include "msgwindow/msgwindow.h"
 #include "msgwindow/txtout.h"
 #include "platform/replacefile.h"
+#include "platform/textfile.h"
 
 namespace {
 
@@ -267,14 +268,8 @@ bool cwEditData::testfile(const char* path) {
 }
 
 bool cwEditData::read(const char* path) {
-    struct stat st;
-    if (!path || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return false;
-    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string raw;
+    if (!path || platform::read_regular_file(path, raw) != 0)
         return false;
     std::string text;
     text.reserve(raw.size() + raw.size() / 16);

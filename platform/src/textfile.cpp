@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -13,27 +14,99 @@ namespace platform {
 
 namespace {
 
+std::atomic<bool (*)()> read_stop{nullptr};
+
+// The descriptor of path when it is a regular file within the limit; -1 with errno otherwise.
+int open_checked(const char* path) {
+    // Without blocking, so that a FIFO with no writer cannot hold the open; what was opened
+    // is checked, not the name, which may change in between.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    int err = 0;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    else if (st.st_size > max_read_size)
+        err = EFBIG;
+    if (!err) {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            err = errno;
+    }
+    if (err) {
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+// A descriptor that counts what it gave: a file that says it is small can still go on.
+// A failure stays: the reader that asks again hears the same reason, not an end.
+struct CountedIn {
+    int fd = -1;
+    long long got = 0;
+    int err = 0;
+
+    ssize_t read(char* buf, size_t size) {
+        if (err) {
+            errno = err;
+            return -1;
+        }
+        ssize_t n;
+        do
+            n = ::read(fd, buf, size);
+        while (n < 0 && errno == EINTR);
+        if (n > 0 && (got += n) > max_read_size)
+            errno = EFBIG, n = -1;
+        if (n < 0)
+            err = errno;
+        return n;
+    }
+};
+
+ssize_t read_counted(void* cookie, char* buf, size_t size) {
+    return static_cast<CountedIn*>(cookie)->read(buf, size);
+}
+
+int close_counted(void* cookie) {
+    auto* in = static_cast<CountedIn*>(cookie);
+    const int rc = close(in->fd);
+    delete in;
+    return rc;
+}
+
 // Reads the file in blocks and hands them out with CR LF made LF; a byte at a time through
 // the locked getc cost more than the scanner that reads the result.
 struct TextIn {
-    FILE* in;
+    CountedIn in;
     char* data = nullptr;
     size_t pos = 0;
     size_t len = 0;
     bool started = false;
+    int err = 0;  // the read that failed, told once what came before it is handed out
     // Below the size whose release makes the allocator sweep all its small free blocks.
     static constexpr size_t block = 32 * 1024;
 };
 
 // Keeps the bytes from pos on and reads more behind them; false at the end or on an error.
 bool refill(TextIn& t) {
+    if (t.err)
+        return false;
     const size_t keep = t.len - t.pos;
     if (keep && t.pos)
         std::memmove(t.data, t.data + t.pos, keep);
     t.pos = 0;
     t.len = keep;
-    const size_t got = fread_unlocked(t.data + keep, 1, TextIn::block - keep, t.in);
-    t.len += got;
+    const ssize_t got = t.in.read(t.data + keep, TextIn::block - keep);
+    if (got < 0) {
+        t.err = errno;
+        return false;
+    }
+    t.len += static_cast<size_t>(got);
     return got > 0;
 }
 
@@ -71,63 +144,90 @@ ssize_t read_text(void* cookie, char* buf, size_t size) {
             t.pos += 1;
         }
     }
-    if (n == 0 && ferror(t.in))
+    if (n == 0 && t.err) {
+        errno = t.err;
         return -1;
+    }
     return static_cast<ssize_t>(n);
 }
 
 int close_text(void* cookie) {
     TextIn* t = static_cast<TextIn*>(cookie);
-    int rc = fclose(t->in);
+    const int rc = close(t->in.fd);
     delete[] t->data;
     delete t;
     return rc;
 }
 
-}  // namespace
-
-FILE* open_regular_read(const char* path) {
-    // Without blocking, so that a FIFO with no writer cannot hold the open; what was opened
-    // is checked, not the name, which may change in between.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return nullptr;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        close(fd);
+// A stream over cookie; without one (errno kept) the cookie is closed.
+FILE* cookie_stream(void* cookie, const char* mode, cookie_read_function_t* reader,
+                    cookie_close_function_t* closer) {
+    cookie_io_functions_t io;
+    std::memset(&io, 0, sizeof io);
+    io.read = reader;
+    io.close = closer;
+    FILE* f = fopencookie(cookie, mode, io);
+    if (!f) {
+        const int err = errno;
+        closer(cookie);
         errno = err;
-        return nullptr;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        return nullptr;
-    }
-    FILE* f = fdopen(fd, "rb");
-    if (!f)
-        close(fd);
     return f;
 }
 
+}  // namespace
+
+int open_regular(const char* path) { return open_checked(path); }
+
+FILE* open_regular_read(const char* path) {
+    const int fd = open_checked(path);
+    if (fd < 0)
+        return nullptr;
+    return cookie_stream(new CountedIn{fd}, "rb", read_counted, close_counted);
+}
+
 FILE* open_text_read(const char* path) {
-    FILE* in = open_regular_read(path);
-    if (!in)
+    const int fd = open_checked(path);
+    if (fd < 0)
         return nullptr;
     auto* t = new TextIn{};
-    t->in = in;
+    t->in.fd = fd;
     t->data = new char[TextIn::block];
-    cookie_io_functions_t io;
-    std::memset(&io, 0, sizeof io);
-    io.read = read_text;
-    io.close = close_text;
-    FILE* f = fopencookie(t, "r", io);
-    if (!f) {
-        fclose(in);
-        delete[] t->data;
-        delete t;
+    return cookie_stream(t, "r", read_text, close_text);
+}
+
+int read_regular_file(const char* path, std::string& text) {
+    text.clear();
+    const int fd = open_checked(path);
+    if (fd < 0)
+        return errno;
+    CountedIn in{fd};
+    char buf[65536];
+    int err = 0;
+    for (;;) {
+        if (bool (*stop)() = read_stop.load(); stop && stop()) {
+            err = ECANCELED;
+            break;
+        }
+        const ssize_t n = in.read(buf, sizeof buf);
+        if (n < 0)
+            err = errno;
+        if (n <= 0)
+            break;
+        text.append(buf, static_cast<size_t>(n));
     }
-    return f;
+    close(fd);
+    if (err)
+        text.clear();
+    return err;
+}
+
+void set_read_stop(bool (*stop)()) { read_stop = stop; }
+
+std::string read_error_text(int err) {
+    if (err == EINVAL)
+        return "not a regular file";
+    return std::strerror(err);
 }
 
 }  // namespace platform

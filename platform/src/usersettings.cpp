@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+
+#include "platform/textfile.h"
 
 namespace platform {
 
@@ -231,14 +232,12 @@ bool read_settings(const std::string& path, SettingsNode& root, std::string& err
         error = path + ": cannot be read";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
+    std::string text;
+    if (const int err = read_regular_file(path.c_str(), text)) {
+        error = path + ": cannot be read (" + read_error_text(err) + ")";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_settings(text.str(), root, error);
+    return parse_settings(text, root, error);
 }
 
 namespace {

@@ -26,8 +26,33 @@ namespace {
 
 void to_stderr(const char* text) { std::fputs(text, stderr); }
 
-// The console's break command: the running worker stops at its next poll.
-extern "C" void request_break(int) { Qapp::user_break = true; }
+// The console's break command: the running worker stops at its next poll. It stays asked for
+// when a run's start clears the flag; a second signal ends the program at once.
+volatile std::sig_atomic_t break_asked = 0;
+
+extern "C" void request_break(int sig) {
+    if (break_asked) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    break_asked = 1;
+    Qapp::user_break = true;
+}
+
+// A break that came before the run started, or between two runs, stops it as one during it.
+bool broken() {
+    if (!break_asked)
+        return false;
+    Qapp::user_break = true;
+    return true;
+}
+
+// The run ends with the break's own line, as an analysis that a break ends does.
+int report_break() {
+    std::fprintf(stderr, "%s\n", Baslen::txt_user_break.c_str());
+    return 1;
+}
 
 // Watches the log of one output run: it ended when it reached its summary line and nothing
 // but blank lines followed (an exception that ends an entry leaves its text last).
@@ -65,6 +90,7 @@ OutputResult run_output(const std::string& target) {
         std::fprintf(stderr, "%s\n", err.as_string().c_str());
         return OutputResult::failed;
     }
+    broken();
     const OutputEntry entry = OutputEntry::started_now(target);
     OutputWatch watch;
     if (target == "htm")
@@ -113,8 +139,13 @@ int main(int argc, char** argv) {
 
     int status = 0;
     if (!load_project(argv[1])) {
-        report_project_read_error(argv[1]);
+        if (broken())
+            report_break();
+        else
+            report_project_read_error(argv[1]);
         status = 1;
+    } else if (broken()) {
+        status = report_break();
     } else {
         sig_init();
         cErr err;
@@ -122,6 +153,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", err.as_string().c_str());
             status = 1;
         } else {
+            broken();
             Qapp::ana_active = true;
             analysis_thread(nullptr);
             if (Msg::log.hard_err_count() > 0)
@@ -130,6 +162,10 @@ int main(int argc, char** argv) {
                 status = 1;
             } else {
                 for (const std::string& t : targets) {
+                    if (broken()) {
+                        status = report_break();
+                        break;
+                    }
                     const OutputResult r = run_output(t);
                     if (r == OutputResult::ok)
                         continue;

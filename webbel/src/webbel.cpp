@@ -19,6 +19,7 @@
 #include "core/cvop.h"
 #include "outbase/ctxpath.h"
 #include "platform/replacefile.h"
+#include "platform/textfile.h"
 #include "webbel/htmlinks.h"
 #include "webbel/htmmsg.h"
 #include "webbel/htmtags.h"
@@ -246,12 +247,8 @@ void gWebbelput::set_index_title(const gPathstring& path, const gString& title) 
     if (!(st.st_mode & S_IWUSR))
         ::chmod(file.c_str(), st.st_mode | S_IWUSR);
     std::string text;
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
-    }
+    if (platform::read_regular_file(file.c_str(), text) != 0)
+        return;
     std::size_t open = text.find("<TITLE>");
     if (open == std::string::npos)
         open = text.find("<title>");

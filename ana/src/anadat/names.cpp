@@ -1,11 +1,15 @@
 #include "ana/names.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <unordered_map>
 
 #include "ana/setting.h"
+#include "baslen/gexception.h"
 #include "baslen/messages.h"
 #include "baslen/msg.h"
+#include "baslen/qapp.h"
 #include "baslen/srcfile.h"
 #include "core/cobj.h"
 #include "core/cvop.h"
@@ -220,16 +224,18 @@ void gCitation::read_text() {
     if (status == read_complete)
         return;
     gSrcFile file{gPathstring(path)};
-    FILE* f = file.open_read_text();
+    std::unique_ptr<FILE, int (*)(FILE*)> f(file.open_read_text(), &std::fclose);
     if (!f) {
-        Msg::log(Msg::error, Baslen::msg_cannot_read, path);
+        Msg::log(Msg::error, Baslen::msg_cannot_read, gSrcFile::failed_read(path, errno));
         return;
     }
     text.clear();
     unsigned line = 1;
     bool stopped = false;
     int c;
-    while ((c = std::getc(f)) != EOF) {
+    for (unsigned long n = 1; (c = std::getc(f.get())) != EOF; ++n) {
+        if (n % 65536 == 0 && Qapp::user_break)
+            throw gExcUserBreak();
         if (line < first) {
             if (line > last) {
                 stopped = true;
@@ -244,6 +250,10 @@ void gCitation::read_text() {
         if (c == '\n')
             ++line;
     }
-    std::fclose(f);
+    if (!stopped && std::ferror(f.get())) {
+        Msg::log(Msg::error, Baslen::msg_cannot_read, gSrcFile::failed_read(path, errno));
+        text.clear();
+        return;
+    }
     status = stopped ? read_complete : read_cut_short;
 }

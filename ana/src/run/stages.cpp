@@ -1,5 +1,6 @@
 #include "ana/stages.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <list>
 #include <string>
@@ -125,15 +126,29 @@ bool copy_as_comment(const gSrcFile& f, const gSrcFile& out) {
     }
     FILE* from = f.open_read_text();
     if (!from) {
+        const int err = errno;
         std::fclose(to);
-        Msg::log(Msg::error, Baslen::msg_cannot_read, gString(f.path()));
+        Msg::log(Msg::error, Baslen::msg_cannot_read, gSrcFile::failed_read(f.path(), err));
         return false;
     }
     std::fputs(gPreScanBase::begin_marker, to);
     char buf[8192];
     std::size_t n;
-    while (!Qapp::user_break && (n = std::fread(buf, 1, sizeof buf, from)) > 0)
+    while ((n = std::fread(buf, 1, sizeof buf, from)) > 0) {
+        if (Qapp::user_break) {
+            std::fclose(from);
+            std::fclose(to);
+            throw gExcUserBreak();
+        }
         std::fwrite(buf, 1, n, to);
+    }
+    if (std::ferror(from)) {
+        const int err = errno;
+        std::fclose(from);
+        std::fclose(to);
+        Msg::log(Msg::error, Baslen::msg_cannot_read, gSrcFile::failed_read(f.path(), err));
+        return false;
+    }
     std::fputs("@_qlecom\n", to);
     std::fclose(from);
     const bool written = !std::ferror(to);

@@ -2,6 +2,7 @@
 // unit is checked against its code element, and the named ones enter the unit name index.
 #include "ana/stages.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "ana/syntunit.h"
 #include "baslen/messages.h"
 #include "baslen/msg.h"
+#include "baslen/srcfile.h"
 #include "text/stagework.h"
 
 void strip_comment_markers(gString& text) {
@@ -34,7 +36,7 @@ class CommentSource {
 public:
     // The characters of lines first..last as a read from the file's start gives them: the line
     // break before the first line (after line 1) and those inside, not the one after last.
-    // False when the file cannot be opened.
+    // False when the file cannot be opened or read; error() tells why.
     bool lines(const gSrcFile& file, int first, int last, gString& text) {
         if (!loaded_ || file.path() != path_)
             load(file);
@@ -53,6 +55,8 @@ public:
         return true;
     }
 
+    int error() const { return err_; }
+
 private:
     void load(const gSrcFile& file) {
         loaded_ = true;
@@ -60,20 +64,27 @@ private:
         content_.clear();
         starts_.assign(1, 0);
         readable_ = false;
+        err_ = 0;
         FILE* f = file.open_read_text();
-        if (!f)
+        if (!f) {
+            err_ = errno;
             return;
-        readable_ = true;
+        }
         char buf[65536];
         std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+            stagework::check_break();
             content_.append(buf, n);
+        }
+        err_ = std::ferror(f) ? errno : 0;
         std::fclose(f);
+        readable_ = err_ == 0;
         for (std::size_t i = 0; i < content_.size(); ++i)
             if (content_[i] == '\n')
                 starts_.push_back(i + 1);
     }
 
+    int err_ = 0;  // why the file could not be read
     bool loaded_ = false;
     bool readable_ = false;
     gPathstring path_;
@@ -86,7 +97,8 @@ bool comment_text(const gCmt& comment, CommentSource& source, gString& out) {
         return false;
     gString text;
     if (!source.lines(comment.loc().file(), comment.loc().line(), comment.last(), text))
-        Msg::log(Msg::error, Baslen::msg_cannot_read, comment.loc().file().path());
+        Msg::log(Msg::error, Baslen::msg_cannot_read,
+                 gSrcFile::failed_read(comment.loc().file().path(), source.error()));
     if (text.empty())
         return false;
     strip_comment_markers(text);

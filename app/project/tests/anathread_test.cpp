@@ -61,8 +61,9 @@ TEST_F(AnalysisThread, BreakEndsTheRunWithOneLineAndLeavesNoTemporaryFile) {
     EXPECT_EQ(tmp.temp_files(), 0);
     EXPECT_FALSE(Msg::log.logfile_open());
     std::string ana_log = testsupport::read_file(proj + "/out/ana.log");
-    EXPECT_NE(ana_log.find("Preprocessing input files..."), std::string::npos) << ana_log;
-    EXPECT_EQ(ana_log.find("Analyzing text units..."), std::string::npos) << ana_log;
+    // Reading the script already looks at the break: a script without an end stops as well.
+    EXPECT_NE(ana_log.find("Analyzing script file..."), std::string::npos) << ana_log;
+    EXPECT_EQ(ana_log.find("Preprocessing input files..."), std::string::npos) << ana_log;
     const std::string last = std::string(Baslen::txt_user_break) + "\n";
     ASSERT_GE(ana_log.size(), last.size());
     EXPECT_EQ(ana_log.substr(ana_log.size() - last.size()), last) << ana_log;

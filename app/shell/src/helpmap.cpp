@@ -2,11 +2,12 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "baslen/shellcmd.h"
 #include "platform/spawn.h"
+#include "platform/textfile.h"
 
 namespace {
 
@@ -92,11 +93,13 @@ void gHelpMap::make_url(std::string& reference) const {
 }
 
 bool gHelpMap::load() {
-    std::ifstream in(map_path_, std::ios::binary);
-    if (!in) {
-        std::cerr << "Cannot open HTM-mapfile: " << map_path_ << std::endl;
+    std::string text;
+    if (const int err = platform::read_regular_file(map_path_.c_str(), text)) {
+        std::cerr << "Cannot open HTM-mapfile: " << map_path_ << " ("
+                  << platform::read_error_text(err) << ")" << std::endl;
         return false;
     }
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();

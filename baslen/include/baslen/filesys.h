@@ -84,8 +84,9 @@ public:
     // message. True when every removal asked for succeeded; otherwise errno holds the reason
     // of the first one that failed.
     static bool clear_dir(const gPathstring& dir, bool recursive);
-    // Copies a file; to may name a folder. A read-only target is replaced when overwrite
-    // is set.
+    // Copies a regular file of at most platform::max_read_size; to may name a folder. A
+    // read-only target is replaced when overwrite is set. A break during a run throws
+    // gExcUserBreak, leaving no part of the copy.
     static bool fcopy(const gPathstring& from, const gPathstring& to, bool overwrite);
 
     // Folder searches on a pattern such as folder + "/*.*". Only admitted entries are seen,
@@ -139,6 +140,7 @@ public:
     void add(const gString& folders, const gString& masks, int flags = Files);
     // Copies every entry into the folder to, which is made when create is set; answers
     // the number of copies that succeeded; `failed` hears of each entry that was not copied.
+    // A break during a run throws gExcUserBreak.
     int fcopy(const gPathstring& to, bool create, bool overwrite,
               const std::function<void(const gFileInfo&)>& failed = {}) const;
 

@@ -170,9 +170,14 @@ public:
 
     using gLogStream::operator();
     // Reports one message: suppression, counting, error tag, the line, and for a status
-    // message the status bar text. location is "file(line)" or empty.
+    // message the status bar text. location is "file(line)" or empty. Past repeat_limit
+    // warnings or errors of one message code about one file, the next ones are only
+    // counted; one line tells how many were left out before the next line that is shown.
     void operator()(Msg::type t, const gMessage& msg, const gString& text = gString(),
                     const gString& location = gString());
+    // Plain output, after the line about what was left out.
+    gLogStream& operator()();
+    static constexpr int repeat_limit = 1000;
 
     // Opens (creates or empties) the log file; a non-empty path renames it. A failure is
     // reported as error 21 and the run goes on without a log file.
@@ -203,6 +208,16 @@ private:
         int suppressed = 0;
     };
     std::map<int, Suppression> suppressions_;
+    struct Repeats {
+        int shown = 0;
+        int left_out = 0;  // since the last line about it
+        Msg::type type = Msg::error;
+    };
+    // By message code and the file of the location.
+    std::map<std::pair<int, std::string>, Repeats> repeats_;
+    std::vector<std::pair<int, std::string>> left_out_;  // the keys with something left out
+    // Writes a line for each message left out since the last such line.
+    void tell_left_out();
     gLogSlotFile file_;
 };
 

@@ -54,6 +54,11 @@ public:
     // forgets what it read from a stream that is no longer its input.
     unsigned input_serial() const { return in_serial_; }
 
+    // Before each block of input: a break ends the reading with gExcUserBreak, and a failed
+    // read with gExcFatalErr naming the input file and the system's reason (err).
+    static void check_break();
+    [[noreturn]] void read_failed(int err) const;
+
     // Closes the current stream (a failing close is reported as message 22), takes the new
     // file and opens it. The line counter stays.
     void set_infile(const gSrcFile& file);

@@ -26,6 +26,10 @@ extern std::atomic<bool> ana_active;
 extern std::atomic<bool> ana_success;
 extern std::atomic<bool> output_active;
 
+// A break asked for while a run is active. A break left over from a run that ended stops no
+// read outside a run (a project opened, a starter script copied).
+bool run_broken();
+
 // The folder of the current project file: the program setting qlp_dir as text; "" when it
 // is missing, nil or cannot be converted.
 std::string project_dir();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cassert>
 #include <climits>
 #include <cstdio>
@@ -289,6 +290,8 @@ bool gScanSkel<Derived, Base, Tables>::grow() {
 
 template <class Derived, class Base, class Tables>
 bool gScanSkel<Derived, Base, Tables>::fill() {
+    // A file without a useful end (a link to /proc) is read no further than a break.
+    this->check_break();
     sync_input();
     FILE* in = this->instream();
     const bool blocks = in != nullptr && in != stdin && block_input();
@@ -307,13 +310,20 @@ bool gScanSkel<Derived, Base, Tables>::fill() {
     }
     if (!blocks) {
         int c = read_char();
-        if (c == EOF) return false;
+        if (c == EOF) {
+            if (in != nullptr && ferror(in)) this->read_failed(errno);
+            return false;
+        }
         *lim_++ = static_cast<char>(c);
         return true;
     }
     char* at = lim_;
     std::size_t got = fread_unlocked(at, 1, static_cast<std::size_t>(end - at), in);
-    if (got == 0) return false;
+    if (got == 0) {
+        // A read error is no end of the file.
+        if (ferror(in)) this->read_failed(errno);
+        return false;
+    }
     // A CR right before an LF is dropped, also across the end of the block.
     char* w = static_cast<char*>(std::memchr(at, '\r', got));
     if (w != nullptr) {

@@ -33,6 +33,10 @@ public:
     FILE* open_write_text() const;
     FILE* open_write_bin() const;
 
+    // The path as a message names a file that failed to open or read with errno err: the
+    // system's reason follows in brackets, but for a file that is not there.
+    static gString failed_read(const gString& path, int err);
+
     // "C/C++", "Pascal/Delphi", "Java" or "Text".
     gString type_string() const;
     // "::" for C/C++ and Java, "." for Pascal/Delphi, "" for text.

@@ -7,6 +7,7 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "core/cattrlex.h"
@@ -60,7 +61,8 @@ public:
     // With report on and errors counted: prints the summary and zeroes the count.
     ~cAttrScan() override;
 
-    // Opens the scanner's file stream; false, and unless quiet an error, when it fails.
+    // Reads the regular file name whole and makes it what the scanner's stream gives; false,
+    // and unless quiet an error naming the file and why, when it fails.
     bool openfile(const char* name, bool quiet);
 
     // Next token; comments go to the pending comment. After the end (or a read error, which
@@ -110,6 +112,9 @@ private:
     // Made with the first message: most readers never need one.
     cErrStream& errstream();
     std::unique_ptr<cErrStream> errstream_;
+    // The text of the file that openfile read, and the buffer the stream had before it.
+    std::unique_ptr<std::stringbuf> file_text_;
+    std::streambuf* stream_buf_ = nullptr;
 };
 
 namespace cat {

@@ -1,17 +1,39 @@
-// Text-mode reading as the system's files expect it: line ends may be CRLF or LF.
+// Reading the files the program is given: only regular files, up to a size limit, with line
+// ends that may be CRLF or LF.
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 namespace platform {
 
+// The largest file read: 1 GiB. A larger one is refused with EFBIG, and so is a file whose
+// size the system does not tell (those of /proc) once more than this came from it.
+inline constexpr long long max_read_size = 1LL << 30;
+
 // Opens path for reading when it is a regular file (a folder, a device or a FIFO could never
-// end or block for ever); null with errno set otherwise.
+// end or block for ever) no larger than max_read_size; null with errno set otherwise (EINVAL
+// for what is no regular file). Reads past max_read_size fail with EFBIG.
 FILE* open_regular_read(const char* path);
+
+// The descriptor that open_regular_read reads through, for a reader of its own, which keeps
+// to max_read_size itself; -1 with errno set.
+int open_regular(const char* path);
 
 // Opens path for reading as open_regular_read does; the stream drops a CR that comes right
 // before an LF and skips a UTF-8 byte-order mark at the start. Null when the file cannot be
-// opened or is no regular file. Close it with fclose.
+// opened or is no regular file. Close it with fclose. A read error sets the stream's error
+// flag with errno telling why.
 FILE* open_text_read(const char* path);
+
+// The whole of path, opened as open_regular_read does, into text: 0, or the errno of what
+// failed (ECANCELED when the read stop was set meanwhile).
+int read_regular_file(const char* path, std::string& text);
+
+// A test that, once true, makes read_regular_file give up: the program's break.
+void set_read_stop(bool (*stop)());
+
+// Why a read failed, for a message: the system's reason, "not a regular file" for EINVAL.
+std::string read_error_text(int err);
 
 }  // namespace platform

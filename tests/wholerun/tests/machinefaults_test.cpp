@@ -559,3 +559,146 @@ TEST(MachineFaults, ErrorsOfTheAnalysisEndWithStatusOne) {
 }
 
 }  // namespace
+
+// The project file is read only when it is a regular file: a FIFO would block the run for
+// ever, a device give text without end. Either is refused at once with a message naming it.
+TEST(MachineFaults, ProjectFileThatIsNoRegularFileIsRefused) {
+    for (const char* kind : {"FIFO", "link to a device"}) {
+        SCOPED_TRACE(kind);
+        testsupport::TempDir dir;
+        const std::string qlp = dir.file("p.qlp");
+        if (std::string(kind) == "FIFO")
+            ASSERT_EQ(mkfifo(qlp.c_str(), 0600), 0);
+        else
+            fs::create_symlink("/dev/zero", qlp);
+        QlRun run(dir);
+        run.start({qlp, "htm"});
+        EXPECT_EQ(run.finish_within(std::chrono::seconds(60)), 1) << run.log;
+        EXPECT_FALSE(run.timed_out) << run.log;
+        EXPECT_NE(run.log.find(qlp), std::string::npos) << run.log;
+        EXPECT_LT(run.log.size(), 4096u) << run.log;
+    }
+}
+
+// Whether a temporary file of the run reaches size bytes within a minute.
+bool temp_copy_grows_to(const QlRun& run, std::uintmax_t size) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& name : run.temp_files()) {
+            std::error_code ec;
+            if (fs::file_size(run.tmp() + "/" + name, ec) >= size && !ec)
+                return true;
+        }
+        usleep(10000);
+    }
+    return false;
+}
+
+// A regular file without a useful end (a link to /proc/self/pagemap, which goes on for
+// hundreds of gigabytes) as a source, as the script or as an include is read only until a
+// SIGTERM: the run ends soon after with the break's line and a small log, and the copy of an
+// include cut short is not parsed as if it were the script.
+TEST(MachineFaults, EndlessInputIsStoppedByABreak) {
+    struct Case {
+        const char* name;
+        std::string wait_for;  // the log line after which the signal comes
+    };
+    const Case cases[] = {
+        {"source", "src/endless.h (C/C++)"},
+        {"script", "manual.qlk\n"},
+        {"include", "manual.qlk\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const std::string proj = copy_example(dir);
+        const std::string script = testsupport::read_file(proj + "/manual.qlk");
+        const std::string name = c.name;
+        if (name == "source") {
+            fs::create_symlink("/proc/self/pagemap", proj + "/src/endless.h");
+        } else if (name == "script") {
+            fs::remove(proj + "/manual.qlk");
+            fs::create_symlink("/proc/self/pagemap", proj + "/manual.qlk");
+        } else {
+            fs::create_symlink("/proc/self/pagemap", proj + "/endless.qlk");
+            dir.write("shapes/manual.qlk", "#include \"endless.qlk\"\n" + script);
+        }
+        QlRun run(dir);
+        run.start({proj + "/shapes.qlp", "htm"});
+        ASSERT_TRUE(run.read_until(c.wait_for)) << run.log;
+        // The include's signal comes while its copy into the temporary folder goes on.
+        if (name == "include") {
+            ASSERT_TRUE(temp_copy_grows_to(run, 1 << 20)) << run.log;
+        }
+        run.signal(SIGTERM);
+        EXPECT_EQ(run.finish_within(std::chrono::seconds(30)), 1) << run.log.substr(0, 4096);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_NE(run.log.find("User aborted program.\n"), std::string::npos)
+            << run.log.substr(0, 4096);
+        // Cut off after a bounded number of the same error, not one per byte read.
+        EXPECT_LT(run.log.size(), 512u * 1024u);
+        EXPECT_LT(fs::file_size(proj + "/out/ana.log"), 512u * 1024u);
+        if (name == "include") {
+            EXPECT_EQ(wholerun::error_lines(run.log), "") << run.log.substr(0, 4096);
+        }
+        EXPECT_EQ(run.temp_files(), std::vector<std::string>());
+    }
+}
+
+// A file that cannot be read, as a source or as an include, is an error naming the file and
+// the system's reason, and the run ends with status 1: one larger than the limit of what is
+// read (1 GiB; a sparse file makes one without the disk space) is refused without being read,
+// and a read that fails (the first read of /proc/self/mem gives EIO) is no end of the file.
+TEST(MachineFaults, UnreadableFilesAreErrorsNamingTheFileAndWhy) {
+    struct Case {
+        const char* as;      // source or include
+        const char* target;  // what the file is: big, or a link to this
+        const char* why;
+    };
+    const Case cases[] = {
+        {"source", "big", "File too large"},
+        {"include", "big", "File too large"},
+        {"source", "/proc/self/mem", "Input/output error"},
+        {"include", "/proc/self/mem", "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.as) + " " + c.target);
+        testsupport::TempDir dir;
+        const std::string proj = copy_example(dir);
+        const std::string script = testsupport::read_file(proj + "/manual.qlk");
+        const bool source = std::string(c.as) == "source";
+        const std::string named = source ? proj + "/src/bad.h" : proj + "/bad.qlk";
+        if (std::string(c.target) == "big") {
+            { std::ofstream(named).put('x'); }
+            fs::resize_file(named, (std::uintmax_t(1) << 30) + 1);
+        } else {
+            fs::create_symlink(c.target, named);
+        }
+        if (!source)
+            dir.write("shapes/manual.qlk", "#include \"bad.qlk\"\n" + script);
+        QlRun run(dir);
+        run.start({proj + "/shapes.qlp", "htm"});
+        EXPECT_EQ(run.finish_within(std::chrono::seconds(120)), 1) << run.log;
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_NE(wholerun::error_lines(run.log).find(named + " (" + c.why + ")"),
+                  std::string::npos)
+            << run.log;
+    }
+}
+
+// A second signal does not wait for the break to be seen: the program ends by it at once.
+TEST(MachineFaults, SecondSignalEndsTheRunAtOnce) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    fs::create_symlink("/proc/self/pagemap", proj + "/src/endless.h");
+    QlRun run(dir);
+    run.start({proj + "/shapes.qlp", "htm"});
+    ASSERT_TRUE(run.read_until("src/endless.h (C/C++)")) << run.log;
+    // Two kinds, so that the second cannot merge with the first while that one is pending;
+    // whichever comes second ends the program.
+    run.signal(SIGINT);
+    run.signal(SIGTERM);
+    const int status = run.finish_within(std::chrono::seconds(30));
+    EXPECT_TRUE(status == 128 + SIGINT || status == 128 + SIGTERM) << status << "\n" << run.log;
+    EXPECT_FALSE(run.timed_out);
+}
