@@ -41,6 +41,12 @@ TEST_F(QlParseBase, ChecksColumnsAndMarks) {
     EXPECT_TRUE(p.check_mark_spec(list({"first", "last", " 2", "1x"})));
     EXPECT_FALSE(p.check_mark_spec(list({"0", "abc"})));
     EXPECT_NE(capture.got.find("Invalid markup specification: abc"), std::string::npos);
+    // A 1 marks every row: the outputs refuse it, so the check does too.
+    for (const char* one : {"1", " 01", "first1"}) {
+        EXPECT_FALSE(p.check_mark_spec(list({"2", one}))) << one;
+        EXPECT_NE(capture.got.find(std::string("Invalid markup specification: ") + one),
+                  std::string::npos) << one;
+    }
 }
 
 TEST_F(QlParseBase, DocumentVariablesOfHeadLines) {
