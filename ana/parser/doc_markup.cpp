@@ -518,12 +518,14 @@ gStrList* doc_parse_base::table_cell(doc_pieces row, doc_args args) {
 }
 
 gStrList* doc_parse_base::table_row(doc_pieces rows, doc_pieces cells) {
-    *rows << gString("@_qltrow") << *cells;
+    // A row whose cells were all dropped (and reported) is no row: the outputs take none empty.
+    if (!cells->empty())
+        *rows << gString("@_qltrow") << *cells;
     return rows.release();
 }
 
 gStrList* doc_parse_base::table_end(bool valid, doc_pieces rows) {
-    if (!valid)
+    if (!valid || (rows->empty() && tbl_rows.empty()))
         return empty();
     // Each item is escaped by itself: the commas between them part the items.
     auto items = [](const gStrList& list) {

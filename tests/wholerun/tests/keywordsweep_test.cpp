@@ -29,7 +29,7 @@ using wholerun::count;
 // without an entry is used as markup in the text of a documented function; an entry with
 // neither frame names a keyword that another frame (or the script's frame) uses.
 enum Place { in_text, top_level, none };
-enum ScriptPlace { unit_tpl, sect_tpl, table_tpl, document, second_section, nowhere };
+enum ScriptPlace { unit_tpl, sect_tpl, table_tpl, table_row, document, second_section, nowhere };
 struct Use {
     const char* word;
     Place place;
@@ -93,14 +93,14 @@ const Use uses[] = {
     // Tables, in comments and as templates of the script.
     {"@b_table", in_text, "\n   K @columns<3cm,3cm> @row @cell{T} @cell{T}\n   @e_table\n", true, nowhere,
      nullptr},
-    {"@columns", in_text, "\n   @b_table K @row @cell{T}\n   @e_table\n", true, table_tpl, "K"},
+    {"@columns", in_text, "\n   @b_table K @row @cell{T}\n   @e_table\n", true, nowhere, nullptr},
     {"@markrows", in_text, "\n   @b_table @columns<3cm> K @row @cell{T}\n   @e_table\n", true, table_tpl,
      "K"},
     {"@markcolumns", in_text, "\n   @b_table @columns<3cm> K @row @cell{T}\n   @e_table\n", true,
      table_tpl, "K"},
-    {"@row", in_text, "\n   @b_table @columns<3cm> K @cell{T}\n   @e_table\n", true, table_tpl,
+    {"@row", in_text, "\n   @b_table @columns<3cm> K @cell{T}\n   @e_table\n", true, table_row,
      "K @cell{T}"},
-    {"@cell", in_text, "\n   @b_table @columns<3cm> @row K\n   @e_table\n", true, table_tpl,
+    {"@cell", in_text, "\n   @b_table @columns<3cm> @row K\n   @e_table\n", true, table_row,
      "@row K"},
     {"@e_table", in_text, "\n   @b_table<tbl>\n   @row @cell{T}\n   K\n", false, nowhere, nullptr},
     {"@bdef_table", none, nullptr, false, nowhere, nullptr},
@@ -146,6 +146,7 @@ Text text_with(char x, const std::string& tag) {
 struct Sweep {
     std::string header, script;
     std::vector<std::string> shown;  // texts that must show in every output
+    std::vector<std::string> shown_in_html;
     std::set<std::string> words;     // the keywords used
 };
 
@@ -159,14 +160,24 @@ public:
         cRef<gFParList> formal;
         if (!gCmdDefs.find(gString(word.substr(1)), formal) || !formal)
             return out;
+        // Where the character ends a parameter or parts a list, the comment and the script
+        // read it as their own syntax: the call may be reported and go, texts and all.
+        if (!in_script && (x_ == '>' || x_ == ',')) {
+            for (const gFPar& p : formal->positional)
+                show = show && p.kind == ParKind::text;
+            show = show && formal->options.empty();
+        }
+        // A script whose parameter syntax breaks is refused as a whole (and reported): its
+        // parameters get the characters that end or part them only in the comments.
+        const std::string c = in_script && (x_ == '>' || x_ == ',') ? "" : std::string(1, x_);
         for (const gFPar& p : formal->positional) {
             const std::string tag = next_tag();
-            const std::string c(1, x_);
             if (p.kind == ParKind::text) {
                 const Text t = text_with(x_, tag);
                 out += "{" + t.written + "}";
+                // An optional text is a contents line or a label: the RTF contents is a field.
                 if (show)
-                    sweep.shown.push_back(t.shown);
+                    (p.optional ? sweep.shown_in_html : sweep.shown).push_back(t.shown);
             } else if (p.kind == ParKind::list) {
                 out += "<" + tag + "a" + c + tag + "b," + tag + "c>";
             } else if (p.kind == ParKind::predicate) {
@@ -176,7 +187,7 @@ public:
             }
         }
         for (const auto& [name, option] : formal->options)
-            out += "<" + std::string(name) + "=" + next_tag() + "a" + std::string(1, x_) + "b>";
+            out += "<" + std::string(name) + "=" + next_tag() + "a" + c + "b>";
         return out;
     }
 
@@ -197,6 +208,7 @@ public:
     std::string next_tag() { return "w" + std::to_string(++tags_); }
 
     Sweep sweep;
+    bool in_script = false;
 
 private:
     char x_;
@@ -206,7 +218,7 @@ private:
 // Both languages' uses of every keyword and subentry with the character x.
 Sweep make_sweep(char x) {
     Builder b(x);
-    std::string text, top, unit, sect, columns, table, doc, second;
+    std::string top, unit, sect, table, rows, doc, second;
     std::map<std::string, const Use*> by_word;
     for (const Use& u : uses)
         by_word[u.word] = &u;
@@ -215,17 +227,21 @@ Sweep make_sweep(char x) {
         auto found = by_word.find(word);
         const Use fallback{"", in_text, "K", false, nowhere, nullptr};
         const Use& u = found == by_word.end() ? fallback : *found->second;
-        if (u.comment) {
-            const std::string used = b.fill(u.comment, word, u.shows);
-            (u.place == in_text ? text : top) += (u.place == in_text ? "   " : "") + used + "\n";
-        }
+        // Each in a unit of its own: what one construct breaks stays in its unit.
+        if (u.comment && u.place == in_text)
+            top += "/* @function\n   Uses:\n   " + b.fill(u.comment, word, u.shows) + "\n*/\nint " +
+                   b.next_tag() + "(int x);\n";
+        else if (u.comment)
+            top += b.fill(u.comment, word, u.shows) + "\n";
         if (u.script) {
+            b.in_script = true;
             const std::string used = b.fill(u.script, word, u.script_place == document) + "\n";
+            b.in_script = false;
             switch (u.script_place) {
             case unit_tpl: unit += used; break;
             case sect_tpl: sect += used; break;
-            // The column definition comes first in a table template.
-            case table_tpl: (word == "@columns" ? columns : table) += used; break;
+            case table_tpl: table += used; break;
+            case table_row: rows += used; break;
             case document: doc += used; break;
             case second_section: second += "@section<output=more>\n" + used; break;
             case nowhere: break;
@@ -245,8 +261,10 @@ Sweep make_sweep(char x) {
         if (!is_auto_subentry(sub) && sub != "@sline")
             b.sweep.shown.push_back(title.shown);
         for (cIterObj k = (*(it.valref()) / "kwd")->begin(); k.valid(); ++k) {
-            std::string keyword;
+            std::string keyword, separators;
             setting_value(*k.valref() / 0, keyword);
+            setting_value(*k.valref() / 1, separators);
+            keyword += separators.substr(0, 1);
             const Text t = text_with(x, b.next_tag());
             subs += "   " + keyword + " " + t.written + "\n";
             if (!is_auto_subentry(sub))
@@ -254,10 +272,10 @@ Sweep make_sweep(char x) {
             b.sweep.words.insert(keyword);
         }
     }
-    b.sweep.header = "/* @function\n   Does things.\n" + text + subs + "*/\nint f(int x);\n" + top;
+    b.sweep.header = "/* @function\n   Does things.\n" + subs + "*/\nint f(int x);\n" + top;
     b.sweep.script = "@bdef_unittpl<U>\n@hdline{$name}\n" + unit + "@edef\n" +
                      "@bdef_secttpl<S>\n@unittpl<function><U>\n" + sect + "@edef\n" +
-                     "@bdef_table<tbl>\n" + columns + table + "@edef\n" +
+                     "@bdef_table<tbl>\n@columns<3cm,3cm>\n" + table + rows + "@edef\n" +
                      "@document <output=manual>\n@section<template=S>\n" + doc + "@outfilter\n" +
                      second;
     return b.sweep;
@@ -328,6 +346,8 @@ TEST(KeywordSweep, EveryKeywordWithEveryMasterCharacterKeepsTheMasterReadable) {
             EXPECT_NE(rtf.find(in_rtf(shown)), std::string::npos) << "RTF lacks " << shown;
             EXPECT_NE(hlp.find(in_rtf(shown)), std::string::npos) << "WinHelp lacks " << shown;
         }
+        for (const std::string& shown : sweep.shown_in_html)
+            EXPECT_NE(html.find(in_html(shown)), std::string::npos) << "HTML lacks " << shown;
         if (HasFailure()) {
             std::printf("header:\n%s\nscript:\n%s\nlog:\n%s\n", sweep.header.c_str(),
                         sweep.script.c_str(), log.c_str());
