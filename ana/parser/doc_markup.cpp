@@ -525,6 +525,7 @@ gStrList* doc_parse_base::table_row(doc_pieces rows, doc_pieces cells) {
 }
 
 gStrList* doc_parse_base::table_end(bool valid, doc_pieces rows) {
+    // A table without rows is nothing to show, and the outputs take none.
     if (!valid || (rows->empty() && tbl_rows.empty()))
         return empty();
     // Each item is escaped by itself: the commas between them part the items.
