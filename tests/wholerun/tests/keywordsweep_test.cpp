@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,7 +21,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using wholerun::count;
+using wholerun::in_html;
+using wholerun::in_rtf;
 
 // Where a keyword is used. In a frame, "K" stands for the keyword with an argument made for
 // each parameter its command table gives it, and "T" for a text of their kind. A keyword
@@ -292,23 +292,6 @@ std::string flat(const std::string& text) {
     return out;
 }
 
-std::string in_html(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        out += c == '<' ? std::string("&lt;") : c == '>' ? std::string("&gt;") : std::string(1, c);
-    return out;
-}
-
-std::string in_rtf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\\' || c == '{' || c == '}')
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 TEST(KeywordSweep, EveryKeywordWithEveryMasterCharacterKeepsTheMasterReadable) {
     gCmdDefs.init();
     // Every keyword of the table is used; an entry for a word the table lacks is stale.
@@ -335,9 +318,7 @@ TEST(KeywordSweep, EveryKeywordWithEveryMasterCharacterKeepsTheMasterReadable) {
         run.run({dir.file("p/p.qlp"), "htm", "rtf", "hlp"});
         const std::string& log = run.log;
         // Reports of the analysis name the header or the script; none points into a master.
-        for (const char* bad : {".atc(", ".atx(", "ERROR 1914", "FATAL", "output failed"})
-            EXPECT_EQ(count(log, bad), 0) << bad << "\n" << log;
-        EXPECT_FALSE(std::regex_search(log, std::regex("ERROR 10[0-9][0-9]:"))) << log;
+        wholerun::expect_masters_read(log);
         const std::string html = flat(wholerun::folder_text(dir.file("p/out/htm"), ".htm"));
         const std::string rtf = flat(testsupport::read_file(dir.file("p/out/rtf/manual.rtf")));
         const std::string hlp = flat(testsupport::read_file(dir.file("p/out/hlp/manual.rtf")));

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,8 @@ namespace fs = std::filesystem;
 using wholerun::count;
 using wholerun::error_lines;
 using wholerun::folder_text;
+using wholerun::in_html;
+using wholerun::in_rtf;
 
 const std::string source_dir = QL_SOURCE_DIR;
 const std::string fixture_dir = QL_TEST_DATA "/constructs";
@@ -398,30 +399,7 @@ Manual every_output(const testsupport::TempDir& dir, const std::string& qlp) {
     return m;
 }
 
-// Each output read its master to the end: no error points into it, none gave up on it.
-void expect_masters_read(const Result& r) {
-    for (const char* bad : {".atc(", ".atx(", "ERROR 1914", "FATAL", "output failed"})
-        EXPECT_EQ(count(r.log, bad), 0) << bad << "\n" << r.log;
-    // The reader's own messages, 1001 to 1019.
-    EXPECT_FALSE(std::regex_search(r.log, std::regex("ERROR 10[0-9][0-9]:"))) << r.log;
-}
-
-// The text as HTML and RTF write it.
-std::string in_html(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        out += c == '<' ? std::string("&lt;") : c == '>' ? std::string("&gt;") : std::string(1, c);
-    return out;
-}
-std::string in_rtf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\\' || c == '{' || c == '}')
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
+void expect_masters_read(const Result& r) { wholerun::expect_masters_read(r.log); }
 
 // Quoted lines of source are code: every character the master reads as markup is shown.
 TEST(Seams, QuotedSourceIsShownAsWrittenInEveryOutput) {
