@@ -64,8 +64,11 @@ bool gQLParseBase::check_column_defs(const gStrList& defs) {
         std::istringstream is(static_cast<const std::string&>(*d));
         double number = 0;
         std::string unit;
+        // Nothing may follow the unit: the outputs read the definition as it is written.
+        std::string more;
         bool valid = (is >> number) && number > 0 && (is >> unit) &&
-                     (unit == "mm" || unit == "cm" || unit == "pt" || unit == "%");
+                     (unit == "mm" || unit == "cm" || unit == "pt" || unit == "%") &&
+                     !(is >> more);
         if (!valid) {
             error(Msg::error, Ana::msg_invalid_column_def, *d);
             ok = false;

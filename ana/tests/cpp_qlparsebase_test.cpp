@@ -34,7 +34,8 @@ using QlParseBase = CapturedLog;
 TEST_F(QlParseBase, ChecksColumnsAndMarks) {
     TestParser p;
     EXPECT_TRUE(p.check_column_defs(list({"*", "20 mm", "1.5cm", "10 %", "3pt"})));
-    EXPECT_FALSE(p.check_column_defs(list({"0 mm", "x", "5 in", "7 cm"})));
+    EXPECT_FALSE(p.check_column_defs(list({"0 mm", "x", "5 in", "7 cm", "2 cm x"})));
+    EXPECT_NE(capture.got.find("Invalid column definition: 2 cm x"), std::string::npos);
     EXPECT_NE(capture.got.find("Invalid column definition: 0 mm"), std::string::npos);
     EXPECT_NE(capture.got.find("Invalid column definition: 5 in"), std::string::npos);
     EXPECT_EQ(capture.got.find("7 cm"), std::string::npos);

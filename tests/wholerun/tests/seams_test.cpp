@@ -461,6 +461,7 @@ TEST(Seams, SubentryTextWithMasterCharactersIsShownAsWritten) {
 
 // A row or column mark of 1 would mark every row: the outputs take no such mark, so the
 // analysis reports it where it is written, leaves it out and the table reaches the manual.
+// So with a column definition that has more than a width.
 TEST(Seams, TableMarkOfOneIsReportedAtItsCommentAndTheTableIsWritten) {
     testsupport::TempDir dir;
     const std::string qlp = small_project(dir,
@@ -472,6 +473,7 @@ TEST(Seams, TableMarkOfOneIsReportedAtItsCommentAndTheTableIsWritten) {
                                           "   @row @cell{cellcword} @cell{celldword}\n"
                                           "   @e_table\n"
                                           "   @b_table<t> @row @cell{celleword} @e_table\n"
+                                          "   @b_table @columns<2 cm x> @row @cell{y} @e_table\n"
                                           "*/\n"
                                           "int f(int x);\n",
                                           "@bdef_table<t>\n@columns<3cm>\n@markrows<2,1>\n@edef\n"
@@ -483,6 +485,9 @@ TEST(Seams, TableMarkOfOneIsReportedAtItsCommentAndTheTableIsWritten) {
     EXPECT_EQ(count(m.run.log, at_header + "3): ERROR 173"), 1) << m.run.log;
     EXPECT_EQ(count(m.run.log, at_header + "4): ERROR 173"), 1) << m.run.log;
     EXPECT_EQ(count(m.run.log, at_script + "(3): ERROR 173"), 1) << m.run.log;
+    // A column the outputs cannot read is reported too; its table has no cell left to show.
+    EXPECT_EQ(count(m.run.log, at_header + "9): ERROR 172: Invalid column definition: 2 cm x"), 1)
+        << m.run.log;
     EXPECT_EQ(m.run.status, 1) << m.run.log;
     for (const char* word : {"cellaword", "cellbword", "cellcword", "celldword", "celleword"}) {
         EXPECT_NE(m.html.find(word), std::string::npos) << word;
