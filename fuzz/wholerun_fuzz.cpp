@@ -8,18 +8,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "ana/keywords.h"
+#include "ana/setting.h"
 #include "baslen/globalobj.h"
 #include "baslen/msg.h"
 #include "baslen/qapp.h"
 #include "core/ccout.h"
 #include "core/cerr.h"
+#include "core/citer.h"
+#include "core/cmap.h"
 #include "core/csignal.h"
 #include "fuzzsupport.h"
 #include "project/anathread.h"
 #include "project/projfile.h"
 #include "project/runsetup.h"
+#include "project/srcpat.h"
 #include "rubrel/rubrel.h"
 #include "webbel/webbel.h"
 
@@ -77,9 +85,62 @@ void run_output(const char* target, const std::uint8_t* data, std::size_t size) 
     }
 }
 
+// The dictionary of every keyword of the comment and script languages, taken from their
+// tables, with the characters the master gives a meaning; written into this process's
+// folder and handed to the fuzzer, unless the command line names a dictionary of its own.
+void add_keyword_dictionary(int* argc, char*** argv) {
+    for (int i = 1; i < *argc; ++i)
+        if (std::strncmp((*argv)[i], "-dict=", 6) == 0)
+            return;
+    std::set<std::string> words;
+    for (const gString& w : command_words())
+        words.insert(w);
+    cMapObj units, subentries;
+    build_default_srcpat_unit(units);
+    build_default_srcpat_subentry(subentries);
+    for (cMapObj* table : {&units, &subentries})
+        for (cIterObj it = table->begin(); it.valid(); ++it)
+            for (cIterObj k = (*(it.valref()) / "kwd")->begin(); k.valid(); ++k) {
+                std::string word, seps;
+                setting_value(*k.valref() / 0, word);
+                setting_value(*k.valref() / 1, seps);
+                words.insert(word + seps.substr(0, 1));
+            }
+    for (const char* more : {"$name", "$qname", "$cname", "$curclass", "$curfile", "\xB4",
+                             "\xB4\xB4", "*/\nint g();\n/* ", "\n%%\n", "@", "\\", "{", "}",
+                             "<", ">", ","})
+        words.insert(more);
+    const std::string path = fuzz::workdir() + "/keywords.dict";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        std::abort();
+    for (const std::string& w : words) {
+        // The dictionary's own escapes: a backslash before "\\" and a quote, others in hex.
+        std::string quoted;
+        for (const char c : w) {
+            const auto u = static_cast<unsigned char>(c);
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            quoted += c == '\\' || c == '"' ? std::string("\\") + c
+                      : u < 0x20 || u > 0x7E  ? std::string(hex)
+                                              : std::string(1, c);
+        }
+        std::fprintf(f, "\"%s\"\n", quoted.c_str());
+    }
+    std::fclose(f);
+    static std::vector<char*> args;
+    args.assign(*argv, *argv + *argc);
+    static std::string flag = "-dict=" + path;
+    args.push_back(flag.data());
+    args.push_back(nullptr);
+    *argc = static_cast<int>(args.size()) - 1;
+    *argv = args.data();
+}
+
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    add_keyword_dictionary(argc, argv);
     static cFunctionSlot1<const char*, void (*)(const char*)> sink(&drop_text,
                                                                   cOutSigStreambuf.sig_out);
     sig_idle();

@@ -101,7 +101,7 @@ gStrList* doc_parse_base::format(const char* command, doc_args args) {
         out = pieces({"@fontsize<" + size + ">{"});
         body = param_pieces(*args, 2);
     } else if (cmd == "fmt") {
-        out = pieces({"@fmt<" + args->text_at(1) + ">{"});
+        out = pieces({"@fmt<" + atx_escape(args->text_at(1)) + ">{"});
         body = param_pieces(*args, 2);
     } else {
         out = pieces({"@" + cmd + "{"});
@@ -494,7 +494,7 @@ void doc_parse_base::table_option(const char* command, doc_args args) {
         return;
     }
     const gStrList& marks = args->at(1).values;
-    if (!check_mark_spec(marks))
+    if (!check_mark_spec(marks, doc_scanner() ? doc_scanner()->params_end_line : 0))
         return;
     (cmd == "markrows" ? tbl_markrows : tbl_markcols) = marks;
 }
@@ -518,17 +518,26 @@ gStrList* doc_parse_base::table_cell(doc_pieces row, doc_args args) {
 }
 
 gStrList* doc_parse_base::table_row(doc_pieces rows, doc_pieces cells) {
-    *rows << gString("@_qltrow") << *cells;
+    // A row whose cells were all dropped (and reported) is no row: the outputs take none empty.
+    if (!cells->empty())
+        *rows << gString("@_qltrow") << *cells;
     return rows.release();
 }
 
 gStrList* doc_parse_base::table_end(bool valid, doc_pieces rows) {
-    if (!valid)
+    // A table without rows is nothing to show, and the outputs take none.
+    if (!valid || (rows->empty() && tbl_rows.empty()))
         return empty();
+    // Each item is escaped by itself: the commas between them part the items.
+    auto items = [](const gStrList& list) {
+        gStrList escaped;
+        for (const cRef<gString>& item : list)
+            escaped.push_back(atx_escape(item ? *item : gString()));
+        return joined(escaped, ",");
+    };
     gStrList* out = pieces({"@_qltbeg", "no",
-                            "<" + atx_escape(tbl_style) + "><" + joined(tbl_coldefs, ",") + "><" +
-                                joined(tbl_markcols, ",") + "><" + joined(tbl_markrows, ",") +
-                                ">\n"});
+                            "<" + atx_escape(tbl_style) + "><" + items(tbl_coldefs) + "><" +
+                                items(tbl_markcols) + "><" + items(tbl_markrows) + ">\n"});
     out->append(tbl_rows);
     out->append(*rows);
     out->push_back(gString("@_qltend"));

@@ -117,7 +117,7 @@ int doc_scan_base::token_text(const gString& s, int token) {
 }
 
 int doc_scan_base::plain_text(const gString& s, doc_lex_value::plain_kind kind) {
-    token_text(s);
+    token_text(atx_written_escape(s));
     if (kind != doc_lex_value::plain_word || s.find_first_of("@$") == std::string::npos)
         doc_lval.plain = kind;
     return TEXT;
@@ -171,7 +171,7 @@ int doc_scan_base::plain_run_text(const char* text, int length) {
             run += *++p;
     }
     doc_lval.clear();
-    doc_lval.text = cRef<gPString>(new gPString(std::move(run)));
+    doc_lval.text = cRef<gPString>(new gPString(atx_written_escape(run)));
     doc_lval.plain = doc_lex_value::plain_word;
     return TEXT;
 }

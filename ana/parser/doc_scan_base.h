@@ -92,6 +92,10 @@ public:
     enum context { ctx_comment = 1, ctx_unit = 2, ctx_brace = 3 };
     // Keyword shapes: "@word", plain words ending in a separator, a plain single word.
     enum kw_shape { shape_at, shape_plain_sep, shape_plain_word };
+
+    // The line of the last parameter's end: a check made once the parser has read on
+    // reports there.
+    int params_end_line = 0;
     // Kinds a rule may accept, as bits (1 << kind).
     enum { kinds_unit = 3, kinds_sub = 4, kinds_all = 7 };
 

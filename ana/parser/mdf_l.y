@@ -251,7 +251,12 @@ rows
 
 row
     : ROW { start_row(); } cells
-        { auto c = own($3); $$ = one(new gPString("@_qltrow")); *$$ << *c; }
+        {
+            // A row whose cells were all dropped (and reported) is no row.
+            auto c = own($3);
+            $$ = c->empty() ? new gStrList : one(new gPString("@_qltrow"));
+            *$$ << *c;
+        }
     ;
 
 cells

@@ -408,7 +408,9 @@ void mdf_parse_base::table_style(gActParList& pars) {
 }
 
 void mdf_parse_base::table_marks(const char* command, const char* attr, gActParList& pars) {
-    if (check_cmd_args(command, pars) && templ && check_mark_spec(list_at(pars, 1)))
+    const auto* scan = dynamic_cast<const mdf_scan_base*>(scanner());
+    if (check_cmd_args(command, pars) && templ &&
+        check_mark_spec(list_at(pars, 1), scan ? scan->params_end_line : 0))
         (*templ)[attr] = make_strlist_value(list_at(pars, 1));
 }
 

@@ -27,6 +27,10 @@ class mdf_scan_base : public gScanBase {
 public:
     mdf_scan_base() = default;
 
+    // The line of the last parameter's end: a check made once the parser has read on
+    // reports there.
+    int params_end_line = 0;
+
     // Empties the return stack and re-arms the line-break warning.
     void reset() override;
 

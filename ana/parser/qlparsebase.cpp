@@ -10,6 +10,7 @@
 #include "ana/docunit.h"
 #include "ana/keywords.h"
 #include "baslen/gexception.h"
+#include "baslen/marks.h"
 #include "core/cvop.h"
 
 void gQLParseBase::reset() {
@@ -63,8 +64,11 @@ bool gQLParseBase::check_column_defs(const gStrList& defs) {
         std::istringstream is(static_cast<const std::string&>(*d));
         double number = 0;
         std::string unit;
+        // Nothing may follow the unit: the outputs read the definition as it is written.
+        std::string more;
         bool valid = (is >> number) && number > 0 && (is >> unit) &&
-                     (unit == "mm" || unit == "cm" || unit == "pt" || unit == "%");
+                     (unit == "mm" || unit == "cm" || unit == "pt" || unit == "%") &&
+                     !(is >> more);
         if (!valid) {
             error(Msg::error, Ana::msg_invalid_column_def, *d);
             ok = false;
@@ -73,12 +77,20 @@ bool gQLParseBase::check_column_defs(const gStrList& defs) {
     return ok;
 }
 
-bool gQLParseBase::check_mark_spec(const gStrList& spec) {
+bool gQLParseBase::check_mark_spec(const gStrList& spec, int at_line) {
     bool ok = true;
     for (const auto& s : spec) {
-        if (*s == "first" || *s == "last" || std::atoi(s->c_str()) >= 1)
+        // A 1 would mark every row: the outputs refuse it, so it is reported here, where
+        // the comment or the script can be mended.
+        bool one = false;
+        table_mark_set(*s, one);
+        if ((*s == "first" || *s == "last" || std::atoi(s->c_str()) >= 1) && !one)
             continue;
-        error(Msg::error, Ana::msg_invalid_markup, *s);
+        if (at_line > 0)
+            Msg::log(Msg::error, Ana::msg_invalid_markup, *s,
+                     gLoc(infile(), at_line).make_string());
+        else
+            error(Msg::error, Ana::msg_invalid_markup, *s);
         ok = false;
     }
     return ok;

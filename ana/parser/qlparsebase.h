@@ -39,8 +39,9 @@ public:
     // Each invalid argument is reported; true when all are valid.
     // A column is "*" or a number above 0 with the unit mm, cm, pt or %.
     bool check_column_defs(const gStrList& defs);
-    // A mark is "first", "last" or a number from 1.
-    bool check_mark_spec(const gStrList& spec);
+    // A mark is "first", "last" or a number from 2 (as the outputs read a mark list); each
+    // invalid one is reported at line, when given, else at the current line.
+    bool check_mark_spec(const gStrList& spec, int line = 0);
     // The document variables of a head or foot line: the four current-value variables
     // become output macros, the other variables are reported and emptied.
     void doc_var_macro(gStrList& items);

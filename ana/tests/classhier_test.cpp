@@ -124,7 +124,7 @@ TEST_F(Hierarchy, UnknownBaseAndTemplateArguments) {
     h.add_base_classes("C", clause({{"X<int>", 2}}));
     // X is unknown: depth 1, drawn at level 0 without a bookmark, displayed in full.
     EXPECT_EQ(draw("C", -1, 0),
-              "@b_hierarchy\n@b_base\n@cref<void><><><0>{X<int>} @hieraprop<0><protected><>{}\n"
+              "@b_hierarchy\n@b_base\n@cref<void><><><0>{X<int\\>} @hieraprop<0><protected><>{}\n"
               "@e_base\n@thisclass\n@cref<main><C><><1>{C}\n@e_hierarchy\n");
     cRef<gBaseClause> kids;
     ASSERT_TRUE(h.derived.find("X", kids));

@@ -34,13 +34,20 @@ using QlParseBase = CapturedLog;
 TEST_F(QlParseBase, ChecksColumnsAndMarks) {
     TestParser p;
     EXPECT_TRUE(p.check_column_defs(list({"*", "20 mm", "1.5cm", "10 %", "3pt"})));
-    EXPECT_FALSE(p.check_column_defs(list({"0 mm", "x", "5 in", "7 cm"})));
+    EXPECT_FALSE(p.check_column_defs(list({"0 mm", "x", "5 in", "7 cm", "2 cm x"})));
+    EXPECT_NE(capture.got.find("Invalid column definition: 2 cm x"), std::string::npos);
     EXPECT_NE(capture.got.find("Invalid column definition: 0 mm"), std::string::npos);
     EXPECT_NE(capture.got.find("Invalid column definition: 5 in"), std::string::npos);
     EXPECT_EQ(capture.got.find("7 cm"), std::string::npos);
     EXPECT_TRUE(p.check_mark_spec(list({"first", "last", " 2", "1x"})));
     EXPECT_FALSE(p.check_mark_spec(list({"0", "abc"})));
     EXPECT_NE(capture.got.find("Invalid markup specification: abc"), std::string::npos);
+    // A 1 marks every row: the outputs refuse it, so the check does too.
+    for (const char* one : {"1", " 01", "first1"}) {
+        EXPECT_FALSE(p.check_mark_spec(list({"2", one}))) << one;
+        EXPECT_NE(capture.got.find(std::string("Invalid markup specification: ") + one),
+                  std::string::npos) << one;
+    }
 }
 
 TEST_F(QlParseBase, DocumentVariablesOfHeadLines) {

@@ -453,12 +453,14 @@ TEST_F(DocParse, Tables) {
         {"@b_table @columns<2cm,3cm> @row @cell{a} @cell{b} @cell{c} @e_table",
          "[ ][@_qltbeg][no][<><2cm,3cm><><>\\n][@_qltrow][@cell ][a][@cell ][b][@_qltend]",
          "1: ERROR 174: Too many cells in table row|Ignoring surplus cells."},
-        {"@b_table @row @cell{a} @e_table", "[ ][@_qltbeg][no][<><><><>\\n][@_qltrow][@_qltend]",
+        // The row loses its one cell with the columns; an empty row is no row, and a table
+        // without rows no table.
+        {"@b_table @row @cell{a} @e_table", "",
          "1: ERROR 171: Missing column definition"},
         {"@b_table @columns<*> @style<s}x> @markrows<first> @markcolumns<0> @row @cell{a} @e_table",
          "[ ][@_qltbeg][no][<s\\}x><*><><first>\\n][@_qltrow][@cell ][a][@_qltend]",
          "1: ERROR 173: Invalid markup specification: 0"},
-        {"@b_table<nope> @columns<1cm> @e_table", "[ ][@_qltbeg][no][<><1cm><><>\\n][@_qltend]",
+        {"@b_table<nope> @columns<1cm> @e_table", "",
          "1: ERROR 170: Undefined table template: nope|Ignoring reference to table template."},
         {"@b_table @columns<1cm> x @e_table", "",
          "1: ERROR 11: Syntax error with token: #358 \"x\"|1: ERROR 175: Syntax error in table|"

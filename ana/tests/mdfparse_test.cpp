@@ -326,7 +326,8 @@ TEST_F(MdfDefinitions, Tables) {
               capture.got.find("ERROR 171: Missing column definition"))
         << capture.got;
     EXPECT_TRUE(logged("Invalid markup specification: 0")) << capture.got;
-    EXPECT_EQ(defined("table", "V"), "{rows=[@_qltrow]}");
+    // The row's cell was dropped with the columns: no empty row is kept.
+    EXPECT_EQ(defined("table", "V"), "{rows=[]}");
 }
 
 }  // namespace

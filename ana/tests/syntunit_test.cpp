@@ -115,7 +115,7 @@ TEST_F(SyntUnits, TemplateChoiceAndFlags) {
     g_doc_manager.add_unit(u);
     EXPECT_EQ(u->template_name, "Short");
     EXPECT_EQ(written(u), "\n@unit<1><main><function><pos></p/a.cpp><3><BM>\n@bkmk<BM>\n"
-                          "Head2\nf\n@b_ll\n@up\n@e_ll\n@end\n");
+                          "Head2\n@text\nf\n@b_ll\n@up\n@e_ll\n@end\n");
     gString bm;
     EXPECT_FALSE(g_doc_manager.find_bookmark(u->numbers, "f", bm));
     EXPECT_NE(capture.got.find("Overwriting the unit's headline."), std::string::npos);

@@ -111,8 +111,8 @@ public:
 protected:
     // New bookmark, user bookmarks and index-entry markers of a fresh copy.
     void resolve_markers();
-    // The link-line block, when there is a link line or a source link.
-    void write_link_lines(std::ostream& os) const;
+    // The link-line block, when there is a link line or a source link; whether it wrote one.
+    bool write_link_lines(std::ostream& os) const;
 
     gString bookmark_;
 };

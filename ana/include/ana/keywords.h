@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "ana/dbtables.h"
 #include "baslen/gstring.h"
@@ -65,6 +66,9 @@ public:
     void init() override;
     void reset() override {}
 };
+
+// Every word of the @-command table, in its order (the words that gCommandTable::init enters).
+std::vector<gString> command_words();
 
 extern gUEKeywordTable gUEKeywords;
 extern gQlkCommandTable gQlkCommands;

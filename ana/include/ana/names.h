@@ -55,6 +55,9 @@ gString atx_escape(const gString& text);
 // Code text as the body of "@code{...}": the opening brace too, so that unbalanced braces of
 // the code cannot end the block early or leave it open.
 gString atx_code_escape(const gString& text);
+// Text as a comment or a script writes it, where a backslash already escapes the character
+// after it: each brace without one gets one, so that a brace stays text in the master.
+gString atx_written_escape(const gString& text);
 
 // Digits of a unit configuration code; a negative code gives false in all three.
 inline bool unitconfig_fill_out(int code) { return code >= 100; }

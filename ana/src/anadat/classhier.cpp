@@ -5,6 +5,7 @@
 
 #include "ana/codeelem.h"
 #include "ana/docmanager.h"
+#include "ana/names.h"
 #include "ana/setting.h"
 #include "baslen/qapp.h"
 
@@ -55,7 +56,7 @@ gString xref_piece(const gString& lookup, const gString& shown, const gHdlNumber
         out = gString("<void><><><");
     out += mString(level);
     out += ">{";
-    out += shown;
+    out += atx_escape(shown);
     out += "}";
     return out;
 }

@@ -361,7 +361,8 @@ void gDocUnit::resolve_tables(gOutContext& context) {
                 continue;
             gString text = text_at(it);
             if (text == "$curclass") {
-                *it = line(context.class_stack.empty() ? gString() : context.class_stack.back());
+                *it = line(context.class_stack.empty() ? gString()
+                                                       : atx_escape(context.class_stack.back()));
             } else if (text == "@_qltbeg") {
                 *it = line("@b_table");
                 auto mode = std::next(it);
@@ -436,14 +437,16 @@ void gDocUnit::resolve_line(gStrList& lines, gStrList::iterator& pos, bool verba
                 Msg::log(Msg::error, Ana::msg_cannot_read_citation, name, where());
             }
         }
-        *pos = line(cited.make_string(""));
+        // Quoted source is code: every character the master reads as markup stays text.
+        *pos = line(atx_code_escape(cited.make_string("")));
         ++pos;
         pos = lines.insert(pos, gString("\n@e_verbatim\n@endp\n"));
         ++pos;
         return;
     }
     if (text == "$name" || text == "$qname" || text == "$cname") {
-        *pos = line(text == "$name" ? name() : text == "$qname" ? qname() : cname());
+        // Names of code (an operator's, say) may hold characters the master reads.
+        *pos = line(atx_escape(text == "$name" ? name() : text == "$qname" ? qname() : cname()));
         ++pos;
         return;
     }
@@ -548,9 +551,9 @@ void gDocUnit::write_unit_head(std::ostream& os) {
     }
 }
 
-void gDocUnit::write_link_lines(std::ostream& os) const {
+bool gDocUnit::write_link_lines(std::ostream& os) const {
     if (link_lines.empty() && srclink_text.empty())
-        return;
+        return false;
     os << "@b_ll\n" << link_lines.make_string("");
     if (!srclink_text.empty()) {
         const gLoc& src = source_location();
@@ -558,4 +561,5 @@ void gDocUnit::write_link_lines(std::ostream& os) const {
            << src.line() << ">{" << srclink_text.make_string("") << "}\n";
     }
     os << "@e_ll\n";
+    return true;
 }

@@ -107,6 +107,13 @@ void gCommandTable::init() {
     }
 }
 
+std::vector<gString> command_words() {
+    std::vector<gString> words;
+    for (const Command& c : commands)
+        words.emplace_back(c.word);
+    return words;
+}
+
 void gDocVarTable::init() {
     for (const char* v : doc_vars)
         insert(gString(v), 0);

@@ -125,6 +125,26 @@ gString atx_code_escape(const gString& text) {
     return s;
 }
 
+gString atx_written_escape(const gString& text) {
+    if (text.find_first_of("{}") == std::string::npos && (text.empty() || text.back() != '\\'))
+        return text;
+    gString s;
+    s.reserve(text.size() + 4);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size()) {
+            s += c;
+            s += text[++i];
+            continue;
+        }
+        // So is a backslash that has nothing after it, lest it take the next piece's.
+        if (c == '{' || c == '}' || c == '\\')
+            s += '\\';
+        s += c;
+    }
+    return s;
+}
+
 namespace {
 
 struct SettingsCache {

@@ -97,6 +97,15 @@ void gSyntUnit::write_atx(std::ostream& os) {
     gStrList contents;
     gString type = getattr("UNITTYPE");
     const gVerbatimSubentries is_verbatim(type);
+    // Whether the master is in running text (a subentry's or a text part's), where the
+    // template's free items (notes, references, citations, attributes) may stand; the unit
+    // level takes no text, so a text part is opened for them.
+    bool in_text = false;
+    auto open_text = [&] {
+        if (!in_text)
+            os << "@text\n";
+        in_text = true;
+    };
     // The resolution replaces pieces of this list and never changes the template's own.
     if (setting_value(kept_member(tpl, "contents"), contents)) {
         for (auto pos = contents.begin(); pos != contents.end();) {
@@ -115,8 +124,10 @@ void gSyntUnit::write_atx(std::ostream& os) {
                 if (sub == "@sline") {
                     gSubText copy(lines);
                     copy.wsp_norm();
-                    if (!copy.empty())
+                    if (!copy.empty()) {
                         os << "@sline{" << copy.make_string("") << "}\n";
+                        in_text = false;
+                    }
                     continue;
                 }
                 gStrList title;
@@ -130,21 +141,28 @@ void gSyntUnit::write_atx(std::ostream& os) {
                     copy.deep_copy(lines);
                     copy.strip_indent(common_indent(copy));
                     // Blank lines alone are no text: a class without bases gets no box.
-                    if (!copy.is_wsp())
+                    if (!copy.is_wsp()) {
                         os << "@subentry<1> @subtitle{" << title.make_string("") << "} "
                            << "@b_verbatim\n" << copy.make_string("") << "\n@e_verbatim\n";
+                        in_text = true;
+                    }
                 } else {
                     copy.wsp_norm();
-                    if (!copy.is_wsp())
+                    if (!copy.is_wsp()) {
                         os << "@subentry<1> @subtitle{" << title.make_string("") << "}\n"
                            << copy.make_string("") << "\n";
+                        in_text = true;
+                    }
                 }
             } else if (entry == "@_qlhdl") {
-                if (!headline.is_wsp())
+                if (!headline.is_wsp()) {
                     os << headline.make_string("");
+                    in_text = false;
+                }
                 ++pos;
             } else if (entry == "@_qlxe") {
                 gString b = make_bookmark("xetplbkmk");
+                open_text();
                 os << "@bkmk<" << b << "> @xe<" << b << ">";
                 ++pos;
             } else if (entry == "@_qlchier") {
@@ -152,18 +170,26 @@ void gSyntUnit::write_atx(std::ostream& os) {
                 const gClassHierarchy* h = ft == gSrcFile::cpp      ? &g_base_clauses
                                            : ft == gSrcFile::pascal ? &g_pas_base_clauses
                                                                     : nullptr;
-                if (h)
-                    os << h->class_hierarchy(name(), numbers, hier_up, hier_down)
-                              .make_string("");
+                if (h) {
+                    const gStrList lines = h->class_hierarchy(name(), numbers, hier_up, hier_down);
+                    if (!lines.empty()) {
+                        os << lines.make_string("");
+                        in_text = false;
+                    }
+                }
                 ++pos;
             } else if (entry == "@_qlll") {
-                write_link_lines(os);
+                if (write_link_lines(os))
+                    in_text = false;
                 ++pos;
             } else {
                 auto from = pos;
                 resolve_line(contents, pos, false);
-                for (auto it = from; it != pos; ++it)
+                for (auto it = from; it != pos; ++it) {
+                    if (*it && (*it)->find_first_not_of(" \t\r\n") != std::string::npos)
+                        open_text();
                     os << (*it ? static_cast<const std::string&>(**it) : std::string());
+                }
             }
         }
     }

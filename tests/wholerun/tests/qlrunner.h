@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,31 @@ inline int count(const std::string& text, const std::string& what) {
     for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size())
         ++n;
     return n;
+}
+
+// Each output of a run read its master to the end: no error points into it (the reader's
+// own messages are 1001 to 1019), none gave up on it.
+inline void expect_masters_read(const std::string& log) {
+    for (const char* bad : {".atc(", ".atx(", "ERROR 1914", "FATAL", "output failed"})
+        EXPECT_EQ(count(log, bad), 0) << bad << "\n" << log;
+    EXPECT_FALSE(std::regex_search(log, std::regex("ERROR 10[0-9][0-9]:"))) << log;
+}
+
+// A text as the HTML pages and the RTF files write it.
+inline std::string in_html(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        out += c == '<' ? std::string("&lt;") : c == '>' ? std::string("&gt;") : std::string(1, c);
+    return out;
+}
+inline std::string in_rtf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\' || c == '{' || c == '}')
+            out += '\\';
+        out += c;
+    }
+    return out;
 }
 
 }  // namespace wholerun

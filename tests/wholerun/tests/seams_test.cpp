@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 using wholerun::count;
 using wholerun::error_lines;
 using wholerun::folder_text;
+using wholerun::in_html;
+using wholerun::in_rtf;
 
 const std::string source_dir = QL_SOURCE_DIR;
 const std::string fixture_dir = QL_TEST_DATA "/constructs";
@@ -376,6 +378,121 @@ TEST(Seams, MasterCharactersInEveryTextConstructKeepTheMasterReadable) {
             EXPECT_NE(html.find(word), std::string::npos) << "HTML lacks " << word;
             EXPECT_NE(rtf.find(word), std::string::npos) << "RTF lacks " << word;
         }
+    }
+}
+
+// ---- Constructs that write text into the master ---------------------------------------
+
+// The manual of a small project in every output: HTML pages, the RTF document and the
+// topic file of the WinHelp sources.
+struct Manual {
+    Result run;
+    std::string html, rtf, hlp;
+};
+
+Manual every_output(const testsupport::TempDir& dir, const std::string& qlp) {
+    Manual m;
+    m.run = run_qlrun(dir, dir.path(), {qlp, "htm", "rtf", "hlp"});
+    m.html = folder_text(dir.file("p/out/htm"), ".htm");
+    m.rtf = testsupport::read_file(dir.file("p/out/rtf/manual.rtf"));
+    m.hlp = testsupport::read_file(dir.file("p/out/hlp/manual.rtf"));
+    return m;
+}
+
+void expect_masters_read(const Result& r) { wholerun::expect_masters_read(r.log); }
+
+// Quoted lines of source are code: every character the master reads as markup is shown.
+TEST(Seams, QuotedSourceIsShownAsWrittenInEveryOutput) {
+    testsupport::TempDir dir;
+    const char* const lines[] = {
+        "const char* m = \"x@y\";",
+        "const char* p = \"a\\\\b\";",
+        "int g(int a) { return a < 2 ? a : (a > 3, 1); }",
+        "struct S { int s; };",
+    };
+    std::string quoted;
+    for (const char* l : lines)
+        quoted += std::string(l) + "\n";
+    const std::string qlp = small_project(dir,
+                                          "/* @function\n   Quotes the code:\n   @cite<c>\n*/\n"
+                                          "int f(int x);\n"
+                                          "/* @b_cite<c> */\n" +
+                                              quoted + "/* @e_cite */\n",
+                                          "@bdef_unittpl<U>\n@description{Text}\n@cite<c>\n@edef\n"
+                                          "@bdef_secttpl<S>\n@unittpl<function><U>\n@edef\n"
+                                          "@document <output=manual>\n@section<template=S>\n"
+                                          "@outfilter\n");
+    const Manual m = every_output(dir, qlp);
+    expect_masters_read(m.run);
+    EXPECT_EQ(error_lines(m.run.log), "") << m.run.log;
+    // Quoted by the comment and by the unit template (of each function, the quoted one too).
+    for (const char* l : lines) {
+        EXPECT_GE(count(m.html, in_html(l)), 2) << l << "\n" << m.html;
+        EXPECT_GE(count(m.rtf, in_rtf(l)), 2) << l;
+        EXPECT_GE(count(m.hlp, in_rtf(l)), 2) << l;
+    }
+}
+
+// The text of every subentry keeps a brace and the other characters of the master as text.
+TEST(Seams, SubentryTextWithMasterCharactersIsShownAsWritten) {
+    testsupport::TempDir dir;
+    const std::string qlp = small_project(dir,
+                                          "/* @function\n"
+                                          "   @sline a}b and c{d\n"
+                                          "   @description e}f, g{h> i<j\n"
+                                          "   @comment k}l\n"
+                                          "   @return o}p\n"
+                                          "*/\n"
+                                          "int f(int x);\n"
+                                          "/* @function\n   @sli}m{n\n   @des q}r */\n"
+                                          "int g(int y);\n",
+                                          plain_script);
+    const Manual m = every_output(dir, qlp);
+    expect_masters_read(m.run);
+    // The example permits neither "@sline" nor "@comment" for a function: documentation
+    // errors, which keep the subentries in the manual.
+    EXPECT_EQ(count(error_lines(m.run.log), "ERROR"), count(m.run.log, "DOC ERROR 331")) << m.run.log;
+    for (const char* shown : {"a}b and c{d", "e}f, g{h> i<j", "k}l", "o}p", "}m{n", "q}r"}) {
+        EXPECT_NE(m.html.find(in_html(shown)), std::string::npos) << shown << "\n" << m.html;
+        EXPECT_NE(m.rtf.find(in_rtf(shown)), std::string::npos) << shown;
+        EXPECT_NE(m.hlp.find(in_rtf(shown)), std::string::npos) << shown;
+    }
+}
+
+// A row or column mark of 1 would mark every row: the outputs take no such mark, so the
+// analysis reports it where it is written, leaves it out and the table reaches the manual.
+// So with a column definition that has more than a width.
+TEST(Seams, TableMarkOfOneIsReportedAtItsCommentAndTheTableIsWritten) {
+    testsupport::TempDir dir;
+    const std::string qlp = small_project(dir,
+                                          "/* @function\n"
+                                          "   A table:\n"
+                                          "   @b_table @columns<3cm,3cm> @markrows<1>\n"
+                                          "   @markcolumns<first,1>\n"
+                                          "   @row @cell{cellaword} @cell{cellbword}\n"
+                                          "   @row @cell{cellcword} @cell{celldword}\n"
+                                          "   @e_table\n"
+                                          "   @b_table<t> @row @cell{celleword} @e_table\n"
+                                          "   @b_table @columns<2 cm x> @row @cell{y} @e_table\n"
+                                          "*/\n"
+                                          "int f(int x);\n",
+                                          "@bdef_table<t>\n@columns<3cm>\n@markrows<2,1>\n@edef\n"
+                                          "@document <output=manual>\n@outfilter\n");
+    const Manual m = every_output(dir, qlp);
+    expect_masters_read(m.run);
+    const std::string at_header = dir.file("p/src/a.h") + "(", at_script = dir.file("p/manual.qlk");
+    EXPECT_EQ(count(m.run.log, "ERROR 173: Invalid markup specification: 1"), 3) << m.run.log;
+    EXPECT_EQ(count(m.run.log, at_header + "3): ERROR 173"), 1) << m.run.log;
+    EXPECT_EQ(count(m.run.log, at_header + "4): ERROR 173"), 1) << m.run.log;
+    EXPECT_EQ(count(m.run.log, at_script + "(3): ERROR 173"), 1) << m.run.log;
+    // A column the outputs cannot read is reported too; its table has no cell left to show.
+    EXPECT_EQ(count(m.run.log, at_header + "9): ERROR 172: Invalid column definition: 2 cm x"), 1)
+        << m.run.log;
+    EXPECT_EQ(m.run.status, 1) << m.run.log;
+    for (const char* word : {"cellaword", "cellbword", "cellcword", "celldword", "celleword"}) {
+        EXPECT_NE(m.html.find(word), std::string::npos) << word;
+        EXPECT_NE(m.rtf.find(word), std::string::npos) << word;
+        EXPECT_NE(m.hlp.find(word), std::string::npos) << word;
     }
 }
 
