@@ -187,7 +187,7 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
             return refuse(ana_start_protected, "Folder '" + name + "' is a symbolic link",
                           "Choose another output folder.");
         return refuse(ana_start_foreign,
-                      "Folder '" + name + "' cannot be read: " + std::strerror(error),
+                      "Folder '" + name + "' cannot be read (" + std::strerror(error) + ")",
                       "Choose another output folder.");
     }
     if (lock && !dir.lock())
@@ -202,7 +202,7 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
     platform::OutputDir::State state;
     if (!dir.state(state))
         return refuse(ana_start_foreign,
-                      "Folder '" + name + "' cannot be read: " + std::strerror(errno),
+                      "Folder '" + name + "' cannot be read (" + std::strerror(errno) + ")",
                       "Choose another output folder.");
     using State = platform::OutputDir::State;
     switch (state) {
@@ -233,6 +233,12 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
     return check;
 }
 
+// The outputs wait for a new analysis.
+void forget_analysis() {
+    Qapp::ana_success = false;
+    Qapp::options["atc_file"] = cat::make_valobj(std::string());
+}
+
 // Checks, asks, and then clears or makes the output folder, which the run then holds. The
 // run clears only a folder of its own, so that a mistyped setting never costs the user a
 // file, and only one run at a time works in it.
@@ -249,8 +255,11 @@ bool prepare_output_folder(cErr& err, bool warn, const OutdirQuestion& ask) {
             if (!ask || !choosable)
                 return fail(err, static_cast<ana_start_error>(check.code), check.at_start());
             dir.reset();
-            if (!ask(folder, check))
+            if (!ask(folder, check)) {
+                // The box told the refusal: nothing more to show, but the start failed.
+                forget_analysis();
                 return fail(err, ana_start_cancelled, "");
+            }
             if (absolute_qlp(Qapp::options / "out_dir") == folder)
                 return fail(err, static_cast<ana_start_error>(check.code), check.at_start());
             continue;
@@ -353,10 +362,8 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
     if (!prepare_output_folder(err, warn, ask)) {
         // Whatever an earlier analysis left is not this folder's: the outputs wait for a new
         // one. A cancelled question changed nothing.
-        if (err.code() != ana_start_cancelled) {
-            Qapp::ana_success = false;
-            Qapp::options["atc_file"] = cat::make_valobj(std::string());
-        }
+        if (err.code() != ana_start_cancelled)
+            forget_analysis();
         return false;
     }
     err.set_code(0);
