@@ -255,7 +255,7 @@ bool prepare_output_folder(cErr& err, bool warn, const OutdirQuestion& ask) {
             if (!ask || !choosable)
                 return fail(err, static_cast<ana_start_error>(check.code), check.at_start());
             dir.reset();
-            if (!ask(folder, check)) {
+            if (!ask(normalized(folder), check)) {
                 // The box told the refusal: nothing more to show, but the start failed.
                 forget_analysis();
                 return fail(err, ana_start_cancelled, "");
@@ -266,7 +266,7 @@ bool prepare_output_folder(cErr& err, bool warn, const OutdirQuestion& ask) {
         }
         if (check.kind == OutdirCheck::earlier_run && warn && ask && !asked) {
             asked = true;
-            if (!ask(folder, check))
+            if (!ask(normalized(folder), check))
                 return fail(err, ana_start_cancelled, "");
             if (absolute_qlp(Qapp::options / "out_dir") != folder)
                 continue;

@@ -155,10 +155,10 @@ TEST_F(RunSetup, WarnOutdirAsks) {
     EXPECT_TRUE(fs::exists(proj + "/out/old.html"));
     EXPECT_FALSE(fs::exists(proj + "/other/keep.html"));
 
-    // A chosen folder that does not exist is not made by the start.
+    // A chosen folder that does not exist is made by the start, and marked.
     new_out_dir = "fresh";
     EXPECT_TRUE(start(err)) << err.text;
-    EXPECT_FALSE(fs::exists(proj + "/fresh"));
+    EXPECT_EQ(names_in(proj + "/fresh"), std::vector<std::string>{".quillory-output"});
 
     // Answered No: the folder itself is cleared.
     new_out_dir = nullptr;
@@ -391,8 +391,9 @@ TEST_F(RunSetup, FoldersOfOtherUsersOrSharedAreRefused) {
         fs::create_directories(out);
         if (c.plant)
             planted(65534);
-        if (c.owner != 0)
+        if (c.owner != 0) {
             ASSERT_EQ(::chown(out.c_str(), c.owner, c.owner), 0);
+        }
         ASSERT_EQ(::chmod(out.c_str(), c.mode), 0);
         const std::vector<std::string> before = names_in(out);
         cErr err;

@@ -341,6 +341,7 @@ TEST_F(RunTest, FolderThatAnotherRunHoldsIsRefusedWithABox) {
 
     // Once it has ended, the analysis runs, and lets the folder go when it ends.
     other.close();
+    boxes.push(cwin::IDNO);  // the question about the earlier run's files: go on
     ASSERT_TRUE(choose("Analysis|Start Analysis"));
     ASSERT_TRUE(wait_for(idle));
     join_workers();
