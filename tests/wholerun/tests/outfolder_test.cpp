@@ -142,7 +142,7 @@ TEST(OutputFolder, LinksPlantedDuringARunAreReplacedAndTheirTargetsKept) {
     QlRun run(dir);
     run.start({proj + "/shapes.qlp", "htm"});
     ASSERT_TRUE(run.read_until("Preprocessing input files...")) << run.log;
-    ASSERT_TRUE(fs::exists(out + "/.quillory-output"));
+    EXPECT_TRUE(fs::exists(out + "/.quillory-output"));
     fs::create_directories(out + "/htm");
     fs::create_symlink(victims["master"], out + "/manual.atc");
     fs::create_symlink(victims["log"], out + "/htm.log");
