@@ -135,8 +135,13 @@ bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::
         out.open(full_device, mode);
         return out.is_open();
     }
+    // A link, a second name of another file or another user's file is replaced, so that
+    // emptying it never empties a file elsewhere.
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(path.c_str()) != 0)
+    if (::lstat(path.c_str(), &st) == 0 &&
+        (S_ISLNK(st.st_mode) ||
+         (S_ISREG(st.st_mode) && (st.st_nlink > 1 || st.st_uid != ::geteuid()))) &&
+        ::unlink(path.c_str()) != 0)
         return false;
     // Not blocking: a pipe planted there would wait for a reader.
     const int fd =

@@ -235,8 +235,8 @@ TEST(FileWriter, RefusesFoldersAndMissingFolders) {
     }
 }
 
-// The logs are written in place: a link there is replaced, a pipe refused without waiting
-// for a reader.
+// The logs are written in place: a link or a second name there is replaced, a pipe refused
+// without waiting for a reader.
 TEST(OpenReplacingLink, NeverWritesThroughALinkNorWaitsOnAPipe) {
     testsupport::TempDir dir;
     const std::string mine = dir.write("mine.txt", "kept\n");
@@ -249,6 +249,16 @@ TEST(OpenReplacingLink, NeverWritesThroughALinkNorWaitsOnAPipe) {
     EXPECT_FALSE(fs::is_symlink(dir.file("ana.log")));
     EXPECT_EQ(testsupport::read_file(dir.file("ana.log")), "line\n");
     EXPECT_EQ(testsupport::read_file(mine), "kept\n");
+
+    // A second name of the user's file: emptying it would empty theirs.
+    ASSERT_EQ(::link(mine.c_str(), dir.file("rtf.log").c_str()), 0);
+    std::ofstream second;
+    ASSERT_TRUE(platform::open_replacing_link(second, dir.file("rtf.log"),
+                                              std::ios::out | std::ios::trunc));
+    second << "rtf\n";
+    second.close();
+    EXPECT_EQ(testsupport::read_file(mine), "kept\n");
+    EXPECT_EQ(testsupport::read_file(dir.file("rtf.log")), "rtf\n");
 
     ASSERT_EQ(::mkfifo(dir.file("htm.log").c_str(), 0600), 0);
     std::ofstream pipe;

@@ -169,7 +169,8 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
     if (!gFileSystem::dir_exists(folder)) {
         struct stat st;
         if (::lstat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-            return refuse_whole(ana_start_cannot_create, "Folder '" + name + "' could not be created.");
+            return refuse_whole(ana_start_cannot_create,
+                                "Folder '" + name + "' could not be created.");
         check.kind = OutdirCheck::missing;
         if (!make)
             return check;
@@ -179,7 +180,8 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
         const bool parent_there = gFileSystem::dir_exists(parent) || gFileSystem::mk_dir(parent);
         if (!parent_there || (!dir.make(name) && errno != EEXIST) ||
             (!dir.is_open() && !dir.open(name)))
-            return refuse_whole(ana_start_cannot_create, "Folder '" + name + "' could not be created.");
+            return refuse_whole(ana_start_cannot_create,
+                                "Folder '" + name + "' could not be created.");
     } else if (!dir.open(name)) {
         const int error = errno;
         // It was a folder a moment ago: a link put in its place since.
@@ -197,7 +199,8 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
     {
         ProtectInputs guard;
         if (gFileSystem::is_protected_dir(folder))
-            return refuse_whole(ana_start_protected, "Refused to clear a protected folder: " + name);
+            return refuse_whole(ana_start_protected,
+                                "Refused to clear a protected folder: " + name);
     }
     platform::OutputDir::State state;
     if (!dir.state(state))
@@ -253,7 +256,7 @@ bool prepare_output_folder(cErr& err, bool warn, const OutdirQuestion& ask) {
             const bool choosable =
                 check.code != ana_start_cannot_create && check.code != ana_start_busy;
             if (!ask || !choosable)
-                return fail(err, static_cast<ana_start_error>(check.code), check.at_start());
+                return fail(err, ana_start_error(check.code), check.at_start());
             dir.reset();
             if (!ask(normalized(folder), check)) {
                 // The box told the refusal: nothing more to show, but the start failed.
@@ -261,7 +264,7 @@ bool prepare_output_folder(cErr& err, bool warn, const OutdirQuestion& ask) {
                 return fail(err, ana_start_cancelled, "");
             }
             if (absolute_qlp(Qapp::options / "out_dir") == folder)
-                return fail(err, static_cast<ana_start_error>(check.code), check.at_start());
+                return fail(err, ana_start_error(check.code), check.at_start());
             continue;
         }
         if (check.kind == OutdirCheck::earlier_run && warn && ask && !asked) {
@@ -272,9 +275,11 @@ bool prepare_output_folder(cErr& err, bool warn, const OutdirQuestion& ask) {
                 continue;
         }
         if (!dir->clear())
-            return fail_folder(err, ana_start_cannot_create, folder, "could not be cleared", errno);
+            return fail_folder(err, ana_start_cannot_create, folder, "could not be cleared",
+                               errno);
         if (!dir->mark())
-            return fail_folder(err, ana_start_cannot_create, folder, "could not be marked", errno);
+            return fail_folder(err, ana_start_cannot_create, folder, "could not be marked",
+                               errno);
         keep_hold(std::move(dir), normalized(folder));
         return true;
     }
@@ -288,8 +293,11 @@ bool hold_for_output(cErr& err, const std::string& target) {
         std::lock_guard<std::mutex> guard(hold().lock);
         if (hold().dir && hold().folder == std::string(folder)) {
             platform::OutputDir now;
-            if (now.open(folder.native()) && now.same_as(*hold().dir))
+            // A new hold: the end of the run that took it lets go of it no more.
+            if (now.open(folder.native()) && now.same_as(*hold().dir)) {
+                ++hold().run;
                 return true;
+            }
         }
     }
     release_output_folder();

@@ -72,7 +72,7 @@ private:
 };
 
 // Opens out on the regular file path for writing with mode, never through a symbolic link:
-// a link there is replaced by a new file. For files written in place in a folder of the
+// a link there (or a hard-linked file, or another user's) is replaced by a new file. For files written in place in a folder of the
 // program's own (the logs). False, with errno, when path is no regular file.
 bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::openmode mode);
 
