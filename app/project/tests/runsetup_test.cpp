@@ -364,16 +364,13 @@ TEST_F(RunSetup, FoldersOfOtherUsersOrSharedAreRefused) {
         std::string refusal;
     };
     const bool root = ::geteuid() == 0;
+    const std::string shared = "' may be written by other users: it was not cleared, and the "
+                               "analysis did not start. Choose a folder that only you may "
+                               "write.";
     const Case cases[] = {
-        {"a shared folder (1777) with a planted log", 01777, 0, true,
-         "' may be written by other users: it was not cleared, and the analysis did not "
-         "start. Choose a folder that only you may write."},
-        {"an empty folder that others may write", 0777, 0, false,
-         "' may be written by other users: it was not cleared, and the analysis did not "
-         "start. Choose a folder that only you may write."},
-        {"an empty folder that the group may write", 0775, 0, false,
-         "' may be written by other users: it was not cleared, and the analysis did not "
-         "start. Choose a folder that only you may write."},
+        {"a shared folder (1777) with a planted log", 01777, 0, true, shared},
+        {"an empty folder that others may write", 0777, 0, false, shared},
+        {"an empty folder that the group may write", 0775, 0, false, shared},
         {"another user's empty folder", 0755, 65534, false,
          "' belongs to another user: it was not cleared, and the analysis did not start. "
          "Choose a folder of your own."},

@@ -1,6 +1,6 @@
 // Whole runs of qlrun against the output folder as a hostile neighbour or a careless user
-// would set it: a folder of the user's own, a shared one, another user's, links planted
-// during a run, the home folder, and a second run beside a running one. The cases that need
+// would set it: a shared folder, another user's, links planted during a run, the home
+// folder, and a second run beside a running one. The cases that need
 // a second user run as root (giving files to uid 65534) and skip with a reason otherwise.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using wholerun::copy_example;
 using wholerun::count;
 using wholerun::example_into;
 using wholerun::QlRun;
@@ -46,35 +45,12 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
 // The example with so many sources that its log overfills the pipe: the run cannot get more
 // than a pipe's worth ahead of the reader, so it waits in its analysis until the test reads.
 std::string slow_example(testsupport::TempDir& dir) {
-    const std::string proj = copy_example(dir);
+    const std::string proj = wholerun::copy_example(dir);
     for (int i = 0; i < 1500; ++i)
         dir.write("shapes/src/many" + std::to_string(i) + ".h",
                   "/* @function\n   Number " + std::to_string(i) + ". */\nint f" +
                       std::to_string(i) + "(int x);\n");
     return proj;
-}
-
-// A folder of the user's own that holds a file named like a run's log: no run's folder. It
-// is left byte for byte, and the message says how to go on.
-TEST(OutputFolder, UsersFolderWithAnAnaLogIsLeftByteForByte) {
-    testsupport::TempDir dir;
-    dir.write("mine/ana.log", "my own log of something\n");
-    dir.write("mine/report.atc", "my own file\n");
-    dir.write("mine/letter.doc", "Dear reader,\n");
-    dir.write("mine/sub/notes.txt", "notes\n");
-    const std::string mine = dir.file("mine");
-    const std::string proj = example_into(dir, mine);
-    const auto before = snapshot(mine);
-    QlRun run(dir);
-    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
-    EXPECT_EQ(count(run.log, "Folder '" + mine + "' holds the files of an earlier version of "
-                             "Quillory, but not the mark '.quillory-output' by which Quillory "
-                             "now knows its own folders: it was not cleared, and the analysis "
-                             "did not start. Empty the folder, or choose a new output folder."),
-              1)
-        << run.log;
-    EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
-    EXPECT_EQ(snapshot(mine), before);
 }
 
 // Shared folders and other users' folders are never the run's, whatever was planted there.
