@@ -609,7 +609,7 @@ void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) 
         error(Msg::error, Baslen::msg_cannot_write, master);
     } else {
         Msg::log() << "  " << master.native() << std::endl;
-        if (!writer.open(out, master.native(), std::ios::out,
+        if (!writer.open(out, master.native(), std::ios::out, platform::Links::replace,
                          platform::WriteOptions{.sync = true}))
             error(Msg::error, Baslen::msg_cannot_write, master);
     }

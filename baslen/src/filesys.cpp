@@ -24,6 +24,7 @@
 #include "platform/process.h"
 #include "platform/tempfile.h"
 #include "platform/textfile.h"
+#include "platform/usersettings.h"
 
 namespace {
 
@@ -335,8 +336,9 @@ bool gFileSystem::fcopy(const gPathstring& from, const gPathstring& to, bool ove
     struct stat src;
     if (!stat_path(from, src) || !S_ISREG(src.st_mode))
         return false;
+    // A link at the target is replaced by the copy, never written through.
     struct stat dst;
-    if (stat_path(target, dst)) {
+    if (::lstat(target.native().c_str(), &dst) == 0) {
         if (!overwrite)
             return false;
         // Copying a file onto itself would empty it.
@@ -350,7 +352,8 @@ bool gFileSystem::fcopy(const gPathstring& from, const gPathstring& to, bool ove
         return false;
     // A copy cut short (a full disk) never stands in the target's place.
     platform::FileWriter writer;
-    if (!writer.begin(target.native(), platform::WriteOptions{.sync = false, .keep_old = true}) ||
+    if (!writer.begin(target.native(), platform::Links::replace,
+                      platform::WriteOptions{.sync = false, .keep_old = true}) ||
         platform::write_fault(target.native())) {
         ::close(in);
         return false;
@@ -512,7 +515,7 @@ bool gFileSystem::is_protected_dir(const gPathstring& dir) {
         return true;
     std::string d = resolved(gPathstring(dir).make_absolute());
     std::vector<std::string> guarded = {"/"};
-    if (const char* home = std::getenv("HOME"); home && *home)
+    for (const std::string& home : platform::user_home_dirs())
         guarded.push_back(resolved(gPathstring(home)));
     if (std::string prog = platform::program_dir(); !prog.empty())
         guarded.push_back(resolved(gPathstring(prog)));

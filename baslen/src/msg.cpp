@@ -120,9 +120,10 @@ bool gLogSlotFile::open(const gString& path) {
     Guard guard(log_lock());
     if (!path.empty())
         name(path);
+    // The logs lie in the output folder: a link there is replaced, never written through.
     if (!is_open())
-        std::ofstream::open(platform::write_path(name()),
-                            std::ios::out | std::ios::trunc | std::ios::binary);
+        platform::open_replacing_link(*this, name(),
+                                      std::ios::out | std::ios::trunc | std::ios::binary);
     return is_open();
 }
 

@@ -1,6 +1,7 @@
 #include "baslen/filesys.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "core/cerr.h"
 #include "core/csignal.h"
 #include "platform/process.h"
+#include "platform/usersettings.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;
@@ -380,6 +382,19 @@ TEST_F(ClearDir, ProtectedFoldersAreRefused) {
     EXPECT_TRUE(gFileSystem::is_protected_dir(""));
     if (const char* home = std::getenv("HOME")) {
         EXPECT_TRUE(gFileSystem::is_protected_dir(home));
+    }
+    // The account's home folder, whatever HOME says or whether it is set at all.
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && *pw->pw_dir == '/') {
+        const char* was = std::getenv("HOME");
+        const std::string saved = was ? was : "";
+        ::setenv("HOME", d.c_str(), 1);
+        EXPECT_TRUE(gFileSystem::is_protected_dir(pw->pw_dir));
+        EXPECT_TRUE(gFileSystem::is_protected_dir(d));
+        ::unsetenv("HOME");
+        EXPECT_TRUE(gFileSystem::is_protected_dir(pw->pw_dir));
+        EXPECT_EQ(platform::user_home_dir(), pw->pw_dir);
+        if (was)
+            ::setenv("HOME", saved.c_str(), 1);
     }
     EXPECT_TRUE(gFileSystem::is_protected_dir(platform::program_dir()));
     EXPECT_FALSE(gFileSystem::is_protected_dir(d));

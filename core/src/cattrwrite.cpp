@@ -669,7 +669,9 @@ bool write2file(const cObj& obj, const char* name, bool header) {
     }
     platform::FileWriter writer;
     std::ofstream os;
+    // The project and the settings are the user's own: a link to them is written through.
     if (!writer.open(os, name, std::ios_base::out | std::ios_base::trunc,
+                     platform::Links::write_through,
                      platform::WriteOptions{.sync = true, .keep_old = true})) {
         if (errno == ENOENT || errno == EISDIR) {
             cannot_write(name);

@@ -165,6 +165,14 @@ int message_box(const char* text, unsigned type) {
     case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
     default: buttons = {{QMessageBox::Ok, IDOK}}; break;
     }
+    if ((type & 0x0F) == MB_CHOOSEFOLDERCANCEL) {
+        QPushButton* choose =
+            box.addButton(QString::fromUtf8("Choose another folder…"), QMessageBox::AcceptRole);
+        box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(choose);
+        box.exec();
+        return box.clickedButton() == choose ? IDYES : IDCANCEL;
+    }
     QMessageBox::StandardButtons set;
     for (const Button& b : buttons)
         set |= b.qt;

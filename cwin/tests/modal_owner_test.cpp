@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "cwin/modal.h"
 
@@ -27,6 +31,32 @@ TEST(MessageBox, BelongsToTheDialogThatAsks) {
     });
     dialog.exec();
     EXPECT_EQ(owner, &dialog);
+}
+
+// The box of a refused output folder offers the way on and Cancel, by their own words.
+TEST(MessageBox, ChooseAnotherFolderOrCancel) {
+    for (const bool choose : {true, false}) {
+        QStringList texts;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (QAbstractButton* b : box->buttons())
+                texts << b->text().remove(QLatin1Char('&'));
+            if (const char* shot = std::getenv("QL_BOX_SHOT"); shot && choose)
+                box->grab().save(shot);
+            if (choose)
+                box->defaultButton()->click();
+            else
+                box->button(QMessageBox::Cancel)->click();
+        });
+        const int answer = cwin::message_box("Folder '/x' holds files that were not written by "
+                                             "Quillory.",
+                                             cwin::MB_CHOOSEFOLDERCANCEL | cwin::MB_ICONEXCLAMATION);
+        EXPECT_EQ(answer, choose ? cwin::IDYES : cwin::IDCANCEL);
+        texts.sort();
+        EXPECT_EQ(texts, (QStringList{"Cancel", QString::fromUtf8("Choose another folder…")}));
+    }
 }
 
 TEST(FileChooser, EachPatternIsOfferedOnce) {

@@ -301,7 +301,7 @@ bool cwEditData::write(const char* path) const {
             out += '\r';
         out += txt_[i];
     }
-    return platform::replace_file(path ? path : "", out);
+    return platform::replace_file(path ? path : "", out, platform::Links::write_through);
 }
 
 // ---- cwEditDocu ----

@@ -78,7 +78,7 @@ int gOutStream::open(int mode, int flags) {
     if (flags & (f_in | f_ate | f_app))
         std::ofstream::open(platform::write_path(name_.native()), m);
     else
-        writer_.open(*this, name_.native(), m);
+        writer_.open(*this, name_.native(), m, platform::Links::replace);
     if (!is_open()) {
         setstate(std::ios_base::failbit);
         Msg::log(Msg::error, Baslen::msg_cannot_write, name_);

@@ -41,6 +41,21 @@ const mode_t start_umask = read_start_umask();
 
 const char* const full_device = "/dev/full";
 
+bool sync_folder_of(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".")
+                            : slash == 0                 ? std::string("/")
+                                                         : file.substr(0, slash);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return ok;
+}
+
 }  // namespace
 
 mode_t new_file_mode() {
@@ -60,7 +75,7 @@ std::string write_path(const std::string& path) {
     return write_fault(path) ? std::string(full_device) : path;
 }
 
-bool FileWriter::begin(const std::string& path, WriteOptions options) {
+bool FileWriter::begin(const std::string& path, Links links, WriteOptions options) {
     abandon();
     if (path.empty()) {
         errno = ENOENT;
@@ -70,11 +85,16 @@ bool FileWriter::begin(const std::string& path, WriteOptions options) {
     struct stat st;
     bool exists = ::lstat(path.c_str(), &st) == 0;
     if (exists && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
+        if (links == Links::replace) {
+            // The link's name gets a new file; what it points to is never looked at.
+            exists = false;
+        } else {
+            if (char* real = ::realpath(path.c_str(), nullptr)) {
+                target = real;
+                std::free(real);
+            }
+            exists = ::stat(target.c_str(), &st) == 0;
         }
-        exists = ::stat(target.c_str(), &st) == 0;
     }
     if (exists && !S_ISREG(st.st_mode)) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
@@ -110,6 +130,37 @@ bool FileWriter::begin(const std::string& path, WriteOptions options) {
     return true;
 }
 
+bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::openmode mode) {
+    if (write_fault(path)) {
+        out.open(full_device, mode);
+        return out.is_open();
+    }
+    // A link, a second name of another file or another user's file is replaced, so that
+    // emptying it never empties a file elsewhere.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 &&
+        (S_ISLNK(st.st_mode) ||
+         (S_ISREG(st.st_mode) && (st.st_nlink > 1 || st.st_uid != ::geteuid()))) &&
+        ::unlink(path.c_str()) != 0)
+        return false;
+    // Not blocking: a pipe planted there would wait for a reader.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return false;
+    }
+    // The opened file itself, by its descriptor; by name only where /proc is missing.
+    out.open("/proc/self/fd/" + std::to_string(fd), mode);
+    if (!out.is_open())
+        out.open(path, mode);
+    ::close(fd);
+    return out.is_open();
+}
+
 bool FileWriter::commit() {
     if (!active())
         return false;
@@ -123,19 +174,23 @@ bool FileWriter::finish(bool ok) {
     fd_ = -1;
     if (ok && std::rename(temp_.c_str(), target_.c_str()) == 0) {
         temp_.clear();
+        // The new name is on the disk only once its folder is.
+        if (options_.sync && !sync_folder_of(target_))
+            return false;
         return true;
     }
     const int err = errno;
     abandon();
+    // The file this writer would have replaced; a link written through stays.
     if (!options_.keep_old)
-        ::unlink(path_.c_str());
+        ::unlink(target_.c_str());
     errno = err;
     return false;
 }
 
 bool FileWriter::open(std::ofstream& out, const std::string& path, std::ios::openmode mode,
-                      WriteOptions options) {
-    if (!begin(path, options))
+                      Links links, WriteOptions options) {
+    if (!begin(path, links, options))
         return false;
     const std::string target = write_fault(path) ? std::string(full_device) : temp_;
     const std::ios::openmode m = (mode | std::ios::out) & ~std::ios::app & ~std::ios::ate;

@@ -25,13 +25,13 @@ bool write_all(int fd, const std::string& bytes) {
 
 }  // namespace
 
-bool replace_file(const std::string& path, const std::string& bytes) {
+bool replace_file(const std::string& path, const std::string& bytes, Links links) {
     if (path.empty() || write_fault(path)) {
         errno = path.empty() ? ENOENT : ENOSPC;
         return false;
     }
     FileWriter writer;
-    if (!writer.begin(path, WriteOptions{.sync = true, .keep_old = true}))
+    if (!writer.begin(path, links, WriteOptions{.sync = true, .keep_old = true}))
         return false;
     if (!write_all(writer.fd(), bytes)) {
         const int error = errno;

@@ -1,7 +1,10 @@
 #include "platform/usersettings.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -66,16 +69,45 @@ bool SettingsNode::first_value(std::string& name, std::string& data) const {
     return false;
 }
 
-std::string user_home_dir() {
+namespace {
+
+std::string env_home() {
     const char* home = std::getenv("HOME");
     return home && *home == '/' ? std::string(home) : std::string();
+}
+
+std::string account_home() {
+    const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
+    passwd entry;
+    passwd* found = nullptr;
+    while (::getpwuid_r(::geteuid(), &entry, buf.data(), buf.size(), &found) == ERANGE &&
+           buf.size() < (1u << 20))
+        buf.resize(buf.size() * 2);
+    return found && found->pw_dir && *found->pw_dir == '/' ? std::string(found->pw_dir)
+                                                           : std::string();
+}
+
+}  // namespace
+
+std::string user_home_dir() {
+    const std::string home = env_home();
+    return home.empty() ? account_home() : home;
+}
+
+std::vector<std::string> user_home_dirs() {
+    std::vector<std::string> dirs;
+    for (const std::string& d : {env_home(), account_home()})
+        if (!d.empty() && std::find(dirs.begin(), dirs.end(), d) == dirs.end())
+            dirs.push_back(d);
+    return dirs;
 }
 
 std::string user_settings_dir() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && *xdg == '/')
         return std::string(xdg) + "/quillory";
-    const std::string home = user_home_dir();
+    const std::string home = env_home();
     return home.empty() ? home : home + "/.config/quillory";
 }
 

@@ -1,4 +1,5 @@
-// The one writer of whole files: through links, keeping an old file's mode and group, synced
+// The one writer of whole files: through links for the user's own files and never through
+// one for generated files, keeping an old file's mode and group, synced (with its folder)
 // where asked, never touching the process's file-creation mask.
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 namespace {
 std::atomic<int> umask_calls{0};
 std::atomic<int> fsync_calls{0};
+std::atomic<int> folder_syncs{0};
 }  // namespace
 
 // Every call of the program's code lands here first: a writer that sets the mask, even for
@@ -33,6 +35,9 @@ extern "C" mode_t umask(mode_t mask) {
 
 extern "C" int fsync(int fd) {
     ++fsync_calls;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        ++folder_syncs;
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
@@ -40,31 +45,52 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The writers, each over a path with the given text.
+// The writers, each over a path with the given text, and what each does with a link.
 struct Writer {
     const char* name;
     std::function<bool(const std::string&, const std::string&)> write;
     bool syncs;
+    platform::Links links;
+    bool keeps_old;
 };
 
-bool write_page(const std::string& path, const std::string& text,
+bool write_page(const std::string& path, const std::string& text, platform::Links links,
                 platform::WriteOptions options = {}) {
     platform::FileWriter writer;
     std::ofstream out;
-    if (!writer.open(out, path, std::ios::out | std::ios::binary, options))
+    if (!writer.open(out, path, std::ios::out | std::ios::binary, links, options))
         return false;
     out << text;
     return writer.commit(out);
 }
 
+using platform::Links;
+
 const Writer writers[] = {
-    {"page", [](const std::string& p, const std::string& t) { return write_page(p, t); }, false},
-    {"work file",
+    {"page",
+     [](const std::string& p, const std::string& t) { return write_page(p, t, Links::replace); },
+     false, Links::replace, false},
+    {"master",
      [](const std::string& p, const std::string& t) {
-         return write_page(p, t, platform::WriteOptions{.sync = true, .keep_old = true});
+         return write_page(p, t, Links::replace, platform::WriteOptions{.sync = true});
      },
-     true},
-    {"replace_file", &platform::replace_file, true},
+     true, Links::replace, false},
+    {"project file",
+     [](const std::string& p, const std::string& t) {
+         return write_page(p, t, Links::write_through,
+                           platform::WriteOptions{.sync = true, .keep_old = true});
+     },
+     true, Links::write_through, true},
+    {"replace_file of an editor save",
+     [](const std::string& p, const std::string& t) {
+         return platform::replace_file(p, t, Links::write_through);
+     },
+     true, Links::write_through, true},
+    {"replace_file of a page",
+     [](const std::string& p, const std::string& t) {
+         return platform::replace_file(p, t, Links::replace);
+     },
+     true, Links::replace, true},
 };
 
 std::string mode_text(mode_t m) {
@@ -73,8 +99,12 @@ std::string mode_text(mode_t m) {
     return buf;
 }
 
-TEST(FileWriter, WritesThroughLinksAndKeepsModeAndGroup) {
+// The user's own files are written through a link: the link stays, the file behind it gets
+// the text and keeps its mode and group.
+TEST(FileWriter, UsersFilesAreWrittenThroughLinksAndKeepModeAndGroup) {
     for (const Writer& w : writers) {
+        if (w.links != Links::write_through)
+            continue;
         SCOPED_TRACE(w.name);
         testsupport::TempDir dir;
         const std::string real = dir.write("real.txt", "old\n");
@@ -86,8 +116,11 @@ TEST(FileWriter, WritesThroughLinksAndKeepsModeAndGroup) {
         fs::create_symlink("real.txt", link);
 
         const int synced = fsync_calls;
+        const int folders = folder_syncs;
         ASSERT_TRUE(w.write(link, "new\n"));
         EXPECT_EQ(fsync_calls > synced, w.syncs);
+        // The new name is on the disk too.
+        EXPECT_EQ(folder_syncs > folders, w.syncs);
         EXPECT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(testsupport::read_file(real), "new\n");
         struct stat st;
@@ -124,8 +157,40 @@ TEST(FileWriter, NewFilesNeverTouchTheMask) {
     }
 }
 
+// Generated files never write through a link: the link is replaced by a file of their own,
+// and what it pointed to (a file of the user's, or nothing) is left as it was.
+TEST(FileWriter, GeneratedFilesReplaceALinkAndNeverOpenItsTarget) {
+    for (const Writer& w : writers) {
+        if (w.links != Links::replace)
+            continue;
+        SCOPED_TRACE(w.name);
+        testsupport::TempDir dir;
+        const std::string mine = dir.write("home/notes.txt", "the user's notes\n");
+        ASSERT_EQ(::chmod(mine.c_str(), 0600), 0);
+        fs::create_directory(dir.file("out"));
+        fs::create_symlink(mine, dir.file("out/index.htm"));
+        fs::create_symlink(dir.file("home/none.txt"), dir.file("out/dangling.htm"));
+
+        ASSERT_TRUE(w.write(dir.file("out/index.htm"), "<html>\n"));
+        ASSERT_TRUE(w.write(dir.file("out/dangling.htm"), "<html>\n"));
+        for (const char* page : {"out/index.htm", "out/dangling.htm"}) {
+            EXPECT_FALSE(fs::is_symlink(dir.file(page))) << page;
+            EXPECT_EQ(testsupport::read_file(dir.file(page)), "<html>\n") << page;
+            struct stat st;
+            ASSERT_EQ(::stat(dir.file(page).c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, ::geteuid());
+        }
+        EXPECT_EQ(testsupport::read_file(mine), "the user's notes\n");
+        EXPECT_FALSE(fs::exists(dir.file("home/none.txt")));
+        struct stat st;
+        ASSERT_EQ(::stat(mine.c_str(), &st), 0);
+        EXPECT_EQ(mode_text(st.st_mode), "0600");
+    }
+}
+
 // A failed write leaves no temporary file; the user's file stays as it was, a page goes, since
-// an old one would pass for this run's.
+// an old one would pass for this run's. Through a link, what goes is the file behind it, never
+// the link's name alone.
 TEST(FileWriter, FailedWriteKeepsOrDropsTheOldFile) {
     for (const Writer& w : writers) {
         SCOPED_TRACE(w.name);
@@ -135,7 +200,7 @@ TEST(FileWriter, FailedWriteKeepsOrDropsTheOldFile) {
         const bool ok = w.write(file, "new\n");
         ::unsetenv("QL_TEST_WRITE_FAULT");
         EXPECT_FALSE(ok);
-        if (w.syncs) {
+        if (w.keeps_old) {
             EXPECT_EQ(testsupport::read_file(file), "old\n");
         } else {
             EXPECT_FALSE(fs::exists(file));
@@ -143,6 +208,20 @@ TEST(FileWriter, FailedWriteKeepsOrDropsTheOldFile) {
         for (const auto& e : fs::directory_iterator(dir.path()))
             EXPECT_NE(e.path().filename().string().rfind("~ql", 0), 0u) << e.path();
     }
+    // A commit that fails after the writes through a link, with the old file not to be kept.
+    testsupport::TempDir dir;
+    const std::string real = dir.write("real.txt", "old\n");
+    fs::create_symlink("real.txt", dir.file("link.txt"));
+    {
+        platform::FileWriter writer;
+        std::ofstream out;
+        ASSERT_TRUE(writer.open(out, dir.file("link.txt"), std::ios::out, Links::write_through));
+        out << "new\n";
+        out.setstate(std::ios::badbit);
+        EXPECT_FALSE(writer.commit(out));
+    }
+    EXPECT_FALSE(fs::exists(real));
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.txt")));
 }
 
 TEST(FileWriter, RefusesFoldersAndMissingFolders) {
@@ -154,6 +233,36 @@ TEST(FileWriter, RefusesFoldersAndMissingFolders) {
         EXPECT_TRUE(fs::is_directory(dir.file("sub")));
         EXPECT_FALSE(w.write(dir.file("missing/f.txt"), "x"));
     }
+}
+
+// The logs are written in place: a link or a second name there is replaced, a pipe refused
+// without waiting for a reader.
+TEST(OpenReplacingLink, NeverWritesThroughALinkNorWaitsOnAPipe) {
+    testsupport::TempDir dir;
+    const std::string mine = dir.write("mine.txt", "kept\n");
+    fs::create_symlink(mine, dir.file("ana.log"));
+    std::ofstream log;
+    ASSERT_TRUE(platform::open_replacing_link(log, dir.file("ana.log"),
+                                              std::ios::out | std::ios::trunc));
+    log << "line\n";
+    log.close();
+    EXPECT_FALSE(fs::is_symlink(dir.file("ana.log")));
+    EXPECT_EQ(testsupport::read_file(dir.file("ana.log")), "line\n");
+    EXPECT_EQ(testsupport::read_file(mine), "kept\n");
+
+    // A second name of the user's file: emptying it would empty theirs.
+    ASSERT_EQ(::link(mine.c_str(), dir.file("rtf.log").c_str()), 0);
+    std::ofstream second;
+    ASSERT_TRUE(platform::open_replacing_link(second, dir.file("rtf.log"),
+                                              std::ios::out | std::ios::trunc));
+    second << "rtf\n";
+    second.close();
+    EXPECT_EQ(testsupport::read_file(mine), "kept\n");
+    EXPECT_EQ(testsupport::read_file(dir.file("rtf.log")), "rtf\n");
+
+    ASSERT_EQ(::mkfifo(dir.file("htm.log").c_str(), 0600), 0);
+    std::ofstream pipe;
+    EXPECT_FALSE(platform::open_replacing_link(pipe, dir.file("htm.log"), std::ios::out));
 }
 
 TEST(WriteFault, MatchesPathsAtOrBelowAnEntry) {

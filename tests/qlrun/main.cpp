@@ -180,6 +180,8 @@ int main(int argc, char** argv) {
             }
         }
     }
+    // The output folder was held from the analysis on: only now may another run use it.
+    release_output_folder();
     std::fflush(stderr);
     cOutSigStreambuf.sig_out.disconnect(sink, true);
     return status;

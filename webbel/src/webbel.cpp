@@ -264,7 +264,7 @@ void gWebbelput::set_index_title(const gPathstring& path, const gString& title) 
     gString escaped;
     append_html_escaped(escaped, title);
     text.replace(from, close - from, escaped);
-    if (!platform::replace_file(file, text))
+    if (!platform::replace_file(file, text, platform::Links::replace))
         Msg::log(Msg::error, Baslen::msg_cannot_write, gString(file));
 }
 

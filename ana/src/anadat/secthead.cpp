@@ -67,7 +67,7 @@ void gSectHeader::write_atx(std::ostream& out) {
 
     std::ofstream file;
     platform::FileWriter writer;
-    if (!writer.open(file, path.native(), std::ios::out)) {
+    if (!writer.open(file, path.native(), std::ios::out, platform::Links::replace)) {
         Msg::log(Msg::error, Baslen::msg_cannot_write, path);
         g_doc_manager.units_lost(*this);
         return;

@@ -7,6 +7,7 @@
 #include "dialogs/commonchk.h"
 #include "dialogs/script.h"
 #include "cwin/modal.h"
+#include "project/runsetup.h"
 #include "project/shell.h"
 
 namespace {
@@ -30,31 +31,28 @@ std::string initial_outdir_text() {
 
 bool check_output_folder(const std::string& folder) {
     cRef<cObj> stored = Qapp::options_ini / "warn_outdir";
-    bool flag = true;
-    if (cat::convert_value<bool>(stored, flag) && !flag)
+    bool warn = true;
+    if (cat::convert_value<bool>(stored, warn) && !warn && trim_right(folder).empty())
         return true;
     std::string text = trim_right(folder);
     if (text.empty())
         return false;
     Qapp::make_absolute_qlp(text);
-    gPathstring path(text);
-    if (!gFileSystem::dir_exists(path)) {
-        if (gFileSystem::mk_dir(path))
-            return true;
-        cwin::message_box(fill_in("Could not create folder '%s'.", text).c_str(),
-                          cwin::MB_ICONSTOP);
+    // The analysis's own check, in its words: what it refuses is refused here.
+    const OutdirCheck check = examine_output_folder(gPathstring(text), warn);
+    if (check.kind == OutdirCheck::refused) {
+        const std::string why =
+            check.code == ana_start_cannot_create
+                ? fill_in("Could not create folder '%s'.", text)
+                : check.text("an analysis does not clear it and does not start.");
+        cwin::message_box(why.c_str(), cwin::MB_ICONSTOP);
         return false;
     }
-    gPathstring pattern(path);
-    pattern.append("*");
-    gFileInfo info;
-    void* h = gFileSystem::find_first(pattern, info);
-    if (h == gFileSystem::invalid_handle())
+    if (check.kind != OutdirCheck::earlier_run || !warn)
         return true;
-    gFileSystem::find_close(h);
     const std::string question = fill_in(
-        "Folder '%s' already exists.\nThe contents of this folder will be deleted.\n\n"
-        "Do you want to choose a different folder?",
+        "Folder '%s' holds the files of an earlier analysis.\nThe next analysis deletes "
+        "them.\n\nDo you want to choose a different folder?",
         text);
     return cwin::message_box(question.c_str(), cwin::MB_YESNO | cwin::MB_ICONEXCLAMATION) !=
            cwin::IDYES;

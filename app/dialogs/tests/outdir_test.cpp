@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include "dialogs/script.h"
+#include "platform/outputdir.h"
+#include "project/projfile.h"
 #include "dialogs/title.h"
 #include "dlgtest.h"
 
@@ -28,27 +30,68 @@ TEST_F(OutdirTest, InitialText) {
     EXPECT_EQ("docs", initial_outdir_text());
 }
 
-TEST_F(OutdirTest, MissingFolderIsMadeEmptyOneTakenFullOneAsked) {
-    const std::string nonempty = "Folder '" + dir.path() +
-                                 "/full' already exists.\nThe contents of this folder will be "
-                                 "deleted.\n\nDo you want to choose a different folder?";
+TEST_F(OutdirTest, MissingFolderIsMadeEmptyOneTakenEarlierRunsOneAsked) {
+    const std::string earlier = "Folder '" + dir.path() +
+                                "/full' holds the files of an earlier analysis.\nThe next "
+                                "analysis deletes them.\n\nDo you want to choose a different "
+                                "folder?";
     EXPECT_FALSE(check_output_folder("   "));
     EXPECT_TRUE(check_output_folder("new/deep"));
     EXPECT_TRUE(exists(dir.file("new/deep")));
+    // Made for the user alone: the analysis takes it.
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file("new/deep").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 022, 0u);
     EXPECT_TRUE(check_output_folder(dir.file("new/deep")));  // empty: no question
     ::mkdir(dir.file("full").c_str(), 0755);
-    dir.write("full/.hidden", "");
-    EXPECT_TRUE(check_output_folder("full"));  // hidden entries do not count
+    dir.write(std::string("full/") + platform::output_mark_name, platform::output_mark_text);
     dir.write("full/a.atx", "");
     boxes.push(cwin::IDYES);
     EXPECT_FALSE(check_output_folder("full"));
     boxes.push(cwin::IDNO);
     EXPECT_TRUE(check_output_folder("full"));
-    EXPECT_EQ((std::vector<std::string>{nonempty, nonempty}), box_texts());
+    EXPECT_EQ((std::vector<std::string>{earlier, earlier}), box_texts());
     EXPECT_EQ(cwin::MB_YESNO | cwin::MB_ICONEXCLAMATION, boxes.shown()[0].type);
 }
 
-TEST_F(OutdirTest, WarningOffAcceptsEverything) {
+// The dialog refuses what the analysis refuses, in the analysis's words: the user's own
+// files, a hidden file among them, the project folder ".", a folder others may write.
+TEST_F(OutdirTest, FoldersTheAnalysisRefusesAreRefusedWithItsWords) {
+    set_project_file(dir.file("p.qlp"));
+    dir.write("mine/letter.doc", "Dear");
+    dir.write("hidden/.git/HEAD", "ref");
+    ::mkdir(dir.file("shared").c_str(), 0755);
+    ::chmod(dir.file("shared").c_str(), 01777);
+    const std::string tail = ": an analysis does not clear it and does not start. ";
+    struct Case {
+        const char* folder;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"mine", "Folder '" + dir.file("mine") + "' holds files that were not written by "
+                 "Quillory" + tail + "Choose an empty or a new output folder."},
+        {"hidden", "Folder '" + dir.file("hidden") + "' holds files that were not written by "
+                   "Quillory" + tail + "Choose an empty or a new output folder."},
+        {".", "Refused to clear a protected folder: " + dir.path()},
+        {"shared", "Folder '" + dir.file("shared") + "' may be written by other users" + tail +
+                   "Choose a folder that only you may write."},
+    };
+    for (const bool warn : {true, false}) {
+        Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(warn));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.folder);
+            boxes.push(cwin::IDOK);
+            EXPECT_FALSE(apply_outdir(c.folder));
+            ASSERT_FALSE(box_texts().empty());
+            EXPECT_EQ(box_texts().back(), c.box);
+            EXPECT_EQ(cwin::MB_OK | cwin::MB_ICONSTOP, boxes.shown().back().type);
+            EXPECT_FALSE(project_modified());
+        }
+    }
+    EXPECT_TRUE(exists(dir.file("mine/letter.doc")));
+}
+
+TEST_F(OutdirTest, WarningOffChecksButMakesNothing) {
     Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
     EXPECT_TRUE(check_output_folder("not/made"));
     EXPECT_FALSE(exists(dir.file("not")));

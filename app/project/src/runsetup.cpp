@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include "core/citer.h"
 #include "core/cmap.h"
 #include "core/cvop.h"
+#include "platform/outputdir.h"
 #include "project/defaults.h"
 
 namespace {
@@ -39,10 +42,6 @@ gPathstring absolute_qlp(const cRef<cObj>& value) {
     std::string path = text_setting(value);
     Qapp::make_absolute_qlp(path);
     return gPathstring(path);
-}
-
-bool writable_dir(const gPathstring& folder) {
-    return ::access(folder.native().c_str(), W_OK | X_OK) == 0;
 }
 
 gPathstring normalized(gPathstring path) {
@@ -67,22 +66,12 @@ bool fail_folder(cErr& err, ana_start_error code, const gPathstring& folder, con
 
 // A link on the way to the output folder would have the run clear and write what lies
 // behind it; the project folder's own path is the user's to choose and is not looked at.
-bool refuse_link(cErr& err, const gPathstring& folder) {
+std::string link_refusal(const gPathstring& folder) {
     const gPathstring link = gFileSystem::first_link(folder, gPathstring(Qapp::project_dir()));
     if (link.empty())
-        return false;
-    fail(err, ana_start_protected,
-         "Refused to use output folder '" + std::string(normalized(folder)) + "': '" +
-             std::string(normalized(link)) + "' is a symbolic link.");
-    return true;
-}
-
-// What an earlier analysis leaves at the top of its output folder.
-bool written_by_a_run(const std::string& name, const gPathstring& folder) {
-    if (name != "ana.log" && gPathstring(name).extension() != "atc")
-        return false;
-    struct stat st;
-    return ::lstat((folder.native() + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        return std::string();
+    return "Refused to use output folder '" + std::string(normalized(folder)) + "': '" +
+           std::string(normalized(link)) + "' is a symbolic link.";
 }
 
 // A file list that keeps its complaints to itself: missing folders are the analysis's to
@@ -132,37 +121,201 @@ private:
     std::set<std::string> dirs_;
 };
 
-// Asks, checks and then clears or makes the output folder. The run clears only a folder of
-// its own, so that a mistyped setting never costs the user a file.
-bool prepare_output_folder(cErr& err, bool warn, const OutdirQuestion& ask) {
-    gPathstring folder = absolute_qlp(Qapp::options / "out_dir");
-    if (refuse_link(err, folder))
-        return false;
+const char* const start_stopped = "it was not cleared, and the analysis did not start.";
+const char* const output_stopped = "the output did not start.";
+
+// The folder that a run holds, locked, from its start to its end (qlrun: from its analysis
+// to its last output); run tells one hold from the next.
+struct Hold {
+    std::mutex lock;
+    std::unique_ptr<platform::OutputDir> dir;
+    std::string folder;
+    unsigned long run = 0;
+};
+
+Hold& hold() {
+    static Hold h;
+    return h;
+}
+
+unsigned long keep_hold(std::unique_ptr<platform::OutputDir> dir, const std::string& folder) {
+    std::lock_guard<std::mutex> guard(hold().lock);
+    hold().dir = std::move(dir);
+    hold().folder = folder;
+    return ++hold().run;
+}
+
+// What the check of the output folder found; dir is left open and locked where the folder
+// exists (made, when make is set and it did not).
+OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool make, bool lock) {
+    OutdirCheck check;
+    const std::string name = normalized(folder);
+    const auto refuse = [&](ana_start_error code, const std::string& fact,
+                            const std::string& advice) {
+        check.kind = OutdirCheck::refused;
+        check.code = code;
+        check.fact = fact;
+        check.advice = advice;
+        return check;
+    };
+    const auto refuse_whole = [&](ana_start_error code, const std::string& text) {
+        check.kind = OutdirCheck::refused;
+        check.code = code;
+        check.whole = text;
+        return check;
+    };
+    if (const std::string text = link_refusal(folder); !text.empty())
+        return refuse_whole(ana_start_protected, text);
     if (!gFileSystem::dir_exists(folder)) {
-        if (!gFileSystem::mk_dir(folder) || !writable_dir(folder))
-            return fail(err, ana_start_cannot_create,
-                        "Folder '" + std::string(folder) + "' could not be created.");
+        struct stat st;
+        if (::lstat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+            return refuse_whole(ana_start_cannot_create,
+                                "Folder '" + name + "' could not be created.");
+        check.kind = OutdirCheck::missing;
+        if (!make)
+            return check;
+        gPathstring parent(name);
+        parent.cut_last();
+        errno = 0;
+        const bool parent_there = gFileSystem::dir_exists(parent) || gFileSystem::mk_dir(parent);
+        if (!parent_there || (!dir.make(name) && errno != EEXIST) ||
+            (!dir.is_open() && !dir.open(name)))
+            return refuse_whole(ana_start_cannot_create,
+                                "Folder '" + name + "' could not be created.");
+    } else if (!dir.open(name)) {
+        const int error = errno;
+        // It was a folder a moment ago: a link put in its place since.
+        if (error == ELOOP || error == ENOTDIR)
+            return refuse(ana_start_protected, "Folder '" + name + "' is a symbolic link",
+                          "Choose another output folder.");
+        return refuse(ana_start_foreign,
+                      "Folder '" + name + "' cannot be read (" + std::strerror(error) + ")",
+                      "Choose another output folder.");
+    }
+    if (lock && !dir.lock())
+        return refuse(ana_start_busy,
+                      "Folder '" + name + "' is in use by another run of Quillory",
+                      "Wait until that run has ended, or choose another output folder.");
+    {
+        ProtectInputs guard;
+        if (gFileSystem::is_protected_dir(folder))
+            return refuse_whole(ana_start_protected,
+                                "Refused to clear a protected folder: " + name);
+    }
+    platform::OutputDir::State state;
+    if (!dir.state(state))
+        return refuse(ana_start_foreign,
+                      "Folder '" + name + "' cannot be read (" + std::strerror(errno) + ")",
+                      "Choose another output folder.");
+    using State = platform::OutputDir::State;
+    switch (state) {
+    case State::empty:
+        if (check.kind != OutdirCheck::missing)
+            check.kind = OutdirCheck::empty;
+        return check;
+    case State::marked:
+        check.kind = OutdirCheck::earlier_run;
+        return check;
+    case State::earlier_version:
+        return refuse(ana_start_foreign,
+                      "Folder '" + name + "' holds the files of an earlier version of "
+                      "Quillory, but not the mark '" + platform::output_mark_name +
+                      "' by which Quillory now knows its own folders",
+                      "Empty the folder, or choose a new output folder.");
+    case State::foreign:
+        return refuse(ana_start_foreign,
+                      "Folder '" + name + "' holds files that were not written by Quillory",
+                      "Choose an empty or a new output folder.");
+    case State::other_owner:
+        return refuse(ana_start_foreign, "Folder '" + name + "' belongs to another user",
+                      "Choose a folder of your own.");
+    case State::shared:
+        return refuse(ana_start_foreign, "Folder '" + name + "' may be written by other users",
+                      "Choose a folder that only you may write.");
+    }
+    return check;
+}
+
+// The outputs wait for a new analysis.
+void forget_analysis() {
+    Qapp::ana_success = false;
+    Qapp::options["atc_file"] = cat::make_valobj(std::string());
+}
+
+// Checks, asks, and then clears or makes the output folder, which the run then holds. The
+// run clears only a folder of its own, so that a mistyped setting never costs the user a
+// file, and only one run at a time works in it.
+bool prepare_output_folder(cErr& err, bool warn, const OutdirQuestion& ask) {
+    release_output_folder();
+    bool asked = false;
+    for (;;) {
+        const gPathstring folder = absolute_qlp(Qapp::options / "out_dir");
+        auto dir = std::make_unique<platform::OutputDir>();
+        const OutdirCheck check = examine(folder, *dir, true, true);
+        if (check.kind == OutdirCheck::refused) {
+            const bool choosable =
+                check.code != ana_start_cannot_create && check.code != ana_start_busy;
+            if (!ask || !choosable)
+                return fail(err, ana_start_error(check.code), check.at_start());
+            dir.reset();
+            if (!ask(normalized(folder), check)) {
+                // The box told the refusal: nothing more to show, but the start failed.
+                forget_analysis();
+                return fail(err, ana_start_cancelled, "");
+            }
+            if (absolute_qlp(Qapp::options / "out_dir") == folder)
+                return fail(err, ana_start_error(check.code), check.at_start());
+            continue;
+        }
+        if (check.kind == OutdirCheck::earlier_run && warn && ask && !asked) {
+            asked = true;
+            if (!ask(normalized(folder), check))
+                return fail(err, ana_start_cancelled, "");
+            if (absolute_qlp(Qapp::options / "out_dir") != folder)
+                continue;
+        }
+        if (!dir->clear())
+            return fail_folder(err, ana_start_cannot_create, folder, "could not be cleared",
+                               errno);
+        if (!dir->mark())
+            return fail_folder(err, ana_start_cannot_create, folder, "could not be marked",
+                               errno);
+        keep_hold(std::move(dir), normalized(folder));
         return true;
     }
-    if (warn && ask && !ask(folder, is_own_output_folder(folder)))
-        return fail(err, ana_start_cancelled, "");
-    folder = absolute_qlp(Qapp::options / "out_dir");
-    if (refuse_link(err, folder))
+}
+
+// The output run holds the folder of the analysis: the one qlrun holds already, else the
+// folder locked anew and still the program's own.
+bool hold_for_output(cErr& err, const std::string& target) {
+    const gPathstring folder = normalized(absolute_qlp(Qapp::options / "out_dir"));
+    {
+        std::lock_guard<std::mutex> guard(hold().lock);
+        if (hold().dir && hold().folder == std::string(folder)) {
+            platform::OutputDir now;
+            // A new hold: the end of the run that took it lets go of it no more.
+            if (now.open(folder.native()) && now.same_as(*hold().dir)) {
+                ++hold().run;
+                return true;
+            }
+        }
+    }
+    release_output_folder();
+    auto dir = std::make_unique<platform::OutputDir>();
+    const OutdirCheck check = examine(folder, *dir, false, true);
+    if (check.kind == OutdirCheck::refused) {
+        err.set_string(check.text(output_stopped));
         return false;
-    ProtectInputs guard;
-    if (gFileSystem::is_protected_dir(folder))
-        return fail(err, ana_start_protected,
-                    "Refused to clear a protected folder: " + std::string(folder));
-    if (!is_own_output_folder(folder))
-        return fail(err, ana_start_foreign,
-                    "Folder '" + std::string(normalized(folder)) +
-                        "' holds files that were not written by Quillory: it was not cleared, "
-                        "and the analysis did not start. Choose an empty or a new output "
-                        "folder.");
-    if (!gFileSystem::clear_dir(folder, true))
-        return fail_folder(err, ana_start_cannot_create, folder, "could not be cleared", errno);
-    if (gFileSystem::dir_exists(folder) && !writable_dir(folder))
-        return fail_folder(err, ana_start_cannot_create, folder, "could not be cleared", errno);
+    }
+    struct stat st;
+    if (::fstatat(dir->fd(), target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISDIR(st.st_mode)) {
+        err.set_string("Refused to use output folder '" + std::string(folder) + "/" + target +
+                       "': it is " + (S_ISLNK(st.st_mode) ? "a symbolic link" : "no folder") +
+                       ". The output did not start.");
+        return false;
+    }
+    keep_hold(std::move(dir), folder);
     return true;
 }
 
@@ -174,24 +327,34 @@ Msg::type level_setting(const cRef<cObj>& value) {
 
 }  // namespace
 
-bool is_own_output_folder(const gPathstring& folder) {
-    DIR* d = ::opendir(folder.native().c_str());
-    if (!d)
-        return errno == ENOENT;
-    bool empty = true;
-    bool own = false;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        empty = false;
-        if (written_by_a_run(name, folder)) {
-            own = true;
-            break;
-        }
-    }
-    ::closedir(d);
-    return empty || own;
+std::string OutdirCheck::text(const std::string& consequence) const {
+    if (!whole.empty())
+        return whole;
+    std::string t = fact + ": " + consequence;
+    if (!advice.empty())
+        t += " " + advice;
+    return t;
+}
+
+std::string OutdirCheck::at_start() const { return text(start_stopped); }
+
+OutdirCheck examine_output_folder(const gPathstring& folder, bool make) {
+    platform::OutputDir dir;
+    return examine(folder, dir, make, false);
+}
+
+unsigned long held_output_folder_run() {
+    std::lock_guard<std::mutex> guard(hold().lock);
+    return hold().dir ? hold().run : 0;
+}
+
+void release_output_folder(unsigned long run) {
+    std::unique_ptr<platform::OutputDir> gone;
+    std::lock_guard<std::mutex> guard(hold().lock);
+    if (run != 0 && run != hold().run)
+        return;
+    gone = std::move(hold().dir);
+    hold().folder.clear();
 }
 
 bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
@@ -207,10 +370,8 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
     if (!prepare_output_folder(err, warn, ask)) {
         // Whatever an earlier analysis left is not this folder's: the outputs wait for a new
         // one. A cancelled question changed nothing.
-        if (err.code() != ana_start_cancelled) {
-            Qapp::ana_success = false;
-            Qapp::options["atc_file"] = cat::make_valobj(std::string());
-        }
+        if (err.code() != ana_start_cancelled)
+            forget_analysis();
         return false;
     }
     err.set_code(0);
@@ -262,6 +423,8 @@ bool prepare_output_run(const std::string& target, cErr& err) {
                        "': the output did not start. Start the analysis first.");
         return false;
     }
+    if (!hold_for_output(err, target))
+        return false;
     err.set_string("");
     Qapp::options["target"] = cat::make_valobj(target);
     gPathstring out_dir = absolute_qlp(Qapp::options / "out_dir");

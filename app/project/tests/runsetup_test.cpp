@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 
 #include "baslen/filesys.h"
 #include "baslen/msg.h"
 #include "core/cerr.h"
 #include "logcapture.h"
+#include "platform/outputdir.h"
 #include "project/defaults.h"
 #include "projtest.h"
 
@@ -38,13 +45,19 @@ protected:
 
     bool start(cErr& err) {
         testsupport::LogCapture quiet;
-        return prepare_analysis_start(err, [this](const gPathstring& folder, bool own) {
+        return prepare_analysis_start(err, [this](const gPathstring& folder,
+                                                  const OutdirCheck& check) {
             asked.push_back(folder);
-            asked_own.push_back(own);
+            asked_own.push_back(check.kind == OutdirCheck::earlier_run);
             if (new_out_dir)
                 Qapp::options["out_dir"] = cat::make_valobj(new_out_dir);
             return go_on;
         });
+    }
+
+    // The folder as an earlier analysis leaves it: with the program's mark.
+    void mark(const std::string& folder) {
+        dir.write(folder + "/" + platform::output_mark_name, platform::output_mark_text);
     }
 
     std::string proj;
@@ -107,22 +120,24 @@ TEST_F(RunSetup, RelativeOutputFolderIsMadeInTheProjectFolder) {
 }
 
 TEST_F(RunSetup, ExistingFolderIsClearedWithoutAQuestion) {
+    mark("proj/out");
     dir.write("proj/out/ana.log", "x");
     dir.write("proj/out/old.html", "x");
+    dir.write("proj/out/.old", "x");
     dir.write("proj/out/htm/deep.html", "x");
     cErr err;
     ASSERT_TRUE(start(err)) << err.text;
     EXPECT_TRUE(asked.empty());
-    EXPECT_TRUE(fs::is_directory(proj + "/out"));
-    EXPECT_TRUE(fs::is_empty(proj + "/out"));
+    EXPECT_EQ(names_in(proj + "/out"), std::vector<std::string>{".quillory-output"});
 }
 
 TEST_F(RunSetup, WarnOutdirAsks) {
     Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(true));
+    mark("proj/out");
     dir.write("proj/out/old.html", "x");
     dir.write("proj/out/manual.atc", "x");
+    mark("proj/other");
     dir.write("proj/other/keep.html", "x");
-    dir.write("proj/other/ana.log", "x");
 
     go_on = false;
     cErr err(7, "x");
@@ -140,10 +155,10 @@ TEST_F(RunSetup, WarnOutdirAsks) {
     EXPECT_TRUE(fs::exists(proj + "/out/old.html"));
     EXPECT_FALSE(fs::exists(proj + "/other/keep.html"));
 
-    // A chosen folder that does not exist is not made by the start.
+    // A chosen folder that does not exist is made by the start, and marked.
     new_out_dir = "fresh";
     EXPECT_TRUE(start(err)) << err.text;
-    EXPECT_FALSE(fs::exists(proj + "/fresh"));
+    EXPECT_EQ(names_in(proj + "/fresh"), std::vector<std::string>{".quillory-output"});
 
     // Answered No: the folder itself is cleared.
     new_out_dir = nullptr;
@@ -185,6 +200,7 @@ TEST_F(RunSetup, FoldersOfTheProjectAreNeverCleared) {
 }
 
 TEST_F(RunSetup, OutputRunSettings) {
+    mark("proj/out");
     Qapp::options["atc_file"] = cat::make_valobj(dir.write("proj/out/manual.atc", "x"));
     Qapp::options.submap("msg")["err_max"] = cat::make_valobj(5);
     cErr err;
@@ -251,45 +267,220 @@ namespace {
 // Only a folder that an analysis wrote, an empty one or a new one is cleared; any other is
 // left as it was and the start says why.
 TEST_F(RunSetup, OnlyTheProgramsOwnFolderIsCleared) {
+    const std::string mark_file = platform::output_mark_name;
+    const char* const mark_text = platform::output_mark_text;
+    const std::string foreign = "' holds files that were not written by Quillory: it was not "
+                                "cleared, and the analysis did not start. Choose an empty or "
+                                "a new output folder.";
+    const std::string earlier = "' holds the files of an earlier version of Quillory, but not "
+                                "the mark '.quillory-output' by which Quillory now knows its "
+                                "own folders: it was not cleared, and the analysis did not "
+                                "start. Empty the folder, or choose a new output folder.";
     struct Case {
         const char* what;
-        std::vector<std::pair<const char*, const char*>> files;  // below out; "/" ends a folder
-        bool cleared;
+        std::vector<std::pair<std::string, std::string>> files;  // below out; "/" ends a folder
+        std::string refusal;                                     // empty: cleared
     };
     const Case cases[] = {
-        {"an earlier run's log", {{"ana.log", "x"}, {"htm/index.htm", "x"}}, true},
-        {"an earlier run's master", {{"manual.atc", "x"}, {"manual_0.atx", "x"}}, true},
-        {"empty", {}, true},
-        {"the user's files", {{"letter.doc", "Dear"}, {"photos/cat.jpg", "jpg"}}, false},
-        {"only a hidden file", {{".git/HEAD", "ref"}}, false},
-        {"a log in a subfolder", {{"old/ana.log", "x"}}, false},
-        {"a folder named like the log", {{"ana.log/", ""}, {"notes.txt", "x"}}, false},
+        {"an earlier run's, marked",
+         {{mark_file, mark_text}, {"ana.log", "x"}, {"htm/index.htm", "x"}, {".x", "x"}}, ""},
+        {"empty", {}, ""},
+        {"an earlier version's log", {{"ana.log", "x"}, {"htm/index.htm", "x"}}, earlier},
+        {"an earlier version's master", {{"manual.atc", "x"}, {"manual_0.atx", "x"}}, earlier},
+        {"the user's ana.log beside documents",
+         {{"ana.log", "mine"}, {"letter.doc", "Dear"}, {"photos/cat.jpg", "jpg"}}, earlier},
+        {"the user's files", {{"letter.doc", "Dear"}, {"photos/cat.jpg", "jpg"}}, foreign},
+        {"only a hidden file", {{".git/HEAD", "ref"}}, foreign},
+        {"a log in a subfolder", {{"old/ana.log", "x"}}, foreign},
+        {"a folder named like the log", {{"ana.log/", ""}, {"notes.txt", "x"}}, foreign},
+        {"a mark of other text", {{mark_file, "my notes"}, {"notes.txt", "x"}}, foreign},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(proj + "/out");
         fs::create_directories(proj + "/out");
         for (const auto& [name, text] : c.files) {
-            if (std::string(name).back() == '/')
+            if (name.back() == '/')
                 fs::create_directories(proj + "/out/" + name);
             else
-                dir.write(std::string("proj/out/") + name, text);
+                dir.write("proj/out/" + name, text);
         }
         const std::vector<std::string> before = names_in(proj + "/out");
-        EXPECT_EQ(is_own_output_folder(proj + "/out"), c.cleared);
+        const OutdirCheck check = examine_output_folder(proj + "/out");
+        EXPECT_EQ(check.kind == OutdirCheck::refused, !c.refusal.empty());
         cErr err;
-        EXPECT_EQ(start(err), c.cleared) << err.text;
-        if (c.cleared) {
-            EXPECT_TRUE(fs::is_empty(proj + "/out"));
+        EXPECT_EQ(start(err), c.refusal.empty()) << err.text;
+        if (c.refusal.empty()) {
+            EXPECT_EQ(names_in(proj + "/out"), std::vector<std::string>{mark_file});
         } else {
             EXPECT_EQ(err.code(), unsigned(ana_start_foreign));
-            EXPECT_EQ(err.text, "Folder '" + proj +
-                                    "/out' holds files that were not written by Quillory: it "
-                                    "was not cleared, and the analysis did not start. Choose "
-                                    "an empty or a new output folder.");
+            EXPECT_EQ(err.text, "Folder '" + proj + "/out" + c.refusal);
+            EXPECT_EQ(check.at_start(), err.text);
             EXPECT_EQ(names_in(proj + "/out"), before);
         }
     }
+}
+
+// Runs body in a child process as another user (65534) and answers what it wrote; the
+// caller skips without root.
+std::string as_other_user(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string text = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? body() : "no setuid";
+        (void)!::write(fds[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return text;
+}
+
+// A folder of another user, or one that others may write, is never the run's: not even
+// empty, not with a mark or a log that someone planted there.
+TEST_F(RunSetup, FoldersOfOtherUsersOrSharedAreRefused) {
+    const std::string out = proj + "/out";
+    const auto planted = [&](uid_t who) {
+        mark("proj/out");
+        dir.write("proj/out/ana.log", "x");
+        dir.write("proj/out/theirs.txt", "their file");
+        for (const char* f : {"/.quillory-output", "/ana.log", "/theirs.txt"})
+            EXPECT_EQ(::chown((out + f).c_str(), who, who), 0);
+    };
+    struct Case {
+        const char* what;
+        mode_t mode;
+        uid_t owner;  // 0: the test's user
+        bool plant;
+        std::string refusal;
+    };
+    const bool root = ::geteuid() == 0;
+    const std::string shared = "' may be written by other users: it was not cleared, and the "
+                               "analysis did not start. Choose a folder that only you may "
+                               "write.";
+    const Case cases[] = {
+        {"a shared folder (1777) with a planted log", 01777, 0, true, shared},
+        {"an empty folder that others may write", 0777, 0, false, shared},
+        {"an empty folder that the group may write", 0775, 0, false, shared},
+        {"another user's empty folder", 0755, 65534, false,
+         "' belongs to another user: it was not cleared, and the analysis did not start. "
+         "Choose a folder of your own."},
+        {"another user's mark in a folder of the user's", 0755, 0, true,
+         "' holds files that were not written by Quillory: it was not cleared, and the "
+         "analysis did not start. Choose an empty or a new output folder."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if ((c.owner != 0 || c.plant) && !root) {
+            std::cout << "skipped without root (needs another user): " << c.what << "\n";
+            continue;
+        }
+        fs::remove_all(out);
+        fs::create_directories(out);
+        if (c.plant)
+            planted(65534);
+        if (c.owner != 0) {
+            ASSERT_EQ(::chown(out.c_str(), c.owner, c.owner), 0);
+        }
+        ASSERT_EQ(::chmod(out.c_str(), c.mode), 0);
+        const std::vector<std::string> before = names_in(out);
+        cErr err;
+        EXPECT_FALSE(start(err));
+        EXPECT_EQ(err.code(), unsigned(ana_start_foreign));
+        EXPECT_EQ(err.text, "Folder '" + out + c.refusal);
+        EXPECT_EQ(names_in(out), before);
+    }
+}
+
+// A folder the user cannot read, or cannot clear, is named with the system's reason.
+TEST_F(RunSetup, UnreadableOrUnclearableFolderSaysTheSystemsReason) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run a child as another user whom the folder denies";
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string out = proj + "/out";
+    fs::create_directories(out);
+    ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(out.c_str(), 0300), 0);
+    const auto run = [this] {
+        cErr err;
+        start(err);
+        return err.text;
+    };
+    EXPECT_EQ(as_other_user(run), "Folder '" + out + "' cannot be read (Permission denied): it "
+                                  "was not cleared, and the analysis did not start. Choose "
+                                  "another output folder.");
+
+    // Marked and the user's, but a sub-folder of root's in it cannot be emptied.
+    ASSERT_EQ(::chmod(out.c_str(), 0755), 0);
+    mark("proj/out");
+    dir.write("proj/out/htm/index.htm", "x");
+    ASSERT_EQ(::chown((out + "/.quillory-output").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(as_other_user(run),
+              "Folder '" + out + "' could not be cleared: Permission denied.");
+    EXPECT_TRUE(fs::exists(out + "/htm/index.htm"));
+}
+
+// One run at a time in a folder: a start while another holds it is refused at once, and
+// nothing of the other's is touched; so is an output run.
+TEST_F(RunSetup, FolderThatAnotherRunHoldsIsRefused) {
+    mark("proj/out");
+    Qapp::options["atc_file"] = cat::make_valobj(dir.write("proj/out/manual.atc", "x"));
+    dir.write("proj/out/htm/index.htm", "x");
+    const std::vector<std::string> before = names_in(proj + "/out");
+    platform::OutputDir other;
+    ASSERT_TRUE(other.open(proj + "/out"));
+    ASSERT_TRUE(other.lock());
+    cErr err;
+    EXPECT_FALSE(start(err));
+    EXPECT_EQ(err.code(), unsigned(ana_start_busy));
+    EXPECT_EQ(err.text, "Folder '" + proj + "/out' is in use by another run of Quillory: it "
+                        "was not cleared, and the analysis did not start. Wait until that run "
+                        "has ended, or choose another output folder.");
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(names_in(proj + "/out"), before);
+
+    Qapp::options["atc_file"] = cat::make_valobj(proj + "/out/manual.atc");
+    cErr out_err;
+    EXPECT_FALSE(prepare_output_run("htm", out_err));
+    EXPECT_EQ(out_err.text, "Folder '" + proj + "/out' is in use by another run of Quillory: "
+                            "the output did not start. Wait until that run has ended, or "
+                            "choose another output folder.");
+    EXPECT_FALSE(fs::exists(proj + "/out/htm.log"));
+
+    // Once the other has ended, the start holds the folder itself until it lets go.
+    other.close();
+    ASSERT_TRUE(start(err)) << err.text;
+    EXPECT_NE(held_output_folder_run(), 0u);
+    platform::OutputDir late;
+    ASSERT_TRUE(late.open(proj + "/out"));
+    EXPECT_FALSE(late.lock());
+    release_output_folder(held_output_folder_run() + 1);  // not that hold: nothing changes
+    EXPECT_FALSE(late.lock());
+    release_output_folder(held_output_folder_run());
+    EXPECT_TRUE(late.lock());
+    EXPECT_EQ(held_output_folder_run(), 0u);
+}
+
+// An output run does not go through a link that took its sub-folder's place.
+TEST_F(RunSetup, OutputRunRefusesALinkAsItsFolder) {
+    mark("proj/out");
+    Qapp::options["atc_file"] = cat::make_valobj(dir.write("proj/out/manual.atc", "x"));
+    fs::create_directories(dir.file("elsewhere"));
+    fs::create_directory_symlink(dir.file("elsewhere"), proj + "/out/htm");
+    cErr err;
+    EXPECT_FALSE(prepare_output_run("htm", err));
+    EXPECT_EQ(err.text, "Refused to use output folder '" + proj + "/out/htm': it is a symbolic "
+                        "link. The output did not start.");
+    EXPECT_TRUE(fs::is_empty(dir.file("elsewhere")));
 }
 
 // A link to a file named like the log does not make the folder the program's.
@@ -303,20 +494,28 @@ TEST_F(RunSetup, ALinkNamedLikeTheLogIsNotARunsLog) {
     EXPECT_TRUE(fs::exists(proj + "/out/letter.doc"));
 }
 
-// The question tells the program's own folder from another; the folder chosen instead is
-// checked in its turn.
+// A refused folder is put to the question too; the folder chosen instead is checked in its
+// turn, and one that is refused again ends the start.
 TEST_F(RunSetup, TheQuestionKnowsAForeignFolder) {
-    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(true));
     dir.write("proj/out/letter.doc", "Dear");
     dir.write("proj/mine/letter.doc", "Dear");
     new_out_dir = "mine";
     cErr err;
     EXPECT_FALSE(start(err));
-    ASSERT_EQ(asked_own, std::vector<bool>{false});
+    ASSERT_EQ(asked, (std::vector<std::string>{proj + "/out", proj + "/mine"}));
+    EXPECT_EQ(asked_own, (std::vector<bool>{false, false}));
     EXPECT_EQ(err.code(), unsigned(ana_start_foreign));
     EXPECT_NE(err.text.find("Folder '" + proj + "/mine' holds files"), std::string::npos);
     EXPECT_TRUE(fs::exists(proj + "/out/letter.doc"));
     EXPECT_TRUE(fs::exists(proj + "/mine/letter.doc"));
+
+    // A new folder chosen: made and used.
+    asked.clear();
+    Qapp::options["out_dir"] = cat::make_valobj("out");
+    new_out_dir = "fresh";
+    ASSERT_TRUE(start(err)) << err.text;
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(fs::is_directory(proj + "/fresh"));
 }
 
 // A symbolic link anywhere below the project folder on the way to the output folder is
@@ -358,34 +557,33 @@ TEST_F(RunSetup, LinksOnTheWayToTheOutputFolderAreRefused) {
     EXPECT_TRUE(fs::is_directory(proj + "/out"));
 }
 
-// A folder that cannot be cleared is named as a normalised path with the system's reason,
-// and the outputs no longer take the master of the earlier analysis.
-TEST_F(RunSetup, FolderThatCannotBeClearedSaysWhy) {
-    dir.write("proj/out/ana.log", "x");
+// A cancelled question leaves the earlier analysis as it was; a refusal ends it.
+TEST_F(RunSetup, CancelledQuestionKeepsTheEarlierAnalysis) {
+    mark("proj/out");
     dir.write("proj/out/manual.atc", "x");
-    dir.write("proj/out/htm/.keep", "x");  // a hidden file keeps its folder
     Qapp::options["out_dir"] = cat::make_valobj("../proj/out");
     Qapp::options["atc_file"] = cat::make_valobj(proj + "/out/manual.atc");
-    Qapp::ana_success = true;
-    cErr err;
-    EXPECT_FALSE(start(err));
-    EXPECT_EQ(err.code(), unsigned(ana_start_cannot_create));
-    EXPECT_EQ(err.text, "Folder '" + proj + "/out' could not be cleared: Directory not empty.");
-    EXPECT_FALSE(Qapp::ana_success);
-    EXPECT_EQ(cat::as_string(Qapp::options / "atc_file"), "");
-
-    // A cancelled question leaves the earlier analysis as it was.
     Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(true));
     Qapp::ana_success = true;
     go_on = false;
+    cErr err;
     EXPECT_FALSE(start(err));
     EXPECT_EQ(err.code(), unsigned(ana_start_cancelled));
     EXPECT_TRUE(Qapp::ana_success);
+    EXPECT_EQ(asked, std::vector<std::string>{proj + "/out"});
+
+    fs::remove(proj + "/out/.quillory-output");
+    Qapp::options["out_dir"] = cat::make_valobj("../proj/out");
+    EXPECT_FALSE(prepare_analysis_start(err));
+    EXPECT_EQ(err.code(), unsigned(ana_start_foreign));
+    EXPECT_FALSE(Qapp::ana_success);
+    EXPECT_EQ(cat::as_string(Qapp::options / "atc_file"), "");
 }
 
 // An output run starts only on the master that an analysis wrote into the current output
 // folder.
 TEST_F(RunSetup, OutputRunNeedsTheMasterOfThisFolder) {
+    mark("proj/out");
     dir.write("proj/out/manual.atc", "x");
     dir.write("proj/old/manual.atc", "x");
     struct Case {

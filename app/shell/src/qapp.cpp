@@ -30,6 +30,7 @@ unsigned box_type(shell::Buttons buttons, shell::Icon icon) {
     case shell::Buttons::yes_no_cancel_default_no:
         type = cwin::MB_YESNOCANCEL | cwin::MB_DEFBUTTON2;
         break;
+    case shell::Buttons::choose_folder_cancel: type = cwin::MB_CHOOSEFOLDERCANCEL; break;
     }
     switch (icon) {
     case shell::Icon::stop: type |= cwin::MB_ICONSTOP; break;

@@ -57,7 +57,9 @@ void output_worker(void (*entry)(void*)) {
     // Taken before the run: once the entry has cleared the run flag, the next output may
     // start and replace what is shared.
     const OutputEntry run = output_run();
+    const unsigned long hold = held_output_folder_run();
     entry(nullptr);
+    release_output_folder(hold);
     const std::string text = run.report();
     // Queued after the plug-in's own last status text, so it stays.
     QMetaObject::invokeMethod(qApp, [text] {
@@ -68,23 +70,20 @@ void output_worker(void (*entry)(void*)) {
 
 namespace {
 
-// A folder that no run wrote gets its own text, and the answer that keeps it is the default.
-bool ask_outdir(const gPathstring& folder, bool own) {
+// A folder that the analysis refuses is told as it is, with the way on: another folder.
+bool ask_outdir(const gPathstring& folder, const OutdirCheck& check) {
+    if (check.kind == OutdirCheck::refused)
+        return shell::message_box(check.at_start(), shell::Buttons::choose_folder_cancel,
+                                  shell::Icon::exclamation) == shell::Answer::yes &&
+               run_outdir_dialog();
     const shell::Answer a =
-        own ? shell::message_box("Folder '" + std::string(folder) +
-                                     "' already exists.\nThe contents of this folder will be "
-                                     "deleted.\n\nDo you want to choose a different folder?",
-                                 shell::Buttons::yes_no_cancel, shell::Icon::question)
-            : shell::message_box("Folder '" + std::string(folder) +
-                                     "' already exists and holds files that were not written "
-                                     "by Quillory.\nQuillory does not delete them, so the "
-                                     "analysis cannot use this folder.\n\nDo you want to "
-                                     "keep it as the output folder?",
-                                 shell::Buttons::yes_no_cancel_default_no,
-                                 shell::Icon::exclamation);
+        shell::message_box("Folder '" + std::string(folder) +
+                               "' already exists.\nThe contents of this folder will be "
+                               "deleted.\n\nDo you want to choose a different folder?",
+                           shell::Buttons::yes_no_cancel, shell::Icon::question);
     if (a == shell::Answer::cancel)
         return false;
-    if (own ? a == shell::Answer::yes : a == shell::Answer::no)
+    if (a == shell::Answer::yes)
         return run_outdir_dialog();
     return true;
 }
@@ -165,7 +164,11 @@ bool start_analysis() {
     show_msgwindow(true);
     // Set before the worker exists, so that no second start slips in.
     Qapp::ana_active = true;
-    start_worker([] { analysis_thread(nullptr); });
+    const unsigned long hold = held_output_folder_run();
+    start_worker([hold] {
+        analysis_thread(nullptr);
+        release_output_folder(hold);
+    });
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "core/cvop.h"
 #include "logcapture.h"
 #include "msgwindow/txtout.h"
+#include "platform/outputdir.h"
 #include "qttest.h"
 #include "shell/runcmds.h"
 #include "shelltest.h"
@@ -183,7 +184,7 @@ TEST_F(RunTest, ExistingOutputFolderIsClearedAfterTheQuestion) {
         SCOPED_TRACE(c.answer);
         fs::create_directories(out);
         std::ofstream(old) << "old";
-        std::ofstream(out + "/ana.log") << "an earlier run's log";
+        std::ofstream(out + "/" + platform::output_mark_name) << platform::output_mark_text;
         Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(c.warn));
         const std::size_t before = boxes.shown().size();
         if (c.answer)
@@ -284,27 +285,21 @@ TEST_F(RunTest, ClosingDuringARunAsksThenEndsItBeforeSaving) {
 
 namespace {
 
-// A folder that holds the user's own files gets a question that says so, with the answer
-// that keeps the folder as its default; whatever the answer, the files stay.
+// A folder that the analysis refuses gets a box that states the fact and offers another
+// folder or Cancel, whatever warn_outdir says; whatever the answer, the files stay.
 TEST_F(RunTest, ForeignOutputFolderIsNeverCleared) {
     const std::string letter = out + "/letter.doc";
-    const std::string question =
-        "Folder '" + out + "' already exists and holds files that were not written by "
-        "Quillory.\nQuillory does not delete them, so the analysis cannot use this folder.\n\n"
-        "Do you want to keep it as the output folder?";
     const std::string refusal = "Folder '" + out + "' holds files that were not written by "
                                 "Quillory: it was not cleared, and the analysis did not start. "
                                 "Choose an empty or a new output folder.";
     struct Case {
         bool warn;
-        int answer;  // to the question; 0: none asked
-        bool refused;  // the refusal is shown
+        int answer;
     };
     const Case cases[] = {
-        {true, cwin::IDCANCEL, false},
-        {true, cwin::IDNO, false},  // choose another: the folder dialog is not there
-        {true, cwin::IDYES, true},
-        {false, 0, true},
+        {true, cwin::IDCANCEL},
+        {true, cwin::IDYES},  // choose another: the folder dialog is not there
+        {false, cwin::IDCANCEL},
     };
     fs::create_directories(out);
     std::ofstream(letter) << "Dear reader";
@@ -313,27 +308,48 @@ TEST_F(RunTest, ForeignOutputFolderIsNeverCleared) {
         SCOPED_TRACE(c.answer);
         Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(c.warn));
         const std::size_t before = boxes.shown().size();
-        if (c.answer)
-            boxes.push(c.answer);
+        boxes.push(c.answer);
         ASSERT_TRUE(choose("Analysis|Start Analysis"));
         EXPECT_TRUE(idle());
-        std::vector<std::string> want;
-        if (c.answer) {
-            want.push_back(question);
-            EXPECT_EQ(boxes.shown()[before].type,
-                      unsigned(cwin::MB_YESNOCANCEL | cwin::MB_ICONEXCLAMATION |
-                               cwin::MB_DEFBUTTON2));
-        }
-        if (c.refused)
-            want.push_back(refusal);
         const std::vector<std::string> texts = box_texts();
-        ASSERT_EQ(std::vector<std::string>(texts.begin() + before, texts.end()), want);
-        if (c.refused) {
-            EXPECT_EQ(boxes.shown().back().type, unsigned(cwin::MB_OK | cwin::MB_ICONSTOP));
-        }
+        ASSERT_EQ(std::vector<std::string>(texts.begin() + before, texts.end()),
+                  std::vector<std::string>{refusal});
+        EXPECT_EQ(boxes.shown().back().type,
+                  unsigned(cwin::MB_CHOOSEFOLDERCANCEL | cwin::MB_ICONEXCLAMATION));
         EXPECT_EQ(testsupport::read_file(letter), "Dear reader");
         EXPECT_FALSE(fs::exists(out + "/ana.log"));
     }
+}
+
+// A run beside another that holds the output folder (qlrun, or another program) is refused
+// at once with a box that says so; the other's files are not touched.
+TEST_F(RunTest, FolderThatAnotherRunHoldsIsRefusedWithABox) {
+    fs::create_directories(out);
+    dir.write("hello/out/.quillory-output", platform::output_mark_text);
+    dir.write("hello/out/manual.atc", "the other run's master");
+    platform::OutputDir other;
+    ASSERT_TRUE(other.open(out));
+    ASSERT_TRUE(other.lock());
+    ASSERT_TRUE(start({project}));
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(box_texts(), std::vector<std::string>{
+                               "Folder '" + out + "' is in use by another run of Quillory: it "
+                               "was not cleared, and the analysis did not start. Wait until "
+                               "that run has ended, or choose another output folder."});
+    EXPECT_EQ(boxes.shown().back().type, unsigned(cwin::MB_OK | cwin::MB_ICONSTOP));
+    EXPECT_EQ(testsupport::read_file(out + "/manual.atc"), "the other run's master");
+
+    // Once it has ended, the analysis runs, and lets the folder go when it ends.
+    other.close();
+    boxes.push(cwin::IDNO);  // the question about the earlier run's files: go on
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    join_workers();
+    EXPECT_TRUE(Qapp::ana_success);
+    platform::OutputDir after;
+    ASSERT_TRUE(after.open(out));
+    EXPECT_TRUE(after.lock());
 }
 
 // The output commands run only on the master that an analysis wrote into the current

@@ -2,6 +2,7 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QTimer>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -133,11 +134,15 @@ TEST_F(ShellTest, ProjectsStartInTheLastProjectsFolderElseInTheHomeFolder) {
     EXPECT_EQ(cat::as_string(Qapp::options_ini / "qlp_dir"), dir.file("home"));
     theQapp().shutdown();
 
-    // Without a home folder, the program folder is what there is.
+    // Without HOME, the account's home folder from the password database; without one
+    // either, the program folder is what there is.
     HomeIs none(nullptr);
     Qapp::options_ini.clear();
     ASSERT_TRUE(start());
-    EXPECT_EQ(cat::as_string(Qapp::options_ini / "qlp_dir"), prog);
+    const passwd* pw = ::getpwuid(::geteuid());
+    const std::string account = pw && pw->pw_dir ? pw->pw_dir : "";
+    EXPECT_EQ(cat::as_string(Qapp::options_ini / "qlp_dir"),
+              !account.empty() && fs::is_directory(account) ? account : prog);
 }
 
 // Handlers that are not built yet are reported by name; the rest of the menu and the

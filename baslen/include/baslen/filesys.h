@@ -85,8 +85,9 @@ public:
     // of the first one that failed.
     static bool clear_dir(const gPathstring& dir, bool recursive);
     // Copies a regular file of at most platform::max_read_size; to may name a folder. A
-    // read-only target is replaced when overwrite is set. A break during a run throws
-    // gExcUserBreak, leaving no part of the copy.
+    // read-only target is replaced when overwrite is set; a symbolic link at the target is
+    // replaced by the copy, never written through (copies go into output folders). A break
+    // during a run throws gExcUserBreak, leaving no part of the copy.
     static bool fcopy(const gPathstring& from, const gPathstring& to, bool overwrite);
 
     // Folder searches on a pattern such as folder + "/*.*". Only admitted entries are seen,
@@ -111,8 +112,9 @@ public:
     // The entry name in folder as a search reports it; false when it cannot be read.
     static bool find_data(const gPathstring& folder, const std::string& name, gFindData& data);
 
-    // Folders that clear_dir refuses, besides the root, the home folder, the program's
-    // folder and the project folder: every added folder and each folder above it.
+    // Folders that clear_dir refuses, besides the root, the home folder (from HOME and from
+    // the password database), the program's folder and the project folder: every added
+    // folder and each folder above it.
     static void add_protected_dir(const gPathstring& dir);
     static void remove_protected_dir(const gPathstring& dir);
     static bool is_protected_dir(const gPathstring& dir);

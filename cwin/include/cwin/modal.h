@@ -20,6 +20,7 @@ enum : unsigned {
     MB_OKCANCEL = 0x1,
     MB_YESNOCANCEL = 0x3,
     MB_YESNO = 0x4,
+    MB_CHOOSEFOLDERCANCEL = 0x7,  // "Choose another folder…" answers IDYES; Cancel
     MB_ICONSTOP = 0x10,
     MB_ICONQUESTION = 0x20,
     MB_ICONEXCLAMATION = 0x30,

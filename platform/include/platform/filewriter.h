@@ -1,7 +1,8 @@
 // Files that appear whole or not at all: a writer puts the bytes into a temporary file beside
 // the target and moves it over the target only when every write and the close succeeded.
 // Every file the system replaces goes through this one writer: pages, the master, the
-// project, the settings, the editor's saves.
+// project, the settings, the editor's saves. Each caller says what a symbolic link at the
+// path means: the user's own files are written through it, generated files replace it.
 #pragma once
 
 #include <fstream>
@@ -10,6 +11,16 @@
 #include <sys/stat.h>
 
 namespace platform {
+
+// What the writer does with a symbolic link at the path it is given.
+enum class Links {
+    // The user's own files (project, settings, editor saves): the file behind the link is
+    // replaced and the link stays.
+    write_through,
+    // Generated files (pages, the master, section files): the link is replaced by a new
+    // file; its target is never opened.
+    replace,
+};
 
 struct WriteOptions {
     // On the disk before it takes the old file's place: for files whose loss costs the user
@@ -27,19 +38,20 @@ public:
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 
-    // Makes the temporary file beside the file path names: a symbolic link is written
-    // through to the real file, and an existing file keeps its mode (and group, where the
-    // user may set it). False when path names no writable regular file or none can be made
-    // there; errno tells why.
-    bool begin(const std::string& path, WriteOptions options = {});
+    // Makes the temporary file beside the file path names (beside the real file for a link
+    // written through); an existing file keeps its mode (and group, where the user may set
+    // it). False when path names no writable regular file or none can be made there; errno
+    // tells why.
+    bool begin(const std::string& path, Links links, WriteOptions options = {});
     // The temporary file's descriptor between begin and commit.
     int fd() const { return fd_; }
-    // Moves the temporary file over the target after the writes through fd(). False when
-    // the sync, the close or the move failed; then the temporary file is gone.
+    // Moves the temporary file over the target after the writes through fd(); a synced file's
+    // folder is synced after the move. False when the sync, the close or the move failed;
+    // then the temporary file is gone.
     bool commit();
 
     // begin, and out opened on the temporary file.
-    bool open(std::ofstream& out, const std::string& path, std::ios::openmode mode,
+    bool open(std::ofstream& out, const std::string& path, std::ios::openmode mode, Links links,
               WriteOptions options = {});
     // Closes out and commits; a failed write or close counts as a failed commit.
     bool commit(std::ofstream& out);
@@ -58,6 +70,11 @@ private:
     int fd_ = -1;
     WriteOptions options_;
 };
+
+// Opens out on the regular file path for writing with mode, never through a symbolic link:
+// a link there (or a hard-linked file, or another user's) is replaced by a new file. For files written in place in a folder of the
+// program's own (the logs). False, with errno, when path is no regular file.
+bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::openmode mode);
 
 // The permissions a new file gets: 0666 less the process's file-creation mask. The mask is
 // read from /proc (where there is none, as it was when the program started), never by

@@ -3,12 +3,14 @@
 
 #include <string>
 
+#include "platform/filewriter.h"
+
 namespace platform {
 
-// Writes `bytes` to a temporary file beside `path` and renames it over `path`; the real file
-// behind a link is replaced, and an existing file keeps its permissions. False, with the file
-// unchanged and errno saying why, when anything fails (a folder, no write permission, a full
-// disk).
-bool replace_file(const std::string& path, const std::string& bytes);
+// Writes `bytes` to a temporary file beside `path` and renames it over `path`; a link is
+// written through or replaced as `links` says (Links::write_through for the user's own files
+// only), and an existing file keeps its permissions. False, with the file unchanged and errno
+// saying why, when anything fails (a folder, no write permission, a full disk).
+bool replace_file(const std::string& path, const std::string& bytes, Links links);
 
 }  // namespace platform

@@ -36,8 +36,12 @@ struct SettingsNode {
     bool first_value(std::string& name, std::string& data) const;
 };
 
-// The user's own folder ($HOME, an absolute path); empty when there is none.
+// The user's own folder: $HOME when it is an absolute path, else the account's home folder
+// in the password database; empty when there is neither. The one place that decides it.
 std::string user_home_dir();
+// Every folder that may be the user's home: $HOME and the account's home folder, each once
+// (a wrapper or a service may set HOME to another folder or leave it unset).
+std::vector<std::string> user_home_dirs();
 
 // "" when neither XDG_CONFIG_HOME nor HOME is set.
 std::string user_settings_dir();

@@ -145,10 +145,11 @@ std::vector<std::string> temp_files_below(const std::string& dir) {
     return found;
 }
 
-// A tmpfs of the given size on folder (made if missing), for a MountSpace.
+// A tmpfs of the given size on folder (made if missing), for a MountSpace; writable by its
+// owner only (a tmpfs is open to all by default), so that a run may use it as its own.
 MountSpace::Mount small_file_system(const std::string& folder, const std::string& size) {
     fs::create_directories(folder);
-    return {"tmpfs", folder, "tmpfs", 0, "size=" + size};
+    return {"tmpfs", folder, "tmpfs", 0, "size=" + size + ",mode=0755"};
 }
 
 // Every write below a folder fails as on a full disk (the platform layer's test fault): the

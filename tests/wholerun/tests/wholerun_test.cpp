@@ -553,22 +553,44 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
 }
 
 // A folder of the user's own as the output folder: the run stops before the analysis and
-// leaves every file as it was.
+// leaves every file as it was, also when a file of the user's is named like a run's log or
+// master (an earlier version's folder, by the names alone); the message says how to go on.
 TEST(WholeRun, OutputFolderWithTheUsersFilesIsLeftAlone) {
-    testsupport::TempDir dir;
-    dir.write("mine/letter.doc", "Dear reader,\n");
-    dir.write("mine/photos/cat.jpg", std::string("\xff\xd8\0jpeg", 7));
-    dir.write("mine/.hidden", "h");
-    const std::string mine = dir.file("mine");
-    const std::string proj = example_into(dir, mine);
-    const auto before = snapshot(mine);
-    QlRun run(dir);
-    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
-    EXPECT_EQ(count(run.log, "Folder '" + mine + "' holds files that were not written by "
-                             "Quillory: it was not cleared, and the analysis did not start."),
-              1) << run.log;
-    EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
-    EXPECT_EQ(snapshot(mine), before);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string message;  // after "Folder '<mine>' "
+    };
+    const Case cases[] = {
+        {"the user's files",
+         {{"letter.doc", "Dear reader,\n"},
+          {"photos/cat.jpg", std::string("\xff\xd8\0jpeg", 7)},
+          {".hidden", "h"}},
+         "holds files that were not written by Quillory: it was not cleared, and the analysis "
+         "did not start."},
+        {"the user's ana.log and .atc beside documents",
+         {{"ana.log", "my own log of something\n"},
+          {"report.atc", "my own file\n"},
+          {"letter.doc", "Dear reader,\n"},
+          {"sub/notes.txt", "notes\n"}},
+         "holds the files of an earlier version of Quillory, but not the mark "
+         "'.quillory-output' by which Quillory now knows its own folders: it was not cleared, "
+         "and the analysis did not start. Empty the folder, or choose a new output folder."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        for (const auto& [name, text] : c.files)
+            dir.write("mine/" + name, text);
+        const std::string mine = dir.file("mine");
+        const std::string proj = example_into(dir, mine);
+        const auto before = snapshot(mine);
+        QlRun run(dir);
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+        EXPECT_EQ(count(run.log, "Folder '" + mine + "' " + c.message), 1) << run.log;
+        EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
+        EXPECT_EQ(snapshot(mine), before);
+    }
 }
 
 // A folder that a run made, or an empty one, is the program's own: the next run clears it

@@ -19,30 +19,65 @@ enum ana_start_error {
     ana_start_no_out_dir = 3,      // exclamation
     ana_start_cannot_create = 4,   // stop
     ana_start_protected = 5,       // stop
-    ana_start_foreign = 6,         // stop: the folder holds files that no run wrote
+    ana_start_foreign = 6,         // stop: the folder is not the program's own
+    ana_start_busy = 7,            // stop: another run holds the folder
 };
 
-// Asked when the output folder exists and the program setting warn_outdir is on, with the
-// absolute folder and whether it is the program's own: false ends the start; true goes on
-// with what out_dir names then (the answer may have chosen another folder).
-using OutdirQuestion = std::function<bool(const gPathstring& folder, bool own)>;
+// What the check of an output folder found, in the words of the analysis.
+struct OutdirCheck {
+    enum Kind {
+        missing,      // the run makes it
+        empty,        // the user's own and empty: the run takes it
+        earlier_run,  // holds the program's mark: the run empties it
+        refused,      // never cleared nor used: code and the text say why
+    };
+    Kind kind = missing;
+    unsigned code = 0;  // an ana_start_error, for refused
+    std::string whole;  // a refusal that is one sentence of its own
+    std::string fact;   // "Folder '...' belongs to another user"
+    std::string advice;
 
-// A folder that a run may clear: missing, empty, or holding what an analysis leaves at its
-// top (its log "ana.log" or an ATX master "*.atc").
-bool is_own_output_folder(const gPathstring& folder);
+    // The refusal's text with what it stopped ("it was not cleared, and the analysis did
+    // not start."), for the dialogs and the runs alike.
+    std::string text(const std::string& consequence) const;
+    // The text as the analysis start gives it.
+    std::string at_start() const;
+};
+
+// Asked at the analysis start with the absolute folder and its check: for a folder of an
+// earlier run when the program setting warn_outdir is on (false ends the start; true goes
+// on with what out_dir names then), and for a refused folder (true when another folder
+// was chosen, which is then checked in its turn).
+using OutdirQuestion = std::function<bool(const gPathstring& folder, const OutdirCheck& check)>;
+
+// A folder is the program's own only by the mark it writes there when it makes or clears
+// the folder: owned by the running user, writable by no other, and not reached through a
+// symbolic link. An empty folder of the user's is taken; a missing one is made by the run
+// (here, when make is set: writable by the user only). Nothing is locked here.
+OutdirCheck examine_output_folder(const gPathstring& folder, bool make = false);
 
 // Checks the project and prepares its output folder: an existing folder of the program's
-// own is emptied, a missing one made. Any other folder, a folder reached through a symbolic
+// own is emptied (through the opened folder: links in it are removed, never followed), a
+// missing one made; then the run holds the folder's lock until release_output_folder. Any
+// other folder, a folder that another run holds, a folder reached through a symbolic
 // link, and a folder that is or holds the project, its script or its input files (or
 // another protected folder) is never emptied. True with user_break cleared when the
 // analysis may start; otherwise false with err's code and text, and, unless the question
 // was cancelled, no successful analysis for the outputs to use.
 bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask = OutdirQuestion());
 
+// The hold that the last prepare took (0: none), and its end: release_output_folder(run)
+// ends only that hold, 0 whatever is held. The program's runs end theirs when they end;
+// qlrun holds the folder from its analysis to its last output.
+unsigned long held_output_folder_run();
+void release_output_folder(unsigned long run = 0);
+
 // Writes the settings of an output run for target "htm", "rtf" or "hlp": target, the
-// target's out_dir and cur_ files, opens the output log and clears user_break. False, with
-// nothing changed and err's text saying why, for another target or when the output folder
-// holds no master of a successful analysis (atc_file).
+// target's out_dir and cur_ files, opens the output log and clears user_break; the run
+// holds the output folder as an analysis does (qlrun keeps its analysis's hold). False,
+// with nothing changed and err's text saying why, for another target, when the output
+// folder holds no master of a successful analysis (atc_file), when another run holds it or
+// it is no longer the program's own.
 bool prepare_output_run(const std::string& target, cErr& err);
 
 // target.cur_<key> = default_path when target.<key>_default is a true flag, else

@@ -26,7 +26,13 @@ void set_main_title_handler(std::function<void()> handler);
 namespace shell {
 
 // yes_no_cancel_default_no: No is the default button.
-enum class Buttons { ok, yes_no, yes_no_cancel, yes_no_cancel_default_no };
+enum class Buttons {
+    ok,
+    yes_no,
+    yes_no_cancel,
+    yes_no_cancel_default_no,
+    choose_folder_cancel,  // "Choose another folder…" (answers yes) and Cancel
+};
 enum class Icon { stop, exclamation, question, information };
 enum class Answer { ok, yes, no, cancel };
 

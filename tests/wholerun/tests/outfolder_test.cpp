@@ -1,0 +1,213 @@
+// Whole runs of qlrun against the output folder as a hostile neighbour or a careless user
+// would set it: a shared folder, another user's, links planted during a run, the home
+// folder, and a second run beside a running one. The cases that need
+// a second user run as root (giving files to uid 65534) and skip with a reason otherwise.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qlrunner.h"
+#include "testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using wholerun::count;
+using wholerun::example_into;
+using wholerun::QlRun;
+
+constexpr uid_t other_uid = 65534;
+
+// Every entry below a folder with its kind, bytes, owner and mode, so that a folder left
+// alone compares equal.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        struct stat st;
+        ::lstat(e.path().c_str(), &st);
+        const std::string name = fs::relative(e.path(), folder).string();
+        entries[name] = std::to_string(st.st_uid) + " " + std::to_string(st.st_mode) + " " +
+                        (e.is_symlink()     ? "link " + fs::read_symlink(e.path()).string()
+                         : e.is_directory() ? std::string("folder")
+                                            : "file " + testsupport::read_file(e.path().string()));
+    }
+    return entries;
+}
+
+// The example with so many sources that its log overfills the pipe: the run cannot get more
+// than a pipe's worth ahead of the reader, so it waits in its analysis until the test reads.
+std::string slow_example(testsupport::TempDir& dir) {
+    const std::string proj = wholerun::copy_example(dir);
+    for (int i = 0; i < 1500; ++i)
+        dir.write("shapes/src/many" + std::to_string(i) + ".h",
+                  "/* @function\n   Number " + std::to_string(i) + ". */\nint f" +
+                      std::to_string(i) + "(int x);\n");
+    return proj;
+}
+
+// Shared folders and other users' folders are never the run's, whatever was planted there.
+TEST(OutputFolder, SharedAndOtherUsersFoldersAreRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the planted files and the folder belong to another user";
+    testsupport::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    struct Case {
+        const char* what;
+        mode_t mode;
+        uid_t owner;
+        bool plant;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a 1777 folder where another user planted a log and a mark", 01777, 0, true,
+         "may be written by other users"},
+        {"another user's empty folder", 0755, other_uid, false, "belongs to another user"},
+        {"another user's empty folder that anyone may write", 01777, other_uid, false,
+         "belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "shared" + std::to_string(&c - cases);
+        const std::string shared = dir.file(name);
+        fs::create_directories(shared);
+        if (c.plant) {
+            for (const auto& [file, text] :
+                 std::vector<std::pair<std::string, std::string>>{
+                     {"ana.log", "planted"},
+                     {".quillory-output",
+                      "Quillory output folder: each analysis of the project deletes everything "
+                      "in it.\n"},
+                     {"their.txt", "another user's file"}}) {
+                const std::string f = dir.write(name + "/" + file, text);
+                ASSERT_EQ(::chown(f.c_str(), other_uid, other_uid), 0);
+            }
+        }
+        ASSERT_EQ(::chown(shared.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.mode), 0);
+        const auto before = snapshot(shared);
+        testsupport::TempDir projdir;
+        const std::string proj = example_into(projdir, shared);
+        QlRun run(projdir);
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+        EXPECT_NE(run.log.find("Folder '" + shared + "' " + c.reason + ": it was not cleared, "
+                               "and the analysis did not start."),
+                  std::string::npos)
+            << run.log;
+        EXPECT_EQ(snapshot(shared), before);
+    }
+}
+
+// Links planted in the output folder while the run works: every generated file replaces its
+// link with a file of its own, and the files the links pointed to stay as they were.
+TEST(OutputFolder, LinksPlantedDuringARunAreReplacedAndTheirTargetsKept) {
+    testsupport::TempDir dir;
+    const std::string proj = slow_example(dir);
+    const std::string out = proj + "/out";
+    std::map<std::string, std::string> victims;
+    for (const char* name : {"master", "log", "page", "section", "style"})
+        victims[name] = dir.write(std::string("home/") + name + ".txt",
+                                  std::string("the user's ") + name + "\n");
+    QlRun run(dir);
+    run.start({proj + "/shapes.qlp", "htm"});
+    ASSERT_TRUE(run.read_until("Preprocessing input files...")) << run.log;
+    EXPECT_TRUE(fs::exists(out + "/.quillory-output"));
+    fs::create_directories(out + "/htm");
+    fs::create_symlink(victims["master"], out + "/manual.atc");
+    fs::create_symlink(victims["log"], out + "/htm.log");
+    fs::create_symlink(victims["page"], out + "/htm/index.htm");
+    fs::create_symlink(victims["style"], out + "/htm/content.htm");
+    for (const auto& e : fs::directory_iterator(QL_TEST_DATA "/golden/shapes/htm"))
+        if (!fs::exists(fs::symlink_status(out + "/htm/" + e.path().filename().string())))
+            fs::create_symlink(victims["section"], out + "/htm/" + e.path().filename().string());
+    EXPECT_EQ(run.finish_within(std::chrono::seconds(600)), 0) << run.log;
+    for (const auto& [name, path] : victims)
+        EXPECT_EQ(testsupport::read_file(path), "the user's " + name + "\n") << name;
+    for (const char* f : {"manual.atc", "htm.log", "htm/index.htm", "htm/content.htm"}) {
+        EXPECT_FALSE(fs::is_symlink(out + "/" + f)) << f;
+        EXPECT_TRUE(fs::is_regular_file(out + "/" + f)) << f;
+    }
+    for (const auto& e : fs::directory_iterator(out + "/htm"))
+        EXPECT_FALSE(fs::is_symlink(e.symlink_status())) << e.path();
+}
+
+// The home folder, known from the password database as well as from HOME, is never the
+// output folder, with HOME unset or naming another folder.
+TEST(OutputFolder, HomeFolderIsRefusedWithoutHome) {
+    const passwd* pw = ::getpwuid(::geteuid());
+    ASSERT_NE(pw, nullptr);
+    const std::string home = pw->pw_dir;
+    if (!fs::is_directory(home) || fs::is_empty(home) ||
+        fs::exists(fs::symlink_status(home + "/.quillory-output")))
+        GTEST_SKIP() << "the account's home folder " << home
+                     << " is missing, empty or marked: the refusal would not show here";
+    std::vector<std::string> names_before;
+    for (const auto& e : fs::directory_iterator(home))
+        names_before.push_back(e.path().filename().string());
+    testsupport::TempDir dir;
+    const std::string proj = example_into(dir, home);
+    fs::create_directories(dir.file("elsewhere"));
+    for (const std::string& home_env : {std::string(), dir.file("elsewhere")}) {
+        SCOPED_TRACE(home_env.empty() ? "HOME unset" : "HOME elsewhere");
+        QlRun run(dir);
+        run.program = "/usr/bin/env";
+        std::vector<std::string> args{"-u", "HOME"};
+        if (!home_env.empty())
+            args.push_back("HOME=" + home_env);
+        args.insert(args.end(), {QlRun::default_program(), proj + "/shapes.qlp", "htm"});
+        EXPECT_EQ(run.run(args), 1) << run.log;
+        EXPECT_NE(run.log.find("Refused to clear a protected folder: " + home), std::string::npos)
+            << run.log;
+    }
+    std::vector<std::string> names_after;
+    for (const auto& e : fs::directory_iterator(home))
+        names_after.push_back(e.path().filename().string());
+    EXPECT_EQ(names_after, names_before);
+}
+
+// A second run beside a running one is refused at once, and the first run's manual is whole.
+// A run that a signal ends lets the folder go: the next run takes it.
+TEST(OutputFolder, SecondRunBesideARunningOneIsRefused) {
+    testsupport::TempDir dir;
+    const std::string proj = slow_example(dir);
+    const std::string out = proj + "/out";
+    QlRun first(dir);
+    first.start({proj + "/shapes.qlp", "htm", "rtf"});
+    ASSERT_TRUE(first.read_until("Preprocessing input files...")) << first.log;
+
+    QlRun second(dir);
+    EXPECT_EQ(second.run({proj + "/shapes.qlp", "htm"}), 1) << second.log;
+    EXPECT_EQ(count(second.log, "Folder '" + out + "' is in use by another run of Quillory: it "
+                                "was not cleared, and the analysis did not start."),
+              1)
+        << second.log;
+    EXPECT_EQ(count(second.log, "Analyzing"), 0) << second.log;
+
+    EXPECT_EQ(first.finish_within(std::chrono::seconds(600)), 0) << first.log;
+    EXPECT_EQ(wholerun::error_lines(first.log), "");
+    EXPECT_TRUE(fs::is_regular_file(out + "/manual.atc"));
+    EXPECT_TRUE(fs::is_regular_file(out + "/htm/index.htm"));
+    EXPECT_FALSE(wholerun::folder_text(out + "/rtf", ".rtf").empty());
+    const std::string ana_log = testsupport::read_file(out + "/ana.log");
+    EXPECT_NE(ana_log.find(" error(s)"), std::string::npos) << ana_log;
+
+    for (const int sig : {SIGINT, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        QlRun ended(dir);
+        ended.start({proj + "/shapes.qlp", "htm"});
+        ASSERT_TRUE(ended.read_until("Preprocessing input files...")) << ended.log;
+        ended.signal(sig);
+        EXPECT_NE(ended.finish_within(std::chrono::seconds(600)), 0);
+        QlRun next(dir);
+        EXPECT_EQ(next.run({proj + "/shapes.qlp", "htm"}), 0) << next.log;
+    }
+}
+
+}  // namespace
