@@ -58,11 +58,11 @@ void output_worker(void (*entry)(void*)) {
     // start and replace what is shared.
     const OutputEntry run = output_run();
     entry(nullptr);
-    const std::string text = run.report();
+    const QString text = QString::fromStdString(run.report());
     // Queued after the plug-in's own last status text, so it stays.
     QMetaObject::invokeMethod(qApp, [text] {
-        if (gQappFrame* f = theQapp().frame(); f && !text.empty())
-            f->statusBar()->showMessage(QString::fromStdString(text));
+        if (gQappFrame* f = theQapp().frame(); f && !text.isEmpty())
+            f->statusBar()->showMessage(text);
     }, Qt::QueuedConnection);
 }
 

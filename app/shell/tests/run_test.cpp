@@ -74,6 +74,8 @@ TEST_F(RunTest, AnalysisThenHtmlOutputThroughTheMenu) {
 
     ASSERT_TRUE(choose("Output|HTML")) << log.got;
     ASSERT_TRUE(wait_for(idle));
+    // The worker logs where the manual is after its run flag went down.
+    join_workers();
     // The manual lies in the target's subfolder, its log beside that folder.
     std::string pages;
     for (const auto& e : fs::directory_iterator(out + "/htm"))
