@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <fstream>
 #include <thread>
 
 #include "core/cattr.h"
@@ -143,10 +142,7 @@ protected:
         for (const char* folder : {"ini", "htm_helpers"})
             fs::copy(testsupport::bin_dir() + "/" + folder, prog + "/" + folder,
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        // Enough sources that the close comes while the worker still reads them.
-        for (int i = 0; i < 400; ++i)
-            std::ofstream(dir.file("hello/src/gen" + std::to_string(i) + ".h"))
-                << "/* @var item" << i << "\n   Item " << i << ". */\nint item" << i << ";\n";
+        shelltest::write_many_sources(dir.file("hello/src"));
         testsupport::LogCapture log;
         ASSERT_TRUE(start({project}));
         set_project_modified();

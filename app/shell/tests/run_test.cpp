@@ -104,9 +104,7 @@ TEST_F(RunTest, AnalysisThenHtmlOutputThroughTheMenu) {
 
 TEST_F(RunTest, BreakEndsTheAnalysisWithOneLogLine) {
     // Enough sources that the break comes while the worker still reads them.
-    for (int i = 0; i < 400; ++i)
-        std::ofstream(dir.file("hello/src/gen" + std::to_string(i) + ".h"))
-            << "/* @var item" << i << "\n   Item " << i << ". */\nint item" << i << ";\n";
+    shelltest::write_many_sources(dir.file("hello/src"));
     testsupport::LogCapture log;
     ASSERT_TRUE(start({project}));
     ASSERT_TRUE(choose("Analysis|Start Analysis"));
@@ -242,9 +240,7 @@ TEST_F(RunTest, EachOutputCommandRunsItsTargetAfterOneAnalysis) {
 namespace {
 
 TEST_F(RunTest, BreakEndsTheOutputRun) {
-    for (int i = 0; i < 400; ++i)
-        std::ofstream(dir.file("hello/src/gen" + std::to_string(i) + ".h"))
-            << "/* @var item" << i << "\n   Item " << i << ". */\nint item" << i << ";\n";
+    shelltest::write_many_sources(dir.file("hello/src"));
     testsupport::LogCapture log;
     ASSERT_TRUE(start({project}));
     ASSERT_TRUE(choose("Analysis|Start Analysis"));
@@ -266,9 +262,7 @@ TEST_F(RunTest, BreakEndsTheOutputRun) {
 namespace {
 
 TEST_F(RunTest, ClosingDuringARunAsksThenEndsItBeforeSaving) {
-    for (int i = 0; i < 400; ++i)
-        std::ofstream(dir.file("hello/src/gen" + std::to_string(i) + ".h"))
-            << "/* @var item" << i << "\n   Item " << i << ". */\nint item" << i << ";\n";
+    shelltest::write_many_sources(dir.file("hello/src"));
     testsupport::LogCapture log;
     ASSERT_TRUE(start({project}));
     set_project_modified();
