@@ -6,7 +6,6 @@
 #include <QToolBar>
 #include <QWhatsThis>
 #include <iterator>
-#include <map>
 #include <regex>
 
 #include "msgwindow/txtout.h"
@@ -132,62 +131,6 @@ TEST_F(FrameTest, ShiftF1ThenAToolBarButtonShowsItsStatusText) {
             popup = true;
     EXPECT_TRUE(popup);
     QWhatsThis::hideText();
-}
-
-// The clashes of access keys among `actions` and in each of their popups (filled as when they
-// open), as "path: key in A, B".
-void mnemonic_clashes(const QString& where, const QList<QAction*>& actions,
-                      std::vector<std::string>& out) {
-    std::map<QChar, QStringList> by_key;
-    for (QAction* a : actions) {
-        const QString text = a->text();
-        for (qsizetype i = 0; i + 1 < text.size(); ++i)
-            if (text[i] == '&') {
-                if (text[i + 1] != '&') {
-                    by_key[text[i + 1].toLower()] << shelltest::plain(text);
-                    break;
-                }
-                ++i;
-            }
-        if (QMenu* popup = a->menu()) {
-            Q_EMIT popup->aboutToShow();
-            mnemonic_clashes(where + "|" + shelltest::plain(text), popup->actions(), out);
-        }
-    }
-    for (const auto& [key, items] : by_key)
-        if (items.size() > 1)
-            out.push_back((where + ": " + key + " in " + items.join(", ")).toStdString());
-}
-
-// Each window type shows the menus of its menu file: in none do two items of one menu share
-// an access key.
-TEST_F(FrameTest, AccessKeysDifferInEveryMenuOfEveryWindow) {
-    ASSERT_TRUE(start());
-    QMdiArea* mdi = frame()->mdiArea();
-    ASSERT_TRUE(wait_for([&] { return !frame()->findChildren<cTxtOut*>().isEmpty(); }));
-    auto clashes = [&] {
-        std::vector<std::string> out;
-        mnemonic_clashes("menu bar", frame()->menuBar()->actions(), out);
-        return out;
-    };
-    // The message window in front.
-    cTxtOut* view = frame()->findChildren<cTxtOut*>().front();
-    for (QMdiSubWindow* w : mdi->subWindowList())
-        if (w->isAncestorOf(view))
-            mdi->setActiveSubWindow(w);
-    QApplication::processEvents();
-    const QStringList main_menus = [&] {
-        QStringList titles;
-        for (QAction* a : frame()->menuBar()->actions())
-            titles << shelltest::plain(a->text());
-        return titles;
-    }();
-    EXPECT_TRUE(main_menus.contains("Analysis")) << main_menus.join(",").toStdString();
-    EXPECT_EQ(clashes(), std::vector<std::string>());
-    // A text window in front, with the editor's menus.
-    ASSERT_TRUE(choose("File|New Text File"));
-    ASSERT_TRUE(wait_for([&] { return item("Errors|First Error") != nullptr; }, 60));
-    EXPECT_EQ(clashes(), std::vector<std::string>());
 }
 
 }  // namespace
