@@ -47,7 +47,7 @@ protected:
         CapturedLog::TearDown();
     }
     void group(const std::string& folders, const std::string& masks) {
-        cMapObj& g = Qapp::options.submap("inputfiles").submap(std::to_string(++groups));
+        cMapObj& g = Qapp::options.submap("inputfiles").submap(std::to_string(groups++));
         g["path"] = cat::make_valobj(folders);
         g["files"] = cat::make_valobj(masks);
     }

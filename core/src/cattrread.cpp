@@ -2,6 +2,7 @@
 // the read methods of the standard types and the file entries.
 #include "core/cattrfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "cattrstate.h"
 #include "ckernel.h"
@@ -1245,6 +1247,63 @@ int cObj::readobj(const char* text, cRef<cObj>& out, int* last) {
 
 namespace {
 
+// Where the file's first bracketed object ends, and the first closing bracket, leading its
+// line, whose line is indented unlike the line of the bracket it closes: a stray or missing
+// bracket ends the object elsewhere than its author meant, and most likely stands there.
+struct BracketPlaces {
+    unsigned end = 0;
+    unsigned misplaced = 0;
+    unsigned opened = 0;
+    char close = 0;
+    char open = 0;
+};
+
+BracketPlaces bracket_places(const char* name) {
+    BracketPlaces out;
+    std::vector<std::size_t> indent{0};
+    {
+        std::ifstream lines(name, std::ios_base::in | std::ios_base::binary);
+        for (std::string line; std::getline(lines, line);)
+            indent.push_back(std::min(line.find_first_not_of(" \t"), line.size()));
+    }
+    const auto indent_of = [&](unsigned line) {
+        return line < indent.size() ? indent[line] : std::size_t(0);
+    };
+    std::ifstream f;
+    f.imbue(std::locale::classic());
+    cAttrScan scan(f, false);
+    if (!scan.openfile(name, true))
+        return out;
+    scan.return_com(false);
+    struct Open {
+        char bracket;
+        unsigned line;
+    };
+    std::vector<Open> open;
+    cAttrLiteral t;
+    unsigned previous_line = 0;
+    for (int code = scan.gettok(t); code != 0; code = scan.gettok(t)) {
+        const bool leads = t.line != previous_line;
+        previous_line = t.line;
+        if (code == '{' || code == '[') {
+            open.push_back({static_cast<char>(code), t.line});
+        } else if (code == '}' || code == ']') {
+            if (open.empty())
+                break;
+            const Open o = open.back();
+            open.pop_back();
+            if (out.misplaced == 0 && leads && o.line != t.line &&
+                indent_of(t.line) != indent_of(o.line))
+                out = {0, t.line, o.line, static_cast<char>(code), o.bracket};
+            if (open.empty()) {
+                out.end = t.line;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 // The file's first object into out; with whole set, any text after it but white space and
 // comments is an error. True when no error was counted.
 bool read_file_object(const char* name, cRef<cObj>& out, bool whole) {
@@ -1271,8 +1330,17 @@ bool read_file_object(const char* name, cRef<cObj>& out, bool whole) {
         t.text = std::string(1, static_cast<char>(last));
     }
     if (status <= 0 && next != 0) {
-        scan.errs(cAttrScan::ASR_SYNTAX) << "Unexpected text after the end of the object: "
-                                         << t.text;
+        const BracketPlaces at =
+            status == 0 && scan.errcount() == 0 ? bracket_places(name) : BracketPlaces();
+        cErrStream& e = scan.errs(cAttrScan::ASR_SYNTAX);
+        e << "Unexpected text after the end of the object: " << t.text;
+        if (at.end != 0) {
+            e << " (the object ends at line " << at.end;
+            if (at.misplaced != 0)
+                e << "; the '" << at.close << "' of line " << at.misplaced << " closes the '"
+                  << at.open << "' of line " << at.opened << ", which is indented differently";
+            e << ")";
+        }
         scan.send();
     }
     return scan.errcount() == 0;

@@ -771,7 +771,8 @@ TEST(AttrFiles, OnlyTheFirstObjectIsRead) {
 }
 
 // A file that holds one object and nothing more: any text after its end is an error with
-// the file and line, whatever the object read before it.
+// the file and line, whatever the object read before it. The message says where the object
+// ended and which closing bracket does not line up with the one it closes.
 TEST(AttrFiles, WholeFileReaderRefusesTextAfterTheObject) {
     struct Case {
         const char* text;
@@ -783,12 +784,21 @@ TEST(AttrFiles, WholeFileReaderRefusesTextAfterTheObject) {
         {"{ a = 1; }\n// a note\n/* and { another } */\n\n", true, "", "{a= 1; }"},
         {"// only a note\n", true, "", "none"},
         {"{\n  a = {\n    b = 1;\n  };\n  };\n  c = 2;\n}\n", false,
-         " (5) Unexpected text after the end of the object: ;\n",
+         " (5) Unexpected text after the end of the object: ; (the object ends at line 5; the"
+         " '}' of line 5 closes the '{' of line 1, which is indented differently)\n",
          "{\n  a= {\n      b= 1; \n  }; \n}"},
-        {"{\n  a = x;}}}\n", false, " (2) Unexpected text after the end of the object: }\n",
+        // A stray bracket deep inside: the message points at it.
+        {"{\n  ana = {\n    alloc = {\n      a = 1;\n    };\n    };\n    b = 2;\n  };\n  c = 3;\n}\n",
+         false,
+         " (8) Unexpected text after the end of the object: ; (the object ends at line 8; the"
+         " '}' of line 6 closes the '{' of line 2, which is indented differently)\n",
+         "{\n  ana= {\n      alloc= {\n          a= 1; \n      }; \n  }; \n  b= 2; \n}"},
+        {"{\n  a = x;}}}\n", false,
+         " (2) Unexpected text after the end of the object: } (the object ends at line 2)\n",
          "{\n  a= x; \n}"},
         {"{ a = 1; b = 2 }\n\n c = 3", false,
-         " (3) Unexpected text after the end of the object: c\n", "{a= 1; b= 2; }"},
+         " (3) Unexpected text after the end of the object: c (the object ends at line 1)\n",
+         "{a= 1; b= 2; }"},
         {"\n}\n", false, " (2) Unexpected text after the end of the object: }\n", "none"},
         {"5; 6", false, " (1) Unexpected text after the end of the object: 6\n", "5"},
     };

@@ -240,7 +240,9 @@ bool choose_file(const cFileRequest& request, std::string& path, QWidget* parent
     if (cModalAnswers* q = cModalAnswers::current()) {
         std::optional<std::string> answer;
         const int button = q->answer(
-            {"file", request.title, request.open ? 1u : 0u, request.initialfile}, &answer);
+            {"file", request.title, request.open ? 1u : 0u, request.initialfile,
+             request.initialdir, request.filter},
+            &answer);
         if (button != IDOK || !answer)
             return false;
         path = *answer;
@@ -260,7 +262,8 @@ bool choose_files(const cFileRequest& request, std::vector<std::string>& paths,
                   QWidget* parent) {
     if (cModalAnswers* q = cModalAnswers::current()) {
         std::vector<std::string> answer;
-        const int button = q->answer({"files", request.title, 1u, request.initialfile},
+        const int button = q->answer({"files", request.title, 1u, request.initialfile,
+                                      request.initialdir, request.filter},
                                      nullptr, &answer);
         if (button != IDOK || answer.empty())
             return false;

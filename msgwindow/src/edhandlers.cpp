@@ -2,6 +2,8 @@
 #include <QMdiArea>
 
 #include "baslen/errtag.h"
+#include "baslen/qapp.h"
+#include "core/cvop.h"
 #include "cwin/mainframe.h"
 #include "cwin/menuhandler.h"
 #include "cwin/modal.h"
@@ -10,9 +12,40 @@
 
 namespace {
 
-const char* const kOpenFilter =
-    "C/C++ Files (*.c;*.cpp;*.h;*.hpp)|*.c;*.cpp;*.h;*.hpp|Pascal Files (*.p;*.pas)|*.p;*.pas|"
-    "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
+// "*.c;*.h" of the project's extension list "c; h" (the analysis's setting `key`), else of
+// `fallback`.
+std::string project_masks(const char* key, const char* fallback) {
+    std::string list;
+    const cRef<cObj> ana = Qapp::options / "ana";
+    if (!ana || cat::is_bad(ana) || !cat::convert_value(*ana / key, list))
+        list = fallback;
+    std::string masks;
+    std::string ext;
+    for (const char c : list + ";") {
+        if (c != ';' && c != ',' && c != ' ' && c != '\t' && c != '|') {
+            ext += c;
+            continue;
+        }
+        if (ext.empty())
+            continue;
+        masks += (masks.empty() ? "*." : ";*.") + (ext.front() == '.' ? ext.substr(1) : ext);
+        ext.clear();
+    }
+    return masks;
+}
+
+// The project's sources and scripts first: the files a user of a project opens.
+std::string open_filter() {
+    const std::string cpp = project_masks("cpp_ext", "c; cpp; cxx; h; hpp; hxx");
+    const std::string pas = project_masks("pas_ext", "p; pas");
+    const std::string all = cpp + (cpp.empty() || pas.empty() ? "" : ";") + pas + ";*.qlk";
+    std::string filter = "Project Files (" + all + ")|" + all + "|";
+    if (!cpp.empty())
+        filter += "C/C++ Files (" + cpp + ")|" + cpp + "|";
+    if (!pas.empty())
+        filter += "Pascal Files (" + pas + ")|" + pas + "|";
+    return filter + "Scripts (*.qlk)|*.qlk|Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
+}
 
 cwEditDocu* edit_doc(cDocT<cwEditData>* doc) { return dynamic_cast<cwEditDocu*>(doc); }
 
@@ -38,8 +71,11 @@ public:
         folder.erase(0, folder.find_first_not_of(' ') == std::string::npos
                             ? folder.size()
                             : folder.find_first_not_of(' '));
+        // Without a folder of its own the chooser starts in the project's.
+        if (folder.empty())
+            folder = Qapp::project_dir();
         std::string name;
-        if (ed_file_dialog(false, "Open File", kOpenFilter, name, folder))
+        if (ed_file_dialog(false, "Open File", open_filter(), name, folder))
             open_file(name.c_str());
         return 1;
     }

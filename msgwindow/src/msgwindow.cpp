@@ -38,6 +38,8 @@ public:
     ~cMsgPump() override;
 };
 
+void drain_queue();
+
 // Every piece of the output stream buffer, from any thread, in the order it came; the GUI
 // thread hands the pieces to the message views. No writer waits for the GUI.
 class cMsgQueue {
@@ -96,7 +98,9 @@ public:
         }
         if (!posted_) {
             posted_ = true;
-            QMetaObject::invokeMethod(pump_, [this] { drain(); }, Qt::QueuedConnection);
+            // Nothing captured: the GUI thread reads nothing that this thread wrote into the
+            // call, whose hand-off inside Qt the thread sanitizer cannot see.
+            QMetaObject::invokeMethod(pump_, [] { drain_queue(); }, Qt::QueuedConnection);
         }
     }
 
@@ -148,6 +152,8 @@ private:
 };
 
 cMsgQueue msg_queue;
+
+void drain_queue() { msg_queue.drain(); }
 
 cMsgPump::~cMsgPump() { msg_queue.pump_gone(this); }
 

@@ -173,14 +173,17 @@ void collect_input_files() {
     Qapp::make_absolute_qlp(curdir);
     list.cur_dir(gPathstring(curdir));
     if (cRef<cObj> groups = setting_member(Qapp::options, "inputfiles")) {
+        // Numbered as the Input Files dialog lists them, from 1: the keys are the file's own.
+        int number = 0;
         for (cIterObj it = groups->begin(); it.valid(); ++it) {
+            ++number;
             const cRef<cObj>& group = it.valref();
             if (!group || cat::is_void(group))
                 continue;
             const gString folders(option_text(group, "path"));
             const gString files(option_text(group, "files"));
             list.add(folders, files, gFileList::Files);
-            warn_missing_named_files(list.cur_dir(), cat::as_string(it.key()), folders, files);
+            warn_missing_named_files(list.cur_dir(), std::to_string(number), folders, files);
         }
     }
     for (const gFileInfo& info : list.entries())

@@ -6,12 +6,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -25,6 +30,7 @@
 #include "dlgshot.h"
 #include "dlgtest.h"
 #include "logcapture.h"
+#include "msgwindow/txtout.h"
 #include "project/projfile.h"
 #include "project/runsetup.h"
 #include "shell/helpmap.h"
@@ -112,6 +118,37 @@ TEST(GuidePage, NamesTheSectionsANewProjectPermits) {
             EXPECT_EQ(named.count(k), 1u) << k << " is used by the example but not named";
         }
     }
+}
+
+// An item's text without '&' and without what follows a tab.
+QString plain(QString text) {
+    text.remove('&');
+    return text.section('\t', 0, 0).trimmed();
+}
+
+// The clashes of access keys among `actions` and in each of their popups (filled as when they
+// open), as "path: key in A, B".
+void mnemonic_clashes(const QString& where, const QList<QAction*>& actions,
+                      std::vector<std::string>& out) {
+    std::map<QChar, QStringList> by_key;
+    for (QAction* a : actions) {
+        const QString text = a->text();
+        for (qsizetype i = 0; i + 1 < text.size(); ++i)
+            if (text[i] == '&') {
+                if (text[i + 1] != '&') {
+                    by_key[text[i + 1].toLower()] << plain(text);
+                    break;
+                }
+                ++i;
+            }
+        if (QMenu* popup = a->menu()) {
+            Q_EMIT popup->aboutToShow();
+            mnemonic_clashes(where + "|" + plain(text), popup->actions(), out);
+        }
+    }
+    for (const auto& [key, items] : by_key)
+        if (items.size() > 1)
+            out.push_back((where + ": " + key + " in " + items.join(", ")).toStdString());
 }
 
 class FirstHourWindows : public dlgtest::DialogTest {
@@ -384,6 +421,40 @@ TEST_F(FirstHourWindows, ProgramOptionsOfferTheEditorsOfThisSystem) {
         QTest::keyClick(d, Qt::Key_Escape);
     });
     ASSERT_TRUE(choose("gExtraOpt"));
+}
+
+// Each window type shows the menus of its menu file, with every command of the program: in
+// none do two items of one menu share an access key.
+TEST_F(FirstHourWindows, AccessKeysDifferInEveryMenuOfEveryWindow) {
+    ASSERT_TRUE(start());
+    QMdiArea* mdi = frame()->mdiArea();
+    ASSERT_TRUE(wait_for([&] { return !frame()->findChildren<cTxtOut*>().isEmpty(); }));
+    auto items_of = [&](const QString& title) {
+        QStringList items;
+        for (QAction* top : frame()->menuBar()->actions())
+            if (top->menu() && plain(top->text()) == title)
+                for (QAction* a : top->menu()->actions())
+                    items << plain(a->text());
+        return items;
+    };
+    auto clashes = [&] {
+        std::vector<std::string> out;
+        mnemonic_clashes("menu bar", frame()->menuBar()->actions(), out);
+        return out;
+    };
+    // The message window in front.
+    cTxtOut* view = frame()->findChildren<cTxtOut*>().front();
+    for (QMdiSubWindow* w : mdi->subWindowList())
+        if (w->isAncestorOf(view))
+            mdi->setActiveSubWindow(w);
+    QApplication::processEvents();
+    EXPECT_TRUE(items_of("Analysis").contains("Source Patterns..."))
+        << items_of("Analysis").join(",").toStdString();
+    EXPECT_EQ(clashes(), std::vector<std::string>());
+    // A text window in front, with the editor's menus.
+    ASSERT_TRUE(choose("edNew"));
+    ASSERT_TRUE(wait_for([&] { return items_of("Errors").contains("First Error"); }, 60));
+    EXPECT_EQ(clashes(), std::vector<std::string>());
 }
 
 }  // namespace

@@ -372,19 +372,25 @@ QSize gQappFrame::frame_margins() const {
     return QSize(frameGeometry().width() - width(), frameGeometry().height() - height());
 }
 
+gFrameCorrection::Frame gQappFrame::frame_now() const {
+    return {frameGeometry().topLeft(), size(), frame_margins()};
+}
+
 void gQappFrame::apply_placement() {
     // The rectangle is the outer one, frame included.
     const QSize margins = frame_margins();
-    correction_.placed(margins);
+    placing_ = true;
     move(wanted_.topLeft());
     resize(std::max(0, wanted_.width() - margins.width()),
            std::max(0, wanted_.height() - margins.height()));
+    placing_ = false;
+    correction_.placed(frame_now());
 }
 
 bool gQappFrame::event(QEvent* e) {
     const bool done = cMainFrame::event(e);
     if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && isVisible() &&
-        correction_.needs_correction(frame_margins()))
+        !placing_ && correction_.needs_correction(frame_now()))
         apply_placement();
     return done;
 }

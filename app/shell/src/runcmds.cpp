@@ -60,11 +60,11 @@ void output_worker(void (*entry)(void*)) {
     const unsigned long hold = held_output_folder_run();
     entry(nullptr);
     release_output_folder(hold);
-    const std::string text = run.report();
+    const QString text = QString::fromStdString(run.report());
     // Queued after the plug-in's own last status text, so it stays.
     QMetaObject::invokeMethod(qApp, [text] {
-        if (gQappFrame* f = theQapp().frame(); f && !text.empty())
-            f->statusBar()->showMessage(QString::fromStdString(text));
+        if (gQappFrame* f = theQapp().frame(); f && !text.isEmpty())
+            f->statusBar()->showMessage(text);
     }, Qt::QueuedConnection);
 }
 

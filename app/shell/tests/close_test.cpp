@@ -4,10 +4,12 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "core/cattr.h"
 #include "core/cvop.h"
+#include "logcapture.h"
 #include "msgwindow/editor.h"
 #include "shell/runcmds.h"
 #include "shelltest.h"
@@ -130,6 +132,42 @@ TEST_F(CloseTest, ARunEndsBeforeThePlacementAndTheProjectAreWritten) {
     EXPECT_TRUE(placement_stored());
     EXPECT_NE(fs::last_write_time(project), before);
     EXPECT_EQ(box_texts(), std::vector<std::string>(2, project_question()));
+}
+
+// Closing during a real run asks, ends the run, then writes. Under the tsan preset these are
+// the negative controls of the close order: one closes as a test does, one as the user does,
+// through a command of the menu.
+class CloseTestDuringRun : public CloseTest {
+protected:
+    void run_then_close(const std::function<bool()>& close) {
+        for (const char* folder : {"ini", "htm_helpers"})
+            fs::copy(testsupport::bin_dir() + "/" + folder, prog + "/" + folder,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        shelltest::write_many_sources(dir.file("hello/src"));
+        testsupport::LogCapture log;
+        ASSERT_TRUE(start({project}));
+        set_project_modified();
+        const auto before = fs::last_write_time(project);
+        ASSERT_TRUE(choose("Analysis|Start Analysis"));
+        boxes.push(cwin::IDYES);
+        ASSERT_TRUE(close());
+        join_workers();
+        EXPECT_FALSE(Qapp::ana_active);
+        EXPECT_FALSE(Qapp::ana_success);
+        EXPECT_FALSE(frame()->isVisible());
+        EXPECT_EQ(box_texts(), std::vector<std::string>{project_question()});
+        EXPECT_NE(fs::last_write_time(project), before);
+        EXPECT_FALSE(project_modified());
+        EXPECT_TRUE(placement_stored());
+    }
+};
+
+TEST_F(CloseTestDuringRun, ByClose) {
+    run_then_close([this] { return frame()->close(); });
+}
+
+TEST_F(CloseTestDuringRun, ByFileExit) {
+    run_then_close([this] { return choose("File|Exit"); });
 }
 
 }  // namespace

@@ -79,21 +79,75 @@ TEST_F(FirstHour, WindowFitsTheScreenAndKeepsItsPlaceAcrossStarts) {
 }
 
 // The window is placed before the window manager knows its frame; the first frame it reports
-// is corrected, however long after the start it comes, and later changes are the user's.
-TEST(FrameCorrection, CorrectsTheFirstReportedFrameHoweverLateItComes) {
-    gFrameCorrection c;
-    EXPECT_FALSE(c.needs_correction(QSize(10, 35))) << "nothing placed yet";
-    c.placed(QSize(0, 0));
-    c.await_frame();
-    // Moves and resizes while the frame is not known yet.
-    EXPECT_FALSE(c.needs_correction(QSize(0, 0)));
-    EXPECT_FALSE(c.needs_correction(QSize(0, 0)));
-    // A slow window manager: the frame comes long after the window showed.
-    EXPECT_TRUE(c.needs_correction(QSize(10, 35)));
-    c.placed(QSize(10, 35));
-    EXPECT_FALSE(c.needs_correction(QSize(10, 35)));
-    // A later change of the frame, such as a maximised window without one, is left alone.
-    EXPECT_FALSE(c.needs_correction(QSize(0, 0)));
+// is corrected, however long after the start it comes. The wait ends at the first report or
+// at the user's first move or resize: later frames are the user's.
+TEST(FrameCorrection, CorrectsOnlyAFrameReportedBeforeAnyOtherChange) {
+    using Frame = gFrameCorrection::Frame;
+    const Frame placed{{100, 200}, {800, 600}, {0, 0}};
+    const Frame framed{{100, 200}, {800, 600}, {10, 35}};
+    const Frame framed_moved{{300, 200}, {800, 600}, {10, 35}};
+    const Frame moved{{300, 200}, {800, 600}, {0, 0}};
+    const Frame resized{{100, 200}, {900, 600}, {0, 0}};
+    const Frame full_screen{{0, 0}, {1400, 900}, {0, 0}};
+    const Frame maximised{{0, 0}, {1380, 860}, {20, 40}};
+    struct Case {
+        const char* what;
+        Frame at_placement;
+        std::vector<Frame> reports;
+        std::vector<bool> corrected;
+    };
+    const Case cases[] = {
+        {"a slow window manager", placed, {placed, placed, framed}, {false, false, true}},
+        {"later frames are left alone", placed, {framed, maximised}, {true, false}},
+        {"a frame just like the placed one, then full screen", framed,
+         {framed, full_screen}, {false, false}},
+        {"full screen before any frame", placed, {full_screen, framed}, {false, false}},
+        {"the user moves first", placed, {moved, framed_moved}, {false, false}},
+        {"the user resizes first", placed, {resized, placed, framed}, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gFrameCorrection correction;
+        EXPECT_FALSE(correction.needs_correction(framed)) << "nothing awaited yet";
+        correction.placed(c.at_placement);
+        correction.await_frame();
+        std::vector<bool> corrected;
+        for (const Frame& f : c.reports)
+            corrected.push_back(correction.needs_correction(f));
+        EXPECT_EQ(corrected, c.corrected);
+    }
+}
+
+// A full-screen window after the start keeps the screen, whatever its frame.
+TEST_F(FirstHour, FullScreenAfterTheStartIsNotPlacedBack) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame(), 60000));
+    const QRect screen = frame()->screen()->geometry();
+    ASSERT_NE(frame()->frameGeometry(), screen);
+    frame()->showFullScreen();
+    EXPECT_TRUE(wait_for([&] { return frame()->frameGeometry() == screen; }, 60))
+        << "at " << frame()->frameGeometry().x() << "," << frame()->frameGeometry().y() << " "
+        << frame()->frameGeometry().width() << "x" << frame()->frameGeometry().height();
+    frame()->showNormal();
+}
+
+// File > Open Text File starts in the project's folder and shows the project's sources and
+// scripts first; the chosen script opens in the editor.
+TEST_F(FirstHour, OpenTextFileStartsInTheProjectFolderWithItsSourcesAndScripts) {
+    const std::string project = shelltest::copy_example(dir.file("hello"));
+    ASSERT_TRUE(start({project}));
+    const std::string script = dir.file("hello/hello.qlk");
+    boxes.push(cwin::IDOK, script);
+    ASSERT_TRUE(choose("File|Open Text File..."));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const cwin::cModalShown& asked = boxes.shown().back();
+    EXPECT_EQ(asked.kind, "file");
+    ASSERT_FALSE(asked.folder.empty());
+    EXPECT_TRUE(fs::equivalent(asked.folder, dir.file("hello"))) << asked.folder;
+    const std::string first = asked.filter.substr(0, asked.filter.find('|'));
+    for (const char* mask : {"*.cpp;", "*.h;", "*.pas;", "*.qlk)"})
+        EXPECT_NE(first.find(mask), std::string::npos) << mask << " in " << asked.filter;
+    EXPECT_NE(ed_template()->existingdocument(script.c_str(), true), nullptr);
 }
 
 TEST_F(FirstHour, ViewMenuShowsWhichBarsAreOn) {

@@ -75,6 +75,8 @@ TEST_F(RunTest, AnalysisThenHtmlOutputThroughTheMenu) {
 
     ASSERT_TRUE(choose("Output|HTML")) << log.got;
     ASSERT_TRUE(wait_for(idle));
+    // The worker logs where the manual is after its run flag went down.
+    join_workers();
     // The manual lies in the target's subfolder, its log beside that folder.
     std::string pages;
     for (const auto& e : fs::directory_iterator(out + "/htm"))
@@ -103,9 +105,7 @@ TEST_F(RunTest, AnalysisThenHtmlOutputThroughTheMenu) {
 
 TEST_F(RunTest, BreakEndsTheAnalysisWithOneLogLine) {
     // Enough sources that the break comes while the worker still reads them.
-    for (int i = 0; i < 400; ++i)
-        std::ofstream(dir.file("hello/src/gen" + std::to_string(i) + ".h"))
-            << "/* @var item" << i << "\n   Item " << i << ". */\nint item" << i << ";\n";
+    shelltest::write_many_sources(dir.file("hello/src"));
     testsupport::LogCapture log;
     ASSERT_TRUE(start({project}));
     ASSERT_TRUE(choose("Analysis|Start Analysis"));
@@ -242,9 +242,7 @@ TEST_F(RunTest, EachOutputCommandRunsItsTargetAfterOneAnalysis) {
 namespace {
 
 TEST_F(RunTest, BreakEndsTheOutputRun) {
-    for (int i = 0; i < 400; ++i)
-        std::ofstream(dir.file("hello/src/gen" + std::to_string(i) + ".h"))
-            << "/* @var item" << i << "\n   Item " << i << ". */\nint item" << i << ";\n";
+    shelltest::write_many_sources(dir.file("hello/src"));
     testsupport::LogCapture log;
     ASSERT_TRUE(start({project}));
     ASSERT_TRUE(choose("Analysis|Start Analysis"));
@@ -266,9 +264,7 @@ TEST_F(RunTest, BreakEndsTheOutputRun) {
 namespace {
 
 TEST_F(RunTest, ClosingDuringARunAsksThenEndsItBeforeSaving) {
-    for (int i = 0; i < 400; ++i)
-        std::ofstream(dir.file("hello/src/gen" + std::to_string(i) + ".h"))
-            << "/* @var item" << i << "\n   Item " << i << ". */\nint item" << i << ";\n";
+    shelltest::write_many_sources(dir.file("hello/src"));
     testsupport::LogCapture log;
     ASSERT_TRUE(start({project}));
     set_project_modified();

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -34,6 +35,13 @@ namespace fs = std::filesystem;
 inline std::string copy_example(const std::string& to) {
     fs::copy(std::string(QL_TEST_DATA) + "/hello", to, fs::copy_options::recursive);
     return to + "/hello.qlp";
+}
+
+// Sources enough in `folder` that a run still reads them when the test acts.
+inline void write_many_sources(const std::string& folder) {
+    for (int i = 0; i < 400; ++i)
+        std::ofstream(folder + "/gen" + std::to_string(i) + ".h")
+            << "/* @var item" << i << "\n   Item " << i << ". */\nint item" << i << ";\n";
 }
 
 // An item's text without '&' and without what follows a tab.

@@ -84,6 +84,8 @@ struct cModalShown {
     std::string text;
     unsigned type = 0;
     std::string value;  // the text, file or folder offered
+    std::string folder = {};  // a file chooser's folder and filter
+    std::string filter = {};
 };
 
 class cModalAnswers {

@@ -443,8 +443,14 @@ TEST(WholeRun, ProjectFileWithTextAfterItsTreeFailsToLoad) {
     const int line = count(text.substr(0, tree_end), "\n") + 1;
     QlRun run(dir);
     EXPECT_EQ(run.run({qlp, "htm"}), 1) << run.log;
+    // The message points at the stray brace too.
+    const int stray = count(text.substr(0, at + alloc_end.size()), "\n") + 1;
+    const int ana = count(text.substr(0, text.find("  ana= {")), "\n") + 1;
     EXPECT_NE(run.log.find(qlp + " (" + std::to_string(line) +
-                           ") Unexpected text after the end of the object: ;"),
+                           ") Unexpected text after the end of the object: ; (the object ends "
+                           "at line " + std::to_string(line) + "; the '}' of line " +
+                           std::to_string(stray) + " closes the '{' of line " +
+                           std::to_string(ana) + ", which is indented differently)"),
               std::string::npos)
         << run.log;
     EXPECT_NE(run.log.find("Fatal error reading project file '" + qlp + "'"), std::string::npos)
@@ -503,6 +509,27 @@ TEST(WholeRun, FailedAnalysisWritesNoOutput) {
     EXPECT_FALSE(fs::exists(proj + "/out/htm"));
     EXPECT_FALSE(fs::exists(proj + "/out/rtf"));
     EXPECT_EQ(run.temp_files(), std::vector<std::string>());
+}
+
+// A named file that is gone is warned about with its group counted as the Input Files
+// dialog lists them, the first one 1, whatever keys the project file gives them.
+TEST(WholeRun, MissingInputFileNamesItsGroupAsTheDialogCountsThem) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    const std::string qlp = proj + "/shapes.qlp";
+    std::string text = testsupport::read_file(qlp);
+    const std::string first = "      \"0\"= {\n          path= src; \n";
+    const std::size_t at = text.find(first);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(text.find("      }; \n", at) + 10,
+                "      \"1\"= {\n          path= src; \n          files= \"dial.pas\"; \n      }; \n");
+    dir.write("shapes/shapes.qlp", text);
+    QlRun run(dir);
+    EXPECT_EQ(run.run({qlp}), 0) << run.log;
+    EXPECT_NE(run.log.find("WARNING: Input file not found: dial.pas (file group 2)"),
+              std::string::npos)
+        << run.log;
+    EXPECT_EQ(count(run.log, "Input file not found"), 1) << run.log;
 }
 
 // The master file's name stays inside the output folder: an absolute name or one that

@@ -42,25 +42,35 @@ enum : unsigned long { HID_BASE = 0x20000 };
 
 // When to place the main window again: it is placed before the window manager has reported
 // its frame, so the outer rectangle comes out larger by the frame (and grows at every start)
-// until the first report of a frame, however late that comes; later changes of the frame
-// (a maximised window, another theme) are left alone.
+// until the frame is corrected, however late its report comes. The wait ends at the first
+// report of any kind or at the first move or resize by the user: a later frame (a maximised
+// or full-screen window) is the user's and is left alone.
 class gFrameCorrection {
 public:
-    // The window was placed while its frame measured `margins` (outer less inner size).
-    void placed(QSize margins) { margins_ = margins; }
-    // From now on the first frame that differs is corrected.
+    // The window as the window system shows it.
+    struct Frame {
+        QPoint position;  // of the outer rectangle
+        QSize size;       // of the inner rectangle
+        QSize margins;    // outer less inner size
+        bool operator==(const Frame&) const = default;
+    };
+    // The window was placed and now stands as `f`.
+    void placed(const Frame& f) { placed_ = f; }
+    // From now on the first change is awaited.
     void await_frame() { awaiting_ = true; }
-    // A move or resize with the frame measured now: true, once, when the frame differs
-    // from the one of the placement.
-    bool needs_correction(QSize margins) {
-        if (!awaiting_ || margins == margins_)
+    // A move or resize, `now` as measured after it: true, once, when a frame came round the
+    // window as placed. Any other change ends the wait too.
+    bool needs_correction(const Frame& now) {
+        // The window system confirming the placement, or a frame just like the placed one.
+        if (!awaiting_ || now == placed_)
             return false;
         awaiting_ = false;
-        return true;
+        // A new size is the user's (or a maximise); a move alone is the user's as well.
+        return now.size == placed_.size && now.margins != placed_.margins;
     }
 
 private:
-    QSize margins_;
+    Frame placed_;
     bool awaiting_ = false;
 };
 
@@ -111,6 +121,9 @@ private:
     // The placement, made again once the frame is known.
     void apply_placement();
     QSize frame_margins() const;
+    gFrameCorrection::Frame frame_now() const;
     QRect wanted_;
     gFrameCorrection correction_;
+    // Set while the placement moves and resizes the window: those events are its own.
+    bool placing_ = false;
 };
