@@ -16,8 +16,9 @@ namespace {
 
 std::atomic<bool (*)()> read_stop{nullptr};
 
-// The descriptor of path when it is a regular file within the limit; -1 with errno otherwise.
-int open_checked(const char* path) {
+}  // namespace
+
+int open_regular(const char* path) {
     // Without blocking, so that a FIFO with no writer cannot hold the open; what was opened
     // is checked, not the name, which may change in between.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -43,6 +44,8 @@ int open_checked(const char* path) {
     }
     return fd;
 }
+
+namespace {
 
 // A descriptor that counts what it gave: a file that says it is small can still go on.
 // A failure stays: the reader that asks again hears the same reason, not an end.
@@ -177,17 +180,15 @@ FILE* cookie_stream(void* cookie, const char* mode, cookie_read_function_t* read
 
 }  // namespace
 
-int open_regular(const char* path) { return open_checked(path); }
-
 FILE* open_regular_read(const char* path) {
-    const int fd = open_checked(path);
+    const int fd = open_regular(path);
     if (fd < 0)
         return nullptr;
     return cookie_stream(new CountedIn{fd}, "rb", read_counted, close_counted);
 }
 
 FILE* open_text_read(const char* path) {
-    const int fd = open_checked(path);
+    const int fd = open_regular(path);
     if (fd < 0)
         return nullptr;
     auto* t = new TextIn{};
@@ -198,7 +199,7 @@ FILE* open_text_read(const char* path) {
 
 int read_regular_file(const char* path, std::string& text) {
     text.clear();
-    const int fd = open_checked(path);
+    const int fd = open_regular(path);
     if (fd < 0)
         return errno;
     CountedIn in{fd};
