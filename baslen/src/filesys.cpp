@@ -21,6 +21,7 @@
 #include "baslen/msg.h"
 #include "baslen/qapp.h"
 #include "platform/filewriter.h"
+#include "platform/outputdir.h"
 #include "platform/process.h"
 #include "platform/tempfile.h"
 #include "platform/textfile.h"
@@ -125,38 +126,19 @@ bool make_writable(const gPathstring& path) {
     return ::chmod(path.native().c_str(), st.st_mode | S_IWUSR) == 0;
 }
 
-// Keeps the reason of the first removal that failed in first_error.
-bool clear_walk(const gPathstring& dir, bool recursive, int& first_error) {
-    gPathstring pattern(dir);
-    pattern.append("*");
-    bool ok = true;
-    const auto removed = [&](bool done) {
-        if (!done && first_error == 0)
-            first_error = errno;
-        ok = done && ok;
-    };
-    gFileInfo info;
-    void* h = gFileSystem::find_first(pattern, info);
-    if (h == gFileSystem::invalid_handle())
+// The entries that a search does not admit (hidden ones, and all but files, folders and
+// links) stay; without recursion so do folders and links to folders.
+bool kept_by_clear_dir(int dirfd, const std::string& name, const struct stat& st, bool recursive) {
+    if (name.empty() || name[0] == '.')
         return true;
-    do {
-        const std::string path = info.path.native();
-        if (info.is_dir()) {
-            if (!recursive)
-                continue;
-            if (info.is_link()) {
-                removed(::unlink(path.c_str()) == 0);  // the link goes, its target stays
-            } else {
-                ok = clear_walk(info.path, true, first_error) && ok;
-                removed(gFileSystem::rm_dir(info.path));
-            }
-        } else {
-            make_writable(info.path);  // never through a link
-            removed(::unlink(path.c_str()) == 0);
-        }
-    } while (gFileSystem::find_next(h, pattern, info));
-    gFileSystem::find_close(h);
-    return ok;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
+        return true;
+    if (recursive)
+        return false;
+    struct stat target;
+    return S_ISDIR(st.st_mode) ||
+           (S_ISLNK(st.st_mode) && ::fstatat(dirfd, name.c_str(), &target, 0) == 0 &&
+            S_ISDIR(target.st_mode));
 }
 
 }  // namespace
@@ -319,10 +301,17 @@ bool gFileSystem::clear_dir(const gPathstring& dir, bool recursive) {
         Msg::log(Msg::error, msg_linked_dir, dir);
         return false;
     }
-    int first_error = 0;
-    if (clear_walk(dir, recursive, first_error))
+    platform::OutputDir folder;
+    if (!folder.open(dir.native()))
+        return errno == ENOENT;  // nothing there to remove
+    const platform::ClearKeep keep = [recursive](int dirfd, const std::string& name,
+                                                 const struct stat& st, unsigned) {
+        return kept_by_clear_dir(dirfd, name, st, recursive);
+    };
+    platform::ClearStop why;
+    if (platform::clear_folder(folder.fd(), keep, why))
         return true;
-    errno = first_error;
+    errno = why.as_errno();
     return false;
 }
 

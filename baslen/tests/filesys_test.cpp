@@ -1,10 +1,12 @@
 #include "baslen/filesys.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -374,6 +376,41 @@ TEST_F(ClearDir, ALinkedFolderIsRefused) {
     fs::create_directory_symlink(dir.file("outside/folder"), link);
     EXPECT_FALSE(gFileSystem::clear_dir(link, true));
     EXPECT_FALSE(gFileSystem::clear_dir(link + "/", true));
+    expect_outside_untouched();
+}
+
+// The output folder's own walk: another user's entry below refuses the clearing before
+// anything goes, and a depth far beyond a path's length is cleared.
+TEST_F(ClearDir, AnotherUsersEntryBelowRefusesItAll) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to another user";
+    dir.write("d/sub/inner/theirs.txt", "theirs");
+    ASSERT_EQ(::chown((d + "/sub/inner/theirs.txt").c_str(), 65534, 65534), 0);
+    errno = 0;
+    EXPECT_FALSE(gFileSystem::clear_dir(d, true));
+    EXPECT_EQ(errno, EPERM);
+    for (const char* kept : {"f1", "ro", "flink", "dlink", "sub/g", "sub/inner/h"})
+        EXPECT_TRUE(fs::exists(fs::symlink_status(d + "/" + kept))) << kept;
+    // Without recursion the folder holding it is left alone, and the rest goes.
+    EXPECT_TRUE(gFileSystem::clear_dir(d, false));
+    EXPECT_FALSE(fs::exists(d + "/f1"));
+    EXPECT_TRUE(fs::exists(d + "/sub/inner/theirs.txt"));
+}
+
+TEST_F(ClearDir, AnyDepthIsCleared) {
+    // Made through descriptors: the path of the deepest is far longer than a path may be.
+    int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_EQ(::mkdirat(fd, "deep", 0755), 0);
+        const int sub = ::openat(fd, "deep", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(sub, 0);
+        fd = sub;
+    }
+    ::close(fd);
+    EXPECT_TRUE(gFileSystem::clear_dir(d, true));
+    EXPECT_FALSE(fs::exists(d + "/deep"));
     expect_outside_untouched();
 }
 

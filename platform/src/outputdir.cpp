@@ -1,13 +1,19 @@
 #include "platform/outputdir.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace platform {
@@ -49,6 +55,8 @@ bool is_regular_own(int dirfd, const char* name) {
            st.st_uid == ::geteuid();
 }
 
+// The mark is the program's text and nothing more: a mark that the user wrote on under is
+// no mark.
 bool valid_mark(int dirfd) {
     if (!is_regular_own(dirfd, output_mark_name))
         return false;
@@ -57,10 +65,19 @@ bool valid_mark(int dirfd) {
     if (fd < 0)
         return false;
     const std::size_t want = std::strlen(output_mark_text);
-    std::string text(want, '\0');
-    const ssize_t n = ::read(fd, text.data(), want);
+    std::string text(want + 1, '\0');
+    std::size_t got = 0;
+    for (ssize_t n; got < text.size() && (n = ::read(fd, text.data() + got, text.size() - got)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
     ::close(fd);
-    return n == static_cast<ssize_t>(want) && text == output_mark_text;
+    text.resize(got);
+    return text == output_mark_text;
 }
 
 bool earlier_runs_file(int dirfd, const std::string& name) {
@@ -69,53 +86,308 @@ bool earlier_runs_file(int dirfd, const std::string& name) {
     return named && is_regular_own(dirfd, name.c_str());
 }
 
-// Empties the folder of dirfd, leaving out keep; the first failure's errno stays in first.
-void clear_fd(int dirfd, const char* keep, int& first) {
-    std::vector<std::string> names;
-    if (!list(dirfd, names)) {
-        if (first == 0)
-            first = errno;
-        return;
+// What the clearing needs to know of an entry, links not followed.
+struct Entry {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    mode_t mode = 0;
+    uid_t uid = 0;
+    std::uint64_t mount = 0;
+    bool has_mount = false;  // mount is the kernel's mount id
+    bool mount_root = false;
+};
+
+// name in dirfd; an empty name is dirfd itself. Never triggers an automount.
+bool stat_entry(int dirfd, const char* name, Entry& e) {
+    struct statx sx;
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (*name ? 0 : AT_EMPTY_PATH);
+    if (::statx(dirfd, name, flags, STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_MNT_ID,
+                &sx) != 0)
+        return false;
+    e.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    e.ino = sx.stx_ino;
+    e.mode = sx.stx_mode;
+    e.uid = sx.stx_uid;
+    e.has_mount = (sx.stx_mask & STATX_MNT_ID) != 0;
+    e.mount = sx.stx_mnt_id;
+    e.mount_root = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                   (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    return true;
+}
+
+// A mount point below top: another file system, or a bind mount of the same one (which only
+// the mount id or the mount-root attribute tells).
+bool mounted_on(const Entry& top, const Entry& e) {
+    return e.dev != top.dev || e.mount_root || (top.has_mount && e.has_mount && e.mount != top.mount);
+}
+
+bool octal(const std::string& s, std::size_t at) {
+    for (std::size_t i = at; i < at + 3; ++i)
+        if (s[i] < '0' || s[i] > '7')
+            return false;
+    return true;
+}
+
+// Without mount ids from the kernel, a bind mount of the same file system shows only in the
+// mount table: the first mount point below the folder of fd, as a path below it.
+bool mount_table_below(int fd, std::string& below) {
+    char buf[PATH_MAX];
+    const ssize_t n =
+        ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buf, sizeof buf - 1);
+    if (n <= 0)
+        return false;
+    std::string top(buf, static_cast<std::size_t>(n));
+    if (top != "/")
+        top += '/';
+    std::ifstream table("/proc/self/mountinfo");
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 5 && fields >> field; ++i) {
+        }
+        std::string point;  // octal escapes: \040 for a space
+        for (std::size_t i = 0; i < field.size(); ++i) {
+            if (field[i] == '\\' && i + 3 < field.size() && octal(field, i + 1)) {
+                point += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                           (field[i + 3] - '0'));
+                i += 3;
+            } else {
+                point += field[i];
+            }
+        }
+        if (point.size() > top.size() && point.compare(0, top.size(), top) == 0) {
+            below = point.substr(top.size());
+            return true;
+        }
     }
-    const auto failed = [&] {
-        if (first == 0)
-            first = errno;
-    };
-    for (const std::string& name : names) {
-        if (keep && name == keep)
-            continue;
-        struct stat st;
-        if (::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT)
-                failed();
+    return false;
+}
+
+// One folder on the way down: its descriptor (closed, -1, while a folder below is worked
+// on), what it is, and the names still to do.
+struct Level {
+    int fd = -1;
+    Entry self;
+    std::string name;  // in the folder above; empty for the top
+    std::vector<std::string> names;
+    std::size_t next = 0;
+};
+
+class Walk {
+public:
+    Walk(int top, const ClearKeep& keep, const ClearOptions& options, ClearStop& why)
+        : top_(top), keep_(keep), options_(options), why_(why), uid_(::geteuid()) {}
+    ~Walk() { close_levels(); }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+    // A pass over the whole tree; remove: the removal pass, else the check pass that removes
+    // nothing. False when the walk stopped (why_ says why); a removal pass goes on after a
+    // removal that failed and answers true, leaving that failure in why_.
+    bool pass(bool remove);
+
+private:
+    std::string path(const std::string& name) const {
+        std::string p;
+        for (std::size_t i = 1; i < levels_.size(); ++i)
+            p += (p.empty() ? "" : "/") + levels_[i].name;
+        return name.empty() || p.empty() ? p + name : p + "/" + name;
+    }
+    bool stop(ClearStop::Why why, const std::string& entry, int error = 0) {
+        why_.why = why;
+        why_.entry = entry;
+        why_.error = error;
+        return false;
+    }
+    void failed(const std::string& entry, int error) {
+        if (why_.why == ClearStop::Why::none) {
+            why_.why = ClearStop::Why::failed;
+            why_.entry = entry;
+            why_.error = error;
+        }
+    }
+    void removed() {
+        if (++removed_ % 64 == 0 && options_.progress)
+            options_.progress(removed_);
+    }
+    void close_levels() {
+        for (std::size_t i = 1; i < levels_.size(); ++i)
+            if (levels_[i].fd >= 0)
+                ::close(levels_[i].fd);
+        levels_.clear();
+    }
+    bool up(bool remove);
+
+    int top_;
+    const ClearKeep& keep_;
+    const ClearOptions& options_;
+    ClearStop& why_;
+    uid_t uid_;
+    Entry root_;
+    std::vector<Level> levels_;
+    unsigned long removed_ = 0;
+};
+
+// Back to the folder above, re-opened through ".." and only when it is still the one left.
+bool Walk::up(bool remove) {
+    Level done = std::move(levels_.back());
+    levels_.pop_back();
+    Level& above = levels_.back();
+    if (levels_.size() == 1) {
+        ::close(done.fd);
+    } else {
+        above.fd = ::openat(done.fd, "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(done.fd);
+        if (above.fd < 0)
+            return stop(ClearStop::Why::failed, path(""), error);
+        Entry now;
+        if (!stat_entry(above.fd, "", now) || now.dev != above.self.dev ||
+            now.ino != above.self.ino)
+            return stop(ClearStop::Why::moved, path(done.name));
+    }
+    if (remove) {
+        if (::unlinkat(above.fd, done.name.c_str(), AT_REMOVEDIR) == 0)
+            removed();
+        else if (errno != ENOENT)
+            failed(path(done.name), errno);
+    }
+    return true;
+}
+
+bool Walk::pass(bool remove) {
+    close_levels();
+    if (!stat_entry(top_, "", root_))
+        return stop(ClearStop::Why::failed, "", errno);
+    if (!remove && !root_.has_mount) {
+        if (std::string below; mount_table_below(top_, below))
+            return stop(ClearStop::Why::mount_point, below);
+    }
+    Level top;
+    top.fd = top_;
+    top.self = root_;
+    if (!list(top_, top.names))
+        return stop(ClearStop::Why::failed, "", errno);
+    levels_.push_back(std::move(top));
+    while (!levels_.empty()) {
+        Level& here = levels_.back();
+        if (here.next == here.names.size()) {
+            if (levels_.size() == 1)
+                break;
+            if (!up(remove))
+                return false;
             continue;
         }
-        if (!S_ISDIR(st.st_mode)) {
-            if (::unlinkat(dirfd, name.c_str(), 0) != 0 && errno != ENOENT)
-                failed();
+        if (options_.stop && options_.stop())
+            return stop(ClearStop::Why::stopped, "");
+        const std::string name = here.names[here.next++];
+        Entry e;
+        if (!stat_entry(here.fd, name.c_str(), e)) {
+            if (errno == ENOENT)
+                continue;
+            if (!remove)
+                return stop(ClearStop::Why::failed, path(name), errno);
+            failed(path(name), errno);
+            continue;
+        }
+        if (keep_) {
+            struct stat st {};
+            st.st_dev = e.dev;
+            st.st_ino = e.ino;
+            st.st_mode = e.mode;
+            st.st_uid = e.uid;
+            if (keep_(here.fd, name, st, static_cast<unsigned>(levels_.size() - 1)))
+                continue;
+        }
+        if (e.uid != uid_)
+            return stop(ClearStop::Why::other_owner, path(name));
+        if (mounted_on(root_, e))
+            return stop(ClearStop::Why::mount_point, path(name));
+        if (!S_ISDIR(e.mode)) {
+            if (!remove)
+                continue;
+            if (::unlinkat(here.fd, name.c_str(), 0) == 0)
+                removed();
+            else if (errno != ENOENT)
+                failed(path(name), errno);
             continue;
         }
         const int sub =
-            ::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ::openat(here.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (sub < 0) {
-            // Swapped for a link (or a file) since: the name goes, its target stays.
-            if ((errno == ELOOP || errno == ENOTDIR) && ::unlinkat(dirfd, name.c_str(), 0) == 0)
+            if (errno == ENOENT)
                 continue;
-            failed();
+            // A link or a file put in its place since it was seen.
+            if (errno == ELOOP || errno == ENOTDIR)
+                return stop(ClearStop::Why::moved, path(name));
+            if (!remove)
+                return stop(ClearStop::Why::failed, path(name), errno);
+            failed(path(name), errno);
             continue;
         }
-        // A read-only sub-folder of the run's own is made writable to be emptied.
-        struct stat sst;
-        if (::fstat(sub, &sst) == 0 && (sst.st_mode & S_IWUSR) == 0)
-            (void)::fchmod(sub, (sst.st_mode & 07777) | S_IWUSR | S_IXUSR);
-        clear_fd(sub, nullptr, first);
-        ::close(sub);
-        if (::unlinkat(dirfd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-            failed();
+        Entry opened;
+        if (!stat_entry(sub, "", opened) || opened.dev != e.dev || opened.ino != e.ino ||
+            mounted_on(root_, opened)) {
+            ::close(sub);
+            return stop(ClearStop::Why::moved, path(name));
+        }
+        // A read-only sub-folder of the user's own is made writable to be emptied.
+        if (remove && (opened.mode & S_IWUSR) == 0)
+            (void)::fchmod(sub, (opened.mode & 07777) | S_IWUSR | S_IXUSR);
+        Level below;
+        below.fd = sub;
+        below.self = opened;
+        below.name = name;
+        if (!list(sub, below.names)) {
+            const int error = errno;
+            ::close(sub);
+            if (!remove)
+                return stop(ClearStop::Why::failed, path(name), error);
+            failed(path(name), error);
+            continue;
+        }
+        if (levels_.size() > 1) {
+            ::close(here.fd);
+            here.fd = -1;
+        }
+        levels_.push_back(std::move(below));
     }
+    close_levels();
+    if (remove && removed_ % 64 != 0 && options_.progress)
+        options_.progress(removed_);
+    return true;
+}
+
+// The lock failure of a test program (ql_test_lock_fault), looked up by name: a shipped
+// program defines none.
+int lock_fault() {
+    using Fault = int (*)();
+    static const Fault fault = reinterpret_cast<Fault>(::dlsym(RTLD_DEFAULT, "ql_test_lock_fault"));
+    return fault ? fault() : 0;
 }
 
 }  // namespace
+
+int ClearStop::as_errno() const {
+    switch (why) {
+    case Why::none: return 0;
+    case Why::mount_point: return EXDEV;
+    case Why::other_owner: return EPERM;
+    case Why::moved: return ESTALE;
+    case Why::stopped: return ECANCELED;
+    case Why::failed: return error;
+    }
+    return error;
+}
+
+bool clear_folder(int dirfd, const ClearKeep& keep, ClearStop& why, const ClearOptions& options) {
+    why = ClearStop();
+    Walk walk(dirfd, keep, options, why);
+    // Nothing goes unless the whole tree may go.
+    if (!walk.pass(false) || !walk.pass(true))
+        return false;
+    return why.why == ClearStop::Why::none;
+}
 
 bool OutputDir::open(const std::string& path) {
     close();
@@ -137,6 +409,10 @@ void OutputDir::close() {
 }
 
 bool OutputDir::lock() {
+    if (const int fault = lock_fault()) {
+        errno = fault;
+        return false;
+    }
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
         if (errno != EINTR)
             return false;
@@ -174,10 +450,18 @@ bool OutputDir::state(State& state) const {
 }
 
 bool OutputDir::clear() const {
-    int first = 0;
-    clear_fd(fd_, output_mark_name, first);
-    errno = first;
-    return first == 0;
+    ClearStop why;
+    if (clear(why))
+        return true;
+    errno = why.as_errno();
+    return false;
+}
+
+bool OutputDir::clear(ClearStop& why, const ClearOptions& options) const {
+    const ClearKeep keep = [](int, const std::string& name, const struct stat&, unsigned depth) {
+        return depth == 0 && name == output_mark_name;
+    };
+    return clear_folder(fd_, keep, why, options);
 }
 
 bool OutputDir::mark() const {

@@ -1,6 +1,8 @@
 #include "platform/testfault.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform::testing {
 
@@ -25,4 +27,19 @@ bool write_fault_listed(const std::string& list, const std::string& path) {
 extern "C" __attribute__((visibility("default"))) bool ql_test_write_fault(const char* path) {
     const char* list = std::getenv("QL_TEST_WRITE_FAULT");
     return list && *list && path && platform::testing::write_fault_listed(list, path);
+}
+
+extern "C" __attribute__((visibility("default"))) int ql_test_lock_fault() {
+    const char* name = std::getenv("QL_TEST_LOCK_FAULT");
+    if (!name || !*name)
+        return 0;
+    static const struct {
+        const char* name;
+        int error;
+    } known[] = {{"ENOLCK", ENOLCK}, {"EINVAL", EINVAL}, {"EOPNOTSUPP", EOPNOTSUPP},
+                 {"EWOULDBLOCK", EWOULDBLOCK}, {"EIO", EIO}};
+    for (const auto& k : known)
+        if (std::strcmp(name, k.name) == 0)
+            return k.error;
+    return std::atoi(name);
 }

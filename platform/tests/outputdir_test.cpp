@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,7 +63,7 @@ TEST(OutputDir, WhatMakesAFolderTheProgramsOwn) {
     testsupport::TempDir dir;
     struct Case {
         const char* what;
-        std::vector<std::pair<const char*, const char*>> files;
+        std::vector<std::pair<const char*, std::string>> files;
         const char* state;
     };
     const std::string mark = platform::output_mark_name;
@@ -71,6 +77,13 @@ TEST(OutputDir, WhatMakesAFolderTheProgramsOwn) {
         {"the user's files", {{"letter.doc", "Dear"}}, "foreign"},
         {"a hidden file", {{".git/HEAD", "ref"}}, "foreign"},
         {"a mark with other text", {{".quillory-output", "mine\n"}}, "foreign"},
+        {"the mark with the user's lines after it",
+         {{".quillory-output", std::string(platform::output_mark_text) + "my notes\n"}},
+         "foreign"},
+        {"the mark with the user's lines after it, and a log",
+         {{".quillory-output", std::string(platform::output_mark_text) + "x"}, {"ana.log", "x"}},
+         "earlier version"},
+        {"the mark cut short", {{".quillory-output", "Quillory output folder"}}, "foreign"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,6 +207,269 @@ TEST(OutputDir, MadeFolderIsTheUsersAloneAndMarked) {
     EXPECT_EQ(state_of(dir.file("out")), "marked");
     EXPECT_FALSE(out.make(dir.file("out")));
     EXPECT_EQ(errno, EEXIST);
+}
+
+// Every entry below a folder with its owner and kind, so that a folder left alone compares
+// equal.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        struct stat st;
+        ::lstat(e.path().c_str(), &st);
+        entries[fs::relative(e.path(), folder).string()] =
+            std::to_string(st.st_uid) + " " + std::to_string(st.st_mode);
+    }
+    return entries;
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    return names;
+}
+
+// levels sub-folders one in the other below folder, made through descriptors: their path
+// is far longer than a path may be.
+void make_nested(const std::string& folder, int levels) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < levels; ++i) {
+        ASSERT_EQ(::mkdirat(fd, "d", 0755), 0) << i;
+        if (i % 100 == 0) {
+            const int f = ::openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(f, 0);
+            ::close(f);
+        }
+        const int sub = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(sub, 0) << i;
+        fd = sub;
+    }
+    ::close(fd);
+}
+
+// Any depth is cleared by a walk that holds a few descriptors: no stack overflow, and no
+// running out of descriptors under an open-file limit far below the depth.
+TEST(OutputDir, ClearingAnyDepthWithFewDescriptors) {
+    testsupport::TempDir dir;
+    write_mark(dir, "deep");
+    make_nested(dir.file("deep"), 25000);
+    OutputDir out;
+    ASSERT_TRUE(out.open(dir.file("deep")));
+    platform::ClearStop why;
+    EXPECT_TRUE(out.clear(why)) << why.entry.substr(0, 100) << " " << std::strerror(why.error);
+    EXPECT_EQ(names_in(dir.file("deep")), std::vector<std::string>{platform::output_mark_name});
+
+    write_mark(dir, "limited");
+    make_nested(dir.file("limited"), 3000);
+    ASSERT_TRUE(out.open(dir.file("limited")));
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+    rlimit low = was;
+    low.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const bool cleared = out.clear(why);
+    ::setrlimit(RLIMIT_NOFILE, &was);
+    EXPECT_TRUE(cleared) << std::strerror(why.error);
+    EXPECT_EQ(names_in(dir.file("limited")), std::vector<std::string>{platform::output_mark_name});
+}
+
+// An entry of another user anywhere below, a folder or a file, in a folder of the user's or
+// of its own: the clearing is refused with its name, and nothing at all is removed.
+TEST(OutputDir, AnotherUsersEntryBelowRefusesTheWholeClearing) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to another user";
+    struct Case {
+        const char* what;
+        const char* theirs;  // given to the other user
+        const char* entry;   // the entry the refusal names
+    };
+    const Case cases[] = {
+        {"their folder, open to all, with their files", "htm/shared", "htm/shared"},
+        {"their file deep in a folder of the user's", "a/b/c/their.txt", "a/b/c/their.txt"},
+        {"their file at the top", "their.txt", "their.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        write_mark(dir, "out");
+        for (const char* f : {"aaa.htm", "htm/index.htm", "htm/shared/notes.txt", "a/b/c/d.txt",
+                              "a/b/c/their.txt", "their.txt", "zzz.htm"})
+            dir.write(std::string("out/") + f, "x");
+        const std::string theirs = dir.file(std::string("out/") + c.theirs);
+        ASSERT_EQ(::chown(theirs.c_str(), other_uid, other_uid), 0);
+        if (fs::is_directory(theirs)) {
+            ASSERT_EQ(::chmod(theirs.c_str(), 0777), 0);
+            ASSERT_EQ(::chown((theirs + "/notes.txt").c_str(), other_uid, other_uid), 0);
+        }
+        const auto before = snapshot(dir.file("out"));
+        OutputDir out;
+        ASSERT_TRUE(out.open(dir.file("out")));
+        platform::ClearStop why;
+        EXPECT_FALSE(out.clear(why));
+        EXPECT_EQ(why.why, platform::ClearStop::Why::other_owner);
+        EXPECT_EQ(why.entry, c.entry);
+        EXPECT_EQ(snapshot(dir.file("out")), before);
+        EXPECT_FALSE(out.clear());
+        EXPECT_EQ(errno, EPERM);
+    }
+}
+
+// Mounts below the folder, in a mount namespace of a child's own: another file system, a
+// bind mount of the same one (same device), a folder bound onto itself (same device and
+// inode) and a bound file are all refused by name before anything is removed.
+TEST(OutputDir, AMountPointBelowRefusesTheWholeClearing) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount in a mount namespace of its own";
+    struct Case {
+        const char* what;
+        const char* source;  // below the test's folder; empty for a tmpfs
+        const char* target;  // below the output folder
+        unsigned long flags;
+    };
+    const Case cases[] = {
+        {"a tmpfs", "", "htm/docs", 0},
+        {"a bind mount of the same file system", "documents", "htm/docs", MS_BIND},
+        {"a folder bound onto itself", "out/htm/docs", "htm/docs", MS_BIND},
+        {"a bound file", "documents/letter.doc", "page.htm", MS_BIND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        write_mark(dir, "out");
+        dir.write("out/page.htm", "x");
+        dir.write("out/aaa/a.htm", "x");
+        dir.write("out/htm/docs/x.htm", "x");
+        dir.write("out/zzz/z.htm", "x");
+        dir.write("documents/letter.doc", "Dear");
+        ASSERT_EQ(::chmod(dir.file("documents").c_str(), 0555), 0);
+        const auto before = snapshot(dir.file("out"));
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(report[0]);
+            std::string said;
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+                said = std::string("skip: no mount namespace: ") + std::strerror(errno);
+            } else if (::mount(*c.source ? dir.file(c.source).c_str() : "tmpfs",
+                               dir.file(std::string("out/") + c.target).c_str(),
+                               *c.source ? nullptr : "tmpfs", c.flags, nullptr) != 0) {
+                said = std::string("skip: mount: ") + std::strerror(errno);
+            } else {
+                if (!*c.source)
+                    (void)!::close(::open(dir.file("out/htm/docs/on-tmpfs.txt").c_str(),
+                                          O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+                OutputDir out;
+                platform::ClearStop why;
+                const bool cleared = out.open(dir.file("out")) && out.clear(why);
+                said = (cleared ? "cleared " : "refused ") +
+                       std::to_string(static_cast<int>(why.why)) + " " + why.entry;
+                if (!*c.source && !fs::exists(dir.file("out/htm/docs/on-tmpfs.txt")))
+                    said += " and the tmpfs was emptied";
+            }
+            (void)!::write(report[1], said.data(), said.size());
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        std::string said;
+        char buf[512];
+        for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;)
+            said.append(buf, static_cast<std::size_t>(n));
+        ::close(report[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (said.rfind("skip: ", 0) == 0)
+            GTEST_SKIP() << said.substr(6);
+        EXPECT_EQ(said, "refused " +
+                            std::to_string(static_cast<int>(platform::ClearStop::Why::mount_point)) +
+                            " " + c.target);
+        EXPECT_EQ(snapshot(dir.file("out")), before);
+        EXPECT_EQ(testsupport::read_file(dir.file("documents/letter.doc")), "Dear");
+        ::chmod(dir.file("documents").c_str(), 0755);
+    }
+}
+
+// A sub-folder moved out of the output folder while it is cleared: the walk never climbs
+// back into the folder it now lies in, whose other files stay.
+TEST(OutputDir, ASubFolderMovedDuringTheClearingIsNotLeftThroughItsNewPlace) {
+    testsupport::TempDir dir;
+    write_mark(dir, "out");
+    dir.write("out/a/b/f1", "x");
+    dir.write("out/a/b/f2", "x");
+    dir.write("victim/keep.txt", "kept");
+    OutputDir out;
+    ASSERT_TRUE(out.open(dir.file("out")));
+    bool moved = false;
+    platform::ClearOptions options;
+    // The stop question comes before each entry: the first removal in b moves b away.
+    options.stop = [&] {
+        if (!moved && (!fs::exists(dir.file("out/a/b/f1")) || !fs::exists(dir.file("out/a/b/f2")))) {
+            moved = true;
+            fs::rename(dir.file("out/a/b"), dir.file("victim/b"));
+        }
+        return false;
+    };
+    platform::ClearStop why;
+    EXPECT_FALSE(out.clear(why, options));
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(why.why, platform::ClearStop::Why::moved);
+    EXPECT_EQ(why.entry, "a/b");
+    EXPECT_EQ(testsupport::read_file(dir.file("victim/keep.txt")), "kept");
+}
+
+// Progress counts the entries removed; stop ends the clearing where it is, in the check
+// (nothing removed) or in the removal.
+TEST(OutputDir, ClearingReportsProgressAndStops) {
+    testsupport::TempDir dir;
+    write_mark(dir, "out");
+    for (int i = 0; i < 100; ++i)
+        dir.write("out/htm/p" + std::to_string(i) + ".htm", "x");
+    OutputDir out;
+    ASSERT_TRUE(out.open(dir.file("out")));
+    std::vector<unsigned long> counts;
+    int asked = 0;
+    platform::ClearOptions options;
+    options.progress = [&](unsigned long n) { counts.push_back(n); };
+    options.stop = [&] { return ++asked > 50; };
+    platform::ClearStop why;
+    EXPECT_FALSE(out.clear(why, options));
+    EXPECT_EQ(why.why, platform::ClearStop::Why::stopped);
+    EXPECT_EQ(names_in(dir.file("out/htm")).size(), 100u);
+    EXPECT_TRUE(counts.empty());
+
+    options.stop = [&] { return names_in(dir.file("out/htm")).size() <= 70; };
+    EXPECT_FALSE(out.clear(why, options));
+    EXPECT_EQ(why.why, platform::ClearStop::Why::stopped);
+    EXPECT_EQ(names_in(dir.file("out/htm")).size(), 70u);
+
+    asked = 0;
+    options.stop = [&] { return false; };
+    EXPECT_TRUE(out.clear(why, options));
+    EXPECT_EQ(counts, (std::vector<unsigned long>{64, 71}));
+    EXPECT_EQ(names_in(dir.file("out")), std::vector<std::string>{platform::output_mark_name});
+}
+
+// Only a lock that another run holds is "busy"; a file system that gives no lock says so by
+// its own errno (the test fault stands in for one).
+TEST(OutputDir, ALockThatCannotBeTakenIsToldFromABusyOne) {
+    testsupport::TempDir dir;
+    fs::create_directories(dir.file("out"));
+    OutputDir out;
+    ASSERT_TRUE(out.open(dir.file("out")));
+    for (const auto& [name, error] : std::vector<std::pair<const char*, int>>{
+             {"ENOLCK", ENOLCK}, {"EOPNOTSUPP", EOPNOTSUPP}, {"EINVAL", EINVAL}}) {
+        SCOPED_TRACE(name);
+        ::setenv("QL_TEST_LOCK_FAULT", name, 1);
+        errno = 0;
+        EXPECT_FALSE(out.lock());
+        EXPECT_EQ(errno, error);
+    }
+    ::unsetenv("QL_TEST_LOCK_FAULT");
+    EXPECT_TRUE(out.lock());
 }
 
 }  // namespace

@@ -79,10 +79,12 @@ public:
     static bool mk_dir(const gPathstring& path);
     // Removes an empty folder.
     static bool rm_dir(const gPathstring& path);
-    // Deletes the admitted entries of dir (subfolders too when recursive); dir stays.
-    // Symbolic links are removed, never followed. A protected folder is refused with a
-    // message. True when every removal asked for succeeded; otherwise errno holds the reason
-    // of the first one that failed.
+    // Deletes the admitted entries of dir (subfolders too when recursive); dir stays. It is
+    // the output folder's clearing (platform::clear_folder) on the folder opened once:
+    // symbolic links are removed, never followed; a mount point or another user's entry
+    // below refuses it before anything is removed (errno EXDEV, EPERM). A protected folder
+    // or one reached through a link is refused with a message. True when every removal
+    // asked for succeeded (or dir is missing); otherwise errno holds the first reason.
     static bool clear_dir(const gPathstring& dir, bool recursive);
     // Copies a regular file of at most platform::max_read_size; to may name a folder. A
     // read-only target is replaced when overwrite is set; a symbolic link at the target is

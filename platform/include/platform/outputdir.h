@@ -2,6 +2,9 @@
 // is that one opened folder, whatever happens to its name meanwhile.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -10,6 +13,49 @@ namespace platform {
 // the folder, a regular file of the running user at the folder's top.
 extern const char* const output_mark_name;
 extern const char* const output_mark_text;
+
+// What a clearing is told while it works. Both may be called from the thread that clears.
+struct ClearOptions {
+    // Called with the number of entries removed so far, every 64 removals and once at the
+    // end (when anything was removed).
+    std::function<void(unsigned long removed)> progress;
+    // Asked before each entry is checked or removed; true stops the clearing there.
+    std::function<bool()> stop;
+};
+
+// Why a clearing did not empty the folder. The checks (mount_point, other_owner, moved) are
+// made on the whole tree before anything is removed, and again at each removal.
+struct ClearStop {
+    enum class Why {
+        none,         // all went
+        mount_point,  // entry is a mount point (of another file system, or a bind mount)
+        other_owner,  // entry belongs to another user
+        moved,        // entry was swapped or moved while the clearing worked
+        stopped,      // ClearOptions::stop asked for it
+        failed,       // entry could not be read or removed: error says why
+    };
+    Why why = Why::none;
+    std::string entry;  // below the folder, names joined by '/'; empty for the folder itself
+    int error = 0;      // errno of a failure (the first, when removals went on after it)
+    // The errno that clear() without a ClearStop answers: EXDEV, EPERM, ESTALE, ECANCELED
+    // or error.
+    int as_errno() const;
+};
+
+// Which entries a clearing leaves (neither removed nor entered nor checked): dirfd holds
+// the entry name, st is its own (links not followed), depth 0 is the folder's top.
+using ClearKeep = std::function<bool(int dirfd, const std::string& name, const struct stat& st,
+                                     unsigned depth)>;
+
+// Empties the folder of dirfd but what keep leaves, through descriptors alone: the walk is
+// iterative and holds at most three descriptors of its own, whatever the depth; links are
+// removed, never followed; it never enters another file system or mount. A first pass
+// checks the whole tree and removes nothing: a mount point or an entry of another user
+// anywhere below refuses the clearing. A sub-folder is re-opened only when it is still the
+// one that was seen (device and inode). A read-only sub-folder of the user's is made
+// writable to be emptied. False with why filled in; removals go on after a failed one.
+bool clear_folder(int dirfd, const ClearKeep& keep, ClearStop& why,
+                  const ClearOptions& options = ClearOptions());
 
 class OutputDir {
 public:
@@ -38,15 +84,19 @@ public:
     bool is_open() const { return fd_ >= 0; }
     int fd() const { return fd_; }
 
-    // Takes the lock that one run at a time holds; false at once, with errno EWOULDBLOCK,
-    // while another holds it.
+    // Takes the lock that one run at a time holds (flock, which holds between the processes
+    // of one machine); false at once, with errno EWOULDBLOCK, while another holds it. Any
+    // other errno (ENOLCK, EOPNOTSUPP, EINVAL ...) means the file system gives no lock: the
+    // folder is then not locked at all. A test program's ql_test_lock_fault can fake that.
     bool lock();
     // What the folder is; false with errno when it cannot be read.
     bool state(State& state) const;
-    // Removes everything in the folder but the mark; sub-folders are cleared through their
-    // own descriptors and a link is removed, never followed. False with errno of the first
-    // removal that failed.
+    // Removes everything in the folder but the mark, as clear_folder does: a mount point or
+    // an entry of another user anywhere below refuses it before anything is removed. The
+    // first form answers false with ClearStop::as_errno; the second fills in why, reports
+    // progress and can be stopped (from the thread that clears, through options).
     bool clear() const;
+    bool clear(ClearStop& why, const ClearOptions& options = ClearOptions()) const;
     // Writes the mark unless a valid one is there; false with errno.
     bool mark() const;
     // Whether the folder and the one it was opened as are the same.

@@ -14,3 +14,7 @@ bool write_fault_listed(const std::string& list, const std::string& path);
 }  // namespace platform::testing
 
 extern "C" bool ql_test_write_fault(const char* path);
+
+// The lock fault: QL_TEST_LOCK_FAULT names an errno (ENOLCK, EINVAL, EOPNOTSUPP, EWOULDBLOCK,
+// EIO, or a number) with which every lock of an output folder fails; 0 for none.
+extern "C" int ql_test_lock_fault();
