@@ -64,6 +64,42 @@ bool fail_folder(cErr& err, ana_start_error code, const gPathstring& folder, con
     return fail(err, code, text + ".");
 }
 
+// The clearing of the output folder did not empty it: which entry stopped it, and how to go
+// on. A refused clearing removed nothing.
+bool fail_clearing(cErr& err, const std::string& folder, const platform::ClearStop& why) {
+    using Why = platform::ClearStop::Why;
+    const std::string entry = why.entry.empty() ? folder : folder + "/" + why.entry;
+    const std::string not_started = ": it was not cleared, and the analysis did not start. ";
+    switch (why.why) {
+    case Why::mount_point:
+        return fail(err, ana_start_foreign,
+                    "Folder '" + folder + "' holds a mount point, '" + entry +
+                        "', where another file system or folder is mounted" + not_started +
+                        "Nothing in it was removed. Unmount '" + entry +
+                        "', or choose another output folder.");
+    case Why::other_owner:
+        return fail(err, ana_start_foreign,
+                    "Folder '" + folder + "' holds '" + entry +
+                        "', which belongs to another user" + not_started +
+                        "Nothing in it was removed. Choose another output folder.");
+    case Why::moved:
+        return fail(err, ana_start_cannot_create,
+                    "Folder '" + entry + "' was moved or replaced while folder '" + folder +
+                        "' was being cleared: the clearing stopped there, and the analysis did "
+                        "not start.");
+    case Why::stopped:
+        return fail(err, ana_start_cannot_create,
+                    "The clearing of folder '" + folder + "' was stopped: the analysis did not "
+                    "start.");
+    case Why::none:
+    case Why::failed:
+        break;
+    }
+    return fail(err, ana_start_cannot_create,
+                "Folder '" + folder + "' could not be cleared ('" + entry +
+                    "': " + std::strerror(why.error) + ").");
+}
+
 // A link on the way to the output folder would have the run clear and write what lies
 // behind it; the project folder's own path is the user's to choose and is not looked at.
 std::string link_refusal(const gPathstring& folder) {
@@ -192,10 +228,19 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
                       "Folder '" + name + "' cannot be read (" + std::strerror(error) + ")",
                       "Choose another output folder.");
     }
-    if (lock && !dir.lock())
-        return refuse(ana_start_busy,
-                      "Folder '" + name + "' is in use by another run of Quillory",
-                      "Wait until that run has ended, or choose another output folder.");
+    if (lock && !dir.lock()) {
+        if (errno == EWOULDBLOCK)
+            return refuse(ana_start_busy,
+                          "Folder '" + name + "' is in use by another run of Quillory",
+                          "Wait until that run has ended, or choose another output folder.");
+        // A file system without locks (a network mount): the runs are the user's own, so the
+        // run goes on and says what it cannot promise.
+        Msg::log(Msg::warning,
+                 gMessage("Folder '" + name + "' could not be locked (" + std::strerror(errno) +
+                          "): "),
+                 "this run goes on without the lock, so another run of Quillory is not kept "
+                 "out of the folder meanwhile.");
+    }
     {
         ProtectInputs guard;
         if (gFileSystem::is_protected_dir(folder))
@@ -274,9 +319,8 @@ bool prepare_output_folder(cErr& err, bool warn, const OutdirQuestion& ask) {
             if (absolute_qlp(Qapp::options / "out_dir") != folder)
                 continue;
         }
-        if (!dir->clear())
-            return fail_folder(err, ana_start_cannot_create, folder, "could not be cleared",
-                               errno);
+        if (platform::ClearStop why; !dir->clear(why))
+            return fail_clearing(err, normalized(folder), why);
         if (!dir->mark())
             return fail_folder(err, ana_start_cannot_create, folder, "could not be marked",
                                errno);

@@ -419,14 +419,27 @@ TEST_F(RunSetup, UnreadableOrUnclearableFolderSaysTheSystemsReason) {
                                   "was not cleared, and the analysis did not start. Choose "
                                   "another output folder.");
 
-    // Marked and the user's, but a sub-folder of root's in it cannot be emptied.
+    // Marked and the user's, but a sub-folder of root's in it: refused by its name.
     ASSERT_EQ(::chmod(out.c_str(), 0755), 0);
     mark("proj/out");
     dir.write("proj/out/htm/index.htm", "x");
+    dir.write("proj/out/page.htm", "x");
     ASSERT_EQ(::chown((out + "/.quillory-output").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown((out + "/page.htm").c_str(), 65534, 65534), 0);
     EXPECT_EQ(as_other_user(run),
-              "Folder '" + out + "' could not be cleared: Permission denied.");
+              "Folder '" + out + "' holds '" + out + "/htm', which belongs to another user: it "
+              "was not cleared, and the analysis did not start. Nothing in it was removed. "
+              "Choose another output folder.");
     EXPECT_TRUE(fs::exists(out + "/htm/index.htm"));
+    EXPECT_TRUE(fs::exists(out + "/page.htm"));
+
+    // A sub-folder of the user's own that the user cannot read: named with the reason.
+    ASSERT_EQ(::chown((out + "/htm").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown((out + "/htm/index.htm").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod((out + "/htm").c_str(), 0300), 0);
+    EXPECT_EQ(as_other_user(run), "Folder '" + out + "' could not be cleared ('" + out +
+                                      "/htm': Permission denied).");
+    EXPECT_TRUE(fs::exists(out + "/page.htm"));
 }
 
 // One run at a time in a folder: a start while another holds it is refused at once, and
