@@ -1,19 +1,25 @@
 // Whole runs of qlrun against the output folder as a hostile neighbour or a careless user
 // would set it: a shared folder, another user's, links planted during a run, the home
-// folder, and a second run beside a running one. The cases that need
-// a second user run as root (giving files to uid 65534) and skip with a reason otherwise.
+// folder, mounts and other users' entries below it, a second run beside a running one, and a
+// file system without locks. The cases that need a second user or mounts run as root (giving
+// files to uid 65534, mounting in a mount namespace of the test's own) and skip with a
+// reason otherwise.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/mount.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "mountspace.h"
 #include "qlrunner.h"
 #include "testsupport.h"
 
@@ -21,7 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using wholerun::count;
+using wholerun::copy_example;
 using wholerun::example_into;
+using wholerun::MountSpace;
 using wholerun::QlRun;
 
 constexpr uid_t other_uid = 65534;
@@ -33,7 +41,8 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
     for (const auto& e : fs::recursive_directory_iterator(folder)) {
         struct stat st;
         ::lstat(e.path().c_str(), &st);
-        const std::string name = fs::relative(e.path(), folder).string();
+        // By its text: a folder seen through /proc/PID/root has no canonical form.
+        const std::string name = e.path().string().substr(folder.size() + 1);
         entries[name] = std::to_string(st.st_uid) + " " + std::to_string(st.st_mode) + " " +
                         (e.is_symlink()     ? "link " + fs::read_symlink(e.path()).string()
                          : e.is_directory() ? std::string("folder")
@@ -208,6 +217,133 @@ TEST(OutputFolder, SecondRunBesideARunningOneIsRefused) {
         QlRun next(dir);
         EXPECT_EQ(next.run({proj + "/shapes.qlp", "htm"}), 0) << next.log;
     }
+}
+
+// A folder mounted below a marked output folder (the user's documents bound there, a tmpfs,
+// a folder bound onto itself), in a mount namespace of the run's own: the run is refused
+// with the mount point's name and status 1 before anything is removed, in the mount or
+// beside it.
+TEST(OutputFolder, MountsBelowTheFolderAreNeverCrossed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount in a mount namespace of the test's own";
+    struct Case {
+        const char* what;
+        const char* source;  // below the test's folder; "" for a tmpfs, "=" for the target
+        const char* target;  // below the output folder
+    };
+    const Case cases[] = {
+        {"the user's documents bound there", "documents", "htm/docs"},
+        {"a tmpfs", "", "rtf/tmp"},
+        {"a folder bound onto itself", "=", "htm/self"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string proj = copy_example(dir);
+        const std::string out = proj + "/out";
+        QlRun first(dir);
+        ASSERT_EQ(first.run({proj + "/shapes.qlp", "htm"}), 0) << first.log;
+        dir.write("documents/letter.doc", "Dear");
+        dir.write("documents/sub/notes.txt", "notes");
+        ASSERT_EQ(::chmod(dir.file("documents/sub").c_str(), 0555), 0);
+        const std::string target = out + "/" + c.target;
+        dir.write("shapes/out/" + std::string(c.target) + "/page.htm", "the run's own");
+        const std::string source = std::string(c.source) == "=" ? target
+                                   : *c.source              ? dir.file(c.source)
+                                                            : std::string("tmpfs");
+        const MountSpace space(
+            {{source, target, *c.source ? nullptr : "tmpfs", *c.source ? static_cast<unsigned long>(MS_BIND) : 0UL,
+              *c.source ? "" : "mode=0755"}});
+        if (!space.ok())
+            GTEST_SKIP() << "cannot mount: " << space.why();
+        if (!*c.source)
+            dir.write(fs::relative(space.inside(target), dir.path()).string() + "/notes.txt",
+                      "on the tmpfs");
+        const auto before = snapshot(space.inside(out));
+        QlRun run(dir);
+        run.mount_ns = space.mount_ns();
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+        EXPECT_EQ(count(run.log, "Folder '" + out + "' holds a mount point, '" + target +
+                                     "', where another file system or folder is mounted: it "
+                                     "was not cleared, and the analysis did not start. Nothing "
+                                     "in it was removed. Unmount '" +
+                                     target + "', or choose another output folder."),
+                  1)
+            << run.log;
+        EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
+        EXPECT_EQ(snapshot(space.inside(out)), before);
+        EXPECT_EQ(testsupport::read_file(dir.file("documents/letter.doc")), "Dear");
+        EXPECT_EQ(testsupport::read_file(dir.file("documents/sub/notes.txt")), "notes");
+        ::chmod(dir.file("documents/sub").c_str(), 0755);
+    }
+}
+
+// Another user's sub-folder (open to all) or file below a marked output folder of root's:
+// the run is refused with its name and status 1, and nothing is removed.
+TEST(OutputFolder, AnotherUsersEntryBelowTheFolderIsRefusedAndKept) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the entries below the folder belong to another user";
+    struct Case {
+        const char* what;
+        const char* theirs;
+    };
+    const Case cases[] = {
+        {"their folder, mode 0777, with their file", "htm/shared"},
+        {"their file among the pages", "htm/their.htm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string proj = copy_example(dir);
+        const std::string out = proj + "/out";
+        QlRun first(dir);
+        ASSERT_EQ(first.run({proj + "/shapes.qlp", "htm"}), 0) << first.log;
+        dir.write("shapes/out/htm/shared/their.txt", "another user's file");
+        dir.write("shapes/out/htm/their.htm", "another user's page");
+        const std::string theirs = out + "/" + c.theirs;
+        ASSERT_EQ(::chown(theirs.c_str(), other_uid, other_uid), 0);
+        if (fs::is_directory(theirs)) {
+            ASSERT_EQ(::chown((theirs + "/their.txt").c_str(), other_uid, other_uid), 0);
+            ASSERT_EQ(::chmod(theirs.c_str(), 0777), 0);
+        }
+        const auto before = snapshot(out);
+        QlRun run(dir);
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+        EXPECT_EQ(count(run.log, "Folder '" + out + "' holds '" + out + "/" + c.theirs +
+                                     "', which belongs to another user: it was not cleared, and "
+                                     "the analysis did not start. Nothing in it was removed."),
+                  1)
+            << run.log;
+        EXPECT_EQ(snapshot(out), before);
+    }
+}
+
+// Only a lock that another run holds makes the folder busy. A file system that gives no
+// lock (the test fault stands in for a network mount's ENOLCK) is named with the system's
+// reason, and the run goes on without the lock.
+TEST(OutputFolder, AFileSystemWithoutLocksIsNamedAndTheRunGoesOn) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    const std::string out = proj + "/out";
+    QlRun run(dir);
+    run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
+    run.env["QL_TEST_LOCK_FAULT"] = "ENOLCK";
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 0) << run.log;
+    EXPECT_GE(count(run.log, "Folder '" + out + "' could not be locked (" +
+                                 std::strerror(ENOLCK) +
+                                 "): this run goes on without the lock, so another run of "
+                                 "Quillory is not kept out of the folder meanwhile."),
+              1)
+        << run.log;
+    EXPECT_EQ(count(run.log, "in use by another run"), 0) << run.log;
+    EXPECT_TRUE(fs::is_regular_file(out + "/htm/index.htm"));
+
+    QlRun busy(dir);
+    busy.program = run.program;
+    busy.env["QL_TEST_LOCK_FAULT"] = "EWOULDBLOCK";
+    EXPECT_EQ(busy.run({proj + "/shapes.qlp", "htm"}), 1) << busy.log;
+    EXPECT_EQ(count(busy.log, "Folder '" + out + "' is in use by another run of Quillory"), 1)
+        << busy.log;
 }
 
 }  // namespace
