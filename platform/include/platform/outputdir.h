@@ -14,7 +14,7 @@ namespace platform {
 extern const char* const output_mark_name;
 extern const char* const output_mark_text;
 
-// What a clearing is told while it works. Both may be called from the thread that clears.
+// What a clearing is told while it works. Both are called on the thread that clears.
 struct ClearOptions {
     // Called with the number of entries removed so far, every 64 removals and once at the
     // end (when anything was removed).
@@ -43,7 +43,8 @@ struct ClearStop {
 };
 
 // Which entries a clearing leaves (neither removed nor entered nor checked): dirfd holds
-// the entry name, st is its own (links not followed), depth 0 is the folder's top.
+// the entry name; st has its device, inode, mode and owner (links not followed); depth 0 is
+// the folder's top.
 using ClearKeep = std::function<bool(int dirfd, const std::string& name, const struct stat& st,
                                      unsigned depth)>;
 

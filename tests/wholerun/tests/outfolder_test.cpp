@@ -6,6 +6,7 @@
 // reason otherwise.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <signal.h>
@@ -344,6 +345,34 @@ TEST(OutputFolder, AFileSystemWithoutLocksIsNamedAndTheRunGoesOn) {
     EXPECT_EQ(busy.run({proj + "/shapes.qlp", "htm"}), 1) << busy.log;
     EXPECT_EQ(count(busy.log, "Folder '" + out + "' is in use by another run of Quillory"), 1)
         << busy.log;
+}
+
+// A marked output folder holding sub-folders 3000 deep, far below any path's length, under
+// an open-file limit of 1024: the run clears them all and writes its manual.
+TEST(OutputFolder, DeepSubFoldersAreClearedUnderAnOpenFileLimit) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    const std::string out = proj + "/out";
+    QlRun first(dir);
+    ASSERT_EQ(first.run({proj + "/shapes.qlp"}), 0) << first.log;
+    int fd = ::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_EQ(::mkdirat(fd, "deep", 0755), 0) << i;
+        const int sub = ::openat(fd, "deep", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(sub, 0) << i;
+        fd = sub;
+    }
+    ::close(fd);
+    QlRun run(dir);
+    run.program = "/bin/sh";
+    EXPECT_EQ(run.run({"-c", "ulimit -n 1024 && exec \"$0\" \"$@\"", QlRun::default_program(),
+                       proj + "/shapes.qlp", "htm"}),
+              0)
+        << run.log;
+    EXPECT_FALSE(fs::exists(out + "/deep"));
+    EXPECT_TRUE(fs::is_regular_file(out + "/htm/index.htm"));
 }
 
 }  // namespace
