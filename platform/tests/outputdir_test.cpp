@@ -289,6 +289,7 @@ TEST(OutputDir, AnotherUsersEntryBelowRefusesTheWholeClearing) {
         {"their folder, open to all, with their files", "htm/shared", "htm/shared"},
         {"their file deep in a folder of the user's", "a/b/c/their.txt", "a/b/c/their.txt"},
         {"their file at the top", "their.txt", "their.txt"},
+        {"their link to a file of the user's", "a/b/link", "a/b/link"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -297,8 +298,9 @@ TEST(OutputDir, AnotherUsersEntryBelowRefusesTheWholeClearing) {
         for (const char* f : {"aaa.htm", "htm/index.htm", "htm/shared/notes.txt", "a/b/c/d.txt",
                               "a/b/c/their.txt", "their.txt", "zzz.htm"})
             dir.write(std::string("out/") + f, "x");
+        fs::create_symlink(dir.file("out/zzz.htm"), dir.file("out/a/b/link"));
         const std::string theirs = dir.file(std::string("out/") + c.theirs);
-        ASSERT_EQ(::chown(theirs.c_str(), other_uid, other_uid), 0);
+        ASSERT_EQ(::lchown(theirs.c_str(), other_uid, other_uid), 0);
         if (fs::is_directory(theirs)) {
             ASSERT_EQ(::chmod(theirs.c_str(), 0777), 0);
             ASSERT_EQ(::chown((theirs + "/notes.txt").c_str(), other_uid, other_uid), 0);
