@@ -67,12 +67,12 @@ bool valid_mark(int dirfd) {
     const std::size_t want = std::strlen(output_mark_text);
     std::string text(want + 1, '\0');
     std::size_t got = 0;
-    for (ssize_t n; got < text.size() && (n = ::read(fd, text.data() + got, text.size() - got)) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
             break;
-        }
         got += static_cast<std::size_t>(n);
     }
     ::close(fd);
@@ -118,7 +118,8 @@ bool stat_entry(int dirfd, const char* name, Entry& e) {
 // A mount point below top: another file system, or a bind mount of the same one (which only
 // the mount id or the mount-root attribute tells).
 bool mounted_on(const Entry& top, const Entry& e) {
-    return e.dev != top.dev || e.mount_root || (top.has_mount && e.has_mount && e.mount != top.mount);
+    return e.dev != top.dev || e.mount_root ||
+           (top.has_mount && e.has_mount && e.mount != top.mount);
 }
 
 bool octal(const std::string& s, std::size_t at) {

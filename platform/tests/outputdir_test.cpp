@@ -386,9 +386,8 @@ TEST(OutputDir, AMountPointBelowRefusesTheWholeClearing) {
         ::waitpid(pid, &status, 0);
         if (said.rfind("skip: ", 0) == 0)
             GTEST_SKIP() << said.substr(6);
-        EXPECT_EQ(said, "refused " +
-                            std::to_string(static_cast<int>(platform::ClearStop::Why::mount_point)) +
-                            " " + c.target);
+        const int mount_point = static_cast<int>(platform::ClearStop::Why::mount_point);
+        EXPECT_EQ(said, "refused " + std::to_string(mount_point) + " " + c.target);
         EXPECT_EQ(snapshot(dir.file("out")), before);
         EXPECT_EQ(testsupport::read_file(dir.file("documents/letter.doc")), "Dear");
         ::chmod(dir.file("documents").c_str(), 0755);
@@ -409,7 +408,8 @@ TEST(OutputDir, ASubFolderMovedDuringTheClearingIsNotLeftThroughItsNewPlace) {
     platform::ClearOptions options;
     // The stop question comes before each entry: the first removal in b moves b away.
     options.stop = [&] {
-        if (!moved && (!fs::exists(dir.file("out/a/b/f1")) || !fs::exists(dir.file("out/a/b/f2")))) {
+        if (!moved &&
+            (!fs::exists(dir.file("out/a/b/f1")) || !fs::exists(dir.file("out/a/b/f2")))) {
             moved = true;
             fs::rename(dir.file("out/a/b"), dir.file("victim/b"));
         }

@@ -252,9 +252,9 @@ TEST(OutputFolder, MountsBelowTheFolderAreNeverCrossed) {
         const std::string source = std::string(c.source) == "=" ? target
                                    : *c.source              ? dir.file(c.source)
                                                             : std::string("tmpfs");
-        const MountSpace space(
-            {{source, target, *c.source ? nullptr : "tmpfs", *c.source ? static_cast<unsigned long>(MS_BIND) : 0UL,
-              *c.source ? "" : "mode=0755"}});
+        const unsigned long flags = *c.source ? static_cast<unsigned long>(MS_BIND) : 0UL;
+        const MountSpace space({{source, target, *c.source ? nullptr : "tmpfs", flags,
+                                 *c.source ? "" : "mode=0755"}});
         if (!space.ok())
             GTEST_SKIP() << "cannot mount: " << space.why();
         if (!*c.source)
