@@ -189,8 +189,8 @@ TEST(FileWriter, GeneratedFilesReplaceALinkAndNeverOpenItsTarget) {
 }
 
 // A failed write leaves no temporary file; the user's file stays as it was, a page goes, since
-// an old one would pass for this run's. Through a link, what goes is the file behind it, never
-// the link's name alone.
+// an old one would pass for this run's. A file behind a link was never the writer's: it
+// stays, whatever the options say.
 TEST(FileWriter, FailedWriteKeepsOrDropsTheOldFile) {
     for (const Writer& w : writers) {
         SCOPED_TRACE(w.name);
@@ -208,20 +208,32 @@ TEST(FileWriter, FailedWriteKeepsOrDropsTheOldFile) {
         for (const auto& e : fs::directory_iterator(dir.path()))
             EXPECT_NE(e.path().filename().string().rfind("~ql", 0), 0u) << e.path();
     }
-    // A commit that fails after the writes through a link, with the old file not to be kept.
-    testsupport::TempDir dir;
-    const std::string real = dir.write("real.txt", "old\n");
-    fs::create_symlink("real.txt", dir.file("link.txt"));
-    {
-        platform::FileWriter writer;
-        std::ofstream out;
-        ASSERT_TRUE(writer.open(out, dir.file("link.txt"), std::ios::out, Links::write_through));
-        out << "new\n";
-        out.setstate(std::ios::badbit);
-        EXPECT_FALSE(writer.commit(out));
+    // Writes through a link that fail (a full disk, a failed close), with the old file not
+    // to be kept: the user's file and the link stay.
+    for (const bool on_close : {false, true}) {
+        SCOPED_TRACE(on_close ? "failed close" : "full disk");
+        testsupport::TempDir dir;
+        const std::string real = dir.write("real.txt", "old\n");
+        fs::create_symlink("real.txt", dir.file("link.txt"));
+        {
+            platform::FileWriter writer;
+            std::ofstream out;
+            if (!on_close)
+                ::setenv("QL_TEST_WRITE_FAULT", dir.file("link.txt").c_str(), 1);
+            ASSERT_TRUE(
+                writer.open(out, dir.file("link.txt"), std::ios::out, Links::write_through));
+            ::unsetenv("QL_TEST_WRITE_FAULT");
+            out << "new\n";
+            if (on_close)
+                out.setstate(std::ios::badbit);
+            EXPECT_FALSE(writer.commit(out));
+            EXPECT_FALSE(writer.written());
+        }
+        EXPECT_EQ(testsupport::read_file(real), "old\n");
+        EXPECT_TRUE(fs::is_symlink(dir.file("link.txt")));
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            EXPECT_NE(e.path().filename().string().rfind("~ql", 0), 0u) << e.path();
     }
-    EXPECT_FALSE(fs::exists(real));
-    EXPECT_TRUE(fs::is_symlink(dir.file("link.txt")));
 }
 
 TEST(FileWriter, RefusesFoldersAndMissingFolders) {
