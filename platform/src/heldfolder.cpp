@@ -253,6 +253,16 @@ int lstat_at(const std::string& path, struct stat& st) {
     return rc;
 }
 
+int stat_at(const std::string& path, struct stat& st) {
+    std::vector<std::string> rest;
+    const int top = held_parts(path, rest);
+    if (top >= 0)
+        ::close(top);
+    if (top == -1)
+        return ::stat(path.c_str(), &st);
+    return top == -2 ? -1 : lstat_at(path, st);
+}
+
 int open_at(const std::string& path, int flags, mode_t mode) {
     std::vector<std::string> rest;
     const int top = held_parts(path, rest);

@@ -62,6 +62,9 @@ bool make_folders(const std::string& path);
 // lstat of path: below the held folder through it; 0 or -1 with errno as lstat.
 int lstat_at(const std::string& path, struct stat& st);
 
+// stat of path, but below the held folder as lstat_at: a link there is never followed.
+int stat_at(const std::string& path, struct stat& st);
+
 // Opens path with flags (O_CLOEXEC added), never through a link below the held folder
 // (O_NOFOLLOW on every part there); elsewhere as open(2) by name.
 int open_at(const std::string& path, int flags, mode_t mode = 0);
