@@ -24,6 +24,7 @@ namespace {
 std::atomic<int> umask_calls{0};
 std::atomic<int> fsync_calls{0};
 std::atomic<int> folder_syncs{0};
+std::atomic<bool> folder_sync_fails{false};
 }  // namespace
 
 // Every call of the program's code lands here first: a writer that sets the mask, even for
@@ -36,8 +37,13 @@ extern "C" mode_t umask(mode_t mask) {
 extern "C" int fsync(int fd) {
     ++fsync_calls;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ++folder_syncs;
+        if (folder_sync_fails) {
+            errno = EIO;
+            return -1;
+        }
+    }
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
@@ -233,6 +239,51 @@ TEST(FileWriter, FailedWriteKeepsOrDropsTheOldFile) {
         EXPECT_TRUE(fs::is_symlink(dir.file("link.txt")));
         for (const auto& e : fs::directory_iterator(dir.path()))
             EXPECT_NE(e.path().filename().string().rfind("~ql", 0), 0u) << e.path();
+    }
+}
+
+// A folder that cannot be synced after the move (EIO, or no read permission): the call
+// fails, but the new file stands, and the writer says so, so that the caller never reports
+// a written file as unwritten.
+TEST(FileWriter, AFailedFolderSyncIsToldFromAFailedWrite) {
+    for (const Writer& w : writers) {
+        if (!w.syncs)
+            continue;
+        SCOPED_TRACE(w.name);
+        testsupport::TempDir dir;
+        const std::string file = dir.write("f.txt", "old\n");
+        platform::FileWriter writer;
+        folder_sync_fails = true;
+        ASSERT_TRUE(writer.begin(file, w.links, platform::WriteOptions{.sync = true}));
+        ASSERT_EQ(::write(writer.fd(), "new\n", 4), 4);
+        errno = 0;
+        EXPECT_FALSE(writer.commit());
+        EXPECT_EQ(errno, EIO);
+        EXPECT_TRUE(writer.written());
+        bool placed = false;
+        EXPECT_FALSE(platform::replace_file(dir.file("g.txt"), "g\n", w.links, &placed));
+        EXPECT_TRUE(placed);
+        folder_sync_fails = false;
+        EXPECT_EQ(testsupport::read_file(file), "new\n");
+        EXPECT_EQ(testsupport::read_file(dir.file("g.txt")), "g\n");
+        // A write that never took the file's place is no written file.
+        ::setenv("QL_TEST_WRITE_FAULT", file.c_str(), 1);
+        EXPECT_FALSE(platform::replace_file(file, "newer\n", w.links, &placed));
+        ::unsetenv("QL_TEST_WRITE_FAULT");
+        EXPECT_FALSE(placed);
+    }
+    // A folder the user may write but not read, where the file system enforces it.
+    if (::geteuid() != 0) {
+        testsupport::TempDir dir;
+        fs::create_directory(dir.file("wx"));
+        ASSERT_EQ(::chmod(dir.file("wx").c_str(), 0300), 0);
+        platform::FileWriter writer;
+        ASSERT_TRUE(writer.begin(dir.file("wx/f.txt"), Links::replace,
+                                 platform::WriteOptions{.sync = true}));
+        EXPECT_FALSE(writer.commit());
+        EXPECT_TRUE(writer.written());
+        ::chmod(dir.file("wx").c_str(), 0700);
+        EXPECT_TRUE(fs::exists(dir.file("wx/f.txt")));
     }
 }
 
