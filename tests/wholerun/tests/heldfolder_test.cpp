@@ -48,7 +48,9 @@ struct Private {
         ::chmod(folder.c_str(), 0700);
     }
     void expect_untouched() const {
-        EXPECT_EQ(testsupport::read_file(master), "the running user's own master\n");
+        // Compared whole, not shown: a master written over it is long.
+        EXPECT_TRUE(testsupport::read_file(master) == "the running user's own master\n")
+            << "the private master was written over";
         struct stat st;
         ASSERT_EQ(::lstat(master.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0400u);
