@@ -1,5 +1,7 @@
 #include "mdf_parse_base.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -623,9 +625,17 @@ void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) 
     out << "\n@e_atc\n";
     // A failed open was reported.
     const bool opened = writer.active();
-    if (opened && writer.commit(out))
+    const bool committed = opened && writer.commit(out);
+    const int sync_error = errno;
+    // A master in place whose folder could not be synced is there for the outputs; the
+    // error says what happened.
+    if (committed || (opened && writer.written()))
         Qapp::options["atc_file"] = cat::make_valobj(master.native());
-    else if (opened)
+    if (opened && !committed && writer.written())
+        error(Msg::error, Baslen::msg_cannot_write,
+              gString(master) + " (written, but its folder could not be synced to the disk: " +
+                  std::strerror(sync_error) + ")");
+    else if (opened && !committed)
         error(Msg::error, Baslen::msg_cannot_write, master);
 
     Msg::log() << "\n" << gPathstring(infile().opath()).file_name() << " - ";

@@ -21,6 +21,7 @@
 #include "baslen/msg.h"
 #include "baslen/qapp.h"
 #include "platform/filewriter.h"
+#include "platform/heldfolder.h"
 #include "platform/outputdir.h"
 #include "platform/process.h"
 #include "platform/tempfile.h"
@@ -119,11 +120,16 @@ bool full_match(const std::string& mask, const std::string& name) {
     return n > 0 && static_cast<std::size_t>(n) == name.size();
 }
 
+// Changes only the file it opened, never one a link leads to.
 bool make_writable(const gPathstring& path) {
-    struct stat st;
-    if (::lstat(path.native().c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+    const int fd = platform::open_at(path.native(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
         return false;
-    return ::chmod(path.native().c_str(), st.st_mode | S_IWUSR) == 0;
+    struct stat st;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    ((st.st_mode & S_IWUSR) || ::fchmod(fd, (st.st_mode & 07777) | S_IWUSR) == 0);
+    ::close(fd);
+    return ok;
 }
 
 // The entries that a search does not admit (hidden ones, and all but files, folders and
@@ -241,25 +247,8 @@ bool gFileSystem::mk_dir(const gPathstring& path) {
     std::string p = path.native();
     while (!p.empty() && gString::is_wsp(p.front()))
         p.erase(0, 1);
-    for (std::size_t i = 0; i <= p.size(); ++i) {
-        if (i < p.size() && p[i] != '/')
-            continue;
-        if (i == p.size() && !p.empty() && p.back() == '/')
-            break;
-        std::string prefix = p.substr(0, i);
-        if (prefix.empty() || prefix.back() == '/')
-            continue;  // the root, or a doubled separator
-        struct stat st;
-        if (::stat(prefix.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode))
-                return false;
-            continue;
-        }
-        if (::mkdir(prefix.c_str(), 0777) != 0 &&
-            !(errno == EEXIST && ::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-            return false;
-    }
-    return true;
+    // Below the run's output folder each folder is made through it, and private.
+    return platform::make_folders(p);
 }
 
 bool gFileSystem::rm_dir(const gPathstring& path) {
@@ -319,15 +308,15 @@ bool gFileSystem::fcopy(const gPathstring& from, const gPathstring& to, bool ove
     if (!from.is_absolute() || !to.is_absolute())
         return false;
     gPathstring target(to);
-    if (dir_exists(target))
+    struct stat dst;
+    if (platform::stat_at(target.native(), dst) == 0 && S_ISDIR(dst.st_mode))
         target.append(from.file_name());
 
     struct stat src;
     if (!stat_path(from, src) || !S_ISREG(src.st_mode))
         return false;
     // A link at the target is replaced by the copy, never written through.
-    struct stat dst;
-    if (::lstat(target.native().c_str(), &dst) == 0) {
+    if (platform::lstat_at(target.native(), dst) == 0) {
         if (!overwrite)
             return false;
         // Copying a file onto itself would empty it.
@@ -621,8 +610,11 @@ void gFileList::add(const gString& folders, const gString& masks, int flags) {
 
 int gFileList::fcopy(const gPathstring& to, bool create, bool overwrite,
                      const std::function<void(const gFileInfo&)>& failed) const {
-    const bool ready = to.is_absolute() && !gFileSystem::file_exists(to) &&
-                       (gFileSystem::dir_exists(to) || (create && gFileSystem::mk_dir(to)));
+    // Below the run's output folder a link in the folder's place is no folder.
+    struct stat st;
+    const bool there = to.is_absolute() && platform::stat_at(to.native(), st) == 0;
+    const bool ready = to.is_absolute() && (there ? S_ISDIR(st.st_mode)
+                                                  : create && gFileSystem::mk_dir(to));
     int copied = 0;
     for (const gFileInfo& entry : entries_) {
         if (Qapp::run_broken())

@@ -1,10 +1,14 @@
 #include "baslen/srcfile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <string>
 
 #include "baslen/gexception.h"
 #include "platform/filewriter.h"
+#include "platform/heldfolder.h"
 #include "platform/textfile.h"
 
 gString gSrcFile::s_extcpp("h; hpp; hxx; c; cpp; cxx");
@@ -84,13 +88,27 @@ gString gSrcFile::failed_read(const gString& path, int err) {
     return path + " (" + platform::read_error_text(err) + ")";
 }
 
-FILE* gSrcFile::open_write_text() const {
-    return std::fopen(platform::write_path(path().native()).c_str(), "w");
+namespace {
+
+// As fopen with "w", but below the run's output folder through it, never through a link.
+FILE* open_write(const std::string& path, const char* mode) {
+    const int fd = platform::open_at(platform::write_path(path), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0)
+        return nullptr;
+    FILE* f = ::fdopen(fd, mode);
+    if (!f) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return f;
 }
 
-FILE* gSrcFile::open_write_bin() const {
-    return std::fopen(platform::write_path(path().native()).c_str(), "wb");
-}
+}  // namespace
+
+FILE* gSrcFile::open_write_text() const { return open_write(path().native(), "w"); }
+
+FILE* gSrcFile::open_write_bin() const { return open_write(path().native(), "wb"); }
 
 gString gSrcFile::type_string() const {
     switch (type()) {

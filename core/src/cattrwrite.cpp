@@ -28,6 +28,7 @@
 #include "core/cutil.h"
 #include "core/cvop.h"
 #include "platform/filewriter.h"
+#include "platform/heldfolder.h"
 
 int cat::write_indent0 = 2;
 int cat::write_indent = 4;
@@ -662,7 +663,9 @@ bool write_to(std::ostream& os, const cObj& obj, bool header) {
 
 }  // namespace
 
-bool write2file(const cObj& obj, const char* name, bool header) {
+bool write2file(const cObj& obj, const char* name, bool header, bool* written) {
+    if (written)
+        *written = false;
     if (!name || !*name) {
         cannot_write(name);
         return false;
@@ -673,23 +676,37 @@ bool write2file(const cObj& obj, const char* name, bool header) {
     if (!writer.open(os, name, std::ios_base::out | std::ios_base::trunc,
                      platform::Links::write_through,
                      platform::WriteOptions{.sync = true, .keep_old = true})) {
-        if (errno == ENOENT || errno == EISDIR) {
+        if (errno == ENOENT || errno == EISDIR || errno == ELOOP || errno == ENOTDIR) {
             cannot_write(name);
             return false;
         }
-        // No room for a file beside it (or no name for one): the file is written in place.
-        std::ofstream in_place(name, std::ios_base::out | std::ios_base::trunc);
-        if (!in_place.is_open()) {
+        // No room for a file beside it (or no name for one): the file is written in place,
+        // opened as the writer would reach it.
+        std::ofstream in_place;
+        if (!platform::open_stream(
+                in_place, platform::open_at(name, O_WRONLY | O_CREAT | O_TRUNC, 0666),
+                std::ios_base::out | std::ios_base::trunc)) {
             cannot_write(name);
             return false;
         }
-        return write_to(in_place, obj, header);
+        const bool ok = write_to(in_place, obj, header);
+        in_place.close();
+        if (written)
+            *written = ok && !in_place.fail();
+        return ok && !in_place.fail();
     }
-    if (write_to(os, obj, header) && writer.commit(os))
+    if (write_to(os, obj, header) && writer.commit(os)) {
+        if (written)
+            *written = true;
         return true;
+    }
     const int error = errno;
+    if (written)
+        *written = writer.written();
     writer.abandon();
-    std::cerr << "Write error in file: " << name << std::endl;
+    std::cerr << (writer.written() ? "Written, but its folder could not be synced: "
+                                   : "Write error in file: ")
+              << name << std::endl;
     errno = error;
     return false;
 }

@@ -291,7 +291,7 @@ bool cwEditData::read(const char* path) {
     return true;
 }
 
-bool cwEditData::write(const char* path) const {
+bool cwEditData::write(const char* path, bool* placed) const {
     std::string out;
     out.reserve(txt_.size());
     for (std::size_t i = 0; i < txt_.size(); ++i) {
@@ -301,7 +301,7 @@ bool cwEditData::write(const char* path) const {
             out += '\r';
         out += txt_[i];
     }
-    return platform::replace_file(path ? path : "", out, platform::Links::write_through);
+    return platform::replace_file(path ? path : "", out, platform::Links::write_through, placed);
 }
 
 // ---- cwEditDocu ----
@@ -398,10 +398,19 @@ bool cwEditDocu::OnSaveDocument(const char* path) {
     {
         WaitCursor wait;
         errno = 0;
-        if (!data->write(target.c_str())) {
-            write_errno_ = errno;
-            write_failed_ = true;
-            return false;
+        bool placed = false;
+        if (!data->write(target.c_str(), &placed)) {
+            if (!placed) {
+                write_errno_ = errno;
+                write_failed_ = true;
+                return false;
+            }
+            // Saved, but perhaps not yet on the disk: said as it is, not as a failed save.
+            const int error = errno;
+            const std::string text =
+                with_path("File '%s' was written, but its folder could not be synced to the disk",
+                          target) + ": " + std::strerror(error != 0 ? error : EIO) + ".";
+            cwin::message_box(text.c_str(), cwin::MB_OK | cwin::MB_ICONEXCLAMATION);
         }
     }
     stamp_ = cwDiskStamp::of(target);

@@ -7,6 +7,7 @@
 #include "baslen/messages.h"
 #include "baslen/msg.h"
 #include "outbase/outmsg.h"
+#include "platform/heldfolder.h"
 
 gOutStream::~gOutStream() {
     // A stream left by an exception holds part of its file: that part never stands.
@@ -30,9 +31,10 @@ int gOutStream::open(int mode, int flags) {
         Msg::log(Msg::error, msg_no_file_name);
         return failed;
     }
-    // One look at the name tells a folder from a file: a run opens thousands of pages.
+    // One look at the name tells a folder from a file: a run opens thousands of pages. In
+    // the run's output folder a link is looked at, never followed.
     struct stat st {};
-    const bool exists = name_.is_absolute() && ::stat(name_.native().c_str(), &st) == 0;
+    const bool exists = name_.is_absolute() && platform::stat_at(name_.native(), st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
         Msg::log(Msg::error, msg_name_is_folder, name_);
         return failed;
@@ -75,9 +77,10 @@ int gOutStream::open(int mode, int flags) {
     if (flags & f_binary)
         m |= std::ios_base::binary;
     // Appending and updating work on the file itself; a new file is written whole or not at all.
-    if (flags & (f_in | f_ate | f_app))
-        std::ofstream::open(platform::write_path(name_.native()), m);
-    else
+    if (flags & (f_in | f_ate | f_app)) {
+        if (platform::open_replacing_link(*this, name_.native(), m) && (flags & f_ate))
+            seekp(0, std::ios_base::end);
+    } else
         writer_.open(*this, name_.native(), m, platform::Links::replace);
     if (!is_open()) {
         setstate(std::ios_base::failbit);

@@ -1,12 +1,19 @@
 #include "platform/filewriter.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include <ctime>
+#include <ext/stdio_filebuf.h>
+
+#include "platform/heldfolder.h"
 
 namespace platform {
 
@@ -41,12 +48,10 @@ const mode_t start_umask = read_start_umask();
 
 const char* const full_device = "/dev/full";
 
-bool sync_folder_of(const std::string& file) {
-    const std::size_t slash = file.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".")
-                            : slash == 0                 ? std::string("/")
-                                                         : file.substr(0, slash);
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// The folder of dir, opened for reading to be synced: a folder without read permission
+// cannot be.
+bool sync_folder(int dir) {
+    const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
@@ -75,39 +80,99 @@ std::string write_path(const std::string& path) {
     return write_fault(path) ? std::string(full_device) : path;
 }
 
+namespace {
+
+// Six characters for a temporary name, as mkstemp picks them.
+std::string random_suffix() {
+    static const char chars[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        static std::atomic<unsigned long> counter{0};
+        unsigned long x = static_cast<unsigned long>(::getpid()) * 2654435761UL ^
+                          static_cast<unsigned long>(std::time(nullptr)) ^ (++counter << 20);
+        for (unsigned char& b : bytes) {
+            b = static_cast<unsigned char>(x);
+            x = x * 6364136223846793005UL + 1442695040888963407UL;
+            b ^= static_cast<unsigned char>(x >> 33);
+        }
+    }
+    std::string s(6, 'X');
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] = chars[bytes[i] % (sizeof chars - 1)];
+    return s;
+}
+
+}  // namespace
+
+bool open_stream(std::ofstream& out, int fd, std::ios::openmode mode) {
+    if (fd < 0)
+        return false;
+    // A file buffer over the descriptor takes the stream's place: the stream then writes,
+    // flushes and closes the very file that was opened.
+    __gnu_cxx::stdio_filebuf<char> buf(fd, mode);
+    if (!buf.is_open()) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return false;
+    }
+    if (out.is_open())
+        out.close();
+    out.rdbuf()->swap(buf);
+    out.clear();
+    return out.is_open();
+}
+
 bool FileWriter::begin(const std::string& path, Links links, WriteOptions options) {
     abandon();
+    written_ = false;
     if (path.empty()) {
         errno = ENOENT;
         return false;
     }
-    std::string target = path;
+    FolderAt at;
+    if (!at.open(path))
+        return false;
     struct stat st;
-    bool exists = ::lstat(path.c_str(), &st) == 0;
+    bool exists = ::fstatat(at.fd(), at.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    bool through = false;
     if (exists && S_ISLNK(st.st_mode)) {
         if (links == Links::replace) {
             // The link's name gets a new file; what it points to is never looked at.
             exists = false;
+        } else if (at.held()) {
+            // The user's files never lie in the run's own folder: a link there was planted.
+            errno = ELOOP;
+            return false;
+        } else if (char* real = ::realpath(path.c_str(), nullptr)) {
+            const std::string target = real;
+            std::free(real);
+            if (!at.open(target))
+                return false;
+            exists = ::fstatat(at.fd(), at.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+            through = true;
         } else {
-            if (char* real = ::realpath(path.c_str(), nullptr)) {
-                target = real;
-                std::free(real);
-            }
-            exists = ::stat(target.c_str(), &st) == 0;
+            // A link that leads nowhere is replaced, as before.
+            exists = false;
         }
     }
     if (exists && !S_ISREG(st.st_mode)) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
-    if (exists && ::access(target.c_str(), W_OK) != 0)
+    if (exists && ::faccessat(at.fd(), at.name().c_str(), W_OK, 0) != 0)
         return false;
 
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = dir + "~ql" + base + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    std::string temp;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+        temp = "~ql" + at.name() + "." + random_suffix();
+        fd = ::openat(at.fd(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
     if (fd < 0)
         return false;
     if (exists) {
@@ -118,15 +183,17 @@ bool FileWriter::begin(const std::string& path, Links links, WriteOptions option
     if (::fchmod(fd, exists ? (st.st_mode & 07777) : new_file_mode()) != 0) {
         const int err = errno;
         ::close(fd);
-        ::unlink(temp.c_str());
+        ::unlinkat(at.fd(), temp.c_str(), 0);
         errno = err;
         return false;
     }
     path_ = path;
-    target_ = target;
+    name_ = at.name();
     temp_ = temp;
+    dir_ = at.take();
     fd_ = fd;
     options_ = options;
+    through_link_ = through;
     return true;
 }
 
@@ -135,17 +202,28 @@ bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::
         out.open(full_device, mode);
         return out.is_open();
     }
+    FolderAt at;
+    if (!at.open(path))
+        return false;
+    const char* name = at.name().c_str();
     // A link, a second name of another file or another user's file is replaced, so that
     // emptying it never empties a file elsewhere.
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 &&
+    if (::fstatat(at.fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         (S_ISLNK(st.st_mode) ||
          (S_ISREG(st.st_mode) && (st.st_nlink > 1 || st.st_uid != ::geteuid()))) &&
-        ::unlink(path.c_str()) != 0)
+        ::unlinkat(at.fd(), name, 0) != 0)
         return false;
+    // As the stream would open it by name: emptied unless it is appended to or updated.
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    if ((mode & std::ios::trunc) || !(mode & (std::ios::in | std::ios::app)))
+        flags |= O_TRUNC;
+    if (mode & std::ios::app)
+        flags |= O_APPEND;
+    if (mode & std::ios::in)
+        flags = (flags & ~O_WRONLY) | O_RDWR;
     // Not blocking: a pipe planted there would wait for a reader.
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd = ::openat(at.fd(), name, flags, 0666);
     if (fd < 0)
         return false;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -153,12 +231,7 @@ bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::
         errno = EINVAL;
         return false;
     }
-    // The opened file itself, by its descriptor; by name only where /proc is missing.
-    out.open("/proc/self/fd/" + std::to_string(fd), mode);
-    if (!out.is_open())
-        out.open(path, mode);
-    ::close(fd);
-    return out.is_open();
+    return open_stream(out, fd, mode);
 }
 
 bool FileWriter::commit() {
@@ -167,23 +240,34 @@ bool FileWriter::commit() {
     return finish(true);
 }
 
+void FileWriter::close_dir() {
+    if (dir_ >= 0)
+        ::close(dir_);
+    dir_ = -1;
+}
+
 bool FileWriter::finish(bool ok) {
     if (ok && options_.sync)
         ok = ::fsync(fd_) == 0;
     ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
-    if (ok && std::rename(temp_.c_str(), target_.c_str()) == 0) {
+    if (ok && ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) == 0) {
         temp_.clear();
+        written_ = true;
         // The new name is on the disk only once its folder is.
-        if (options_.sync && !sync_folder_of(target_))
-            return false;
-        return true;
+        const bool synced = !options_.sync || sync_folder(dir_);
+        const int err = errno;
+        close_dir();
+        errno = err;
+        return synced;
     }
     const int err = errno;
-    abandon();
-    // The file this writer would have replaced; a link written through stays.
-    if (!options_.keep_old)
-        ::unlink(target_.c_str());
+    ::unlinkat(dir_, temp_.c_str(), 0);
+    temp_.clear();
+    // The file this writer would have replaced; a file behind a link was never its own.
+    if (!options_.keep_old && !through_link_)
+        ::unlinkat(dir_, name_.c_str(), 0);
+    close_dir();
     errno = err;
     return false;
 }
@@ -192,15 +276,17 @@ bool FileWriter::open(std::ofstream& out, const std::string& path, std::ios::ope
                       Links links, WriteOptions options) {
     if (!begin(path, links, options))
         return false;
-    const std::string target = write_fault(path) ? std::string(full_device) : temp_;
-    const std::ios::openmode m = (mode | std::ios::out) & ~std::ios::app & ~std::ios::ate;
-    // The new file is empty: opened without truncating it, since ext4 starts writing a file
-    // that was truncated to nothing back to the disk as soon as it is closed.
-    out.open(target, (m | std::ios::in) & ~std::ios::trunc);
-    if (!out.is_open())
-        out.open(target, m | std::ios::trunc);
-    if (!out.is_open()) {
+    // The new file is empty and is never truncated: ext4 starts writing a file that was
+    // truncated to nothing back to the disk as soon as it is closed.
+    const std::ios::openmode m =
+        (mode | std::ios::out) & ~std::ios::app & ~std::ios::ate & ~std::ios::trunc & ~std::ios::in;
+    const bool opened = write_fault(path)
+                            ? (out.open(full_device, m), out.is_open())
+                            : open_stream(out, ::fcntl(fd_, F_DUPFD_CLOEXEC, 0), m);
+    if (!opened) {
+        const int err = errno;
         abandon();
+        errno = err;
         return false;
     }
     return true;
@@ -221,9 +307,10 @@ void FileWriter::abandon() {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    if (!temp_.empty())
-        ::unlink(temp_.c_str());
+    if (!temp_.empty() && dir_ >= 0)
+        ::unlinkat(dir_, temp_.c_str(), 0);
     temp_.clear();
+    close_dir();
 }
 
 }  // namespace platform

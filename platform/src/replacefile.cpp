@@ -25,7 +25,10 @@ bool write_all(int fd, const std::string& bytes) {
 
 }  // namespace
 
-bool replace_file(const std::string& path, const std::string& bytes, Links links) {
+bool replace_file(const std::string& path, const std::string& bytes, Links links,
+                  bool* written) {
+    if (written)
+        *written = false;
     if (path.empty() || write_fault(path)) {
         errno = path.empty() ? ENOENT : ENOSPC;
         return false;
@@ -39,7 +42,10 @@ bool replace_file(const std::string& path, const std::string& bytes, Links links
         errno = error;
         return false;
     }
-    return writer.commit();
+    const bool ok = writer.commit();
+    if (written)
+        *written = writer.written();
+    return ok;
 }
 
 }  // namespace platform

@@ -202,6 +202,20 @@ int read_regular_file(const char* path, std::string& text) {
     const int fd = open_regular(path);
     if (fd < 0)
         return errno;
+    const int err = read_opened_file(fd, text);
+    close(fd);
+    return err;
+}
+
+int read_opened_file(int fd, std::string& text) {
+    text.clear();
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (st.st_size > max_read_size)
+        return EFBIG;
     CountedIn in{fd};
     char buf[65536];
     int err = 0;
@@ -217,7 +231,6 @@ int read_regular_file(const char* path, std::string& text) {
             break;
         text.append(buf, static_cast<size_t>(n));
     }
-    close(fd);
     if (err)
         text.clear();
     return err;

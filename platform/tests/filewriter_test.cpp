@@ -24,6 +24,7 @@ namespace {
 std::atomic<int> umask_calls{0};
 std::atomic<int> fsync_calls{0};
 std::atomic<int> folder_syncs{0};
+std::atomic<bool> folder_sync_fails{false};
 }  // namespace
 
 // Every call of the program's code lands here first: a writer that sets the mask, even for
@@ -36,8 +37,13 @@ extern "C" mode_t umask(mode_t mask) {
 extern "C" int fsync(int fd) {
     ++fsync_calls;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ++folder_syncs;
+        if (folder_sync_fails) {
+            errno = EIO;
+            return -1;
+        }
+    }
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
@@ -189,8 +195,8 @@ TEST(FileWriter, GeneratedFilesReplaceALinkAndNeverOpenItsTarget) {
 }
 
 // A failed write leaves no temporary file; the user's file stays as it was, a page goes, since
-// an old one would pass for this run's. Through a link, what goes is the file behind it, never
-// the link's name alone.
+// an old one would pass for this run's. A file behind a link was never the writer's: it
+// stays, whatever the options say.
 TEST(FileWriter, FailedWriteKeepsOrDropsTheOldFile) {
     for (const Writer& w : writers) {
         SCOPED_TRACE(w.name);
@@ -208,20 +214,77 @@ TEST(FileWriter, FailedWriteKeepsOrDropsTheOldFile) {
         for (const auto& e : fs::directory_iterator(dir.path()))
             EXPECT_NE(e.path().filename().string().rfind("~ql", 0), 0u) << e.path();
     }
-    // A commit that fails after the writes through a link, with the old file not to be kept.
-    testsupport::TempDir dir;
-    const std::string real = dir.write("real.txt", "old\n");
-    fs::create_symlink("real.txt", dir.file("link.txt"));
-    {
-        platform::FileWriter writer;
-        std::ofstream out;
-        ASSERT_TRUE(writer.open(out, dir.file("link.txt"), std::ios::out, Links::write_through));
-        out << "new\n";
-        out.setstate(std::ios::badbit);
-        EXPECT_FALSE(writer.commit(out));
+    // Writes through a link that fail (a full disk, a failed close), with the old file not
+    // to be kept: the user's file and the link stay.
+    for (const bool on_close : {false, true}) {
+        SCOPED_TRACE(on_close ? "failed close" : "full disk");
+        testsupport::TempDir dir;
+        const std::string real = dir.write("real.txt", "old\n");
+        fs::create_symlink("real.txt", dir.file("link.txt"));
+        {
+            platform::FileWriter writer;
+            std::ofstream out;
+            if (!on_close)
+                ::setenv("QL_TEST_WRITE_FAULT", dir.file("link.txt").c_str(), 1);
+            ASSERT_TRUE(
+                writer.open(out, dir.file("link.txt"), std::ios::out, Links::write_through));
+            ::unsetenv("QL_TEST_WRITE_FAULT");
+            out << "new\n";
+            if (on_close)
+                out.setstate(std::ios::badbit);
+            EXPECT_FALSE(writer.commit(out));
+            EXPECT_FALSE(writer.written());
+        }
+        EXPECT_EQ(testsupport::read_file(real), "old\n");
+        EXPECT_TRUE(fs::is_symlink(dir.file("link.txt")));
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            EXPECT_NE(e.path().filename().string().rfind("~ql", 0), 0u) << e.path();
     }
-    EXPECT_FALSE(fs::exists(real));
-    EXPECT_TRUE(fs::is_symlink(dir.file("link.txt")));
+}
+
+// A folder that cannot be synced after the move (EIO, or no read permission): the call
+// fails, but the new file stands, and the writer says so, so that the caller never reports
+// a written file as unwritten.
+TEST(FileWriter, AFailedFolderSyncIsToldFromAFailedWrite) {
+    for (const Writer& w : writers) {
+        if (!w.syncs)
+            continue;
+        SCOPED_TRACE(w.name);
+        testsupport::TempDir dir;
+        const std::string file = dir.write("f.txt", "old\n");
+        platform::FileWriter writer;
+        folder_sync_fails = true;
+        ASSERT_TRUE(writer.begin(file, w.links, platform::WriteOptions{.sync = true}));
+        ASSERT_EQ(::write(writer.fd(), "new\n", 4), 4);
+        errno = 0;
+        EXPECT_FALSE(writer.commit());
+        EXPECT_EQ(errno, EIO);
+        EXPECT_TRUE(writer.written());
+        bool placed = false;
+        EXPECT_FALSE(platform::replace_file(dir.file("g.txt"), "g\n", w.links, &placed));
+        EXPECT_TRUE(placed);
+        folder_sync_fails = false;
+        EXPECT_EQ(testsupport::read_file(file), "new\n");
+        EXPECT_EQ(testsupport::read_file(dir.file("g.txt")), "g\n");
+        // A write that never took the file's place is no written file.
+        ::setenv("QL_TEST_WRITE_FAULT", file.c_str(), 1);
+        EXPECT_FALSE(platform::replace_file(file, "newer\n", w.links, &placed));
+        ::unsetenv("QL_TEST_WRITE_FAULT");
+        EXPECT_FALSE(placed);
+    }
+    // A folder the user may write but not read, where the file system enforces it.
+    if (::geteuid() != 0) {
+        testsupport::TempDir dir;
+        fs::create_directory(dir.file("wx"));
+        ASSERT_EQ(::chmod(dir.file("wx").c_str(), 0300), 0);
+        platform::FileWriter writer;
+        ASSERT_TRUE(writer.begin(dir.file("wx/f.txt"), Links::replace,
+                                 platform::WriteOptions{.sync = true}));
+        EXPECT_FALSE(writer.commit());
+        EXPECT_TRUE(writer.written());
+        ::chmod(dir.file("wx").c_str(), 0700);
+        EXPECT_TRUE(fs::exists(dir.file("wx/f.txt")));
+    }
 }
 
 TEST(FileWriter, RefusesFoldersAndMissingFolders) {

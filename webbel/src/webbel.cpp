@@ -7,7 +7,9 @@
 #include <sstream>
 #include <optional>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "baslen/filesys.h"
@@ -18,6 +20,7 @@
 #include "core/cmap.h"
 #include "core/cvop.h"
 #include "outbase/ctxpath.h"
+#include "platform/heldfolder.h"
 #include "platform/replacefile.h"
 #include "platform/textfile.h"
 #include "webbel/htmlinks.h"
@@ -241,13 +244,20 @@ void gWebbelput::copy_helpers(const gPathstring& html_dir) {
 
 void gWebbelput::set_index_title(const gPathstring& path, const gString& title) {
     const std::string file = path.native();
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    // Only the page the copy made is changed and read: opened without following a link
+    // (through the run's folder), and its mode set on what was opened.
+    const int fd = platform::open_at(file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
         return;
-    if (!(st.st_mode & S_IWUSR))
-        ::chmod(file.c_str(), st.st_mode | S_IWUSR);
+    struct stat st {};
     std::string text;
-    if (platform::read_regular_file(file.c_str(), text) != 0)
+    const bool copied = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                        st.st_uid == ::geteuid() && st.st_nlink == 1;
+    if (copied && !(st.st_mode & S_IWUSR))
+        (void)::fchmod(fd, (st.st_mode & 07777) | S_IWUSR);
+    const int read_error = copied ? platform::read_opened_file(fd, text) : EINVAL;
+    ::close(fd);
+    if (read_error != 0)
         return;
     std::size_t open = text.find("<TITLE>");
     if (open == std::string::npos)

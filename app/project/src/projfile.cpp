@@ -239,16 +239,24 @@ bool write_project() {
     sort_top_level(tree);
 
     bool written = false;
+    bool placed = false;  // the new file stands, even where its folder could not be synced
     if (is_readonly_file(project_path())) {
         shell::message_box("Cannot write\nFile '" + std::string(project_path()) +
                                "' is read-only",
                            shell::Buttons::ok, shell::Icon::stop);
-    } else if (errno = 0; !write2file(tree, project_path().native().c_str(), true)) {
+    } else if (errno = 0; !write2file(tree, project_path().native().c_str(), true, &placed)) {
         const int error = errno;
-        shell::message_box("Could not write the project file '" + std::string(project_path()) +
-                               "': " + std::strerror(error != 0 ? error : EIO) + ".",
-                           shell::Buttons::ok, shell::Icon::stop);
-    } else {
+        // Where the new file took its place only its folder's sync failed: the file is there,
+        // but may not be on the disk yet.
+        const std::string what =
+            placed ? "The project file '" + std::string(project_path()) +
+                         "' was written, but its folder could not be synced to the disk"
+                   : "Could not write the project file '" + std::string(project_path()) + "'";
+        shell::message_box(what + ": " + std::strerror(error != 0 ? error : EIO) + ".",
+                           shell::Buttons::ok,
+                           placed ? shell::Icon::exclamation : shell::Icon::stop);
+    }
+    if (placed) {
         clear_project_modified();
         Qapp::options_ini["qlp_file"] = cat::make_valobj(std::string(project_path()));
         written = true;

@@ -21,6 +21,7 @@
 #include "core/citer.h"
 #include "core/cmap.h"
 #include "core/cvop.h"
+#include "platform/heldfolder.h"
 #include "platform/outputdir.h"
 #include "project/defaults.h"
 
@@ -176,6 +177,8 @@ Hold& hold() {
 
 unsigned long keep_hold(std::unique_ptr<platform::OutputDir> dir, const std::string& folder) {
     std::lock_guard<std::mutex> guard(hold().lock);
+    // Every write below the folder goes through the one that was checked.
+    platform::hold_folder(folder, dir->fd());
     hold().dir = std::move(dir);
     hold().folder = folder;
     return ++hold().run;
@@ -399,6 +402,7 @@ void release_output_folder(unsigned long run) {
         return;
     gone = std::move(hold().dir);
     hold().folder.clear();
+    platform::release_held_folder();
 }
 
 bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -13,6 +17,20 @@
 #include "project/defaults.h"
 #include "logcapture.h"
 #include "projtest.h"
+
+namespace {
+std::atomic<bool> folder_sync_fails{false};
+}  // namespace
+
+// A folder whose sync fails (EIO) while the test asks for it.
+extern "C" int fsync(int fd) {
+    struct stat st;
+    if (folder_sync_fails && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -275,6 +293,29 @@ TEST_F(ProjFile, FailedWritesAreReported) {
     load_project(nullptr);
     EXPECT_FALSE(write_project());  // no project name
     EXPECT_TRUE(boxes.empty());
+}
+
+// The new file took its place, but its folder could not be synced: the box says that it was
+// written, and the project counts as saved.
+TEST_F(ProjFile, AFailedFolderSyncIsNotAFailedWrite) {
+    load_project(nullptr);
+    const std::string path = dir.write("s.qlp", "{ }");
+    set_project_file(path);
+    bool written;
+    {
+        projtest::CerrCapture err;
+        folder_sync_fails = true;
+        written = write_project();
+        folder_sync_fails = false;
+    }
+    EXPECT_TRUE(written);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The project file '" + path +
+                                 "' was written, but its folder could not be synced to the "
+                                 "disk: Input/output error.");
+    EXPECT_EQ(boxes[0].icon, shell::Icon::exclamation);
+    EXPECT_NE(read_file(path), "{ }");
+    EXPECT_FALSE(project_modified());
 }
 
 TEST_F(ProjFile, MacroNameEndsAtABlank) {

@@ -100,8 +100,16 @@ bool write_program_settings() {
     const std::string& file = settings_file();
     if (file.empty())
         return false;
-    if (write2file(Qapp::options_ini, file.c_str(), false))
+    bool placed = false;
+    if (write2file(Qapp::options_ini, file.c_str(), false, &placed))
         return true;
+    if (placed) {
+        std::fprintf(stderr,
+                     "The program settings file '%s' was written, but its folder could not be "
+                     "synced to the disk.\n",
+                     file.c_str());
+        return true;
+    }
     std::fprintf(stderr, "Could not write the program settings file '%s'.\n", file.c_str());
     return false;
 }

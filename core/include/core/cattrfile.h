@@ -18,7 +18,9 @@
 // Writes obj into the file, with the three header lines when header is set. The text goes
 // to a temporary file beside the target, which replaces the target only when all of it was
 // written; false (and a line on the standard error stream, errno saying why) when that fails.
-bool write2file(const cObj& obj, const char* name, bool header);
+// With written given, it is set when the new file took the target's place although the call
+// failed: the folder could not be synced afterwards.
+bool write2file(const cObj& obj, const char* name, bool header, bool* written = nullptr);
 
 // The first object of the file; true when no error was counted. out stays as it was when
 // the file holds no object.

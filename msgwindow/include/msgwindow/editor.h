@@ -29,8 +29,9 @@ public:
     static bool testfile(const char* path);
     // Replaces the text by the file's and emits `changed`; false when it cannot be read.
     bool read(const char* path);
-    // Replaces the file by the text; false when that fails (the file is then unchanged).
-    bool write(const char* path) const;
+    // Replaces the file by the text; false when that fails (the file is then unchanged, unless
+    // placed is set: the new file stands, but its folder could not be synced).
+    bool write(const char* path, bool* placed = nullptr) const;
 
     // The text was replaced as a whole.
     cSignal changed;

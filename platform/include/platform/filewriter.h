@@ -27,7 +27,8 @@ struct WriteOptions {
     // work (project, settings, the master). Pages are made again by the next run.
     bool sync = false;
     // A failed write leaves the old file as it was. Otherwise the file goes as well, since
-    // an earlier one would pass for this run's.
+    // an earlier one would pass for this run's; a file written through a link is always
+    // kept, since the writer never made it.
     bool keep_old = false;
 };
 
@@ -40,14 +41,16 @@ public:
 
     // Makes the temporary file beside the file path names (beside the real file for a link
     // written through); an existing file keeps its mode (and group, where the user may set
-    // it). False when path names no writable regular file or none can be made there; errno
-    // tells why.
+    // it). Below the held output folder the file is reached through it (heldfolder.h), and
+    // a link there is never written through (ELOOP). False when path names no writable
+    // regular file or none can be made there; errno tells why.
     bool begin(const std::string& path, Links links, WriteOptions options = {});
     // The temporary file's descriptor between begin and commit.
     int fd() const { return fd_; }
     // Moves the temporary file over the target after the writes through fd(); a synced file's
     // folder is synced after the move. False when the sync, the close or the move failed;
-    // then the temporary file is gone.
+    // then the temporary file is gone. written() tells a folder whose sync failed after the
+    // move, with the new file in place, from a file that was not written.
     bool commit();
 
     // begin, and out opened on the temporary file.
@@ -60,20 +63,32 @@ public:
 
     bool active() const { return !temp_.empty(); }
     const std::string& path() const { return path_; }
+    // Whether the last commit put the new file in the target's place, even where it then
+    // failed to sync the folder.
+    bool written() const { return written_; }
 
 private:
     bool finish(bool ok);
+    void close_dir();
 
     std::string path_;
-    std::string target_;
-    std::string temp_;
+    std::string name_;  // the target's name in the folder of dir_
+    std::string temp_;  // the temporary file's name there
+    int dir_ = -1;
     int fd_ = -1;
     WriteOptions options_;
+    bool through_link_ = false;
+    bool written_ = false;
 };
 
+// Opens out on fd, which it takes over (closed when out is closed, or here on a failure):
+// the stream writes the file that was opened, whatever its name is by now.
+bool open_stream(std::ofstream& out, int fd, std::ios::openmode mode);
+
 // Opens out on the regular file path for writing with mode, never through a symbolic link:
-// a link there (or a hard-linked file, or another user's) is replaced by a new file. For files written in place in a folder of the
-// program's own (the logs). False, with errno, when path is no regular file.
+// a link there (or a hard-linked file, or another user's) is replaced by a new file; below
+// the held output folder the file is reached through it. For files written in place in a
+// folder of the program's own (the logs). False, with errno, when path is no regular file.
 bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::openmode mode);
 
 // The permissions a new file gets: 0666 less the process's file-creation mask. The mask is

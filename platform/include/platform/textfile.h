@@ -30,6 +30,10 @@ FILE* open_text_read(const char* path);
 // failed (ECANCELED when the read stop was set meanwhile).
 int read_regular_file(const char* path, std::string& text);
 
+// As read_regular_file, from the file opened as fd (from its current offset), which stays
+// open.
+int read_opened_file(int fd, std::string& text);
+
 // A test that, once true, makes read_regular_file give up: the program's break.
 void set_read_stop(bool (*stop)());
 

@@ -1,0 +1,254 @@
+// The held output folder: once a run holds it, every write below its name goes through the
+// folder that was opened, whatever the name, or a sub-folder's, leads to by now.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/filewriter.h"
+#include "platform/heldfolder.h"
+#include "platform/outputdir.h"
+#include "platform/replacefile.h"
+#include "testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Links;
+
+// Holds dir/out as a run does, for the test's lifetime.
+class Hold {
+public:
+    explicit Hold(const std::string& folder) {
+        EXPECT_TRUE(dir_.open(folder)) << std::strerror(errno);
+        platform::hold_folder(folder, dir_.fd());
+    }
+    ~Hold() { platform::release_held_folder(); }
+
+private:
+    platform::OutputDir dir_;
+};
+
+bool write_page(const std::string& path, const std::string& text) {
+    platform::FileWriter writer;
+    std::ofstream out;
+    if (!writer.open(out, path, std::ios::out, Links::replace, platform::WriteOptions{.sync = true}))
+        return false;
+    out << text;
+    return writer.commit(out);
+}
+
+bool write_log(const std::string& path, const std::string& text) {
+    std::ofstream out;
+    if (!platform::open_replacing_link(out, path, std::ios::out | std::ios::trunc))
+        return false;
+    out << text;
+    out.close();
+    return !out.fail();
+}
+
+// Every way a run writes a file below its folder.
+struct Writer {
+    const char* name;
+    std::function<bool(const std::string&, const std::string&)> write;
+};
+
+const Writer writers[] = {
+    {"file writer", write_page},
+    {"log", write_log},
+    {"replace_file",
+     [](const std::string& p, const std::string& t) {
+         return platform::replace_file(p, t, Links::replace);
+     }},
+    {"open_at",
+     [](const std::string& p, const std::string& t) {
+         const int fd = platform::open_at(p, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+         if (fd < 0)
+             return false;
+         const bool ok = ::write(fd, t.data(), t.size()) == static_cast<ssize_t>(t.size());
+         ::close(fd);
+         return ok;
+     }},
+};
+
+std::string mode_of(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return "missing";
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return buf;
+}
+
+// The folder's name swapped for a link to a private folder after the hold: every write
+// lands in the folder that was opened, nothing in the link's target.
+TEST(HeldFolder, WritesGoToTheOpenedFolderAfterItsNameIsSwapped) {
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        testsupport::TempDir dir;
+        const std::string out = dir.file("out");
+        fs::create_directories(out);
+        const std::string secret = dir.write("private/manual.atc", "root's own\n");
+        Hold hold(out);
+        fs::rename(out, dir.file("moved"));
+        fs::create_directory_symlink(dir.file("private"), out);
+
+        EXPECT_TRUE(w.write(out + "/manual.atc", "master\n")) << std::strerror(errno);
+        EXPECT_TRUE(platform::make_folders(out + "/htm/sub"));
+        EXPECT_TRUE(w.write(out + "/htm/index.htm", "page\n")) << std::strerror(errno);
+        // Spelt with "." and ".." and doubled separators.
+        EXPECT_TRUE(w.write(dir.file("./x/../out//htm/./other.htm"), "other\n"));
+
+        EXPECT_EQ(testsupport::read_file(secret), "root's own\n");
+        EXPECT_EQ(fs::directory_iterator(dir.file("private"))->path().filename(), "manual.atc");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("private")), {}), 1);
+        EXPECT_EQ(testsupport::read_file(dir.file("moved/manual.atc")), "master\n");
+        EXPECT_EQ(testsupport::read_file(dir.file("moved/htm/index.htm")), "page\n");
+        EXPECT_EQ(testsupport::read_file(dir.file("moved/htm/other.htm")), "other\n");
+        EXPECT_TRUE(fs::is_directory(dir.file("moved/htm/sub")));
+    }
+}
+
+// A sub-folder swapped for a link (or a file) after it was made: nothing is written, made
+// or looked up through it, and the writer says why.
+TEST(HeldFolder, ALinkOrAFileForASubFolderIsRefused) {
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        testsupport::TempDir dir;
+        const std::string out = dir.file("out");
+        fs::create_directories(out + "/htm");
+        const std::string secret = dir.write("private/index.htm", "root's own\n");
+        ASSERT_EQ(::chmod(secret.c_str(), 0400), 0);
+        Hold hold(out);
+        fs::remove(out + "/htm");
+        fs::create_directory_symlink(dir.file("private"), out + "/htm");
+        dir.write("out/rtf", "a file\n");
+
+        errno = 0;
+        EXPECT_FALSE(w.write(out + "/htm/index.htm", "page\n"));
+        EXPECT_EQ(errno, ELOOP) << std::strerror(errno);
+        EXPECT_FALSE(w.write(out + "/htm/new.htm", "page\n"));
+        EXPECT_FALSE(w.write(out + "/rtf/manual.rtf", "rtf\n"));
+        EXPECT_EQ(errno, ENOTDIR) << std::strerror(errno);
+        EXPECT_FALSE(platform::make_folders(out + "/htm/sub"));
+        EXPECT_EQ(errno, ELOOP);
+        struct stat st;
+        EXPECT_NE(platform::lstat_at(out + "/htm/index.htm", st), 0);
+        EXPECT_EQ(platform::stat_at(out + "/htm", st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+        EXPECT_EQ(testsupport::read_file(secret), "root's own\n");
+        EXPECT_EQ(mode_of(secret), "0400");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("private")), {}), 1);
+    }
+}
+
+// A link planted at a page's own name inside the held folder: generated files replace it,
+// the user's own files refuse to write through it, and open_at never opens its target.
+TEST(HeldFolder, LinksAtTheNameAreNeverFollowed) {
+    testsupport::TempDir dir;
+    const std::string out = dir.file("out");
+    fs::create_directories(out);
+    const std::string secret = dir.write("private/secret.txt", "root's own\n");
+    for (const char* name : {"page.htm", "project.qlp", "opened.htm"})
+        fs::create_symlink(secret, out + "/" + name);
+    Hold hold(out);
+
+    EXPECT_TRUE(write_page(out + "/page.htm", "page\n"));
+    EXPECT_FALSE(fs::is_symlink(out + "/page.htm"));
+    EXPECT_FALSE(platform::replace_file(out + "/project.qlp", "x", Links::write_through));
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_LT(platform::open_at(out + "/opened.htm", O_RDONLY), 0);
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(testsupport::read_file(secret), "root's own\n");
+}
+
+// Outside the held folder, and once it is let go, paths are used by name as before: a
+// folder of the same name's beginning is another folder.
+TEST(HeldFolder, PathsElsewhereGoByName) {
+    testsupport::TempDir dir;
+    const std::string out = dir.file("out");
+    fs::create_directories(out);
+    fs::create_directories(dir.file("real"));
+    fs::create_directory_symlink(dir.file("real"), dir.file("output"));
+    {
+        Hold hold(out);
+        EXPECT_EQ(platform::held_folder(), out);
+        EXPECT_TRUE(write_page(dir.file("output/a.htm"), "a\n"));
+        EXPECT_TRUE(write_page(dir.file("out/../output/b.htm"), "b\n"));
+        EXPECT_TRUE(platform::make_folders(dir.file("output/c")));
+    }
+    EXPECT_EQ(platform::held_folder(), "");
+    fs::rename(out, dir.file("moved"));
+    fs::create_directory_symlink(dir.file("real"), out);
+    EXPECT_TRUE(write_page(out + "/d.htm", "d\n"));
+    for (const char* f : {"a.htm", "b.htm", "c", "d.htm"})
+        EXPECT_TRUE(fs::exists(dir.file(std::string("real/") + f))) << f;
+}
+
+// The raw form of a default ACL that lets group 4242 and the owning group write.
+std::vector<char> team_default_acl() {
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const Entry entries[] = {{0x01, 7, ~0u}, {0x04, 7, ~0u}, {0x08, 7, 4242},
+                             {0x10, 7, ~0u}, {0x20, 5, ~0u}};
+    std::vector<char> raw(4 + sizeof entries);
+    const std::uint32_t version = 2;
+    std::memcpy(raw.data(), &version, 4);
+    std::memcpy(raw.data() + 4, entries, sizeof entries);
+    return raw;
+}
+
+// The permissions the ACL mask of path grants (-1 when it has none).
+int acl_mask(const std::string& path) {
+    char raw[256];
+    const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", raw, sizeof raw);
+    for (ssize_t at = 4; at + 8 <= n; at += 8) {
+        std::uint16_t tag, perm;
+        std::memcpy(&tag, raw + at, 2);
+        std::memcpy(&perm, raw + at + 2, 2);
+        if (tag == 0x10)
+            return perm;
+    }
+    return -1;
+}
+
+// Under a mask of 0, or in a folder whose default ACL lets a team write, every folder made
+// below the held folder is writable by its owner only.
+TEST(HeldFolder, FoldersMadeArePrivateWhateverTheMaskOrAnInheritedAcl) {
+    testsupport::TempDir dir;
+    const std::string out = dir.file("out");
+    fs::create_directories(out);
+    const std::vector<char> acl = team_default_acl();
+    const bool has_acl =
+        ::setxattr(out.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) == 0;
+    Hold hold(out);
+    const mode_t old = ::umask(0);
+    EXPECT_TRUE(platform::make_folders(out + "/htm/sub/deep"));
+    EXPECT_TRUE(platform::make_folders(out + "/rtf/x"));
+    ::umask(old);
+    for (const char* f : {"htm", "htm/sub", "htm/sub/deep", "rtf", "rtf/x"}) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(mode_of(out + "/" + f), "0755");
+        if (has_acl) {
+            EXPECT_EQ(acl_mask(out + "/" + f) & 2, 0);
+        }
+    }
+    if (!has_acl)
+        std::printf("the file system refused a default ACL: only the mode was checked\n");
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// Whole runs of qlrun whose output folder is tampered with after the check: its name or a
+// sub-folder's swapped for a link, a link planted for the index title pass, a mask of 0 or a
+// team's default ACL. Nothing is written, changed or read through a link, and every folder a
+// run makes is writable by its user only.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qlrunner.h"
+#include "testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using wholerun::QlRun;
+
+constexpr uid_t other_uid = 65534;
+
+// The example with so many sources that its log overfills the pipe: the run waits in its
+// analysis, after the output folder was checked and cleared, until the test reads on.
+std::string slow_example(testsupport::TempDir& dir) {
+    const std::string proj = wholerun::copy_example(dir);
+    for (int i = 0; i < 1500; ++i)
+        dir.write("shapes/src/many" + std::to_string(i) + ".h",
+                  "/* @function\n   Number " + std::to_string(i) + ". */\nint f" +
+                      std::to_string(i) + "(int x);\n");
+    return proj;
+}
+
+// A private folder of the running user's holding a master of its own: what a swapped name
+// would lead the run to.
+struct Private {
+    std::string folder;
+    std::string master;
+    explicit Private(testsupport::TempDir& dir) {
+        folder = dir.file("private");
+        master = dir.write("private/manual.atc", "the running user's own master\n");
+        ::chmod(master.c_str(), 0400);
+        ::chmod(folder.c_str(), 0700);
+    }
+    void expect_untouched() const {
+        // Compared whole, not shown: a master written over it is long.
+        EXPECT_TRUE(testsupport::read_file(master) == "the running user's own master\n")
+            << "the private master was written over";
+        struct stat st;
+        ASSERT_EQ(::lstat(master.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0400u);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << "files added";
+    }
+};
+
+void give_tree(const std::string& top, uid_t uid) {
+    ASSERT_EQ(::lchown(top.c_str(), uid, uid), 0);
+    for (const auto& e : fs::recursive_directory_iterator(top))
+        ASSERT_EQ(::lchown(e.path().c_str(), uid, uid), 0);
+}
+
+// Root runs a project in another user's folder; during the analysis that user renames the
+// output folder and puts a link to a private folder of root's in its place. The analysis
+// goes on writing into the folder it opened; the output that follows refuses the link; the
+// private folder is never written.
+TEST(HeldOutputFolder, ASwappedFolderNameLeadsNowhere) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the project folder belongs to another user";
+    testsupport::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string proj = slow_example(dir);
+    give_tree(proj, other_uid);
+    const Private mine(dir);
+    const std::string out = proj + "/out";
+    QlRun run(dir);
+    run.start({proj + "/shapes.qlp", "htm"});
+    ASSERT_TRUE(run.read_until("Preprocessing input files...")) << run.log;
+    fs::rename(out, proj + "/gone");
+    fs::create_directory_symlink(mine.folder, out);
+    ASSERT_EQ(::lchown(out.c_str(), other_uid, other_uid), 0);
+    EXPECT_EQ(run.finish_within(std::chrono::seconds(600)), 1) << run.log;
+    mine.expect_untouched();
+    EXPECT_TRUE(fs::is_regular_file(proj + "/gone/manual.atc")) << run.log;
+    EXPECT_TRUE(fs::is_regular_file(proj + "/gone/ana.log"));
+    EXPECT_NE(run.log.find("Refused to use output folder '" + out + "'"), std::string::npos)
+        << run.log;
+    EXPECT_FALSE(fs::exists(proj + "/gone/htm"));
+}
+
+// A link planted for the HTML folder during the analysis (the output then runs in the same
+// qlrun, under the same hold): no page, copy or folder lands behind it.
+TEST(HeldOutputFolder, ALinkForTheHtmlFolderIsNeverWrittenThrough) {
+    testsupport::TempDir dir;
+    const std::string proj = slow_example(dir);
+    const Private mine(dir);
+    const std::string out = proj + "/out";
+    QlRun run(dir);
+    run.start({proj + "/shapes.qlp", "htm", "rtf"});
+    ASSERT_TRUE(run.read_until("Preprocessing input files...")) << run.log;
+    fs::create_directory_symlink(mine.folder, out + "/htm");
+    EXPECT_EQ(run.finish_within(std::chrono::seconds(600)), 1) << run.log;
+    mine.expect_untouched();
+    EXPECT_TRUE(fs::is_symlink(out + "/htm"));
+    EXPECT_NE(run.log.find(out + "/htm/"), std::string::npos) << run.log;
+    // The other output is not held up by it.
+    EXPECT_FALSE(wholerun::folder_text(out + "/rtf", ".rtf").empty()) << run.log;
+}
+
+// The raw form of a default ACL that lets the owning group and group 4242 write.
+std::vector<char> team_default_acl() {
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const Entry entries[] = {{0x01, 7, ~0u}, {0x04, 7, ~0u}, {0x08, 7, 4242},
+                             {0x10, 7, ~0u}, {0x20, 5, ~0u}};
+    std::vector<char> raw(4 + sizeof entries);
+    const std::uint32_t version = 2;
+    std::memcpy(raw.data(), &version, 4);
+    std::memcpy(raw.data() + 4, entries, sizeof entries);
+    return raw;
+}
+
+// What the ACL of path lets its group class do (its mask): -1 without an ACL.
+int acl_mask(const std::string& path) {
+    char raw[256];
+    const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", raw, sizeof raw);
+    for (ssize_t at = 4; at + 8 <= n; at += 8) {
+        std::uint16_t tag, perm;
+        std::memcpy(&tag, raw + at, 2);
+        std::memcpy(&perm, raw + at + 2, 2);
+        if (tag == 0x10)
+            return perm;
+    }
+    return -1;
+}
+
+// Under a mask of 0, and in a project folder whose default ACL lets a team write, every
+// folder the run makes is writable by the user only.
+TEST(HeldOutputFolder, FoldersTheRunMakesArePrivate) {
+    for (const bool acl : {false, true}) {
+        SCOPED_TRACE(acl ? "default ACL" : "mask 0");
+        testsupport::TempDir dir;
+        const std::string proj = wholerun::copy_example(dir);
+        if (acl) {
+            const std::vector<char> raw = team_default_acl();
+            if (::setxattr(proj.c_str(), "system.posix_acl_default", raw.data(), raw.size(),
+                           0) != 0) {
+                std::printf("skipped the ACL case: the file system refused a default ACL\n");
+                continue;
+            }
+        }
+        QlRun run(dir);
+        const mode_t old = ::umask(acl ? 022 : 0);
+        run.start({proj + "/shapes.qlp", "htm", "rtf", "hlp"});
+        ::umask(old);
+        run.finish_within(std::chrono::seconds(600));
+        const std::string out = proj + "/out";
+        int folders = 0;
+        for (const auto& e : fs::recursive_directory_iterator(out)) {
+            if (!e.is_directory() || e.is_symlink())
+                continue;
+            ++folders;
+            struct stat st;
+            ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 022, 0u) << e.path() << " " << std::oct << st.st_mode;
+            if (acl) {
+                EXPECT_EQ(acl_mask(e.path().string()) & 2, 0) << e.path();
+            }
+        }
+        EXPECT_GE(folders, 3) << run.log;
+    }
+}
+
+// A link planted where the title pass looks for index.htm (here the helpers hold none, so no
+// copy replaces it): the private file it leads to keeps its mode and its content, and
+// nothing of it lands in the manual.
+TEST(HeldOutputFolder, TheTitlePassNeverFollowsALink) {
+    testsupport::TempDir dir;
+    const std::string proj = slow_example(dir);
+    const std::string helpers = dir.file("helpers");
+    fs::create_directories(helpers);
+    fs::copy(std::string(QL_BIN_DIR) + "/htm_helpers/quillory.css", helpers + "/quillory.css");
+    std::string qlp = testsupport::read_file(proj + "/shapes.qlp");
+    const std::string from = "helpers_dir_default= true;";
+    ASSERT_NE(qlp.find(from), std::string::npos);
+    qlp.replace(qlp.find(from), from.size(),
+                "helpers_dir_default= false; helpers_dir= \"" + helpers + "/\";");
+    dir.write("shapes/shapes.qlp", qlp);
+    const std::string secret =
+        dir.write("private/notes.htm", "<html><title>secret</title>private words</html>\n");
+    ASSERT_EQ(::chmod(secret.c_str(), 0400), 0);
+    const std::string out = proj + "/out";
+
+    QlRun run(dir);
+    run.start({proj + "/shapes.qlp", "htm"});
+    ASSERT_TRUE(run.read_until("Preprocessing input files...")) << run.log;
+    ASSERT_TRUE(fs::create_directory(out + "/htm"));
+    ASSERT_EQ(::chmod((out + "/htm").c_str(), 0755), 0);
+    fs::create_symlink(secret, out + "/htm/index.htm");
+    run.finish_within(std::chrono::seconds(600));
+
+    struct stat st;
+    ASSERT_EQ(::stat(secret.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0400u);
+    EXPECT_EQ(testsupport::read_file(secret), "<html><title>secret</title>private words</html>\n");
+    EXPECT_TRUE(fs::is_regular_file(out + "/htm/content.htm")) << run.log;
+    for (const auto& e : fs::recursive_directory_iterator(out)) {
+        if (e.is_regular_file() && !e.is_symlink()) {
+            EXPECT_EQ(testsupport::read_file(e.path().string()).find("private words"),
+                      std::string::npos)
+                << e.path();
+        }
+    }
+}
+
+}  // namespace
