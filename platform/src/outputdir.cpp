@@ -69,8 +69,26 @@ bool earlier_runs_file(int dirfd, const std::string& name) {
     return named && is_regular_own(dirfd, name.c_str());
 }
 
+struct ClearRun {
+    const OutputDir::ClearProgress& progress;
+    const OutputDir::ClearStop& stop;
+    std::size_t removed = 0;
+    bool stopped = false;
+
+    bool go_on() {
+        if (!stopped && stop && stop())
+            stopped = true;
+        return !stopped;
+    }
+    void count() {
+        ++removed;
+        if (progress)
+            progress(removed);
+    }
+};
+
 // Empties the folder of dirfd, leaving out keep; the first failure's errno stays in first.
-void clear_fd(int dirfd, const char* keep, int& first) {
+void clear_fd(int dirfd, const char* keep, int& first, ClearRun& run) {
     std::vector<std::string> names;
     if (!list(dirfd, names)) {
         if (first == 0)
@@ -84,6 +102,8 @@ void clear_fd(int dirfd, const char* keep, int& first) {
     for (const std::string& name : names) {
         if (keep && name == keep)
             continue;
+        if (!run.go_on())
+            return;
         struct stat st;
         if (::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
@@ -91,7 +111,9 @@ void clear_fd(int dirfd, const char* keep, int& first) {
             continue;
         }
         if (!S_ISDIR(st.st_mode)) {
-            if (::unlinkat(dirfd, name.c_str(), 0) != 0 && errno != ENOENT)
+            if (::unlinkat(dirfd, name.c_str(), 0) == 0)
+                run.count();
+            else if (errno != ENOENT)
                 failed();
             continue;
         }
@@ -108,9 +130,13 @@ void clear_fd(int dirfd, const char* keep, int& first) {
         struct stat sst;
         if (::fstat(sub, &sst) == 0 && (sst.st_mode & S_IWUSR) == 0)
             (void)::fchmod(sub, (sst.st_mode & 07777) | S_IWUSR | S_IXUSR);
-        clear_fd(sub, nullptr, first);
+        clear_fd(sub, nullptr, first, run);
         ::close(sub);
-        if (::unlinkat(dirfd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        if (run.stopped)
+            return;
+        if (::unlinkat(dirfd, name.c_str(), AT_REMOVEDIR) == 0)
+            run.count();
+        else if (errno != ENOENT)
             failed();
     }
 }
@@ -173,11 +199,12 @@ bool OutputDir::state(State& state) const {
     return true;
 }
 
-bool OutputDir::clear() const {
+bool OutputDir::clear(const ClearProgress& progress, const ClearStop& stop) const {
     int first = 0;
-    clear_fd(fd_, output_mark_name, first);
-    errno = first;
-    return first == 0;
+    ClearRun run{progress, stop};
+    clear_fd(fd_, output_mark_name, first, run);
+    errno = run.stopped ? ECANCELED : first;
+    return errno == 0;
 }
 
 bool OutputDir::mark() const {

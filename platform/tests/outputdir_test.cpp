@@ -197,3 +197,30 @@ TEST(OutputDir, MadeFolderIsTheUsersAloneAndMarked) {
 }
 
 }  // namespace
+
+namespace {
+
+// The clearing counts what it removed, and a stop ends it with ECANCELED, the mark kept.
+TEST(OutputDirClear, CountsAndStops) {
+    testsupport::TempDir dir;
+    dir.write(std::string("out/") + platform::output_mark_name, platform::output_mark_text);
+    for (int i = 0; i < 20; ++i)
+        dir.write("out/sub/f" + std::to_string(i), "x");
+    OutputDir out;
+    ASSERT_TRUE(out.open(dir.file("out")));
+    std::vector<std::size_t> counts;
+    ASSERT_FALSE(out.clear([&](std::size_t n) { counts.push_back(n); },
+                           [&] { return counts.size() >= 5; }));
+    EXPECT_EQ(errno, ECANCELED);
+    EXPECT_EQ(counts, (std::vector<std::size_t>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(fs::exists(dir.file("out/") + platform::output_mark_name));
+    EXPECT_TRUE(fs::exists(dir.file("out/sub")));
+
+    counts.clear();
+    ASSERT_TRUE(out.clear([&](std::size_t n) { counts.push_back(n); }, [] { return false; }));
+    EXPECT_EQ(counts.size(), 16u);  // the 15 files left and their folder
+    EXPECT_EQ(counts.back(), 16u);
+    EXPECT_FALSE(fs::exists(dir.file("out/sub")));
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 // is that one opened folder, whatever happens to its name meanwhile.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -43,10 +45,15 @@ public:
     bool lock();
     // What the folder is; false with errno when it cannot be read.
     bool state(State& state) const;
+    // Told the number of entries removed so far, after each removal.
+    using ClearProgress = std::function<void(std::size_t removed)>;
+    // Asked before each removal; true ends the clearing.
+    using ClearStop = std::function<bool()>;
+
     // Removes everything in the folder but the mark; sub-folders are cleared through their
     // own descriptors and a link is removed, never followed. False with errno of the first
-    // removal that failed.
-    bool clear() const;
+    // removal that failed, or ECANCELED when stop asked to end (the mark stays).
+    bool clear(const ClearProgress& progress = {}, const ClearStop& stop = {}) const;
     // Writes the mark unless a valid one is there; false with errno.
     bool mark() const;
     // Whether the folder and the one it was opened as are the same.
