@@ -2,11 +2,15 @@
 #include <QDir>
 #include <QPixmap>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <atomic>
 #include <fstream>
 #include <memory>
+
+#include <grp.h>
+#include <sys/stat.h>
 
 #include "baslen/messages.h"
 #include "baslen/msg.h"
@@ -613,6 +617,69 @@ TEST_F(RunTest, TheFolderIsFreeAndBreakGoneOnceTheAnalysisHasWrittenItsLastFile)
     EXPECT_FALSE(still_active.back().break_offered);
     for (const Seen& s : still_active)
         EXPECT_FALSE(s.free && s.break_offered) << "Break offered while the folder is free";
+}
+
+}  // namespace
+
+namespace {
+
+// The box as the program shows it, drawn into a picture for a reader to look at.
+void picture_of_box(const cwin::cModalShown& shown, const std::string& name) {
+    QMessageBox box;
+    box.setWindowTitle(QCoreApplication::applicationName());
+    box.setText(QString::fromStdString(shown.text));
+    box.setIcon((shown.type & 0xF0) == cwin::MB_ICONSTOP ? QMessageBox::Critical
+                                                         : QMessageBox::Warning);
+    if ((shown.type & 0x0F) == cwin::MB_CHOOSEFOLDERCANCEL) {
+        box.addButton(QString::fromUtf8("Choose another folder…"), QMessageBox::AcceptRole);
+        box.addButton(QMessageBox::Cancel);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    box.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(qttest::save_screenshot(&box, name));
+}
+
+// The refusals at the start name what the folder is and the way on, as the user reads them
+// in the box.
+TEST_F(RunTest, RefusalBoxesNameTheReasonAndTheWayOn) {
+    ASSERT_TRUE(start({project}));
+    const std::string hello = dir.file("hello");
+    fs::create_directories(dir.file("hello/group"));
+    ASSERT_EQ(::chmod(dir.file("hello/group").c_str(), 0775), 0);
+    const std::string group = ::getgrgid(::getegid())->gr_name;
+    struct Case {
+        const char* out_dir;
+        std::string box;
+        const char* picture;
+    };
+    const std::string tail = ": it was not cleared, and the analysis did not start. ";
+    const std::string own = "Choose an empty or a new folder for the output, such as '" +
+                            hello + "/out'.";
+    const Case cases[] = {
+        {".", "Folder '" + hello + "' is the project's folder" + tail + own,
+         "box_project_folder.png"},
+        {"src", "Folder '" + hello + "/src' holds the input file '" + hello + "/src/hello.h'" +
+                    tail + own,
+         "box_input_folder.png"},
+        {"group", "Folder '" + hello + "/group' may be written by other users (mode 0775: group '" +
+                      group + "' may write it)" + tail + "Choose a folder that only you may "
+                      "write, or take away the group's right to write it: chmod g-w '" + hello +
+                      "/group'",
+         "box_group_writable.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out_dir);
+        Qapp::options["out_dir"] = cat::make_valobj(c.out_dir);
+        boxes.push(cwin::IDCANCEL);
+        ASSERT_TRUE(choose("Analysis|Start Analysis"));
+        EXPECT_TRUE(idle());
+        ASSERT_FALSE(boxes.shown().empty());
+        EXPECT_EQ(boxes.shown().back().text, c.box);
+        picture_of_box(boxes.shown().back(), c.picture);
+    }
+    EXPECT_TRUE(fs::exists(dir.file("hello/src/hello.h")));
 }
 
 }  // namespace
