@@ -427,7 +427,8 @@ bool hold_for_output(cErr& err, const std::string& target) {
         !S_ISDIR(st.st_mode)) {
         err.set_string("Refused to use output folder '" + std::string(folder) + "/" + target +
                        "': it is " + (S_ISLNK(st.st_mode) ? "a symbolic link" : "no folder") +
-                       ". The output did not start.");
+                       ". The output did not start. Start the analysis again: it clears the "
+                       "output folder.");
         return false;
     }
     keep_hold(std::move(dir), folder);

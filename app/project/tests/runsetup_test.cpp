@@ -5,9 +5,13 @@
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -518,7 +522,8 @@ TEST_F(RunSetup, OutputRunRefusesALinkAsItsFolder) {
     cErr err;
     EXPECT_FALSE(prepare_output_run("htm", err));
     EXPECT_EQ(err.text, "Refused to use output folder '" + proj + "/out/htm': it is a symbolic "
-                        "link. The output did not start.");
+                        "link. The output did not start. Start the analysis again: it clears "
+                        "the output folder.");
     EXPECT_TRUE(fs::is_empty(dir.file("elsewhere")));
 }
 
@@ -761,6 +766,50 @@ TEST_F(RunSetup, EachFolderIsAskedAboutOnce) {
     // Outside a start nothing is recorded: the dialog opened by itself asks again.
     note_outdir_question(gPathstring(proj + "/out"));
     EXPECT_FALSE(outdir_question_asked(gPathstring(proj + "/out")));
+}
+
+}  // namespace
+
+namespace {
+
+// The way on names the folder so that a shell takes it as one word, whatever it is called;
+// an access control list that lets others write is named as such.
+TEST_F(RunSetup, SharedFolderRefusalsNameTheFolderAsOneShellWord) {
+    const std::string odd = proj + "/it's $HOME";
+    fs::create_directories(odd);
+    ASSERT_EQ(::chmod(odd.c_str(), 0775), 0);
+    Qapp::options["out_dir"] = cat::make_valobj(odd);
+    cErr err;
+    EXPECT_FALSE(start(err));
+    const std::string command = "chmod g-w '" + proj + "/it'\\''s $HOME'";
+    ASSERT_GE(err.text.size(), command.size());
+    EXPECT_EQ(err.text.substr(err.text.size() - command.size()), command) << err.text;
+
+    // user::rwx user:65534:rwx group::r-x mask::rwx other::r-x, as setfacl writes it.
+    const std::string acl = proj + "/acl";
+    fs::create_directories(acl);
+    ASSERT_EQ(::chmod(acl.c_str(), 0755), 0);
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const std::uint32_t version = 2;
+    const Entry entries[] = {{0x01, 7, ~0u}, {0x02, 7, 65534}, {0x04, 5, ~0u},
+                             {0x10, 7, ~0u}, {0x20, 5, ~0u}};
+    std::string blob(reinterpret_cast<const char*>(&version), sizeof version);
+    blob.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    if (::setxattr(acl.c_str(), "system.posix_acl_access", blob.data(), blob.size(), 0) != 0) {
+        std::cout << "skipped the access control list: the file system keeps none ("
+                  << std::strerror(errno) << ")\n";
+        return;
+    }
+    Qapp::options["out_dir"] = cat::make_valobj(acl);
+    EXPECT_FALSE(start(err));
+    EXPECT_EQ(err.text, "Folder '" + acl + "' may be written by other users (mode 0775: its "
+                        "access control list lets other users write it): it was not cleared, "
+                        "and the analysis did not start. Choose a folder that only you may "
+                        "write, or take away the right that the access control list grants "
+                        "to write it: chmod g-w '" + acl + "'");
 }
 
 }  // namespace
