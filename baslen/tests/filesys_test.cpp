@@ -466,7 +466,8 @@ TEST_F(ClearDir, TheReasonOfAProtectedFolder) {
     if (prog != "/") {
         const std::string above = fs::path(prog).parent_path().string();
         EXPECT_EQ(gFileSystem::protection_reason(above),
-                  above == "/" ? "is the root folder" : "holds the program's folder '" + prog + "'");
+                  above == "/" ? "is the root folder"
+                               : "holds the program's folder '" + prog + "'");
     }
     gFileSystem::remove_protected_dir(d + "/sub/inner");
     gFileSystem::remove_protected_dir(d + "/plain");

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "baslen/filesys.h"
-#include "baslen/messages.h"
+#include "baslen/progress.h"
 #include "baslen/msg.h"
 #include "baslen/qapp.h"
 #include "core/cattr.h"
@@ -346,8 +346,8 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
     case State::shared: {
         std::string who, advice;
         tell_shared(dir.fd(), name, who, advice);
-        return refuse(ana_start_foreign, "Folder '" + name + "' may be written by other users" + who,
-                      advice);
+        return refuse(ana_start_foreign,
+                      "Folder '" + name + "' may be written by other users" + who, advice);
     }
     }
     return check;

@@ -748,7 +748,7 @@ TEST_F(RunSetup, EachFolderIsAskedAboutOnce) {
             Qapp::make_absolute_qlp(chosen);
             if (!outdir_question_asked(gPathstring(chosen))) {
                 note_outdir_question(gPathstring(chosen));
-                questions.push_back(std::string(normalized_for_test(chosen)) + " asked by the dialog");
+                questions.push_back(normalized_for_test(chosen) + " asked by the dialog");
             }
             Qapp::options["out_dir"] = cat::make_valobj(c.chosen);
             return true;

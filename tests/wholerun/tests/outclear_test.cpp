@@ -22,9 +22,10 @@ using wholerun::QlRun;
 
 std::size_t entries_below(const std::string& folder) {
     std::size_t n = 0;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
-         ++it)
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        (void)e;
         ++n;
+    }
     return n;
 }
 
