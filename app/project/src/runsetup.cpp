@@ -17,8 +17,8 @@
 #include <unistd.h>
 
 #include "baslen/filesys.h"
-#include "baslen/progress.h"
 #include "baslen/msg.h"
+#include "baslen/progress.h"
 #include "baslen/qapp.h"
 #include "core/cattr.h"
 #include "core/cerr.h"
