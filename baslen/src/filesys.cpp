@@ -65,8 +65,14 @@ std::mutex& protected_mutex() {
     return m;
 }
 
-std::vector<std::string>& protected_list() {
-    static std::vector<std::string> list;
+// An added protected folder and what it holds, in the words of a refusal.
+struct Guarded {
+    std::string dir;
+    std::string what;
+};
+
+std::vector<Guarded>& protected_list() {
+    static std::vector<Guarded> list;
     return list;
 }
 
@@ -475,39 +481,54 @@ bool gFileSystem::is_admitted(const gFindData& data) {
     return (data.attributes & hidden) == 0 && data.name != "." && data.name != "..";
 }
 
-void gFileSystem::add_protected_dir(const gPathstring& dir) {
+void gFileSystem::add_protected_dir(const gPathstring& dir, const std::string& what) {
     std::lock_guard<std::mutex> lock(protected_mutex());
-    protected_list().push_back(resolved(gPathstring(dir).make_absolute()));
+    protected_list().push_back({resolved(gPathstring(dir).make_absolute()), what});
 }
 
 void gFileSystem::remove_protected_dir(const gPathstring& dir) {
     std::lock_guard<std::mutex> lock(protected_mutex());
     auto& list = protected_list();
-    auto it = std::find(list.begin(), list.end(), resolved(gPathstring(dir).make_absolute()));
+    const std::string d = resolved(gPathstring(dir).make_absolute());
+    auto it = std::find_if(list.begin(), list.end(), [&](const Guarded& g) { return g.dir == d; });
     if (it != list.end())
         list.erase(it);
 }
 
-bool gFileSystem::is_protected_dir(const gPathstring& dir) {
+std::string gFileSystem::protection_reason(const gPathstring& dir) {
     if (dir.wsp_only())
-        return true;
-    std::string d = resolved(gPathstring(dir).make_absolute());
-    std::vector<std::string> guarded = {"/"};
-    for (const std::string& home : platform::user_home_dirs())
-        guarded.push_back(resolved(gPathstring(home)));
-    if (std::string prog = platform::program_dir(); !prog.empty())
-        guarded.push_back(resolved(gPathstring(prog)));
+        return "names no folder";
+    const std::string d = resolved(gPathstring(dir).make_absolute());
+    if (d == "/")
+        return "is the root folder";
+    // The folders the system always guards, by name; an equal folder is told by what it is.
+    std::vector<Guarded> named;
     if (std::string project = Qapp::project_dir(); !project.empty())
-        guarded.push_back(resolved(gPathstring(project)));
+        named.push_back({resolved(gPathstring(project)), "the project's folder"});
+    if (std::string prog = platform::program_dir(); !prog.empty())
+        named.push_back({resolved(gPathstring(prog)), "the program's folder"});
+    for (const std::string& home : platform::user_home_dirs())
+        named.push_back({resolved(gPathstring(home)), "your home folder"});
+    for (const Guarded& g : named)
+        if (g.dir == d)
+            return "is " + g.what;
+    // What a folder holds is the more telling reason: its own files come first.
+    std::vector<Guarded> guarded;
     {
         std::lock_guard<std::mutex> lock(protected_mutex());
-        const auto& list = protected_list();
-        guarded.insert(guarded.end(), list.begin(), list.end());
+        guarded = protected_list();
     }
-    for (const std::string& g : guarded)
-        if (holds(d, g))
-            return true;
-    return false;
+    for (const Guarded& g : guarded)
+        if (holds(d, g.dir))
+            return "holds " + (g.what.empty() ? "the protected folder '" + g.dir + "'" : g.what);
+    for (const Guarded& g : named)
+        if (holds(d, g.dir))
+            return "holds " + g.what + " '" + g.dir + "'";
+    return std::string();
+}
+
+bool gFileSystem::is_protected_dir(const gPathstring& dir) {
+    return !protection_reason(dir).empty();
 }
 
 // ---------------------------------------------------------------- gFileList

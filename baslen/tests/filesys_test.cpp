@@ -473,3 +473,42 @@ TEST_F(FileTree, ErrorsCarryTheirCodes) {
     plain.error_signal().disconnect(slot);
     EXPECT_EQ((std::vector<unsigned>{2, 3}), log.codes);
 }
+
+namespace {
+
+// A refusal says what the folder is, or what it holds: an added folder by the words it was
+// added with, before the folders that are always guarded.
+TEST_F(ClearDir, TheReasonOfAProtectedFolder) {
+    const std::string prog = platform::program_dir();
+    gFileSystem::add_protected_dir(d + "/sub/inner", "the input file '" + d + "/sub/inner/a.h'");
+    gFileSystem::add_protected_dir(d + "/plain");
+    struct Case {
+        std::string folder;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"/", "is the root folder"},
+        {"", "names no folder"},
+        {prog, "is the program's folder"},
+        {d + "/sub/inner", "holds the input file '" + d + "/sub/inner/a.h'"},
+        {d + "/sub/./inner/..", "holds the input file '" + d + "/sub/inner/a.h'"},
+        {d + "/plain", "holds the protected folder '" + d + "/plain'"},
+        {d + "/other", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(gFileSystem::protection_reason(c.folder), c.why);
+        EXPECT_EQ(gFileSystem::is_protected_dir(c.folder), !c.why.empty());
+    }
+    if (prog != "/") {
+        const std::string above = fs::path(prog).parent_path().string();
+        EXPECT_EQ(gFileSystem::protection_reason(above),
+                  above == "/" ? "is the root folder"
+                               : "holds the program's folder '" + prog + "'");
+    }
+    gFileSystem::remove_protected_dir(d + "/sub/inner");
+    gFileSystem::remove_protected_dir(d + "/plain");
+    EXPECT_EQ(gFileSystem::protection_reason(d + "/sub"), "");
+}
+
+}  // namespace

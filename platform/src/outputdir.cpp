@@ -208,7 +208,8 @@ private:
         }
     }
     void removed() {
-        if (++removed_ % 64 == 0 && options_.progress)
+        why_.removed = ++removed_;
+        if ((removed_ == 1 || removed_ % 64 == 0) && options_.progress)
             options_.progress(removed_);
     }
     void close_levels() {
@@ -354,7 +355,7 @@ bool Walk::pass(bool remove) {
         levels_.push_back(std::move(below));
     }
     close_levels();
-    if (remove && removed_ % 64 != 0 && options_.progress)
+    if (remove && removed_ > 1 && removed_ % 64 != 0 && options_.progress)
         options_.progress(removed_);
     return true;
 }

@@ -451,7 +451,7 @@ TEST(OutputDir, ClearingReportsProgressAndStops) {
     asked = 0;
     options.stop = [&] { return false; };
     EXPECT_TRUE(out.clear(why, options));
-    EXPECT_EQ(counts, (std::vector<unsigned long>{64, 71}));
+    EXPECT_EQ(counts, (std::vector<unsigned long>{1, 1, 64, 71}));  // the stopped one, then the last
     EXPECT_EQ(names_in(dir.file("out")), std::vector<std::string>{platform::output_mark_name});
 }
 

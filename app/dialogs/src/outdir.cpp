@@ -48,14 +48,12 @@ bool check_output_folder(const std::string& folder) {
         cwin::message_box(why.c_str(), cwin::MB_ICONSTOP);
         return false;
     }
-    if (check.kind != OutdirCheck::earlier_run || !warn)
+    // The analysis start that opened this dialog asks about a folder only once.
+    if (check.kind != OutdirCheck::earlier_run || !warn || outdir_question_asked(text))
         return true;
-    const std::string question = fill_in(
-        "Folder '%s' holds the files of an earlier analysis.\nThe next analysis deletes "
-        "them.\n\nDo you want to choose a different folder?",
-        text);
-    return cwin::message_box(question.c_str(), cwin::MB_YESNO | cwin::MB_ICONEXCLAMATION) !=
-           cwin::IDYES;
+    note_outdir_question(text);
+    return cwin::message_box(outdir_question(text).c_str(),
+                             cwin::MB_YESNO | cwin::MB_ICONEXCLAMATION) != cwin::IDYES;
 }
 
 bool apply_outdir(const std::string& folder) {

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/cerr.h"
 #include "dialogs/script.h"
 #include "platform/outputdir.h"
 #include "project/projfile.h"
+#include "project/runsetup.h"
 #include "dialogs/title.h"
 #include "dlgtest.h"
 
@@ -31,10 +33,10 @@ TEST_F(OutdirTest, InitialText) {
 }
 
 TEST_F(OutdirTest, MissingFolderIsMadeEmptyOneTakenEarlierRunsOneAsked) {
+    // The analysis start's own question, in its words.
     const std::string earlier = "Folder '" + dir.path() +
-                                "/full' holds the files of an earlier analysis.\nThe next "
-                                "analysis deletes them.\n\nDo you want to choose a different "
-                                "folder?";
+                                "/full' already exists.\nThe contents of this folder will be "
+                                "deleted.\n\nDo you want to choose a different folder?";
     EXPECT_FALSE(check_output_folder("   "));
     EXPECT_TRUE(check_output_folder("new/deep"));
     EXPECT_TRUE(exists(dir.file("new/deep")));
@@ -72,9 +74,13 @@ TEST_F(OutdirTest, FoldersTheAnalysisRefusesAreRefusedWithItsWords) {
                  "Quillory" + tail + "Choose an empty or a new output folder."},
         {"hidden", "Folder '" + dir.file("hidden") + "' holds files that were not written by "
                    "Quillory" + tail + "Choose an empty or a new output folder."},
-        {".", "Refused to clear a protected folder: " + dir.path()},
-        {"shared", "Folder '" + dir.file("shared") + "' may be written by other users" + tail +
-                   "Choose a folder that only you may write."},
+        {".", "Folder '" + dir.path() + "' is the project's folder" + tail +
+                  "Choose an empty or a new folder for the output, such as '" +
+                  dir.file("out") + "'."},
+        {"shared", "Folder '" + dir.file("shared") + "' may be written by other users (mode "
+                   "1777: every user may add files to it)" + tail + "Choose a folder that "
+                   "only you may write, or take away the right of the group and of every "
+                   "other user to write it: chmod go-w '" + dir.file("shared") + "'"},
     };
     for (const bool warn : {true, false}) {
         Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(warn));
@@ -152,6 +158,63 @@ TEST_F(OutdirTest, Title) {
     EXPECT_EQ("7", read_title());
     EXPECT_TRUE(apply_title("Manual"));
     EXPECT_EQ("Manual", projecttitle());
+}
+
+}  // namespace
+
+namespace {
+
+// The analysis start refuses the project folder and opens this dialog; the folder chosen
+// there holds an earlier run's files. The dialog asks about it, and the start, going on,
+// does not ask again; a folder the start asked about is not asked about by the dialog.
+TEST_F(OutdirTest, AFolderIsAskedAboutOncePerStart) {
+    set_project_file(dir.file("p.qlp"));
+    dir.write("doc.qlk", "script");
+    dir.write("src/a.h", "int a;");
+    cMapObj& group = Qapp::options.submap("inputfiles").submap("0");
+    group["path"] = cat::make_valobj("src");
+    group["files"] = cat::make_valobj("*.h");
+    Qapp::options["qlk_file"] = cat::make_valobj("doc.qlk");
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(true));
+    const std::string question = "Folder '" + dir.file("out") + "' already exists.\nThe "
+                                 "contents of this folder will be deleted.\n\nDo you want to "
+                                 "choose a different folder?";
+    struct Case {
+        const char* out_dir;  // at the start
+        const char* chosen;   // entered in the dialog
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        {".", "out", {"refused", question}},
+        {".", "./out/", {"refused", question}},
+        {"out", "out", {question}},
+        {"out", "./out", {question}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.out_dir) + " then " + c.chosen);
+        dir.write(std::string("out/") + platform::output_mark_name, platform::output_mark_text);
+        dir.write("out/old.htm", "x");
+        Qapp::options["out_dir"] = cat::make_valobj(c.out_dir);
+        std::vector<std::string> asked;
+        cErr err;
+        const bool started =
+            prepare_analysis_start(err, [&](const gPathstring& folder, const OutdirCheck& check) {
+                asked.push_back(check.kind == OutdirCheck::refused ? "refused"
+                                                                   : outdir_question(folder));
+                // Yes (choose another folder): the dialog's OK with the folder entered; a
+                // question of its own is answered from the empty queue, which is not Yes.
+                const std::size_t before = boxes.shown().size();
+                EXPECT_TRUE(apply_outdir(c.chosen));
+                for (std::size_t i = before; i < boxes.shown().size(); ++i)
+                    asked.push_back(boxes.shown()[i].text);
+                return true;
+            });
+        ASSERT_TRUE(started) << err.text;
+        EXPECT_TRUE(clear_held_output_folder(err)) << err.text;
+        release_output_folder();
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_FALSE(exists(dir.file("out/old.htm")));
+    }
 }
 
 }  // namespace

@@ -12,13 +12,16 @@
 #include "baslen/errtag.h"
 #include "baslen/filesys.h"
 #include "baslen/gexception.h"
+#include "baslen/messages.h"
 #include "baslen/globalobj.h"
 #include "baslen/msg.h"
 #include "baslen/progress.h"
 #include "baslen/qapp.h"
 #include "core/cattr.h"
+#include "core/cerr.h"
 #include "core/cvop.h"
 #include "platform/freemem.h"
+#include "project/runsetup.h"
 
 namespace {
 
@@ -31,12 +34,24 @@ void remove_left_temp_files() {
 
 }  // namespace
 
-void analysis_thread(void*) {
+void analysis_thread(void*) { analysis_run({}); }
+
+void analysis_run(const std::function<void()>& work_done) {
     const gString saved = Baslen::GetStatus();
     Qapp::ana_active = true;
     Qapp::ana_success = false;
     // No output run may read the master of an earlier analysis as this one's.
     Qapp::options["atc_file"] = cat::make_valobj(std::string());
+    if (cErr err; !clear_held_output_folder(err)) {
+        Msg::log() << err.as_string() << std::endl;
+        if (err.code() == ana_start_stopped)
+            Msg::log() << Baslen::txt_user_break << std::endl;
+        if (work_done)
+            work_done();
+        Qapp::ana_active = false;
+        Baslen::SetStatus(saved, true);
+        return;
+    }
     gFileSystem::remove_dead_temp_files(gString("~ql"));
     try {
         gUEKeywords.reset();
@@ -59,6 +74,8 @@ void analysis_thread(void*) {
     }
     remove_left_temp_files();
     Msg::log.close_logfile();
+    if (work_done)
+        work_done();
     Global::objects().reset();
     // The tables of the analysis are gone: the output runs that follow get their pages back.
     platform::release_free_memory();

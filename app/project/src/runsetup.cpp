@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -10,11 +11,14 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "baslen/filesys.h"
 #include "baslen/msg.h"
+#include "baslen/progress.h"
 #include "baslen/qapp.h"
 #include "core/cattr.h"
 #include "core/cerr.h"
@@ -45,8 +49,11 @@ gPathstring absolute_qlp(const cRef<cObj>& value) {
     return gPathstring(path);
 }
 
+// ".." at the end leaves a separator behind, which a message need not show.
 gPathstring normalized(gPathstring path) {
     path.normalize();
+    while (path.size() > 1 && gPathstring::is_sep(path.back()))
+        path.pop_back();
     return path;
 }
 
@@ -89,9 +96,12 @@ bool fail_clearing(cErr& err, const std::string& folder, const platform::ClearSt
                         "' was being cleared: the clearing stopped there, and the analysis did "
                         "not start.");
     case Why::stopped:
-        return fail(err, ana_start_cannot_create,
-                    "The clearing of folder '" + folder + "' was stopped: the analysis did not "
-                    "start.");
+        return fail(err, ana_start_stopped,
+                    "The clearing of folder '" + folder + "' was stopped after " +
+                        std::to_string(why.removed) +
+                        (why.removed == 1 ? " file was" : " files were") +
+                        " removed: the analysis did not start. The next analysis clears the "
+                        "rest.");
     case Why::none:
     case Why::failed:
         break;
@@ -103,12 +113,68 @@ bool fail_clearing(cErr& err, const std::string& folder, const platform::ClearSt
 
 // A link on the way to the output folder would have the run clear and write what lies
 // behind it; the project folder's own path is the user's to choose and is not looked at.
-std::string link_refusal(const gPathstring& folder) {
+std::string link_on_the_way(const gPathstring& folder) {
     const gPathstring link = gFileSystem::first_link(folder, gPathstring(Qapp::project_dir()));
-    if (link.empty())
-        return std::string();
-    return "Refused to use output folder '" + std::string(normalized(folder)) + "': '" +
-           std::string(normalized(link)) + "' is a symbolic link.";
+    return link.empty() ? std::string() : std::string(normalized(link));
+}
+
+// A text that a shell reads as one word, whatever the folder's name holds.
+std::string shell_word(const std::string& text) {
+    std::string word = "'";
+    for (char c : text)
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
+// Who besides the user may write the folder of fd, and the command that takes it away.
+void tell_shared(int fd, const std::string& name, std::string& who, std::string& advice) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        advice = "Choose a folder that only you may write.";
+        return;
+    }
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+    std::string group = "group " + std::to_string(st.st_gid);
+    {
+        std::vector<char> buf(16384);
+        struct group g;
+        struct group* found = nullptr;
+        if (::getgrgid_r(st.st_gid, &g, buf.data(), buf.size(), &found) == 0 && found)
+            group = std::string("group '") + found->gr_name + "'";
+    }
+    // With an access list, the group's bits are the most it grants to anyone it names.
+    const bool acl = ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0;
+    const bool g = (st.st_mode & S_IWGRP) != 0;
+    const bool o = (st.st_mode & S_IWOTH) != 0;
+    std::string whom;
+    if (o)
+        whom = (st.st_mode & S_ISVTX) != 0 ? "every user may add files to it"
+                                            : "every user may write it";
+    else if (acl)
+        whom = "its access control list lets other users write it";
+    else
+        whom = group + " may write it";
+    who = " (mode " + std::string(mode) + ": " + whom + ")";
+    const char* const take = g && o ? "the right of the group and of every other user"
+                             : o      ? "every other user's right"
+                             : acl    ? "the right that the access control list grants"
+                                      : "the group's right";
+    const char* const chmod = g && o ? "go-w" : o ? "o-w" : "g-w";
+    advice = "Choose a folder that only you may write, or take away " + std::string(take) +
+             " to write it: chmod " + chmod + " " + shell_word(name);
+}
+
+// The way on from a protected folder: one of its own for the output.
+std::string protected_advice(const std::string& name) {
+    std::string advice = "Choose an empty or a new folder for the output";
+    const std::string project = Qapp::project_dir();
+    if (!project.empty()) {
+        const std::string own = normalized(gPathstring(project + "/out"));
+        if (own != name && !gFileSystem::is_protected_dir(own))
+            advice += ", such as '" + own + "'";
+    }
+    return advice + ".";
 }
 
 // A file list that keeps its complaints to itself: missing folders are the analysis's to
@@ -122,8 +188,8 @@ protected:
 class ProtectInputs {
 public:
     ProtectInputs() {
-        gPathstring script = absolute_qlp(Qapp::options / "qlk_file");
-        add(script.dir_name());
+        const gPathstring script = normalized(absolute_qlp(Qapp::options / "qlk_file"));
+        add(script.dir_name(), "the project's script '" + std::string(script) + "'");
 
         std::string root = text_setting(Qapp::options / "inputcurdir");
         if (root.empty())
@@ -141,7 +207,7 @@ public:
                       gFileList::Files);
         }
         for (const gFileInfo& f : files.entries())
-            add(f.path.dir_name());
+            add(f.path.dir_name(), "the input file '" + std::string(normalized(f.path)) + "'");
     }
     ~ProtectInputs() {
         for (const std::string& dir : dirs_)
@@ -151,9 +217,9 @@ public:
     ProtectInputs& operator=(const ProtectInputs&) = delete;
 
 private:
-    void add(const std::string& dir) {
+    void add(const std::string& dir, const std::string& what) {
         if (dirs_.insert(dir).second)
-            gFileSystem::add_protected_dir(dir);
+            gFileSystem::add_protected_dir(dir, what);
     }
     std::set<std::string> dirs_;
 };
@@ -165,9 +231,12 @@ const char* const output_stopped = "the output did not start.";
 // to its last output); run tells one hold from the next.
 struct Hold {
     std::mutex lock;
-    std::unique_ptr<platform::OutputDir> dir;
+    // Shared with a clearing that goes on while the hold is given up: the lock lasts until
+    // the clearing has let go of the folder too.
+    std::shared_ptr<platform::OutputDir> dir;
     std::string folder;
     unsigned long run = 0;
+    bool clear = false;  // an earlier run's files are still in it
 };
 
 Hold& hold() {
@@ -175,14 +244,55 @@ Hold& hold() {
     return h;
 }
 
-unsigned long keep_hold(std::unique_ptr<platform::OutputDir> dir, const std::string& folder) {
+unsigned long keep_hold(std::unique_ptr<platform::OutputDir> dir, const std::string& folder,
+                        bool clear = false) {
     std::lock_guard<std::mutex> guard(hold().lock);
     // Every write below the folder goes through the one that was checked.
     platform::hold_folder(folder, dir->fd());
     hold().dir = std::move(dir);
     hold().folder = folder;
+    hold().clear = clear;
     return ++hold().run;
 }
+
+// The folders put to the question during one analysis start, by the start or by the output
+// folder dialog that it opened: each is asked about once.
+struct Asked {
+    std::mutex lock;
+    bool starting = false;
+    std::set<std::string> folders;
+};
+
+Asked& asked() {
+    static Asked a;
+    return a;
+}
+
+// A folder by its identity where it exists, so that another spelling is the same folder.
+std::string folder_key(const gPathstring& folder) {
+    struct stat st;
+    const std::string name = normalized(folder);
+    if (::stat(name.c_str(), &st) == 0)
+        return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    return name;
+}
+
+// The questions of one start; the record ends with it.
+class StartQuestions {
+public:
+    StartQuestions() {
+        std::lock_guard<std::mutex> guard(asked().lock);
+        asked().starting = true;
+        asked().folders.clear();
+    }
+    ~StartQuestions() {
+        std::lock_guard<std::mutex> guard(asked().lock);
+        asked().starting = false;
+        asked().folders.clear();
+    }
+    StartQuestions(const StartQuestions&) = delete;
+    StartQuestions& operator=(const StartQuestions&) = delete;
+};
 
 // What the check of the output folder found; dir is left open and locked where the folder
 // exists (made, when make is set and it did not).
@@ -203,13 +313,16 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
         check.whole = text;
         return check;
     };
-    if (const std::string text = link_refusal(folder); !text.empty())
-        return refuse_whole(ana_start_protected, text);
+    if (const std::string link = link_on_the_way(folder); !link.empty())
+        return refuse(ana_start_protected,
+                      "Folder '" + name + "' is reached through the symbolic link '" + link + "'",
+                      "Choose a folder whose path passes no symbolic link.");
     if (!gFileSystem::dir_exists(folder)) {
         struct stat st;
         if (::lstat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
             return refuse_whole(ana_start_cannot_create,
-                                "Folder '" + name + "' could not be created.");
+                                "Folder '" + name + "' could not be created: a file of that "
+                                "name is in its place. Choose another output folder.");
         check.kind = OutdirCheck::missing;
         if (!make)
             return check;
@@ -220,7 +333,10 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
         if (!parent_there || (!dir.make(name) && errno != EEXIST) ||
             (!dir.is_open() && !dir.open(name)))
             return refuse_whole(ana_start_cannot_create,
-                                "Folder '" + name + "' could not be created.");
+                                "Folder '" + name + "' could not be created" +
+                                    (errno != 0 ? std::string(" (") + std::strerror(errno) + ")"
+                                                : std::string()) +
+                                    ". Choose another output folder.");
     } else if (!dir.open(name)) {
         const int error = errno;
         // It was a folder a moment ago: a link put in its place since.
@@ -246,9 +362,10 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
     }
     {
         ProtectInputs guard;
-        if (gFileSystem::is_protected_dir(folder))
-            return refuse_whole(ana_start_protected,
-                                "Refused to clear a protected folder: " + name);
+        const std::string why = gFileSystem::protection_reason(folder);
+        if (!why.empty())
+            return refuse(ana_start_protected, "Folder '" + name + "' " + why,
+                          protected_advice(name));
     }
     platform::OutputDir::State state;
     if (!dir.state(state))
@@ -277,9 +394,12 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
     case State::other_owner:
         return refuse(ana_start_foreign, "Folder '" + name + "' belongs to another user",
                       "Choose a folder of your own.");
-    case State::shared:
-        return refuse(ana_start_foreign, "Folder '" + name + "' may be written by other users",
-                      "Choose a folder that only you may write.");
+    case State::shared: {
+        std::string who, advice;
+        tell_shared(dir.fd(), name, who, advice);
+        return refuse(ana_start_foreign,
+                      "Folder '" + name + "' may be written by other users" + who, advice);
+    }
     }
     return check;
 }
@@ -295,7 +415,7 @@ void forget_analysis() {
 // file, and only one run at a time works in it.
 bool prepare_output_folder(cErr& err, bool warn, const OutdirQuestion& ask) {
     release_output_folder();
-    bool asked = false;
+    StartQuestions questions;
     for (;;) {
         const gPathstring folder = absolute_qlp(Qapp::options / "out_dir");
         auto dir = std::make_unique<platform::OutputDir>();
@@ -315,19 +435,19 @@ bool prepare_output_folder(cErr& err, bool warn, const OutdirQuestion& ask) {
                 return fail(err, ana_start_error(check.code), check.at_start());
             continue;
         }
-        if (check.kind == OutdirCheck::earlier_run && warn && ask && !asked) {
-            asked = true;
+        if (check.kind == OutdirCheck::earlier_run && warn && ask &&
+            !outdir_question_asked(folder)) {
+            note_outdir_question(folder);
             if (!ask(normalized(folder), check))
                 return fail(err, ana_start_cancelled, "");
             if (absolute_qlp(Qapp::options / "out_dir") != folder)
                 continue;
         }
-        if (platform::ClearStop why; !dir->clear(why))
-            return fail_clearing(err, normalized(folder), why);
+        // An earlier run's files are removed on the analysis's thread: there may be many.
         if (!dir->mark())
             return fail_folder(err, ana_start_cannot_create, folder, "could not be marked",
                                errno);
-        keep_hold(std::move(dir), normalized(folder));
+        keep_hold(std::move(dir), normalized(folder), check.kind == OutdirCheck::earlier_run);
         return true;
     }
 }
@@ -359,7 +479,8 @@ bool hold_for_output(cErr& err, const std::string& target) {
         !S_ISDIR(st.st_mode)) {
         err.set_string("Refused to use output folder '" + std::string(folder) + "/" + target +
                        "': it is " + (S_ISLNK(st.st_mode) ? "a symbolic link" : "no folder") +
-                       ". The output did not start.");
+                       ". The output did not start. Start the analysis again: it clears the "
+                       "output folder.");
         return false;
     }
     keep_hold(std::move(dir), folder);
@@ -396,13 +517,75 @@ unsigned long held_output_folder_run() {
 }
 
 void release_output_folder(unsigned long run) {
-    std::unique_ptr<platform::OutputDir> gone;
+    std::shared_ptr<platform::OutputDir> gone;
     std::lock_guard<std::mutex> guard(hold().lock);
     if (run != 0 && run != hold().run)
         return;
     gone = std::move(hold().dir);
     hold().folder.clear();
     platform::release_held_folder();
+    hold().clear = false;
+}
+
+bool outdir_question_asked(const gPathstring& folder) {
+    const std::string key = folder_key(folder);
+    std::lock_guard<std::mutex> guard(asked().lock);
+    return asked().starting && asked().folders.count(key) != 0;
+}
+
+void note_outdir_question(const gPathstring& folder) {
+    const std::string key = folder_key(folder);
+    std::lock_guard<std::mutex> guard(asked().lock);
+    if (asked().starting)
+        asked().folders.insert(key);
+}
+
+std::string outdir_question(const gPathstring& folder) {
+    return "Folder '" + std::string(normalized(folder)) +
+           "' already exists.\nThe contents of this folder will be deleted.\n\nDo you want "
+           "to choose a different folder?";
+}
+
+std::string clearing_status(std::size_t removed) {
+    return "Clearing the output folder... " + std::to_string(removed) +
+           (removed == 1 ? " file removed" : " files removed");
+}
+
+bool clear_held_output_folder(cErr& err) {
+    std::shared_ptr<platform::OutputDir> dir;
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> guard(hold().lock);
+        if (!hold().dir || !hold().clear)
+            return true;
+        dir = hold().dir;
+        folder = hold().folder;
+    }
+    Msg::log() << "Clearing output folder '" << folder << "'..." << std::endl;
+    // The count is shown a few times a second at most: every line is a call to the
+    // window's thread.
+    using clock = std::chrono::steady_clock;
+    clock::time_point shown;
+    platform::ClearOptions options;
+    options.progress = [&](unsigned long removed) {
+        const clock::time_point now = clock::now();
+        if (now - shown >= std::chrono::milliseconds(100)) {
+            shown = now;
+            Baslen::SetStatus(gString(clearing_status(removed)), false);
+        }
+    };
+    options.stop = [] { return Qapp::user_break.load(); };
+    platform::ClearStop why;
+    if (dir->clear(why, options)) {
+        std::lock_guard<std::mutex> guard(hold().lock);
+        if (hold().dir == dir)
+            hold().clear = false;
+        err.set_code(0);
+        return true;
+    }
+    // Part of the master may be gone; the mark stays, so the next start clears it again.
+    forget_analysis();
+    return fail_clearing(err, folder, why);
 }
 
 bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {

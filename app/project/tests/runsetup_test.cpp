@@ -2,17 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 
 #include "baslen/filesys.h"
 #include "baslen/msg.h"
+#include "baslen/progress.h"
 #include "core/cerr.h"
 #include "logcapture.h"
 #include "platform/outputdir.h"
@@ -22,6 +28,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string normalized_for_test(const std::string& path) {
+    gPathstring p(path);
+    p.normalize();
+    return p;
+}
 
 // A project in <tmp>/proj with its script, one input file in src/ and the output folder out.
 class RunSetup : public projtest::ProjectTest {
@@ -43,6 +55,8 @@ protected:
         ProjectTest::TearDown();
     }
 
+    // The start as the analysis's worker goes on with it: the checks and questions, then the
+    // clearing.
     bool start(cErr& err) {
         testsupport::LogCapture quiet;
         return prepare_analysis_start(err, [this](const gPathstring& folder,
@@ -52,7 +66,7 @@ protected:
             if (new_out_dir)
                 Qapp::options["out_dir"] = cat::make_valobj(new_out_dir);
             return go_on;
-        });
+        }) && clear_held_output_folder(err);
     }
 
     // The folder as an earlier analysis leaves it: with the program's mark.
@@ -173,7 +187,8 @@ TEST_F(RunSetup, FolderThatCannotBeMade) {
     cErr err;
     EXPECT_FALSE(start(err));
     EXPECT_EQ(err.code(), 4u);
-    EXPECT_EQ(err.text, "Folder '" + proj + "/file/out' could not be created.");
+    EXPECT_EQ(err.text, "Folder '" + proj + "/file/out' could not be created (" +
+                            std::strerror(ENOTDIR) + "). Choose another output folder.");
 }
 
 TEST_F(RunSetup, FoldersOfTheProjectAreNeverCleared) {
@@ -183,14 +198,32 @@ TEST_F(RunSetup, FoldersOfTheProjectAreNeverCleared) {
     group["path"] = cat::make_valobj(dir.file("inputs") + "*");
     group["files"] = cat::make_valobj("*.h");
     Qapp::options["qlk_file"] = cat::make_valobj("scripts/doc.qlk");
-    for (const std::string& out : {proj, proj + "/src", proj + "/scripts", dir.file("inputs"),
-                                   dir.file("inputs/deep"), dir.path()}) {
-        SCOPED_TRACE(out);
-        Qapp::options["out_dir"] = cat::make_valobj(out);
+    const std::string script = "holds the project's script '" + proj + "/scripts/doc.qlk'";
+    const std::string input = "holds the input file '" + dir.file("inputs/deep/b.h") + "'";
+    struct Case {
+        std::string out_dir;
+        std::string folder;  // as the message names it
+        std::string why;
+    };
+    const Case cases[] = {
+        {".", proj, "is the project's folder"},
+        {proj + "/", proj, "is the project's folder"},
+        {"src", proj + "/src", "holds the input file '" + proj + "/src/a.h'"},
+        {"scripts/..//scripts", proj + "/scripts", script},
+        {dir.file("inputs"), dir.file("inputs"), input},
+        {"../inputs/deep", dir.file("inputs/deep"), input},
+        {"..", dir.path(), script},
+        {"/", "/", "is the root folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out_dir);
+        Qapp::options["out_dir"] = cat::make_valobj(c.out_dir);
         cErr err;
         EXPECT_FALSE(start(err));
         EXPECT_EQ(err.code(), 5u);
-        EXPECT_EQ(err.text, "Refused to clear a protected folder: " + out);
+        EXPECT_EQ(err.text, "Folder '" + c.folder + "' " + c.why + ": it was not cleared, and "
+                            "the analysis did not start. Choose an empty or a new folder for "
+                            "the output, such as '" + proj + "/out'.");
         EXPECT_TRUE(fs::exists(proj + "/src/a.h"));
         EXPECT_TRUE(fs::exists(proj + "/scripts/doc.qlk"));
         EXPECT_TRUE(fs::exists(dir.file("inputs/deep/b.h")));
@@ -364,13 +397,23 @@ TEST_F(RunSetup, FoldersOfOtherUsersOrSharedAreRefused) {
         std::string refusal;
     };
     const bool root = ::geteuid() == 0;
-    const std::string shared = "' may be written by other users: it was not cleared, and the "
-                               "analysis did not start. Choose a folder that only you may "
-                               "write.";
+    const std::string group = "group '" + std::string(::getgrgid(::getegid())->gr_name) + "'";
+    const auto shared = [&](const std::string& mode, const std::string& whom,
+                            const std::string& take, const std::string& chmod) {
+        return "' may be written by other users (mode " + mode + ": " + whom + "): it was not "
+               "cleared, and the analysis did not start. Choose a folder that only you may "
+               "write, or take away " + take + " to write it: chmod " + chmod + " '" + out + "'";
+    };
+    const std::string all = "the right of the group and of every other user";
     const Case cases[] = {
-        {"a shared folder (1777) with a planted log", 01777, 0, true, shared},
-        {"an empty folder that others may write", 0777, 0, false, shared},
-        {"an empty folder that the group may write", 0775, 0, false, shared},
+        {"a shared folder (1777) with a planted log", 01777, 0, true,
+         shared("1777", "every user may add files to it", all, "go-w")},
+        {"an empty folder that others may write", 0777, 0, false,
+         shared("0777", "every user may write it", all, "go-w")},
+        {"an empty folder that the group may write", 0775, 0, false,
+         shared("0775", group + " may write it", "the group's right", "g-w")},
+        {"an empty folder that other users may write", 0757, 0, false,
+         shared("0757", "every user may write it", "every other user's right", "o-w")},
         {"another user's empty folder", 0755, 65534, false,
          "' belongs to another user: it was not cleared, and the analysis did not start. "
          "Choose a folder of your own."},
@@ -492,7 +535,8 @@ TEST_F(RunSetup, OutputRunRefusesALinkAsItsFolder) {
     cErr err;
     EXPECT_FALSE(prepare_output_run("htm", err));
     EXPECT_EQ(err.text, "Refused to use output folder '" + proj + "/out/htm': it is a symbolic "
-                        "link. The output did not start.");
+                        "link. The output did not start. Start the analysis again: it clears "
+                        "the output folder.");
     EXPECT_TRUE(fs::is_empty(dir.file("elsewhere")));
 }
 
@@ -555,8 +599,9 @@ TEST_F(RunSetup, LinksOnTheWayToTheOutputFolderAreRefused) {
         cErr err;
         EXPECT_FALSE(start(err));
         EXPECT_EQ(err.code(), unsigned(ana_start_protected));
-        EXPECT_EQ(err.text, "Refused to use output folder '" + c.folder + "': '" + c.link +
-                                "' is a symbolic link.");
+        EXPECT_EQ(err.text, "Folder '" + c.folder + "' is reached through the symbolic link '" +
+                                c.link + "': it was not cleared, and the analysis did not "
+                                "start. Choose a folder whose path passes no symbolic link.");
         EXPECT_FALSE(Qapp::ana_success);
         EXPECT_EQ(names_in(dir.file("elsewhere")),
                   (std::vector<std::string>{"out/", "out/keep.txt"}));
@@ -629,6 +674,155 @@ TEST_F(RunSetup, OutputRunNeedsTheMasterOfThisFolder) {
         }
         fs::remove(proj + "/out/htm.log");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The files of an earlier run are removed by the clearing, not by the start's checks: it
+// counts in the status text, and a break stops it with the mark kept, so that the next start
+// clears the rest.
+TEST_F(RunSetup, ClearingCountsAndABreakStopsIt) {
+    mark("proj/out");
+    for (int i = 0; i < 3000; ++i)
+        dir.write("proj/out/htm/page" + std::to_string(i) + ".htm", "x");
+    Qapp::options["atc_file"] = cat::make_valobj(dir.write("proj/out/manual.atc", "x"));
+    Qapp::ana_success = true;
+    testsupport::LogCapture quiet;
+    cErr err;
+    ASSERT_TRUE(prepare_analysis_start(err)) << err.text;
+    EXPECT_EQ(names_in(proj + "/out").size(), 3003u) << "the start itself removes nothing";
+
+    std::vector<std::string> shown;
+    Baslen::SetStatusSink([&](const gString& text) {
+        shown.push_back(text);
+        Qapp::user_break = true;  // as the Break command does while the count is shown
+    });
+    EXPECT_FALSE(clear_held_output_folder(err));
+    Baslen::SetStatusSink(nullptr);
+    EXPECT_EQ(err.code(), unsigned(ana_start_stopped));
+    EXPECT_EQ(err.text, "The clearing of folder '" + proj + "/out' was stopped after 1 file was "
+                        "removed: the analysis did not start. The next analysis clears the "
+                        "rest.");
+    EXPECT_EQ(shown, std::vector<std::string>{"Clearing the output folder... 1 file removed"});
+    EXPECT_EQ(names_in(proj + "/out").size(), 3002u);
+    EXPECT_TRUE(fs::exists(proj + "/out/.quillory-output"));
+    EXPECT_FALSE(Qapp::ana_success);
+    EXPECT_EQ(cat::as_string(Qapp::options / "atc_file"), "");
+    release_output_folder();
+
+    // The next start finds its mark and clears the rest, counting on.
+    Qapp::user_break = false;
+    shown.clear();
+    ASSERT_TRUE(prepare_analysis_start(err)) << err.text;
+    Baslen::SetStatusSink([&](const gString& text) { shown.push_back(text); });
+    EXPECT_TRUE(clear_held_output_folder(err)) << err.text;
+    Baslen::SetStatusSink(nullptr);
+    EXPECT_EQ(names_in(proj + "/out"), std::vector<std::string>{".quillory-output"});
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "Clearing the output folder... 1 file removed");
+    // Nothing more to clear for this hold.
+    EXPECT_TRUE(clear_held_output_folder(err));
+    release_output_folder();
+}
+
+// During one start each folder is put to the question once, whatever its spelling and
+// whoever asks: the start, or the output folder dialog that it opened.
+TEST_F(RunSetup, EachFolderIsAskedAboutOnce) {
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(true));
+    mark("proj/out");
+    dir.write("proj/out/old.htm", "x");
+    struct Case {
+        const char* what;
+        const char* out_dir;  // the setting at the start
+        const char* chosen;   // what the "dialog" sets
+    };
+    const Case cases[] = {
+        {"the project folder refused, its out chosen", ".", "out"},
+        {"the project folder refused, out chosen in another spelling", "./", "./out/"},
+        {"out asked about, then kept in the dialog", "out", "out/."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mark("proj/out");
+        dir.write("proj/out/old.htm", "x");
+        Qapp::options["out_dir"] = cat::make_valobj(c.out_dir);
+        std::vector<std::string> questions;
+        testsupport::LogCapture quiet;
+        cErr err;
+        const bool started = prepare_analysis_start(err, [&](const gPathstring& folder,
+                                                             const OutdirCheck& check) {
+            questions.push_back(std::string(folder) + (check.kind == OutdirCheck::refused
+                                                           ? " refused"
+                                                           : " asked"));
+            // The dialog's OK asks about the folder chosen unless the start asked already.
+            std::string chosen = c.chosen;
+            Qapp::make_absolute_qlp(chosen);
+            if (!outdir_question_asked(gPathstring(chosen))) {
+                note_outdir_question(gPathstring(chosen));
+                questions.push_back(normalized_for_test(chosen) + " asked by the dialog");
+            }
+            Qapp::options["out_dir"] = cat::make_valobj(c.chosen);
+            return true;
+        });
+        ASSERT_TRUE(started) << err.text;
+        EXPECT_TRUE(clear_held_output_folder(err)) << err.text;
+        release_output_folder();
+        EXPECT_FALSE(fs::exists(proj + "/out/old.htm"));
+        const std::vector<std::string> want =
+            std::string(c.out_dir) != "out"
+                ? std::vector<std::string>{proj + " refused", proj + "/out asked by the dialog"}
+                : std::vector<std::string>{proj + "/out asked"};
+        EXPECT_EQ(questions, want);
+    }
+    // Outside a start nothing is recorded: the dialog opened by itself asks again.
+    note_outdir_question(gPathstring(proj + "/out"));
+    EXPECT_FALSE(outdir_question_asked(gPathstring(proj + "/out")));
+}
+
+}  // namespace
+
+namespace {
+
+// The way on names the folder so that a shell takes it as one word, whatever it is called;
+// an access control list that lets others write is named as such.
+TEST_F(RunSetup, SharedFolderRefusalsNameTheFolderAsOneShellWord) {
+    const std::string odd = proj + "/it's $HOME";
+    fs::create_directories(odd);
+    ASSERT_EQ(::chmod(odd.c_str(), 0775), 0);
+    Qapp::options["out_dir"] = cat::make_valobj(odd);
+    cErr err;
+    EXPECT_FALSE(start(err));
+    const std::string command = "chmod g-w '" + proj + "/it'\\''s $HOME'";
+    ASSERT_GE(err.text.size(), command.size());
+    EXPECT_EQ(err.text.substr(err.text.size() - command.size()), command) << err.text;
+
+    // user::rwx user:65534:rwx group::r-x mask::rwx other::r-x, as setfacl writes it.
+    const std::string acl = proj + "/acl";
+    fs::create_directories(acl);
+    ASSERT_EQ(::chmod(acl.c_str(), 0755), 0);
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const std::uint32_t version = 2;
+    const Entry entries[] = {{0x01, 7, ~0u}, {0x02, 7, 65534}, {0x04, 5, ~0u},
+                             {0x10, 7, ~0u}, {0x20, 5, ~0u}};
+    std::string blob(reinterpret_cast<const char*>(&version), sizeof version);
+    blob.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    if (::setxattr(acl.c_str(), "system.posix_acl_access", blob.data(), blob.size(), 0) != 0) {
+        std::cout << "skipped the access control list: the file system keeps none ("
+                  << std::strerror(errno) << ")\n";
+        return;
+    }
+    Qapp::options["out_dir"] = cat::make_valobj(acl);
+    EXPECT_FALSE(start(err));
+    EXPECT_EQ(err.text, "Folder '" + acl + "' may be written by other users (mode 0775: its "
+                        "access control list lets other users write it): it was not cleared, "
+                        "and the analysis did not start. Choose a folder that only you may "
+                        "write, or take away the right that the access control list grants "
+                        "to write it: chmod g-w '" + acl + "'");
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 #include "shell/runcmds.h"
 
 #include <QCoreApplication>
-#include <QStatusBar>
 #include <QThread>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <list>
 #include <mutex>
 #include <thread>
 
+#include "baslen/progress.h"
 #include "baslen/qapp.h"
 #include "core/cattr.h"
 #include "core/cerr.h"
@@ -33,6 +34,10 @@ std::list<std::thread>& workers() {
     static std::list<std::thread> list;
     return list;
 }
+
+// From the start of an analysis until it has written its last file: only then is there
+// anything to break. Freeing its tables afterwards still counts as the run.
+std::atomic<bool> analysis_working{false};
 
 void start_worker(std::function<void()> body) {
     std::list<std::thread> done;
@@ -60,12 +65,9 @@ void output_worker(void (*entry)(void*)) {
     const unsigned long hold = held_output_folder_run();
     entry(nullptr);
     release_output_folder(hold);
-    const QString text = QString::fromStdString(run.report());
-    // Queued after the plug-in's own last status text, so it stays.
-    QMetaObject::invokeMethod(qApp, [text] {
-        if (gQappFrame* f = theQapp().frame(); f && !text.isEmpty())
-            f->statusBar()->showMessage(text);
-    }, Qt::QueuedConnection);
+    // Queued after the plug-in's own last status text, so no progress line stays: the bar
+    // names the pages, or is cleared.
+    Baslen::SetStatus(gString(run.report()), true);
 }
 
 namespace {
@@ -76,11 +78,9 @@ bool ask_outdir(const gPathstring& folder, const OutdirCheck& check) {
         return shell::message_box(check.at_start(), shell::Buttons::choose_folder_cancel,
                                   shell::Icon::exclamation) == shell::Answer::yes &&
                run_outdir_dialog();
-    const shell::Answer a =
-        shell::message_box("Folder '" + std::string(folder) +
-                               "' already exists.\nThe contents of this folder will be "
-                               "deleted.\n\nDo you want to choose a different folder?",
-                           shell::Buttons::yes_no_cancel, shell::Icon::question);
+    const shell::Answer a = shell::message_box(outdir_question(folder),
+                                               shell::Buttons::yes_no_cancel,
+                                               shell::Icon::question);
     if (a == shell::Answer::cancel)
         return false;
     if (a == shell::Answer::yes)
@@ -103,7 +103,9 @@ public:
         break_run();
         return 1;
     }
-    int OnUpdateCommand() override { return Qapp::ana_active && !Qapp::user_break; }
+    int OnUpdateCommand() override {
+        return Qapp::ana_active && analysis_working && !Qapp::user_break;
+    }
 };
 
 class gOutBreakHandler : public gAnaBreakHandler {
@@ -164,10 +166,16 @@ bool start_analysis() {
     show_msgwindow(true);
     // Set before the worker exists, so that no second start slips in.
     Qapp::ana_active = true;
+    analysis_working = true;
     const unsigned long hold = held_output_folder_run();
     start_worker([hold] {
-        analysis_thread(nullptr);
-        release_output_folder(hold);
+        // The folder is free for the next run as soon as the last file is written.
+        analysis_run([hold] {
+            release_output_folder(hold);
+            analysis_working = false;
+            Baslen::SetStatus(gString(), true);
+        });
+        Baslen::SetStatus(gString(), true);
     });
     return true;
 }

@@ -2,12 +2,19 @@
 #include <QDir>
 #include <QPixmap>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
+#include <atomic>
 #include <fstream>
+#include <memory>
+
+#include <grp.h>
+#include <sys/stat.h>
 
 #include "baslen/messages.h"
 #include "baslen/msg.h"
+#include "baslen/progress.h"
 #include "core/cattr.h"
 #include "core/cvop.h"
 #include "logcapture.h"
@@ -49,6 +56,16 @@ protected:
             return std::string();
         const std::size_t begin = all.rfind('\n', end);
         return all.substr(begin == std::string::npos ? 0 : begin + 1, end + 1 - (begin + 1));
+    }
+    // Whether the menu offers the item when it opens, without choosing it.
+    bool offered(const QString& path) {
+        QAction* a = item(path);
+        if (!a)
+            return false;
+        for (QAction* top : frame()->menuBar()->actions())
+            if (top->menu() && top->menu()->actions().contains(a))
+                Q_EMIT top->menu()->aboutToShow();
+        return a->isEnabled();
     }
     // Saves the main window as a user sees it into the test's output folder.
     void screenshot(const std::string& name) {
@@ -411,6 +428,258 @@ TEST_F(RunTest, OutputWorkerNamesThePagesOfItsOwnRun) {
     const std::string expected = "HTML manual: " + folder + "/index.htm";
     EXPECT_TRUE(wait_for([&] { return frame()->statusBar()->currentMessage().toStdString() == expected; }))
         << frame()->statusBar()->currentMessage().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The number of entries below folder, folders included.
+std::size_t entries_below(const std::string& folder) {
+    std::size_t n = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        ++n;
+    return n;
+}
+
+// The status texts of the worker reach the bar as the program's sink brings them; at the
+// first one that `when` accepts, the worker waits until `act` has run on the window's
+// thread, which therefore shows that the window's loop runs meanwhile.
+void status_sink_that_stops_at(gQappFrame* frame, std::function<bool(const QString&)> when,
+                               std::function<void()> act) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    Baslen::SetStatusSink([frame, when, act, done](const gString& text) {
+        const QString shown = QString::fromUtf8(std::string(text));
+        const bool stop = !*done && when(shown);
+        if (stop)
+            *done = true;
+        QMetaObject::invokeMethod(
+            qApp, [frame, shown, stop, act] {
+                frame->statusBar()->showMessage(shown);
+                frame->update_toolbar_state();
+                if (stop)
+                    act();
+            },
+            stop ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+    });
+}
+
+// A big earlier manual is cleared on the analysis's thread: the window stays alive, the
+// status bar counts, Break stops the clearing (told as a stop, the analysis not run, the
+// mark kept), and the next start clears the rest.
+TEST_F(RunTest, ClearingABigFolderKeepsTheWindowAliveAndBreakStopsIt) {
+    const int pages = 4000;
+    fs::create_directories(out + "/htm");
+    std::ofstream(out + "/" + platform::output_mark_name) << platform::output_mark_text;
+    std::ofstream(out + "/manual.atc") << "the earlier master";
+    for (int i = 0; i < pages; ++i)
+        std::ofstream(out + "/htm/page" + std::to_string(i) + ".htm") << "<html></html>";
+    const std::size_t before = entries_below(out);
+    testsupport::LogCapture log;
+    ASSERT_TRUE(start({project}));
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(true));
+
+    bool start_returned = false;
+    bool acted = false;
+    std::string status_then;
+    std::size_t left_then = 0;
+    status_sink_that_stops_at(
+        frame(), [](const QString& s) { return s.startsWith("Clearing the output folder..."); },
+        [&] {
+            acted = true;
+            status_then = frame()->statusBar()->currentMessage().toStdString();
+            left_then = entries_below(out);
+            EXPECT_FALSE(offered("Analysis|Start Analysis"));
+            screenshot("main_while_clearing.png");
+            EXPECT_TRUE(choose("Analysis|Break Analysis"));
+        });
+    boxes.push(cwin::IDNO);  // keep the folder: its contents go
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    start_returned = true;
+    EXPECT_TRUE(Qapp::ana_active);
+    ASSERT_TRUE(wait_for(idle));
+    join_workers();
+    ASSERT_TRUE(acted) << "the clearing never showed its count";
+    EXPECT_TRUE(start_returned);
+    EXPECT_EQ(status_then, "Clearing the output folder... 1 file removed");
+    EXPECT_GT(left_then, 1u);
+    EXPECT_LT(left_then, before);
+
+    // Told as a stop; the analysis did not run, and the outputs have nothing to use.
+    const std::string stopped = "The clearing of folder '" + out + "' was stopped after 1 "
+                                "file was removed: the analysis did not start. The next "
+                                "analysis clears the rest.";
+    EXPECT_TRUE(qttest::wait_in_loop([&] {
+        return last_shown_line() == std::string(Baslen::txt_user_break);
+    })) << shown_text();
+    const std::size_t clearing = shown_text().find("Clearing output folder '" + out + "'...");
+    EXPECT_NE(clearing, std::string::npos) << shown_text();
+    EXPECT_GT(shown_text().find(stopped), clearing) << shown_text();
+    EXPECT_EQ(shown_text().find("Analyzing input files"), std::string::npos) << shown_text();
+    EXPECT_FALSE(Qapp::ana_success);
+    EXPECT_TRUE(fs::exists(out + "/" + platform::output_mark_name));
+    EXPECT_EQ(entries_below(out), before - 1);
+    EXPECT_TRUE(wait_for([&] { return frame()->statusBar()->currentMessage().isEmpty(); }))
+        << frame()->statusBar()->currentMessage().toStdString();
+    EXPECT_FALSE(choose("Analysis|Break Analysis"));
+    screenshot("main_after_stopped_clearing.png");
+
+    // The next start asks again and clears the rest; the analysis runs.
+    boxes.push(cwin::IDNO);
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    join_workers();
+    EXPECT_TRUE(Qapp::ana_success) << shown_text();
+    EXPECT_FALSE(fs::exists(out + "/htm"));
+    EXPECT_EQ(box_texts().size(), 2u);
+}
+
+// Every run ends with a clean status bar: no progress line stays after a success, a failure
+// or a break, of the analysis or of an output; an output that wrote pages names them.
+TEST_F(RunTest, TheStatusBarIsClearedAtTheEndOfEveryRun) {
+    shelltest::write_many_sources(dir.file("hello/src"));
+    testsupport::LogCapture log;
+    ASSERT_TRUE(start({project}));
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+    const auto status = [&] { return frame()->statusBar()->currentMessage().toStdString(); };
+    struct Case {
+        const char* what;
+        const char* command;
+        bool do_break;
+        std::string script;  // the analysis's; empty: the project's
+        std::string after;   // the status bar's text once the run has ended
+    };
+    const Case cases[] = {
+        {"analysis broken", "Analysis|Start Analysis", true, "", ""},
+        {"analysis failed", "Analysis|Start Analysis", false, "missing.qlk", ""},
+        {"analysis", "Analysis|Start Analysis", false, "", ""},
+        {"output broken", "Output|HTML", true, "", ""},
+        {"output", "Output|HTML", false, "", "HTML manual: " + out + "/htm/index.htm"},
+    };
+    const std::string script = cat::as_string(Qapp::options / "qlk_file");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Qapp::options["qlk_file"] = cat::make_valobj(c.script.empty() ? script : c.script);
+        frame()->statusBar()->showMessage("before the run");
+        ASSERT_TRUE(choose(c.command));
+        if (c.do_break) {
+            EXPECT_TRUE(choose(std::string(c.command).rfind("Output", 0) == 0
+                                   ? "Output|Break Output"
+                                   : "Analysis|Break Analysis"));
+        }
+        ASSERT_TRUE(wait_for(idle));
+        join_workers();
+        EXPECT_TRUE(wait_for([&] { return status() == c.after; })) << status();
+        // Nothing queued before the end changes it afterwards.
+        EXPECT_TRUE(messages_shown());
+        EXPECT_EQ(status(), c.after);
+    }
+}
+
+// The analysis lets the output folder go as soon as it has written its last file, before it
+// frees its tables; from then on Break is no longer offered, and another run may use the
+// folder while the program still tidies up.
+TEST_F(RunTest, TheFolderIsFreeAndBreakGoneOnceTheAnalysisHasWrittenItsLastFile) {
+    testsupport::LogCapture log;
+    ASSERT_TRUE(start({project}));
+    struct Seen {
+        bool free;
+        bool break_offered;
+    };
+    std::vector<Seen> still_active;
+    const auto folder_free = [&] {
+        platform::OutputDir other;
+        return other.open(out) && other.lock();
+    };
+    // Each status text while the run is active: was the folder free, and Break offered? The
+    // worker waits for the answer; after the run the test joins it, so it waits no more.
+    Baslen::SetStatusSink([&](const gString& text) {
+        const QString shown = QString::fromUtf8(std::string(text));
+        if (!Qapp::ana_active)
+            return;
+        QMetaObject::invokeMethod(
+            qApp, [&, shown] {
+                frame()->statusBar()->showMessage(shown);
+                still_active.push_back({folder_free(), offered("Analysis|Break Analysis")});
+            },
+            Qt::BlockingQueuedConnection);
+    });
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    join_workers();
+    ASSERT_TRUE(Qapp::ana_success) << log.got;
+    ASSERT_FALSE(still_active.empty());
+    EXPECT_FALSE(still_active.front().free);
+    EXPECT_TRUE(still_active.front().break_offered);
+    // The run's last text while it still frees its tables: the folder free, no Break.
+    EXPECT_TRUE(still_active.back().free);
+    EXPECT_FALSE(still_active.back().break_offered);
+    for (const Seen& s : still_active)
+        EXPECT_FALSE(s.free && s.break_offered) << "Break offered while the folder is free";
+}
+
+}  // namespace
+
+namespace {
+
+// The box as the program shows it, drawn into a picture for a reader to look at.
+void picture_of_box(const cwin::cModalShown& shown, const std::string& name) {
+    QMessageBox box;
+    box.setWindowTitle(QCoreApplication::applicationName());
+    box.setText(QString::fromStdString(shown.text));
+    box.setIcon((shown.type & 0xF0) == cwin::MB_ICONSTOP ? QMessageBox::Critical
+                                                         : QMessageBox::Warning);
+    if ((shown.type & 0x0F) == cwin::MB_CHOOSEFOLDERCANCEL) {
+        box.addButton(QString::fromUtf8("Choose another folder…"), QMessageBox::AcceptRole);
+        box.addButton(QMessageBox::Cancel);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    box.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(qttest::save_screenshot(&box, name));
+}
+
+// The refusals at the start name what the folder is and the way on, as the user reads them
+// in the box.
+TEST_F(RunTest, RefusalBoxesNameTheReasonAndTheWayOn) {
+    ASSERT_TRUE(start({project}));
+    const std::string hello = dir.file("hello");
+    fs::create_directories(dir.file("hello/group"));
+    ASSERT_EQ(::chmod(dir.file("hello/group").c_str(), 0775), 0);
+    const std::string group = ::getgrgid(::getegid())->gr_name;
+    struct Case {
+        const char* out_dir;
+        std::string box;
+        const char* picture;
+    };
+    const std::string tail = ": it was not cleared, and the analysis did not start. ";
+    const std::string own = "Choose an empty or a new folder for the output, such as '" +
+                            hello + "/out'.";
+    const Case cases[] = {
+        {".", "Folder '" + hello + "' is the project's folder" + tail + own,
+         "box_project_folder.png"},
+        {"src", "Folder '" + hello + "/src' holds the input file '" + hello + "/src/hello.h'" +
+                    tail + own,
+         "box_input_folder.png"},
+        {"group", "Folder '" + hello + "/group' may be written by other users (mode 0775: group '" +
+                      group + "' may write it)" + tail + "Choose a folder that only you may "
+                      "write, or take away the group's right to write it: chmod g-w '" + hello +
+                      "/group'",
+         "box_group_writable.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out_dir);
+        Qapp::options["out_dir"] = cat::make_valobj(c.out_dir);
+        boxes.push(cwin::IDCANCEL);
+        ASSERT_TRUE(choose("Analysis|Start Analysis"));
+        EXPECT_TRUE(idle());
+        ASSERT_FALSE(boxes.shown().empty());
+        EXPECT_EQ(boxes.shown().back().text, c.box);
+        picture_of_box(boxes.shown().back(), c.picture);
+    }
+    EXPECT_TRUE(fs::exists(dir.file("hello/src/hello.h")));
 }
 
 }  // namespace

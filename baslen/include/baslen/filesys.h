@@ -116,10 +116,14 @@ public:
 
     // Folders that clear_dir refuses, besides the root, the home folder (from HOME and from
     // the password database), the program's folder and the project folder: every added
-    // folder and each folder above it.
-    static void add_protected_dir(const gPathstring& dir);
+    // folder and each folder above it. what names what the folder holds, for a refusal's
+    // reason ("the input file '/p/src/a.h'").
+    static void add_protected_dir(const gPathstring& dir, const std::string& what = "");
     static void remove_protected_dir(const gPathstring& dir);
     static bool is_protected_dir(const gPathstring& dir);
+    // Why a protected folder is refused, in words that follow its name ("is your home
+    // folder", "holds the project's script '/p/doc.qlk'"); empty when it is not protected.
+    static std::string protection_reason(const gPathstring& dir);
 };
 
 class gFileList {

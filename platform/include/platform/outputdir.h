@@ -16,8 +16,8 @@ extern const char* const output_mark_text;
 
 // What a clearing is told while it works. Both are called on the thread that clears.
 struct ClearOptions {
-    // Called with the number of entries removed so far, every 64 removals and once at the
-    // end (when anything was removed).
+    // Called with the number of entries removed so far: at the first removal, every 64
+    // removals, and once at the end.
     std::function<void(unsigned long removed)> progress;
     // Asked before each entry is checked or removed; true stops the clearing there.
     std::function<bool()> stop;
@@ -37,6 +37,7 @@ struct ClearStop {
     Why why = Why::none;
     std::string entry;  // below the folder, names joined by '/'; empty for the folder itself
     int error = 0;      // errno of a failure (the first, when removals went on after it)
+    unsigned long removed = 0;  // entries removed before the clearing ended
     // The errno that clear() without a ClearStop answers: EXDEV, EPERM, ESTALE, ECANCELED
     // or error.
     int as_errno() const;

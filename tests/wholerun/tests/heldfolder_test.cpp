@@ -87,7 +87,9 @@ TEST(HeldOutputFolder, ASwappedFolderNameLeadsNowhere) {
     mine.expect_untouched();
     EXPECT_TRUE(fs::is_regular_file(proj + "/gone/manual.atc")) << run.log;
     EXPECT_TRUE(fs::is_regular_file(proj + "/gone/ana.log"));
-    EXPECT_NE(run.log.find("Refused to use output folder '" + out + "'"), std::string::npos)
+    EXPECT_NE(run.log.find("Folder '" + out + "' is reached through the symbolic link '" + out +
+                           "'"),
+              std::string::npos)
         << run.log;
     EXPECT_FALSE(fs::exists(proj + "/gone/htm"));
 }

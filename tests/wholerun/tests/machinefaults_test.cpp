@@ -267,8 +267,9 @@ TEST(MachineFaults, LinkedOutputFolderIsRefused) {
         fs::create_directory_symlink(dir.file("elsewhere"), proj + "/" + c.link);
         QlRun run(dir);
         EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
-        EXPECT_EQ(count(run.log, "Refused to use output folder '" + proj + "/" + c.folder +
-                                     "': '" + proj + "/" + c.link + "' is a symbolic link."),
+        EXPECT_EQ(count(run.log, "Folder '" + proj + "/" + c.folder +
+                                     "' is reached through the symbolic link '" + proj + "/" +
+                                     c.link + "': it was not cleared"),
                   1) << run.log;
         EXPECT_EQ(testsupport::read_file(dir.file("elsewhere/keep.txt")), "kept\n");
         EXPECT_EQ(testsupport::read_file(dir.file("elsewhere/out/keep.txt")), "kept\n");

@@ -78,7 +78,7 @@ TEST(OutputFolder, SharedAndOtherUsersFoldersAreRefused) {
     };
     const Case cases[] = {
         {"a 1777 folder where another user planted a log and a mark", 01777, 0, true,
-         "may be written by other users"},
+         "may be written by other users (mode 1777: every user may add files to it)"},
         {"another user's empty folder", 0755, other_uid, false, "belongs to another user"},
         {"another user's empty folder that anyone may write", 01777, other_uid, false,
          "belongs to another user"},
@@ -173,7 +173,8 @@ TEST(OutputFolder, HomeFolderIsRefusedWithoutHome) {
             args.push_back("HOME=" + home_env);
         args.insert(args.end(), {QlRun::default_program(), proj + "/shapes.qlp", "htm"});
         EXPECT_EQ(run.run(args), 1) << run.log;
-        EXPECT_NE(run.log.find("Refused to clear a protected folder: " + home), std::string::npos)
+        EXPECT_NE(run.log.find("Folder '" + home + "' is your home folder: it was not cleared"),
+                  std::string::npos)
             << run.log;
     }
     std::vector<std::string> names_after;

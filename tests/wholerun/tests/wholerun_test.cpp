@@ -559,8 +559,9 @@ TEST(WholeRun, ProtectedOutputFolderIsRefused) {
         const std::string proj = example_into(dir, out);
         QlRun run(dir);
         EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
-        EXPECT_NE(run.log.find("Refused to clear a protected folder"), std::string::npos)
-            << run.log;
+        const std::string why = std::string(out) == "." ? "' is the project's folder"
+                                                        : "/src' holds the input file '";
+        EXPECT_NE(run.log.find("Folder '" + proj + why), std::string::npos) << run.log;
         EXPECT_TRUE(fs::exists(proj + "/src/shapes.h"));
         EXPECT_TRUE(fs::exists(proj + "/manual.qlk"));
     }

@@ -2,6 +2,7 @@
 // of the project, the output folder, and the run settings of an output target.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@ enum ana_start_error {
     ana_start_protected = 5,       // stop
     ana_start_foreign = 6,         // stop: the folder is not the program's own
     ana_start_busy = 7,            // stop: another run holds the folder
+    ana_start_stopped = 8,         // a break stopped the clearing of the folder
 };
 
 // What the check of an output folder found, in the words of the analysis.
@@ -56,9 +58,10 @@ using OutdirQuestion = std::function<bool(const gPathstring& folder, const Outdi
 // (here, when make is set: writable by the user only). Nothing is locked here.
 OutdirCheck examine_output_folder(const gPathstring& folder, bool make = false);
 
-// Checks the project and prepares its output folder: an existing folder of the program's
-// own is emptied (through the opened folder: links in it are removed, never followed), a
-// missing one made; then the run holds the folder's lock until release_output_folder. Any
+// Checks the project and prepares its output folder, asking what needs asking: a missing
+// folder is made and marked; then the run holds the folder's lock until
+// release_output_folder. The files of an earlier run are left for
+// clear_held_output_folder, on the analysis's thread. Any
 // other folder, a folder that another run holds, a folder reached through a symbolic
 // link, and a folder that is or holds the project, its script or its input files (or
 // another protected folder) is never emptied. True with user_break cleared when the
@@ -66,11 +69,28 @@ OutdirCheck examine_output_folder(const gPathstring& folder, bool make = false);
 // was cancelled, no successful analysis for the outputs to use.
 bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask = OutdirQuestion());
 
+// Empties the folder that prepare_analysis_start holds of an earlier run's files, through
+// the opened folder (links in it are removed, never followed); the mark stays. It counts in
+// the status text and stops on Qapp::user_break: false then with ana_start_stopped, the
+// rest left for the next start. True at once when there is nothing to clear. A failure or
+// a stop leaves no analysis for the outputs.
+bool clear_held_output_folder(cErr& err);
+// The status text while it clears.
+std::string clearing_status(std::size_t removed);
+
 // The hold that the last prepare took (0: none), and its end: release_output_folder(run)
-// ends only that hold, 0 whatever is held. The program's runs end theirs when they end;
-// qlrun holds the folder from its analysis to its last output.
+// ends only that hold, 0 whatever is held. The program's runs end theirs when their work is
+// done; qlrun holds the folder from its analysis to its last output.
 unsigned long held_output_folder_run();
 void release_output_folder(unsigned long run = 0);
+
+// The question about a folder that holds an earlier run's files, asked once per folder
+// (whatever its spelling) during one analysis start, by the start or by the output folder
+// dialog that it opens: outdir_question_asked tells, note_outdir_question records. Outside
+// a start nothing is recorded.
+std::string outdir_question(const gPathstring& folder);
+bool outdir_question_asked(const gPathstring& folder);
+void note_outdir_question(const gPathstring& folder);
 
 // Writes the settings of an output run for target "htm", "rtf" or "hlp": target, the
 // target's out_dir and cur_ files, opens the output log and clears user_break; the run
