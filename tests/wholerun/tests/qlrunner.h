@@ -61,6 +61,9 @@ public:
             }
             if (!cwd.empty() && chdir(cwd.c_str()) != 0)
                 _exit(126);
+            // As nohup leaves them: ignored from the start.
+            for (const int sig : ignored_signals)
+                ::signal(sig, SIG_IGN);
             setenv("TMPDIR", tmp().c_str(), 1);
             setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
             for (const auto& [name, value] : env)
@@ -76,10 +79,10 @@ public:
         fd_ = fds[0];
     }
 
-    // Reads until text has arrived; false at the end of the output.
-    bool read_until(const std::string& text) {
+    // Reads until text has arrived (at from or later); false at the end of the output.
+    bool read_until(const std::string& text, std::size_t from = 0) {
         char buf[4096];
-        while (log.find(text) == std::string::npos) {
+        while (log.find(text, from) == std::string::npos) {
             const ssize_t n = read(fd_, buf, sizeof buf);
             if (n <= 0)
                 return false;
@@ -152,6 +155,7 @@ public:
     std::string cwd;                          // the working folder; empty keeps the test's
     std::string mount_ns;                     // a mount namespace to run in (/proc/PID/ns/mnt)
     std::map<std::string, std::string> env;  // set in addition to TMPDIR and XDG_CONFIG_HOME
+    std::vector<int> ignored_signals;         // ignored when qlrun starts
     std::string log;
     bool timed_out = false;
 
