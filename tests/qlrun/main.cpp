@@ -40,6 +40,9 @@ extern "C" void request_break(int sig) {
     }
     break_asked = 1;
     Qapp::user_break = true;
+    // A closed terminal takes the log's reader with it (a tee, a pager): the run's cleanup
+    // goes on without its log rather than die by the next line.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 // A break that came before the run started, or between two runs, stops it as one during it.

@@ -738,6 +738,22 @@ TEST(MachineFaults, BreakDuringAnOutputIsReportedAsAStop) {
     }
 }
 
+// A terminal closed under `qlrun ... 2>&1 | tee run.log` ends the tee as well: the break's
+// cleanup goes on without a reader of its log, and no temporary file is left.
+TEST(MachineFaults, HangupWithTheLogReaderGoneStillCleansUp) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    fs::create_symlink("/proc/self/pagemap", proj + "/src/endless.h");
+    QlRun run(dir);
+    run.start({proj + "/shapes.qlp", "htm"});
+    ASSERT_TRUE(run.read_until("src/endless.h (C/C++)")) << run.log;
+    run.drop_output();
+    run.signal(SIGHUP);
+    EXPECT_EQ(run.finish_within(std::chrono::seconds(30)), 1);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.temp_files(), std::vector<std::string>());
+}
+
 // A run started with SIGHUP ignored (nohup) keeps it so: the terminal closing is no break. The
 // SIGTERM after it is then the first signal, a break, not the second that ends it at once.
 TEST(MachineFaults, HangupIgnoredFromTheStartStaysIgnored) {

@@ -91,6 +91,13 @@ public:
         return true;
     }
 
+    // Closes the reading end of the output: what qlrun writes after this finds no reader.
+    void drop_output() {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
+    }
+
     void signal(int sig) {
         if (pid_ > 0)
             kill(pid_, sig);
@@ -100,6 +107,21 @@ public:
     // generous, for a run that would otherwise never end.
     int finish_within(std::chrono::seconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
+        if (fd_ < 0) {
+            // Without the output only the end of the process is waited for.
+            int status = 0;
+            while (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    timed_out = true;
+                    signal(SIGKILL);
+                    waitpid(pid_, &status, 0);
+                    break;
+                }
+                usleep(10000);
+            }
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
         char buf[4096];
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -126,9 +148,10 @@ public:
         if (pid_ <= 0)
             return -1;
         char buf[4096];
-        for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;)
+        for (ssize_t n; fd_ >= 0 && (n = read(fd_, buf, sizeof buf)) > 0;)
             log.append(buf, static_cast<std::size_t>(n));
-        close(fd_);
+        if (fd_ >= 0)
+            close(fd_);
         fd_ = -1;
         int status = 0;
         waitpid(pid_, &status, 0);
