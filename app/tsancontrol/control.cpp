@@ -2,7 +2,9 @@
 // report whatever the suppressions file says. The second thread waits for the first through
 // a relaxed atomic, which orders the accesses in time but is no synchronisation to the
 // sanitizer: the accesses are racing, yet never overlap, so the program itself stays sound.
-// "synced" does the same hand-off with release and acquire and must give no report.
+// "synced" does the same with release and acquire, and "handoff" hands Qt values to the main
+// thread through queued calls, as the program's workers do: neither may give a report.
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
@@ -67,11 +69,44 @@ int main(int argc, char** argv) {
         one_after_the_other([&] { fresh.store(new char[16], relaxed); },
                             [&] { sink = fresh.load(relaxed)[0]; }, relaxed);
         delete[] fresh.load();
+    } else if (std::strcmp(what, "queued") == 0) {
+        // The body of a queued call is our code: its race with a worker is reported, whatever
+        // Qt frames run it.
+        QCoreApplication app(argc, argv);
+        std::thread t([&] {
+            QMetaObject::invokeMethod(
+                &app,
+                [&] {
+                    while (done.load(relaxed) == 0)
+                        std::this_thread::yield();
+                    sink = s.name.size();
+                    QCoreApplication::quit();
+                },
+                Qt::QueuedConnection);
+            s.name = QString::number(42);
+            done.store(1, relaxed);
+        });
+        QCoreApplication::exec();
+        t.join();
+    } else if (std::strcmp(what, "handoff") == 0) {
+        QCoreApplication app(argc, argv);
+        std::thread t([&] {
+            for (int i = 0; i < 50; ++i) {
+                const QString text = QString::number(i) + QStringLiteral(" pages");
+                QMetaObject::invokeMethod(
+                    &app, [text] { sink = text.isEmpty() ? 0 : text.size(); },
+                    Qt::QueuedConnection);
+                QMetaObject::invokeMethod(&app, [] { sink = 1; }, Qt::QueuedConnection);
+            }
+            QMetaObject::invokeMethod(&app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        });
+        QCoreApplication::exec();
+        t.join();
     } else if (std::strcmp(what, "synced") == 0) {
         one_after_the_other([&] { s.name = QString::number(42); }, [&] { sink = s.name.size(); },
                             std::memory_order_release);
     } else {
-        std::fputs("usage: tsan_control qstring|qlist|delete|new|synced\n", stderr);
+        std::fputs("usage: tsan_control qstring|qlist|delete|new|queued|synced|handoff\n", stderr);
         return 2;
     }
     delete s.node;

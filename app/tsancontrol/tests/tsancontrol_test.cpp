@@ -1,6 +1,8 @@
-// The suppressions file hides only what lies inside Qt and the system libraries: each race of
-// the control program between two threads of our own is reported with it, and the same
-// hand-off done with release and acquire is not.
+// The suppressions file hides only what lies inside Qt and the system libraries and Qt's own
+// hand-off of a queued call: each race of the control program between two threads of our
+// own is reported with it, on Qt types, on memory our code allocates or frees, or in the body
+// of a queued call; a hand-off done with release and acquire, or through queued calls that
+// carry Qt values, is not.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -54,6 +56,7 @@ TEST(TsanSuppressions, RacesOfOurOwnThreadsAreReported) {
         {"qlist", "data race"},
         {"delete", "heap-use-after-free"},
         {"new", "data race"},
+        {"queued", "data race"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -65,10 +68,13 @@ TEST(TsanSuppressions, RacesOfOurOwnThreadsAreReported) {
     }
 }
 
-TEST(TsanSuppressions, ASynchronisedHandOffIsNoRace) {
-    const Run run = control("synced");
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err.find("WARNING: ThreadSanitizer"), std::string::npos) << run.err;
+TEST(TsanSuppressions, SynchronisedHandOffsAreNoRace) {
+    for (const char* what : {"synced", "handoff"}) {
+        SCOPED_TRACE(what);
+        const Run run = control(what);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("WARNING: ThreadSanitizer"), std::string::npos) << run.err;
+    }
 }
 
 }  // namespace
