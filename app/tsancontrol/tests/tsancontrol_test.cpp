@@ -12,15 +12,15 @@
 
 namespace {
 
-struct Run {
+struct ControlRun {
     int status = -1;
     std::string err;
 };
 
 // The control program with the case, its standard error gathered; the suppressions file of
 // the tree, whatever the environment says.
-Run control(const std::string& what) {
-    Run run;
+ControlRun control(const std::string& what) {
+    ControlRun run;
     int fds[2];
     if (pipe(fds) != 0)
         return run;
@@ -60,7 +60,7 @@ TEST(TsanSuppressions, RacesOfOurOwnThreadsAreReported) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Run run = control(c.what);
+        const ControlRun run = control(c.what);
         EXPECT_EQ(run.status, 66) << run.err;
         EXPECT_NE(run.err.find(std::string("WARNING: ThreadSanitizer: ") + c.kind),
                   std::string::npos)
@@ -71,7 +71,7 @@ TEST(TsanSuppressions, RacesOfOurOwnThreadsAreReported) {
 TEST(TsanSuppressions, SynchronisedHandOffsAreNoRace) {
     for (const char* what : {"synced", "handoff"}) {
         SCOPED_TRACE(what);
-        const Run run = control(what);
+        const ControlRun run = control(what);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err.find("WARNING: ThreadSanitizer"), std::string::npos) << run.err;
     }
