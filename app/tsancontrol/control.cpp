@@ -3,7 +3,8 @@
 // a relaxed atomic, which orders the accesses in time but is no synchronisation to the
 // sanitizer: the accesses are racing, yet never overlap, so the program itself stays sound.
 // "synced" does the same with release and acquire, and "handoff" hands Qt values to the main
-// thread through queued calls, as the program's workers do: neither may give a report.
+// thread through queued calls as the program's workers do (cwin::invoke): neither may give a
+// report.
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+
+#include "cwin/queuedcall.h"
 
 namespace {
 
@@ -74,15 +77,12 @@ int main(int argc, char** argv) {
         // Qt frames run it.
         QCoreApplication app(argc, argv);
         std::thread t([&] {
-            QMetaObject::invokeMethod(
-                &app,
-                [&] {
-                    while (done.load(relaxed) == 0)
-                        std::this_thread::yield();
-                    sink = s.name.size();
-                    QCoreApplication::quit();
-                },
-                Qt::QueuedConnection);
+            cwin::invoke(&app, [&] {
+                while (done.load(relaxed) == 0)
+                    std::this_thread::yield();
+                sink = s.name.size();
+                QCoreApplication::quit();
+            });
             s.name = QString::number(42);
             done.store(1, relaxed);
         });
@@ -93,12 +93,10 @@ int main(int argc, char** argv) {
         std::thread t([&] {
             for (int i = 0; i < 50; ++i) {
                 const QString text = QString::number(i) + QStringLiteral(" pages");
-                QMetaObject::invokeMethod(
-                    &app, [text] { sink = text.isEmpty() ? 0 : text.size(); },
-                    Qt::QueuedConnection);
-                QMetaObject::invokeMethod(&app, [] { sink = 1; }, Qt::QueuedConnection);
+                cwin::invoke(&app, [text] { sink = text.isEmpty() ? 0 : text.size(); });
+                cwin::invoke(&app, [] { sink = 1; });
             }
-            QMetaObject::invokeMethod(&app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+            cwin::invoke(&app, [] { QCoreApplication::quit(); });
         });
         QCoreApplication::exec();
         t.join();

@@ -14,6 +14,7 @@
 #include "core/cerr.h"
 #include "core/cvop.h"
 #include "cwin/menuhandler.h"
+#include "cwin/queuedcall.h"
 #include "msgwindow/msgwindow.h"
 #include "project/anathread.h"
 #include "project/projfile.h"
@@ -62,10 +63,10 @@ void output_worker(void (*entry)(void*)) {
     release_output_folder(hold);
     const QString text = QString::fromStdString(run.report());
     // Queued after the plug-in's own last status text, so it stays.
-    QMetaObject::invokeMethod(qApp, [text] {
+    cwin::invoke(qApp, [text] {
         if (gQappFrame* f = theQapp().frame(); f && !text.isEmpty())
             f->statusBar()->showMessage(text);
-    }, Qt::QueuedConnection);
+    });
 }
 
 namespace {
