@@ -10,7 +10,9 @@
 #include "baslen/messages.h"
 #include "baslen/pathstring.h"
 #include "baslen/qapp.h"
+#include "baslen/gexception.h"
 #include "baslen/srcfile.h"
+#include "platform/textfile.h"
 
 void mpre_scan_base::include_file(const char* directive, int length, int next_line) {
     if (std::memchr(directive, '\0', static_cast<std::size_t>(length))) {
@@ -38,18 +40,20 @@ void mpre_scan_base::include_file(const char* directive, int length, int next_li
         return;
     }
     ECHO("#line 1 \"" + path + "\"\n");
-    // Copied as it stands: directives and comments of an included file stay. A break ends
-    // the run here: a copy cut short would parse as a different script.
+    // Copied as it stands: directives and comments of an included file stay. A break, a
+    // read that fails and a copy grown past what the parser reads end the run here, as soon
+    // as they happen: a copy cut short would parse as a different script.
     char block[8192];
     std::size_t n;
     while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) {
         check_break();
         ECHO(std::string(block, n));
+        if (const long at = std::ftell(outstream()); at > platform::max_read_size)
+            throw gExcFatalErr(Baslen::txt_cannot_read, gSrcFile::failed_read(path, EFBIG));
     }
+    const int err = errno;
     check_break();
-    if (std::ferror(in.get())) {
-        error(Msg::error, Baslen::msg_cannot_read, gSrcFile::failed_read(path, errno));
-        ECHO('\n');
-    }
+    if (std::ferror(in.get()))
+        throw gExcFatalErr(Baslen::txt_cannot_read, gSrcFile::failed_read(path, err));
     ECHO("#line " + std::to_string(next_line) + " \"" + infile().path() + "\"\n");
 }

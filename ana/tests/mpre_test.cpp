@@ -6,6 +6,7 @@
 
 #include "core/cattr.h"
 #include "core/cvop.h"
+#include "baslen/gexception.h"
 #include "baslen/qapp.h"
 #include "logcapture.h"
 #include "mpre_scan.h"
@@ -56,6 +57,28 @@ TEST_F(ScriptPre, IncludesBetweenLineMarkers) {
         << capture.got;
     EXPECT_NE(capture.got.find("main.qlk(7)"), std::string::npos) << capture.got;
     EXPECT_EQ(Msg::log.err_count(), 1);
+}
+
+// An include whose read fails midway (the first read of /proc/self/mem gives EIO) ends the
+// copy at once with a fatal error naming it and why: a copy cut short would parse as another
+// script. One that cannot be opened stays an error that leaves a line break.
+TEST_F(ScriptPre, IncludeThatFailsWhileReadEndsTheCopy) {
+    const std::string mem = dir.path() + "/mem.qlk";
+    std::filesystem::create_symlink("/proc/self/mem", mem);
+    const std::string path = dir.path() + "/s.qlk";
+    std::ofstream(path) << "before\n#include \"mem.qlk\"\nafter\n";
+    Qapp::options["qlk_file"] = cat::make_valobj(path);
+    mpre_scan scanner(1024);
+    scanner.set_infile(gSrcFile(gPathstring(path)));
+    scanner.set_outfile(gSrcFile(gPathstring(dir.path() + "/~qlpre")));
+    std::string what;
+    try {
+        scanner.lex();
+    } catch (const gExcFatalErr& e) {
+        what = e.msg();
+    }
+    EXPECT_EQ(what, "FATAL ERROR: Cannot read from file: " + mem + " (Input/output error)");
+    EXPECT_EQ(scanner.line(), 2);
 }
 
 TEST_F(ScriptPre, CommentsAndDirectivesInText) {

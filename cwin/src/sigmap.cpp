@@ -8,6 +8,7 @@
 #include <mutex>
 #include <pthread.h>
 
+#include "cwin/queuedcall.h"
 #include "cwin/window.h"
 
 std::list<cRef<cSignalMap>> SignalMapList;
@@ -95,5 +96,5 @@ cSyncThread::~cSyncThread() {
 }
 
 void cSyncThread::SendThreadSignal(cSlotCll*) {
-    QMetaObject::invokeMethod(target_, [] { _ThreadSignal(); }, Qt::QueuedConnection);
+    cwin::invoke(target_, [] { _ThreadSignal(); });
 }

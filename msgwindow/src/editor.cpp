@@ -28,6 +28,7 @@
 #include "baslen/errtag.h"
 #include "cwin/mainframe.h"
 #include "cwin/modal.h"
+#include "cwin/queuedcall.h"
 #include "cwin/window.h"
 #include "msgwindow/msgwindow.h"
 #include "msgwindow/txtout.h"
@@ -191,8 +192,7 @@ void errtag_changed() {
     if (QThread::currentThread() == qApp->thread())
         show_errtag(tag, state);
     else
-        QMetaObject::invokeMethod(qApp, [tag, state] { show_errtag(tag, state); },
-                                  Qt::QueuedConnection);
+        cwin::invoke(qApp, [tag, state] { show_errtag(tag, state); });
 }
 
 cFunctionSlot<> errtag_slot(&errtag_changed, Msg::cur_errtaglist().sig_change);

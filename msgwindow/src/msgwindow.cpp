@@ -23,6 +23,7 @@
 #include "core/ccout.h"
 #include "cwin/mainframe.h"
 #include "cwin/menuhandler.h"
+#include "cwin/queuedcall.h"
 #include "cwin/window.h"
 #include "msgwindow/editor.h"
 #include "msgwindow/txtout.h"
@@ -98,9 +99,7 @@ public:
         }
         if (!posted_) {
             posted_ = true;
-            // Nothing captured: the GUI thread reads nothing that this thread wrote into the
-            // call, whose hand-off inside Qt the thread sanitizer cannot see.
-            QMetaObject::invokeMethod(pump_, [] { drain_queue(); }, Qt::QueuedConnection);
+            cwin::invoke(pump_, [] { drain_queue(); });
         }
     }
 

@@ -1,10 +1,15 @@
 #include "outbase/helpmap.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-#include "baslen/filesys.h"
+#include "baslen/gexception.h"
+#include "baslen/messages.h"
 #include "baslen/msg.h"
 #include "baslen/qapp.h"
 #include "baslen/srcfile.h"
@@ -14,6 +19,7 @@
 #include "hm_parse.h"
 #include "outbase/outmsg.h"
 #include "outbase/outstream.h"
+#include "platform/textfile.h"
 
 namespace {
 
@@ -29,6 +35,16 @@ cRef<cObj> hlp_setting(const char* key) {
 }
 
 using cat::convert_value;
+
+// The file and the system's reason of a read that failed midway (a file of /proc), as the
+// scanner's own message gives them; the file alone for any other fault.
+gString read_failure(const gExcFatalErr& e, const gPathstring& path) {
+    const std::string lead = Baslen::txt_fatal_error + Baslen::txt_cannot_read;
+    const std::string& text = e.msg();
+    if (text.starts_with(lead) && text.compare(lead.size(), path.size(), path) == 0)
+        return gString(text.substr(lead.size()));
+    return path;
+}
 
 }  // namespace
 
@@ -62,14 +78,29 @@ bool gHelpIdNumbering::parse_hm_files(std::set<int>& used) {
     auto parser = std::make_unique<hm_parse>(150);
     parser->bind(&help_ids, &used);
     for (const gPathstring& path : hm_file_list) {
-        if (!gFileSystem::file_exists(path))
+        // A help map that is not there yet is made by the run; anything else that is no
+        // readable file (a folder, a FIFO, a device) is an error with its reason.
+        struct stat st {};
+        if (path.empty() || (stat(path.native().c_str(), &st) != 0 && errno == ENOENT))
             continue;
+        const int fd = platform::open_regular(path.native().c_str());
+        if (fd < 0) {
+            Msg::log(Msg::error, Outbase::msg_hm_read_error, gSrcFile::failed_read(path, errno));
+            continue;
+        }
+        close(fd);
         try {
             parser->scanner()->reset();
             gSrcFile record(path, gPathstring(), 0);
             parser->set_infile(record);
             parser->reset();
             parser->parse();
+        } catch (const gExcUserBreak&) {
+            throw;
+        } catch (const gExcErrMax&) {
+            throw;
+        } catch (const gExcFatalErr& e) {
+            Msg::log(Msg::error, Outbase::msg_hm_read_error, read_failure(e, path));
         } catch (...) {
             Msg::log(Msg::error, Outbase::msg_hm_read_error, path);
         }

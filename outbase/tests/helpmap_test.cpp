@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -166,6 +168,37 @@ TEST(HelpMap, AFileThatFailsDoesNotStopTheOthers) {
     // The definition before the failing token waits for its look-ahead and is lost with it.
     EXPECT_EQ("B=3", dump(n.help_ids));
     EXPECT_EQ("ERROR 1935: Error reading HM file " + bad, log.lines());
+}
+
+// A help map that is no readable file is an error naming it with the system's reason, as
+// for every other input; one that is not there is made by the run and gives none.
+TEST(HelpMap, MapsThatCannotBeReadAreErrorsWithTheReason) {
+    testsupport::TempDir dir;
+    const std::string fifo = dir.file("pipe.hm");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.hm"));
+    std::filesystem::create_symlink("/proc/self/mem", dir.file("mem.hm"));
+    std::filesystem::create_directory(dir.file("folder.hm"));
+    const struct {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {fifo, "not a regular file"},
+        {dir.file("zero.hm"), "not a regular file"},
+        {dir.file("mem.hm"), "Input/output error"},
+        {dir.file("folder.hm"), "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string good = dir.write("good.hm", "B 3\n");
+        HlpSettings settings(false, {c.path, dir.file("missing.hm"), good}, "", 100);
+        gHelpIdNumbering n;
+        outtest::LogCapture log;
+        n.read_hm_files();
+        EXPECT_EQ("B=3", dump(n.help_ids));
+        EXPECT_EQ("ERROR 1935: Error reading HM file " + c.path + " (" + c.why + ")",
+                  log.lines());
+    }
 }
 
 TEST(HelpMap, AliasChains) {

@@ -22,8 +22,16 @@ int open_regular(const char* path) {
     // Without blocking, so that a FIFO with no writer cannot hold the open; what was opened
     // is checked, not the name, which may change in between.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    if (fd < 0) {
+        // A socket, or a device without its driver, cannot be opened at all (ENXIO): it is
+        // no regular file, as a FIFO is.
+        const int err = errno;
+        struct stat st {};
+        const bool special = (err == ENXIO || err == ENODEV) && stat(path, &st) == 0 &&
+                             !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+        errno = special ? EINVAL : err;
         return -1;
+    }
     struct stat st {};
     int err = 0;
     if (fstat(fd, &st) != 0)

@@ -2,7 +2,10 @@
 // system's reason when a read fails.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -28,12 +31,24 @@ TEST(TextFile, OnlyRegularFilesWithinTheLimitOpen) {
     { std::ofstream(big).put('x'); }
     fs::resize_file(big, static_cast<std::uintmax_t>(platform::max_read_size) + 1);
     fs::create_symlink("/dev/zero", dir.file("zero.h"));
+    // A socket cannot be opened at all: no "No such device or address" for it.
+    const std::string sock = dir.file("sock");
+    const int sfd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sfd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(sock.size(), sizeof addr.sun_path);
+    sock.copy(addr.sun_path, sock.size());
+    ASSERT_EQ(bind(sfd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    fs::create_symlink(sock, dir.file("sock.qlp"));
     const struct {
         std::string path;
         int err;
     } cases[] = {
         {fifo, EINVAL},
         {dir.file("zero.h"), EINVAL},
+        {sock, EINVAL},
+        {dir.file("sock.qlp"), EINVAL},
         {dir.path(), EISDIR},
         {big, EFBIG},
         {dir.file("missing"), ENOENT},
@@ -52,6 +67,7 @@ TEST(TextFile, OnlyRegularFilesWithinTheLimitOpen) {
     }
     EXPECT_EQ(platform::read_error_text(EINVAL), "not a regular file");
     EXPECT_EQ(platform::read_error_text(EFBIG), "File too large");
+    close(sfd);
 }
 
 // A read that fails is an error with its reason, not the end of the file: the first read of

@@ -4,6 +4,8 @@
 // log goes to the standard error stream. Exit status 0 only when everything succeeded: an
 // analysis or an output that logged an error (not a documentation error or a warning) still
 // writes the outputs, but ends with status 1.
+#include <signal.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +40,9 @@ extern "C" void request_break(int sig) {
     }
     break_asked = 1;
     Qapp::user_break = true;
+    // A closed terminal takes the log's reader with it (a tee, a pager): the run's cleanup
+    // goes on without its log rather than die by the next line.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 // A break that came before the run started, or between two runs, stops it as one during it.
@@ -68,6 +73,8 @@ public:
 
     void output(const char* text) override {
         const std::string line(text);
+        if (line.find(std::string(Baslen::txt_user_break)) != std::string::npos)
+            told_break_ = true;
         if (line.find(std::string(Baslen::txt_warnings)) != std::string::npos &&
             line.find(std::string(Baslen::txt_errors)) != std::string::npos)
             ended_ = true;
@@ -75,12 +82,14 @@ public:
             ended_ = false;
     }
     bool ended() const { return ended_; }
+    bool told_break() const { return told_break_; }
 
 private:
     bool ended_ = false;
+    bool told_break_ = false;
 };
 
-enum class OutputResult { ok, errors, failed };
+enum class OutputResult { ok, errors, failed, stopped };
 
 // A run that ended but logged an error (a help compiler that is not there, a file that could
 // not be written) has still written what it could; the next target runs all the same.
@@ -97,6 +106,13 @@ OutputResult run_output(const std::string& target) {
         Htm::make_manual(nullptr);
     else
         RTF::make_manual(nullptr);
+    // A break is a stop, not a failure of the output, wherever in the run it came.
+    if (break_asked) {
+        if (!watch.told_break())
+            report_break();
+        Msg::log.close_logfile();
+        return OutputResult::stopped;
+    }
     const OutputResult result = !watch.ended()               ? OutputResult::failed
                                 : Msg::log.err_count() > 0 ? OutputResult::errors
                                                            : OutputResult::ok;
@@ -134,8 +150,13 @@ int main(int argc, char** argv) {
     cFunctionSlot1<const char*, void (*)(const char*)> sink(&to_stderr,
                                                            cOutSigStreambuf.sig_out);
     sig_idle();
-    std::signal(SIGINT, request_break);
-    std::signal(SIGTERM, request_break);
+    // A closed terminal (SIGHUP) is a break as Ctrl+C and SIGTERM are: the run ends with its
+    // temporary files removed. A signal ignored from the start (nohup, a background job) stays so.
+    for (const int sig : {SIGHUP, SIGINT, SIGTERM}) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+            std::signal(sig, request_break);
+    }
 
     int status = 0;
     if (!load_project(argv[1])) {
@@ -170,6 +191,8 @@ int main(int argc, char** argv) {
                     if (r == OutputResult::ok)
                         continue;
                     status = 1;
+                    if (r == OutputResult::stopped)
+                        break;
                     if (r == OutputResult::errors) {
                         std::fprintf(stderr, "qlrun: the %s output logged errors\n", t.c_str());
                         continue;

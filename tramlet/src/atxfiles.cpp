@@ -121,6 +121,9 @@ int ParseAtx(const gString& file, gAtxFiles& files, std::list<tWinTypeEntry>& wi
             if (r == 0)
                 entry.outfile = gPathstring(tree->outfile());
         }
+    } catch (const gExcUserBreak&) {
+        // A break is the run's end, not a fault of the files: the output reports it.
+        throw;
     } catch (const gException& e) {
         Msg::log(Msg::error, Tramlet::msg_atx_error, gString(e.what()));
         return result + 1;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "atxdump.h"
+#include "baslen/gexception.h"
 #include "baslen/progress.h"
 #include "baslen/qapp.h"
 #include "testsupport.h"
@@ -182,20 +183,26 @@ TEST_F(AtxFiles, MissingFilesEndTheRead) {
               log.lines().substr(log.lines().rfind('|') + 1));
 }
 
+// A break ends the read by its own exception, for the output to report as a stop: no error
+// blames the files it was reading.
 TEST_F(AtxFiles, BreakDuringTheReadEndsIt) {
     // The break command comes once the unit of the master has been read.
     Baslen::SetStatusSink([](const gString&) {
         if (Qapp::progress.pos() >= 1)
             Qapp::user_break = true;
     });
-    int result = ParseAtx(data + "/run/manual.atc", files, wintypes);
+    bool thrown = false;
+    try {
+        ParseAtx(data + "/run/manual.atc", files, wintypes);
+    } catch (const gExcUserBreak&) {
+        thrown = true;
+    }
     Baslen::SetStatusSink(nullptr);
     bool broke = Qapp::user_break;
     Qapp::user_break = false;
     EXPECT_TRUE(broke);
-    EXPECT_NE(0, result);
-    EXPECT_EQ("ERROR 1502: Error analyzing intermediate files: User aborted program.",
-              log.lines().substr(log.lines().rfind('|') + 1));
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(std::string::npos, log.got.find("ERROR")) << log.got;
     // The first section was begun, the second never.
     EXPECT_NE(std::string::npos, log.got.find("/run/sec_a.atx"));
     EXPECT_EQ(std::string::npos, log.got.find("sec_b.atx"));

@@ -1,5 +1,8 @@
 #include "ana/anarun.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +17,7 @@
 #include "baslen/srcfile.h"
 #include "mdf_parse.h"
 #include "mpre_scan.h"
+#include "platform/textfile.h"
 
 namespace {
 
@@ -105,6 +109,14 @@ bool process_script(const gPathstring& script) {
         // A copy cut short would parse as a different script.
         if (pre.close_outfile() != 0 && ok) {
             Msg::log(Msg::error, Baslen::msg_cannot_write, gString(copy.path()));
+            Msg::log(Msg::error_detail, Ana::msg_aborting);
+            ok = false;
+        }
+        // The script with its includes is more than the parser reads: the script is named,
+        // never the program's own copy of it.
+        struct stat st {};
+        if (ok && stat(copy.path().c_str(), &st) == 0 && st.st_size > platform::max_read_size) {
+            Msg::log(Msg::error, Baslen::msg_cannot_read, gSrcFile::failed_read(script, EFBIG));
             Msg::log(Msg::error_detail, Ana::msg_aborting);
             ok = false;
         }

@@ -24,6 +24,7 @@
 #include "cwin/dialog.h"
 #include "cwin/modal.h"
 #include "cwin/menuhandler.h"
+#include "cwin/queuedcall.h"
 #include "cwin/toolbar.h"
 #include "msgwindow/editor.h"
 #include "shell/projcmds.h"
@@ -159,7 +160,7 @@ gQappFrame::gQappFrame(const std::string& help_map_path)
     QPointer<gQappFrame> self = this;
     Baslen::SetStatusSink([self](const gString& text) {
         const QString shown = QString::fromUtf8(std::string(text));
-        QMetaObject::invokeMethod(
+        cwin::invoke(
             qApp, [self, shown] {
                 if (!self)
                     return;

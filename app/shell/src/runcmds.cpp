@@ -15,6 +15,7 @@
 #include "core/cerr.h"
 #include "core/cvop.h"
 #include "cwin/menuhandler.h"
+#include "cwin/queuedcall.h"
 #include "msgwindow/msgwindow.h"
 #include "project/anathread.h"
 #include "project/projfile.h"

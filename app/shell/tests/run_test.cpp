@@ -274,6 +274,8 @@ TEST_F(RunTest, BreakEndsTheOutputRun) {
     EXPECT_TRUE(Qapp::ana_success);
     const std::string htm_log = testsupport::read_file(out + "/htm.log");
     EXPECT_NE(htm_log.find(Baslen::txt_user_break), std::string::npos) << htm_log;
+    // A stop, not a fault of the intermediate files that the output was reading.
+    EXPECT_EQ(htm_log.find("ERROR"), std::string::npos) << htm_log;
 }
 
 }  // namespace

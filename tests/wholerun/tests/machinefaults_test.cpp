@@ -511,20 +511,24 @@ bool temp_copy_grows_to(const QlRun& run, std::uintmax_t size) {
 
 // A regular file without a useful end (a link to /proc/self/pagemap, which goes on for
 // hundreds of gigabytes) as a source, as the script or as an include is read only until a
-// SIGTERM: the run ends soon after with the break's line and a small log, and the copy of an
-// include cut short is not parsed as if it were the script.
+// break: SIGTERM, Ctrl+C or the terminal closed (SIGHUP). The run ends soon after with the
+// break's line, a small log and no temporary file left, and the copy of an include cut short
+// is not parsed as if it were the script.
 TEST(MachineFaults, EndlessInputIsStoppedByABreak) {
     struct Case {
         const char* name;
         std::string wait_for;  // the log line after which the signal comes
+        int sig;
     };
     const Case cases[] = {
-        {"source", "src/endless.h (C/C++)"},
-        {"script", "manual.qlk\n"},
-        {"include", "manual.qlk\n"},
+        {"source", "src/endless.h (C/C++)", SIGTERM},
+        {"source", "src/endless.h (C/C++)", SIGHUP},
+        {"source", "src/endless.h (C/C++)", SIGINT},
+        {"script", "manual.qlk\n", SIGTERM},
+        {"include", "manual.qlk\n", SIGHUP},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + " " + strsignal(c.sig));
         testsupport::TempDir dir;
         const std::string proj = copy_example(dir);
         const std::string script = testsupport::read_file(proj + "/manual.qlk");
@@ -545,7 +549,7 @@ TEST(MachineFaults, EndlessInputIsStoppedByABreak) {
         if (name == "include") {
             ASSERT_TRUE(temp_copy_grows_to(run, 1 << 20)) << run.log;
         }
-        run.signal(SIGTERM);
+        run.signal(c.sig);
         EXPECT_EQ(run.finish_within(std::chrono::seconds(30)), 1) << run.log.substr(0, 4096);
         EXPECT_FALSE(run.timed_out);
         EXPECT_NE(run.log.find("User aborted program.\n"), std::string::npos)
@@ -564,6 +568,8 @@ TEST(MachineFaults, EndlessInputIsStoppedByABreak) {
 // the system's reason, and the run ends with status 1: one larger than the limit of what is
 // read (1 GiB; a sparse file makes one without the disk space) is refused without being read,
 // and a read that fails (the first read of /proc/self/mem gives EIO) is no end of the file.
+// An include that goes on past the limit (/proc/self/pagemap) ends the script's copy there;
+// no message names the program's own temporary copy.
 TEST(MachineFaults, UnreadableFilesAreErrorsNamingTheFileAndWhy) {
     struct Case {
         const char* as;      // source or include
@@ -575,6 +581,7 @@ TEST(MachineFaults, UnreadableFilesAreErrorsNamingTheFileAndWhy) {
         {"include", "big", "File too large"},
         {"source", "/proc/self/mem", "Input/output error"},
         {"include", "/proc/self/mem", "Input/output error"},
+        {"include", "/proc/self/pagemap", "File too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.as) + " " + c.target);
@@ -598,7 +605,86 @@ TEST(MachineFaults, UnreadableFilesAreErrorsNamingTheFileAndWhy) {
         EXPECT_NE(wholerun::error_lines(run.log).find(named + " (" + c.why + ")"),
                   std::string::npos)
             << run.log;
+        EXPECT_EQ(run.log.find("~ql"), std::string::npos) << run.log;
+        EXPECT_EQ(run.temp_files(), std::vector<std::string>());
     }
+}
+
+// A break during an output is a stop, wherever it comes: while the output reads the master
+// (a project large enough that the read takes a while) or while it writes the pages. The log
+// says "User aborted program." once, nothing blames the master, and qlrun says no more than
+// that the run stopped: no "output failed", no manual named, status 1.
+TEST(MachineFaults, BreakDuringAnOutputIsReportedAsAStop) {
+    struct Case {
+        const char* target;
+        const char* phase;  // the status line of the output after which the signal comes
+        const char* then;   // and the line after it
+        int sig;
+    };
+    const Case cases[] = {
+        {"htm", "STATUS: Analyzing intermediate files", "manual.atc\n", SIGTERM},
+        {"htm", "STATUS: Generating HTML files", "manual.atc\n", SIGHUP},
+        {"rtf", "STATUS: Analyzing intermediate files", "manual.atc\n", SIGINT},
+        {"hlp", "STATUS: Generating WinHelp files", "manual.atc\n", SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " " + c.phase);
+        testsupport::TempDir dir;
+        const std::string proj = copy_example(dir);
+        std::string many;
+        for (int i = 0; i < 3000; ++i)
+            many += "/* @function Adds. */ int add" + std::to_string(i) + "(int a, int b);\n";
+        dir.write("shapes/src/many.h", many);
+        QlRun run(dir);
+        run.start({proj + "/shapes.qlp", c.target});
+        ASSERT_TRUE(run.read_until("manual.qlk - ")) << run.log;
+        const std::size_t output = run.log.size();
+        ASSERT_TRUE(run.read_until(c.phase, output)) << run.log;
+        ASSERT_TRUE(run.read_until(c.then, run.log.find(c.phase, output))) << run.log;
+        run.signal(c.sig);
+        EXPECT_EQ(run.finish_within(std::chrono::seconds(120)), 1) << run.log.substr(output);
+        EXPECT_FALSE(run.timed_out);
+        const std::string tail = run.log.substr(output);
+        EXPECT_EQ(count(tail, "User aborted program.\n"), 1) << tail;
+        for (const char* bad : {"ERROR 1502", "ERROR 1914", "FATAL", "failed", "manual:"})
+            EXPECT_EQ(count(tail, bad), 0) << bad << "\n" << tail;
+        EXPECT_EQ(run.temp_files(), std::vector<std::string>());
+    }
+}
+
+// A terminal closed under `qlrun ... 2>&1 | tee run.log` ends the tee as well: the break's
+// cleanup goes on without a reader of its log, and no temporary file is left.
+TEST(MachineFaults, HangupWithTheLogReaderGoneStillCleansUp) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    fs::create_symlink("/proc/self/pagemap", proj + "/src/endless.h");
+    QlRun run(dir);
+    run.start({proj + "/shapes.qlp", "htm"});
+    ASSERT_TRUE(run.read_until("src/endless.h (C/C++)")) << run.log;
+    run.drop_output();
+    run.signal(SIGHUP);
+    EXPECT_EQ(run.finish_within(std::chrono::seconds(30)), 1);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.temp_files(), std::vector<std::string>());
+}
+
+// A run started with SIGHUP ignored (nohup) keeps it so: the terminal closing is no break. The
+// SIGTERM after it is then the first signal, a break, not the second that ends it at once.
+TEST(MachineFaults, HangupIgnoredFromTheStartStaysIgnored) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    fs::create_symlink("/proc/self/pagemap", proj + "/src/endless.h");
+    QlRun run(dir);
+    run.ignored_signals = {SIGHUP};
+    run.start({proj + "/shapes.qlp", "htm"});
+    ASSERT_TRUE(run.read_until("src/endless.h (C/C++)")) << run.log;
+    run.signal(SIGHUP);
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.finish_within(std::chrono::seconds(30)), 1) << run.log.substr(0, 4096);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_NE(run.log.find("User aborted program.\n"), std::string::npos)
+        << run.log.substr(0, 4096);
+    EXPECT_EQ(run.temp_files(), std::vector<std::string>());
 }
 
 // A second signal does not wait for the break to be seen: the program ends by it at once.

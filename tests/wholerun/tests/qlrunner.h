@@ -61,6 +61,9 @@ public:
             }
             if (!cwd.empty() && chdir(cwd.c_str()) != 0)
                 _exit(126);
+            // As nohup leaves them: ignored from the start.
+            for (const int sig : ignored_signals)
+                ::signal(sig, SIG_IGN);
             setenv("TMPDIR", tmp().c_str(), 1);
             setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
             for (const auto& [name, value] : env)
@@ -76,16 +79,23 @@ public:
         fd_ = fds[0];
     }
 
-    // Reads until text has arrived; false at the end of the output.
-    bool read_until(const std::string& text) {
+    // Reads until text has arrived (at from or later); false at the end of the output.
+    bool read_until(const std::string& text, std::size_t from = 0) {
         char buf[4096];
-        while (log.find(text) == std::string::npos) {
+        while (log.find(text, from) == std::string::npos) {
             const ssize_t n = read(fd_, buf, sizeof buf);
             if (n <= 0)
                 return false;
             log.append(buf, static_cast<std::size_t>(n));
         }
         return true;
+    }
+
+    // Closes the reading end of the output: what qlrun writes after this finds no reader.
+    void drop_output() {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
     }
 
     void signal(int sig) {
@@ -97,6 +107,21 @@ public:
     // generous, for a run that would otherwise never end.
     int finish_within(std::chrono::seconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
+        if (fd_ < 0) {
+            // Without the output only the end of the process is waited for.
+            int status = 0;
+            while (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    timed_out = true;
+                    signal(SIGKILL);
+                    waitpid(pid_, &status, 0);
+                    break;
+                }
+                usleep(10000);
+            }
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
         char buf[4096];
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -123,9 +148,10 @@ public:
         if (pid_ <= 0)
             return -1;
         char buf[4096];
-        for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;)
+        for (ssize_t n; fd_ >= 0 && (n = read(fd_, buf, sizeof buf)) > 0;)
             log.append(buf, static_cast<std::size_t>(n));
-        close(fd_);
+        if (fd_ >= 0)
+            close(fd_);
         fd_ = -1;
         int status = 0;
         waitpid(pid_, &status, 0);
@@ -152,6 +178,7 @@ public:
     std::string cwd;                          // the working folder; empty keeps the test's
     std::string mount_ns;                     // a mount namespace to run in (/proc/PID/ns/mnt)
     std::map<std::string, std::string> env;  // set in addition to TMPDIR and XDG_CONFIG_HOME
+    std::vector<int> ignored_signals;         // ignored when qlrun starts
     std::string log;
     bool timed_out = false;
 

@@ -35,6 +35,7 @@ public:
 // Reads the master file and every section file it lists. 0 when all were read without
 // errors; otherwise failures and reported errors are counted. files and wintypes are
 // filled when the master is accepted. One reader at a time: the parser shares its state.
+// A break throws gExcUserBreak: it is the run's end, for the caller to report.
 int ParseAtx(const gString& file, gAtxFiles& files, std::list<tWinTypeEntry>& wintypes);
 // Ends the reader's own hold on the tree of the last file read, which otherwise lasts
 // until the next ParseAtx or the end of the process; the gAtxFiles keep theirs.

@@ -1,0 +1,112 @@
+// tsan_control CASE: one race between two threads of its own, which ThreadSanitizer must
+// report whatever the suppressions file says. The second thread waits for the first through
+// a relaxed atomic, which orders the accesses in time but is no synchronisation to the
+// sanitizer: the accesses are racing, yet never overlap, so the program itself stays sound.
+// "synced" does the same with release and acquire, and "handoff" hands Qt values to the main
+// thread through queued calls as the program's workers do (cwin::invoke): neither may give a
+// report.
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "cwin/queuedcall.h"
+
+namespace {
+
+struct Node {
+    int value = 0;
+};
+
+struct Shared {
+    QString name;
+    QList<int> numbers;
+    Node* node = nullptr;
+};
+
+std::atomic<int> done{0};
+std::atomic<char*> fresh{nullptr};
+
+// Runs first in its own thread, then second here once first is over.
+template <class First, class Second>
+void one_after_the_other(First first, Second second, std::memory_order order) {
+    std::thread t([&] {
+        first();
+        done.store(1, order);
+    });
+    const std::memory_order load = order == std::memory_order_release ? std::memory_order_acquire
+                                                                      : std::memory_order_relaxed;
+    while (done.load(load) == 0)
+        std::this_thread::yield();
+    second();
+    t.join();
+}
+
+volatile long sink = 0;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* what = argc > 1 ? argv[1] : "";
+    Shared s;
+    s.node = new Node;
+    const auto relaxed = std::memory_order_relaxed;
+    if (std::strcmp(what, "qstring") == 0) {
+        // Two threads of ours on one QString member: the accesses lie in Qt's headers.
+        one_after_the_other([&] { s.name = QString::number(42); }, [&] { sink = s.name.size(); },
+                            relaxed);
+    } else if (std::strcmp(what, "qlist") == 0) {
+        one_after_the_other([&] { s.numbers.append(7); }, [&] { sink = s.numbers.size(); },
+                            relaxed);
+    } else if (std::strcmp(what, "delete") == 0) {
+        // A use after free: one side's top frame is the allocator's operator delete.
+        Node* node = s.node;
+        s.node = nullptr;
+        one_after_the_other([&] { delete node; }, [&] { sink = node->value; }, relaxed);
+    } else if (std::strcmp(what, "new") == 0) {
+        // Memory read in one thread right after another allocated it: operator new's side.
+        one_after_the_other([&] { fresh.store(new char[16], relaxed); },
+                            [&] { sink = fresh.load(relaxed)[0]; }, relaxed);
+        delete[] fresh.load();
+    } else if (std::strcmp(what, "queued") == 0) {
+        // The body of a queued call is our code: its race with a worker is reported, whatever
+        // Qt frames run it.
+        QCoreApplication app(argc, argv);
+        std::thread t([&] {
+            cwin::invoke(&app, [&] {
+                while (done.load(relaxed) == 0)
+                    std::this_thread::yield();
+                sink = s.name.size();
+                QCoreApplication::quit();
+            });
+            s.name = QString::number(42);
+            done.store(1, relaxed);
+        });
+        QCoreApplication::exec();
+        t.join();
+    } else if (std::strcmp(what, "handoff") == 0) {
+        QCoreApplication app(argc, argv);
+        std::thread t([&] {
+            for (int i = 0; i < 50; ++i) {
+                const QString text = QString::number(i) + QStringLiteral(" pages");
+                cwin::invoke(&app, [text] { sink = text.isEmpty() ? 0 : text.size(); });
+                cwin::invoke(&app, [] { sink = 1; });
+            }
+            cwin::invoke(&app, [] { QCoreApplication::quit(); });
+        });
+        QCoreApplication::exec();
+        t.join();
+    } else if (std::strcmp(what, "synced") == 0) {
+        one_after_the_other([&] { s.name = QString::number(42); }, [&] { sink = s.name.size(); },
+                            std::memory_order_release);
+    } else {
+        std::fputs("usage: tsan_control qstring|qlist|delete|new|queued|synced|handoff\n", stderr);
+        return 2;
+    }
+    delete s.node;
+    return 0;
+}

@@ -1,0 +1,80 @@
+// The suppressions file hides only what lies inside Qt and the system libraries and Qt's own
+// hand-off of a queued call: each race of the control program between two threads of our
+// own is reported with it, on Qt types, on memory our code allocates or frees, or in the body
+// of a queued call; a hand-off done with release and acquire, or through queued calls that
+// carry Qt values, is not.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+struct ControlRun {
+    int status = -1;
+    std::string err;
+};
+
+// The control program with the case, its standard error gathered; the suppressions file of
+// the tree, whatever the environment says.
+ControlRun control(const std::string& what) {
+    ControlRun run;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        const std::string options =
+            std::string("halt_on_error=0:suppressions=") + QL_SOURCE_DIR + "/scripts/tsan.supp";
+        setenv("TSAN_OPTIONS", options.c_str(), 1);
+        const std::string program = std::string(QL_BIN_DIR) + "/tsan_control";
+        execl(program.c_str(), program.c_str(), what.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        run.err.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+TEST(TsanSuppressions, RacesOfOurOwnThreadsAreReported) {
+    const struct {
+        const char* what;
+        const char* kind;
+    } cases[] = {
+        {"qstring", "data race"},
+        {"qlist", "data race"},
+        {"delete", "heap-use-after-free"},
+        {"new", "data race"},
+        {"queued", "data race"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ControlRun run = control(c.what);
+        EXPECT_EQ(run.status, 66) << run.err;
+        EXPECT_NE(run.err.find(std::string("WARNING: ThreadSanitizer: ") + c.kind),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
+TEST(TsanSuppressions, SynchronisedHandOffsAreNoRace) {
+    for (const char* what : {"synced", "handoff"}) {
+        SCOPED_TRACE(what);
+        const ControlRun run = control(what);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("WARNING: ThreadSanitizer"), std::string::npos) << run.err;
+    }
+}
+
+}  // namespace

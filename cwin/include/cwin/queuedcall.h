@@ -1,0 +1,68 @@
+// A call that Qt runs on the thread of an object, told to ThreadSanitizer as the hand-off it
+// is: Qt's event queue passes the call from one thread to the other under a lock that the
+// sanitizer cannot see, so what the call carries would look raced.
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <type_traits>
+#include <utility>
+
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#endif
+
+namespace cwin {
+
+namespace detail {
+
+// Built last in the call, on the sending thread, where the call takes its final place: all
+// it holds was written before. Acquired on the receiving thread before the call runs, and
+// released again after it: whichever thread drops the call last (the sender's own reference
+// may outlive the run) destroys it after both.
+class HandOff {
+public:
+    HandOff() { release(); }
+    HandOff(const HandOff&) { release(); }
+    HandOff(HandOff&&) noexcept { release(); }
+    HandOff& operator=(const HandOff&) = delete;
+    HandOff& operator=(HandOff&&) = delete;
+    ~HandOff() { acquire(); }
+
+    void acquire() {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_acquire(this);
+#endif
+    }
+
+    void release() {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_release(this);
+#endif
+    }
+};
+
+template <class F>
+struct Carried {
+    F f;
+    HandOff handoff;  // declared last: built after f, destroyed before it
+
+    void operator()() {
+        handoff.acquire();
+        f();
+        handoff.release();
+    }
+};
+
+}  // namespace detail
+
+// QMetaObject::invokeMethod(context, f, type) with the hand-off told to the sanitizer.
+template <class F>
+bool invoke(QObject* context, F&& f, Qt::ConnectionType type = Qt::QueuedConnection) {
+    return QMetaObject::invokeMethod(
+        context, detail::Carried<std::decay_t<F>>{std::forward<F>(f), detail::HandOff()}, type);
+}
+
+}  // namespace cwin
