@@ -115,6 +115,23 @@ gString now_text(const char* format) {
     return gString(buf);
 }
 
+// A page's file name as the link to it: a name may hold what a URL reads as markup
+// ("#", "?", "%", blanks), which is percent-encoded; the page's anchors follow unchanged.
+gString page_link(const gString& file_name) {
+    gString link;
+    for (char ch : file_name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c == 0x7f || c == '#' || c == '?' || c == '%') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            link += hex;
+        } else {
+            link += ch;
+        }
+    }
+    return link;
+}
+
 }  // namespace
 
 namespace Htm {
@@ -191,7 +208,7 @@ bool gWebbelput::make_manual_out() {
     resolve_hid_aliases();
     read_hm_files();
     Msg::log(Msg::status, Htm::msg_generating_files);
-    Htm::page_table().add(base + "_idx.htm", base + "_idx.htm", 0, true);
+    Htm::page_table().add(base + "_idx.htm", page_link(base + "_idx.htm"), 0, true);
     Htm::page_table().link();
     Htm::unit_table().link();
 
@@ -464,7 +481,7 @@ void gHtmProcessor1::split_pages(W& w) {
             path.append(out_base + "_" + page_cnt.get_next_str());
             path.set_extension("htm");
             e.SetParm(1, path);
-            page_name = path.file_name();
+            page_name = page_link(path.file_name());
             iterator unit;
             if (t.SubtreeFind(Unit, unit, it))
                 Htm::page_table().add(path, page_name, level_of(**unit), has_s(**unit));
@@ -548,8 +565,9 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
     std::optional<gAtxText> plain;
     bool with_pre = true;
     gAtxSe& e = **it;
-    // Only a few elements need the page's file name.
+    // Only a few elements need the page's file name, or the link to the page.
     auto file = [this] { return gString(gPathstring(page.name()).file_name()); };
+    auto link = [&file] { return page_link(file()); };
     switch (e.GetIndex()) {
     case File:
         if (e.GetParm(0) == "ATC") {
@@ -573,7 +591,7 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
         current = &output->cnt();
         // The page's name is the user's: a value, never parsed as a style definition.
         gHtmTag a(Htm::tag_types().get("a"), true, gString("HREF=\""));
-        a.add_attribute(gHtmSDEText::of_value(file() + "#" + anchor));
+        a.add_attribute(gHtmSDEText::of_value(link() + "#" + anchor));
         a.add_attribute(gHtmSDEText("\""));
         before = new gHtmSDETag(a);
         break;
@@ -603,7 +621,7 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
         const bool in_use = output->hm_create || !output->hm_file_list.empty();
         if (!e.GetParm(1).empty() && in_use) {
             if (auto* entry = output->help_ids.entry(name))
-                entry->value.url = gString("\"") + file() + "#" + name + "\"";
+                entry->value.url = gString("\"") + link() + "#" + name + "\"";
         }
         break;
     }

@@ -553,6 +553,66 @@ TEST_F(OutputText, PagesHoldSoundMarkup) {
     EXPECT_NE(m->pages.find("class=\"ql-fmt a&quot;b&#39;c&amp;d\""), std::string::npos);
 }
 
+std::string percent_decoded(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoul(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A manual whose name holds what URLs and HTML read as markup: every link of every page,
+// read as a browser reads it, reaches a page that exists and an anchor on it.
+TEST(OutputTextLinks, LinksReachTheirPagesWhateverTheManualIsCalled) {
+    testsupport::TempDir dir;
+    fs::create_directories(dir.file("p/src"));
+    fs::copy_file(source_dir + "/examples/shapes/shapes.qlp", dir.file("p/p.qlp"));
+    dir.write("p/src/a.h",
+              "/* @function\n   Does f, see @cref<g>{g}. @bookmark<here> */\nvoid f();\n"
+              "/* @function\n   Does g, back to @cref<here>{f}. @xe<{gee}> */\nvoid g();\n");
+    dir.write("p/manual.qlk",
+              "@document <output=R&D #1 50% \"x\" 'y' a?b>\n@hdline{Top}\n@outfilter\n");
+    wholerun::QlRun run(dir);
+    EXPECT_EQ(run.run({dir.file("p/p.qlp"), "htm"}), 0) << run.log;
+    const std::string htm = dir.file("p/out/htm");
+    int links = 0;
+    for (const auto& e : fs::directory_iterator(htm)) {
+        if (e.path().extension() != ".htm")
+            continue;
+        const std::string page = testsupport::read_file(e.path().string());
+        SCOPED_TRACE(e.path().filename().string());
+        EXPECT_EQ(unsound_markup(page), std::vector<std::string>());
+        for (const char* attr : {"href=\"", "HREF=\""})
+            for (std::size_t at = page.find(attr); at != std::string::npos;
+                 at = page.find(attr, at + 1)) {
+                const std::size_t from = at + 6, end = page.find('"', from);
+                const std::string url = html_unescape(page.substr(from, end - from));
+                if (url.find("://") != std::string::npos)
+                    continue;
+                ++links;
+                const std::size_t hash = url.find('#');
+                const std::string file = percent_decoded(url.substr(0, hash));
+                const std::string target = file.empty() ? e.path().string() : htm + "/" + file;
+                ASSERT_TRUE(fs::is_regular_file(target)) << url << " -> " << file;
+                if (hash == std::string::npos || hash + 1 == url.size())
+                    continue;
+                const std::string anchor = url.substr(hash + 1);
+                const std::string text = testsupport::read_file(target);
+                EXPECT_TRUE(text.find("id=\"" + anchor + "\"") != std::string::npos ||
+                            text.find("NAME=\"" + anchor + "\"") != std::string::npos)
+                    << url;
+            }
+    }
+    EXPECT_GT(links, 10);
+}
+
 // The decoders of this test read as a browser and an RTF reader do.
 TEST(OutputTextDecoders, ReadAsBrowsersAndRtfReadersDo) {
     EXPECT_EQ(html_unescape("*&param &sect;ion &amp &lt;b&gt; &#38; &#x26; &#128; &nbsp;x &foo;"),
