@@ -490,8 +490,11 @@ TEST_F(OutputText, CommentTextInEveryOutput) {
         expect_probe(m->rtf_shown, "RTF", name, specials);
         expect_probe(m->hlp_shown, "WinHelp", name, specials);
     }
-    for (const char* name : {"H1", "S1"})
+    // The contents; in the help topics also the topics' titles and keywords.
+    for (const char* name : {"H1", "S1"}) {
         expect_probe(m->contents, "contents", name, specials);
+        expect_probe(m->hlp, "WinHelp titles", name, specials);
+    }
     expect_probe(m->html, "HTML", "P1", specials);
     expect_probe(m->rtf, "RTF", "P1", specials);
     expect_probe(m->html, "HTML", "F1", "fmt & \"q\"");
