@@ -387,7 +387,7 @@ struct Manual {
     std::string pages;                  // the pages as written
     std::string rtf, hlp;               // visible text, hidden text and footnotes included
     std::string rtf_shown, hlp_shown;   // visible text only
-    std::string hlp_raw;
+    std::string hlp_raw, cnt;
 };
 
 class OutputText : public ::testing::Test {
@@ -444,6 +444,7 @@ protected:
         m->index = visible_html(testsupport::read_file(out + "/htm/manual_idx.htm"));
         const std::string rtf = testsupport::read_file(out + "/rtf/manual.rtf");
         m->hlp_raw = testsupport::read_file(out + "/hlp/manual.rtf");
+        m->cnt = testsupport::read_file(out + "/hlp/manual.cnt");
         m->rtf = visible_rtf(rtf, true);
         m->hlp = visible_rtf(m->hlp_raw, true);
         m->rtf_shown = visible_rtf(rtf, false);
@@ -500,6 +501,14 @@ TEST_F(OutputText, CommentTextInEveryOutput) {
     expect_probe(m->html, "HTML", "F1", "fmt & \"q\"");
     expect_probe(m->rtf_shown, "RTF", "F1", "fmt & \"q\"");
     expect_probe(m->hlp_shown, "WinHelp", "F1", "fmt & \"q\"");
+}
+
+// The help contents file is read in the help files' code page, as the topic file is.
+TEST_F(OutputText, HelpContentsInTheCodePage) {
+    const std::size_t at = m->cnt.find("Head H1[");
+    ASSERT_NE(at, std::string::npos) << m->cnt;
+    const std::string line = m->cnt.substr(at, m->cnt.find('\n', at) - at);
+    EXPECT_NE(line.find(" \xe9 \x80 ?]H1"), std::string::npos) << line;
 }
 
 // Code: declarations, a verbatim block, code text in a comment and quoted source lines.
