@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/spawn.h"
 #include "qlrunner.h"
 #include "testsupport.h"
 
@@ -563,6 +565,26 @@ TEST_F(OutputText, ProjectTitle) {
 TEST_F(OutputText, PagesHoldSoundMarkup) {
     EXPECT_EQ(unsound_markup(m->pages), std::vector<std::string>());
     EXPECT_NE(m->pages.find("class=\"ql-fmt a&quot;b&#39;c&amp;d\""), std::string::npos);
+    if (platform::run_process({"sh", "-c", "command -v tidy >/dev/null"}) != 0)
+        GTEST_SKIP() << "tidy is not installed; the pages were not checked by it";
+    for (const auto& e : fs::directory_iterator(dir->file("p/out/htm"))) {
+        if (e.path().extension() != ".htm")
+            continue;
+        SCOPED_TRACE(e.path().filename().string());
+        const std::string report = dir->file("tidy.txt");
+        platform::run_process({"tidy", "-errors", "-q", "-f", report, e.path().string()});
+        // Only what concerns references and attributes: the template's empty paragraph
+        // marks are no matter of this test.
+        std::string lines;
+        std::istringstream in(testsupport::read_file(report));
+        for (std::string line; std::getline(in, line);)
+            for (const char* word : {"entity", "unescaped", "attribute", "&"})
+                if (line.find(word) != std::string::npos) {
+                    lines += line + "\n";
+                    break;
+                }
+        EXPECT_EQ(lines, "");
+    }
 }
 
 std::string percent_decoded(const std::string& text) {
