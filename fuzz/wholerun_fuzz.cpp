@@ -1,15 +1,23 @@
 // A whole run: a small project whose one header holds the input as the text of a documented
 // function, and whose script holds what follows a line "%%" in the input between the document
-// start and its unit filter. The analysis writes the master; each output (HTML and RTF) must
-// then read it to its end without an error that points into it: whatever the comments and
-// the script hold, the analysis writes a master its outputs can read.
+// start and its unit filter. The analysis writes the master; each output (HTML, RTF and the
+// WinHelp topics) must then read it to its end without an error that points into it: whatever
+// the comments and the script hold, the analysis writes a master its outputs can read.
+// The outputs must also hold their text soundly: every "&" of a page starts a whole reference
+// and every attribute value is quoted whole; the groups of an RTF file are balanced. A
+// function documented before the input's, with every character the master, RTF and HTML give
+// a meaning, must be shown as written in each output when nothing can have changed it: no
+// script part, and an analysis without an error or a warning.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +73,223 @@ bool master_was_read(const std::string& log) {
 }
 
 std::string project() { return fuzz::workdir() + "/p"; }
+
+// The known function's text, as its comment writes it and as a reader sees it.
+const char* const known_comment =
+    "KNOWNA & <b> \"q\" 'a' \\\\ { \\} \\@ # % ~ ^ | &para &amp \xC3\xA9 \xE2\x82\xAC KNOWNZ";
+const char* const known_text =
+    "KNOWNA & <b> \"q\" 'a' \\ { } @ # % ~ ^ | &para &amp \xC3\xA9 \xE2\x82\xAC KNOWNZ";
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void fail(const char* what, const std::string& detail, const std::uint8_t* data,
+          std::size_t size) {
+    std::fprintf(stderr, "%s\n%s\n--- input:\n%s\n", what, detail.c_str(),
+                 fuzz::text(data, size).c_str());
+    std::abort();
+}
+
+void put_utf8(std::string& out, unsigned long cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xc0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xe0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (cp & 0x3f));
+    }
+}
+
+// The first "&" of a page that starts no whole reference, or the first tag with an attribute
+// value that a quotation mark ends early; empty when there is none.
+std::string unsound_markup(const std::string& html) {
+    for (std::size_t at = html.find('&'); at != std::string::npos; at = html.find('&', at + 1)) {
+        std::size_t j = at + 1;
+        if (j < html.size() && html[j] == '#')
+            ++j;
+        if (j < html.size() && html[j] == 'x' && html[j - 1] == '#')
+            ++j;
+        const std::size_t name = j;
+        while (j < html.size() && std::isalnum(static_cast<unsigned char>(html[j])))
+            ++j;
+        if (j == name || j >= html.size() || html[j] != ';')
+            return html.substr(at, 60);
+    }
+    for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        if (html.compare(at, 4, "<!--") == 0) {
+            at = html.find("-->", at);
+            if (at == std::string::npos)
+                break;
+            continue;
+        }
+        const std::size_t end = html.find('>', at);
+        if (end == std::string::npos)
+            return html.substr(at, 60);
+        const std::string tag = html.substr(at, end - at);
+        for (std::size_t q = tag.find("=\""); q != std::string::npos; q = tag.find("=\"", q)) {
+            const std::size_t close = tag.find('"', q + 2);
+            if (close == std::string::npos ||
+                (close + 1 < tag.size() && tag[close + 1] != ' ' && tag[close + 1] != '/'))
+                return tag;
+            q = close + 1;
+        }
+    }
+    return std::string();
+}
+
+// A page's text without tags, with the references the writer uses decoded.
+std::string html_text(const std::string& html) {
+    std::string out;
+    bool tag = false;
+    for (std::size_t i = 0; i < html.size(); ++i) {
+        const char c = html[i];
+        if (c == '<' || c == '>') {
+            tag = c == '<';
+            out += ' ';
+        } else if (tag) {
+        } else if (c == '&') {
+            const std::size_t semi = html.find(';', i);
+            const std::string ref = html.substr(i + 1, semi - i - 1);
+            if (ref == "amp" || ref == "lt" || ref == "gt" || ref == "quot")
+                out += ref == "amp" ? '&' : ref == "lt" ? '<' : ref == "gt" ? '>' : '"';
+            else if (ref.size() > 1 && ref[0] == '#')
+                put_utf8(out, std::strtoul(ref.c_str() + 1, nullptr, 10));
+            else
+                out += "&" + ref + ";";
+            i = semi;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// An RTF file's text with the escapes decoded ("\\", "\{", "\}", "\'hh" in code page 1252 for
+// Latin-1, "\uN?"), control words gone; empty with ok false when its groups do not balance.
+std::string rtf_text(const std::string& rtf, bool& ok) {
+    std::string out;
+    int depth = 0;
+    ok = true;
+    for (std::size_t i = 0; i < rtf.size(); ++i) {
+        const char c = rtf[i];
+        if (c == '{' || c == '}') {
+            depth += c == '{' ? 1 : -1;
+            if (depth < 0)
+                ok = false;
+            out += ' ';
+        } else if (c == '\\' && i + 1 < rtf.size()) {
+            const char n = rtf[i + 1];
+            if (n == '\'' && i + 3 < rtf.size()) {
+                put_utf8(out, std::strtoul(rtf.substr(i + 2, 2).c_str(), nullptr, 16));
+                i += 3;
+            } else if (!std::isalpha(static_cast<unsigned char>(n))) {
+                if (n == '\\' || n == '{' || n == '}')
+                    out += n;
+                ++i;
+            } else {
+                std::size_t end = i + 1;
+                while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end])))
+                    ++end;
+                const bool unicode = end == i + 2 && n == 'u';
+                const std::size_t num = end;
+                if (end < rtf.size() && rtf[end] == '-')
+                    ++end;
+                while (end < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[end])))
+                    ++end;
+                if (unicode && end > num) {
+                    long v = std::strtol(rtf.c_str() + num, nullptr, 10);
+                    put_utf8(out, static_cast<unsigned long>(v < 0 ? v + 65536 : v));
+                    if (end < rtf.size() && rtf[end] == '?')
+                        ++end;
+                } else {
+                    out += ' ';
+                    if (end < rtf.size() && rtf[end] == ' ')
+                        ++end;
+                }
+                i = end - 1;
+            }
+        } else if (c != '\n' && c != '\r') {
+            out += c;
+        }
+    }
+    if (depth != 0)
+        ok = false;
+    return out;
+}
+
+// The known function's text between its two marker words, blanks squeezed.
+std::string known_in(const std::string& text) {
+    const std::size_t from = text.find("KNOWNA");
+    const std::size_t to = text.find("KNOWNZ", from == std::string::npos ? 0 : from);
+    if (from == std::string::npos || to == std::string::npos)
+        return std::string();
+    std::string out;
+    for (char c : text.substr(from, to + 6 - from)) {
+        const bool blank = c == ' ' || c == '\n' || c == '\t';
+        if (!(blank && !out.empty() && out.back() == ' '))
+            out += blank ? ' ' : c;
+    }
+    return out;
+}
+
+// The pages, the RTF manual and the help topics hold their text soundly; with known set, each
+// shows the known function's text as written.
+void check_outputs(bool known, const std::uint8_t* data, std::size_t size) {
+    const std::string out = project() + "/out";
+    std::string pages;
+    for (const auto& e : std::filesystem::directory_iterator(out + "/htm")) {
+        if (e.path().extension() != ".htm")
+            continue;
+        const std::string page = read_file(e.path().string());
+        const std::string bad = unsound_markup(page);
+        if (!bad.empty())
+            fail("A page holds unsound markup:", e.path().filename().string() + ": " + bad, data,
+                 size);
+        pages += html_text(page);
+    }
+    if (known && known_in(pages) != known_text)
+        fail("The pages show the known text otherwise:", known_in(pages), data, size);
+    for (const char* file : {"/rtf/manual.rtf", "/hlp/manual.rtf"}) {
+        bool ok = true;
+        const std::string text = rtf_text(read_file(out + file), ok);
+        if (!ok)
+            fail("The groups of an RTF file do not balance:", file, data, size);
+        if (known && known_in(text) != known_text)
+            fail("An RTF file shows the known text otherwise:", file + (": " + known_in(text)),
+                 data, size);
+    }
+}
+
+// Counts the errors and warnings of the analysis.
+class AnalysisLog : public gLogSlot {
+public:
+    AnalysisLog() : gLogSlot("fuzz analysis") {
+        min_level(Msg::plain);
+        Msg::log.connect(*this);
+    }
+    ~AnalysisLog() override { Msg::log.disconnect(*this); }
+    void output(const char* text) override {
+        const std::string t = text;
+        clean_ = clean_ && t.find("ERROR") == std::string::npos &&
+                 t.find("WARNING") == std::string::npos;
+    }
+    bool clean() const { return clean_; }
+
+private:
+    bool clean_ = true;
+};
 
 void run_output(const char* target, const std::uint8_t* data, std::size_t size) {
     cErr err;
@@ -163,7 +388,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string script = split == std::string::npos ? std::string("@hdline{Head}")
                                                           : input.substr(split + 4);
     const std::string p = project();
-    const std::string header = "/* @function\n   " + comment + "\n*/\nint f(int x);\n";
+    const std::string header = std::string("/* @function\n   ") + known_comment +
+                               "\n*/\nint known(int y);\n/* @function\n   " + comment +
+                               "\n*/\nint f(int x);\n";
     const std::string qlk = "@document <output=manual>\n" + script + "\n@outfilter\n";
     fuzz::write_input(reinterpret_cast<const std::uint8_t*>(header.data()), header.size(),
                       "p/src/a.h");
@@ -177,10 +404,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!prepare_analysis_start(err))
         return 0;
     Qapp::ana_active = true;
-    analysis_thread(nullptr);
+    bool clean = false;
+    {
+        AnalysisLog log;
+        analysis_thread(nullptr);
+        clean = log.clean();
+    }
     if (Qapp::ana_success && std::filesystem::exists(p + "/out/manual.atc")) {
         run_output("htm", data, size);
         run_output("rtf", data, size);
+        run_output("hlp", data, size);
+        // An input that names the known function or its words could show them itself.
+        const bool known = clean && split == std::string::npos &&
+                           input.find("KNOWN") == std::string::npos &&
+                           input.find("known") == std::string::npos;
+        check_outputs(known, data, size);
     }
     Qapp::user_break = false;
     return 0;

@@ -234,7 +234,8 @@ void gHlpOutput::write_contents_entry(int level, const gString& title, const gSt
                                       const gString& window, bool book) {
     cnt_prev_level = cnt_level;
     cnt_level = level;
-    gString t(title);
+    // The contents file is read in the help files' code page, as the topic file's "\'hh".
+    gString t(ansi_text(title));
     t.replace_all("\r\n", " ");
     t.replace_all("\n", " ");
     t.replace_all("=", "\\=");
@@ -364,7 +365,7 @@ bool gHlpOutput::write_hpj_merged(gHpjProject& project) {
     gHpjEntries& options = project["[OPTIONS]"];
     options["CNT"] = "=" + cnt_path;
     options["HLP"] = "=" + hlp_name;
-    options["TITLE"] = "=" + projecttitle();
+    options["TITLE"] = "=" + ansi_text(projecttitle());
     gString& separators = options["INDEX_SEPARATORS"];
     if (separators.find(indexsep) == std::string::npos) {
         const std::size_t from = separators.find_first_not_of("\" =");

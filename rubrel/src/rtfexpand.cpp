@@ -289,7 +289,7 @@ gString val2twips(cRef<gRtfTemplate>& rtf_template, int control_word, const gStr
 }  // namespace RTF
 
 gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                              const cRef<gAtxSe>& element, bool structure, bool,
+                              const cRef<gAtxSe>& element, bool structure, bool escape,
                               bool track) {
     const char* name = RTF::meta_name(number_);
     if (RTF::meta_takes_params(number_) && params_.empty()) {
@@ -307,8 +307,12 @@ gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
     auto unescaped = [](gString t) { return rtf_unescape(t); };
     gRtfTemplate* tpl = rtf_template.get();
 
+    // An element's parameters are the user's text: written out, they are escaped as running
+    // text is; as the parameters of another symbol they stay as they are.
+    auto user_text = [escape](gString t) { return escape ? rtf_escape(t) : t; };
     if (number_ >= 0 && number_ <= 8)
-        return gRtfSDParm(text_entry(element ? element->GetParm(number_) : gString(), false));
+        return gRtfSDParm(
+            text_entry(user_text(element ? element->GetParm(number_) : gString()), false));
     switch (number_) {
     case 9:
         return gRtfSDParm(text_entry(RTF::calc_indent(param), true));
@@ -319,9 +323,9 @@ gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
             cat::is_void(sub) ? std::string(":") : option_text(*sub, "indexsep", ":");
         const std::string subst = option_text(Qapp::options, "indexsubst", "~");
         const int level = std::atoi(param.c_str());
-        auto p = [&](int n) { return element ? element->GetParm(n) : gString(); };
+        auto p = [&](int n) { return user_text(element ? element->GetParm(n) : gString()); };
         return RTF::make_index_entry(p(1), p(2), p(3), p(4), p(5), gString(sep.c_str()),
-                                     gString(subst.c_str()), level < 0 ? 0 : level,
+                                     user_text(gString(subst.c_str())), level < 0 ? 0 : level,
                                      target == "hlp");
     }
     case 11:

@@ -82,7 +82,7 @@ TEST_F(Expand, MetaSymbols) {
         const char* want;
     };
     const Case cases[] = {
-        {"$1 $3", "zeroa\\b"},
+        {"$1 $3", "zeroa\\\\b"},
         {"$9", ""},
         {"$calc_indent(2,360)", "735"},
         // The symbols' own words are not expanded again.
@@ -141,6 +141,11 @@ TEST_F(Expand, IndexEntries) {
     Qapp::options.submap("hlp")["indexsubst"] = cat::make_valobj(std::string("#"));
     element->SetParm(1, "p1");
     EXPECT_EQ(run("$xe(1)"), "Key; Key\\:p1~sub");
+    // The entry's words are the user's: a brace, a backslash or a letter beyond ASCII is
+    // text, not RTF; the separator stays RTF.
+    element->SetParm(1, "C:\\{x}");
+    element->SetParm(2, "K\xc3\xa9y");
+    EXPECT_EQ(run("$xe(1)"), "K\\'e9y; K\\'e9y\\:C:\\\\\\{x\\}~sub");
 }
 
 TEST_F(Expand, LengthsInTwips) {
@@ -198,9 +203,11 @@ TEST_F(Expand, TrackedOutput) {
         EXPECT_EQ(reports, "") << c.in;
         EXPECT_EQ(stack->depth(), 0) << c.in;
     }
-    // Escaping applies to element text.
+    // Escaping applies to element text, and to an element's parameter written as text; as
+    // the parameter of another symbol it stays as it is.
     element->SetParm(0, "{a}");
-    EXPECT_EQ(run("$1", true, true, true), "{a}");
+    EXPECT_EQ(run("$1", true, true, true), "\\{a\\}");
+    EXPECT_EQ(run("$1", true, false, false), "{a}");
     gRtfSDParm text(new gTextEntry("{a}\xe4", false));
     text.expand(tpl, stack, element, true, true, true);
     EXPECT_EQ(text.write(), "\\{a\\}\\'e4");

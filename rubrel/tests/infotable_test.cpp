@@ -180,6 +180,16 @@ TEST(RtfEscape, EscapeAndUnescape) {
         gString s(c.in);
         EXPECT_EQ(rtf_escape(s), c.escaped) << c.in;
     }
+    // The help files' code page: Latin-1 and the code page's own characters as bytes, the
+    // rest "?", bytes that are no UTF-8 as they stand.
+    const Case ansi[] = {
+        {"Gr\xc3\xb6\xc3\x9f" "e", "Gr\xf6\xdf" "e"},
+        {"\xe2\x82\xac \xe2\x80\x93", "\x80 \x96"},
+        {"\xe6\x9d\xb1\xf0\x9f\x98\x80", "??"},
+        {"a\xe9=\\", "a\xe9=\\"},
+    };
+    for (const Case& c : ansi)
+        EXPECT_EQ(std::string(ansi_text(c.in)), c.escaped) << c.in;
     const Case unesc[] = {{"x\\'41", "xA"}, {"\\\\'41", "\\'41"}, {"a\\'4", "a\\'4"},
                           {"\\'41", "A"},   {"\\{x\\}", "{x}"},   {"\\'5c'41", "A"}};
     for (const Case& c : unesc) {

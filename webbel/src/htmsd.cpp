@@ -54,26 +54,21 @@ bool plain_text(const gString& text) {
     return true;
 }
 
-}  // namespace
-
 // Pages declare UTF-8, so a well-formed UTF-8 character passes unchanged; any other byte
-// above 127 is taken as Latin-1 and written as its character reference.
-gString& html_escape(gString& text) {
-    gString out;
-    append_html_escaped(out, text);
-    text.swap(out);
-    return text;
-}
-
-void append_html_escaped(gString& out, std::string_view text) {
+// above 127 is taken as Latin-1 and written as its character reference. With all_marks the
+// text is the user's: "&" and both quotation marks become references too, in running text and
+// in attribute values alike; a style definition's own text keeps its entities.
+void append_escaped(gString& out, std::string_view text, bool all_marks) {
     if (out.empty())
         out.reserve(text.size());
+    auto special = [all_marks](char c) {
+        return c == '<' || c == '>' || (all_marks && (c == '&' || c == '"' || c == '\''));
+    };
     const std::size_t size = text.size();
     for (std::size_t at = 0; at < size; ++at) {
         // Plain ASCII passes in runs.
         std::size_t run = at;
-        while (run < size && static_cast<unsigned char>(text[run]) <= 127 && text[run] != '<' &&
-               text[run] != '>')
+        while (run < size && static_cast<unsigned char>(text[run]) <= 127 && !special(text[run]))
             ++run;
         out.append(text, at, run - at);
         at = run;
@@ -87,12 +82,29 @@ void append_html_escaped(gString& out, std::string_view text) {
             char code[8];
             std::snprintf(code, sizeof code, "&#%u;", static_cast<unsigned>(c));
             out += code;
-        } else if (c == '<') {
-            out += "&lt;";
         } else {
-            out += "&gt;";
+            switch (c) {
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '&': out += "&amp;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += "&#39;"; break;
+            }
         }
     }
+}
+
+}  // namespace
+
+gString& html_escape(gString& text) {
+    gString out;
+    append_html_escaped(out, text);
+    text.swap(out);
+    return text;
+}
+
+void append_html_escaped(gString& out, std::string_view text) {
+    append_escaped(out, text, true);
 }
 
 // ---- gHtmSD
@@ -213,8 +225,14 @@ bool gHtmSDETag::undefined() const {
 
 // ---- text
 
-gHtmSDEText::gHtmSDEText(const gString& t) : text_(t) {
-    html_escape(text_);
+gHtmSDEText::gHtmSDEText(const gString& t) {
+    append_escaped(text_, t, false);
+}
+
+gHtmSDEText gHtmSDEText::of_value(std::string_view value) {
+    gString escaped;
+    append_html_escaped(escaped, value);
+    return gHtmSDEText(escaped, as_written{});
 }
 
 gHtmSD gHtmSDEText::expand(gHtmExpandArg, const gHtmPos&, const cRef<gAtxTree>&) {
@@ -347,7 +365,7 @@ gHtmSD gHtmSDEMeta::expand(gHtmExpandArg, const gHtmPos& pos, const cRef<gAtxTre
     gHtmSD out;
     gString value;
     if (value_at(pos, tree, value))
-        out.push_back(cRef<gHtmSDE>(new gHtmSDEText(value)));
+        out.push_back(cRef<gHtmSDE>(new gHtmSDEText(gHtmSDEText::of_value(value))));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -117,6 +118,23 @@ gString now_text(const char* format) {
     return gString(buf);
 }
 
+// A page's file name as the link to it: a name may hold what a URL reads as markup
+// ("#", "?", "%", blanks), which is percent-encoded; the page's anchors follow unchanged.
+gString page_link(const gString& file_name) {
+    gString link;
+    for (char ch : file_name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c == 0x7f || c == '#' || c == '?' || c == '%') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            link += hex;
+        } else {
+            link += ch;
+        }
+    }
+    return link;
+}
+
 }  // namespace
 
 namespace Htm {
@@ -193,7 +211,7 @@ bool gWebbelput::make_manual_out() {
     resolve_hid_aliases();
     read_hm_files();
     Msg::log(Msg::status, Htm::msg_generating_files);
-    Htm::page_table().add(base + "_idx.htm", base + "_idx.htm", 0, true);
+    Htm::page_table().add(base + "_idx.htm", page_link(base + "_idx.htm"), 0, true);
     Htm::page_table().link();
     Htm::unit_table().link();
 
@@ -278,45 +296,89 @@ void gWebbelput::set_index_title(const gPathstring& path, const gString& title) 
         Msg::log(Msg::error, Baslen::msg_cannot_write, gString(file));
 }
 
+namespace {
+
+// The first character of an index key as its headline shows it: a letter in upper case, a
+// whole UTF-8 character, else the byte.
+gString index_letter(const gString& key) {
+    if (key.empty())
+        return gString(" ");
+    const auto c = static_cast<unsigned char>(key[0]);
+    std::size_t n = 1;
+    if (c >= 0xc2 && c <= 0xf4) {
+        n = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;
+        for (std::size_t i = 1; i < n; ++i)
+            if (i >= key.size() || (static_cast<unsigned char>(key[i]) & 0xc0) != 0x80)
+                n = 1;
+    }
+    gString letter(key.data(), static_cast<unsigned>(n));
+    if (n == 1)
+        letter[0] = static_cast<char>(std::toupper(c));
+    return letter;
+}
+
+// The anchor of a letter's headline: printable ASCII as it is, but for what a link's target
+// or an attribute value would take as markup; any other byte in hex.
+gString index_anchor(const gString& letter) {
+    gString name("QL_SINDEXHDL_");
+    for (char ch : letter) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c > 0x20 && c < 0x7f && !std::strchr("\"#%&'<>", ch)) {
+            name += ch;
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "x%02X", c);
+            name += hex;
+        }
+    }
+    return name;
+}
+
+}  // namespace
+
 void gWebbelput::make_index(const gTreeWalker<gHtmProcessor2>& walker) {
     if (!walker.style_sheet)
         throw gExcNoInfoAvail(Outbase::txt_no_style_sheet);
-    auto up = [](char c) {
-        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // Keywords, titles and targets are the user's text.
+    auto text = [](const gString& t) {
+        gString out;
+        append_html_escaped(out, t);
+        return out;
     };
     std::ostream& o = idx_;
     o << "<P >\n";
-    char letter = ' ';
+    gString letter;
     for (const auto& key : index_) {
-        const char first = key.first.empty() ? ' ' : key.first[0];
-        if (up(first) != up(letter)) {
+        const gString first = index_letter(key.first);
+        if (first != letter) {
             letter = first;
-            o << "<A HREF=\"#QL_SINDEXHDL_" << up(letter) << "\">" << up(letter) << "</A>  ";
+            o << "<A HREF=\"#" << index_anchor(letter) << "\">" << text(letter) << "</A>  ";
         }
     }
     o << "<HR>";
     gContextPath hdl;
     Outbase::parse_context_path("Intern.IndexHeadline", hdl);
     auto style = walker.style_sheet->find_style(hdl);
-    letter = ' ';
+    letter.clear();
     for (const auto& key : index_) {
-        const char first = key.first.empty() ? ' ' : key.first[0];
-        if (up(first) != up(letter)) {
+        const gString first = index_letter(key.first);
+        if (first != letter) {
             letter = first;
-            o << "<P><A NAME=\"QL_SINDEXHDL_" << up(letter) << "\"></A>";
-            o << style->pre.text() << up(letter) << style->post.text();
+            o << "<P><A NAME=\"" << index_anchor(letter) << "\"></A>";
+            o << style->pre.text() << text(letter) << style->post.text();
         }
         const auto& records = key.second;
         if (records.size() == 1) {
             const index_record& r = records.begin()->second;
-            o << "<P><A HREF=\"" << r.target << "\">" << r.keyword
-              << (r.sub.empty() ? "" : "&nbsp;&nbsp;") << r.sub << "</A>";
+            o << "<P><A HREF=\"" << text(r.target) << "\">" << text(r.keyword)
+              << (r.sub.empty() ? "" : "&nbsp;&nbsp;") << text(r.sub) << "</A>";
         } else {
-            o << "<P>" << records.begin()->second.keyword;
+            o << "<P>" << text(records.begin()->second.keyword);
             for (const auto& rec : records) {
                 const index_record& r = rec.second;
-                o << "<BR>&nbsp;&nbsp;&nbsp;<A HREF=\"" << r.target << "\">" << r.sub
-                  << (r.sub.empty() ? "" : "&nbsp;&nbsp;") << "[" << r.title << "]</A>";
+                o << "<BR>&nbsp;&nbsp;&nbsp;<A HREF=\"" << text(r.target) << "\">"
+                  << text(r.sub) << (r.sub.empty() ? "" : "&nbsp;&nbsp;") << "["
+                  << text(r.title) << "]</A>";
             }
         }
     }
@@ -429,7 +491,7 @@ void gHtmProcessor1::split_pages(W& w) {
             path.append(out_base + "_" + page_cnt.get_next_str());
             path.set_extension("htm");
             e.SetParm(1, path);
-            page_name = path.file_name();
+            page_name = page_link(path.file_name());
             iterator unit;
             if (t.SubtreeFind(Unit, unit, it))
                 Htm::page_table().add(path, page_name, level_of(**unit), has_s(**unit));
@@ -513,8 +575,9 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
     std::optional<gAtxText> plain;
     bool with_pre = true;
     gAtxSe& e = **it;
-    // Only a few elements need the page's file name.
+    // Only a few elements need the page's file name, or the link to the page.
     auto file = [this] { return gString(gPathstring(page.name()).file_name()); };
+    auto link = [&file] { return page_link(file()); };
     switch (e.GetIndex()) {
     case File:
         if (e.GetParm(0) == "ATC") {
@@ -536,8 +599,10 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
         const gString anchor = gString("QL_STOC") + output->anchor_cnt().get_next_str();
         *current << "<A NAME=\"" << anchor << "\">";
         current = &output->cnt();
-        gHtmTag a(Htm::tag_types().get("a"), true,
-                  gString("HREF=\"") + file() + "#" + anchor + "\"");
+        // The page's name is the user's: a value, never parsed as a style definition.
+        gHtmTag a(Htm::tag_types().get("a"), true, gString("HREF=\""));
+        a.add_attribute(gHtmSDEText::of_value(link() + "#" + anchor));
+        a.add_attribute(gHtmSDEText("\""));
         before = new gHtmSDETag(a);
         break;
     }
@@ -566,7 +631,7 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
         const bool in_use = output->hm_create || !output->hm_file_list.empty();
         if (!e.GetParm(1).empty() && in_use) {
             if (auto* entry = output->help_ids.entry(name))
-                entry->value.url = gString("\"") + file() + "#" + name + "\"";
+                entry->value.url = gString("\"") + link() + "#" + name + "\"";
         }
         break;
     }

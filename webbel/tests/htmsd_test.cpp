@@ -104,6 +104,27 @@ TEST(HtmSD, EscapesText) {
     }
 }
 
+// The user's text keeps every mark as text, in running text and in attribute values alike;
+// the style definition's own text keeps its entities.
+TEST(HtmSD, UserTextEscapesEveryMark) {
+    gString s("*&param &sect;ion a\"b'c <d>");
+    EXPECT_EQ(html_escape(s), "*&amp;param &amp;sect;ion a&quot;b&#39;c &lt;d&gt;");
+    EXPECT_EQ(gHtmSDEText::of_value("a\"&b").text(), "a&quot;&amp;b");
+    EXPECT_EQ(gHtmSD("&larr; Back", "x", 1).text(), "&larr; Back");
+    // A value in an attribute: the tag's own quotes stay, the value's are escaped.
+    gHtmSD sd("<SPAN class=\"ql-fmt $1\">", "x", 1);
+    cRef<gAtxTree> tree(new gAtxTree);
+    cRef<gAtxSe> fmt(new gAtxSe(Fmt, gString(), 1));
+    fmt->SetParm(0, gString("a\"b&c"));
+    const gHtmPos at = tree->append_child(tree->end(), fmt);
+    gString out;
+    sd.append_expanded(out, nullptr, at, tree);
+    EXPECT_EQ(std::string(out), "<SPAN  class=\"ql-fmt a&quot;b&amp;c\">");
+    gHtmSD copy = sd.clone();
+    copy.expand(nullptr, at, tree);
+    EXPECT_EQ(std::string(copy.text()), std::string(out));
+}
+
 TEST(HtmTag, Text) {
     gHtmTagTypes& types = Htm::tag_types();
     EXPECT_EQ(gHtmTag(types.get("b"), true, "").text(), "<B >");

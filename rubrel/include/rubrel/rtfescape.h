@@ -9,3 +9,6 @@ gString& rtf_escape(gString& text);
 // Turns "\'hh" (unless its backslash is itself escaped), "\{", "\}" and "\\" back into
 // characters; in place.
 gString& rtf_unescape(gString& text);
+// The text in the code page of the help files (Windows-1252): a UTF-8 character becomes its
+// byte there, "?" when the code page lacks it; any other byte stands as it is.
+gString ansi_text(const gString& text);

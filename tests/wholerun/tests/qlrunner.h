@@ -260,8 +260,16 @@ inline void expect_masters_read(const std::string& log) {
 // A text as the HTML pages and the RTF files write it.
 inline std::string in_html(const std::string& text) {
     std::string out;
-    for (char c : text)
-        out += c == '<' ? std::string("&lt;") : c == '>' ? std::string("&gt;") : std::string(1, c);
+    for (char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c; break;
+        }
+    }
     return out;
 }
 inline std::string in_rtf(const std::string& text) {

@@ -92,10 +92,12 @@ public:
                          const cRef<gAtxTree>& tree) override;
 };
 
-// Text, stored escaped.
+// Text, stored escaped. Text of a style definition keeps its entities ("&larr;"); a value
+// from the master or the page names is the user's text and is escaped whole.
 class gHtmSDEText : public gHtmSDE {
 public:
     explicit gHtmSDEText(const gString& t);
+    static gHtmSDEText of_value(std::string_view value);
     gHtmSDEText(const gHtmSDEText& other) : cShared(), gHtmSDE(other), text_(other.text_) {}
 
     gHtmSDE* clone() const override { return new gHtmSDEText(*this); }
@@ -171,8 +173,9 @@ private:
                           const cRef<gAtxTree>& tree) const;
 };
 
-// Well-formed UTF-8 characters stay, other bytes above 127 become "&#nnn;", "<" and ">"
-// their entities; in place.
+// The user's text as the pages hold it, in running text or in an attribute value: well-formed
+// UTF-8 characters stay, other bytes above 127 become "&#nnn;", and "<", ">", "&", '"' and
+// "'" their references; in place.
 gString& html_escape(gString& text);
 // Appends text escaped as html_escape would leave it.
 void append_html_escaped(gString& out, std::string_view text);
