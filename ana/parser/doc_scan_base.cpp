@@ -87,7 +87,8 @@ int doc_scan_base::recognize_keyword(const char* text, int length, kw_shape shap
         at_subentry_start = true;
         subject_open = false;
         literal_mode = is_verbatim_subentry(unit_type, kwd->subentry);
-        return kwd->name == "@sline" ? SLINE_KWD : SUBENTRY_KWD;
+        // Every name of the subject-line subentry opens it, not only its first.
+        return kwd->subentry == "@sline" ? SLINE_KWD : SUBENTRY_KWD;
     }
 }
 
