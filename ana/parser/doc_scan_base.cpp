@@ -1,5 +1,7 @@
 #include "doc_scan_base.h"
 
+#include "gprescanbase.h"
+
 #include <cctype>
 #include <cstring>
 #include <utility>
@@ -58,6 +60,8 @@ int doc_scan_base::recognize_keyword(const char* text, int length, kw_shape shap
     char sep = 0;
     int through_sep = 0;
     strip_comment_line(text, word, sep, through_sep);
+    if (has_frame_escape(word.c_str()))
+        word = frame_unescaped(word);
     cRef<gKwd> kwd;
     if (word.empty() || !gUEKeywords.find(word, kwd) || !kwd)
         return 0;
@@ -113,8 +117,17 @@ int doc_scan_base::pop_context(int rule_line) {
 
 int doc_scan_base::token_text(const gString& s, int token) {
     doc_lval.clear();
-    doc_lval.text = cRef<gPString>(new gPString(s));
+    // The preprocessor escaped the source's "@_ql"; the text is the source's again.
+    doc_lval.text = cRef<gPString>(new gPString(has_frame_escape(s.c_str()) ? frame_unescaped(s) : s));
     return token;
+}
+
+int doc_scan_base::marker_after_backslash(const char* text, int length) {
+    for (int i = 0; i + 1 < length; i += text[i] == '\\' ? 2 : 1)
+        if (text[i] == '\\' && std::strncmp(text + i + 1, "@_ql", 4) == 0 && i + 5 < length &&
+            text[i + 5] != 'q')
+            return i;
+    return -1;
 }
 
 int doc_scan_base::plain_text(const gString& s, doc_lex_value::plain_kind kind) {
@@ -172,6 +185,8 @@ int doc_scan_base::plain_run_text(const char* text, int length) {
             run += *++p;
     }
     doc_lval.clear();
+    if (has_frame_escape(run.c_str()))
+        run = frame_unescaped(run);
     doc_lval.text = cRef<gPString>(new gPString(atx_written_escape(run)));
     doc_lval.plain = doc_lex_value::plain_word;
     return TEXT;

@@ -147,6 +147,10 @@ protected:
     int pop_context(int rule_line);
     void push_context(int c) { context_stack.push_back(c); }
     int token_text(const gString& s, int token = doc_scan_tokens::TEXT);
+    // Where a backslash of text stands right before a frame word of the preprocessor (the
+    // source's own "@_ql" is escaped, so such a word is the frame's): that backslash is text,
+    // it escapes nothing. -1 when there is none.
+    static int marker_after_backslash(const char* text, int length);
     // A word or a blank of unit text; a word holding "@" or "$" counts as no plain text.
     int plain_text(const gString& s, doc_lex_value::plain_kind kind);
     // Words of unit text are one piece at most where joining their pieces later would give
