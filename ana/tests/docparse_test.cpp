@@ -657,6 +657,46 @@ TEST_F(DocParse, PreprocessedHeader) {
     EXPECT_EQ(messages(), "");
 }
 
+// A keyword's every name acts as its first: the subject line's second name ends the line as
+// "@sline" does, before a list, a verbatim block or a table.
+TEST_F(DocParse, SecondNamesActAsTheFirst) {
+    gUEKeywords.insert("@sli", cRef<gKwd>(new gKwd("@sli", gKwd::kw_subentry, "", "@sline", nullptr)));
+    for (const char* rest : {"\n- a\n- b\n", "\n@b_verbatim\n v\n@e_verbatim\n",
+                             "\n@b_table @columns<2cm> @row @cell{c}\n@e_table\n", "\r\n\t- a\r\n",
+                             " \\\n- a\n"}) {
+        SCOPED_TRACE(rest);
+        clear_tables();
+        const std::string first = units(std::string("@_qlbcom @func f Text.\n@sline x") + rest + "@_qlecom \n");
+        const std::string first_msgs = messages();
+        clear_tables();
+        const std::string second = units(std::string("@_qlbcom @func f Text.\n@sli x") + rest + "@_qlecom \n");
+        EXPECT_EQ(second, first);
+        EXPECT_EQ(messages(), first_msgs);
+    }
+}
+
+// The comment ends where the preprocessor's frame says: a backslash before it is text, and
+// the source's own frame words (escaped by the preprocessor) are text as written.
+TEST_F(DocParse, FrameWordsAndABackslashBeforeTheEnd) {
+    const Case cases[] = {
+        {"@_qlbcom @func a Saved below C:\\temp\\@_qlecom \nint a();\n@_qlbcom @func b Next @_qlecom \n",
+         "1:unit(a) @description[ ][Saved][ ][below C:\\temp][\\\\] ; 3:unit(b) @description[ ][Next][ ]", ""},
+        {"@_qlbcom @func a \\@_qlecom \n@_qlbcom @func b x@_qlecom \n",
+         "1:unit(a) @description[ ][\\\\] ; 2:unit(b) @description[ ][x]", ""},
+        {"@_qlbcom @func a Words @_qlqecom, \\@_qlqbcom and @_qlqq.@_qlecom \n",
+         "1:unit(a) @description[ ][Words][ ][\\@_qlecom][,][ ][\\@_qlbcom][ ][and][ ][\\@_qlq][.]",
+         "1: WARNING 412: Unknown @-identifier: @_qlecom|1: WARNING 412: Unknown @-identifier: @_qlq"},
+        {"@_qlbcom @func a @b_verbatim\n@_qlqecom \\@_qlqbcom\n@e_verbatim\n@_qlecom \n",
+         "1:unit(a) @description[ ][@b_verbatim\\n][\\n  ][\\@_ql][ecom ][\\\\][\\@_ql][bcom][\\n  ][\\n@e_verbatim\\n][ ]", ""},
+        {"@_qlbcom @func a \xc2\xb4x@_qlqecom\xc2\xb4@_qlecom \n", "1:unit(a) @description[ ][@code{][x\\@_qlecom][}]", ""},
+    };
+    for (const Case& c : cases) {
+        clear_tables();
+        EXPECT_EQ(units(c.in), c.want) << c.in;
+        EXPECT_EQ(messages(), c.msgs) << c.in;
+    }
+}
+
 // A fatal error ends the parse with its values released; the same parser reads the next
 // file from a fresh start.
 TEST_F(DocParse, FatalErrorLeavesParserReusable) {
