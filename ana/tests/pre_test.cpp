@@ -260,6 +260,54 @@ TEST_F(Preprocess, CppPreprocessorLines) {
         EXPECT_EQ(cpre(c.source), c.want) << c.source;
 }
 
+// In a removed branch a directive inside a comment or a literal is text: it opens and ends
+// nothing, so the removal ends at the branch's own "#endif".
+TEST_F(Preprocess, DirectivesInCommentsOfARemovedBranchCountForNothing) {
+    const Case cases[] = {
+        {"#if A\nint a;\n#else\n/* the old code was:\n#if B\n*/\n#endif\nint c;\n",
+         "\nint a;\n\n\n\n\n\nint c;\n"},
+        {"#if A\nint a;\n#else\n/* old:\n#endif\n*/\nint b;\n#endif\nint c;\n",
+         "\nint a;\n\n\n\n\n\n\nint c;\n"},
+        {"#if A\r\nint a;\r\n#else\r\n\t/*\r\n#  ifdef B\r\n\t */\r\n#endif\r\nint c;\r\n",
+         "\nint a;\n\n\n\n\n\nint c;\n"},
+        {"#if A\nint a;\n#else // old: \\\n#if B\n#endif\nint c;\n", "\nint a;\n\n\n\nint c;\n"},
+        {"#ifdef A\nint a;\n#else /* the old\n#if B */\n#endif\nint c;\n", "\nint a;\n\n\n\nint c;\n"},
+        {"#if A\nint a;\n#elif B\n// #if C\nconst char* s = \"/*\";\n#endif\nint c;\n",
+         "\nint a;\n\n\n\n\nint c;\n"},
+        {"#if A\nint a;\n#else\n#if B /* x\n#endif */\nb\n#endif\n#endif\nint c;\n",
+         "\nint a;\n\n\n\n\n\n\nint c;\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cpre(c.source), c.want) << c.source;
+    EXPECT_EQ(capture.got, "");
+}
+
+// A file that ends in a removed branch is reported where its conditional began: the code
+// after the branch is lost.
+TEST_F(Preprocess, FileEndingInARemovedBranchIsReported) {
+    struct Row {
+        const char* source;
+        int line;
+    };
+    const Row rows[] = {
+        {"int x;\n#if A\nint a;\n#else\n#if B\nint b;\n", 2},
+        {"#ifdef A\n#if B\nb\n#endif\n#else\n/* open\n#endif */\n", 1},
+        {"#if A\n#endif\nint x;\n#ifndef C\n#elif D\n", 4},
+    };
+    for (const Row& r : rows) {
+        capture.got.clear();
+        cpre(r.source);
+        EXPECT_EQ(capture.got, dir.file("in.src") + "(" + std::to_string(r.line) +
+                                   "): ERROR: Conditional section not closed at the end of the "
+                                   "file: the code after its removed branch is left out\n")
+            << r.source;
+    }
+    // Closed, or open only in the kept code: nothing to report.
+    capture.got.clear();
+    cpre("#if A\na\n#else\nb\n#endif\n#if C\nc\n");
+    EXPECT_EQ(capture.got, "");
+}
+
 TEST_F(Preprocess, CppMacros) {
     macro("DECL", true, gCppMacro::act_keep_params);
     macro("GONE", true, gCppMacro::act_remove);
