@@ -122,6 +122,46 @@ int doc_scan_base::token_text(const gString& s, int token) {
     return token;
 }
 
+int doc_scan_base::operator_param_length(const char* text, int length) {
+    static const char* const operators[] = {
+        "->*", ">>=", "<<=", "<=>", "->", ">=", "<=", "==", "!=", "&&", "||", "++", "--", "+=", "-=",
+        "*=",  "/=",  "%=",  "^=",  "&=", "|=", "<<", ">>", "+",  "-",  "*",  "/",  "%",  "^",  "&",
+        "|",   "~",   "!",   "=",   "<",  ">",  ","};
+    const char* at = std::strstr(text, "operator");
+    for (const char* next; at && (next = std::strstr(at + 8, "operator"));)
+        at = next;
+    int start = static_cast<int>(at - text) + 8;
+    while (start < length && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
+    const std::string chars(text + start, static_cast<std::size_t>(length - start));
+    auto longest = [](const std::string& c) {
+        std::size_t best = 0;
+        for (const char* op : operators)
+            if (c.compare(0, std::strlen(op), op) == 0 && std::strlen(op) > best)
+                best = std::strlen(op);
+        return best;
+    };
+    std::size_t n = longest(chars);
+    if (n == chars.size() && chars.back() == '>')
+        n = longest(chars.substr(0, chars.size() - 1));
+    return start + static_cast<int>(n);
+}
+
+gString doc_scan_base::operator_param_text(const char* text) {
+    gString t(text);
+    t.wsp_norm();
+    const std::size_t at = t.rfind("operator");
+    if (at != std::string::npos) {
+        std::size_t end = at + 8;
+        while (end < t.size() && t[end] == ' ')
+            ++end;
+        // A word after "operator" (a conversion) keeps its blank.
+        if (end < t.size() && std::strchr("+-*/%^&|~!=<>,", t[end]))
+            t.erase(at + 8, end - at - 8);
+    }
+    return t;
+}
+
 int doc_scan_base::marker_after_backslash(const char* text, int length) {
     for (int i = 0; i + 1 < length; i += text[i] == '\\' ? 2 : 1)
         if (text[i] == '\\' && std::strncmp(text + i + 1, "@_ql", 4) == 0 && i + 5 < length &&

@@ -394,6 +394,14 @@ TEST_F(DocParse, BookmarksAndReferences) {
         // The target stays as written for the look-up; the label is text of the master.
         {"\xB4\xB4" "user@host\xB4\xB4", "[ ][@cref][<main>][user@host][{][user\\@host][}]", ""},
         {"@cref<a}b>", "[ ][@cref][<main>][a}b][{][a\\}b][}]", ""},
+        // An operator's name is one name; a ">" it would end with ends the parameter.
+        {"@cref<V::operator->*>", "[ ][@cref][<main>][V::operator->*][{][V::operator-\\>*][}]", ""},
+        {"@cref<V::operator >>=>", "[ ][@cref][<main>][V::operator>>=][{][V::operator\\>\\>=][}]", ""},
+        {"@cref<V::operator>>", "[ ][@cref][<main>][V::operator>][{][V::operator\\>][}]", ""},
+        {"@cref<V::operator>>>", "[ ][@cref][<main>][V::operator>>][{][V::operator\\>\\>][}]", ""},
+        {"@cref<V::operator,>", "[ ][@cref][<main>][V::operator,][{][V::operator\\,][}]", ""},
+        {"@cref<V::operator<=>, W>", "[ ][@cref][<main>][V::operator<=>][{][V::operator<=\\>][}][ ][@cref][<main>][W][{][W][}]", ""},
+        {"@cref<V::operator()>", "[ ][@cref][<main>][V::operator()][{][V::operator()][}]", ""},
         // The target after the comma is no name: it is left out, the one before kept.
         {"\xB4\xB4" "a,\xB4x\xB4\xB4", "[ ][@cref][<main>][a][{][a][}]",
          "1: ERROR 11: Syntax error with token: #334 \"\xB4\"|1: ERROR 160: Invalid reference target: "},
