@@ -162,6 +162,11 @@ gString doc_scan_base::operator_param_text(const char* text) {
     return t;
 }
 
+int doc_scan_base::comment_end_at(const char* text, int length) {
+    const char* found = static_cast<const char*>(memmem(text, static_cast<std::size_t>(length), "@_qlecom", 8));
+    return found ? static_cast<int>(found - text) : -1;
+}
+
 int doc_scan_base::marker_after_backslash(const char* text, int length) {
     for (int i = 0; i + 1 < length; i += text[i] == '\\' ? 2 : 1)
         if (text[i] == '\\' && std::strncmp(text + i + 1, "@_ql", 4) == 0 && i + 5 < length &&

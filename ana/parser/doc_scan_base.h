@@ -151,6 +151,8 @@ protected:
     // source's own "@_ql" is escaped, so such a word is the frame's): that backslash is text,
     // it escapes nothing. -1 when there is none.
     static int marker_after_backslash(const char* text, int length);
+    // Where the comment's end marker starts in text; -1 when it does not.
+    static int comment_end_at(const char* text, int length);
     // A parameter that ends in "operator" and operator characters: how much of it is the name
     // (the longest operator; a ">" that it would end with is left to end the parameter), and
     // that name without blanks after "operator".

@@ -705,6 +705,35 @@ TEST_F(DocParse, FrameWordsAndABackslashBeforeTheEnd) {
     }
 }
 
+// A comment that ends inside an open brace, code text, verbatim block, parameter list or
+// index entry ends there: the construct is reported and closed, and the next comment is a
+// comment of its own.
+TEST_F(DocParse, CommentEndClosesWhatIsOpen) {
+    const Case cases[] = {
+        {"@_qlbcom @func a Brace @b{abc @_qlecom \n@_qlbcom @func b next @_qlecom \n",
+         "1:unit(a) @description[ ][Brace][ ][@b{][abc ][}] ; 2:unit(b) @description[ ][next][ ]",
+         "1: ERROR: Comment ends before this is closed, closing it: }"},
+        {"@_qlbcom @func a Path @b{C:\\temp\\@_qlecom \n@_qlbcom @func b x @_qlecom \n",
+         "1:unit(a) @description[ ][Path][ ][@b{][C:\\temp\\\\][}] ; 2:unit(b) @description[ ][x][ ]",
+         "1: ERROR: Comment ends before this is closed, closing it: }"},
+        {"@_qlbcom @func a @b_verbatim\n x\n@_qlecom \n@_qlbcom @func b y @_qlecom \n",
+         "1:unit(a) @description[ ][@b_verbatim\\n][\\n  ][x][\\n  ][\\n@e_verbatim\\n] ; "
+         "4:unit(b) @description[ ][y][ ]",
+         "3: ERROR: Comment ends before this is closed, closing it: @e_verbatim"},
+        {"@_qlbcom @func a Code \xc2\xb4x @_qlecom \n@_qlbcom @func b z @_qlecom \n",
+         "1:unit(a) @description[ ][Code][ ][@code{][x ][}] ; 2:unit(b) @description[ ][z][ ]",
+         "1: ERROR: Comment ends before this is closed, closing it: \xc2\xb4"},
+        {"@_qlbcom @func a See @cref<A @_qlecom \n@_qlbcom @func b w @_qlecom \n",
+         "1:unit(a) @description[ ][See][ ][@cref][<main>][A][{][A][}] ; 2:unit(b) @description[ ][w][ ]",
+         "1: ERROR: Comment ends before this is closed, closing it: >"},
+    };
+    for (const Case& c : cases) {
+        clear_tables();
+        EXPECT_EQ(units(c.in), c.want) << c.in;
+        EXPECT_EQ(messages(), c.msgs) << c.in;
+    }
+}
+
 // A fatal error ends the parse with its values released; the same parser reads the next
 // file from a fresh start.
 TEST_F(DocParse, FatalErrorLeavesParserReusable) {
