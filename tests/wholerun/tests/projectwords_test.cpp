@@ -111,4 +111,52 @@ TEST(ProjectWords, CommentTextNeverBreaksTheFrame) {
     EXPECT_EQ(r.html.find("void winpath(); @_qlbcom"), std::string::npos);
 }
 
+// Every operator name of the declaration syntax is one name in a unit head and in a
+// reference, and it is the name the declaration parser gives the operator: each text unit
+// documents its operator, and each reference finds it.
+TEST(ProjectWords, OperatorNamesAreOneName) {
+    struct Op {
+        const char* head;  // as the unit head and the reference write it
+        const char* decl;
+    };
+    const Op ops[] = {{"V::operator->*", "int operator->*(int m);"},
+                      {"V::operator->", "V* operator->();"},
+                      {"V::operator>", "bool operator>(const V& o) const;"},
+                      {"V::operator>=", "bool operator>=(const V& o) const;"},
+                      {"V::operator>>=", "V& operator>>=(int n);"},
+                      {"V::operator>>", "V& operator>>(int n);"},
+                      {"V::operator<<=", "V& operator<<=(int n);"},
+                      {"V::operator()", "int operator()(int a);"},
+                      {"V::operator[]", "int operator[](int i);"},
+                      {"V::operator,", "V& operator,(const V& o);"},
+                      {"V::operator new[]", "void* operator new[](unsigned long n);"},
+                      {"V::operator delete[]", "void operator delete[](void* p);"},
+                      {"V::operator bool", "operator bool() const;"},
+                      {"V::operator V*", "operator V*() const;"}};
+    std::string header = "/* @class V\n   Vectors.\n*/\nclass V {\npublic:\n";
+    std::string refs;
+    int n = 0;
+    for (const Op& op : ops) {
+        header += "    /* @method " + std::string(op.head) + "\n       Text " + std::to_string(++n) +
+                  " of it. */\n    " + op.decl + "\n";
+        // The ">" after the name ends the reference, also after "operator>".
+        refs += " @cref<" + std::string(op.head) + ">";
+    }
+    header += "};\n/* @function\n   See" + refs + ".\n*/\nint f(int x);\n";
+    testsupport::TempDir dir;
+    const Outputs r = document(dir, header);
+    wholerun::expect_masters_read(r.log);
+    EXPECT_EQ(r.log.find("WARNING 430"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("DOC ERROR 320"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("ERROR 11"), std::string::npos) << r.log;
+    for (int i = 1; i <= n; ++i) {
+        const std::string text = "Text " + std::to_string(i) + " of it.";
+        expect_shown(r, text);
+        // One unit carries it: no second unit under a cut name.
+        EXPECT_EQ(r.atc.find(text), r.atc.rfind(text)) << text;
+    }
+    for (const Op& op : ops)
+        EXPECT_NE(r.html.find(in_html(op.head)), std::string::npos) << op.head;
+}
+
 }  // namespace
