@@ -16,6 +16,7 @@
 #include "core/cref.h"
 
 #include "cpp_tokens.h"
+#include "gprescanbase.h"
 
 // Token numbers shared with the declaration grammar.
 namespace cpp_tok {
@@ -44,6 +45,14 @@ public:
 protected:
     friend class gCollectingScan<cpp_scan_base>;
     // Stores a new gPString of text as the token value, dropping one nobody took.
+    // A character or string literal: its "@_ql" as the source wrote it (the preprocessor
+    // escaped it).
+    void set_literal(const char* text) {
+        if (has_frame_escape(text))
+            set_value(std::string(frame_unescaped(text)));
+        else
+            set_value(text);
+    }
     static void set_word(const char* text);
     static void set_word(std::string&& text);
     // Rule actions; 0 means: no token, go on scanning (or reject for macro_call).

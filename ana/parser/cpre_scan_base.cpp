@@ -1,6 +1,8 @@
 #include "cpre_scan_base.h"
 
+#include "ana/anamsg.h"
 #include "ana/setting.h"
+#include "baslen/msg.h"
 #include "baslen/qapp.h"
 #include "core/cvop.h"
 
@@ -9,6 +11,12 @@ cpre_scan_base::cpre_scan_base() : in_line_cmt(false), in_comment(false), macro_
 cpre_scan_base::~cpre_scan_base() = default;
 
 int cpre_scan_base::wrap() {
+    // The file ends in a removed branch: what came after it is lost, so it is reported.
+    if (skip_line > 0) {
+        Msg::log(Msg::error, Ana::msg_conditional_not_closed, gString(),
+                 gLoc(infile(), skip_line).make_string());
+        skip_line = 0;
+    }
     if (in_comment && in_line_cmt) {
         in_comment = false;
         pending_text.clear();
@@ -24,6 +32,8 @@ void cpre_scan_base::reset() {
     gPreScanBase::reset();
     in_comment = false;
     skip_depth = 0;
+    skip_line = 0;
+    if_lines.clear();
 }
 
 void cpre_scan_base::read_options() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "ana/cppkw.h"
 #include "core/cobj.h"
@@ -34,5 +35,7 @@ protected:
     bool in_comment;     // inside a comment (not after its end)
     int macro_action;    // action of the parameterized macro whose arguments are read
     int skip_depth = 0;  // conditionals opened inside the branch being removed
+    int skip_line = 0;   // where the conditional whose branch is being removed began; 0: none
+    std::vector<int> if_lines;  // where each open conditional of the kept code began
     cRef<cObj> macros;   // name -> gCppMacro; null when the project defines none
 };

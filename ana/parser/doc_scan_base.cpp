@@ -1,5 +1,7 @@
 #include "doc_scan_base.h"
 
+#include "gprescanbase.h"
+
 #include <cctype>
 #include <cstring>
 #include <utility>
@@ -58,6 +60,8 @@ int doc_scan_base::recognize_keyword(const char* text, int length, kw_shape shap
     char sep = 0;
     int through_sep = 0;
     strip_comment_line(text, word, sep, through_sep);
+    if (has_frame_escape(word.c_str()))
+        word = frame_unescaped(word);
     cRef<gKwd> kwd;
     if (word.empty() || !gUEKeywords.find(word, kwd) || !kwd)
         return 0;
@@ -87,7 +91,8 @@ int doc_scan_base::recognize_keyword(const char* text, int length, kw_shape shap
         at_subentry_start = true;
         subject_open = false;
         literal_mode = is_verbatim_subentry(unit_type, kwd->subentry);
-        return kwd->name == "@sline" ? SLINE_KWD : SUBENTRY_KWD;
+        // Every name of the subject-line subentry opens it, not only its first.
+        return kwd->subentry == "@sline" ? SLINE_KWD : SUBENTRY_KWD;
     }
 }
 
@@ -112,8 +117,62 @@ int doc_scan_base::pop_context(int rule_line) {
 
 int doc_scan_base::token_text(const gString& s, int token) {
     doc_lval.clear();
-    doc_lval.text = cRef<gPString>(new gPString(s));
+    // The preprocessor escaped the source's "@_ql"; the text is the source's again.
+    doc_lval.text = cRef<gPString>(new gPString(has_frame_escape(s.c_str()) ? frame_unescaped(s) : s));
     return token;
+}
+
+int doc_scan_base::operator_param_length(const char* text, int length) {
+    static const char* const operators[] = {
+        "->*", ">>=", "<<=", "<=>", "->", ">=", "<=", "==", "!=", "&&", "||", "++", "--", "+=", "-=",
+        "*=",  "/=",  "%=",  "^=",  "&=", "|=", "<<", ">>", "+",  "-",  "*",  "/",  "%",  "^",  "&",
+        "|",   "~",   "!",   "=",   "<",  ">",  ","};
+    const char* at = std::strstr(text, "operator");
+    for (const char* next; at && (next = std::strstr(at + 8, "operator"));)
+        at = next;
+    int start = static_cast<int>(at - text) + 8;
+    while (start < length && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
+    const std::string chars(text + start, static_cast<std::size_t>(length - start));
+    auto longest = [](const std::string& c) {
+        std::size_t best = 0;
+        for (const char* op : operators)
+            if (c.compare(0, std::strlen(op), op) == 0 && std::strlen(op) > best)
+                best = std::strlen(op);
+        return best;
+    };
+    std::size_t n = longest(chars);
+    if (n == chars.size() && chars.back() == '>')
+        n = longest(chars.substr(0, chars.size() - 1));
+    return start + static_cast<int>(n);
+}
+
+gString doc_scan_base::operator_param_text(const char* text) {
+    gString t(text);
+    t.wsp_norm();
+    const std::size_t at = t.rfind("operator");
+    if (at != std::string::npos) {
+        std::size_t end = at + 8;
+        while (end < t.size() && t[end] == ' ')
+            ++end;
+        // A word after "operator" (a conversion) keeps its blank.
+        if (end < t.size() && std::strchr("+-*/%^&|~!=<>,", t[end]))
+            t.erase(at + 8, end - at - 8);
+    }
+    return t;
+}
+
+int doc_scan_base::comment_end_at(const char* text, int length) {
+    const char* found = static_cast<const char*>(memmem(text, static_cast<std::size_t>(length), "@_qlecom", 8));
+    return found ? static_cast<int>(found - text) : -1;
+}
+
+int doc_scan_base::marker_after_backslash(const char* text, int length) {
+    for (int i = 0; i + 1 < length; i += text[i] == '\\' ? 2 : 1)
+        if (text[i] == '\\' && std::strncmp(text + i + 1, "@_ql", 4) == 0 && i + 5 < length &&
+            text[i + 5] != 'q')
+            return i;
+    return -1;
 }
 
 int doc_scan_base::plain_text(const gString& s, doc_lex_value::plain_kind kind) {
@@ -171,6 +230,8 @@ int doc_scan_base::plain_run_text(const char* text, int length) {
             run += *++p;
     }
     doc_lval.clear();
+    if (has_frame_escape(run.c_str()))
+        run = frame_unescaped(run);
     doc_lval.text = cRef<gPString>(new gPString(atx_written_escape(run)));
     doc_lval.plain = doc_lex_value::plain_word;
     return TEXT;

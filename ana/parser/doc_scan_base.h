@@ -147,6 +147,17 @@ protected:
     int pop_context(int rule_line);
     void push_context(int c) { context_stack.push_back(c); }
     int token_text(const gString& s, int token = doc_scan_tokens::TEXT);
+    // Where a backslash of text stands right before a frame word of the preprocessor (the
+    // source's own "@_ql" is escaped, so such a word is the frame's): that backslash is text,
+    // it escapes nothing. -1 when there is none.
+    static int marker_after_backslash(const char* text, int length);
+    // Where the comment's end marker starts in text; -1 when it does not.
+    static int comment_end_at(const char* text, int length);
+    // A parameter that ends in "operator" and operator characters: how much of it is the name
+    // (the longest operator; a ">" that it would end with is left to end the parameter), and
+    // that name without blanks after "operator".
+    static int operator_param_length(const char* text, int length);
+    static gString operator_param_text(const char* text);
     // A word or a blank of unit text; a word holding "@" or "$" counts as no plain text.
     int plain_text(const gString& s, doc_lex_value::plain_kind kind);
     // Words of unit text are one piece at most where joining their pieces later would give

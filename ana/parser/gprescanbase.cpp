@@ -21,9 +21,68 @@ gPreScanBase::gPreScanBase() : spt_2star(false), spt_3slash(false) {
 
 gPreScanBase::~gPreScanBase() = default;
 
+void gFrameEscape::append(std::string& out, const char* s, std::size_t n) {
+    static constexpr char word[] = "@_ql";
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = s[i];
+        out += c;
+        if (c == word[matched_]) {
+            if (++matched_ == 4) {
+                out += 'q';
+                matched_ = 0;
+            }
+        } else {
+            matched_ = c == '@' ? 1 : 0;
+        }
+    }
+}
+
+gString frame_unescaped(const gString& text) {
+    gString out(text);
+    for (std::size_t at = out.find("@_qlq"); at != std::string::npos; at = out.find("@_qlq", at + 4))
+        out.erase(at + 4, 1);
+    return out;
+}
+
+void gPreScanBase::echo_escaped(const char* s, std::size_t n) {
+    escaped_.clear();
+    escape_.append(escaped_, s, n);
+    gScanBase::ECHO(escaped_);
+}
+
+void gPreScanBase::write_echoed(const char* s, std::size_t n) {
+    if (escape_.idle() && !std::memchr(s, '@', n))
+        gScanBase::write_echoed(s, n);
+    else
+        echo_escaped(s, n);
+}
+
+// Most text holds no "@": it goes as it is.
+void gPreScanBase::ECHO(char c) {
+    if (raw_ || (escape_.idle() && c != '@'))
+        gScanBase::ECHO(c);
+    else
+        echo_escaped(&c, 1);
+}
+
+void gPreScanBase::ECHO(const char* s) {
+    if (!s)
+        return;
+    if (raw_ || (escape_.idle() && !std::strchr(s, '@')))
+        gScanBase::ECHO(s);
+    else
+        echo_escaped(s, std::strlen(s));
+}
+
+void gPreScanBase::ECHO(const std::string& s) {
+    if (raw_ || (escape_.idle() && s.find('@') == std::string::npos))
+        gScanBase::ECHO(s);
+    else
+        echo_escaped(s.data(), s.size());
+}
+
 int gPreScanBase::wrap() {
-    ECHO(pending_end.c_str());
-    pending_end.clear();
+    write_pending_end();
     ECHO(pending_text.c_str());
     pending_text.clear();
     return 1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "baslen/gstring.h"
@@ -41,6 +42,28 @@ private:
     std::array<bool, 256> stop_{};  // in_ and the NUL byte
 };
 
+// The frame words of the preprocessors' output ("@_qlbcom" and the like) are its only text
+// that starts with "@_ql" without a "q" after it: every "@_ql" of the source is written as
+// "@_qlq", and the readers of the output turn it back (frame_unescaped). So no comment, no
+// string and no other source text can open or close a frame.
+class gFrameEscape {
+public:
+    // Appends n characters of s to out, each "@_ql" followed by a "q"; a match may run over
+    // from one call to the next.
+    void append(std::string& out, const char* s, std::size_t n);
+    // Forgets a partial match (after a frame word, which is written as it is).
+    void reset() { matched_ = 0; }
+    // No match is running: text without an "@" goes as it is.
+    bool idle() const { return matched_ == 0; }
+
+private:
+    int matched_ = 0;
+};
+
+// "@_qlq" back to "@_ql": the source text of the preprocessors' output.
+gString frame_unescaped(const gString& text);
+inline bool has_frame_escape(const char* text) { return std::strstr(text, "@_qlq") != nullptr; }
+
 class gPreScanBase : public gScanBase {
 public:
     static constexpr const char* begin_marker = "@_qlbcom ";
@@ -52,6 +75,11 @@ public:
 
     // Writes what a comment block left pending: the end marker, then the held-back text.
     int wrap() override;
+    // Source text to the output, with its "@_ql" escaped (gFrameEscape).
+    void ECHO(char c) override;
+    void ECHO(const char* s) override;
+    void ECHO(const std::string& s) override;
+    void write_echoed(const char* s, std::size_t n) override;
     // Mode 0, settings reread, pending strings emptied.
     void reset() override;
     // Reads the two documentation-comment flags from the "ana" settings; a missing or
@@ -62,6 +90,21 @@ protected:
     // At the end of the input inside a block comment: reports the line where the comment
     // began and ends the block there, so that the later stages read it as a comment.
     void close_open_comment();
+
+    // A frame word to the output as it is.
+    void write_marker(const char* marker) {
+        // Through the scanner's own ECHO, which first writes the text that waits.
+        raw_ = true;
+        ECHO(marker);
+        raw_ = false;
+        escape_.reset();
+    }
+    // The end marker when one is pending; then it is no longer.
+    void write_pending_end() {
+        if (!pending_end.empty())
+            write_marker(pending_end.c_str());
+        pending_end.clear();
+    }
 
     bool is_frame_char(char c) const { return frame_chars.contains(c); }
     bool is_line_char(char c) const { return line_chars.contains(c); }
@@ -75,4 +118,11 @@ protected:
     bool spt_2star;        // "/**" and "(**" before white space open documentation comments
     bool spt_3slash;       // so does "///"
     int comment_line = 0;  // where the last comment opened outside any other began
+
+private:
+    void echo_escaped(const char* s, std::size_t n);
+
+    gFrameEscape escape_;
+    std::string escaped_;  // reused for each write
+    bool raw_ = false;     // a frame word is being written
 };

@@ -12,6 +12,7 @@
 #include "collectscan.h"
 
 #include "pas_tokens.h"
+#include "gprescanbase.h"
 
 // Token numbers shared with the declaration grammar.
 namespace pas_tok {

@@ -1,6 +1,9 @@
 #include "qlparsebase.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <locale>
 #include <cstdlib>
 #include <sstream>
 
@@ -27,26 +30,52 @@ bool gQLParseBase::check_cmd_args(const gString& command, gActParList& args) {
     return formal->check_positional(args, where) && formal->check_options(args, where);
 }
 
-std::pair<gString, gString> norm_length(const gString& text) {
+namespace {
+
+// The number as the master's readers read it: fixed notation with at most six decimals, in
+// the C locale. False for a number they cannot carry (not finite, or a billion and above).
+bool fixed_number(double number, gString& out) {
+    if (!std::isfinite(number) || std::fabs(number) >= 1e9)
+        return false;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6f", number);
+    std::string text(buf);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    if (text == "-0")
+        text = "0";
+    out = gString(text);
+    return true;
+}
+
+std::istringstream number_stream(const gString& text) {
     std::istringstream is(static_cast<const std::string&>(text));
+    is.imbue(std::locale::classic());
+    return is;
+}
+
+}  // namespace
+
+std::pair<gString, gString> norm_length(const gString& text) {
+    std::istringstream is = number_stream(text);
     double number = 0;
     std::string unit;
+    gString written;
     if (!(is >> number) || !(is >> unit) || number < 0 ||
-        (unit != "cm" && unit != "mm" && unit != "pt" && unit != "%"))
+        (unit != "cm" && unit != "mm" && unit != "pt" && unit != "%") ||
+        !fixed_number(number, written))
         return {gString(), gString()};
-    std::ostringstream os;
-    os << number;
-    return {gString(os.str()), gString(unit)};
+    return {written, gString(unit)};
 }
 
 bool norm_percent(gString& text) {
-    std::istringstream is(static_cast<const std::string&>(text));
+    std::istringstream is = number_stream(text);
     double number = 0;
-    if (!(is >> number) || !(number > 0))
+    gString written;
+    if (!(is >> number) || !(number > 0) || !fixed_number(number, written) || written == "0")
         return false;
-    std::ostringstream os;
-    os << number << '%';
-    text = gString(os.str());
+    text = written + "%";
     return true;
 }
 
@@ -61,14 +90,18 @@ bool gQLParseBase::check_column_defs(const gStrList& defs) {
     for (const auto& d : defs) {
         if (*d == "*")
             continue;
-        std::istringstream is(static_cast<const std::string&>(*d));
+        std::istringstream is = number_stream(*d);
         double number = 0;
         std::string unit;
-        // Nothing may follow the unit: the outputs read the definition as it is written.
+        // Nothing may follow the unit: the outputs read the definition as it is written, so
+        // its number must be plain digits with a point as well (no sign, no exponent).
         std::string more;
+        gString written;
+        const std::size_t digits = d->find_first_not_of(" \t0123456789.");
         bool valid = (is >> number) && number > 0 && (is >> unit) &&
                      (unit == "mm" || unit == "cm" || unit == "pt" || unit == "%") &&
-                     !(is >> more);
+                     !(is >> more) && fixed_number(number, written) && digits != std::string::npos &&
+                     d->compare(digits, unit.size(), unit) == 0;
         if (!valid) {
             error(Msg::error, Ana::msg_invalid_column_def, *d);
             ok = false;

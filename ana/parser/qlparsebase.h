@@ -54,10 +54,11 @@ public:
     int row_cells = 0;
 };
 
-// A length "<number> <unit>" with unit cm, mm, pt or %: the number in the default stream
-// format and the unit; two empty texts when it is no valid length.
+// A length "<number> <unit>" with unit cm, mm, pt or %: the number in fixed notation and the
+// unit; two empty texts when it is no valid length or one the master cannot carry.
 std::pair<gString, gString> norm_length(const gString& text);
-// "50" and "50%" both become "50%"; false (text unchanged) unless the number is above 0.
+// "50" and "50%" both become "50%"; false (text unchanged) unless the number is above 0 and
+// one the master carries (fixed notation, below a billion).
 bool norm_percent(gString& text);
 // The value of key in a settings map; a nil object when the key is absent.
 cRef<cObj> get_attr(cRef<cObj> map, const std::string& key);

@@ -39,6 +39,11 @@ TEST_F(QlParseBase, ChecksColumnsAndMarks) {
     EXPECT_NE(capture.got.find("Invalid column definition: 0 mm"), std::string::npos);
     EXPECT_NE(capture.got.find("Invalid column definition: 5 in"), std::string::npos);
     EXPECT_EQ(capture.got.find("7 cm"), std::string::npos);
+    // The outputs read the definition as written: only plain digits carry the number.
+    for (const char* d : {"1e7cm", "+5 mm", "1.5e1 pt", "2000000000 pt"}) {
+        EXPECT_FALSE(p.check_column_defs(list({d}))) << d;
+        EXPECT_NE(capture.got.find(std::string("Invalid column definition: ") + d), std::string::npos) << d;
+    }
     EXPECT_TRUE(p.check_mark_spec(list({"first", "last", " 2", "1x"})));
     EXPECT_FALSE(p.check_mark_spec(list({"0", "abc"})));
     EXPECT_NE(capture.got.find("Invalid markup specification: abc"), std::string::npos);
@@ -78,6 +83,25 @@ TEST(QlParseHelpers, LengthsPercentsAndCommentLines) {
     t = gString("0%");
     EXPECT_FALSE(norm_percent(t));
     EXPECT_EQ(std::string(t), "0%");
+
+    // What the master gets is fixed notation its readers read; a number it cannot carry is
+    // refused, not written in an exponent form.
+    struct P { const char* in; const char* out; };
+    for (const P& c : {P{"1234567", "1234567%"}, P{"1.5e3", "1500%"}, P{"33.3333333", "33.333333%"},
+                       P{"0.5", "0.5%"}, P{"1e9", ""}, P{"1e300", ""}, P{"1e-9", ""},
+                       P{"inf", ""}, P{"nan", ""}, P{"-5", ""}}) {
+        gString p(c.in);
+        EXPECT_EQ(norm_percent(p), *c.out != 0) << c.in;
+        if (*c.out) {
+            EXPECT_EQ(std::string(p), c.out) << c.in;
+        }
+    }
+    for (const L& c : {L{"1e3 pt", "1000", "pt"}, L{"123456789 mm", "123456789", "mm"},
+                       L{"1e12 cm", "", ""}, L{"2.5E-1 %", "0.25", "%"}}) {
+        auto r = norm_length(gString(c.in));
+        EXPECT_EQ(std::string(r.first), c.num) << c.in;
+        EXPECT_EQ(std::string(r.second), c.unit) << c.in;
+    }
 
     gString line;
     char frame = 'x';

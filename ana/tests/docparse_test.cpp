@@ -394,6 +394,14 @@ TEST_F(DocParse, BookmarksAndReferences) {
         // The target stays as written for the look-up; the label is text of the master.
         {"\xB4\xB4" "user@host\xB4\xB4", "[ ][@cref][<main>][user@host][{][user\\@host][}]", ""},
         {"@cref<a}b>", "[ ][@cref][<main>][a}b][{][a\\}b][}]", ""},
+        // An operator's name is one name; a ">" it would end with ends the parameter.
+        {"@cref<V::operator->*>", "[ ][@cref][<main>][V::operator->*][{][V::operator-\\>*][}]", ""},
+        {"@cref<V::operator >>=>", "[ ][@cref][<main>][V::operator>>=][{][V::operator\\>\\>=][}]", ""},
+        {"@cref<V::operator>>", "[ ][@cref][<main>][V::operator>][{][V::operator\\>][}]", ""},
+        {"@cref<V::operator>>>", "[ ][@cref][<main>][V::operator>>][{][V::operator\\>\\>][}]", ""},
+        {"@cref<V::operator,>", "[ ][@cref][<main>][V::operator,][{][V::operator\\,][}]", ""},
+        {"@cref<V::operator<=>, W>", "[ ][@cref][<main>][V::operator<=>][{][V::operator<=\\>][}][ ][@cref][<main>][W][{][W][}]", ""},
+        {"@cref<V::operator()>", "[ ][@cref][<main>][V::operator()][{][V::operator()][}]", ""},
         // The target after the comma is no name: it is left out, the one before kept.
         {"\xB4\xB4" "a,\xB4x\xB4\xB4", "[ ][@cref][<main>][a][{][a][}]",
          "1: ERROR 11: Syntax error with token: #334 \"\xB4\"|1: ERROR 160: Invalid reference target: "},
@@ -655,6 +663,75 @@ TEST_F(DocParse, PreprocessedHeader) {
               "13:text(Intro) UNITTYPE=text text[ ][ ][@text\\n][Overview][ ][text.]");
     EXPECT_TRUE(g_text_units.file_map(gString(gSrcFile(source).opath().c_str())));
     EXPECT_EQ(messages(), "");
+}
+
+// A keyword's every name acts as its first: the subject line's second name ends the line as
+// "@sline" does, before a list, a verbatim block or a table.
+TEST_F(DocParse, SecondNamesActAsTheFirst) {
+    gUEKeywords.insert("@sli", cRef<gKwd>(new gKwd("@sli", gKwd::kw_subentry, "", "@sline", nullptr)));
+    for (const char* rest : {"\n- a\n- b\n", "\n@b_verbatim\n v\n@e_verbatim\n",
+                             "\n@b_table @columns<2cm> @row @cell{c}\n@e_table\n", "\r\n\t- a\r\n",
+                             " \\\n- a\n"}) {
+        SCOPED_TRACE(rest);
+        clear_tables();
+        const std::string first = units(std::string("@_qlbcom @func f Text.\n@sline x") + rest + "@_qlecom \n");
+        const std::string first_msgs = messages();
+        clear_tables();
+        const std::string second = units(std::string("@_qlbcom @func f Text.\n@sli x") + rest + "@_qlecom \n");
+        EXPECT_EQ(second, first);
+        EXPECT_EQ(messages(), first_msgs);
+    }
+}
+
+// The comment ends where the preprocessor's frame says: a backslash before it is text, and
+// the source's own frame words (escaped by the preprocessor) are text as written.
+TEST_F(DocParse, FrameWordsAndABackslashBeforeTheEnd) {
+    const Case cases[] = {
+        {"@_qlbcom @func a Saved below C:\\temp\\@_qlecom \nint a();\n@_qlbcom @func b Next @_qlecom \n",
+         "1:unit(a) @description[ ][Saved][ ][below C:\\temp][\\\\] ; 3:unit(b) @description[ ][Next][ ]", ""},
+        {"@_qlbcom @func a \\@_qlecom \n@_qlbcom @func b x@_qlecom \n",
+         "1:unit(a) @description[ ][\\\\] ; 2:unit(b) @description[ ][x]", ""},
+        {"@_qlbcom @func a Words @_qlqecom, \\@_qlqbcom and @_qlqq.@_qlecom \n",
+         "1:unit(a) @description[ ][Words][ ][\\@_qlecom][,][ ][\\@_qlbcom][ ][and][ ][\\@_qlq][.]",
+         "1: WARNING 412: Unknown @-identifier: @_qlecom|1: WARNING 412: Unknown @-identifier: @_qlq"},
+        {"@_qlbcom @func a @b_verbatim\n@_qlqecom \\@_qlqbcom\n@e_verbatim\n@_qlecom \n",
+         "1:unit(a) @description[ ][@b_verbatim\\n][\\n  ][\\@_ql][ecom ][\\\\][\\@_ql][bcom][\\n  ][\\n@e_verbatim\\n][ ]", ""},
+        {"@_qlbcom @func a \xc2\xb4x@_qlqecom\xc2\xb4@_qlecom \n", "1:unit(a) @description[ ][@code{][x\\@_qlecom][}]", ""},
+    };
+    for (const Case& c : cases) {
+        clear_tables();
+        EXPECT_EQ(units(c.in), c.want) << c.in;
+        EXPECT_EQ(messages(), c.msgs) << c.in;
+    }
+}
+
+// A comment that ends inside an open brace, code text, verbatim block, parameter list or
+// index entry ends there: the construct is reported and closed, and the next comment is a
+// comment of its own.
+TEST_F(DocParse, CommentEndClosesWhatIsOpen) {
+    const Case cases[] = {
+        {"@_qlbcom @func a Brace @b{abc @_qlecom \n@_qlbcom @func b next @_qlecom \n",
+         "1:unit(a) @description[ ][Brace][ ][@b{][abc ][}] ; 2:unit(b) @description[ ][next][ ]",
+         "1: ERROR: Comment ends before this is closed, closing it: }"},
+        {"@_qlbcom @func a Path @b{C:\\temp\\@_qlecom \n@_qlbcom @func b x @_qlecom \n",
+         "1:unit(a) @description[ ][Path][ ][@b{][C:\\temp\\\\][}] ; 2:unit(b) @description[ ][x][ ]",
+         "1: ERROR: Comment ends before this is closed, closing it: }"},
+        {"@_qlbcom @func a @b_verbatim\n x\n@_qlecom \n@_qlbcom @func b y @_qlecom \n",
+         "1:unit(a) @description[ ][@b_verbatim\\n][\\n  ][x][\\n  ][\\n@e_verbatim\\n] ; "
+         "4:unit(b) @description[ ][y][ ]",
+         "3: ERROR: Comment ends before this is closed, closing it: @e_verbatim"},
+        {"@_qlbcom @func a Code \xc2\xb4x @_qlecom \n@_qlbcom @func b z @_qlecom \n",
+         "1:unit(a) @description[ ][Code][ ][@code{][x ][}] ; 2:unit(b) @description[ ][z][ ]",
+         "1: ERROR: Comment ends before this is closed, closing it: \xc2\xb4"},
+        {"@_qlbcom @func a See @cref<A @_qlecom \n@_qlbcom @func b w @_qlecom \n",
+         "1:unit(a) @description[ ][See][ ][@cref][<main>][A][{][A][}] ; 2:unit(b) @description[ ][w][ ]",
+         "1: ERROR: Comment ends before this is closed, closing it: >"},
+    };
+    for (const Case& c : cases) {
+        clear_tables();
+        EXPECT_EQ(units(c.in), c.want) << c.in;
+        EXPECT_EQ(messages(), c.msgs) << c.in;
+    }
 }
 
 // A fatal error ends the parse with its values released; the same parser reads the next

@@ -164,8 +164,15 @@ TEST_F(DocScan, Tokens) {
         {"@method template<class T> operator <<  (x)\nbody",
          "BEGIN UNIT[@method] KW_TEMPLATE TARGS_END NAME\"operator<<\" NAME\"x\" TEXT\"body\" "
          "TEXT\" \" END"},
+        // A conversion's type of several words is one name with the operator.
         {"@method operator new [] ; operator const char *",
-         "BEGIN UNIT[@method] NAME\"operator new[]\" NAME\"operator const\" NAME\"char\" END"},
+         "BEGIN UNIT[@method] NAME\"operator new[]\" NAME\"operator const char*\" END"},
+        {"@method V::operator unsigned long\tint * &\nbody",
+         "BEGIN UNIT[@method] NAME\"V\" SCOPE NAME\"operator unsigned long int*&\" TEXT\"body\" "
+         "TEXT\" \" END"},
+        {"@method V::operator->* ; V::operator>>= ; V::operator()",
+         "BEGIN UNIT[@method] NAME\"V\" SCOPE NAME\"operator->*\" NAME\"V\" SCOPE "
+         "NAME\"operator>>=\" NAME\"V\" SCOPE NAME\"operator()\" END"},
         {"@method X::procedure()", "BEGIN UNIT[@method] NAME\"X\" SCOPE NAME\"procedure\" PARENS END"},
         {"@func f @b_cite", "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" cmd257 TEXT\" \" END"},
         {"@b_cite x", "BEGIN cmd257 END"},

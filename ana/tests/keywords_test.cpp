@@ -121,6 +121,17 @@ TEST_F(UEKeywords, RebuildFromSettings) {
     EXPECT_EQ(dump("@fn"), "0 '' '' pat3/-");
 }
 
+// Every name of the free text units' pattern starts one, as "@text" does.
+TEST_F(UEKeywords, EveryNameOfTheTextPatternStartsFreeText) {
+    cMapObj& p = Qapp::options.submap("ana").submap("srcpat_unit").submap("spt_text");
+    p.submap("attr")["UNITTYPE"] = cat::make_valobj("text");
+    p["kwd"] = kwd({{"@text", ""}, {"@x", ""}, {"@note", ":"}});
+    gUEKeywords.reset();
+    for (const char* w : {"@text", "@x"})
+        EXPECT_EQ(dump(w), "1 '' ''") << w;
+    EXPECT_EQ(dump("@note"), "1 ':' ''");
+}
+
 TEST_F(UEKeywords, MissingSettingsGiveEmptyTable) {
     Qapp::options["ana"] = cRef<cObj>();
     gUEKeywords.reset();

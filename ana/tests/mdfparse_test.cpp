@@ -371,8 +371,8 @@ TEST_F(MdfDocument, CommandLists) {
 TEST_F(MdfDocument, CommandMessages) {
     parse("@document @hdlevel<0> @hdlevel<7> @hdlevel<x> @filtersort<size> @nofilter<NONE> "
           "@section<template=Nope> @outfilter");
-    for (const char* m : {"ERROR 193: Illegal headline level (1 <= n <= 6)0",
-                          "ERROR 193: Illegal headline level (1 <= n <= 6)7",
+    for (const char* m : {"ERROR 193: Illegal headline level (1 <= n <= 6): 0",
+                          "ERROR 193: Illegal headline level (1 <= n <= 6): 7",
                           "ERROR 192: Invalid headline level: x", "ERROR 134: Invalid parameter: size",
                           "ERROR 140: Undefined attribute: NONE",
                           "ERROR 184: Undefined section template: Nope",

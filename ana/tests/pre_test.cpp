@@ -132,6 +132,58 @@ TEST_F(Preprocess, CppComments) {
     EXPECT_EQ(capture.got, "");
 }
 
+// The frame words are the preprocessor's alone: the source's "@_ql", in comments, literals
+// and code, is written as "@_qlq" (the readers turn it back), so no text opens or closes a
+// frame; a backslash before a comment's end is text, and a line comment spliced to the next
+// line by a backslash goes on there, as in C.
+TEST_F(Preprocess, SourceTextNeverWritesTheFrame) {
+    const Case cpp[] = {
+        {"/* a @_qlecom b */x", B + " a @_qlqecom b" + E + "x"},
+        {"// @_qlbcom @_qlukwd\nx", B + " @_qlqbcom @_qlqukwd" + E + "\nx"},
+        {"char* s = \"@_qlbcom\"; /* @_qlq */", "char* s = \"@_qlqbcom\"; " + B + " @_qlqq" + E},
+        {"/* @@_ql@_q */", B + " @@_qlq@_q" + E},
+        {"/* Saved below C:\\temp\\*/\nvoid f();", B + " Saved below C:\\temp\\" + E + "\nvoid f();"},
+        {"/* C:\\temp\\ */x", B + " C:\\temp\\" + E + "x"},
+        {"// a \\\n b\nx", B + " a \\\n b" + E + "\nx"},
+        {"// a \\\r\n b\r\nx\r\n", B + " a \\\n b" + E + "\nx\n"},
+        {"// a \\\n\tb \\\n c\nx", B + " a \\\n\tb \\\n c" + E + "\nx"},
+        // A blank after the backslash: no splice.
+        {"// a \\ \nb", B + " a \\" + E + " \nb"},
+    };
+    for (const Case& c : cpp)
+        EXPECT_EQ(cpre(c.source), c.want) << c.source;
+    const Case pascal[] = {
+        {"{ a @_qlecom }x", B + " a @_qlqecom" + E + "x"},
+        {"s := '@_qlbcom'; // @_qlecom\n", "s := '@_qlqbcom'; " + B + " @_qlqecom" + E + "\n"},
+        // A closer of the kind that is not open is text; nesting stays as it was.
+        {"(* a } b *)x", B + " a } b" + E + "x"},
+        {"{ a *) b }x", B + " a *) b" + E + "x"},
+        {"(* a\n } b *)x", B + " a\n } b" + E + "x"},
+        {"{ a\r\n\t*) b\r\n}x", B + " a\n\t*) b\n" + E + "x"},
+        {"(* a { b } c } d *)x", B + " a { b} c } d" + E + "x"},
+    };
+    for (const Case& c : pascal)
+        EXPECT_EQ(ppre(c.source), c.want) << c.source;
+    EXPECT_EQ(capture.got, "");
+}
+
+TEST(FrameEscape, EscapesAcrossPiecesAndTurnsBack) {
+    const std::vector<std::vector<std::string>> inputs = {
+        {"x@_", "ql", "y"}, {"@", "_", "q", "l"}, {"@@_ql@_q@_ql"}, {"@_qlq"}, {"a@_qlecom b"}, {""}};
+    for (const auto& pieces : inputs) {
+        gFrameEscape escape;
+        std::string out, whole;
+        for (const std::string& p : pieces) {
+            escape.append(out, p.data(), p.size());
+            whole += p;
+        }
+        // Every "@_ql" of the output goes on with a "q", and nothing else changed.
+        for (std::size_t at = out.find("@_ql"); at != std::string::npos; at = out.find("@_ql", at + 1))
+            EXPECT_EQ(out.compare(at + 4, 1, "q"), 0) << out;
+        EXPECT_EQ(std::string(frame_unescaped(gString(out))), whole) << out;
+    }
+}
+
 TEST_F(Preprocess, CppDocumentationOpeners) {
     const Case off[] = {
         {"/** text */", B + " text" + E},
@@ -206,6 +258,54 @@ TEST_F(Preprocess, CppPreprocessorLines) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(cpre(c.source), c.want) << c.source;
+}
+
+// In a removed branch a directive inside a comment or a literal is text: it opens and ends
+// nothing, so the removal ends at the branch's own "#endif".
+TEST_F(Preprocess, DirectivesInCommentsOfARemovedBranchCountForNothing) {
+    const Case cases[] = {
+        {"#if A\nint a;\n#else\n/* the old code was:\n#if B\n*/\n#endif\nint c;\n",
+         "\nint a;\n\n\n\n\n\nint c;\n"},
+        {"#if A\nint a;\n#else\n/* old:\n#endif\n*/\nint b;\n#endif\nint c;\n",
+         "\nint a;\n\n\n\n\n\n\nint c;\n"},
+        {"#if A\r\nint a;\r\n#else\r\n\t/*\r\n#  ifdef B\r\n\t */\r\n#endif\r\nint c;\r\n",
+         "\nint a;\n\n\n\n\n\nint c;\n"},
+        {"#if A\nint a;\n#else // old: \\\n#if B\n#endif\nint c;\n", "\nint a;\n\n\n\nint c;\n"},
+        {"#ifdef A\nint a;\n#else /* the old\n#if B */\n#endif\nint c;\n", "\nint a;\n\n\n\nint c;\n"},
+        {"#if A\nint a;\n#elif B\n// #if C\nconst char* s = \"/*\";\n#endif\nint c;\n",
+         "\nint a;\n\n\n\n\nint c;\n"},
+        {"#if A\nint a;\n#else\n#if B /* x\n#endif */\nb\n#endif\n#endif\nint c;\n",
+         "\nint a;\n\n\n\n\n\n\nint c;\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cpre(c.source), c.want) << c.source;
+    EXPECT_EQ(capture.got, "");
+}
+
+// A file that ends in a removed branch is reported where its conditional began: the code
+// after the branch is lost.
+TEST_F(Preprocess, FileEndingInARemovedBranchIsReported) {
+    struct Row {
+        const char* source;
+        int line;
+    };
+    const Row rows[] = {
+        {"int x;\n#if A\nint a;\n#else\n#if B\nint b;\n", 2},
+        {"#ifdef A\n#if B\nb\n#endif\n#else\n/* open\n#endif */\n", 1},
+        {"#if A\n#endif\nint x;\n#ifndef C\n#elif D\n", 4},
+    };
+    for (const Row& r : rows) {
+        capture.got.clear();
+        cpre(r.source);
+        EXPECT_EQ(capture.got, dir.file("in.src") + "(" + std::to_string(r.line) +
+                                   "): ERROR: Conditional section not closed at the end of the "
+                                   "file: the code after its removed branch is left out\n")
+            << r.source;
+    }
+    // Closed, or open only in the kept code: nothing to report.
+    capture.got.clear();
+    cpre("#if A\na\n#else\nb\n#endif\n#if C\nc\n");
+    EXPECT_EQ(capture.got, "");
 }
 
 TEST_F(Preprocess, CppMacros) {

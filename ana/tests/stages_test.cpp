@@ -76,7 +76,7 @@ TEST_F(Stages, NoInputFilesGiveNoProgressAndNoFileLines) {
 TEST_F(Stages, FilesAreCollectedPreprocessedAndRemoved) {
     dir.write("a.h", "int a;\n");
     dir.write("b.pas", "unit b;\ninterface\nprocedure P;\nimplementation\nprocedure P;\nbegin\nend;\nend.\n");
-    dir.write("notes.txt", "@des Plain text\n");
+    dir.write("notes.txt", "@des Plain text @_qlecom\n");
     group("", "*.h;*.pas;*.txt");
     collect_input_files();
     ASSERT_EQ(gSrcFiles.size(), 3u);
@@ -90,9 +90,9 @@ TEST_F(Stages, FilesAreCollectedPreprocessedAndRemoved) {
     int n = 0;
     for (const gSrcFile& f : gInputFiles)
         EXPECT_EQ(f.number(), ++n);
-    // A text file becomes one comment block.
+    // A text file becomes one comment block; its own frame words cannot close it.
     const gSrcFile& text = gInputFiles.back();
-    EXPECT_EQ(testsupport::read_file(text.path()), "@_qlbcom @des Plain text\n@_qlecom\n");
+    EXPECT_EQ(testsupport::read_file(text.path()), "@_qlbcom @des Plain text @_qlqecom\n@_qlecom\n");
     EXPECT_NE(capture.got.find(std::string(text.opath()) + " (Text)"), std::string::npos);
 
     analyze_code(gInputFiles);

@@ -313,6 +313,19 @@ void gLogStream::disconnect(gLogSlot& slot) {
                         slot.streams_.end());
 }
 
+namespace {
+
+// A numbered message's text with the value it names: a text that does not end in a blank
+// gets ": " before the value, so that the value stands apart ("... (1 <= n <= 6): 0").
+std::string with_detail(const gMessage& msg, const gString& detail) {
+    const gString& text = msg.text;
+    if (msg.code == 0 || detail.empty() || text.empty() || text.back() == ' ')
+        return text + detail;
+    return text + (text.back() == ':' ? " " : ": ") + detail;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------
 // gMsgHandler
 
@@ -359,11 +372,11 @@ void gMsgHandler::operator()(Msg::type t, const gMessage& msg, const gString& te
             if (split_location(location, tag.file, tag.line)) {
                 // The kind that the shown line's word gives: 0 for a word of blanks or none.
                 tag.type = gErrTag::kind_of_word(type_word(t) ? *type_word(t) : gString());
-                tag.text = mString(msg.code) + " " + msg.text + text;
+                tag.text = mString(msg.code) + " " + with_detail(msg, text);
             } else {
                 gErrTag::parse_string(location + ": " + static_cast<const std::string&>(
                                           type_word(t) ? *type_word(t) : gString()) +
-                                          " " + mString(msg.code) + ": " + msg.text + text,
+                                          " " + mString(msg.code) + ": " + with_detail(msg, text),
                                       tag);
             }
             if (tag.is_valid())
@@ -380,7 +393,7 @@ void gMsgHandler::operator()(Msg::type t, const gMessage& msg, const gString& te
             }
             line += ": ";
         }
-        line += msg.text + text + "\n";
+        line += with_detail(msg, text) + "\n";
         write_whole(t, line);
     }
     if (t == Msg::status)

@@ -73,6 +73,11 @@ void gScanBase::ECHO(const char* s) {
         fputs_unlocked(s, out_);
 }
 
+void gScanBase::write_echoed(const char* s, std::size_t n) {
+    if (out_)
+        fwrite_unlocked(s, 1, n, out_);
+}
+
 void gScanBase::ECHO(const std::string& s) {
     if (!out_)
         return;

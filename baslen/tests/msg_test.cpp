@@ -86,6 +86,22 @@ TEST_F(MsgLog, LineFormats) {
     EXPECT_EQ("Parsing now", std::string(Baslen::GetStatus()));
 }
 
+// A numbered message whose text ends in no blank keeps the value it names apart; the
+// unnumbered ones stay as they were given.
+TEST_F(MsgLog, ValueStandsApartFromTheText) {
+    Msg::log(Msg::error, gMessage(193, "Illegal headline level (1 <= n <= 6)"), "0", "s.qlk(2)");
+    Msg::log(Msg::error, gMessage(1002, "Too few parameters"), "@ul needs 1", "a.atc(3)");
+    Msg::log(Msg::warning, gMessage(5, "Ends with a colon:"), "z");
+    Msg::log(Msg::warning, gMessage(6, "Nothing named"), "");
+    Msg::log(Msg::error, gMessage("Bad thing"), " here");
+    EXPECT_EQ(capture.got,
+              "s.qlk(2): ERROR 193: Illegal headline level (1 <= n <= 6): 0\n"
+              "a.atc(3): ERROR 1002: Too few parameters: @ul needs 1\n"
+              "WARNING 5: Ends with a colon: z\n"
+              "WARNING 6: Nothing named\n"
+              "ERROR: Bad thing here\n");
+}
+
 TEST_F(MsgLog, CountsWarningsAndErrors) {
     const Msg::type all[] = {Msg::plain,   Msg::info,         Msg::status,    Msg::info_detail,
                              Msg::warning, Msg::error_detail, Msg::doc_error, Msg::error};

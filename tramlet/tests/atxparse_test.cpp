@@ -272,10 +272,10 @@ TEST_F(AtxParse, BadFiles) {
          "(10): ERROR 1019: Value of ExtraCol and ExtraRow must not be 1."},
         {"lexical.atx", 0,
          "(10): ERROR 1001: Unknown keyword: @foo|"
-         "(10): ERROR 1002: Too few parameters@ul needs 1 parameters, but there were only 0|"
+         "(10): ERROR 1002: Too few parameters: @ul needs 1 parameters, but there were only 0|"
          "(10): ERROR 1005: Unrecognized input: @|"
          "(10): ERROR 1003: Error in parameter: <|"
-         "(10): ERROR 1002: Too few parameters@rtab needs 1 parameters, but there were only 0"},
+         "(10): ERROR 1002: Too few parameters: @rtab needs 1 parameters, but there were only 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

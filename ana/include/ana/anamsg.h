@@ -109,6 +109,10 @@ static const gMessage msg_input_file_missing("Input file not found: ");
 static const gMessage msg_decl_not_read("Declaration not read, left out: ");
 static const gMessage msg_elem_replaced("Only one declaration of a line is documented; left out: ");
 static const gMessage msg_comment_not_closed("Comment not closed at the end of the file");
+static const gMessage msg_open_at_comment_end("Comment ends before this is closed, closing it: ");
+static const gMessage msg_conditional_not_closed(
+    "Conditional section not closed at the end of the file: the code after its removed branch "
+    "is left out");
 static const gMessage msg_bookmark_syntax("Syntax of bookmark names: [A-Za-z_][A-Za-z_0-9]{0,34}");
 
 // Plain texts: details of internal-error reports, keyword hints, parameter type names.

@@ -515,7 +515,8 @@ void gDocUnit::resolve_line(gStrList& lines, gStrList::iterator& pos, bool verba
                                               "val"),
                                   getattr(attr)),
                       words);
-        *marker = line(words.make_string(""));
+        // The project's value is text: an "@" or a brace in it is no markup of the master.
+        *marker = line(atx_escape(words.make_string("")));
         pos = lines.erase(pos);
         return;
     }
@@ -537,8 +538,9 @@ void gDocUnit::write_unit_head(std::ostream& os) {
     if (flags & f_s)
         letters += 's';
     const gLoc& src = source_location();
-    os << "\n@unit<" << static_cast<unsigned>(depth - 2) << "><" << wintype << "><"
-       << type_name() << "><" << letters << "><"
+    // The window and unit types are the project's values: escaped like every text.
+    os << "\n@unit<" << static_cast<unsigned>(depth - 2) << "><" << atx_escape(wintype) << "><"
+       << atx_escape(type_name()) << "><" << letters << "><"
        << atx_escape(gString(src.file().opath().c_str())) << "><" << src.line() << "><"
        << bookmark() << ">\n";
     // A unit without a name, such as a headline of the script, is no jump target.

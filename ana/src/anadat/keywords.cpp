@@ -76,9 +76,13 @@ void gUEKeywordTable::reset() {
             if (cRef<cObj> attrs = setting_member(rec, "attr"))
                 for (cIterObj a = attrs->begin(); a.valid(); ++a)
                     pat->attrs[gString(a.key_as_string())] = text_of(a.valref());
+            // Every name of the free text units' pattern starts one, not only the two
+            // built-in words.
+            const auto type = pat->attrs.find("UNITTYPE");
+            const bool text_pattern = type != pat->attrs.end() && type->second == "text";
             insert_keywords(*this, setting_member(rec, "kwd"),
                             [&](const gString& word, const gString& seps) {
-                                bool text = word == "@text" || word == "@x";
+                                const bool text = text_pattern || word == "@text" || word == "@x";
                                 return cRef<gKwd>(new gKwd(word, text ? gKwd::kw_text : gKwd::kw_unit,
                                                            seps, gString(),
                                                            text ? cRef<gSrcPattern>() : pat));

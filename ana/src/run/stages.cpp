@@ -134,13 +134,18 @@ bool copy_as_comment(const gSrcFile& f, const gSrcFile& out) {
     std::fputs(gPreScanBase::begin_marker, to);
     char buf[8192];
     std::size_t n;
+    // The text cannot close its frame: its "@_ql" is escaped as the preprocessors do it.
+    gFrameEscape escape;
+    std::string escaped;
     while ((n = std::fread(buf, 1, sizeof buf, from)) > 0) {
         if (Qapp::user_break) {
             std::fclose(from);
             std::fclose(to);
             throw gExcUserBreak();
         }
-        std::fwrite(buf, 1, n, to);
+        escaped.clear();
+        escape.append(escaped, buf, n);
+        std::fwrite(escaped.data(), 1, escaped.size(), to);
     }
     if (std::ferror(from)) {
         const int err = errno;

@@ -15,6 +15,7 @@
 #include "baslen/msg.h"
 #include "baslen/srcfile.h"
 #include "text/stagework.h"
+#include "gprescanbase.h"
 
 void strip_comment_markers(gString& text) {
     static const std::string begin_mark = "@_qlbcom";
@@ -25,6 +26,9 @@ void strip_comment_markers(gString& text) {
     at = text.find(end_mark);
     if (at != std::string::npos)
         text.erase(at);
+    // The preprocessor escaped the source's own "@_ql": the text is the source's again.
+    if (has_frame_escape(text.c_str()))
+        text = frame_unescaped(text);
 }
 
 namespace {

@@ -36,6 +36,9 @@ public:
     virtual void ECHO(char c);
     virtual void ECHO(const char* s);
     virtual void ECHO(const std::string& s);
+    // Writes n echoed characters of the input (the scanners gather them); a scanner that
+    // changes what it echoes does it here and in ECHO.
+    virtual void write_echoed(const char* s, std::size_t n);
     // Called at the end of the input; nonzero: no further input follows.
     virtual int wrap();
     // Reports through Msg::log at the input file and the current line.

@@ -168,9 +168,7 @@ private:
     // Writes the echoed tokens that wait; they lie unchanged in the store before buf.
     void flush_echo() {
         if (echo_to_ != echo_from_) {
-            if (FILE* out = this->outstream())
-                fwrite_unlocked(echo_from_, 1, static_cast<std::size_t>(echo_to_ - echo_from_),
-                                out);
+            this->write_echoed(echo_from_, static_cast<std::size_t>(echo_to_ - echo_from_));
             echo_from_ = echo_to_ = nullptr;
         }
     }
@@ -844,8 +842,5 @@ void gScanSkel<Derived, Base, Tables>::echo_text() {
         return;
     }
     flush_echo();
-    if (out == stdout || out == stderr)
-        std::fputs(buf, out);
-    else
-        fputs_unlocked(buf, out);
+    Base::ECHO(static_cast<const char*>(buf));
 }

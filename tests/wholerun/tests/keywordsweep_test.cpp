@@ -12,8 +12,10 @@
 #include "ana/cmddefs.h"
 #include "ana/keywords.h"
 #include "ana/setting.h"
+#include "baslen/qapp.h"
 #include "core/citer.h"
 #include "core/cmap.h"
+#include "project/projfile.h"
 #include "project/srcpat.h"
 #include "qlrunner.h"
 #include "testsupport.h"
@@ -215,6 +217,26 @@ private:
     int tags_ = 0;
 };
 
+// The subentry and unit keyword tables of the example project and of the default settings.
+cRef<cObj> example_settings() {
+    static cRef<cObj> ana;
+    if (!ana) {
+        EXPECT_TRUE(load_project((std::string(QL_SOURCE_DIR) + "/examples/shapes/shapes.qlp").c_str()));
+        ana = Qapp::options / "ana";
+    }
+    return ana;
+}
+std::vector<cRef<cObj>> project_subentry_tables() {
+    cRef<cObj> defaults(new cMapObj());
+    build_default_srcpat_subentry(static_cast<cMapObj&>(*defaults));
+    return {*example_settings() / "srcpat_subentry", defaults};
+}
+std::vector<cRef<cObj>> project_unit_tables() {
+    cRef<cObj> defaults(new cMapObj());
+    build_default_srcpat_unit(static_cast<cMapObj&>(*defaults));
+    return {*example_settings() / "srcpat_unit", defaults};
+}
+
 // Both languages' uses of every keyword and subentry with the character x.
 Sweep make_sweep(char x) {
     Builder b(x);
@@ -272,7 +294,50 @@ Sweep make_sweep(char x) {
             b.sweep.words.insert(keyword);
         }
     }
-    b.sweep.header = "/* @function\n   Does things.\n" + subs + "*/\nint f(int x);\n" + top;
+    // Every name of every subentry that the example project and the default settings define,
+    // each in a unit of its own and followed by what its first name ends before: a list, a
+    // verbatim block, a table. A second name must read as its first.
+    std::set<std::string> defined;
+    std::string named;
+    for (const cRef<cObj>& subs_table : project_subentry_tables()) {
+        for (cIterObj it = subs_table->begin(); it.valid(); ++it) {
+            const std::string sub = it.key_as_string();
+            for (cIterObj k = (*(it.valref()) / "kwd")->begin(); k.valid(); ++k) {
+                std::string keyword, separators;
+                setting_value(*k.valref() / 0, keyword);
+                setting_value(*k.valref() / 1, separators);
+                keyword += separators.substr(0, 1);
+                if (!defined.insert(keyword).second)
+                    continue;
+                for (const char* after : {"\n   - wI\n   - wJ\n", "\n   @b_verbatim\n    wI\n   @e_verbatim\n",
+                                          "\n   @b_table @columns<3cm> @row @cell{wI}\n   @e_table\n"}) {
+                    const Text t = text_with(x, b.next_tag());
+                    named += "/* @function\n   Text " + b.next_tag() + ".\n   " + keyword + " " + t.written +
+                             after + "*/\nint " + b.next_tag() + "(int y);\n";
+                    if (!is_auto_subentry(sub) && sub != "@sline")
+                        b.sweep.shown.push_back(t.shown);
+                }
+                b.sweep.words.insert(keyword);
+            }
+        }
+    }
+    // Every name of every unit keyword starts a unit with a text that shows.
+    for (const cRef<cObj>& units_table : project_unit_tables()) {
+        for (cIterObj it = units_table->begin(); it.valid(); ++it) {
+            for (cIterObj k = (*(it.valref()) / "kwd")->begin(); k.valid(); ++k) {
+                std::string keyword;
+                setting_value(*k.valref() / 0, keyword);
+                if (!defined.insert(keyword).second)
+                    continue;
+                const std::string name = b.next_tag();
+                const Text t = text_with(x, b.next_tag());
+                named += "/* " + keyword + " " + name + "\n   " + t.written + "\n   - wI\n*/\nint " + name +
+                         ";\n";
+                b.sweep.words.insert(keyword);
+            }
+        }
+    }
+    b.sweep.header = "/* @function\n   Does things.\n" + subs + "*/\nint f(int x);\n" + top + named;
     b.sweep.script = "@bdef_unittpl<U>\n@hdline{$name}\n" + unit + "@edef\n" +
                      "@bdef_secttpl<S>\n@unittpl<function><U>\n" + sect + "@edef\n" +
                      "@bdef_table<tbl>\n@columns<3cm,3cm>\n" + table + rows + "@edef\n" +
