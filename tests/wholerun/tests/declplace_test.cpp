@@ -140,3 +140,59 @@ TEST(DeclPlace, LeftOutDeclarationsAreNamedWhereTheManualWouldHoldThem) {
 }
 
 }  // namespace
+
+// gtk-doc comments whose parameter lines start with a unit keyword of the project ("@c: char
+// to validate", "@c" the example's class keyword): a unit that no name and no code element
+// name is reported at its place and left out; no class of an empty name lists everything.
+TEST(DeclPlace, UnitsWithoutANameAreReportedAndListNothing) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir, {{"chars.h",
+               "/**\n * xmlIsChar:\n * @c: char to validate\n *\n * Returns true if valid.\n */\n"
+               "int xmlIsChar(int c);\n\n"
+               "/**\n * xmlIsBlank:\n * @c: char to test\n */\n/**\n * @c: another\n */\n"
+               "int xmlIsBlank(int c);\n\nint plain(int x);\n"}});
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(count(r.log, r.src + "/chars.h(11): WARNING 420: Missing identifier of text unit. "
+                                   "Left out: class\n"),
+              1)
+        << r.log;
+    EXPECT_EQ(count(r.atc, "@hdline{}"), 0) << r.atc;
+    for (const char* name : {"xmlIsChar", "xmlIsBlank", "plain"})
+        EXPECT_EQ(count(r.atc, "@hdline{" + std::string(name) + "}"), 1) << name << r.atc;
+}
+
+// The forms of real C headers: zlib's prototype macro and libxml2's format attribute keep the
+// function's name, and the members of a struct in an extern "C" block get no linkage.
+TEST(DeclPlace, MacrosAfterDeclaratorsAndLinkageBlocksOfCHeaders) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir, {{"z.h",
+               "#ifdef __cplusplus\nextern \"C\" {\n#endif\n"
+               "ZEXTERN int ZEXPORT deflate OF((z_streamp strm, int flush));\n"
+               "int gzprintf Z_ARG((gzFile file, const char *format, ...));\n"
+               "XMLPUBFUN int xmlStrPrintf(char *buf, const char *msg, ...) "
+               "LIBXML_ATTR_FORMAT(2,3);\n"
+               "struct node {\n    int type;\n};\n"
+               "#ifdef __cplusplus\n}\n#endif\n"}});
+    EXPECT_EQ(r.status, 0) << r.log;
+    for (const char* name : {"deflate", "gzprintf", "xmlStrPrintf", "node", "node::type"})
+        EXPECT_EQ(count(r.atc, "@hdline{" + std::string(name) + "}"), 1) << name << r.atc;
+    for (const char* macro : {"@hdline{OF}", "@hdline{Z_ARG}", "@hdline{LIBXML_ATTR_FORMAT}",
+                              "extern \"C\" int type"})
+        EXPECT_EQ(count(r.atc, macro), 0) << macro << r.atc;
+}
+
+// Every text unit that documents nothing is named in the log, however many there are.
+TEST(DeclPlace, EveryWarningIsShown) {
+    std::string header;
+    for (int i = 0; i < 1100; ++i)
+        header += "/* @function\n   nothing */\n\n";
+    testsupport::TempDir dir;
+    const Analysis r = analyse(dir, {{"many.h", header}});
+    EXPECT_EQ(r.status, 0) << r.log.substr(0, 4096);
+    EXPECT_EQ(count(r.log, "): WARNING 420: Missing identifier of text unit. Left out: function\n"),
+              1100)
+        << r.log.substr(0, 4096);
+    EXPECT_EQ(count(r.log, " left out\n"), 0);
+}
