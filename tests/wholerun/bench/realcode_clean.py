@@ -160,6 +160,9 @@ def run_one(args, index, source, project):
         log, status = "TIMEOUT\n", -1
     errors = [l for l in log.splitlines()
               if re.search(r"(?<!DOC )ERROR( \d+)?:|FATAL ERROR|TIMEOUT", l)]
+    # A program that did not run (126, 127) or died of a signal is no clean run.
+    if status not in (0, 1) and not errors:
+        errors = [f"qlrun ended with status {status}"]
     doc_errors = sum(1 for l in log.splitlines() if "DOC ERROR" in l)
     warnings = sum(1 for l in log.splitlines() if re.search(r"\bWARNING\b", l))
     units, flagged = master_counts(work)
@@ -177,6 +180,7 @@ def main():
     ap.add_argument("--list", help="write one line per file (status, errors, first error)")
     ap.add_argument("--macros", help="the projects' macro table (see qt_macros.txt)")
     args = ap.parse_args()
+    args.bin = os.path.abspath(args.bin)  # each run has a folder of its own
     args.work = args.keep or tempfile.mkdtemp(prefix="realcode.")
     os.makedirs(args.work, exist_ok=True)
     project = project_text(args.macros)
