@@ -34,12 +34,14 @@ void replace_once(std::string& text, const std::string& from, const std::string&
 // An analysis of the given sources with the example's settings, every kind of declaration
 // generated (private members as gen_private says) and the starter script of a new project.
 Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, std::string>& sources,
-            bool gen_private = false) {
+            bool gen_private = false, bool miss_warn = true) {
     fs::create_directories(dir.file("p/src"));
     std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
     replace_once(qlp, "gen_unit= 11;", "gen_unit= 511;");
     if (gen_private)
         replace_once(qlp, "gen_private= false;", "gen_private= true;");
+    if (!miss_warn)
+        replace_once(qlp, "miss_warn= true;", "miss_warn= false;");
     replace_once(qlp, "files= \"*.h;*.pas\";", "files= \"*\";");
     dir.write("p/p.qlp", qlp);
     dir.write("p/manual.qlk",
@@ -144,6 +146,7 @@ TEST(DeclPlace, LeftOutDeclarationsAreNamedWhereTheManualWouldHoldThem) {
 // gtk-doc comments whose parameter lines start with a unit keyword of the project ("@c: char
 // to validate", "@c" the example's class keyword): a unit that no name and no code element
 // name is reported at its place and left out; no class of an empty name lists everything.
+// Without the warnings about units without code element it is reported on its own.
 TEST(DeclPlace, UnitsWithoutANameAreReportedAndListNothing) {
     testsupport::TempDir dir;
     const Analysis r = analyse(
@@ -153,13 +156,21 @@ TEST(DeclPlace, UnitsWithoutANameAreReportedAndListNothing) {
                "/**\n * xmlIsBlank:\n * @c: char to test\n */\n/**\n * @c: another\n */\n"
                "int xmlIsBlank(int c);\n\nint plain(int x);\n"}});
     EXPECT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(count(r.log, r.src + "/chars.h(11): WARNING 420: Missing identifier of text unit. "
-                                   "Left out: class\n"),
+    EXPECT_EQ(count(r.log, r.src + "/chars.h(11): WARNING 430: There is no code element "
+                                   "associated with this text unit: \n"),
               1)
         << r.log;
     EXPECT_EQ(count(r.atc, "@hdline{}"), 0) << r.atc;
     for (const char* name : {"xmlIsChar", "xmlIsBlank", "plain"})
         EXPECT_EQ(count(r.atc, "@hdline{" + std::string(name) + "}"), 1) << name << r.atc;
+    testsupport::TempDir quiet;
+    const Analysis q = analyse(quiet, {{"chars.h", "/**\n * @c: char to validate\n */\n"}},
+                               false, false);
+    EXPECT_EQ(count(q.log, q.src + "/chars.h(2): WARNING 420: Missing identifier of text unit. "
+                                   "Left out: class\n"),
+              1)
+        << q.log;
+    EXPECT_EQ(count(q.log, "WARNING"), 1) << q.log;
 }
 
 // The forms of real C headers: zlib's prototype macro and libxml2's format attribute keep the
@@ -191,7 +202,8 @@ TEST(DeclPlace, EveryWarningIsShown) {
     testsupport::TempDir dir;
     const Analysis r = analyse(dir, {{"many.h", header}});
     EXPECT_EQ(r.status, 0) << r.log.substr(0, 4096);
-    EXPECT_EQ(count(r.log, "): WARNING 420: Missing identifier of text unit. Left out: function\n"),
+    EXPECT_EQ(count(r.log, "): WARNING 430: There is no code element associated with this text "
+                           "unit: \n"),
               1100)
         << r.log.substr(0, 4096);
     EXPECT_EQ(count(r.log, " left out\n"), 0);
