@@ -177,7 +177,9 @@ def main():
     ap.add_argument("-P", type=int, default=3, help="files run at the same time")
     ap.add_argument("--keep", help="keep each file's project and log below this folder")
     ap.add_argument("--set", choices=("fpc", "c", "xml", "all"), default="all")
-    ap.add_argument("--list", help="write one line per file (status, errors, first error)")
+    ap.add_argument("--list", help="write one line per file (clean, status, errors, documentation "
+                    "errors, warnings, units, macro-named elements, file, first error) and one "
+                    "line per macro-named element")
     ap.add_argument("--macros", help="the projects' macro table (see qt_macros.txt)")
     args = ap.parse_args()
     args.bin = os.path.abspath(args.bin)  # each run has a folder of its own
