@@ -597,7 +597,8 @@ bool temp_copy_grows_to(const QlRun& run, std::uintmax_t size) {
 
 // A regular file without a useful end (a link to /proc/self/pagemap, which goes on for
 // hundreds of gigabytes) as a source, as the script or as an include is read only until a
-// SIGTERM: the run ends soon after with the break's line and a small log, and the copy of an
+// SIGTERM, or as the script until its bound of lexical errors: the run ends soon after with
+// the break's line (or the one line about the bound) and a small log, and the copy of an
 // include cut short is not parsed as if it were the script.
 TEST(MachineFaults, EndlessInputIsStoppedByABreak) {
     struct Case {
@@ -634,8 +635,13 @@ TEST(MachineFaults, EndlessInputIsStoppedByABreak) {
         run.signal(SIGTERM);
         EXPECT_EQ(run.finish_within(std::chrono::seconds(30)), 1) << run.log.substr(0, 4096);
         EXPECT_FALSE(run.timed_out);
-        EXPECT_NE(run.log.find("User aborted program.\n"), std::string::npos)
-            << run.log.substr(0, 4096);
+        // The script's reader gives the file up past the bound of lexical errors (its zero
+        // bytes), which may come before the signal.
+        const bool aborted = run.log.find("User aborted program.\n") != std::string::npos;
+        const bool given_up =
+            run.log.find("manual.qlk(1): FATAL ERROR: More lexical errors than 1000: the rest "
+                         "of the file is not read\n") != std::string::npos;
+        EXPECT_TRUE(aborted || (name == "script" && given_up)) << run.log.substr(0, 4096);
         // Cut off after a bounded number of the same error, not one per byte read.
         EXPECT_LT(run.log.size(), 512u * 1024u);
         EXPECT_LT(fs::file_size(proj + "/out/ana.log"), 512u * 1024u);
