@@ -209,6 +209,11 @@ gString cpp_parse_base::skip_until(const gString& stop_chars) {
 }
 
 gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool definition) {
+    // In a class such a call may be a constructor of a class named in capitals.
+    if (!definition && !in_class() && cpp_macro_statement(decl)) {
+        template_prefix_.clear();
+        return gString();
+    }
     if (!cpp_split_declarators(decl)) {
         // Left out rather than recorded under a word that is no name.
         gString text = cpp_decl_text(decl);

@@ -271,6 +271,19 @@ TEST_F(CppParse, MacroWordsNeverNameTheElement) {
                                "void f() my_attr\n");
 }
 
+// A call of a word in capitals standing alone outside a class is a macro used as a statement
+// ("QT_REQUIRE_CONFIG(thread);"), no function; in a class it may be the constructor of a class
+// named in capitals.
+TEST_F(CppParse, MacroStatementsDeclareNothing) {
+    EXPECT_EQ(parse("QT_REQUIRE_CONFIG(thread);\nQ_DECLARE_TYPEINFO(QPoint, Q_PRIMITIVE_TYPE);\n"
+                    "int f();\nclass URI {\npublic:\n URI(int);\n};\nQFoo(int);\n"),
+              0)
+        << capture.got;
+    EXPECT_EQ(elements(), "3 2 f undefined 0 d int f(); | 4 1 URI undefined 0 b class URI | "
+                          "6 8 URI.URI public 0 d URI(int); | 8 2 QFoo undefined 0 d QFoo(int);");
+    EXPECT_EQ(capture.got, "");
+}
+
 // A linkage block gives its prefix to the names at namespace scope only: the members of a
 // class, struct or union in it (nested ones too) have no linkage of their own.
 TEST_F(CppParse, LinkagePrefixOnlyAtNamespaceScope) {

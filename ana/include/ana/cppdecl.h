@@ -121,3 +121,6 @@ gString cpp_decl_text(const gCppDecl& decl);
 // that is more than a name ("void f() MACRO;"), or after a plain name that a whole type comes
 // before ("int count MACRO;"), or a fundamental type word as its last name.
 bool cpp_split_declarators(gCppDecl& decl);
+// The declaration is one call of a word in capitals and nothing else ("QT_REQUIRE_CONFIG(thread)"):
+// a macro that stands as a statement of its own, no function declared outside a class.
+bool cpp_macro_statement(const gCppDecl& decl);

@@ -297,3 +297,11 @@ bool cpp_split_declarators(gCppDecl& decl) {
     }
     return readable;
 }
+
+bool cpp_macro_statement(const gCppDecl& decl) {
+    const auto& elems = decl.elements();
+    if (elems.size() != 1 || !elems.front()->candidate)
+        return false;
+    const auto& d = static_cast<const gCppDcltor&>(*elems.front());
+    return macro_like(call_word(d));
+}
