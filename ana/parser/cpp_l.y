@@ -192,9 +192,9 @@ cv_seq
     ;
 init_declarator
     : declarator '=' [103]
-      { auto d = own_ref($1); own($2); std::string init = norm(skip_until(gString(",;"))); d->text_ref() += " = " + init; $$ = hand(d); }
+      { auto d = own_ref($1); own($2); std::string init = norm(skip_until(gString(",;"))); d->mark_tail(); d->text_ref() += " = " + init; $$ = hand(d); }
     | declarator declarator_tail_opt [104]
-      { auto d = own_ref($1); auto t = own($2); d->text_ref() += txt(t.get()); $$ = hand(d); }
+      { auto d = own_ref($1); auto t = own($2); if (!d->is_function()) d->mark_tail(); d->text_ref() += txt(t.get()); $$ = hand(d); }
     ;
 declarator_tail_opt
     : [16] { $$ = str(""); }

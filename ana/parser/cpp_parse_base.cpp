@@ -113,7 +113,8 @@ gString cpp_parse_base::linkage_prefix() const {
 }
 
 void cpp_parse_base::append_linkage_prefix(std::string& out) const {
-    if (linkage_stack_.empty())
+    // Linkage belongs to names at namespace scope; a member never has one of its own.
+    if (linkage_stack_.empty() || class_depth_ > 0)
         return;
     out += "extern ";
     out += linkage_stack_.back();
@@ -208,6 +209,11 @@ gString cpp_parse_base::skip_until(const gString& stop_chars) {
 }
 
 gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool definition) {
+    // In a class such a call may be a constructor of a class named in capitals.
+    if (!definition && !in_class() && cpp_macro_statement(decl)) {
+        template_prefix_.clear();
+        return gString();
+    }
     if (!cpp_split_declarators(decl)) {
         // Left out rather than recorded under a word that is no name.
         gString text = cpp_decl_text(decl);
@@ -222,7 +228,7 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
     // is the same normal text: it is made once.
     bool text_is_elem_text = false;
     if (in_class()) {
-        if (single_declarator_last(decl) && template_prefix_.empty() && linkage_stack_.empty()) {
+        if (single_declarator_last(decl) && template_prefix_.empty()) {
             const gString& dcl_text = decl.declarators().front()->text_ref();
             text.reserve(decl.spec_text().size() + dcl_text.size() + 1);
             text += decl.spec_text();
@@ -263,7 +269,7 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
             const gString& dcl_text = d->text_ref();
             elem_text.reserve(template_prefix_.size() + decl.spec_text().size() +
                               dcl_text.size() +
-                              (linkage_stack_.empty() ? 0 : linkage_stack_.back().size() + 8) + 1);
+                              (linkage_stack_.empty() || in_class() ? 0 : linkage_stack_.back().size() + 8) + 1);
             elem_text += template_prefix_;
             append_linkage_prefix(elem_text);
             elem_text += decl.spec_text();

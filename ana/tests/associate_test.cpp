@@ -124,9 +124,11 @@ TEST_F(AssociateUnits, GenerationOptions) {
 }
 
 // An element left out of its line is named only where the manual would have held it: a unit
-// would be generated for it, or a named text unit documents it.
+// would be generated for it, or a named text unit documents it, and every class around it is
+// in the manual (not a private nested struct while private members are not documented).
 TEST_F(AssociateUnits, LeftOutElementsAreNamedWhereTheManualWouldHoldThem) {
-    const char* source = "class C {\npublic:\n int a, b;\nprivate:\n double cx_, cy_, r_;\n};\n"
+    const char* source = "class C {\npublic:\n int a, b;\nprivate:\n double cx_, cy_, r_;\n"
+                         " struct P {\n  int x, y;\n };\n};\n"
                          "int u, v;\nstatic int s, t;\nint n, m;\n\n";
     const std::string w = "WARNING: Only one declaration of a line is documented; left out: ";
     struct OCase {
@@ -135,11 +137,13 @@ TEST_F(AssociateUnits, LeftOutElementsAreNamedWhereTheManualWouldHoldThem) {
         bool gen_private;
         std::vector<std::pair<int, const char*>> want;  // the elements named, at their lines
     } cases[] = {
-        {"members and variables generated, private ones not", 4 + 128, false,
-         {{3, "C::a"}, {7, "u"}, {9, "n"}}},
-        {"private members generated too", 4, true,
-         {{3, "C::a"}, {5, "C::cx_"}, {5, "C::cy_"}, {9, "n"}}},
-        {"nothing generated: only the element a named unit documents", 0, false, {{9, "n"}}},
+        {"classes, members and variables generated, private ones not", 1 + 4 + 128, false,
+         {{3, "C::a"}, {10, "u"}, {12, "n"}}},
+        {"private members generated too", 1 + 4, true,
+         {{3, "C::a"}, {5, "C::cx_"}, {5, "C::cy_"}, {7, "C::P::x"}, {12, "n"}}},
+        {"classes not generated: their members are not in the manual", 4 + 128, false,
+         {{10, "u"}, {12, "n"}}},
+        {"nothing generated: only the element a named unit documents", 0, false, {{12, "n"}}},
     };
     for (const OCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,7 +153,7 @@ TEST_F(AssociateUnits, LeftOutElementsAreNamedWhereTheManualWouldHoldThem) {
         Qapp::options.submap("ana").submap("alloc")["gen_private"] =
             cat::make_valobj(c.gen_private);
         gSrcFile f = preprocess("a.h", source);
-        text_unit(f, 10, "n");
+        text_unit(f, 13, "n");
         parse_code(f);
         associate_units();
         std::string want;

@@ -124,8 +124,8 @@ TEST_F(CppParse, RecordsCodeElements) {
     }
 }
 
-// "override", "final" and "noexcept" after a parameter list belong to the function's text; a
-// word the reader cannot place leaves the declaration out with an error, never renamed.
+// "override", "final", "noexcept" and a macro after a parameter list belong to the function's
+// text; a word the reader cannot place leaves the declaration out with an error, never renamed.
 TEST_F(CppParse, WordsAfterTheParameterList) {
     EXPECT_EQ(parse("class C {\npublic:\n void f() override;\n int g() const noexcept;\n"
                     " void h() final;\n void i() noexcept(false);\n"
@@ -140,12 +140,8 @@ TEST_F(CppParse, WordsAfterTheParameterList) {
               "4 8 C.g public 0 d int g() const noexcept; | 5 8 C.h public 0 d void h() final; | "
               "6 8 C.i public 0 d void i() noexcept(false); | "
               "7 8 C.j public 64 d virtual void j() const noexcept override = 0; | "
-              "8 8 C.C public 0 b C() noexcept; | 11 4 C.m public 0 d int m; | "
-              "13 2 f undefined 0 d DECLARE(X) int f();");
-    EXPECT_NE(capture.got.find("in.cpp(9): ERROR: Declaration not read, left out: void k() "
-                               "Q_DECL_NOTHROW\n"),
-              std::string::npos)
-        << capture.got;
+              "8 8 C.C public 0 b C() noexcept; | 9 8 C.k public 0 d void k() Q_DECL_NOTHROW; | "
+              "11 4 C.m public 0 d int m; | 13 2 f undefined 0 d DECLARE(X) int f();");
     EXPECT_NE(capture.got.find("in.cpp(10): ERROR: Declaration not read, left out: int *p MACRO\n"),
               std::string::npos)
         << capture.got;
@@ -211,6 +207,103 @@ TEST_F(CppParse, WordAfterAPlainDeclarator) {
                                in + "9" + e + "unsigned long int\n" + in + "14" + e +
                                "int MAX_SIZE DEPRECATED\n")
         << capture.got;
+}
+
+// A macro word or call after a declarator never names the element. After a plain name with
+// its type before, also before an initialiser, a brace or a bit-field width, the declaration
+// is left out with an error; a prototype macro of old C headers (zlib's "OF((...))") and a
+// macro after a parameter list (libxml2's "LIBXML_ATTR_FORMAT(3,4)", glibc's "__THROW")
+// stay in the text of the function they follow.
+TEST_F(CppParse, MacroWordsNeverNameTheElement) {
+    EXPECT_EQ(parse("class H {\npublic:\n"
+                    " int count MACRO = 0;\n"
+                    " static const int value DEPRECATED = 5;\n"
+                    " int flags MACRO : 3;\n"
+                    " int size MACRO { 4 };\n"
+                    " int kept = 1;\n"
+                    " unsigned bits : 2;\n"
+                    " QString s = \"x\";\n"
+                    " Handle h MACRO = 0;\n"
+                    "};\n"
+                    "ZEXTERN int ZEXPORT deflate OF((z_streamp strm, int flush));\n"
+                    "ZEXTERN const char * ZEXPORT zError OF((int));\n"
+                    "typedef voidpf (*alloc_func) OF((voidpf opaque, uInt items, uInt size));\n"
+                    "int gzprintf Z_ARG((gzFile file, const char *format, ...));\n"
+                    "ZEXTERN gzFile ZEXPORT gzopen OF((const char *path, const char *mode));\n"
+                    "XMLPUBFUN int xmlStrPrintf(xmlChar *buf, int len, const char *msg, ...) "
+                    "LIBXML_ATTR_FORMAT(3,4);\n"
+                    "int xprintf(const char *fmt, ...) ATTR_FORMAT(1, 2);\n"
+                    "extern char *strcpy (char *dest, const char *src) __THROW __nonnull ((1, 2));\n"
+                    "void k() Q_DECL_NOTHROW;\n"
+                    "int count DEPRECATED(x);\n"
+                    "int EXPORT COUNT(int);\n"
+                    "static MyType MYFUNC(int x);\n"
+                    "Foo s((x));\n"
+                    "void f() my_attr;\n"),
+              0)
+        << capture.got;
+    EXPECT_EQ(elements(),
+              "1 1 H undefined 0 b class H | 7 4 H.kept public 0 d int kept = 1; | "
+              "8 4 H.bits public 0 d unsigned bits : 2; | 9 4 H.s public 0 d QString s = \"x\"; | "
+              "10 4 H.MACRO public 0 d Handle h MACRO = 0; | "
+              "12 2 deflate undefined 0 d ZEXTERN int ZEXPORT deflate OF((z_streamp strm, int flush)); | "
+              "13 2 zError undefined 0 d ZEXTERN const char *ZEXPORT zError OF((int)); | "
+              "14 64 alloc_func undefined 256 d typedef voidpf (*alloc_func) "
+              "OF((voidpf opaque, uInt items, uInt size)); | "
+              "15 2 gzprintf undefined 0 d int gzprintf Z_ARG((gzFile file, const char *format, ...)); | "
+              "16 2 gzopen undefined 0 d ZEXTERN gzFile ZEXPORT gzopen "
+              "OF((const char *path, const char *mode)); | "
+              "17 2 xmlStrPrintf undefined 0 d XMLPUBFUN int xmlStrPrintf(xmlChar *buf, int len, "
+              "const char *msg, ...) LIBXML_ATTR_FORMAT(3,4); | "
+              "18 2 xprintf undefined 0 d int xprintf(const char *fmt, ...) ATTR_FORMAT(1, 2); | "
+              "19 2 strcpy undefined 8 d extern char *strcpy(char *dest, const char *src) __THROW "
+              "__nonnull((1, 2)); | "
+              "20 2 k undefined 0 d void k() Q_DECL_NOTHROW; | "
+              "22 2 COUNT undefined 0 d int EXPORT COUNT(int); | "
+              "23 2 MYFUNC undefined 4 d static MyType MYFUNC(int x); | "
+              "24 2 s undefined 0 d Foo s((x));");
+    const std::string e = "): ERROR: Declaration not read, left out: ";
+    const std::string in = dir.path() + "/in.cpp(";
+    EXPECT_EQ(capture.got, in + "3" + e + "int count MACRO = 0\n" + in + "4" + e +
+                               "static const int value DEPRECATED = 5\n" + in + "5" + e +
+                               "int flags MACRO : 3\n" + in + "6" + e + "int size MACRO\n" + in +
+                               "21" + e + "int count DEPRECATED(x)\n" + in + "25" + e +
+                               "void f() my_attr\n");
+}
+
+// A call of a word in capitals standing alone outside a class is a macro used as a statement
+// ("QT_REQUIRE_CONFIG(thread);"), no function; in a class it may be the constructor of a class
+// named in capitals.
+TEST_F(CppParse, MacroStatementsDeclareNothing) {
+    EXPECT_EQ(parse("QT_REQUIRE_CONFIG(thread);\nQ_DECLARE_TYPEINFO(QPoint, Q_PRIMITIVE_TYPE);\n"
+                    "int f();\nclass URI {\npublic:\n URI(int);\n};\nQFoo(int);\n"),
+              0)
+        << capture.got;
+    EXPECT_EQ(elements(), "3 2 f undefined 0 d int f(); | 4 1 URI undefined 0 b class URI | "
+                          "6 8 URI.URI public 0 d URI(int); | 8 2 QFoo undefined 0 d QFoo(int);");
+    EXPECT_EQ(capture.got, "");
+}
+
+// A linkage block gives its prefix to the names at namespace scope only: the members of a
+// class, struct or union in it (nested ones too) have no linkage of their own.
+TEST_F(CppParse, LinkagePrefixOnlyAtNamespaceScope) {
+    EXPECT_EQ(parse("extern \"C\" {\nstruct S {\n int type;\n struct In {\n  int deep;\n } in;\n"
+                    " union { int u; };\n};\nint g(void);\nextern \"C++\" {\n class K {\n"
+                    " public: void m();\n };\n int h();\n}\nenum E { A };\nstruct T {\n"
+                    " enum F { B };\n};\n}\nextern \"C\" int one(void);\n"),
+              0)
+        << capture.got;
+    EXPECT_EQ(elements(),
+              "2 1 S undefined 0 b extern \"C\" struct S | 3 4 S.type public 0 d int type; | "
+              "4 1 S.In public 0 b struct In | 5 4 S.In.deep public 0 d int deep; | "
+              "6 4 S.in public 0 d struct In{ int deep; } in; | 7 4 S.u public 0 d int u; | "
+              "9 2 g undefined 0 d extern \"C\" int g(void); | "
+              "11 1 K undefined 0 b extern \"C++\" class K | 12 8 K.m public 0 d void m(); | "
+              "14 2 h undefined 0 d extern \"C++\" int h(); | "
+              "16 64 E undefined 0 b extern \"C\" enum E { A }; | "
+              "17 1 T undefined 0 b extern \"C\" struct T | 18 64 T.F public 0 b enum F { B }; | "
+              "21 2 one undefined 0 d extern \"C\" int one(void);");
+    EXPECT_EQ(capture.got, "");
 }
 
 // One element stands per line: the others are left out and noted for the association's

@@ -83,21 +83,26 @@ TEST_F(Filter, AttributesAndClass) {
         std::set<gString> values;
         bool include;
         const char* cls;
+        bool exact;
         const char* want;
     } cases[] = {
-        {"VISIBILITY", {"public"}, true, "", "CFoo::Bar"},
-        {"VISIBILITY", {"public"}, false, "", "ns::CFoo::Baz CFoo Bar"},
-        {"UNITTYPE", {"undefined"}, true, "", "CFoo::Bar ns::CFoo::Baz CFoo Bar"},
-        // The class is named in full: ns::CFoo is another class than CFoo.
-        {"UNITTYPE", {"class"}, false, "CFoo", "CFoo::Bar"},
-        {"UNITTYPE", {"class"}, false, "ns::CFoo", "ns::CFoo::Baz"},
-        {"UNITTYPE", {"class"}, false, "ns", ""},
+        {"VISIBILITY", {"public"}, true, "", false, "CFoo::Bar"},
+        {"VISIBILITY", {"public"}, false, "", false, "ns::CFoo::Baz CFoo Bar"},
+        {"UNITTYPE", {"undefined"}, true, "", false, "CFoo::Bar ns::CFoo::Baz CFoo Bar"},
+        // A class block names the class in full: ns::CFoo is another class than CFoo.
+        {"UNITTYPE", {"class"}, false, "CFoo", true, "CFoo::Bar"},
+        // A name without a scope separator, not from a class block: every class of that name.
+        {"UNITTYPE", {"class"}, false, "CFoo", false, "CFoo::Bar ns::CFoo::Baz"},
+        {"UNITTYPE", {"class"}, false, "ns::CFoo", false, "ns::CFoo::Baz"},
+        {"UNITTYPE", {"class"}, false, "ns::CFoo", true, "ns::CFoo::Baz"},
+        {"UNITTYPE", {"class"}, false, "ns", false, ""},
     };
     for (const Case& c : cases) {
         filter.reset();
         filter.merge({{c.attr, gAttrFilter{c.values, c.include}}});
         filter.class_text = c.cls;
-        EXPECT_EQ(selected(), c.want) << c.attr << " " << c.include;
+        filter.class_exact = c.exact;
+        EXPECT_EQ(selected(), c.want) << c.attr << " " << c.include << " " << c.cls;
     }
 }
 
@@ -113,20 +118,26 @@ TEST_F(Filter, ClassGroupsSelectAsTheWholeDatabase) {
     code(unit("CFoo", "/s/a.cpp", 1, "class"));
     Qapp::options.submap("ana").submap("alloc")["miss_output"] = cat::make_valobj(true);
     for (const char* cls : {"CFoo", "CBar", "ns", "ns::CFoo", "None"})
-        for (int sort : {0, 1, 2, 3}) {
-            SCOPED_TRACE(std::string(cls) + " " + std::to_string(sort));
-            filter.reset();
-            filter.sort_mode = sort;
-            filter.class_text = cls;
-            filter.class_units.reset();
-            const std::string whole = selected();
-            filter.class_units = gDocFilter::group_by_class();
-            EXPECT_EQ(selected(), whole);
-        }
+        for (bool exact : {true, false})
+            for (int sort : {0, 1, 2, 3}) {
+                SCOPED_TRACE(std::string(cls) + " " + std::to_string(sort) + " " +
+                             std::to_string(exact));
+                filter.reset();
+                filter.sort_mode = sort;
+                filter.class_text = cls;
+                filter.class_exact = exact;
+                filter.class_units.reset();
+                const std::string whole = selected();
+                filter.class_units = gDocFilter::group_by_class();
+                EXPECT_EQ(selected(), whole);
+            }
     filter.reset();
     filter.class_text = "CFoo";
+    filter.class_exact = true;
     filter.sort_mode = gDocFilter::sort_location;
     EXPECT_EQ(selected(), "CFoo::a CFoo::b CFoo::x CFoo::a");
+    filter.class_exact = false;
+    EXPECT_EQ(selected(), "CFoo::a CFoo::b ns::CFoo::c CFoo::x CFoo::a");
     filter.class_text = "ns::CFoo";
     EXPECT_EQ(selected(), "ns::CFoo::c");
 }

@@ -121,4 +121,35 @@ TEST_F(ScriptPre, OverlongCommentEndsTheRun) {
     EXPECT_THROW(run_text("!" + std::string(2000, 'x') + "\n"), gExcFatalErr);
 }
 
+// A file of more lexical errors than the bound (a binary file, or one without end such as a
+// link to /proc/self/pagemap) is given up with one line, not read to its end.
+TEST_F(ScriptPre, FileOfLexicalErrorsIsGivenUpPastTheBound) {
+    const int bound = gScanBase::lexical_error_bound;
+    for (int extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        capture.got.clear();
+        Msg::log.reset();
+        const std::string path = dir.path() + "/s.qlk";
+        std::ofstream(path) << "@section{A}\n" << std::string(bound + extra, '\0') << "\nlast\n";
+        mpre_scan scanner(1024);
+        scanner.set_infile(gSrcFile(gPathstring(path)));
+        scanner.set_outfile(gSrcFile(gPathstring(dir.path() + "/~qlpre")));
+        if (extra == 0) {
+            EXPECT_EQ(scanner.lex(), 0);
+            EXPECT_EQ(Msg::log.err_count(), bound);
+        } else {
+            try {
+                scanner.lex();
+                ADD_FAILURE() << "read to the end";
+            } catch (const gExcFatalErr& e) {
+                EXPECT_STREQ(e.what(), ("FATAL ERROR: More lexical errors than " +
+                                        std::to_string(bound) +
+                                        ": the rest of the file is not read").c_str());
+            }
+            EXPECT_EQ(Msg::log.err_count(), bound);
+        }
+    }
+    Msg::log.reset();
+}
+
 }  // namespace

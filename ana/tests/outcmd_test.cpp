@@ -152,6 +152,48 @@ TEST_F(OutCmd, ClassFilterKeepsSameNamedClassesApart) {
     EXPECT_FALSE(logged("DOC ERROR")) << capture.got;
 }
 
+// A class block names its class as the script writes it: a name with a scope separator is
+// the full name, a name without one (not found as a unit) the classes' own name, so that a
+// class in a namespace still lists its members. A class found by its name lists its own
+// members only, also beside a same-named class in a namespace.
+TEST_F(OutCmd, ClassBlockMatchesTheFullNameOrTheOwnName) {
+    unit("ns::CFoo", "class", 40, true);
+    unit("ns::CFoo::Bar", "method", 41, true);
+    unit("A::C", "class", 50, true);
+    unit("A::C::h", "method", 51, true);
+    struct Case {
+        const char* cls;
+        const char* tree;
+        bool not_found;
+    };
+    const Case cases[] = {
+        {"CFoo", "S(s)[L[ns::CFoo::Bar]]", true},
+        {"ns::CFoo", "S(s)[L[ns::CFoo[ns::CFoo::Bar]]]", false},
+        {"C", "S(s)[L[C[C::f]]]", false},
+        {"A::C", "S(s)[L[A::C[A::C::h]]]", false},
+        {"Nobody", "S(s)[L]", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls);
+        g_doc_manager.reset();
+        g_doc_manager.add_section(cRef<gSectHeader>(new gSectHeader("s")));
+        capture.got.clear();
+        gOutClassCmd cmd(c.cls, seq({new gOutFilterCmd(file, 2)}), file, 1);
+        run(cmd);
+        EXPECT_EQ(got(), c.tree);
+        EXPECT_EQ(logged("DOC ERROR 301"), c.not_found) << capture.got;
+        EXPECT_EQ(ctx->filter.class_text, "");
+    }
+    // Inside a class filter loop the levels name their classes in full again.
+    g_doc_manager.reset();
+    g_doc_manager.add_section(cRef<gSectHeader>(new gSectHeader("s")));
+    gOutClassFilterCmd loop(seq({new gOutClassCmd("Bar", seq({}), file, 3),
+                                 new gOutFilterCmd(file, 4)}),
+                            file, 1);
+    run(loop);
+    EXPECT_EQ(got(), "S(s)[L[C[C::f] D[D::g] ns::CFoo[ns::CFoo::Bar] A::C[A::C::h]]]");
+}
+
 TEST_F(OutCmd, ClassFilterWithoutClasses) {
     gAttrFilter method;
     method.values.insert("method");

@@ -349,7 +349,9 @@ void gMsgHandler::operator()(Msg::type t, const gMessage& msg, const gString& te
             }
         }
         count(t);
-        if (t == Msg::warning || t == Msg::doc_error || t == Msg::error) {
+        // Only numbered errors, the scanners' and parsers' about input that is no text; the
+        // findings (warnings, documentation errors, unnumbered errors) are all shown.
+        if (t == Msg::error && msg.code != 0) {
             std::string file;
             int line_no = 0;
             if (!split_location(location, file, line_no))

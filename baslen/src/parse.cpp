@@ -136,8 +136,15 @@ void gScanBase::open_infile(const gSrcFile& file) {
     close_infile();
     in_ = file.open_read_text();
     ++in_serial_;
+    lexical_errors_ = 0;
     if (!in_)
         throw gExcFatalErr(Baslen::txt_cannot_read, gSrcFile::failed_read(file.path(), errno));
+}
+
+void gScanBase::count_lexical_error() {
+    if (++lexical_errors_ > lexical_error_bound)
+        throw gExcFatalErr(Baslen::txt_lexical_error_bound + mString(lexical_error_bound) +
+                           Baslen::txt_rest_not_read);
 }
 
 void gScanBase::check_break() {

@@ -176,6 +176,27 @@ TEST_F(MsgLog, EndlessRepeatsAreCutOffWithOneLine) {
     EXPECT_EQ(capture.got, "s.qlk(1): ERROR 10: Lexical error with character: y\n");
 }
 
+// Warnings, documentation errors and errors without a number are the findings users read:
+// past the limit every one of them is still shown.
+TEST_F(MsgLog, FindingsAreNeverCutOff) {
+    const int count = gMsgHandler::repeat_limit + 100;
+    for (int i = 1; i <= count; ++i) {
+        const gString at("a.h(" + std::to_string(i) + ")");
+        Msg::log(Msg::warning, gMessage(430, "Text unit without code element: "), mString(i), at);
+        Msg::log(Msg::doc_error, gMessage(320, "Reference to undocumented unit: "), mString(i), at);
+        Msg::log(Msg::error, gMessage("Declaration not read, left out: "), mString(i), at);
+    }
+    const std::vector<std::string> lines = lines_of(capture.got);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(3 * count));
+    EXPECT_EQ(lines[3 * count - 3], "a.h(" + std::to_string(count) +
+                                        "): WARNING 430: Text unit without code element: " +
+                                        std::to_string(count));
+    EXPECT_EQ(lines.back(), "a.h(" + std::to_string(count) +
+                                "): ERROR: Declaration not read, left out: " +
+                                std::to_string(count));
+    EXPECT_EQ(capture.got.find("left out\n"), std::string::npos);
+}
+
 TEST_F(MsgLog, SuppressionAndSummary) {
     ASSERT_TRUE(Msg::log.open_logfile(dir.file("run.log")));
     Msg::log.suppress(1005, 2);

@@ -64,12 +64,18 @@ public:
     void set_function(bool f) { function_ = f; }
     bool is_function() const { return function_; }
     gString& text_ref() { return text_; }
+    const gString& text_ref() const { return text_; }
     const gStrList& name_parts() const { return name_parts_; }
+    // Where an initialiser or a bit-field width starts in the text (" = 0", " : 3"); the
+    // text's length while it has none.
+    std::size_t tail_at() const { return tail_at_ < text_.size() ? tail_at_ : text_.size(); }
+    void mark_tail() { tail_at_ = text_.size(); }
 
 private:
     gStrList name_parts_;
     gString text_;
     bool function_ = false;
+    std::size_t tail_at_ = std::string::npos;
 };
 
 class gCppDcltorSep : public gCppDeclElem {
@@ -115,3 +121,6 @@ gString cpp_decl_text(const gCppDecl& decl);
 // that is more than a name ("void f() MACRO;"), or after a plain name that a whole type comes
 // before ("int count MACRO;"), or a fundamental type word as its last name.
 bool cpp_split_declarators(gCppDecl& decl);
+// The declaration is one call of a word in capitals and nothing else ("QT_REQUIRE_CONFIG(thread)"):
+// a macro that stands as a statement of its own, no function declared outside a class.
+bool cpp_macro_statement(const gCppDecl& decl);

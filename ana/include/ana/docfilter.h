@@ -41,9 +41,14 @@ public:
     std::list<gPathstring> paths;
     std::list<gPathstring> files;
     std::map<gString, gAttrFilter> attr_filter;
-    // The full name of the class whose members are wanted: classes of one short name in
-    // different scopes keep their members apart.
+    // The class whose members are wanted: its full name when class_exact is set or the text
+    // holds a scope separator ("::" or "."), else its own (last) name. A class block sets
+    // class_exact, so that classes of one short name in different scopes keep their members
+    // apart.
     gString class_text;
+    bool class_exact = false;
+    // class_text is compared with the full name of a unit's class.
+    bool class_text_is_full() const;
     // When set, a selection with class_text looks at that class's group only instead of the
     // whole database. Valid only while the database does not change: a class block sets it
     // for its own run.

@@ -51,6 +51,8 @@ public:
     gString class_qname() const;
     // class_qname() == text without making the name; the class filter asks it of every unit.
     bool class_qname_is(const gString& text) const;
+    // The enclosing class's own name (the next-to-last name part) is name.
+    bool class_name_is(const gString& name) const;
     // Sets the parts and makes a fresh bookmark from them joined without separator.
     void set_name(const gStrList& parts);
     void add_subentry(const gString& name, const gStrList& lines);

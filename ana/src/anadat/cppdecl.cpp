@@ -1,5 +1,7 @@
 #include "ana/cppdecl.h"
 
+#include <string_view>
+
 namespace {
 
 const char* sfd_word(int value) {
@@ -34,61 +36,6 @@ gString cpp_decl_text(const gCppDecl& decl) {
 
 namespace {
 
-// A word that may follow a function's parameter list: its text goes to the function's.
-bool trailing_word(const gCppDcltor& d) {
-    const gStrList& parts = d.name_parts();
-    if (parts.size() != 2 || !parts.front()->empty())
-        return false;
-    const gString& word = *parts.back();
-    return word == "noexcept" || (!d.is_function() && (word == "override" || word == "final"));
-}
-
-// A declarator that is more than a name, so no type name: a function, pointer, reference,
-// array or initialised declarator.
-bool shaped(const gCppDcltor& d) {
-    const gString& t = d.text();
-    return d.is_function() || (!t.empty() && (t.front() == '*' || t.front() == '&' ||
-                                              t.front() == '(' || t.back() == ']')) ||
-           t.find(" = ") != std::string::npos;
-}
-
-// Folds the words after a function declarator into its text; false when a group's last
-// name directly follows a shaped declarator ("void f() MACRO;", "int *p MACRO;"): the name
-// is no declared one. A macro call before a declaration ("MACRO(X) int f();") is no such
-// case: the declared name comes last.
-bool fold_trailing_words(gCppDecl& decl) {
-    bool readable = true;
-    gCppDcltor* before = nullptr;  // the element before, when a shaped declarator
-    bool last_after_shaped = false;
-    auto& elems = decl.elements();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < elems.size(); ++i) {
-        gCppDeclElem& e = *elems[i];
-        if (e.is_separator()) {
-            readable = readable && !last_after_shaped;
-            last_after_shaped = false;
-            before = nullptr;
-        } else if (e.candidate) {
-            auto& d = static_cast<gCppDcltor&>(e);
-            if (before && before->is_function() && trailing_word(d)) {
-                before->text_ref() += ' ';
-                before->text_ref() += d.text();
-                continue;
-            }
-            const bool is_shaped = shaped(d);
-            last_after_shaped = before && !is_shaped;
-            before = is_shaped ? &d : nullptr;
-        } else {
-            before = nullptr;
-        }
-        if (kept != i)
-            elems[kept] = elems[i];
-        ++kept;
-    }
-    elems.resize(kept);
-    return readable && !last_after_shaped;
-}
-
 // A fundamental type word: never a declared name, and it combines only with its own kind.
 bool fundamental(const gString& word) {
     static const char* const words[] = {"void",     "bool",     "char",   "wchar_t", "char8_t",
@@ -98,6 +45,137 @@ bool fundamental(const gString& word) {
         if (word == w)
             return true;
     return false;
+}
+
+bool fundamental_word(const gCppDcltor& d) {
+    const gStrList& parts = d.name_parts();
+    return parts.size() == 2 && parts.front()->empty() && fundamental(*parts.back());
+}
+
+// A word that may follow a function's parameter list: its text goes to the function's.
+bool trailing_word(const gCppDcltor& d) {
+    const gStrList& parts = d.name_parts();
+    if (parts.size() != 2 || !parts.front()->empty())
+        return false;
+    const gString& word = *parts.back();
+    return word == "noexcept" || (!d.is_function() && (word == "override" || word == "final"));
+}
+
+// A declarator that is more than a name, so no type name: a function, pointer, reference
+// or array declarator. An initialiser or a bit-field width leaves a plain name plain.
+bool shaped(const gCppDcltor& d) {
+    const std::string_view t = std::string_view(d.text_ref()).substr(0, d.tail_at());
+    return d.is_function() || (!t.empty() && (t.front() == '*' || t.front() == '&' ||
+                                              t.front() == '(' || t.back() == ']'));
+}
+
+// A word written as macros are: capitals, digits and underscores ("FAR", "Q_DECL_UNUSED").
+bool macro_like(const gString* word) {
+    if (!word)
+        return false;
+    bool capital = false;
+    for (char c : *word) {
+        if (c >= 'a' && c <= 'z')
+            return false;
+        capital = capital || (c >= 'A' && c <= 'Z');
+    }
+    return capital;
+}
+
+// The called word of a declarator that reads as a call of one plain word ("ATTR_FORMAT(1, 2)",
+// "OF((int a))"), else null.
+const gString* call_word(const gCppDcltor& d) {
+    const gStrList& parts = d.name_parts();
+    if (!d.is_function() || parts.size() != 2 || !parts.front()->empty())
+        return nullptr;
+    const gString& word = *parts.back();
+    const gString& t = d.text_ref();
+    if (t.compare(0, word.size(), word) != 0 || t.size() <= word.size() || t[word.size()] != '(')
+        return nullptr;
+    return &word;
+}
+
+// A call whose argument list opens with a parenthesis, which no parameter list does: the
+// prototype macros of old C headers ("OF((int a))") and attribute macros ("__nonnull ((1))").
+bool double_paren_call(const gCppDcltor& d) {
+    const gString* word = call_word(d);
+    if (!word)
+        return false;
+    const std::string& t = d.text_ref();
+    std::size_t at = t.find_first_not_of(' ', word->size() + 1);
+    return at != std::string::npos && t[at] == '(';
+}
+
+// A word after a function's parameter list that is a macro and no name: a word in capitals
+// ("Q_DECL_NOTHROW", "__THROW"), a call of one ("ATTR_FORMAT(1, 2)") or a call with a
+// parenthesis around its arguments.
+bool macro_after_function(const gCppDcltor& d) {
+    const gStrList& parts = d.name_parts();
+    if (parts.size() != 2 || !parts.front()->empty())
+        return false;
+    if (!d.is_function())
+        return std::string_view(d.text_ref()).substr(0, d.tail_at()) ==
+                   std::string_view(*parts.back()) &&
+               macro_like(parts.back().get());
+    return macro_like(call_word(d)) || double_paren_call(d);
+}
+
+// Folds the words after a function declarator into its text; false when a group's last
+// name directly follows a shaped declarator ("void f() MACRO;", "int *p MACRO;"): the name
+// is no declared one. A macro call before a declaration ("MACRO(X) int f();") is no such
+// case: the declared name comes last.
+bool fold_trailing_words(gCppDecl& decl) {
+    bool readable = true;
+    gCppDcltor* before = nullptr;  // the element before, when a shaped declarator
+    gCppDcltor* named = nullptr;   // the element before, when a declarator of a name
+    int types_before = 0;          // type specifiers and names in the group so far
+    bool last_after_shaped = false;
+    auto& elems = decl.elements();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < elems.size(); ++i) {
+        gCppDeclElem& e = *elems[i];
+        if (e.is_separator()) {
+            readable = readable && !last_after_shaped;
+            last_after_shaped = false;
+            before = nullptr;
+            named = nullptr;
+            types_before = 0;
+        } else if (e.candidate) {
+            auto& d = static_cast<gCppDcltor&>(e);
+            if (before && before->is_function() && (trailing_word(d) || macro_after_function(d))) {
+                before->text_ref() += ' ';
+                before->text_ref() += d.text();
+                continue;
+            }
+            // A prototype macro after the declared name ("int gzprintf Z_ARG((...))",
+            // "(*alloc_func) OF((...))"): the name before it is the function's.
+            if (named && !named->is_function() && double_paren_call(d) &&
+                macro_like(call_word(d))) {
+                named->text_ref() += ' ';
+                named->text_ref() += d.text();
+                named->set_function(true);
+                last_after_shaped = false;
+                before = named;
+                continue;
+            }
+            const bool is_shaped = shaped(d);
+            last_after_shaped = before && !is_shaped;
+            before = is_shaped ? &d : nullptr;
+            // A name that a type comes before, so no type itself.
+            named = types_before > 0 && !fundamental_word(d) ? &d : nullptr;
+            ++types_before;
+        } else {
+            before = nullptr;
+            named = nullptr;
+            if (e.spec() == 0)
+                ++types_before;
+        }
+        if (kept != i)
+            elems[kept] = elems[i];
+        ++kept;
+    }
+    elems.resize(kept);
+    return readable && !last_after_shaped;
 }
 
 // The declarator's one plain word ("count"), else null: no scope, template arguments or shape.
@@ -150,19 +228,6 @@ bool continues_template(const gCppDeclElem& prev, const gCppDeclElem& next) {
     return !t.empty() && t.back() == '>';
 }
 
-// A word written as macros are: capitals, digits and underscores ("FAR", "Q_DECL_UNUSED").
-bool macro_like(const gString* word) {
-    if (!word)
-        return false;
-    bool capital = false;
-    for (char c : *word) {
-        if (c >= 'a' && c <= 'z')
-            return false;
-        capital = capital || (c >= 'A' && c <= 'Z');
-    }
-    return capital;
-}
-
 // False when a group's last word cannot be its declared name: a fundamental type word, or a
 // plain word directly after a name that a whole type comes before ("int count MACRO;",
 // "static const int value DEPRECATED;", "int a, b MACRO;"). Only a macro-like word before a
@@ -179,6 +244,14 @@ bool names_in_place(const gCppDecl& decl) {
             const gString* last = plain_word(*elems[end - 1]);
             if (last && fundamental(*last))
                 return false;
+            // A call of a word in capitals after a plain name ("int count DEPRECATED(x);")
+            // is a macro's as well; after a word in capitals ("int EXPORT COUNT(int);") it
+            // may be the function's.
+            const bool call = !last && elems[end - 1]->candidate && end - start >= 2 &&
+                              macro_like(call_word(static_cast<const gCppDcltor&>(*elems[end - 1]))) &&
+                              !macro_like(plain_word(*elems[end - 2]));
+            if (call)
+                last = call_word(static_cast<const gCppDcltor&>(*elems[end - 1]));
             if (last && end - start >= 2 && name_not_fundamental(*elems[end - 2]) &&
                 !(macro_like(plain_word(*elems[end - 2])) && !macro_like(last))) {
                 // After a comma the specifiers are the first group's: a name there is a type.
@@ -223,4 +296,12 @@ bool cpp_split_declarators(gCppDecl& decl) {
         }
     }
     return readable;
+}
+
+bool cpp_macro_statement(const gCppDecl& decl) {
+    const auto& elems = decl.elements();
+    if (elems.size() != 1 || !elems.front()->candidate)
+        return false;
+    const auto& d = static_cast<const gCppDcltor&>(*elems.front());
+    return macro_like(call_word(d));
 }

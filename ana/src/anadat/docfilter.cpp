@@ -57,6 +57,7 @@ void gDocFilter::reset() {
     files.clear();
     attr_filter.clear();
     class_text.clear();
+    class_exact = false;
     sort_mode = sort_location;
 }
 
@@ -65,10 +66,16 @@ void gDocFilter::merge(const std::map<gString, gAttrFilter>& filters) {
         attr_filter[name] = f;
 }
 
+bool gDocFilter::class_text_is_full() const {
+    return class_exact || class_text.find("::") != std::string::npos ||
+           class_text.find('.') != std::string::npos;
+}
+
 bool gDocFilter::matches(const cRef<gDocUnit>& unit) const {
     if (!unit)
         return false;
-    if (!class_text.empty() && !unit->class_qname_is(class_text))
+    if (!class_text.empty() && !(class_text_is_full() ? unit->class_qname_is(class_text)
+                                                      : unit->class_name_is(class_text)))
         return false;
     for (const auto& [name, f] : attr_filter)
         if ((f.values.count(unit->getattr(name)) != 0) != f.include)
@@ -112,7 +119,7 @@ std::vector<cRef<gDocUnit>> gDocFilter::select_units() {
     setting_value(setting_member(setting_member(Qapp::options / "ana", "alloc"), "miss_output"),
                   miss_output);
     std::vector<cRef<gDocUnit>> out;
-    if (!class_text.empty() && class_units) {
+    if (!class_text.empty() && class_units && class_text_is_full()) {
         auto group = class_units->find(class_text);
         if (group != class_units->end())
             for (const cRef<gDocUnit>& unit : group->second)

@@ -164,6 +164,13 @@ bool gDocUnit::class_qname_is(const gString& text) const {
     return at == t.size();
 }
 
+bool gDocUnit::class_name_is(const gString& name) const {
+    if (name_parts.size() < 2)
+        return false;
+    const cRef<gString>& part = *std::prev(name_parts.end(), 2);
+    return part && *part == name;
+}
+
 void gDocUnit::set_name(const gStrList& parts) {
     name_parts = parts;
     bookmark_name = joined(parts, "");

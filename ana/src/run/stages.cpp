@@ -294,6 +294,44 @@ void analyze_code(const std::list<gSrcFile>& files) {
     }
 }
 
+namespace {
+
+// A unit that neither its keyword nor a code element named ("@c: char to validate" with "@c"
+// a unit keyword) documents nothing: as a class it would select the members of no class,
+// that is everything, and any other shows under an empty name. It is left out; plain text
+// units need no name. Its check has named it (message 430) unless miss_warn is off: then it
+// is reported here.
+void leave_out_units_without_name() {
+    bool miss_warn = true;
+    setting_value(setting_member(setting_member(Qapp::options / "ana", "alloc"), "miss_warn"),
+                  miss_warn);
+    for (auto* table : {&g_text_units, &g_unnamed_text_units}) {
+        for (auto f = table->begin(); f != table->end(); ++f) {
+            if (!f->value)
+                continue;
+            auto& lines = *f->value;
+            for (auto it = lines.begin(); it != lines.end();) {
+                const cRef<gDocUnit> unit = it->second;
+                const gString type = unit ? unit->getattr("UNITTYPE") : gString();
+                if (!unit || !unit->qualified_name().empty() || type == "text") {
+                    ++it;
+                    continue;
+                }
+                if (!miss_warn)
+                    Msg::log(Msg::warning, Ana::msg_missing_unit_ident,
+                             gString(" Left out: " + std::string(type)),
+                             unit->location.make_string());
+                cRef<gUnitList> named;
+                if (gUnitNames.find(gString(), named) && named)
+                    named->remove(unit);
+                it = lines.erase(it);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void check_documentation() {
     int total = 0;
     for (auto* table : {&g_text_units, &g_unnamed_text_units})
@@ -312,6 +350,7 @@ void check_documentation() {
             }
         }
     }
+    leave_out_units_without_name();
 }
 
 void delete_temp_files(const std::list<gSrcFile>&) {

@@ -12,6 +12,12 @@ gString current_class(const gOutContext& context) {
     return context.class_stack.empty() ? gString() : context.class_stack.back();
 }
 
+// The filter of the enclosing class level: every level names its class in full.
+void restore_class(gOutContext& context) {
+    context.filter.class_text = current_class(context);
+    context.filter.class_exact = !context.class_stack.empty();
+}
+
 // name, or the current class for "$curclass" (warned about outside any class).
 gString lookup_name(const gString& name, const gOutContext& context, const gLoc& where) {
     if (name != "$curclass")
@@ -66,12 +72,14 @@ void gOutClassCmd::execute(cRef<gOutContext>& context) {
     gString cls = lookup_name(name, *context, where);
     context->filter.class_text = cls;
     cRef<gDocUnit> unit = find_unit(cls, where);
+    // A class found is named in full; a name not found selects by the classes' own names.
+    context->filter.class_exact = static_cast<bool>(unit);
     if (unit) {
         run_in_class(unit, cls, body, context);
     } else if (body) {
         body->execute(context);
     }
-    context->filter.class_text = current_class(*context);
+    restore_class(*context);
 }
 
 void gOutClassFilterCmd::execute(cRef<gOutContext>& context) {
@@ -88,12 +96,16 @@ void gOutClassFilterCmd::execute(cRef<gOutContext>& context) {
     for (const cRef<gDocUnit>& unit : selected) {
         // The full name: another class of the same short name has members of its own.
         gString cls = unit->qname();
+        // A class without a name has no members; an empty filter would select everything.
+        if (cls.empty())
+            continue;
         context->filter.class_text = cls;
+        context->filter.class_exact = true;
         run_in_class(unit, cls, body, context);
     }
     context->filter.class_units = outer;
     if (!selected.empty())
-        context->filter.class_text = current_class(*context);
+        restore_class(*context);
 }
 
 void gOutHdlCmd::execute(cRef<gOutContext>&) {

@@ -522,8 +522,36 @@ void associate_units() {
             assoc.associate(elem);
         progress.step();
     });
+    if (g_left_out_elems.empty())
+        return;
+    // The classes by full name: a member of a class that the manual leaves out (a private
+    // nested struct, say) is no loss of its own.
+    std::unordered_map<std::string, std::vector<cRef<gCodeElem>>> classes;
+    stagework::for_each_object(g_code_elems, [&](const cRef<gCodeElem>& elem) {
+        if (elem && elem->kind() == gCodeElem::k_class)
+            classes[elem->qualified_name()].push_back(elem);
+    });
+    auto in_documented_scopes = [&](const gCodeElem& e) {
+        const std::string& sep = e.loc().file().name_sep();
+        std::string scope;
+        const gStrList& parts = e.name_parts();
+        for (auto it = parts.begin(); it != parts.end() && std::next(it) != parts.end(); ++it) {
+            if (it != parts.begin())
+                scope += sep;
+            scope += **it;
+            auto found = classes.find(scope);
+            if (found == classes.end())
+                continue;
+            bool documented = false;
+            for (const cRef<gCodeElem>& c : found->second)
+                documented = documented || assoc.would_document(*c);
+            if (!documented)
+                return false;
+        }
+        return true;
+    };
     for (const cRef<gCodeElem>& elem : g_left_out_elems)
-        if (elem && assoc.would_document(*elem))
+        if (elem && assoc.would_document(*elem) && in_documented_scopes(*elem))
             Msg::log(Msg::warning, Ana::msg_elem_replaced, elem->qualified_name(),
                      elem->loc().make_string());
 }

@@ -32,6 +32,8 @@ static const gString txt_exception("Exception");
 static const gString txt_exception_head("Exception: ");
 static const gString txt_invalid_value("Invalid value: ");
 static const gString txt_err_max("Maximum error count reached: ");
+static const gString txt_lexical_error_bound("More lexical errors than ");
+static const gString txt_rest_not_read(": the rest of the file is not read");
 static const gString txt_fatal_error("FATAL ERROR: ");
 static const gString txt_cannot_read("Cannot read from file: ");
 static const gString txt_internal_error(" INTERNAL ERROR: ");

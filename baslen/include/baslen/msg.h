@@ -171,8 +171,9 @@ public:
     using gLogStream::operator();
     // Reports one message: suppression, counting, error tag, the line, and for a status
     // message the status bar text. location is "file(line)" or empty. Past repeat_limit
-    // warnings or errors of one message code about one file, the next ones are only
-    // counted; one line tells how many were left out before the next line that is shown.
+    // errors of one message number about one file, the next ones are only counted; one line
+    // tells how many were left out before the next line that is shown. Warnings,
+    // documentation errors and errors without a number are never left out.
     void operator()(Msg::type t, const gMessage& msg, const gString& text = gString(),
                     const gString& location = gString());
     // Plain output, after the line about what was left out.

@@ -57,6 +57,11 @@ public:
     // forgets what it read from a stream that is no longer its input.
     unsigned input_serial() const { return in_serial_; }
 
+    // Counts a lexical error of the current input file; past lexical_error_bound of them the
+    // file is given up with gExcFatalErr (a binary or endless file, not a source).
+    virtual void count_lexical_error();
+    static constexpr int lexical_error_bound = 1000;
+
     // Before each block of input: a break ends the reading with gExcUserBreak, and a failed
     // read with gExcFatalErr naming the input file and the system's reason (err).
     static void check_break();
@@ -89,6 +94,7 @@ protected:
     int line_;
     int mode_;
     unsigned in_serial_ = 0;
+    int lexical_errors_ = 0;  // of the file opened last
 };
 
 class gParseBase : public cShared {

@@ -821,6 +821,7 @@ void gScanSkel<Derived, Base, Tables>::lexical_error(int c) {
     text += "' (";
     text += code;
     text += ")";
+    this->count_lexical_error();
     this->error(Msg::error, Baslen::msg_lex_error, text);
 }
 

@@ -28,6 +28,9 @@ public:
         return 0;
     }
 
+    // The skeleton's tests scan long texts full of unmatched characters on purpose.
+    void count_lexical_error() override {}
+
     void error(Msg::type t, const gMessage& msg, const gString& detail) const override {
         events += "!" + detail + " ";
         gScanBase::error(t, msg, detail);

@@ -34,12 +34,14 @@ void replace_once(std::string& text, const std::string& from, const std::string&
 // An analysis of the given sources with the example's settings, every kind of declaration
 // generated (private members as gen_private says) and the starter script of a new project.
 Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, std::string>& sources,
-            bool gen_private = false) {
+            bool gen_private = false, bool miss_warn = true) {
     fs::create_directories(dir.file("p/src"));
     std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
     replace_once(qlp, "gen_unit= 11;", "gen_unit= 511;");
     if (gen_private)
         replace_once(qlp, "gen_private= false;", "gen_private= true;");
+    if (!miss_warn)
+        replace_once(qlp, "miss_warn= true;", "miss_warn= false;");
     replace_once(qlp, "files= \"*.h;*.pas\";", "files= \"*\";");
     dir.write("p/p.qlp", qlp);
     dir.write("p/manual.qlk",
@@ -140,3 +142,69 @@ TEST(DeclPlace, LeftOutDeclarationsAreNamedWhereTheManualWouldHoldThem) {
 }
 
 }  // namespace
+
+// gtk-doc comments whose parameter lines start with a unit keyword of the project ("@c: char
+// to validate", "@c" the example's class keyword): a unit that no name and no code element
+// name is reported at its place and left out; no class of an empty name lists everything.
+// Without the warnings about units without code element it is reported on its own.
+TEST(DeclPlace, UnitsWithoutANameAreReportedAndListNothing) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir, {{"chars.h",
+               "/**\n * xmlIsChar:\n * @c: char to validate\n *\n * Returns true if valid.\n */\n"
+               "int xmlIsChar(int c);\n\n"
+               "/**\n * xmlIsBlank:\n * @c: char to test\n */\n/**\n * @c: another\n */\n"
+               "int xmlIsBlank(int c);\n\nint plain(int x);\n"}});
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(count(r.log, r.src + "/chars.h(11): WARNING 430: There is no code element "
+                                   "associated with this text unit: \n"),
+              1)
+        << r.log;
+    EXPECT_EQ(count(r.atc, "@hdline{}"), 0) << r.atc;
+    for (const char* name : {"xmlIsChar", "xmlIsBlank", "plain"})
+        EXPECT_EQ(count(r.atc, "@hdline{" + std::string(name) + "}"), 1) << name << r.atc;
+    testsupport::TempDir quiet;
+    const Analysis q = analyse(quiet, {{"chars.h", "/**\n * @c: char to validate\n */\n"}},
+                               false, false);
+    EXPECT_EQ(count(q.log, q.src + "/chars.h(2): WARNING 420: Missing identifier of text unit. "
+                                   "Left out: class\n"),
+              1)
+        << q.log;
+    EXPECT_EQ(count(q.log, "WARNING"), 1) << q.log;
+}
+
+// The forms of real C headers: zlib's prototype macro and libxml2's format attribute keep the
+// function's name, and the members of a struct in an extern "C" block get no linkage.
+TEST(DeclPlace, MacrosAfterDeclaratorsAndLinkageBlocksOfCHeaders) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir, {{"z.h",
+               "#ifdef __cplusplus\nextern \"C\" {\n#endif\n"
+               "ZEXTERN int ZEXPORT deflate OF((z_streamp strm, int flush));\n"
+               "int gzprintf Z_ARG((gzFile file, const char *format, ...));\n"
+               "XMLPUBFUN int xmlStrPrintf(char *buf, const char *msg, ...) "
+               "LIBXML_ATTR_FORMAT(2,3);\n"
+               "struct node {\n    int type;\n};\n"
+               "#ifdef __cplusplus\n}\n#endif\n"}});
+    EXPECT_EQ(r.status, 0) << r.log;
+    for (const char* name : {"deflate", "gzprintf", "xmlStrPrintf", "node", "node::type"})
+        EXPECT_EQ(count(r.atc, "@hdline{" + std::string(name) + "}"), 1) << name << r.atc;
+    for (const char* macro : {"@hdline{OF}", "@hdline{Z_ARG}", "@hdline{LIBXML_ATTR_FORMAT}",
+                              "extern \"C\" int type"})
+        EXPECT_EQ(count(r.atc, macro), 0) << macro << r.atc;
+}
+
+// Every text unit that documents nothing is named in the log, however many there are.
+TEST(DeclPlace, EveryWarningIsShown) {
+    std::string header;
+    for (int i = 0; i < 1100; ++i)
+        header += "/* @function\n   nothing */\n\n";
+    testsupport::TempDir dir;
+    const Analysis r = analyse(dir, {{"many.h", header}});
+    EXPECT_EQ(r.status, 0) << r.log.substr(0, 4096);
+    EXPECT_EQ(count(r.log, "): WARNING 430: There is no code element associated with this text "
+                           "unit: \n"),
+              1100)
+        << r.log.substr(0, 4096);
+    EXPECT_EQ(count(r.log, " left out\n"), 0);
+}

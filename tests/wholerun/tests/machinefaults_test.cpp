@@ -511,9 +511,10 @@ bool temp_copy_grows_to(const QlRun& run, std::uintmax_t size) {
 
 // A regular file without a useful end (a link to /proc/self/pagemap, which goes on for
 // hundreds of gigabytes) as a source, as the script or as an include is read only until a
-// break: SIGTERM, Ctrl+C or the terminal closed (SIGHUP). The run ends soon after with the
-// break's line, a small log and no temporary file left, and the copy of an include cut short
-// is not parsed as if it were the script.
+// break: SIGTERM, Ctrl+C or the terminal closed (SIGHUP), or as the script until its bound of
+// lexical errors. The run ends soon after with the break's line (or the one line about the
+// bound), a small log and no temporary file left, and the copy of an include cut short is not
+// parsed as if it were the script.
 TEST(MachineFaults, EndlessInputIsStoppedByABreak) {
     struct Case {
         const char* name;
@@ -552,8 +553,13 @@ TEST(MachineFaults, EndlessInputIsStoppedByABreak) {
         run.signal(c.sig);
         EXPECT_EQ(run.finish_within(std::chrono::seconds(30)), 1) << run.log.substr(0, 4096);
         EXPECT_FALSE(run.timed_out);
-        EXPECT_NE(run.log.find("User aborted program.\n"), std::string::npos)
-            << run.log.substr(0, 4096);
+        // The script's reader gives the file up past the bound of lexical errors (its zero
+        // bytes), which may come before the signal.
+        const bool aborted = run.log.find("User aborted program.\n") != std::string::npos;
+        const bool given_up =
+            run.log.find("manual.qlk(1): FATAL ERROR: More lexical errors than 1000: the rest "
+                         "of the file is not read\n") != std::string::npos;
+        EXPECT_TRUE(aborted || (name == "script" && given_up)) << run.log.substr(0, 4096);
         // Cut off after a bounded number of the same error, not one per byte read.
         EXPECT_LT(run.log.size(), 512u * 1024u);
         EXPECT_LT(fs::file_size(proj + "/out/ana.log"), 512u * 1024u);
