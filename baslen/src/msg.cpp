@@ -315,11 +315,12 @@ void gLogStream::disconnect(gLogSlot& slot) {
 
 namespace {
 
-// A numbered message's text with the value it names: a text that does not end in a blank
-// gets ": " before the value, so that the value stands apart ("... (1 <= n <= 6): 0").
+// A numbered message's text with the value it names: where neither brings a blank, ": "
+// stands between them, so that the value stands apart ("... (1 <= n <= 6): 0").
 std::string with_detail(const gMessage& msg, const gString& detail) {
     const gString& text = msg.text;
-    if (msg.code == 0 || detail.empty() || text.empty() || text.back() == ' ')
+    if (msg.code == 0 || detail.empty() || text.empty() || text.back() == ' ' ||
+        detail.front() == ' ' || detail.front() == '\n')
         return text + detail;
     return text + (text.back() == ':' ? " " : ": ") + detail;
 }

@@ -94,12 +94,14 @@ TEST_F(MsgLog, ValueStandsApartFromTheText) {
     Msg::log(Msg::warning, gMessage(5, "Ends with a colon:"), "z");
     Msg::log(Msg::warning, gMessage(6, "Nothing named"), "");
     Msg::log(Msg::error, gMessage("Bad thing"), " here");
+    Msg::log(Msg::warning, gMessage(420, "Missing identifier."), " Left out: class");
     EXPECT_EQ(capture.got,
               "s.qlk(2): ERROR 193: Illegal headline level (1 <= n <= 6): 0\n"
               "a.atc(3): ERROR 1002: Too few parameters: @ul needs 1\n"
               "WARNING 5: Ends with a colon: z\n"
               "WARNING 6: Nothing named\n"
-              "ERROR: Bad thing here\n");
+              "ERROR: Bad thing here\n"
+              "WARNING 420: Missing identifier. Left out: class\n");
 }
 
 TEST_F(MsgLog, CountsWarningsAndErrors) {
