@@ -140,6 +140,7 @@ gStrList* one(gPString* word) {
 %token NE 340 "!="
 %token <str> SUBENTRY 341
 %token <str> WORD 342
+%token <str> PWORD 343
 
 %type <list> text_elements text_element markup code_text code_items code_item note reference
 %type <list> index_entry cross_reference targets target word_list unit_items unit_item
@@ -313,7 +314,7 @@ block_mark
 
 params
     : params positional             { auto a = own($2); $1->append(*a); }
-    | params '<' WORD '=' WORD '>'
+    | params '<' PWORD '=' PWORD '>'
         { auto n = own($3); auto v = own($5); add_option(*$1, *n, *v); }
     | /* empty */                   { $$ = new gActParList; }
     ;
@@ -327,22 +328,22 @@ positional
 
 name_arg
     : '<' '>'                       { $$ = new gActPar(gString()); }
-    | '<' WORD '>'                  { auto w = own($2); $$ = new gActPar(gString(*w)); }
+    | '<' PWORD '>'                 { auto w = own($2); $$ = new gActPar(gString(*w)); }
     ;
 
 list_arg
-    : '<' WORD ',' word_list '>'
+    : '<' PWORD ',' word_list '>'
         { auto w = own($2); auto l = own($4); l->push_front(gString(*w));
           $$ = new gActPar(*l, ParKind::list); }
     ;
 
 word_list
-    : WORD                          { $$ = one($1); }
-    | word_list ',' WORD            { $$ = absorb($1, one($3)); }
+    : PWORD                         { $$ = one($1); }
+    | word_list ',' PWORD           { $$ = absorb($1, one($3)); }
     ;
 
 predicate_arg
-    : '<' WORD comparison word_list '>'
+    : '<' PWORD comparison word_list '>'
         { auto w = own($2); auto l = own($4); $$ = predicate(*w, $3 != 0, *l); }
     ;
 

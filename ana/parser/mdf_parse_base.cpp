@@ -58,7 +58,7 @@ void follow_up(const gMessage& text) { Msg::log(Msg::error_detail, text); }
 
 int mdf_parse_scan::lex() {
     int token = mdf_scan::lex();
-    if (token == MDF_WORD || token == MDF_SUBENTRY) {
+    if (token == MDF_WORD || token == MDF_PWORD || token == MDF_SUBENTRY) {
         cRef<gPString> value = take_value();
         mdf_token_value.str = new gPString(value ? *value : gPString());
     }

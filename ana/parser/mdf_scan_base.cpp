@@ -38,6 +38,11 @@ int mdf_scan_base::word_token(const gString& text) {
     return MDF_WORD;
 }
 
+int mdf_scan_base::param_token(const gString& text) {
+    word_token(text);
+    return MDF_PWORD;
+}
+
 int mdf_scan_base::variable(const char* text) {
     if (!gDocVars.contains(text))
         error(Msg::warning, Ana::msg_not_variable, text);

@@ -21,6 +21,7 @@ enum mdf_token {
     MDF_NE = 340,
     MDF_SUBENTRY = 341,
     MDF_WORD = 342,
+    MDF_PWORD = 343,  // a word of a parameter list: raw text, never a word of the text
 };
 
 class mdf_scan_base : public gScanBase {
@@ -50,6 +51,9 @@ protected:
     int pop_code(int rule_line, bool need_text);
 
     int word_token(const gString& text);
+    // A parameter's word keeps a token of its own: it is not escaped, so a parser that
+    // recovers from an error must never take it for text.
+    int param_token(const gString& text);
     // A variable; one that is not a document variable is warned about.
     int variable(const char* text);
     // True when the project configures a source-pattern sub-entry of that name.

@@ -195,6 +195,10 @@ TEST_F(MdfParse, TextActions) {
         {"\xb4\xb4x,\xb4y\xb4\xb4", "@cref|<main>|x|{|x|}"},
         {"@em", ""},
         {"@em{a}{b}", ""},
+        // A command out of place is an error; its parameters never become raw text.
+        {"a @cite<b}c> d", "a | d"},
+        {"a @section<b@c,d{e> f", "a | f"},
+        {"a @filter<x==$qname> g", "a | g"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
