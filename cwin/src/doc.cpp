@@ -141,7 +141,8 @@ bool cDoc::SaveModified() {
             f->mdiArea()->setActiveSubWindow(f);
     }
     const std::string text = save_question();
-    switch (cwin::message_box(text.c_str(), cwin::MB_YESNOCANCEL | cwin::MB_ICONQUESTION)) {
+    switch (cwin::message_box(text.c_str(), cwin::MB_YESNOCANCEL | cwin::MB_ICONQUESTION |
+                                                save_question_default())) {
     case cwin::IDNO: return true;
     case cwin::IDYES: return OnSaveDocument(path_.c_str());
     default: cancelled_ = true; return false;

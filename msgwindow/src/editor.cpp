@@ -361,6 +361,11 @@ std::string cwEditDocu::save_question() const {
     return text;
 }
 
+// Yes would write over the other program's change and No would drop the edits: Enter keeps both.
+unsigned cwEditDocu::save_question_default() const {
+    return newer_told_ ? cwin::MB_DEFBUTTON3 : 0;
+}
+
 std::string cwEditDocu::write_error(const std::string& path) const {
     std::string text = with_path("Error writing file '%s'", path);
     if (write_errno_ != 0)

@@ -170,21 +170,27 @@ void set_project_file(const gPathstring& path) {
 }
 
 bool load_project(const char* file) {
-    set_project_defaults();
-    Qapp::ana_success = false;
-    forget_project_file();
     // The reader must be able to make values of both types.
     cppmacro_type();
     gstrlist_type();
+    // The file is read before anything changes: one that cannot be read leaves the open
+    // project as it was, and without one the defaults.
+    cRef<cObj> tree;
+    if (file && !read_project_file(file, tree)) {
+        if (project_name().empty()) {
+            set_project_defaults();
+            forget_project_file();
+            clear_project_modified();
+        }
+        update_main_title();
+        return false;
+    }
+    set_project_defaults();
+    Qapp::ana_success = false;
+    forget_project_file();
 
     if (file) {
-        cRef<cObj> tree;
-        bool read = read_project_file(file, tree);
         clear_project_modified();
-        if (!read) {
-            update_main_title();
-            return false;
-        }
         if (tree) {
             Qapp::options.assign(*tree);
             if (cMapObj* from = as_map(tree))

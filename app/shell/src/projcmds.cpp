@@ -182,10 +182,8 @@ void open_project_dialog() {
             update_main_title();
             return;
         }
+        // The project that was open stays until another one is loaded.
         report_project_read_error(path);
-        load_project(nullptr);
-        clear_project_modified();
-        update_main_title();
     }
 }
 

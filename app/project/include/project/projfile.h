@@ -15,8 +15,10 @@ const gPathstring& project_path();
 const std::string& project_name();
 
 // Sets up a project: the defaults, then (file given) the project file read over them, the
-// unit configuration and the derived attribute values. A file that cannot be read or holds
-// bad attribute definitions leaves the defaults in place, no recorded project and false.
+// unit configuration and the derived attribute values. A file that cannot be read (a
+// damaged one, no regular file) answers false and leaves the open project as it was, or the
+// defaults where none was open; bad attribute definitions found after the read leave the
+// defaults in place, no recorded project and false.
 bool load_project(const char* file);
 // Rebuilds attr/<name>/val of every definition from valpre and then the values of valusr not
 // yet there. Throws cException "Bad project file" on a definition that is not a map.
