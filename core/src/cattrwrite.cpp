@@ -644,10 +644,13 @@ namespace {
 const char* const header_line1 = "// Platform Orvanta(R), Attributes version 2.0";
 const char* const header_line2 = "// Written by the Quillory attribute writer";
 
-// Keeps errno: the caller names the system's reason.
+// Names the system's reason as the caller's box does, and keeps errno for it.
 void cannot_write(const char* name) {
     const int error = errno;
-    std::cerr << "Cannot open file for write: " << (name ? name : "") << std::endl;
+    std::cerr << "Cannot open file for write: " << (name ? name : "");
+    if (error != 0)
+        std::cerr << ": " << std::strerror(error);
+    std::cerr << std::endl;
     errno = error;
 }
 
@@ -664,6 +667,7 @@ bool write_to(std::ostream& os, const cObj& obj, bool header) {
 
 bool write2file(const cObj& obj, const char* name, bool header) {
     if (!name || !*name) {
+        errno = ENOENT;
         cannot_write(name);
         return false;
     }
@@ -689,7 +693,8 @@ bool write2file(const cObj& obj, const char* name, bool header) {
         return true;
     const int error = errno;
     writer.abandon();
-    std::cerr << "Write error in file: " << name << std::endl;
+    std::cerr << "Write error in file: " << name << ": " << std::strerror(error != 0 ? error : EIO)
+              << std::endl;
     errno = error;
     return false;
 }

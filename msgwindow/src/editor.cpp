@@ -363,7 +363,7 @@ std::string cwEditDocu::save_question() const {
 
 // Yes would write over the other program's change and No would drop the edits: Enter keeps both.
 unsigned cwEditDocu::save_question_default() const {
-    return newer_told_ ? cwin::MB_DEFBUTTON3 : 0;
+    return newer_told_ ? unsigned(cwin::MB_DEFBUTTON3) : 0u;
 }
 
 std::string cwEditDocu::write_error(const std::string& path) const {

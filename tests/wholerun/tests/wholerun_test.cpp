@@ -446,11 +446,10 @@ TEST(WholeRun, ProjectFileWithTextAfterItsTreeFailsToLoad) {
     // The message points at the stray brace too.
     const int stray = count(text.substr(0, at + alloc_end.size()), "\n") + 1;
     const int ana = count(text.substr(0, text.find("  ana= {")), "\n") + 1;
-    EXPECT_NE(run.log.find(qlp + " (" + std::to_string(line) +
-                           ") Unexpected text after the end of the object: ; (the object ends "
-                           "at line " + std::to_string(line) + "; the '}' of line " +
+    EXPECT_NE(run.log.find(qlp + "(" + std::to_string(stray) + "): The '}' of line " +
                            std::to_string(stray) + " closes the '{' of line " +
-                           std::to_string(ana) + ", which is indented differently)"),
+                           std::to_string(ana) + ", which is indented differently: the object "
+                           "ends at line " + std::to_string(line) + ", and text follows it: ;"),
               std::string::npos)
         << run.log;
     EXPECT_NE(run.log.find("Fatal error reading project file '" + qlp + "'"), std::string::npos)

@@ -30,8 +30,12 @@ void set_project_file(const gPathstring& path);
 // True when the file was written.
 bool write_project();
 
-// The message box for a project file that was not read.
-void report_project_read_error(const std::string& path);
+// The first error that the last failed read of a project file reported, its place first
+// ("/p/x.qlp(31): ..."); empty when none was reported.
+const std::string& project_read_error();
+// The message box for a project file that was not read; `why` (project_read_error() in a
+// window, where the log line is out of sight) goes into the box.
+void report_project_read_error(const std::string& path, const std::string& why = {});
 
 // The check that the loaded project's input specification still resolves, and the dialog
 // that repairs it. Without a check the input files are taken as they are.
