@@ -175,6 +175,10 @@ TEST_F(KeepWork, AProjectThatCannotBeWrittenAtExitSaysWhy) {
     EXPECT_EQ(box_texts().back(),
               "Could not write the project file '" + project + "': No space left on device.");
     EXPECT_TRUE(project_modified());
+    // The message window's line gives the reason too.
+    ASSERT_TRUE(messages_shown());
+    EXPECT_NE(shown_text().find(project + ": No space left on device"), std::string::npos)
+        << shown_text();
     boxes.push(cwin::IDNO);
     EXPECT_TRUE(frame()->close());
 }

@@ -100,12 +100,15 @@ TEST_F(ProjectCommands, OpenDialogShowsItselfAgainAfterABadFile) {
     boxes.push(cwin::IDOK);
     boxes.push(cwin::IDOK, project);
     open_project_dialog();
-    EXPECT_EQ(box_texts(), (std::vector<std::string>{
-                               "Open Project",
-                               "Fatal error reading project file '" + bad +
-                                   "'.\nPlease choose a different project file.",
-                               "Open Project"}));
     ASSERT_EQ(boxes.shown().size(), 3u);
+    EXPECT_EQ(box_texts()[0], "Open Project");
+    EXPECT_EQ(box_texts()[2], "Open Project");
+    // The box names the place of the first error, as the message window does.
+    const std::string box = box_texts()[1];
+    EXPECT_EQ(box.rfind("Fatal error reading project file '" + bad + "':\n" + bad + "(1): ", 0),
+              0u)
+        << box;
+    EXPECT_EQ(box.substr(box.rfind('\n')), "\nPlease choose a different project file.");
     EXPECT_EQ(boxes.shown()[0].kind, "file");
     EXPECT_EQ(boxes.shown()[0].type, 1u);  // an open chooser
     EXPECT_EQ(std::string(project_path()), project);
@@ -130,7 +133,8 @@ TEST_F(ProjectCommands, AFailedOpenKeepsTheOpenProject) {
 
     const std::string fifo = dir.file("fifo.qlp");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string bad = dir.write("bad.qlp", "{\n  out_dir= out;\n};\n};\nqlk_file= x;\n");
+    const std::string bad =
+        dir.write("bad.qlp", "{\n  ana= {\n    a= 1;\n    };\n    b= 2;\n  };\n  c= 3;\n}\n");
     for (const std::string& file : {bad, fifo, dir.file("missing.qlp")}) {
         SCOPED_TRACE(file);
         boxes.push(cwin::IDNO);  // the project's changes: not saved now
@@ -139,15 +143,23 @@ TEST_F(ProjectCommands, AFailedOpenKeepsTheOpenProject) {
         boxes.push(cwin::IDCANCEL);  // the chooser again: cancelled
         ASSERT_TRUE(choose("File|Open Project..."));
         EXPECT_EQ(boxes.pending(), 0u);
-        EXPECT_EQ(box_texts()[box_texts().size() - 2],
-                  "Fatal error reading project file '" + file +
-                      "'.\nPlease choose a different project file.");
+        EXPECT_EQ(box_texts()[box_texts().size() - 2].rfind(
+                      "Fatal error reading project file '" + file + "'", 0),
+                  0u);
         EXPECT_EQ(std::string(project_path()), project);
         EXPECT_EQ(cat::as_string(Qapp::options / "qlk_file"), "changed.qlk");
         EXPECT_TRUE(project_modified());
         EXPECT_EQ(frame()->windowTitle(), title);
     }
     EXPECT_TRUE(qttest::save_screenshot(frame(), "failed_open_keeps_project.png"));
+    // The stray bracket's line leads the message window's line, and the box names it too.
+    const std::string stray = bad + "(4): The '}' of line 4 closes the '{' of line 2";
+    ASSERT_TRUE(messages_shown());
+    EXPECT_NE(shown_text().find("\n" + stray), std::string::npos) << shown_text();
+    bool boxed = false;
+    for (const std::string& text : box_texts())
+        boxed = boxed || text.find("':\n" + stray) != std::string::npos;
+    EXPECT_TRUE(boxed);
 
     // Another project replaces it only once it is read.
     const std::string other = shelltest::copy_example(dir.file("other"));
