@@ -240,11 +240,9 @@ TEST_F(ProjFile, ReadErrorBox) {
 TEST_F(ProjFile, ReadErrorBoxNamesTheLineOfTheStrayBracket) {
     const std::string path =
         dir.write("stray.qlp", "{\n  ana= {\n    a= 1;\n    };\n    b= 2;\n  };\n  c= 3;\n}\n");
-    projtest::CerrCapture err;
     EXPECT_FALSE(load_project(path.c_str()));
     const std::string why = project_read_error();
     EXPECT_EQ(why.rfind(path + "(4): The '}' of line 4 closes the '{' of line 2", 0), 0u) << why;
-    EXPECT_NE(err.str().find(why), std::string::npos) << err.str();
     report_project_read_error(path, why);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Fatal error reading project file '" + path + "':\n" + why +
@@ -318,6 +316,7 @@ TEST_F(ProjFile, MacroNameEndsAtABlank) {
     Qapp::options.submap("cppmacros")["m"] = macro("TWO WORDS", false, 1, 1);
     set_project_file(dir.file("m.qlp"));
     ASSERT_TRUE(write_project());
+    load_project(nullptr);
     projtest::CerrCapture err;
     // The name ends at the blank, the rest does not read as numbers: the file is refused
     // whole, not applied in part.

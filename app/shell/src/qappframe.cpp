@@ -418,6 +418,10 @@ void gQappFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     store_placement();
+    // The settings windows still open go with the program: none outlives this window.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && qobject_cast<QDialog*>(w))
+            w->close();
     event->accept();
     QMainWindow::closeEvent(event);
     // The loop ends with the main window, whatever other windows are open.
