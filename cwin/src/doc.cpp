@@ -207,12 +207,16 @@ cMdiFrame::cMdiFrame(cMdiTemplate* tmpl, cViewBase* view)
         const QSize client = main->centralWidget() ? main->centralWidget()->size() : main->size();
         resize(int(client.width() * 0.8), int(client.height() * 0.8));
     }
-    // Maximised, its title stands in the main window's by Qt's hand: the main title changes.
-    QObject::connect(this, &QMdiSubWindow::windowStateChanged, this, [this] {
-        if (auto* main = dynamic_cast<cMainFrame*>(cwin::main_window()))
-            if (main->active_frame() == this)
-                main->OnUpdateFrameTitle(true);
-    });
+    // Maximised, its title stands in the main window's by Qt's hand: the main title changes,
+    // after Qt has put back the title it kept while the frame was maximised.
+    QObject::connect(
+        this, &QMdiSubWindow::windowStateChanged, this,
+        [this] {
+            if (auto* main = dynamic_cast<cMainFrame*>(cwin::main_window()))
+                if (main->active_frame() == this)
+                    main->OnUpdateFrameTitle(true);
+        },
+        Qt::QueuedConnection);
 }
 
 cMdiFrame::~cMdiFrame() {

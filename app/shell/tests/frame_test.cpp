@@ -191,13 +191,17 @@ TEST_F(FrameTest, ExitIsLastEachShortcutIsOnceAndTheTitleNamesTheFileOnce) {
     EXPECT_EQ(frame()->windowTitle().count(file), 1) << frame()->windowTitle().toStdString();
     // Maximised, the text's title joins the main title once, and leaves it once restored.
     QMdiSubWindow* text_frame = frame()->mdiArea()->activeSubWindow();
+    const auto named_once = [&] { return frame()->windowTitle().count(file) == 1; };
     text_frame->showMaximized();
     ASSERT_TRUE(wait_for([&] { return text_frame->isMaximized(); }, 60));
-    EXPECT_EQ(frame()->windowTitle().count(file), 1) << frame()->windowTitle().toStdString();
+    EXPECT_TRUE(wait_for(named_once, 60)) << frame()->windowTitle().toStdString();
     EXPECT_TRUE(qttest::save_screenshot(frame(), "title_with_maximized_text.png"));
     text_frame->showNormal();
     ASSERT_TRUE(wait_for([&] { return !text_frame->isMaximized(); }, 60));
-    EXPECT_EQ(frame()->windowTitle().count(file), 1) << frame()->windowTitle().toStdString();
+    EXPECT_TRUE(wait_for(named_once, 60)) << frame()->windowTitle().toStdString();
+    // Every step of the loop done, the title still names it once.
+    QApplication::processEvents();
+    EXPECT_TRUE(named_once()) << frame()->windowTitle().toStdString();
 
     // Ctrl+S in the text window saves the text, not the project.
     auto* view = frame()->mdiArea()->activeSubWindow()->findChild<QPlainTextEdit*>();
