@@ -689,6 +689,8 @@ bool write2file(const cObj& obj, const char* name, bool header) {
         }
         return write_to(in_place, obj, header);
     }
+    // A stream that fails by itself sets no errno: the reason is then the generic one.
+    errno = 0;
     if (write_to(os, obj, header) && writer.commit(os))
         return true;
     const int error = errno;

@@ -869,7 +869,7 @@ TEST(AttrFiles, FailedWriteKeepsTheOldFile) {
     {
         CerrCapture capture;
         EXPECT_FALSE(write2file(*o, name.c_str(), true));
-        EXPECT_EQ("Write error in file: " + name + "\n", capture.str());
+        EXPECT_EQ("Write error in file: " + name + ": Input/output error\n", capture.str());
     }
     EXPECT_EQ("{ a = 1; }", testsupport::read_file(name));
     // No temporary file is left behind.
