@@ -209,8 +209,9 @@ std::string cAttrScan::posstring() const {
         return std::string();
     std::ostringstream os;
     const char* name = filename();
+    // The message window's form, as the analysis writes its lines: the place comes first.
     if (name && *name)
-        os << name << " (" << lineno() << ") ";
+        os << name << "(" << lineno() << "): ";
     else
         os << "Line " << lineno() << ": ";
     return os.str();
@@ -1304,12 +1305,31 @@ BracketPlaces bracket_places(const char* name) {
     return out;
 }
 
+// Keeps the text of the first error a reader reports.
+struct FirstError {
+    explicit FirstError(std::string* into) : into_(into) {}
+    void take(cErr& e) {
+        if (into_ && into_->empty())
+            *into_ = e.as_string();
+    }
+    std::string* into_;
+    cSlot1<FirstError, cErr&> slot{this, &FirstError::take};
+};
+
 // The file's first object into out; with whole set, any text after it but white space and
 // comments is an error. True when no error was counted.
-bool read_file_object(const char* name, cRef<cObj>& out, bool whole) {
+bool read_file_object(const char* name, cRef<cObj>& out, bool whole,
+                      std::string* first_error = nullptr) {
     std::ifstream f;
     f.imbue(std::locale::classic());
     cAttrScan scan(f, false);
+    FirstError first(first_error);
+    scan.sig().connect(first.slot);
+    struct Disconnect {
+        cAttrScan& scan;
+        FirstError& first;
+        ~Disconnect() { scan.sig().disconnect(first.slot); }
+    } disconnect{scan, first};
     if (!scan.openfile(name, false))
         return false;
     cRef<cObj> o;
@@ -1332,14 +1352,19 @@ bool read_file_object(const char* name, cRef<cObj>& out, bool whole) {
     if (status <= 0 && next != 0) {
         const BracketPlaces at =
             status == 0 && scan.errcount() == 0 ? bracket_places(name) : BracketPlaces();
-        cErrStream& e = scan.errs(cAttrScan::ASR_SYNTAX);
-        e << "Unexpected text after the end of the object: " << t.text;
-        if (at.end != 0) {
-            e << " (the object ends at line " << at.end;
-            if (at.misplaced != 0)
-                e << "; the '" << at.close << "' of line " << at.misplaced << " closes the '"
-                  << at.open << "' of line " << at.opened << ", which is indented differently";
-            e << ")";
+        if (at.misplaced != 0) {
+            // The bracket that most likely went wrong is what the user must look at: its line
+            // leads the message.
+            cErrStream& e = scan.errs(cAttrScan::ASR_SYNTAX);
+            e.set_string(std::string(name) + "(" + std::to_string(at.misplaced) + "): ");
+            e << "The '" << at.close << "' of line " << at.misplaced << " closes the '" << at.open
+              << "' of line " << at.opened << ", which is indented differently: the object ends "
+              << "at line " << at.end << ", and text follows it: " << t.text;
+        } else {
+            cErrStream& e = scan.errs(cAttrScan::ASR_SYNTAX);
+            e << "Unexpected text after the end of the object: " << t.text;
+            if (at.end != 0)
+                e << " (the object ends at line " << at.end << ")";
         }
         scan.send();
     }
@@ -1352,6 +1377,11 @@ bool file2obj(const char* name, cRef<cObj>& out) { return read_file_object(name,
 
 bool file2obj_whole(const char* name, cRef<cObj>& out) {
     return read_file_object(name, out, true);
+}
+
+bool file2obj_whole(const char* name, cRef<cObj>& out, std::string& first_error) {
+    first_error.clear();
+    return read_file_object(name, out, true, &first_error);
 }
 
 bool file2map(const char* name, cMapObj& map) {

@@ -645,10 +645,13 @@ namespace {
 const char* const header_line1 = "// Platform Orvanta(R), Attributes version 2.0";
 const char* const header_line2 = "// Written by the Quillory attribute writer";
 
-// Keeps errno: the caller names the system's reason.
+// Names the system's reason as the caller's box does, and keeps errno for it.
 void cannot_write(const char* name) {
     const int error = errno;
-    std::cerr << "Cannot open file for write: " << (name ? name : "") << std::endl;
+    std::cerr << "Cannot open file for write: " << (name ? name : "");
+    if (error != 0)
+        std::cerr << ": " << std::strerror(error);
+    std::cerr << std::endl;
     errno = error;
 }
 
@@ -667,6 +670,7 @@ bool write2file(const cObj& obj, const char* name, bool header, bool* written) {
     if (written)
         *written = false;
     if (!name || !*name) {
+        errno = ENOENT;
         cannot_write(name);
         return false;
     }
@@ -695,6 +699,8 @@ bool write2file(const cObj& obj, const char* name, bool header, bool* written) {
             *written = ok && !in_place.fail();
         return ok && !in_place.fail();
     }
+    // A stream that fails by itself sets no errno: the reason is then the generic one.
+    errno = 0;
     if (write_to(os, obj, header) && writer.commit(os)) {
         if (written)
             *written = true;
@@ -706,7 +712,7 @@ bool write2file(const cObj& obj, const char* name, bool header, bool* written) {
     writer.abandon();
     std::cerr << (writer.written() ? "Written, but its folder could not be synced: "
                                    : "Write error in file: ")
-              << name << std::endl;
+              << name << ": " << std::strerror(error != 0 ? error : EIO) << std::endl;
     errno = error;
     return false;
 }

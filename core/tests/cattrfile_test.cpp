@@ -650,7 +650,7 @@ TEST(AttrReader, MessagesNameTheFileAndLine) {
     cRef<cObj> o;
     CerrCapture capture;
     EXPECT_FALSE(file2obj(name.c_str(), o));
-    EXPECT_EQ(name + " (3) Bad input: 12abc  String is assumed.\n", capture.str());
+    EXPECT_EQ(name + "(3): Bad input: 12abc  String is assumed.\n", capture.str());
     ASSERT_TRUE(o);
     EXPECT_EQ("12abc", cat::as_string(o->getattrp("b")));
 }
@@ -784,23 +784,23 @@ TEST(AttrFiles, WholeFileReaderRefusesTextAfterTheObject) {
         {"{ a = 1; }\n// a note\n/* and { another } */\n\n", true, "", "{a= 1; }"},
         {"// only a note\n", true, "", "none"},
         {"{\n  a = {\n    b = 1;\n  };\n  };\n  c = 2;\n}\n", false,
-         " (5) Unexpected text after the end of the object: ; (the object ends at line 5; the"
-         " '}' of line 5 closes the '{' of line 1, which is indented differently)\n",
+         "(5): The '}' of line 5 closes the '{' of line 1, which is indented differently: the "
+         "object ends at line 5, and text follows it: ;\n",
          "{\n  a= {\n      b= 1; \n  }; \n}"},
         // A stray bracket deep inside: the message points at it.
         {"{\n  ana = {\n    alloc = {\n      a = 1;\n    };\n    };\n    b = 2;\n  };\n  c = 3;\n}\n",
          false,
-         " (8) Unexpected text after the end of the object: ; (the object ends at line 8; the"
-         " '}' of line 6 closes the '{' of line 2, which is indented differently)\n",
+         "(6): The '}' of line 6 closes the '{' of line 2, which is indented differently: the "
+         "object ends at line 8, and text follows it: ;\n",
          "{\n  ana= {\n      alloc= {\n          a= 1; \n      }; \n  }; \n  b= 2; \n}"},
         {"{\n  a = x;}}}\n", false,
-         " (2) Unexpected text after the end of the object: } (the object ends at line 2)\n",
+         "(2): Unexpected text after the end of the object: } (the object ends at line 2)\n",
          "{\n  a= x; \n}"},
         {"{ a = 1; b = 2 }\n\n c = 3", false,
-         " (3) Unexpected text after the end of the object: c (the object ends at line 1)\n",
+         "(3): Unexpected text after the end of the object: c (the object ends at line 1)\n",
          "{a= 1; b= 2; }"},
-        {"\n}\n", false, " (2) Unexpected text after the end of the object: }\n", "none"},
-        {"5; 6", false, " (1) Unexpected text after the end of the object: 6\n", "5"},
+        {"\n}\n", false, "(2): Unexpected text after the end of the object: }\n", "none"},
+        {"5; 6", false, "(1): Unexpected text after the end of the object: 6\n", "5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -839,7 +839,7 @@ TEST(AttrFiles, WriteWithHeader) {
 TEST(AttrFiles, WriteIntoMissingFolderFails) {
     CerrCapture capture;
     EXPECT_FALSE(write2file(*map_of({}), "/nonexistent-dir/x.atr", false));
-    EXPECT_EQ("Cannot open file for write: /nonexistent-dir/x.atr\n", capture.str());
+    EXPECT_EQ("Cannot open file for write: /nonexistent-dir/x.atr: No such file or directory\n", capture.str());
 }
 
 // A name so long that no temporary name fits beside it is still written, straight away.
@@ -869,7 +869,7 @@ TEST(AttrFiles, FailedWriteKeepsTheOldFile) {
     {
         CerrCapture capture;
         EXPECT_FALSE(write2file(*o, name.c_str(), true));
-        EXPECT_EQ("Write error in file: " + name + "\n", capture.str());
+        EXPECT_EQ("Write error in file: " + name + ": Input/output error\n", capture.str());
     }
     EXPECT_EQ("{ a = 1; }", testsupport::read_file(name));
     // No temporary file is left behind.

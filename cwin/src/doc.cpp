@@ -141,7 +141,8 @@ bool cDoc::SaveModified() {
             f->mdiArea()->setActiveSubWindow(f);
     }
     const std::string text = save_question();
-    switch (cwin::message_box(text.c_str(), cwin::MB_YESNOCANCEL | cwin::MB_ICONQUESTION)) {
+    switch (cwin::message_box(text.c_str(), cwin::MB_YESNOCANCEL | cwin::MB_ICONQUESTION |
+                                                save_question_default())) {
     case cwin::IDNO: return true;
     case cwin::IDYES: return OnSaveDocument(path_.c_str());
     default: cancelled_ = true; return false;
@@ -206,6 +207,16 @@ cMdiFrame::cMdiFrame(cMdiTemplate* tmpl, cViewBase* view)
         const QSize client = main->centralWidget() ? main->centralWidget()->size() : main->size();
         resize(int(client.width() * 0.8), int(client.height() * 0.8));
     }
+    // Maximised, its title stands in the main window's by Qt's hand: the main title changes,
+    // after Qt has put back the title it kept while the frame was maximised.
+    QObject::connect(
+        this, &QMdiSubWindow::windowStateChanged, this,
+        [this] {
+            if (auto* main = dynamic_cast<cMainFrame*>(cwin::main_window()))
+                if (main->active_frame() == this)
+                    main->OnUpdateFrameTitle(true);
+        },
+        Qt::QueuedConnection);
 }
 
 cMdiFrame::~cMdiFrame() {

@@ -274,7 +274,8 @@ bool cwListbox::deldialog() {
     const std::string text = list_text();
     char buf[512];
     std::snprintf(buf, sizeof buf, "Löschen von Eintrag '%s'?", text.c_str());
-    if (cwin::message_box(buf, cwin::MB_YESNO | cwin::MB_ICONQUESTION) == cwin::IDYES)
+    if (cwin::message_box(buf, cwin::MB_YESNO | cwin::MB_ICONQUESTION | cwin::MB_DEFBUTTON2) ==
+        cwin::IDYES)
         return ctrl_delitem(-1);
     return false;
 }

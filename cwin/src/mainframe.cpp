@@ -248,7 +248,9 @@ bool cMainFrame::message_string(int id, std::string& text) {
 void cMainFrame::OnUpdateFrameTitle(bool add_doc) {
     std::string t = title_;
     cMdiFrame* f = active_frame();
-    if (add_doc && f && f->document() && f->document()->add_doctitle_to_maintitle())
+    // A maximised frame's title joins the main window's by Qt's own hand ("- [title]").
+    if (add_doc && f && !f->isMaximized() && f->document() &&
+        f->document()->add_doctitle_to_maintitle())
         t += " - " + f->document()->GetTitle();
     setWindowTitle(QString::fromUtf8(t));
 }

@@ -77,6 +77,18 @@ bool cwMenu::remove_id(int id) {
     return false;
 }
 
+cwMenuEntry* cwMenu::find_id(int id) {
+    for (cwMenuEntry& e : items_) {
+        if (e.popup) {
+            if (cwMenuEntry* found = e.popup->find_id(id))
+                return found;
+        } else if (!e.separator && e.id == id) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
 std::unique_ptr<cwMenu> cwMenu::clone() const {
     auto copy = std::make_unique<cwMenu>();
     for (const cwMenuEntry& e : items_) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
@@ -368,9 +369,12 @@ bool cMenuHandlerBase::Insert(cHandlerList* list, cHandler* where) {
         bool replaced = false;
         for (cAccel& a : work)
             if (a.same_keys(accel)) {
-                // A window type's own command for a key of the main window is its purpose.
+                // A window type's own command for a key of the main window is its purpose;
+                // the main window's item then shows the key no more, in this window's menu.
                 if (!own->inherited_accel(a))
                     std::cerr << "overwriting accelerator '" << accel_part << "'" << std::endl;
+                else if (cwMenuEntry* other = a.id != id_ ? root->find_id(a.id) : nullptr)
+                    other->text.erase(std::min(other->text.find('\t'), other->text.size()));
                 a.id = id_;
                 replaced = true;
                 break;

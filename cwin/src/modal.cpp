@@ -177,8 +177,12 @@ int message_box(const char* text, unsigned type) {
     for (const Button& b : buttons)
         set |= b.qt;
     box.setStandardButtons(set);
-    const bool second = (type & MB_DEFBUTTON2) && buttons.size() > 1;
-    box.setDefaultButton(second ? buttons[1].qt : buttons.front().qt);
+    std::size_t preferred = 0;
+    if ((type & MB_DEFBUTTON3) && buttons.size() > 2)
+        preferred = 2;
+    else if ((type & MB_DEFBUTTON2) && buttons.size() > 1)
+        preferred = 1;
+    box.setDefaultButton(buttons[preferred].qt);
     const int pressed = box.exec();
     for (const Button& b : buttons)
         if (pressed == b.qt)

@@ -6,12 +6,14 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "cwin/modal.h"
+#include "qttest.h"
 
 namespace {
 
@@ -56,6 +58,49 @@ TEST(MessageBox, ChooseAnotherFolderOrCancel) {
         EXPECT_EQ(answer, choose ? cwin::IDYES : cwin::IDCANCEL);
         texts.sort();
         EXPECT_EQ(texts, (QStringList{"Cancel", QString::fromUtf8("Choose another folder…")}));
+    }
+}
+
+// Enter answers the default button: a question whose Yes destroys something names the safe
+// answer as its default, and Enter then keeps everything.
+TEST(MessageBox, EnterAnswersTheDefaultButton) {
+    struct Case {
+        unsigned type;
+        int enter;
+        const char* shot;
+    };
+    const char* const newer = "Save modified document? \n/home/me/note.txt\n\nAnother program "
+                              "changed the file since it was read: Yes writes this text over "
+                              "the newer file.";
+    const char* const run = "An analysis is running. Stop it and exit?";
+    const struct {
+        Case c;
+        const char* text;
+    } table[] = {
+        {{cwin::MB_YESNO, cwin::IDYES, nullptr}, run},
+        {{cwin::MB_YESNO | cwin::MB_DEFBUTTON2, cwin::IDNO, "box_default_no.png"}, run},
+        {{cwin::MB_YESNOCANCEL, cwin::IDYES, nullptr}, newer},
+        {{cwin::MB_YESNOCANCEL | cwin::MB_DEFBUTTON2, cwin::IDNO, nullptr}, newer},
+        {{cwin::MB_YESNOCANCEL | cwin::MB_DEFBUTTON3, cwin::IDCANCEL, "box_default_cancel.png"},
+         newer},
+    };
+    for (const auto& [c, text] : table) {
+        SCOPED_TRACE(c.type);
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            if (c.shot) {
+                EXPECT_TRUE(qttest::save_screenshot(box, c.shot));
+            }
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start();
+        const int answer = cwin::message_box(text, c.type | cwin::MB_ICONQUESTION);
+        EXPECT_EQ(answer, c.enter);
     }
 }
 

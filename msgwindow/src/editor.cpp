@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
 #include <QScrollBar>
@@ -361,6 +362,11 @@ std::string cwEditDocu::save_question() const {
     return text;
 }
 
+// Yes would write over the other program's change and No would drop the edits: Enter keeps both.
+unsigned cwEditDocu::save_question_default() const {
+    return newer_told_ ? unsigned(cwin::MB_DEFBUTTON3) : 0u;
+}
+
 std::string cwEditDocu::write_error(const std::string& path) const {
     std::string text = with_path("Error writing file '%s'", path);
     if (write_errno_ != 0)
@@ -598,22 +604,42 @@ std::string cwEditFrameSB::pane(int pane) const {
 
 // ---- templates and opening ----
 
-cMdiTemplate* ed_template() {
-    static std::unique_ptr<cMdiTemplate> tmpl;
-    if (!tmpl) {
-        tmpl = make_template(202, false);
-        made_templates[0] = tmpl.get();
+namespace {
+
+// A template takes its menu, its keys and its command ids from the main window it is made
+// under: a later main window gets templates of its own.
+struct MadeTemplate {
+    std::unique_ptr<cMdiTemplate> tmpl;
+    QPointer<QMainWindow> main;
+    bool made_without_main = false;
+};
+
+cMdiTemplate* template_of(MadeTemplate& made, int slot, int id, bool status_bar) {
+    QMainWindow* main = cwin::main_window();
+    const bool stale = made.tmpl && (made.made_without_main ? main != nullptr : made.main != main);
+    if (stale) {
+        made_templates[slot] = nullptr;
+        made.tmpl.reset();
     }
-    return tmpl.get();
+    if (!made.tmpl) {
+        made.tmpl = make_template(id, status_bar);
+        made.main = main;
+        made.made_without_main = main == nullptr;
+        made_templates[slot] = made.tmpl.get();
+    }
+    return made.tmpl.get();
+}
+
+}  // namespace
+
+cMdiTemplate* ed_template() {
+    static MadeTemplate made;
+    return template_of(made, 0, 202, false);
 }
 
 cMdiTemplate* ed_template_sb() {
-    static std::unique_ptr<cMdiTemplate> tmpl;
-    if (!tmpl) {
-        tmpl = make_template(201, true);
-        made_templates[1] = tmpl.get();
-    }
-    return tmpl.get();
+    static MadeTemplate made;
+    return template_of(made, 1, 201, true);
 }
 
 bool open_file(const char* path) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -91,9 +93,11 @@ class Editor : public Desk {
 protected:
     void SetUp() override {
         Desk::SetUp();
-        // The templates live on from test to test; the menu goes in once.
+        // Each main window gets templates of its own, with the installed editor menu when the
+        // program folder holds one: the test's menu, with every handler, goes in as well.
         for (cMdiTemplate* t : {ed_template(), ed_template_sb()}) {
-            if (t->empty()) {
+            chain = t;
+            if (!handler("edOpen")) {
                 ASSERT_TRUE(t->LoadMenuA(QL_TEST_DATA "/edite.mnu"));
             }
         }
@@ -104,7 +108,9 @@ protected:
         const cMdiTemplate* t = editor_frame() ? editor_frame()->GetTemplate() : chain;
         for (cHandler* h = t->begin(); h != t->end(); h = h->next())
             if (auto* m = dynamic_cast<cMenuHandlerBase*>(h))
-                if (std::string(typeid(*m).name()).find(cls) != std::string::npos)
+                // The class's own name, as the mangled name spells it: edNew is not edNewView.
+                if (std::string(typeid(*m).name()).find(std::to_string(std::strlen(cls)) + cls) !=
+                    std::string::npos)
                     return m;
         return nullptr;
     }

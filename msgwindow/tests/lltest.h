@@ -14,6 +14,7 @@
 #include "baslen/errtag.h"
 #include "core/csignal.h"
 #include "cwin/doc.h"
+#include "cwin/window.h"
 #include "cwin/mainframe.h"
 #include "cwin/menuhandler.h"
 #include "cwin/modal.h"
@@ -50,6 +51,9 @@ inline std::string text_of(const QPlainTextEdit* edit) { return edit->toPlainTex
 class Desk : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Offscreen, the Shift of an earlier test's key stays "down": a command would then
+        // open its parameter dialog.
+        cwin::set_shift_state(0);
         cMenuHandlerBase::reset_command_ids();
         sig_idle.emit();  // the output buffer passes text on from the first idle pass
         Msg::cur_errtaglist().clear();
@@ -68,6 +72,7 @@ protected:
         main.reset();
         settle();
         Msg::cur_errtaglist().clear();
+        cwin::set_shift_state(-1);
     }
 
     gMsgView* active_msgview() const {

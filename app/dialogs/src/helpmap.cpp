@@ -114,7 +114,8 @@ bool gDiaHMModel::check_name() {
     const gPathstring path(name.c_str());
     if (gFileSystem::file_exists(path) && !overwrite_confirmed) {
         const std::string q = with_name("File '%s' already exists.\nOverwrite?", name);
-        if (cwin::message_box(q.c_str(), cwin::MB_YESNO | cwin::MB_ICONQUESTION) == cwin::IDYES) {
+        if (cwin::message_box(q.c_str(), cwin::MB_YESNO | cwin::MB_ICONQUESTION |
+                                             cwin::MB_DEFBUTTON2) == cwin::IDYES) {
             overwrite_confirmed = true;
             return true;
         }
@@ -186,8 +187,8 @@ bool gDiaHMModel::check_files(bool ask) {
         return true;
     }
     missing_text += "\nDo you want to delete them from the list?";
-    if (cwin::message_box(missing_text.c_str(), cwin::MB_YESNO | cwin::MB_ICONSTOP) !=
-        cwin::IDYES)
+    if (cwin::message_box(missing_text.c_str(),
+                          cwin::MB_YESNO | cwin::MB_ICONSTOP | cwin::MB_DEFBUTTON2) != cwin::IDYES)
         return false;
     std::erase_if(files, [&missing](const std::string& f) {
         return std::find(missing.begin(), missing.end(), f) != missing.end();

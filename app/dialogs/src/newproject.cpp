@@ -111,7 +111,8 @@ bool cNewProject::check_project_file() {
     }
     if (ask_overwrite && gFileSystem::file_exists(path)) {
         if (cwin::message_box(fill_in("File '%s' already exists.\nOverwrite?", path).c_str(),
-                              cwin::MB_YESNO | cwin::MB_ICONQUESTION) != cwin::IDYES) {
+                              cwin::MB_YESNO | cwin::MB_ICONQUESTION | cwin::MB_DEFBUTTON2) !=
+            cwin::IDYES) {
             if (on_focus)
                 on_focus(np_project_file);
             return false;

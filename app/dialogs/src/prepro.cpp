@@ -123,7 +123,8 @@ bool cMacroEdit::delete_current() {
     if (!current())
         return false;
     if (cwin::message_box(fill_in("Delete macro %s?", current_).c_str(),
-                          cwin::MB_YESNO | cwin::MB_ICONQUESTION) != cwin::IDYES)
+                          cwin::MB_YESNO | cwin::MB_ICONQUESTION | cwin::MB_DEFBUTTON2) !=
+        cwin::IDYES)
         return false;
     // The selection moves to the entry after the deleted one, else to the one before.
     const std::vector<std::string> before = names();

@@ -295,10 +295,16 @@ TEST_F(FirstHourWindows, FromNothingToAManual) {
     QTest::keyClick(frame(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(fs::exists(proj + "/wordcount.qlp"));
 
-    boxes.push(cwin::IDNO);  // the output folder exists: keep it
+    // As the guide says: the first analysis takes the empty out that New Project made without
+    // a question, and marks it as its own.
+    ASSERT_TRUE(fs::is_directory(proj + "/out"));
+    ASSERT_TRUE(fs::is_empty(proj + "/out"));
+    const std::size_t asked = boxes.shown().size();
     ASSERT_TRUE(choose("gAnaStart"));
     ASSERT_TRUE(wait_for([] { return !Qapp::ana_active; }));
     ASSERT_TRUE(Qapp::ana_success) << log.got;
+    EXPECT_EQ(boxes.shown().size(), asked);
+    EXPECT_TRUE(fs::exists(proj + "/out/.quillory-output"));
     // The guide's example passes the checks of a new project.
     EXPECT_EQ(log.got.find("DOC ERROR"), std::string::npos) << log.got;
     EXPECT_EQ(log.got.find("WARNING"), std::string::npos) << log.got;
@@ -319,6 +325,22 @@ TEST_F(FirstHourWindows, FromNothingToAManual) {
     EXPECT_NE(pages.find("count_words"), std::string::npos);
     EXPECT_NE(pages.find("Introduction"), std::string::npos);
     shot(frame(), "firsthour_5_after_output.png");
+
+    // The second analysis asks the question that the guide quotes; No keeps the folder.
+    boxes.push(cwin::IDNO);
+    ASSERT_TRUE(choose("gAnaStart"));
+    ASSERT_TRUE(wait_for([] { return !Qapp::ana_active; }));
+    EXPECT_TRUE(Qapp::ana_success) << log.got;
+    ASSERT_EQ(boxes.shown().size(), asked + 1);
+    std::string question = boxes.shown().back().text;
+    question.replace(question.find(proj), proj.size(), "...");
+    for (char& c : question)
+        if (c == '\n')
+            c = ' ';
+    question = std::regex_replace(question, std::regex("  +"), " ");
+    std::string guide = testsupport::read_file(prog + "/doc/htm/firstproject.htm");
+    guide = std::regex_replace(guide, std::regex("\\s+"), " ");
+    EXPECT_NE(guide.find("\"" + question + "\""), std::string::npos) << question;
 }
 
 TEST_F(FirstHourWindows, F1InADialogOrPageOpensItsPage) {

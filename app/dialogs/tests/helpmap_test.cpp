@@ -92,6 +92,10 @@ TEST_F(HelpMapTest, NameIsCompletedAndChecked) {
             std::string want = c.box;
             want.replace(want.find("%s"), 2, dir.path());
             EXPECT_EQ(want, local.shown()[0].text);
+            // Enter keeps an existing file.
+            if (want.find("Overwrite?") != std::string::npos) {
+                EXPECT_NE(local.shown()[0].type & cwin::MB_DEFBUTTON2, 0u);
+            }
         }
     }
 }

@@ -153,7 +153,8 @@ TEST_F(NewProjectTest, OverwriteIsAskedOnce) {
     ASSERT_EQ(1u, boxes.shown().size());
     EXPECT_EQ("File '" + dir.path() + "/p.qlp' already exists.\nOverwrite?",
               boxes.shown()[0].text);
-    EXPECT_EQ(cwin::MB_YESNO | cwin::MB_ICONQUESTION, boxes.shown()[0].type);
+    // No, which keeps the file, is the default.
+    EXPECT_EQ(cwin::MB_YESNO | cwin::MB_ICONQUESTION | cwin::MB_DEFBUTTON2, boxes.shown()[0].type);
     boxes.push(cwin::IDYES);
     EXPECT_TRUE(dlg.check_project_file());
     EXPECT_TRUE(dlg.ok());

@@ -140,7 +140,8 @@ TEST_F(PreproTest, CancelLeavesTheMacrosApplyStoresThem) {
         EXPECT_TRUE(page.delete_current());
         EXPECT_EQ("API", page.current_name());
         EXPECT_EQ("Delete macro EXPORT?", box_texts().back());
-        EXPECT_EQ(cwin::MB_YESNO | cwin::MB_ICONQUESTION, boxes.shown().back().type);
+        EXPECT_EQ(cwin::MB_YESNO | cwin::MB_ICONQUESTION | cwin::MB_DEFBUTTON2,
+                  boxes.shown().back().type);
     }
     EXPECT_EQ(before, stored_macros());
     EXPECT_FALSE(project_modified());

@@ -47,6 +47,12 @@ InputSpecHandlers& input_spec() {
 
 const char* const txt_bad_project = "Bad project file";
 
+// What the last read of a project file found wrong first, for the box that reports it.
+std::string& read_error_value() {
+    static std::string text;
+    return text;
+}
+
 void forget_project_file() {
     path_value().clear();
     name_value().clear();
@@ -57,8 +63,10 @@ void forget_project_file() {
 // among them), or holds something other than a map or attribute definitions that are not
 // maps. An empty file gives no tree.
 bool read_project_file(const char* file, cRef<cObj>& tree) {
+    std::string& error = read_error_value();
+    error.clear();
     try {
-        if (!file2obj_whole(file, tree))
+        if (!file2obj_whole(file, tree, error))
             return false;
         if (!tree)
             return true;
@@ -72,7 +80,9 @@ bool read_project_file(const char* file, cRef<cObj>& tree) {
         merge_attr_values(*as_map(attrs));
         return true;
     } catch (const cException& e) {
-        Msg::log() << e.as_string() << ": " << file << std::endl;
+        Msg::log() << file << ": " << e.as_string() << std::endl;
+        if (error.empty())
+            error = std::string(file) + ": " + e.as_string();
         return false;
     }
 }
@@ -170,21 +180,27 @@ void set_project_file(const gPathstring& path) {
 }
 
 bool load_project(const char* file) {
-    set_project_defaults();
-    Qapp::ana_success = false;
-    forget_project_file();
     // The reader must be able to make values of both types.
     cppmacro_type();
     gstrlist_type();
+    // The file is read before anything changes: one that cannot be read leaves the open
+    // project as it was, and without one the defaults.
+    cRef<cObj> tree;
+    if (file && !read_project_file(file, tree)) {
+        if (project_name().empty()) {
+            set_project_defaults();
+            forget_project_file();
+            clear_project_modified();
+        }
+        update_main_title();
+        return false;
+    }
+    set_project_defaults();
+    Qapp::ana_success = false;
+    forget_project_file();
 
     if (file) {
-        cRef<cObj> tree;
-        bool read = read_project_file(file, tree);
         clear_project_modified();
-        if (!read) {
-            update_main_title();
-            return false;
-        }
         if (tree) {
             Qapp::options.assign(*tree);
             if (cMapObj* from = as_map(tree))
@@ -225,9 +241,12 @@ bool load_project(const char* file) {
     return true;
 }
 
-void report_project_read_error(const std::string& path) {
-    shell::message_box("Fatal error reading project file '" + path +
-                           "'.\nPlease choose a different project file.",
+const std::string& project_read_error() { return read_error_value(); }
+
+void report_project_read_error(const std::string& path, const std::string& why) {
+    shell::message_box("Fatal error reading project file '" + path + "'" +
+                           (why.empty() ? std::string(".") : ":\n" + why) +
+                           "\nPlease choose a different project file.",
                        shell::Buttons::ok, shell::Icon::stop);
 }
 

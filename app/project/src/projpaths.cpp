@@ -55,11 +55,31 @@ std::string rebased_path(const std::string& path, const gPathstring& from, const
     return relative.string();
 }
 
+std::string moved_output_folder(const std::string& path, const gPathstring& from,
+                                const gPathstring& to) {
+    if (path.empty() || !gPathstring(path).is_absolute())
+        return path;
+    gPathstring full(path);
+    full.normalize();
+    const fs::path relative = fs::path(full.native()).lexically_relative(fs::path(normal_dir(from)));
+    if (relative.empty() || *relative.begin() == "..")
+        return path;
+    gPathstring moved(relative == "." ? std::string(".") : relative.string());
+    moved.make_absolute(gPathstring(normal_dir(to))).normalize();
+    return moved.native();
+}
+
 void rebase_project_paths(cMapObj& tree, const gPathstring& from, const gPathstring& to) {
     if (normal_dir(from) == normal_dir(to))
         return;
     rebase_value(tree, "qlk_file", from, to);
-    rebase_value(tree, "out_dir", from, to);
+    // Each analysis empties the output folder: the copy must not empty the original's.
+    std::string out;
+    if (text_of(tree / "out_dir", out)) {
+        const std::string moved = moved_output_folder(out, from, to);
+        if (moved != out)
+            tree["out_dir"] = cat::make_valobj(moved);
+    }
     rebase_value(tree, "inputcurdir", from, to, true);
     // A target's file counts only while its default is off: the default's name is no path of
     // the project's.

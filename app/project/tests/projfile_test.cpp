@@ -160,7 +160,9 @@ TEST_F(ProjFile, NewProjectIsModifiedAndUnrecorded) {
     EXPECT_TRUE(cat::is_void(Qapp::options_ini / "qlp_file"));
 }
 
-TEST_F(ProjFile, FailedLoadLeavesTheDefaults) {
+// A file that cannot be read changes nothing of the project that is open; with none open,
+// the defaults stand.
+TEST_F(ProjFile, FailedLoadKeepsTheOpenProjectElseTheDefaults) {
     struct Case { const char* name; const char* text; const char* err; bool bad = true; };
     const Case cases[] = {
         {"missing", nullptr, "", false},
@@ -177,20 +179,36 @@ TEST_F(ProjFile, FailedLoadLeavesTheDefaults) {
         SCOPED_TRACE(c.name);
         std::string path = c.text ? dir.write(std::string(c.name) + ".qlp", c.text)
                                   : dir.file("missing.qlp");
-        set_project_file(dir.file("previous.qlp"));
-        set_project_modified();
-        projtest::CerrCapture err;
-        testsupport::LogCapture log;
-        EXPECT_FALSE(load_project(path.c_str()));
-        EXPECT_EQ(log.lines(), c.bad ? "Bad project file: " + path : "");
-        if (*c.err) {
-            EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+        for (const bool open : {true, false}) {
+            SCOPED_TRACE(open ? "a project open" : "none open");
+            set_project_defaults();
+            if (open) {
+                Qapp::options["qlk_file"] = cat::make_valobj("previous.qlk");
+                set_project_file(dir.file("previous.qlp"));
+            } else {
+                load_project(nullptr);
+            }
+            set_project_modified();
+            const std::string before = dump(cRef<cObj>(Qapp::options));
+            projtest::CerrCapture err;
+            testsupport::LogCapture log;
+            EXPECT_FALSE(load_project(path.c_str()));
+            EXPECT_EQ(log.lines(), c.bad ? path + ": Bad project file" : "");
+            if (*c.err) {
+                EXPECT_NE(err.str().find(c.err), std::string::npos) << err.str();
+            }
+            if (open) {
+                EXPECT_EQ(std::string(project_path()), dir.file("previous.qlp"));
+                EXPECT_TRUE(project_modified());
+                EXPECT_EQ(dump(cRef<cObj>(Qapp::options)), before);
+            } else {
+                EXPECT_TRUE(project_path().empty());
+                EXPECT_TRUE(project_name().empty());
+                EXPECT_TRUE(cat::is_void(Qapp::options_ini / "qlp_file"));
+                EXPECT_FALSE(project_modified());
+                EXPECT_EQ(dump(cRef<cObj>(Qapp::options)), defaults);
+            }
         }
-        EXPECT_TRUE(project_path().empty());
-        EXPECT_TRUE(project_name().empty());
-        EXPECT_TRUE(cat::is_void(Qapp::options_ini / "qlp_file"));
-        EXPECT_FALSE(project_modified());
-        EXPECT_EQ(dump(cRef<cObj>(Qapp::options)), defaults);
     }
 }
 
@@ -213,11 +231,14 @@ TEST_F(ProjFile, TextAfterTheTreeFailsTheLoadAndNothingCanBeSavedOverIt) {
         const std::string path = dir.write(std::string(c.name) + ".qlp", text);
         set_project_file(dir.file("previous.qlp"));
         EXPECT_FALSE(load_project(path.c_str()));
-        EXPECT_TRUE(project_path().empty());
-        EXPECT_TRUE(project_name().empty());
-        EXPECT_FALSE(write_project());
-        // The Open dialog goes on with a new project, which has no file to write to.
+        // The project open before stays, and a save writes it, never the damaged file.
+        EXPECT_EQ(std::string(project_path()), dir.file("previous.qlp"));
+        EXPECT_TRUE(write_project());
+        EXPECT_EQ(read_file(path), text);
+        std::filesystem::remove(dir.file("previous.qlp"));
         load_project(nullptr);
+        EXPECT_FALSE(load_project(path.c_str()));
+        EXPECT_TRUE(project_path().empty());
         EXPECT_FALSE(write_project());
         EXPECT_EQ(read_file(path), text);
         EXPECT_FALSE(std::filesystem::exists(dir.file("previous.qlp")));
@@ -231,6 +252,19 @@ TEST_F(ProjFile, ReadErrorBox) {
               "Fatal error reading project file '/p/x.qlp'.\n"
               "Please choose a different project file.");
     EXPECT_EQ(boxes[0].icon, shell::Icon::stop);
+}
+
+// The box names the place and the reason of the read's first error, as the log line does.
+TEST_F(ProjFile, ReadErrorBoxNamesTheLineOfTheStrayBracket) {
+    const std::string path =
+        dir.write("stray.qlp", "{\n  ana= {\n    a= 1;\n    };\n    b= 2;\n  };\n  c= 3;\n}\n");
+    EXPECT_FALSE(load_project(path.c_str()));
+    const std::string why = project_read_error();
+    EXPECT_EQ(why.rfind(path + "(4): The '}' of line 4 closes the '{' of line 2", 0), 0u) << why;
+    report_project_read_error(path, why);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Fatal error reading project file '" + path + "':\n" + why +
+                                 "\nPlease choose a different project file.");
 }
 
 TEST_F(ProjFile, MergeKeepsPredefinedOutputTexts) {
@@ -323,6 +357,7 @@ TEST_F(ProjFile, MacroNameEndsAtABlank) {
     Qapp::options.submap("cppmacros")["m"] = macro("TWO WORDS", false, 1, 1);
     set_project_file(dir.file("m.qlp"));
     ASSERT_TRUE(write_project());
+    load_project(nullptr);
     projtest::CerrCapture err;
     // The name ends at the blank, the rest does not read as numbers: the file is refused
     // whole, not applied in part.

@@ -36,6 +36,28 @@ TEST(ProjPaths, RebasedPath) {
     }
 }
 
+// The copy of a project gets an output folder of its own: each analysis empties it.
+TEST(ProjPaths, MovedOutputFolder) {
+    struct Case {
+        const char* path;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"out", "out"},                        // relative: under the new folder
+        {"../shared/out", "../shared/out"},    // relative stays relative
+        {"/p/a/out", "/q/out"},                // the old project's own, absolute
+        {"/p/a/./docs/out/", "/q/docs/out"},
+        {"/p/a", "/q"},                        // the project folder itself
+        {"/p/ab/out", "/p/ab/out"},            // a sibling that only starts alike
+        {"/elsewhere/manual", "/elsewhere/manual"},  // chosen elsewhere: stays
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(moved_output_folder(c.path, gPathstring("/p/a"), gPathstring("/q")), c.want);
+    }
+}
+
 class ProjMove : public projtest::ProjectTest {};
 
 TEST_F(ProjMove, SaveAsRebasesEveryPathSetting) {
@@ -59,7 +81,7 @@ TEST_F(ProjMove, SaveAsRebasesEveryPathSetting) {
     move_project_file(gPathstring(to + "/q.qlp"));
     EXPECT_EQ(std::string(project_path()), to + "/q.qlp");
     EXPECT_EQ(cat::as_string(Qapp::options / "qlk_file"), from + "/meter.qlk");
-    EXPECT_EQ(cat::as_string(Qapp::options / "out_dir"), from + "/out");
+    EXPECT_EQ(cat::as_string(Qapp::options / "out_dir"), "out");
     EXPECT_EQ(cat::as_string(Qapp::options / "inputcurdir"), from);
     EXPECT_EQ(cat::as_string(htm / "qlt"), from + "/my.qlt");
     EXPECT_EQ(cat::as_string(htm / "helpers_dir"), "html.qlt");

@@ -182,10 +182,8 @@ void open_project_dialog() {
             update_main_title();
             return;
         }
-        report_project_read_error(path);
-        load_project(nullptr);
-        clear_project_modified();
-        update_main_title();
+        // The project that was open stays until another one is loaded.
+        report_project_read_error(path, project_read_error());
     }
 }
 
@@ -200,7 +198,7 @@ bool open_dropped_project(const std::string& path) {
     if (!query_save_project())
         return true;
     if (!load_project(path.c_str())) {
-        report_project_read_error(path);
+        report_project_read_error(path, project_read_error());
         open_project_dialog();
     }
     return true;
@@ -219,7 +217,7 @@ void init_and_reopen_last_project() {
                 Msg::log() << "The last project '" << file << "' no longer exists; no project is open."
                            << std::endl;
             } else if (!load_project(file.c_str())) {
-                report_project_read_error(file);
+                report_project_read_error(file, project_read_error());
                 open_project_dialog();
             }
         }

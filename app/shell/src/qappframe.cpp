@@ -397,12 +397,12 @@ bool gQappFrame::event(QEvent* e) {
 }
 
 void gQappFrame::closeEvent(QCloseEvent* event) {
-    // The questions come first: open settings windows, the editor's documents, then the
-    // project with the changes still to apply. A cancel leaves everything as it was, a
-    // running run included.
+    // The questions come first: a running run, open settings windows, the editor's
+    // documents, then the project with the changes still to apply. A cancel leaves
+    // everything as it was, a running run included.
     std::vector<cwApplyPending*> settings;
     std::string project_file;
-    if (!ask_apply_windows(settings) || !ed_query_save_all() ||
+    if (!ask_stop_run() || !ask_apply_windows(settings) || !ed_query_save_all() ||
         ask_save_project_on_close(project_file, !settings.empty()) == CloseSave::cancel) {
         event->ignore();
         return;
@@ -419,10 +419,23 @@ void gQappFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     store_placement();
+    // The settings windows still open go with the program: none outlives this window.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && qobject_cast<QDialog*>(w))
+            w->close();
     event->accept();
     QMainWindow::closeEvent(event);
     // The loop ends with the main window, whatever other windows are open.
     QCoreApplication::quit();
+}
+
+bool gQappFrame::ask_stop_run() {
+    const char* question = Qapp::ana_active      ? "An analysis is running. Stop it and exit?"
+                           : Qapp::output_active ? "An output is running. Stop it and exit?"
+                                                 : nullptr;
+    // A run that costs time to do again is never stopped by Enter alone.
+    return !question || cwin::message_box(question, cwin::MB_YESNO | cwin::MB_ICONQUESTION |
+                                                        cwin::MB_DEFBUTTON2) == cwin::IDYES;
 }
 
 void gQappFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -37,6 +37,9 @@ protected:
         return "Save modified document? \n" + path;
     }
     std::string project_question() const { return "Save changes in project '" + project + "'?"; }
+    static constexpr const char* analysis_question = "An analysis is running. Stop it and exit?";
+    static constexpr unsigned run_question_type =
+        cwin::MB_YESNO | cwin::MB_ICONQUESTION | cwin::MB_DEFBUTTON2;
 };
 
 TEST_F(CloseTest, EditedDocumentsAndTheProjectAreAskedForAndCancelKeepsTheProgram) {
@@ -119,11 +122,16 @@ TEST_F(CloseTest, ARunEndsBeforeThePlacementAndTheProjectAreWritten) {
         Qapp::ana_active = false;
     });
 
+    // No at the run, then a cancel at the project: the run goes on.
+    boxes.push(cwin::IDNO);
+    EXPECT_FALSE(frame()->close());
+    boxes.push(cwin::IDYES);
     boxes.push(cwin::IDCANCEL);
     EXPECT_FALSE(frame()->close());
     EXPECT_TRUE(Qapp::ana_active) << "a cancel ends no run";
     EXPECT_FALSE(Qapp::user_break);
 
+    boxes.push(cwin::IDYES);
     boxes.push(cwin::IDYES);
     EXPECT_TRUE(frame()->close());
     run.join();
@@ -131,7 +139,52 @@ TEST_F(CloseTest, ARunEndsBeforeThePlacementAndTheProjectAreWritten) {
     EXPECT_FALSE(project_seen);
     EXPECT_TRUE(placement_stored());
     EXPECT_NE(fs::last_write_time(project), before);
-    EXPECT_EQ(box_texts(), std::vector<std::string>(2, project_question()));
+    EXPECT_EQ(box_texts(), (std::vector<std::string>{analysis_question, analysis_question,
+                                                     project_question(), analysis_question,
+                                                     project_question()}));
+    EXPECT_EQ(boxes.shown()[0].type, run_question_type);
+}
+
+// With nothing to save, a running analysis or output is still asked for: No (the default)
+// keeps the program and the run; Yes stops the run, waits for it, and exits.
+TEST_F(CloseTest, ARunningRunIsAskedForWithNothingToSave) {
+    struct Case {
+        bool analysis;
+        const char* question;
+    };
+    const Case cases[] = {{true, analysis_question},
+                          {false, "An output is running. Stop it and exit?"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        ASSERT_TRUE(start({project}));
+        ASSERT_FALSE(project_modified());
+        std::atomic<bool>& flag = c.analysis ? Qapp::ana_active : Qapp::output_active;
+        flag = true;
+        std::thread run([&] {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (!Qapp::user_break && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            flag = false;
+        });
+        const std::size_t asked = boxes.shown().size();
+        boxes.push(cwin::IDNO);
+        EXPECT_FALSE(frame()->close());
+        EXPECT_TRUE(frame()->isVisible());
+        EXPECT_TRUE(flag);
+        EXPECT_FALSE(Qapp::user_break);
+
+        boxes.push(cwin::IDYES);
+        EXPECT_TRUE(frame()->close());
+        run.join();
+        EXPECT_FALSE(flag);
+        EXPECT_FALSE(frame()->isVisible());
+        ASSERT_EQ(boxes.shown().size(), asked + 2);
+        EXPECT_EQ(box_texts()[asked], c.question);
+        EXPECT_EQ(box_texts()[asked + 1], c.question);
+        EXPECT_EQ(boxes.shown()[asked].type, run_question_type);
+        theQapp().shutdown();
+        Qapp::user_break = false;
+    }
 }
 
 // Closing during a real run asks, ends the run, then writes. Under the tsan preset these are
@@ -149,13 +202,14 @@ protected:
         set_project_modified();
         const auto before = fs::last_write_time(project);
         ASSERT_TRUE(choose("Analysis|Start Analysis"));
-        boxes.push(cwin::IDYES);
+        boxes.push(cwin::IDYES);  // stop the run
+        boxes.push(cwin::IDYES);  // save the project
         ASSERT_TRUE(close());
         join_workers();
         EXPECT_FALSE(Qapp::ana_active);
         EXPECT_FALSE(Qapp::ana_success);
         EXPECT_FALSE(frame()->isVisible());
-        EXPECT_EQ(box_texts(), std::vector<std::string>{project_question()});
+        EXPECT_EQ(box_texts(), (std::vector<std::string>{analysis_question, project_question()}));
         EXPECT_NE(fs::last_write_time(project), before);
         EXPECT_FALSE(project_modified());
         EXPECT_TRUE(placement_stored());

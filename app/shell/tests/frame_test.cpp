@@ -5,9 +5,12 @@
 #include <QTest>
 #include <QToolBar>
 #include <QWhatsThis>
+#include <QPlainTextEdit>
 #include <iterator>
+#include <map>
 #include <regex>
 
+#include "msgwindow/editor.h"
 #include "msgwindow/txtout.h"
 
 #include "shelltest.h"
@@ -131,6 +134,92 @@ TEST_F(FrameTest, ShiftF1ThenAToolBarButtonShowsItsStatusText) {
             popup = true;
     EXPECT_TRUE(popup);
     QWhatsThis::hideText();
+}
+
+// The shortcut that each item of the menu bar shows, "Popup|Item" for each key text.
+std::map<QString, QStringList> shown_shortcuts(QMenuBar* bar) {
+    std::map<QString, QStringList> out;
+    for (QAction* top : bar->actions()) {
+        if (!top->menu())
+            continue;
+        Q_EMIT top->menu()->aboutToShow();
+        for (QAction* a : top->menu()->actions()) {
+            const QString key = a->text().section('\t', 1).trimmed();
+            if (!key.isEmpty())
+                out[key] << shelltest::plain(top->text()) + "|" + shelltest::plain(a->text());
+        }
+    }
+    return out;
+}
+
+QStringList file_items(QMenuBar* bar) {
+    for (QAction* top : bar->actions())
+        if (top->menu() && shelltest::plain(top->text()) == "File") {
+            QStringList items;
+            for (QAction* a : top->menu()->actions())
+                items << (a->isSeparator() ? QString("-") : shelltest::plain(a->text()));
+            return items;
+        }
+    return {};
+}
+
+// The File menu as the user sees it, alone and with a text window in front: Exit stands last,
+// every shortcut names one command, and the title names the text's file once. A picture of
+// the opened menu and the window goes to the screenshots.
+TEST_F(FrameTest, ExitIsLastEachShortcutIsOnceAndTheTitleNamesTheFileOnce) {
+    ASSERT_TRUE(start());
+    activate();
+    const auto check = [&](const char* state) {
+        SCOPED_TRACE(state);
+        const QStringList items = file_items(frame()->menuBar());
+        ASSERT_FALSE(items.isEmpty());
+        EXPECT_EQ(items.back(), "Exit") << items.join(", ").toStdString();
+        EXPECT_EQ(items.count("Exit"), 1);
+        for (const auto& [key, where] : shown_shortcuts(frame()->menuBar()))
+            EXPECT_EQ(where.size(), 1) << key.toStdString() << ": "
+                                       << where.join(", ").toStdString();
+    };
+    check("main window");
+    EXPECT_EQ(item("File|Save Project")->text().section('\t', 1).trimmed(), "Ctrl+S");
+
+    const std::string path = dir.write("note.txt", "text\n");
+    ASSERT_TRUE(open_file(path.c_str()));
+    ASSERT_TRUE(wait_for([&] { return item("File|Save Text") != nullptr; }));
+    check("text window");
+    EXPECT_EQ(item("File|Save Text")->text().section('\t', 1).trimmed(), "Ctrl+S");
+    const QString file = QString::fromStdString(path);
+    EXPECT_EQ(frame()->windowTitle().count(file), 1) << frame()->windowTitle().toStdString();
+    // Maximised, the text's title joins the main title once, and leaves it once restored.
+    QMdiSubWindow* text_frame = frame()->mdiArea()->activeSubWindow();
+    const auto named_once = [&] { return frame()->windowTitle().count(file) == 1; };
+    text_frame->showMaximized();
+    ASSERT_TRUE(wait_for([&] { return text_frame->isMaximized(); }, 60));
+    EXPECT_TRUE(wait_for(named_once, 60)) << frame()->windowTitle().toStdString();
+    EXPECT_TRUE(qttest::save_screenshot(frame(), "title_with_maximized_text.png"));
+    text_frame->showNormal();
+    ASSERT_TRUE(wait_for([&] { return !text_frame->isMaximized(); }, 60));
+    EXPECT_TRUE(wait_for(named_once, 60)) << frame()->windowTitle().toStdString();
+    // Every step of the loop done, the title still names it once.
+    QApplication::processEvents();
+    EXPECT_TRUE(named_once()) << frame()->windowTitle().toStdString();
+
+    // Ctrl+S in the text window saves the text, not the project.
+    auto* view = frame()->mdiArea()->activeSubWindow()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    QTest::keyClicks(view, "more ");
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(testsupport::read_file(path), "more text\n");
+
+    for (QAction* top : frame()->menuBar()->actions())
+        if (top->menu() && shelltest::plain(top->text()) == "File") {
+            QMenu* menu = top->menu();
+            menu->popup(frame()->mapToGlobal(QPoint(0, 0)));
+            ASSERT_TRUE(wait_for([&] { return menu->isVisible(); }, 60));
+            EXPECT_TRUE(qttest::save_screenshot(menu, "file_menu_with_text.png"));
+            menu->hide();
+        }
+    EXPECT_TRUE(qttest::save_screenshot(frame(), "title_with_text.png"));
 }
 
 }  // namespace

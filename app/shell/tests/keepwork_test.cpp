@@ -48,11 +48,19 @@ protected:
     }
 };
 
+// The copy reads the original's script and sources and writes into an output folder of its
+// own: its analysis leaves the original's results alone.
 TEST_F(KeepWork, SaveAsIntoAnotherFolderAnalysesTheSameFiles) {
     for (const char* folder : {"ini", "htm_helpers"})
         fs::copy(testsupport::bin_dir() + "/" + folder, prog + "/" + folder,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     ASSERT_TRUE(start({project}));
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    ASSERT_TRUE(Qapp::ana_success);
+    const std::string original_master = dir.file("hello/out/manual.atc");
+    const std::string master_text = testsupport::read_file(original_master);
+    ASSERT_NE(master_text.find("greet_count"), std::string::npos);
     fs::create_directories(dir.file("elsewhere"));
     const std::string copy = dir.file("elsewhere/copy.qlp");
     boxes.push(cwin::IDOK, copy);
@@ -69,9 +77,11 @@ TEST_F(KeepWork, SaveAsIntoAnotherFolderAnalysesTheSameFiles) {
     ASSERT_TRUE(wait_for(idle));
     EXPECT_TRUE(Qapp::ana_success) << log.got;
     EXPECT_EQ(log.got.find("FATAL"), std::string::npos) << log.got;
-    EXPECT_NE(testsupport::read_file(dir.file("hello/out/manual.atc")).find("greet_count"),
+    EXPECT_NE(testsupport::read_file(dir.file("elsewhere/out/manual.atc")).find("greet_count"),
               std::string::npos)
         << log.got;
+    EXPECT_EQ(testsupport::read_file(original_master), master_text);
+    EXPECT_EQ(cat::as_string(Qapp::options / "out_dir"), "out");
     for (const cwin::cModalShown& shown : boxes.shown())
         EXPECT_EQ(shown.kind, "file") << shown.text;
 }
@@ -141,6 +151,9 @@ TEST_F(KeepWork, AnEditorDocumentFollowsItsFileOrAsksBeforeWritingOverIt) {
     boxes.push(cwin::IDCANCEL);
     EXPECT_FALSE(frame()->close());
     EXPECT_EQ(box_texts().back(), question);
+    // Enter keeps the newer file and the edits: Cancel is the default.
+    EXPECT_EQ(boxes.shown().back().type,
+              unsigned(cwin::MB_YESNOCANCEL | cwin::MB_ICONQUESTION | cwin::MB_DEFBUTTON3));
     EXPECT_EQ(testsupport::read_file(path), "fourth, newer\n");
 
     const std::size_t asked = boxes.shown().size();
@@ -162,6 +175,10 @@ TEST_F(KeepWork, AProjectThatCannotBeWrittenAtExitSaysWhy) {
     EXPECT_EQ(box_texts().back(),
               "Could not write the project file '" + project + "': No space left on device.");
     EXPECT_TRUE(project_modified());
+    // The message window's line gives the reason too.
+    ASSERT_TRUE(messages_shown());
+    EXPECT_NE(shown_text().find(project + ": No space left on device"), std::string::npos)
+        << shown_text();
     boxes.push(cwin::IDNO);
     EXPECT_TRUE(frame()->close());
 }

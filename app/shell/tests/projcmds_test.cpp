@@ -1,5 +1,7 @@
 // The project commands: the save question, Save As, the Open dialog, dropped files and the
 // commands that stay away from a running worker.
+#include <sys/stat.h>
+
 #include "core/cattr.h"
 #include "core/cvop.h"
 #include "cwin/menuhandler.h"
@@ -98,23 +100,74 @@ TEST_F(ProjectCommands, OpenDialogShowsItselfAgainAfterABadFile) {
     boxes.push(cwin::IDOK);
     boxes.push(cwin::IDOK, project);
     open_project_dialog();
-    EXPECT_EQ(box_texts(), (std::vector<std::string>{
-                               "Open Project",
-                               "Fatal error reading project file '" + bad +
-                                   "'.\nPlease choose a different project file.",
-                               "Open Project"}));
     ASSERT_EQ(boxes.shown().size(), 3u);
+    EXPECT_EQ(box_texts()[0], "Open Project");
+    EXPECT_EQ(box_texts()[2], "Open Project");
+    // The box names the place of the first error, as the message window does.
+    const std::string box = box_texts()[1];
+    EXPECT_EQ(box.rfind("Fatal error reading project file '" + bad + "':\n" + bad + "(1): ", 0),
+              0u)
+        << box;
+    EXPECT_EQ(box.substr(box.rfind('\n')), "\nPlease choose a different project file.");
     EXPECT_EQ(boxes.shown()[0].kind, "file");
     EXPECT_EQ(boxes.shown()[0].type, 1u);  // an open chooser
     EXPECT_EQ(std::string(project_path()), project);
     EXPECT_FALSE(project_modified());
 
-    // Cancelled after a bad file: a fresh project without a name, not marked modified.
+    // Cancelled after a bad file: the project that was open stays.
     boxes.push(cwin::IDOK, bad);
     boxes.push(cwin::IDOK);
     open_project_dialog();
-    EXPECT_TRUE(project_name().empty());
+    EXPECT_EQ(std::string(project_path()), project);
     EXPECT_FALSE(project_modified());
+}
+
+// File > Open Project with a file that cannot be read, a damaged one or a FIFO: the project
+// that was open stays, its unsaved changes and the title with it, until another is loaded.
+TEST_F(ProjectCommands, AFailedOpenKeepsTheOpenProject) {
+    ASSERT_TRUE(start({project}));
+    Qapp::options["qlk_file"] = cat::make_valobj("changed.qlk");
+    set_project_modified();
+    const QString title = frame()->windowTitle();
+    ASSERT_TRUE(title.contains("hello.qlp *")) << title.toStdString();
+
+    const std::string fifo = dir.file("fifo.qlp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string bad =
+        dir.write("bad.qlp", "{\n  ana= {\n    a= 1;\n    };\n    b= 2;\n  };\n  c= 3;\n}\n");
+    for (const std::string& file : {bad, fifo, dir.file("missing.qlp")}) {
+        SCOPED_TRACE(file);
+        boxes.push(cwin::IDNO);  // the project's changes: not saved now
+        boxes.push(cwin::IDOK, file);
+        boxes.push(cwin::IDOK);  // the read error
+        boxes.push(cwin::IDCANCEL);  // the chooser again: cancelled
+        ASSERT_TRUE(choose("File|Open Project..."));
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_EQ(box_texts()[box_texts().size() - 2].rfind(
+                      "Fatal error reading project file '" + file + "'", 0),
+                  0u);
+        EXPECT_EQ(std::string(project_path()), project);
+        EXPECT_EQ(cat::as_string(Qapp::options / "qlk_file"), "changed.qlk");
+        EXPECT_TRUE(project_modified());
+        EXPECT_EQ(frame()->windowTitle(), title);
+    }
+    EXPECT_TRUE(qttest::save_screenshot(frame(), "failed_open_keeps_project.png"));
+    // The stray bracket's line leads the message window's line, and the box names it too.
+    const std::string stray = bad + "(4): The '}' of line 4 closes the '{' of line 2";
+    ASSERT_TRUE(messages_shown());
+    EXPECT_NE(shown_text().find("\n" + stray), std::string::npos) << shown_text();
+    bool boxed = false;
+    for (const std::string& text : box_texts())
+        boxed = boxed || text.find("':\n" + stray) != std::string::npos;
+    EXPECT_TRUE(boxed);
+
+    // Another project replaces it only once it is read.
+    const std::string other = shelltest::copy_example(dir.file("other"));
+    boxes.push(cwin::IDNO);
+    boxes.push(cwin::IDOK, other);
+    ASSERT_TRUE(choose("File|Open Project..."));
+    EXPECT_EQ(std::string(project_path()), other);
+    EXPECT_EQ(cat::as_string(Qapp::options / "qlk_file"), "hello.qlk");
 }
 
 TEST_F(ProjectCommands, DroppedFilesAreTakenOnlyAsProjects) {

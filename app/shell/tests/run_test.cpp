@@ -288,11 +288,13 @@ TEST_F(RunTest, ClosingDuringARunAsksThenEndsItBeforeSaving) {
     ASSERT_TRUE(start({project}));
     set_project_modified();
     ASSERT_TRUE(choose("Analysis|Start Analysis"));
-    boxes.push(cwin::IDYES);
+    boxes.push(cwin::IDYES);  // stop the run
+    boxes.push(cwin::IDYES);  // save the project
     frame()->close();
     EXPECT_TRUE(idle());
     EXPECT_FALSE(Qapp::ana_success);
-    ASSERT_EQ(box_texts(), std::vector<std::string>{"Save changes in project '" + project + "'?"});
+    ASSERT_EQ(box_texts(), (std::vector<std::string>{"An analysis is running. Stop it and exit?",
+                                                     "Save changes in project '" + project + "'?"}));
     EXPECT_FALSE(project_modified());
 }
 

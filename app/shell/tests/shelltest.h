@@ -17,6 +17,7 @@
 
 #include "baslen/qapp.h"
 #include "cwin/modal.h"
+#include "cwin/window.h"
 #include "msgwindow/txtout.h"
 #include "project/projfile.h"
 #include "project/shell.h"
@@ -53,6 +54,9 @@ inline QString plain(QString text) {
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Offscreen, the Shift of an earlier test's key stays "down": a command would then
+        // open its parameter dialog.
+        cwin::set_shift_state(0);
         Qapp::options_ini.clear();
         default_program_options();
         Qapp::ana_success = false;
@@ -72,6 +76,7 @@ protected:
         Qapp::options_ini.clear();
         default_program_options();
         clear_project_modified();
+        cwin::set_shift_state(-1);
     }
 
     bool start(const std::vector<std::string>& args = {}) {

@@ -28,6 +28,8 @@ bool file2obj(const char* name, cRef<cObj>& out);
 // As file2obj, for a file that holds one object and nothing else: any text after it but
 // white space and comments is a syntax error, reported with the file name and line.
 bool file2obj_whole(const char* name, cRef<cObj>& out);
+// The same; `first_error` gets the text of the first error reported (place first), for a box.
+bool file2obj_whole(const char* name, cRef<cObj>& out, std::string& first_error);
 // The first object of the file assigned to map (also after errors); true without errors.
 bool file2map(const char* name, cMapObj& map);
 

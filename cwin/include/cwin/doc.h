@@ -53,6 +53,9 @@ public:
     virtual bool SaveModified();
     // Its text: "Save modified document?" and the path.
     virtual std::string save_question() const;
+    // The default button of that question (0 or cwin::MB_DEFBUTTON2/3): where Yes would
+    // destroy something, Enter must not.
+    virtual unsigned save_question_default() const { return 0; }
 
     virtual void setmodified_title(bool modified);
     virtual bool add_doctitle_to_maintitle() const { return true; }

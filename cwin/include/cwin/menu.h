@@ -36,6 +36,8 @@ public:
     int find(const std::string& cleaned) const;
     // Removes the first item of this menu with that id; false when there is none.
     bool remove_id(int id);
+    // The first command item with that id, in this menu or its popups; null when none.
+    cwMenuEntry* find_id(int id);
     // Every item with its state, id, popup and text.
     std::unique_ptr<cwMenu> clone() const;
     // "[&File[&Open\tCtrl+O=50000,-,E&xit=50001],&?[]]": popups in brackets, "-" a

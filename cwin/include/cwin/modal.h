@@ -26,6 +26,7 @@ enum : unsigned {
     MB_ICONEXCLAMATION = 0x30,
     MB_ICONINFORMATION = 0x40,
     MB_DEFBUTTON2 = 0x100,  // the second button (No of Yes and No) is the default
+    MB_DEFBUTTON3 = 0x200,  // the third button (Cancel of Yes, No and Cancel) is the default
 };
 enum { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 

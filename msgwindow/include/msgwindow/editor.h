@@ -59,6 +59,7 @@ public:
     bool OnSaveDocument(const char* path) override;
     bool SaveModified() override;
     std::string save_question() const override;
+    unsigned save_question_default() const override;
     bool saveasdialog(std::string& path) override;
     bool OnNewDocument() override { return false; }
     // Takes `d` as its data (connected to its change slot) and shows it in every view.

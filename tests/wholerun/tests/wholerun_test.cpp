@@ -408,7 +408,7 @@ TEST(WholeRun, ProjectFileThatFailsToLoadLeavesNothingBehind) {
         // Cut deep inside: one message for the one place.
         {"{\n  ana= {\n      alloc= {\n          order= [5, 6, ", "Vector is not closed by ']'"},
         {"{\n  ana= {\n      alloc= {\n          miss_warn= true; ", "Map is not closed by '}'"},
-        {"{\n  out_dir= \"out\";\n  attr= { UNITTYPE= 1; };\n}\n", "Bad project file: "},
+        {"{\n  out_dir= \"out\";\n  attr= { UNITTYPE= 1; };\n}\n", ": Bad project file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -420,7 +420,8 @@ TEST(WholeRun, ProjectFileThatFailsToLoadLeavesNothingBehind) {
         EXPECT_NE(run.log.find("Fatal error reading project file '" + qlp + "'"),
                   std::string::npos) << run.log;
         EXPECT_EQ(count(run.log, c.said), 1) << run.log;
-        EXPECT_EQ(count(run.log, "is not closed by"), c.said[0] == 'B' ? 0 : 1) << run.log;
+        const bool bad = std::string(c.said).find("Bad") != std::string::npos;
+        EXPECT_EQ(count(run.log, "is not closed by"), bad ? 0 : 1) << run.log;
         EXPECT_EQ(run.temp_files(), std::vector<std::string>());
         EXPECT_FALSE(fs::exists(dir.file("p/out")));
     }
@@ -446,11 +447,10 @@ TEST(WholeRun, ProjectFileWithTextAfterItsTreeFailsToLoad) {
     // The message points at the stray brace too.
     const int stray = count(text.substr(0, at + alloc_end.size()), "\n") + 1;
     const int ana = count(text.substr(0, text.find("  ana= {")), "\n") + 1;
-    EXPECT_NE(run.log.find(qlp + " (" + std::to_string(line) +
-                           ") Unexpected text after the end of the object: ; (the object ends "
-                           "at line " + std::to_string(line) + "; the '}' of line " +
+    EXPECT_NE(run.log.find(qlp + "(" + std::to_string(stray) + "): The '}' of line " +
                            std::to_string(stray) + " closes the '{' of line " +
-                           std::to_string(ana) + ", which is indented differently)"),
+                           std::to_string(ana) + ", which is indented differently: the object "
+                           "ends at line " + std::to_string(line) + ", and text follows it: ;"),
               std::string::npos)
         << run.log;
     EXPECT_NE(run.log.find("Fatal error reading project file '" + qlp + "'"), std::string::npos)

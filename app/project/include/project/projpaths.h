@@ -12,9 +12,16 @@ class cMapObj;
 // relative when it lies in or below `to`, else absolute. An absolute or empty path stays.
 std::string rebased_path(const std::string& path, const gPathstring& from, const gPathstring& to);
 
+// The output folder of a project moved from folder `from` to folder `to`: a folder of the
+// old project's own (relative, or absolute in or below `from`) becomes the same place under
+// `to`; an absolute one elsewhere stays, as the user chose it.
+std::string moved_output_folder(const std::string& path, const gPathstring& from,
+                                const gPathstring& to);
+
 // Rebases every path setting of `tree` from folder `from` to folder `to`: the script, the
-// output folder, the input root (empty: the project folder itself), the target files that
-// are not the defaults, and the help map files.
+// input root (empty: the project folder itself), the target files that are not the
+// defaults, and the help map files name the same files; the output folder becomes one of the
+// new project's own (moved_output_folder).
 void rebase_project_paths(cMapObj& tree, const gPathstring& from, const gPathstring& to);
 
 // Records `path` as the open project as set_project_file does, its path settings rebased from

@@ -112,6 +112,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Asks whether a running analysis or output is to be stopped for the exit; true with
+    // no run or on Yes.
+    bool ask_stop_run();
     // Shows address in the browser, with the wait cursor; a failure is reported.
     void open_help(const std::string& address);
 
