@@ -37,9 +37,10 @@ protected:
         for (int t; (t = scanner.lex()) != 0;) {
             if (!out.empty())
                 out += ' ';
-            if (t == MDF_WORD || t == MDF_SUBENTRY) {
+            if (t == MDF_WORD || t == MDF_PWORD || t == MDF_SUBENTRY) {
                 cRef<gPString> v = scanner.take_value();
-                out += (t == MDF_WORD ? "W:" : "S:") + (v ? std::string(*v) : "<null>");
+                out += std::string(t == MDF_WORD ? "W:" : t == MDF_PWORD ? "P:" : "S:") +
+                       (v ? std::string(*v) : "<null>");
             } else if (t < 256) {
                 out += '\'';
                 out += static_cast<char>(t);
@@ -60,9 +61,9 @@ TEST_F(ScriptScan, TokenSequences) {
     const Case cases[] = {
         {"@section{Overview}", "321 '{' W:Overview '}'"},
         {"@section \n {Overview}", "321 '{' W:Overview '}'"},
-        {"@section<output=p,  a  b >", "321 '<' W:output '=' W:p ',' W:a b '>'"},
+        {"@section<output=p,  a  b >", "321 '<' P:output '=' P:p ',' P:a b '>'"},
         {"@filter<kind==class,x!=y>",
-         "290 '<' W:kind 339 W:class ',' W:x 340 W:y '>'"},
+         "290 '<' P:kind 339 P:class ',' P:x 340 P:y '>'"},
         {"@document word", "275 W:word"},
         {"@sub1 @sub @subtitle @subtitle1", "325 325 328 328"},
         {"@hdline{a\\<b}", "297 '{' W:a\\<b '}'"},
@@ -94,7 +95,7 @@ TEST_F(ScriptScan, WarningsAndLexicalErrors) {
         {"@nosuch", "W:\\@nosuch", "Unknown @-identifier: @nosuch"},
         {"@b{@nosuch}", "265 '{' W:\\@nosuch '}'", "@-identifier is not a command: @nosuch"},
         {"$undefined", "W:$undefined", "$-identifier is not a variable name: $undefined"},
-        {"@section<a\nb>", "321 '<' W:a W:b '>'", "\\n"},
+        {"@section<a\nb>", "321 '<' P:a P:b '>'", "\\n"},
         {"@b{\xb4x\ny\xb4 \xb4p\nq\xb4}", "265 '{' 334 W:x W:  W:y 336 W:  334 W:p W:  W:q 336 '}'",
          "Line break in code text"},
         {"@xe<a\nb>", "333 '<' W:a W:  W:b '>'", "Line break in index entry"},

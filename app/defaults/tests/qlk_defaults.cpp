@@ -42,7 +42,7 @@ public:
             return t;
         }
         const int t = scan_.lex();
-        if (t == MDF_WORD || t == MDF_SUBENTRY) {
+        if (t == MDF_WORD || t == MDF_PWORD || t == MDF_SUBENTRY) {
             cRef<gPString> v = scan_.take_value();
             word_ = v ? std::string(*v) : std::string();
         }
@@ -56,7 +56,7 @@ public:
         std::vector<std::string> words;
         bool comma = false, option = false, eq = false, ne = false;
         for (int t; (t = next()) != '>' && t != 0;) {
-            if (t == MDF_WORD)
+            if (t == MDF_PWORD)
                 words.push_back(word_);
             comma |= t == ',';
             option |= t == '=';
