@@ -197,42 +197,13 @@ TEST(HeldFolder, PathsElsewhereGoByName) {
         EXPECT_TRUE(fs::exists(dir.file(std::string("real/") + f))) << f;
 }
 
-// The raw form of a default ACL that lets group 4242 and the owning group write.
-std::vector<char> team_default_acl() {
-    struct Entry {
-        std::uint16_t tag, perm;
-        std::uint32_t id;
-    };
-    const Entry entries[] = {{0x01, 7, ~0u}, {0x04, 7, ~0u}, {0x08, 7, 4242},
-                             {0x10, 7, ~0u}, {0x20, 5, ~0u}};
-    std::vector<char> raw(4 + sizeof entries);
-    const std::uint32_t version = 2;
-    std::memcpy(raw.data(), &version, 4);
-    std::memcpy(raw.data() + 4, entries, sizeof entries);
-    return raw;
-}
-
-// The permissions the ACL mask of path grants (-1 when it has none).
-int acl_mask(const std::string& path) {
-    char raw[256];
-    const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", raw, sizeof raw);
-    for (ssize_t at = 4; at + 8 <= n; at += 8) {
-        std::uint16_t tag, perm;
-        std::memcpy(&tag, raw + at, 2);
-        std::memcpy(&perm, raw + at + 2, 2);
-        if (tag == 0x10)
-            return perm;
-    }
-    return -1;
-}
-
 // Under a mask of 0, or in a folder whose default ACL lets a team write, every folder made
 // below the held folder is writable by its owner only.
 TEST(HeldFolder, FoldersMadeArePrivateWhateverTheMaskOrAnInheritedAcl) {
     testsupport::TempDir dir;
     const std::string out = dir.file("out");
     fs::create_directories(out);
-    const std::vector<char> acl = team_default_acl();
+    const std::string acl = testsupport::team_default_acl();
     const bool has_acl =
         ::setxattr(out.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) == 0;
     Hold hold(out);
@@ -244,7 +215,7 @@ TEST(HeldFolder, FoldersMadeArePrivateWhateverTheMaskOrAnInheritedAcl) {
         SCOPED_TRACE(f);
         EXPECT_EQ(mode_of(out + "/" + f), "0755");
         if (has_acl) {
-            EXPECT_EQ(acl_mask(out + "/" + f) & 2, 0);
+            EXPECT_EQ(testsupport::acl_mask(out + "/" + f) & 2, 0);
         }
     }
     if (!has_acl)

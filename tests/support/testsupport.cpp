@@ -1,10 +1,13 @@
 #include "testsupport.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include <sys/xattr.h>
 
 namespace fs = std::filesystem;
 
@@ -65,6 +68,35 @@ std::string bin_dir() {
     // Run by hand: the test binaries are built into that folder too.
     std::error_code ec;
     return fs::read_symlink("/proc/self/exe", ec).parent_path().string();
+}
+
+std::string raw_acl(std::initializer_list<AclEntry> entries) {
+    const std::uint32_t version = 2;
+    std::string raw(reinterpret_cast<const char*>(&version), sizeof version);
+    for (const AclEntry& e : entries) {
+        raw.append(reinterpret_cast<const char*>(&e.tag), sizeof e.tag);
+        raw.append(reinterpret_cast<const char*>(&e.perm), sizeof e.perm);
+        raw.append(reinterpret_cast<const char*>(&e.id), sizeof e.id);
+    }
+    return raw;
+}
+
+std::string team_default_acl() {
+    return raw_acl({{0x01, 7, ~0u}, {0x04, 7, ~0u}, {0x08, 7, 4242}, {0x10, 7, ~0u},
+                    {0x20, 5, ~0u}});
+}
+
+int acl_mask(const std::string& path) {
+    char raw[256];
+    const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", raw, sizeof raw);
+    for (ssize_t at = 4; at + 8 <= n; at += 8) {
+        std::uint16_t tag, perm;
+        std::memcpy(&tag, raw + at, 2);
+        std::memcpy(&perm, raw + at + 2, 2);
+        if (tag == 0x10)
+            return perm;
+    }
+    return -1;
 }
 
 }  // namespace testsupport

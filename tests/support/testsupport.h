@@ -1,6 +1,8 @@
 // Small helpers for the test binaries.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace testsupport {
@@ -40,6 +42,20 @@ private:
 };
 
 std::string read_file(const std::string& path);
+
+// One entry of an ACL in the kernel's raw form: tag (0x01 user owner, 0x02 user, 0x04 group
+// owner, 0x08 group, 0x10 mask, 0x20 other), permissions, and the id (~0u for none).
+struct AclEntry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+};
+// An ACL as the attributes "system.posix_acl_access" and "..._default" hold it, as setfacl
+// would write it: no package of the ACL tools is needed.
+std::string raw_acl(std::initializer_list<AclEntry> entries);
+// The default ACL that lets the owning group and group 4242 write.
+std::string team_default_acl();
+// The permissions the mask of path's access ACL grants; -1 without an ACL.
+int acl_mask(const std::string& path);
 
 // Folder that holds the built libraries and programs: QL_TEST_BIN, else the test binary's.
 std::string bin_dir();

@@ -802,15 +802,8 @@ TEST_F(RunSetup, SharedFolderRefusalsNameTheFolderAsOneShellWord) {
     const std::string acl = proj + "/acl";
     fs::create_directories(acl);
     ASSERT_EQ(::chmod(acl.c_str(), 0755), 0);
-    struct Entry {
-        std::uint16_t tag, perm;
-        std::uint32_t id;
-    };
-    const std::uint32_t version = 2;
-    const Entry entries[] = {{0x01, 7, ~0u}, {0x02, 7, 65534}, {0x04, 5, ~0u},
-                             {0x10, 7, ~0u}, {0x20, 5, ~0u}};
-    std::string blob(reinterpret_cast<const char*>(&version), sizeof version);
-    blob.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    const std::string blob = testsupport::raw_acl(
+        {{0x01, 7, ~0u}, {0x02, 7, 65534}, {0x04, 5, ~0u}, {0x10, 7, ~0u}, {0x20, 5, ~0u}});
     if (::setxattr(acl.c_str(), "system.posix_acl_access", blob.data(), blob.size(), 0) != 0) {
         std::cout << "skipped the access control list: the file system keeps none ("
                   << std::strerror(errno) << ")\n";

@@ -57,16 +57,6 @@ protected:
         const std::size_t begin = all.rfind('\n', end);
         return all.substr(begin == std::string::npos ? 0 : begin + 1, end + 1 - (begin + 1));
     }
-    // Whether the menu offers the item when it opens, without choosing it.
-    bool offered(const QString& path) {
-        QAction* a = item(path);
-        if (!a)
-            return false;
-        for (QAction* top : frame()->menuBar()->actions())
-            if (top->menu() && top->menu()->actions().contains(a))
-                Q_EMIT top->menu()->aboutToShow();
-        return a->isEnabled();
-    }
     // Saves the main window as a user sees it into the test's output folder.
     void screenshot(const std::string& name) {
         EXPECT_TRUE(qttest::save_screenshot(frame(), name));

@@ -97,17 +97,22 @@ protected:
                         return a;
         return nullptr;
     }
-    // Chooses a menu item as the user does: the popup's enabled tests run first.
-    bool choose(const QString& path) {
+    // Whether the menu offers the item when it opens (its enabled tests run), without
+    // choosing it.
+    bool offered(const QString& path) {
         QAction* a = item(path);
         if (!a)
             return false;
         for (QAction* top : frame()->menuBar()->actions())
             if (top->menu() && top->menu()->actions().contains(a))
                 Q_EMIT top->menu()->aboutToShow();
-        if (!a->isEnabled())
+        return a->isEnabled();
+    }
+    // Chooses a menu item as the user does: the popup's enabled tests run first.
+    bool choose(const QString& path) {
+        if (!offered(path))
             return false;
-        a->trigger();
+        item(path)->trigger();
         return true;
     }
     // Runs the event loop until `done` holds or the time is up.

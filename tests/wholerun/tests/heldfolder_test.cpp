@@ -25,16 +25,6 @@ using wholerun::QlRun;
 
 constexpr uid_t other_uid = 65534;
 
-// The example with so many sources that its log overfills the pipe: the run waits in its
-// analysis, after the output folder was checked and cleared, until the test reads on.
-std::string slow_example(testsupport::TempDir& dir) {
-    const std::string proj = wholerun::copy_example(dir);
-    for (int i = 0; i < 1500; ++i)
-        dir.write("shapes/src/many" + std::to_string(i) + ".h",
-                  "/* @function\n   Number " + std::to_string(i) + ". */\nint f" +
-                      std::to_string(i) + "(int x);\n");
-    return proj;
-}
 
 // A private folder of the running user's holding a master of its own: what a swapped name
 // would lead the run to.
@@ -73,7 +63,7 @@ TEST(HeldOutputFolder, ASwappedFolderNameLeadsNowhere) {
         GTEST_SKIP() << "needs root: the project folder belongs to another user";
     testsupport::TempDir dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    const std::string proj = slow_example(dir);
+    const std::string proj = wholerun::slow_example(dir);
     give_tree(proj, other_uid);
     const Private mine(dir);
     const std::string out = proj + "/out";
@@ -98,7 +88,7 @@ TEST(HeldOutputFolder, ASwappedFolderNameLeadsNowhere) {
 // qlrun, under the same hold): no page, copy or folder lands behind it.
 TEST(HeldOutputFolder, ALinkForTheHtmlFolderIsNeverWrittenThrough) {
     testsupport::TempDir dir;
-    const std::string proj = slow_example(dir);
+    const std::string proj = wholerun::slow_example(dir);
     const Private mine(dir);
     const std::string out = proj + "/out";
     QlRun run(dir);
@@ -113,35 +103,6 @@ TEST(HeldOutputFolder, ALinkForTheHtmlFolderIsNeverWrittenThrough) {
     EXPECT_FALSE(wholerun::folder_text(out + "/rtf", ".rtf").empty()) << run.log;
 }
 
-// The raw form of a default ACL that lets the owning group and group 4242 write.
-std::vector<char> team_default_acl() {
-    struct Entry {
-        std::uint16_t tag, perm;
-        std::uint32_t id;
-    };
-    const Entry entries[] = {{0x01, 7, ~0u}, {0x04, 7, ~0u}, {0x08, 7, 4242},
-                             {0x10, 7, ~0u}, {0x20, 5, ~0u}};
-    std::vector<char> raw(4 + sizeof entries);
-    const std::uint32_t version = 2;
-    std::memcpy(raw.data(), &version, 4);
-    std::memcpy(raw.data() + 4, entries, sizeof entries);
-    return raw;
-}
-
-// What the ACL of path lets its group class do (its mask): -1 without an ACL.
-int acl_mask(const std::string& path) {
-    char raw[256];
-    const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", raw, sizeof raw);
-    for (ssize_t at = 4; at + 8 <= n; at += 8) {
-        std::uint16_t tag, perm;
-        std::memcpy(&tag, raw + at, 2);
-        std::memcpy(&perm, raw + at + 2, 2);
-        if (tag == 0x10)
-            return perm;
-    }
-    return -1;
-}
-
 // Under a mask of 0, and in a project folder whose default ACL lets a team write, every
 // folder the run makes is writable by the user only.
 TEST(HeldOutputFolder, FoldersTheRunMakesArePrivate) {
@@ -150,7 +111,7 @@ TEST(HeldOutputFolder, FoldersTheRunMakesArePrivate) {
         testsupport::TempDir dir;
         const std::string proj = wholerun::copy_example(dir);
         if (acl) {
-            const std::vector<char> raw = team_default_acl();
+            const std::string raw = testsupport::team_default_acl();
             if (::setxattr(proj.c_str(), "system.posix_acl_default", raw.data(), raw.size(),
                            0) != 0) {
                 std::printf("skipped the ACL case: the file system refused a default ACL\n");
@@ -172,7 +133,7 @@ TEST(HeldOutputFolder, FoldersTheRunMakesArePrivate) {
             ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 022, 0u) << e.path() << " " << std::oct << st.st_mode;
             if (acl) {
-                EXPECT_EQ(acl_mask(e.path().string()) & 2, 0) << e.path();
+                EXPECT_EQ(testsupport::acl_mask(e.path().string()) & 2, 0) << e.path();
             }
         }
         EXPECT_GE(folders, 3) << run.log;
@@ -184,7 +145,7 @@ TEST(HeldOutputFolder, FoldersTheRunMakesArePrivate) {
 // nothing of it lands in the manual.
 TEST(HeldOutputFolder, TheTitlePassNeverFollowsALink) {
     testsupport::TempDir dir;
-    const std::string proj = slow_example(dir);
+    const std::string proj = wholerun::slow_example(dir);
     const std::string helpers = dir.file("helpers");
     fs::create_directories(helpers);
     fs::copy(std::string(QL_BIN_DIR) + "/htm_helpers/quillory.css", helpers + "/quillory.css");

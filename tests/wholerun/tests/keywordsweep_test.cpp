@@ -23,6 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using wholerun::flat;
 using wholerun::in_html;
 using wholerun::in_rtf;
 
@@ -344,17 +345,6 @@ Sweep make_sweep(char x) {
                      "@document <output=manual>\n@section<template=S>\n" + doc + "@outfilter\n" +
                      second;
     return b.sweep;
-}
-
-// Blanks and line ends as one blank: the outputs break their lines where they like.
-std::string flat(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
-        if (!blank || out.empty() || out.back() != ' ')
-            out += blank ? ' ' : c;
-    }
-    return out;
 }
 
 TEST(KeywordSweep, EveryKeywordWithEveryMasterCharacterKeepsTheMasterReadable) {

@@ -52,16 +52,6 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
     return entries;
 }
 
-// The example with so many sources that its log overfills the pipe: the run cannot get more
-// than a pipe's worth ahead of the reader, so it waits in its analysis until the test reads.
-std::string slow_example(testsupport::TempDir& dir) {
-    const std::string proj = wholerun::copy_example(dir);
-    for (int i = 0; i < 1500; ++i)
-        dir.write("shapes/src/many" + std::to_string(i) + ".h",
-                  "/* @function\n   Number " + std::to_string(i) + ". */\nint f" +
-                      std::to_string(i) + "(int x);\n");
-    return proj;
-}
 
 // Shared folders and other users' folders are never the run's, whatever was planted there.
 TEST(OutputFolder, SharedAndOtherUsersFoldersAreRefused) {
@@ -119,7 +109,7 @@ TEST(OutputFolder, SharedAndOtherUsersFoldersAreRefused) {
 // link with a file of its own, and the files the links pointed to stay as they were.
 TEST(OutputFolder, LinksPlantedDuringARunAreReplacedAndTheirTargetsKept) {
     testsupport::TempDir dir;
-    const std::string proj = slow_example(dir);
+    const std::string proj = wholerun::slow_example(dir);
     const std::string out = proj + "/out";
     std::map<std::string, std::string> victims;
     for (const char* name : {"master", "log", "page", "section", "style"})
@@ -187,7 +177,7 @@ TEST(OutputFolder, HomeFolderIsRefusedWithoutHome) {
 // A run that a signal ends lets the folder go: the next run takes it.
 TEST(OutputFolder, SecondRunBesideARunningOneIsRefused) {
     testsupport::TempDir dir;
-    const std::string proj = slow_example(dir);
+    const std::string proj = wholerun::slow_example(dir);
     const std::string out = proj + "/out";
     QlRun first(dir);
     first.start({proj + "/shapes.qlp", "htm", "rtf"});

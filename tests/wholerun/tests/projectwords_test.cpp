@@ -14,23 +14,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using wholerun::flat;
 using wholerun::in_html;
 using wholerun::in_rtf;
 
 struct Outputs {
     std::string log, atc, html, rtf, hlp;
 };
-
-// Blanks and line ends as one blank.
-std::string flat(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
-        if (!blank || out.empty() || out.back() != ' ')
-            out += blank ? ' ' : c;
-    }
-    return out;
-}
 
 // The example project with a changed settings text (from, to), one header and its script.
 Outputs document(const testsupport::TempDir& dir, const std::string& header, const std::string& from = "",

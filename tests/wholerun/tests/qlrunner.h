@@ -200,6 +200,17 @@ inline std::string copy_example(const testsupport::TempDir& dir) {
     return proj;
 }
 
+// The example with so many sources that its log overfills the pipe: the run cannot get more
+// than a pipe's worth ahead of the reader, so it waits in its analysis until the test reads.
+inline std::string slow_example(const testsupport::TempDir& dir) {
+    const std::string proj = copy_example(dir);
+    for (int i = 0; i < 1500; ++i)
+        dir.write("shapes/src/many" + std::to_string(i) + ".h",
+                  "/* @function\n   Number " + std::to_string(i) + ". */\nint f" +
+                      std::to_string(i) + "(int x);\n");
+    return proj;
+}
+
 // The example copied as copy_example does, with its out_dir set to folder; answers its
 // folder.
 inline std::string example_into(const testsupport::TempDir& dir, const std::string& folder) {
@@ -209,6 +220,17 @@ inline std::string example_into(const testsupport::TempDir& dir, const std::stri
     qlp.replace(qlp.find(from), from.size(), "out_dir= \"" + folder + "\";");
     dir.write("shapes/shapes.qlp", qlp);
     return proj;
+}
+
+// Blanks and line ends as one blank: the outputs break their lines where they like.
+inline std::string flat(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+        if (!blank || out.empty() || out.back() != ' ')
+            out += blank ? ' ' : c;
+    }
+    return out;
 }
 
 // All files of a folder with the extension ext, one after the other, in name order.
