@@ -59,36 +59,6 @@ int report_break() {
     return 1;
 }
 
-// Watches the log of one output run: it ended when it reached its summary line and nothing
-// but blank lines followed (an exception that ends an entry leaves its text last).
-class OutputWatch : public gLogSlot {
-public:
-    OutputWatch() : gLogSlot("qlrun") {
-        min_level(Msg::plain);
-        Msg::log.connect(*this);
-    }
-    ~OutputWatch() override { Msg::log.disconnect(*this); }
-    OutputWatch(const OutputWatch&) = delete;
-    OutputWatch& operator=(const OutputWatch&) = delete;
-
-    void output(const char* text) override {
-        const std::string line(text);
-        if (line.find(std::string(Baslen::txt_user_break)) != std::string::npos)
-            told_break_ = true;
-        if (line.find(std::string(Baslen::txt_warnings)) != std::string::npos &&
-            line.find(std::string(Baslen::txt_errors)) != std::string::npos)
-            ended_ = true;
-        else if (line.find_first_not_of(" \t\r\n") != std::string::npos)
-            ended_ = false;
-    }
-    bool ended() const { return ended_; }
-    bool told_break() const { return told_break_; }
-
-private:
-    bool ended_ = false;
-    bool told_break_ = false;
-};
-
 enum class OutputResult { ok, errors, failed, stopped };
 
 // A run that ended but logged an error (a help compiler that is not there, a file that could

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "baslen/filesys.h"
+#include "baslen/messages.h"
 #include "baslen/msg.h"
 #include "baslen/progress.h"
 #include "baslen/qapp.h"
@@ -686,6 +687,24 @@ OutputEntry OutputEntry::started_now(const std::string& target) {
     // File times are coarse on some file systems: a second of slack.
     return {target, text_setting(Qapp::options.submap(target) / "out_dir"),
             std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1)};
+}
+
+OutputWatch::OutputWatch() : gLogSlot("output run") {
+    min_level(Msg::plain);
+    Msg::log.connect(*this);
+}
+
+OutputWatch::~OutputWatch() { Msg::log.disconnect(*this); }
+
+void OutputWatch::output(const char* text) {
+    const std::string line(text);
+    if (line.find(std::string(Baslen::txt_user_break)) != std::string::npos)
+        told_break_ = true;
+    if (line.find(std::string(Baslen::txt_warnings)) != std::string::npos &&
+        line.find(std::string(Baslen::txt_errors)) != std::string::npos)
+        ended_ = true;
+    else if (line.find_first_not_of(" \t\r\n") != std::string::npos)
+        ended_ = false;
 }
 
 std::string OutputEntry::report() const {

@@ -64,11 +64,16 @@ void output_worker(void (*entry)(void*)) {
     // start and replace what is shared.
     const OutputEntry run = output_run();
     const unsigned long hold = held_output_folder_run();
-    entry(nullptr);
+    bool stopped = false;
+    {
+        OutputWatch watch;
+        entry(nullptr);
+        stopped = watch.told_break();
+    }
     release_output_folder(hold);
     // Queued after the plug-in's own last status text, so no progress line stays: the bar
-    // names the pages, or is cleared.
-    Baslen::SetStatus(gString(run.report()), true);
+    // names the pages, or is cleared. A stopped run's pages are no manual to open.
+    Baslen::SetStatus(gString(stopped ? std::string() : run.report()), true);
 }
 
 namespace {

@@ -424,6 +424,28 @@ TEST_F(RunTest, OutputWorkerNamesThePagesOfItsOwnRun) {
         << frame()->statusBar()->currentMessage().toStdString();
 }
 
+// An output entry stopped by a break after it wrote the entry page.
+void output_stopped_after_its_entry_page(void*) {
+    std::ofstream(output_run().folder + "/index.htm") << "<html></html>";
+    Msg::log() << Baslen::txt_user_break << std::endl;
+    Qapp::output_active = false;
+}
+
+// A stopped output's pages are no manual: neither the log nor the status bar names them.
+TEST_F(RunTest, OutputWorkerNamesNoManualOfAStoppedRun) {
+    ASSERT_TRUE(start({project}));
+    const std::string folder = out + "/htm";
+    fs::create_directories(folder);
+    testsupport::LogCapture log;
+    frame()->statusBar()->showMessage("Writing pages...");
+    output_run() = {"htm", folder, fs::file_time_type::clock::now() - std::chrono::seconds(5)};
+    Qapp::output_active = true;
+    output_worker(&output_stopped_after_its_entry_page);
+    EXPECT_TRUE(wait_for([&] { return frame()->statusBar()->currentMessage().isEmpty(); }))
+        << frame()->statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(log.got.find("HTML manual"), std::string::npos) << log.got;
+}
+
 }  // namespace
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "baslen/msg.h"
 #include "baslen/pathstring.h"
 
 class cErr;
@@ -127,3 +128,22 @@ std::vector<std::string> output_entry_pages(const std::string& target, const std
                                             std::filesystem::file_time_type since);
 // The line that names them; empty when there is none.
 std::string output_entry_text(const std::string& target, const std::vector<std::string>& pages);
+
+// Watches the log of one output run while it lives: the run ended when it reached its
+// summary line and nothing but blank lines followed (an exception that ends an entry leaves
+// its text last); a break was told when the run logged the break's line.
+class OutputWatch : public gLogSlot {
+public:
+    OutputWatch();
+    ~OutputWatch() override;
+    OutputWatch(const OutputWatch&) = delete;
+    OutputWatch& operator=(const OutputWatch&) = delete;
+
+    void output(const char* text) override;
+    bool ended() const { return ended_; }
+    bool told_break() const { return told_break_; }
+
+private:
+    bool ended_ = false;
+    bool told_break_ = false;
+};
