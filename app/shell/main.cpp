@@ -5,6 +5,7 @@
 
 #include "shell/progsettings.h"
 #include "shell/qapp.h"
+#include "shell/runcmds.h"
 
 int main(int argc, char** argv) {
     // Asked before the window system: a terminal without a display answers too.
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     QStringList args = QCoreApplication::arguments();
     if (!args.isEmpty())
         args.front() = QCoreApplication::applicationFilePath();
+    stop_on_signals();
     if (!qapp.InitInstance(args))
         return 1;
     const int code = qapp.Run();

@@ -1,6 +1,7 @@
 #include "shell/runcmds.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -9,6 +10,13 @@
 #include <mutex>
 #include <thread>
 
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "baslen/messages.h"
 #include "baslen/progress.h"
 #include "baslen/qapp.h"
 #include "core/cattr.h"
@@ -226,4 +234,65 @@ void join_workers() {
     }
     for (std::thread& t : all)
         t.join();
+}
+
+namespace {
+
+volatile std::sig_atomic_t stop_asked = 0;
+int stop_pipe[2] = {-1, -1};
+const int stop_signals[] = {SIGHUP, SIGINT, SIGTERM};
+
+// Only what a handler may do: the flags, and a byte that wakes the window system's loop.
+extern "C" void request_stop(int sig) {
+    if (stop_asked) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    stop_asked = 1;
+    Qapp::user_break = true;
+    // A closed terminal takes standard error's reader with it: the cleanup goes on.
+    std::signal(SIGPIPE, SIG_IGN);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(stop_pipe[1], &byte, 1);
+}
+
+QSocketNotifier*& stop_notifier() {
+    static QSocketNotifier* notifier = nullptr;
+    return notifier;
+}
+
+}  // namespace
+
+void stop_on_signals(bool on) {
+    if (!on) {
+        for (const int sig : stop_signals) {
+            struct sigaction now {};
+            if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == request_stop)
+                std::signal(sig, SIG_DFL);
+        }
+        delete stop_notifier();
+        stop_notifier() = nullptr;
+        stop_asked = 0;
+        return;
+    }
+    if (stop_pipe[0] < 0 && ::pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    if (!stop_notifier()) {
+        stop_notifier() = new QSocketNotifier(stop_pipe[0], QSocketNotifier::Read);
+        QObject::connect(stop_notifier(), &QSocketNotifier::activated, [] {
+            char byte;
+            while (::read(stop_pipe[0], &byte, 1) > 0) {
+            }
+            std::fprintf(stderr, "%s\n", Baslen::txt_user_break.c_str());
+            // The program's end breaks and waits for the run, which removes its files.
+            break_run();
+            QCoreApplication::exit(1);
+        });
+    }
+    for (const int sig : stop_signals) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+            std::signal(sig, request_stop);
+    }
 }

@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <atomic>
+#include <csignal>
 #include <fstream>
 #include <memory>
 
@@ -422,6 +423,34 @@ TEST_F(RunTest, OutputWorkerNamesThePagesOfItsOwnRun) {
     const std::string expected = "HTML manual: " + folder + "/index.htm";
     EXPECT_TRUE(wait_for([&] { return frame()->statusBar()->currentMessage().toStdString() == expected; }))
         << frame()->statusBar()->currentMessage().toStdString();
+}
+
+// A signal (the terminal closed, SIGTERM, Ctrl+C) stops the run as Break does, its temporary
+// files removed, and ends the program's loop with status 1.
+TEST_F(RunTest, ASignalStopsTheRunAndEndsTheProgram) {
+    for (const int sig : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(strsignal(sig));
+        testsupport::TempFolderEnv temp;
+        shelltest::write_many_sources(dir.file("hello/src"));
+        if (!frame()) {
+            ASSERT_TRUE(start({project}));
+        }
+        stop_on_signals();
+        ASSERT_TRUE(choose("Analysis|Start Analysis"));
+        QTimer::singleShot(0, [sig] { std::raise(sig); });
+        // Should the signal be lost, the loop still ends, with another status.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+        guard.start(120000);
+        const int code = QCoreApplication::exec();
+        stop_on_signals(false);
+        EXPECT_EQ(code, 1);
+        end_runs();
+        EXPECT_TRUE(idle());
+        EXPECT_FALSE(Qapp::ana_success);
+        EXPECT_EQ(temp.temp_files(), 0);
+    }
 }
 
 // An output entry stopped by a break after it wrote the entry page.

@@ -22,3 +22,9 @@ void break_run();
 void join_workers();
 // Breaks a running run and waits for its end, serving the window system meanwhile.
 void end_runs();
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) stop the program as Break does: the loop
+// ends with status 1 and "User aborted program." on standard error, and the run that was
+// going stops with its temporary files removed before the program ends. A second signal ends
+// it at once; a signal ignored from the start (nohup) stays ignored. on = false gives the
+// signals back to the system.
+void stop_on_signals(bool on = true);
