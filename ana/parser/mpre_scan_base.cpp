@@ -1,5 +1,6 @@
 #include "mpre_scan_base.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,8 +46,16 @@ void mpre_scan_base::include_file(const char* directive, int length, int next_li
     // as they happen: a copy cut short would parse as a different script.
     char block[8192];
     std::size_t n;
+    // A zero byte is a lexical error of the script, as in the script itself: an include full
+    // of them (a binary file, one without end) is given up here, not after 1 GiB of copy.
+    long zeros = 0;
     while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) {
         check_break();
+        zeros += std::count(block, block + n, '\0');
+        if (zeros > lexical_error_bound)
+            throw gExcFatalErr(Baslen::txt_lexical_error_bound + mString(lexical_error_bound) +
+                                   " in file: ",
+                               path + Baslen::txt_rest_not_read);
         ECHO(std::string(block, n));
         if (const long at = std::ftell(outstream()); at > platform::max_read_size)
             throw gExcFatalErr(Baslen::txt_cannot_read, gSrcFile::failed_read(path, EFBIG));

@@ -81,6 +81,31 @@ TEST_F(ScriptPre, IncludeThatFailsWhileReadEndsTheCopy) {
     EXPECT_EQ(scanner.line(), 2);
 }
 
+// An include of zero bytes without end (the start of a pagemap) is given up at the bound,
+// before much is copied.
+TEST_F(ScriptPre, IncludeOfLexicalErrorsIsGivenUpAtOnce) {
+    const std::string endless = dir.path() + "/zero.qlk";
+    std::filesystem::create_symlink("/proc/self/pagemap", endless);
+    const std::string path = dir.path() + "/s.qlk";
+    std::ofstream(path) << "before\n#include \"zero.qlk\"\nafter\n";
+    Qapp::options["qlk_file"] = cat::make_valobj(path);
+    mpre_scan scanner(1024);
+    scanner.set_infile(gSrcFile(gPathstring(path)));
+    const std::string copy = dir.path() + "/~qlpre";
+    scanner.set_outfile(gSrcFile(gPathstring(copy)));
+    std::string what;
+    try {
+        scanner.lex();
+    } catch (const gExcFatalErr& e) {
+        what = e.msg();
+    }
+    scanner.close_outfile();
+    EXPECT_EQ(what, "FATAL ERROR: More lexical errors than " +
+                        std::to_string(gScanBase::lexical_error_bound) + " in file: " + endless +
+                        ": the rest of the file is not read");
+    EXPECT_LT(std::filesystem::file_size(copy), 64u * 1024u);
+}
+
 TEST_F(ScriptPre, CommentsAndDirectivesInText) {
     struct Case {
         const char* in;

@@ -495,26 +495,11 @@ TEST(MachineFaults, ProjectFileThatIsNoRegularFileIsRefused) {
     }
 }
 
-// Whether a temporary file of the run reaches size bytes within a minute.
-bool temp_copy_grows_to(const QlRun& run, std::uintmax_t size) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const std::string& name : run.temp_files()) {
-            std::error_code ec;
-            if (fs::file_size(run.tmp() + "/" + name, ec) >= size && !ec)
-                return true;
-        }
-        usleep(10000);
-    }
-    return false;
-}
-
 // A regular file without a useful end (a link to /proc/self/pagemap, which goes on for
-// hundreds of gigabytes) as a source, as the script or as an include is read only until a
-// break: SIGTERM, Ctrl+C or the terminal closed (SIGHUP), or as the script until its bound of
-// lexical errors. The run ends soon after with the break's line (or the one line about the
-// bound), a small log and no temporary file left, and the copy of an include cut short is not
-// parsed as if it were the script.
+// hundreds of gigabytes) as a source or as the script is read only until a break: SIGTERM,
+// Ctrl+C or the terminal closed (SIGHUP), or as the script until its bound of lexical errors
+// (an include reaches that bound at once). The run ends soon after with the break's line (or
+// the one line about the bound), a small log and no temporary file left.
 TEST(MachineFaults, EndlessInputIsStoppedByABreak) {
     struct Case {
         const char* name;
@@ -526,30 +511,21 @@ TEST(MachineFaults, EndlessInputIsStoppedByABreak) {
         {"source", "src/endless.h (C/C++)", SIGHUP},
         {"source", "src/endless.h (C/C++)", SIGINT},
         {"script", "manual.qlk\n", SIGTERM},
-        {"include", "manual.qlk\n", SIGHUP},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + strsignal(c.sig));
         testsupport::TempDir dir;
         const std::string proj = copy_example(dir);
-        const std::string script = testsupport::read_file(proj + "/manual.qlk");
         const std::string name = c.name;
         if (name == "source") {
             fs::create_symlink("/proc/self/pagemap", proj + "/src/endless.h");
-        } else if (name == "script") {
+        } else {
             fs::remove(proj + "/manual.qlk");
             fs::create_symlink("/proc/self/pagemap", proj + "/manual.qlk");
-        } else {
-            fs::create_symlink("/proc/self/pagemap", proj + "/endless.qlk");
-            dir.write("shapes/manual.qlk", "#include \"endless.qlk\"\n" + script);
         }
         QlRun run(dir);
         run.start({proj + "/shapes.qlp", "htm"});
         ASSERT_TRUE(run.read_until(c.wait_for)) << run.log;
-        // The include's signal comes while its copy into the temporary folder goes on.
-        if (name == "include") {
-            ASSERT_TRUE(temp_copy_grows_to(run, 1 << 20)) << run.log;
-        }
         run.signal(c.sig);
         EXPECT_EQ(run.finish_within(std::chrono::seconds(30)), 1) << run.log.substr(0, 4096);
         EXPECT_FALSE(run.timed_out);
@@ -563,9 +539,6 @@ TEST(MachineFaults, EndlessInputIsStoppedByABreak) {
         // Cut off after a bounded number of the same error, not one per byte read.
         EXPECT_LT(run.log.size(), 512u * 1024u);
         EXPECT_LT(fs::file_size(proj + "/out/ana.log"), 512u * 1024u);
-        if (name == "include") {
-            EXPECT_EQ(wholerun::error_lines(run.log), "") << run.log.substr(0, 4096);
-        }
         EXPECT_EQ(run.temp_files(), std::vector<std::string>());
     }
 }
@@ -580,14 +553,17 @@ TEST(MachineFaults, UnreadableFilesAreErrorsNamingTheFileAndWhy) {
     struct Case {
         const char* as;      // source or include
         const char* target;  // what the file is: big, or a link to this
-        const char* why;
+        const char* why;     // the system's reason; null: the bound of lexical errors
     };
+    // An include of zero bytes without end (a pagemap's unmapped start) is given up at the
+    // bound of lexical errors, long before the limit of what is read.
+    const char* const zeros = nullptr;
     const Case cases[] = {
         {"source", "big", "File too large"},
         {"include", "big", "File too large"},
         {"source", "/proc/self/mem", "Input/output error"},
         {"include", "/proc/self/mem", "Input/output error"},
-        {"include", "/proc/self/pagemap", "File too large"},
+        {"include", "/proc/self/pagemap", zeros},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.as) + " " + c.target);
@@ -608,9 +584,10 @@ TEST(MachineFaults, UnreadableFilesAreErrorsNamingTheFileAndWhy) {
         run.start({proj + "/shapes.qlp", "htm"});
         EXPECT_EQ(run.finish_within(std::chrono::seconds(120)), 1) << run.log;
         EXPECT_FALSE(run.timed_out);
-        EXPECT_NE(wholerun::error_lines(run.log).find(named + " (" + c.why + ")"),
-                  std::string::npos)
-            << run.log;
+        const std::string why = c.why ? named + " (" + c.why + ")"
+                                      : "More lexical errors than 1000 in file: " + named +
+                                            ": the rest of the file is not read";
+        EXPECT_NE(wholerun::error_lines(run.log).find(why), std::string::npos) << run.log;
         EXPECT_EQ(run.log.find("~ql"), std::string::npos) << run.log;
         EXPECT_EQ(run.temp_files(), std::vector<std::string>());
     }
