@@ -18,6 +18,7 @@
 #include "baslen/progress.h"
 #include "core/cattr.h"
 #include "core/cvop.h"
+#include "cwin/queuedcall.h"
 #include "logcapture.h"
 #include "msgwindow/txtout.h"
 #include "platform/outputdir.h"
@@ -499,7 +500,7 @@ void status_sink_that_stops_at(gQappFrame* frame, std::function<bool(const QStri
         const bool stop = !*done && when(shown);
         if (stop)
             *done = true;
-        QMetaObject::invokeMethod(
+        cwin::invoke(
             qApp, [frame, shown, stop, act] {
                 frame->statusBar()->showMessage(shown);
                 frame->update_toolbar_state();
@@ -643,7 +644,7 @@ TEST_F(RunTest, TheFolderIsFreeAndBreakGoneOnceTheAnalysisHasWrittenItsLastFile)
         const QString shown = QString::fromUtf8(std::string(text));
         if (!Qapp::ana_active)
             return;
-        QMetaObject::invokeMethod(
+        cwin::invoke(
             qApp, [&, shown] {
                 frame()->statusBar()->showMessage(shown);
                 still_active.push_back({folder_free(), offered("Analysis|Break Analysis")});
