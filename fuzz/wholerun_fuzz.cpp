@@ -38,8 +38,11 @@
 #include "project/srcpat.h"
 #include "rubrel/rubrel.h"
 #include "webbel/webbel.h"
+#include "utf8.h"
 
 namespace {
+
+using testsupport::put_utf8;
 
 void drop_text(const char*) {}
 
@@ -92,24 +95,6 @@ void fail(const char* what, const std::string& detail, const std::uint8_t* data,
     std::fprintf(stderr, "%s\n%s\n--- input:\n%s\n", what, detail.c_str(),
                  fuzz::text(data, size).c_str());
     std::abort();
-}
-
-void put_utf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xc0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xe0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    }
 }
 
 // The first "&" of a page that starts no whole reference, or the first tag with an attribute

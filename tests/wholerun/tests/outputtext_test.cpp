@@ -17,8 +17,11 @@
 #include "platform/spawn.h"
 #include "qlrunner.h"
 #include "testsupport.h"
+#include "utf8.h"
 
 namespace {
+
+using testsupport::put_utf8;
 
 namespace fs = std::filesystem;
 using wholerun::count;
@@ -26,24 +29,6 @@ using wholerun::error_lines;
 using wholerun::folder_text;
 
 const std::string source_dir = QL_SOURCE_DIR;
-
-void put_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xc0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xe0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    }
-}
 
 // Windows-1252 at 0x80 to 0x9f, as RTF's "\'hh" and HTML's "&#128;" to "&#159;" read them;
 // 0 where the code page has no character.
