@@ -109,6 +109,8 @@ std::string norm(std::string s) {
 %token <str> CHARLIT 334 DOTSTAR 335 ELLIPSIS 336 FLOATNUM 337 WHITE_SPACE 338
 // "final" before '{' or ':': after a class name it marks the class, elsewhere it is a name.
 %token <str> FINAL 339
+// The three-way comparison "<=>": one token, so that "operator<=>" is one operator name.
+%token <str> SPACESHIP 340
 %token <str> '!' '%' '&' '(' ')' '*' '+' ',' '-' '/' ':' ';' '<' '=' '>' '[' ']' '^'
 %token <str> '{' '|' '}' '~'
 // After a conversion type, a type specifier ends the pointer operators.
@@ -230,6 +232,8 @@ direct_declarator
     | direct_declarator '(' param_list_mark cv_seq exception_spec_opt [100]
       {
           auto d = own_ref($1); own($2); auto p = own($3); auto c = own($4); auto e = own($5);
+          if (d->is_function())
+              d->second_parameter_list();
           std::string t = "(" + txt(p.get());
           if (!txt(c.get()).empty())
               t += " " + txt(c.get());
@@ -310,7 +314,7 @@ operator_symbol
     | PLUSEQ [185] | MINUSEQ [186] | MULEQ [187] | DIVEQ [188] | MODEQ [189] | XOREQ [190]
     | ANDEQ [191] | OREQ [192] | SHLEQ [193] | SHREQ [194] | SHL [195] | SHR [196] | EQEQ [197]
     | NE [198] | LE [199] | GE [200] | ANDAND [201] | OROR [202] | INC [203] | DEC [204]
-    | ARROW [205] | ARROWSTAR [206] ;
+    | ARROW [205] | ARROWSTAR [206] | SPACESHIP [221] ;
 conversion_function_id
     : OPERATOR conversion_type_seq ptr_operator_seq [27]
       { own($1); auto t = own($2); auto p = own($3); $$ = str("operator " + txt(t.get()) + txt(p.get())); }
@@ -346,7 +350,7 @@ class_head
       {
           auto k = own($1); auto c = own_ref($2);
           default_base_access(*c, gString(txt(k.get())));
-          enter_class(gStrList(), gString(txt(k.get())));
+          enter_unnamed_class(gString(txt(k.get())));
           $$ = str(txt(k.get()) + std::string(c->decl_text()));
       }
     ;

@@ -55,6 +55,10 @@ cpp_parse_base::cpp_parse_base() : current_access_(undefined_access) {}
 void cpp_parse_base::reset() {
     gQLParseBase::reset();
     class_depth_ = 0;
+    class_unnamed_.clear();
+    unnamed_members_.clear();
+    pending_members_.clear();
+    unnamed_closed_ = false;
     access_stack_.clear();
     current_access_ = gString(undefined_access);
     scope_list_.clear();
@@ -67,12 +71,27 @@ void cpp_parse_base::reset() {
 
 void cpp_parse_base::enter_class(const gStrList& name_parts, const gString& key) {
     ++class_depth_;
+    class_unnamed_.push_back(false);
     access_stack_.push_back(current_access_);
     current_access_ = gString(key == "class " ? "private" : "public");
     enter_scope(name_parts);
 }
 
+void cpp_parse_base::enter_unnamed_class(const gString& key) {
+    enter_class(gStrList(), key);
+    class_unnamed_.back() = true;
+    unnamed_members_.emplace_back();
+}
+
 void cpp_parse_base::leave_class() {
+    if (!class_unnamed_.empty()) {
+        if (class_unnamed_.back() && !unnamed_members_.empty()) {
+            pending_members_ = std::move(unnamed_members_.back());
+            unnamed_members_.pop_back();
+            unnamed_closed_ = true;
+        }
+        class_unnamed_.pop_back();
+    }
     if (class_depth_ > 0)
         --class_depth_;
     if (!access_stack_.empty()) {
@@ -123,6 +142,42 @@ void cpp_parse_base::append_linkage_prefix(std::string& out) const {
 
 void cpp_parse_base::record(const cRef<gCodeElem>& elem) {
     enter_code_elem(elems_.get(elem->loc().file().opath()), elem);
+    if (!unnamed_members_.empty())
+        unnamed_members_.back().push_back(elem);
+}
+
+const gCppDcltor* cpp_parse_base::place_unnamed_members(const gCppDecl& decl, bool names_them) {
+    if (!unnamed_closed_)
+        return nullptr;
+    unnamed_closed_ = false;
+    std::vector<cRef<gCodeElem>> members = std::move(pending_members_);
+    pending_members_.clear();
+    if (names_them && !decl.declarators().empty()) {
+        const gCppDcltor* named = decl.declarators().front().get();
+        for (const cRef<gCppDcltor>& d : decl.declarators()) {
+            const gStrList& own = d->name_parts();
+            if (!own.empty() && d->text_ref() == *own.back()) {
+                named = d.get();
+                break;
+            }
+        }
+        const gStrList& own = named->name_parts();
+        gStrList prefix;
+        auto first = own.begin();
+        if (first != own.end() && **first++ != "::")
+            prefix = scope_list_;
+        for (auto it = first; it != own.end(); ++it)
+            prefix.push_back(*it);
+        for (const cRef<gCodeElem>& m : members)
+            m->rescope(scope_list_.size(), prefix);
+        return named;
+    }
+    // An anonymous member ("union { int u; };") or a member of such a type belongs to the
+    // class around it.
+    if (!unnamed_members_.empty())
+        for (cRef<gCodeElem>& m : members)
+            unnamed_members_.back().push_back(std::move(m));
+    return nullptr;
 }
 
 namespace {
@@ -212,9 +267,14 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
     // In a class such a call may be a constructor of a class named in capitals.
     if (!definition && !in_class() && cpp_macro_statement(decl)) {
         template_prefix_.clear();
+        place_unnamed_members(decl, false);
         return gString();
     }
-    if (!cpp_split_declarators(decl)) {
+    const bool readable = cpp_split_declarators(decl);
+    // "typedef struct { ... } T;" declares the class T, as a struct with a name does.
+    const gCppDcltor* class_name =
+        place_unnamed_members(decl, readable && !definition && (decl.flags() & 256) != 0);
+    if (!readable) {
         // Left out rather than recorded under a word that is no name.
         gString text = cpp_decl_text(decl);
         text.wsp_norm();
@@ -240,7 +300,16 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
         text.wsp_norm();
     }
     const bool typedef_decl = (decl.flags() & 256) != 0;
-    for (const cRef<gCppDcltor>& d : decl.declarators()) {
+    // The class comes last, so that of the names on its line it is the one kept.
+    std::vector<cRef<gCppDcltor>> order;
+    order.reserve(decl.declarators().size());
+    for (const cRef<gCppDcltor>& d : decl.declarators())
+        if (d.get() != class_name)
+            order.push_back(d);
+    for (const cRef<gCppDcltor>& d : decl.declarators())
+        if (d.get() == class_name)
+            order.push_back(d);
+    for (const cRef<gCppDcltor>& d : order) {
         const gStrList& own = d->name_parts();
         gStrList parts;
         auto first = own.begin();
@@ -256,7 +325,7 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
         if (definition)
             kind = in_class() ? 8 : 2;
         else if (typedef_decl)
-            kind = 64;
+            kind = d.get() == class_name ? 1 : 64;
         else if (d->is_function())
             kind = in_class() ? 8 : 2;
         else
@@ -281,6 +350,8 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
         record(cRef<gCodeElem>(new gCodeElem(std::move(parts), infile(), at_line, kind,
                                              std::move(elem_text), false, current_access_,
                                              decl.flags(), !definition)));
+        if (kind == 1)
+            g_base_clauses.add_base_classes(gString(*own.back()), cRef<gBaseClause>(new gBaseClause));
     }
     return text;
 }

@@ -23,6 +23,9 @@ public:
 
     // key is the class key text: "class " opens with private access, others with public.
     void enter_class(const gStrList& name_parts, const gString& key);
+    // A class without a name ("typedef struct { ... } T;"): its members wait for the
+    // declaration it stands in, whose typedef name becomes their scope.
+    void enter_unnamed_class(const gString& key);
     void leave_class();
     void enter_scope(const gStrList& parts);
     void leave_scope();
@@ -62,6 +65,10 @@ public:
 
 protected:
     void append_linkage_prefix(std::string& out) const;
+    // Gives the members of a class without a name to the declaration it stands in: under a
+    // typedef that was read (names_them) they become members of its first plain declarator
+    // (else of its first one), which answers as the class's name; else null.
+    const gCppDcltor* place_unnamed_members(const gCppDecl& decl, bool names_them);
     // The look-ahead as the first token of collected text (its text into sink), else the
     // next token.
     int first_token(std::string* sink);
@@ -69,6 +76,13 @@ protected:
 
     gString current_access_;  // changed by the member access rules too
     int class_depth_ = 0;
+    std::vector<bool> class_unnamed_;  // per open class
+    // Per open class without a name, the elements recorded in it so far.
+    std::vector<std::vector<cRef<gCodeElem>>> unnamed_members_;
+    // The members of the class without a name that closed last, for the declaration it
+    // stands in.
+    std::vector<cRef<gCodeElem>> pending_members_;
+    bool unnamed_closed_ = false;  // a class without a name closed since the last declaration
     std::vector<gString> access_stack_;
     gStrList scope_list_;
     int scope_count_ = 0;

@@ -75,7 +75,7 @@ TEST_F(CppParse, RecordsCodeElements) {
         {"int a, b;", "1 128 b undefined 0 d int b;"},
         {"static int x;\nvoid f(int a);", "1 128 x undefined 4 d static int x; | 2 2 f undefined 0 d void f(int a);"},
         {"typedef struct {\n int x;\n} T;",
-         "2 4 x public 0 d int x; | 3 64 T undefined 256 d typedef struct { int x; } T;"},
+         "2 4 T.x public 0 d int x; | 3 1 T undefined 256 d typedef struct { int x; } T;"},
         {"class C : public B {\n void f() { g(); }\n int m;\n};",
          "1 1 C undefined 0 b class C : public B | 2 8 C.f private 0 b void f(); | "
          "3 4 C.m private 0 d int m;"},
@@ -261,14 +261,169 @@ TEST_F(CppParse, MacroWordsNeverNameTheElement) {
               "20 2 k undefined 0 d void k() Q_DECL_NOTHROW; | "
               "22 2 COUNT undefined 0 d int EXPORT COUNT(int); | "
               "23 2 MYFUNC undefined 4 d static MyType MYFUNC(int x); | "
-              "24 2 s undefined 0 d Foo s((x));");
+              "24 2 s undefined 0 d Foo s((x)); | 25 2 f undefined 0 d void f() my_attr;");
     const std::string e = "): ERROR: Declaration not read, left out: ";
     const std::string in = dir.path() + "/in.cpp(";
     EXPECT_EQ(capture.got, in + "3" + e + "int count MACRO = 0\n" + in + "4" + e +
                                "static const int value DEPRECATED = 5\n" + in + "5" + e +
                                "int flags MACRO : 3\n" + in + "6" + e + "int size MACRO\n" + in +
-                               "21" + e + "int count DEPRECATED(x)\n" + in + "25" + e +
-                               "void f() my_attr\n");
+                               "21" + e + "int count DEPRECATED(x)\n");
+}
+
+// The word after a declarator never names the element, wherever the declarator stands: after
+// a parameter list it is the function's attribute, after any other declarator the declaration
+// is not read.
+TEST_F(CppParse, WordAfterADeclaratorInEveryPlace) {
+    struct Case {
+        const char* in;
+        const char* out;  // the elements, or "-" for none
+        bool left_out = false;  // the declaration is left out with an error
+    };
+    const Case cases[] = {
+        {"int count MACRO[3];", "-"},
+        {"extern char *gettext (const char *__msgid) __THROW __attribute_format_arg__ (1);",
+         "1 2 gettext undefined 8 d extern char *gettext(const char *__msgid) __THROW "
+         "__attribute_format_arg__(1);"},
+        {"int g(int a) my_attr(1);", "1 2 g undefined 0 d int g(int a) my_attr(1);"},
+        {"extern void *xmalloc (size_t n) __THROW __attribute_malloc__ __wur;",
+         "1 2 xmalloc undefined 8 d extern void *xmalloc(size_t n) __THROW __attribute_malloc__ "
+         "__wur;"},
+        {"int (*hook)(int) my_attr(2);", "1 2 hook undefined 0 d int (*hook)(int) my_attr(2);"},
+        {"int count my_attr(1);", "-"},
+        {"static const int value DEPRECATED[2];", "-"},
+        {"int *p my_attr(1);", "-"},
+        {"int a[2] F(x);", "-"},
+        {"int a[2] MACRO;", "-"},
+        {"int a, b MACRO[3];", "-"},
+        {"int f() my_attr, g();", "1 2 g undefined 0 d int g();"},
+        {"int f() MACRO[2];", "-"},
+        {"int f(int)(long);", "-"},
+        {"GIT_EXTERN(int) git_open(void) my_attr;",
+         "1 2 git_open undefined 0 d GIT_EXTERN(int) git_open(void) my_attr;"},
+        {"char FAR names[3];", "1 128 names undefined 0 d char FAR names[3];"},
+        {"int EXPORT COUNT[3];", "1 128 COUNT undefined 0 d int EXPORT COUNT[3];"},
+        {"unsigned long table[4];", "1 128 table undefined 0 d unsigned long table[4];"},
+        {"std::string names[3];", "1 128 names undefined 0 d std::string names[3];"},
+        {"void (*signal(int sig, void (*func)(int)))(int);",
+         "1 2 signal undefined 0 d void (*signal(int sig, void (*func)(int)))(int);"},
+        {"struct S {\n int f() my_attr(1);\n};",
+         "1 1 S undefined 0 b struct S | 2 8 S.f public 0 d int f() my_attr(1);"},
+        {"struct S { int count MACRO[3]; };", "1 1 S undefined 0 b struct S", true},
+        {"int f(x)(long);", "-"},
+        {"int CB(int)(long);", "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        g_code_elems.reset();
+        capture.got.clear();
+        EXPECT_EQ(parse(c.in), 0) << capture.got;
+        const std::string want = c.out;
+        EXPECT_EQ(elements(), want == "-" ? "" : want);
+        if (want == "-" || c.left_out)
+            EXPECT_NE(capture.got.find("in.cpp(1): ERROR: Declaration not read, left out: "),
+                      std::string::npos)
+                << capture.got;
+        else
+            EXPECT_EQ(capture.got.find("Declaration not read"), std::string::npos) << capture.got;
+    }
+}
+
+// A macro around the declarator ("GIT_CALLBACK(name)", which stands for "(*name)") gives the
+// name inside it, as a member, a typedef or a variable; it never names the element.
+TEST_F(CppParse, MacroAroundTheDeclarator) {
+    EXPECT_EQ(parse("typedef struct git_allocator {\n"
+                    " void * GIT_CALLBACK(gmalloc)(size_t n, const char *file, int line);\n"
+                    " void GIT_CALLBACK(gfree)(void *ptr);\n"
+                    "} git_allocator;\n"
+                    "typedef int GIT_CALLBACK(my_cb)(int a);\n"
+                    "int GIT_CALLBACK( spaced )(void);\n"
+                    "STDMETHOD(Release)(void) PURE;\n"),
+              0)
+        << capture.got;
+    EXPECT_EQ(elements(),
+              "1 1 git_allocator undefined 0 b struct git_allocator | "
+              "2 8 git_allocator.gmalloc public 0 d void *GIT_CALLBACK(gmalloc)(size_t n, const "
+              "char *file, int line); | "
+              "3 8 git_allocator.gfree public 0 d void GIT_CALLBACK(gfree)(void *ptr); | "
+              "4 64 git_allocator undefined 256 d typedef struct git_allocator{ void "
+              "*GIT_CALLBACK(gmalloc)(size_t n, const char *file, int line); void "
+              "GIT_CALLBACK(gfree)(void *ptr); } git_allocator; | "
+              "5 64 my_cb undefined 256 d typedef int GIT_CALLBACK(my_cb)(int a); | "
+              "6 2 spaced undefined 0 d int GIT_CALLBACK(spaced )(void); | "
+              "7 2 Release undefined 0 d STDMETHOD(Release)(void) PURE;");
+    EXPECT_EQ(capture.got, "");
+}
+
+// The fields of a struct or union without a name that a typedef names are members of the
+// typedef's name, which declares the class; a struct without a name inside a named one gives
+// its fields to that one.
+TEST_F(CppParse, MembersOfAnUnnamedStructNamedByATypedef) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"typedef struct {\n\n unsigned int version;\n int flags;\n} diff_options;",
+         "3 4 diff_options.version public 0 d unsigned int version; | "
+         "4 4 diff_options.flags public 0 d int flags; | "
+         "5 1 diff_options undefined 256 d typedef struct { unsigned int version; int flags; } "
+         "diff_options;"},
+        {"typedef union {\n int i;\n float f;\n} u;",
+         "2 4 u.i public 0 d int i; | 3 4 u.f public 0 d float f; | "
+         "4 1 u undefined 256 d typedef union { int i; float f; } u;"},
+        {"typedef struct {\n int x;\n} a,\n *pa;",
+         "2 4 a.x public 0 d int x; | 4 1 a undefined 256 d typedef struct { int x; } a;"},
+        {"typedef struct {\n int x;\n} *pb, b;",
+         "2 4 b.x public 0 d int x; | 3 1 b undefined 256 d typedef struct { int x; } b;"},
+        {"typedef struct {\n int x;\n} *px;",
+         "2 4 px.x public 0 d int x; | 3 1 px undefined 256 d typedef struct { int x; } *px;"},
+        {"typedef struct {\n struct {\n  int deep;\n } inner;\n union {\n  int u;\n };\n"
+         " struct In {\n  int z;\n } in;\n} T;",
+         "3 4 T.deep public 0 d int deep; | 4 4 T.inner public 0 d struct { int deep; } inner; | "
+         "6 4 T.u public 0 d int u; | 8 1 T.In public 0 b struct In | "
+         "9 4 T.In.z public 0 d int z; | 10 4 T.in public 0 d struct In{ int z; } in; | "
+         "11 1 T undefined 256 d typedef struct { struct { int deep; } inner; union { int u; }; "
+         "struct In{ int z; } in; } T;"},
+        {"struct S {\n struct {\n  int x;\n } in;\n int y;\n};",
+         "1 1 S undefined 0 b struct S | 3 4 S.x public 0 d int x; | "
+         "4 4 S.in public 0 d struct { int x; } in; | 5 4 S.y public 0 d int y;"},
+        {"namespace N {\ntypedef struct {\n int x;\n} T;\n}",
+         "3 4 N.T.x public 0 d int x; | 4 1 N.T undefined 256 d typedef struct { int x; } T;"},
+        {"struct {\n int x;\n} v;\nint after;",
+         "2 4 x public 0 d int x; | 3 128 v undefined 0 d struct { int x; } v; | "
+         "4 128 after undefined 0 d int after;"},
+        {"typedef struct tag {\n int x;\n} T;",
+         "1 1 tag undefined 0 b struct tag | 2 4 tag.x public 0 d int x; | "
+         "3 64 T undefined 256 d typedef struct tag{ int x; } T;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        g_code_elems.reset();
+        EXPECT_EQ(parse(c.in), 0) << capture.got;
+        EXPECT_EQ(elements(), c.out);
+    }
+    EXPECT_EQ(capture.got, "");
+}
+
+// "<=>" is one operator: a defaulted three-way comparison is read like the other operators,
+// and the file goes on.
+TEST_F(CppParse, ThreeWayComparisonIsAnOperator) {
+    EXPECT_EQ(parse("class Version {\npublic:\n auto operator<=>(const Version&) const = default;\n"
+                    " bool operator<=(const Version& o) const;\n"
+                    " friend bool operator<=>(const Version&, int);\n};\n"
+                    "std::strong_ordering operator<=>(const Version& a, const Version& b);\n"
+                    "int after;\n"),
+              0)
+        << capture.got;
+    EXPECT_EQ(elements(),
+              "1 1 Version undefined 0 b class Version | "
+              "3 8 Version.operator<=> public 1 d operator<=>(const Version&) const = default; | "
+              "4 8 Version.operator<= public 0 d bool operator<=(const Version& o) const; | "
+              "5 8 Version.operator<=> public 512 d friend bool operator<=>(const Version&, int); | "
+              "7 2 operator<=> undefined 0 d std::strong_ordering operator<=>(const Version& a, "
+              "const Version& b); | "
+              "8 128 after undefined 0 d int after;");
+    EXPECT_EQ(capture.got, "");
 }
 
 // A call of a word in capitals standing alone outside a class is a macro used as a statement

@@ -29,6 +29,9 @@ public:
     void set_base_text(const gString& text) { heritage_ = text; }
 
     const gStrList& name_parts() const { return name_parts_; }
+    // Puts prefix in place of the first `drop` name parts: a member of a class without a
+    // name takes the name of the typedef that names the class.
+    void rescope(std::size_t drop, const gStrList& prefix);
     const gLoc& loc() const { return loc_; }
     int kind() const { return kind_; }
     // The association re-types functions of known classes and vars.

@@ -70,11 +70,19 @@ public:
     // text's length while it has none.
     std::size_t tail_at() const { return tail_at_ < text_.size() ? tail_at_ : text_.size(); }
     void mark_tail() { tail_at_ = text_.size(); }
+    // Called before a second parameter list follows this function declarator. A call of one
+    // name with one word ("GIT_CALLBACK(cb)") is a macro around the declarator: the word
+    // becomes the declared name. Any other call ("f(int)(long)") declares nothing C can
+    // declare, and the declarator is marked as not read.
+    void second_parameter_list();
+    // The declarator has a form whose name cannot be told.
+    bool unread() const { return unread_; }
 
 private:
     gStrList name_parts_;
     gString text_;
     bool function_ = false;
+    bool unread_ = false;
     std::size_t tail_at_ = std::string::npos;
 };
 
@@ -118,8 +126,10 @@ gString cpp_decl_text(const gCppDecl& decl);
 // non-separator element goes into the specifier text. The words "noexcept" (also with its
 // argument), "override" and "final" after a function declarator become part of its text.
 // False when the declaration has a form not read: its last name directly after a declarator
-// that is more than a name ("void f() MACRO;"), or after a plain name that a whole type comes
-// before ("int count MACRO;"), or a fundamental type word as its last name.
+// that is more than a name ("int *p MACRO;", "int a[2] F(x);"), or after a plain name that a
+// whole type comes before ("int count MACRO;", "int count MACRO[3];"), or a fundamental type
+// word as its last name. A word or call after the parameter list of a declared function
+// ("int g(int a) my_attr(1);") joins the function's text.
 bool cpp_split_declarators(gCppDecl& decl);
 // The declaration is one call of a word in capitals and nothing else ("QT_REQUIRE_CONFIG(thread)"):
 // a macro that stands as a statement of its own, no function declared outside a class.

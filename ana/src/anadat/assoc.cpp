@@ -60,8 +60,12 @@ void gDocUnit::check_association() {
     };
     gString kind = unittype_name(e.kind());
     gString stated = getattr("UNITTYPE");
+    // A typedef that names a struct without a name declares the class: a unit that calls
+    // it a type documents it as well.
+    const bool typedef_class = kind == "class" && (e.spec_flags() & 256) != 0;
     reconcile("UNITTYPE", kind, Ana::msg_unittype_differs,
-              (stated == "function" && kind == "method") || (stated == "var" && kind == "member"));
+              (stated == "function" && kind == "method") || (stated == "var" && kind == "member") ||
+                  (stated == "type" && typedef_class));
     reconcile("VISIBILITY", e.visibility(), Ana::msg_visibility_differs, false);
     reconcile("VIRTUALITY",
               gString((e.spec_flags() & gCodeElem::spec_virtual) ? "virtual" : "nonvirtual"),

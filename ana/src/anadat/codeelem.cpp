@@ -69,6 +69,15 @@ gCodeElem::gCodeElem(gStrList&& name_parts, const gSrcFile& file, int line, int 
       spec_flags_(spec_flags),
       decl_only_(decl_only) {}
 
+void gCodeElem::rescope(std::size_t drop, const gStrList& prefix) {
+    gStrList parts = prefix;
+    auto it = name_parts_.begin();
+    for (std::size_t i = 0; i < drop && it != name_parts_.end(); ++i)
+        ++it;
+    parts.insert(parts.end(), it, name_parts_.end());
+    name_parts_ = std::move(parts);
+}
+
 gCmt::gCmt(const gSrcFile& file, int first, int last)
     : loc_(file, first < 0 ? 0 : first), last_(last < loc_.line() ? loc_.line() : last) {}
 

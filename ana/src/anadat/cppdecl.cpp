@@ -23,6 +23,29 @@ const char* sfd_word(int value) {
 
 gString gCppSFDSpec::text() const { return sfd_word(value_); }
 
+namespace {
+
+bool identifier(std::string_view w) {
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (w.empty() || !letter(w.front()))
+        return false;
+    for (char c : w)
+        if (!letter(c) && !(c >= '0' && c <= '9'))
+            return false;
+    return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+
 void gCppSFDSpec::append_text(std::string& out) const { out += sfd_word(value_); }
 
 gString cpp_decl_text(const gCppDecl& decl) {
@@ -120,13 +143,34 @@ bool macro_after_function(const gCppDcltor& d) {
     return macro_like(call_word(d)) || double_paren_call(d);
 }
 
+// A plain word that is no fundamental type word, or a call of one plain word: what an
+// attribute macro looks like ("__wur", "__attribute_format_arg__ (1)").
+bool attribute_like(const gCppDcltor& d) {
+    const gStrList& parts = d.name_parts();
+    if (parts.size() != 2 || !parts.front()->empty())
+        return false;
+    if (call_word(d))
+        return true;
+    const gString& word = *parts.back();
+    return !d.is_function() && !fundamental(word) &&
+           std::string_view(d.text_ref()).substr(0, d.tail_at()) == std::string_view(word);
+}
+
+// A call that may stand for a return type or specifiers before the declared name
+// ("GIT_EXTERN(int) git_open(void);", "__attribute__((cold)) f();").
+bool type_macro_call(const gCppDcltor& d) { return macro_like(call_word(d)) || double_paren_call(d); }
+
 // Folds the words after a function declarator into its text; false when a group's last
-// name directly follows a shaped declarator ("void f() MACRO;", "int *p MACRO;"): the name
-// is no declared one. A macro call before a declaration ("MACRO(X) int f();") is no such
-// case: the declared name comes last.
+// name directly follows a shaped declarator ("int *p MACRO;", "int a[2] F(x);"): the name
+// is no declared one. After a function declarator that a type or a shape of its own comes
+// before, every word or call is an attribute of the function ("int g(int a) my_attr(1);").
+// A macro call before a declaration ("MACRO(X) int f();", "GIT_EXTERN(int) f();") is no
+// such case: the declared name comes last.
 bool fold_trailing_words(gCppDecl& decl) {
     bool readable = true;
     gCppDcltor* before = nullptr;  // the element before, when a shaped declarator
+    bool before_declared = false;  // ... with a type or a shape before its name
+    bool before_type_macro = false;  // ... a macro call with nothing before it
     gCppDcltor* named = nullptr;   // the element before, when a declarator of a name
     int types_before = 0;          // type specifiers and names in the group so far
     bool last_after_shaped = false;
@@ -138,11 +182,16 @@ bool fold_trailing_words(gCppDecl& decl) {
             readable = readable && !last_after_shaped;
             last_after_shaped = false;
             before = nullptr;
+            before_declared = false;
+            before_type_macro = false;
             named = nullptr;
             types_before = 0;
         } else if (e.candidate) {
             auto& d = static_cast<gCppDcltor&>(e);
-            if (before && before->is_function() && (trailing_word(d) || macro_after_function(d))) {
+            readable = readable && !d.unread();
+            if (before && before->is_function() &&
+                (trailing_word(d) || macro_after_function(d) ||
+                 (before_declared && attribute_like(d)))) {
                 before->text_ref() += ' ';
                 before->text_ref() += d.text();
                 continue;
@@ -156,16 +205,22 @@ bool fold_trailing_words(gCppDecl& decl) {
                 named->set_function(true);
                 last_after_shaped = false;
                 before = named;
+                before_declared = true;
+                before_type_macro = false;
                 continue;
             }
             const bool is_shaped = shaped(d);
-            last_after_shaped = before && !is_shaped;
+            last_after_shaped = before && !(is_shaped && before_type_macro);
             before = is_shaped ? &d : nullptr;
+            before_declared = is_shaped && (types_before > 0 || !call_word(d));
+            before_type_macro = is_shaped && types_before == 0 && type_macro_call(d);
             // A name that a type comes before, so no type itself.
             named = types_before > 0 && !fundamental_word(d) ? &d : nullptr;
             ++types_before;
         } else {
             before = nullptr;
+            before_declared = false;
+            before_type_macro = false;
             named = nullptr;
             if (e.spec() == 0)
                 ++types_before;
@@ -188,6 +243,19 @@ const gString* plain_word(const gCppDeclElem& e) {
         parts.back()->find('<') != std::string::npos)
         return nullptr;
     return parts.back().get();
+}
+
+// The one word of a call or an array declarator of a plain name ("F(x)", "N[3]"), else null.
+const gString* shaped_word(const gCppDcltor& d) {
+    const gStrList& parts = d.name_parts();
+    if (parts.size() != 2 || !parts.front()->empty())
+        return nullptr;
+    const gString& word = *parts.back();
+    const gString& t = d.text_ref();
+    if (t.compare(0, word.size(), word) != 0 || t.size() <= word.size() ||
+        (t[word.size()] != '(' && t[word.size()] != '['))
+        return nullptr;
+    return &word;
 }
 
 // An element that names a whole type by itself, so that no other type name may join it: a
@@ -244,14 +312,12 @@ bool names_in_place(const gCppDecl& decl) {
             const gString* last = plain_word(*elems[end - 1]);
             if (last && fundamental(*last))
                 return false;
-            // A call of a word in capitals after a plain name ("int count DEPRECATED(x);")
-            // is a macro's as well; after a word in capitals ("int EXPORT COUNT(int);") it
-            // may be the function's.
-            const bool call = !last && elems[end - 1]->candidate && end - start >= 2 &&
-                              macro_like(call_word(static_cast<const gCppDcltor&>(*elems[end - 1]))) &&
-                              !macro_like(plain_word(*elems[end - 2]));
-            if (call)
-                last = call_word(static_cast<const gCppDcltor&>(*elems[end - 1]));
+            // A call or an array of one word after a plain name ("int count DEPRECATED(x);",
+            // "int count MACRO[3];") is a macro's as well; after a word in capitals
+            // ("int EXPORT COUNT(int);") it may be the declared one.
+            if (!last && elems[end - 1]->candidate && end - start >= 2 &&
+                !macro_like(plain_word(*elems[end - 2])))
+                last = shaped_word(static_cast<const gCppDcltor&>(*elems[end - 1]));
             if (last && end - start >= 2 && name_not_fundamental(*elems[end - 2]) &&
                 !(macro_like(plain_word(*elems[end - 2])) && !macro_like(last))) {
                 // After a comma the specifiers are the first group's: a name there is a type.
@@ -273,6 +339,22 @@ bool names_in_place(const gCppDecl& decl) {
 }
 
 }  // namespace
+
+void gCppDcltor::second_parameter_list() {
+    if (!function_ || name_parts_.size() != 2 || !name_parts_.front()->empty())
+        return;
+    const std::string_view word = *name_parts_.back();
+    const std::string_view t = text_;
+    if (t.size() <= word.size() || t.substr(0, word.size()) != word || t[word.size()] != '(')
+        return;
+    const std::string_view args = t.substr(word.size() + 1);
+    const std::string inner(trimmed(args.substr(0, args.size() - 1)));
+    if (args.back() == ')' && macro_like(name_parts_.back().get()) && identifier(inner) &&
+        !fundamental(gString(inner)))
+        name_parts_.back() = cRef<gString>(new gString(inner));
+    else
+        unread_ = true;
+}
 
 bool cpp_split_declarators(gCppDecl& decl) {
     const bool readable = fold_trailing_words(decl) && names_in_place(decl);
