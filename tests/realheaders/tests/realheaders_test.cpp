@@ -1,0 +1,789 @@
+// Invariants of whole analyses over the public headers of real C libraries (zlib, sqlite3,
+// libxml2, libgit2, SDL2, as scripts/deps installs them), each with a short macro table as a
+// user of the library writes one and "/**" comments read as text units:
+// - no element is named after a macro that the headers define, beyond the forms the README
+//   lists;
+// - every field documented in the source (a "/**" comment right before it, or a "/**<" or
+//   "///<" comment after it on its line) is a unit of the master, under its struct's name;
+// - no file's units end early unseen: the last documented declaration of each file reaches
+//   the master, or a message names the file.
+// The headers are read in place. A set whose headers are missing is skipped with the reason.
+// Each set prints its figures (units, documented fields found and missing, macro-named
+// elements, time).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "qlrunner.h"
+#include "testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string source_dir = QL_SOURCE_DIR;
+
+struct HeaderSet {
+    const char* name;
+    const char* package;
+    // Folders with a pattern of file names each ("*.h", or names separated by ";").
+    std::vector<std::pair<std::string, std::string>> inputs;
+    // One macro a line: NAME or NAME() (with an argument list), then "remove" or "params".
+    const char* macros;
+    // Files left out, by the start of their name: headers of other projects bundled in.
+    std::vector<std::string> left_out = {};
+};
+
+// Elements that are named after a macro in a form the README lists, with the README's words.
+struct ListedForm {
+    const char* set;
+    const char* element;
+    const char* readme;
+};
+const ListedForm listed_forms[] = {
+    {"sqlite3", "SQLITE_EXTENSION_INIT1",
+     "Macros that stand without a semicolon, such as `QT_BEGIN_NAMESPACE`"},
+};
+
+bool identifier_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string trim(const std::string& s) {
+    const std::size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos)
+        return std::string();
+    return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
+}
+
+// The source as the analysis reads it: preprocessor lines blank, and of every conditional
+// section only the first branch; the line structure stays. Collects the names of the macros
+// that a declaration can use as decoration (function-like ones, and object-like ones that
+// stand for nothing, an attribute or a specifier), from every branch.
+struct Definition {
+    std::string file;
+    int line;
+    bool function_like;
+};
+using Macros = std::map<std::string, std::vector<Definition>>;
+
+std::string analysed_text(const std::string& path, const std::string& src, Macros& macros) {
+    std::string out;
+    std::vector<bool> dropped;  // per open conditional: this branch is not read
+    bool in_comment = false;
+    std::size_t from = 0;
+    int line_no = 1;
+    while (from < src.size()) {
+        std::size_t end = from;
+        // A directive goes on over escaped line ends.
+        while (end < src.size() && src[end] != '\n')
+            ++end;
+        std::string line = src.substr(from, end - from);
+        std::size_t lines = 1;
+        const std::string head = trim(line);
+        const bool directive = !in_comment && !head.empty() && head[0] == '#';
+        if (directive) {
+            while (!line.empty() && line.back() == '\\' && end < src.size()) {
+                std::size_t next = src.find('\n', end + 1);
+                if (next == std::string::npos)
+                    next = src.size();
+                line = line.substr(0, line.size() - 1) + " " + src.substr(end + 1, next - end - 1);
+                end = next;
+                ++lines;
+            }
+            std::string word;
+            std::size_t at = line.find('#') + 1;
+            while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+                ++at;
+            while (at < line.size() && identifier_char(line[at]))
+                word += line[at++];
+            if (word == "if" || word == "ifdef" || word == "ifndef") {
+                dropped.push_back(false);
+            } else if ((word == "else" || word == "elif") && !dropped.empty()) {
+                dropped.back() = true;
+            } else if (word == "endif" && !dropped.empty()) {
+                dropped.pop_back();
+            } else if (word == "define") {
+                while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+                    ++at;
+                std::string name;
+                while (at < line.size() && identifier_char(line[at]))
+                    name += line[at++];
+                std::string rest = line.substr(at);
+                if (const std::size_t c = rest.find("/*"); c != std::string::npos)
+                    rest.erase(c);
+                const bool function_like = !rest.empty() && rest[0] == '(';
+                rest = trim(rest);
+                if (function_like || rest.empty() || rest.find("__attribute__") != std::string::npos ||
+                    rest.find("__declspec") != std::string::npos ||
+                    rest.find("inline") != std::string::npos || rest.rfind("extern", 0) == 0 ||
+                    rest.rfind("static", 0) == 0)
+                    macros[name].push_back({path, line_no, function_like});
+            }
+        }
+        const bool keep = !directive && std::find(dropped.begin(), dropped.end(), true) == dropped.end();
+        if (keep) {
+            out += line;
+            // Whether a comment stays open past the line, for the next line's directive test.
+            for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+                if (!in_comment && line[i] == '/' && line[i + 1] == '/')
+                    break;
+                if (!in_comment && line[i] == '/' && line[i + 1] == '*') {
+                    in_comment = true;
+                    ++i;
+                } else if (in_comment && line[i] == '*' && line[i + 1] == '/') {
+                    in_comment = false;
+                    ++i;
+                }
+            }
+        }
+        out.append(lines, '\n');
+        line_no += static_cast<int>(lines);
+        from = end + 1;
+    }
+    return out;
+}
+
+struct Token {
+    enum Kind { word, punct, doc, doc_after, comment, literal } kind;
+    std::string text;
+    int line;
+};
+
+std::vector<Token> tokens(const std::string& text) {
+    std::vector<Token> out;
+    int line = 1;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            ++i;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\\') {
+            ++i;
+        } else if (text.compare(i, 2, "/*") == 0 || text.compare(i, 2, "//") == 0) {
+            const bool block = text[i + 1] == '*';
+            std::size_t end = block ? text.find("*/", i + 2) : text.find('\n', i);
+            end = end == std::string::npos ? text.size() : end + (block ? 2 : 0);
+            const std::string body = text.substr(i, end - i);
+            Token::Kind kind = Token::comment;
+            if (body.rfind("/**<", 0) == 0 || body.rfind("///<", 0) == 0)
+                kind = Token::doc_after;
+            else if (body.size() > 3 && body.rfind("/**", 0) == 0 &&
+                     (body[3] == ' ' || body[3] == '\t' || body[3] == '\n'))
+                kind = Token::doc;
+            out.push_back({kind, body, line});
+            line += static_cast<int>(std::count(body.begin(), body.end(), '\n'));
+            i = end;
+        } else if (c == '"' || c == '\'') {
+            std::size_t end = i + 1;
+            while (end < text.size() && text[end] != c && text[end] != '\n')
+                end += text[end] == '\\' ? 2 : 1;
+            out.push_back({Token::literal, text.substr(i, end + 1 - i), line});
+            i = end + 1;
+        } else if (identifier_char(c)) {
+            std::size_t end = i;
+            while (end < text.size() && identifier_char(text[end]))
+                ++end;
+            out.push_back({Token::word, text.substr(i, end - i), line});
+            i = end;
+        } else {
+            out.push_back({Token::punct, std::string(1, c), line});
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The name a declarator declares: inside "(*name)" or a macro around it ("CB(name)(...)"),
+// else the last word before a bracket, a bit-field width or an initialiser.
+std::string declared_name(const std::vector<Token>& d) {
+    for (std::size_t i = 0; i + 1 < d.size(); ++i) {
+        if (d[i].text != "(")
+            continue;
+        // "(*name)", also with a calling convention before the star ("(SDLCALL *name)").
+        for (std::size_t k = i + 1; k + 1 < d.size() && d[k].text != ")" && d[k].text != "("; ++k)
+            if (d[k].text == "*" && d[k + 1].kind == Token::word)
+                return d[k + 1].text;
+        std::size_t j = i + 1;
+        if (i > 0 && d[i - 1].kind == Token::word && j + 2 < d.size() && d[j].kind == Token::word &&
+            d[j + 1].text == ")" && d[j + 2].text == "(")
+            return d[j].text;
+        return i > 0 && d[i - 1].kind == Token::word ? d[i - 1].text : std::string();
+    }
+    std::string name;
+    for (const Token& t : d) {
+        if (t.text == "[" || t.text == ":" || t.text == "=")
+            break;
+        if (t.kind == Token::word)
+            name = t.text;
+    }
+    return name;
+}
+
+struct Field {
+    std::string name;  // qualified with "::"
+    int line;
+};
+
+// The documented fields of the structs and unions of one file. A field on the line of its
+// struct's braces, or not the last declaration of its line, is left out: the README says
+// that one declaration of a line is documented.
+class FieldFinder {
+public:
+    explicit FieldFinder(const std::vector<Token>& t) : t_(t) {}
+
+    std::vector<Field> run() {
+        for (std::size_t i = 0; i < t_.size(); ++i)
+            if (t_[i].kind == Token::word && (t_[i].text == "struct" || t_[i].text == "union")) {
+                const bool typedef_before = typedef_starts_at(i);
+                std::size_t j = i + 1;
+                std::string tag;
+                if (j < t_.size() && t_[j].kind == Token::word)
+                    tag = t_[j++].text;
+                if (j < t_.size() && t_[j].text == "{")
+                    i = body(j, typedef_before, tag, nullptr);
+            }
+        return found_;
+    }
+
+private:
+    struct Pending {
+        std::string name;  // unqualified
+        int line;
+        bool documented;
+    };
+
+    bool typedef_starts_at(std::size_t i) const {
+        while (i > 0) {
+            const Token& p = t_[i - 1];
+            if (p.text == ";" || p.text == "{" || p.text == "}")
+                return false;
+            if (p.kind == Token::word && p.text == "typedef")
+                return true;
+            --i;
+        }
+        return false;
+    }
+
+    // Reads the body that opens at t_[open]; answers the index of the ";" after it. The
+    // fields go to found_ under the struct's name, or to outer (an unnamed struct inside
+    // another: its fields are the outer one's).
+    std::size_t body(std::size_t open, bool typedef_before, const std::string& tag,
+                     std::vector<Pending>* outer) {
+        std::vector<Pending> fields;
+        const int open_line = t_[open].line;
+        std::size_t i = open + 1;
+        bool fresh = true;  // the next code token starts a declaration
+        std::vector<std::vector<Token>> declarators(1);
+        bool doc_before = false;
+        auto take_doc = [&](std::size_t at) {
+            // A "/**" comment right before the declaration.
+            std::size_t k = at;
+            while (k > 0 && t_[k - 1].kind == Token::comment)
+                --k;
+            return k > 0 && t_[k - 1].kind == Token::doc;
+        };
+        int close_line = 0;
+        while (i < t_.size()) {
+            const Token& t = t_[i];
+            if (t.kind == Token::doc || t.kind == Token::comment || t.kind == Token::doc_after) {
+                ++i;
+                continue;
+            }
+            if (fresh)
+                doc_before = take_doc(i);
+            fresh = false;
+            if (t.text == "}") {
+                close_line = t.line;
+                break;
+            }
+            if (t.kind == Token::word && (t.text == "struct" || t.text == "union") && i + 1 < t_.size()) {
+                std::size_t j = i + 1;
+                std::string inner_tag;
+                if (t_[j].kind == Token::word)
+                    inner_tag = t_[j++].text;
+                if (j < t_.size() && t_[j].text == "{") {
+                    // A nested struct: its fields are its own when it has a tag, else this
+                    // one's; the declarators after it are fields of this struct.
+                    const std::size_t after = nested(j, inner_tag, &fields);
+                    i = after;
+                    declarators.back().clear();
+                    declarators.back().push_back({Token::word, "struct", t.line});
+                    continue;
+                }
+            }
+            if (t.text == "(" || t.text == "[") {
+                // Parameter lists and bounds go whole into the declarator.
+                const std::string close = t.text == "(" ? ")" : "]";
+                int depth = 0;
+                for (; i < t_.size(); ++i) {
+                    if (t_[i].text == t.text)
+                        ++depth;
+                    else if (t_[i].text == close && --depth == 0)
+                        break;
+                    if (t_[i].kind != Token::comment && t_[i].kind != Token::doc &&
+                        t_[i].kind != Token::doc_after)
+                        declarators.back().push_back(t_[i]);
+                }
+                declarators.back().push_back(t_[i]);
+                ++i;
+                continue;
+            }
+            if (t.text == "," || t.text == ";") {
+                const std::string name = declared_name(declarators.back());
+                const bool doc_after = i + 1 < t_.size() && t_[i + 1].kind == Token::doc_after &&
+                                       t_[i + 1].line == t.line;
+                if (!name.empty())
+                    fields.push_back({name, t.line, doc_before || doc_after});
+                declarators.back().clear();
+                if (t.text == ";") {
+                    fresh = true;
+                    doc_before = false;
+                }
+                ++i;
+                continue;
+            }
+            declarators.back().push_back(t);
+            ++i;
+        }
+        // The name: the tag, else the typedef's first plain declarator, else the first one.
+        std::size_t j = i + 1;
+        std::string name = tag;
+        std::string first;
+        std::vector<Token> d;
+        for (; j < t_.size() && t_[j].text != ";"; ++j) {
+            if (t_[j].kind == Token::comment || t_[j].kind == Token::doc || t_[j].kind == Token::doc_after)
+                continue;
+            if (t_[j].text == ",") {
+                if (name.empty() && typedef_before && d.size() == 1 && d[0].kind == Token::word)
+                    name = d[0].text;
+                if (first.empty())
+                    first = declared_name(d);
+                d.clear();
+            } else {
+                d.push_back(t_[j]);
+            }
+        }
+        if (name.empty() && typedef_before && d.size() == 1 && d[0].kind == Token::word)
+            name = d[0].text;
+        if (first.empty())
+            first = declared_name(d);
+        if (name.empty() && typedef_before)
+            name = first;
+        std::map<int, std::size_t> last_of_line;
+        for (std::size_t k = 0; k < fields.size(); ++k)
+            last_of_line[fields[k].line] = k;
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            const Pending& f = fields[k];
+            if (!f.documented || last_of_line[f.line] != k || f.line == open_line ||
+                f.line == close_line)
+                continue;
+            if (outer)
+                outer->push_back(f);
+            else if (!name.empty())
+                found_.push_back({name + "::" + f.name, f.line});
+        }
+        return j;
+    }
+
+    // A struct inside another, from its "{" to its "}": answers the index after the "}". Its
+    // fields are the outer struct's, under its tag when it has one ("In::z").
+    std::size_t nested(std::size_t open, const std::string& tag, std::vector<Pending>* outer) {
+        std::size_t depth = 0, k = open;
+        for (; k < t_.size(); ++k) {
+            if (t_[k].text == "{")
+                ++depth;
+            else if (t_[k].text == "}" && --depth == 0)
+                break;
+        }
+        std::vector<Pending> inner;
+        body(open, false, tag, &inner);
+        for (Pending& f : inner) {
+            if (!tag.empty())
+                f.name = tag + "::" + f.name;
+            outer->push_back(f);
+        }
+        return k + 1;
+    }
+
+    const std::vector<Token>& t_;
+    std::vector<Field> found_;
+};
+
+// The longest run of plain words (letters only, between blanks) of a comment: text that the
+// master holds as written wherever it holds the comment.
+std::string marker_text(const std::string& comment) {
+    std::string best, run, word;
+    bool clean = true;
+    auto end_run = [&]() {
+        if (run.size() > best.size())
+            best = run;
+        run.clear();
+    };
+    auto end_word = [&]() {
+        if (clean && word.size() > 1)
+            run += (run.empty() ? "" : " ") + word;
+        else if (!word.empty() || !clean)
+            end_run();
+        word.clear();
+        clean = true;
+    };
+    for (const char c : comment) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            word += c;
+        } else if (c == ' ' || c == '\n' || c == '\t') {
+            end_word();
+        } else if (c == '*' || c == '/') {
+            end_word();
+            end_run();
+        } else {
+            clean = false;
+        }
+    }
+    end_word();
+    end_run();
+    return best;
+}
+
+std::string macro_table(const char* macros) {
+    std::string entries;
+    std::string text = macros;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t nl = text.find('\n', from);
+        if (nl == std::string::npos)
+            nl = text.size();
+        const std::string line = trim(text.substr(from, nl - from));
+        from = nl + 1;
+        if (line.empty())
+            continue;
+        const std::size_t blank = line.find(' ');
+        std::string name = line.substr(0, blank);
+        const std::string action = trim(line.substr(blank));
+        const bool params = name.size() > 2 && name.compare(name.size() - 2, 2, "()") == 0;
+        if (params)
+            name.resize(name.size() - 2);
+        entries += "      " + name + "= cppmacro(" + name + (params ? " 1 " : " 0 ") +
+                   (action == "params" ? "2" : "1") + " 0); \n";
+    }
+    return "  cppmacros= {\n" + entries + "  }; \n";
+}
+
+void replace_once(std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+std::vector<std::string> matching_files(const std::string& folder, const std::string& pattern) {
+    std::vector<std::string> out;
+    if (pattern == "*.h") {
+        if (fs::is_directory(folder))
+            for (const auto& e : fs::directory_iterator(folder))
+                if (e.is_regular_file() && e.path().extension() == ".h")
+                    out.push_back(e.path().string());
+    } else {
+        std::size_t from = 0;
+        while (from <= pattern.size()) {
+            std::size_t semi = pattern.find(';', from);
+            if (semi == std::string::npos)
+                semi = pattern.size();
+            const std::string name = folder + "/" + pattern.substr(from, semi - from);
+            if (fs::is_regular_file(name))
+                out.push_back(name);
+            from = semi + 1;
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct Unit {
+    std::string name;  // as the master writes it
+    std::string file;
+    int line;
+};
+
+// The units of the master that come from the sources: "@unit<...><...><kind><pos><file><line>"
+// and their head lines.
+std::vector<Unit> units_of(const std::string& atc) {
+    std::vector<Unit> out;
+    const std::string pos = "><pos><", head = "\n@hdline{";
+    for (std::size_t at = atc.find(pos); at != std::string::npos; at = atc.find(pos, at + 1)) {
+        const std::size_t file_end = atc.find("><", at + pos.size());
+        const std::size_t line_end = atc.find('>', file_end + 2);
+        const std::size_t h = atc.find(head, line_end);
+        const std::size_t next_unit = atc.find("@unit<", line_end);
+        if (file_end == std::string::npos || line_end == std::string::npos ||
+            h == std::string::npos || (next_unit != std::string::npos && next_unit < h))
+            continue;
+        const std::size_t h_end = atc.find("}\n", h);
+        out.push_back({atc.substr(h + head.size(), h_end - h - head.size()),
+                       atc.substr(at + pos.size(), file_end - at - pos.size()),
+                       std::atoi(atc.substr(file_end + 2, line_end - file_end - 2).c_str())});
+    }
+    return out;
+}
+
+// The line of the first error that ends the parse of file (a syntax error or an unexpected
+// end), or a line past every other.
+int ended_at(const std::string& log, const std::string& file) {
+    int first = 1 << 30;
+    const std::string at = file + "(";
+    for (std::size_t p = log.find(at); p != std::string::npos; p = log.find(at, p + 1)) {
+        if (p > 0 && log[p - 1] != '\n')
+            continue;
+        const std::size_t eol = log.find('\n', p);
+        const std::string line = log.substr(p, eol - p);
+        if (line.find("): ERROR 11:") != std::string::npos ||
+            line.find("Unexpected end of file") != std::string::npos)
+            first = std::min(first, std::atoi(line.c_str() + at.size()));
+    }
+    return first;
+}
+
+std::string last_part(const std::string& name) {
+    const std::size_t at = name.rfind("::");
+    return at == std::string::npos ? name : name.substr(at + 2);
+}
+
+void check_set(const HeaderSet& set) {
+    std::vector<std::string> files;
+    std::string inputs;
+    int entry = 0;
+    for (const auto& [folder, pattern] : set.inputs) {
+        std::string names;
+        for (const std::string& f : matching_files(folder, pattern)) {
+            const std::string name = fs::path(f).filename().string();
+            bool left_out = false;
+            for (const std::string& prefix : set.left_out)
+                left_out = left_out || name.rfind(prefix, 0) == 0;
+            if (left_out)
+                continue;
+            files.push_back(f);
+            names += (names.empty() ? "" : ";") + name;
+        }
+        if (!names.empty())
+            inputs += "      \"" + std::to_string(entry++) + "\"= {\n          path= \"" +
+                      folder + "\"; \n          files= \"" + names + "\"; \n      }; \n";
+    }
+    if (files.empty())
+        GTEST_SKIP() << "the headers of " << set.name << " are not installed (Debian package "
+                     << set.package << ", which scripts/deps installs)";
+
+    testsupport::TempDir dir;
+    std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
+    replace_once(qlp, "gen_unit= 11;", "gen_unit= 511;");
+    replace_once(qlp, "spt_2star= false;", "spt_2star= true;");
+    replace_once(qlp, "      srcpat_unit= {\n",
+                 "      srcpat_unit= {\n          spt_2star= {\n              kwd= []; \n"
+                 "              attr= {\n              }; \n              idspec= 0; \n"
+                 "              slspec= 0; \n              slsep= \"\"; \n          }; \n");
+    replace_once(qlp, "      \"0\"= {\n          path= src; \n          files= \"*.h;*.pas\"; \n      }; \n",
+                 inputs);
+    replace_once(qlp, "  atc_title=", macro_table(set.macros) + "  atc_title=");
+    dir.write("p/p.qlp", qlp);
+    dir.write("p/manual.qlk", testsupport::read_file(source_dir + "/app/defaults/ini/default.qlk"));
+
+    wholerun::QlRun run(dir);
+    const auto started = std::chrono::steady_clock::now();
+    run.start({dir.file("p/p.qlp")});
+    const int status = run.finish_within(std::chrono::seconds(900));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_FALSE(run.timed_out) << run.log.substr(0, 4096);
+    // Errors are allowed (a form the README lists is reported and left out); a crash is not.
+    ASSERT_TRUE(status == 0 || status == 1) << status << "\n" << run.log.substr(0, 4096);
+    const std::string atc = testsupport::read_file(dir.file("p/out/manual.atc"));
+    ASSERT_FALSE(atc.empty()) << run.log.substr(0, 4096);
+    const std::string flat_atc = wholerun::flat(atc);
+    const std::vector<Unit> units = units_of(atc);
+    std::set<std::string> heads;
+    for (const Unit& u : units)
+        heads.insert(u.name);
+    const std::string readme = testsupport::read_file(source_dir + "/README.md");
+
+    Macros macros;
+    std::map<std::string, std::string> analysed;
+    int documented = 0, reported = 0;
+    std::vector<std::string> missing, early;
+    for (const std::string& f : files) {
+        const std::string& text = analysed[f] = analysed_text(f, testsupport::read_file(f), macros);
+        const std::vector<Token> t = tokens(text);
+        const int ended = ended_at(run.log, f);
+        for (const Field& field : FieldFinder(t).run()) {
+            ++documented;
+            if (heads.count(field.name))
+                continue;
+            // Left out with an error at its line, or after the file's parse ended with one.
+            if (field.line >= ended ||
+                run.log.find(f + "(" + std::to_string(field.line) + "): ERROR") != std::string::npos)
+                ++reported;
+            else
+                missing.push_back(f + "(" + std::to_string(field.line) + "): " + field.name);
+        }
+        // The last documented declaration: the last "/**" comment that code follows.
+        for (std::size_t i = t.size(); i-- > 0;) {
+            if (t[i].kind != Token::doc || i + 1 == t.size() || t[i + 1].kind == Token::doc ||
+                t[i + 1].kind == Token::doc_after || t[i + 1].kind == Token::comment)
+                continue;
+            const std::string marker = wholerun::flat(marker_text(t[i].text));
+            if (marker.size() >= 12 && flat_atc.find(marker) == std::string::npos &&
+                run.log.find(f + "(") == std::string::npos)
+                early.push_back(f + "(" + std::to_string(t[i].line) + "): " + marker);
+            break;
+        }
+    }
+    // A macro counts where it may be in use: defined in another file, or before the unit's
+    // line in its own, and for a macro with parameters called in the unit's declaration. A
+    // name that its file declares and only later defines as a macro as well ("gzgetc",
+    // "sqlite3_compileoption_get"), or a field named as a macro of another file is used
+    // ("xmlMalloc"), is the declared one.
+    std::vector<std::string> macro_named;
+    for (const Unit& u : units) {
+        const std::string name = last_part(u.name);
+        const auto found = macros.find(name);
+        if (found == macros.end())
+            continue;
+        // The declaration that ends on the unit's line, from the end of the one before it.
+        const std::string& text = analysed[u.file];
+        std::size_t end = 0;
+        for (int l = 0; l < u.line && end != std::string::npos; ++l)
+            end = text.find('\n', end + (l ? 1 : 0));
+        std::string declaration = text.substr(0, end);
+        if (const std::size_t last = declaration.find_last_of(";{"); last != std::string::npos)
+            declaration.erase(last);
+        if (const std::size_t prev = declaration.find_last_of(";{}"); prev != std::string::npos)
+            declaration.erase(0, prev + 1);
+        bool called = false;
+        for (std::size_t at = declaration.find(name); at != std::string::npos && !called;
+             at = declaration.find(name, at + 1)) {
+            std::size_t next = at + name.size();
+            while (next < declaration.size() && (declaration[next] == ' ' || declaration[next] == '\t' ||
+                                                 declaration[next] == '\n'))
+                ++next;
+            called = (at == 0 || !identifier_char(declaration[at - 1])) &&
+                     next < declaration.size() && declaration[next] == '(';
+        }
+        bool in_use = false;
+        for (const Definition& d : found->second)
+            in_use = in_use || ((d.file != u.file || d.line < u.line) && (!d.function_like || called));
+        if (!in_use)
+            continue;
+        bool listed = false;
+        for (const ListedForm& form : listed_forms)
+            if (set.name == std::string(form.set) && u.name == form.element) {
+                listed = true;
+                EXPECT_NE(readme.find(form.readme), std::string::npos)
+                    << "the README no longer lists the form of " << u.name << ": " << form.readme;
+            }
+        if (!listed)
+            macro_named.push_back(u.file + "(" + std::to_string(u.line) + "): " + u.name);
+    }
+    std::cout << "[ FIGURES  ] " << set.name << ": " << files.size() << " files, " << units.size()
+              << " units; documented fields " << documented << ": "
+              << documented - reported - static_cast<int>(missing.size()) << " in the master, "
+              << reported << " left out with an error, " << missing.size()
+              << " missing unseen; macro-named elements " << macro_named.size()
+              << "; files ending early unseen " << early.size() << "; "
+              << static_cast<int>(seconds + 0.5) << " s" << std::endl;
+    auto listing = [](const std::vector<std::string>& v) {
+        std::string out;
+        for (const std::string& s : v)
+            out += "  " + s + "\n";
+        return out;
+    };
+    EXPECT_TRUE(macro_named.empty()) << "elements named after a macro:\n" << listing(macro_named);
+    EXPECT_TRUE(missing.empty()) << "documented fields not in the master:\n" << listing(missing);
+    EXPECT_TRUE(early.empty()) << "files whose last documented declaration is missing, and no "
+                                  "message names them:\n"
+                               << listing(early);
+}
+
+const char* const zlib_macros = R"(
+ZEXTERN remove
+ZEXPORT remove
+ZEXPORTVA remove
+)";
+
+const char* const sqlite_macros = R"(
+SQLITE_API remove
+SQLITE_CDECL remove
+SQLITE_APICALL remove
+SQLITE_STDCALL remove
+SQLITE_CALLBACK remove
+SQLITE_SYSAPI remove
+SQLITE_DEPRECATED remove
+SQLITE_EXPERIMENTAL remove
+)";
+
+const char* const libxml2_macros = R"(
+XMLPUBFUN remove
+XMLPUBVAR remove
+XMLCALL remove
+XMLCDECL remove
+XML_DEPRECATED remove
+LIBXML_ATTR_FORMAT() remove
+LIBXML_ATTR_ALLOC_SIZE() remove
+)";
+
+// No GIT_CALLBACK: the reader takes the name out of the macro around the declarator.
+const char* const libgit2_macros = R"(
+GIT_EXTERN() params
+GIT_BEGIN_DECL remove
+GIT_END_DECL remove
+GIT_DEPRECATED remove
+)";
+
+const char* const sdl2_macros = R"(
+DECLSPEC remove
+SDLCALL remove
+SDL_INLINE remove
+SDL_FORCE_INLINE remove
+SDL_DEPRECATED remove
+SDL_UNUSED remove
+SDL_PRINTF_FORMAT_STRING remove
+SDL_SCANF_FORMAT_STRING remove
+SDL_PRINTF_VARARG_FUNC() remove
+SDL_SCANF_VARARG_FUNC() remove
+SDL_WPRINTF_VARARG_FUNC() remove
+SDL_IN_BYTECAP() remove
+SDL_INOUT_Z_CAP() remove
+SDL_OUT_Z_CAP() remove
+SDL_OUT_CAP() remove
+SDL_OUT_BYTECAP() remove
+SDL_OUT_Z_BYTECAP() remove
+)";
+
+TEST(RealHeaders, Zlib) {
+    check_set({"zlib", "zlib1g-dev", {{"/usr/include", "zlib.h;zconf.h"}}, zlib_macros});
+}
+
+TEST(RealHeaders, Sqlite3) {
+    check_set({"sqlite3", "libsqlite3-dev", {{"/usr/include", "sqlite3.h;sqlite3ext.h"}}, sqlite_macros});
+}
+
+TEST(RealHeaders, Libxml2) {
+    check_set({"libxml2", "libxml2-dev", {{"/usr/include/libxml2/libxml", "*.h"}}, libxml2_macros});
+}
+
+TEST(RealHeaders, Libgit2) {
+    check_set({"libgit2", "libgit2-dev",
+               {{"/usr/include", "git2.h"}, {"/usr/include/git2", "*.h"}, {"/usr/include/git2/sys", "*.h"}},
+               libgit2_macros});
+}
+
+TEST(RealHeaders, Sdl2) {
+    // The OpenGL, GLES and EGL headers are Khronos', bundled in.
+    check_set({"SDL2", "libsdl2-dev", {{"/usr/include/SDL2", "*.h"}}, sdl2_macros,
+               {"SDL_opengl", "SDL_egl"}});
+}
+
+}  // namespace
