@@ -310,6 +310,10 @@ TEST_F(CppParse, WordAfterADeclaratorInEveryPlace) {
          "1 1 S undefined 0 b struct S | 2 8 S.f public 0 d int f() my_attr(1);"},
         {"struct S { int count MACRO[3]; };", "1 1 S undefined 0 b struct S", true},
         {"int f(x)(long);", "-"},
+        {"struct Widget { Widget() my_attr(1); };", "1 1 Widget undefined 0 b struct Widget", true},
+        {"struct Widget { Widget() my_attr; };", "1 1 Widget undefined 0 b struct Widget", true},
+        {"struct Widget { Widget() Q_DECL_NOTHROW; };",
+         "1 1 Widget undefined 0 b struct Widget"},
         {"int CB(int)(long);", "-"},
     };
     for (const Case& c : cases) {
