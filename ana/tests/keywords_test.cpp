@@ -132,6 +132,31 @@ TEST_F(UEKeywords, EveryNameOfTheTextPatternStartsFreeText) {
     EXPECT_EQ(dump("@note"), "1 ':' ''");
 }
 
+// A "/**" or "///" comment starts a text unit of its pattern, which has no keywords of its
+// own, while the pattern is on: the preprocessor's opening word is that pattern's keyword.
+TEST_F(UEKeywords, DocCommentPatternsStartTheirUnits) {
+    cMapObj& units = Qapp::options.submap("ana").submap("srcpat_unit");
+    gUEKeywords.reset();
+    EXPECT_EQ(dump("@_qlukwd"), "-");
+    for (const char* name : {"spt_2star", "spt_3slash"}) {
+        SCOPED_TRACE(name);
+        units.datamap().clear();
+        cMapObj& p = units.submap(name);
+        p["kwd"] = kwd({});
+        p["idspec"] = cat::make_valobj(0);
+        p.submap("attr")["UNITTYPE"] = cat::make_valobj("member");
+        gUEKeywords.reset();
+        EXPECT_EQ(dump("@_qlukwd"), "0 '' '' pat0/");
+        cRef<gKwd> k;
+        ASSERT_TRUE(gUEKeywords.find("@_qlukwd", k));
+        EXPECT_EQ(k->pattern->attrs.at("UNITTYPE"), "member");
+    }
+    units.datamap().clear();
+    units.submap("spt_class")["kwd"] = kwd({{"@class", ""}});
+    gUEKeywords.reset();
+    EXPECT_EQ(dump("@_qlukwd"), "-");
+}
+
 TEST_F(UEKeywords, MissingSettingsGiveEmptyTable) {
     Qapp::options["ana"] = cRef<cObj>();
     gUEKeywords.reset();

@@ -87,6 +87,12 @@ void gUEKeywordTable::reset() {
                                                            seps, gString(),
                                                            text ? cRef<gSrcPattern>() : pat));
                             });
+            // The preprocessors open a "/**" or "///" comment with this word while the
+            // pattern of that opener is on: the word is the pattern's keyword.
+            const std::string name = it.key_as_string();
+            if (name == "spt_2star" || name == "spt_3slash")
+                insert(gString("@_qlukwd"), cRef<gKwd>(new gKwd(gString("@_qlukwd"), gKwd::kw_unit,
+                                                                gString(), gString(), pat)));
         }
     }
     if (cRef<cObj> subs = setting_member(ana_map, "srcpat_subentry")) {

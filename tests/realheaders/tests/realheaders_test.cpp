@@ -1,12 +1,14 @@
 // Invariants of whole analyses over the public headers of real C libraries (zlib, sqlite3,
 // libxml2, libgit2, SDL2, as scripts/deps installs them), each with a short macro table as a
 // user of the library writes one and "/**" comments read as text units:
-// - no element is named after a macro that the headers define, beyond the forms the README
-//   lists;
+// - no element is named after a macro that the headers define (none of these sets needs one
+//   of the forms the README lists for that);
 // - every field documented in the source (a "/**" comment right before it, or a "/**<" or
-//   "///<" comment after it on its line) is a unit of the master, under its struct's name;
-// - no file's units end early unseen: the last documented declaration of each file reaches
-//   the master, or a message names the file.
+//   "///<" comment after it on its line) is a unit of the master, under its struct's name,
+//   with the text of its "/**" comment;
+// - no file's units end early unseen: the text of the last documented declaration of each
+//   file reaches the master, or a message names the file at that comment or an error ended
+//   the file's parse before it.
 // The headers are read in place. A set whose headers are missing is skipped with the reason.
 // Each set prints its figures (units, documented fields found and missing, macro-named
 // elements, time).
@@ -39,17 +41,6 @@ struct HeaderSet {
     const char* macros;
     // Files left out, by the start of their name: headers of other projects bundled in.
     std::vector<std::string> left_out = {};
-};
-
-// Elements that are named after a macro in a form the README lists, with the README's words.
-struct ListedForm {
-    const char* set;
-    const char* element;
-    const char* readme;
-};
-const ListedForm listed_forms[] = {
-    {"sqlite3", "SQLITE_EXTENSION_INIT1",
-     "Macros that stand without a semicolon, such as `QT_BEGIN_NAMESPACE`"},
 };
 
 bool identifier_char(char c) {
@@ -157,9 +148,12 @@ struct Token {
     int line;
 };
 
+// A comment that follows another closely (on its last line or the next, nothing else
+// between) joins its block: a "/**" there opens no documentation comment of its own.
 std::vector<Token> tokens(const std::string& text) {
     std::vector<Token> out;
     int line = 1;
+    int comment_end = -2;  // the last line of the last comment while only blanks followed it
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (c == '\n') {
@@ -176,24 +170,29 @@ std::vector<Token> tokens(const std::string& text) {
             if (body.rfind("/**<", 0) == 0 || body.rfind("///<", 0) == 0)
                 kind = Token::doc_after;
             else if (body.size() > 3 && body.rfind("/**", 0) == 0 &&
-                     (body[3] == ' ' || body[3] == '\t' || body[3] == '\n'))
+                     (body[3] == ' ' || body[3] == '\t' || body[3] == '\n') && line > comment_end + 1)
                 kind = Token::doc;
             out.push_back({kind, body, line});
             line += static_cast<int>(std::count(body.begin(), body.end(), '\n'));
+            comment_end = line;
             i = end;
+            continue;
         } else if (c == '"' || c == '\'') {
+            comment_end = -2;
             std::size_t end = i + 1;
             while (end < text.size() && text[end] != c && text[end] != '\n')
                 end += text[end] == '\\' ? 2 : 1;
             out.push_back({Token::literal, text.substr(i, end + 1 - i), line});
             i = end + 1;
         } else if (identifier_char(c)) {
+            comment_end = -2;
             std::size_t end = i;
             while (end < text.size() && identifier_char(text[end]))
                 ++end;
             out.push_back({Token::word, text.substr(i, end - i), line});
             i = end;
         } else {
+            comment_end = -2;
             out.push_back({Token::punct, std::string(1, c), line});
             ++i;
         }
@@ -230,6 +229,7 @@ std::string declared_name(const std::vector<Token>& d) {
 struct Field {
     std::string name;  // qualified with "::"
     int line;
+    std::string doc;  // the "/**" comment before it; empty when only one after documents it
 };
 
 // The documented fields of the structs and unions of one file. A field on the line of its
@@ -258,6 +258,7 @@ private:
         std::string name;  // unqualified
         int line;
         bool documented;
+        std::string doc;
     };
 
     bool typedef_starts_at(std::size_t i) const {
@@ -282,13 +283,13 @@ private:
         std::size_t i = open + 1;
         bool fresh = true;  // the next code token starts a declaration
         std::vector<std::vector<Token>> declarators(1);
-        bool doc_before = false;
+        std::string doc_before;
         auto take_doc = [&](std::size_t at) {
             // A "/**" comment right before the declaration.
             std::size_t k = at;
             while (k > 0 && t_[k - 1].kind == Token::comment)
                 --k;
-            return k > 0 && t_[k - 1].kind == Token::doc;
+            return k > 0 && t_[k - 1].kind == Token::doc ? t_[k - 1].text : std::string();
         };
         int close_line = 0;
         while (i < t_.size()) {
@@ -341,11 +342,11 @@ private:
                 const bool doc_after = i + 1 < t_.size() && t_[i + 1].kind == Token::doc_after &&
                                        t_[i + 1].line == t.line;
                 if (!name.empty())
-                    fields.push_back({name, t.line, doc_before || doc_after});
+                    fields.push_back({name, t.line, !doc_before.empty() || doc_after, doc_before});
                 declarators.back().clear();
                 if (t.text == ";") {
                     fresh = true;
-                    doc_before = false;
+                    doc_before.clear();
                 }
                 ++i;
                 continue;
@@ -388,7 +389,7 @@ private:
             if (outer)
                 outer->push_back(f);
             else if (!name.empty())
-                found_.push_back({name + "::" + f.name, f.line});
+                found_.push_back({name + "::" + f.name, f.line, f.doc});
         }
         return j;
     }
@@ -509,6 +510,7 @@ struct Unit {
     std::string name;  // as the master writes it
     std::string file;
     int line;
+    std::string text;  // up to the next unit, blanks as one
 };
 
 // The units of the master that come from the sources: "@unit<...><...><kind><pos><file><line>"
@@ -527,7 +529,10 @@ std::vector<Unit> units_of(const std::string& atc) {
         const std::size_t h_end = atc.find("}\n", h);
         out.push_back({atc.substr(h + head.size(), h_end - h - head.size()),
                        atc.substr(at + pos.size(), file_end - at - pos.size()),
-                       std::atoi(atc.substr(file_end + 2, line_end - file_end - 2).c_str())});
+                       std::atoi(atc.substr(file_end + 2, line_end - file_end - 2).c_str()),
+                       wholerun::flat(atc.substr(h, next_unit == std::string::npos
+                                                        ? std::string::npos
+                                                        : next_unit - h))});
     }
     return out;
 }
@@ -547,6 +552,20 @@ int ended_at(const std::string& log, const std::string& file) {
             first = std::min(first, std::atoi(line.c_str() + at.size()));
     }
     return first;
+}
+
+// A warning or an error of the log names file at a line from first to last.
+bool message_names(const std::string& log, const std::string& file, int first, int last) {
+    const std::string at = file + "(";
+    for (std::size_t p = log.find(at); p != std::string::npos; p = log.find(at, p + 1)) {
+        const std::size_t eol = log.find('\n', p);
+        const std::string line = log.substr(p, eol - p);
+        const int n = std::atoi(line.c_str() + at.size());
+        if ((p == 0 || log[p - 1] == '\n') && n >= first && n <= last &&
+            (line.find(" WARNING") != std::string::npos || line.find(" ERROR") != std::string::npos))
+            return true;
+    }
+    return false;
 }
 
 std::string last_part(const std::string& name) {
@@ -605,10 +624,6 @@ void check_set(const HeaderSet& set) {
     ASSERT_FALSE(atc.empty()) << run.log.substr(0, 4096);
     const std::string flat_atc = wholerun::flat(atc);
     const std::vector<Unit> units = units_of(atc);
-    std::set<std::string> heads;
-    for (const Unit& u : units)
-        heads.insert(u.name);
-    const std::string readme = testsupport::read_file(source_dir + "/README.md");
 
     Macros macros;
     std::map<std::string, std::string> analysed;
@@ -620,7 +635,13 @@ void check_set(const HeaderSet& set) {
         const int ended = ended_at(run.log, f);
         for (const Field& field : FieldFinder(t).run()) {
             ++documented;
-            if (heads.count(field.name))
+            // A unit of the field's name, with the text of the "/**" comment before it.
+            const std::string marker = wholerun::flat(marker_text(field.doc));
+            bool found = false;
+            for (const Unit& u : units)
+                found = found || (u.name == field.name &&
+                                  (marker.size() < 12 || u.text.find(marker) != std::string::npos));
+            if (found)
                 continue;
             // Left out with an error at its line, or after the file's parse ended with one.
             if (field.line >= ended ||
@@ -635,8 +656,10 @@ void check_set(const HeaderSet& set) {
                 t[i + 1].kind == Token::doc_after || t[i + 1].kind == Token::comment)
                 continue;
             const std::string marker = wholerun::flat(marker_text(t[i].text));
+            const int last_line =
+                t[i].line + static_cast<int>(std::count(t[i].text.begin(), t[i].text.end(), '\n'));
             if (marker.size() >= 12 && flat_atc.find(marker) == std::string::npos &&
-                run.log.find(f + "(") == std::string::npos)
+                t[i].line < ended && !message_names(run.log, f, t[i].line, last_line))
                 early.push_back(f + "(" + std::to_string(t[i].line) + "): " + marker);
             break;
         }
@@ -675,16 +698,7 @@ void check_set(const HeaderSet& set) {
         bool in_use = false;
         for (const Definition& d : found->second)
             in_use = in_use || ((d.file != u.file || d.line < u.line) && (!d.function_like || called));
-        if (!in_use)
-            continue;
-        bool listed = false;
-        for (const ListedForm& form : listed_forms)
-            if (set.name == std::string(form.set) && u.name == form.element) {
-                listed = true;
-                EXPECT_NE(readme.find(form.readme), std::string::npos)
-                    << "the README no longer lists the form of " << u.name << ": " << form.readme;
-            }
-        if (!listed)
+        if (in_use)
             macro_named.push_back(u.file + "(" + std::to_string(u.line) + "): " + u.name);
     }
     std::cout << "[ FIGURES  ] " << set.name << ": " << files.size() << " files, " << units.size()
