@@ -333,7 +333,9 @@ TEST_F(CppParse, WordAfterADeclaratorInEveryPlace) {
 }
 
 // A macro around the declarator ("GIT_CALLBACK(name)", which stands for "(*name)") gives the
-// name inside it, as a member, a typedef or a variable; it never names the element.
+// name inside it, as a member, a typedef or a variable; it never names the element. So does
+// a pointer to a member function, whose parenthesis the scanner does not take for one
+// before a star.
 TEST_F(CppParse, MacroAroundTheDeclarator) {
     EXPECT_EQ(parse("typedef struct git_allocator {\n"
                     " void * GIT_CALLBACK(gmalloc)(size_t n, const char *file, int line);\n"
@@ -341,7 +343,8 @@ TEST_F(CppParse, MacroAroundTheDeclarator) {
                     "} git_allocator;\n"
                     "typedef int GIT_CALLBACK(my_cb)(int a);\n"
                     "int GIT_CALLBACK( spaced )(void);\n"
-                    "STDMETHOD(Release)(void) PURE;\n"),
+                    "STDMETHOD(Release)(void) PURE;\n"
+                    "typedef void (QTextStream::*QTSMFI)(int);\n"),
               0)
         << capture.got;
     EXPECT_EQ(elements(),
@@ -354,7 +357,8 @@ TEST_F(CppParse, MacroAroundTheDeclarator) {
               "GIT_CALLBACK(gfree)(void *ptr); } git_allocator; | "
               "5 64 my_cb undefined 256 d typedef int GIT_CALLBACK(my_cb)(int a); | "
               "6 2 spaced undefined 0 d int GIT_CALLBACK(spaced )(void); | "
-              "7 2 Release undefined 0 d STDMETHOD(Release)(void) PURE;");
+              "7 2 Release undefined 0 d STDMETHOD(Release)(void) PURE; | "
+              "8 64 QTSMFI undefined 256 d typedef void(QTextStream::*QTSMFI)(int);");
     EXPECT_EQ(capture.got, "");
 }
 

@@ -349,8 +349,21 @@ void gCppDcltor::second_parameter_list() {
         return;
     const std::string_view args = t.substr(word.size() + 1);
     const std::string inner(trimmed(args.substr(0, args.size() - 1)));
-    if (args.back() == ')' && macro_like(name_parts_.back().get()) && identifier(inner) &&
-        !fundamental(gString(inner)))
+    if (args.back() != ')') {
+        unread_ = true;
+        return;
+    }
+    // A pointer to a member function ("void (QTextStream::*fn)(int)"): the word before is its
+    // return type, the name follows the star.
+    const std::size_t star = inner.rfind("::*");
+    if (star != std::string::npos && star > 0) {
+        const std::string name(trimmed(std::string_view(inner).substr(star + 3)));
+        if (identifier(name)) {
+            name_parts_.back() = cRef<gString>(new gString(name));
+            return;
+        }
+    }
+    if (macro_like(name_parts_.back().get()) && identifier(inner) && !fundamental(gString(inner)))
         name_parts_.back() = cRef<gString>(new gString(inner));
     else
         unread_ = true;
