@@ -1,0 +1,98 @@
+#include "platform/fileops.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/heldfolder.h"
+
+namespace platform {
+
+namespace {
+
+void close_keeping_errno(int fd) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+}
+
+// The folder path names itself, for a path that names the held folder or ends in a
+// separator (FolderAt answers EISDIR for those): O_PATH, -1 with errno.
+int folder_itself(const std::string& path) {
+    return open_at(path, O_PATH | O_DIRECTORY);
+}
+
+// mkdir and rmdir take "a/b/" as "a/b".
+std::string without_end_separators(const std::string& path) {
+    std::size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/')
+        --end;
+    return path.substr(0, end);
+}
+
+}  // namespace
+
+int access_at(const std::string& path, int mode) {
+    FolderAt at;
+    if (at.open(path))
+        return ::faccessat(at.fd(), at.name().c_str(), mode, at.held() ? AT_SYMLINK_NOFOLLOW : 0);
+    if (errno != EISDIR)
+        return -1;
+    const int fd = folder_itself(path);
+    if (fd < 0)
+        return -1;
+    const int rc = ::faccessat(fd, ".", mode, 0);
+    close_keeping_errno(fd);
+    return rc;
+}
+
+int make_folder(const std::string& path, mode_t mode) {
+    FolderAt at;
+    if (!at.open(without_end_separators(path))) {
+        if (errno == EISDIR)
+            errno = EEXIST;  // the held folder itself
+        return -1;
+    }
+    return ::mkdirat(at.fd(), at.name().c_str(), mode);
+}
+
+int remove_folder(const std::string& path) {
+    FolderAt at;
+    if (!at.open(without_end_separators(path)))
+        return -1;
+    return ::unlinkat(at.fd(), at.name().c_str(), AT_REMOVEDIR);
+}
+
+int chmod_at(const std::string& path, mode_t mode) {
+    FolderAt at;
+    if (at.open(path))
+        return ::fchmodat(at.fd(), at.name().c_str(), mode, at.held() ? AT_SYMLINK_NOFOLLOW : 0);
+    if (errno != EISDIR)
+        return -1;
+    const int fd = open_at(path, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return -1;
+    const int rc = ::fchmod(fd, mode);
+    close_keeping_errno(fd);
+    return rc;
+}
+
+DIR* open_folder(const std::string& path) {
+    const int fd = open_at(path, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return nullptr;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir)
+        close_keeping_errno(fd);
+    return dir;
+}
+
+std::string real_path(const std::string& path) {
+    char buf[PATH_MAX];
+    return ::realpath(path.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+}  // namespace platform
