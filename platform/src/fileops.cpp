@@ -90,6 +90,16 @@ DIR* open_folder(const std::string& path) {
     return dir;
 }
 
+std::FILE* open_file_write(const std::string& path) {
+    const int fd = open_at(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = ::fdopen(fd, "w");
+    if (!f)
+        close_keeping_errno(fd);
+    return f;
+}
+
 std::string real_path(const std::string& path) {
     char buf[PATH_MAX];
     return ::realpath(path.c_str(), buf) ? std::string(buf) : std::string();

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -29,6 +30,10 @@ int chmod_at(const std::string& path, mode_t mode);
 // Opens the folder path names for reading its entries; null with errno. Close with
 // closedir.
 DIR* open_folder(const std::string& path);
+
+// Opens path for writing as fopen(path, "w") does: emptied, or made with 0666 less the mask.
+// Null with errno.
+std::FILE* open_file_write(const std::string& path);
 
 // The absolute path of path with links, "." and ".." resolved; empty with errno when path
 // does not exist. For comparing folders only: what is opened goes by the given path.
