@@ -19,10 +19,22 @@ void close_keeping_errno(int fd) {
     errno = err;
 }
 
-// The folder path names itself, for a path that names the held folder or ends in a
-// separator (FolderAt answers EISDIR for those): O_PATH, -1 with errno.
-int folder_itself(const std::string& path) {
-    return open_at(path, O_PATH | O_DIRECTORY);
+// Calls op(dirfd, name, flags) on the folder of path's last part, with AT_SYMLINK_NOFOLLOW
+// below the held folder; a path that names the held folder itself or ends in a separator
+// (FolderAt answers EISDIR) is taken as "." in the folder it names.
+template <class Op>
+int on_path(const std::string& path, Op op) {
+    FolderAt at;
+    if (at.open(path))
+        return op(at.fd(), at.name().c_str(), at.held() ? AT_SYMLINK_NOFOLLOW : 0);
+    if (errno != EISDIR)
+        return -1;
+    const int fd = open_at(path, O_PATH | O_DIRECTORY);
+    if (fd < 0)
+        return -1;
+    const int rc = op(fd, ".", 0);
+    close_keeping_errno(fd);
+    return rc;
 }
 
 // mkdir and rmdir take "a/b/" as "a/b".
@@ -36,17 +48,9 @@ std::string without_end_separators(const std::string& path) {
 }  // namespace
 
 int access_at(const std::string& path, int mode) {
-    FolderAt at;
-    if (at.open(path))
-        return ::faccessat(at.fd(), at.name().c_str(), mode, at.held() ? AT_SYMLINK_NOFOLLOW : 0);
-    if (errno != EISDIR)
-        return -1;
-    const int fd = folder_itself(path);
-    if (fd < 0)
-        return -1;
-    const int rc = ::faccessat(fd, ".", mode, 0);
-    close_keeping_errno(fd);
-    return rc;
+    return on_path(path, [mode](int dir, const char* name, int flags) {
+        return ::faccessat(dir, name, mode, flags);
+    });
 }
 
 int make_folder(const std::string& path, mode_t mode) {
@@ -67,17 +71,9 @@ int remove_folder(const std::string& path) {
 }
 
 int chmod_at(const std::string& path, mode_t mode) {
-    FolderAt at;
-    if (at.open(path))
-        return ::fchmodat(at.fd(), at.name().c_str(), mode, at.held() ? AT_SYMLINK_NOFOLLOW : 0);
-    if (errno != EISDIR)
-        return -1;
-    const int fd = open_at(path, O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return -1;
-    const int rc = ::fchmod(fd, mode);
-    close_keeping_errno(fd);
-    return rc;
+    return on_path(path, [mode](int dir, const char* name, int flags) {
+        return ::fchmodat(dir, name, mode, flags);
+    });
 }
 
 DIR* open_folder(const std::string& path) {

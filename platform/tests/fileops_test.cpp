@@ -21,16 +21,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Hold {
-public:
-    explicit Hold(const std::string& folder) {
-        EXPECT_TRUE(dir_.open(folder)) << std::strerror(errno);
-        platform::hold_folder(folder, dir_.fd());
+// A temporary folder; hold() makes its out/ the held folder as a run does.
+class FileOps : public testing::Test {
+protected:
+    void TearDown() override { platform::release_held_folder(); }
+    void hold() {
+        ASSERT_TRUE(opened_.open(out)) << std::strerror(errno);
+        platform::hold_folder(out, opened_.fd());
     }
-    ~Hold() { platform::release_held_folder(); }
+
+    testsupport::TempDir dir;
+    const std::string out = dir.file("out");
 
 private:
-    platform::OutputDir dir_;
+    platform::OutputDir opened_;
 };
 
 mode_t mode_of(const std::string& path) {
@@ -43,14 +47,12 @@ mode_t mode_of(const std::string& path) {
 
 // After the held folder's name is swapped for a link to a private folder, every operation
 // acts in the folder that was opened, and the private folder is untouched.
-TEST(FileOps, BelowTheHeldFolderTheOpenedFolderIsUsedWhateverItsNameLeadsTo) {
-    testsupport::TempDir dir;
-    const std::string out = dir.file("out");
+TEST_F(FileOps, BelowTheHeldFolderTheOpenedFolderIsUsedWhateverItsNameLeadsTo) {
     fs::create_directories(out + "/gone");
     dir.write("out/page.htm", "page\n");
     fs::create_directories(dir.file("private/gone"));
     const std::string secret = dir.write("private/page.htm", "root's own\n");
-    Hold hold(out);
+    hold();
     fs::rename(out, dir.file("moved"));
     fs::create_directory_symlink(dir.file("private"), out);
 
@@ -84,15 +86,13 @@ TEST(FileOps, BelowTheHeldFolderTheOpenedFolderIsUsedWhateverItsNameLeadsTo) {
 }
 
 // A link below the held folder is refused or seen as a link, never followed.
-TEST(FileOps, ALinkBelowTheHeldFolderIsNotFollowed) {
-    testsupport::TempDir dir;
-    const std::string out = dir.file("out");
+TEST_F(FileOps, ALinkBelowTheHeldFolderIsNotFollowed) {
     fs::create_directories(out);
     const std::string secret = dir.write("private/key", "root's own\n");
     ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
     fs::create_symlink(secret, out + "/link");
     fs::create_directory_symlink(dir.file("private"), out + "/dirlink");
-    Hold hold(out);
+    hold();
 
     EXPECT_EQ(platform::chmod_at(out + "/link", 0666), -1);
     EXPECT_EQ(mode_of(secret), 0600u);
@@ -110,8 +110,7 @@ TEST(FileOps, ALinkBelowTheHeldFolderIsNotFollowed) {
 }
 
 // Elsewhere the calls go by name as the C library's do: links followed, their errors kept.
-TEST(FileOps, PathsElsewhereGoByName) {
-    testsupport::TempDir dir;
+TEST_F(FileOps, PathsElsewhereGoByName) {
     const std::string file = dir.write("real/file", "text\n");
     fs::create_directory_symlink(dir.file("real"), dir.file("link"));
 
