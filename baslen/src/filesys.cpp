@@ -20,6 +20,7 @@
 #include "baslen/messages.h"
 #include "baslen/msg.h"
 #include "baslen/qapp.h"
+#include "platform/fileops.h"
 #include "platform/filewriter.h"
 #include "platform/heldfolder.h"
 #include "platform/outputdir.h"
@@ -40,14 +41,13 @@ struct Search {
 };
 
 bool stat_path(const gPathstring& path, struct stat& st) {
-    return ::stat(path.native().c_str(), &st) == 0;
+    return platform::stat_at(path.native(), st) == 0;
 }
 
 // Resolves links and "." and ".." where the path exists; otherwise normalises the text.
 std::string resolved(const gPathstring& path) {
-    char buf[PATH_MAX];
-    if (::realpath(path.native().c_str(), buf))
-        return buf;
+    if (std::string real = platform::real_path(path.native()); !real.empty())
+        return real;
     gPathstring p(path);
     return p.normalize().native();
 }
@@ -209,7 +209,7 @@ bool gFileSystem::remove_temp_file(const gPathstring& path) {
 
 int gFileSystem::remove_dead_temp_files(const gString& prefix) {
     const std::string folder = get_temp_path().native();
-    DIR* dir = ::opendir(folder.c_str());
+    DIR* dir = platform::open_folder(folder);
     if (!dir)
         return 0;
     int removed = 0;
@@ -258,14 +258,14 @@ bool gFileSystem::mk_dir(const gPathstring& path) {
 }
 
 bool gFileSystem::rm_dir(const gPathstring& path) {
-    return ::rmdir(path.native().c_str()) == 0;
+    return platform::remove_folder(path.native()) == 0;
 }
 
 bool gFileSystem::is_link(const gPathstring& path) {
     gPathstring plain(path);
     plain.normalize();  // a trailing separator would make lstat follow the link
     struct stat st;
-    return ::lstat(plain.native().c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    return platform::lstat_at(plain.native(), st) == 0 && S_ISLNK(st.st_mode);
 }
 
 gPathstring gFileSystem::first_link(const gPathstring& path, const gPathstring& trusted) {
@@ -388,7 +388,7 @@ bool gFileSystem::find_data(const gPathstring& folder, const std::string& name, 
     gPathstring path(folder);
     path.append(name);
     struct stat st;
-    if (::lstat(path.native().c_str(), &st) != 0)
+    if (platform::lstat_at(path.native(), st) != 0)
         return false;
     data.name = name;
     data.attributes = 0;
@@ -415,7 +415,7 @@ void* gFileSystem::find_first(const gPathstring& pattern, gFileInfo& info) {
     std::string mask = pattern.file_name();
     if (mask == "*.*")
         mask = "*";
-    if (DIR* d = ::opendir(search->folder.native().c_str())) {
+    if (DIR* d = platform::open_folder(search->folder.native())) {
         while (dirent* e = ::readdir(d)) {
             gFindData data;
             if (!full_match(mask, e->d_name) || !find_data(search->folder, e->d_name, data) ||

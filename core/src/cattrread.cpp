@@ -1263,7 +1263,9 @@ BracketPlaces bracket_places(const char* name) {
     BracketPlaces out;
     std::vector<std::size_t> indent{0};
     {
-        std::ifstream lines(name, std::ios_base::in | std::ios_base::binary);
+        std::string text;
+        platform::read_regular_file(name, text);
+        std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);)
             indent.push_back(std::min(line.find_first_not_of(" \t"), line.size()));
     }

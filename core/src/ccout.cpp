@@ -9,6 +9,7 @@
 
 #include "core/cutil.h"
 #include "platform/debugout.h"
+#include "platform/fileops.h"
 
 namespace {
 
@@ -286,7 +287,7 @@ void cOstream::connect(const cOstream& other) { buf_->sig_out.connect(other.sigo
 void cOstream::fileopen(const char* name) {
     fileclose();
     if (name)
-        file_ = std::fopen(name, "w");
+        file_ = platform::open_file_write(name);
     if (file_)
         cprintf("Start  %s\n", start_line().c_str());
     else
@@ -354,7 +355,7 @@ int cvprintf(const char* format, va_list args) {
 
 std::FILE* cprintfopen(const char* name) {
     cprintfclose();
-    std::FILE* f = name ? std::fopen(name, "w") : nullptr;
+    std::FILE* f = name ? platform::open_file_write(name) : nullptr;
     if (!f) {
         cprintf("Fehler beim \xC3\x96" "ffnen des Message-Files '%s'", name ? name : "");
         return nullptr;

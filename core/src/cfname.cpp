@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sys/stat.h>
 
+#include "platform/heldfolder.h"
 #include "platform/process.h"
 
 namespace {
@@ -33,7 +34,7 @@ Parts split(const char* name) {
 
 bool exists(const std::string& name) {
     struct stat st;
-    return ::stat(name.c_str(), &st) == 0;
+    return platform::stat_at(name, st) == 0;
 }
 
 std::string four_digits(int n) {

@@ -9,6 +9,7 @@
 #include "cmodload.h"
 #include "core/crepo.h"
 #include "platform/dynlib.h"
+#include "platform/heldfolder.h"
 #include "platform/process.h"
 
 namespace {
@@ -46,7 +47,7 @@ bool is_bare_name(const std::string& name) {
 
 bool file_exists(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return platform::stat_at(path, st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Saves the loading state of an outer load and puts it back on every way out.

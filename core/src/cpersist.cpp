@@ -7,6 +7,8 @@
 
 #include "core/cattrfile.h"
 #include "core/ctype.h"
+#include "platform/fileops.h"
+#include "platform/heldfolder.h"
 #include "platform/process.h"
 #include "platform/usersettings.h"
 
@@ -15,13 +17,13 @@ namespace {
 void make_folders(const std::string& path) {
     for (std::size_t i = 1; i < path.size(); ++i)
         if (path[i] == '/')
-            ::mkdir(path.substr(0, i).c_str(), 0700);
+            platform::make_folder(path.substr(0, i), 0700);
 }
 
 }  // namespace
 
 std::string cPersistentMap::settings_folder(const std::string& program_dir) {
-    if (!program_dir.empty() && ::access(program_dir.c_str(), W_OK) == 0)
+    if (!program_dir.empty() && platform::access_at(program_dir, W_OK) == 0)
         return program_dir + "/";
     std::string user = platform::user_settings_dir();
     return user.empty() ? program_dir + "/" : user + "/";
@@ -33,8 +35,8 @@ cPersistentMap::cPersistentMap(const char* name, bool comments)
 cPersistentMap::~cPersistentMap() {
     if (!filename_.empty() && map_) {
         struct stat st;
-        if (::stat(filename_.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
-            ::chmod(filename_.c_str(), (st.st_mode & 07777) | S_IWUSR);
+        if (platform::stat_at(filename_, st) == 0 && !(st.st_mode & S_IWUSR))
+            platform::chmod_at(filename_, (st.st_mode & 07777) | S_IWUSR);
         make_folders(filename_);
         write2file(*map_, filename_.c_str(), true);
     }

@@ -1,5 +1,7 @@
 #include "core/ctrace.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -7,6 +9,8 @@
 #include <vector>
 
 #include "core/cobj.h"
+#include "platform/filewriter.h"
+#include "platform/heldfolder.h"
 
 namespace {
 
@@ -42,8 +46,9 @@ cTraceStream::cTraceStream(const std::string& name) : name_(name.empty() ? "cerr
     } else if (name_ == "cout") {
         stream_ = new std::ostream(std::cout.rdbuf());
     } else {
-        auto* file = new std::ofstream(name_, std::ios_base::out | std::ios_base::app);
-        if (file->is_open()) {
+        auto* file = new std::ofstream;
+        const int fd = platform::open_at(name_, O_WRONLY | O_CREAT | O_APPEND, 0666);
+        if (platform::open_stream(*file, fd, std::ios_base::out | std::ios_base::app)) {
             stream_ = file;
         } else {
             delete file;

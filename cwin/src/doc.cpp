@@ -15,6 +15,7 @@
 #include "cwin/menufile.h"
 #include "cwin/modal.h"
 #include "cwin/window.h"
+#include "platform/heldfolder.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool readonly_error(const char* path, const char* format) {
     if (!path || !*path)
         return false;
     struct stat st;
-    if (::stat(path, &st) != 0 || (st.st_mode & S_IWUSR))
+    if (platform::stat_at(path, st) != 0 || (st.st_mode & S_IWUSR))
         return false;
     std::string text(format ? format : "%s");
     if (std::size_t at = text.find("%s"); at != std::string::npos)

@@ -13,6 +13,7 @@
 #include "cwin/dialog.h"
 #include "cwin/modal.h"
 #include "cwin/window.h"
+#include "platform/heldfolder.h"
 
 // ---- cwEdit ----
 
@@ -293,7 +294,7 @@ bool cwEditFilename::check_exists() {
     if (!mustexist_ || sig_validate().isblocked())
         return true;
     struct stat st;
-    if (::stat(value_->c_str(), &st) == 0)
+    if (platform::stat_at(*value_, st) == 0)
         return true;
     fail("File does not exist: " + *value_);
     return false;

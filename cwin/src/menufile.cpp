@@ -7,6 +7,7 @@
 
 #include "core/cmodule.h"
 #include "cwin/menuhandler.h"
+#include "platform/fileops.h"
 #include "platform/process.h"
 #include "platform/textfile.h"
 
@@ -16,15 +17,13 @@ constexpr std::size_t kLineMax = 1023;
 
 // Whether the file lies directly in the program folder.
 bool in_program_folder(const char* path) {
-    std::error_code ec;
     const std::string prog = platform::program_dir();
     if (prog.empty())
         return false;
-    auto dir = std::filesystem::canonical(path, ec).parent_path();
-    if (ec)
-        return false;
-    auto progdir = std::filesystem::canonical(prog, ec);
-    return !ec && dir == progdir;
+    const std::string file = platform::real_path(path);
+    const std::string progdir = platform::real_path(prog);
+    return !file.empty() && !progdir.empty() &&
+           std::filesystem::path(file).parent_path() == std::filesystem::path(progdir);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "msgwindow/editor.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -33,6 +32,7 @@
 #include "cwin/window.h"
 #include "msgwindow/msgwindow.h"
 #include "msgwindow/txtout.h"
+#include "platform/heldfolder.h"
 #include "platform/replacefile.h"
 #include "platform/textfile.h"
 
@@ -248,8 +248,9 @@ void rewatch() {
     for (const QString& f : watched)
         if (!wanted.contains(f))
             w->removePath(f);
+    struct stat st;
     for (const QString& f : wanted)
-        if (!watched.contains(f) && QFileInfo::exists(f))
+        if (!watched.contains(f) && platform::stat_at(f.toStdString(), st) == 0)
             w->addPath(f);
 }
 
@@ -310,7 +311,7 @@ bool cwEditData::write(const char* path, bool* placed) const {
 cwDiskStamp cwDiskStamp::of(const std::string& path) {
     cwDiskStamp s;
     struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    if (path.empty() || platform::stat_at(path, st) != 0)
         return s;
     s.exists = true;
     s.dev = st.st_dev;

@@ -27,6 +27,7 @@
 #include "cwin/window.h"
 #include "msgwindow/editor.h"
 #include "msgwindow/txtout.h"
+#include "platform/heldfolder.h"
 
 cSignal sig_onhelpfinder;
 cSignal1<int> sig_onhelpcontext;
@@ -167,7 +168,7 @@ std::string trimmed(const std::string& s) {
 
 bool path_exists(const std::string& path) {
     struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+    return !path.empty() && platform::stat_at(path, st) == 0;
 }
 
 cMainFrame* main_frame() { return dynamic_cast<cMainFrame*>(cwin::main_window()); }

@@ -19,6 +19,7 @@
 #include "hm_parse.h"
 #include "outbase/outmsg.h"
 #include "outbase/outstream.h"
+#include "platform/heldfolder.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -81,7 +82,7 @@ bool gHelpIdNumbering::parse_hm_files(std::set<int>& used) {
         // A help map that is not there yet is made by the run; anything else that is no
         // readable file (a folder, a FIFO, a device) is an error with its reason.
         struct stat st {};
-        if (path.empty() || (stat(path.native().c_str(), &st) != 0 && errno == ENOENT))
+        if (path.empty() || (platform::stat_at(path.native(), st) != 0 && errno == ENOENT))
             continue;
         const int fd = platform::open_regular(path.native().c_str());
         if (fd < 0) {

@@ -17,6 +17,7 @@
 #include "baslen/srcfile.h"
 #include "mdf_parse.h"
 #include "mpre_scan.h"
+#include "platform/heldfolder.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -115,7 +116,7 @@ bool process_script(const gPathstring& script) {
         // The script with its includes is more than the parser reads: the script is named,
         // never the program's own copy of it.
         struct stat st {};
-        if (ok && stat(copy.path().c_str(), &st) == 0 && st.st_size > platform::max_read_size) {
+        if (ok && platform::stat_at(copy.path(), st) == 0 && st.st_size > platform::max_read_size) {
             Msg::log(Msg::error, Baslen::msg_cannot_read, gSrcFile::failed_read(script, EFBIG));
             Msg::log(Msg::error_detail, Ana::msg_aborting);
             ok = false;

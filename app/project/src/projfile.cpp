@@ -20,6 +20,7 @@
 #include "core/citer.h"
 #include "core/cmap.h"
 #include "core/cvop.h"
+#include "platform/heldfolder.h"
 #include "project/defaults.h"
 #include "project/shell.h"
 #include "project/unitconfig.h"
@@ -89,7 +90,7 @@ bool read_project_file(const char* file, cRef<cObj>& tree) {
 
 bool is_readonly_file(const gPathstring& path) {
     struct stat st;
-    return ::stat(path.native().c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+    return platform::stat_at(path.native(), st) == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 
 void sort_top_level(cMapObj& tree) {
@@ -172,7 +173,7 @@ void set_project_file(const gPathstring& path) {
     // Only a file on the disk is reopened at the next start; a new project's file is
     // remembered once it has been written.
     struct stat st;
-    if (::stat(path.native().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (platform::stat_at(path.native(), st) == 0 && S_ISREG(st.st_mode))
         Qapp::options_ini["qlp_file"] = cat::make_valobj(std::string(path));
     else
         Qapp::options_ini["qlp_file"] = cRef<cObj>();

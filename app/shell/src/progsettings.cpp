@@ -11,6 +11,7 @@
 #include "core/cattr.h"
 #include "core/cattrfile.h"
 #include "core/cvop.h"
+#include "platform/fileops.h"
 #include "platform/usersettings.h"
 #include "project/shell.h"
 
@@ -26,14 +27,14 @@ bool holds(const cRef<cObj>& value) {
     return !cat::is_void(value) && cat::value_of<T>(value) != nullptr;
 }
 
-bool writable_dir(const std::string& dir) { return ::access(dir.c_str(), W_OK | X_OK) == 0; }
+bool writable_dir(const std::string& dir) { return platform::access_at(dir, W_OK | X_OK) == 0; }
 
 // The per-user place of the settings when the program folder is not ours to write.
 std::string user_settings_file() {
     std::string dir = platform::user_settings_dir();
     if (dir.empty())
         return std::string();
-    ::mkdir(dir.c_str(), 0700);
+    platform::make_folder(dir, 0700);
     return dir + "/quillory.ini";
 }
 
@@ -65,11 +66,11 @@ bool init_program_settings(const std::string& program_path) {
 
     const std::string ini_dir = settings_folder();
     bool read = true;
-    if (::mkdir(ini_dir.c_str(), 0777) == 0)
+    if (platform::make_folder(ini_dir, 0777) == 0)
         read = false;  // a fresh folder holds no settings yet
     std::string file = ini_dir + "/quillory.ini";
-    const bool exists = ::access(file.c_str(), F_OK) == 0;
-    if (!writable_dir(ini_dir) || (exists && ::access(file.c_str(), W_OK) != 0)) {
+    const bool exists = platform::access_at(file, F_OK) == 0;
+    if (!writable_dir(ini_dir) || (exists && platform::access_at(file, W_OK) != 0)) {
         const std::string user = user_settings_file();
         if (!user.empty()) {
             file = user;
@@ -78,7 +79,7 @@ bool init_program_settings(const std::string& program_path) {
     }
     settings_file() = file;
     // No settings file yet is the normal first start, not a fault to report.
-    if (read && ::access(file.c_str(), F_OK) == 0)
+    if (read && platform::access_at(file, F_OK) == 0)
         file2map(file.c_str(), Qapp::options_ini);
 
     // Where new projects and the choosers start: the last project's folder, else the user's

@@ -11,6 +11,7 @@
 #include "core/cattr.h"
 #include "core/cvop.h"
 #include "cwin/menuhandler.h"
+#include "platform/heldfolder.h"
 #include "project/projfile.h"
 #include "project/projpaths.h"
 #include "project/shell.h"
@@ -212,7 +213,7 @@ void init_and_reopen_last_project() {
         if (last && cat::convert_value(Qapp::options_ini / "qlp_file", file) && !file.empty()) {
             // A project gone since the last run is no fault of this start: it says so quietly.
             struct stat st;
-            if (::stat(file.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+            if (platform::stat_at(file, st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
                 Qapp::options_ini["qlp_file"] = cRef<cObj>();
                 Msg::log() << "The last project '" << file << "' no longer exists; no project is open."
                            << std::endl;

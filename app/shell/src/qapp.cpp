@@ -1,17 +1,19 @@
 #include "shell/qapp.h"
 
 #include <QAbstractEventDispatcher>
-#include <QFileInfo>
 #include <QStatusBar>
 #include <QTimer>
+#include <sys/stat.h>
 #include <cstdio>
 #include <iostream>
 
+#include "baslen/pathstring.h"
 #include "baslen/qapp.h"
 #include "cwin/menufile.h"
 #include "cwin/modal.h"
 #include "cwin/window.h"
 #include "msgwindow/msgwindow.h"
+#include "platform/heldfolder.h"
 #include "project/projfile.h"
 #include "project/shell.h"
 #include "shell/progsettings.h"
@@ -117,7 +119,10 @@ bool gQapp::InitInstance(const QStringList& args) {
     if (frame_)
         return false;
     const std::string program = args.isEmpty() ? std::string() : args.front().toStdString();
-    init_program_settings(QFileInfo(QString::fromStdString(program)).absoluteFilePath().toStdString());
+    gPathstring program_path(program);
+    if (!program_path.empty())
+        program_path.make_absolute().normalize();
+    init_program_settings(program_path.native());
 
     set_main_title_handler([this] {
         if (frame_)
@@ -131,7 +136,8 @@ bool gQapp::InitInstance(const QStringList& args) {
 
     gPathstring menu_file = program_folder();
     menu_file.append("qle.mnu");
-    if (QFileInfo(QString::fromStdString(menu_file)).isFile())
+    struct stat st;
+    if (platform::stat_at(menu_file.native(), st) == 0 && S_ISREG(st.st_mode))
         CreateMenuFromFile(frame_, menu_file.c_str());
     else
         CreateMenuFromFile(frame_, "qle.mnu");

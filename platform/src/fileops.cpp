@@ -1,0 +1,104 @@
+#include "platform/fileops.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/heldfolder.h"
+
+namespace platform {
+
+namespace {
+
+void close_keeping_errno(int fd) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+}
+
+// Calls op(dirfd, name, flags) on the folder of path's last part, with AT_SYMLINK_NOFOLLOW
+// below the held folder; a path that names the held folder itself or ends in a separator
+// (FolderAt answers EISDIR) is taken as "." in the folder it names.
+template <class Op>
+int on_path(const std::string& path, Op op) {
+    FolderAt at;
+    if (at.open(path))
+        return op(at.fd(), at.name().c_str(), at.held() ? AT_SYMLINK_NOFOLLOW : 0);
+    if (errno != EISDIR)
+        return -1;
+    const int fd = open_at(path, O_PATH | O_DIRECTORY);
+    if (fd < 0)
+        return -1;
+    const int rc = op(fd, ".", 0);
+    close_keeping_errno(fd);
+    return rc;
+}
+
+// mkdir and rmdir take "a/b/" as "a/b".
+std::string without_end_separators(const std::string& path) {
+    std::size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/')
+        --end;
+    return path.substr(0, end);
+}
+
+}  // namespace
+
+int access_at(const std::string& path, int mode) {
+    return on_path(path, [mode](int dir, const char* name, int flags) {
+        return ::faccessat(dir, name, mode, flags);
+    });
+}
+
+int make_folder(const std::string& path, mode_t mode) {
+    FolderAt at;
+    if (!at.open(without_end_separators(path))) {
+        if (errno == EISDIR)
+            errno = EEXIST;  // the held folder itself
+        return -1;
+    }
+    return ::mkdirat(at.fd(), at.name().c_str(), mode);
+}
+
+int remove_folder(const std::string& path) {
+    FolderAt at;
+    if (!at.open(without_end_separators(path)))
+        return -1;
+    return ::unlinkat(at.fd(), at.name().c_str(), AT_REMOVEDIR);
+}
+
+int chmod_at(const std::string& path, mode_t mode) {
+    return on_path(path, [mode](int dir, const char* name, int flags) {
+        return ::fchmodat(dir, name, mode, flags);
+    });
+}
+
+DIR* open_folder(const std::string& path) {
+    const int fd = open_at(path, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return nullptr;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir)
+        close_keeping_errno(fd);
+    return dir;
+}
+
+std::FILE* open_file_write(const std::string& path) {
+    const int fd = open_at(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = ::fdopen(fd, "w");
+    if (!f)
+        close_keeping_errno(fd);
+    return f;
+}
+
+std::string real_path(const std::string& path) {
+    char buf[PATH_MAX];
+    return ::realpath(path.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+}  // namespace platform
