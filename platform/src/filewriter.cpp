@@ -15,6 +15,7 @@
 #include <ext/stdio_filebuf.h>
 
 #include "platform/heldfolder.h"
+#include "platform/tempfile.h"
 
 namespace platform {
 
@@ -195,6 +196,8 @@ bool FileWriter::begin(const std::string& path, Links links, WriteOptions option
     temp_ = temp;
     dir_ = at.take();
     fd_ = fd;
+    // A signal that ends the process at once removes it as well.
+    noted_ = note_temp_name(dir_, temp_);
     options_ = options;
     through_link_ = through;
     return true;
@@ -244,6 +247,8 @@ bool FileWriter::commit() {
 }
 
 void FileWriter::close_dir() {
+    forget_temp_name(noted_);
+    noted_ = -1;
     if (dir_ >= 0)
         ::close(dir_);
     dir_ = -1;
