@@ -184,6 +184,10 @@ int main(int argc, char** argv) {
             }
         }
     }
+    // A log that could not be written from some point on is a break, even where the run got
+    // to its end.
+    if (break_asked)
+        status = 1;
     // The output folder was held from the analysis on: only now may another run use it.
     release_output_folder();
     std::fflush(stderr);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,11 @@ public:
             // As nohup leaves them: ignored from the start.
             for (const int sig : ignored_signals)
                 ::signal(sig, SIG_IGN);
+            if (file_size_limit >= 0) {
+                const struct rlimit limit = {static_cast<rlim_t>(file_size_limit),
+                                             static_cast<rlim_t>(file_size_limit)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             setenv("TMPDIR", tmp().c_str(), 1);
             setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
             for (const auto& [name, value] : env)
@@ -88,6 +94,22 @@ public:
                 return false;
             log.append(buf, static_cast<std::size_t>(n));
         }
+        return true;
+    }
+
+    // Reads what arrives within limit; false at the end of the output.
+    bool read_for(std::chrono::milliseconds limit) {
+        if (fd_ < 0)
+            return false;
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(limit.count()));
+        if (ready <= 0)
+            return ready == 0 || errno == EINTR;
+        char buf[4096];
+        const ssize_t n = read(fd_, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        log.append(buf, static_cast<std::size_t>(n));
         return true;
     }
 
@@ -179,6 +201,7 @@ public:
     std::string mount_ns;                     // a mount namespace to run in (/proc/PID/ns/mnt)
     std::map<std::string, std::string> env;  // set in addition to TMPDIR and XDG_CONFIG_HOME
     std::vector<int> ignored_signals;         // ignored when qlrun starts
+    long long file_size_limit = -1;           // ulimit -f in bytes; -1 leaves it
     std::string log;
     bool timed_out = false;
 
