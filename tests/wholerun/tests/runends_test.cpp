@@ -278,10 +278,9 @@ public:
     // qlrun's status once the job has written it; -1 past the limit.
     int status_within(std::chrono::seconds limit) {
         const auto deadline = Clock::now() + limit;
-        int shell = 0;
-        if (pid_ > 0 && waitpid(pid_, &shell, 0) == pid_)
-            pid_ = -1;
         while (Clock::now() < deadline) {
+            if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_)
+                pid_ = -1;
             const std::string text =
                 fs::exists(status_file()) ? testsupport::read_file(status_file()) : "";
             if (!text.empty() && text.back() == '\n')
