@@ -8,7 +8,9 @@
 #include <atomic>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -273,6 +275,37 @@ TEST_F(RunTest, BreakEndsTheOutputRun) {
 }  // namespace
 
 namespace {
+
+// Output > RTF alone over an earlier whole manual: a break while the new one is written
+// keeps the earlier one, and no temporary file stays.
+TEST_F(RunTest, BreakDuringAnOutputKeepsTheEarlierManual) {
+    shelltest::write_many_sources(dir.file("hello/src"));
+    testsupport::LogCapture log;
+    ASSERT_TRUE(start({project}));
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    ASSERT_TRUE(choose("Output|RTF"));
+    ASSERT_TRUE(wait_for(idle));
+    std::map<std::string, std::string> earlier;
+    for (const auto& e : fs::directory_iterator(out + "/rtf"))
+        if (e.path().extension() == ".rtf")
+            earlier[e.path().string()] = testsupport::read_file(e.path().string());
+    ASSERT_FALSE(earlier.empty());
+    auto temp_files = [&] {
+        std::vector<std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(out))
+            if (e.path().filename().string().rfind("~ql", 0) == 0)
+                found.push_back(e.path().string());
+        return found;
+    };
+    ASSERT_TRUE(choose("Output|RTF"));
+    ASSERT_TRUE(qttest::wait_in_loop([&] { return !temp_files().empty() || idle(); }));
+    ASSERT_TRUE(choose("Output|Break Output"));
+    ASSERT_TRUE(wait_for(idle));
+    for (const auto& [path, text] : earlier)
+        EXPECT_TRUE(testsupport::read_file(path) == text) << path;
+    EXPECT_EQ(temp_files(), std::vector<std::string>());
+}
 
 TEST_F(RunTest, ClosingDuringARunAsksThenEndsItBeforeSaving) {
     shelltest::write_many_sources(dir.file("hello/src"));
