@@ -476,9 +476,9 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEndInEveryPhase, RunEnds, testing::ValuesIn(all_cases()),
-                         [](const testing::TestParamInfo<Case>& info) {
-                             return std::string(name_of(info.param.end)) + "In" +
-                                    name_of(info.param.phase);
+                         [](const testing::TestParamInfo<Case>& param) {
+                             return std::string(name_of(param.param.end)) + "In" +
+                                    name_of(param.param.phase);
                          });
 
 }  // namespace
