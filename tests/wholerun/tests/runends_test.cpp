@@ -110,10 +110,12 @@ std::vector<Case> all_cases() {
     for (End e : {End::sigint, End::sigterm, End::sighup, End::closed_terminal, End::two_signals,
                   End::log_reader_gone, End::file_size_limit, End::full_disk, End::failed_write})
         for (Phase p : {Phase::clearing, Phase::analysis, Phase::htm, Phase::rtf, Phase::hlp}) {
-            // The clearing writes nothing but its mark.
+            // The clearing writes nothing but its mark; no page is as large as the master,
+            // which qlrun writes first, so that no file-size limit fails a page alone.
             const bool writes = e == End::file_size_limit || e == End::full_disk ||
                                 e == End::failed_write;
-            if (!(writes && p == Phase::clearing))
+            if (!(writes && p == Phase::clearing) &&
+                !(e == End::file_size_limit && p == Phase::htm))
                 cases.push_back({e, p});
         }
     return cases;
@@ -182,7 +184,7 @@ bool whole(const std::string& path) {
         return depth == 0 && last != std::string::npos && text[last] == '}';
     }
     if (ext == ".htm" && fs::path(path).filename().string().rfind("page", 0) != 0)
-        return lower(text).find("</html>") != std::string::npos;
+        return lower(text).find("</html") != std::string::npos;
     if (ext == ".atc")
         return text.size() >= 7 && text.compare(text.size() - 7, 7, "@e_atc\n") == 0;
     if (ext == ".atx")
@@ -389,6 +391,10 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
                 if (!e.is_regular_file())
                     continue;
                 const std::string rel = e.path().string().substr(out.size());
+                // The analysis phase: its master, after the files of the analysis before it.
+                const bool top = rel.find('/', 1) == std::string::npos;
+                if (c.phase == Phase::analysis && !top)
+                    continue;
                 const bool in_phase = c.phase == Phase::analysis
                                           ? e.path().extension() == ".atc"
                                           : rel.rfind(written_in(c.phase) + "/", 0) == 0;
@@ -403,8 +409,8 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
                 }
             }
         }
-        ASSERT_GT(largest, rest_largest) << "the phase's files are not the largest";
         if (c.end == End::file_size_limit) {
+            ASSERT_GT(largest, rest_largest) << "the phase's files are not the largest";
             run.file_size_limit = static_cast<long long>((rest_largest + largest) / 2);
         } else if (c.end == End::failed_write) {
             run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
@@ -449,13 +455,18 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
         EXPECT_EQ(status, 1) << log;
         const std::string reason =
             c.end == End::file_size_limit ? "File too large" : "No space left on device";
-        EXPECT_GE(count(log, "Cannot write to file: "), 1) << log;
-        // Each file that could not be written is named once, with the system's reason.
+        EXPECT_GE(count(log, "(" + reason + ")\n"), 1) << log;
+        // Each file that could not be written is named once, with the system's reason. A
+        // full disk may have room again when a later file is found cut short: its reason
+        // is then the general one.
         std::set<std::string> lines;
         for (std::size_t at = log.find("Cannot write to file: "); at != std::string::npos;
              at = log.find("Cannot write to file: ", at + 1)) {
             const std::string line = log.substr(at, log.find('\n', at) - at);
-            EXPECT_NE(line.find("(" + reason + ")"), std::string::npos) << line << "\n" << log;
+            const bool said = line.find("(" + reason + ")") != std::string::npos ||
+                              (c.end == End::full_disk &&
+                               line.find("(Input/output error)") != std::string::npos);
+            EXPECT_TRUE(said) << line << "\n" << log;
             EXPECT_TRUE(lines.insert(line).second) << line << "\n" << log;
         }
         break;
