@@ -493,3 +493,53 @@ INSTANTIATE_TEST_SUITE_P(EveryEndInEveryPhase, RunEnds, testing::ValuesIn(all_ca
                          });
 
 }  // namespace
+
+namespace {
+
+// A temporary folder that others may write without the sticky bit (they could swap a run's
+// temporary file for a link), or one inside the output folder (the clearing would remove
+// it), is refused with its name before anything is removed; a shared one with the sticky bit
+// serves.
+TEST(TemporaryFolder, OnesOthersMayWriteOrInsideTheOutputAreRefused) {
+    struct Folder {
+        const char* folder;  // below the test's folder
+        unsigned mode;
+        const char* said;  // "" for a run that works
+    };
+    const Folder cases[] = {
+        {"shared", 0777, "may be written by other users and has no sticky bit"},
+        {"team", 0770, "may be written by other users and has no sticky bit"},
+        {"shapes/out/tmp", 0700, "lies in the output folder"},
+        {"sticky", 01777, ""},
+    };
+    for (const Folder& c : cases) {
+        SCOPED_TRACE(c.folder);
+        testsupport::TempDir dir;
+        const std::string proj = wholerun::copy_example(dir);
+        const std::string out = proj + "/out";
+        dir.write("shapes/out/.quillory-output",
+                  "Quillory output folder: each analysis of the project deletes everything in "
+                  "it.\n");
+        dir.write("shapes/out/earlier.htm", "<html></html>");
+        const std::string tmp = dir.file(c.folder);
+        fs::create_directories(tmp);
+        ASSERT_EQ(chmod(tmp.c_str(), c.mode), 0);
+        QlRun run(dir);
+        run.env["TMPDIR"] = tmp;
+        const int status = run.run({proj + "/shapes.qlp", "htm"});
+        if (!*c.said) {
+            EXPECT_EQ(status, 0) << run.log;
+            EXPECT_FALSE(fs::exists(out + "/earlier.htm"));
+        } else {
+            EXPECT_EQ(status, 1) << run.log;
+            EXPECT_EQ(count(run.log, "The temporary folder '" + tmp + "' (TMPDIR) " + c.said), 1)
+                << run.log;
+            EXPECT_TRUE(fs::exists(out + "/earlier.htm"));
+            EXPECT_TRUE(fs::exists(tmp));
+            EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
+        }
+        EXPECT_EQ(temp_files_below(tmp), std::vector<std::string>());
+    }
+}
+
+}  // namespace
