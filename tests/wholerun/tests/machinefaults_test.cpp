@@ -35,6 +35,7 @@ using wholerun::example_into;
 using wholerun::has_mount;
 using wholerun::MountSpace;
 using wholerun::QlRun;
+using wholerun::temp_files_below;
 
 const std::string cannot_write = "ERROR 21: Cannot write to file: ";
 // The reason a full disk gives, as the line ends with it.
@@ -45,16 +46,6 @@ const std::string full_disk = " (No space left on device)\n";
 void fail_writes(QlRun& run, const std::string& paths) {
     run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
     run.env["QL_TEST_WRITE_FAULT"] = paths;
-}
-
-// The files below dir whose names start with "~ql": a temporary file left behind.
-std::vector<std::string> temp_files_below(const std::string& dir) {
-    std::vector<std::string> found;
-    if (fs::exists(dir))
-        for (const auto& e : fs::recursive_directory_iterator(dir))
-            if (e.path().filename().string().rfind("~ql", 0) == 0)
-                found.push_back(e.path().string());
-    return found;
 }
 
 // A tmpfs of the given size on folder (made if missing), for a MountSpace; writable by its

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -34,6 +33,7 @@ namespace fs = std::filesystem;
 using wholerun::count;
 using wholerun::MountSpace;
 using wholerun::QlRun;
+using wholerun::temp_files_below;
 using Clock = std::chrono::steady_clock;
 
 enum class End {
@@ -93,16 +93,10 @@ std::string target_of(Phase p) {
     return "";
 }
 
-// Where the phase writes: the fault and the full disk are put there.
+// The folder below out where an output phase writes; the fault and the full disk are put
+// there.
 std::string written_in(Phase p) {
-    switch (p) {
-    case Phase::clearing:
-    case Phase::analysis: return "";
-    case Phase::htm: return "/htm";
-    case Phase::rtf: return "/rtf";
-    case Phase::hlp: return "/hlp";
-    }
-    return "";
+    return p == Phase::clearing || p == Phase::analysis ? "" : "/" + target_of(p);
 }
 
 std::vector<Case> all_cases() {
@@ -131,15 +125,7 @@ std::string project_for(const testsupport::TempDir& dir, Phase p) {
         return wholerun::slow_example(dir);
     const std::string proj = wholerun::copy_example(dir);
     if (p == Phase::clearing) {
-        for (int d = 0; d < 20; ++d) {
-            const std::string sub = proj + "/out/htm" + std::to_string(d);
-            fs::create_directories(sub);
-            for (int i = 0; i < 500; ++i)
-                std::ofstream(sub + "/page" + std::to_string(i) + ".htm") << "<html></html>";
-        }
-        dir.write("shapes/out/.quillory-output",
-                  "Quillory output folder: each analysis of the project deletes everything in "
-                  "it.\n");
+        wholerun::earlier_manual(proj, 20, 500);
         return proj;
     }
     std::string many;
@@ -147,16 +133,6 @@ std::string project_for(const testsupport::TempDir& dir, Phase p) {
         many += "/* @function Adds. */ int add" + std::to_string(i) + "(int a, int b);\n";
     dir.write("shapes/src/many.h", many);
     return proj;
-}
-
-// The files whose names start with "~ql" below dir.
-std::vector<std::string> temp_files_below(const std::string& dir) {
-    std::vector<std::string> found;
-    if (fs::exists(dir))
-        for (const auto& e : fs::recursive_directory_iterator(dir))
-            if (e.path().filename().string().rfind("~ql", 0) == 0)
-                found.push_back(e.path().string());
-    return found;
 }
 
 std::string lower(std::string s) {
@@ -258,18 +234,7 @@ public:
     }
 
     bool read_for(std::chrono::milliseconds limit) {
-        if (master_ < 0)
-            return false;
-        pollfd p{master_, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(limit.count()));
-        if (ready <= 0)
-            return ready == 0 || errno == EINTR;
-        char buf[4096];
-        const ssize_t n = read(master_, buf, sizeof buf);
-        if (n <= 0)
-            return false;
-        log.append(buf, static_cast<std::size_t>(n));
-        return true;
+        return wholerun::read_for(master_, log, limit);
     }
 
     void close_terminal() {
