@@ -460,10 +460,16 @@ TEST_F(RunTest, OutputWorkerNamesThePagesOfItsOwnRun) {
 }
 
 // A signal (the terminal closed, SIGTERM, Ctrl+C) stops the run as Break does, its temporary
-// files removed, and ends the program's loop with status 1.
+// files removed, and ends the program's loop with status 1. A closed terminal's two hangups,
+// microseconds apart, are one request.
 TEST_F(RunTest, ASignalStopsTheRunAndEndsTheProgram) {
-    for (const int sig : {SIGHUP, SIGTERM}) {
-        SCOPED_TRACE(strsignal(sig));
+    struct Signal {
+        int sig;
+        int times;
+    };
+    for (const Signal s : {Signal{SIGHUP, 1}, Signal{SIGTERM, 1}, Signal{SIGHUP, 2}}) {
+        const int sig = s.sig;
+        SCOPED_TRACE(std::string(strsignal(sig)) + " x" + std::to_string(s.times));
         testsupport::TempFolderEnv temp;
         shelltest::write_many_sources(dir.file("hello/src"));
         if (!frame()) {
@@ -471,7 +477,10 @@ TEST_F(RunTest, ASignalStopsTheRunAndEndsTheProgram) {
         }
         stop_on_signals();
         ASSERT_TRUE(choose("Analysis|Start Analysis"));
-        QTimer::singleShot(0, [sig] { std::raise(sig); });
+        QTimer::singleShot(0, [sig, s] {
+            for (int i = 0; i < s.times; ++i)
+                std::raise(sig);
+        });
         // Should the signal be lost, the loop still ends, with another status.
         QTimer guard;
         guard.setSingleShot(true);
