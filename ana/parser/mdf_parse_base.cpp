@@ -613,7 +613,7 @@ void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) 
         Msg::log() << "  " << master.native() << std::endl;
         if (!writer.open(out, master.native(), std::ios::out, platform::Links::replace,
                          platform::WriteOptions{.sync = true}))
-            error(Msg::error, Baslen::msg_cannot_write, master);
+            error(Msg::error, Baslen::msg_cannot_write, Baslen::with_reason(master, errno));
     }
     // The tree first: the count that the master's head announces leaves out the units of
     // sections whose files could not be written.
@@ -636,7 +636,7 @@ void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) 
               gString(master) + " (written, but its folder could not be synced to the disk: " +
                   std::strerror(sync_error) + ")");
     else if (opened && !committed)
-        error(Msg::error, Baslen::msg_cannot_write, master);
+        error(Msg::error, Baslen::msg_cannot_write, Baslen::with_reason(master, sync_error));
 
     Msg::log() << "\n" << gPathstring(infile().opath()).file_name() << " - ";
     Msg::log.put_summary();

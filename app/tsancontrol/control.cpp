@@ -22,6 +22,31 @@ struct Node {
     int value = 0;
 };
 
+// A counted pointer whose count is a plain int: copies of it in two threads race.
+struct Counted {
+    int refs = 1;
+    int value = 0;
+};
+
+class CountedRef {
+public:
+    explicit CountedRef(Counted* c) : c_(c) {}
+    CountedRef(const CountedRef& o) : c_(o.c_) {
+        if (c_)
+            ++c_->refs;
+    }
+    CountedRef& operator=(const CountedRef&) = delete;
+    ~CountedRef() { reset(); }
+    void reset() {
+        if (c_ && --c_->refs == 0)
+            delete c_;
+        c_ = nullptr;
+    }
+
+private:
+    Counted* c_;
+};
+
 struct Shared {
     QString name;
     QList<int> numbers;
@@ -30,6 +55,8 @@ struct Shared {
 
 std::atomic<int> done{0};
 std::atomic<char*> fresh{nullptr};
+std::atomic<int> posted{0};
+std::atomic<int> freed{0};
 
 // Runs first in its own thread, then second here once first is over.
 template <class First, class Second>
@@ -88,6 +115,60 @@ int main(int argc, char** argv) {
         });
         QCoreApplication::exec();
         t.join();
+    } else if (std::strcmp(what, "refcount") == 0) {
+        // A queued call carries a counted pointer; Qt destroys the call, and with it our
+        // reference, in its queued event's destructor, racing with the worker's own release.
+        // Posted with Qt alone, as a test's or Qt's own functor connection would be.
+        QCoreApplication app(argc, argv);
+        std::thread t([&] {
+            CountedRef mine(new Counted);
+            const CountedRef carried(mine);
+            QMetaObject::invokeMethod(
+                &app,
+                [carried] {
+                    while (done.load(std::memory_order_relaxed) == 0)
+                        std::this_thread::yield();
+                },
+                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&app, [] { QCoreApplication::quit(); },
+                                      Qt::QueuedConnection);
+            mine.reset();
+            done.store(1, relaxed);
+        });
+        QCoreApplication::exec();
+        t.join();
+    } else if (std::strcmp(what, "lastowner") == 0) {
+        // The call is the last owner of an object the worker still points at: Qt's queued
+        // event frees it after the call, and the worker's read afterwards is a use after free.
+        QCoreApplication app(argc, argv);
+        std::thread t([&] {
+            Counted* object = new Counted;
+            {
+                const CountedRef owner(object);
+                QMetaObject::invokeMethod(
+                    &app,
+                    [owner] {
+                        while (posted.load(std::memory_order_acquire) == 0)
+                            std::this_thread::yield();
+                    },
+                    Qt::QueuedConnection);
+            }
+            // The worker's own release is ordered before the call's: only the read races.
+            posted.store(1, std::memory_order_release);
+            // Runs after the first call's event was destroyed.
+            QMetaObject::invokeMethod(
+                &app,
+                [] {
+                    freed.store(1, std::memory_order_relaxed);
+                    QCoreApplication::quit();
+                },
+                Qt::QueuedConnection);
+            while (freed.load(relaxed) == 0)
+                std::this_thread::yield();
+            sink = object->value;
+        });
+        QCoreApplication::exec();
+        t.join();
     } else if (std::strcmp(what, "handoff") == 0) {
         QCoreApplication app(argc, argv);
         std::thread t([&] {
@@ -104,7 +185,7 @@ int main(int argc, char** argv) {
         one_after_the_other([&] { s.name = QString::number(42); }, [&] { sink = s.name.size(); },
                             std::memory_order_release);
     } else {
-        std::fputs("usage: tsan_control qstring|qlist|delete|new|queued|synced|handoff\n", stderr);
+        std::fputs("usage: tsan_control qstring|qlist|delete|new|queued|refcount|lastowner|synced|handoff\n", stderr);
         return 2;
     }
     delete s.node;

@@ -189,13 +189,10 @@ gPathstring gFileSystem::get_temp_path() {
 gPathstring gFileSystem::get_temp_file_name(const gPathstring& folder, const gString& prefix) {
     if (folder.empty())
         return gPathstring();
-    // The file stays locked while this run needs it; the process id in the name is what
-    // a later run checks first.
-    gPathstring templ(folder);
-    templ.append(prefix + std::to_string(::getpid()) + "-XXXXXX.tmp");
-    gPathstring unlocked(folder);
-    unlocked.append(prefix + std::to_string(::getpid()) + "-XXXXXX.nolock");
-    const std::string name = platform::make_locked_temp(templ.native(), 4, unlocked.native(), 7);
+    // All of a run's temporary files lie in its private folder, which a signal that ends the
+    // run at once removes whole.
+    const std::string name = platform::make_private_temp(
+        folder.native(), prefix + std::to_string(::getpid()) + "-", ".tmp");
     return name.empty() ? gPathstring() : gPathstring(name);
 }
 
@@ -216,11 +213,14 @@ int gFileSystem::remove_dead_temp_files(const gString& prefix) {
     const std::string pre(prefix);
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
-        // prefix, the pid, '-', six characters of mkstemps, ".tmp"
-        if (name.size() < pre.size() + 12 || name.compare(0, pre.size(), pre) != 0 ||
-            name.compare(name.size() - 4, 4, ".tmp") != 0)
+        // A run's private folder: prefix, the pid, '-', six characters; or a file of an
+        // earlier version: the same and ".tmp".
+        const bool folder_name = name.find('.') == std::string::npos;
+        const std::size_t tail = folder_name ? 7 : 11;
+        if (name.size() < pre.size() + tail + 1 || name.compare(0, pre.size(), pre) != 0 ||
+            (!folder_name && name.compare(name.size() - 4, 4, ".tmp") != 0))
             continue;
-        const std::size_t dash = name.size() - 11;
+        const std::size_t dash = name.size() - tail;
         if (name[dash] != '-' || dash == pre.size())
             continue;
         const std::string digits = name.substr(pre.size(), dash - pre.size());
@@ -231,7 +231,8 @@ int gFileSystem::remove_dead_temp_files(const gString& prefix) {
         const pid_t pid = static_cast<pid_t>(std::stol(digits));
         if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
             continue;
-        removed += platform::remove_if_unlocked(folder + "/" + name);
+        removed += folder_name ? platform::remove_dead_folder(folder + "/" + name)
+                               : platform::remove_if_unlocked(folder + "/" + name);
     }
     ::closedir(dir);
     return removed;

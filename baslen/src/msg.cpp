@@ -1,6 +1,7 @@
 #include "baslen/msg.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -121,9 +122,10 @@ bool gLogSlotFile::open(const gString& path) {
     if (!path.empty())
         name(path);
     // The logs lie in the output folder: a link there is replaced, never written through.
-    if (!is_open())
-        platform::open_replacing_link(*this, name(),
-                                      std::ios::out | std::ios::trunc | std::ios::binary);
+    error_ = 0;
+    if (!is_open() && !platform::open_replacing_link(
+                          *this, name(), std::ios::out | std::ios::trunc | std::ios::binary))
+        error_ = errno;
     return is_open();
 }
 
@@ -131,8 +133,13 @@ void gLogSlotFile::output(const char* text) {
     Guard guard(log_lock());
     if (!is_open())
         return;
+    const bool was_good = good();
+    errno = 0;
     write(text, std::streamsize(std::strlen(text)));
     flush();
+    // The reason of the first write that failed, for the message at the close.
+    if (was_good && !good())
+        error_ = errno != 0 ? errno : EIO;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -436,12 +443,14 @@ bool gMsgHandler::open_logfile(const gString& path) {
             connect(file_);
     }
     if (!ok)
-        (*this)(Msg::error, Baslen::msg_cannot_write, name, gString());
+        (*this)(Msg::error, Baslen::msg_cannot_write, Baslen::with_reason(name, file_.error()),
+                gString());
     return ok;
 }
 
 void gMsgHandler::close_logfile() {
     bool ok = true;
+    int error = 0;
     gString name;
     {
         Guard guard(log_lock());
@@ -449,13 +458,19 @@ void gMsgHandler::close_logfile() {
             return;
         tell_left_out();
         ok = !file_.fail();
+        errno = 0;
         file_.close();
+        if (ok && file_.fail())
+            error = errno != 0 ? errno : EIO;
         ok = ok && !file_.fail();
+        if (error == 0)
+            error = file_.error();
         name = file_.name();
     }
     // Told on the display and counted: the file holds less than the run said.
     if (!ok)
-        (*this)(Msg::error, Baslen::msg_cannot_write, name, gString());
+        (*this)(Msg::error, Baslen::msg_cannot_write, Baslen::with_reason(name, error),
+                gString());
 }
 
 bool gMsgHandler::logfile_open() const {

@@ -133,7 +133,14 @@ TEST(FileSystem, TemporaryFiles) {
 
     EXPECT_NE(a, b);
     for (const gPathstring& p : {a, b}) {
-        EXPECT_EQ(dir.path(), p.dir_name());
+        // In the process's private folder below TMPDIR, which only its user may enter.
+        const gPathstring folder(p.dir_name());
+        EXPECT_EQ(dir.path(), folder.dir_name());
+        EXPECT_EQ(0u, folder.file_name().rfind("~ql" + std::to_string(::getpid()) + "-", 0));
+        struct stat st {};
+        ASSERT_EQ(0, ::lstat(folder.c_str(), &st));
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(0700u, st.st_mode & 07777);
         EXPECT_EQ(0u, p.file_name().rfind("~ql", 0)) << p;
         EXPECT_EQ("tmp", p.extension());
         EXPECT_TRUE(gFileSystem::file_exists(p));

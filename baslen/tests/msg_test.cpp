@@ -283,7 +283,8 @@ TEST_F(MsgLog, LogFileOpenAndFailure) {
     capture.got.clear();
     EXPECT_FALSE(Msg::log.open_logfile(bad));
     EXPECT_FALSE(Msg::log.logfile_open());
-    EXPECT_EQ("ERROR 21: Cannot write to file: " + bad + "\n", capture.got);
+    EXPECT_EQ("ERROR 21: Cannot write to file: " + bad + " (No such file or directory)\n",
+              capture.got);
     EXPECT_EQ(1, Msg::log.err_count());
 }
 

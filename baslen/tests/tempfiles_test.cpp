@@ -7,7 +7,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,30 +158,44 @@ TEST(TempFiles, FilesOfOtherHostsStayWhileLockedAndOddEntriesAlways) {
     EXPECT_FALSE(fs::exists(held));
 }
 
-// Descriptors run short: the files made beyond the locks' share get a name no clean-up
-// takes, and still go when the run removes them.
-TEST(TempFiles, FilesThatCannotBeLockedAreLeftOutOfTheCleanUp) {
+// A killed run's private folder goes with everything in it, a link in it removed and never
+// followed; a folder whose lock is held (a live run elsewhere), one that is not private, and
+// this process's own stay.
+TEST(TempFiles, PrivateFoldersOfDeadRunsAreRemoved) {
     testsupport::TempFolderEnv tmp;
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    struct rlimit low = saved;
-    low.rlim_cur = 200;  // locks get 36 of them
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    std::vector<gPathstring> made;
-    for (int i = 0; i < 60; ++i)
-        made.push_back(gFileSystem::get_temp_file_name(gString("~ql")));
-    ::setrlimit(RLIMIT_NOFILE, &saved);
+    const pid_t dead = free_pid();
+    ASSERT_GT(dead, 0);
+    const std::string folder = gFileSystem::get_temp_path();
+    const gPathstring mine = gFileSystem::get_temp_file_name(gString("~ql"));
+    ASSERT_FALSE(mine.empty());
+    testsupport::TempDir elsewhere;
+    const std::string target = elsewhere.write("target", "x");
+    auto private_folder = [&](const char* rest, unsigned mode) {
+        const std::string path = folder + "/" + dead_name(dead, rest);
+        fs::create_directory(path);
+        std::ofstream(path + "/~ql1-abcdef.tmp") << "x";
+        fs::create_symlink(target, path + "/link.tmp");
+        ::chmod(path.c_str(), mode);
+        return path;
+    };
+    const std::string left = private_folder("-left00", 0700);
+    const std::string held = private_folder("-held00", 0700);
+    const std::string open = private_folder("-open00", 0755);
+    const int lock = ::open(held.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
 
-    int unlocked = 0;
-    for (const gPathstring& p : made) {
-        ASSERT_FALSE(p.empty());
-        unlocked += p.extension() == "nolock";
-    }
-    EXPECT_GT(unlocked, 0);
-    EXPECT_LT(unlocked, 60);
-    EXPECT_EQ(gFileSystem::remove_dead_temp_files(gString("~ql")), 0);
-    for (const gPathstring& p : made)
-        EXPECT_TRUE(gFileSystem::remove_temp_file(p)) << p;
+    EXPECT_EQ(gFileSystem::remove_dead_temp_files(gString("~ql")), 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(left)));
+    EXPECT_TRUE(fs::exists(held + "/~ql1-abcdef.tmp"));
+    EXPECT_TRUE(fs::exists(open + "/~ql1-abcdef.tmp"));
+    EXPECT_TRUE(fs::exists(mine.native()));
+    EXPECT_EQ(testsupport::read_file(target), "x");
+    ::close(lock);
+    EXPECT_EQ(gFileSystem::remove_dead_temp_files(gString("~ql")), 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(held)));
+    EXPECT_TRUE(gFileSystem::remove_temp_file(mine));
+    fs::remove_all(open);
     EXPECT_EQ(tmp.temp_files(), 0);
 }
 

@@ -28,7 +28,6 @@
 #include "core/cutil.h"
 #include "core/cvop.h"
 #include "platform/filewriter.h"
-#include "platform/heldfolder.h"
 
 int cat::write_indent0 = 2;
 int cat::write_indent = 4;
@@ -680,24 +679,10 @@ bool write2file(const cObj& obj, const char* name, bool header, bool* written) {
     if (!writer.open(os, name, std::ios_base::out | std::ios_base::trunc,
                      platform::Links::write_through,
                      platform::WriteOptions{.sync = true, .keep_old = true})) {
-        if (errno == ENOENT || errno == EISDIR || errno == ELOOP || errno == ENOTDIR) {
-            cannot_write(name);
-            return false;
-        }
-        // No room for a file beside it (or no name for one): the file is written in place,
-        // opened as the writer would reach it.
-        std::ofstream in_place;
-        if (!platform::open_stream(
-                in_place, platform::open_at(name, O_WRONLY | O_CREAT | O_TRUNC, 0666),
-                std::ios_base::out | std::ios_base::trunc)) {
-            cannot_write(name);
-            return false;
-        }
-        const bool ok = write_to(in_place, obj, header);
-        in_place.close();
-        if (written)
-            *written = ok && !in_place.fail();
-        return ok && !in_place.fail();
+        // No new file beside the old one (a full disk, no inodes, a quota): the old file is
+        // never rewritten in place, where a failure would leave it cut off.
+        cannot_write(name);
+        return false;
     }
     // A stream that fails by itself sets no errno: the reason is then the generic one.
     errno = 0;

@@ -1,21 +1,66 @@
 #include "outbase/outstream.h"
 
+#include <cerrno>
 #include <exception>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 
 #include "baslen/filesys.h"
 #include "baslen/messages.h"
 #include "baslen/msg.h"
+#include "baslen/qapp.h"
 #include "outbase/outmsg.h"
 #include "platform/heldfolder.h"
 
+namespace {
+
+// The streams whose file is still under its temporary name: what a run that ends early
+// leaves open is taken back by abandon_open.
+struct OpenStreams {
+    std::mutex lock;
+    std::set<gOutStream*> streams;
+};
+
+OpenStreams& open_streams() {
+    static OpenStreams* s = new OpenStreams;  // outlives every static stream
+    return *s;
+}
+
+}  // namespace
+
 gOutStream::~gOutStream() {
     // A stream left by an exception holds part of its file: that part never stands.
-    if (writer_.active() && std::uncaught_exceptions() > 0) {
+    if (writer_.active() && std::uncaught_exceptions() > 0)
+        abandon();
+    close();
+    forget();
+}
+
+void gOutStream::forget() {
+    OpenStreams& s = open_streams();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.streams.erase(this);
+}
+
+void gOutStream::abandon() {
+    if (writer_.active()) {
         std::ofstream::close();
         writer_.abandon();
+        setstate(std::ios_base::failbit);
     }
-    close();
+    forget();
+}
+
+void gOutStream::abandon_open() {
+    std::set<gOutStream*> left;
+    {
+        OpenStreams& s = open_streams();
+        std::lock_guard<std::mutex> hold(s.lock);
+        left.swap(s.streams);
+    }
+    for (gOutStream* stream : left)
+        stream->abandon();
 }
 
 int gOutStream::open(const gString& file_name, int mode, int flags) {
@@ -80,11 +125,15 @@ int gOutStream::open(int mode, int flags) {
     if (flags & (f_in | f_ate | f_app)) {
         if (platform::open_replacing_link(*this, name_.native(), m) && (flags & f_ate))
             seekp(0, std::ios_base::end);
-    } else
-        writer_.open(*this, name_.native(), m, platform::Links::replace);
+    } else if (writer_.open(*this, name_.native(), m, platform::Links::replace)) {
+        OpenStreams& s = open_streams();
+        std::lock_guard<std::mutex> hold(s.lock);
+        s.streams.insert(this);
+    }
     if (!is_open()) {
+        const int err = errno;
         setstate(std::ios_base::failbit);
-        Msg::log(Msg::error, Baslen::msg_cannot_write, name_);
+        Msg::log(Msg::error, Baslen::msg_cannot_write, Baslen::with_reason(name_, err));
         return failed;
     }
     return result;
@@ -93,16 +142,25 @@ int gOutStream::open(int mode, int flags) {
 void gOutStream::close() {
     if (!is_open())
         return;
+    // A break or an exception cuts the file short wherever it comes: the earlier file stays.
+    if (writer_.active() && (Qapp::run_broken() || std::uncaught_exceptions() > 0)) {
+        abandon();
+        return;
+    }
     bool ok;
+    int err = 0;
     if (writer_.active()) {
         ok = writer_.commit(*this);
+        err = ok ? 0 : errno;
+        forget();
     } else {
         ok = !fail();
         std::ofstream::close();
         ok = ok && !fail();
+        err = ok ? 0 : (errno != 0 ? errno : EIO);
     }
     if (!ok) {
         setstate(std::ios_base::badbit);
-        Msg::log(Msg::error, Baslen::msg_cannot_write, name_);
+        Msg::log(Msg::error, Baslen::msg_cannot_write, Baslen::with_reason(name_, err));
     }
 }

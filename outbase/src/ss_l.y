@@ -38,7 +38,7 @@ script
     ;
 
 entry
-    : contexts definition       { add_entry(*$1, *$2); delete $1; delete $2; }
+    : contexts definition       { add_entry_taking($1, $2); }
     ;
 
 contexts

@@ -24,6 +24,12 @@ void ss_parse_base::add_entry(const std::vector<gString>& paths, const ssDefinit
         sheet_->add_style(path, def.pre, def.post, script_name_, entry_line_, children_);
 }
 
+void ss_parse_base::add_entry_taking(std::vector<gString>* paths, ssDefinition* def) {
+    const std::unique_ptr<std::vector<gString>> own_paths(paths);
+    const std::unique_ptr<ssDefinition> own_def(def);
+    add_entry(*own_paths, *own_def);
+}
+
 void ss_parse_base::bad_context() {
     Msg::log(Msg::error, Outbase::msg_bad_context);
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <ext/stdio_filebuf.h>
 
 #include "platform/heldfolder.h"
+#include "platform/tempfile.h"
 
 namespace platform {
 
@@ -167,7 +169,9 @@ bool FileWriter::begin(const std::string& path, Links links, WriteOptions option
     std::string temp;
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-        temp = "~ql" + at.name() + "." + random_suffix();
+        // A name too long for the prefix and the suffix gives its temporary file a short one.
+        const std::string& base = at.name();
+        temp = "~ql" + (base.size() > NAME_MAX - 10 ? std::string() : base) + "." + random_suffix();
         fd = ::openat(at.fd(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                       0600);
         if (fd < 0 && errno != EEXIST)
@@ -192,6 +196,8 @@ bool FileWriter::begin(const std::string& path, Links links, WriteOptions option
     temp_ = temp;
     dir_ = at.take();
     fd_ = fd;
+    // A signal that ends the process at once removes it as well.
+    noted_ = note_temp_name(dir_, temp_);
     options_ = options;
     through_link_ = through;
     return true;
@@ -241,6 +247,8 @@ bool FileWriter::commit() {
 }
 
 void FileWriter::close_dir() {
+    forget_temp_name(noted_);
+    noted_ = -1;
     if (dir_ >= 0)
         ::close(dir_);
     dir_ = -1;
@@ -300,7 +308,20 @@ bool FileWriter::commit(std::ofstream& out) {
         out.close();
         ok = ok && !out.fail();
     }
-    return finish(ok);
+    if (ok)
+        return finish(true);
+    // A stream keeps no errno of the write that failed: one more byte past the end fails
+    // again for the same reason (a full disk, a quota, the file-size limit). The file goes.
+    int err = EIO;
+    struct stat st;
+    const char byte = 0;
+    if (write_fault(path_))
+        err = ENOSPC;
+    else if (::fstat(fd_, &st) == 0 && ::pwrite(fd_, &byte, 1, st.st_size) < 0)
+        err = errno;
+    finish(false);
+    errno = err;
+    return false;
 }
 
 void FileWriter::abandon() {

@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 
+#include "platform/replacefile.h"
 #include "platform/textfile.h"
 
 namespace platform {
@@ -323,20 +324,9 @@ bool write_settings(const std::string& path, const SettingsNode& root, std::stri
     for (std::size_t i = 1; i < path.size(); ++i)
         if (path[i] == '/')
             ::mkdir(path.substr(0, i).c_str(), 0700);
-    const std::string tmp = path + ".new";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << format_settings(root);
-        out.close();
-        if (!out) {
-            std::remove(tmp.c_str());
-            error = path + ": cannot be written";
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        error = path + ": cannot be written";
+    // Whole or not at all, and the old file stays whole when the new one cannot be made.
+    if (!replace_file(path, format_settings(root), Links::write_through)) {
+        error = path + ": cannot be written (" + std::strerror(errno != 0 ? errno : EIO) + ")";
         return false;
     }
     return true;

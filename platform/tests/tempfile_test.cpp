@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -77,6 +78,58 @@ TEST(TempFile, UnnamedFileLiesInTheFolderGiven) {
     EXPECT_EQ(fs::directory_iterator(dir.path()), fs::directory_iterator());
     ::close(fd);
     EXPECT_LT(platform::open_unnamed_temp(dir.file("missing")), 0);
+}
+
+// The private folder: made only in a temporary folder that others cannot rename in, private to
+// its user, and removed whole, with the noted temporary files elsewhere, by the clean-up that a
+// signal runs.
+TEST(TempFile, PrivateFolderAndItsSignalSafeCleanUp) {
+    struct Case {
+        unsigned mode;  // of the temporary folder
+        bool made;
+    };
+    const Case cases[] = {{0700, true}, {0755, true}, {01777, true}, {0777, false}, {0770, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        testsupport::TempDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), c.mode), 0);
+        errno = 0;
+        const std::string file = platform::make_private_temp(dir.path(), "~qlt-", ".tmp");
+        EXPECT_EQ(!file.empty(), c.made) << file;
+        if (!c.made) {
+            EXPECT_EQ(errno, EPERM);
+            EXPECT_EQ(fs::directory_iterator(dir.path()), fs::directory_iterator());
+            continue;
+        }
+        const fs::path folder = fs::path(file).parent_path();
+        EXPECT_EQ(folder.parent_path().string(), dir.path());
+        struct stat st {};
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        // The same folder serves every file of the process.
+        EXPECT_EQ(fs::path(platform::make_private_temp(dir.path(), "~qlt-", ".tmp")).parent_path(),
+                  folder);
+    }
+
+    testsupport::TempDir tmp, out;
+    const std::string file = platform::make_private_temp(tmp.path(), "~qlt-", ".tmp");
+    ASSERT_FALSE(file.empty());
+    const int dir = ::open(out.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dir, 0);
+    const std::string noted = out.write("~qlpage.htm.abcdef", "half");
+    const std::string page = out.write("page.htm", "whole");
+    const int slot = platform::note_temp_name(dir, "~qlpage.htm.abcdef");
+    EXPECT_GE(slot, 0);
+    platform::remove_temp_files_now();
+    EXPECT_EQ(fs::directory_iterator(tmp.path()), fs::directory_iterator());
+    EXPECT_FALSE(fs::exists(noted));
+    EXPECT_TRUE(fs::exists(page));
+    platform::forget_temp_name(slot);
+    ::close(dir);
+    // A new folder is made after the clean-up.
+    const std::string again = platform::make_private_temp(tmp.path(), "~qlt-", ".tmp");
+    EXPECT_FALSE(again.empty());
+    EXPECT_TRUE(fs::exists(again));
 }
 
 }  // namespace

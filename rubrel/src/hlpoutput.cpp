@@ -185,10 +185,8 @@ bool gHlpOutput::make_manual_out() {
     RTF::current_template = rtf_template;
 
     cnt.open(cnt_path, gOutStream::overwrite_note, gOutStream::f_out | gOutStream::f_trunc);
-    if (!cnt.is_open()) {
-        Msg::log(Msg::error, RTF::msg_cannot_open, cnt_path);
+    if (!cnt.is_open())  // reported by the stream
         return false;
-    }
     cnt << ":Base " << hlp_name << '\n';
     for (auto& type : wintypes)
         type.second.name = short_window_name(type.second.name);
@@ -212,10 +210,8 @@ bool gHlpOutput::make_manual_out() {
 
     read_hm_files();
     hpj.open(hpj_path, gOutStream::overwrite_note, gOutStream::f_out | gOutStream::f_trunc);
-    if (!hpj.is_open()) {
-        Msg::log(Msg::error, RTF::msg_cannot_open, hpj_path);
+    if (!hpj.is_open())  // reported by the stream
         return false;
-    }
     write_help_project(gPathstring(hlp_text("cur_hpj", "")));
     hpj.close();
     start_help_compiler();

@@ -150,6 +150,8 @@ void make_manual(void*) {
     } catch (...) {
         Msg::log() << "Exception" << std::endl;
     }
+    // What a break or an error left open was cut short: the earlier files stay.
+    gOutStream::abandon_open();
     // The output stays for the table definitions, but its locations end with the run.
     set_location_source(nullptr);
     symbol_tables = cRef<gRtfSymbolTables>();

@@ -545,7 +545,10 @@ TEST(HlpRun, ContentsFileThatCannotBeCreatedEndsTheBuild) {
     HlpSettings s(data + "/hlp/topics.atc", out);
     rubreltest::LogCapture log;
     RTF::make_manual(nullptr);
-    EXPECT_NE(std::string::npos, log.got.find("ERROR 2511: Cannot open file: " + out + "/book.cnt"))
+    // Said once, by the stream.
+    EXPECT_EQ(log.got.find("book.cnt"), log.got.rfind("book.cnt")) << log.got;
+    EXPECT_NE(std::string::npos,
+              log.got.find("ERROR 1920: The specified name is a folder: " + out + "/book.cnt"))
         << log.got;
     EXPECT_FALSE(std::filesystem::exists(out + "/book.rtf"));
     EXPECT_FALSE(std::filesystem::exists(out + "/book.hpj"));

@@ -18,6 +18,7 @@
 #include "core/ccout.h"
 #include "core/cerr.h"
 #include "core/csignal.h"
+#include "platform/stopsignal.h"
 #include "project/anathread.h"
 #include "project/projfile.h"
 #include "project/runsetup.h"
@@ -26,23 +27,32 @@
 
 namespace {
 
-void to_stderr(const char* text) { std::fputs(text, stderr); }
-
 // The console's break command: the running worker stops at its next poll. It stays asked for
-// when a run's start clears the flag; a second signal ends the program at once.
+// when a run's start clears the flag; a second request ends the program at once, its
+// temporary files removed.
 volatile std::sig_atomic_t break_asked = 0;
 
+// A log that can no longer be written (`qlrun ... | head`, a pager quit, the terminal gone) is
+// a break: the run stops and removes its files rather than go on unseen.
+void to_stderr(const char* text) {
+    if (std::fputs(text, stderr) == EOF && !break_asked) {
+        break_asked = 1;
+        Qapp::user_break = true;
+    }
+}
+
 extern "C" void request_break(int sig) {
-    if (break_asked) {
-        std::signal(sig, SIG_DFL);
-        std::raise(sig);
+    switch (platform::stop_request(sig)) {
+    case platform::StopRequest::first:
+        break_asked = 1;
+        Qapp::user_break = true;
+        return;
+    case platform::StopRequest::repeat:
+        return;
+    case platform::StopRequest::now:
+        platform::end_at_once(sig);
         return;
     }
-    break_asked = 1;
-    Qapp::user_break = true;
-    // A closed terminal takes the log's reader with it (a tee, a pager): the run's cleanup
-    // goes on without its log rather than die by the next line.
-    std::signal(SIGPIPE, SIG_IGN);
 }
 
 // A break that came before the run started, or between two runs, stops it as one during it.
@@ -101,6 +111,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::ignore_write_signals();
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(usage_line, stdout);
@@ -173,6 +184,10 @@ int main(int argc, char** argv) {
             }
         }
     }
+    // A log that could not be written from some point on is a break, even where the run got
+    // to its end.
+    if (break_asked)
+        status = 1;
     // The output folder was held from the analysis on: only now may another run use it.
     release_output_folder();
     std::fflush(stderr);

@@ -36,9 +36,19 @@ TempFolderEnv::~TempFolderEnv() {
 }
 
 int TempFolderEnv::temp_files() const {
+    // A run's private folder stays while its process lives: what it holds counts.
     int n = 0;
-    for (const auto& e : fs::directory_iterator(dir_.path()))
-        n += e.path().filename().string().rfind("~ql", 0) == 0;
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+        if (e.path().filename().string().rfind("~ql", 0) != 0)
+            continue;
+        if (e.is_directory() && !e.is_symlink())
+            for (const auto& inner : fs::recursive_directory_iterator(e.path())) {
+                (void)inner;
+                ++n;
+            }
+        else
+            ++n;
+    }
     return n;
 }
 

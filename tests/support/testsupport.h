@@ -25,7 +25,8 @@ private:
 };
 
 // Points TMPDIR at a folder of its own while it lives, so that a test can count the
-// temporary files ("~ql...") a run leaves behind.
+// temporary files ("~ql...", and what the private folders "~ql<pid>-XXXXXX" hold) a run
+// leaves behind.
 class TempFolderEnv {
 public:
     TempFolderEnv();

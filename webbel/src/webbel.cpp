@@ -157,6 +157,8 @@ void make_manual(void*) {
     } catch (...) {
         Msg::log() << "Exception" << std::endl;
     }
+    // What a break or an error left open was cut short: the earlier files stay.
+    gOutStream::abandon_open();
     Baslen::SetStatus(status, true);
     // The break belongs to this run: cleared before the flag lets the next one start.
     Qapp::user_break = false;
@@ -189,12 +191,9 @@ bool gWebbelput::make_manual_out() {
     idx_path.append(base + "_idx.htm");
 
     const int flags = gOutStream::f_out | gOutStream::f_trunc;
+    // A file that cannot be opened has been reported by its stream.
     idx_.open(idx_path, gOutStream::overwrite, flags);
-    if (!idx_.is_open())
-        Msg::log(Msg::error, Baslen::msg_cannot_write, idx_path);
     cnt_.open(cnt_path, gOutStream::overwrite, flags);
-    if (!cnt_.is_open())
-        Msg::log(Msg::error, Baslen::msg_cannot_write, cnt_path);
 
     bookmark_targets.clear();
     Htm::page_table().reset();
@@ -293,7 +292,7 @@ void gWebbelput::set_index_title(const gPathstring& path, const gString& title) 
     append_html_escaped(escaped, title);
     text.replace(from, close - from, escaped);
     if (!platform::replace_file(file, text, platform::Links::replace))
-        Msg::log(Msg::error, Baslen::msg_cannot_write, gString(file));
+        Msg::log(Msg::error, Baslen::msg_cannot_write, Baslen::with_reason(gString(file), errno));
 }
 
 namespace {
@@ -590,8 +589,6 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
             page.close();
         const gString& path = e.GetParm(1);
         page.open(path, gOutStream::overwrite, gOutStream::f_out | gOutStream::f_trunc);
-        if (!page.is_open())
-            Msg::log(Msg::error, Baslen::msg_cannot_write, path);
         current = &page;
         break;
     }

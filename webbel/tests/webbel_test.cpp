@@ -394,17 +394,16 @@ TEST(HtmlRun, BreakAndUnwritableFolderEndInTheLog) {
         EXPECT_FALSE(Qapp::output_active);
     }
     {
-        // The HTML folder lies below a plain file: every file is reported, the run ends.
+        // The HTML folder lies below a plain file: every file is reported once, by its
+        // stream, and the run ends.
         const std::string blocker = tmp.write("blocker", "x");
         HtmSettings s(atc, blocker + "/htm");
         webtest::LogCapture log;
         Htm::make_manual(nullptr);
-        EXPECT_NE(log.got.find("Cannot write to file: " + blocker + "/htm/content.htm"),
+        EXPECT_NE(log.got.find("ERROR 1924: Cannot create folder: " + blocker + "/htm\n"),
                   std::string::npos)
             << log.got;
-        EXPECT_NE(log.got.find("Cannot write to file: " + blocker + "/htm/manual_0.htm"),
-                  std::string::npos)
-            << log.got;
+        EXPECT_EQ(log.got.find("Cannot write to file: "), std::string::npos) << log.got;
         EXPECT_NE(log.got.find("m.atc - "), std::string::npos) << log.got;
     }
 }

@@ -1,5 +1,6 @@
 #include "ana/secthead.h"
 
+#include <cerrno>
 #include <fstream>
 #include <set>
 #include <string>
@@ -68,7 +69,7 @@ void gSectHeader::write_atx(std::ostream& out) {
     std::ofstream file;
     platform::FileWriter writer;
     if (!writer.open(file, path.native(), std::ios::out, platform::Links::replace)) {
-        Msg::log(Msg::error, Baslen::msg_cannot_write, path);
+        Msg::log(Msg::error, Baslen::msg_cannot_write, Baslen::with_reason(path, errno));
         g_doc_manager.units_lost(*this);
         return;
     }
@@ -79,7 +80,7 @@ void gSectHeader::write_atx(std::ostream& out) {
         child->write_atx(file);
     file << "@e_atx\n";
     if (!writer.commit(file)) {
-        Msg::log(Msg::error, Baslen::msg_cannot_write, path);
+        Msg::log(Msg::error, Baslen::msg_cannot_write, Baslen::with_reason(path, errno));
         g_doc_manager.units_lost(*this);
         return;
     }

@@ -28,6 +28,7 @@
 #include "core/cvop.h"
 #include "platform/heldfolder.h"
 #include "platform/outputdir.h"
+#include "platform/tempfile.h"
 #include "project/defaults.h"
 
 namespace {
@@ -598,13 +599,21 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
     if (text_setting(Qapp::options / "out_dir").empty())
         return fail(err, ana_start_no_out_dir, "No output folder specified.");
     const bool warn = flag_setting(Qapp::options_ini / "warn_outdir");
-
     if (!prepare_output_folder(err, warn, ask)) {
         // Whatever an earlier analysis left is not this folder's: the outputs wait for a new
         // one. A cancelled question changed nothing.
         if (err.code() != ana_start_cancelled)
             forget_analysis();
         return false;
+    }
+    // Checked before the clearing, which would remove a temporary folder inside the output
+    // folder.
+    const std::string tmp_refused = platform::temp_folder_refusal(
+        gFileSystem::get_temp_path().native(), normalized(absolute_qlp(Qapp::options / "out_dir")));
+    if (!tmp_refused.empty()) {
+        release_output_folder();
+        forget_analysis();
+        return fail(err, ana_start_protected, tmp_refused + " The analysis did not start.");
     }
     err.set_code(0);
     Qapp::user_break = false;

@@ -25,6 +25,7 @@
 #include "cwin/menuhandler.h"
 #include "cwin/queuedcall.h"
 #include "msgwindow/msgwindow.h"
+#include "platform/stopsignal.h"
 #include "project/anathread.h"
 #include "project/projfile.h"
 #include "project/runsetup.h"
@@ -244,15 +245,17 @@ const int stop_signals[] = {SIGHUP, SIGINT, SIGTERM};
 
 // Only what a handler may do: the flags, and a byte that wakes the window system's loop.
 extern "C" void request_stop(int sig) {
-    if (stop_asked) {
-        std::signal(sig, SIG_DFL);
-        std::raise(sig);
+    switch (platform::stop_request(sig)) {
+    case platform::StopRequest::first:
+        break;
+    case platform::StopRequest::repeat:
+        return;
+    case platform::StopRequest::now:
+        platform::end_at_once(sig);
         return;
     }
     stop_asked = 1;
     Qapp::user_break = true;
-    // A closed terminal takes standard error's reader with it: the cleanup goes on.
-    std::signal(SIGPIPE, SIG_IGN);
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(stop_pipe[1], &byte, 1);
 }
@@ -274,8 +277,11 @@ void stop_on_signals(bool on) {
         delete stop_notifier();
         stop_notifier() = nullptr;
         stop_asked = 0;
+        platform::reset_stop_requests();
         return;
     }
+    // A pipe without a reader or the file-size limit fails a write with its reason.
+    platform::ignore_write_signals();
     if (stop_pipe[0] < 0 && ::pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     if (!stop_notifier()) {

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -274,6 +276,37 @@ TEST_F(RunTest, BreakEndsTheOutputRun) {
 
 namespace {
 
+// Output > RTF alone over an earlier whole manual: a break while the new one is written
+// keeps the earlier one, and no temporary file stays.
+TEST_F(RunTest, BreakDuringAnOutputKeepsTheEarlierManual) {
+    shelltest::write_many_sources(dir.file("hello/src"));
+    testsupport::LogCapture log;
+    ASSERT_TRUE(start({project}));
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    ASSERT_TRUE(choose("Output|RTF"));
+    ASSERT_TRUE(wait_for(idle));
+    std::map<std::string, std::string> earlier;
+    for (const auto& e : fs::directory_iterator(out + "/rtf"))
+        if (e.path().extension() == ".rtf")
+            earlier[e.path().string()] = testsupport::read_file(e.path().string());
+    ASSERT_FALSE(earlier.empty());
+    auto temp_files = [&] {
+        std::vector<std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(out))
+            if (e.path().filename().string().rfind("~ql", 0) == 0)
+                found.push_back(e.path().string());
+        return found;
+    };
+    ASSERT_TRUE(choose("Output|RTF"));
+    ASSERT_TRUE(qttest::wait_in_loop([&] { return !temp_files().empty() || idle(); }));
+    ASSERT_TRUE(choose("Output|Break Output"));
+    ASSERT_TRUE(wait_for(idle));
+    for (const auto& [path, text] : earlier)
+        EXPECT_TRUE(testsupport::read_file(path) == text) << path;
+    EXPECT_EQ(temp_files(), std::vector<std::string>());
+}
+
 TEST_F(RunTest, ClosingDuringARunAsksThenEndsItBeforeSaving) {
     shelltest::write_many_sources(dir.file("hello/src"));
     testsupport::LogCapture log;
@@ -427,10 +460,16 @@ TEST_F(RunTest, OutputWorkerNamesThePagesOfItsOwnRun) {
 }
 
 // A signal (the terminal closed, SIGTERM, Ctrl+C) stops the run as Break does, its temporary
-// files removed, and ends the program's loop with status 1.
+// files removed, and ends the program's loop with status 1. A closed terminal's two hangups,
+// microseconds apart, are one request.
 TEST_F(RunTest, ASignalStopsTheRunAndEndsTheProgram) {
-    for (const int sig : {SIGHUP, SIGTERM}) {
-        SCOPED_TRACE(strsignal(sig));
+    struct Signal {
+        int sig;
+        int times;
+    };
+    for (const Signal s : {Signal{SIGHUP, 1}, Signal{SIGTERM, 1}, Signal{SIGHUP, 2}}) {
+        const int sig = s.sig;
+        SCOPED_TRACE(std::string(strsignal(sig)) + " x" + std::to_string(s.times));
         testsupport::TempFolderEnv temp;
         shelltest::write_many_sources(dir.file("hello/src"));
         if (!frame()) {
@@ -438,7 +477,10 @@ TEST_F(RunTest, ASignalStopsTheRunAndEndsTheProgram) {
         }
         stop_on_signals();
         ASSERT_TRUE(choose("Analysis|Start Analysis"));
-        QTimer::singleShot(0, [sig] { std::raise(sig); });
+        QTimer::singleShot(0, [sig, s] {
+            for (int i = 0; i < s.times; ++i)
+                std::raise(sig);
+        });
         // Should the signal be lost, the loop still ends, with another status.
         QTimer guard;
         guard.setSingleShot(true);

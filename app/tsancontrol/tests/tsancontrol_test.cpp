@@ -57,6 +57,9 @@ TEST(TsanSuppressions, RacesOfOurOwnThreadsAreReported) {
         {"delete", "heap-use-after-free"},
         {"new", "data race"},
         {"queued", "data race"},
+        // What Qt's queued event destroys for us runs our code: never hidden by its frame.
+        {"refcount", "data race"},
+        {"lastowner", "heap-use-after-free"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

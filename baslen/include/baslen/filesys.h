@@ -52,18 +52,18 @@ public:
     static gPathstring get_curdir();
     // TMPDIR, else /tmp.
     static gPathstring get_temp_path();
-    // Makes a new empty file prefix<pid>-XXXXXX.tmp in folder, locked until
-    // remove_temp_file, and answers its path; "" on failure. Where no lock can be held for
-    // the file's life, it is named prefix<pid>-XXXXXX.nolock and no clean-up takes it.
+    // Makes a new empty file prefix<pid>-XXXXXX.tmp in the process's private folder below
+    // folder (~ql<pid>-XXXXXX, mode 0700, locked while the process lives) and answers its
+    // path; "" on failure, also for a folder that others may write without the sticky bit.
     static gPathstring get_temp_file_name(const gPathstring& folder, const gString& prefix);
     static gPathstring get_temp_file_name(const gString& prefix);
     // Removes a file of get_temp_file_name and gives up its lock; false when it could not be
     // removed.
     static bool remove_temp_file(const gPathstring& path);
-    // Removes the temporary files named prefix<pid>-XXXXXX.tmp in the temporary folder whose
-    // run is gone (killed before it could remove them): no process of that id here and
-    // nobody holding the file's lock. Answers how many. Only regular files of this user are
-    // touched.
+    // Removes the private folders (prefix<pid>-XXXXXX) and the files of earlier versions
+    // (prefix<pid>-XXXXXX.tmp) in the temporary folder whose run is gone (killed before it
+    // could remove them): no process of that id here and nobody holding the lock. Answers
+    // how many. Only this user's private folders and regular files are touched.
     static int remove_dead_temp_files(const gString& prefix);
 
     // Relative paths answer false in all of these.

@@ -2,6 +2,8 @@
 // its own copies, so they can be used during static initialisation.
 #pragma once
 
+#include <cstring>
+
 #include "baslen/gmessage.h"
 #include "baslen/gstring.h"
 
@@ -44,5 +46,11 @@ static const gString txt_pushback_overflow("Push-back buffer overflow in the sca
 static const gString txt_stack_overflow("Stack overflow in the parser");
 static const gString txt_unexpected_type("Unexpected Msg::type");
 static const gString txt_no_folder("Folder does not exist: ");
+
+// A file named with the system's reason for a failed read or write: "path (reason)"; the
+// path alone when err is 0.
+inline gString with_reason(const gString& path, int err) {
+    return err == 0 ? path : gString(path + " (" + std::strerror(err) + ")");
+}
 
 }  // namespace Baslen

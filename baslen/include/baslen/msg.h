@@ -78,6 +78,11 @@ public:
     // or emptied. True when a file is open.
     bool open(const gString& path);
     void output(const char* text) override;
+    // The system's reason of the failed open or of the first failed write; 0 for none.
+    int error() const { return error_; }
+
+private:
+    int error_ = 0;
 };
 
 // Stream buffer of a log stream. Every thread collects its own text, and a flush hands that

@@ -29,12 +29,22 @@ public:
     virtual int open(int mode, int flags);
     virtual int open(const gString& file_name, int mode, int flags);
     // The file appears only when the close finds every write done: a failed write or close
-    // is reported as "Cannot write to file: ", leaves no file, and sets the fail state.
+    // is reported as "Cannot write to file: " with the system's reason, leaves no file, and
+    // sets the fail state.
+    // During a break (or while an exception unwinds) the file is abandoned instead: it was cut
+    // short, and the earlier file under its name stays.
     virtual void close();
+    // Closes the stream and removes its temporary file; the earlier file stays.
+    void abandon();
+    // Abandons every stream whose file is not yet in place: an output run that ends calls it,
+    // so that nothing it left open is put in place later (by a destructor at exit).
+    static void abandon_open();
 
     const gPathstring& name() const { return name_; }
 
 private:
+    void forget();
+
     gPathstring name_;
     platform::FileWriter writer_;
 };

@@ -27,6 +27,9 @@ public:
 protected:
     // Adds the definition under every path, in script order.
     void add_entry(const std::vector<gString>& paths, const ssDefinition& def);
+    // add_entry for the parser's values, which it owns from the call on: a break that the
+    // sheet's parse of a definition throws leaks neither.
+    void add_entry_taking(std::vector<gString>* paths, ssDefinition* def);
     void bad_context();
     void bad_definition();
 

@@ -76,6 +76,7 @@ private:
     std::string temp_;  // the temporary file's name there
     int dir_ = -1;
     int fd_ = -1;
+    int noted_ = -1;  // the slot of temp_ for a signal's clean-up
     WriteOptions options_;
     bool through_link_ = false;
     bool written_ = false;

@@ -35,24 +35,17 @@ using wholerun::example_into;
 using wholerun::has_mount;
 using wholerun::MountSpace;
 using wholerun::QlRun;
+using wholerun::temp_files_below;
 
 const std::string cannot_write = "ERROR 21: Cannot write to file: ";
+// The reason a full disk gives, as the line ends with it.
+const std::string full_disk = " (No space left on device)\n";
 
 // Runs with the write fault of test builds: every write at or below paths fails as on a
 // full disk. The shipped qlrun has no such fault.
 void fail_writes(QlRun& run, const std::string& paths) {
     run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
     run.env["QL_TEST_WRITE_FAULT"] = paths;
-}
-
-// The files below dir whose names start with "~ql": a temporary file left behind.
-std::vector<std::string> temp_files_below(const std::string& dir) {
-    std::vector<std::string> found;
-    if (fs::exists(dir))
-        for (const auto& e : fs::recursive_directory_iterator(dir))
-            if (e.path().filename().string().rfind("~ql", 0) == 0)
-                found.push_back(e.path().string());
-    return found;
 }
 
 // A tmpfs of the given size on folder (made if missing), for a MountSpace; writable by its
@@ -86,7 +79,8 @@ TEST(MachineFaults, FullDiskIsReportedAndLeavesNoHalfFiles) {
         QlRun run(dir);
         fail_writes(run, proj + "/" + c.full);
         EXPECT_EQ(run.run({proj + "/shapes.qlp", c.target}), 1) << run.log;
-        EXPECT_GE(count(run.log, cannot_write + proj + "/" + c.reported + "\n"), 1) << run.log;
+        EXPECT_GE(count(run.log, cannot_write + proj + "/" + c.reported + full_disk), 1)
+            << run.log;
         if (*c.missing) {
             EXPECT_FALSE(fs::exists(proj + "/" + c.missing));
         }
@@ -165,7 +159,7 @@ TEST(MachineFaults, SmallFileSystemFillsUp) {
     QlRun run(dir);
     run.mount_ns = space.mount_ns();
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm", "rtf"}), 1) << run.log;
-    EXPECT_EQ(count(run.log, cannot_write + out + "/rtf/manual.rtf\n"), 1) << run.log;
+    EXPECT_EQ(count(run.log, cannot_write + out + "/rtf/manual.rtf" + full_disk), 1) << run.log;
     EXPECT_TRUE(fs::exists(space.inside(out + "/manual.atc")));
     EXPECT_FALSE(fs::exists(space.inside(out + "/rtf/manual.rtf")));
     EXPECT_EQ(temp_files_below(space.inside(out)), std::vector<std::string>());
@@ -186,7 +180,7 @@ TEST(MachineFaults, FullDiskOnTheLastPagesIsCountedInTheSummary) {
     run.mount_ns = space.mount_ns();
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
     for (const char* page : {"content.htm", "manual_idx.htm"})
-        EXPECT_EQ(count(run.log, cannot_write + out + "/htm/" + page + "\n"), 1) << run.log;
+        EXPECT_EQ(count(run.log, cannot_write + out + "/htm/" + page + full_disk), 1) << run.log;
     // The output's part of the log: every error before its summary line, and counted there.
     const std::size_t start = run.log.find("Generating HTML output");
     ASSERT_NE(start, std::string::npos) << run.log;
@@ -286,7 +280,7 @@ TEST(MachineFaults, NoOutputWithoutAMaster) {
     QlRun run(dir);
     fail_writes(run, proj + "/out/manual.atc");
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
-    EXPECT_EQ(count(run.log, cannot_write + proj + "/out/manual.atc\n"), 1) << run.log;
+    EXPECT_EQ(count(run.log, cannot_write + proj + "/out/manual.atc" + full_disk), 1) << run.log;
     EXPECT_EQ(count(run.log, "There is no ATX master file of a successful analysis in folder '" +
                                  proj + "/out': the output did not start."),
               1) << run.log;

@@ -38,15 +38,7 @@ TEST(OutputFolderClearing, ASignalStopsItAndTheNextRunClearsTheRest) {
         const std::string proj = wholerun::copy_example(dir);
         const std::string out = proj + "/out";
         // So many files that the signal comes long before the clearing ends.
-        for (int d = 0; d < 40; ++d) {
-            const std::string sub = out + "/htm" + std::to_string(d);
-            fs::create_directories(sub);
-            for (int i = 0; i < 1000; ++i)
-                std::ofstream(sub + "/page" + std::to_string(i) + ".htm") << "<html></html>";
-        }
-        dir.write("shapes/out/.quillory-output",
-                  "Quillory output folder: each analysis of the project deletes everything in "
-                  "it.\n");
+        wholerun::earlier_manual(proj, 40, 1000);
         const std::size_t before = entries_below(out);
 
         QlRun run(dir);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -24,6 +26,22 @@
 #include "testsupport.h"
 
 namespace wholerun {
+
+// Reads what arrives on fd within limit into log; false at the end of the output.
+inline bool read_for(int fd, std::string& log, std::chrono::milliseconds limit) {
+    if (fd < 0)
+        return false;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(limit.count()));
+    if (ready <= 0)
+        return ready == 0 || errno == EINTR;
+    char buf[4096];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0)
+        return false;
+    log.append(buf, static_cast<std::size_t>(n));
+    return true;
+}
 
 class QlRun {
 public:
@@ -64,6 +82,11 @@ public:
             // As nohup leaves them: ignored from the start.
             for (const int sig : ignored_signals)
                 ::signal(sig, SIG_IGN);
+            if (file_size_limit >= 0) {
+                const struct rlimit limit = {static_cast<rlim_t>(file_size_limit),
+                                             static_cast<rlim_t>(file_size_limit)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             setenv("TMPDIR", tmp().c_str(), 1);
             setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
             for (const auto& [name, value] : env)
@@ -90,6 +113,9 @@ public:
         }
         return true;
     }
+
+    // Reads what arrives within limit; false at the end of the output.
+    bool read_for(std::chrono::milliseconds limit) { return wholerun::read_for(fd_, log, limit); }
 
     // Closes the reading end of the output: what qlrun writes after this finds no reader.
     void drop_output() {
@@ -179,6 +205,7 @@ public:
     std::string mount_ns;                     // a mount namespace to run in (/proc/PID/ns/mnt)
     std::map<std::string, std::string> env;  // set in addition to TMPDIR and XDG_CONFIG_HOME
     std::vector<int> ignored_signals;         // ignored when qlrun starts
+    long long file_size_limit = -1;           // ulimit -f in bytes; -1 leaves it
     std::string log;
     bool timed_out = false;
 
@@ -209,6 +236,32 @@ inline std::string slow_example(const testsupport::TempDir& dir) {
                   "/* @function\n   Number " + std::to_string(i) + ". */\nint f" +
                       std::to_string(i) + "(int x);\n");
     return proj;
+}
+
+// The files whose names start with "~ql" below dir: temporary files left behind.
+inline std::vector<std::string> temp_files_below(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    if (fs::exists(dir))
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.path().filename().string().rfind("~ql", 0) == 0)
+                found.push_back(e.path().string());
+    return found;
+}
+
+// An earlier manual of folders x files pages in the project's marked output folder, for a
+// clearing that takes a while.
+inline void earlier_manual(const std::string& proj, int folders, int files) {
+    namespace fs = std::filesystem;
+    const std::string out = proj + "/out";
+    for (int d = 0; d < folders; ++d) {
+        const std::string sub = out + "/htm" + std::to_string(d);
+        fs::create_directories(sub);
+        for (int i = 0; i < files; ++i)
+            std::ofstream(sub + "/page" + std::to_string(i) + ".htm") << "<html></html>";
+    }
+    std::ofstream(out + "/.quillory-output")
+        << "Quillory output folder: each analysis of the project deletes everything in it.\n";
 }
 
 // The example copied as copy_example does, with its out_dir set to folder; answers its

@@ -24,7 +24,9 @@ void join_workers();
 void end_runs();
 // SIGINT, SIGTERM and SIGHUP (the terminal closed) stop the program as Break does: the loop
 // ends with status 1 and "User aborted program." on standard error, and the run that was
-// going stops with its temporary files removed before the program ends. A second signal ends
-// it at once; a signal ignored from the start (nohup) stays ignored. on = false gives the
-// signals back to the system.
+// going stops with its temporary files removed before the program ends. A second request
+// (another signal, or the same one after a short grace time: a closed terminal sends two
+// hangups) ends it at once, its temporary files removed; a signal ignored from the start
+// (nohup) stays ignored. SIGPIPE and SIGXFSZ are ignored: such a write fails with its reason.
+// on = false gives the signals back to the system.
 void stop_on_signals(bool on = true);

@@ -1,0 +1,510 @@
+// Every way a run of qlrun can end, in every phase: a file is either whole under its name or
+// not there, no temporary file stays in the temporary folder or the output folder, the mark
+// stays, the run says its one line and ends with its status, and the next run works.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mountspace.h"
+#include "qlrunner.h"
+#include "testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using wholerun::count;
+using wholerun::MountSpace;
+using wholerun::QlRun;
+using wholerun::temp_files_below;
+using Clock = std::chrono::steady_clock;
+
+enum class End {
+    sigint,
+    sigterm,
+    sighup,
+    closed_terminal,  // a real pty closed under an interactive shell: two hangups
+    two_signals,      // the user's second request: ends at once
+    log_reader_gone,  // `qlrun ... | head`
+    file_size_limit,  // ulimit -f
+    full_disk,
+    failed_write,
+};
+
+enum class Phase { clearing, analysis, htm, rtf, hlp };
+
+struct Case {
+    End end;
+    Phase phase;
+};
+
+const char* name_of(End e) {
+    switch (e) {
+    case End::sigint: return "Sigint";
+    case End::sigterm: return "Sigterm";
+    case End::sighup: return "Sighup";
+    case End::closed_terminal: return "ClosedTerminal";
+    case End::two_signals: return "TwoSignals";
+    case End::log_reader_gone: return "LogReaderGone";
+    case End::file_size_limit: return "FileSizeLimit";
+    case End::full_disk: return "FullDisk";
+    case End::failed_write: return "FailedWrite";
+    }
+    return "";
+}
+
+const char* name_of(Phase p) {
+    switch (p) {
+    case Phase::clearing: return "Clearing";
+    case Phase::analysis: return "Analysis";
+    case Phase::htm: return "Htm";
+    case Phase::rtf: return "Rtf";
+    case Phase::hlp: return "Hlp";
+    }
+    return "";
+}
+
+// The target a phase runs, and the folder below out that it writes.
+std::string target_of(Phase p) {
+    switch (p) {
+    case Phase::clearing:
+    case Phase::analysis:
+    case Phase::htm: return "htm";
+    case Phase::rtf: return "rtf";
+    case Phase::hlp: return "hlp";
+    }
+    return "";
+}
+
+// The folder below out where an output phase writes; the fault and the full disk are put
+// there.
+std::string written_in(Phase p) {
+    return p == Phase::clearing || p == Phase::analysis ? "" : "/" + target_of(p);
+}
+
+std::vector<Case> all_cases() {
+    std::vector<Case> cases;
+    for (End e : {End::sigint, End::sigterm, End::sighup, End::closed_terminal, End::two_signals,
+                  End::log_reader_gone, End::file_size_limit, End::full_disk, End::failed_write})
+        for (Phase p : {Phase::clearing, Phase::analysis, Phase::htm, Phase::rtf, Phase::hlp}) {
+            // The clearing writes nothing but its mark; no page is as large as the master,
+            // which qlrun writes first, so that no file-size limit fails a page alone.
+            const bool writes = e == End::file_size_limit || e == End::full_disk ||
+                                e == End::failed_write;
+            if (!(writes && p == Phase::clearing) &&
+                !(e == End::file_size_limit && p == Phase::htm))
+                cases.push_back({e, p});
+        }
+    return cases;
+}
+
+const std::string mark = "/.quillory-output";
+
+// The project of a phase: an earlier manual of many files to clear, many sources whose log
+// keeps the analysis waiting for the reader, or a manual big enough that its output takes a
+// while.
+std::string project_for(const testsupport::TempDir& dir, Phase p) {
+    if (p == Phase::analysis)
+        return wholerun::slow_example(dir);
+    const std::string proj = wholerun::copy_example(dir);
+    if (p == Phase::clearing) {
+        wholerun::earlier_manual(proj, 20, 500);
+        return proj;
+    }
+    std::string many;
+    for (int i = 0; i < 1500; ++i)
+        many += "/* @function Adds. */ int add" + std::to_string(i) + "(int a, int b);\n";
+    dir.write("shapes/src/many.h", many);
+    return proj;
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// Whether a file that stands under its name is whole, as far as its kind tells: RTF groups
+// balanced and closed, an HTML page to its end, a master or section file to its end mark.
+bool whole(const std::string& path) {
+    const std::string text = testsupport::read_file(path);
+    const std::string ext = fs::path(path).extension().string();
+    if (ext == ".rtf") {
+        int depth = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\\')
+                ++i;
+            else if (text[i] == '{')
+                ++depth;
+            else if (text[i] == '}')
+                --depth;
+        }
+        const std::size_t last = text.find_last_not_of(" \r\n\t");
+        return depth == 0 && last != std::string::npos && text[last] == '}';
+    }
+    if (ext == ".htm" && fs::path(path).filename().string().rfind("page", 0) != 0)
+        return lower(text).find("</html") != std::string::npos;
+    if (ext == ".atc")
+        return text.size() >= 7 && text.compare(text.size() - 7, 7, "@e_atc\n") == 0;
+    if (ext == ".atx")
+        return text.size() >= 7 && text.compare(text.size() - 7, 7, "@e_atx\n") == 0;
+    return true;
+}
+
+std::vector<std::string> cut_files_below(const std::string& dir) {
+    std::vector<std::string> cut;
+    if (fs::exists(dir))
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (e.is_regular_file() && !whole(e.path().string()))
+                cut.push_back(e.path().string());
+    return cut;
+}
+
+// A run in a real terminal: an interactive shell is the session leader of a pty and runs qlrun
+// as its foreground job; closing the pty's master is the terminal window closed. The job is a
+// small script that waits for qlrun through the hangup and writes its status to a file.
+class TerminalRun {
+public:
+    explicit TerminalRun(const testsupport::TempDir& dir) : dir_(dir) {}
+    ~TerminalRun() {
+        if (master_ >= 0)
+            close(master_);
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool start(const std::vector<std::string>& args, std::string& why) {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+            why = std::string("no pty: ") + std::strerror(errno);
+            return false;
+        }
+        const std::string slave = ptsname(master_);
+        const std::string script = dir_.write("job.sh",
+                                              "trap : HUP\n\"$@\"\necho $? > \"$QL_STATUS\"\n");
+        std::string command = "/bin/sh '" + script + "' '" + QlRun::default_program() + "'";
+        for (const std::string& a : args)
+            command += " '" + a + "'";
+        command += "; true";
+        const std::string tmp = dir_.file("tmp"), config = dir_.file("config");
+        const std::string status = status_file();
+        pid_ = fork();
+        if (pid_ < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        if (pid_ == 0) {
+            setsid();
+            const int fd = open(slave.c_str(), O_RDWR);
+            if (fd < 0 || ioctl(fd, TIOCSCTTY, 0) != 0)
+                _exit(125);
+            dup2(fd, 0);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            if (fd > 2)
+                close(fd);
+            setenv("TMPDIR", tmp.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            setenv("HOME", dir_.path().c_str(), 1);
+            setenv("QL_STATUS", status.c_str(), 1);
+            execl("/bin/bash", "bash", "--norc", "--noprofile", "-i", "-c", command.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return true;
+    }
+
+    bool read_for(std::chrono::milliseconds limit) {
+        return wholerun::read_for(master_, log, limit);
+    }
+
+    void close_terminal() {
+        close(master_);
+        master_ = -1;
+    }
+
+    // qlrun's status once the job has written it; -1 past the limit.
+    int status_within(std::chrono::seconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (Clock::now() < deadline) {
+            if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_)
+                pid_ = -1;
+            const std::string text =
+                fs::exists(status_file()) ? testsupport::read_file(status_file()) : "";
+            if (!text.empty() && text.back() == '\n')
+                return std::atoi(text.c_str());
+            usleep(20000);
+        }
+        return -1;
+    }
+
+    std::string log;
+
+private:
+    std::string status_file() const { return dir_.file("status"); }
+
+    const testsupport::TempDir& dir_;
+    int master_ = -1;
+    pid_t pid_ = -1;
+};
+
+// Waits until the phase is under way: a log line of it, or, for an output, a file of its
+// appearing under its temporary name in its folder.
+bool wait_for_phase(Phase p, const std::string& out, std::string& log,
+                    const std::function<bool(std::chrono::milliseconds)>& read_for) {
+    const auto deadline = Clock::now() + std::chrono::seconds(300);
+    std::string text;
+    if (p == Phase::clearing)
+        text = "Clearing output folder '" + out + "'...";
+    else if (p == Phase::analysis)
+        text = ".h (C/C++)";
+    while (Clock::now() < deadline) {
+        if (!text.empty() ? log.find(text) != std::string::npos
+                          : !temp_files_below(out + written_in(p)).empty())
+            return true;
+        if (!read_for(std::chrono::milliseconds(20)))
+            return false;
+    }
+    return false;
+}
+
+class RunEnds : public testing::TestWithParam<Case> {};
+
+TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
+    const Case c = GetParam();
+    testsupport::TempDir dir;
+    const std::string proj = project_for(dir, c.phase);
+    const std::string out = proj + "/out";
+    const std::string target = target_of(c.phase);
+    const std::vector<std::string> args{proj + "/shapes.qlp", target};
+
+    int status = -1;
+    std::string log;       // what the run said after the phase began
+    std::string at_out = out;  // the output folder as the test sees it
+    std::unique_ptr<MountSpace> space;
+    QlRun run(dir);
+    auto read_for = [&run](std::chrono::milliseconds ms) { return run.read_for(ms); };
+
+    switch (c.end) {
+    case End::sigint:
+    case End::sigterm:
+    case End::sighup:
+    case End::two_signals:
+    case End::log_reader_gone: {
+        run.start(args);
+        ASSERT_TRUE(wait_for_phase(c.phase, out, run.log, read_for)) << run.log;
+        const std::size_t from = run.log.size();
+        if (c.end == End::sigint)
+            run.signal(SIGINT);
+        else if (c.end == End::sigterm)
+            run.signal(SIGTERM);
+        else if (c.end == End::sighup)
+            run.signal(SIGHUP);
+        else if (c.end == End::log_reader_gone)
+            run.drop_output();
+        else {
+            run.signal(SIGINT);
+            run.signal(SIGTERM);
+        }
+        status = run.finish_within(std::chrono::seconds(300));
+        EXPECT_FALSE(run.timed_out);
+        log = run.log.substr(std::min(from, run.log.size()));
+        break;
+    }
+    case End::closed_terminal: {
+        TerminalRun term(dir);
+        std::string why;
+        if (!term.start(args, why))
+            GTEST_SKIP() << why;
+        ASSERT_TRUE(wait_for_phase(c.phase, out, term.log, [&term](std::chrono::milliseconds ms) {
+            return term.read_for(ms);
+        })) << term.log;
+        term.close_terminal();
+        status = term.status_within(std::chrono::seconds(300));
+        break;
+    }
+    case End::file_size_limit:
+    case End::full_disk:
+    case End::failed_write: {
+        // A first run measures the files: the limit lets everything before the phase be
+        // written, and not the phase's largest file; the small disk holds what comes before
+        // and half of what the phase writes.
+        std::uintmax_t rest_largest = 0, rest_total = 0, largest = 0, phase_total = 0;
+        {
+            QlRun first(dir);
+            ASSERT_EQ(first.run(args), target == "hlp" ? 1 : 0) << first.log;
+            for (const auto& e : fs::recursive_directory_iterator(out)) {
+                if (!e.is_regular_file())
+                    continue;
+                const std::string rel = e.path().string().substr(out.size());
+                // The analysis phase: its master, after the files of the analysis before it.
+                const bool top = rel.find('/', 1) == std::string::npos;
+                if (c.phase == Phase::analysis && !top)
+                    continue;
+                const bool in_phase = c.phase == Phase::analysis
+                                          ? e.path().extension() == ".atc"
+                                          : rel.rfind(written_in(c.phase) + "/", 0) == 0;
+                const std::uintmax_t size = e.file_size();
+                const std::uintmax_t pages = (size + 4095) / 4096 * 4096;
+                if (in_phase) {
+                    largest = std::max(largest, size);
+                    phase_total += pages;
+                } else {
+                    rest_largest = std::max(rest_largest, size);
+                    rest_total += pages;
+                }
+            }
+        }
+        if (c.end == End::file_size_limit) {
+            ASSERT_GT(largest, rest_largest) << "the phase's files are not the largest";
+            run.file_size_limit = static_cast<long long>((rest_largest + largest) / 2);
+        } else if (c.end == End::failed_write) {
+            run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
+            run.env["QL_TEST_WRITE_FAULT"] =
+                c.phase == Phase::analysis ? out + "/manual.atc" : out + written_in(c.phase);
+        } else {
+            fs::remove_all(out);
+            fs::create_directories(out);
+            const std::uintmax_t size = rest_total + 64 * 1024 + phase_total / 2;
+            space = std::make_unique<MountSpace>(std::vector<MountSpace::Mount>{
+                {"tmpfs", out, "tmpfs", 0,
+                 "size=" + std::to_string(size / 1024) + "k,mode=0755"}});
+            if (!space->ok())
+                GTEST_SKIP() << "no small file system can be mounted: " << space->why();
+            run.mount_ns = space->mount_ns();
+            at_out = space->inside(out);
+        }
+        status = run.run(args);
+        log = run.log;
+        break;
+    }
+    }
+
+    // The status, and the one line said where there is a reader.
+    switch (c.end) {
+    case End::two_signals:
+        EXPECT_TRUE(status == 128 + SIGINT || status == 128 + SIGTERM) << status << "\n" << log;
+        break;
+    case End::sigint:
+    case End::sigterm:
+    case End::sighup:
+        EXPECT_EQ(status, 1) << log;
+        EXPECT_EQ(count(log, "User aborted program.\n"), 1) << log;
+        break;
+    case End::closed_terminal:
+    case End::log_reader_gone:
+        EXPECT_EQ(status, 1);
+        break;
+    case End::file_size_limit:
+    case End::full_disk:
+    case End::failed_write: {
+        EXPECT_EQ(status, 1) << log;
+        const std::string reason =
+            c.end == End::file_size_limit ? "File too large" : "No space left on device";
+        EXPECT_GE(count(log, "(" + reason + ")\n"), 1) << log;
+        // Each file that could not be written is named once, with the system's reason. A
+        // full disk may have room again when a later file is found cut short: its reason
+        // is then the general one.
+        std::set<std::string> lines;
+        for (std::size_t at = log.find("Cannot write to file: "); at != std::string::npos;
+             at = log.find("Cannot write to file: ", at + 1)) {
+            const std::string line = log.substr(at, log.find('\n', at) - at);
+            const bool said = line.find("(" + reason + ")") != std::string::npos ||
+                              (c.end == End::full_disk &&
+                               line.find("(Input/output error)") != std::string::npos);
+            EXPECT_TRUE(said) << line << "\n" << log;
+            EXPECT_TRUE(lines.insert(line).second) << line << "\n" << log;
+        }
+        break;
+    }
+    }
+    EXPECT_EQ(temp_files_below(dir.file("tmp")), std::vector<std::string>());
+    EXPECT_EQ(temp_files_below(at_out), std::vector<std::string>());
+    EXPECT_EQ(cut_files_below(at_out), std::vector<std::string>());
+    EXPECT_TRUE(fs::exists(at_out + mark));
+    space.reset();
+
+    // The next run works.
+    QlRun again(dir);
+    const int next = again.run(args);
+    EXPECT_TRUE(wholerun::error_lines(again.log).empty()) << again.log;
+    EXPECT_EQ(next, target == "hlp" ? 1 : 0) << again.log;
+    EXPECT_TRUE(fs::exists(out + mark));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEndInEveryPhase, RunEnds, testing::ValuesIn(all_cases()),
+                         [](const testing::TestParamInfo<Case>& param) {
+                             return std::string(name_of(param.param.end)) + "In" +
+                                    name_of(param.param.phase);
+                         });
+
+}  // namespace
+
+namespace {
+
+// A temporary folder that others may write without the sticky bit (they could swap a run's
+// temporary file for a link), or one inside the output folder (the clearing would remove
+// it), is refused with its name before anything is removed; a shared one with the sticky bit
+// serves.
+TEST(TemporaryFolder, OnesOthersMayWriteOrInsideTheOutputAreRefused) {
+    struct Folder {
+        const char* folder;  // below the test's folder
+        unsigned mode;
+        const char* said;  // "" for a run that works
+    };
+    const Folder cases[] = {
+        {"shared", 0777, "may be written by other users and has no sticky bit"},
+        {"team", 0770, "may be written by other users and has no sticky bit"},
+        {"shapes/out/tmp", 0700, "lies in the output folder"},
+        {"sticky", 01777, ""},
+    };
+    for (const Folder& c : cases) {
+        SCOPED_TRACE(c.folder);
+        testsupport::TempDir dir;
+        const std::string proj = wholerun::copy_example(dir);
+        const std::string out = proj + "/out";
+        dir.write("shapes/out/.quillory-output",
+                  "Quillory output folder: each analysis of the project deletes everything in "
+                  "it.\n");
+        dir.write("shapes/out/earlier.htm", "<html></html>");
+        const std::string tmp = dir.file(c.folder);
+        fs::create_directories(tmp);
+        ASSERT_EQ(chmod(tmp.c_str(), c.mode), 0);
+        QlRun run(dir);
+        run.env["TMPDIR"] = tmp;
+        const int status = run.run({proj + "/shapes.qlp", "htm"});
+        if (!*c.said) {
+            EXPECT_EQ(status, 0) << run.log;
+            EXPECT_FALSE(fs::exists(out + "/earlier.htm"));
+        } else {
+            EXPECT_EQ(status, 1) << run.log;
+            EXPECT_EQ(count(run.log, "The temporary folder '" + tmp + "' (TMPDIR) " + c.said), 1)
+                << run.log;
+            EXPECT_TRUE(fs::exists(out + "/earlier.htm"));
+            EXPECT_TRUE(fs::exists(tmp));
+            EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
+        }
+        EXPECT_EQ(temp_files_below(tmp), std::vector<std::string>());
+    }
+}
+
+}  // namespace
