@@ -726,6 +726,18 @@ TEST_F(DocParse, CommentEndClosesWhatIsOpen) {
         {"@_qlbcom @func a See @cref<A @_qlecom \n@_qlbcom @func b w @_qlecom \n",
          "1:unit(a) @description[ ][See][ ][@cref][<main>][A][{][A][}] ; 2:unit(b) @description[ ][w][ ]",
          "1: ERROR: Comment ends before this is closed, closing it: >"},
+        // Tables: open, with an open cell, with code text open in a cell, in a list item.
+        {"@_qlbcom @func a @b_table @columns<2cm> @row @cell{x}\n@_qlecom \n@_qlbcom @func b w @_qlecom \n",
+         "TABLE1", "2: ERROR: Comment ends before this is closed, closing it: @e_table"},
+        {"@_qlbcom @func a @b_table @columns<2cm> @row @cell{x @_qlecom \n@_qlbcom @func b w @_qlecom \n",
+         "TABLE2", "1: ERROR: Comment ends before this is closed, closing it: }|"
+                   "1: ERROR: Comment ends before this is closed, closing it: @e_table"},
+        {"@_qlbcom @func a @b_table @columns<2cm> @row @cell{\xc2\xb4x @_qlecom \n@_qlbcom @func b w @_qlecom \n",
+         "TABLE3", "1: ERROR: Comment ends before this is closed, closing it: \xc2\xb4|"
+                   "1: ERROR: Comment ends before this is closed, closing it: }|"
+                   "1: ERROR: Comment ends before this is closed, closing it: @e_table"},
+        {"@_qlbcom @func a @enum one @b_table @columns<2cm> @row @cell{x}\n@_qlecom \n@_qlbcom @func b w @_qlecom \n",
+         "TABLE4", "2: ERROR: Comment ends before this is closed, closing it: @e_table"},
     };
     for (const Case& c : cases) {
         clear_tables();
