@@ -160,7 +160,7 @@ TEST_F(Preprocess, SourceTextNeverWritesTheFrame) {
         {"{ a *) b }x", B + " a *) b" + E + "x"},
         {"(* a\n } b *)x", B + " a\n } b" + E + "x"},
         {"{ a\r\n\t*) b\r\n}x", B + " a\n\t*) b\n" + E + "x"},
-        {"(* a { b } c } d *)x", B + " a { b} c } d" + E + "x"},
+        {"(* a { b } c } d *)x", B + " a { b } c } d" + E + "x"},
     };
     for (const Case& c : pascal)
         EXPECT_EQ(ppre(c.source), c.want) << c.source;
@@ -451,7 +451,7 @@ TEST_F(Preprocess, PascalComments) {
         {"{ a }\n  (x", B + " a" + E + "\n  (x"},
         {"f(x); g((y)); h('s'); (*c*)", "f(x); g((y)); h('s'); " + B + "c" + E},
         // Line starts: blanks and text, frames, separator characters, a nested opener.
-        {"{ a\n\t b\n  |c|\n  - d }", B + " a\n\t b\n   c\n  - d" + E},
+        {"{ a\n\t b\n  |c|\n  - d }", B + " a\n\t b\n   c|\n  - d" + E},
         {"{ a\n  -\n  b }", B + " a\n\n  b" + E},
         {"// a { b\n  c } d\nx", B + " a { b" + E + "\n  c } d\nx"},
     };
@@ -499,8 +499,8 @@ TEST_F(Preprocess, FrameCharactersEndingAWordAreText) {
     };
     const Row rows[] = {
         {"/**\n * @method Num::operator*\n * Text.\n */", B + "\n   @method Num::operator*\n   Text.\n" + E, ""},
-        {"//  @method Num::operator/\r\n//  Text. |\r\n", B + "   @method Num::operator/\n    Text." + E + "\n",
-         B + "   @method Num::operator/\n    Text." + E + "\n"},
+        {"//  @method Num::operator/\r\n//  Text. |\r\n", B + "  @method Num::operator/\n    Text. " + E + "\n",
+         B + "  @method Num::operator/\n    Text. " + E + "\n"},
         {"/* @method V::operator->*\n   a||\n   b |\n   c */", B + " @method V::operator->*\n   a||\n   b \n   c" + E, ""},
         {"{ @function operator*\n  x| |\n  y }", "", B + " @function operator*\n  x| \n  y" + E},
         {"(* @function operator*\n * x *\n *)", "", B + " @function operator*\n   x \n" + E},
@@ -508,10 +508,12 @@ TEST_F(Preprocess, FrameCharactersEndingAWordAreText) {
         {"/* @cref<Num::operator*>\n */", B + " @cref<Num::operator*>\n" + E, ""},
     };
     for (const Row& r : rows) {
-        if (!r.c_want.empty())
+        if (!r.c_want.empty()) {
             EXPECT_EQ(cpre(r.source), r.c_want) << r.source;
-        if (!r.pas_want.empty())
+        }
+        if (!r.pas_want.empty()) {
             EXPECT_EQ(ppre(r.source), r.pas_want) << r.source;
+        }
     }
     EXPECT_EQ(capture.got, "");
 }

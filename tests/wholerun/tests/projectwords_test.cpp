@@ -47,6 +47,34 @@ Outputs document(const testsupport::TempDir& dir, const std::string& header, con
     return r;
 }
 
+using wholerun::TextSetting;
+
+// A source of the setting's language: a Pascal file is a unit whose interface holds it.
+std::string source(const TextSetting& set, const std::string& text) {
+    return set.pascal ? "unit a;\ninterface\n" + text + "implementation\nend.\n" : text;
+}
+
+// The example project under the setting, with one source of its language.
+Outputs document(const testsupport::TempDir& dir, const TextSetting& set, const std::string& text) {
+    fs::create_directories(dir.file("p/src"));
+    dir.write("p/p.qlp", set.project(testsupport::read_file(std::string(QL_SOURCE_DIR) +
+                                                            "/examples/shapes/shapes.qlp")));
+    dir.write("p/src/" + set.file("a"), source(set, text));
+    fs::copy_file(std::string(QL_SOURCE_DIR) + "/examples/shapes/manual.qlk", dir.file("p/manual.qlk"));
+    wholerun::QlRun run(dir);
+    run.run({dir.file("p/p.qlp"), "htm", "rtf", "hlp"});
+    Outputs r;
+    r.log = run.log;
+    r.atc = testsupport::read_file(dir.file("p/out/manual.atc"));
+    r.html = flat(wholerun::folder_text(dir.file("p/out/htm"), ".htm"));
+    r.rtf = flat(testsupport::read_file(dir.file("p/out/rtf/manual.rtf")));
+    r.hlp = flat(testsupport::read_file(dir.file("p/out/hlp/manual.rtf")));
+    return r;
+}
+
+class ProjectWordsUnder : public ::testing::TestWithParam<TextSetting> {};
+class OperatorHeadsUnder : public ::testing::TestWithParam<TextSetting> {};
+
 void expect_shown(const Outputs& r, const std::string& text) {
     EXPECT_NE(r.html.find(in_html(text)), std::string::npos) << "HTML lacks " << text;
     EXPECT_NE(r.rtf.find(in_rtf(text)), std::string::npos) << "RTF lacks " << text;
@@ -55,17 +83,30 @@ void expect_shown(const Outputs& r, const std::string& text) {
 
 // The example's second name of the subject line ends the line before a list, a verbatim block
 // or a table exactly as "@sline" does: the master stays readable.
-TEST(ProjectWords, SecondNameOfTheSubjectLineActsAsTheFirst) {
-    for (const char* after : {"   - item one\n   - item two\n", "   @b_verbatim\n    kept line\n   @e_verbatim\n",
-                              "   @b_table @columns<3cm> @row @cell{cell text}\n   @e_table\n"}) {
+TEST_P(ProjectWordsUnder, SecondNameOfTheSubjectLineActsAsTheFirst) {
+    const TextSetting& set = GetParam();
+    for (const char* after : {"- item one\n- item two\n", "@b_verbatim\n kept line\n@e_verbatim\n",
+                              "@b_table @columns<3cm> @row @cell{cell text}\n@e_table\n"}) {
         SCOPED_TRACE(after);
         testsupport::TempDir dir;
-        const Outputs r = document(dir, std::string("/* @function\r\n   Text.\r\n   @sli the subject\r\n") + after +
-                                        "*/\nint f(int x);\n");
+        const Outputs r = document(
+            dir, set,
+            set.comment("@function" + set.head("f") + "\nText.\n@sli the subject\n" + after) +
+                (set.pascal ? "function f(x: Integer): Integer;\n" : "int f(int x);\n"));
         wholerun::expect_masters_read(r.log);
         EXPECT_NE(r.atc.find("@sline{the subject"), std::string::npos) << r.atc;
+        EXPECT_EQ(r.log.find("WARNING 4"), std::string::npos) << r.log;
         expect_shown(r, "Text.");
     }
+}
+
+// The subject line's second name with CRLF line ends, after a unit head of its own.
+TEST(ProjectWords, SecondNameOfTheSubjectLineWithCrlf) {
+    testsupport::TempDir dir;
+    const Outputs r = document(dir, "/* @function\r\n   Text.\r\n   @sli the subject\r\n   - item one\r\n*/\nint f(int x);\n");
+    wholerun::expect_masters_read(r.log);
+    EXPECT_NE(r.atc.find("@sline{the subject"), std::string::npos) << r.atc;
+    expect_shown(r, "Text.");
 }
 
 // An attribute value of the project with "@", braces and a backslash reaches every output as
@@ -101,10 +142,46 @@ TEST(ProjectWords, CommentTextNeverBreaksTheFrame) {
     EXPECT_EQ(r.html.find("void winpath(); @_qlbcom"), std::string::npos);
 }
 
+// Comment text with the frame words, a backslash at a line's end and an opener of the
+// other comment kind, under every setting: each unit keeps its text and its element.
+TEST_P(ProjectWordsUnder, CommentTextNeverBreaksTheFrame) {
+    const TextSetting& set = GetParam();
+    struct Unit {
+        const char* name;
+        const char* text;  // as written in the comment
+        const char* shown;
+        const char* c_decl;
+        const char* pas_decl;
+    };
+    const Unit units[] = {
+        {"winpath", "Saved below C:\\temp\\", "Saved below C:temp\\", "void winpath();", "procedure winpath;"},
+        {"g", "Frame words @_qlecom and @_qlbcom stay.", "Frame words @_qlecom and @_qlbcom stay.",
+         "int g(int y);", "function g(y: Integer): Integer;"},
+        {"h", "Openers { and // are text.", "Openers { and // are text.", "int h(int z);",
+         "function h(z: Integer): Integer;"},
+        {"k", "Last one.", "Last one.", "int k(int w);", "function k(w: Integer): Integer;"},
+    };
+    std::string text;
+    for (const Unit& u : units)
+        text += set.comment(std::string("@function") + set.head(u.name) + "\n" + u.text) +
+                (set.pascal ? u.pas_decl : u.c_decl) + "\n";
+    testsupport::TempDir dir;
+    const Outputs r = document(dir, set, text);
+    wholerun::expect_masters_read(r.log);
+    for (const char* bad : {"WARNING 4", "ERROR 11", "ERROR 104", "@_qlukwd"})
+        EXPECT_EQ(r.log.find(bad), std::string::npos) << bad << "\n" << r.log;
+    for (const Unit& u : units) {
+        expect_shown(r, u.shown);
+        EXPECT_NE(r.html.find(in_html(set.pascal ? u.pas_decl : u.c_decl)), std::string::npos)
+            << u.name;
+    }
+}
+
 // Every operator name of the declaration syntax is one name in a unit head and in a
 // reference, and it is the name the declaration parser gives the operator: each text unit
 // documents its operator, and each reference finds it.
-TEST(ProjectWords, OperatorNamesAreOneName) {
+TEST_P(OperatorHeadsUnder, OperatorNamesAreOneName) {
+    const TextSetting& set = GetParam();
     struct Op {
         const char* head;  // as the unit head and the reference write it
         const char* decl;
@@ -119,23 +196,31 @@ TEST(ProjectWords, OperatorNamesAreOneName) {
                       {"V::operator()", "int operator()(int a);"},
                       {"V::operator[]", "int operator[](int i);"},
                       {"V::operator,", "V& operator,(const V& o);"},
+                      {"V::operator*", "V operator*(const V& o) const;"},
+                      {"V::operator/", "V operator/(const V& o) const;"},
+                      {"V::operator|", "V operator|(const V& o) const;"},
+                      {"V::operator||", "bool operator||(const V& o) const;"},
                       {"V::operator new[]", "void* operator new[](unsigned long n);"},
                       {"V::operator delete[]", "void operator delete[](void* p);"},
                       {"V::operator bool", "operator bool() const;"},
                       {"V::operator V*", "operator V*() const;"}};
-    std::string header = "/* @class V\n   Vectors.\n*/\nclass V {\npublic:\n";
+    // Each head ends its line, behind the setting's frame.
+    std::string header = set.comment("@class" + set.head("V") + "\nVectors.") + "class V {\npublic:\n";
     std::string refs;
     int n = 0;
     for (const Op& op : ops) {
-        header += "    /* @method " + std::string(op.head) + "\n       Text " + std::to_string(++n) +
-                  " of it. */\n    " + op.decl + "\n";
+        header += set.comment("@method" + set.head(op.head) + "\nText " + std::to_string(++n) +
+                              " of it.") +
+                  op.decl + "\n";
         // The ">" after the name ends the reference, also after "operator>".
         refs += " @cref<" + std::string(op.head) + ">";
     }
-    header += "};\n/* @function\n   See" + refs + ".\n*/\nint f(int x);\n";
+    header += "};\n" + set.comment("@function" + set.head("f") + "\nSee" + refs + ".") +
+              "int f(int x);\n";
     testsupport::TempDir dir;
-    const Outputs r = document(dir, header);
+    const Outputs r = document(dir, set, header);
     wholerun::expect_masters_read(r.log);
+    EXPECT_EQ(r.log.find("WARNING 4"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("WARNING 430"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("DOC ERROR 320"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("ERROR 11"), std::string::npos) << r.log;
@@ -148,5 +233,20 @@ TEST(ProjectWords, OperatorNamesAreOneName) {
     for (const Op& op : ops)
         EXPECT_NE(r.html.find(in_html(op.head)), std::string::npos) << op.head;
 }
+
+std::string setting_name(const ::testing::TestParamInfo<TextSetting>& info) { return info.param.name(); }
+
+INSTANTIATE_TEST_SUITE_P(Settings, ProjectWordsUnder, ::testing::ValuesIn(wholerun::text_settings()),
+                         setting_name);
+
+// Operators are C++'s: the C/C++ settings.
+std::vector<TextSetting> cpp_settings() {
+    std::vector<TextSetting> out;
+    for (const TextSetting& s : wholerun::text_settings())
+        if (!s.pascal)
+            out.push_back(s);
+    return out;
+}
+INSTANTIATE_TEST_SUITE_P(Settings, OperatorHeadsUnder, ::testing::ValuesIn(cpp_settings()), setting_name);
 
 }  // namespace
