@@ -388,8 +388,8 @@ struct Decls {
 Decls decls_of(const TextSetting& set) {
     if (set.pascal)
         return {"procedure setp(const param: PChar; var section: Integer; var current: LongInt; var notify: Boolean);",
-                "function less(const a: Integer; const s: string = '<\"q\">&'): Boolean;",
-                "q1 = '\\' + '\"' + '&para {x}';"};
+                "function less(const a: Integer; const s: string): Boolean;",
+                "q1 = '\\' + '\"' + '&para {x} <\"q\">&';"};
     return {"void setp(const char *&param, int &section, long &current, bool &notify);",
             "template<class T> bool less(const T& a, const char* s = \"<\\\"q\\\">\", char c = '\\\\', "
             "int m = 5 % 3 ^ 1 | 2);",

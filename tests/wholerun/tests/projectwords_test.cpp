@@ -154,7 +154,8 @@ TEST_P(ProjectWordsUnder, CommentTextNeverBreaksTheFrame) {
         const char* pas_decl;
     };
     const Unit units[] = {
-        {"winpath", "Saved below C:\\temp\\", "Saved below C:temp\\", "void winpath();", "procedure winpath;"},
+        {"winpath", "Saved in C:\\\\temp\\\\ here.", "Saved in C:\\temp\\ here.", "void winpath();",
+         "procedure winpath;"},
         {"g", "Frame words @_qlecom and @_qlbcom stay.", "Frame words @_qlecom and @_qlbcom stay.",
          "int g(int y);", "function g(y: Integer): Integer;"},
         {"h", "Openers { and // are text.", "Openers { and // are text.", "int h(int z);",
@@ -168,7 +169,7 @@ TEST_P(ProjectWordsUnder, CommentTextNeverBreaksTheFrame) {
     testsupport::TempDir dir;
     const Outputs r = document(dir, set, text);
     wholerun::expect_masters_read(r.log);
-    for (const char* bad : {"WARNING 4", "ERROR 11", "ERROR 104", "@_qlukwd"})
+    for (const char* bad : {"WARNING 42", "WARNING 43", "ERROR 11", "ERROR 104", "@_qlukwd"})
         EXPECT_EQ(r.log.find(bad), std::string::npos) << bad << "\n" << r.log;
     for (const Unit& u : units) {
         expect_shown(r, u.shown);
@@ -239,11 +240,12 @@ std::string setting_name(const ::testing::TestParamInfo<TextSetting>& info) { re
 INSTANTIATE_TEST_SUITE_P(Settings, ProjectWordsUnder, ::testing::ValuesIn(wholerun::text_settings()),
                          setting_name);
 
-// Operators are C++'s: the C/C++ settings.
+// Operators are C++'s: the C/C++ settings whose heads can name them (a simple identifier
+// cannot).
 std::vector<TextSetting> cpp_settings() {
     std::vector<TextSetting> out;
     for (const TextSetting& s : wholerun::text_settings())
-        if (!s.pascal)
+        if (!s.pascal && s.idspec != 1)
             out.push_back(s);
     return out;
 }

@@ -365,6 +365,8 @@ struct TextSetting {
     }
 };
 
+inline void PrintTo(const TextSetting& s, std::ostream* os) { *os << s.name(); }
+
 // Every head setting with the default frame and with a frame of other characters (an
 // operator's characters are then no frame at all), in both languages.
 inline std::vector<TextSetting> text_settings() {
