@@ -133,9 +133,12 @@ void gOutClassFilterCmd::execute(cRef<gOutContext>& context) {
     for (const cRef<gDocUnit>& unit : selected) {
         // The full name: another class of the same short name has members of its own.
         gString cls = full_name(unit);
-        // A class without a name has no members; an empty filter would select everything.
-        if (cls.empty())
+        // A class without a name shows its text and has no members: an empty filter would
+        // select everything.
+        if (cls.empty()) {
+            run_in_class(unit, cls, cRef<gCmd>(), context);
             continue;
+        }
         context->filter.class_text = cls;
         context->filter.class_exact = true;
         run_in_class(unit, cls, body, context);
