@@ -214,3 +214,40 @@ TEST(DeclPlace, EveryWarningIsShown) {
         << r.log.substr(0, 4096);
     EXPECT_EQ(count(r.log, " left out\n"), 0);
 }
+
+// A class documented by its own name inside a namespace or a Pascal unit: a class block finds
+// it by that name and by its full name, without an error, and lists its members either way;
+// a unit of the class is found by its full name.
+TEST(DeclPlace, ClassBlocksFindAClassByItsOwnNameOrItsFullName) {
+    for (const int idspec : {1, 2}) {
+        SCOPED_TRACE(idspec);
+        const bool decl = idspec == 2;
+        testsupport::TempDir dir;
+        fs::create_directories(dir.file("p/src"));
+        std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
+        for (std::size_t at = 0; (at = qlp.find("idspec= 0;", at)) != std::string::npos; ++at)
+            qlp[at + 8] = static_cast<char>('0' + idspec);
+        dir.write("p/p.qlp", qlp);
+        dir.write("p/src/a.h", std::string("namespace ns {\n/* @class CFoo\n   A foo. */\nclass CFoo {\npublic:\n") +
+                                   "    /* @method " + (decl ? "CFoo::bar" : "bar") +
+                                   "\n       Bars. */\n    void bar();\n};\n}\n");
+        dir.write("p/src/shapes.pas",
+                  std::string("{ @unit shapes\n  Shapes. }\nunit shapes;\ninterface\ntype\n  { @class TPath\n") +
+                      "    A path. }\n  TPath = class(TObject)\n  public\n    { @method " +
+                      (decl ? "TPath.Walk" : "Walk") +
+                      "\n      Walks. }\n    procedure Walk;\n  end;\nimplementation\nend.\n");
+        std::string script = "@document<output=manual>\n";
+        for (const char* name : {"CFoo", "ns::CFoo", "TPath", "shapes.TPath"})
+            script += "@b_outclass<" + std::string(name) + ">\n@outfilter\n@e_outclass\n";
+        script += "@outunit<ns::CFoo::bar>\n@outunit<shapes.TPath.Walk>\n";
+        dir.write("p/manual.qlk", script);
+        wholerun::QlRun run(dir);
+        EXPECT_EQ(run.run({dir.file("p/p.qlp")}), 0) << run.log;
+        EXPECT_EQ(count(run.log, "ERROR"), 0) << run.log;
+        const std::string atc = testsupport::read_file(dir.file("p/out/manual.atc"));
+        EXPECT_EQ(count(atc, "@hdline{ns::CFoo}"), 2) << atc;
+        EXPECT_EQ(count(atc, "@hdline{ns::CFoo::bar}"), 3) << atc;
+        EXPECT_EQ(count(atc, "@hdline{shapes.TPath}"), 2) << atc;
+        EXPECT_EQ(count(atc, "@hdline{shapes.TPath.Walk}"), 3) << atc;
+    }
+}
