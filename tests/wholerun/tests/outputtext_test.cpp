@@ -440,6 +440,8 @@ protected:
             "Marked @b{M1[" + c + "]M1} and @fmt<a\"b'c&d>{F1[fmt & \"q\"]F1}.\n"
             "@cite<c>\n"
             "@xe<{I1[ix & \"q\" &para \xc3\xa9 \xe2\x82\xac]I1}>");
+        // What reads as an RTF escape, written escaped: text in every output, the help title too.
+        src += set.comment("@text Probe2\n@hdline{Head H2[\\\\'e9 \\\\\\{x\\\\\\}]H2}\nBody two.");
         src += set.comment("@function" + set.head("setp") + "\nSets things.") + decls.setp + "\n";
         src += set.comment("@function" + set.head("less") + "\nCompares.") + decls.less + "\n";
         if (set.pascal)
@@ -509,6 +511,15 @@ TEST_P(OutputText, CommentTextInEveryOutput) {
     for (const char* name : {"H1", "S1"}) {
         expect_probe(m->contents, "contents", name, specials);
         expect_probe(m->hlp, "WinHelp titles", name, specials);
+    }
+    for (const char* where : {"html", "rtf", "hlp", "contents", "titles"}) {
+        SCOPED_TRACE(where);
+        const std::string& text = where[0] == 'h' && where[1] == 't' ? m->html
+                                  : where[0] == 'r'                   ? m->rtf_shown
+                                  : where[0] == 'h'                   ? m->hlp_shown
+                                  : where[0] == 'c'                   ? m->contents
+                                                                      : m->hlp;
+        expect_probe(text, where, "H2", "\\'e9 \\{x\\}");
     }
     expect_probe(m->html, "HTML", "P1", specials);
     expect_probe(m->rtf, "RTF", "P1", specials);
