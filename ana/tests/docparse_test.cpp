@@ -260,6 +260,8 @@ TEST_F(DocParse, UnitsAndTheirRegistration) {
         {"@_qlbcom @class template @_qlecom \n", "?1:unit() UNITTYPE=class",
          "1: ERROR 11: Syntax error with token: #342 \"end of comment\"|"
          "1: WARNING 421: Identifier of text unit could not be parsed.|Treating text unit as unnamed."},
+        // A documentation comment by its opener without a pattern of its own is plain.
+        {"@_qlbcom @_qlukwd plain words @_qlecom \n", "", ""},
         {"@_qlbcom @func : char to validate @_qlecom \n", "?1:unit() @description[:][ ][char to validate][ ]",
          "1: WARNING 420: Missing identifier of text unit.|Treating text unit as unnamed."},
     };
