@@ -217,7 +217,7 @@ TEST(DeclPlace, EveryWarningIsShown) {
 
 // A class documented by its own name inside a namespace or a Pascal unit: a class block finds
 // it by that name and by its full name, without an error, and lists its members either way;
-// a unit of the class is found by its full name.
+// a unit of the class is found by its full name, and the class filter lists its members.
 TEST(DeclPlace, ClassBlocksFindAClassByItsOwnNameOrItsFullName) {
     for (const int idspec : {1, 2}) {
         SCOPED_TRACE(idspec);
@@ -240,14 +240,15 @@ TEST(DeclPlace, ClassBlocksFindAClassByItsOwnNameOrItsFullName) {
         for (const char* name : {"CFoo", "ns::CFoo", "TPath", "shapes.TPath"})
             script += "@b_outclass<" + std::string(name) + ">\n@outfilter\n@e_outclass\n";
         script += "@outunit<ns::CFoo::bar>\n@outunit<shapes.TPath.Walk>\n";
+        script += "@b_outclassfilter\n@outfilter\n@e_outclassfilter\n";
         dir.write("p/manual.qlk", script);
         wholerun::QlRun run(dir);
         EXPECT_EQ(run.run({dir.file("p/p.qlp")}), 0) << run.log;
         EXPECT_EQ(count(run.log, "ERROR"), 0) << run.log;
         const std::string atc = testsupport::read_file(dir.file("p/out/manual.atc"));
-        EXPECT_EQ(count(atc, "@hdline{ns::CFoo}"), 2) << atc;
-        EXPECT_EQ(count(atc, "@hdline{ns::CFoo::bar}"), 3) << atc;
-        EXPECT_EQ(count(atc, "@hdline{shapes.TPath}"), 2) << atc;
-        EXPECT_EQ(count(atc, "@hdline{shapes.TPath.Walk}"), 3) << atc;
+        EXPECT_EQ(count(atc, "@hdline{ns::CFoo}"), 3) << atc;
+        EXPECT_EQ(count(atc, "@hdline{ns::CFoo::bar}"), 4) << atc;
+        EXPECT_EQ(count(atc, "@hdline{shapes.TPath}"), 3) << atc;
+        EXPECT_EQ(count(atc, "@hdline{shapes.TPath.Walk}"), 4) << atc;
     }
 }

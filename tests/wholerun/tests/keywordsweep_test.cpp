@@ -415,7 +415,7 @@ TEST_P(KeywordSweep, EveryKeywordWithEveryMasterCharacterKeepsTheMasterReadable)
         fs::create_directories(dir.file("p/src"));
         dir.write("p/p.qlp", set.project(testsupport::read_file(std::string(QL_SOURCE_DIR) +
                                                                 "/examples/shapes/shapes.qlp")));
-        dir.write("p/src/" + set.file("a"), sweep.header);
+        dir.write("p/src/" + set.file("a"), set.lines(sweep.header));
         dir.write("p/manual.qlk", sweep.script);
         wholerun::QlRun run(dir);
         run.run({dir.file("p/p.qlp"), "htm", "rtf", "hlp"});

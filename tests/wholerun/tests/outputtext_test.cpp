@@ -449,7 +449,7 @@ protected:
                   "\n(* @e_cite *)\nimplementation\nend.\n";
         else
             src += "/* @b_cite<c> */\n" + decls.quoted + "\n/* @e_cite */\n";
-        d->write("p/src/" + set.file("a"), src);
+        d->write("p/src/" + set.file("a"), set.lines(src));
         const std::string s = in_script(c);
         d->write("p/manual.qlk",
                  "@bdef_secttpl<S>\n@headprint{P1[" + s + "]P1}\n@edef\n"

@@ -22,54 +22,48 @@ struct Outputs {
     std::string log, atc, html, rtf, hlp;
 };
 
+// A run of the example project with the project text qlp and one source file; its outputs.
+Outputs run_example(const testsupport::TempDir& dir, const std::string& qlp, const std::string& file,
+                    const std::string& text) {
+    fs::create_directories(dir.file("p/src"));
+    dir.write("p/p.qlp", qlp);
+    dir.write("p/src/" + file, text);
+    fs::copy_file(std::string(QL_SOURCE_DIR) + "/examples/shapes/manual.qlk", dir.file("p/manual.qlk"));
+    wholerun::QlRun run(dir);
+    run.run({dir.file("p/p.qlp"), "htm", "rtf", "hlp"});
+    Outputs r;
+    r.log = run.log;
+    r.atc = testsupport::read_file(dir.file("p/out/manual.atc"));
+    r.html = flat(wholerun::folder_text(dir.file("p/out/htm"), ".htm"));
+    r.rtf = flat(testsupport::read_file(dir.file("p/out/rtf/manual.rtf")));
+    r.hlp = flat(testsupport::read_file(dir.file("p/out/hlp/manual.rtf")));
+    return r;
+}
+
+std::string example_project() {
+    return testsupport::read_file(std::string(QL_SOURCE_DIR) + "/examples/shapes/shapes.qlp");
+}
+
 // The example project with a changed settings text (from, to), one header and its script.
 Outputs document(const testsupport::TempDir& dir, const std::string& header, const std::string& from = "",
-             const std::string& to = "") {
-    fs::create_directories(dir.file("p/src"));
-    std::string qlp = testsupport::read_file(std::string(QL_SOURCE_DIR) + "/examples/shapes/shapes.qlp");
+                 const std::string& to = "") {
+    std::string qlp = example_project();
     if (!from.empty()) {
         const std::size_t at = qlp.find(from);
         EXPECT_NE(at, std::string::npos) << from;
         if (at != std::string::npos)
             qlp.replace(at, from.size(), to);
     }
-    dir.write("p/p.qlp", qlp);
-    dir.write("p/src/a.h", header);
-    fs::copy_file(std::string(QL_SOURCE_DIR) + "/examples/shapes/manual.qlk", dir.file("p/manual.qlk"));
-    wholerun::QlRun run(dir);
-    run.run({dir.file("p/p.qlp"), "htm", "rtf", "hlp"});
-    Outputs r;
-    r.log = run.log;
-    r.atc = testsupport::read_file(dir.file("p/out/manual.atc"));
-    r.html = flat(wholerun::folder_text(dir.file("p/out/htm"), ".htm"));
-    r.rtf = flat(testsupport::read_file(dir.file("p/out/rtf/manual.rtf")));
-    r.hlp = flat(testsupport::read_file(dir.file("p/out/hlp/manual.rtf")));
-    return r;
+    return run_example(dir, qlp, "a.h", header);
 }
 
 using wholerun::TextSetting;
 
-// A source of the setting's language: a Pascal file is a unit whose interface holds it.
-std::string source(const TextSetting& set, const std::string& text) {
-    return set.pascal ? "unit a;\ninterface\n" + text + "implementation\nend.\n" : text;
-}
-
-// The example project under the setting, with one source of its language.
+// The example project under the setting, with one source of its language: a Pascal file is a
+// unit whose interface holds the text.
 Outputs document(const testsupport::TempDir& dir, const TextSetting& set, const std::string& text) {
-    fs::create_directories(dir.file("p/src"));
-    dir.write("p/p.qlp", set.project(testsupport::read_file(std::string(QL_SOURCE_DIR) +
-                                                            "/examples/shapes/shapes.qlp")));
-    dir.write("p/src/" + set.file("a"), source(set, text));
-    fs::copy_file(std::string(QL_SOURCE_DIR) + "/examples/shapes/manual.qlk", dir.file("p/manual.qlk"));
-    wholerun::QlRun run(dir);
-    run.run({dir.file("p/p.qlp"), "htm", "rtf", "hlp"});
-    Outputs r;
-    r.log = run.log;
-    r.atc = testsupport::read_file(dir.file("p/out/manual.atc"));
-    r.html = flat(wholerun::folder_text(dir.file("p/out/htm"), ".htm"));
-    r.rtf = flat(testsupport::read_file(dir.file("p/out/rtf/manual.rtf")));
-    r.hlp = flat(testsupport::read_file(dir.file("p/out/hlp/manual.rtf")));
-    return r;
+    const std::string source = set.pascal ? "unit a;\ninterface\n" + text + "implementation\nend.\n" : text;
+    return run_example(dir, set.project(example_project()), set.file("a"), set.lines(source));
 }
 
 class ProjectWordsUnder : public ::testing::TestWithParam<TextSetting> {};
@@ -98,15 +92,6 @@ TEST_P(ProjectWordsUnder, SecondNameOfTheSubjectLineActsAsTheFirst) {
         EXPECT_EQ(r.log.find("WARNING 4"), std::string::npos) << r.log;
         expect_shown(r, "Text.");
     }
-}
-
-// The subject line's second name with CRLF line ends, after a unit head of its own.
-TEST(ProjectWords, SecondNameOfTheSubjectLineWithCrlf) {
-    testsupport::TempDir dir;
-    const Outputs r = document(dir, "/* @function\r\n   Text.\r\n   @sli the subject\r\n   - item one\r\n*/\nint f(int x);\n");
-    wholerun::expect_masters_read(r.log);
-    EXPECT_NE(r.atc.find("@sline{the subject"), std::string::npos) << r.atc;
-    expect_shown(r, "Text.");
 }
 
 // An attribute value of the project with "@", braces and a backslash reaches every output as

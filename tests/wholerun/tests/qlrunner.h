@@ -312,13 +312,23 @@ struct TextSetting {
     int idspec;         // 0, 1 or 2
     const char* frame;  // the frame characters of the language's comments; "" for none
     bool pascal;
+    bool crlf = false;  // the sources end their lines with CR LF
 
     std::string name() const {
         std::string n = std::string(pascal ? "Pascal" : "Cpp") + "_idspec" + std::to_string(idspec);
         n += *frame ? "_frame" : "_noframe";
         for (const char* c = frame; *c; ++c)
             n += *c == '#' ? "H" : *c == '/' ? "S" : *c == '*' ? "A" : *c == '|' ? "B" : "X";
-        return n;
+        return crlf ? n + "_crlf" : n;
+    }
+    // A source's text with the setting's line ends.
+    std::string lines(const std::string& text) const {
+        if (!crlf)
+            return text;
+        std::string out;
+        for (char c : text)
+            out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return out;
     }
     // The file the sources of a test go to.
     std::string file(const std::string& stem) const { return stem + (pascal ? ".pas" : ".h"); }
@@ -375,6 +385,9 @@ inline std::vector<TextSetting> text_settings() {
         for (const int idspec : {0, 1, 2})
             for (const char* frame : {"/*|", "#"})
                 all.push_back({idspec, frame, pascal});
+    // Declaration heads at a line's end before CR LF.
+    all.push_back({2, "/*|", false, true});
+    all.push_back({2, "/*|", true, true});
     return all;
 }
 
