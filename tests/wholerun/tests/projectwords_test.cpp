@@ -127,8 +127,8 @@ TEST(ProjectWords, CommentTextNeverBreaksTheFrame) {
     EXPECT_EQ(r.html.find("void winpath(); @_qlbcom"), std::string::npos);
 }
 
-// Comment text with the frame words, a backslash at a line's end and an opener of the
-// other comment kind, under every setting: each unit keeps its text and its element.
+// Comment text with the frame words, an escaped backslash, an opener of the other comment
+// kind and a table left open, under every setting: each unit keeps its text and its element.
 TEST_P(ProjectWordsUnder, CommentTextNeverBreaksTheFrame) {
     const TextSetting& set = GetParam();
     struct Unit {
@@ -145,6 +145,8 @@ TEST_P(ProjectWordsUnder, CommentTextNeverBreaksTheFrame) {
          "int g(int y);", "function g(y: Integer): Integer;"},
         {"h", "Openers { and // are text.", "Openers { and // are text.", "int h(int z);",
          "function h(z: Integer): Integer;"},
+        {"t", "Table @b_table @columns<3cm> @row @cell{cell text}", "cell text", "int t(int v);",
+         "function t(v: Integer): Integer;"},
         {"k", "Last one.", "Last one.", "int k(int w);", "function k(w: Integer): Integer;"},
     };
     std::string text;
@@ -154,8 +156,11 @@ TEST_P(ProjectWordsUnder, CommentTextNeverBreaksTheFrame) {
     testsupport::TempDir dir;
     const Outputs r = document(dir, set, text);
     wholerun::expect_masters_read(r.log);
-    for (const char* bad : {"WARNING 42", "WARNING 43", "ERROR 11", "ERROR 104", "@_qlukwd"})
+    for (const char* bad : {"WARNING 42", "WARNING 43", "ERROR 11", "ERROR 104", "@_qlukwd", "qlecom "})
         EXPECT_EQ(r.log.find(bad), std::string::npos) << bad << "\n" << r.log;
+    // The table left open is closed at the comment's end.
+    EXPECT_EQ(wholerun::count(r.log, "ERROR: Comment ends before this is closed, closing it: @e_table"), 1)
+        << r.log;
     for (const Unit& u : units) {
         expect_shown(r, u.shown);
         EXPECT_NE(r.html.find(in_html(set.pascal ? u.pas_decl : u.c_decl)), std::string::npos)
