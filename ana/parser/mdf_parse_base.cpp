@@ -480,6 +480,8 @@ namespace {
 const char* output_name_fault(const gString& name) {
     // The outputs add their own endings ("_idx.htm") to a name that must fit a file name.
     constexpr std::size_t longest = 200;
+    if (name.empty())
+        return "an empty name";
     if (name.find_first_not_of('.') == std::string::npos)
         return "a name only of dots";
     // The master lists a section file by its name alone, so no folder part either.
