@@ -163,7 +163,7 @@ comment_item : named_unit | text_unit | citation_begin | citation_end ;
 named_unit : unit_head subentries unit_end { end_named_unit(); } ;
 unit_head : UNIT_KWD { start_named_unit($1); } unit_identifier unit_main_text ;
 unit_identifier
-    : /* empty */
+    : /* empty */ { no_unit_ident(); }
     | UNIT_IDENT { set_unit_ident(own_str($1)); }
     | declaration
     ;

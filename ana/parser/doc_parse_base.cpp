@@ -5,9 +5,11 @@
 #include "ana/setting.h"
 #include "ana/syntunit.h"
 #include "ana/textunit.h"
+#include "baslen/messages.h"
 #include "baslen/qapp.h"
 #include "doc_parse_scan.h"
 #include "doc_tokens.h"
+#include "gprescanbase.h"
 
 void doc_parse_base::reset() {
     gQLParseBase::reset();
@@ -25,6 +27,21 @@ void doc_parse_base::reset() {
     tbl_markrows.clear();
     tbl_markcols.clear();
     tbl_rows.clear();
+}
+
+void doc_parse_base::error(Msg::type t, const gMessage& msg, const gString& detail) const {
+    if (msg.code != Baslen::msg_syntax_error.code) {
+        gQLParseBase::error(t, msg, detail);
+        return;
+    }
+    // The token's text as the scanner holds it: frame words, and the source's own "@_ql"
+    // escaped.
+    gString shown(detail);
+    shown.replace_all("@_qlbcom @_qlukwd", "start of comment");
+    shown.replace_all("@_qlukwd", "start of comment");
+    shown.replace_all("@_qlbcom", "start of comment");
+    shown.replace_all("@_qlecom", "end of comment");
+    gQLParseBase::error(t, msg, frame_unescaped(shown));
 }
 
 doc_scan_base* doc_parse_base::doc_scanner() { return dynamic_cast<doc_scan_base*>(scanner()); }
@@ -60,6 +77,13 @@ void doc_parse_base::set_decl_name(doc_pieces names) {
 void doc_parse_base::unparsable_ident() {
     error(Msg::warning, Ana::msg_unit_ident_unparsed, gString());
     Msg::log(Msg::info_detail, Ana::msg_treating_unnamed);
+    if (cur_unit)
+        cur_unit->unnamed_reported = true;
+}
+
+void doc_parse_base::no_unit_ident() {
+    if (doc_scan_base* s = doc_scanner(); s && cur_unit)
+        cur_unit->unnamed_reported = s->missing_ident_reported;
 }
 
 void doc_parse_base::add_unit_text(const gString& subentry, doc_pieces pieces) {

@@ -28,6 +28,9 @@ class doc_parse_base : public gQLParseBase {
 public:
     // Restores the state a file starts with.
     void reset() override;
+    // The frame words of the preprocessed text are never the user's: a message names the
+    // comment's start or end in their place.
+    void error(Msg::type t, const gMessage& msg, const gString& detail) const override;
 
     cRef<gDocUnit> cur_unit;
     gString cite_name;
@@ -53,6 +56,8 @@ public:
     // names: the scope separator, then the parts.
     void set_decl_name(doc_pieces names);
     void unparsable_ident();
+    // The unit head names nothing.
+    void no_unit_ident();
     // Adds pieces to a subentry of the current unit unless they are only white space.
     void add_unit_text(const gString& subentry, doc_pieces pieces);
     void add_keyword_text(const gKwd* kwd, doc_pieces pieces);

@@ -33,6 +33,7 @@ void doc_scan_base::reset() {
     gScanBase::reset();
     context_stack.clear();
     in_table = false;
+    missing_ident_reported = false;
     at_subentry_start = false;
     unit_type.clear();
     literal_mode = false;
@@ -82,6 +83,7 @@ int doc_scan_base::recognize_keyword(const char* text, int length, kw_shape shap
     case gKwd::kw_unit:
         next_cond = c_after_unit_kwd;
         id_spec = make_id_spec(*kwd);
+        missing_ident_reported = false;
         return UNIT_KWD;
     case gKwd::kw_text:
         next_cond = c_after_text_unit_kwd;

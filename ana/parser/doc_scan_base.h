@@ -18,6 +18,7 @@ enum doc_token : int {
     DOC_CMD_B_CITE = 257,
     DOC_CMD_B_VERBATIM = 261,
     DOC_CMD_E_CITE = 276,
+    DOC_CMD_E_TABLE = 279,
     DOC_CMD_E_VERBATIM = 280,
     DOC_CMD_END = 283,
     DOC_CMD_ENDL = 284,
@@ -116,6 +117,8 @@ public:
     bool auto_enum = false;
     bool start_on_par = false;
     doc_id_spec id_spec;
+    // The unit keyword read last lacks its identifier, and that was reported.
+    bool missing_ident_reported = false;
     // Plain text tokens handed on in a row, counted from the first word among them.
     int plain_streak = 0;
     // Counts the token just handed to the parser into plain_streak.

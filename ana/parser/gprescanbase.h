@@ -107,6 +107,9 @@ protected:
     }
 
     bool is_frame_char(char c) const { return frame_chars.contains(c); }
+    // A right frame stands apart from the text before it: frame characters that end a word
+    // ("operator*", "a||") are the word's.
+    static bool frame_stands_apart(int prev) { return prev == ' ' || prev == '\t' || prev == '\n'; }
     bool is_line_char(char c) const { return line_chars.contains(c); }
     // Reads a text setting of "ana" into set unless it is missing or not convertible.
     static void read_string_option(const char* key, gPreCharSet& set);

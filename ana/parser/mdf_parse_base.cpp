@@ -474,11 +474,42 @@ gCmdSeq* mdf_parse_base::sequence(bool default_section, gCmd* first) {
     return out;
 }
 
-bool mdf_parse_base::output_name_ok(const gString& name) {
+namespace {
+
+// Why the outputs cannot use name as the stem of their files; empty when they can.
+const char* output_name_fault(const gString& name) {
+    // The outputs add their own endings ("_idx.htm") to a name that must fit a file name.
+    constexpr std::size_t longest = 200;
+    if (name.empty())
+        return "an empty name";
+    if (name.find_first_not_of('.') == std::string::npos)
+        return "a name only of dots";
     // The master lists a section file by its name alone, so no folder part either.
-    if (stays_inside_folder(name) && name.find_first_of("/\\") == std::string::npos)
+    if (!stays_inside_folder(name) || name.find_first_of("/\\") != std::string::npos)
+        return "a folder part";
+    if (name[0] == '.')
+        return "a hidden name, starting with \".\"";
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return "a control character";
+    if (name.size() > longest)
+        return "longer than 200 characters";
+    return "";
+}
+
+}  // namespace
+
+bool mdf_parse_base::output_name_ok(const gString& name) {
+    const char* fault = output_name_fault(name);
+    if (!*fault)
         return true;
-    error(Msg::error, Ana::msg_invalid_option_value, name);
+    gString shown;
+    for (char c : name.substr(0, 120))
+        shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    if (name.size() > 120)
+        shown += "...";
+    error(Msg::error, Ana::msg_invalid_option_value,
+          shown + " (output name: " + fault + ")");
     return false;
 }
 

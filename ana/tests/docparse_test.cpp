@@ -255,6 +255,15 @@ TEST_F(DocParse, UnitsAndTheirRegistration) {
          "1:unit(f) @description[ ][a][ ][ ][b][ ]",
          "1: ERROR 11: Syntax error with token: #270 \"@columns\"|"
          "1: ERROR 200: Illegal element in subentry"},
+        // A message names the comment's end, never the frame word; a unit whose head names
+        // nothing is kept unnamed, and says so once.
+        {"@_qlbcom @class template @_qlecom \n", "?1:unit() UNITTYPE=class",
+         "1: ERROR 11: Syntax error with token: #342 \"end of comment\"|"
+         "1: WARNING 421: Identifier of text unit could not be parsed.|Treating text unit as unnamed."},
+        // A documentation comment by its opener without a pattern of its own is plain.
+        {"@_qlbcom @_qlukwd plain words @_qlecom \n", "", ""},
+        {"@_qlbcom @func : char to validate @_qlecom \n", "?1:unit() @description[:][ ][char to validate][ ]",
+         "1: WARNING 420: Missing identifier of text unit.|Treating text unit as unnamed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -726,6 +735,24 @@ TEST_F(DocParse, CommentEndClosesWhatIsOpen) {
         {"@_qlbcom @func a See @cref<A @_qlecom \n@_qlbcom @func b w @_qlecom \n",
          "1:unit(a) @description[ ][See][ ][@cref][<main>][A][{][A][}] ; 2:unit(b) @description[ ][w][ ]",
          "1: ERROR: Comment ends before this is closed, closing it: >"},
+        // Tables: open, with an open cell, with code text open in a cell, in a list item.
+        {"@_qlbcom @func a @b_table @columns<2cm> @row @cell{x}\n@_qlecom \n@_qlbcom @func b w @_qlecom \n",
+         "1:unit(a) @description[ ][@_qltbeg][no][<><2cm><><>\\n][@_qltrow][@cell ][x][@_qltend] ; "
+         "3:unit(b) @description[ ][w][ ]",
+         "2: ERROR: Comment ends before this is closed, closing it: @e_table"},
+        {"@_qlbcom @func a @b_table @columns<2cm> @row @cell{x @_qlecom \n@_qlbcom @func b w @_qlecom \n",
+         "1:unit(a) @description[ ][@_qltbeg][no][<><2cm><><>\\n][@_qltrow][@cell ][x ][@_qltend] ; "
+         "2:unit(b) @description[ ][w][ ]",
+         "1: ERROR: Comment ends before this is closed, closing it: }|"
+         "1: ERROR: Comment ends before this is closed, closing it: @e_table"},
+        {"@_qlbcom @func a @b_table @columns<2cm> @row @cell{\xc2\xb4x @_qlecom \n@_qlbcom @func b w @_qlecom \n",
+         "1:unit(a) @description[ ][@_qltbeg][no][<><2cm><><>\\n][@_qltrow][@cell ][@code{][x ][}][@_qltend] ; "
+         "2:unit(b) @description[ ][w][ ]", "1: ERROR: Comment ends before this is closed, closing it: \xc2\xb4|"
+                   "1: ERROR: Comment ends before this is closed, closing it: }|"
+         "1: ERROR: Comment ends before this is closed, closing it: @e_table"},
+        {"@_qlbcom @func a @enum one @b_table @columns<2cm> @row @cell{x}\n@_qlecom \n@_qlbcom @func b w @_qlecom \n",
+         "1:unit(a) @description[ ][@b_enum<>\\n@enum ][ ][one][ ][@e_enum\\n][@_qltbeg][no][<><2cm><><>\\n][@_qltrow][@cell ][x][@_qltend] ; "
+         "3:unit(b) @description[ ][w][ ]", "2: ERROR: Comment ends before this is closed, closing it: @e_table"},
     };
     for (const Case& c : cases) {
         clear_tables();

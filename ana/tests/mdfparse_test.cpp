@@ -471,6 +471,34 @@ TEST_F(MdfDocument, OutputNamesStayInTheOutputFolder) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../up.atc"));
 }
 
+// A name the outputs cannot make their files of is reported with its reason; the default
+// name is kept.
+TEST_F(MdfDocument, OutputNamesTheOutputsCannotUseAreReported) {
+    Qapp::options["qlk_file"] = cat::make_valobj(std::string("/some/where/MyLib.qlk"));
+    struct Row {
+        std::string name, logged;
+    };
+    const Row rows[] = {
+        {".hidden", ".hidden (output name: a hidden name, starting with \".\")"},
+        {"..", ".. (output name: a name only of dots)"},
+        {"...", "... (output name: a name only of dots)"},
+        {"a/b", "a/b (output name: a folder part)"},
+        {"a\x01" "b", "a?b (output name: a control character)"},
+        {std::string(201, 'n'), std::string(120, 'n') + "... (output name: longer than 200 characters)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        capture.got.clear();
+        g_doc_manager.reset();
+        EXPECT_EQ(parse("@document<output=" + r.name + "> @outfilter"), 0);
+        EXPECT_TRUE(logged("Invalid option value: " + r.logged)) << capture.got;
+        EXPECT_EQ(mdftest::dump(Qapp::options / "atc_file"), dir.path() + "/MyLib.atc");
+    }
+    capture.got.clear();
+    EXPECT_EQ(parse("@document<output=" + std::string(200, 'n') + "> @outfilter"), 0);
+    EXPECT_FALSE(logged("Invalid option value")) << capture.got;
+}
+
 TEST_F(MdfDocument, SectionStyleIsEscaped) {
     EXPECT_EQ(parse("@bdef_secttpl<S> @style<a@b> @edef @document @section<output=s><template=S> "
                     "@outfilter"),

@@ -160,7 +160,7 @@ TEST_F(Preprocess, SourceTextNeverWritesTheFrame) {
         {"{ a *) b }x", B + " a *) b" + E + "x"},
         {"(* a\n } b *)x", B + " a\n } b" + E + "x"},
         {"{ a\r\n\t*) b\r\n}x", B + " a\n\t*) b\n" + E + "x"},
-        {"(* a { b } c } d *)x", B + " a { b} c } d" + E + "x"},
+        {"(* a { b } c } d *)x", B + " a { b } c } d" + E + "x"},
     };
     for (const Case& c : pascal)
         EXPECT_EQ(ppre(c.source), c.want) << c.source;
@@ -418,7 +418,7 @@ TEST_F(Preprocess, PascalComments) {
         // Nesting: inner braces stay, an inner "(*" and " *)" become blanks.
         {"{ outer { inner } still }", B + " outer { inner} still" + E},
         {"(* outer (* inner *) still *)", B + " outer    inner   still" + E},
-        {"{ a (* b } c *)", B + " a    b} c" + E},
+        {"{ a (* b } c *)", B + " a (* b" + E + " c *)"},
         // Blocks join across at most one line break; the white space between is kept.
         {"// one\n// two\n", B + " one\n   two" + E + "\n"},
         {"// one\n\n// two\n", B + " one" + E + "\n\n" + B + " two" + E + "\n"},
@@ -451,7 +451,7 @@ TEST_F(Preprocess, PascalComments) {
         {"{ a }\n  (x", B + " a" + E + "\n  (x"},
         {"f(x); g((y)); h('s'); (*c*)", "f(x); g((y)); h('s'); " + B + "c" + E},
         // Line starts: blanks and text, frames, separator characters, a nested opener.
-        {"{ a\n\t b\n  |c|\n  - d }", B + " a\n\t b\n   c\n  - d" + E},
+        {"{ a\n\t b\n  |c|\n  - d }", B + " a\n\t b\n   c|\n  - d" + E},
         {"{ a\n  -\n  b }", B + " a\n\n  b" + E},
         {"// a { b\n  c } d\nx", B + " a { b" + E + "\n  c } d\nx"},
     };
@@ -487,6 +487,53 @@ TEST_F(Preprocess, UnclosedCommentNamesWhereItBegan) {
                                    "): ERROR: Comment not closed at the end of the file\n")
             << r.source;
     }
+}
+
+// Frame characters that end a word are the word's: an operator at a line's end keeps its
+// characters, in each comment form; a frame that stands apart goes as before.
+TEST_F(Preprocess, FrameCharactersEndingAWordAreText) {
+    struct Row {
+        const char* source;
+        std::string c_want;  // "" where the form is not C/C++
+        std::string pas_want;
+    };
+    const Row rows[] = {
+        {"/**\n * @method Num::operator*\n * Text.\n */", B + "\n   @method Num::operator*\n   Text.\n" + E, ""},
+        {"//  @method Num::operator/\r\n//  Text. |\r\n", B + "  @method Num::operator/\n    Text. " + E + "\n",
+         B + "  @method Num::operator/\n    Text. " + E + "\n"},
+        {"/* @method V::operator->*\n   a||\n   b |\n   c */", B + " @method V::operator->*\n   a||\n   b \n   c" + E, ""},
+        {"{ @function operator*\n  x| |\n  y }", "", B + " @function operator*\n  x| \n  y" + E},
+        {"(* @function operator*\n * x *\n *)", "", B + " @function operator*\n   x \n" + E},
+        {"/* a |b| */", B + " a |b|" + E, ""},
+        {"/* @cref<Num::operator*>\n */", B + " @cref<Num::operator*>\n" + E, ""},
+    };
+    for (const Row& r : rows) {
+        if (!r.c_want.empty()) {
+            EXPECT_EQ(cpre(r.source), r.c_want) << r.source;
+        }
+        if (!r.pas_want.empty()) {
+            EXPECT_EQ(ppre(r.source), r.pas_want) << r.source;
+        }
+    }
+    EXPECT_EQ(capture.got, "");
+}
+
+// A comment opener of the other kind is text, as the compiler reads it; one of the comment's
+// own kind nests. A comment left open is reported at the line of its opener.
+TEST_F(Preprocess, PascalOpenerOfTheOtherKindIsText) {
+    const Case cases[] = {
+        {"(* a { b *)\nx := 1;\n", B + " a { b" + E + "\nx := 1;\n"},
+        {"{ a (* b }\nx := 1;\n", B + " a (* b" + E + "\nx := 1;\n"},
+        {"{ a\n  (* b }\nx", B + " a\n  (* b" + E + "\nx"},
+        {"(* a\n  { b *)\nx", B + " a\n  { b" + E + "\nx"},
+        {"{ a // b }\nx", B + " a // b" + E + "\nx"},
+        {"(* a (* b *) c *)\nx", B + " a    b   c" + E + "\nx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ppre(c.source), c.want) << c.source;
+    EXPECT_EQ(capture.got, "");
+    EXPECT_EQ(ppre("x;\n(* a {\n b }\n"), "x;\n" + B + " a {\n b }\n" + E);
+    EXPECT_EQ(capture.got, dir.file("in.src") + "(2): ERROR: Comment not closed at the end of the file\n");
 }
 
 TEST_F(Preprocess, PascalDocumentationOpeners) {

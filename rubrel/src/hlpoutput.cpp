@@ -77,14 +77,14 @@ process_starter start_process = &spawn_detached;
 
 // ---- footnotes
 
-gRtfSDParm make_footnote(const gString& mark, const gString& text) {
+gRtfSDParm make_footnote(const gString& mark, const gString& text, bool plain) {
     gRtfSDParm list;
     append_parsed(list, "{$style(footnote reference)");
     list.push_back(new gTextEntry(mark, true));
     append_parsed(list, "{\\footnote\\pard\\plain $style(footnote text){$style(footnote reference)");
     list.push_back(new gTextEntry(mark, true));
     append_parsed(list, "} ");
-    list.push_back(new gTextEntry(text, true));
+    list.push_back(new gTextEntry(text, !plain));
     append_parsed(list, "}}");
     return list;
 }
@@ -609,7 +609,7 @@ void gHlpProcessor2::topic_head(W& w, const iterator& it, gRtfSD& def) {
         out.headline_count = 0;
         const gString& window = e.GetParm(1);
         if (!title.empty()) {
-            head.append(make_footnote("$", title));
+            head.append(make_footnote("$", title, true));
         } else {
             head.append(make_footnote("$", "Quillory-Autohdl"));
             if (!starts_with(window, "auto"))

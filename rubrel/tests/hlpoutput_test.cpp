@@ -361,6 +361,10 @@ TEST(HlpFootnotes, MarkAndEscapedText) {
     EXPECT_NE(std::string::npos, rtf.find("{\\footnote")) << rtf;
     EXPECT_EQ(2u, count(rtf, "$")) << rtf;
     EXPECT_NE(std::string::npos, rtf.find("a\\{b\\}")) << rtf;
+    // A title is plain text: what reads as an RTF escape is text, escaped as such.
+    gRtfSDParm title = make_footnote("$", "Caf\\'e9 \\{x\\}", true);
+    title.expand(tpl, new gRtfFmtStack, cRef<gAtxSe>(), true, true, true);
+    EXPECT_NE(std::string::npos, title.write().find("Caf\\\\'e9 \\\\\\{x\\\\\\}")) << title.write();
     RTF::symbol_tables = nullptr;
 }
 

@@ -103,6 +103,8 @@ public:
     gLoc location;
     cRef<gCodeElem> code_element;
     int match_priority = 0;
+    // Its missing name was reported where the comment was read.
+    bool unnamed_reported = false;
     gString bookmark_name;
     gStrList link_lines;
     // The style the unit asks its writer for ("@style" in its text); empty for the default.

@@ -74,6 +74,7 @@ gDocUnit::gDocUnit(const gDocUnit& other)
       location(other.location),
       code_element(other.code_element),
       match_priority(other.match_priority),
+      unnamed_reported(other.unnamed_reported),
       bookmark_name(other.bookmark_name),
       link_lines(other.link_lines),
       style_name(other.style_name),

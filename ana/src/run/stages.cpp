@@ -297,34 +297,22 @@ void analyze_code(const std::list<gSrcFile>& files) {
 namespace {
 
 // A unit that neither its keyword nor a code element named ("@c: char to validate" with "@c"
-// a unit keyword) documents nothing: as a class it would select the members of no class,
-// that is everything, and any other shows under an empty name. It is left out; plain text
-// units need no name. Its check has named it (message 430) unless miss_warn is off: then it
-// is reported here.
-void leave_out_units_without_name() {
-    bool miss_warn = true;
-    setting_value(setting_member(setting_member(Qapp::options / "ana", "alloc"), "miss_warn"),
-                  miss_warn);
+// a unit keyword) stays an unnamed unit with its text, as the comment scanner treats a
+// missing identifier; it is reported here unless that was done where it was read. As a class
+// it selects no members.
+void report_units_without_name() {
     for (auto* table : {&g_text_units, &g_unnamed_text_units}) {
         for (auto f = table->begin(); f != table->end(); ++f) {
             if (!f->value)
                 continue;
-            auto& lines = *f->value;
-            for (auto it = lines.begin(); it != lines.end();) {
-                const cRef<gDocUnit> unit = it->second;
-                const gString type = unit ? unit->getattr("UNITTYPE") : gString();
-                if (!unit || !unit->qualified_name().empty() || type == "text") {
-                    ++it;
+            for (auto& [line, unit] : *f->value) {
+                if (!unit || !unit->qname().empty() || unit->unnamed_reported ||
+                    unit->getattr("UNITTYPE") == "text")
                     continue;
-                }
-                if (!miss_warn)
-                    Msg::log(Msg::warning, Ana::msg_missing_unit_ident,
-                             gString(" Left out: " + std::string(type)),
-                             unit->location.make_string());
-                cRef<gUnitList> named;
-                if (gUnitNames.find(gString(), named) && named)
-                    named->remove(unit);
-                it = lines.erase(it);
+                Msg::log(Msg::warning, Ana::msg_missing_unit_ident, gString(),
+                         unit->location.make_string());
+                Msg::log(Msg::info_detail, Ana::msg_treating_unnamed);
+                unit->unnamed_reported = true;
             }
         }
     }
@@ -350,7 +338,7 @@ void check_documentation() {
             }
         }
     }
-    leave_out_units_without_name();
+    report_units_without_name();
 }
 
 void delete_temp_files(const std::list<gSrcFile>&) {

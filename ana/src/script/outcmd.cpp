@@ -27,13 +27,48 @@ gString lookup_name(const gString& name, const gOutContext& context, const gLoc&
     return current_class(context);
 }
 
-// Only a unit whose qualified name is name itself.
-cRef<gDocUnit> find_unit(const gString& name, const gLoc& where) {
+// The unit's full name: a unit that names its element by a shorter name inside a namespace
+// or a Pascal unit ("@class CFoo" of ns::CFoo) takes the name its code element has, which
+// the names of a class's members start with.
+gString full_name(const cRef<gDocUnit>& unit) {
+    const gString own = unit->qname();
+    const cRef<gCodeElem>& e = unit->code_element;
+    if (!e || e->name_parts().empty() || own.empty())
+        return own;
+    const gString full = e->qualified_name();
+    if (full.size() <= own.size())
+        return own;
+    const std::size_t at = full.size() - own.size();
+    const bool scoped = full[at - 1] == ':' || full[at - 1] == '.';
+    return scoped && full.compare(at, own.size(), own) == 0 ? full : own;
+}
+
+// The unit of name, by the unit's own name or by its element's full name; nothing is
+// reported.
+cRef<gDocUnit> find_named_unit(const gString& name) {
     cRef<gDocUnit> unit;
-    if (!gUnitNames.find_first(name, unit, gString()) || !unit) {
-        Msg::log(Msg::doc_error, Ana::msg_unit_not_found, name, where.make_string());
-        return cRef<gDocUnit>();
+    if (gUnitNames.find_first(name, unit, gString()) && unit)
+        return unit;
+    // "ns::CFoo" or "shapes.TPath": the units named by a shorter end of it.
+    for (std::size_t scope = name.find_first_of(":."); scope != std::string::npos;
+         scope = name.find_first_of(":.", scope + 1)) {
+        const std::size_t from = name.find_first_not_of(":.", scope);
+        if (from == std::string::npos)
+            break;
+        scope = from;
+        for (bool more = gUnitNames.find_first(gString(name.substr(from)), unit, gString()); more;
+             more = gUnitNames.find_next(unit))
+            if (unit && full_name(unit) == name)
+                return unit;
     }
+    return cRef<gDocUnit>();
+}
+
+// A unit by its qualified name or its element's full name; reported when there is none.
+cRef<gDocUnit> find_unit(const gString& name, const gLoc& where) {
+    cRef<gDocUnit> unit = find_named_unit(name);
+    if (!unit)
+        Msg::log(Msg::doc_error, Ana::msg_unit_not_found, name, where.make_string());
     return unit;
 }
 
@@ -70,8 +105,10 @@ void gOutFilterCmd::execute(cRef<gOutContext>& context) {
 
 void gOutClassCmd::execute(cRef<gOutContext>& context) {
     gString cls = lookup_name(name, *context, where);
-    context->filter.class_text = cls;
     cRef<gDocUnit> unit = find_unit(cls, where);
+    if (unit)
+        cls = full_name(unit);
+    context->filter.class_text = cls;
     // A class found is named in full; a name not found selects by the classes' own names.
     context->filter.class_exact = static_cast<bool>(unit);
     if (unit) {
@@ -95,10 +132,13 @@ void gOutClassFilterCmd::execute(cRef<gOutContext>& context) {
         context->filter.class_units = gDocFilter::group_by_class();
     for (const cRef<gDocUnit>& unit : selected) {
         // The full name: another class of the same short name has members of its own.
-        gString cls = unit->qname();
-        // A class without a name has no members; an empty filter would select everything.
-        if (cls.empty())
+        gString cls = full_name(unit);
+        // A class without a name shows its text and has no members: an empty filter would
+        // select everything.
+        if (cls.empty()) {
+            run_in_class(unit, cls, cRef<gCmd>(), context);
             continue;
+        }
         context->filter.class_text = cls;
         context->filter.class_exact = true;
         run_in_class(unit, cls, body, context);

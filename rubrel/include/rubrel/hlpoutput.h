@@ -130,8 +130,9 @@ public:
     gWindowNames window_names;
 };
 
-// A footnote of a topic: mark "#", "$", "K", ">" or "+" and its text, as entries.
-gRtfSDParm make_footnote(const gString& mark, const gString& text);
+// A footnote of a topic: mark "#", "$", "K", ">" or "+" and its text, as entries. A plain
+// text (a topic's title as the contents file shows it) holds no RTF escapes to undo.
+gRtfSDParm make_footnote(const gString& mark, const gString& text, bool plain = false);
 
 // The open command of help project files, "%1" removed and normalised; empty when none is
 // associated.

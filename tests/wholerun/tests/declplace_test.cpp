@@ -145,9 +145,10 @@ TEST(DeclPlace, LeftOutDeclarationsAreNamedWhereTheManualWouldHoldThem) {
 
 // gtk-doc comments whose parameter lines start with a unit keyword of the project ("@c: char
 // to validate", "@c" the example's class keyword): a unit that no name and no code element
-// name is reported at its place and left out; no class of an empty name lists everything.
-// Without the warnings about units without code element it is reported on its own.
-TEST(DeclPlace, UnitsWithoutANameAreReportedAndListNothing) {
+// name is reported once at its place and keeps its text as an unnamed unit; a class of an
+// empty name lists nothing. The report does not hang on the warnings about units without
+// code element.
+TEST(DeclPlace, UnitsWithoutANameKeepTheirTextAndListNothing) {
     testsupport::TempDir dir;
     const Analysis r = analyse(
         dir, {{"chars.h",
@@ -156,20 +157,25 @@ TEST(DeclPlace, UnitsWithoutANameAreReportedAndListNothing) {
                "/**\n * xmlIsBlank:\n * @c: char to test\n */\n/**\n * @c: another\n */\n"
                "int xmlIsBlank(int c);\n\nint plain(int x);\n"}});
     EXPECT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(count(r.log, r.src + "/chars.h(11): WARNING 430: There is no code element "
-                                   "associated with this text unit: \n"),
-              1)
-        << r.log;
-    EXPECT_EQ(count(r.atc, "@hdline{}"), 0) << r.atc;
+    const std::string unnamed = ": WARNING 420: Missing identifier of text unit.\n"
+                                "    Treating text unit as unnamed.\n";
+    EXPECT_EQ(count(r.log, r.src + "/chars.h(11)" + unnamed), 1) << r.log;
+    EXPECT_EQ(count(r.log, "WARNING 420"), 1) << r.log;
+    EXPECT_EQ(count(r.log, "WARNING 430"), 0) << r.log;
+    // The unnamed class with its text, and no member under it.
+    const std::size_t at = r.atc.find("@hdline{}");
+    ASSERT_NE(at, std::string::npos) << r.atc;
+    EXPECT_EQ(count(r.atc, "@hdline{}"), 1) << r.atc;
+    EXPECT_NE(r.atc.substr(at, r.atc.find("@end", at) - at).find("char to test"), std::string::npos)
+        << r.atc;
+    EXPECT_EQ(r.atc.find("@unit<3>"), std::string::npos) << r.atc;
     for (const char* name : {"xmlIsChar", "xmlIsBlank", "plain"})
         EXPECT_EQ(count(r.atc, "@hdline{" + std::string(name) + "}"), 1) << name << r.atc;
     testsupport::TempDir quiet;
     const Analysis q = analyse(quiet, {{"chars.h", "/**\n * @c: char to validate\n */\n"}},
                                false, false);
-    EXPECT_EQ(count(q.log, q.src + "/chars.h(2): WARNING 420: Missing identifier of text unit. "
-                                   "Left out: class\n"),
-              1)
-        << q.log;
+    EXPECT_EQ(count(q.log, q.src + "/chars.h(2)" + unnamed), 1) << q.log;
+    EXPECT_NE(q.atc.find("char to validate"), std::string::npos) << q.atc;
     EXPECT_EQ(count(q.log, "WARNING"), 1) << q.log;
 }
 
@@ -202,9 +208,47 @@ TEST(DeclPlace, EveryWarningIsShown) {
     testsupport::TempDir dir;
     const Analysis r = analyse(dir, {{"many.h", header}});
     EXPECT_EQ(r.status, 0) << r.log.substr(0, 4096);
-    EXPECT_EQ(count(r.log, "): WARNING 430: There is no code element associated with this text "
-                           "unit: \n"),
+    EXPECT_EQ(count(r.log, "): WARNING 420: Missing identifier of text unit.\n"
+                           "    Treating text unit as unnamed.\n"),
               1100)
         << r.log.substr(0, 4096);
     EXPECT_EQ(count(r.log, " left out\n"), 0);
+}
+
+// A class documented by its own name inside a namespace or a Pascal unit: a class block finds
+// it by that name and by its full name, without an error, and lists its members either way;
+// a unit of the class is found by its full name, and the class filter lists its members.
+TEST(DeclPlace, ClassBlocksFindAClassByItsOwnNameOrItsFullName) {
+    for (const int idspec : {1, 2}) {
+        SCOPED_TRACE(idspec);
+        const bool decl = idspec == 2;
+        testsupport::TempDir dir;
+        fs::create_directories(dir.file("p/src"));
+        std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
+        for (std::size_t at = 0; (at = qlp.find("idspec= 0;", at)) != std::string::npos; ++at)
+            qlp[at + 8] = static_cast<char>('0' + idspec);
+        dir.write("p/p.qlp", qlp);
+        dir.write("p/src/a.h", std::string("namespace ns {\n/* @class CFoo\n   A foo. */\nclass CFoo {\npublic:\n") +
+                                   "    /* @method " + (decl ? "CFoo::bar" : "bar") +
+                                   "\n       Bars. */\n    void bar();\n};\n}\n");
+        dir.write("p/src/shapes.pas",
+                  std::string("{ @unit shapes\n  Shapes. }\nunit shapes;\ninterface\ntype\n  { @class TPath\n") +
+                      "    A path. }\n  TPath = class(TObject)\n  public\n    { @method " +
+                      (decl ? "TPath.Walk" : "Walk") +
+                      "\n      Walks. }\n    procedure Walk;\n  end;\nimplementation\nend.\n");
+        std::string script = "@document<output=manual>\n";
+        for (const char* name : {"CFoo", "ns::CFoo", "TPath", "shapes.TPath"})
+            script += "@b_outclass<" + std::string(name) + ">\n@outfilter\n@e_outclass\n";
+        script += "@outunit<ns::CFoo::bar>\n@outunit<shapes.TPath.Walk>\n";
+        script += "@b_outclassfilter\n@outfilter\n@e_outclassfilter\n";
+        dir.write("p/manual.qlk", script);
+        wholerun::QlRun run(dir);
+        EXPECT_EQ(run.run({dir.file("p/p.qlp")}), 0) << run.log;
+        EXPECT_EQ(count(run.log, "ERROR"), 0) << run.log;
+        const std::string atc = testsupport::read_file(dir.file("p/out/manual.atc"));
+        EXPECT_EQ(count(atc, "@hdline{ns::CFoo}"), 3) << atc;
+        EXPECT_EQ(count(atc, "@hdline{ns::CFoo::bar}"), 4) << atc;
+        EXPECT_EQ(count(atc, "@hdline{shapes.TPath}"), 3) << atc;
+        EXPECT_EQ(count(atc, "@hdline{shapes.TPath.Walk}"), 4) << atc;
+    }
 }

@@ -3,6 +3,7 @@
 // accepts or reports, every output reads the master, and the text shows as it was written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -238,8 +239,37 @@ std::vector<cRef<cObj>> project_unit_tables() {
     return {*example_settings() / "srcpat_unit", defaults};
 }
 
-// Both languages' uses of every keyword and subentry with the character x.
-Sweep make_sweep(char x) {
+using wholerun::TextSetting;
+
+// A function and a variable of the setting's language.
+std::string function_decl(const TextSetting& set, const std::string& name, const char* param) {
+    return set.pascal ? "function " + name + "(" + param + ": Integer): Integer;\n"
+                      : "int " + name + "(int " + param + ");\n";
+}
+std::string var_decl(const TextSetting& set, const std::string& name) {
+    return set.pascal ? "var " + name + ": Integer;\n" : "int " + name + ";\n";
+}
+
+// A construct written in C comments at the top level, in the setting's language and with the
+// setting's unit heads.
+std::string in_setting(const TextSetting& set, std::string text) {
+    const auto replace = [&text](const std::string& from, const std::string& to) {
+        for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+            text.replace(at, from.size(), to);
+    };
+    replace("/* @function\n", "/* @function" + set.head("h") + "\n");
+    if (set.pascal) {
+        replace("/*", "(*");
+        replace("*/", "*)");
+        replace("int quoted = 1;", "const quoted = 1;");
+        replace("int h(int y);\n", function_decl(set, "h", "y"));
+    }
+    return text;
+}
+
+// Both languages' uses of every keyword and subentry with the character x, in the comments
+// and declarations of the setting.
+Sweep make_sweep(char x, const TextSetting& set) {
     Builder b(x);
     std::string top, unit, sect, table, rows, doc, second;
     std::map<std::string, const Use*> by_word;
@@ -251,11 +281,14 @@ Sweep make_sweep(char x) {
         const Use fallback{"", in_text, "K", false, nowhere, nullptr};
         const Use& u = found == by_word.end() ? fallback : *found->second;
         // Each in a unit of its own: what one construct breaks stays in its unit.
-        if (u.comment && u.place == in_text)
-            top += "/* @function\n   Uses:\n   " + b.fill(u.comment, word, u.shows) + "\n*/\nint " +
-                   b.next_tag() + "(int x);\n";
-        else if (u.comment)
-            top += b.fill(u.comment, word, u.shows) + "\n";
+        if (u.comment && u.place == in_text) {
+            const std::string used = b.fill(u.comment, word, u.shows);
+            const std::string name = b.next_tag();
+            top += set.comment("@function" + set.head(name) + "\nUses:\n" + used) +
+                   function_decl(set, name, "x");
+        } else if (u.comment) {
+            top += in_setting(set, b.fill(u.comment, word, u.shows)) + "\n";
+        }
         if (u.script) {
             b.in_script = true;
             const std::string used = b.fill(u.script, word, u.script_place == document) + "\n";
@@ -289,7 +322,7 @@ Sweep make_sweep(char x) {
             setting_value(*k.valref() / 1, separators);
             keyword += separators.substr(0, 1);
             const Text t = text_with(x, b.next_tag());
-            subs += "   " + keyword + " " + t.written + "\n";
+            subs += keyword + " " + t.written + "\n";
             if (!is_auto_subentry(sub))
                 b.sweep.shown.push_back(t.shown);
             b.sweep.words.insert(keyword);
@@ -310,11 +343,13 @@ Sweep make_sweep(char x) {
                 keyword += separators.substr(0, 1);
                 if (!defined.insert(keyword).second)
                     continue;
-                for (const char* after : {"\n   - wI\n   - wJ\n", "\n   @b_verbatim\n    wI\n   @e_verbatim\n",
-                                          "\n   @b_table @columns<3cm> @row @cell{wI}\n   @e_table\n"}) {
+                for (const char* after : {"\n- wI\n- wJ", "\n@b_verbatim\nwI\n@e_verbatim",
+                                          "\n@b_table @columns<3cm> @row @cell{wI}\n@e_table"}) {
                     const Text t = text_with(x, b.next_tag());
-                    named += "/* @function\n   Text " + b.next_tag() + ".\n   " + keyword + " " + t.written +
-                             after + "*/\nint " + b.next_tag() + "(int y);\n";
+                    const std::string name = b.next_tag();
+                    named += set.comment("@function" + set.head(name) + "\nText " + b.next_tag() + ".\n" +
+                                         keyword + " " + t.written + after) +
+                             function_decl(set, name, "y");
                     if (!is_auto_subentry(sub) && sub != "@sline")
                         b.sweep.shown.push_back(t.shown);
                 }
@@ -332,13 +367,16 @@ Sweep make_sweep(char x) {
                     continue;
                 const std::string name = b.next_tag();
                 const Text t = text_with(x, b.next_tag());
-                named += "/* " + keyword + " " + name + "\n   " + t.written + "\n   - wI\n*/\nint " + name +
-                         ";\n";
+                named += set.comment(keyword + set.head(name) + "\n" + t.written + "\n- wI") +
+                         var_decl(set, name);
                 b.sweep.words.insert(keyword);
             }
         }
     }
-    b.sweep.header = "/* @function\n   Does things.\n" + subs + "*/\nint f(int x);\n" + top + named;
+    b.sweep.header = set.comment("@function" + set.head("f") + "\nDoes things.\n" + subs) +
+                     function_decl(set, "f", "x") + top + named;
+    if (set.pascal)
+        b.sweep.header = "unit a;\ninterface\n" + b.sweep.header + "implementation\nend.\n";
     b.sweep.script = "@bdef_unittpl<U>\n@hdline{$name}\n" + unit + "@edef\n" +
                      "@bdef_secttpl<S>\n@unittpl<function><U>\n" + sect + "@edef\n" +
                      "@bdef_table<tbl>\n@columns<3cm,3cm>\n" + table + rows + "@edef\n" +
@@ -347,7 +385,17 @@ Sweep make_sweep(char x) {
     return b.sweep;
 }
 
-TEST(KeywordSweep, EveryKeywordWithEveryMasterCharacterKeepsTheMasterReadable) {
+class KeywordSweep : public ::testing::TestWithParam<TextSetting> {};
+
+// Under the example's own setting every character; under each other one character in turn.
+TEST_P(KeywordSweep, EveryKeywordWithEveryMasterCharacterKeepsTheMasterReadable) {
+    const TextSetting& set = GetParam();
+    const std::vector<TextSetting> all = wholerun::text_settings();
+    const std::size_t index = static_cast<std::size_t>(
+        std::find_if(all.begin(), all.end(), [&](const TextSetting& s) { return s.name() == set.name(); }) -
+        all.begin());
+    const std::string characters = "@\\{}<>,";
+    const std::string used_here = index == 0 ? characters : characters.substr(index % characters.size(), 1);
     gCmdDefs.init();
     // Every keyword of the table is used; an entry for a word the table lacks is stale.
     const std::vector<gString> table = command_words();
@@ -355,9 +403,9 @@ TEST(KeywordSweep, EveryKeywordWithEveryMasterCharacterKeepsTheMasterReadable) {
     for (const Use& u : uses)
         EXPECT_EQ(in_table.count(u.word), 1U) << u.word << " is no keyword";
 
-    for (const char x : std::string("@\\{}<>,")) {
+    for (const char x : used_here) {
         SCOPED_TRACE(std::string("character ") + x);
-        const Sweep sweep = make_sweep(x);
+        const Sweep sweep = make_sweep(x, set);
         for (const std::string& w : in_table) {
             EXPECT_EQ(sweep.words.count(w), 1U) << w;
             const std::string used = sweep.header + sweep.script;
@@ -365,9 +413,9 @@ TEST(KeywordSweep, EveryKeywordWithEveryMasterCharacterKeepsTheMasterReadable) {
         }
         testsupport::TempDir dir;
         fs::create_directories(dir.file("p/src"));
-        fs::copy_file(std::string(QL_SOURCE_DIR) + "/examples/shapes/shapes.qlp",
-                      dir.file("p/p.qlp"));
-        dir.write("p/src/a.h", sweep.header);
+        dir.write("p/p.qlp", set.project(testsupport::read_file(std::string(QL_SOURCE_DIR) +
+                                                                "/examples/shapes/shapes.qlp")));
+        dir.write("p/src/" + set.file("a"), set.lines(sweep.header));
         dir.write("p/manual.qlk", sweep.script);
         wholerun::QlRun run(dir);
         run.run({dir.file("p/p.qlp"), "htm", "rtf", "hlp"});
@@ -391,5 +439,8 @@ TEST(KeywordSweep, EveryKeywordWithEveryMasterCharacterKeepsTheMasterReadable) {
         }
     }
 }
+
+std::string setting_name(const ::testing::TestParamInfo<TextSetting>& info) { return info.param.name(); }
+INSTANTIATE_TEST_SUITE_P(Settings, KeywordSweep, ::testing::ValuesIn(wholerun::text_settings()), setting_name);
 
 }  // namespace

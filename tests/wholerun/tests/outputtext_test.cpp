@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -377,71 +378,102 @@ struct Manual {
     std::string hlp_raw, cnt;
 };
 
-class OutputText : public ::testing::Test {
+using wholerun::TextSetting;
+
+// The declarations of the source, as each language writes them with the characters that
+// the outputs treat specially.
+struct Decls {
+    std::string setp, less, quoted;
+};
+Decls decls_of(const TextSetting& set) {
+    if (set.pascal)
+        return {"procedure setp(const param: PChar; var section: Integer; var current: LongInt; var notify: Boolean);",
+                "function less(const a: Integer; const s: string): Boolean;",
+                "q1 = '\\' + '\"' + '&para {x} <\"q\">&';"};
+    return {"void setp(const char *&param, int &section, long &current, bool &notify);",
+            "template<class T> bool less(const T& a, const char* s = \"<\\\"q\\\">\", char c = '\\\\', "
+            "int m = 5 % 3 ^ 1 | 2);",
+            "int q1 = 1 && 2 < 3 > 4 ? '\\\\' : '\"'; /* &para {x} */"};
+}
+
+// One whole run per setting, made by the first test that asks for it.
+class OutputText : public ::testing::TestWithParam<TextSetting> {
 protected:
-    static void SetUpTestSuite() {
-        dir = new testsupport::TempDir;
-        fs::create_directories(dir->file("p/src"));
-        std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
+    void SetUp() override {
+        const TextSetting& set = GetParam();
+        auto& made = runs()[set.name()];
+        if (!made.second)
+            made = make(set);
+        dir = made.first.get();
+        m = made.second.get();
+    }
+    static void TearDownTestSuite() { runs().clear(); }
+
+    static std::map<std::string, std::pair<std::unique_ptr<testsupport::TempDir>, std::unique_ptr<Manual>>>&
+    runs() {
+        static std::map<std::string, std::pair<std::unique_ptr<testsupport::TempDir>, std::unique_ptr<Manual>>> all;
+        return all;
+    }
+
+    static std::pair<std::unique_ptr<testsupport::TempDir>, std::unique_ptr<Manual>> make(const TextSetting& set) {
+        auto d = std::make_unique<testsupport::TempDir>();
+        fs::create_directories(d->file("p/src"));
+        std::string qlp = set.project(testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp"));
         const std::string title = "atc_title= Shapes;";
         qlp.replace(qlp.find(title), title.size(),
                     "atc_title= \"N1[R&D <ops> \\\"q\\\" \\\\ \xc3\xa9]N1\";");
-        dir->write("p/p.qlp", qlp);
+        d->write("p/p.qlp", qlp);
         const std::string c = specials_in_comment;
-        dir->write("p/src/a.h",
-                   "/* @text Probe\n"
-                   "   @hdline{Head H1[" + c + "]H1}\n"
-                   "   Body B1[" + c + "]B1.\n"
-                   "   @b_table\n   @columns<4cm,3cm>\n"
-                   "   @row @cell{C1[" + c + "]C1} @cell{plain}\n"
-                   "   @e_table\n"
-                   "   @b_verbatim\n"
-                   "   V1[if (a && b) *p = &x; // <y> \"s\" 'c' \\ { } @ # % ~ ^ | $ &para "
-                   "\xc3\xa9]V1\n"
-                   "   @e_verbatim\n"
-                   "   Link @cref<setp>{L1[" + c + "]L1}.\n"
-                   "   Code \xc2\xb4X1[a && b < c > d \"s\" 'c' &para]X1\xc2\xb4.\n"
-                   "   Marked @b{M1[" + c + "]M1} and @fmt<a\"b'c&d>{F1[fmt & \"q\"]F1}.\n"
-                   "   @cite<c>\n"
-                   "   @xe<{I1[ix & \"q\" &para \xc3\xa9 \xe2\x82\xac]I1}>\n"
-                   "*/\n"
-                   "/* @function\n   Sets things.\n*/\n"
-                   "void setp(const char *&param, int &section, long &current, bool &notify);\n"
-                   "/* @function\n   Compares.\n*/\n"
-                   "template<class T> bool less(const T& a, const char* s = \"<\\\"q\\\">\", "
-                   "char c = '\\\\', int m = 5 % 3 ^ 1 | 2);\n"
-                   "/* @b_cite<c> */\n"
-                   "int q1 = 1 && 2 < 3 > 4 ? '\\\\' : '\"'; /* &para {x} */\n"
-                   "/* @e_cite */\n");
+        const Decls decls = decls_of(set);
+        std::string src = set.comment(
+            "@text Probe\n"
+            "@hdline{Head H1[" + c + "]H1}\n"
+            "Body B1[" + c + "]B1.\n"
+            "@b_table\n@columns<4cm,3cm>\n"
+            "@row @cell{C1[" + c + "]C1} @cell{plain}\n"
+            "@e_table\n"
+            "@b_verbatim\n"
+            "V1[if (a && b) *p = &x; // <y> \"s\" 'c' \\ { } @ # % ~ ^ | $ &para \xc3\xa9]V1\n"
+            "@e_verbatim\n"
+            "Link @cref<setp>{L1[" + c + "]L1}.\n"
+            "Code \xc2\xb4X1[a && b < c > d \"s\" 'c' &para]X1\xc2\xb4.\n"
+            "Marked @b{M1[" + c + "]M1} and @fmt<a\"b'c&d>{F1[fmt & \"q\"]F1}.\n"
+            "@cite<c>\n"
+            "@xe<{I1[ix & \"q\" &para \xc3\xa9 \xe2\x82\xac]I1}>");
+        // What reads as an RTF escape, written escaped: text in every output, the help title too.
+        src += set.comment("@text Probe2\n@hdline{Head H2[\\\\'e9 \\\\\\{x\\\\\\}]H2}\nBody two.");
+        src += set.comment("@function" + set.head("setp") + "\nSets things.") + decls.setp + "\n";
+        src += set.comment("@function" + set.head("less") + "\nCompares.") + decls.less + "\n";
+        if (set.pascal)
+            src = "unit a;\ninterface\n" + src + "(* @b_cite<c> *)\nconst\n  " + decls.quoted +
+                  "\n(* @e_cite *)\nimplementation\nend.\n";
+        else
+            src += "/* @b_cite<c> */\n" + decls.quoted + "\n/* @e_cite */\n";
+        d->write("p/src/" + set.file("a"), set.lines(src));
         const std::string s = in_script(c);
-        dir->write("p/manual.qlk",
-                   "@bdef_secttpl<S>\n@headprint{P1[" + s + "]P1}\n@edef\n"
-                   "@document <output=manual>\n"
-                   "@section<template=S>\n"
-                   "@hdline{Script S1[" + s + "]S1}\n@outfilter\n");
-        wholerun::QlRun run(*dir);
-        m = new Manual;
-        m->status = run.run({dir->file("p/p.qlp"), "htm", "rtf", "hlp"});
-        m->log = run.log;
-        const std::string out = dir->file("p/out");
-        m->atc = testsupport::read_file(out + "/manual.atc");
-        m->pages = folder_text(out + "/htm", ".htm");
-        m->html = visible_html(m->pages);
-        m->contents = visible_html(testsupport::read_file(out + "/htm/content.htm"));
-        m->index = visible_html(testsupport::read_file(out + "/htm/manual_idx.htm"));
+        d->write("p/manual.qlk",
+                 "@bdef_secttpl<S>\n@headprint{P1[" + s + "]P1}\n@edef\n"
+                 "@document <output=manual>\n"
+                 "@section<template=S>\n"
+                 "@hdline{Script S1[" + s + "]S1}\n@outfilter\n");
+        wholerun::QlRun run(*d);
+        auto r = std::make_unique<Manual>();
+        r->status = run.run({d->file("p/p.qlp"), "htm", "rtf", "hlp"});
+        r->log = run.log;
+        const std::string out = d->file("p/out");
+        r->atc = testsupport::read_file(out + "/manual.atc");
+        r->pages = folder_text(out + "/htm", ".htm");
+        r->html = visible_html(r->pages);
+        r->contents = visible_html(testsupport::read_file(out + "/htm/content.htm"));
+        r->index = visible_html(testsupport::read_file(out + "/htm/manual_idx.htm"));
         const std::string rtf = testsupport::read_file(out + "/rtf/manual.rtf");
-        m->hlp_raw = testsupport::read_file(out + "/hlp/manual.rtf");
-        m->cnt = testsupport::read_file(out + "/hlp/manual.cnt");
-        m->rtf = visible_rtf(rtf, true);
-        m->hlp = visible_rtf(m->hlp_raw, true);
-        m->rtf_shown = visible_rtf(rtf, false);
-        m->hlp_shown = visible_rtf(m->hlp_raw, false);
-    }
-    static void TearDownTestSuite() {
-        delete m;
-        m = nullptr;
-        delete dir;
-        dir = nullptr;
+        r->hlp_raw = testsupport::read_file(out + "/hlp/manual.rtf");
+        r->cnt = testsupport::read_file(out + "/hlp/manual.cnt");
+        r->rtf = visible_rtf(rtf, true);
+        r->hlp = visible_rtf(r->hlp_raw, true);
+        r->rtf_shown = visible_rtf(rtf, false);
+        r->hlp_shown = visible_rtf(r->hlp_raw, false);
+        return {std::move(d), std::move(r)};
     }
 
     // Every occurrence of the probe in text holds want; there is at least one.
@@ -453,14 +485,11 @@ protected:
             EXPECT_EQ(f, squeeze(want)) << output << ": " << name;
     }
 
-    static testsupport::TempDir* dir;
-    static Manual* m;
+    testsupport::TempDir* dir = nullptr;
+    Manual* m = nullptr;
 };
 
-testsupport::TempDir* OutputText::dir = nullptr;
-Manual* OutputText::m = nullptr;
-
-TEST_F(OutputText, RunIsClean) {
+TEST_P(OutputText, RunIsClean) {
     // Linux has no help compiler: its ERROR 2513 is the only error, and it sets the status.
     EXPECT_EQ(error_lines(m->log), "") << m->log;
     EXPECT_EQ(count(m->log, "ERROR 2513"), 1) << m->log;
@@ -471,7 +500,7 @@ TEST_F(OutputText, RunIsClean) {
 
 // Running text, a headline (on its page, in the contents, as a topic's title), a table cell,
 // a link's text, marked text and the head line of the pages.
-TEST_F(OutputText, CommentTextInEveryOutput) {
+TEST_P(OutputText, CommentTextInEveryOutput) {
     for (const char* name : {"H1", "B1", "C1", "L1", "M1", "S1"}) {
         SCOPED_TRACE(name);
         expect_probe(m->html, "HTML", name, specials);
@@ -483,6 +512,15 @@ TEST_F(OutputText, CommentTextInEveryOutput) {
         expect_probe(m->contents, "contents", name, specials);
         expect_probe(m->hlp, "WinHelp titles", name, specials);
     }
+    for (const char* where : {"html", "rtf", "hlp", "contents", "titles"}) {
+        SCOPED_TRACE(where);
+        const std::string& text = where[0] == 'h' && where[1] == 't' ? m->html
+                                  : where[0] == 'r'                   ? m->rtf_shown
+                                  : where[0] == 'h'                   ? m->hlp_shown
+                                  : where[0] == 'c'                   ? m->contents
+                                                                      : m->hlp;
+        expect_probe(text, where, "H2", "\\'e9 \\{x\\}");
+    }
     expect_probe(m->html, "HTML", "P1", specials);
     expect_probe(m->rtf, "RTF", "P1", specials);
     expect_probe(m->html, "HTML", "F1", "fmt & \"q\"");
@@ -491,7 +529,7 @@ TEST_F(OutputText, CommentTextInEveryOutput) {
 }
 
 // The help contents file is read in the help files' code page, as the topic file is.
-TEST_F(OutputText, HelpContentsInTheCodePage) {
+TEST_P(OutputText, HelpContentsInTheCodePage) {
     const std::size_t at = m->cnt.find("Head H1[");
     ASSERT_NE(at, std::string::npos) << m->cnt;
     const std::string line = m->cnt.substr(at, m->cnt.find('\n', at) - at);
@@ -499,13 +537,9 @@ TEST_F(OutputText, HelpContentsInTheCodePage) {
 }
 
 // Code: declarations, a verbatim block, code text in a comment and quoted source lines.
-TEST_F(OutputText, CodeInEveryOutput) {
-    const std::string decls[] = {
-        "void setp(const char *&param, int &section, long &current, bool &notify);",
-        "template<class T> bool less(const T& a, const char* s = \"<\\\"q\\\">\", char c = "
-        "'\\\\', int m = 5 % 3 ^ 1 | 2);",
-        "int q1 = 1 && 2 < 3 > 4 ? '\\\\' : '\"'; /* &para {x} */",
-    };
+TEST_P(OutputText, CodeInEveryOutput) {
+    const Decls d3 = decls_of(GetParam());
+    const std::string decls[] = {d3.setp, d3.less, d3.quoted};
     for (const std::string& d : decls) {
         SCOPED_TRACE(d);
         EXPECT_NE(m->html.find(d), std::string::npos) << m->html;
@@ -527,7 +561,7 @@ TEST_F(OutputText, CodeInEveryOutput) {
 }
 
 // The index of the pages, the RTF manual's index fields and the help topics' keywords.
-TEST_F(OutputText, IndexEntriesInEveryOutput) {
+TEST_P(OutputText, IndexEntriesInEveryOutput) {
     const std::string entry = "ix & \"q\" &para \xc3\xa9 \xe2\x82\xac";
     expect_probe(m->index, "HTML index", "I1", entry);
     expect_probe(m->rtf, "RTF index", "I1", entry);
@@ -535,7 +569,7 @@ TEST_F(OutputText, IndexEntriesInEveryOutput) {
 }
 
 // The project's title: the entry page's title and the help file's.
-TEST_F(OutputText, ProjectTitle) {
+TEST_P(OutputText, ProjectTitle) {
     const std::string title = "R&D <ops> \"q\" \\ \xc3\xa9";
     const std::string index = testsupport::read_file(dir->file("p/out/htm/index.htm"));
     const std::size_t open = index.find("<TITLE>") != std::string::npos ? index.find("<TITLE>")
@@ -547,7 +581,7 @@ TEST_F(OutputText, ProjectTitle) {
 
 // Every attribute value of every page is quoted whole and every "&" starts a reference, so a
 // browser reads the markup as written: "@fmt<a\"b>" is a class name with a quotation mark.
-TEST_F(OutputText, PagesHoldSoundMarkup) {
+TEST_P(OutputText, PagesHoldSoundMarkup) {
     EXPECT_EQ(unsound_markup(m->pages), std::vector<std::string>());
     EXPECT_NE(m->pages.find("class=\"ql-fmt a&quot;b&#39;c&amp;d\""), std::string::npos);
     if (platform::run_process({"sh", "-c", "command -v tidy >/dev/null"}) != 0)
@@ -589,6 +623,9 @@ std::string percent_decoded(const std::string& text) {
 
 // A manual whose name holds what URLs and HTML read as markup: every link of every page,
 // read as a browser reads it, reaches a page that exists and an anchor on it.
+std::string setting_name(const ::testing::TestParamInfo<TextSetting>& info) { return info.param.name(); }
+INSTANTIATE_TEST_SUITE_P(Settings, OutputText, ::testing::ValuesIn(wholerun::text_settings()), setting_name);
+
 TEST(OutputTextLinks, LinksReachTheirPagesWhateverTheManualIsCalled) {
     testsupport::TempDir dir;
     fs::create_directories(dir.file("p/src"));

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -355,6 +356,92 @@ inline std::string in_rtf(const std::string& text) {
         out += c;
     }
     return out;
+}
+
+// The settings under which comment text is read: how a unit keyword's head is read (none,
+// a simple identifier, a declaration head), the frame characters, and the language. The text
+// tests run under each, with comments written in the language and framed as set.
+struct TextSetting {
+    int idspec;         // 0, 1 or 2
+    const char* frame;  // the frame characters of the language's comments; "" for none
+    bool pascal;
+    bool crlf = false;  // the sources end their lines with CR LF
+
+    std::string name() const {
+        std::string n = std::string(pascal ? "Pascal" : "Cpp") + "_idspec" + std::to_string(idspec);
+        n += *frame ? "_frame" : "_noframe";
+        for (const char* c = frame; *c; ++c)
+            n += *c == '#' ? "H" : *c == '/' ? "S" : *c == '*' ? "A" : *c == '|' ? "B" : "X";
+        return crlf ? n + "_crlf" : n;
+    }
+    // A source's text with the setting's line ends.
+    std::string lines(const std::string& text) const {
+        if (!crlf)
+            return text;
+        std::string out;
+        for (char c : text)
+            out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return out;
+    }
+    // The file the sources of a test go to.
+    std::string file(const std::string& stem) const { return stem + (pascal ? ".pas" : ".h"); }
+    // The unit head after a unit keyword: the name where the setting reads one.
+    // A name that is no simple identifier goes only to a declaration head.
+    std::string head(const std::string& name) const {
+        const bool simple = name.find_first_not_of(
+                                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") ==
+                            std::string::npos;
+        return idspec == 2 || (idspec == 1 && simple) ? " " + name : "";
+    }
+    // A comment of the language holding the lines of body, each inner line behind a frame
+    // character and a blank when the setting has one. A Pascal comment is "(* *)": the
+    // texts hold braces.
+    std::string comment(const std::string& body) const {
+        const char* star = std::strchr(frame, '*');
+        const std::string mark = *frame ? std::string(" ") + (star ? *star : *frame) + " " : "   ";
+        std::string out = pascal ? "(*" : "/*";
+        std::size_t from = 0;
+        bool first = true;
+        while (from <= body.size()) {
+            std::size_t nl = body.find('\n', from);
+            if (nl == std::string::npos)
+                nl = body.size();
+            std::string line = body.substr(from, nl - from);
+            while (!line.empty() && line[0] == ' ')
+                line.erase(0, 1);
+            out += first ? " " + line : "\n" + mark + line;
+            first = false;
+            from = nl + 1;
+        }
+        return out + (pascal ? "\n*)\n" : "\n*/\n");
+    }
+    // The project text with the setting: every unit keyword's head and the frame characters.
+    std::string project(std::string qlp) const {
+        for (std::size_t at = 0; (at = qlp.find("idspec= 0;", at)) != std::string::npos; at += 9)
+            qlp[at + 8] = static_cast<char>('0' + idspec);
+        for (const char* key : {"cpp_frame= ", "pas_frame= "}) {
+            const std::size_t at = qlp.find(key);
+            const std::size_t end = qlp.find(';', at);
+            qlp.replace(at, end - at, key + std::string("\"") + frame + "\"");
+        }
+        return qlp;
+    }
+};
+
+inline void PrintTo(const TextSetting& s, std::ostream* os) { *os << s.name(); }
+
+// Every head setting with the default frame and with a frame of other characters (an
+// operator's characters are then no frame at all), in both languages.
+inline std::vector<TextSetting> text_settings() {
+    std::vector<TextSetting> all;
+    for (const bool pascal : {false, true})
+        for (const int idspec : {0, 1, 2})
+            for (const char* frame : {"/*|", "#"})
+                all.push_back({idspec, frame, pascal});
+    // Declaration heads at a line's end before CR LF.
+    all.push_back({2, "/*|", false, true});
+    all.push_back({2, "/*|", true, true});
+    return all;
 }
 
 }  // namespace wholerun

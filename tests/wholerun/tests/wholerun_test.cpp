@@ -304,8 +304,8 @@ TEST(WholeRun, ChecksGiveTheirMessagesWithFileAndLine) {
     const std::string header = proj + "/src/stack.h";
     EXPECT_EQ(count(run.log, header + "(5): DOC ERROR 330: Subentry is empty: @description"), 1)
         << run.log;
-    EXPECT_EQ(count(run.log, header + "(13): WARNING 430: There is no code element associated "
-                                      "with this text unit"), 1) << run.log;
+    EXPECT_EQ(count(run.log, header + "(13): WARNING 420: Missing identifier of text unit.\n"
+                                      "    Treating text unit as unnamed."), 1) << run.log;
     EXPECT_EQ(count(run.log, "ERROR"), 1) << run.log;
     EXPECT_EQ(count(run.log, "WARNING"), 1) << run.log;
 
@@ -548,6 +548,30 @@ TEST(WholeRun, MasterFileNameOutsideTheOutputFolderIsRefused) {
         EXPECT_TRUE(fs::exists(proj + "/out/manual.atc"));
         EXPECT_FALSE(fs::exists(dir.file("evil.atc")));
         EXPECT_FALSE(fs::exists(proj + "/evil.atc"));
+    }
+}
+
+// A master name the outputs cannot make their files of is reported by the analysis with its
+// reason; the default name is kept and the HTML output writes its pages.
+TEST(WholeRun, OutputNamesTheOutputsCannotUseAreReportedByTheAnalysis) {
+    struct Row {
+        std::string name, reason;
+    };
+    const Row rows[] = {{".hidden", "a hidden name"}, {"..", "a name only of dots"}, {"a/b", "a folder part"},
+                        {"a\x01" "b", "a control character"}, {std::string(230, 'n'), "longer than 200"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.reason);
+        testsupport::TempDir dir;
+        const std::string proj = copy_example(dir);
+        dir.write("shapes/manual.qlk", "@document<output=" + r.name + ">\n@outfilter\n");
+        QlRun run(dir);
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+        EXPECT_EQ(count(run.log, "ERROR 136: Invalid option value: "), 1) << run.log;
+        EXPECT_NE(run.log.find("(output name: " + r.reason), std::string::npos) << run.log;
+        for (const char* bad : {"ERROR 1501", "ERROR 1914"})
+            EXPECT_EQ(run.log.find(bad), std::string::npos) << run.log;
+        EXPECT_TRUE(fs::exists(proj + "/out/manual.atc"));
+        EXPECT_TRUE(fs::exists(proj + "/out/htm/index.htm"));
     }
 }
 
