@@ -12,6 +12,7 @@
 #include "baslen/progress.h"
 #include "core/ccout.h"
 #include "platform/filewriter.h"
+#include "platform/heldfolder.h"
 
 namespace {
 
@@ -435,8 +436,11 @@ bool gMsgHandler::open_logfile(const gString& path) {
         if (ok)
             connect(file_);
     }
-    if (!ok)
-        (*this)(Msg::error, Baslen::msg_cannot_write, name, gString());
+    if (!ok) {
+        const std::string why = platform::refusal_text(errno);
+        (*this)(Msg::error, Baslen::msg_cannot_write,
+                why.empty() ? name : gString(std::string(name) + " (" + why + ")"), gString());
+    }
     return ok;
 }
 

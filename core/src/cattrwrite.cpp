@@ -29,6 +29,7 @@
 #include "core/cvop.h"
 #include "platform/filewriter.h"
 #include "platform/heldfolder.h"
+#include "platform/textfile.h"
 
 int cat::write_indent0 = 2;
 int cat::write_indent = 4;
@@ -650,7 +651,7 @@ void cannot_write(const char* name) {
     const int error = errno;
     std::cerr << "Cannot open file for write: " << (name ? name : "");
     if (error != 0)
-        std::cerr << ": " << std::strerror(error);
+        std::cerr << ": " << platform::read_error_text(error);
     std::cerr << std::endl;
     errno = error;
 }
@@ -680,7 +681,9 @@ bool write2file(const cObj& obj, const char* name, bool header, bool* written) {
     if (!writer.open(os, name, std::ios_base::out | std::ios_base::trunc,
                      platform::Links::write_through,
                      platform::WriteOptions{.sync = true, .keep_old = true})) {
-        if (errno == ENOENT || errno == EISDIR || errno == ELOOP || errno == ENOTDIR) {
+        // Another user's link (EPERM) is never written through in place either.
+        if (errno == ENOENT || errno == EISDIR || errno == ELOOP || errno == ENOTDIR ||
+            errno == EPERM || errno == EXDEV) {
             cannot_write(name);
             return false;
         }

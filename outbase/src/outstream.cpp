@@ -84,7 +84,10 @@ int gOutStream::open(int mode, int flags) {
         writer_.open(*this, name_.native(), m, platform::Links::replace);
     if (!is_open()) {
         setstate(std::ios_base::failbit);
-        Msg::log(Msg::error, Baslen::msg_cannot_write, name_);
+        // A link or a mount met below the output folder is named.
+        const std::string why = platform::refusal_text(errno);
+        Msg::log(Msg::error, Baslen::msg_cannot_write,
+                 why.empty() ? gString(name_) : gString(std::string(name_) + " (" + why + ")"));
         return failed;
     }
     return result;

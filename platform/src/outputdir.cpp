@@ -9,12 +9,15 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "platform/heldfolder.h"
 
 namespace platform {
 
@@ -115,11 +118,16 @@ bool stat_entry(int dirfd, const char* name, Entry& e) {
     return true;
 }
 
-// A mount point below top: another file system, or a bind mount of the same one (which only
-// the mount id or the mount-root attribute tells).
+// A mount point below top: another file system, or a bind mount of the same one. The mount
+// id and the mount-root attribute tell it; the device number only where the kernel gives no
+// mount id, and only for folders: the files of an overlay report their layer's device, and
+// the folders of a btrfs subvolume their own.
 bool mounted_on(const Entry& top, const Entry& e) {
-    return e.dev != top.dev || e.mount_root ||
-           (top.has_mount && e.has_mount && e.mount != top.mount);
+    if (e.mount_root)
+        return true;
+    if (top.has_mount && e.has_mount)
+        return e.mount != top.mount;
+    return S_ISDIR(e.mode) && e.dev != top.dev;
 }
 
 bool octal(const std::string& s, std::size_t at) {
@@ -219,6 +227,7 @@ private:
         levels_.clear();
     }
     bool up(bool remove);
+    bool in_place() const;
 
     int top_;
     const ClearKeep& keep_;
@@ -230,8 +239,34 @@ private:
     unsigned long removed_ = 0;
 };
 
+// Whether the folder worked on still lies where the walk found it, at every level up to the
+// top: a folder moved away meanwhile would be emptied at its new place.
+bool Walk::in_place() const {
+    int fd = levels_.back().fd;
+    int owned = -1;
+    bool ok = fd >= 0;
+    for (std::size_t i = levels_.size() - 1; ok && i >= 1; --i) {
+        const int above = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (owned >= 0)
+            ::close(owned);
+        owned = above;
+        fd = above;
+        const Entry& want = i == 1 ? root_ : levels_[i - 1].self;
+        Entry parent;
+        Entry child;
+        ok = above >= 0 && stat_entry(above, "", parent) && parent.dev == want.dev &&
+             parent.ino == want.ino && stat_entry(above, levels_[i].name.c_str(), child) &&
+             child.dev == levels_[i].self.dev && child.ino == levels_[i].self.ino;
+    }
+    if (owned >= 0)
+        ::close(owned);
+    return ok;
+}
+
 // Back to the folder above, re-opened through ".." and only when it is still the one left.
 bool Walk::up(bool remove) {
+    if (!in_place())
+        return stop(ClearStop::Why::moved, path(""));
     Level done = std::move(levels_.back());
     levels_.pop_back();
     Level& above = levels_.back();
@@ -283,6 +318,9 @@ bool Walk::pass(bool remove) {
         if (options_.stop && options_.stop())
             return stop(ClearStop::Why::stopped, "");
         const std::string name = here.names[here.next++];
+        // Below the top, where the walk is checked at every level now and then.
+        if (levels_.size() > 1 && here.next % 16 == 1 && !in_place())
+            return stop(ClearStop::Why::moved, path(""));
         Entry e;
         if (!stat_entry(here.fd, name.c_str(), e)) {
             if (errno == ENOENT)
@@ -399,9 +437,111 @@ bool OutputDir::open(const std::string& path) {
 
 bool OutputDir::make(const std::string& path) {
     close();
-    if (::mkdir(path.c_str(), 0755) != 0)
+    const std::size_t slash = path.rfind('/');
+    const std::string parent = slash == std::string::npos ? std::string(".")
+                               : slash == 0                 ? std::string("/")
+                                                            : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const int dir = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
         return false;
-    return open(path);
+    const bool made = ::mkdirat(dir, name.c_str(), private_folder_mode()) == 0;
+    if (made)
+        fd_ = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int err = errno;
+    ::close(dir);
+    errno = err;
+    if (fd_ >= 0 && ::fchmod(fd_, private_folder_mode()) != 0) {
+        close();
+        errno = err;
+    }
+    return fd_ >= 0;
+}
+
+bool OutputDir::open_from(const std::string& path, const std::string& from, bool make,
+                          Reached& how) {
+    close();
+    how = Reached();
+    if (path.empty() || path[0] != '/') {
+        how.why = Reached::Why::failed;
+        how.error = errno = ENOENT;
+        return false;
+    }
+    // The walk starts at from (reached by name: the links on the way to the project folder
+    // are the user's to choose) where path lies below it, else at /.
+    std::string start = "/";
+    if (!from.empty() && from[0] == '/') {
+        std::string f = from;
+        while (f.size() > 1 && f.back() == '/')
+            f.pop_back();
+        if (path.compare(0, f.size(), f) == 0 &&
+            (path.size() == f.size() || path[f.size()] == '/' || f == "/"))
+            start = f;
+    }
+    int fd = ::open(start.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        how.why = errno == ENOENT ? Reached::Why::missing : Reached::Why::failed;
+        how.at = start;
+        how.error = errno;
+        return false;
+    }
+    std::vector<std::string> parts;
+    for (std::size_t at = start.size(); at <= path.size();) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > at && path.compare(at, end - at, ".") != 0)
+            parts.push_back(path.substr(at, end - at));
+        at = end + 1;
+    }
+    std::string done = start;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        done += (done.back() == '/' ? "" : "/") + part;
+        const bool last = i + 1 == parts.size();
+        const int flags = (last ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int next = part == ".." ? -1 : ::openat(fd, part.c_str(), flags);
+        if (part == "..")
+            errno = EINVAL;
+        if (next < 0 && errno == ENOENT && make) {
+            if (make_private_folder(fd, part)) {
+                how.made = how.made || last;
+                next = ::openat(fd, part.c_str(), flags);
+            }
+        }
+        if (next < 0) {
+            const int err = errno;
+            struct stat st;
+            const bool there = ::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+            ::close(fd);
+            how.at = done;
+            how.error = err;
+            how.exists = there;
+            how.why = there && S_ISLNK(st.st_mode) ? Reached::Why::link
+                      : there && !S_ISDIR(st.st_mode) ? Reached::Why::not_folder
+                      : err == ENOENT                  ? Reached::Why::missing
+                                                       : Reached::Why::failed;
+            errno = err;
+            return false;
+        }
+        ::close(fd);
+        fd = next;
+    }
+    if (parts.empty()) {
+        // The start itself: opened for reading and locking.
+        const int dir = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int err = errno;
+        ::close(fd);
+        if (dir < 0) {
+            how.why = Reached::Why::failed;
+            how.at = start;
+            how.error = errno = err;
+            return false;
+        }
+        fd = dir;
+    }
+    fd_ = fd;
+    return true;
 }
 
 void OutputDir::close() {
@@ -448,6 +588,33 @@ bool OutputDir::state(State& state) const {
     for (const std::string& name : names)
         if (earlier_runs_file(fd_, name))
             state = State::earlier_version;
+    return true;
+}
+
+bool OutputDir::not_the_programs(std::vector<std::string>& names) const {
+    names.clear();
+    std::vector<std::string> all;
+    if (!list(fd_, all))
+        return false;
+    for (const std::string& name : all) {
+        struct stat st;
+        if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const auto ends = [&](const char* ext) {
+            const std::size_t n = std::strlen(ext);
+            return name.size() > n && name.compare(name.size() - n, n, ext) == 0;
+        };
+        const bool own = st.st_uid == ::geteuid();
+        const bool file = own && S_ISREG(st.st_mode) &&
+                          (name == "ana.log" || name == "htm.log" || name == "rtf.log" ||
+                           name == "hlp.log" || ends(".atc") || ends(".atx") ||
+                           name == output_mark_name);
+        const bool folder = own && S_ISDIR(st.st_mode) &&
+                            (name == "htm" || name == "rtf" || name == "hlp");
+        if (!file && !folder)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
     return true;
 }
 

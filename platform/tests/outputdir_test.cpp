@@ -423,6 +423,82 @@ TEST(OutputDir, ASubFolderMovedDuringTheClearingIsNotLeftThroughItsNewPlace) {
     EXPECT_EQ(testsupport::read_file(dir.file("victim/keep.txt")), "kept");
 }
 
+// A first-level sub-folder moved away while it is emptied: the walk sees it gone from its
+// place within a few entries, stops and says so; the folder at its new place keeps the rest.
+TEST(OutputDir, AFirstLevelSubFolderMovedDuringTheClearingStopsIt) {
+    testsupport::TempDir dir;
+    write_mark(dir, "out");
+    const int files = 200;
+    for (int i = 0; i < files; ++i)
+        dir.write("out/a/f" + std::to_string(1000 + i), "x");
+    fs::create_directories(dir.file("victim"));
+    OutputDir out;
+    ASSERT_TRUE(out.open(dir.file("out")));
+    bool moved = false;
+    platform::ClearOptions options;
+    options.progress = [&](unsigned long) {
+        if (!moved) {
+            moved = true;
+            fs::rename(dir.file("out/a"), dir.file("victim/a"));
+        }
+    };
+    platform::ClearStop why;
+    EXPECT_FALSE(out.clear(why, options));
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(why.why, platform::ClearStop::Why::moved);
+    EXPECT_EQ(why.entry, "a");
+    const auto left = std::distance(fs::directory_iterator(dir.file("victim/a")), {});
+    EXPECT_GT(left, files - 20);
+}
+
+// A sub-folder of the user's own that the user may not read: the check names it and removes
+// nothing. Root reads any folder: the case runs as another user then.
+TEST(OutputDir, AnUnreadableSubFolderIsNamedAndNothingIsRemoved) {
+    testsupport::TempDir dir;
+    write_mark(dir, "out");
+    dir.write("out/page.htm", "x");
+    dir.write("out/locked/inside.htm", "x");
+    if (::geteuid() == 0)
+        for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+            ASSERT_EQ(::lchown(e.path().c_str(), other_uid, other_uid), 0);
+    ASSERT_EQ(::chown(dir.path().c_str(), ::geteuid() == 0 ? other_uid : ::geteuid(),
+                      static_cast<gid_t>(-1)),
+              0);
+    ASSERT_EQ(::chmod(dir.file("out/locked").c_str(), 0), 0);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(report[0]);
+        std::string said;
+        if (::geteuid() == 0 && (::setgid(other_uid) != 0 || ::setuid(other_uid) != 0)) {
+            said = "no setuid";
+        } else {
+            OutputDir out;
+            platform::ClearStop why;
+            const bool cleared = out.open(dir.file("out")) && out.clear(why);
+            said = std::string(cleared ? "cleared " : "refused ") +
+                   std::to_string(static_cast<int>(why.why)) + " " + why.entry + " " +
+                   std::strerror(why.error) + " " + std::to_string(why.removed);
+        }
+        (void)!::write(report[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;)
+        said.append(buf, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    ::waitpid(pid, nullptr, 0);
+    ::chmod(dir.file("out/locked").c_str(), 0755);
+    EXPECT_EQ(said, "refused " + std::to_string(static_cast<int>(platform::ClearStop::Why::failed)) +
+                        " locked " + std::strerror(EACCES) + " 0");
+    EXPECT_TRUE(fs::exists(dir.file("out/page.htm")));
+    EXPECT_TRUE(fs::exists(dir.file("out/locked/inside.htm")));
+}
+
 // Progress counts the entries removed; stop ends the clearing where it is, in the check
 // (nothing removed) or in the removal.
 TEST(OutputDir, ClearingReportsProgressAndStops) {

@@ -309,6 +309,13 @@ TEST_F(RunSetup, OnlyTheProgramsOwnFolderIsCleared) {
                                 "the mark '.quillory-output' by which Quillory now knows its "
                                 "own folders: it was not cleared, and the analysis did not "
                                 "start. Empty the folder, or choose a new output folder.";
+    // Never "Empty the folder" while a file of the user's is there: those are named.
+    const std::string earlier_and_users =
+        "' holds the files of an earlier version of Quillory, but not the mark "
+        "'.quillory-output' by which Quillory now knows its own folders, and files that are "
+        "not Quillory's: 'letter.doc', 'photos': it was not cleared, and the analysis did not "
+        "start. Move those files out of the folder first; then empty it, or choose a new "
+        "output folder.";
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> files;  // below out; "/" ends a folder
@@ -321,7 +328,8 @@ TEST_F(RunSetup, OnlyTheProgramsOwnFolderIsCleared) {
         {"an earlier version's log", {{"ana.log", "x"}, {"htm/index.htm", "x"}}, earlier},
         {"an earlier version's master", {{"manual.atc", "x"}, {"manual_0.atx", "x"}}, earlier},
         {"the user's ana.log beside documents",
-         {{"ana.log", "mine"}, {"letter.doc", "Dear"}, {"photos/cat.jpg", "jpg"}}, earlier},
+         {{"ana.log", "mine"}, {"letter.doc", "Dear"}, {"photos/cat.jpg", "jpg"}},
+         earlier_and_users},
         {"the user's files", {{"letter.doc", "Dear"}, {"photos/cat.jpg", "jpg"}}, foreign},
         {"only a hidden file", {{".git/HEAD", "ref"}}, foreign},
         {"a log in a subfolder", {{"old/ana.log", "x"}}, foreign},
