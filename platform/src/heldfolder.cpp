@@ -258,7 +258,7 @@ int beneath(int dirfd, const std::vector<std::string>& parts, int flags, mode_t 
         const std::string rel = parts.empty() ? std::string(".") : joined("", parts, parts.size());
         struct open_how how {};
         how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
-        how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
+        how.mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode : 0;
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
         for (int tries = 0; tries < 16; ++tries) {
             long fd;
@@ -282,7 +282,7 @@ int beneath(int dirfd, const std::vector<std::string>& parts, int flags, mode_t 
                 break;  // a seccomp filter; the walk tells a real EPERM
             if (err == ELOOP || err == EXDEV) {
                 // Which part it was, for the message.
-                walk_beneath(dirfd, parts, O_PATH | O_NOFOLLOW, 0, base, true);
+                walk_beneath(dirfd, parts, flags, 0, base, true);
                 if (refusal_text(err).empty())
                     note_refusal(err, "'" + joined(base, parts, parts.size()) + "' " +
                                           (err == EXDEV ? "lies across a mount point"

@@ -237,6 +237,7 @@ private:
     Entry root_;
     std::vector<Level> levels_;
     unsigned long removed_ = 0;
+    std::size_t since_check_ = 0;
 };
 
 // Whether the folder worked on still lies where the walk found it, at every level up to the
@@ -265,8 +266,6 @@ bool Walk::in_place() const {
 
 // Back to the folder above, re-opened through ".." and only when it is still the one left.
 bool Walk::up(bool remove) {
-    if (!in_place())
-        return stop(ClearStop::Why::moved, path(""));
     Level done = std::move(levels_.back());
     levels_.pop_back();
     Level& above = levels_.back();
@@ -283,6 +282,10 @@ bool Walk::up(bool remove) {
             now.ino != above.self.ino)
             return stop(ClearStop::Why::moved, path(done.name));
     }
+    // And the folder left still lies at its name there: at every level, the first too.
+    if (Entry there; !stat_entry(above.fd, done.name.c_str(), there) ||
+                     there.dev != done.self.dev || there.ino != done.self.ino)
+        return stop(ClearStop::Why::moved, path(done.name));
     if (remove) {
         if (::unlinkat(above.fd, done.name.c_str(), AT_REMOVEDIR) == 0)
             removed();
@@ -318,9 +321,13 @@ bool Walk::pass(bool remove) {
         if (options_.stop && options_.stop())
             return stop(ClearStop::Why::stopped, "");
         const std::string name = here.names[here.next++];
-        // Below the top, where the walk is checked at every level now and then.
-        if (levels_.size() > 1 && here.next % 16 == 1 && !in_place())
-            return stop(ClearStop::Why::moved, path(""));
+        // Below the top the whole way up is checked now and then: as often as its length
+        // allows, so that the cost per entry stays the same at any depth.
+        if (levels_.size() > 1 && ++since_check_ >= std::max<std::size_t>(16, levels_.size())) {
+            since_check_ = 0;
+            if (!in_place())
+                return stop(ClearStop::Why::moved, path(""));
+        }
         Entry e;
         if (!stat_entry(here.fd, name.c_str(), e)) {
             if (errno == ENOENT)

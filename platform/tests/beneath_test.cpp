@@ -241,9 +241,9 @@ TEST(OpenBeneath, AnOverlayIsOneFileSystemRunAfterRun) {
                 if (!held.open(out) || !held.clear(why))
                     wrong += "run " + std::to_string(run) + ": refused " + why.entry + "\n";
                 platform::hold_folder(out, held.fd());
-                std::ofstream(out + "/htm/index.htm") << "page";
+                std::ofstream(out + "/index.htm") << "page";
                 std::string text;
-                if (platform::read_regular_file((out + "/htm/index.htm").c_str(), text) != 0)
+                if (platform::read_regular_file((out + "/index.htm").c_str(), text) != 0)
                     wrong += "run " + std::to_string(run) + ": " +
                              platform::read_error_text(errno) + "\n";
                 platform::release_held_folder();
@@ -269,8 +269,9 @@ TEST(OpenBeneath, MadeFilesAndFoldersGetTheirModeByTheirDescriptor) {
         log << "line\n";
     }
     EXPECT_EQ(mode_of(dir.file("acl/htm.log")), "0644");
-    if (has_acl)
+    if (has_acl) {
         EXPECT_EQ(testsupport::acl_mask(dir.file("acl/htm.log")) & 2, 0);
+    }
 
     ::umask(0);
     EXPECT_TRUE(platform::make_folders(dir.file("a/b/out")));

@@ -458,9 +458,10 @@ TEST(OutputDir, AnUnreadableSubFolderIsNamedAndNothingIsRemoved) {
     write_mark(dir, "out");
     dir.write("out/page.htm", "x");
     dir.write("out/locked/inside.htm", "x");
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         for (const auto& e : fs::recursive_directory_iterator(dir.path()))
             ASSERT_EQ(::lchown(e.path().c_str(), other_uid, other_uid), 0);
+    }
     ASSERT_EQ(::chown(dir.path().c_str(), ::geteuid() == 0 ? other_uid : ::geteuid(),
                       static_cast<gid_t>(-1)),
               0);
