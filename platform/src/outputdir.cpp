@@ -465,6 +465,37 @@ bool OutputDir::make(const std::string& path) {
     return fd_ >= 0;
 }
 
+namespace {
+
+// The parts of an absolute path, "." and empty parts dropped; with fold, ".." takes back the
+// part before it.
+std::vector<std::string> path_parts(const std::string& path, bool fold) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= path.size();) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(at, end - at);
+        if (fold && part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    return parts;
+}
+
+std::string joined_path(const std::vector<std::string>& parts, std::size_t count) {
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i)
+        path += "/" + parts[i];
+    return path.empty() ? std::string("/") : path;
+}
+
+}  // namespace
+
 bool OutputDir::open_from(const std::string& path, const std::string& from, bool make,
                           Reached& how) {
     close();
@@ -475,53 +506,73 @@ bool OutputDir::open_from(const std::string& path, const std::string& from, bool
         return false;
     }
     // The walk starts at from (reached by name: the links on the way to the project folder
-    // are the user's to choose) where path lies below it, else at /.
-    std::string start = "/";
-    if (!from.empty() && from[0] == '/') {
-        std::string f = from;
-        while (f.size() > 1 && f.back() == '/')
-            f.pop_back();
-        if (path.compare(0, f.size(), f) == 0 &&
-            (path.size() == f.size() || path[f.size()] == '/' || f == "/"))
-            start = f;
-    }
-    int fd = ::open(start.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        how.why = errno == ENOENT ? Reached::Why::missing : Reached::Why::failed;
-        how.at = start;
-        how.error = errno;
-        return false;
-    }
-    std::vector<std::string> parts;
-    for (std::size_t at = start.size(); at <= path.size();) {
-        std::size_t end = path.find('/', at);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end > at && path.compare(at, end - at, ".") != 0)
-            parts.push_back(path.substr(at, end - at));
-        at = end + 1;
-    }
-    std::string done = start;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const std::string& part = parts[i];
-        done += (done.back() == '/' ? "" : "/") + part;
-        const bool last = i + 1 == parts.size();
-        const int flags = (last ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-        int next = part == ".." ? -1 : ::openat(fd, part.c_str(), flags);
-        if (part == "..")
-            errno = EINVAL;
-        if (next < 0 && errno == ENOENT && make) {
-            if (make_private_folder(fd, part)) {
-                how.made = how.made || last;
-                next = ::openat(fd, part.c_str(), flags);
+    // are the user's to choose) where path lies below it, else at /. A ".." in path goes
+    // back through the folder the walk came from, never through what a link leads to.
+    const std::vector<std::string> base = from.empty() || from[0] != '/'
+                                              ? std::vector<std::string>()
+                                              : path_parts(from, true);
+    std::vector<std::string> parts = path_parts(path, false);
+    std::size_t start = 0;
+    if (!base.empty() && parts.size() >= base.size() &&
+        std::equal(base.begin(), base.end(), parts.begin()))
+        start = base.size();
+    for (std::size_t i = start; i < parts.size(); ++i)
+        if (parts[i] == "..") {
+            // Above the start: the way is taken from / as the name reads.
+            std::ptrdiff_t depth = 0;
+            for (std::size_t k = start; k <= i; ++k)
+                depth += parts[k] == ".." ? -1 : 1;
+            if (depth < 0) {
+                parts = path_parts(path, true);
+                start = 0;
             }
+            break;
+        }
+    std::vector<int> fds;
+    const auto close_all = [&] {
+        const int err = errno;
+        for (const int fd : fds)
+            ::close(fd);
+        fds.clear();
+        errno = err;
+    };
+    const std::string start_path = joined_path(parts, start);
+    {
+        const int fd = ::open(start_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            how.why = errno == ENOENT ? Reached::Why::missing : Reached::Why::failed;
+            how.at = start_path;
+            how.error = errno;
+            return false;
+        }
+        fds.push_back(fd);
+    }
+    std::vector<std::string> done(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(start));
+    for (std::size_t i = start; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        if (part == "..") {
+            if (fds.size() > 1) {
+                ::close(fds.back());
+                fds.pop_back();
+                done.pop_back();
+            }
+            continue;
+        }
+        done.push_back(part);
+        const bool last = i + 1 == parts.size();
+        int next = ::openat(fds.back(), part.c_str(),
+                            O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && make && make_private_folder(fds.back(), part)) {
+            how.made = how.made || last;
+            next = ::openat(fds.back(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         }
         if (next < 0) {
             const int err = errno;
             struct stat st;
-            const bool there = ::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-            ::close(fd);
-            how.at = done;
+            const bool there =
+                ::fstatat(fds.back(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+            close_all();
+            how.at = joined_path(done, done.size());
             how.error = err;
             how.exists = there;
             how.why = there && S_ISLNK(st.st_mode) ? Reached::Why::link
@@ -531,23 +582,19 @@ bool OutputDir::open_from(const std::string& path, const std::string& from, bool
             errno = err;
             return false;
         }
-        ::close(fd);
-        fd = next;
+        fds.push_back(next);
     }
-    if (parts.empty()) {
-        // The start itself: opened for reading and locking.
-        const int dir = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const int err = errno;
-        ::close(fd);
-        if (dir < 0) {
-            how.why = Reached::Why::failed;
-            how.at = start;
-            how.error = errno = err;
-            return false;
-        }
-        fd = dir;
+    // The folder reached, opened for reading and locking.
+    fd_ = ::openat(fds.back(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int err = errno;
+    close_all();
+    if (fd_ < 0) {
+        how.why = Reached::Why::failed;
+        how.at = joined_path(done, done.size());
+        how.error = errno = err;
+        how.exists = true;
+        return false;
     }
-    fd_ = fd;
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/outputdir.h"
+#include "privatens.h"
 #include "testsupport.h"
 
 namespace {
@@ -318,12 +319,11 @@ TEST(OutputDir, AnotherUsersEntryBelowRefusesTheWholeClearing) {
     }
 }
 
-// Mounts below the folder, in a mount namespace of a child's own: another file system, a
-// bind mount of the same one (same device), a folder bound onto itself (same device and
-// inode) and a bound file are all refused by name before anything is removed.
+// Mounts below the folder, in a mount namespace of a child's own (in a user namespace of its
+// own without root): another file system, a bind mount of the same one (same device), a
+// folder bound onto itself (same device and inode) and a bound file are all refused by name
+// before anything is removed.
 TEST(OutputDir, AMountPointBelowRefusesTheWholeClearing) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to mount in a mount namespace of its own";
     struct Case {
         const char* what;
         const char* source;  // below the test's folder; empty for a tmpfs
@@ -353,10 +353,9 @@ TEST(OutputDir, AMountPointBelowRefusesTheWholeClearing) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(report[0]);
-            std::string said;
-            if (::unshare(CLONE_NEWNS) != 0 ||
-                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-                said = std::string("skip: no mount namespace: ") + std::strerror(errno);
+            std::string said = testsupport::enter_private_mounts();
+            if (!said.empty()) {
+                said = "skip: " + said;
             } else if (::mount(*c.source ? dir.file(c.source).c_str() : "tmpfs",
                                dir.file(std::string("out/") + c.target).c_str(),
                                *c.source ? nullptr : "tmpfs", c.flags, nullptr) != 0) {

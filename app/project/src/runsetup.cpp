@@ -322,14 +322,11 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
     // One walk from the project folder (or from /) opens the folder; all that is checked
     // later is checked on what it opened.
     platform::OutputDir::Reached how;
-    if (!dir.open_from(name, Qapp::project_dir(), make, how)) {
+    if (!dir.open_from(std::string(folder), Qapp::project_dir(), make, how)) {
         using Why = platform::OutputDir::Reached::Why;
         const std::string at = normalized(gPathstring(how.at));
         switch (how.why) {
         case Why::link:
-            if (at == name)
-                return refuse(ana_start_protected, "Folder '" + name + "' is a symbolic link",
-                              "Choose another output folder.");
             return refuse(ana_start_protected,
                           "Folder '" + name + "' is reached through the symbolic link '" + at +
                               "'",

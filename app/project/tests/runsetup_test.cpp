@@ -187,8 +187,8 @@ TEST_F(RunSetup, FolderThatCannotBeMade) {
     cErr err;
     EXPECT_FALSE(start(err));
     EXPECT_EQ(err.code(), 4u);
-    EXPECT_EQ(err.text, "Folder '" + proj + "/file/out' could not be created (" +
-                            std::strerror(ENOTDIR) + "). Choose another output folder.");
+    EXPECT_EQ(err.text, "Folder '" + proj + "/file/out' could not be created: '" + proj +
+                            "/file' is a file, not a folder. Choose another output folder.");
 }
 
 TEST_F(RunSetup, FoldersOfTheProjectAreNeverCleared) {
@@ -484,12 +484,16 @@ TEST_F(RunSetup, UnreadableOrUnclearableFolderSaysTheSystemsReason) {
     EXPECT_TRUE(fs::exists(out + "/htm/index.htm"));
     EXPECT_TRUE(fs::exists(out + "/page.htm"));
 
-    // A sub-folder of the user's own that the user cannot read: named with the reason.
+    // A sub-folder of the user's own that the user cannot read: named with the way on.
     ASSERT_EQ(::chown((out + "/htm").c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chown((out + "/htm/index.htm").c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod((out + "/htm").c_str(), 0300), 0);
-    EXPECT_EQ(as_other_user(run), "Folder '" + out + "' could not be cleared ('" + out +
-                                      "/htm': Permission denied).");
+    EXPECT_EQ(as_other_user(run),
+              "Folder '" + out + "/htm' in output folder '" + out +
+                  "' cannot be read or changed (Permission denied): the output folder was not "
+                  "cleared, and the analysis did not start. Nothing in it was removed. Give "
+                  "yourself the rights to it (chmod -R u+rwx '" + out +
+                  "/htm'), or move it out of the output folder.");
     EXPECT_TRUE(fs::exists(out + "/page.htm"));
 }
 
