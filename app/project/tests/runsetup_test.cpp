@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -23,6 +24,7 @@
 #include "logcapture.h"
 #include "platform/outputdir.h"
 #include "project/defaults.h"
+#include "privatens.h"
 #include "projtest.h"
 
 namespace {
@@ -550,6 +552,28 @@ TEST_F(RunSetup, OutputRunRefusesALinkAsItsFolder) {
                         "link. The output did not start. Start the analysis again: it clears "
                         "the output folder.");
     EXPECT_TRUE(fs::is_empty(dir.file("elsewhere")));
+}
+
+// A folder mounted on the target's folder since the analysis (by the user or an automounter):
+// the program's output run refuses it by the mount point's name and writes nothing there.
+TEST_F(RunSetup, OutputRunRefusesAMountAsItsFolder) {
+    mark("proj/out");
+    Qapp::options["atc_file"] = cat::make_valobj(dir.write("proj/out/manual.atc", "x"));
+    dir.write("documents/letter.doc", "Dear");
+    fs::create_directories(proj + "/out/htm");
+    const std::string said = testsupport::in_private_mounts([&]() -> std::string {
+        if (::mount(dir.file("documents").c_str(), (proj + "/out/htm").c_str(), nullptr, MS_BIND,
+                    nullptr) != 0)
+            return std::string("skip: mount: ") + std::strerror(errno);
+        cErr err;
+        return prepare_output_run("htm", err) ? std::string("started") : err.text;
+    });
+    if (said.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << said.substr(6);
+    EXPECT_EQ(said, "Refused to use output folder '" + proj + "/out/htm': '" + proj +
+                        "/out/htm' is a mount point: nothing is reached across it. The output "
+                        "did not start. Unmount it, or choose another output folder.");
+    EXPECT_EQ(names_in(dir.file("documents")), std::vector<std::string>{"letter.doc"});
 }
 
 // A link to a file named like the log does not make the folder the program's.
