@@ -181,7 +181,8 @@ int walk_beneath(int dirfd, const std::vector<std::string>& parts, int flags, mo
         Place p;
         if (next < 0) {
             const int err = errno;
-            const bool link = err == ENOTDIR && place_of(fd, parts[i].c_str(), p) && S_ISLNK(p.mode);
+            const bool link =
+                err == ENOTDIR && place_of(fd, parts[i].c_str(), p) && S_ISLNK(p.mode);
             close_keeping_errno(fd);
             if (link)
                 return refuse(ELOOP, base, parts, i + 1), -1;

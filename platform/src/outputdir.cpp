@@ -547,7 +547,8 @@ bool OutputDir::open_from(const std::string& path, const std::string& from, bool
         }
         fds.push_back(fd);
     }
-    std::vector<std::string> done(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(start));
+    std::vector<std::string> done(parts.begin(),
+                                  parts.begin() + static_cast<std::ptrdiff_t>(start));
     for (std::size_t i = start; i < parts.size(); ++i) {
         const std::string& part = parts[i];
         if (part == "..") {
@@ -560,11 +561,11 @@ bool OutputDir::open_from(const std::string& path, const std::string& from, bool
         }
         done.push_back(part);
         const bool last = i + 1 == parts.size();
-        int next = ::openat(fds.back(), part.c_str(),
-                            O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int next = ::openat(fds.back(), part.c_str(), flags);
         if (next < 0 && errno == ENOENT && make && make_private_folder(fds.back(), part)) {
             how.made = how.made || last;
-            next = ::openat(fds.back(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            next = ::openat(fds.back(), part.c_str(), flags);
         }
         if (next < 0) {
             const int err = errno;

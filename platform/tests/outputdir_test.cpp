@@ -493,8 +493,8 @@ TEST(OutputDir, AnUnreadableSubFolderIsNamedAndNothingIsRemoved) {
     ::close(report[0]);
     ::waitpid(pid, nullptr, 0);
     ::chmod(dir.file("out/locked").c_str(), 0755);
-    EXPECT_EQ(said, "refused " + std::to_string(static_cast<int>(platform::ClearStop::Why::failed)) +
-                        " locked " + std::strerror(EACCES) + " 0");
+    const int failed = static_cast<int>(platform::ClearStop::Why::failed);
+    EXPECT_EQ(said, "refused " + std::to_string(failed) + " locked " + std::strerror(EACCES) + " 0");
     EXPECT_TRUE(fs::exists(dir.file("out/page.htm")));
     EXPECT_TRUE(fs::exists(dir.file("out/locked/inside.htm")));
 }

@@ -294,26 +294,31 @@ TEST(OutputFolder, AnOverlayProjectIsAnalysedRunAfterRun) {
 
 // A folder bound on the HTML folder during the analysis (by the user, or an automounter):
 // the output writes nothing into it, reads nothing from it, and the error names the mount
-// point.
+// point; so too where the kernel's checked lookup is refused and the walk does the checking.
 TEST(OutputFolder, AFolderMountedDuringTheRunIsNeverWritten) {
-    testsupport::TempDir dir;
-    const std::string proj = wholerun::slow_example(dir);
-    const std::string out = proj + "/out";
-    dir.write("documents/index.htm", "the user's own index");
-    const MountSpace space({});
-    if (!space.ok())
-        GTEST_SKIP() << "no mount namespace: " << space.why();
-    QlRun run(dir);
-    run.mount_ns = space.mount_ns();
-    run.start({proj + "/shapes.qlp", "htm"});
-    ASSERT_TRUE(run.read_until("Preprocessing input files...")) << run.log;
-    fs::create_directories(out + "/htm");
-    const std::string said = space.add({dir.file("documents"), out + "/htm", nullptr, MS_BIND, ""});
-    ASSERT_EQ(said, "");
-    EXPECT_EQ(run.finish_within(std::chrono::seconds(600)), 1) << run.log;
-    EXPECT_GE(count(run.log, "'" + out + "/htm' is a mount point"), 1) << run.log;
-    EXPECT_EQ(testsupport::read_file(dir.file("documents/index.htm")), "the user's own index");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("documents")), {}), 1);
+    for (const char* fault : {"", "ENOSYS"}) {
+        SCOPED_TRACE(*fault ? "walk" : "openat2");
+        testsupport::TempDir dir;
+        const std::string proj = wholerun::slow_example(dir);
+        const std::string out = proj + "/out";
+        dir.write("documents/index.htm", "the user's own index");
+        const MountSpace space({});
+        if (!space.ok())
+            GTEST_SKIP() << "no mount namespace: " << space.why();
+        QlRun run(dir);
+        run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
+        run.env["QL_TEST_RESOLVE_FAULT"] = fault;
+        run.mount_ns = space.mount_ns();
+        run.start({proj + "/shapes.qlp", "htm"});
+        ASSERT_TRUE(run.read_until("Preprocessing input files...")) << run.log;
+        fs::create_directories(out + "/htm");
+        ASSERT_EQ(space.add({dir.file("documents"), out + "/htm", nullptr, MS_BIND, ""}), "");
+        EXPECT_EQ(run.finish_within(std::chrono::seconds(600)), 1) << run.log;
+        EXPECT_GE(count(run.log, "'" + out + "/htm' is a mount point"), 1) << run.log;
+        EXPECT_EQ(testsupport::read_file(dir.file("documents/index.htm")),
+                  "the user's own index");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("documents")), {}), 1);
+    }
 }
 
 // Another user's sub-folder (open to all) or file below a marked output folder of root's:
