@@ -33,27 +33,6 @@ Held& held() {
     return h;
 }
 
-// The parts of an absolute path, "." and empty parts dropped and ".." taken back as text:
-// the held folder is compared by its name, never by what a link on the way leads to.
-std::vector<std::string> split(const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    while (at <= path.size()) {
-        std::size_t end = path.find('/', at);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(at, end - at);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        at = end + 1;
-    }
-    return parts;
-}
-
 std::string absolute(const std::string& path) {
     if (!path.empty() && path[0] == '/')
         return path;
@@ -71,7 +50,7 @@ int held_parts(const std::string& path, std::vector<std::string>& rest,
     std::lock_guard<std::mutex> guard(h.lock);
     if (h.fd < 0 || path.empty())
         return -1;
-    std::vector<std::string> parts = split(absolute(path));
+    std::vector<std::string> parts = path_parts(absolute(path), true);
     if (parts.size() < h.parts.size())
         return -1;
     for (std::size_t i = 0; i < h.parts.size(); ++i)
@@ -101,14 +80,7 @@ struct Refusal {
 
 thread_local Refusal last_refusal;
 
-// Where an entry lies: its mount (the kernel's id where it tells one), and what it is.
-struct Place {
-    std::uint64_t mount = 0;
-    bool has_mount = false;
-    bool mount_root = false;
-    dev_t dev = 0;
-    mode_t mode = 0;
-};
+using Place = MountPlace;
 
 // name in dir (links not followed, no automount); an empty name is dir itself.
 bool place_of(int dir, const char* name, Place& p) {
@@ -123,16 +95,6 @@ bool place_of(int dir, const char* name, Place& p) {
     p.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     p.mode = sx.stx_mode;
     return true;
-}
-
-// Whether an entry reached from a folder lies on another mount. The device number tells
-// only for folders: a file of an overlay reports its layer's device.
-bool other_mount(const Place& from, const Place& to) {
-    if (to.mount_root)
-        return true;
-    if (from.has_mount && to.has_mount)
-        return from.mount != to.mount;
-    return S_ISDIR(to.mode) && to.dev != from.dev;
 }
 
 std::string joined(const std::string& base, const std::vector<std::string>& parts,
@@ -231,20 +193,6 @@ int walk_beneath(int dirfd, const std::vector<std::string>& parts, int flags, mo
     return opened;
 }
 
-std::vector<std::string> split_relative(const std::string& rel) {
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    while (at <= rel.size()) {
-        std::size_t end = rel.find('/', at);
-        if (end == std::string::npos)
-            end = rel.size();
-        if (end > at && rel.compare(at, end - at, ".") != 0)
-            parts.push_back(rel.substr(at, end - at));
-        at = end + 1;
-    }
-    return parts;
-}
-
 int beneath(int dirfd, const std::vector<std::string>& parts, int flags, mode_t mode,
             const std::string& base) {
     last_refusal = Refusal();
@@ -340,7 +288,7 @@ int walk(int fd, const std::vector<std::string>& parts, std::size_t count, bool 
 
 int open_beneath(int dirfd, const std::string& rel, int flags, mode_t mode,
                  const std::string& base) {
-    return beneath(dirfd, split_relative(rel), flags, mode, base);
+    return beneath(dirfd, path_parts(rel, false), flags, mode, base);
 }
 
 std::string refusal_text(int err) {
@@ -356,6 +304,32 @@ bool make_private_folder(int dir, const std::string& name) {
     return make_beneath(dir, name, name);
 }
 
+bool other_mount(const MountPlace& from, const MountPlace& to) {
+    if (to.mount_root)
+        return true;
+    if (from.has_mount && to.has_mount)
+        return from.mount != to.mount;
+    return S_ISDIR(to.mode) && to.dev != from.dev;
+}
+
+std::vector<std::string> path_parts(const std::string& path, bool fold) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= path.size();) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(at, end - at);
+        if (fold && part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    return parts;
+}
+
 mode_t private_folder_mode() { return (new_file_mode() | 0111) & 0755; }
 
 void hold_folder(const std::string& folder, int fd) {
@@ -366,7 +340,7 @@ void hold_folder(const std::string& folder, int fd) {
         ::close(h.fd);
     h.fd = copy;
     h.folder = copy >= 0 ? folder : std::string();
-    h.parts = split(absolute(folder));
+    h.parts = path_parts(absolute(folder), true);
 }
 
 void release_held_folder() {

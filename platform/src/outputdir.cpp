@@ -118,16 +118,10 @@ bool stat_entry(int dirfd, const char* name, Entry& e) {
     return true;
 }
 
-// A mount point below top: another file system, or a bind mount of the same one. The mount
-// id and the mount-root attribute tell it; the device number only where the kernel gives no
-// mount id, and only for folders: the files of an overlay report their layer's device, and
-// the folders of a btrfs subvolume their own.
+// A mount point below top: another file system, or a bind mount of the same one.
 bool mounted_on(const Entry& top, const Entry& e) {
-    if (e.mount_root)
-        return true;
-    if (top.has_mount && e.has_mount)
-        return e.mount != top.mount;
-    return S_ISDIR(e.mode) && e.dev != top.dev;
+    return other_mount({top.mount, top.has_mount, top.mount_root, top.dev, top.mode},
+                       {e.mount, e.has_mount, e.mount_root, e.dev, e.mode});
 }
 
 bool octal(const std::string& s, std::size_t at) {
@@ -466,26 +460,6 @@ bool OutputDir::make(const std::string& path) {
 }
 
 namespace {
-
-// The parts of an absolute path, "." and empty parts dropped; with fold, ".." takes back the
-// part before it.
-std::vector<std::string> path_parts(const std::string& path, bool fold) {
-    std::vector<std::string> parts;
-    for (std::size_t at = 0; at <= path.size();) {
-        std::size_t end = path.find('/', at);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(at, end - at);
-        if (fold && part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        at = end + 1;
-    }
-    return parts;
-}
 
 std::string joined_path(const std::vector<std::string>& parts, std::size_t count) {
     std::string path;

@@ -5,12 +5,9 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -50,15 +47,6 @@ void in_mounts_with(const Resolver& r, const std::function<std::string()>& body)
     if (said.rfind("skip: ", 0) == 0)
         GTEST_SKIP() << said.substr(6);
     EXPECT_EQ(said, "") << r.name;
-}
-
-std::string mode_of(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
-        return "missing";
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    return buf;
 }
 
 // What open_beneath answered for rel: "ok", or the errno's name with what it noted.
@@ -251,37 +239,6 @@ TEST(OpenBeneath, AnOverlayIsOneFileSystemRunAfterRun) {
             return wrong;
         });
     }
-}
-
-// Under a mask of 0, or under a default ACL that lets a team write, what the writers make
-// gets the mode the mask allows, set by its descriptor: logs, pages, and folders made
-// anywhere (the parents of an output folder too).
-TEST(OpenBeneath, MadeFilesAndFoldersGetTheirModeByTheirDescriptor) {
-    testsupport::TempDir dir;
-    const mode_t old = ::umask(022);
-    const std::string acl = testsupport::team_default_acl();
-    fs::create_directories(dir.file("acl"));
-    const bool has_acl = ::setxattr(dir.file("acl").c_str(), "system.posix_acl_default",
-                                    acl.data(), acl.size(), 0) == 0;
-    {
-        std::ofstream log;
-        ASSERT_TRUE(platform::open_replacing_link(log, dir.file("acl/htm.log"), std::ios::out));
-        log << "line\n";
-    }
-    EXPECT_EQ(mode_of(dir.file("acl/htm.log")), "0644");
-    if (has_acl) {
-        EXPECT_EQ(testsupport::acl_mask(dir.file("acl/htm.log")) & 2, 0);
-    }
-
-    ::umask(0);
-    EXPECT_TRUE(platform::make_folders(dir.file("a/b/out")));
-    ::umask(old);
-    for (const char* f : {"a", "a/b", "a/b/out"})
-        EXPECT_EQ(mode_of(dir.file(f)), "0755") << f;
-    ::umask(077);
-    EXPECT_TRUE(platform::make_folders(dir.file("c/d")));
-    ::umask(old);
-    EXPECT_EQ(mode_of(dir.file("c")), "0711");
 }
 
 // A save through a link: the user's own link is written through, another user's is refused

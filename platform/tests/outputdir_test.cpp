@@ -347,42 +347,23 @@ TEST(OutputDir, AMountPointBelowRefusesTheWholeClearing) {
         dir.write("documents/letter.doc", "Dear");
         ASSERT_EQ(::chmod(dir.file("documents").c_str(), 0555), 0);
         const auto before = snapshot(dir.file("out"));
-        int report[2];
-        ASSERT_EQ(::pipe(report), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(report[0]);
-            std::string said = testsupport::enter_private_mounts();
-            if (!said.empty()) {
-                said = "skip: " + said;
-            } else if (::mount(*c.source ? dir.file(c.source).c_str() : "tmpfs",
-                               dir.file(std::string("out/") + c.target).c_str(),
-                               *c.source ? nullptr : "tmpfs", c.flags, nullptr) != 0) {
-                said = std::string("skip: mount: ") + std::strerror(errno);
-            } else {
-                if (!*c.source)
-                    (void)!::close(::open(dir.file("out/htm/docs/on-tmpfs.txt").c_str(),
-                                          O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-                OutputDir out;
-                platform::ClearStop why;
-                const bool cleared = out.open(dir.file("out")) && out.clear(why);
-                said = (cleared ? "cleared " : "refused ") +
-                       std::to_string(static_cast<int>(why.why)) + " " + why.entry;
-                if (!*c.source && !fs::exists(dir.file("out/htm/docs/on-tmpfs.txt")))
-                    said += " and the tmpfs was emptied";
-            }
-            (void)!::write(report[1], said.data(), said.size());
-            ::_exit(0);
-        }
-        ::close(report[1]);
-        std::string said;
-        char buf[512];
-        for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;)
-            said.append(buf, static_cast<std::size_t>(n));
-        ::close(report[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        const std::string said = testsupport::in_private_mounts([&]() -> std::string {
+            if (::mount(*c.source ? dir.file(c.source).c_str() : "tmpfs",
+                        dir.file(std::string("out/") + c.target).c_str(),
+                        *c.source ? nullptr : "tmpfs", c.flags, nullptr) != 0)
+                return std::string("skip: mount: ") + std::strerror(errno);
+            if (!*c.source)
+                (void)!::close(::open(dir.file("out/htm/docs/on-tmpfs.txt").c_str(),
+                                      O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+            OutputDir out;
+            platform::ClearStop why;
+            const bool cleared = out.open(dir.file("out")) && out.clear(why);
+            std::string text = (cleared ? "cleared " : "refused ") +
+                               std::to_string(static_cast<int>(why.why)) + " " + why.entry;
+            if (!*c.source && !fs::exists(dir.file("out/htm/docs/on-tmpfs.txt")))
+                text += " and the tmpfs was emptied";
+            return text;
+        });
         if (said.rfind("skip: ", 0) == 0)
             GTEST_SKIP() << said.substr(6);
         const int mount_point = static_cast<int>(platform::ClearStop::Why::mount_point);
@@ -465,33 +446,16 @@ TEST(OutputDir, AnUnreadableSubFolderIsNamedAndNothingIsRemoved) {
                       static_cast<gid_t>(-1)),
               0);
     ASSERT_EQ(::chmod(dir.file("out/locked").c_str(), 0), 0);
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(report[0]);
-        std::string said;
-        if (::geteuid() == 0 && (::setgid(other_uid) != 0 || ::setuid(other_uid) != 0)) {
-            said = "no setuid";
-        } else {
-            OutputDir out;
-            platform::ClearStop why;
-            const bool cleared = out.open(dir.file("out")) && out.clear(why);
-            said = std::string(cleared ? "cleared " : "refused ") +
-                   std::to_string(static_cast<int>(why.why)) + " " + why.entry + " " +
-                   std::strerror(why.error) + " " + std::to_string(why.removed);
-        }
-        (void)!::write(report[1], said.data(), said.size());
-        ::_exit(0);
-    }
-    ::close(report[1]);
-    std::string said;
-    char buf[512];
-    for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;)
-        said.append(buf, static_cast<std::size_t>(n));
-    ::close(report[0]);
-    ::waitpid(pid, nullptr, 0);
+    const std::string said = testsupport::in_child([&] {
+        if (::geteuid() == 0 && (::setgid(other_uid) != 0 || ::setuid(other_uid) != 0))
+            return std::string("no setuid");
+        OutputDir out;
+        platform::ClearStop why;
+        const bool cleared = out.open(dir.file("out")) && out.clear(why);
+        return std::string(cleared ? "cleared " : "refused ") +
+               std::to_string(static_cast<int>(why.why)) + " " + why.entry + " " +
+               std::strerror(why.error) + " " + std::to_string(why.removed);
+    });
     ::chmod(dir.file("out/locked").c_str(), 0755);
     const int failed = static_cast<int>(platform::ClearStop::Why::failed);
     EXPECT_EQ(said, "refused " + std::to_string(failed) + " locked " + std::strerror(EACCES) + " 0");

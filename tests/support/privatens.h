@@ -49,11 +49,9 @@ inline std::string enter_private_mounts() {
     return std::string();
 }
 
-// Runs body in a child in a mount namespace of its own and answers what body said. A body
-// says "skip: why" where the machine cannot do what it needs (the caller then skips);
-// "skip: ..." too where no namespace can be made. The child's own failures (a crash, an
-// exit) are said as well.
-inline std::string in_private_mounts(const std::function<std::string()>& body) {
+// Runs body in a child process and answers what it said; the child's own failures (a crash,
+// an exit) are said as well.
+inline std::string in_child(const std::function<std::string()>& body) {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         return std::string("pipe: ") + std::strerror(errno);
@@ -62,8 +60,7 @@ inline std::string in_private_mounts(const std::function<std::string()>& body) {
         return std::string("fork: ") + std::strerror(errno);
     if (pid == 0) {
         ::close(report[0]);
-        const std::string why = enter_private_mounts();
-        const std::string said = why.empty() ? body() : "skip: " + why;
+        const std::string said = body();
         (void)!::write(report[1], said.data(), said.size());
         ::_exit(0);
     }
@@ -78,6 +75,16 @@ inline std::string in_private_mounts(const std::function<std::string()>& body) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         said += " (the child ended with status " + std::to_string(status) + ")";
     return said;
+}
+
+// Runs body in a child in a mount namespace of its own and answers what body said. A body
+// says "skip: why" where the machine cannot do what it needs (the caller then skips);
+// "skip: ..." too where no namespace can be made.
+inline std::string in_private_mounts(const std::function<std::string()>& body) {
+    return in_child([&] {
+        const std::string why = enter_private_mounts();
+        return why.empty() ? body() : "skip: " + why;
+    });
 }
 
 }  // namespace testsupport

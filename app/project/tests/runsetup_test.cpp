@@ -367,25 +367,9 @@ TEST_F(RunSetup, OnlyTheProgramsOwnFolderIsCleared) {
 // Runs body in a child process as another user (65534) and answers what it wrote; the
 // caller skips without root.
 std::string as_other_user(const std::function<std::string()>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "no pipe";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string text = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? body() : "no setuid";
-        (void)!::write(fds[1], text.data(), text.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string text;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        text.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return text;
+    return testsupport::in_child([&] {
+        return ::setgid(65534) == 0 && ::setuid(65534) == 0 ? body() : std::string("no setuid");
+    });
 }
 
 // A folder of another user, or one that others may write, is never the run's: not even

@@ -5,7 +5,9 @@
 // by name, as given.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -91,6 +93,25 @@ mode_t private_folder_mode();
 // descriptor whatever the mask or an inherited ACL; true as well when it exists already.
 // False with errno.
 bool make_private_folder(int dir, const std::string& name);
+
+// Where an entry lies: its mount (the kernel's id where it tells one), and what it is.
+struct MountPlace {
+    std::uint64_t mount = 0;
+    bool has_mount = false;  // mount is the kernel's mount id
+    bool mount_root = false;
+    dev_t dev = 0;
+    mode_t mode = 0;
+};
+
+// Whether an entry reached from a folder lies on another mount: by the mount id and the
+// mount-root attribute; the device number only where the kernel gives no mount id, and only
+// for folders (the files of an overlay report their layer's device, the folders of a btrfs
+// subvolume their own).
+bool other_mount(const MountPlace& from, const MountPlace& to);
+
+// The parts of an absolute path, "." and empty parts dropped; with fold, ".." takes back the
+// part before it, as text: never by what a link on the way leads to.
+std::vector<std::string> path_parts(const std::string& path, bool fold);
 
 // Whether path lies below the held folder (or is it).
 bool below_held_folder(const std::string& path);
