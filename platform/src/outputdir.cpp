@@ -479,27 +479,26 @@ bool OutputDir::open_from(const std::string& path, const std::string& from, bool
         how.error = errno = ENOENT;
         return false;
     }
-    // The walk starts at from (reached by name: the links on the way to the project folder
-    // are the user's to choose) where path lies below it, else at /. A ".." in path goes
-    // back through the folder the walk came from, never through what a link leads to.
+    // The walk starts at the deepest folder that path shares with from, reached by name:
+    // the links on the way to the project folder are the user's to choose. A ".." in path
+    // goes back through the folder the walk came from, never through what a link leads to.
     const std::vector<std::string> base = from.empty() || from[0] != '/'
                                               ? std::vector<std::string>()
                                               : path_parts(from, true);
+    const auto shared = [&](const std::vector<std::string>& parts) {
+        std::size_t n = 0;
+        while (n < parts.size() && n < base.size() && parts[n] == base[n])
+            ++n;
+        return n;
+    };
     std::vector<std::string> parts = path_parts(path, false);
-    std::size_t start = 0;
-    if (!base.empty() && parts.size() >= base.size() &&
-        std::equal(base.begin(), base.end(), parts.begin()))
-        start = base.size();
+    std::size_t start = shared(parts);
+    std::ptrdiff_t depth = 0;
     for (std::size_t i = start; i < parts.size(); ++i)
-        if (parts[i] == "..") {
-            // Above the start: the way is taken from / as the name reads.
-            std::ptrdiff_t depth = 0;
-            for (std::size_t k = start; k <= i; ++k)
-                depth += parts[k] == ".." ? -1 : 1;
-            if (depth < 0) {
-                parts = path_parts(path, true);
-                start = 0;
-            }
+        if ((depth += parts[i] == ".." ? -1 : 1) < 0) {
+            // Above the start: the way is taken as the name reads.
+            parts = path_parts(path, true);
+            start = shared(parts);
             break;
         }
     std::vector<int> fds;

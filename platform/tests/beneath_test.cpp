@@ -271,6 +271,7 @@ TEST(OpenBeneath, OnlyTheUsersOwnLinkIsWrittenThrough) {
 TEST(OpenBeneath, TheOutputFolderIsReachedByOneWalk) {
     testsupport::TempDir dir;
     fs::create_directories(dir.file("real/proj/doc/out"));
+    fs::create_directories(dir.file("real/other/out"));
     fs::create_directory_symlink(dir.file("real"), dir.file("via"));
     fs::create_directories(dir.file("elsewhere/out"));
     fs::create_directory_symlink(dir.file("elsewhere"), dir.file("real/proj/lnk"));
@@ -283,6 +284,9 @@ TEST(OpenBeneath, TheOutputFolderIsReachedByOneWalk) {
         std::string at;
     } cases[] = {
         {"through a link before the project", dir.file("via/proj/doc/out"), false, Why::none, ""},
+        {"beside the project, below the same link", dir.file("via/other/out"), false, Why::none,
+         ""},
+        {"back out of the project", dir.file("via/proj/../other/out"), false, Why::none, ""},
         {"a link after it", dir.file("via/proj/lnk/out"), false, Why::link,
          dir.file("via/proj/lnk")},
         {"missing", dir.file("via/proj/new/out"), false, Why::missing, dir.file("via/proj/new")},

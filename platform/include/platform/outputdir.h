@@ -99,8 +99,8 @@ public:
         bool exists = false;  // at is there (when the walk stopped)
         bool made = false;    // the folder itself was made
     };
-    // Opens the folder that the absolute path names by one walk from the folder from (by
-    // name, as the user chose it) where path lies below it, else from /: one part at a time,
+    // Opens the folder that the absolute path names by one walk from the deepest folder it
+    // shares with the folder from (by name, as the user chose it): one part at a time,
     // never through a link, so that the folder checked is the folder opened. With make, the
     // missing folders on the way and the folder are made as make_private_folder makes them.
     // False with errno and how filled in.
