@@ -28,6 +28,7 @@
 #include "core/cutil.h"
 #include "core/cvop.h"
 #include "platform/filewriter.h"
+#include "platform/textfile.h"
 
 int cat::write_indent0 = 2;
 int cat::write_indent = 4;
@@ -649,7 +650,7 @@ void cannot_write(const char* name) {
     const int error = errno;
     std::cerr << "Cannot open file for write: " << (name ? name : "");
     if (error != 0)
-        std::cerr << ": " << std::strerror(error);
+        std::cerr << ": " << platform::read_error_text(error);
     std::cerr << std::endl;
     errno = error;
 }
@@ -679,8 +680,8 @@ bool write2file(const cObj& obj, const char* name, bool header, bool* written) {
     if (!writer.open(os, name, std::ios_base::out | std::ios_base::trunc,
                      platform::Links::write_through,
                      platform::WriteOptions{.sync = true, .keep_old = true})) {
-        // No new file beside the old one (a full disk, no inodes, a quota): the old file is
-        // never rewritten in place, where a failure would leave it cut off.
+        // No new file beside the old one (a full disk, no inodes, a quota), or another user's
+        // link: the old file is never rewritten in place, where a failure would leave it cut off.
         cannot_write(name);
         return false;
     }

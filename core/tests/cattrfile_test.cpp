@@ -847,6 +847,26 @@ TEST(AttrFiles, WriteIntoMissingFolderFails) {
     EXPECT_EQ("Cannot open file for write: /nonexistent-dir/x.atr: No such file or directory\n", capture.str());
 }
 
+// The project and the settings are written through a link only when it is the user's own:
+// a link that another user put in the project's place is refused with its name, and the
+// file it leads to is neither replaced nor written in place.
+TEST(AttrFiles, AnotherUsersLinkIsNeverWrittenThrough) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    testsupport::TempDir dir;
+    const std::string secret = dir.write("private/secret.txt", "root's own\n");
+    const std::string name = dir.file("project.qlp");
+    std::filesystem::create_symlink(secret, name);
+    ASSERT_EQ(::lchown(name.c_str(), 65534, 65534), 0);
+    CerrCapture capture;
+    EXPECT_FALSE(write2file(*map_of({{"a", num(1)}}), name.c_str(), true));
+    EXPECT_EQ("Cannot open file for write: " + name + ": '" + name +
+                  "' is a symbolic link of another user\n",
+              capture.str());
+    EXPECT_EQ("root's own\n", testsupport::read_file(secret));
+    EXPECT_TRUE(std::filesystem::is_symlink(name));
+}
+
 // A name so long that no temporary name fits beside it is still written, straight away.
 TEST(AttrFiles, WriteLongNewName) {
     testsupport::TempDir dir;

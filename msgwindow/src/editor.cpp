@@ -371,7 +371,7 @@ unsigned cwEditDocu::save_question_default() const {
 std::string cwEditDocu::write_error(const std::string& path) const {
     std::string text = with_path("Error writing file '%s'", path);
     if (write_errno_ != 0)
-        text += std::string(": ") + std::strerror(write_errno_);
+        text += std::string(": ") + platform::read_error_text(write_errno_);
     return text;
 }
 

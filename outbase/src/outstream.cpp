@@ -107,7 +107,9 @@ int gOutStream::open(int mode, int flags) {
     gPathstring folder(name_);
     folder.cut_last();
     if (!folder.empty() && !gFileSystem::dir_exists(folder) && !gFileSystem::mk_dir(folder)) {
-        Msg::log(Msg::error, msg_cannot_mkdir, folder);
+        const std::string why = platform::refusal_text(errno);
+        Msg::log(Msg::error, msg_cannot_mkdir,
+                 why.empty() ? gString(folder) : gString(std::string(folder) + " (" + why + ")"));
         return failed;
     }
     std::ios_base::openmode m = std::ios_base::out;

@@ -147,6 +147,12 @@ bool FileWriter::begin(const std::string& path, Links links, WriteOptions option
             // The user's files never lie in the run's own folder: a link there was planted.
             errno = ELOOP;
             return false;
+        } else if (st.st_uid != ::geteuid()) {
+            // As the kernel's rule for links in shared folders: only the user's own link is
+            // written through, never one another user could have put there.
+            note_refusal(EPERM, "'" + path + "' is a symbolic link of another user");
+            errno = EPERM;
+            return false;
         } else if (char* real = ::realpath(path.c_str(), nullptr)) {
             const std::string target = real;
             std::free(real);
@@ -228,13 +234,27 @@ bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::
         flags |= O_APPEND;
     if (mode & std::ios::in)
         flags = (flags & ~O_WRONLY) | O_RDWR;
-    // Not blocking: a pipe planted there would wait for a reader.
-    const int fd = ::openat(at.fd(), name, flags, 0666);
+    // Not blocking: a pipe planted there would wait for a reader. A new file gets its mode
+    // by its descriptor, so that neither a mask of 0 nor an inherited ACL opens it to others.
+    const auto open_it = [&](int how) {
+        return at.held() ? open_beneath(at.fd(), at.name(), how, 0600)
+                         : ::openat(at.fd(), name, how, 0600);
+    };
+    int fd = open_it((flags & ~O_TRUNC) | O_EXCL);
+    const bool made = fd >= 0;
+    if (fd < 0 && errno == EEXIST)
+        fd = open_it(flags & ~O_CREAT);
     if (fd < 0)
         return false;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         errno = EINVAL;
+        return false;
+    }
+    if (made && ::fchmod(fd, new_file_mode()) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
         return false;
     }
     return open_stream(out, fd, mode);

@@ -1,10 +1,17 @@
 #include "platform/heldfolder.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -26,27 +33,6 @@ Held& held() {
     return h;
 }
 
-// The parts of an absolute path, "." and empty parts dropped and ".." taken back as text:
-// the held folder is compared by its name, never by what a link on the way leads to.
-std::vector<std::string> split(const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    while (at <= path.size()) {
-        std::size_t end = path.find('/', at);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(at, end - at);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        at = end + 1;
-    }
-    return parts;
-}
-
 std::string absolute(const std::string& path) {
     if (!path.empty() && path[0] == '/')
         return path;
@@ -58,12 +44,13 @@ std::string absolute(const std::string& path) {
 
 // Below the held folder: a copy of its descriptor, and the parts of path below it. -1 (errno
 // untouched) for a path elsewhere.
-int held_parts(const std::string& path, std::vector<std::string>& rest) {
+int held_parts(const std::string& path, std::vector<std::string>& rest,
+               std::string* base = nullptr) {
     Held& h = held();
     std::lock_guard<std::mutex> guard(h.lock);
     if (h.fd < 0 || path.empty())
         return -1;
-    std::vector<std::string> parts = split(absolute(path));
+    std::vector<std::string> parts = path_parts(absolute(path), true);
     if (parts.size() < h.parts.size())
         return -1;
     for (std::size_t i = 0; i < h.parts.size(); ++i)
@@ -75,6 +62,8 @@ int held_parts(const std::string& path, std::vector<std::string>& rest) {
         return -2;
     errno = err;
     rest.assign(parts.begin() + static_cast<std::ptrdiff_t>(h.parts.size()), parts.end());
+    if (base)
+        *base = h.folder;
     return fd;
 }
 
@@ -84,46 +73,262 @@ void close_keeping_errno(int fd) {
     errno = err;
 }
 
-// Makes name in the folder of dir, private whatever the mask or an inherited ACL: the mode
-// is set on the made folder itself.
-bool make_private(int dir, const std::string& name) {
-    const mode_t mode = private_folder_mode();
-    if (::mkdirat(dir, name.c_str(), mode) != 0)
-        return errno == EEXIST;
-    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        const bool ok = ::fchmod(fd, mode) == 0;
-        close_keeping_errno(fd);
-        return ok;
-    }
-    // A mask that leaves the owner no read: the name was made a moment ago, and the call
-    // never follows a link.
-    return ::fchmodat(dir, name.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0;
+struct Refusal {
+    int err = 0;
+    std::string text;
+};
+
+thread_local Refusal last_refusal;
+
+using Place = MountPlace;
+
+// name in dir (links not followed, no automount); an empty name is dir itself.
+bool place_of(int dir, const char* name, Place& p) {
+    struct statx sx;
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (*name ? 0 : AT_EMPTY_PATH);
+    if (::statx(dir, name, flags, STATX_TYPE | STATX_MNT_ID, &sx) != 0)
+        return false;
+    p.has_mount = (sx.stx_mask & STATX_MNT_ID) != 0;
+    p.mount = sx.stx_mnt_id;
+    p.mount_root = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                   (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    p.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    p.mode = sx.stx_mode;
+    return true;
 }
 
-// Walks parts from the folder of fd (which it takes over), one at a time without following
-// a link; the folder reached, or -1 with errno.
-int walk(int fd, const std::vector<std::string>& parts, std::size_t count, bool make) {
-    for (std::size_t i = 0; i < count; ++i) {
-        int next = ::openat(fd, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0 && errno == ENOENT && make && make_private(fd, parts[i]))
-            next = ::openat(fd, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+std::string joined(const std::string& base, const std::vector<std::string>& parts,
+                   std::size_t count) {
+    std::string path = base;
+    for (std::size_t i = 0; i < count; ++i)
+        path += (path.empty() || path.back() == '/' ? "" : "/") + parts[i];
+    return path;
+}
+
+bool refuse(int err, const std::string& base, const std::vector<std::string>& parts,
+            std::size_t count) {
+    const std::string path = joined(base, parts, count);
+    note_refusal(err, err == EXDEV ? "'" + path + "' is a mount point: nothing is reached across it"
+                                   : "'" + path + "' is a symbolic link, which is not followed");
+    errno = err;
+    return false;
+}
+
+// The kernel's checked lookup is refused by an old kernel or a seccomp filter, or by a test
+// program's fault (ql_test_resolve_fault).
+int resolve_fault() {
+    using Fault = int (*)();
+    static const Fault fault =
+        reinterpret_cast<Fault>(::dlsym(RTLD_DEFAULT, "ql_test_resolve_fault"));
+    return fault ? fault() : 0;
+}
+
+std::atomic<bool> no_openat2{false};
+
+// The walk where openat2 is refused: one part at a time with O_NOFOLLOW, each compared with
+// the mount of dirfd. With check_only, the first link or mount on the way is found and
+// noted, and nothing is opened for the caller.
+int walk_beneath(int dirfd, const std::vector<std::string>& parts, int flags, mode_t mode,
+                 const std::string& base, bool check_only = false) {
+    Place top;
+    if (!place_of(dirfd, "", top))
+        return -1;
+    int fd = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const std::size_t last = parts.empty() ? 0 : parts.size() - 1;
+    for (std::size_t i = 0; i < last; ++i) {
+        const int next =
+            ::openat(fd, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        Place p;
         if (next < 0) {
-            // A link met with O_PATH and O_DIRECTORY reads as no folder: it is named as a link.
-            struct stat st;
-            if (errno == ENOTDIR && ::fstatat(fd, parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISLNK(st.st_mode))
-                errno = ELOOP;
+            const int err = errno;
+            const bool link =
+                err == ENOTDIR && place_of(fd, parts[i].c_str(), p) && S_ISLNK(p.mode);
             close_keeping_errno(fd);
+            if (link)
+                return refuse(ELOOP, base, parts, i + 1), -1;
+            errno = err;
             return -1;
         }
         ::close(fd);
+        fd = next;
+        if (!place_of(fd, "", p)) {
+            close_keeping_errno(fd);
+            return -1;
+        }
+        if (other_mount(top, p)) {
+            ::close(fd);
+            return refuse(EXDEV, base, parts, i + 1), -1;
+        }
+    }
+    const char* name = parts.empty() ? "." : parts[last].c_str();
+    Place p;
+    const bool exists = place_of(fd, name, p);
+    if (exists && S_ISLNK(p.mode) && !((flags & O_PATH) && (flags & O_NOFOLLOW))) {
+        ::close(fd);
+        return refuse(ELOOP, base, parts, parts.size()), -1;
+    }
+    if (exists && !parts.empty() && other_mount(top, p)) {
+        ::close(fd);
+        return refuse(EXDEV, base, parts, parts.size()), -1;
+    }
+    if (check_only) {
+        ::close(fd);
+        return -1;
+    }
+    // Emptied only once it is known to be no mount point.
+    const int opened = ::openat(fd, name, (flags & ~O_TRUNC) | O_NOFOLLOW | O_CLOEXEC, mode);
+    close_keeping_errno(fd);
+    if (opened < 0)
+        return -1;
+    if (!place_of(opened, "", p) || (!parts.empty() && other_mount(top, p))) {
+        ::close(opened);
+        return refuse(EXDEV, base, parts, parts.size()), -1;
+    }
+    if ((flags & O_TRUNC) && S_ISREG(p.mode) && ::ftruncate(opened, 0) != 0) {
+        close_keeping_errno(opened);
+        return -1;
+    }
+    return opened;
+}
+
+int beneath(int dirfd, const std::vector<std::string>& parts, int flags, mode_t mode,
+            const std::string& base) {
+    last_refusal = Refusal();
+    for (const std::string& part : parts)
+        if (part == "..") {
+            note_refusal(EXDEV, "'" + joined(base, parts, parts.size()) + "' leads out of '" +
+                                    base + "'");
+            errno = EXDEV;
+            return -1;
+        }
+    if (!no_openat2.load(std::memory_order_relaxed)) {
+        const std::string rel = parts.empty() ? std::string(".") : joined("", parts, parts.size());
+        struct open_how how {};
+        how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+        how.mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode : 0;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
+        for (int tries = 0; tries < 16; ++tries) {
+            long fd;
+            if (const int fault = resolve_fault()) {
+                fd = -1;
+                errno = fault;
+            } else {
+                fd = ::syscall(SYS_openat2, dirfd, rel.c_str(), &how, sizeof how);
+            }
+            if (fd >= 0)
+                return static_cast<int>(fd);
+            const int err = errno;
+            // A rename elsewhere on the file system while the lookup ran: it is tried again.
+            if (err == EAGAIN)
+                continue;
+            if (err == ENOSYS) {
+                no_openat2 = true;
+                break;
+            }
+            if (err == EPERM)
+                break;  // a seccomp filter; the walk tells a real EPERM
+            if (err == ELOOP || err == EXDEV) {
+                // Which part it was, for the message.
+                walk_beneath(dirfd, parts, flags, 0, base, true);
+                if (refusal_text(err).empty())
+                    note_refusal(err, "'" + joined(base, parts, parts.size()) + "' " +
+                                          (err == EXDEV ? "lies across a mount point"
+                                                        : "is reached through a symbolic link"));
+            }
+            errno = err;
+            return -1;
+        }
+    }
+    return walk_beneath(dirfd, parts, flags, mode, base);
+}
+
+// Makes name in dir as make_private_folder does, through the checked lookup.
+bool make_beneath(int dir, const std::string& name, const std::string& base) {
+    if (::mkdirat(dir, name.c_str(), private_folder_mode()) != 0)
+        return errno == EEXIST;
+    const int fd = beneath(dir, {name}, O_PATH | O_DIRECTORY, 0, base);
+    if (fd < 0)
+        return false;
+    // A folder reached by O_PATH takes its mode through its name in /proc, which never
+    // follows a link: the owner may have no read right to it under the mask.
+    const bool ok =
+        ::chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), private_folder_mode()) == 0 ||
+        ::fchmodat(dir, name.c_str(), private_folder_mode(), 0) == 0;
+    close_keeping_errno(fd);
+    return ok;
+}
+
+// Walks parts from the folder of fd (which it takes over) by open_beneath; with make, a
+// missing folder is made. The folder reached, or -1 with errno.
+int walk(int fd, const std::vector<std::string>& parts, std::size_t count, bool make,
+         const std::string& base) {
+    if (!make) {
+        const std::vector<std::string> way(parts.begin(),
+                                           parts.begin() + static_cast<std::ptrdiff_t>(count));
+        const int to = beneath(fd, way, O_PATH | O_DIRECTORY, 0, base);
+        close_keeping_errno(fd);
+        return to;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string here = joined(base, parts, i);
+        int next = beneath(fd, {parts[i]}, O_PATH | O_DIRECTORY, 0, here);
+        if (next < 0 && errno == ENOENT && make_beneath(fd, parts[i], here))
+            next = beneath(fd, {parts[i]}, O_PATH | O_DIRECTORY, 0, here);
+        close_keeping_errno(fd);
+        if (next < 0)
+            return -1;
         fd = next;
     }
     return fd;
 }
 
 }  // namespace
+
+int open_beneath(int dirfd, const std::string& rel, int flags, mode_t mode,
+                 const std::string& base) {
+    return beneath(dirfd, path_parts(rel, false), flags, mode, base);
+}
+
+std::string refusal_text(int err) {
+    return err != 0 && last_refusal.err == err ? last_refusal.text : std::string();
+}
+
+void note_refusal(int err, const std::string& text) {
+    last_refusal.err = err;
+    last_refusal.text = text;
+}
+
+bool make_private_folder(int dir, const std::string& name) {
+    return make_beneath(dir, name, name);
+}
+
+bool other_mount(const MountPlace& from, const MountPlace& to) {
+    if (to.mount_root)
+        return true;
+    if (from.has_mount && to.has_mount)
+        return from.mount != to.mount;
+    return S_ISDIR(to.mode) && to.dev != from.dev;
+}
+
+std::vector<std::string> path_parts(const std::string& path, bool fold) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= path.size();) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(at, end - at);
+        if (fold && part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    return parts;
+}
 
 mode_t private_folder_mode() { return (new_file_mode() | 0111) & 0755; }
 
@@ -135,7 +340,7 @@ void hold_folder(const std::string& folder, int fd) {
         ::close(h.fd);
     h.fd = copy;
     h.folder = copy >= 0 ? folder : std::string();
-    h.parts = split(absolute(folder));
+    h.parts = path_parts(absolute(folder), true);
 }
 
 void release_held_folder() {
@@ -162,10 +367,19 @@ void FolderAt::close() {
     held_ = false;
 }
 
+bool below_held_folder(const std::string& path) {
+    std::vector<std::string> rest;
+    const int top = held_parts(path, rest);
+    if (top >= 0)
+        ::close(top);
+    return top != -1;
+}
+
 bool FolderAt::open(const std::string& path, bool make) {
     close();
     std::vector<std::string> rest;
-    const int top = held_parts(path, rest);
+    std::string base;
+    const int top = held_parts(path, rest, &base);
     if (top == -2)
         return false;
     if (top >= 0) {
@@ -174,7 +388,7 @@ bool FolderAt::open(const std::string& path, bool make) {
             errno = EISDIR;
             return false;
         }
-        fd_ = walk(top, rest, rest.size() - 1, make);
+        fd_ = walk(top, rest, rest.size() - 1, make, base);
         if (fd_ < 0)
             return false;
         name_ = rest.back();
@@ -202,84 +416,81 @@ bool FolderAt::open(const std::string& path, bool make) {
 
 bool make_folders(const std::string& path) {
     std::vector<std::string> rest;
-    const int top = held_parts(path, rest);
+    std::string base;
+    const int top = held_parts(path, rest, &base);
     if (top == -2)
         return false;
     if (top >= 0) {
-        const int fd = walk(top, rest, rest.size(), true);
+        const int fd = walk(top, rest, rest.size(), true, base);
         if (fd < 0)
             return false;
         ::close(fd);
         return true;
     }
-    for (std::size_t i = 1; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != '/')
-            continue;
-        const std::string prefix = path.substr(0, i);
-        if (prefix.empty() || prefix.back() == '/')
-            continue;
-        struct stat st;
-        if (::stat(prefix.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) {
-                errno = ENOTDIR;
-                return false;
-            }
-            continue;
-        }
-        if (::mkdir(prefix.c_str(), 0777) != 0 &&
-            !(errno == EEXIST && ::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-            return false;
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
     }
+    // Each folder made through the one above it, which was opened by name: the folders on
+    // the way are the user's to choose.
+    int fd = ::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::string done = path[0] == '/' ? "/" : "";
+    std::size_t at = 0;
+    while (fd >= 0 && at < path.size()) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(at, end - at);
+        at = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        done += (done.empty() || done.back() == '/' ? "" : "/") + part;
+        int next = ::openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && part != ".." && make_private_folder(fd, part))
+            next = ::openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        close_keeping_errno(fd);
+        fd = next;
+    }
+    if (fd < 0)
+        return false;
+    ::close(fd);
     return true;
 }
 
 int lstat_at(const std::string& path, struct stat& st) {
     std::vector<std::string> rest;
-    const int top = held_parts(path, rest);
+    std::string base;
+    const int top = held_parts(path, rest, &base);
     if (top == -2)
         return -1;
     if (top < 0)
         return ::lstat(path.c_str(), &st);
-    if (rest.empty()) {
-        const int rc = ::fstat(top, &st);
+    const int fd = rest.empty() ? top : beneath(top, rest, O_PATH | O_NOFOLLOW, 0, base);
+    if (fd != top)
         close_keeping_errno(top);
-        return rc;
-    }
-    const int dir = walk(top, rest, rest.size() - 1, false);
-    if (dir < 0)
+    if (fd < 0)
         return -1;
-    const int rc = ::fstatat(dir, rest.back().c_str(), &st, AT_SYMLINK_NOFOLLOW);
-    close_keeping_errno(dir);
+    const int rc = ::fstat(fd, &st);
+    close_keeping_errno(fd);
     return rc;
 }
 
 int stat_at(const std::string& path, struct stat& st) {
-    std::vector<std::string> rest;
-    const int top = held_parts(path, rest);
-    if (top >= 0)
-        ::close(top);
-    if (top == -1)
+    if (!below_held_folder(path))
         return ::stat(path.c_str(), &st);
-    return top == -2 ? -1 : lstat_at(path, st);
+    return lstat_at(path, st);
 }
 
 int open_at(const std::string& path, int flags, mode_t mode) {
     std::vector<std::string> rest;
-    const int top = held_parts(path, rest);
+    std::string base;
+    const int top = held_parts(path, rest, &base);
     if (top == -2)
         return -1;
     if (top < 0)
         return ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    if (rest.empty()) {
-        const int fd = ::openat(top, ".", flags | O_CLOEXEC, mode);
-        close_keeping_errno(top);
-        return fd;
-    }
-    const int dir = walk(top, rest, rest.size() - 1, false);
-    if (dir < 0)
-        return -1;
-    const int fd = ::openat(dir, rest.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-    close_keeping_errno(dir);
+    const int fd = beneath(top, rest, flags, mode, base);
+    close_keeping_errno(top);
     return fd;
 }
 

@@ -9,12 +9,15 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "platform/heldfolder.h"
 
 namespace platform {
 
@@ -115,11 +118,10 @@ bool stat_entry(int dirfd, const char* name, Entry& e) {
     return true;
 }
 
-// A mount point below top: another file system, or a bind mount of the same one (which only
-// the mount id or the mount-root attribute tells).
+// A mount point below top: another file system, or a bind mount of the same one.
 bool mounted_on(const Entry& top, const Entry& e) {
-    return e.dev != top.dev || e.mount_root ||
-           (top.has_mount && e.has_mount && e.mount != top.mount);
+    return other_mount({top.mount, top.has_mount, top.mount_root, top.dev, top.mode},
+                       {e.mount, e.has_mount, e.mount_root, e.dev, e.mode});
 }
 
 bool octal(const std::string& s, std::size_t at) {
@@ -219,6 +221,7 @@ private:
         levels_.clear();
     }
     bool up(bool remove);
+    bool in_place() const;
 
     int top_;
     const ClearKeep& keep_;
@@ -228,7 +231,32 @@ private:
     Entry root_;
     std::vector<Level> levels_;
     unsigned long removed_ = 0;
+    std::size_t since_check_ = 0;
 };
+
+// Whether the folder worked on still lies where the walk found it, at every level up to the
+// top: a folder moved away meanwhile would be emptied at its new place.
+bool Walk::in_place() const {
+    int fd = levels_.back().fd;
+    int owned = -1;
+    bool ok = fd >= 0;
+    for (std::size_t i = levels_.size() - 1; ok && i >= 1; --i) {
+        const int above = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (owned >= 0)
+            ::close(owned);
+        owned = above;
+        fd = above;
+        const Entry& want = i == 1 ? root_ : levels_[i - 1].self;
+        Entry parent;
+        Entry child;
+        ok = above >= 0 && stat_entry(above, "", parent) && parent.dev == want.dev &&
+             parent.ino == want.ino && stat_entry(above, levels_[i].name.c_str(), child) &&
+             child.dev == levels_[i].self.dev && child.ino == levels_[i].self.ino;
+    }
+    if (owned >= 0)
+        ::close(owned);
+    return ok;
+}
 
 // Back to the folder above, re-opened through ".." and only when it is still the one left.
 bool Walk::up(bool remove) {
@@ -248,6 +276,10 @@ bool Walk::up(bool remove) {
             now.ino != above.self.ino)
             return stop(ClearStop::Why::moved, path(done.name));
     }
+    // And the folder left still lies at its name there: at every level, the first too.
+    if (Entry there; !stat_entry(above.fd, done.name.c_str(), there) ||
+                     there.dev != done.self.dev || there.ino != done.self.ino)
+        return stop(ClearStop::Why::moved, path(done.name));
     if (remove) {
         if (::unlinkat(above.fd, done.name.c_str(), AT_REMOVEDIR) == 0)
             removed();
@@ -283,6 +315,13 @@ bool Walk::pass(bool remove) {
         if (options_.stop && options_.stop())
             return stop(ClearStop::Why::stopped, "");
         const std::string name = here.names[here.next++];
+        // Below the top the whole way up is checked now and then: as often as its length
+        // allows, so that the cost per entry stays the same at any depth.
+        if (levels_.size() > 1 && ++since_check_ >= std::max<std::size_t>(16, levels_.size())) {
+            since_check_ = 0;
+            if (!in_place())
+                return stop(ClearStop::Why::moved, path(""));
+        }
         Entry e;
         if (!stat_entry(here.fd, name.c_str(), e)) {
             if (errno == ENOENT)
@@ -399,9 +438,138 @@ bool OutputDir::open(const std::string& path) {
 
 bool OutputDir::make(const std::string& path) {
     close();
-    if (::mkdir(path.c_str(), 0755) != 0)
+    const std::size_t slash = path.rfind('/');
+    const std::string parent = slash == std::string::npos ? std::string(".")
+                               : slash == 0                 ? std::string("/")
+                                                            : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const int dir = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
         return false;
-    return open(path);
+    const bool made = ::mkdirat(dir, name.c_str(), private_folder_mode()) == 0;
+    if (made)
+        fd_ = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int err = errno;
+    ::close(dir);
+    errno = err;
+    if (fd_ >= 0 && ::fchmod(fd_, private_folder_mode()) != 0) {
+        close();
+        errno = err;
+    }
+    return fd_ >= 0;
+}
+
+namespace {
+
+std::string joined_path(const std::vector<std::string>& parts, std::size_t count) {
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i)
+        path += "/" + parts[i];
+    return path.empty() ? std::string("/") : path;
+}
+
+}  // namespace
+
+bool OutputDir::open_from(const std::string& path, const std::string& from, bool make,
+                          Reached& how) {
+    close();
+    how = Reached();
+    if (path.empty() || path[0] != '/') {
+        how.why = Reached::Why::failed;
+        how.error = errno = ENOENT;
+        return false;
+    }
+    // The walk starts at the deepest folder that path shares with from, reached by name:
+    // the links on the way to the project folder are the user's to choose. A ".." in path
+    // goes back through the folder the walk came from, never through what a link leads to.
+    const std::vector<std::string> base = from.empty() || from[0] != '/'
+                                              ? std::vector<std::string>()
+                                              : path_parts(from, true);
+    const auto shared = [&](const std::vector<std::string>& parts) {
+        std::size_t n = 0;
+        while (n < parts.size() && n < base.size() && parts[n] == base[n])
+            ++n;
+        return n;
+    };
+    std::vector<std::string> parts = path_parts(path, false);
+    std::size_t start = shared(parts);
+    std::ptrdiff_t depth = 0;
+    for (std::size_t i = start; i < parts.size(); ++i)
+        if ((depth += parts[i] == ".." ? -1 : 1) < 0) {
+            // Above the start: the way is taken as the name reads.
+            parts = path_parts(path, true);
+            start = shared(parts);
+            break;
+        }
+    std::vector<int> fds;
+    const auto close_all = [&] {
+        const int err = errno;
+        for (const int fd : fds)
+            ::close(fd);
+        fds.clear();
+        errno = err;
+    };
+    const std::string start_path = joined_path(parts, start);
+    {
+        const int fd = ::open(start_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            how.why = errno == ENOENT ? Reached::Why::missing : Reached::Why::failed;
+            how.at = start_path;
+            how.error = errno;
+            return false;
+        }
+        fds.push_back(fd);
+    }
+    std::vector<std::string> done(parts.begin(),
+                                  parts.begin() + static_cast<std::ptrdiff_t>(start));
+    for (std::size_t i = start; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        if (part == "..") {
+            if (fds.size() > 1) {
+                ::close(fds.back());
+                fds.pop_back();
+                done.pop_back();
+            }
+            continue;
+        }
+        done.push_back(part);
+        const bool last = i + 1 == parts.size();
+        const int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int next = ::openat(fds.back(), part.c_str(), flags);
+        if (next < 0 && errno == ENOENT && make && make_private_folder(fds.back(), part)) {
+            how.made = how.made || last;
+            next = ::openat(fds.back(), part.c_str(), flags);
+        }
+        if (next < 0) {
+            const int err = errno;
+            struct stat st;
+            const bool there =
+                ::fstatat(fds.back(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+            close_all();
+            how.at = joined_path(done, done.size());
+            how.error = err;
+            how.exists = there;
+            how.why = there && S_ISLNK(st.st_mode) ? Reached::Why::link
+                      : there && !S_ISDIR(st.st_mode) ? Reached::Why::not_folder
+                      : err == ENOENT                  ? Reached::Why::missing
+                                                       : Reached::Why::failed;
+            errno = err;
+            return false;
+        }
+        fds.push_back(next);
+    }
+    // The folder reached, opened for reading and locking.
+    fd_ = ::openat(fds.back(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int err = errno;
+    close_all();
+    if (fd_ < 0) {
+        how.why = Reached::Why::failed;
+        how.at = joined_path(done, done.size());
+        how.error = errno = err;
+        how.exists = true;
+        return false;
+    }
+    return true;
 }
 
 void OutputDir::close() {
@@ -448,6 +616,33 @@ bool OutputDir::state(State& state) const {
     for (const std::string& name : names)
         if (earlier_runs_file(fd_, name))
             state = State::earlier_version;
+    return true;
+}
+
+bool OutputDir::not_the_programs(std::vector<std::string>& names) const {
+    names.clear();
+    std::vector<std::string> all;
+    if (!list(fd_, all))
+        return false;
+    for (const std::string& name : all) {
+        struct stat st;
+        if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const auto ends = [&](const char* ext) {
+            const std::size_t n = std::strlen(ext);
+            return name.size() > n && name.compare(name.size() - n, n, ext) == 0;
+        };
+        const bool own = st.st_uid == ::geteuid();
+        const bool file = own && S_ISREG(st.st_mode) &&
+                          (name == "ana.log" || name == "htm.log" || name == "rtf.log" ||
+                           name == "hlp.log" || ends(".atc") || ends(".atx") ||
+                           name == output_mark_name);
+        const bool folder = own && S_ISDIR(st.st_mode) &&
+                            (name == "htm" || name == "rtf" || name == "hlp");
+        if (!file && !folder)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
     return true;
 }
 

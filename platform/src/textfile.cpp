@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/heldfolder.h"
+
 namespace platform {
 
 namespace {
@@ -20,14 +22,17 @@ std::atomic<bool (*)()> read_stop{nullptr};
 
 int open_regular(const char* path) {
     // Without blocking, so that a FIFO with no writer cannot hold the open; what was opened
-    // is checked, not the name, which may change in between.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // is checked, not the name, which may change in between. Below the held folder the file
+    // is reached through it as the writes are: no link, no mount, only the user's own file.
+    const bool held = below_held_folder(path);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    const int fd = held ? open_at(path, flags | O_NOFOLLOW) : open(path, flags);
     if (fd < 0) {
         // A socket, or a device without its driver, cannot be opened at all (ENXIO): it is
         // no regular file, as a FIFO is.
         const int err = errno;
         struct stat st {};
-        const bool special = (err == ENXIO || err == ENODEV) && stat(path, &st) == 0 &&
+        const bool special = (err == ENXIO || err == ENODEV) && stat_at(path, st) == 0 &&
                              !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
         errno = special ? EINVAL : err;
         return -1;
@@ -40,9 +45,13 @@ int open_regular(const char* path) {
         err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     else if (st.st_size > max_read_size)
         err = EFBIG;
+    else if (held && st.st_uid != geteuid()) {
+        err = EPERM;
+        note_refusal(err, "'" + std::string(path) + "' belongs to another user");
+    }
     if (!err) {
-        const int flags = fcntl(fd, F_GETFL);
-        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        const int fl = fcntl(fd, F_GETFL);
+        if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
             err = errno;
     }
     if (err) {
@@ -247,6 +256,8 @@ int read_opened_file(int fd, std::string& text) {
 void set_read_stop(bool (*stop)()) { read_stop = stop; }
 
 std::string read_error_text(int err) {
+    if (std::string text = refusal_text(err); !text.empty())
+        return text;
     if (err == EINVAL)
         return "not a regular file";
     return std::strerror(err);

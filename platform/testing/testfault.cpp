@@ -43,3 +43,14 @@ extern "C" __attribute__((visibility("default"))) int ql_test_lock_fault() {
             return k.error;
     return std::atoi(name);
 }
+
+extern "C" __attribute__((visibility("default"))) int ql_test_resolve_fault() {
+    const char* name = std::getenv("QL_TEST_RESOLVE_FAULT");
+    if (!name || !*name)
+        return 0;
+    if (std::strcmp(name, "ENOSYS") == 0)
+        return ENOSYS;
+    if (std::strcmp(name, "EPERM") == 0)
+        return EPERM;
+    return std::atoi(name);
+}

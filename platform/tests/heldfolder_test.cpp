@@ -222,4 +222,35 @@ TEST(HeldFolder, FoldersMadeArePrivateWhateverTheMaskOrAnInheritedAcl) {
         std::printf("the file system refused a default ACL: only the mode was checked\n");
 }
 
+// Under a mask of 0, or under a default ACL that lets a team write, what the writers make
+// gets the mode the mask allows, set by its descriptor: logs, pages, and folders made
+// anywhere (the parents of an output folder too).
+TEST(HeldFolder, MadeFilesAndFoldersGetTheirModeByTheirDescriptor) {
+    testsupport::TempDir dir;
+    const mode_t old = ::umask(022);
+    const std::string acl = testsupport::team_default_acl();
+    fs::create_directories(dir.file("acl"));
+    const bool has_acl = ::setxattr(dir.file("acl").c_str(), "system.posix_acl_default",
+                                    acl.data(), acl.size(), 0) == 0;
+    {
+        std::ofstream log;
+        ASSERT_TRUE(platform::open_replacing_link(log, dir.file("acl/htm.log"), std::ios::out));
+        log << "line\n";
+    }
+    EXPECT_EQ(mode_of(dir.file("acl/htm.log")), "0644");
+    if (has_acl) {
+        EXPECT_EQ(testsupport::acl_mask(dir.file("acl/htm.log")) & 2, 0);
+    }
+
+    ::umask(0);
+    EXPECT_TRUE(platform::make_folders(dir.file("a/b/out")));
+    ::umask(old);
+    for (const char* f : {"a", "a/b", "a/b/out"})
+        EXPECT_EQ(mode_of(dir.file(f)), "0755") << f;
+    ::umask(077);
+    EXPECT_TRUE(platform::make_folders(dir.file("c/d")));
+    ::umask(old);
+    EXPECT_EQ(mode_of(dir.file("c")), "0711");
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/outputdir.h"
+#include "privatens.h"
 #include "testsupport.h"
 
 namespace {
@@ -318,12 +319,11 @@ TEST(OutputDir, AnotherUsersEntryBelowRefusesTheWholeClearing) {
     }
 }
 
-// Mounts below the folder, in a mount namespace of a child's own: another file system, a
-// bind mount of the same one (same device), a folder bound onto itself (same device and
-// inode) and a bound file are all refused by name before anything is removed.
+// Mounts below the folder, in a mount namespace of a child's own (in a user namespace of its
+// own without root): another file system, a bind mount of the same one (same device), a
+// folder bound onto itself (same device and inode) and a bound file are all refused by name
+// before anything is removed.
 TEST(OutputDir, AMountPointBelowRefusesTheWholeClearing) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to mount in a mount namespace of its own";
     struct Case {
         const char* what;
         const char* source;  // below the test's folder; empty for a tmpfs
@@ -347,43 +347,23 @@ TEST(OutputDir, AMountPointBelowRefusesTheWholeClearing) {
         dir.write("documents/letter.doc", "Dear");
         ASSERT_EQ(::chmod(dir.file("documents").c_str(), 0555), 0);
         const auto before = snapshot(dir.file("out"));
-        int report[2];
-        ASSERT_EQ(::pipe(report), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(report[0]);
-            std::string said;
-            if (::unshare(CLONE_NEWNS) != 0 ||
-                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-                said = std::string("skip: no mount namespace: ") + std::strerror(errno);
-            } else if (::mount(*c.source ? dir.file(c.source).c_str() : "tmpfs",
-                               dir.file(std::string("out/") + c.target).c_str(),
-                               *c.source ? nullptr : "tmpfs", c.flags, nullptr) != 0) {
-                said = std::string("skip: mount: ") + std::strerror(errno);
-            } else {
-                if (!*c.source)
-                    (void)!::close(::open(dir.file("out/htm/docs/on-tmpfs.txt").c_str(),
-                                          O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-                OutputDir out;
-                platform::ClearStop why;
-                const bool cleared = out.open(dir.file("out")) && out.clear(why);
-                said = (cleared ? "cleared " : "refused ") +
-                       std::to_string(static_cast<int>(why.why)) + " " + why.entry;
-                if (!*c.source && !fs::exists(dir.file("out/htm/docs/on-tmpfs.txt")))
-                    said += " and the tmpfs was emptied";
-            }
-            (void)!::write(report[1], said.data(), said.size());
-            ::_exit(0);
-        }
-        ::close(report[1]);
-        std::string said;
-        char buf[512];
-        for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;)
-            said.append(buf, static_cast<std::size_t>(n));
-        ::close(report[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        const std::string said = testsupport::in_private_mounts([&]() -> std::string {
+            if (::mount(*c.source ? dir.file(c.source).c_str() : "tmpfs",
+                        dir.file(std::string("out/") + c.target).c_str(),
+                        *c.source ? nullptr : "tmpfs", c.flags, nullptr) != 0)
+                return std::string("skip: mount: ") + std::strerror(errno);
+            if (!*c.source)
+                (void)!::close(::open(dir.file("out/htm/docs/on-tmpfs.txt").c_str(),
+                                      O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+            OutputDir out;
+            platform::ClearStop why;
+            const bool cleared = out.open(dir.file("out")) && out.clear(why);
+            std::string text = (cleared ? "cleared " : "refused ") +
+                               std::to_string(static_cast<int>(why.why)) + " " + why.entry;
+            if (!*c.source && !fs::exists(dir.file("out/htm/docs/on-tmpfs.txt")))
+                text += " and the tmpfs was emptied";
+            return text;
+        });
         if (said.rfind("skip: ", 0) == 0)
             GTEST_SKIP() << said.substr(6);
         const int mount_point = static_cast<int>(platform::ClearStop::Why::mount_point);
@@ -421,6 +401,66 @@ TEST(OutputDir, ASubFolderMovedDuringTheClearingIsNotLeftThroughItsNewPlace) {
     EXPECT_EQ(why.why, platform::ClearStop::Why::moved);
     EXPECT_EQ(why.entry, "a/b");
     EXPECT_EQ(testsupport::read_file(dir.file("victim/keep.txt")), "kept");
+}
+
+// A first-level sub-folder moved away while it is emptied: the walk sees it gone from its
+// place within a few entries, stops and says so; the folder at its new place keeps the rest.
+TEST(OutputDir, AFirstLevelSubFolderMovedDuringTheClearingStopsIt) {
+    testsupport::TempDir dir;
+    write_mark(dir, "out");
+    const int files = 200;
+    for (int i = 0; i < files; ++i)
+        dir.write("out/a/f" + std::to_string(1000 + i), "x");
+    fs::create_directories(dir.file("victim"));
+    OutputDir out;
+    ASSERT_TRUE(out.open(dir.file("out")));
+    bool moved = false;
+    platform::ClearOptions options;
+    options.progress = [&](unsigned long) {
+        if (!moved) {
+            moved = true;
+            fs::rename(dir.file("out/a"), dir.file("victim/a"));
+        }
+    };
+    platform::ClearStop why;
+    EXPECT_FALSE(out.clear(why, options));
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(why.why, platform::ClearStop::Why::moved);
+    EXPECT_EQ(why.entry, "a");
+    const auto left = std::distance(fs::directory_iterator(dir.file("victim/a")), {});
+    EXPECT_GT(left, files - 20);
+}
+
+// A sub-folder of the user's own that the user may not read: the check names it and removes
+// nothing. Root reads any folder: the case runs as another user then.
+TEST(OutputDir, AnUnreadableSubFolderIsNamedAndNothingIsRemoved) {
+    testsupport::TempDir dir;
+    write_mark(dir, "out");
+    dir.write("out/page.htm", "x");
+    dir.write("out/locked/inside.htm", "x");
+    if (::geteuid() == 0) {
+        for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+            ASSERT_EQ(::lchown(e.path().c_str(), other_uid, other_uid), 0);
+    }
+    ASSERT_EQ(::chown(dir.path().c_str(), ::geteuid() == 0 ? other_uid : ::geteuid(),
+                      static_cast<gid_t>(-1)),
+              0);
+    ASSERT_EQ(::chmod(dir.file("out/locked").c_str(), 0), 0);
+    const std::string said = testsupport::in_child([&] {
+        if (::geteuid() == 0 && (::setgid(other_uid) != 0 || ::setuid(other_uid) != 0))
+            return std::string("no setuid");
+        OutputDir out;
+        platform::ClearStop why;
+        const bool cleared = out.open(dir.file("out")) && out.clear(why);
+        return std::string(cleared ? "cleared " : "refused ") +
+               std::to_string(static_cast<int>(why.why)) + " " + why.entry + " " +
+               std::strerror(why.error) + " " + std::to_string(why.removed);
+    });
+    ::chmod(dir.file("out/locked").c_str(), 0755);
+    const int failed = static_cast<int>(platform::ClearStop::Why::failed);
+    EXPECT_EQ(said, "refused " + std::to_string(failed) + " locked " + std::strerror(EACCES) + " 0");
+    EXPECT_TRUE(fs::exists(dir.file("out/page.htm")));
+    EXPECT_TRUE(fs::exists(dir.file("out/locked/inside.htm")));
 }
 
 // Progress counts the entries removed; stop ends the clearing where it is, in the check

@@ -21,6 +21,7 @@
 #include "core/cmap.h"
 #include "core/cvop.h"
 #include "platform/heldfolder.h"
+#include "platform/textfile.h"
 #include "project/defaults.h"
 #include "project/shell.h"
 #include "project/unitconfig.h"
@@ -272,7 +273,7 @@ bool write_project() {
             placed ? "The project file '" + std::string(project_path()) +
                          "' was written, but its folder could not be synced to the disk"
                    : "Could not write the project file '" + std::string(project_path()) + "'";
-        shell::message_box(what + ": " + std::strerror(error != 0 ? error : EIO) + ".",
+        shell::message_box(what + ": " + platform::read_error_text(error != 0 ? error : EIO) + ".",
                            shell::Buttons::ok,
                            placed ? shell::Icon::exclamation : shell::Icon::stop);
     }

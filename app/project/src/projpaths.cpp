@@ -1,6 +1,5 @@
 #include "project/projpaths.h"
 
-#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -14,7 +13,25 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+// The path of target below base (both absolute and normalized), by their text alone: "."
+// for base itself; false when target lies elsewhere.
+bool relative_below(const std::string& target, const std::string& base, std::string& rel) {
+    std::string b = base;
+    while (b.size() > 1 && b.back() == '/')
+        b.pop_back();
+    std::string t = target;
+    while (t.size() > 1 && t.back() == '/')
+        t.pop_back();
+    if (t == b) {
+        rel = ".";
+        return true;
+    }
+    const std::string prefix = b == "/" ? b : b + "/";
+    if (t.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    rel = t.substr(prefix.size());
+    return true;
+}
 
 std::string normal_dir(const gPathstring& dir) {
     gPathstring p(dir);
@@ -48,11 +65,10 @@ std::string rebased_path(const std::string& path, const gPathstring& from, const
         return path;
     gPathstring full(path);
     full.make_absolute(gPathstring(normal_dir(from))).normalize();
-    const fs::path target(full.native());
-    const fs::path relative = target.lexically_relative(fs::path(normal_dir(to)));
-    if (relative.empty() || *relative.begin() == "..")
+    std::string relative;
+    if (!relative_below(full.native(), normal_dir(to), relative))
         return full.native();
-    return relative.string();
+    return relative;
 }
 
 std::string moved_output_folder(const std::string& path, const gPathstring& from,
@@ -61,10 +77,10 @@ std::string moved_output_folder(const std::string& path, const gPathstring& from
         return path;
     gPathstring full(path);
     full.normalize();
-    const fs::path relative = fs::path(full.native()).lexically_relative(fs::path(normal_dir(from)));
-    if (relative.empty() || *relative.begin() == "..")
+    std::string relative;
+    if (!relative_below(full.native(), normal_dir(from), relative))
         return path;
-    gPathstring moved(relative == "." ? std::string(".") : relative.string());
+    gPathstring moved(relative);
     moved.make_absolute(gPathstring(normal_dir(to))).normalize();
     return moved.native();
 }

@@ -74,6 +74,14 @@ bool fail_folder(cErr& err, ana_start_error code, const gPathstring& folder, con
     return fail(err, code, text + ".");
 }
 
+// A text that a shell reads as one word, whatever the folder's name holds.
+std::string shell_word(const std::string& text) {
+    std::string word = "'";
+    for (char c : text)
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
 // The clearing of the output folder did not empty it: which entry stopped it, and how to go
 // on. A refused clearing removed nothing.
 bool fail_clearing(cErr& err, const std::string& folder, const platform::ClearStop& why) {
@@ -104,28 +112,25 @@ bool fail_clearing(cErr& err, const std::string& folder, const platform::ClearSt
                         (why.removed == 1 ? " file was" : " files were") +
                         " removed: the analysis did not start. The next analysis clears the "
                         "rest.");
-    case Why::none:
     case Why::failed:
+        // A folder of the user's own that the user may not read or change: said with the
+        // way on, not as a bare refusal.
+        if (why.error == EACCES && !why.entry.empty())
+            return fail(err, ana_start_cannot_create,
+                        "Folder '" + entry + "' in output folder '" + folder +
+                            "' cannot be read or changed (" + std::strerror(why.error) +
+                            "): the output folder was not cleared, and the analysis did not "
+                            "start. " +
+                            (why.removed == 0 ? "Nothing in it was removed. " : "") +
+                            "Give yourself the rights to it (chmod -R u+rwx " +
+                            shell_word(entry) + "), or move it out of the output folder.");
+        break;
+    case Why::none:
         break;
     }
     return fail(err, ana_start_cannot_create,
                 "Folder '" + folder + "' could not be cleared ('" + entry +
                     "': " + std::strerror(why.error) + ").");
-}
-
-// A link on the way to the output folder would have the run clear and write what lies
-// behind it; the project folder's own path is the user's to choose and is not looked at.
-std::string link_on_the_way(const gPathstring& folder) {
-    const gPathstring link = gFileSystem::first_link(folder, gPathstring(Qapp::project_dir()));
-    return link.empty() ? std::string() : std::string(normalized(link));
-}
-
-// A text that a shell reads as one word, whatever the folder's name holds.
-std::string shell_word(const std::string& text) {
-    std::string word = "'";
-    for (char c : text)
-        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return word + "'";
 }
 
 // Who besides the user may write the folder of fd, and the command that takes it away.
@@ -274,7 +279,7 @@ Asked& asked() {
 std::string folder_key(const gPathstring& folder) {
     struct stat st;
     const std::string name = normalized(folder);
-    if (::stat(name.c_str(), &st) == 0)
+    if (platform::stat_at(name, st) == 0)
         return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
     return name;
 }
@@ -315,40 +320,48 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
         check.whole = text;
         return check;
     };
-    if (const std::string link = link_on_the_way(folder); !link.empty())
-        return refuse(ana_start_protected,
-                      "Folder '" + name + "' is reached through the symbolic link '" + link + "'",
-                      "Choose a folder whose path passes no symbolic link.");
-    if (!gFileSystem::dir_exists(folder)) {
-        struct stat st;
-        if (::lstat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    // One walk from the project folder (or from /) opens the folder; all that is checked
+    // later is checked on what it opened.
+    platform::OutputDir::Reached how;
+    if (!dir.open_from(std::string(folder), Qapp::project_dir(), make, how)) {
+        using Why = platform::OutputDir::Reached::Why;
+        const std::string at = normalized(gPathstring(how.at));
+        switch (how.why) {
+        case Why::link:
+            return refuse(ana_start_protected,
+                          "Folder '" + name + "' is reached through the symbolic link '" + at +
+                              "'",
+                          "Choose a folder whose path passes no symbolic link.");
+        case Why::not_folder:
             return refuse_whole(ana_start_cannot_create,
-                                "Folder '" + name + "' could not be created: a file of that "
-                                "name is in its place. Choose another output folder.");
-        check.kind = OutdirCheck::missing;
-        if (!make)
-            return check;
-        gPathstring parent(name);
-        parent.cut_last();
-        errno = 0;
-        const bool parent_there = gFileSystem::dir_exists(parent) || gFileSystem::mk_dir(parent);
-        if (!parent_there || (!dir.make(name) && errno != EEXIST) ||
-            (!dir.is_open() && !dir.open(name)))
-            return refuse_whole(ana_start_cannot_create,
-                                "Folder '" + name + "' could not be created" +
-                                    (errno != 0 ? std::string(" (") + std::strerror(errno) + ")"
-                                                : std::string()) +
+                                "Folder '" + name + "' could not be created: " +
+                                    (at == name ? std::string("a file of that name is in its place")
+                                                : "'" + at + "' is a file, not a folder") +
                                     ". Choose another output folder.");
-    } else if (!dir.open(name)) {
-        const int error = errno;
-        // It was a folder a moment ago: a link put in its place since.
-        if (error == ELOOP || error == ENOTDIR)
-            return refuse(ana_start_protected, "Folder '" + name + "' is a symbolic link",
-                          "Choose another output folder.");
-        return refuse(ana_start_foreign,
-                      "Folder '" + name + "' cannot be read (" + std::strerror(error) + ")",
-                      "Choose another output folder.");
+        case Why::missing:
+            if (!make) {
+                check.kind = OutdirCheck::missing;
+                return check;
+            }
+            break;
+        case Why::failed:
+            if (at == name && how.exists)
+                return refuse(ana_start_foreign,
+                              "Folder '" + name + "' cannot be read (" +
+                                  std::strerror(how.error) + ")",
+                              "Choose another output folder.");
+            break;
+        case Why::none:
+            break;
+        }
+        return refuse_whole(ana_start_cannot_create,
+                            "Folder '" + name + "' could not be created" +
+                                (at != name ? " ('" + at + "'" : std::string(" (")) +
+                                (at != name ? ": " : "") + std::strerror(how.error) +
+                                "). Choose another output folder.");
     }
+    if (how.made)
+        check.kind = OutdirCheck::missing;
     if (lock && !dir.lock()) {
         if (errno == EWOULDBLOCK)
             return refuse(ana_start_busy,
@@ -383,12 +396,27 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
     case State::marked:
         check.kind = OutdirCheck::earlier_run;
         return check;
-    case State::earlier_version:
+    case State::earlier_version: {
+        const std::string fact = "Folder '" + name +
+                                 "' holds the files of an earlier version of Quillory, but not "
+                                 "the mark '" + platform::output_mark_name +
+                                 "' by which Quillory now knows its own folders";
+        std::vector<std::string> others;
+        if (!dir.not_the_programs(others) || others.empty())
+            return refuse(ana_start_foreign, fact,
+                          "Empty the folder, or choose a new output folder.");
+        // Emptying the folder would take the user's own files with it.
+        std::string listed;
+        const std::size_t shown = std::min<std::size_t>(others.size(), 5);
+        for (std::size_t i = 0; i < shown; ++i)
+            listed += (i ? ", '" : "'") + others[i] + "'";
+        if (others.size() > shown)
+            listed += " and " + std::to_string(others.size() - shown) + " more";
         return refuse(ana_start_foreign,
-                      "Folder '" + name + "' holds the files of an earlier version of "
-                      "Quillory, but not the mark '" + platform::output_mark_name +
-                      "' by which Quillory now knows its own folders",
-                      "Empty the folder, or choose a new output folder.");
+                      fact + ", and files that are not Quillory's: " + listed,
+                      "Move those files out of the folder first; then empty it, or choose a "
+                      "new output folder.");
+    }
     case State::foreign:
         return refuse(ana_start_foreign,
                       "Folder '" + name + "' holds files that were not written by Quillory",
@@ -462,8 +490,10 @@ bool hold_for_output(cErr& err, const std::string& target) {
         std::lock_guard<std::mutex> guard(hold().lock);
         if (hold().dir && hold().folder == std::string(folder)) {
             platform::OutputDir now;
+            platform::OutputDir::Reached how;
             // A new hold: the end of the run that took it lets go of it no more.
-            if (now.open(folder.native()) && now.same_as(*hold().dir)) {
+            if (now.open_from(folder.native(), Qapp::project_dir(), false, how) &&
+                now.same_as(*hold().dir)) {
                 ++hold().run;
                 return true;
             }
@@ -476,9 +506,20 @@ bool hold_for_output(cErr& err, const std::string& target) {
         err.set_string(check.text(output_stopped));
         return false;
     }
+    // The target's folder as every write will reach it: a mount there is refused now.
+    const int at = platform::open_beneath(dir->fd(), target, O_PATH | O_NOFOLLOW, 0, folder);
+    if (at < 0 && errno == EXDEV) {
+        err.set_string("Refused to use output folder '" + std::string(folder) + "/" + target +
+                       "': " + platform::refusal_text(EXDEV) +
+                       ". The output did not start. Unmount it, or choose another output "
+                       "folder.");
+        return false;
+    }
     struct stat st;
-    if (::fstatat(dir->fd(), target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        !S_ISDIR(st.st_mode)) {
+    const bool there = at >= 0 && ::fstat(at, &st) == 0;
+    if (at >= 0)
+        ::close(at);
+    if (there && !S_ISDIR(st.st_mode)) {
         err.set_string("Refused to use output folder '" + std::string(folder) + "/" + target +
                        "': it is " + (S_ISLNK(st.st_mode) ? "a symbolic link" : "no folder") +
                        ". The output did not start. Start the analysis again: it clears the "
@@ -725,29 +766,43 @@ std::string OutputEntry::report() const {
 
 std::vector<std::string> output_entry_pages(const std::string& target, const std::string& folder,
                                             std::filesystem::file_time_type since) {
-    namespace fs = std::filesystem;
     std::vector<std::string> pages;
-    std::error_code ec;
-    auto fresh = [&](const fs::path& p) {
-        std::error_code e;
-        return fs::is_regular_file(p, e) && fs::last_write_time(p, e) >= since && !e;
+    // Below the held folder, as every look at the output is: no link followed.
+    auto fresh = [&](const std::string& path) {
+        struct stat st;
+        if (platform::stat_at(path, st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        const auto written = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::seconds(st.st_mtim.tv_sec) +
+                std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+        return std::chrono::file_clock::from_sys(written) >= since;
     };
     if (target == "htm") {
-        if (fresh(fs::path(folder) / "index.htm"))
-            pages.push_back((fs::path(folder) / "index.htm").string());
+        if (const std::string index = folder + "/index.htm"; fresh(index))
+            pages.push_back(index);
         return pages;
     }
     std::vector<std::string> projects;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path& p = it->path();
-        if (!fresh(p))
+    gFileInfo info;
+    const gPathstring pattern(folder + "/*");
+    void* search = gFileSystem::find_first(pattern, info);
+    for (bool found = search != gFileSystem::invalid_handle(); found;
+         found = gFileSystem::find_next(search, pattern, info)) {
+        const std::string p = info.path.native();
+        if (info.is_dir() || info.is_link() || !fresh(p))
             continue;
-        const std::string ext = p.extension().string();
+        const std::size_t dot = p.rfind('.');
+        const std::string ext = dot == std::string::npos || p.find('/', dot) != std::string::npos
+                                    ? std::string()
+                                    : p.substr(dot);
         if ((target == "rtf" && ext == ".rtf") || (target == "hlp" && ext == ".hlp"))
-            pages.push_back(p.string());
+            pages.push_back(p);
         else if (target == "hlp" && ext == ".hpj")
-            projects.push_back(p.string());
+            projects.push_back(p);
     }
+    if (search != gFileSystem::invalid_handle())
+        gFileSystem::find_close(search);
     if (pages.empty())
         pages = projects;
     std::sort(pages.begin(), pages.end());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -23,6 +24,7 @@
 #include "logcapture.h"
 #include "platform/outputdir.h"
 #include "project/defaults.h"
+#include "privatens.h"
 #include "projtest.h"
 
 namespace {
@@ -187,8 +189,8 @@ TEST_F(RunSetup, FolderThatCannotBeMade) {
     cErr err;
     EXPECT_FALSE(start(err));
     EXPECT_EQ(err.code(), 4u);
-    EXPECT_EQ(err.text, "Folder '" + proj + "/file/out' could not be created (" +
-                            std::strerror(ENOTDIR) + "). Choose another output folder.");
+    EXPECT_EQ(err.text, "Folder '" + proj + "/file/out' could not be created: '" + proj +
+                            "/file' is a file, not a folder. Choose another output folder.");
 }
 
 TEST_F(RunSetup, FoldersOfTheProjectAreNeverCleared) {
@@ -309,6 +311,13 @@ TEST_F(RunSetup, OnlyTheProgramsOwnFolderIsCleared) {
                                 "the mark '.quillory-output' by which Quillory now knows its "
                                 "own folders: it was not cleared, and the analysis did not "
                                 "start. Empty the folder, or choose a new output folder.";
+    // Never "Empty the folder" while a file of the user's is there: those are named.
+    const std::string earlier_and_users =
+        "' holds the files of an earlier version of Quillory, but not the mark "
+        "'.quillory-output' by which Quillory now knows its own folders, and files that are "
+        "not Quillory's: 'letter.doc', 'photos': it was not cleared, and the analysis did not "
+        "start. Move those files out of the folder first; then empty it, or choose a new "
+        "output folder.";
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> files;  // below out; "/" ends a folder
@@ -321,7 +330,8 @@ TEST_F(RunSetup, OnlyTheProgramsOwnFolderIsCleared) {
         {"an earlier version's log", {{"ana.log", "x"}, {"htm/index.htm", "x"}}, earlier},
         {"an earlier version's master", {{"manual.atc", "x"}, {"manual_0.atx", "x"}}, earlier},
         {"the user's ana.log beside documents",
-         {{"ana.log", "mine"}, {"letter.doc", "Dear"}, {"photos/cat.jpg", "jpg"}}, earlier},
+         {{"ana.log", "mine"}, {"letter.doc", "Dear"}, {"photos/cat.jpg", "jpg"}},
+         earlier_and_users},
         {"the user's files", {{"letter.doc", "Dear"}, {"photos/cat.jpg", "jpg"}}, foreign},
         {"only a hidden file", {{".git/HEAD", "ref"}}, foreign},
         {"a log in a subfolder", {{"old/ana.log", "x"}}, foreign},
@@ -357,25 +367,9 @@ TEST_F(RunSetup, OnlyTheProgramsOwnFolderIsCleared) {
 // Runs body in a child process as another user (65534) and answers what it wrote; the
 // caller skips without root.
 std::string as_other_user(const std::function<std::string()>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "no pipe";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string text = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? body() : "no setuid";
-        (void)!::write(fds[1], text.data(), text.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string text;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        text.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return text;
+    return testsupport::in_child([&] {
+        return ::setgid(65534) == 0 && ::setuid(65534) == 0 ? body() : std::string("no setuid");
+    });
 }
 
 // A folder of another user, or one that others may write, is never the run's: not even
@@ -476,12 +470,16 @@ TEST_F(RunSetup, UnreadableOrUnclearableFolderSaysTheSystemsReason) {
     EXPECT_TRUE(fs::exists(out + "/htm/index.htm"));
     EXPECT_TRUE(fs::exists(out + "/page.htm"));
 
-    // A sub-folder of the user's own that the user cannot read: named with the reason.
+    // A sub-folder of the user's own that the user cannot read: named with the way on.
     ASSERT_EQ(::chown((out + "/htm").c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chown((out + "/htm/index.htm").c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chmod((out + "/htm").c_str(), 0300), 0);
-    EXPECT_EQ(as_other_user(run), "Folder '" + out + "' could not be cleared ('" + out +
-                                      "/htm': Permission denied).");
+    EXPECT_EQ(as_other_user(run),
+              "Folder '" + out + "/htm' in output folder '" + out +
+                  "' cannot be read or changed (Permission denied): the output folder was not "
+                  "cleared, and the analysis did not start. Nothing in it was removed. Give "
+                  "yourself the rights to it (chmod -R u+rwx '" + out +
+                  "/htm'), or move it out of the output folder.");
     EXPECT_TRUE(fs::exists(out + "/page.htm"));
 }
 
@@ -538,6 +536,28 @@ TEST_F(RunSetup, OutputRunRefusesALinkAsItsFolder) {
                         "link. The output did not start. Start the analysis again: it clears "
                         "the output folder.");
     EXPECT_TRUE(fs::is_empty(dir.file("elsewhere")));
+}
+
+// A folder mounted on the target's folder since the analysis (by the user or an automounter):
+// the program's output run refuses it by the mount point's name and writes nothing there.
+TEST_F(RunSetup, OutputRunRefusesAMountAsItsFolder) {
+    mark("proj/out");
+    Qapp::options["atc_file"] = cat::make_valobj(dir.write("proj/out/manual.atc", "x"));
+    dir.write("documents/letter.doc", "Dear");
+    fs::create_directories(proj + "/out/htm");
+    const std::string said = testsupport::in_private_mounts([&]() -> std::string {
+        if (::mount(dir.file("documents").c_str(), (proj + "/out/htm").c_str(), nullptr, MS_BIND,
+                    nullptr) != 0)
+            return std::string("skip: mount: ") + std::strerror(errno);
+        cErr err;
+        return prepare_output_run("htm", err) ? std::string("started") : err.text;
+    });
+    if (said.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << said.substr(6);
+    EXPECT_EQ(said, "Refused to use output folder '" + proj + "/out/htm': '" + proj +
+                        "/out/htm' is a mount point: nothing is reached across it. The output "
+                        "did not start. Unmount it, or choose another output folder.");
+    EXPECT_EQ(names_in(dir.file("documents")), std::vector<std::string>{"letter.doc"});
 }
 
 // A link to a file named like the log does not make the folder the program's.

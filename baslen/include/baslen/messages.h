@@ -6,6 +6,7 @@
 
 #include "baslen/gmessage.h"
 #include "baslen/gstring.h"
+#include "platform/heldfolder.h"
 
 namespace Baslen {
 
@@ -47,10 +48,14 @@ static const gString txt_stack_overflow("Stack overflow in the parser");
 static const gString txt_unexpected_type("Unexpected Msg::type");
 static const gString txt_no_folder("Folder does not exist: ");
 
-// A file named with the system's reason for a failed read or write: "path (reason)"; the
-// path alone when err is 0.
+// A file named with the reason for a failed read or write: "path (reason)", where the reason
+// names the link or mount met below the output folder, else the system's; the path alone
+// when err is 0.
 inline gString with_reason(const gString& path, int err) {
-    return err == 0 ? path : gString(path + " (" + std::strerror(err) + ")");
+    if (err == 0)
+        return path;
+    const std::string why = platform::refusal_text(err);
+    return gString(path + " (" + (why.empty() ? std::strerror(err) : why.c_str()) + ")");
 }
 
 }  // namespace Baslen

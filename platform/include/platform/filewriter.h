@@ -15,7 +15,8 @@ namespace platform {
 // What the writer does with a symbolic link at the path it is given.
 enum class Links {
     // The user's own files (project, settings, editor saves): the file behind the link is
-    // replaced and the link stays.
+    // replaced and the link stays, when the link is the running user's own; another user's
+    // link is refused (EPERM), as the kernel refuses links in shared folders.
     write_through,
     // Generated files (pages, the master, section files): the link is replaced by a new
     // file; its target is never opened.
@@ -88,8 +89,9 @@ bool open_stream(std::ofstream& out, int fd, std::ios::openmode mode);
 
 // Opens out on the regular file path for writing with mode, never through a symbolic link:
 // a link there (or a hard-linked file, or another user's) is replaced by a new file; below
-// the held output folder the file is reached through it. For files written in place in a
-// folder of the program's own (the logs). False, with errno, when path is no regular file.
+// the held output folder the file is reached through it. A new file gets new_file_mode by
+// its descriptor. For files written in place in a folder of the program's own (the logs).
+// False, with errno, when path is no regular file.
 bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::openmode mode);
 
 // The permissions a new file gets: 0666 less the process's file-creation mask. The mask is

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -78,9 +79,32 @@ public:
     // Opens the folder path names; a symbolic link as its last part is refused, as is
     // anything but a folder (both ENOTDIR). False with errno.
     bool open(const std::string& path);
-    // Makes the folder path names (its parent must exist), writable by its owner only,
-    // and opens it. False with errno; EEXIST when something is there already.
+    // Makes the folder path names (its parent must exist), writable by its owner only
+    // (private_folder_mode, set by its descriptor), and opens it. False with errno; EEXIST
+    // when something is there already.
     bool make(const std::string& path);
+
+    // How open_from went.
+    struct Reached {
+        enum class Why {
+            none,        // opened
+            link,        // at is a symbolic link
+            not_folder,  // at is something else than a folder
+            missing,     // at does not exist (and make was not set)
+            failed,      // at could not be opened or made: error says why
+        };
+        Why why = Why::none;
+        std::string at;  // the path of the part that stopped the walk
+        int error = 0;
+        bool exists = false;  // at is there (when the walk stopped)
+        bool made = false;    // the folder itself was made
+    };
+    // Opens the folder that the absolute path names by one walk from the deepest folder it
+    // shares with the folder from (by name, as the user chose it): one part at a time,
+    // never through a link, so that the folder checked is the folder opened. With make, the
+    // missing folders on the way and the folder are made as make_private_folder makes them.
+    // False with errno and how filled in.
+    bool open_from(const std::string& path, const std::string& from, bool make, Reached& how);
     // Closes the folder, which gives up the lock.
     void close();
     bool is_open() const { return fd_ >= 0; }
@@ -93,6 +117,10 @@ public:
     bool lock();
     // What the folder is; false with errno when it cannot be read.
     bool state(State& state) const;
+    // The names at the folder's top that no run of the program leaves there (its logs,
+    // masters, section files and target folders are the program's), sorted: what a user
+    // must move away before the folder may be emptied. False with errno.
+    bool not_the_programs(std::vector<std::string>& names) const;
     // Removes everything in the folder but the mark, as clear_folder does: a mount point or
     // an entry of another user anywhere below refuses it before anything is removed. The
     // first form answers false with ClearStop::as_errno; the second fills in why, reports

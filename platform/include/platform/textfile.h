@@ -13,7 +13,9 @@ inline constexpr long long max_read_size = 1LL << 30;
 
 // Opens path for reading when it is a regular file (a folder, a device or a FIFO could never
 // end or block for ever) no larger than max_read_size; null with errno set otherwise (EINVAL
-// for what is no regular file). Reads past max_read_size fail with EFBIG.
+// for what is no regular file). Reads past max_read_size fail with EFBIG. Below the held
+// output folder the file is reached through it (open_beneath): a link fails with ELOOP, a
+// mount with EXDEV, another user's file with EPERM.
 FILE* open_regular_read(const char* path);
 
 // The descriptor that open_regular_read reads through, for a reader of its own, which keeps
@@ -37,7 +39,9 @@ int read_opened_file(int fd, std::string& text);
 // A test that, once true, makes read_regular_file give up: the program's break.
 void set_read_stop(bool (*stop)());
 
-// Why a read failed, for a message: the system's reason, "not a regular file" for EINVAL.
+// Why a read or write failed, for a message: what a refusal below the held folder met (the
+// link, the mount point, the other user's file), "not a regular file" for EINVAL, else the
+// system's reason.
 std::string read_error_text(int err);
 
 }  // namespace platform

@@ -104,7 +104,8 @@ TEST(HeldOutputFolder, ALinkForTheHtmlFolderIsNeverWrittenThrough) {
 }
 
 // Under a mask of 0, and in a project folder whose default ACL lets a team write, every
-// folder the run makes is writable by the user only.
+// folder the run makes (the parents of its output folder too) is writable by the user only,
+// and its logs get the mode the mask allows, not what the ACL would grant.
 TEST(HeldOutputFolder, FoldersTheRunMakesArePrivate) {
     for (const bool acl : {false, true}) {
         SCOPED_TRACE(acl ? "default ACL" : "mask 0");
@@ -118,25 +119,42 @@ TEST(HeldOutputFolder, FoldersTheRunMakesArePrivate) {
                 continue;
             }
         }
+        // The run makes the output folder and the folders on its way.
+        const std::string out = proj + "/a/b/out";
+        std::string qlp = testsupport::read_file(proj + "/shapes.qlp");
+        qlp.replace(qlp.find("out_dir= out;"), 13, "out_dir= \"a/b/out\";");
+        dir.write("shapes/shapes.qlp", qlp);
         QlRun run(dir);
         const mode_t old = ::umask(acl ? 022 : 0);
         run.start({proj + "/shapes.qlp", "htm", "rtf", "hlp"});
         ::umask(old);
         run.finish_within(std::chrono::seconds(600));
-        const std::string out = proj + "/out";
         int folders = 0;
-        for (const auto& e : fs::recursive_directory_iterator(out)) {
-            if (!e.is_directory() || e.is_symlink())
-                continue;
-            ++folders;
+        int logs = 0;
+        const auto check = [&](const fs::path& p, mode_t most) {
             struct stat st;
-            ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 022, 0u) << e.path() << " " << std::oct << st.st_mode;
+            ASSERT_EQ(::lstat(p.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777 & ~most, 0u) << p << " " << std::oct << st.st_mode;
             if (acl) {
-                EXPECT_EQ(testsupport::acl_mask(e.path().string()) & 2, 0) << e.path();
+                EXPECT_EQ(testsupport::acl_mask(p.string()) & 2, 0) << p;
+            }
+        };
+        check(proj + "/a", 0755);
+        check(proj + "/a/b", 0755);
+        for (const auto& e : fs::recursive_directory_iterator(out)) {
+            if (e.is_symlink())
+                continue;
+            if (e.is_directory()) {
+                ++folders;
+                check(e.path(), 0755);
+            } else if (e.path().extension() == ".log") {
+                // Logs too: written in place, never open to a team or to all.
+                ++logs;
+                check(e.path(), acl ? 0644 : 0666);
             }
         }
         EXPECT_GE(folders, 3) << run.log;
+        EXPECT_GE(logs, 2) << run.log;
     }
 }
 

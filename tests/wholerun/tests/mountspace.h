@@ -1,5 +1,5 @@
 // A mount namespace of a test's own, for the whole-run tests that need mounts: the mounts
-// never enter the host's mount table.
+// never enter the host's mount table. Without root it lies in a user namespace of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "privatens.h"
 
 namespace wholerun {
 
@@ -43,10 +46,6 @@ public:
     };
 
     explicit MountSpace(const std::vector<Mount>& mounts) {
-        if (geteuid() != 0) {
-            why_ = "mounting needs root here";
-            return;
-        }
         int ready[2];
         if (pipe(ready) != 0 || pipe(hold_) != 0) {
             why_ = std::strerror(errno);
@@ -63,10 +62,11 @@ public:
             };
             // The child goes with the test, even a test that is killed.
             prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (unshare(CLONE_NEWNS) != 0)
-                fail("unshare --mount");
-            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-                fail("private mounts");
+            // Not root: in a user namespace of its own, as unshare -Urm makes it.
+            if (const std::string why = testsupport::enter_private_mounts(); !why.empty()) {
+                errno = 0;
+                fail(why);
+            }
             for (const Mount& m : mounts)
                 if (mount(m.source.empty() ? nullptr : m.source.c_str(), m.target.c_str(), m.type,
                           m.flags, m.data.empty() ? nullptr : m.data.c_str()) != 0)
@@ -98,9 +98,35 @@ public:
     MountSpace(const MountSpace&) = delete;
     MountSpace& operator=(const MountSpace&) = delete;
 
+    // Mounts m in the namespace now, where a run inside sees it at once: empty, or why not.
+    std::string add(const Mount& m) const {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (const std::string& ns : {user_ns(), mount_ns()}) {
+                if (ns.empty())
+                    continue;
+                const int fd = open(ns.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0 || setns(fd, 0) != 0)
+                    _exit(2);
+                close(fd);
+            }
+            _exit(mount(m.source.empty() ? nullptr : m.source.c_str(), m.target.c_str(), m.type,
+                        m.flags, m.data.empty() ? nullptr : m.data.c_str()) == 0
+                      ? 0
+                      : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0
+                   ? std::string()
+                   : "mount " + m.target + " failed (status " + std::to_string(status) + ")";
+    }
+
     bool ok() const { return ok_; }
     const std::string& why() const { return why_; }
     std::string mount_ns() const { return proc() + "/ns/mnt"; }
+    // The user namespace the mounts were made in where the test is not root; empty for root.
+    std::string user_ns() const { return geteuid() == 0 ? std::string() : proc() + "/ns/user"; }
     std::string inside(const std::string& path) const { return proc() + "/root" + path; }
     bool mounted(const std::string& path) const { return has_mount(proc() + "/mountinfo", path); }
 

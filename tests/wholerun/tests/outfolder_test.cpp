@@ -216,8 +216,6 @@ TEST(OutputFolder, SecondRunBesideARunningOneIsRefused) {
 // with the mount point's name and status 1 before anything is removed, in the mount or
 // beside it.
 TEST(OutputFolder, MountsBelowTheFolderAreNeverCrossed) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to mount in a mount namespace of the test's own";
     struct Case {
         const char* what;
         const char* source;  // below the test's folder; "" for a tmpfs, "=" for the target
@@ -267,6 +265,59 @@ TEST(OutputFolder, MountsBelowTheFolderAreNeverCrossed) {
         EXPECT_EQ(testsupport::read_file(dir.file("documents/letter.doc")), "Dear");
         EXPECT_EQ(testsupport::read_file(dir.file("documents/sub/notes.txt")), "notes");
         ::chmod(dir.file("documents/sub").c_str(), 0755);
+    }
+}
+
+// A project on an overlay file system (a live system, a container): its files report the
+// upper layer's device, its folders the overlay's. Run after run the output folder is the
+// program's own and is cleared; no mount point is seen in it.
+TEST(OutputFolder, AnOverlayProjectIsAnalysedRunAfterRun) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    fs::create_directories(dir.file("upper"));
+    fs::create_directories(dir.file("work"));
+    const MountSpace space({{"overlay", proj, "overlay", 0,
+                             "lowerdir=" + proj + ",upperdir=" + dir.file("upper") +
+                                 ",workdir=" + dir.file("work")}});
+    if (!space.ok())
+        GTEST_SKIP() << "overlay cannot be mounted here: " << space.why();
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE("run " + std::to_string(i));
+        QlRun run(dir);
+        run.mount_ns = space.mount_ns();
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 0) << run.log;
+        EXPECT_EQ(count(run.log, "mount point"), 0) << run.log;
+    }
+    EXPECT_TRUE(fs::exists(dir.file("upper/out/htm/index.htm")));
+    EXPECT_FALSE(fs::exists(proj + "/out"));
+}
+
+// A folder bound on the HTML folder during the analysis (by the user, or an automounter):
+// the output writes nothing into it, reads nothing from it, and the error names the mount
+// point; so too where the kernel's checked lookup is refused and the walk does the checking.
+TEST(OutputFolder, AFolderMountedDuringTheRunIsNeverWritten) {
+    for (const char* fault : {"", "ENOSYS"}) {
+        SCOPED_TRACE(*fault ? "walk" : "openat2");
+        testsupport::TempDir dir;
+        const std::string proj = wholerun::slow_example(dir);
+        const std::string out = proj + "/out";
+        dir.write("documents/index.htm", "the user's own index");
+        const MountSpace space({});
+        if (!space.ok())
+            GTEST_SKIP() << "no mount namespace: " << space.why();
+        QlRun run(dir);
+        run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
+        run.env["QL_TEST_RESOLVE_FAULT"] = fault;
+        run.mount_ns = space.mount_ns();
+        run.start({proj + "/shapes.qlp", "htm"});
+        ASSERT_TRUE(run.read_until("Preprocessing input files...")) << run.log;
+        fs::create_directories(out + "/htm");
+        ASSERT_EQ(space.add({dir.file("documents"), out + "/htm", nullptr, MS_BIND, ""}), "");
+        EXPECT_EQ(run.finish_within(std::chrono::seconds(600)), 1) << run.log;
+        EXPECT_GE(count(run.log, "'" + out + "/htm' is a mount point"), 1) << run.log;
+        EXPECT_EQ(testsupport::read_file(dir.file("documents/index.htm")),
+                  "the user's own index");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("documents")), {}), 1);
     }
 }
 

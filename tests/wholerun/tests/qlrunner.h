@@ -72,6 +72,14 @@ public:
             close(fds[0]);
             close(fds[1]);
             // Entering a mount namespace moves to its root: the working folder comes back.
+            // Without root the mounts lie in a user namespace of the test's, entered first.
+            if (!mount_ns.empty() && geteuid() != 0) {
+                const std::string user = mount_ns.substr(0, mount_ns.rfind('/')) + "/user";
+                const int ns = open(user.c_str(), O_RDONLY | O_CLOEXEC);
+                if (ns < 0 || setns(ns, CLONE_NEWUSER) != 0)
+                    _exit(125);
+                close(ns);
+            }
             if (!mount_ns.empty()) {
                 const int ns = open(mount_ns.c_str(), O_RDONLY | O_CLOEXEC);
                 if (ns < 0 || setns(ns, CLONE_NEWNS) != 0 || chdir(here.c_str()) != 0)

@@ -626,8 +626,10 @@ TEST(WholeRun, OutputFolderWithTheUsersFilesIsLeftAlone) {
           {"letter.doc", "Dear reader,\n"},
           {"sub/notes.txt", "notes\n"}},
          "holds the files of an earlier version of Quillory, but not the mark "
-         "'.quillory-output' by which Quillory now knows its own folders: it was not cleared, "
-         "and the analysis did not start. Empty the folder, or choose a new output folder."},
+         "'.quillory-output' by which Quillory now knows its own folders, and files that are "
+         "not Quillory's: 'letter.doc', 'sub': it was not cleared, and the analysis did not "
+         "start. Move those files out of the folder first; then empty it, or choose a new "
+         "output folder."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -18,3 +18,8 @@ extern "C" bool ql_test_write_fault(const char* path);
 // The lock fault: QL_TEST_LOCK_FAULT names an errno (ENOLCK, EINVAL, EOPNOTSUPP, EWOULDBLOCK,
 // EIO, or a number) with which every lock of an output folder fails; 0 for none.
 extern "C" int ql_test_lock_fault();
+
+// The resolve fault: QL_TEST_RESOLVE_FAULT names the errno (ENOSYS, EPERM, or a number) with
+// which the kernel's checked lookup is refused, as by an old kernel or a seccomp filter: the
+// part-by-part walk then does the checking. 0 for none.
+extern "C" int ql_test_resolve_fault();
