@@ -14,10 +14,8 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,6 +27,7 @@
 #include "core/ctrace.h"
 #include "failingbuf.h"
 #include "outsink.h"
+#include "privatens.h"
 #include "testsupport.h"
 
 namespace {
@@ -911,48 +910,20 @@ TEST(AttrFiles, SaveWithoutRoomForANewFileKeepsTheOldOne) {
     testsupport::TempDir dir;
     const std::string folder = dir.file("full");
     std::filesystem::create_directory(folder);
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(report[0]);
-        auto say = [&](const std::string& text, int code) {
-            (void)!::write(report[1], text.data(), text.size());
-            ::_exit(code);
-        };
-        const uid_t uid = ::geteuid();
-        const gid_t gid = ::getegid();
-        if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            say(std::string("no mount namespace: ") + std::strerror(errno), 2);
-        if (uid != 0) {
-            std::ofstream("/proc/self/setgroups") << "deny";
-            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-        }
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k,nr_inodes=2,mode=0700") != 0)
-            say(std::string("no small file system: ") + std::strerror(errno), 2);
+    const std::string said = testsupport::in_private_mounts([&]() -> std::string {
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k,nr_inodes=2,mode=0700") != 0)
+            return std::string("skip: no small file system: ") + std::strerror(errno);
         const std::string name = folder + "/project.qlp";
         std::ofstream(name) << "{ a = 1; }";
         if (testsupport::read_file(name) != "{ a = 1; }")
-            say("the old file could not be made", 2);
+            return "skip: the old file could not be made";
         CerrCapture capture;
         const bool saved = write2file(*map_of({{"a", num(2)}}), name.c_str(), true);
         const std::string after = testsupport::read_file(name);
-        say(std::string(saved ? "saved" : "failed") + "\n" + after + "\n" + capture.str(), 0);
-    }
-    ::close(report[1]);
-    std::string said;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;)
-        said.append(buf, static_cast<std::size_t>(n));
-    ::close(report[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+        return std::string(saved ? "saved" : "failed") + "\n" + after + "\n" + capture.str();
+    });
+    if (said.rfind("skip: ", 0) == 0)
         GTEST_SKIP() << said;
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
     EXPECT_EQ("failed\n{ a = 1; }\nCannot open file for write: " + folder +
                   "/project.qlp: No space left on device\n",
               said);
