@@ -404,7 +404,8 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
         std::vector<std::string> others;
         if (!dir.not_the_programs(others) || others.empty())
             return refuse(ana_start_foreign, fact,
-                          "Empty the folder, or choose a new output folder.");
+                          "Move any files of your own out of it and its sub-folders; then "
+                          "empty it, or choose a new output folder.");
         // Emptying the folder would take the user's own files with it.
         std::string listed;
         const std::size_t shown = std::min<std::size_t>(others.size(), 5);

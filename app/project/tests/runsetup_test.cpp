@@ -310,7 +310,8 @@ TEST_F(RunSetup, OnlyTheProgramsOwnFolderIsCleared) {
     const std::string earlier = "' holds the files of an earlier version of Quillory, but not "
                                 "the mark '.quillory-output' by which Quillory now knows its "
                                 "own folders: it was not cleared, and the analysis did not "
-                                "start. Empty the folder, or choose a new output folder.";
+                                "start. Move any files of your own out of it and its "
+                                "sub-folders; then empty it, or choose a new output folder.";
     // Never "Empty the folder" while a file of the user's is there: those are named.
     const std::string earlier_and_users =
         "' holds the files of an earlier version of Quillory, but not the mark "
