@@ -35,7 +35,11 @@ inline bool whole(const std::string& path) {
         const std::size_t last = text.find_last_not_of(" \r\n\t");
         return depth == 0 && last != std::string::npos && text[last] == '}';
     }
-    if (ext == ".htm" && std::filesystem::path(path).filename().string().rfind("page", 0) != 0)
+    // The keyword index is a fragment with no end of its own, as are the pages tests write.
+    const std::string file = std::filesystem::path(path).filename().string();
+    const bool fragment = file.rfind("page", 0) == 0 ||
+                          (file.size() > 8 && file.compare(file.size() - 8, 8, "_idx.htm") == 0);
+    if (ext == ".htm" && !fragment)
         return lower_case(text).find("</html") != std::string::npos;
     if (ext == ".atc")
         return text.size() >= 7 && text.compare(text.size() - 7, 7, "@e_atc\n") == 0;
