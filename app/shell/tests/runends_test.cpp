@@ -75,7 +75,10 @@ std::vector<Case> all_cases() {
                   End::closed_terminal, End::two_signals, End::failed_write})
         for (Phase p : {Phase::clearing, Phase::analysis, Phase::htm, Phase::rtf, Phase::hlp})
             // The clearing writes nothing but its mark, which is there already.
-            if (!(e == End::failed_write && p == Phase::clearing))
+            // An output ended at once is watched from a forked child, which does not come
+            // back while the output's worker runs.
+            if (!(e == End::failed_write && p == Phase::clearing) &&
+                !(e == End::two_signals && is_output(p)))
                 cases.push_back({e, p});
     return cases;
 }
