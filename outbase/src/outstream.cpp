@@ -29,6 +29,10 @@ OpenStreams& open_streams() {
 
 }  // namespace
 
+gOutStream::gOutStream() = default;
+
+gOutStream::gOutStream(const gPathstring& file_name) : name_(file_name) {}
+
 gOutStream::~gOutStream() {
     // A stream left by an exception holds part of its file: that part never stands.
     if (writer_.active() && std::uncaught_exceptions() > 0)

@@ -26,48 +26,13 @@
 #include "platform/outputdir.h"
 #include "qttest.h"
 #include "shell/runcmds.h"
+#include "runtest.h"
 #include "shelltest.h"
 
 namespace {
 
-using shelltest::ShellTest;
+using shelltest::RunTest;
 namespace fs = std::filesystem;
-
-class RunTest : public ShellTest {
-protected:
-    void SetUp() override {
-        ShellTest::SetUp();
-        // The installed transformation scripts and templates, as a real program folder has them.
-        for (const char* folder : {"ini", "htm_helpers"})
-            fs::copy(testsupport::bin_dir() + "/" + folder, prog + "/" + folder,
-                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        project = shelltest::copy_example(dir.file("hello"));
-        out = dir.file("hello/out");
-    }
-    void TearDown() override {
-        // A failed check must not leave a worker behind.
-        join_workers();
-        Qapp::ana_active = false;
-        Qapp::output_active = false;
-        ShellTest::TearDown();
-    }
-    static bool idle() { return !Qapp::ana_active && !Qapp::output_active; }
-    // The last line with text in the message windows.
-    std::string last_shown_line() const {
-        const std::string all = shown_text();
-        const std::size_t end = all.find_last_not_of(" \t\r\n");
-        if (end == std::string::npos)
-            return std::string();
-        const std::size_t begin = all.rfind('\n', end);
-        return all.substr(begin == std::string::npos ? 0 : begin + 1, end + 1 - (begin + 1));
-    }
-    // Saves the main window as a user sees it into the test's output folder.
-    void screenshot(const std::string& name) {
-        EXPECT_TRUE(qttest::save_screenshot(frame(), name));
-    }
-
-    std::string project, out;
-};
 
 TEST_F(RunTest, AnalysisThenHtmlOutputThroughTheMenu) {
     testsupport::LogCapture log;
@@ -531,28 +496,6 @@ std::size_t entries_below(const std::string& folder) {
     return n;
 }
 
-// The status texts of the worker reach the bar as the program's sink brings them; at the
-// first one that `when` accepts, the worker waits until `act` has run on the window's
-// thread, which therefore shows that the window's loop runs meanwhile.
-void status_sink_that_stops_at(gQappFrame* frame, std::function<bool(const QString&)> when,
-                               std::function<void()> act) {
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    Baslen::SetStatusSink([frame, when, act, done](const gString& text) {
-        const QString shown = QString::fromUtf8(std::string(text));
-        const bool stop = !*done && when(shown);
-        if (stop)
-            *done = true;
-        cwin::invoke(
-            qApp, [frame, shown, stop, act] {
-                frame->statusBar()->showMessage(shown);
-                frame->update_toolbar_state();
-                if (stop)
-                    act();
-            },
-            stop ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
-    });
-}
-
 // A big earlier manual is cleared on the analysis's thread: the window stays alive, the
 // status bar counts, Break stops the clearing (told as a stop, the analysis not run, the
 // mark kept), and the next start clears the rest.
@@ -572,7 +515,7 @@ TEST_F(RunTest, ClearingABigFolderKeepsTheWindowAliveAndBreakStopsIt) {
     bool acted = false;
     std::string status_then;
     std::size_t left_then = 0;
-    status_sink_that_stops_at(
+    shelltest::status_sink_that_stops_at(
         frame(), [](const QString& s) { return s.startsWith("Clearing the output folder..."); },
         [&] {
             acted = true;

@@ -18,8 +18,10 @@ public:
     // Answer of open on failure or refusal.
     static constexpr int failed = 2;
 
-    gOutStream() = default;
-    explicit gOutStream(const gPathstring& file_name) : name_(file_name) {}
+    // Out of line: a constructor inlined into a plug-in would be exported from it, and the
+    // other plug-in's streams would take its table of methods and so its list of open files.
+    gOutStream();
+    explicit gOutStream(const gPathstring& file_name);
     gOutStream(const gOutStream&) = delete;
     gOutStream& operator=(const gOutStream&) = delete;
     ~gOutStream() override;

@@ -26,6 +26,7 @@
 #include "mountspace.h"
 #include "qlrunner.h"
 #include "testsupport.h"
+#include "wholefile.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ using wholerun::count;
 using wholerun::MountSpace;
 using wholerun::QlRun;
 using wholerun::temp_files_below;
+using testsupport::cut_files_below;
 using Clock = std::chrono::steady_clock;
 
 enum class End {
@@ -133,48 +135,6 @@ std::string project_for(const testsupport::TempDir& dir, Phase p) {
         many += "/* @function Adds. */ int add" + std::to_string(i) + "(int a, int b);\n";
     dir.write("shapes/src/many.h", many);
     return proj;
-}
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-// Whether a file that stands under its name is whole, as far as its kind tells: RTF groups
-// balanced and closed, an HTML page to its end, a master or section file to its end mark.
-bool whole(const std::string& path) {
-    const std::string text = testsupport::read_file(path);
-    const std::string ext = fs::path(path).extension().string();
-    if (ext == ".rtf") {
-        int depth = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\\')
-                ++i;
-            else if (text[i] == '{')
-                ++depth;
-            else if (text[i] == '}')
-                --depth;
-        }
-        const std::size_t last = text.find_last_not_of(" \r\n\t");
-        return depth == 0 && last != std::string::npos && text[last] == '}';
-    }
-    if (ext == ".htm" && fs::path(path).filename().string().rfind("page", 0) != 0)
-        return lower(text).find("</html") != std::string::npos;
-    if (ext == ".atc")
-        return text.size() >= 7 && text.compare(text.size() - 7, 7, "@e_atc\n") == 0;
-    if (ext == ".atx")
-        return text.size() >= 7 && text.compare(text.size() - 7, 7, "@e_atx\n") == 0;
-    return true;
-}
-
-std::vector<std::string> cut_files_below(const std::string& dir) {
-    std::vector<std::string> cut;
-    if (fs::exists(dir))
-        for (const auto& e : fs::recursive_directory_iterator(dir))
-            if (e.is_regular_file() && !whole(e.path().string()))
-                cut.push_back(e.path().string());
-    return cut;
 }
 
 // A run in a real terminal: an interactive shell is the session leader of a pty and runs qlrun

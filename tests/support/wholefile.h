@@ -1,0 +1,61 @@
+// Whether a file that a run left under its real name is whole, as far as its kind tells.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testsupport.h"
+
+namespace testsupport {
+
+inline std::string lower_case(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// Whether a file that stands under its name is whole, as far as its kind tells: RTF groups
+// balanced and closed, an HTML page to its end, a master or section file to its end mark.
+inline bool whole(const std::string& path) {
+    const std::string text = testsupport::read_file(path);
+    const std::string ext = std::filesystem::path(path).extension().string();
+    if (ext == ".rtf") {
+        int depth = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\\')
+                ++i;
+            else if (text[i] == '{')
+                ++depth;
+            else if (text[i] == '}')
+                --depth;
+        }
+        const std::size_t last = text.find_last_not_of(" \r\n\t");
+        return depth == 0 && last != std::string::npos && text[last] == '}';
+    }
+    // The keyword index is a fragment with no end of its own, as are the pages tests write.
+    const std::string file = std::filesystem::path(path).filename().string();
+    const bool fragment = file.rfind("page", 0) == 0 ||
+                          (file.size() > 8 && file.compare(file.size() - 8, 8, "_idx.htm") == 0);
+    if (ext == ".htm" && !fragment)
+        return lower_case(text).find("</html") != std::string::npos;
+    if (ext == ".atc")
+        return text.size() >= 7 && text.compare(text.size() - 7, 7, "@e_atc\n") == 0;
+    if (ext == ".atx")
+        return text.size() >= 7 && text.compare(text.size() - 7, 7, "@e_atx\n") == 0;
+    return true;
+}
+
+// The files below dir that stand under their real names cut short.
+inline std::vector<std::string> cut_files_below(const std::string& dir) {
+    std::vector<std::string> cut;
+    if (std::filesystem::exists(dir))
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+            if (e.is_regular_file() && !whole(e.path().string()))
+                cut.push_back(e.path().string());
+    return cut;
+}
+
+}  // namespace testsupport
