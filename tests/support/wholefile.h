@@ -58,4 +58,20 @@ inline std::vector<std::string> cut_files_below(const std::string& dir) {
     return cut;
 }
 
+// The phases a run can be ended in, as the tables of run ends name them.
+enum class Phase { clearing, analysis, htm, rtf, hlp };
+
+inline const char* name_of(Phase p) {
+    switch (p) {
+    case Phase::clearing: return "Clearing";
+    case Phase::analysis: return "Analysis";
+    case Phase::htm: return "Htm";
+    case Phase::rtf: return "Rtf";
+    case Phase::hlp: return "Hlp";
+    }
+    return "";
+}
+
+inline bool is_output(Phase p) { return p == Phase::htm || p == Phase::rtf || p == Phase::hlp; }
+
 }  // namespace testsupport

@@ -32,7 +32,7 @@ enum class End {
     failed_write,
 };
 
-enum class Phase { clearing, analysis, htm, rtf, hlp };
+using testsupport::Phase;
 
 struct Case {
     End end;
@@ -52,18 +52,7 @@ const char* name_of(End e) {
     return "";
 }
 
-const char* name_of(Phase p) {
-    switch (p) {
-    case Phase::clearing: return "Clearing";
-    case Phase::analysis: return "Analysis";
-    case Phase::htm: return "Htm";
-    case Phase::rtf: return "Rtf";
-    case Phase::hlp: return "Hlp";
-    }
-    return "";
-}
-
-bool is_output(Phase p) { return p == Phase::htm || p == Phase::rtf || p == Phase::hlp; }
+using testsupport::is_output;
 
 const char* target_of(Phase p) {
     return p == Phase::rtf ? "rtf" : p == Phase::hlp ? "hlp" : "htm";

@@ -50,7 +50,7 @@ enum class End {
     failed_write,
 };
 
-enum class Phase { clearing, analysis, htm, rtf, hlp };
+using testsupport::Phase;
 
 struct Case {
     End end;
@@ -68,17 +68,6 @@ const char* name_of(End e) {
     case End::file_size_limit: return "FileSizeLimit";
     case End::full_disk: return "FullDisk";
     case End::failed_write: return "FailedWrite";
-    }
-    return "";
-}
-
-const char* name_of(Phase p) {
-    switch (p) {
-    case Phase::clearing: return "Clearing";
-    case Phase::analysis: return "Analysis";
-    case Phase::htm: return "Htm";
-    case Phase::rtf: return "Rtf";
-    case Phase::hlp: return "Hlp";
     }
     return "";
 }
