@@ -110,7 +110,7 @@ TEST(SrcFile, OrderByNumberThenByReportedFile) {
     EXPECT_FALSE(gSrcFile("/b", "", 2) < gSrcFile("/a", "", 0));
 }
 
-TEST(SrcFile, TextReadingDropsCarriageReturnsBeforeLineFeeds) {
+TEST(SrcFile, TextReadingMakesEveryLineEndALineFeed) {
     testsupport::TempDir dir;
     std::string big, big_want;
     for (int i = 0; i < 60000; ++i) {
@@ -126,16 +126,16 @@ TEST(SrcFile, TextReadingDropsCarriageReturnsBeforeLineFeeds) {
     };
     const Case cases[] = {
         {"crlf", "a\r\nb\r\n", "a\nb\n"},
-        {"lone_cr", "a\rb\r", "a\rb\r"},
-        {"cr_cr_lf", "a\r\r\nb", "a\r\nb"},
+        {"lone_cr", "a\rb\r", "a\nb\n"},
+        {"cr_cr_lf", "a\r\r\nb", "a\n\nb"},
         {"bom", "\xEF\xBB\xBFx\r\n", "x\n"},
         {"bom_only_at_start", "x\xEF\xBB\xBF", "x\xEF\xBB\xBF"},
-        {"short", "\r", "\r"},
+        {"short", "\r", "\n"},
         {"empty", "", ""},
         {"big", big, big_want},
         {"cr_ends_block", block + "\r\ny", block + "\ny"},
-        {"lone_cr_ends_block", block + "\ry", block + "\ry"},
-        {"cr_ends_block_and_file", block + "\r", block + "\r"},
+        {"lone_cr_ends_block", block + "\ry", block + "\ny"},
+        {"cr_ends_block_and_file", block + "\r", block + "\n"},
         {"bom_then_cr_ends_block", "\xEF\xBB\xBF" + block.substr(3) + "\r\n",
          block.substr(3) + "\n"},
     };

@@ -275,11 +275,17 @@ bool cwEditData::read(const char* path) {
         return false;
     std::string text;
     text.reserve(raw.size() + raw.size() / 16);
-    bool any_lf = false, all_crlf = true;
+    bool any_lf = false, all_crlf = true, any_cr = false;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
         if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
             continue;  // the LF brings its own CR
+        if (c == '\r') {
+            // A lone CR ends its line, as the analysis reads it (old Macintosh files).
+            any_cr = true;
+            text += "\r\n";
+            continue;
+        }
         if (c == '\n') {
             any_lf = true;
             all_crlf = all_crlf && i > 0 && raw[i - 1] == '\r';
@@ -288,7 +294,8 @@ bool cwEditData::read(const char* path) {
         text += c;
     }
     txt_.swap(text);
-    crlf_ = any_lf && all_crlf;
+    crlf_ = any_lf && all_crlf && !any_cr;
+    cr_ = any_cr && !any_lf;
     changed.emit();
     return true;
 }
@@ -299,9 +306,10 @@ bool cwEditData::write(const char* path, bool* placed) const {
     for (std::size_t i = 0; i < txt_.size(); ++i) {
         if (txt_[i] == '\r' && i + 1 < txt_.size() && txt_[i + 1] == '\n')
             continue;
-        if (txt_[i] == '\n' && crlf_)
+        if (txt_[i] == '\n' && (crlf_ || cr_))
             out += '\r';
-        out += txt_[i];
+        if (txt_[i] != '\n' || !cr_)
+            out += txt_[i];
     }
     return platform::replace_file(path ? path : "", out, platform::Links::write_through, placed);
 }

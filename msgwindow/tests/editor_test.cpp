@@ -36,6 +36,7 @@ TEST(EditData, KeepsTheLineEndsOfTheFile) {
     } cases[] = {
         {"one\ntwo\n", "one\r\ntwo\r\n"},
         {"one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+        {"one\rtwo\r", "one\r\ntwo\r\n"},
         {"no end", "no end"},
     };
     for (const auto& c : cases) {

@@ -99,7 +99,8 @@ int close_counted(void* cookie) {
     return rc;
 }
 
-// Reads the file in blocks and hands them out with CR LF made LF; a byte at a time through
+// Reads the file in blocks and hands them out with CR LF and a lone CR made LF (a file of old
+// Macintosh line ends reads as lines, as the CR LF one does); a byte at a time through
 // the locked getc cost more than the scanner that reads the result.
 struct TextIn {
     CountedIn in;
@@ -156,13 +157,8 @@ ssize_t read_text(void* cookie, char* buf, size_t size) {
         // A CR: look at the byte after it, reading on when it lies beyond the block.
         if (t.pos + 1 == t.len)
             refill(t);
-        if (t.pos + 1 < t.len && t.data[t.pos + 1] == '\n') {
-            buf[n++] = '\n';
-            t.pos += 2;
-        } else {
-            buf[n++] = '\r';
-            t.pos += 1;
-        }
+        buf[n++] = '\n';
+        t.pos += t.pos + 1 < t.len && t.data[t.pos + 1] == '\n' ? 2 : 1;
     }
     if (n == 0 && t.err) {
         errno = t.err;

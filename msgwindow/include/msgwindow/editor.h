@@ -13,7 +13,8 @@
 class QLabel;
 
 // The text of an editor document, with CR-LF line ends in memory. A file is written back
-// with the line ends it had when read (LF for a new file).
+// with the line ends it had when read (LF, CR-LF or CR; LF for a new file or one of mixed
+// ends).
 class cwEditData : public cShared {
 public:
     cwEditData() = default;
@@ -39,6 +40,7 @@ public:
 private:
     std::string txt_;
     bool crlf_ = false;
+    bool cr_ = false;  // the file's line ends are lone CRs
 };
 
 // What identifies a file's state on the disk; a file that is not there has none.

@@ -1,5 +1,5 @@
 // Reading the files the program is given: only regular files, up to a size limit, with line
-// ends that may be CRLF or LF.
+// ends that may be LF, CRLF or CR.
 #pragma once
 
 #include <cstdio>
@@ -23,7 +23,7 @@ FILE* open_regular_read(const char* path);
 int open_regular(const char* path);
 
 // Opens path for reading as open_regular_read does; the stream drops a CR that comes right
-// before an LF and skips a UTF-8 byte-order mark at the start. Null when the file cannot be
+// before an LF, makes any other CR an LF and skips a UTF-8 byte-order mark at the start. Null when the file cannot be
 // opened or is no regular file. Close it with fclose. A read error sets the stream's error
 // flag with errno telling why.
 FILE* open_text_read(const char* path);
