@@ -289,7 +289,11 @@ qualified_declarator_id
 unqualified_id
     : '~' IDENT [57] { own($1); auto i = own($2); $$ = str("~" + txt(i.get())); }
     | name [182] | operator_function_id [183] | conversion_function_id [184] ;
-operator_function_id : OPERATOR operator_symbol [56] { own($1); auto o = own($2); $$ = str("operator" + txt(o.get())); } ;
+operator_function_id
+    : OPERATOR operator_symbol [56] { own($1); auto o = own($2); $$ = str("operator" + txt(o.get())); }
+    // A literal operator ('operator"" _km'): one name, without the blanks.
+    | OPERATOR STRING IDENT [222] { own($1); auto s = own($2); auto i = own($3); $$ = str("operator" + txt(s.get()) + txt(i.get())); }
+    ;
 operator_symbol
     : NEW [25] { own($1); $$ = str(" new"); }
     | DELETE [26] { own($1); $$ = str(" delete"); }

@@ -56,9 +56,11 @@ void cpp_parse_base::reset() {
     gQLParseBase::reset();
     class_depth_ = 0;
     class_unnamed_.clear();
+    unnamed_lines_.clear();
     unnamed_members_.clear();
     pending_members_.clear();
     unnamed_closed_ = false;
+    unnamed_line_ = 0;
     access_stack_.clear();
     current_access_ = gString(undefined_access);
     scope_list_.clear();
@@ -81,6 +83,7 @@ void cpp_parse_base::enter_unnamed_class(const gString& key) {
     enter_class(gStrList(), key);
     class_unnamed_.back() = true;
     unnamed_members_.emplace_back();
+    unnamed_lines_.push_back(line());
 }
 
 void cpp_parse_base::leave_class() {
@@ -89,6 +92,9 @@ void cpp_parse_base::leave_class() {
             pending_members_ = std::move(unnamed_members_.back());
             unnamed_members_.pop_back();
             unnamed_closed_ = true;
+            unnamed_line_ = unnamed_lines_.empty() ? 0 : unnamed_lines_.back();
+            if (!unnamed_lines_.empty())
+                unnamed_lines_.pop_back();
         }
         class_unnamed_.pop_back();
     }
@@ -146,14 +152,16 @@ void cpp_parse_base::record(const cRef<gCodeElem>& elem) {
         unnamed_members_.back().push_back(elem);
 }
 
-const gCppDcltor* cpp_parse_base::place_unnamed_members(const gCppDecl& decl, bool names_them) {
+const gCppDcltor* cpp_parse_base::place_unnamed_members(const gCppDecl& decl, bool names_them,
+                                                        bool paths_them) {
     if (!unnamed_closed_)
         return nullptr;
     unnamed_closed_ = false;
     std::vector<cRef<gCodeElem>> members = std::move(pending_members_);
     pending_members_.clear();
-    if (names_them && !decl.declarators().empty()) {
-        const gCppDcltor* named = decl.declarators().front().get();
+    const gCppDcltor* named = nullptr;
+    if ((names_them || paths_them) && !decl.declarators().empty()) {
+        named = decl.declarators().front().get();
         for (const cRef<gCppDcltor>& d : decl.declarators()) {
             const gStrList& own = d->name_parts();
             if (!own.empty() && d->text_ref() == *own.back()) {
@@ -161,6 +169,23 @@ const gCppDcltor* cpp_parse_base::place_unnamed_members(const gCppDecl& decl, bo
                 break;
             }
         }
+    }
+    if (named && !names_them && !named->name_parts().empty()) {
+        // "struct { char *start; } buffer;": the field is "buffer.start", told apart from the
+        // "start" of another such struct. A class declared inside keeps its own name.
+        const std::string path = *named->name_parts().back() + ".";
+        const std::size_t depth = scope_list_.size();
+        for (const cRef<gCodeElem>& m : members) {
+            const gStrList& own = m->name_parts();
+            if (own.size() != depth + 1 || m->kind() == gCodeElem::k_class ||
+                m->kind() == gCodeElem::k_type)
+                continue;
+            gStrList prefix = scope_list_;
+            prefix.push_back(gString(path + *own.back()));
+            m->rescope(depth + 1, prefix);
+        }
+    }
+    if (named && names_them) {
         const gStrList& own = named->name_parts();
         gStrList prefix;
         auto first = own.begin();
@@ -267,13 +292,13 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
     // In a class such a call may be a constructor of a class named in capitals.
     if (!definition && !in_class() && cpp_macro_statement(decl)) {
         template_prefix_.clear();
-        place_unnamed_members(decl, false);
+        place_unnamed_members(decl, false, false);
         return gString();
     }
     const bool readable = cpp_split_declarators(decl);
     // "typedef struct { ... } T;" declares the class T, as a struct with a name does.
-    const gCppDcltor* class_name =
-        place_unnamed_members(decl, readable && !definition && (decl.flags() & 256) != 0);
+    const gCppDcltor* class_name = place_unnamed_members(
+        decl, readable && !definition && (decl.flags() & 256) != 0, readable && !definition);
     if (!readable) {
         // Left out rather than recorded under a word that is no name.
         gString text = cpp_decl_text(decl);
@@ -347,7 +372,10 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
         }
         elem_text += ';';
         template_prefix_.clear();
-        record(cRef<gCodeElem>(new gCodeElem(std::move(parts), infile(), at_line, kind,
+        // The class stands where it began, as a class with a name does, so that the comment
+        // before "typedef struct {" is the class's, not its first field's.
+        const int elem_line = kind == 1 && unnamed_line_ > 0 ? unnamed_line_ : at_line;
+        record(cRef<gCodeElem>(new gCodeElem(std::move(parts), infile(), elem_line, kind,
                                              std::move(elem_text), false, current_access_,
                                              decl.flags(), !definition)));
         if (kind == 1)

@@ -67,8 +67,11 @@ protected:
     void append_linkage_prefix(std::string& out) const;
     // Gives the members of a class without a name to the declaration it stands in: under a
     // typedef that was read (names_them) they become members of its first plain declarator
-    // (else of its first one), which answers as the class's name; else null.
-    const gCppDcltor* place_unnamed_members(const gCppDecl& decl, bool names_them);
+    // (else of its first one), which answers as the class's name; else null. Without a
+    // typedef, the fields of such a declaration that was read (paths_them) are named by
+    // their path from that declarator ("buffer.start").
+    const gCppDcltor* place_unnamed_members(const gCppDecl& decl, bool names_them,
+                                            bool paths_them);
     // The look-ahead as the first token of collected text (its text into sink), else the
     // next token.
     int first_token(std::string* sink);
@@ -77,12 +80,14 @@ protected:
     gString current_access_;  // changed by the member access rules too
     int class_depth_ = 0;
     std::vector<bool> class_unnamed_;  // per open class
+    std::vector<int> unnamed_lines_;   // per open class without a name, where it began
     // Per open class without a name, the elements recorded in it so far.
     std::vector<std::vector<cRef<gCodeElem>>> unnamed_members_;
     // The members of the class without a name that closed last, for the declaration it
     // stands in.
     std::vector<cRef<gCodeElem>> pending_members_;
     bool unnamed_closed_ = false;  // a class without a name closed since the last declaration
+    int unnamed_line_ = 0;         // ... and where it began
     std::vector<gString> access_stack_;
     gStrList scope_list_;
     int scope_count_ = 0;

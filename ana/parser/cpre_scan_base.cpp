@@ -17,6 +17,11 @@ int cpre_scan_base::wrap() {
                  gLoc(infile(), skip_line).make_string());
         skip_line = 0;
     }
+    if (dir_comment_line > 0) {
+        Msg::log(Msg::error, Ana::msg_comment_not_closed, gString(),
+                 gLoc(infile(), dir_comment_line).make_string());
+        dir_comment_line = 0;
+    }
     if (in_comment && in_line_cmt) {
         in_comment = false;
         pending_text.clear();
@@ -33,6 +38,7 @@ void cpre_scan_base::reset() {
     in_comment = false;
     skip_depth = 0;
     skip_line = 0;
+    dir_comment_line = 0;
     if_lines.clear();
 }
 

@@ -36,6 +36,7 @@ protected:
     int macro_action;    // action of the parameterized macro whose arguments are read
     int skip_depth = 0;  // conditionals opened inside the branch being removed
     int skip_line = 0;   // where the conditional whose branch is being removed began; 0: none
+    int dir_comment_line = 0;  // where a comment of a directive line began while it is open
     std::vector<int> if_lines;  // where each open conditional of the kept code began
     cRef<cObj> macros;   // name -> gCppMacro; null when the project defines none
 };

@@ -63,6 +63,30 @@ protected:
         return out;
     }
 
+    // One declaration to parse, the elements it gives and whether it is left out with an
+    // error; "-" for no element and an error, "" for neither.
+    struct Row {
+        const char* in;
+        const char* out;
+        bool left_out = false;
+    };
+    void expect_rows(std::initializer_list<Row> rows) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.in);
+            g_code_elems.reset();
+            capture.got.clear();
+            EXPECT_EQ(parse(r.in), 0) << capture.got;
+            const std::string want = r.out;
+            EXPECT_EQ(elements(), want == "-" ? "" : want);
+            if (want == "-" || r.left_out)
+                EXPECT_NE(capture.got.find("in.cpp(1): ERROR: Declaration not read, left out: "),
+                          std::string::npos)
+                    << capture.got;
+            else
+                EXPECT_EQ(capture.got, "");
+        }
+    }
+
     cpp_parse parser{150};
 };
 
@@ -75,7 +99,7 @@ TEST_F(CppParse, RecordsCodeElements) {
         {"int a, b;", "1 128 b undefined 0 d int b;"},
         {"static int x;\nvoid f(int a);", "1 128 x undefined 4 d static int x; | 2 2 f undefined 0 d void f(int a);"},
         {"typedef struct {\n int x;\n} T;",
-         "2 4 T.x public 0 d int x; | 3 1 T undefined 256 d typedef struct { int x; } T;"},
+         "1 1 T undefined 256 d typedef struct { int x; } T; | 2 4 T.x public 0 d int x;"},
         {"class C : public B {\n void f() { g(); }\n int m;\n};",
          "1 1 C undefined 0 b class C : public B | 2 8 C.f private 0 b void f(); | "
          "3 4 C.m private 0 d int m;"},
@@ -104,8 +128,8 @@ TEST_F(CppParse, RecordsCodeElements) {
         // Member texts with several declarators, a template head or a linkage around them.
         {"struct {\n int a, *b;\n static const char*  c [2];\n template <class T> T f(T x);\n} v;\n"
          "extern \"C\" { struct W { int  m; }; }",
-         "2 4 b public 0 d int *b; | 3 4 c public 4 d static const char *c[2]; | "
-         "4 8 f public 0 d template<class T> T f(T x); | "
+         "2 4 v.b public 0 d int *b; | 3 4 v.c public 4 d static const char *c[2]; | "
+         "4 8 v.f public 0 d template<class T> T f(T x); | "
          "5 128 v undefined 0 d struct { int a , *b; static const char *c[2]; "
          "template<class T> T f(T x); } v; | 6 1 W undefined 0 b extern \"C\" struct W"},
         // A parenthesis before "*" or "&" inside skipped text opens a pair like any other.
@@ -274,12 +298,7 @@ TEST_F(CppParse, MacroWordsNeverNameTheElement) {
 // a parameter list it is the function's attribute, after any other declarator the declaration
 // is not read.
 TEST_F(CppParse, WordAfterADeclaratorInEveryPlace) {
-    struct Case {
-        const char* in;
-        const char* out;  // the elements, or "-" for none
-        bool left_out = false;  // the declaration is left out with an error
-    };
-    const Case cases[] = {
+    expect_rows({
         {"int count MACRO[3];", "-"},
         {"extern char *gettext (const char *__msgid) __THROW __attribute_format_arg__ (1);",
          "1 2 gettext undefined 8 d extern char *gettext(const char *__msgid) __THROW "
@@ -315,21 +334,105 @@ TEST_F(CppParse, WordAfterADeclaratorInEveryPlace) {
         {"struct Widget { Widget() Q_DECL_NOTHROW; };",
          "1 1 Widget undefined 0 b struct Widget"},
         {"int CB(int)(long);", "-"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.in);
-        g_code_elems.reset();
-        capture.got.clear();
-        EXPECT_EQ(parse(c.in), 0) << capture.got;
-        const std::string want = c.out;
-        EXPECT_EQ(elements(), want == "-" ? "" : want);
-        if (want == "-" || c.left_out)
-            EXPECT_NE(capture.got.find("in.cpp(1): ERROR: Declaration not read, left out: "),
-                      std::string::npos)
-                << capture.got;
-        else
-            EXPECT_EQ(capture.got.find("Declaration not read"), std::string::npos) << capture.got;
-    }
+    });
+}
+
+// A word in capitals after "*" or "&" and before the name is a macro before the name, as one
+// after the type is (SDL's "SDLCALL", libxml2's "XMLCALL"); a word after a pointer declarator
+// that is no such macro is never the name.
+TEST_F(CppParse, MacroBetweenAPointerAndTheName) {
+    expect_rows({
+        {"char * API_CONV ptr_of(int k);", "1 2 ptr_of undefined 0 d char *API_CONV ptr_of(int k);"},
+        {"int & API_CONV ref_of(int k);", "1 2 ref_of undefined 0 d int &API_CONV ref_of(int k);"},
+        {"int API_CONV count_of(int k);", "1 2 count_of undefined 0 d int API_CONV count_of(int k);"},
+        {"extern DECLSPEC const char *SDLCALL SDL_GetError(void);",
+         "1 2 SDL_GetError undefined 8 d extern DECLSPEC const char *SDLCALL SDL_GetError(void);"},
+        {"XMLPUBFUN xmlChar * XMLCALL xmlStrdup(const xmlChar *cur);",
+         "1 2 xmlStrdup undefined 0 d XMLPUBFUN xmlChar *XMLCALL xmlStrdup(const xmlChar *cur);"},
+        {"char ** API_CONV pp_of(void);", "1 2 pp_of undefined 0 d char **API_CONV pp_of(void);"},
+        {"char * const API_CONV cp_of(void);",
+         "1 2 cp_of undefined 0 d char *const API_CONV cp_of(void);"},
+        {"template <class T> T * INLINE_HINT maxp(T a);",
+         "1 2 maxp undefined 0 d template<class T> T *INLINE_HINT maxp(T a);"},
+        {"static inline char & API_CONV s_of(void);",
+         "1 2 s_of undefined 36 d static inline char &API_CONV s_of(void);"},
+        {"char * API_CONV API_EXTRA two_of(void);",
+         "1 2 two_of undefined 0 d char *API_CONV API_EXTRA two_of(void);"},
+        {"char * API_CONV PTR_OF(int);", "1 2 PTR_OF undefined 0 d char *API_CONV PTR_OF(int);"},
+        {"char * API_CONV ptr_of(int k) ATTR_X;",
+         "1 2 ptr_of undefined 0 d char *API_CONV ptr_of(int k) ATTR_X;"},
+        {"const char * API_CONV name_ptr;", "1 128 name_ptr undefined 0 d const char *API_CONV name_ptr;"},
+        {"char * API_CONV EXTRA p;", "1 128 p undefined 0 d char *API_CONV EXTRA p;"},
+        // What tells no macro before a name keeps the declaration out.
+        {"char * api_conv ptr_of(int k);", "-"},
+        {"char *buf MACRO_ALIGN;", "-"},
+        {"int *P MACRO;", "-"},
+        {"char * API_CONV API_X;", "-"},
+        {"const int *ptr UNUSED_VAR = 0;", "-"},
+        {"unsigned long *arr MACRO_PACK[4];", "-"},
+        {"Handle *p MACRO_A MACRO_B;", "-"},
+    });
+    g_code_elems.reset();
+    EXPECT_EQ(parse("struct S {\n char * API_CONV m_of(int k);\n};"), 0);
+    EXPECT_EQ(elements(), "1 1 S undefined 0 b struct S | "
+                          "2 8 S.m_of public 0 d char *API_CONV m_of(int k);");
+}
+
+// A macro around a pointer declarator ("(*GIT_CALLBACK(gfree))") gives the name inside it; a
+// call of names alone there declares nothing the reader can name, and a call with a parameter
+// list is a function that returns a pointer to one.
+TEST_F(CppParse, MacroAroundAPointerDeclarator) {
+    expect_rows({
+        {"struct alloc {\n void (*GIT_CALLBACK(gfree))(void *p);\n};",
+         "1 1 alloc undefined 0 b struct alloc | "
+         "2 8 alloc.gfree public 0 d void (*GIT_CALLBACK(gfree))(void *p);"},
+        {"typedef void (*GIT_CALLBACK(cb_t))(int);",
+         "1 64 cb_t undefined 256 d typedef void (*GIT_CALLBACK(cb_t))(int);"},
+        {"int (**GIT_CALLBACK(pp))(int);", "1 2 pp undefined 0 d int (**GIT_CALLBACK(pp))(int);"},
+        {"void (*SIGNAL_OF(int sig))(int);",
+         "1 2 SIGNAL_OF undefined 0 d void (*SIGNAL_OF(int sig))(int);"},
+        {"void (*CB(a, b))(int);", "-"},
+    });
+}
+
+// A word before a class, enum or typename specifier that no declarator follows is no name: a
+// macro without a semicolon (glib's "G_BEGIN_DECLS") is left out as one, anything else has the
+// declaration reported.
+TEST_F(CppParse, MacroBeforeATypeSpecifierNamesNothing) {
+    expect_rows({
+        {"MY_BEGIN_DECLS\nstruct timeval;", ""},
+        {"MY_BEGIN_DECLS struct timeval;\nint after;", "2 128 after undefined 0 d int after;"},
+        {"QT_BEGIN_NAMESPACE class Foo { public: int x; };", "1 1 Foo undefined 0 b class Foo"},
+        {"MY_BEGIN_DECLS enum E { A };", "1 64 E undefined 0 b enum E { A };"},
+        {"DECLARE(X) struct S;", ""},
+        {"BEGIN_A BEGIN_B union U;", ""},
+        {"MY_BEGIN_DECLS struct timeval tv;",
+         "1 128 tv undefined 0 d MY_BEGIN_DECLS struct timeval tv;"},
+        {"my_begin struct timeval;", "-"},
+        {"int *p struct timeval;", "-"},
+    });
+    g_code_elems.reset();
+    capture.got.clear();
+    EXPECT_EQ(parse("class C {\n Q_OBJECT\n struct Inner;\n int m;\n};"), 0);
+    EXPECT_EQ(elements(), "1 1 C undefined 0 b class C | 4 4 C.m private 0 d int m;");
+    EXPECT_EQ(capture.got, "");
+}
+
+// A literal operator is one operator name, without the blanks, wherever it is declared.
+TEST_F(CppParse, LiteralOperatorIsAnOperator) {
+    expect_rows({
+        {"long double operator\"\"_km(long double v);\nint after;",
+         "1 2 operator\"\"_km undefined 0 d long double operator\"\"_km(long double v); | "
+         "2 128 after undefined 0 d int after;"},
+        {"long double operator\"\" _mi(long double v);",
+         "1 2 operator\"\"_mi undefined 0 d long double operator\"\"_mi(long double v);"},
+        {"int operator \"\" _x(const char *s, std::size_t n);",
+         "1 2 operator\"\"_x undefined 0 d int operator\"\"_x(const char *s, std::size_t n);"},
+        {"template <char... C> int operator\"\"_bin();",
+         "1 2 operator\"\"_bin undefined 0 d template<char... C> int operator\"\"_bin();"},
+        {"namespace lit { struct U { friend U operator\"\"_u(unsigned long long v); }; }",
+         "1 1 lit.U undefined 0 b struct U"},
+    });
 }
 
 // A macro around the declarator ("GIT_CALLBACK(name)", which stands for "(*name)") gives the
@@ -363,8 +466,9 @@ TEST_F(CppParse, MacroAroundTheDeclarator) {
 }
 
 // The fields of a struct or union without a name that a typedef names are members of the
-// typedef's name, which declares the class; a struct without a name inside a named one gives
-// its fields to that one.
+// typedef's name, which declares the class where the struct begins, as a struct with a name
+// does; a struct without a name inside another gives its fields to that one, named by their
+// path from its declarator ("in.x"), or by their own name when it has none.
 TEST_F(CppParse, MembersOfAnUnnamedStructNamedByATypedef) {
     struct Case {
         const char* in;
@@ -372,33 +476,50 @@ TEST_F(CppParse, MembersOfAnUnnamedStructNamedByATypedef) {
     };
     const Case cases[] = {
         {"typedef struct {\n\n unsigned int version;\n int flags;\n} diff_options;",
-         "3 4 diff_options.version public 0 d unsigned int version; | "
-         "4 4 diff_options.flags public 0 d int flags; | "
-         "5 1 diff_options undefined 256 d typedef struct { unsigned int version; int flags; } "
-         "diff_options;"},
+         "1 1 diff_options undefined 256 d typedef struct { unsigned int version; int flags; } "
+         "diff_options; | 3 4 diff_options.version public 0 d unsigned int version; | "
+         "4 4 diff_options.flags public 0 d int flags;"},
         {"typedef union {\n int i;\n float f;\n} u;",
-         "2 4 u.i public 0 d int i; | 3 4 u.f public 0 d float f; | "
-         "4 1 u undefined 256 d typedef union { int i; float f; } u;"},
+         "1 1 u undefined 256 d typedef union { int i; float f; } u; | "
+         "2 4 u.i public 0 d int i; | 3 4 u.f public 0 d float f;"},
         {"typedef struct {\n int x;\n} a,\n *pa;",
-         "2 4 a.x public 0 d int x; | 4 1 a undefined 256 d typedef struct { int x; } a;"},
+         "1 1 a undefined 256 d typedef struct { int x; } a; | 2 4 a.x public 0 d int x; | "
+         "4 64 pa undefined 256 d typedef struct { int x; } *pa;"},
         {"typedef struct {\n int x;\n} *pb, b;",
-         "2 4 b.x public 0 d int x; | 3 1 b undefined 256 d typedef struct { int x; } b;"},
+         "1 1 b undefined 256 d typedef struct { int x; } b; | 2 4 b.x public 0 d int x; | "
+         "3 64 pb undefined 256 d typedef struct { int x; } *pb;"},
         {"typedef struct {\n int x;\n} *px;",
-         "2 4 px.x public 0 d int x; | 3 1 px undefined 256 d typedef struct { int x; } *px;"},
+         "1 1 px undefined 256 d typedef struct { int x; } *px; | 2 4 px.x public 0 d int x;"},
         {"typedef struct {\n struct {\n  int deep;\n } inner;\n union {\n  int u;\n };\n"
          " struct In {\n  int z;\n } in;\n} T;",
-         "3 4 T.deep public 0 d int deep; | 4 4 T.inner public 0 d struct { int deep; } inner; | "
+         "1 1 T undefined 256 d typedef struct { struct { int deep; } inner; union { int u; }; "
+         "struct In{ int z; } in; } T; | "
+         "3 4 T.inner.deep public 0 d int deep; | 4 4 T.inner public 0 d struct { int deep; } inner; | "
          "6 4 T.u public 0 d int u; | 8 1 T.In public 0 b struct In | "
-         "9 4 T.In.z public 0 d int z; | 10 4 T.in public 0 d struct In{ int z; } in; | "
-         "11 1 T undefined 256 d typedef struct { struct { int deep; } inner; union { int u; }; "
-         "struct In{ int z; } in; } T;"},
+         "9 4 T.In.z public 0 d int z; | 10 4 T.in public 0 d struct In{ int z; } in;"},
         {"struct S {\n struct {\n  int x;\n } in;\n int y;\n};",
-         "1 1 S undefined 0 b struct S | 3 4 S.x public 0 d int x; | "
+         "1 1 S undefined 0 b struct S | 3 4 S.in.x public 0 d int x; | "
          "4 4 S.in public 0 d struct { int x; } in; | 5 4 S.y public 0 d int y;"},
+        // libyaml's parser: two fields of one name in two unnamed structs, told apart.
+        {"struct parser {\n struct {\n  char *start;\n  char *end;\n } buffer;\n"
+         " struct {\n  char *start;\n } raw;\n struct {\n  struct {\n   int deep;\n  } in;\n"
+         " } out[2];\n};",
+         "1 1 parser undefined 0 b struct parser | 3 4 parser.buffer.start public 0 d char *start; | "
+         "4 4 parser.buffer.end public 0 d char *end; | "
+         "5 4 parser.buffer public 0 d struct { char *start; char *end; } buffer; | "
+         "7 4 parser.raw.start public 0 d char *start; | "
+         "8 4 parser.raw public 0 d struct { char *start; } raw; | "
+         "11 4 parser.out.in.deep public 0 d int deep; | "
+         "12 4 parser.out.in public 0 d struct { int deep; } in; | "
+         "13 4 parser.out public 0 d struct { struct { int deep; } in; } out[2];"},
+        {"typedef struct {\n int x;\n int y;\n} point_t;\nint after;",
+         "1 1 point_t undefined 256 d typedef struct { int x; int y; } point_t; | "
+         "2 4 point_t.x public 0 d int x; | 3 4 point_t.y public 0 d int y; | "
+         "5 128 after undefined 0 d int after;"},
         {"namespace N {\ntypedef struct {\n int x;\n} T;\n}",
-         "3 4 N.T.x public 0 d int x; | 4 1 N.T undefined 256 d typedef struct { int x; } T;"},
+         "2 1 N.T undefined 256 d typedef struct { int x; } T; | 3 4 N.T.x public 0 d int x;"},
         {"struct {\n int x;\n} v;\nint after;",
-         "2 4 x public 0 d int x; | 3 128 v undefined 0 d struct { int x; } v; | "
+         "2 4 v.x public 0 d int x; | 3 128 v undefined 0 d struct { int x; } v; | "
          "4 128 after undefined 0 d int after;"},
         {"typedef struct tag {\n int x;\n} T;",
          "1 1 tag undefined 0 b struct tag | 2 4 tag.x public 0 d int x; | "

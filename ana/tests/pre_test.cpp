@@ -282,6 +282,46 @@ TEST_F(Preprocess, DirectivesInCommentsOfARemovedBranchCountForNothing) {
     EXPECT_EQ(capture.got, "");
 }
 
+// A block comment that starts on a directive line belongs to the directive, whichever it is,
+// and ends where it ends: the directive goes on to the end of that line, and the code after
+// it is read. A "/*" inside a literal or a line comment of the directive opens nothing.
+TEST_F(Preprocess, CommentOfADirectiveLineEndsWhereItEnds) {
+    const Case cases[] = {
+        {"#define FLAG_A 0x01 /**< First flag,\nwith a second line */\nint a;\n", "\n\nint a;\n"},
+        {"#if A\n#endif /* A &&\n B */\nint a;\n", "\n\n\nint a;\n"},
+        {"#if X /* a\n b */\nint a;\n#endif\nint c;\n", "\n\nint a;\n\nint c;\n"},
+        {"#ifdef X /* a\n b */\nint a;\n#else\nint b;\n#endif\nint c;\n",
+         "\n\nint a;\n\n\n\nint c;\n"},
+        {"#ifndef X /* a */ /* b\n */\nint a;\n#endif\n", "\n\nint a;\n\n"},
+        {"#if A\na\n#else /* x\n y */\nb\n#endif\nc\n", "\na\n\n\n\n\nc\n"},
+        {"#if A\na\n#else\nb\n#endif /* x\n y */\nc\n", "\na\n\n\n\n\nc\n"},
+        {"#include <a.h> /* one\n two */ int hidden;\nint a;\n", "\n\nint a;\n"},
+        {"#pragma once /* x\n*/\nint a;\n", "\n\nint a;\n"},
+        {"#undef X /* x\n\n*/\nint a;\n", "\n\n\nint a;\n"},
+        {"#define X 1 // see /* here\nint a;\n", "\nint a;\n"},
+        {"#define X 1 // a \\\n b /* c\nint a;\n", "\n\nint a;\n"},
+        {"#define S \"/*\" /* x\n */\nint a; /* c */", "\n\nint a; " + B + " c" + E},
+        {"#define Q '\"' /* x\n */\nint a;\n", "\n\nint a;\n"},
+        {"#if C == '\"' /* x\n y */\nint a;\n#endif\n", "\n\nint a;\n\n"},
+        {"#if A\na\n#else\n#define Y /* x\n#endif\n*/\n#endif\nc\n", "\na\n\n\n\n\n\nc\n"},
+        {"#define LONG \\\n  1 /* x\n y */\nint a;\n", "\n\n\nint a;\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cpre(c.source), c.want) << c.source;
+    EXPECT_EQ(capture.got, "");
+}
+
+// A lone CR ends a line as CR LF and LF do, in code, directives and comments of both
+// preprocessors.
+TEST_F(Preprocess, LoneCarriageReturnEndsALine) {
+    EXPECT_EQ(cpre("/* one\r   two */\rint a;\r#define X 1\rint b; // c\r// d\rint e;\r"),
+              B + " one\n   two" + E + "\nint a;\n\nint b; " + B + " c\n   d" + E + "\nint e;\n");
+    EXPECT_EQ(cpre("#if A\rint a;\r#else\rint b;\r#endif\rint c;"), "\nint a;\n\n\n\nint c;");
+    EXPECT_EQ(ppre("{ a\r  b }\rx := 1; // c\r(* d *)\ry\r"),
+              B + " a\n  b" + E + "\nx := 1; " + B + " c\n   d" + E + "\ny\n");
+    EXPECT_EQ(capture.got, "");
+}
+
 // A file that ends in a removed branch is reported where its conditional began: the code
 // after the branch is lost.
 TEST_F(Preprocess, FileEndingInARemovedBranchIsReported) {
@@ -479,6 +519,8 @@ TEST_F(Preprocess, UnclosedCommentNamesWhereItBegan) {
         {true, "x;\n(*****\n  Hashes\n(*****)\nend.\n",
          "x;\n" + B + "\n  Hashes\n\nend.\n" + E, 2},
         {true, "x;\n{ a }\n{ b\n", "x;\n" + B + " a\n  b\n" + E, 3},
+        // A comment of a directive line ends with the file as well.
+        {false, "int a;\n#define X /* open\n text", "int a;\n\n", 2},
     };
     for (const Row& r : rows) {
         capture.got.clear();

@@ -79,6 +79,10 @@ public:
     bool unread() const { return unread_; }
 
 private:
+    // The second parameter list follows a declarator in parentheses: a macro around the name
+    // inside them ("(*GIT_CALLBACK(gfree))") gives the word in it.
+    void macro_inside_parentheses();
+
     gStrList name_parts_;
     gString text_;
     bool function_ = false;

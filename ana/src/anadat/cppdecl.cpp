@@ -174,6 +174,7 @@ bool fold_trailing_words(gCppDecl& decl) {
     gCppDcltor* named = nullptr;   // the element before, when a declarator of a name
     int types_before = 0;          // type specifiers and names in the group so far
     bool last_after_shaped = false;
+    bool after_shaped = false;  // a word followed a shaped declarator earlier in the group
     auto& elems = decl.elements();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < elems.size(); ++i) {
@@ -181,6 +182,7 @@ bool fold_trailing_words(gCppDecl& decl) {
         if (e.is_separator()) {
             readable = readable && !last_after_shaped;
             last_after_shaped = false;
+            after_shaped = false;
             before = nullptr;
             before_declared = false;
             before_type_macro = false;
@@ -210,7 +212,11 @@ bool fold_trailing_words(gCppDecl& decl) {
                 continue;
             }
             const bool is_shaped = shaped(d);
-            last_after_shaped = before && !(is_shaped && before_type_macro);
+            // After "int *p MACRO_A" no later word is the name either ("Handle *p A B;"); a
+            // macro call before the type ("DECLARE(X) int f();") is no such declarator.
+            const bool follows = before && !(is_shaped && before_type_macro);
+            after_shaped = after_shaped || (follows && !before_type_macro);
+            last_after_shaped = follows || after_shaped;
             before = is_shaped ? &d : nullptr;
             before_declared = is_shaped && (types_before > 0 || !call_word(d));
             before_type_macro = is_shaped && types_before == 0 && type_macro_call(d);
@@ -231,6 +237,101 @@ bool fold_trailing_words(gCppDecl& decl) {
     }
     elems.resize(kept);
     return readable && !last_after_shaped;
+}
+
+// A word in capitals that only pointer or reference operators come before ("*API_CONV",
+// "& API_CONV", "* const SDLCALL"): the calling convention or export macro of a function
+// whose name follows.
+bool macro_after_pointer(const gCppDeclElem& e) {
+    if (!e.candidate)
+        return false;
+    const auto& d = static_cast<const gCppDcltor&>(e);
+    const gStrList& parts = d.name_parts();
+    if (d.is_function() || parts.size() != 2 || !parts.front()->empty() ||
+        !macro_like(parts.back().get()) || d.tail_at() != d.text_ref().size())
+        return false;
+    std::string_view t = d.text_ref();
+    const std::string_view word = *parts.back();
+    if (t.size() <= word.size() || t.substr(t.size() - word.size()) != word)
+        return false;
+    t.remove_suffix(word.size());
+    if (t.empty() || (t.front() != '*' && t.front() != '&'))
+        return false;
+    while (!t.empty()) {
+        if (t.front() == '*' || t.front() == '&' || t.front() == ' ')
+            t.remove_prefix(1);
+        else if (t.substr(0, 5) == "const")
+            t.remove_prefix(5);
+        else if (t.substr(0, 8) == "volatile")
+            t.remove_prefix(8);
+        else
+            return false;
+    }
+    return true;
+}
+
+// A plain word in capitals: another macro in a row ("SDLCALL EXTRA name").
+bool macro_word(const gCppDeclElem& e) {
+    if (!e.candidate)
+        return false;
+    const auto& d = static_cast<const gCppDcltor&>(e);
+    const gStrList& parts = d.name_parts();
+    return !shaped(d) && parts.size() == 2 && parts.front()->empty() &&
+           macro_like(parts.back().get()) &&
+           std::string_view(d.text_ref()) == std::string_view(*parts.back());
+}
+
+// A word in capitals after "*" or "&" and before the declared name ("char * API_CONV
+// ptr_of(int k);"), with any further words in capitals after it, is a macro before the name,
+// as one after a type is: those words join the specifiers. Another word after a pointer
+// ("int *p MACRO;") stays a declarator, and the declaration is not read.
+void macros_after_pointers(gCppDecl& decl) {
+    auto& elems = decl.elements();
+    for (std::size_t i = 0; i < elems.size(); ++i) {
+        if (!macro_after_pointer(*elems[i]))
+            continue;
+        std::size_t next = i + 1;
+        while (next < elems.size() && macro_word(*elems[next]))
+            ++next;
+        if (next == elems.size() || !elems[next]->candidate || macro_word(*elems[next]))
+            continue;
+        for (std::size_t k = i; k < next; ++k)
+            elems[k]->candidate = false;
+        i = next - 1;
+    }
+}
+
+// A name before a class, enum or typename specifier that no declarator follows
+// ("MY_BEGIN_DECLS struct timeval;"): no declared name, since a declarator comes after the
+// type. Words in capitals there are macros and join the specifiers; false for anything else.
+bool macros_before_type(gCppDecl& decl) {
+    auto& elems = decl.elements();
+    std::size_t start = 0;
+    for (std::size_t end = 0; end <= elems.size(); ++end) {
+        if (end < elems.size() && !elems[end]->is_separator())
+            continue;
+        std::size_t type_at = end;
+        for (std::size_t i = start; i < end; ++i) {
+            const gCppDeclElem& e = *elems[i];
+            if (e.candidate) {
+                type_at = end;
+            } else if (e.spec() == 0 && type_at == end) {
+                const gString t = e.text();
+                if (t != "const " && t != "volatile ")
+                    type_at = i;
+            }
+        }
+        for (std::size_t i = start; i < type_at && type_at < end; ++i) {
+            if (!elems[i]->candidate)
+                continue;
+            if (!macro_word(*elems[i]) &&
+                !type_macro_call(static_cast<const gCppDcltor&>(*elems[i])))
+                return false;
+            elems[i]->candidate = false;
+        }
+        start = end + 1;
+    }
+    return true;
 }
 
 // The declarator's one plain word ("count"), else null: no scope, template arguments or shape.
@@ -345,8 +446,10 @@ void gCppDcltor::second_parameter_list() {
         return;
     const std::string_view word = *name_parts_.back();
     const std::string_view t = text_;
-    if (t.size() <= word.size() || t.substr(0, word.size()) != word || t[word.size()] != '(')
+    if (t.size() <= word.size() || t.substr(0, word.size()) != word || t[word.size()] != '(') {
+        macro_inside_parentheses();
         return;
+    }
     const std::string_view args = t.substr(word.size() + 1);
     const std::string inner(trimmed(args.substr(0, args.size() - 1)));
     if (args.back() != ')') {
@@ -369,8 +472,45 @@ void gCppDcltor::second_parameter_list() {
         unread_ = true;
 }
 
+void gCppDcltor::macro_inside_parentheses() {
+    // "(*GIT_CALLBACK(gfree))": the call of the declared word, after the pointers before it.
+    const std::string_view word = *name_parts_.back();
+    const std::string_view t = text_;
+    std::size_t at = t.find('(');
+    while (at != std::string_view::npos &&
+           (at < word.size() || t.substr(at - word.size(), word.size()) != word))
+        at = t.find('(', at + 1);
+    if (at == std::string_view::npos || !macro_like(name_parts_.back().get()))
+        return;
+    const std::size_t close = t.find(')', at);
+    if (close == std::string_view::npos)
+        return;
+    const std::string_view args = t.substr(at + 1, close - at - 1);
+    const std::string inner(trimmed(args));
+    if (identifier(inner) && !fundamental(gString(inner))) {
+        name_parts_.back() = cRef<gString>(new gString(inner));
+        return;
+    }
+    // Names alone, no type ("CB(a, b)"), are no parameter list of a declaration: what the
+    // macro stands for is not known. A parameter list ("SIGNAL(int sig)") declares a
+    // function that returns a pointer to one.
+    bool names_only = true;
+    std::size_t from = 0;
+    while (names_only && from <= inner.size()) {
+        std::size_t comma = inner.find(',', from);
+        if (comma == std::string::npos)
+            comma = inner.size();
+        const std::string one(trimmed(std::string_view(inner).substr(from, comma - from)));
+        names_only = identifier(one) && !fundamental(gString(one));
+        from = comma + 1;
+    }
+    unread_ = names_only;
+}
+
 bool cpp_split_declarators(gCppDecl& decl) {
-    const bool readable = fold_trailing_words(decl) && names_in_place(decl);
+    macros_after_pointers(decl);
+    const bool readable =
+        macros_before_type(decl) && fold_trailing_words(decl) && names_in_place(decl);
     bool last_of_group = true;
     auto& elems = decl.elements();
     for (auto it = elems.rbegin(); it != elems.rend(); ++it) {

@@ -32,9 +32,10 @@ void replace_once(std::string& text, const std::string& from, const std::string&
 }
 
 // An analysis of the given sources with the example's settings, every kind of declaration
-// generated (private members as gen_private says) and the starter script of a new project.
+// generated (private members as gen_private says) and the starter script of a new project;
+// with doc_2star, "/**" comments are text units of their own as well.
 Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, std::string>& sources,
-            bool gen_private = false, bool miss_warn = true) {
+            bool gen_private = false, bool miss_warn = true, bool doc_2star = false) {
     fs::create_directories(dir.file("p/src"));
     std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
     replace_once(qlp, "gen_unit= 11;", "gen_unit= 511;");
@@ -43,6 +44,13 @@ Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, st
     if (!miss_warn)
         replace_once(qlp, "miss_warn= true;", "miss_warn= false;");
     replace_once(qlp, "files= \"*.h;*.pas\";", "files= \"*\";");
+    if (doc_2star) {
+        replace_once(qlp, "spt_2star= false;", "spt_2star= true;");
+        replace_once(qlp, "      srcpat_unit= {\n",
+                     "      srcpat_unit= {\n          spt_2star= {\n              kwd= []; \n"
+                     "              attr= {\n              }; \n              idspec= 0; \n"
+                     "              slspec= 0; \n              slsep= \"\"; \n          }; \n");
+    }
     dir.write("p/p.qlp", qlp);
     dir.write("p/manual.qlk",
               testsupport::read_file(source_dir + "/app/defaults/ini/default.qlk"));
@@ -198,6 +206,85 @@ TEST(DeclPlace, MacrosAfterDeclaratorsAndLinkageBlocksOfCHeaders) {
     for (const char* macro : {"@hdline{OF}", "@hdline{Z_ARG}", "@hdline{LIBXML_ATTR_FORMAT}",
                               "extern \"C\" int type"})
         EXPECT_EQ(count(r.atc, macro), 0) << macro << r.atc;
+}
+
+// The C header forms of real libraries: a calling convention between "*" and the name (SDL,
+// libxml2), a macro around a pointer declarator (libgit2), a macro without a semicolon before
+// a forward declaration, a literal operator; each declared name documented under its own name
+// and none under a macro's, and the file read to its end.
+TEST(DeclPlace, MacrosAroundNamesOfRealHeaders) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir, {{"api.h",
+               "/* @function\n   Error text. */\n"
+               "extern DECLSPEC const char *SDLCALL SDL_GetError(void);\n"
+               "/* @function\n   Copy text. */\n"
+               "XMLPUBFUN xmlChar * XMLCALL xmlStrdup(const xmlChar *cur);\n"
+               "/* @function\n   Ref text. */\n"
+               "int & API_CONV ref_of(int k);\n"
+               "struct alloc {\n    /* @method\n       Free text. */\n"
+               "    void (*GIT_CALLBACK(gfree))(void *p);\n};\n"
+               "MY_BEGIN_DECLS\n/* @class\n   Time text. */\nstruct timeval;\n"
+               "/* @function\n   Km text. */\nlong double operator\"\"_km(long double v);\n"
+               "/* @function\n   Last text. */\nint last_of(void);\n"}});
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+    for (const char* name : {"SDL_GetError}", "xmlStrdup}", "ref_of}", "alloc::gfree}",
+                             "operator\"\"_km}", "last_of}"})
+        EXPECT_EQ(count(r.atc, "@hdline{" + std::string(name)), 1) << name << r.atc;
+    for (const char* text : {"Error text.", "Copy text.", "Ref text.", "Free text.", "Km text.",
+                             "Last text."})
+        EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+    for (const char* macro : {"SDLCALL}", "XMLCALL}", "API_CONV}", "GIT_CALLBACK}", "MY_BEGIN_DECLS}"})
+        EXPECT_EQ(count(r.atc, "@hdline{" + std::string(macro)), 0) << macro << r.atc;
+}
+
+// A comment before "typedef struct {" documents the struct, as one before a struct with a
+// name does, also where its fields have comments of their own (libgit2's form); the fields of
+// an unnamed struct inside another are told apart by their path.
+TEST(DeclPlace, CommentBeforeATypedefStructDocumentsTheStruct) {
+    for (const bool doc_2star : {false, true}) {
+        SCOPED_TRACE(doc_2star ? "/** comments" : "/* @class");
+        testsupport::TempDir dir;
+        const std::string head = doc_2star ? "/** " : "/* @class\n   ";
+        const std::string field = doc_2star ? "    /** " : "    /* @member\n       ";
+        const Analysis r = analyse(
+            dir,
+            {{"point.h", head + "A point. */\ntypedef struct {\n" + field + "Across. */\n"
+                             "    int x;\n" + field + "Down. */\n    int y;\n} point_t;\n"
+                             "struct parser {\n    struct {\n" + field + "Buffer start. */\n"
+                             "        char *start;\n    } buffer;\n    struct {\n" + field +
+                             "Raw start. */\n        char *start;\n    } raw;\n};\n"}},
+            false, true, doc_2star);
+        EXPECT_EQ(r.status, 0) << r.log;
+        for (const char* bad : {"DOC ERROR", "WARNING 420", "WARNING 430", "ERROR"})
+            EXPECT_EQ(count(r.log, bad), 0) << bad << r.log;
+        EXPECT_NE(class_part(r.atc, "point_t", {"point_t::x"}).find("A point."), std::string::npos)
+            << r.atc;
+        for (const char* name : {"point_t::x}", "point_t::y}", "parser::buffer.start}",
+                                 "parser::raw.start}"})
+            EXPECT_EQ(count(r.atc, "@hdline{" + std::string(name)), 1) << name << r.atc;
+        for (const char* text : {"Across.", "Down.", "Buffer start.", "Raw start."})
+            EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+        EXPECT_EQ(count(r.atc, "@hdline{parser::start}"), 0) << r.atc;
+    }
+}
+
+// A source of old Macintosh line ends (a lone CR) is read line by line, as one of CR LF or LF
+// ends: every unit keeps its text, and messages name the lines as an editor counts them.
+TEST(DeclPlace, LoneCarriageReturnsEndLines) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir, {{"mac.h", "/* @function\r   One text. */\rint one(void);\r"
+                        "#define TWO 2 /* a\r b */\r/* @function\r   Two text. */\rint two(void);\r"
+                        "/* @function\r   Three text. */\rint three(void);\r/* @function\r   none */\r"},
+              {"mac.pas", "{ @unit mac\r  Unit text. }\runit mac;\rinterface\r{ @function\r"
+                          "  Four text. }\rfunction Four: Integer;\rimplementation\rend.\r"}});
+    EXPECT_EQ(r.status, 0) << r.log;
+    for (const char* text : {"One text.", "Two text.", "Three text.", "Four text.", "Unit text."})
+        EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+    EXPECT_EQ(count(r.log, r.src + "/mac.h(12): WARNING 4"), 1) << r.log;
+    EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
 }
 
 // Every text unit that documents nothing is named in the log, however many there are.
