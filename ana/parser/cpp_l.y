@@ -476,7 +476,11 @@ template_head
           $$ = str(t);
       }
     ;
-export_opt : [24] { $$ = str(""); } | EXPORT [63] { own($1); $$ = str("export "); } ;
+export_opt
+    : [24] { $$ = str(""); } | EXPORT [63] { own($1); $$ = str("export "); }
+    // An explicit instantiation declaration ("extern template class X<int>;").
+    | EXTERN [223] { own($1); $$ = str("extern "); }
+    ;
 explicit_specialization
     : export_opt TEMPLATE '<' '>' declaration [60] { own($1); own($2); own($3); own($4); auto d = own($5); $$ = str("template<> " + txt(d.get())); }
     ;

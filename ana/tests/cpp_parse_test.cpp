@@ -117,6 +117,7 @@ TEST_F(CppParse, RecordsCodeElements) {
         {"int m[2][2] = { {1, 2}, {3, 4} };", "1 128 m undefined 0 d int m[2][2] = { {1, 2}, {3, 4} };"},
         {"void f() try { g(); } catch (int e) { }", "1 2 f undefined 0 b void f();"},
         {"template<> class X<int> { };", "1 1 X<int> undefined 0 b class X<int>"},
+        {"extern template class X<int>;\nint after;", "2 128 after undefined 0 d int after;"},
         {"class D; struct E;\nenum { A, B };", ""},
         {"enum E { A = 1, B };", "1 64 E undefined 0 b enum E { A = 1, B };"},
         {"class C {\npublic: virtual int f() const = 0; };",
@@ -319,6 +320,11 @@ TEST_F(CppParse, WordAfterADeclaratorInEveryPlace) {
         {"int f(int)(long);", "-"},
         {"GIT_EXTERN(int) git_open(void) my_attr;",
          "1 2 git_open undefined 0 d GIT_EXTERN(int) git_open(void) my_attr;"},
+        // After a macro without a semicolon ("GIT_BEGIN_DECL", "FT_BEGIN_HEADER").
+        {"GIT_BEGIN_DECL GIT_EXTERN(int) git_open(void);",
+         "1 2 git_open undefined 0 d GIT_BEGIN_DECL GIT_EXTERN(int) git_open(void);"},
+        {"FT_BEGIN_HEADER FT_EXPORT( FT_Error ) FT_Init( FT_Library *a );",
+         "1 2 FT_Init undefined 0 d FT_BEGIN_HEADER FT_EXPORT(FT_Error ) FT_Init(FT_Library *a );"},
         {"char FAR names[3];", "1 128 names undefined 0 d char FAR names[3];"},
         {"int EXPORT COUNT[3];", "1 128 COUNT undefined 0 d int EXPORT COUNT[3];"},
         {"unsigned long table[4];", "1 128 table undefined 0 d unsigned long table[4];"},
@@ -359,6 +365,10 @@ TEST_F(CppParse, MacroBetweenAPointerAndTheName) {
         {"char * API_CONV API_EXTRA two_of(void);",
          "1 2 two_of undefined 0 d char *API_CONV API_EXTRA two_of(void);"},
         {"char * API_CONV PTR_OF(int);", "1 2 PTR_OF undefined 0 d char *API_CONV PTR_OF(int);"},
+        {"char * __stdcall ptr_w(int k);", "1 2 ptr_w undefined 0 d char *__stdcall ptr_w(int k);"},
+        {"extern char *__restrict buf_p;", "1 128 buf_p undefined 8 d extern char *__restrict buf_p;"},
+        {"extern void __cdecl debug_break(void);",
+         "1 2 debug_break undefined 8 d extern void __cdecl debug_break(void);"},
         {"char * API_CONV ptr_of(int k) ATTR_X;",
          "1 2 ptr_of undefined 0 d char *API_CONV ptr_of(int k) ATTR_X;"},
         {"const char * API_CONV name_ptr;", "1 128 name_ptr undefined 0 d const char *API_CONV name_ptr;"},
@@ -380,7 +390,8 @@ TEST_F(CppParse, MacroBetweenAPointerAndTheName) {
 
 // A macro around a pointer declarator ("(*GIT_CALLBACK(gfree))") gives the name inside it; a
 // call of names alone there declares nothing the reader can name, and a call with a parameter
-// list is a function that returns a pointer to one.
+// list is a function that returns a pointer to one. A calling convention before the star
+// ("(__cdecl *pfn)") leaves the name after it.
 TEST_F(CppParse, MacroAroundAPointerDeclarator) {
     expect_rows({
         {"struct alloc {\n void (*GIT_CALLBACK(gfree))(void *p);\n};",
@@ -392,6 +403,13 @@ TEST_F(CppParse, MacroAroundAPointerDeclarator) {
         {"void (*SIGNAL_OF(int sig))(int);",
          "1 2 SIGNAL_OF undefined 0 d void (*SIGNAL_OF(int sig))(int);"},
         {"void (*CB(a, b))(int);", "-"},
+        // A calling convention before the star of a pointer to a function.
+        {"typedef uintptr_t (__cdecl * pfn_begin)(void *, unsigned);",
+         "1 64 pfn_begin undefined 256 d typedef uintptr_t(__cdecl * pfn_begin)(void *, unsigned);"},
+        {"void (XMLCALL *cb)(int);", "1 2 cb undefined 0 d void(XMLCALL *cb)(int);"},
+        {"void (XMLCALL EXTRA **cbp)(int);", "1 2 cbp undefined 0 d void(XMLCALL EXTRA **cbp)(int);"},
+        {"void (xmlcall *cb)(int);", "-"},
+        {"void (XMLCALL *cb, int)(int);", "-"},
     });
 }
 
@@ -406,6 +424,7 @@ TEST_F(CppParse, MacroBeforeATypeSpecifierNamesNothing) {
         {"MY_BEGIN_DECLS enum E { A };", "1 64 E undefined 0 b enum E { A };"},
         {"DECLARE(X) struct S;", ""},
         {"BEGIN_A BEGIN_B union U;", ""},
+        {"__extension__ struct ext;", ""},
         {"MY_BEGIN_DECLS struct timeval tv;",
          "1 128 tv undefined 0 d MY_BEGIN_DECLS struct timeval tv;"},
         {"my_begin struct timeval;", "-"},

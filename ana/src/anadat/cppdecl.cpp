@@ -160,6 +160,54 @@ bool attribute_like(const gCppDcltor& d) {
 // ("GIT_EXTERN(int) git_open(void);", "__attribute__((cold)) f();").
 bool type_macro_call(const gCppDcltor& d) { return macro_like(call_word(d)) || double_paren_call(d); }
 
+// A word in capitals, or one that only the implementation may declare ("__stdcall",
+// "__restrict"): a macro or a keyword of the compiler where a name cannot stand.
+bool macro_or_reserved(const gString* word) {
+    return macro_like(word) || (word && word->size() > 2 && word->compare(0, 2, "__") == 0);
+}
+
+// Such a word that only pointer or reference operators come before ("*API_CONV",
+// "& API_CONV", "* const SDLCALL", "*__stdcall"): the calling convention or export macro of a
+// function whose name follows.
+bool macro_after_pointer(const gCppDeclElem& e) {
+    if (!e.candidate)
+        return false;
+    const auto& d = static_cast<const gCppDcltor&>(e);
+    const gStrList& parts = d.name_parts();
+    if (d.is_function() || parts.size() != 2 || !parts.front()->empty() ||
+        !macro_or_reserved(parts.back().get()) || d.tail_at() != d.text_ref().size())
+        return false;
+    std::string_view t = d.text_ref();
+    const std::string_view word = *parts.back();
+    if (t.size() <= word.size() || t.substr(t.size() - word.size()) != word)
+        return false;
+    t.remove_suffix(word.size());
+    if (t.empty() || (t.front() != '*' && t.front() != '&'))
+        return false;
+    while (!t.empty()) {
+        if (t.front() == '*' || t.front() == '&' || t.front() == ' ')
+            t.remove_prefix(1);
+        else if (t.substr(0, 5) == "const")
+            t.remove_prefix(5);
+        else if (t.substr(0, 8) == "volatile")
+            t.remove_prefix(8);
+        else
+            return false;
+    }
+    return true;
+}
+
+// A plain word of that kind: another macro in a row ("SDLCALL EXTRA name").
+bool macro_word(const gCppDeclElem& e) {
+    if (!e.candidate)
+        return false;
+    const auto& d = static_cast<const gCppDcltor&>(e);
+    const gStrList& parts = d.name_parts();
+    return !shaped(d) && parts.size() == 2 && parts.front()->empty() &&
+           macro_or_reserved(parts.back().get()) &&
+           std::string_view(d.text_ref()) == std::string_view(*parts.back());
+}
+
 // Folds the words after a function declarator into its text; false when a group's last
 // name directly follows a shaped declarator ("int *p MACRO;", "int a[2] F(x);"): the name
 // is no declared one. After a function declarator that a type or a shape of its own comes
@@ -173,6 +221,7 @@ bool fold_trailing_words(gCppDecl& decl) {
     bool before_type_macro = false;  // ... a macro call with nothing before it
     gCppDcltor* named = nullptr;   // the element before, when a declarator of a name
     int types_before = 0;          // type specifiers and names in the group so far
+    int leading_macros = 0;        // ... of them words in capitals with nothing before
     bool last_after_shaped = false;
     bool after_shaped = false;  // a word followed a shaped declarator earlier in the group
     auto& elems = decl.elements();
@@ -188,6 +237,7 @@ bool fold_trailing_words(gCppDecl& decl) {
             before_type_macro = false;
             named = nullptr;
             types_before = 0;
+            leading_macros = 0;
         } else if (e.candidate) {
             auto& d = static_cast<gCppDcltor&>(e);
             readable = readable && !d.unread();
@@ -217,11 +267,16 @@ bool fold_trailing_words(gCppDecl& decl) {
             const bool follows = before && !(is_shaped && before_type_macro);
             after_shaped = after_shaped || (follows && !before_type_macro);
             last_after_shaped = follows || after_shaped;
+            // Macros without a semicolon before a macro call for the type
+            // ("GIT_BEGIN_DECL GIT_EXTERN(int) git_open(void);") are no type of the call.
+            const int types = types_before - leading_macros;
             before = is_shaped ? &d : nullptr;
-            before_declared = is_shaped && (types_before > 0 || !call_word(d));
-            before_type_macro = is_shaped && types_before == 0 && type_macro_call(d);
+            before_declared = is_shaped && (types > 0 || !call_word(d));
+            before_type_macro = is_shaped && types == 0 && type_macro_call(d);
             // A name that a type comes before, so no type itself.
             named = types_before > 0 && !fundamental_word(d) ? &d : nullptr;
+            if (types == 0 && macro_word(d))
+                ++leading_macros;
             ++types_before;
         } else {
             before = nullptr;
@@ -237,48 +292,6 @@ bool fold_trailing_words(gCppDecl& decl) {
     }
     elems.resize(kept);
     return readable && !last_after_shaped;
-}
-
-// A word in capitals that only pointer or reference operators come before ("*API_CONV",
-// "& API_CONV", "* const SDLCALL"): the calling convention or export macro of a function
-// whose name follows.
-bool macro_after_pointer(const gCppDeclElem& e) {
-    if (!e.candidate)
-        return false;
-    const auto& d = static_cast<const gCppDcltor&>(e);
-    const gStrList& parts = d.name_parts();
-    if (d.is_function() || parts.size() != 2 || !parts.front()->empty() ||
-        !macro_like(parts.back().get()) || d.tail_at() != d.text_ref().size())
-        return false;
-    std::string_view t = d.text_ref();
-    const std::string_view word = *parts.back();
-    if (t.size() <= word.size() || t.substr(t.size() - word.size()) != word)
-        return false;
-    t.remove_suffix(word.size());
-    if (t.empty() || (t.front() != '*' && t.front() != '&'))
-        return false;
-    while (!t.empty()) {
-        if (t.front() == '*' || t.front() == '&' || t.front() == ' ')
-            t.remove_prefix(1);
-        else if (t.substr(0, 5) == "const")
-            t.remove_prefix(5);
-        else if (t.substr(0, 8) == "volatile")
-            t.remove_prefix(8);
-        else
-            return false;
-    }
-    return true;
-}
-
-// A plain word in capitals: another macro in a row ("SDLCALL EXTRA name").
-bool macro_word(const gCppDeclElem& e) {
-    if (!e.candidate)
-        return false;
-    const auto& d = static_cast<const gCppDcltor&>(e);
-    const gStrList& parts = d.name_parts();
-    return !shaped(d) && parts.size() == 2 && parts.front()->empty() &&
-           macro_like(parts.back().get()) &&
-           std::string_view(d.text_ref()) == std::string_view(*parts.back());
 }
 
 // A word in capitals after "*" or "&" and before the declared name ("char * API_CONV
@@ -417,10 +430,10 @@ bool names_in_place(const gCppDecl& decl) {
             // "int count MACRO[3];") is a macro's as well; after a word in capitals
             // ("int EXPORT COUNT(int);") it may be the declared one.
             if (!last && elems[end - 1]->candidate && end - start >= 2 &&
-                !macro_like(plain_word(*elems[end - 2])))
+                !macro_or_reserved(plain_word(*elems[end - 2])))
                 last = shaped_word(static_cast<const gCppDcltor&>(*elems[end - 1]));
             if (last && end - start >= 2 && name_not_fundamental(*elems[end - 2]) &&
-                !(macro_like(plain_word(*elems[end - 2])) && !macro_like(last))) {
+                !(macro_or_reserved(plain_word(*elems[end - 2])) && !macro_or_reserved(last))) {
                 // After a comma the specifiers are the first group's: a name there is a type.
                 if (!first_group)
                     return false;
@@ -462,6 +475,27 @@ void gCppDcltor::second_parameter_list() {
     if (star != std::string::npos && star > 0) {
         const std::string name(trimmed(std::string_view(inner).substr(star + 3)));
         if (identifier(name)) {
+            name_parts_.back() = cRef<gString>(new gString(name));
+            return;
+        }
+    }
+    // A calling convention before the star ("uintptr_t (__cdecl *pfn)(void *)",
+    // "void (XMLCALL *cb)(int)"): the word before is the return type, the name follows.
+    const std::size_t last_star = inner.rfind('*');
+    if (last_star != std::string::npos && last_star > 0) {
+        const std::string name(trimmed(std::string_view(inner).substr(last_star + 1)));
+        std::string_view words = trimmed(std::string_view(inner).substr(0, inner.find('*')));
+        bool conventions = !words.empty();
+        while (conventions && !words.empty()) {
+            const std::size_t blank = words.find(' ');
+            const gString one(std::string(words.substr(0, blank)));
+            conventions = identifier(one) && macro_or_reserved(&one);
+            words = blank == std::string_view::npos ? std::string_view() : trimmed(words.substr(blank));
+        }
+        const bool stars_only =
+            std::string_view(inner).substr(inner.find('*'), last_star + 1 - inner.find('*'))
+                .find_first_not_of("* ") == std::string_view::npos;
+        if (conventions && stars_only && identifier(name)) {
             name_parts_.back() = cRef<gString>(new gString(name));
             return;
         }

@@ -387,7 +387,10 @@ private:
                 f.line == close_line)
                 continue;
             if (outer)
-                outer->push_back(f);
+                // The field of a struct without a name is known by its path ("buffer.start").
+                outer->push_back(tag.empty() && !first.empty()
+                                     ? Pending{first + "." + f.name, f.line, f.documented, f.doc}
+                                     : f);
             else if (!name.empty())
                 found_.push_back({name + "::" + f.name, f.line, f.doc});
         }
@@ -395,7 +398,8 @@ private:
     }
 
     // A struct inside another, from its "{" to its "}": answers the index after the "}". Its
-    // fields are the outer struct's, under its tag when it has one ("In::z").
+    // fields are the outer struct's, under its tag when it has one ("In::z"), else by their
+    // path from its declarator ("in.z"), or their own name when it has none.
     std::size_t nested(std::size_t open, const std::string& tag, std::vector<Pending>* outer) {
         std::size_t depth = 0, k = open;
         for (; k < t_.size(); ++k) {
