@@ -37,6 +37,7 @@ TEST(EditData, KeepsTheLineEndsOfTheFile) {
         {"one\ntwo\n", "one\r\ntwo\r\n"},
         {"one\r\ntwo\r\n", "one\r\ntwo\r\n"},
         {"one\rtwo\r", "one\r\ntwo\r\n"},
+        {"one\ntwo\rthree\n", "one\r\ntwo\rthree\r\n"},
         {"no end", "no end"},
     };
     for (const auto& c : cases) {

@@ -99,15 +99,17 @@ int close_counted(void* cookie) {
     return rc;
 }
 
-// Reads the file in blocks and hands them out with CR LF and a lone CR made LF (a file of old
-// Macintosh line ends reads as lines, as the CR LF one does); a byte at a time through
-// the locked getc cost more than the scanner that reads the result.
+// Reads the file in blocks and hands them out with CR LF made LF; a byte at a time through
+// the locked getc cost more than the scanner that reads the result. The file's first line
+// end tells its kind: after a lone CR (old Macintosh files) every lone CR is a line end and
+// becomes LF, after an LF or a CR LF a lone CR is a character of the text.
 struct TextIn {
     CountedIn in;
     char* data = nullptr;
     size_t pos = 0;
     size_t len = 0;
     bool started = false;
+    enum Ends { undecided, lf, cr } ends = undecided;
     int err = 0;  // the read that failed, told once what came before it is handed out
     // Below the size whose release makes the allocator sweep all its small free blocks.
     static constexpr size_t block = 32 * 1024;
@@ -149,6 +151,8 @@ ssize_t read_text(void* cookie, char* buf, size_t size) {
         const char* from = t.data + t.pos;
         const void* cr = std::memchr(from, '\r', avail);
         const size_t plain = cr ? static_cast<size_t>(static_cast<const char*>(cr) - from) : avail;
+        if (t.ends == TextIn::undecided && std::memchr(from, '\n', plain))
+            t.ends = TextIn::lf;
         std::memcpy(buf + n, from, plain);
         n += plain;
         t.pos += plain;
@@ -157,8 +161,11 @@ ssize_t read_text(void* cookie, char* buf, size_t size) {
         // A CR: look at the byte after it, reading on when it lies beyond the block.
         if (t.pos + 1 == t.len)
             refill(t);
-        buf[n++] = '\n';
-        t.pos += t.pos + 1 < t.len && t.data[t.pos + 1] == '\n' ? 2 : 1;
+        const bool pair = t.pos + 1 < t.len && t.data[t.pos + 1] == '\n';
+        if (t.ends == TextIn::undecided)
+            t.ends = pair ? TextIn::lf : TextIn::cr;
+        buf[n++] = pair || t.ends == TextIn::cr ? '\n' : '\r';
+        t.pos += pair ? 2 : 1;
     }
     if (n == 0 && t.err) {
         errno = t.err;

@@ -77,8 +77,7 @@ protected:
     static constexpr int rejecting_action = 1 << 17;  // the action may reject
     static constexpr int reject() { return scan_reject; }
 
-    // The next byte of the input (0 to 255) or EOF; a CR right before an LF is dropped, any
-    // other CR is an LF.
+    // The next byte of the input (0 to 255) or EOF; a CR right before an LF is dropped.
     // A scanner of exactly the generated class reads its stream in blocks instead, with the
     // same result; a class derived from it gets every character through this function.
     virtual int read_char();
@@ -323,8 +322,7 @@ bool gScanSkel<Derived, Base, Tables>::fill() {
         if (ferror(in)) this->read_failed(errno);
         return false;
     }
-    // A CR right before an LF is dropped, also across the end of the block; any other CR is a
-    // line end of its own (old Macintosh files).
+    // A CR right before an LF is dropped, also across the end of the block.
     char* w = static_cast<char*>(std::memchr(at, '\r', got));
     if (w != nullptr) {
         const char* r = w;
@@ -333,12 +331,14 @@ bool gScanSkel<Derived, Base, Tables>::fill() {
             if (*r == '\r') {
                 if (r + 1 == stop) {
                     int next = getc_unlocked(in);
-                    if (next != '\n' && next != EOF) ungetc(next, in);
+                    if (next == '\n') {
+                        *w++ = '\n';
+                        continue;
+                    }
+                    if (next != EOF) ungetc(next, in);
                 } else if (r[1] == '\n') {
                     continue;
                 }
-                *w++ = '\n';
-                continue;
             }
             *w++ = *r;
         }
@@ -801,8 +801,8 @@ int gScanSkel<Derived, Base, Tables>::read_char() {
     int c = getc_unlocked(in);
     if (c == '\r') {
         int next = getc_unlocked(in);
-        if (next != '\n' && next != EOF) ungetc(next, in);
-        return '\n';
+        if (next == '\n') return next;
+        if (next != EOF) ungetc(next, in);
     }
     return c;
 }

@@ -23,7 +23,8 @@ FILE* open_regular_read(const char* path);
 int open_regular(const char* path);
 
 // Opens path for reading as open_regular_read does; the stream drops a CR that comes right
-// before an LF, makes any other CR an LF and skips a UTF-8 byte-order mark at the start. Null when the file cannot be
+// before an LF and skips a UTF-8 byte-order mark at the start. In a file whose first line end
+// is a lone CR (old Macintosh files) every lone CR becomes an LF; elsewhere it is text. Null when the file cannot be
 // opened or is no regular file. Close it with fclose. A read error sets the stream's error
 // flag with errno telling why.
 FILE* open_text_read(const char* path);
