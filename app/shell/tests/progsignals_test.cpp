@@ -73,6 +73,19 @@ public:
         char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
         const std::string cwd = dir_.path();
         std::vector<int> ignored = ignored_signals;
+        if (cores) {
+            // The sanitizer's runtime leaves cores out unless told.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            std::erase_if(env_text,
+                          [](const std::string& e) { return e.rfind("ASAN_OPTIONS=", 0) == 0; });
+            env_text.push_back("ASAN_OPTIONS=" + std::string(asan ? asan : "") +
+                               ":disable_coredump=0");
+            env.clear();
+            for (std::string& e : env_text)
+                env.push_back(e.data());
+            env.push_back(nullptr);
+        }
+        const rlim_t core_limit = cores ? RLIM_INFINITY : 0;
         pid_ = fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
@@ -83,8 +96,8 @@ public:
             dup2(null, 1);
             for (const int sig : ignored)
                 ::signal(sig, SIG_IGN);
-            const struct rlimit no_core = {0, 0};
-            setrlimit(RLIMIT_CORE, &no_core);
+            const struct rlimit core = {core_limit, core_limit};
+            setrlimit(RLIMIT_CORE, &core);
             if (chdir(cwd.c_str()) != 0)
                 _exit(126);
             execve(argv[0], argv, env.data());
@@ -145,6 +158,7 @@ public:
     }
 
     std::vector<int> ignored_signals;  // ignored when the program starts (nohup)
+    bool cores = false;                // ulimit -c unlimited; else 0
     std::string log;                   // its standard error
     int ended = -1;
 
@@ -172,28 +186,43 @@ std::string exit_text(int status) {
     return "status " + std::to_string(status);
 }
 
+// Where a core of the program would land: the kernel's pattern names a file in the working
+// folder, and the program may write one.
+bool cores_land_in_working_folder() {
+    const std::string pattern = testsupport::read_file("/proc/sys/kernel/core_pattern");
+    struct rlimit limit {};
+    return !pattern.empty() && pattern[0] != '|' && pattern[0] != '/' &&
+           getrlimit(RLIMIT_CORE, &limit) == 0 && limit.rlim_max == RLIM_INFINITY;
+}
+
 // A signal whose default ends the process without a core stops the program as SIGTERM does,
-// with its line and status 1; SIGQUIT ends it by its default action. A signal ignored from
-// the start stays ignored. A standard error without a reader costs the program nothing.
+// with its line and status 1; SIGQUIT ends it by its default action, with a core (in its
+// working folder, never in the tree) where the limit allows one. A signal ignored from the
+// start stays ignored. A standard error without a reader costs the program nothing.
 TEST(ProgramSignals, EachEndsTheProgramItsWay) {
     struct Case {
         int sig;
         bool closed_stderr;
         int ignored;     // a signal ignored from the start; 0 for none
+        bool cores;      // ulimit -c unlimited
         int want_exit;   // -1: killed by sig
     };
     const Case cases[] = {
-        {SIGTERM, false, 0, 1},     {SIGUSR1, false, 0, 1}, {SIGUSR2, false, 0, 1},
-        {SIGALRM, false, 0, 1},     {SIGQUIT, false, 0, -1}, {SIGTERM, true, 0, 1},
-        {SIGQUIT, true, 0, -1},     {SIGTERM, false, SIGUSR1, 1},
+        {SIGTERM, false, 0, false, 1},       {SIGUSR1, false, 0, false, 1},
+        {SIGUSR2, false, 0, false, 1},       {SIGALRM, false, 0, false, 1},
+        {SIGQUIT, false, 0, false, -1},      {SIGQUIT, false, 0, true, -1},
+        {SIGTERM, true, 0, false, 1},        {SIGQUIT, true, 0, false, -1},
+        {SIGTERM, false, SIGUSR1, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.closed_stderr ? ", no reader" : "") +
-                     (c.ignored ? std::string(", ignoring ") + strsignal(c.ignored) : ""));
+                     (c.ignored ? std::string(", ignoring ") + strsignal(c.ignored) : "") +
+                     (c.cores ? ", cores" : ""));
         testsupport::TempDir dir;
         Program program(dir);
         if (c.ignored)
             program.ignored_signals.push_back(c.ignored);
+        program.cores = c.cores;
         program.start(c.closed_stderr);
         ASSERT_TRUE(program.caught(c.sig, std::chrono::seconds(120)))
             << exit_text(program.ended) << "\n" << program.log;
@@ -206,6 +235,11 @@ TEST(ProgramSignals, EachEndsTheProgramItsWay) {
         if (c.want_exit < 0) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig)
                 << exit_text(status) << "\n" << program.log;
+            bool core_file = false;
+            for (const auto& e : fs::directory_iterator(dir.path()))
+                core_file |= e.path().filename().string().rfind("core", 0) == 0;
+            EXPECT_EQ(WCOREDUMP(status) != 0, c.cores && cores_land_in_working_folder());
+            EXPECT_EQ(core_file, c.cores && cores_land_in_working_folder());
         } else {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.want_exit)
                 << exit_text(status) << "\n" << program.log;
