@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,38 @@ inline std::vector<std::string> cut_files_below(const std::string& dir) {
             if (e.is_regular_file() && !whole(e.path().string()))
                 cut.push_back(e.path().string());
     return cut;
+}
+
+// Every regular file below dir (its path below dir) with its bytes: a manual as it stands.
+inline std::map<std::string, std::string> files_below(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    if (std::filesystem::exists(dir))
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+            if (e.is_regular_file())
+                files[e.path().string().substr(dir.size())] = read_file(e.path().string());
+    return files;
+}
+
+// How a manual that stands in a folder differs from an earlier one: the files that are not
+// the earlier ones byte for byte, and, unless files may be missing (a write that failed
+// leaves none), those that are gone; "" when none.
+inline std::string differences(const std::map<std::string, std::string>& earlier,
+                               const std::map<std::string, std::string>& now,
+                               bool may_miss) {
+    std::string diff;
+    for (const auto& [name, bytes] : now) {
+        const auto was = earlier.find(name);
+        if (was == earlier.end())
+            diff += name + ": not in the earlier manual\n";
+        else if (was->second != bytes)
+            diff += name + ": differs (" + std::to_string(bytes.size()) + " bytes, were " +
+                    std::to_string(was->second.size()) + ")\n";
+    }
+    if (!may_miss)
+        for (const auto& [name, bytes] : earlier)
+            if (!now.count(name))
+                diff += name + ": gone\n";
+    return diff;
 }
 
 // The phases a run can be ended in, as the tables of run ends name them.
