@@ -139,18 +139,21 @@ bool make_writable(const gPathstring& path) {
 }
 
 // The entries that a search does not admit (hidden ones, and all but files, folders and
-// links) stay; without recursion so do folders and links to folders.
-bool kept_by_clear_dir(int dirfd, const std::string& name, const struct stat& st, bool recursive) {
+// links) stay; without recursion so do folders and links to folders, which lie at the top of
+// the folder dir.
+bool kept_by_clear_dir(const gPathstring& dir, const std::string& name, const struct stat& st,
+                       bool recursive) {
     if (name.empty() || name[0] == '.')
         return true;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
         return true;
     if (recursive)
         return false;
+    gPathstring link(dir);
+    link.append(name);
     struct stat target;
     return S_ISDIR(st.st_mode) ||
-           (S_ISLNK(st.st_mode) && ::fstatat(dirfd, name.c_str(), &target, 0) == 0 &&
-            S_ISDIR(target.st_mode));
+           (S_ISLNK(st.st_mode) && stat_path(link, target) && S_ISDIR(target.st_mode));
 }
 
 }  // namespace
@@ -300,9 +303,9 @@ bool gFileSystem::clear_dir(const gPathstring& dir, bool recursive) {
     platform::OutputDir folder;
     if (!folder.open(dir.native()))
         return errno == ENOENT;  // nothing there to remove
-    const platform::ClearKeep keep = [recursive](int dirfd, const std::string& name,
-                                                 const struct stat& st, unsigned) {
-        return kept_by_clear_dir(dirfd, name, st, recursive);
+    const platform::ClearKeep keep = [&dir, recursive](int, const std::string& name,
+                                                       const struct stat& st, unsigned) {
+        return kept_by_clear_dir(dir, name, st, recursive);
     };
     platform::ClearStop why;
     if (platform::clear_folder(folder.fd(), keep, why))

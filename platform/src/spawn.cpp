@@ -1,10 +1,13 @@
 #include "platform/spawn.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -34,6 +37,33 @@ long spawn(const std::vector<std::string>& argv, std::string* error, bool detach
     if (detached)
         std::thread([pid] { wait_process(pid); }).detach();
     return pid;
+}
+
+bool on_path(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos)
+        return false;
+    std::string folders;
+    if (const char* path = std::getenv("PATH")) {
+        folders = path;
+    } else if (const std::size_t n = ::confstr(_CS_PATH, nullptr, 0); n > 0) {
+        folders.resize(n);
+        ::confstr(_CS_PATH, folders.data(), n);
+        folders.resize(n - 1);
+    }
+    for (std::size_t from = 0; from <= folders.size();) {
+        std::size_t end = folders.find(':', from);
+        if (end == std::string::npos)
+            end = folders.size();
+        if (end > from) {
+            const std::string file = folders.substr(from, end - from) + "/" + name;
+            struct stat st;
+            if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                ::access(file.c_str(), X_OK) == 0)
+                return true;
+        }
+        from = end + 1;
+    }
+    return false;
 }
 
 int wait_process(long pid) {

@@ -7,10 +7,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include "cfgui.h"
+#include "platform/spawn.h"
 
 using cfgui::qs;
 using cfgui::ss;
@@ -39,7 +39,7 @@ std::vector<std::string> editors_on_this_system() {
                                         "emacs", "gnome-text-editor"};
     std::vector<std::string> found{kDefaultEditorCmd};
     for (const char* name : known)
-        if (!QStandardPaths::findExecutable(QString::fromUtf8(name)).isEmpty())
+        if (platform::on_path(name))
             found.emplace_back(name);
     return found;
 }

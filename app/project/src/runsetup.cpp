@@ -687,12 +687,17 @@ void open_output_log() {
     Msg::log.err_max(err_max);
 }
 
+// The master an analysis wrote into the current output folder, as its setting names it: the
+// path in that folder, or empty. The file itself is looked at once the folder is held.
 gPathstring master_of_this_folder() {
     const gPathstring master(text_setting(Qapp::options / "atc_file"));
-    if (master.wsp_only() || !gFileSystem::file_exists(master))
+    if (master.wsp_only())
         return gPathstring();
-    const gPathstring folder = normalized(absolute_qlp(Qapp::options / "out_dir"));
-    return normalized(gPathstring(master.dir_name())) == folder ? master : gPathstring();
+    gPathstring folder = normalized(absolute_qlp(Qapp::options / "out_dir"));
+    if (normalized(gPathstring(master.dir_name())) != folder)
+        return gPathstring();
+    folder.append(master.file_name());
+    return folder;
 }
 
 bool prepare_output_run(const std::string& target, cErr& err) {
@@ -700,14 +705,25 @@ bool prepare_output_run(const std::string& target, cErr& err) {
         err.set_string("Unknown output target: " + target);
         return false;
     }
-    if (master_of_this_folder().empty()) {
+    const auto no_master = [&err] {
         err.set_string("There is no ATX master file of a successful analysis in folder '" +
                        std::string(normalized(absolute_qlp(Qapp::options / "out_dir"))) +
                        "': the output did not start. Start the analysis first.");
         return false;
-    }
+    };
+    const gPathstring master = master_of_this_folder();
+    if (master.empty())
+        return no_master();
+    const bool held_before = held_output_folder_run() != 0;
     if (!hold_for_output(err, target))
         return false;
+    // Through the folder just held, as every later look below it: a link is not followed.
+    struct stat st;
+    if (platform::stat_at(master.native(), st) != 0 || !S_ISREG(st.st_mode)) {
+        if (!held_before)
+            release_output_folder();
+        return no_master();
+    }
     err.set_string("");
     Qapp::options["target"] = cat::make_valobj(target);
     gPathstring out_dir = absolute_qlp(Qapp::options / "out_dir");

@@ -79,10 +79,12 @@ void output_worker(void (*entry)(void*)) {
         entry(nullptr);
         stopped = watch.told_break();
     }
+    // The pages are looked for while the folder is still held: through it, no link followed.
+    const std::string pages = stopped ? std::string() : run.report();
     release_output_folder(hold);
     // Queued after the plug-in's own last status text, so no progress line stays: the bar
     // names the pages, or is cleared. A stopped run's pages are no manual to open.
-    Baslen::SetStatus(gString(stopped ? std::string() : run.report()), true);
+    Baslen::SetStatus(gString(pages), true);
 }
 
 namespace {

@@ -19,11 +19,13 @@
 #include "baslen/msg.h"
 #include "baslen/progress.h"
 #include "core/cattr.h"
+#include "core/cerr.h"
 #include "core/cvop.h"
 #include "cwin/queuedcall.h"
 #include "logcapture.h"
 #include "msgwindow/txtout.h"
 #include "platform/outputdir.h"
+#include "project/runsetup.h"
 #include "qttest.h"
 #include "shell/runcmds.h"
 #include "runtest.h"
@@ -422,6 +424,56 @@ TEST_F(RunTest, OutputWorkerNamesThePagesOfItsOwnRun) {
     const std::string expected = "HTML manual: " + folder + "/index.htm";
     EXPECT_TRUE(wait_for([&] { return frame()->statusBar()->currentMessage().toStdString() == expected; }))
         << frame()->statusBar()->currentMessage().toStdString();
+}
+
+std::string swapped_page, page_elsewhere;
+
+// An output entry that writes its entry page elsewhere and leaves a link to it in the page's
+// place, as a neighbour swapping the name during the run would.
+void page_swapped_for_a_link(void*) {
+    fs::create_directories(fs::path(swapped_page).parent_path());
+    std::ofstream(page_elsewhere) << "<html></html>";
+    fs::create_symlink(page_elsewhere, swapped_page);
+    Qapp::output_active = false;
+}
+
+// After the analysis has let its folder go, an output run looks below it only through the
+// folder it holds again: a link in the master's place, or in the entry page's, is never
+// followed, though it leads to a file of the right kind.
+TEST_F(RunTest, OutputRunsFollowNoLinkBelowTheOutputFolder) {
+    testsupport::LogCapture log;
+    ASSERT_TRUE(start({project}));
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    join_workers();
+    ASSERT_TRUE(Qapp::ana_success) << log.got;
+
+    // The master moved away, a link to it in its place: the output does not start.
+    const std::string master = out + "/manual.atc";
+    const std::string moved = dir.file("elsewhere/manual.atc");
+    fs::create_directories(dir.file("elsewhere"));
+    fs::rename(master, moved);
+    fs::create_symlink(moved, master);
+    ASSERT_TRUE(choose("Output|HTML"));
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(box_texts(), std::vector<std::string>{
+                               "There is no ATX master file of a successful analysis in folder '" +
+                               out + "': the output did not start. Start the analysis first."});
+    EXPECT_FALSE(fs::exists(out + "/htm.log"));
+    fs::remove(master);
+    fs::rename(moved, master);
+
+    // The entry page is a link to a fresh page elsewhere when the run ends: no manual named.
+    swapped_page = out + "/htm/index.htm";
+    page_elsewhere = dir.file("elsewhere/index.htm");
+    cErr err;
+    ASSERT_TRUE(prepare_output_run("htm", err)) << err.as_string();
+    output_run() = OutputEntry::started_now("htm");
+    Qapp::output_active = true;
+    output_worker(&page_swapped_for_a_link);
+    EXPECT_TRUE(fs::is_symlink(swapped_page));
+    EXPECT_EQ(log.got.find("HTML manual:"), std::string::npos) << log.got;
+    EXPECT_EQ(testsupport::read_file(page_elsewhere), "<html></html>");
 }
 
 // A signal (the terminal closed, SIGTERM, Ctrl+C) stops the run as Break does, its temporary

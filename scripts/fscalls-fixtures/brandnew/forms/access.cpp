@@ -1,0 +1,3 @@
+#include <unistd.h>
+
+int form_access(const char* n) { return access(n, 0); }  // want: access

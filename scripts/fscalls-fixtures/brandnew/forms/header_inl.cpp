@@ -1,0 +1,3 @@
+#include "gone.inl"
+
+int form_inl(const char* name) { return make_inl(name); }  // want: mkdir

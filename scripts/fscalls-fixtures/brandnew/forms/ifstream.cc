@@ -1,0 +1,7 @@
+#include <fstream>
+#include <string>
+
+bool form_ifstream(const std::string& name) {
+    std::ifstream in(name);  // want: std::basic_ifstream<char, std::char_traits<char> >::basic_ifstream
+    return in.good();
+}

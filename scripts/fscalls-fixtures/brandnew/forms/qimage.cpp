@@ -1,0 +1,3 @@
+#include <QImage>
+
+bool form_qimage(const QString& path) { return !QImage(path).isNull(); }  // want: QImage::QImage

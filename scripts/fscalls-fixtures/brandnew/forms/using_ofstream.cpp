@@ -1,0 +1,7 @@
+#include <fstream>
+
+using std::ofstream;
+bool form_using(const char* name) {
+    ofstream out(name);  // want: std::basic_ofstream<char, std::char_traits<char> >::basic_ofstream
+    return static_cast<bool>(out);
+}

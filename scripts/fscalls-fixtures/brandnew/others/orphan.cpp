@@ -1,0 +1,5 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+// A library that nothing links.
+int orphan_unlink(const char* name) { return ::unlinkat(AT_FDCWD, name, 0); }  // want: unlinkat

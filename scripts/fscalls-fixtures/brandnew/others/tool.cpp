@@ -1,0 +1,4 @@
+#include <cstdio>
+
+// A program neither installed nor run by the build.
+int main(int argc, char** argv) { return argc > 1 ? std::rename(argv[1], "x") : 0; }  // want: rename
