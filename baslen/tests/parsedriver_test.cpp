@@ -141,28 +141,30 @@ TEST_F(ParseDriver, Behaviour) {
          "( ID:a ( ID:b ID:c ) ) ID:d", "0", "", "open open [(a (b c)) d]"},
         {"a reduce-only state reads no look-ahead", Grammar::pair, "ID:a ID:b ;", "0", "",
          "read 1 a,b"},
-        {"an error at the end of input", Grammar::pair, "ID:a ID:b", "1", "#0 \"\"", "read 1"},
-        {"an empty input where none is allowed", Grammar::pair, "", "1", "#0 \"\"", ""},
+        {"an error at the end of input", Grammar::pair, "ID:a ID:b", "1", "end of file", "read 1"},
+        {"an empty input where none is allowed", Grammar::pair, "", "1", "end of file", ""},
         {"a long token text is cut to 20 characters", Grammar::pair,
-         "ID:a ID:b ID:" + long_name, "1", "#257 \"abcdefghijklmnopqrst...\"", "read 1"},
+         "ID:a ID:b ID:" + long_name, "1", "\"abcdefghijklmnopqrst...\"", "read 1"},
         {"a token of 20 characters is shown whole", Grammar::pair,
-         "ID:a ID:b ID:" + long_name.substr(0, 20), "1", "#257 \"abcdefghijklmnopqrst\"",
+         "ID:a ID:b ID:" + long_name.substr(0, 20), "1", "\"abcdefghijklmnopqrst\"",
          "read 1"},
+        {"a one-character token without text is named by its character", Grammar::pair,
+         "ID:a !61", "1", "\"=\"", "read 1"},
         {"without error rules the first error ends the parse", Grammar::pair,
-         "ID:a ; ID:b ; ID:c", "1", "#59 \";\"", "read 1"},
+         "ID:a ; ID:b ; ID:c", "1", "\";\"", "read 1"},
         {"the scanner's -2 abandons the parse silently", Grammar::pair, "ID:a !-2", "1", "",
          "read 1"},
         {"another negative token is the end of input", Grammar::pair, "ID:a !-7 ID:b ;", "1",
-         "#0 \"\"", "read 1"},
+         "end of file", "read 1"},
         {"an error rule recovers at the next ';'", Grammar::err, "ID:x = ; ID:y = NUM:1 ;", "0",
-         "#59 \";\"", "skip y=#"},
+         "\";\"", "skip y=#"},
         {"errors within three shifts are not reported", Grammar::err,
-         "ID:x = ; = ID:z = ID:w ; ID:y = ID:v ;", "0", "#59 \";\"", "skip skip y=v"},
+         "ID:x = ; = ID:z = ID:w ; ID:y = ID:v ;", "0", "\";\"", "skip skip y=v"},
         {"after three shifts errors are reported again", Grammar::err,
-         "ID:x = ; ID:a = ID:b ; ID:c = ; ID:d = ID:e ;", "0", "#59 \";\"|#59 \";\"",
+         "ID:x = ; ID:a = ID:b ; ID:c = ; ID:d = ID:e ;", "0", "\";\"|\";\"",
          "skip a=b skip d=e"},
         {"the end of input while skipping abandons the parse", Grammar::err,
-         "ID:x = = ID:y ID:z", "1", "#61 \"=\"", ""},
+         "ID:x = = ID:y ID:z", "1", "\"=\"", ""},
         // The rule "stmt: ID ';'" has no action; the name's string is released (leak check).
         {"a rule without action releases what it drops", Grammar::err, "ID:q ; ID:a = ID:b ;",
          "0", "", "a=b"},
@@ -177,6 +179,32 @@ TEST_F(ParseDriver, Behaviour) {
     }
 }
 
+// A syntax error names the source's text, never the token's number: control characters as
+// escapes, and no character of several bytes cut in two.
+TEST_F(ParseDriver, SyntaxErrorsShowTheTextAsWritten) {
+    struct Case {
+        std::string text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"x\r\t\x01", "\"x\\r\\t\\x01\""},
+        {"abcdefghijklmnopqrs\xc3\xa9", "\"abcdefghijklmnopqrs...\""},
+        {"abcdefghijklmnopqr\xc3\xa9", "\"abcdefghijklmnopqr\xc3\xa9\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        capture.got.clear();
+        dpair_parse p(150);
+        p.own_scanner().on_token = [](const drv_token& t) {
+            if (t.token == 257)
+                dpair_token_value.str = new gString(t.text);
+        };
+        p.own_scanner().tokens = {{257, "a"}, {257, "b"}, {257, c.text}};
+        EXPECT_EQ(1, p.parse());
+        EXPECT_EQ(c.shown, reports());
+    }
+}
+
 TEST_F(ParseDriver, AReportThatDropsTheTokenRetriesInTheSameState) {
     dpair_parse p(150);
     p.drop_on_error = true;
@@ -186,7 +214,7 @@ TEST_F(ParseDriver, AReportThatDropsTheTokenRetriesInTheSameState) {
     };
     p.own_scanner().tokens = tokens_of("ID:a ID:b ID:c ;");
     EXPECT_EQ(0, p.parse());
-    EXPECT_EQ("#257 \"c\"", reports());
+    EXPECT_EQ("\"c\"", reports());
     EXPECT_EQ("read 1 a,b", p.notes);
 }
 
@@ -195,7 +223,7 @@ TEST_F(ParseDriver, ErrorsAreLocatedAtTheScannersFileAndLine) {
     p.set_infile(gSrcFile(dir.write("in.txt", "")));
     p.own_scanner().tokens = tokens_of(";");
     EXPECT_EQ(1, p.parse());
-    EXPECT_EQ(dir.file("in.txt") + "(1): ERROR 11: Syntax error with token: #59 \";\"\n",
+    EXPECT_EQ(dir.file("in.txt") + "(1): ERROR 11: Syntax error with token: \";\"\n",
               capture.got);
 }
 
@@ -209,7 +237,7 @@ TEST_F(ParseDriver, ParsesFilesWithAGeneratedScanner) {
         EXPECT_EQ(0, p.parse());
     }
     EXPECT_EQ("d=9", p.notes);
-    EXPECT_EQ(dir.file("in.txt") + "(2): ERROR 11: Syntax error with token: #59 \";\"\n",
+    EXPECT_EQ(dir.file("in.txt") + "(2): ERROR 11: Syntax error with token: \";\"\n",
               capture.got);
     p.reset();
     p.scanner()->reset();
@@ -298,7 +326,7 @@ TEST_F(ParseDriver, AnotherScannerCanFeedTheParser) {
     p.use_scanner(&other);
     EXPECT_EQ(&other, p.scanner());
     EXPECT_EQ(1, p.parse());
-    EXPECT_EQ("#41 \")\"", reports());
+    EXPECT_EQ("\")\"", reports());
     EXPECT_EQ(3, other.calls);
     EXPECT_EQ(0, p.own_scanner().calls);
     p.use_scanner(nullptr);

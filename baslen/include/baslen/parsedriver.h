@@ -230,20 +230,9 @@ inline int gParseDriver<Derived, Base, Scanner, Value>::shift_target(int s, int 
 
 template <class Derived, class Base, class Scanner, class Value>
 void gParseDriver<Derived, Base, Scanner, Value>::report_syntax_error() {
-    int token = this->lookahead_;
-    gString text("#");
-    text += std::to_string(token);
-    text += " \"";
-    if (token != 0) {
-        const char* s = scanner_ptr->text();
-        std::size_t n = s ? std::strlen(s) : 0;
-        if (n > 20)
-            text.append(s, 20).append("...");
-        else if (n > 0)
-            text.append(s, n);
-    }
-    text += '"';
-    this->error(Msg::error, Baslen::msg_syntax_error, text);
+    const int token = this->lookahead_;
+    this->error(Msg::error, Baslen::msg_syntax_error,
+                this->syntax_error_token(token, token != 0 ? scanner_ptr->text() : nullptr));
 }
 
 template <class Derived, class Base, class Scanner, class Value>
