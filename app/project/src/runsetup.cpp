@@ -691,8 +691,12 @@ gPathstring master_of_this_folder() {
     const gPathstring master(text_setting(Qapp::options / "atc_file"));
     if (master.wsp_only() || !gFileSystem::file_exists(master))
         return gPathstring();
-    const gPathstring folder = normalized(absolute_qlp(Qapp::options / "out_dir"));
-    return normalized(gPathstring(master.dir_name())) == folder ? master : gPathstring();
+    const std::string folder = normalized(absolute_qlp(Qapp::options / "out_dir")).native();
+    // The master lies in the output folder or in a folder below it ("doc/manual").
+    const std::string dir = normalized(gPathstring(master.dir_name())).native();
+    const bool below = dir == folder || (dir.size() > folder.size() && dir.starts_with(folder) &&
+                                         (folder.ends_with("/") || dir[folder.size()] == '/'));
+    return below ? master : gPathstring();
 }
 
 bool prepare_output_run(const std::string& target, cErr& err) {
