@@ -518,6 +518,39 @@ TEST_F(Preprocess, FrameCharactersEndingAWordAreText) {
     EXPECT_EQ(capture.got, "");
 }
 
+// An operator's characters after a blank in a unit head are the head's, at a line's end as
+// before a comment's end: "operator" and its characters are one name. Elsewhere a frame
+// character that stands apart after the word "operator" is a frame as any.
+TEST_F(Preprocess, OperatorCharactersAfterABlankInAHeadAreNoFrame) {
+    struct Row {
+        const char* source;
+        std::string c_want;  // "" where the form is not C/C++
+        std::string pas_want;
+    };
+    const Row rows[] = {
+        {"/* @method Vec::operator *\n   Text. */", B + " @method Vec::operator *\n   Text." + E, ""},
+        {"/* @method Vec::operator ||\n * Text.\n */", B + " @method Vec::operator ||\n   Text.\n" + E, ""},
+        {"/* @method Vec::operator / */", B + " @method Vec::operator /" + E, ""},
+        {"// @function operator *\n// Text.\n", B + " @function operator *\n   Text." + E + "\n", ""},
+        {"/* @method Num::operator char *\n   Text. */", B + " @method Num::operator char *\n   Text." + E, ""},
+        {"{ @function TVec.operator *\n  Text. }", "", B + " @function TVec.operator *\n  Text." + E},
+        // A frame after the operator's characters, and after prose, stays a frame.
+        {"/* @method Vec::operator *   *\n *  Text.            *\n */",
+         B + " @method Vec::operator *   \n    Text.            \n" + E, ""},
+        {"/* the operator         *\n * text              *\n */", B + " the operator         \n   text              \n" + E, ""},
+        {"/* @method Num::operator char /\n   Text. */", B + " @method Num::operator char \n   Text." + E, ""},
+    };
+    for (const Row& r : rows) {
+        if (!r.c_want.empty()) {
+            EXPECT_EQ(cpre(r.source), r.c_want) << r.source;
+        }
+        if (!r.pas_want.empty()) {
+            EXPECT_EQ(ppre(r.source), r.pas_want) << r.source;
+        }
+    }
+    EXPECT_EQ(capture.got, "");
+}
+
 // A comment opener of the other kind is text, as the compiler reads it; one of the comment's
 // own kind nests. A comment left open is reported at the line of its opener.
 TEST_F(Preprocess, PascalOpenerOfTheOtherKindIsText) {
