@@ -222,7 +222,7 @@ gString help_keyword_text(const gString& text) {
     if (!help_keyword_told) {
         help_keyword_told = true;
         // The entry is the user's text, not a fault of the intermediate files: no place there.
-        Msg::log(Msg::warning, msg_help_keyword_parted, text, gString());
+        Msg::log(Msg::info, msg_help_keyword_parted, text, gString());
         Msg::log(Msg::info_detail, msg_help_keyword_way, help_keyword_separators, gString());
     }
     return kept;

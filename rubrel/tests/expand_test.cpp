@@ -176,7 +176,7 @@ TEST_F(Expand, HelpKeywordsKeepToOneKeyword) {
     EXPECT_EQ(reports, "");
     RTF::help_keyword_told = false;
     run("$xe(1)");
-    EXPECT_NE(reports.find("WARNING 2514: An index entry holds a character that parts help index "
+    EXPECT_NE(reports.find("INFO 2514: An index entry holds a character that parts help index "
                            "keywords, written as a blank: a;b"),
               std::string::npos)
         << reports;

@@ -240,7 +240,7 @@ TEST(OutputNames, IndexEntriesStayOneKeywordInTheHelpIndex) {
             EXPECT_NE(std::find(keywords.begin(), keywords.end(), e.shown), keywords.end())
                 << e.source << " in " << ::testing::PrintToString(keywords);
         // Said once, naming the first entry it changed.
-        EXPECT_EQ(count(run.log, "WARNING 2514"), 1) << run.log;
+        EXPECT_EQ(count(run.log, "INFO 2514"), 1) << run.log;
         const std::string index = testsupport::read_file(out + "htm/manual_idx.htm");
         for (const char* kept : {"semi;colon", "colon:ed", "Vec::length", "one, two"}) {
             EXPECT_NE(index.find(kept), std::string::npos) << kept;

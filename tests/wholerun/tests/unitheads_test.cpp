@@ -108,6 +108,20 @@ struct Operator {
     const char* name;  // the unit's name as the master writes it
 };
 
+// The run is clean, each operator's text ("Text<n> of it.") reaches the pages once and each
+// unit is named by its operator.
+template <std::size_t N>
+void expect_operators_named(const Outcome& r, const Operator (&ops)[N]) {
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(error_lines(r.log), "") << r.log;
+    EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+    for (std::size_t i = 1; i <= N; ++i)
+        EXPECT_EQ(count(r.pages, "Text" + std::to_string(i) + " of it."), 1) << i << "\n" << r.pages;
+    for (const Operator& op : ops)
+        EXPECT_NE(r.atc.find("><><" + std::string(op.name) + "><><><>"), std::string::npos)
+            << op.head << "\n" << r.atc;
+}
+
 // Each head names its unit by the operator, white space in the operator left out, whether
 // the head ends its line or its comment, whatever the frame characters.
 TEST(UnitHeads, OperatorHeadsNameTheirUnits) {
@@ -138,15 +152,7 @@ TEST(UnitHeads, OperatorHeadsNameTheirUnits) {
             }
             source += "};\n";
             testsupport::TempDir dir;
-            const Outcome r = run_project(dir, c_with(2, frame), source);
-            EXPECT_EQ(r.status, 0) << r.log;
-            EXPECT_EQ(error_lines(r.log), "") << r.log;
-            EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
-            for (int i = 1; i <= n; ++i)
-                EXPECT_EQ(count(r.pages, "Text" + std::to_string(i) + " of it."), 1) << i << "\n" << r.pages;
-            for (const Operator& op : ops)
-                EXPECT_NE(r.atc.find("><><" + std::string(op.name) + "><><><>"), std::string::npos)
-                    << op.head << "\n" << r.atc;
+            expect_operators_named(run_project(dir, c_with(2, frame), source), ops);
         }
     }
 }
@@ -170,15 +176,7 @@ TEST(UnitHeads, OperatorsAsSimpleNames) {
             source += "/* @function " + std::string(op.head) + "\n   Text" + std::to_string(++n) +
                       " of it. */\n" + op.decl + "\n";
         testsupport::TempDir dir;
-        const Outcome r = run_project(dir, c_with(1, frame), source);
-        EXPECT_EQ(r.status, 0) << r.log;
-        EXPECT_EQ(error_lines(r.log), "") << r.log;
-        EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
-        for (int i = 1; i <= n; ++i)
-            EXPECT_EQ(count(r.pages, "Text" + std::to_string(i) + " of it."), 1) << i << "\n" << r.pages;
-        for (const Operator& op : ops)
-            EXPECT_NE(r.atc.find("><><" + std::string(op.name) + "><><><>"), std::string::npos)
-                << op.head << "\n" << r.atc;
+        expect_operators_named(run_project(dir, c_with(1, frame), source), ops);
     }
 }
 
