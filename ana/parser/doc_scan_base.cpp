@@ -344,6 +344,9 @@ gString doc_scan_base::operator_name(const char* text) {
         name.replace_all(" &", "&");
         name.replace_all(" [", "[");
     }
+    // C++ allows a blank inside the brackets too ("operator( )", "operator new[ ]").
+    name.replace_all("( )", "()");
+    name.replace_all("[ ]", "[]");
     if (!name.empty() && name.back() == ' ')
         name.pop_back();
     return name;

@@ -228,7 +228,7 @@ TEST_F(DocParse, DeclarationHeads) {
         {"@method Vec::operator *\n d", "1:unit(Vec,operator*)'::' @description[ ][d]", ""},
         {"@method Vec::operator ||", "1:unit(Vec,operator||)'::'", ""},
         {"@method Vec::operator ->*\n d", "1:unit(Vec,operator->*)'::' @description[ ][d]", ""},
-        {"@method Vec::operator ( )\n d", "1:unit(Vec,operator)'::' @description[ ][d]", ""},
+        {"@method Vec::operator ( )\n d", "1:unit(Vec,operator())'::' @description[ ][d]", ""},
         {"@method Vec::operator ()\n d", "1:unit(Vec,operator())'::' @description[ ][d]", ""},
         {"@method Vec::operator [] () const\n d", "1:unit(Vec,operator[])'::' @description[ ][d]", ""},
         {"@method Vec::operator new []\n d", "1:unit(Vec,operator new[])'::' @description[ ][d]", ""},

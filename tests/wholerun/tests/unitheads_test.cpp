@@ -137,6 +137,10 @@ TEST(UnitHeads, OperatorHeadsNameTheirUnits) {
         {"Vec::operator new []", "static void* operator new[](unsigned long n);",
          "Vec::operator new[]"},
         {"Vec::operator char *", "operator char*() const;", "Vec::operator char*"},
+        // C++ allows blanks inside the brackets as well.
+        {"Vec::operator( )", "int operator()(int i, int j) const;", "Vec::operator()"},
+        {"Vec::operator delete [ ]", "static void operator delete[](void* p);",
+         "Vec::operator delete[]"},
     };
     for (const char* frame : {"/*|", "#"}) {
         for (const bool line_end : {true, false}) {
@@ -167,6 +171,7 @@ TEST(UnitHeads, OperatorsAsSimpleNames) {
         {"operator ,", "Vec operator,(const Vec& a, const Vec& b);", "operator\\,"},
         {"operator ->*", "int operator->*(const Vec& a, int k);", "operator-\\>*"},
         {"operator new[]", "void* operator new[](unsigned long n);", "operator new[]"},
+        {"operator delete [ ]", "void operator delete[](void* p);", "operator delete[]"},
     };
     for (const char* frame : {"/*|", "#"}) {
         SCOPED_TRACE(frame);
