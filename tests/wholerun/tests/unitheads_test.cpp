@@ -215,6 +215,32 @@ TEST(UnitHeads, ClassBlockByOwnNameListsEveryClassOfTheName) {
             EXPECT_EQ(r.pages.find("Spin text.") != std::string::npos, c.spin) << r.pages;
         }
     }
+    // The same in Pascal, each class in a unit of its own.
+    const Case pascal_cases[] = {{"TGear", true, true}, {"b.TGear", false, true}};
+    for (const int idspec : {0, 2}) {
+        for (const Case& c : pascal_cases) {
+            SCOPED_TRACE(std::string("Pascal ") + std::to_string(idspec) + " " + c.cls);
+            const TextSetting set = pascal_with(idspec);
+            const auto unit = [&](const std::string& name, const std::string& doc_class,
+                                  const std::string& method, const std::string& text) {
+                return "unit " + name + ";\ninterface\ntype\n" + doc_class + "  TGear = class\n  public\n" +
+                       "    { @method" + set.head(name + ".TGear." + method) + "\n      " + text +
+                       " }\n    procedure " + method + ";\n  end;\nimplementation\nprocedure TGear." +
+                       method + ";\nbegin\nend;\nend.\n";
+            };
+            testsupport::TempDir dir;
+            fs::create_directories(dir.file("p/src"));
+            dir.write("p/src/b.pas", unit("b", "", "Spin", "Spin text."));
+            const Outcome r = run_project(
+                dir, set,
+                unit("a", "  { @class" + set.head("TGear") + "\n    Gear a text. }\n", "Turn", "Turn text."),
+                "@document <output=manual>\n@b_outclass<" + std::string(c.cls) +
+                    ">\n@outfilter\n@e_outclass\n");
+            EXPECT_EQ(error_lines(r.log).find("ERROR 1"), std::string::npos) << r.log;
+            EXPECT_EQ(r.pages.find("Turn text.") != std::string::npos, c.turn) << r.pages;
+            EXPECT_EQ(r.pages.find("Spin text.") != std::string::npos, c.spin) << r.pages;
+        }
+    }
 }
 
 // ---- Syntax errors -------------------------------------------------------------------------
