@@ -29,38 +29,48 @@ void doc_parse_base::reset() {
     tbl_rows.clear();
 }
 
+namespace {
+// A description of where the reader stopped, quoted as a token's text is.
+gString described(const char* what) {
+    gString s("\"");
+    s += what;
+    s += '"';
+    return s;
+}
+}  // namespace
+
 gString doc_parse_base::syntax_error_token(int token, const char* text) const {
     using namespace doc_tokens;
     // The token's text as the scanner holds it: frame words, and the source's own "@_ql"
     // escaped.
     const std::string t = text ? text : "";
     if (token == COMMENT_BEGIN || t.starts_with("@_qlbcom") || t.starts_with("@_qlukwd"))
-        return gString("start of comment");
+        return described("start of comment");
     if (token == COMMENT_END || t.starts_with("@_qlecom"))
-        return gString("end of comment");
+        return described("end of comment");
     // A head that cannot be read is wrong where it ends, not in the text after it.
     if (const doc_scan_base* s = doc_scanner(); s && s->head_just_ended)
-        return gString("end of the unit head");
+        return described("end of the unit head");
     switch (token) {
     case SUBJECT:
-        return gString("start of the subject line");
+        return described("start of the subject line");
     case SUBJECT_END:
-        return gString("end of the subject line");
+        return described("end of the subject line");
     case BASE_END:
-        return gString("end of the base list");
+        return described("end of the base list");
     case TARGS_END:
         if (t.empty())
-            return gString("end of the template arguments");
+            return described("end of the template arguments");
         break;
     case CMD_ENDP:
         if (t.find('\n') != std::string::npos)
-            return gString("empty line");
+            return described("empty line");
         break;
     default:
         break;
     }
     if (!t.empty() && t.find_first_not_of(" \t\n") == std::string::npos)
-        return gString(t.find('\n') != std::string::npos ? "end of line" : "blank");
+        return described(t.find('\n') != std::string::npos ? "end of line" : "blank");
     return gQLParseBase::syntax_error_token(token, frame_unescaped(gString(t)).c_str());
 }
 

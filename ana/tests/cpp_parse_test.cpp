@@ -501,7 +501,7 @@ TEST_F(CppParse, DeclarationMacroRecordsNothing) {
 TEST_F(CppParse, ElementsBeforeASyntaxErrorStay) {
     EXPECT_EQ(parse("int a;\nint 5;\nint b;"), 1);
     EXPECT_EQ(elements(), "1 128 a undefined 0 d int a;");
-    EXPECT_NE(capture.got.find("in.cpp(2): ERROR 11: Syntax error with token: \"5\""),
+    EXPECT_NE(capture.got.find("in.cpp(2): ERROR 11: Syntax error with token: #292 \"5\""),
               std::string::npos)
         << capture.got;
 }
@@ -592,10 +592,10 @@ TEST_F(CppParse, AcceptsDeclarationsAndRejectsTheRest) {
 
 TEST_F(CppParse, SyntaxErrorNamesTheToken) {
     EXPECT_EQ(parse("int x"), 1);
-    EXPECT_NE(capture.got.find("Syntax error with token: end of file"), std::string::npos)
+    EXPECT_NE(capture.got.find("Syntax error with token: #0 \"end of file\""), std::string::npos)
         << capture.got;
     EXPECT_EQ(parse("int 12345678901234567890123;"), 1);
-    EXPECT_NE(capture.got.find("\"12345678901234567890...\""), std::string::npos)
+    EXPECT_NE(capture.got.find("#292 \"12345678901234567890...\""), std::string::npos)
         << capture.got;
 }
 

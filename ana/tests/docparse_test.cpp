@@ -216,11 +216,11 @@ TEST_F(DocParse, DeclarationHeads) {
         {"@unit @end", "?1:unit()", ""},
         // A head that cannot be parsed keeps its words as the unit's text.
         {"@method class\n d", "?1:unit() @description[class][ ][ ][d]",
-         "2: ERROR 11: Syntax error with token: end of the unit head|"
+         "2: ERROR 11: Syntax error with token: #358 \"end of the unit head\"|"
          "2: WARNING 421: Identifier of text unit could not be parsed.|"
          "Treating text unit as unnamed."},
         {"@method count_words Counts the words.", "?1:unit() @description[count_words Counts the words.][ ]",
-         "1: ERROR 11: Syntax error with token: end of comment|"
+         "1: ERROR 11: Syntax error with token: #342 \"end of comment\"|"
          "1: WARNING 421: Identifier of text unit could not be parsed.|"
          "Treating text unit as unnamed."},
         // An operator and its characters are one name, white space left out; a head that
@@ -277,12 +277,12 @@ TEST_F(DocParse, UnitsAndTheirRegistration) {
         // A syntax error in a description is reported once; the rest still reaches the unit.
         {"@_qlbcom @func f a @columns<2cm> b @_qlecom \n",
          "1:unit(f) @description[ ][a][ ][ ][b][ ]",
-         "1: ERROR 11: Syntax error with token: \"@columns\"|"
+         "1: ERROR 11: Syntax error with token: #270 \"@columns\"|"
          "1: ERROR 200: Illegal element in subentry"},
         // A message names the comment's end, never the frame word; a unit whose head names
         // nothing is kept unnamed, and says so once.
         {"@_qlbcom @class template @_qlecom \n", "?1:unit() UNITTYPE=class @description[template][ ]",
-         "1: ERROR 11: Syntax error with token: end of comment|"
+         "1: ERROR 11: Syntax error with token: #342 \"end of comment\"|"
          "1: WARNING 421: Identifier of text unit could not be parsed.|Treating text unit as unnamed."},
         // A documentation comment by its opener without a pattern of its own is plain.
         {"@_qlbcom @_qlukwd plain words @_qlecom \n", "", ""},
@@ -443,7 +443,7 @@ TEST_F(DocParse, BookmarksAndReferences) {
         {"@cref<V::operator()>", "[ ][@cref][<main>][V::operator()][{][V::operator()][}]", ""},
         // The target after the comma is no name: it is left out, the one before kept.
         {"\xB4\xB4" "a,\xB4x\xB4\xB4", "[ ][@cref][<main>][a][{][a][}]",
-         "1: ERROR 11: Syntax error with token: \"\xB4\"|1: ERROR 160: Invalid reference target: "},
+         "1: ERROR 11: Syntax error with token: #334 \"\xB4\"|1: ERROR 160: Invalid reference target: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -485,7 +485,7 @@ TEST_F(DocParse, FreeText) {
          "[ ][@text\\n][a][ ][@subentry<1> @subtitle{][S][}\\n][ ][@text\\n][ ][b]", ""},
         {"@bookmark<bm> x", "[ ][@_qlbkmk][BM][][ ][@text\\n][x]", ""},
         {"a @columns b", "[ ][@text\\n][a][ ][ ][b]",
-         "2: ERROR 11: Syntax error with token: \"@columns\"|2: ERROR 201: Illegal element in text unit"},
+         "2: ERROR 11: Syntax error with token: #270 \"@columns\"|2: ERROR 201: Illegal element in text unit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -510,7 +510,7 @@ TEST_F(DocParse, Tables) {
         {"@b_table<nope> @columns<1cm> @e_table", "",
          "1: ERROR 170: Undefined table template: nope|Ignoring reference to table template."},
         {"@b_table @columns<1cm> x @e_table", "",
-         "1: ERROR 11: Syntax error with token: \"x\"|1: ERROR 175: Syntax error in table|"
+         "1: ERROR 11: Syntax error with token: #358 \"x\"|1: ERROR 175: Syntax error in table|"
          "Ignoring command."},
     };
     for (const Case& c : cases) {
@@ -626,7 +626,7 @@ TEST_F(DocParse, PlainWordsEndInTheSamePiecesAfterJoining) {
         {"@func f one two @b_table @row @cell{a b} c d e @e_table f g h i\n",
          "1:unit(f) @description[ ][one two][ ][ ][f g h i][ ]",
          "1: ERROR 171: Missing column definition|"
-         "1: ERROR 11: Syntax error with token: \"c\"|"
+         "1: ERROR 11: Syntax error with token: #358 \"c\"|"
          "1: ERROR 175: Syntax error in table|Ignoring command."},
         {"@func f3\n@b_verbatim\n  one two  three\n@e_verbatim\n one two three four\n",
          "1:unit(f3) @description[ ][@b_verbatim\\n][\\n  ][one two  three][\\n  ]"

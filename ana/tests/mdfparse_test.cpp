@@ -108,12 +108,12 @@ TEST_F(MdfParse, GrammarCases) {
     };
     const Case cases[] = {
         {"@document @outfilter", 0, ""},
-        {"@bdef_unittpl<T> @edef", 1, "Syntax error with token: end of file"},
+        {"@bdef_unittpl<T> @edef", 1, "Syntax error with token: #0 \"end of file\""},
         {"@bdef_unittpl<T> word @edef @document @outfilter", 0,
-         "Syntax error with token: \"word\""},
-        {"@document @outfilter word @outfilter", 0, "Syntax error with token: \"word\""},
+         "Syntax error with token: #342 \"word\""},
+        {"@document @outfilter word @outfilter", 0, "Syntax error with token: #342 \"word\""},
         {"@document @outfilter abcdefghijklmnopqrstuvwxyz", 0,
-         "Syntax error with token: \"abcdefghijklmnopqrst...\""},
+         "Syntax error with token: #342 \"abcdefghijklmnopqrst...\""},
         {"@document @sub1{x}", 0, "Illegal command in output script"},
         {"@bdef_secttpl<S> @cell{x} @edef @document @outfilter", 0,
          "Illegal element in section template"},

@@ -243,12 +243,12 @@ TEST_F(PasParse, AcceptsOutlinesAndRejectsTheRest) {
 
 TEST_F(PasParse, SyntaxErrorNamesTheToken) {
     EXPECT_EQ(parse("unit U; interface type TColors = set of TColor;"), 1);
-    EXPECT_NE(capture.got.find("in.pas(1): ERROR 11: Syntax error with token: \"TColor\""),
+    EXPECT_NE(capture.got.find("in.pas(1): ERROR 11: Syntax error with token: #311 \"TColor\""),
               std::string::npos)
         << capture.got;
     capture.got.clear();
     EXPECT_EQ(parse("var v: Integer;"), 1);
-    EXPECT_NE(capture.got.find("Syntax error with token: end of file"), std::string::npos)
+    EXPECT_NE(capture.got.find("Syntax error with token: #0 \"end of file\""), std::string::npos)
         << capture.got;
 }
 
@@ -608,11 +608,11 @@ TEST_F(PasParse, BytesAboveAsciiAreOrdinaryCharacters) {
     EXPECT_EQ(elements(), "1 128 C undefined - b const C = 'Gr\xC3\xB6\xC3\x9F" "e';");
     capture.got.clear();
     EXPECT_EQ(parse("var Gr\xC3\xB6\xC3\x9F" "e: Integer;\nbegin end."), 1);
-    EXPECT_NE(capture.got.find("Syntax error with token: \"\xC3"), std::string::npos)
+    EXPECT_NE(capture.got.find("Syntax error with token: #195"), std::string::npos)
         << capture.got;
     capture.got.clear();
     EXPECT_EQ(parse("var \xFE: Integer;\nbegin end."), 1);
-    EXPECT_NE(capture.got.find("Syntax error with token: \"\xFE\""), std::string::npos)
+    EXPECT_NE(capture.got.find("Syntax error with token: #254"), std::string::npos)
         << capture.got;
 }
 

@@ -206,12 +206,12 @@ gString gParseBase::quoted_token_text(const char* text) {
 
 gString gParseBase::syntax_error_token(int token, const char* text) const {
     if (token == 0)
-        return gString("end of file");
+        return gString("\"end of file\"");
     if (text && *text)
         return quoted_token_text(text);
     if (token > 0 && token < 256) {
         const char c[2] = {static_cast<char>(token), 0};
         return quoted_token_text(c);
     }
-    return gString("the end of the text before it");
+    return gString("\"the end of the text before it\"");
 }

@@ -141,30 +141,31 @@ TEST_F(ParseDriver, Behaviour) {
          "( ID:a ( ID:b ID:c ) ) ID:d", "0", "", "open open [(a (b c)) d]"},
         {"a reduce-only state reads no look-ahead", Grammar::pair, "ID:a ID:b ;", "0", "",
          "read 1 a,b"},
-        {"an error at the end of input", Grammar::pair, "ID:a ID:b", "1", "end of file", "read 1"},
-        {"an empty input where none is allowed", Grammar::pair, "", "1", "end of file", ""},
+        {"an error at the end of input", Grammar::pair, "ID:a ID:b", "1", "#0 \"end of file\"",
+         "read 1"},
+        {"an empty input where none is allowed", Grammar::pair, "", "1", "#0 \"end of file\"", ""},
         {"a long token text is cut to 20 characters", Grammar::pair,
-         "ID:a ID:b ID:" + long_name, "1", "\"abcdefghijklmnopqrst...\"", "read 1"},
+         "ID:a ID:b ID:" + long_name, "1", "#257 \"abcdefghijklmnopqrst...\"", "read 1"},
         {"a token of 20 characters is shown whole", Grammar::pair,
-         "ID:a ID:b ID:" + long_name.substr(0, 20), "1", "\"abcdefghijklmnopqrst\"",
+         "ID:a ID:b ID:" + long_name.substr(0, 20), "1", "#257 \"abcdefghijklmnopqrst\"",
          "read 1"},
         {"a one-character token without text is named by its character", Grammar::pair,
-         "ID:a !61", "1", "\"=\"", "read 1"},
+         "ID:a !61", "1", "#61 \"=\"", "read 1"},
         {"without error rules the first error ends the parse", Grammar::pair,
-         "ID:a ; ID:b ; ID:c", "1", "\";\"", "read 1"},
+         "ID:a ; ID:b ; ID:c", "1", "#59 \";\"", "read 1"},
         {"the scanner's -2 abandons the parse silently", Grammar::pair, "ID:a !-2", "1", "",
          "read 1"},
         {"another negative token is the end of input", Grammar::pair, "ID:a !-7 ID:b ;", "1",
-         "end of file", "read 1"},
+         "#0 \"end of file\"", "read 1"},
         {"an error rule recovers at the next ';'", Grammar::err, "ID:x = ; ID:y = NUM:1 ;", "0",
-         "\";\"", "skip y=#"},
+         "#59 \";\"", "skip y=#"},
         {"errors within three shifts are not reported", Grammar::err,
-         "ID:x = ; = ID:z = ID:w ; ID:y = ID:v ;", "0", "\";\"", "skip skip y=v"},
+         "ID:x = ; = ID:z = ID:w ; ID:y = ID:v ;", "0", "#59 \";\"", "skip skip y=v"},
         {"after three shifts errors are reported again", Grammar::err,
-         "ID:x = ; ID:a = ID:b ; ID:c = ; ID:d = ID:e ;", "0", "\";\"|\";\"",
+         "ID:x = ; ID:a = ID:b ; ID:c = ; ID:d = ID:e ;", "0", "#59 \";\"|#59 \";\"",
          "skip a=b skip d=e"},
         {"the end of input while skipping abandons the parse", Grammar::err,
-         "ID:x = = ID:y ID:z", "1", "\"=\"", ""},
+         "ID:x = = ID:y ID:z", "1", "#61 \"=\"", ""},
         // The rule "stmt: ID ';'" has no action; the name's string is released (leak check).
         {"a rule without action releases what it drops", Grammar::err, "ID:q ; ID:a = ID:b ;",
          "0", "", "a=b"},
@@ -179,17 +180,17 @@ TEST_F(ParseDriver, Behaviour) {
     }
 }
 
-// A syntax error names the source's text, never the token's number: control characters as
-// escapes, and no character of several bytes cut in two.
+// A syntax error shows the source's text as written: control characters as escapes, and no
+// character of several bytes cut in two.
 TEST_F(ParseDriver, SyntaxErrorsShowTheTextAsWritten) {
     struct Case {
         std::string text;
         const char* shown;
     };
     const Case cases[] = {
-        {"x\r\t\x01", "\"x\\r\\t\\x01\""},
-        {"abcdefghijklmnopqrs\xc3\xa9", "\"abcdefghijklmnopqrs...\""},
-        {"abcdefghijklmnopqr\xc3\xa9", "\"abcdefghijklmnopqr\xc3\xa9\""},
+        {"x\r\t\x01", "#257 \"x\\r\\t\\x01\""},
+        {"abcdefghijklmnopqrs\xc3\xa9", "#257 \"abcdefghijklmnopqrs...\""},
+        {"abcdefghijklmnopqr\xc3\xa9", "#257 \"abcdefghijklmnopqr\xc3\xa9\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -214,7 +215,7 @@ TEST_F(ParseDriver, AReportThatDropsTheTokenRetriesInTheSameState) {
     };
     p.own_scanner().tokens = tokens_of("ID:a ID:b ID:c ;");
     EXPECT_EQ(0, p.parse());
-    EXPECT_EQ("\"c\"", reports());
+    EXPECT_EQ("#257 \"c\"", reports());
     EXPECT_EQ("read 1 a,b", p.notes);
 }
 
@@ -223,7 +224,7 @@ TEST_F(ParseDriver, ErrorsAreLocatedAtTheScannersFileAndLine) {
     p.set_infile(gSrcFile(dir.write("in.txt", "")));
     p.own_scanner().tokens = tokens_of(";");
     EXPECT_EQ(1, p.parse());
-    EXPECT_EQ(dir.file("in.txt") + "(1): ERROR 11: Syntax error with token: \";\"\n",
+    EXPECT_EQ(dir.file("in.txt") + "(1): ERROR 11: Syntax error with token: #59 \";\"\n",
               capture.got);
 }
 
@@ -237,7 +238,7 @@ TEST_F(ParseDriver, ParsesFilesWithAGeneratedScanner) {
         EXPECT_EQ(0, p.parse());
     }
     EXPECT_EQ("d=9", p.notes);
-    EXPECT_EQ(dir.file("in.txt") + "(2): ERROR 11: Syntax error with token: \";\"\n",
+    EXPECT_EQ(dir.file("in.txt") + "(2): ERROR 11: Syntax error with token: #59 \";\"\n",
               capture.got);
     p.reset();
     p.scanner()->reset();
@@ -326,7 +327,7 @@ TEST_F(ParseDriver, AnotherScannerCanFeedTheParser) {
     p.use_scanner(&other);
     EXPECT_EQ(&other, p.scanner());
     EXPECT_EQ(1, p.parse());
-    EXPECT_EQ("\")\"", reports());
+    EXPECT_EQ("#41 \")\"", reports());
     EXPECT_EQ(3, other.calls);
     EXPECT_EQ(0, p.own_scanner().calls);
     p.use_scanner(nullptr);

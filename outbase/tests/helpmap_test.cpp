@@ -86,7 +86,7 @@ TEST(HelpMap, Definitions) {
         {"#define A /* c */ 5\n", "A=5", "5", ""},
         {"#define /* c */ B 6\n", "B=6", "6", ""},
         {"// URL = \"x\"\nA 1\n", "A=1", "1",
-         "F(1): ERROR 11: Syntax error with token: \"\"x\"\""},
+         "F(1): ERROR 11: Syntax error with token: #261 \"\"x\"\""},
     };
     for (const auto& c : cases) {
         testsupport::TempDir dir;

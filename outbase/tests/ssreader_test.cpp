@@ -76,44 +76,44 @@ TEST(ScriptReader, MalformedScripts) {
     } cases[] = {
         {"; only a comment\n  \n",
          "",
-         "F(3): ERROR 11: Syntax error with token: end of file|ERROR 1602: Invalid context path "},
+         "F(3): ERROR 11: Syntax error with token: #0 \"end of file\"|ERROR 1602: Invalid context path "},
         {"[ ] PRE=\"a\" POST=\"b\"\n", "[] <a> <b> F 1 pc\n", ""},
         {"[Unit] pre=\"a\" POST=\"b\"\n[Hdline] PRE=\"c\" POST=\"d\"\n",
          "[Unit] <> <> F 1 pc\n[Hdline] <c> <d> F 2 pc\n",
-         "F(1): ERROR 11: Syntax error with token: \"p\"|"
+         "F(1): ERROR 11: Syntax error with token: #112 \"p\"|"
          "ERROR 1603: Invalid style definition "},
         {"[Unit] PRE \"a\" POST=\"b\"\n",
          "[Unit] <> <> F 1 pc\n",
-         "F(1): ERROR 11: Syntax error with token: \"P\"|"
+         "F(1): ERROR 11: Syntax error with token: #80 \"P\"|"
          "ERROR 1603: Invalid style definition "},
         {"[Unit] PRE=\"a\" PC=2 POST=\"b\"\n",
          "[Unit] <> <> F 1 pc\n",
-         "F(1): ERROR 11: Syntax error with token: \"P\"|"
+         "F(1): ERROR 11: Syntax error with token: #80 \"P\"|"
          "ERROR 1603: Invalid style definition "},
         {"[Unit] PRE=\"a\" POST=\"b\" PC=0\n[Hdline] PRE=\"c\" POST=\"d\"\n",
          "[Unit] <a> <b> F 1 pc\n[Hdline] <c> <d> F 2 pc\n",
-         "F(1): ERROR 11: Syntax error with token: \"PC=0\"|"
+         "F(1): ERROR 11: Syntax error with token: #261 \"PC=0\"|"
          "ERROR 1602: Invalid context path "},
         {"[Unit] PRE=\"a\"\n",
          "[Unit] <> <> F 1 pc\n",
-         "F(2): ERROR 11: Syntax error with token: end of file|"
+         "F(2): ERROR 11: Syntax error with token: #0 \"end of file\"|"
          "ERROR 1603: Invalid style definition "},
         {"[Unit] PRE=\"a\nb\" POST=\"c\"\n",
          "[Unit] <> <> F 1 pc\n",
-         "F(1): ERROR 11: Syntax error with token: \"\"\"|"
+         "F(1): ERROR 11: Syntax error with token: #34 \"\"\"|"
          "ERROR 1603: Invalid style definition "},
         {"[Unit] PRE=\"a\\\" b\" POST=\"c\\\"\n", "[Unit] <a\" b> <c\\> F 1 pc\n", ""},
         {"[\t] PRE=\"a\" POST=\"b\"\n",
          "",
-         "F(1): ERROR 11: Syntax error with token: \"[\"|"
+         "F(1): ERROR 11: Syntax error with token: #91 \"[\"|"
          "ERROR 1602: Invalid context path "},
         {"[Unit] PRE=\"a\" POST=\"b\" \xE4\n",
          "[Unit] <a> <b> F 1 pc\n",
-         "F(1): ERROR 11: Syntax error with token: \"\xE4\"|"
+         "F(1): ERROR 11: Syntax error with token: #228 \"\xE4\"|"
          "ERROR 1602: Invalid context path "},
         {"[Unit] PRE=\"a\" POST=\"b\" ; no line end",
          "[Unit] <a> <b> F 1 pc\n",
-         "F(1): ERROR 11: Syntax error with token: \";\"|"
+         "F(1): ERROR 11: Syntax error with token: #59 \";\"|"
          "ERROR 1602: Invalid context path "},
     };
     for (const auto& c : cases) {

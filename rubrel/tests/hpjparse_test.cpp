@@ -72,8 +72,8 @@ TEST(HpjReader, SectionsKeysAndValues) {
          "[CONFIG]{BrowseButtons()|}[MAP]{#include a.hm|}", ""},
         {"[O]\n; c=1\nA=1\n;c=2", 0, "[O]{;c|=2;A|=1}", ""},
         {"[O]\nx ;", 0, "[O]{x|}", "(2): ERROR 2509: Unrecognized input: ;"},
-        {"[]\n", 1, "", "(1): ERROR 11: Syntax error with token: \"[]\""},
-        {"A=1\n[O]\n", 1, "", "(1): ERROR 11: Syntax error with token: \"A\""},
+        {"[]\n", 1, "", "(1): ERROR 11: Syntax error with token: #259 \"[]\""},
+        {"A=1\n[O]\n", 1, "", "(1): ERROR 11: Syntax error with token: #258 \"A\""},
         {"[O]\nA=1\n[P]\nB\nK=\n", 0, "[O]{A|=1}[P]{B|;K|=}", ""},
         {"[O]\nA=1\n[P]\nK=1\nL=2\n", 0, "[O]{A|=1}[P]{K|=1;L|=2}", ""},
     };

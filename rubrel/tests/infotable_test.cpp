@@ -226,7 +226,7 @@ TEST_F(RtfTemplate, SyntaxErrorIsAResult) {
     gRtfTemplate t;
     EXPECT_EQ(t.read(path), 1);
     EXPECT_EQ(log.lines(), "STATUS: Reading RTF document template... |  " + path + "|" + path +
-                               "(1): ERROR 11: Syntax error with token: \" \"");
+                               "(1): ERROR 11: Syntax error with token: #264 \" \"");
 }
 
 TEST_F(RtfTemplate, MissingFileIsFatal) {

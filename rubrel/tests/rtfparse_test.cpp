@@ -139,16 +139,16 @@ TEST_F(RtfParse, SyntaxErrors) {
         const char* want;
     };
     const Case cases[] = {
-        {"{a}}", "(1): ERROR 11: Syntax error with token: \"}\""},
-        {"{a} ", "(1): ERROR 11: Syntax error with token: \" \""},
-        {"{a", "(1): ERROR 11: Syntax error with token: end of file"},
-        {"x{}", "(1): ERROR 11: Syntax error with token: \"x\""},
-        {"{\\b\\*x}", "(1): ERROR 11: Syntax error with token: \"\\*\""},
-        {"{}\n{}", "(2): ERROR 11: Syntax error with token: \"{\""},
+        {"{a}}", "(1): ERROR 11: Syntax error with token: #258 \"}\""},
+        {"{a} ", "(1): ERROR 11: Syntax error with token: #264 \" \""},
+        {"{a", "(1): ERROR 11: Syntax error with token: #0 \"end of file\""},
+        {"x{}", "(1): ERROR 11: Syntax error with token: #264 \"x\""},
+        {"{\\b\\*x}", "(1): ERROR 11: Syntax error with token: #263 \"\\*\""},
+        {"{}\n{}", "(2): ERROR 11: Syntax error with token: #257 \"{\""},
         {"{\\bbbbbbbbbbbbbbbbbbbbbbbbb}}",
-         "(1): ERROR 11: Syntax error with token: \"}\""},
+         "(1): ERROR 11: Syntax error with token: #258 \"}\""},
         {"{a}\\abcdefghijklmnopqrstuvwxyz",
-         "(1): ERROR 11: Syntax error with token: \"\\abcdefghijklmnopqrs...\""},
+         "(1): ERROR 11: Syntax error with token: #259 \"\\abcdefghijklmnopqrs...\""},
     };
     for (const Case& c : cases) {
         Parsed p = parse_text(c.in);

@@ -114,7 +114,7 @@ TEST_F(AtxFiles, BadSectionsAreCountedAndTheOthersRead) {
         "  /bad/wrong_version.atx|"
         "/bad/wrong_version.atx(1): ERROR 1006: Input file has a wrong version: QL_9|"
         "  /bad/hdltoc_alone.atx|"
-        "/bad/hdltoc_alone.atx(10): ERROR 11: Syntax error with token: \"@sline\"|"
+        "/bad/hdltoc_alone.atx(10): ERROR 11: Syntax error with token: #264 \"@sline\"|"
         "/bad/hdltoc_alone.atx(10): ERROR 1014: @hdltoc must be followed by @hdline.",
         reports());
     // 2 for the empty name, 1 for the rejected section, 5 errors reported.

@@ -196,7 +196,7 @@ TEST_F(AtxParse, TextOfOneTokenPerRunEqualsTheCharactersOneByOne) {
     // Text where none may stand: the report names its first character, as before.
     Parsed p = parse_text("@verinfo<QL_10>\n@outfile<s>\n\n@b_section<>\n@b_secthead\n"
                           "stray text here\n@e_secthead\n@e_atx\n");
-    EXPECT_NE(std::string::npos, p.reports.find("\"s\"")) << p.reports;
+    EXPECT_NE(std::string::npos, p.reports.find("#307 \"s\"")) << p.reports;
 }
 
 TEST_F(AtxParse, SectionFile) {
@@ -263,9 +263,9 @@ TEST_F(AtxParse, BadFiles) {
          "(10): ERROR 1011: Nesting of @cref commands is not supported."},
         // The parser goes on after the heading line that is missing.
         {"hdltoc_alone.atx", 0,
-         "(10): ERROR 11: Syntax error with token: \"@sline\"|"
+         "(10): ERROR 11: Syntax error with token: #264 \"@sline\"|"
          "(10): ERROR 1014: @hdltoc must be followed by @hdline."},
-        {"missing_end.atx", 1, "(10): ERROR 11: Syntax error with token: end of file"},
+        {"missing_end.atx", 1, "(10): ERROR 11: Syntax error with token: #0 \"end of file\""},
         // Reported once for each of the two highlight lists, and left out.
         {"hilite_one.atx", 0,
          "(10): ERROR 1019: Value of ExtraCol and ExtraRow must not be 1.|"

@@ -30,7 +30,7 @@ TEST(HtmStyleSheet, ScriptDefinitionsAreParsedAtTheirLine) {
 
     std::string where = file + "(5): ";
     EXPECT_EQ(log.lines(), "  " + file + "|" + where + "WARNING 3008: Undefined HTML tag: foo|" + where +
-                               "ERROR 11: Syntax error with token: \"$\"|" + where +
+                               "ERROR 11: Syntax error with token: #36 \"$\"|" + where +
                                "ERROR 3001: Ignoring invalid element in HTML style definition");
 }
 

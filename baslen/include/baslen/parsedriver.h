@@ -231,8 +231,12 @@ inline int gParseDriver<Derived, Base, Scanner, Value>::shift_target(int s, int 
 template <class Derived, class Base, class Scanner, class Value>
 void gParseDriver<Derived, Base, Scanner, Value>::report_syntax_error() {
     const int token = this->lookahead_;
-    this->error(Msg::error, Baslen::msg_syntax_error,
-                this->syntax_error_token(token, token != 0 ? scanner_ptr->text() : nullptr));
+    // The token's number first, as the message has always read; then what the user wrote.
+    gString text("#");
+    text += std::to_string(token);
+    text += ' ';
+    text += this->syntax_error_token(token, token != 0 ? scanner_ptr->text() : nullptr);
+    this->error(Msg::error, Baslen::msg_syntax_error, text);
 }
 
 template <class Derived, class Base, class Scanner, class Value>
