@@ -29,19 +29,49 @@ void doc_parse_base::reset() {
     tbl_rows.clear();
 }
 
-void doc_parse_base::error(Msg::type t, const gMessage& msg, const gString& detail) const {
-    if (msg.code != Baslen::msg_syntax_error.code) {
-        gQLParseBase::error(t, msg, detail);
-        return;
-    }
+namespace {
+// A description of where the reader stopped, quoted as a token's text is.
+gString described(const char* what) {
+    gString s("\"");
+    s += what;
+    s += '"';
+    return s;
+}
+}  // namespace
+
+gString doc_parse_base::syntax_error_token(int token, const char* text) const {
+    using namespace doc_tokens;
     // The token's text as the scanner holds it: frame words, and the source's own "@_ql"
     // escaped.
-    gString shown(detail);
-    shown.replace_all("@_qlbcom @_qlukwd", "start of comment");
-    shown.replace_all("@_qlukwd", "start of comment");
-    shown.replace_all("@_qlbcom", "start of comment");
-    shown.replace_all("@_qlecom", "end of comment");
-    gQLParseBase::error(t, msg, frame_unescaped(shown));
+    const std::string t = text ? text : "";
+    if (token == COMMENT_BEGIN || t.starts_with("@_qlbcom") || t.starts_with("@_qlukwd"))
+        return described("start of comment");
+    if (token == COMMENT_END || t.starts_with("@_qlecom"))
+        return described("end of comment");
+    // A head that cannot be read is wrong where it ends, not in the text after it.
+    if (const doc_scan_base* s = doc_scanner(); s && s->head_just_ended)
+        return described("end of the unit head");
+    switch (token) {
+    case SUBJECT:
+        return described("start of the subject line");
+    case SUBJECT_END:
+        return described("end of the subject line");
+    case BASE_END:
+        return described("end of the base list");
+    case TARGS_END:
+        if (t.empty())
+            return described("end of the template arguments");
+        break;
+    case CMD_ENDP:
+        if (t.find('\n') != std::string::npos)
+            return described("empty line");
+        break;
+    default:
+        break;
+    }
+    if (!t.empty() && t.find_first_not_of(" \t\n") == std::string::npos)
+        return described(t.find('\n') != std::string::npos ? "end of line" : "blank");
+    return gQLParseBase::syntax_error_token(token, frame_unescaped(gString(t)).c_str());
 }
 
 doc_scan_base* doc_parse_base::doc_scanner() { return dynamic_cast<doc_scan_base*>(scanner()); }
@@ -52,6 +82,7 @@ void doc_parse_base::start_named_unit(const gKwd* kwd) {
     cur_unit = cRef<gDocUnit>(new gSyntUnit(gStrList(), gString(), infile(), line()));
     gString type("undefined");
     if (kwd && kwd->pattern) {
+        cur_unit->named_by_keyword = kwd->pattern->idspec == 1 || kwd->pattern->idspec == 2;
         for (const auto& [name, value] : kwd->pattern->attrs)
             cur_unit->setattr(name, value);
         auto it = kwd->pattern->attrs.find("UNITTYPE");
@@ -77,8 +108,15 @@ void doc_parse_base::set_decl_name(doc_pieces names) {
 void doc_parse_base::unparsable_ident() {
     error(Msg::warning, Ana::msg_unit_ident_unparsed, gString());
     Msg::log(Msg::info_detail, Ana::msg_treating_unnamed);
-    if (cur_unit)
-        cur_unit->unnamed_reported = true;
+    if (!cur_unit)
+        return;
+    cur_unit->unnamed_reported = true;
+    // What the head held is the unit's text: a head and its text on one line lose nothing.
+    if (doc_scan_base* s = doc_scanner(); s && !s->head_words.empty()) {
+        gStrList words;
+        words << s->head_words << gString(" ");
+        cur_unit->add_subentry("@description", std::move(words));
+    }
 }
 
 void doc_parse_base::no_unit_ident() {
@@ -233,7 +271,11 @@ gFilterMap doc_predicate(const gParseBase& parser, const gString& name, const gS
 // The scanner as the parser reads it.
 
 int doc_parse_scan::lex() {
+    const bool in_head = condition() == c_decl_head;
     const int t = doc_scan::lex();
+    head_just_ended = in_head && condition() != c_decl_head;
+    if (condition() == c_decl_head || t == doc_tokens::UNIT_KWD || t == doc_tokens::DECL_NAME)
+        note_head_token(t);
     switch (t) {
     case doc_tokens::TEXT:
     case doc_tokens::PARAM_TEXT:

@@ -28,9 +28,10 @@ class doc_parse_base : public gQLParseBase {
 public:
     // Restores the state a file starts with.
     void reset() override;
-    // The frame words of the preprocessed text are never the user's: a message names the
-    // comment's start or end in their place.
-    void error(Msg::type t, const gMessage& msg, const gString& detail) const override;
+    // The frame words of the preprocessed text are never the user's: a syntax error names the
+    // comment's start or end in their place, and the marks the scanner makes by what they
+    // stand for (the end of a subject line, an empty line).
+    gString syntax_error_token(int token, const char* text) const override;
 
     cRef<gDocUnit> cur_unit;
     gString cite_name;
@@ -133,6 +134,9 @@ public:
 protected:
     // The comment scanner the parser reads from.
     doc_scan_base* doc_scanner();
+    const doc_scan_base* doc_scanner() const {
+        return const_cast<doc_parse_base*>(this)->doc_scanner();
+    }
 
 private:
     void register_unit(bool named);

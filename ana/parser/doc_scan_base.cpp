@@ -34,6 +34,8 @@ void doc_scan_base::reset() {
     context_stack.clear();
     in_table = false;
     missing_ident_reported = false;
+    head_named = false;
+    head_words.clear();
     at_subentry_start = false;
     unit_type.clear();
     literal_mode = false;
@@ -259,6 +261,48 @@ void doc_scan_base::internal_error(int rule_line, const char* what, int value) {
 
 bool doc_scan_base::is_pascal() const { return infile().type() == gSrcFile::pascal; }
 
+void doc_scan_base::note_head_token(int token) {
+    switch (token) {
+    case UNIT_KWD:
+        head_words.clear();
+        return;
+    case DECL_NAME:
+    case KW_CLASS:
+    case KW_EXPORT:
+    case KW_STRUCT:
+    case KW_TEMPLATE:
+    case KW_UNION:
+    case KW_PROCEDURE:
+    case KW_FUNCTION:
+    case KW_CONSTRUCTOR:
+    case KW_DESTRUCTOR: {
+        const gString word = doc_lval.text ? gString(*doc_lval.text) : gString(text());
+        const char last = head_words.empty() ? ' ' : head_words.back();
+        if (last != ' ' && last != ':' && last != '.')
+            head_words += ' ';
+        head_words += word;
+        return;
+    }
+    case SCOPE:
+        head_words += "::";
+        return;
+    case PARENS:
+        head_words += "()";
+        return;
+    case '.':
+        head_words += '.';
+        return;
+    default:
+        return;
+    }
+}
+
+void doc_scan_base::missing_identifier() {
+    error(Msg::warning, Ana::msg_missing_unit_ident, gString());
+    error(Msg::info_detail, Ana::msg_treating_unnamed, gString());
+    missing_ident_reported = true;
+}
+
 int doc_scan_base::subject_start() {
     subject_open = true;
     subject_line_count = 1;
@@ -282,4 +326,28 @@ gString doc_scan_base::collapse(const char* text) {
     if (blank)
         out += ' ';
     return out;
+}
+
+gString doc_scan_base::operator_name(const char* text) {
+    gString name = collapse(text);
+    // "operator" and its characters are one name: "operator *" is "operator*"; a type or
+    // "new" after it keeps its blank ("operator char*", "operator new[]").
+    constexpr std::size_t word = 8;  // "operator"
+    if (name.size() > word + 1 && name[word] == ' ') {
+        const unsigned char next = static_cast<unsigned char>(name[word + 1]);
+        if (!std::isalpha(next) && next != '_')
+            name.erase(word, 1);
+    }
+    while (name.find(" *") != std::string::npos || name.find(" &") != std::string::npos ||
+           name.find(" [") != std::string::npos) {
+        name.replace_all(" *", "*");
+        name.replace_all(" &", "&");
+        name.replace_all(" [", "[");
+    }
+    // C++ allows a blank inside the brackets too ("operator( )", "operator new[ ]").
+    name.replace_all("( )", "()");
+    name.replace_all("[ ]", "[]");
+    if (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
 }

@@ -4,6 +4,7 @@
 
 #include "qlparsebase.h"
 
+#include <cstring>
 #include <vector>
 
 #include "ana/keywords.h"
@@ -119,6 +120,14 @@ public:
     doc_id_spec id_spec;
     // The unit keyword read last lacks its identifier, and that was reported.
     bool missing_ident_reported = false;
+    // The declaration head being read has a name or a scope so far.
+    bool head_named = false;
+    // The words of the unit head read last, as written but for their white space: the text
+    // of a head that cannot be parsed.
+    gString head_words;
+    void note_head_token(int token);
+    // The token read last is the first after a declaration head.
+    bool head_just_ended = false;
     // Plain text tokens handed on in a row, counted from the first word among them.
     int plain_streak = 0;
     // Counts the token just handed to the parser into plain_streak.
@@ -178,6 +187,16 @@ protected:
     void internal_error(int rule_line, const char* what, int value);
     bool is_pascal() const;
     int subject_start();
+    // Where a unit's identifier should begin stands a character that cannot begin one: the
+    // unit is unnamed, which is reported once, and its text starts there.
+    void missing_identifier();
     // Every run of white space as one blank.
     static gString collapse(const char* text);
+    // An operator's name as a head or an identifier gives it: "operator" and its characters
+    // without white space, a type word or "new" after one blank ("operator char*").
+    static gString operator_name(const char* text);
+    // The match runs over a line end that ends the head: the rule gives way to a shorter one.
+    bool crosses_head_end(const char* text) const {
+        return !id_spec.lf_continues && std::strchr(text, '\n') != nullptr;
+    }
 };

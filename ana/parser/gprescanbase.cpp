@@ -50,7 +50,69 @@ void gPreScanBase::echo_escaped(const char* s, std::size_t n) {
     gScanBase::ECHO(escaped_);
 }
 
+void gPreScanBase::note_written(const char* s, std::size_t n) {
+    // A head and its operator stand within this many characters of the line's end.
+    constexpr std::size_t kept = 96;
+    const void* lf = n ? memrchr(s, '\n', n) : nullptr;
+    if (lf) {
+        const std::size_t from = static_cast<const char*>(lf) - s + 1;
+        line_tail_.assign(s + from, n - from);
+    } else {
+        line_tail_.append(s, n);
+    }
+    if (line_tail_.size() > kept)
+        line_tail_.erase(0, line_tail_.size() - kept);
+}
+
+namespace {
+
+bool is_word_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
+bool gPreScanBase::ends_operator_head() {
+    // The tokens echoed before this one are written first.
+    ECHO("");
+    const std::string& t = line_tail_;
+    const char frame = text() ? text()[0] : 0;
+    const auto before_blanks = [&t](std::size_t at) {
+        while (at > 0 && (t[at - 1] == ' ' || t[at - 1] == '\t'))
+            --at;
+        return at;
+    };
+    std::size_t end = before_blanks(t.size());
+    // Back over the type words of a conversion, at most a few, to the word "operator".
+    for (int words = 0; words < 4 && end < t.size(); ++words) {
+        std::size_t start = end;
+        while (start > 0 && is_word_char(t[start - 1]))
+            --start;
+        if (start == end)
+            return false;
+        if (t.compare(start, end - start, "operator") == 0) {
+            if (words > 0 && frame != '*' && frame != '&')
+                return false;
+            // A head names it: "Vec::operator", "TVec.operator", or "@method operator".
+            if ((start >= 2 && t.compare(start - 2, 2, "::") == 0) ||
+                (start >= 1 && t[start - 1] == '.'))
+                return true;
+            const std::size_t kw_end = before_blanks(start);
+            std::size_t kw = kw_end;
+            while (kw > 0 && is_word_char(t[kw - 1]))
+                --kw;
+            return kw_end < start && kw < kw_end && kw > 0 && t[kw - 1] == '@';
+        }
+        const std::size_t next = before_blanks(start);
+        if (next == start)
+            return false;
+        end = next;
+    }
+    return false;
+}
+
 void gPreScanBase::write_echoed(const char* s, std::size_t n) {
+    note_written(s, n);
     if (escape_.idle() && !std::memchr(s, '@', n))
         gScanBase::write_echoed(s, n);
     else
@@ -59,6 +121,7 @@ void gPreScanBase::write_echoed(const char* s, std::size_t n) {
 
 // Most text holds no "@": it goes as it is.
 void gPreScanBase::ECHO(char c) {
+    note_written(&c, 1);
     if (raw_ || (escape_.idle() && c != '@'))
         gScanBase::ECHO(c);
     else
@@ -68,13 +131,16 @@ void gPreScanBase::ECHO(char c) {
 void gPreScanBase::ECHO(const char* s) {
     if (!s)
         return;
-    if (raw_ || (escape_.idle() && !std::strchr(s, '@')))
+    const std::size_t n = std::strlen(s);
+    note_written(s, n);
+    if (raw_ || (escape_.idle() && !std::memchr(s, '@', n)))
         gScanBase::ECHO(s);
     else
-        echo_escaped(s, std::strlen(s));
+        echo_escaped(s, n);
 }
 
 void gPreScanBase::ECHO(const std::string& s) {
+    note_written(s.data(), s.size());
     if (raw_ || (escape_.idle() && s.find('@') == std::string::npos))
         gScanBase::ECHO(s);
     else
@@ -89,6 +155,7 @@ int gPreScanBase::wrap() {
 }
 
 void gPreScanBase::close_open_comment() {
+    open_at_end_ = true;
     Msg::log(Msg::error, Ana::msg_comment_not_closed, gString(),
              gLoc(infile(), comment_line).make_string());
     pending_text.clear();
@@ -97,6 +164,8 @@ void gPreScanBase::close_open_comment() {
 
 void gPreScanBase::reset() {
     gScanBase::reset();
+    line_tail_.clear();
+    open_at_end_ = false;
     comment_line = 0;
     read_options();
     pending_end.clear();

@@ -85,6 +85,8 @@ public:
     // Reads the two documentation-comment flags from the "ana" settings; a missing or
     // unconvertible value keeps the field as it is.
     virtual void read_options();
+    // The input ended inside a comment, which was reported where it began.
+    bool comment_open_at_end() const { return open_at_end_; }
 
 protected:
     // At the end of the input inside a block comment: reports the line where the comment
@@ -108,8 +110,12 @@ protected:
 
     bool is_frame_char(char c) const { return frame_chars.contains(c); }
     // A right frame stands apart from the text before it: frame characters that end a word
-    // ("operator*", "a||") are the word's.
-    static bool frame_stands_apart(int prev) { return prev == ' ' || prev == '\t' || prev == '\n'; }
+    // ("operator*", "a||") are the word's, and so are those of an operator's name in a unit
+    // head ("@method Vec::operator *", "Num::operator char *"), which white space does not
+    // part from "operator". The current token is the frame character.
+    bool frame_stands_apart(int prev) {
+        return prev == '\n' || ((prev == ' ' || prev == '\t') && !ends_operator_head());
+    }
     bool is_line_char(char c) const { return line_chars.contains(c); }
     // Reads a text setting of "ana" into set unless it is missing or not convertible.
     static void read_string_option(const char* key, gPreCharSet& set);
@@ -124,6 +130,14 @@ protected:
 
 private:
     void echo_escaped(const char* s, std::size_t n);
+    // Keeps line_tail_ the end of the output's current line.
+    void note_written(const char* s, std::size_t n);
+    // The output's line ends in a head's "operator" and blanks (or "operator", a type and
+    // blanks, before "*" or "&"), so that the current frame character is the operator's.
+    bool ends_operator_head();
+
+    std::string line_tail_;
+    bool open_at_end_ = false;
 
     gFrameEscape escape_;
     std::string escaped_;  // reused for each write

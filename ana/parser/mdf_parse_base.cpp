@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ana/anaglobals.h"
 #include "ana/anamsg.h"
@@ -14,6 +15,7 @@
 #include "ana/names.h"
 #include "ana/outcmd.h"
 #include "ana/qlattr.h"
+#include "ana/secthead.h"
 #include "ana/setting.h"
 #include "ana/stages.h"
 #include "baslen/messages.h"
@@ -23,6 +25,7 @@
 #include "core/cvop.h"
 #include "doc_parse_base.h"
 #include "platform/filewriter.h"
+#include "platform/heldfolder.h"
 #include "mdf_tokens.h"
 
 namespace {
@@ -476,19 +479,20 @@ gCmdSeq* mdf_parse_base::sequence(bool default_section, gCmd* first) {
 
 namespace {
 
-// Why the outputs cannot use name as the stem of their files; empty when they can.
-const char* output_name_fault(const gString& name) {
+// Why name cannot be one part of an output path: a file name in the output folder or a folder
+// below it; empty when it can.
+const char* output_part_fault(const std::string& name) {
     // The outputs add their own endings ("_idx.htm") to a name that must fit a file name.
     constexpr std::size_t longest = 200;
     if (name.empty())
         return "an empty name";
     if (name.find_first_not_of('.') == std::string::npos)
         return "a name only of dots";
-    // The master lists a section file by its name alone, so no folder part either.
-    if (!stays_inside_folder(name) || name.find_first_of("/\\") != std::string::npos)
-        return "a folder part";
     if (name[0] == '.')
         return "a hidden name, starting with \".\"";
+    // The run's own temporary files carry the prefix: such a file is taken for one of them.
+    if (name.starts_with("~ql"))
+        return "a name starting with \"~ql\", which the run's temporary files have";
     for (char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             return "a control character";
@@ -497,10 +501,53 @@ const char* output_name_fault(const gString& name) {
     return "";
 }
 
+// Why the outputs cannot use name as the stem of a section's files; empty when they can.
+const char* section_name_fault(const gString& name) {
+    // The master lists a section file by its name alone, so no folder part.
+    if (!stays_inside_folder(name) || name.find_first_of("/\\") != std::string::npos)
+        return "a folder part";
+    return output_part_fault(name);
+}
+
+// The master's path below the output folder: its parts ("/" or "\\" between them, "." and
+// ".." folded) each a name there. Why it cannot be one, or empty with path made plain.
+const char* master_path_fault(const gString& name, gString& path) {
+    if (name.empty())
+        return "an empty name";
+    if (gPathstring::is_sep(name[0]))
+        return "an absolute path, outside the output folder";
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t end = from;
+        while (end < name.size() && !gPathstring::is_sep(name[end]))
+            ++end;
+        const std::string part = name.substr(from, end - from);
+        if (part == "..") {
+            if (parts.empty())
+                return "\"..\" above the output folder";
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            if (const char* fault = output_part_fault(part); *fault)
+                return fault;
+            parts.push_back(part);
+        }
+        if (end == name.size()) {
+            if (part.empty() || part == "." || part == "..")
+                return "a folder without a file name";
+            break;
+        }
+        from = end + 1;
+    }
+    path.clear();
+    for (const std::string& part : parts)
+        path += (path.empty() ? "" : "/") + part;
+    return "";
+}
+
 }  // namespace
 
-bool mdf_parse_base::output_name_ok(const gString& name) {
-    const char* fault = output_name_fault(name);
+bool mdf_parse_base::output_name_ok(const gString& name, const char* fault, const gLoc& at) {
     if (!*fault)
         return true;
     gString shown;
@@ -508,8 +555,8 @@ bool mdf_parse_base::output_name_ok(const gString& name) {
         shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
     if (name.size() > 120)
         shown += "...";
-    error(Msg::error, Ana::msg_invalid_option_value,
-          shown + " (output name: " + fault + ")");
+    Msg::log(Msg::error, Ana::msg_invalid_option_value, shown + " (output name: " + fault + ")",
+             (at.line() > 0 ? at : gLoc(infile(), line())).make_string());
     return false;
 }
 
@@ -517,7 +564,8 @@ gCmd* mdf_parse_base::section_cmd(gActParList& pars) {
     if (!check_cmd_args("section", pars))
         return nullptr;
     gString output = pars.option("output");
-    if (!output.empty() && !output_name_ok(output))
+    if (!output.empty() &&
+        !output_name_ok(output, section_name_fault(output), pars.option_place("output")))
         output = gString();
     if (!output.empty())
         section_names_.insert(output);
@@ -630,9 +678,11 @@ void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) 
 
     Msg::log(Msg::status, Ana::msg_generating_atx);
     gString output = pars.option("output");
-    if (!output.empty() && !output_name_ok(output))
-        output = gString();
-    gPathstring master = make_atc_path(output);
+    gString output_path;
+    if (!output.empty() &&
+        !output_name_ok(output, master_path_fault(output, output_path), pars.option_place("output")))
+        output_path = gString();
+    gPathstring master = make_atc_path(output_path);
     std::ofstream out;
     platform::FileWriter writer;
     // The output runs take the master named here: it names one only once that is committed
@@ -642,15 +692,21 @@ void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) 
         error(Msg::error, Baslen::msg_cannot_write, master);
     } else {
         Msg::log() << "  " << master.native() << std::endl;
-        if (!writer.open(out, master.native(), std::ios::out, platform::Links::replace,
-                         platform::WriteOptions{.sync = true}))
+        // A master in a folder below the output folder ("doc/manual") gets its folders.
+        const bool folder =
+            output_path.find('/') == std::string::npos || platform::make_folders(master.dir_name());
+        if (!folder || !writer.open(out, master.native(), std::ios::out, platform::Links::replace,
+                                    platform::WriteOptions{.sync = true}))
             error(Msg::error, Baslen::msg_cannot_write, Baslen::with_reason(master, errno));
     }
     // The tree first: the count that the master's head announces leaves out the units of
-    // sections whose files could not be written.
+    // sections whose files could not be written. The section files lie beside the master,
+    // where its readers look for them.
     gAtxBlockBuf tree_text;
     std::ostream tree(&tree_text);
+    gSectHeader::place_files(master.empty() ? gPathstring() : gPathstring(master.dir_name()));
     g_doc_manager.write_atx(tree);
+    gSectHeader::place_files(gPathstring());
     write_atx_master(out, master, section_names_);
     tree_text.write_to(out);
     out << "\n@e_atc\n";

@@ -112,8 +112,9 @@ public:
     gStrList link_line;
 
 protected:
-    // A plain file name for the output folder; anything else is reported.
-    bool output_name_ok(const gString& name);
+    // Whether name gave no fault; a fault is reported at the line of the option that gave
+    // name (the current line when unknown).
+    bool output_name_ok(const gString& name, const char* fault, const gLoc& at);
     // A new sequence of first, after the default section when default_section is set.
     gCmdSeq* sequence(bool default_section, gCmd* first);
 

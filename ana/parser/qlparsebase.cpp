@@ -14,12 +14,24 @@
 #include "ana/keywords.h"
 #include "baslen/gexception.h"
 #include "baslen/marks.h"
+#include "baslen/messages.h"
 #include "core/cvop.h"
 
 void gQLParseBase::reset() {
     gParseBase::reset();
     table_columns = 0;
     row_cells = 0;
+    end_lies_in_comment = false;
+    syntax_errors_ = 0;
+}
+
+void gQLParseBase::error(Msg::type t, const gMessage& msg, const gString& detail) const {
+    if (msg.code == Baslen::msg_syntax_error.code) {
+        if (end_lies_in_comment && lookahead() == 0)
+            return;
+        ++syntax_errors_;
+    }
+    gParseBase::error(t, msg, detail);
 }
 
 bool gQLParseBase::check_cmd_args(const gString& command, gActParList& args) {

@@ -29,6 +29,13 @@ private:
 class gQLParseBase : public gParseBase {
 public:
     void reset() override;
+    // A code file whose source ended inside a comment, reported where the comment began:
+    // the code left unfinished at the end is that comment's doing, and no syntax error at the
+    // end of the input is reported for it.
+    void error(Msg::type t, const gMessage& msg, const gString& detail) const override;
+    bool end_lies_in_comment = false;
+    // Syntax errors reported since the last reset.
+    int syntax_errors() const { return syntax_errors_; }
 
     // The call's actual parameters against the command's formal list, located at the current
     // input file and line; every misfit is reported by the checks. The command must be in
@@ -52,6 +59,9 @@ public:
     // Columns of the current table (0: none defined) and cells of the current row.
     int table_columns = 0;
     int row_cells = 0;
+
+private:
+    mutable int syntax_errors_ = 0;
 };
 
 // A length "<number> <unit>" with unit cm, mm, pt or %: the number in fixed notation and the

@@ -732,7 +732,7 @@ TEST_F(CppParse, AcceptsDeclarationsAndRejectsTheRest) {
 
 TEST_F(CppParse, SyntaxErrorNamesTheToken) {
     EXPECT_EQ(parse("int x"), 1);
-    EXPECT_NE(capture.got.find("Syntax error with token: #0 \"\""), std::string::npos)
+    EXPECT_NE(capture.got.find("Syntax error with token: #0 \"end of file\""), std::string::npos)
         << capture.got;
     EXPECT_EQ(parse("int 12345678901234567890123;"), 1);
     EXPECT_NE(capture.got.find("#292 \"12345678901234567890...\""), std::string::npos)

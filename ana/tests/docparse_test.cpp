@@ -214,10 +214,34 @@ TEST_F(DocParse, DeclarationHeads) {
          "1:unit(C) UNITTYPE=class @description[ ][more] @sline[ ][the][ ][subject]", ""},
         {"@func f", "1:unit(f)", ""},
         {"@unit @end", "?1:unit()", ""},
-        {"@method class\n d", "?1:unit() @description[ ][d]",
-         "2: ERROR 11: Syntax error with token: #358 \" \"|"
+        // A head that cannot be parsed keeps its words as the unit's text.
+        {"@method class\n d", "?1:unit() @description[class][ ][ ][d]",
+         "2: ERROR 11: Syntax error with token: #358 \"end of the unit head\"|"
          "2: WARNING 421: Identifier of text unit could not be parsed.|"
          "Treating text unit as unnamed."},
+        {"@method count_words Counts the words.", "?1:unit() @description[count_words Counts the words.][ ]",
+         "1: ERROR 11: Syntax error with token: #342 \"end of comment\"|"
+         "1: WARNING 421: Identifier of text unit could not be parsed.|"
+         "Treating text unit as unnamed."},
+        // An operator and its characters are one name, white space left out; a head that
+        // ends at "operator" ends at its line.
+        {"@method Vec::operator *\n d", "1:unit(Vec,operator*)'::' @description[ ][d]", ""},
+        {"@method Vec::operator ||", "1:unit(Vec,operator||)'::'", ""},
+        {"@method Vec::operator ->*\n d", "1:unit(Vec,operator->*)'::' @description[ ][d]", ""},
+        {"@method Vec::operator ( )\n d", "1:unit(Vec,operator())'::' @description[ ][d]", ""},
+        {"@method Vec::operator ()\n d", "1:unit(Vec,operator())'::' @description[ ][d]", ""},
+        {"@method Vec::operator [] () const\n d", "1:unit(Vec,operator[])'::' @description[ ][d]", ""},
+        {"@method Vec::operator new []\n d", "1:unit(Vec,operator new[])'::' @description[ ][d]", ""},
+        {"@method Num::operator char *\n d", "1:unit(Num,operator char*)'::' @description[ ][d]", ""},
+        {"@method Num::operator unsigned long\n d", "1:unit(Num,operator unsigned long)'::' @description[ ][d]", ""},
+        {"@method Vec::operator\n Text.", "1:unit(Vec,operator)'::' @description[ ][Text.]", ""},
+        {"@method Vec::operator\n new", "1:unit(Vec,operator)'::' @description[ ][new]", ""},
+        // Simple names (@func) read an operator too.
+        {"@func operator*\n d", "1:unit(operator*) @description[ ][ ][d]", ""},
+        {"@func operator * d", "1:unit(operator*) @description[ ][d]", ""},
+        {"@func operator new [] d", "1:unit(operator new[]) @description[ ][d]", ""},
+        {"@func operator bool d", "1:unit(operator bool) @description[ ][d]", ""},
+        {"@func operator char * d", "1:unit(operator char*) @description[ ][d]", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -257,13 +281,19 @@ TEST_F(DocParse, UnitsAndTheirRegistration) {
          "1: ERROR 200: Illegal element in subentry"},
         // A message names the comment's end, never the frame word; a unit whose head names
         // nothing is kept unnamed, and says so once.
-        {"@_qlbcom @class template @_qlecom \n", "?1:unit() UNITTYPE=class",
+        {"@_qlbcom @class template @_qlecom \n", "?1:unit() UNITTYPE=class @description[template][ ]",
          "1: ERROR 11: Syntax error with token: #342 \"end of comment\"|"
          "1: WARNING 421: Identifier of text unit could not be parsed.|Treating text unit as unnamed."},
         // A documentation comment by its opener without a pattern of its own is plain.
         {"@_qlbcom @_qlukwd plain words @_qlecom \n", "", ""},
         {"@_qlbcom @func : char to validate @_qlecom \n", "?1:unit() @description[:][ ][char to validate][ ]",
          "1: WARNING 420: Missing identifier of text unit.|Treating text unit as unnamed."},
+        // The same under declaration heads: no base list before a name.
+        {"@_qlbcom @method : char to validate @_qlecom \n", "?1:unit() @description[:][ ][char to validate][ ]",
+         "1: WARNING 420: Missing identifier of text unit.|Treating text unit as unnamed."},
+        {"@_qlbcom \n  validate:\n  @method: char to validate\n\n  Returns.\n@_qlecom \n",
+         "?3:unit() @description[:][ ][char to validate][@endp\\n][ ][Returns.][ ]",
+         "3: WARNING 420: Missing identifier of text unit.|Treating text unit as unnamed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);

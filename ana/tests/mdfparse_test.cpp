@@ -108,7 +108,7 @@ TEST_F(MdfParse, GrammarCases) {
     };
     const Case cases[] = {
         {"@document @outfilter", 0, ""},
-        {"@bdef_unittpl<T> @edef", 1, "Syntax error with token: #0 \"\""},
+        {"@bdef_unittpl<T> @edef", 1, "Syntax error with token: #0 \"end of file\""},
         {"@bdef_unittpl<T> word @edef @document @outfilter", 0,
          "Syntax error with token: #342 \"word\""},
         {"@document @outfilter word @outfilter", 0, "Syntax error with token: #342 \"word\""},
@@ -471,8 +471,9 @@ TEST_F(MdfDocument, OutputNamesStayInTheOutputFolder) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../up.atc"));
 }
 
-// A name the outputs cannot make their files of is reported with its reason; the default
-// name is kept.
+// A name the outputs cannot make their files of is reported with its reason at the option's
+// line; the default name is kept. The master's name may hold folders below the output
+// folder, a section's may not.
 TEST_F(MdfDocument, OutputNamesTheOutputsCannotUseAreReported) {
     Qapp::options["qlk_file"] = cat::make_valobj(std::string("/some/where/MyLib.qlk"));
     struct Row {
@@ -480,9 +481,13 @@ TEST_F(MdfDocument, OutputNamesTheOutputsCannotUseAreReported) {
     };
     const Row rows[] = {
         {".hidden", ".hidden (output name: a hidden name, starting with \".\")"},
-        {"..", ".. (output name: a name only of dots)"},
+        {"..", ".. (output name: \"..\" above the output folder)"},
         {"...", "... (output name: a name only of dots)"},
-        {"a/b", "a/b (output name: a folder part)"},
+        {"a/", "a/ (output name: a folder without a file name)"},
+        {"a/.x/b", "a/.x/b (output name: a hidden name, starting with \".\")"},
+        {"/abs/m", "/abs/m (output name: an absolute path, outside the output folder)"},
+        {"~qlm", "~qlm (output name: a name starting with \"~ql\", which the run's temporary files have)"},
+        {"a/~qlb/m", "a/~qlb/m (output name: a name starting with \"~ql\""},
         {"a\x01" "b", "a?b (output name: a control character)"},
         {std::string(201, 'n'), std::string(120, 'n') + "... (output name: longer than 200 characters)"},
     };
@@ -490,13 +495,47 @@ TEST_F(MdfDocument, OutputNamesTheOutputsCannotUseAreReported) {
         SCOPED_TRACE(r.name);
         capture.got.clear();
         g_doc_manager.reset();
-        EXPECT_EQ(parse("@document<output=" + r.name + "> @outfilter"), 0);
-        EXPECT_TRUE(logged("Invalid option value: " + r.logged)) << capture.got;
+        EXPECT_EQ(parse("@document\n<output=" + r.name + ">\n@outfilter"), 0);
+        EXPECT_TRUE(logged("(2): ERROR 136: Invalid option value: " + r.logged)) << capture.got;
         EXPECT_EQ(mdftest::dump(Qapp::options / "atc_file"), dir.path() + "/MyLib.atc");
     }
     capture.got.clear();
     EXPECT_EQ(parse("@document<output=" + std::string(200, 'n') + "> @outfilter"), 0);
     EXPECT_FALSE(logged("Invalid option value")) << capture.got;
+    for (const char* section : {"a/b", "~qls"}) {
+        capture.got.clear();
+        g_doc_manager.reset();
+        EXPECT_EQ(parse(std::string("@document @section\n<output=") + section + "> @outfilter"), 0);
+        EXPECT_TRUE(logged("(2): ERROR 136: Invalid option value: " + std::string(section)))
+            << capture.got;
+    }
+}
+
+// The master's name is a path below the output folder: its folders are made, "." and ".."
+// inside it and both separators are read as a path's, and the section files lie beside it.
+TEST_F(MdfDocument, MasterPathBelowTheOutputFolder) {
+    struct Row {
+        const char* name;
+        const char* master;
+    };
+    const Row rows[] = {
+        {"doc/manual", "/doc/manual.atc"},   {"doc/api/manual", "/doc/api/manual.atc"},
+        {"./doc/m", "/doc/m.atc"},           {"doc\\m", "/doc/m.atc"},
+        {"doc/x/../m", "/doc/m.atc"},        {"a//m", "/a/m.atc"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        capture.got.clear();
+        g_doc_manager.reset();
+        EXPECT_EQ(parse(std::string("@document<output=") + r.name + "> @section<output=s> @outfilter"), 0);
+        EXPECT_FALSE(logged("ERROR")) << capture.got;
+        const std::string master = dir.path() + r.master;
+        EXPECT_EQ(mdftest::dump(Qapp::options / "atc_file"), master);
+        EXPECT_TRUE(std::filesystem::is_regular_file(master));
+        const std::string beside = std::filesystem::path(master).parent_path().string() + "/s.atx";
+        EXPECT_TRUE(std::filesystem::is_regular_file(beside));
+        EXPECT_NE(testsupport::read_file(master).find("@atxfile<s.atx>"), std::string::npos);
+    }
 }
 
 TEST_F(MdfDocument, SectionStyleIsEscaped) {

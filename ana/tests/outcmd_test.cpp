@@ -54,20 +54,27 @@ protected:
         CapturedLog::TearDown();
     }
 
-    // A unit of the analysis, with a code element when coded.
-    void unit(const std::string& qname, const char* type, int line, bool coded) {
+    static gStrList name_parts(const std::string& qname) {
         gStrList parts;
         std::string rest = qname;
         for (std::size_t at; (at = rest.find("::")) != std::string::npos; rest.erase(0, at + 2))
             parts << gString(rest.substr(0, at));
         parts << gString(rest);
+        return parts;
+    }
+    // A unit of the analysis, with a code element when coded; the element's full name is
+    // element when given (a unit that names it by a shorter name).
+    void unit(const std::string& qname, const char* type, int line, bool coded,
+              const std::string& element = std::string()) {
+        const gStrList parts = name_parts(qname);
         cRef<gTextUnit> u(new gTextUnit(gString(), file, line));
         u->set_name(parts);
         u->separator = "::";
         u->setattr("UNITTYPE", type);
         if (coded)
             u->code_element = cRef<gCodeElem>(
-                new gCodeElem(parts, file, line, 1, gString(), false, "public", 0, false));
+                new gCodeElem(element.empty() ? parts : name_parts(element), file, line, 1,
+                              gString(), false, "public", 0, false));
         gUnitNames.add(u->qname(), cRef<gDocUnit>(u));
         g_text_units.add(u->location, cRef<gDocUnit>(u));
     }
@@ -152,15 +159,18 @@ TEST_F(OutCmd, ClassFilterKeepsSameNamedClassesApart) {
     EXPECT_FALSE(logged("DOC ERROR")) << capture.got;
 }
 
-// A class block names its class as the script writes it: a name with a scope separator is
-// the full name, a name without one (not found as a unit) the classes' own name, so that a
-// class in a namespace still lists its members. A class found by its name lists its own
-// members only, also beside a same-named class in a namespace.
+// A class block's filter is the name as the script writes it: a name with a scope separator
+// is the full name, a name without one the classes' own name, found as a unit or not, so that
+// every class of that name lists its members (also one in a namespace beside one at the top,
+// or two in namespaces of which one is documented by its own name).
 TEST_F(OutCmd, ClassBlockMatchesTheFullNameOrTheOwnName) {
     unit("ns::CFoo", "class", 40, true);
     unit("ns::CFoo::Bar", "method", 41, true);
     unit("A::C", "class", 50, true);
     unit("A::C::h", "method", 51, true);
+    unit("Gear", "class", 60, true, "a::Gear");
+    unit("Gear::turn", "method", 61, true, "a::Gear::turn");
+    unit("b::Gear::spin", "method", 71, true);
     struct Case {
         const char* cls;
         const char* tree;
@@ -169,8 +179,11 @@ TEST_F(OutCmd, ClassBlockMatchesTheFullNameOrTheOwnName) {
     const Case cases[] = {
         {"CFoo", "S(s)[L[ns::CFoo::Bar]]", true},
         {"ns::CFoo", "S(s)[L[ns::CFoo[ns::CFoo::Bar]]]", false},
-        {"C", "S(s)[L[C[C::f]]]", false},
+        {"C", "S(s)[L[C[C::f A::C::h]]]", false},
         {"A::C", "S(s)[L[A::C[A::C::h]]]", false},
+        {"Gear", "S(s)[L[Gear[Gear::turn b::Gear::spin]]]", false},
+        {"a::Gear", "S(s)[L[Gear[Gear::turn]]]", false},
+        {"b::Gear", "S(s)[L[b::Gear::spin]]", true},
         {"Nobody", "S(s)[L]", true},
     };
     for (const Case& c : cases) {
@@ -191,7 +204,8 @@ TEST_F(OutCmd, ClassBlockMatchesTheFullNameOrTheOwnName) {
                                  new gOutFilterCmd(file, 4)}),
                             file, 1);
     run(loop);
-    EXPECT_EQ(got(), "S(s)[L[C[C::f] D[D::g] ns::CFoo[ns::CFoo::Bar] A::C[A::C::h]]]");
+    EXPECT_EQ(got(), "S(s)[L[C[C::f] D[D::g] ns::CFoo[ns::CFoo::Bar] A::C[A::C::h] "
+                     "Gear[Gear::turn]]]");
 }
 
 TEST_F(OutCmd, ClassFilterWithoutClasses) {

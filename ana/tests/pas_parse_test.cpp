@@ -248,7 +248,7 @@ TEST_F(PasParse, SyntaxErrorNamesTheToken) {
         << capture.got;
     capture.got.clear();
     EXPECT_EQ(parse("var v: Integer;"), 1);
-    EXPECT_NE(capture.got.find("Syntax error with token: #0 \"\""), std::string::npos)
+    EXPECT_NE(capture.got.find("Syntax error with token: #0 \"end of file\""), std::string::npos)
         << capture.got;
 }
 

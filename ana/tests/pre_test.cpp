@@ -25,6 +25,13 @@ struct Option {
 };
 
 // Preprocessing with the project defaults of the comment options, plus per-case changes.
+// A source and what each preprocessor makes of it.
+struct FrameRow {
+    const char* source;
+    std::string c_want;    // "" where the form is not C/C++
+    std::string pas_want;  // "" where the form is not Pascal
+};
+
 class Preprocess : public CapturedLog {
 protected:
     void SetUp() override {
@@ -72,6 +79,19 @@ protected:
     std::string ppre(const std::string& source) {
         ppre_scan scan(1024);
         return run(scan, source);
+    }
+    // Each row's output in each language it names; nothing reported.
+    template <std::size_t N>
+    void expect_frames(const FrameRow (&rows)[N]) {
+        for (const FrameRow& r : rows) {
+            if (!r.c_want.empty()) {
+                EXPECT_EQ(cpre(r.source), r.c_want) << r.source;
+            }
+            if (!r.pas_want.empty()) {
+                EXPECT_EQ(ppre(r.source), r.pas_want) << r.source;
+            }
+        }
+        EXPECT_EQ(capture.got, "");
     }
 };
 
@@ -534,12 +554,7 @@ TEST_F(Preprocess, UnclosedCommentNamesWhereItBegan) {
 // Frame characters that end a word are the word's: an operator at a line's end keeps its
 // characters, in each comment form; a frame that stands apart goes as before.
 TEST_F(Preprocess, FrameCharactersEndingAWordAreText) {
-    struct Row {
-        const char* source;
-        std::string c_want;  // "" where the form is not C/C++
-        std::string pas_want;
-    };
-    const Row rows[] = {
+    const FrameRow rows[] = {
         {"/**\n * @method Num::operator*\n * Text.\n */", B + "\n   @method Num::operator*\n   Text.\n" + E, ""},
         {"//  @method Num::operator/\r\n//  Text. |\r\n", B + "  @method Num::operator/\n    Text. " + E + "\n",
          B + "  @method Num::operator/\n    Text. " + E + "\n"},
@@ -549,15 +564,27 @@ TEST_F(Preprocess, FrameCharactersEndingAWordAreText) {
         {"/* a |b| */", B + " a |b|" + E, ""},
         {"/* @cref<Num::operator*>\n */", B + " @cref<Num::operator*>\n" + E, ""},
     };
-    for (const Row& r : rows) {
-        if (!r.c_want.empty()) {
-            EXPECT_EQ(cpre(r.source), r.c_want) << r.source;
-        }
-        if (!r.pas_want.empty()) {
-            EXPECT_EQ(ppre(r.source), r.pas_want) << r.source;
-        }
-    }
-    EXPECT_EQ(capture.got, "");
+    expect_frames(rows);
+}
+
+// An operator's characters after a blank in a unit head are the head's, at a line's end as
+// before a comment's end: "operator" and its characters are one name. Elsewhere a frame
+// character that stands apart after the word "operator" is a frame as any.
+TEST_F(Preprocess, OperatorCharactersAfterABlankInAHeadAreNoFrame) {
+    const FrameRow rows[] = {
+        {"/* @method Vec::operator *\n   Text. */", B + " @method Vec::operator *\n   Text." + E, ""},
+        {"/* @method Vec::operator ||\n * Text.\n */", B + " @method Vec::operator ||\n   Text.\n" + E, ""},
+        {"/* @method Vec::operator / */", B + " @method Vec::operator /" + E, ""},
+        {"// @function operator *\n// Text.\n", B + " @function operator *\n   Text." + E + "\n", ""},
+        {"/* @method Num::operator char *\n   Text. */", B + " @method Num::operator char *\n   Text." + E, ""},
+        {"{ @function TVec.operator *\n  Text. }", "", B + " @function TVec.operator *\n  Text." + E},
+        // A frame after the operator's characters, and after prose, stays a frame.
+        {"/* @method Vec::operator *   *\n *  Text.            *\n */",
+         B + " @method Vec::operator *   \n    Text.            \n" + E, ""},
+        {"/* the operator         *\n * text              *\n */", B + " the operator         \n   text              \n" + E, ""},
+        {"/* @method Num::operator char /\n   Text. */", B + " @method Num::operator char \n   Text." + E, ""},
+    };
+    expect_frames(rows);
 }
 
 // A comment opener of the other kind is text, as the compiler reads it; one of the comment's

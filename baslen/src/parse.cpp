@@ -1,6 +1,8 @@
 #include "baslen/parse.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "baslen/gexception.h"
 #include "baslen/messages.h"
@@ -170,3 +172,46 @@ void gParseBase::error(Msg::type t, const gMessage& msg, const gString& detail) 
 }
 
 void gParseBase::reset() {}
+
+gString gParseBase::quoted_token_text(const char* text) {
+    constexpr std::size_t longest = 20;
+    const std::size_t n = text ? std::strlen(text) : 0;
+    std::size_t cut = n > longest ? longest : n;
+    // No UTF-8 character is cut in two.
+    while (cut < n && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    gString shown("\"");
+    for (std::size_t i = 0; i < cut; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (c) {
+        case '\n': shown += "\\n"; break;
+        case '\r': shown += "\\r"; break;
+        case '\t': shown += "\\t"; break;
+        case '\0': shown += "\\0"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02x", c);
+                shown += hex;
+            } else {
+                shown += static_cast<char>(c);
+            }
+        }
+    }
+    if (cut < n)
+        shown += "...";
+    shown += '"';
+    return shown;
+}
+
+gString gParseBase::syntax_error_token(int token, const char* text) const {
+    if (token == 0)
+        return gString("\"end of file\"");
+    if (text && *text)
+        return quoted_token_text(text);
+    if (token > 0 && token < 256) {
+        const char c[2] = {static_cast<char>(token), 0};
+        return quoted_token_text(c);
+    }
+    return gString("\"the end of the text before it\"");
+}

@@ -141,19 +141,22 @@ TEST_F(ParseDriver, Behaviour) {
          "( ID:a ( ID:b ID:c ) ) ID:d", "0", "", "open open [(a (b c)) d]"},
         {"a reduce-only state reads no look-ahead", Grammar::pair, "ID:a ID:b ;", "0", "",
          "read 1 a,b"},
-        {"an error at the end of input", Grammar::pair, "ID:a ID:b", "1", "#0 \"\"", "read 1"},
-        {"an empty input where none is allowed", Grammar::pair, "", "1", "#0 \"\"", ""},
+        {"an error at the end of input", Grammar::pair, "ID:a ID:b", "1", "#0 \"end of file\"",
+         "read 1"},
+        {"an empty input where none is allowed", Grammar::pair, "", "1", "#0 \"end of file\"", ""},
         {"a long token text is cut to 20 characters", Grammar::pair,
          "ID:a ID:b ID:" + long_name, "1", "#257 \"abcdefghijklmnopqrst...\"", "read 1"},
         {"a token of 20 characters is shown whole", Grammar::pair,
          "ID:a ID:b ID:" + long_name.substr(0, 20), "1", "#257 \"abcdefghijklmnopqrst\"",
          "read 1"},
+        {"a one-character token without text is named by its character", Grammar::pair,
+         "ID:a !61", "1", "#61 \"=\"", "read 1"},
         {"without error rules the first error ends the parse", Grammar::pair,
          "ID:a ; ID:b ; ID:c", "1", "#59 \";\"", "read 1"},
         {"the scanner's -2 abandons the parse silently", Grammar::pair, "ID:a !-2", "1", "",
          "read 1"},
         {"another negative token is the end of input", Grammar::pair, "ID:a !-7 ID:b ;", "1",
-         "#0 \"\"", "read 1"},
+         "#0 \"end of file\"", "read 1"},
         {"an error rule recovers at the next ';'", Grammar::err, "ID:x = ; ID:y = NUM:1 ;", "0",
          "#59 \";\"", "skip y=#"},
         {"errors within three shifts are not reported", Grammar::err,
@@ -174,6 +177,32 @@ TEST_F(ParseDriver, Behaviour) {
         EXPECT_EQ(c.result, o.result);
         EXPECT_EQ(c.reports, reports());
         EXPECT_EQ(c.notes, o.notes);
+    }
+}
+
+// A syntax error shows the source's text as written: control characters as escapes, and no
+// character of several bytes cut in two.
+TEST_F(ParseDriver, SyntaxErrorsShowTheTextAsWritten) {
+    struct Case {
+        std::string text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"x\r\t\x01", "#257 \"x\\r\\t\\x01\""},
+        {"abcdefghijklmnopqrs\xc3\xa9", "#257 \"abcdefghijklmnopqrs...\""},
+        {"abcdefghijklmnopqr\xc3\xa9", "#257 \"abcdefghijklmnopqr\xc3\xa9\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        capture.got.clear();
+        dpair_parse p(150);
+        p.own_scanner().on_token = [](const drv_token& t) {
+            if (t.token == 257)
+                dpair_token_value.str = new gString(t.text);
+        };
+        p.own_scanner().tokens = {{257, "a"}, {257, "b"}, {257, c.text}};
+        EXPECT_EQ(1, p.parse());
+        EXPECT_EQ(c.shown, reports());
     }
 }
 

@@ -76,7 +76,7 @@ TEST(ScriptReader, MalformedScripts) {
     } cases[] = {
         {"; only a comment\n  \n",
          "",
-         "F(3): ERROR 11: Syntax error with token: #0 \"\"|ERROR 1602: Invalid context path "},
+         "F(3): ERROR 11: Syntax error with token: #0 \"end of file\"|ERROR 1602: Invalid context path "},
         {"[ ] PRE=\"a\" POST=\"b\"\n", "[] <a> <b> F 1 pc\n", ""},
         {"[Unit] pre=\"a\" POST=\"b\"\n[Hdline] PRE=\"c\" POST=\"d\"\n",
          "[Unit] <> <> F 1 pc\n[Hdline] <c> <d> F 2 pc\n",
@@ -96,7 +96,7 @@ TEST(ScriptReader, MalformedScripts) {
          "ERROR 1602: Invalid context path "},
         {"[Unit] PRE=\"a\"\n",
          "[Unit] <> <> F 1 pc\n",
-         "F(2): ERROR 11: Syntax error with token: #0 \"\"|"
+         "F(2): ERROR 11: Syntax error with token: #0 \"end of file\"|"
          "ERROR 1603: Invalid style definition "},
         {"[Unit] PRE=\"a\nb\" POST=\"c\"\n",
          "[Unit] <> <> F 1 pc\n",

@@ -77,6 +77,7 @@ process_starter start_process = &spawn_detached;
 
 // ---- footnotes
 
+
 gRtfSDParm make_footnote(const gString& mark, const gString& text, bool plain) {
     gRtfSDParm list;
     append_parsed(list, "{$style(footnote reference)");
@@ -183,6 +184,15 @@ bool gHlpOutput::make_manual_out() {
         return false;
     rtf_template->file_table.fill(atx_files);
     RTF::current_template = rtf_template;
+    // The keywords are written before the project file that names their separators.
+    read_help_project_template(gPathstring(hlp_text("cur_hpj", "")));
+    struct KeywordSeparators {
+        explicit KeywordSeparators(const gString& set) {
+            RTF::help_keyword_separators = ";" + set;
+            RTF::help_keyword_told = false;
+        }
+        ~KeywordSeparators() { RTF::help_keyword_separators.clear(); }
+    } keyword_separators(index_separators());
 
     cnt.open(cnt_path, gOutStream::overwrite_note, gOutStream::f_out | gOutStream::f_trunc);
     if (!cnt.is_open())  // reported by the stream
@@ -303,11 +313,11 @@ gString gHlpOutput::collect_keywords(gTreeWalker<gHlpProcessor2>& w, const itera
         }
         if (sym != Xe)
             continue;
+        // RTF's own marks escaped; the footnote's text entry takes them back and escapes the
+        // whole text as it is written, letters beyond ASCII included (once, not twice).
         gString p[5];
-        for (int i = 0; i < 5; ++i) {
-            p[i] = e.GetParm(i + 1);
-            rtf_escape(p[i]);
-        }
+        for (int i = 0; i < 5; ++i)
+            p[i] = rtf_marks_escaped(RTF::help_keyword_text(e.GetParm(i + 1)));
         for (int level = 1; level <= 2; ++level) {
             const gString k = make_keyword(level, p[0], p[1], p[2], p[3], p[4]);
             if (!k.empty())
@@ -319,23 +329,27 @@ gString gHlpOutput::collect_keywords(gTreeWalker<gHlpProcessor2>& w, const itera
 
 // ---- help project file
 
-bool gHlpOutput::write_help_project(const gPathstring& template_path) {
+bool gHlpOutput::read_help_project_template(const gPathstring& template_path) {
+    if (hpj_template_read_ && template_path == hpj_template_path_)
+        return hpj_template_ok_;
+    hpj_template_read_ = true;
+    hpj_template_path_ = template_path;
+    hpj_template_ok_ = false;
+    hpj_template_.clear();
     auto parser = std::make_unique<hp_parse>(150);
-    gHpjProject project;
     Msg::log(Msg::status, RTF::msg_reading_hpj_template, gString(), gString());
     Msg::log() << "  " << template_path << std::endl;
 
-    bool accepted = false;
     auto rejected = [&](const gString& text, const gString& location) {
         Msg::log(Msg::error, RTF::msg_hpj_template_error, text, location);
         Msg::log(Msg::error_detail, RTF::msg_default_hpj, gString(), gString());
     };
     try {
-        parser->project(&project);
+        parser->project(&hpj_template_);
         parser->set_infile(gSrcFile(template_path, gPathstring(), 0));
         parser->scanner()->reset();
         if (parser->parse() == 0)
-            accepted = true;
+            hpj_template_ok_ = true;
         else
             rejected(template_path, gString());
     } catch (const gExcErrMax&) {
@@ -349,13 +363,41 @@ bool gHlpOutput::write_help_project(const gPathstring& template_path) {
     } catch (...) {
         rejected(gString(), template_path);
     }
+    return hpj_template_ok_;
+}
 
+bool gHlpOutput::write_help_project(const gPathstring& template_path) {
+    const bool accepted = read_help_project_template(template_path);
     for (const char* name : {"autof", "autoa", "autoe", "autoh"})
         wintypes.emplace(gString(name), tWinTypeEntry{gString(name), gString()});
 
     Msg::log(Msg::status, RTF::msg_writing_hpj, gString(), gString());
     Msg::log() << "  " << hpj_path << std::endl;
+    gHpjProject project = hpj_template_;
     return accepted ? write_hpj_merged(project) : write_hpj_default();
+}
+
+namespace {
+
+// The characters between the quotes of an INDEX_SEPARATORS value ("=\";,\"").
+gString separators_of(const gString& value) {
+    const std::size_t from = value.find_first_not_of("\" =");
+    const std::size_t to = value.find_last_not_of("\" ");
+    return from != std::string::npos && to >= from ? gString(value.substr(from, to - from + 1))
+                                                   : gString();
+}
+
+}  // namespace
+
+gString gHlpOutput::index_separators() const {
+    if (!hpj_template_ok_)
+        return indexsep;
+    gString template_value;
+    if (auto options = hpj_template_.find("[OPTIONS]"); options != hpj_template_.end())
+        if (auto it = options->second.find("INDEX_SEPARATORS"); it != options->second.end())
+            template_value = it->second;
+    const gString rest = separators_of(template_value);
+    return template_value.find(indexsep) != std::string::npos ? rest : gString(indexsep + rest);
 }
 
 bool gHlpOutput::write_hpj_merged(gHpjProject& project) {
@@ -364,14 +406,8 @@ bool gHlpOutput::write_hpj_merged(gHpjProject& project) {
     options["HLP"] = "=" + hlp_name;
     options["TITLE"] = "=" + ansi_text(projecttitle());
     gString& separators = options["INDEX_SEPARATORS"];
-    if (separators.find(indexsep) == std::string::npos) {
-        const std::size_t from = separators.find_first_not_of("\" =");
-        const std::size_t to = separators.find_last_not_of("\" ");
-        gString rest;
-        if (from != std::string::npos && to >= from)
-            rest = separators.substr(from, to - from + 1);
-        separators = "=\"" + indexsep + rest + "\"";
-    }
+    if (separators.find(indexsep) == std::string::npos)
+        separators = "=\"" + indexsep + separators_of(separators) + "\"";
 
     gHpjEntries& files = project["[FILES]"];
     files.clear();

@@ -157,3 +157,14 @@ gString& rtf_unescape(gString& text) {
     replace_all(text, "\\\\", "\\");
     return text;
 }
+
+gString rtf_marks_escaped(const gString& text) {
+    gString out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\\' || c == '{' || c == '}')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}

@@ -208,6 +208,27 @@ gString calc_indent(const gString& text) {
     return gString(std::to_string(product).c_str());
 }
 
+gString help_keyword_separators;
+bool help_keyword_told = false;
+
+gString help_keyword_text(const gString& text) {
+    if (help_keyword_separators.empty() ||
+        text.find_first_of(help_keyword_separators) == std::string::npos)
+        return text;
+    gString kept(text);
+    for (char& c : kept)
+        if (c != '\\' && c != ' ' && help_keyword_separators.find(c) != std::string::npos)
+            c = ' ';
+    if (!help_keyword_told) {
+        help_keyword_told = true;
+        // The entry is the user's text, not a fault of the intermediate files: no place there.
+        Msg::log(Msg::info, msg_help_keyword_parted, text, gString());
+        Msg::log(Msg::info_detail, msg_help_keyword_way, help_keyword_separators, gString());
+    }
+    return kept;
+}
+
+
 gRtfSDParm make_index_entry(gString p1, gString p2, gString p3, gString p4, gString p5,
                             gString separator, gString substitute, int level, bool for_help) {
     gRtfSDParm r;
@@ -323,7 +344,10 @@ gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
             cat::is_void(sub) ? std::string(":") : option_text(*sub, "indexsep", ":");
         const std::string subst = option_text(Qapp::options, "indexsubst", "~");
         const int level = std::atoi(param.c_str());
-        auto p = [&](int n) { return user_text(element ? element->GetParm(n) : gString()); };
+        // Written into a help topic's "K" footnote, a text keeps to one keyword.
+        auto p = [&](int n) {
+            return user_text(RTF::help_keyword_text(element ? element->GetParm(n) : gString()));
+        };
         return RTF::make_index_entry(p(1), p(2), p(3), p(4), p(5), gString(sep.c_str()),
                                      user_text(gString(subst.c_str())), level < 0 ? 0 : level,
                                      target == "hlp");

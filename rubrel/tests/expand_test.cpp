@@ -8,6 +8,7 @@
 #include "core/cvop.h"
 #include "rubrel/fmtstack.h"
 #include "rubrel/rtfsd.h"
+#include "rubrel/rtfsdentry.h"
 #include "rubrel/rtftemplate.h"
 #include "rubrel/symtables.h"
 #include "rubreltest.h"
@@ -146,6 +147,45 @@ TEST_F(Expand, IndexEntries) {
     element->SetParm(1, "C:\\{x}");
     element->SetParm(2, "K\xc3\xa9y");
     EXPECT_EQ(run("$xe(1)"), "K\\'e9y; K\\'e9y\\:C:\\\\\\{x\\}~sub");
+}
+
+// While a WinHelp output runs, a keyword keeps to one keyword of the help index: each
+// character that would part it (";" and the project's index separators) is written as a
+// blank, said once for the run; the RTF document keeps the text as written.
+TEST_F(Expand, HelpKeywordsKeepToOneKeyword) {
+    Qapp::options["target"] = cat::make_valobj(std::string("hlp"));
+    struct Case {
+        const char* key;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"semi;colon", "semi colon"},      {"Vec::length", "Vec  length"},
+        {"one, two", "one  two"},          {"plain", "plain"},
+        {"C:\\{x}", "C \\\\\\{x\\}"}, {"caf\xc3\xa9", "caf\\'e9"},
+    };
+    RTF::help_keyword_separators = ";:,";
+    RTF::help_keyword_told = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        element->SetParm(2, c.key);
+        EXPECT_EQ(run("$xe(1)"), c.want);
+    }
+    // Said at the first entry it changed, with the characters, and only then.
+    element->SetParm(2, "a;b");
+    run("$xe(1)");
+    EXPECT_EQ(reports, "");
+    RTF::help_keyword_told = false;
+    run("$xe(1)");
+    EXPECT_NE(reports.find("INFO 2514: An index entry holds a character that parts help index "
+                           "keywords, written as a blank: a;b"),
+              std::string::npos)
+        << reports;
+    EXPECT_NE(reports.find(";:,"), std::string::npos) << reports;
+    // Outside a WinHelp output nothing is changed.
+    RTF::help_keyword_separators.clear();
+    Qapp::options["target"] = cat::make_valobj(std::string("rtf"));
+    EXPECT_EQ(run("$xe(1)"), "a;b");
+    EXPECT_EQ(reports, "");
 }
 
 TEST_F(Expand, LengthsInTwips) {

@@ -450,6 +450,31 @@ TEST_F(HpjWriter, KeepsSeparatorsThatHoldTheOwnOne) {
         << got;
 }
 
+// The separators a keyword must not hold are those the project file will name: the index
+// separator with the template's, or the template's alone where they hold it.
+TEST_F(HpjWriter, IndexSeparatorsAreThoseOfTheProjectFile) {
+    struct Case {
+        const char* text;
+        const char* separators;
+    };
+    const Case cases[] = {
+        {"[OPTIONS]\nINDEX_SEPARATORS=\";,\"\n", ":;,"},
+        {"[OPTIONS]\nINDEX_SEPARATORS=\";:\"\n", ";:"},
+        {"[OPTIONS]\nCOMPRESS=0\n", ":"},
+        {"CNT=x\n", ":"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        rubreltest::LogCapture log;
+        out->indexsep = ":";
+        out->read_help_project_template(gPathstring(tmp.write("s.hpj", c.text)));
+        EXPECT_EQ(std::string(out->index_separators()), c.separators);
+        const std::string got = write(c.text);
+        EXPECT_NE(got.find(std::string("INDEX_SEPARATORS=\"") + c.separators + "\""), std::string::npos)
+            << got;
+    }
+}
+
 TEST_F(HpjWriter, UnreadableOrBrokenTemplateGivesTheDefault) {
     struct Case {
         const char* text;

@@ -141,7 +141,7 @@ TEST_F(RtfParse, SyntaxErrors) {
     const Case cases[] = {
         {"{a}}", "(1): ERROR 11: Syntax error with token: #258 \"}\""},
         {"{a} ", "(1): ERROR 11: Syntax error with token: #264 \" \""},
-        {"{a", "(1): ERROR 11: Syntax error with token: #0 \"\""},
+        {"{a", "(1): ERROR 11: Syntax error with token: #0 \"end of file\""},
         {"x{}", "(1): ERROR 11: Syntax error with token: #264 \"x\""},
         {"{\\b\\*x}", "(1): ERROR 11: Syntax error with token: #263 \"\\*\""},
         {"{}\n{}", "(2): ERROR 11: Syntax error with token: #257 \"{\""},

@@ -146,7 +146,7 @@ TEST_F(StyleDef, ParserReports) {
          "s.qlt(3): ERROR 2011: RTF keyword needs parameter - number expected \\fs"},
         {"a\\fs$$", "a", "s.qlt(3): ERROR 11: Syntax error with token: #264 \"$$\"|"
                          "ERROR 2080: Error parsing style def "},
-        {"x\n$style(a", "x\n", "s.qlt(4): ERROR 11: Syntax error with token: #0 \"\"|"
+        {"x\n$style(a", "x\n", "s.qlt(4): ERROR 11: Syntax error with token: #0 \"end of file\"|"
                              "ERROR 2080: Error parsing style def "},
     };
     for (const Case& c : cases) {

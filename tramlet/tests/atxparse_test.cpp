@@ -265,7 +265,7 @@ TEST_F(AtxParse, BadFiles) {
         {"hdltoc_alone.atx", 0,
          "(10): ERROR 11: Syntax error with token: #264 \"@sline\"|"
          "(10): ERROR 1014: @hdltoc must be followed by @hdline."},
-        {"missing_end.atx", 1, "(10): ERROR 11: Syntax error with token: #0 \"\""},
+        {"missing_end.atx", 1, "(10): ERROR 11: Syntax error with token: #0 \"end of file\""},
         // Reported once for each of the two highlight lists, and left out.
         {"hilite_one.atx", 0,
          "(10): ERROR 1019: Value of ExtraCol and ExtraRow must not be 1.|"

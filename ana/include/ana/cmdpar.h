@@ -77,9 +77,13 @@ public:
     void set_option(const gOption& opt, const gSrcFile& file, int line);
     // Empty when the call did not give the option.
     gString option(const gString& name) const;
+    // Where the call gave the option; line 0 when it did not.
+    gLoc option_place(const gString& name) const;
 
     std::vector<gActPar> positional;
     std::map<gString, gOption> options;
+    // Where the call gave each option.
+    std::map<gString, gLoc> option_places;
 };
 
 class gFParList : public cShared {

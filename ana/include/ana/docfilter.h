@@ -42,11 +42,14 @@ public:
     std::list<gPathstring> files;
     std::map<gString, gAttrFilter> attr_filter;
     // The class whose members are wanted: its full name when class_exact is set or the text
-    // holds a scope separator ("::" or "."), else its own (last) name. A class block sets
-    // class_exact, so that classes of one short name in different scopes keep their members
-    // apart.
+    // holds a scope separator ("::" or "."), else its own (last) name, which classes of one
+    // short name in different scopes share. The class filter loop and "$curclass" set
+    // class_exact: each class there lists its own members.
     gString class_text;
     bool class_exact = false;
+    // With a full class_text: the name by which the class's own unit names it, when shorter
+    // ("@class Gear" of a::Gear), under which its members may be documented too.
+    gString class_own_name;
     // class_text is compared with the full name of a unit's class.
     bool class_text_is_full() const;
     // When set, a selection with class_text looks at that class's group only instead of the

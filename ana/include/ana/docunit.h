@@ -105,6 +105,9 @@ public:
     int match_priority = 0;
     // Its missing name was reported where the comment was read.
     bool unnamed_reported = false;
+    // Its keyword reads a name (a simple identifier or a declaration head). A unit whose
+    // keyword reads none is named by its code element, and without one it just has none.
+    bool named_by_keyword = false;
     gString bookmark_name;
     gStrList link_lines;
     // The style the unit asks its writer for ("@style" in its text); empty for the default.

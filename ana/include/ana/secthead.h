@@ -6,6 +6,7 @@
 
 #include "ana/docnode.h"
 #include "baslen/gstring.h"
+#include "baslen/pathstring.h"
 
 class gSectHeader : public gDocNode {
 public:
@@ -19,6 +20,9 @@ public:
     // Forgets the section files written so far: a file is written once per output, and a
     // second section naming it is reported instead of truncating it.
     static void begin_output();
+    // Section files are written into folder, the master's; with an empty one, into the
+    // project's output folder.
+    static void place_files(const gPathstring& folder);
 
     gString name;
     gString template_name;

@@ -58,6 +58,7 @@ void gDocFilter::reset() {
     attr_filter.clear();
     class_text.clear();
     class_exact = false;
+    class_own_name.clear();
     sort_mode = sort_location;
 }
 
@@ -74,8 +75,11 @@ bool gDocFilter::class_text_is_full() const {
 bool gDocFilter::matches(const cRef<gDocUnit>& unit) const {
     if (!unit)
         return false;
-    if (!class_text.empty() && !(class_text_is_full() ? unit->class_qname_is(class_text)
-                                                      : unit->class_name_is(class_text)))
+    if (!class_text.empty() &&
+        !(class_text_is_full()
+              ? unit->class_qname_is(class_text) ||
+                    (!class_own_name.empty() && unit->class_qname_is(class_own_name))
+              : unit->class_name_is(class_text)))
         return false;
     for (const auto& [name, f] : attr_filter)
         if ((f.values.count(unit->getattr(name)) != 0) != f.include)
@@ -120,11 +124,16 @@ std::vector<cRef<gDocUnit>> gDocFilter::select_units() {
                   miss_output);
     std::vector<cRef<gDocUnit>> out;
     if (!class_text.empty() && class_units && class_text_is_full()) {
-        auto group = class_units->find(class_text);
-        if (group != class_units->end())
-            for (const cRef<gDocUnit>& unit : group->second)
-                if (matches(unit))
-                    out.push_back(unit);
+        auto take = [&](const gString& cls) {
+            auto group = class_units->find(cls);
+            if (group != class_units->end())
+                for (const cRef<gDocUnit>& unit : group->second)
+                    if (matches(unit))
+                        out.push_back(unit);
+        };
+        take(class_text);
+        if (!class_own_name.empty() && class_own_name != class_text)
+            take(class_own_name);
     } else {
         each_unit([&](const cRef<gDocUnit>& unit) {
             if (matches(unit))

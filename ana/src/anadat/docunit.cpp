@@ -75,6 +75,7 @@ gDocUnit::gDocUnit(const gDocUnit& other)
       code_element(other.code_element),
       match_priority(other.match_priority),
       unnamed_reported(other.unnamed_reported),
+      named_by_keyword(other.named_by_keyword),
       bookmark_name(other.bookmark_name),
       link_lines(other.link_lines),
       style_name(other.style_name),

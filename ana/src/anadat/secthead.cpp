@@ -24,6 +24,11 @@ std::set<std::string>& written_files() {
     return files;
 }
 
+gPathstring& files_folder() {
+    static gPathstring folder;
+    return folder;
+}
+
 gString joined(const cRef<cObj>& value) {
     gStrList lines;
     if (!setting_value(value, lines))
@@ -52,9 +57,11 @@ void gSectHeader::write_atx(std::ostream& out) {
         g_doc_manager.units_lost(*this);
         return;
     }
-    std::string dir;
-    setting_value(Qapp::options / "out_dir", dir);
-    Qapp::make_absolute_qlp(dir);
+    std::string dir = files_folder().native();
+    if (dir.empty()) {
+        setting_value(Qapp::options / "out_dir", dir);
+        Qapp::make_absolute_qlp(dir);
+    }
     gPathstring path(dir);
     path.append(name);
     path.set_extension("atx");
@@ -89,6 +96,8 @@ void gSectHeader::write_atx(std::ostream& out) {
 }
 
 void gSectHeader::begin_output() { written_files().clear(); }
+
+void gSectHeader::place_files(const gPathstring& folder) { files_folder() = folder; }
 
 void gSectHeader::write_head(std::ostream& out) {
     if (Qapp::user_break)

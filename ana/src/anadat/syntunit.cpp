@@ -202,8 +202,9 @@ void gSyntUnit::check_missing() {
     bool miss_warn = true;
     setting_value(kept_member(kept_member(kept_member(Qapp::options, "ana"), "alloc"), "miss_warn"),
                   miss_warn);
-    // A unit without a name is reported as such (report_units_without_name).
-    if (!code_element && miss_warn && !qname().empty())
+    // A unit whose keyword left it without a name is reported as such
+    // (report_units_without_name).
+    if (!code_element && miss_warn && (!qname().empty() || !named_by_keyword))
         Msg::log(Msg::warning, Ana::msg_no_code_element, qname(), location.make_string());
     gString type = getattr("UNITTYPE");
     cRef<cObj> config = kept_member(kept_member(Qapp::options, "unitconfig"), type);

@@ -17,6 +17,7 @@ gString par_kind_name(gParKind kind) {
 }
 
 void gActParList::set_option(const gOption& opt, const gSrcFile& file, int line) {
+    option_places[opt.name] = gLoc(file, line);
     auto it = options.find(opt.name);
     if (it != options.end()) {
         Msg::log(Msg::info, gMessage("Redefining option: "), opt.name,
@@ -30,6 +31,11 @@ void gActParList::set_option(const gOption& opt, const gSrcFile& file, int line)
 gString gActParList::option(const gString& name) const {
     auto it = options.find(name);
     return it == options.end() ? gString() : it->second.value;
+}
+
+gLoc gActParList::option_place(const gString& name) const {
+    auto it = option_places.find(name);
+    return it == option_places.end() ? gLoc() : it->second;
 }
 
 gFParList& gFParList::add_option(const gFOption& opt) {

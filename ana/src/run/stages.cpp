@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <list>
+#include <set>
 #include <string>
 
 #include "ana/anaglobals.h"
@@ -195,8 +196,19 @@ void collect_input_files() {
         gSrcFiles.push_back(gSrcFile(info.path, gPathstring(), 0));
 }
 
+namespace {
+
+// The sources that ended inside a comment, by their reported path: their code stops there.
+std::set<std::string>& ending_in_comment() {
+    static std::set<std::string> files;
+    return files;
+}
+
+}  // namespace
+
 void preprocess_files(const std::list<gSrcFile>& files) {
     Msg::log(Msg::status, Ana::msg_preprocessing);
+    ending_in_comment().clear();
     cpre_scan cpre(1024);
     ppre_scan ppre(1024);
     cpre.grow_tokens(true);
@@ -226,6 +238,8 @@ void preprocess_files(const std::list<gSrcFile>& files) {
                 scan->set_outfile(out);
                 if (scan->lex() != 0)
                     report_failed_file(Ana::msg_preprocess_files);
+                if (scan->comment_open_at_end())
+                    ending_in_comment().insert(f.opath().native());
                 else if (scan->close_outfile() != 0)
                     report_cannot_write(tmp);
                 else
@@ -284,7 +298,10 @@ void analyze_code(const std::list<gSrcFile>& files) {
                 parser->reset();
                 parser->scanner()->reset();
                 parser->set_infile(f);
-                if (parser->parse() != 0)
+                parser->end_lies_in_comment = ending_in_comment().count(f.opath().native()) != 0;
+                // A file whose only fault is the comment left open has been reported.
+                if (parser->parse() != 0 &&
+                    (!parser->end_lies_in_comment || parser->syntax_errors() > 0))
                     report_failed_file(Ana::msg_analyze_code);
             } catch (const gExcFatalErr& e) {
                 report_fatal_in_file(e, f, parser->line());
@@ -299,7 +316,8 @@ namespace {
 // A unit that neither its keyword nor a code element named ("@c: char to validate" with "@c"
 // a unit keyword) stays an unnamed unit with its text, as the comment scanner treats a
 // missing identifier; it is reported here unless that was done where it was read. As a class
-// it selects no members.
+// it selects no members. A keyword that reads no name leaves that to the code element: its
+// unit without one is told by the check (message 430).
 void report_units_without_name() {
     for (auto* table : {&g_text_units, &g_unnamed_text_units}) {
         for (auto f = table->begin(); f != table->end(); ++f) {
@@ -307,7 +325,7 @@ void report_units_without_name() {
                 continue;
             for (auto& [line, unit] : *f->value) {
                 if (!unit || !unit->qname().empty() || unit->unnamed_reported ||
-                    unit->getattr("UNITTYPE") == "text")
+                    !unit->named_by_keyword || unit->getattr("UNITTYPE") == "text")
                     continue;
                 Msg::log(Msg::warning, Ana::msg_missing_unit_ident, gString(),
                          unit->location.make_string());

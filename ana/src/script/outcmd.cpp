@@ -12,11 +12,27 @@ gString current_class(const gOutContext& context) {
     return context.class_stack.empty() ? gString() : context.class_stack.back();
 }
 
-// The filter of the enclosing class level: every level names its class in full.
-void restore_class(gOutContext& context) {
-    context.filter.class_text = current_class(context);
-    context.filter.class_exact = !context.class_stack.empty();
-}
+// The class filter of the level around a class command, given back when the command ends:
+// levels nest, so the enclosing level selects as it did before.
+class EnclosingClass {
+public:
+    explicit EnclosingClass(gDocFilter& filter)
+        : filter_(filter),
+          text_(filter.class_text),
+          own_name_(filter.class_own_name),
+          exact_(filter.class_exact) {}
+    void restore() {
+        filter_.class_text = text_;
+        filter_.class_own_name = own_name_;
+        filter_.class_exact = exact_;
+    }
+
+private:
+    gDocFilter& filter_;
+    gString text_;
+    gString own_name_;
+    bool exact_;
+};
 
 // name, or the current class for "$curclass" (warned about outside any class).
 gString lookup_name(const gString& name, const gOutContext& context, const gLoc& where) {
@@ -104,22 +120,25 @@ void gOutFilterCmd::execute(cRef<gOutContext>& context) {
 }
 
 void gOutClassCmd::execute(cRef<gOutContext>& context) {
+    EnclosingClass enclosing(context->filter);
     gString cls = lookup_name(name, *context, where);
     cRef<gDocUnit> unit = find_unit(cls, where);
-    if (unit)
-        cls = full_name(unit);
+    // The class filter is the name as the script writes it: without a scope separator the
+    // classes' own name ("Gear" selects the members of a::Gear and b::Gear), with one the full
+    // name; "$curclass" names the enclosing class in full.
     context->filter.class_text = cls;
-    // A class found is named in full; a name not found selects by the classes' own names.
-    context->filter.class_exact = static_cast<bool>(unit);
+    context->filter.class_exact = name == "$curclass";
+    context->filter.class_own_name = unit ? unit->qname() : gString();
     if (unit) {
-        run_in_class(unit, cls, body, context);
+        run_in_class(unit, full_name(unit), body, context);
     } else if (body) {
         body->execute(context);
     }
-    restore_class(*context);
+    enclosing.restore();
 }
 
 void gOutClassFilterCmd::execute(cRef<gOutContext>& context) {
+    EnclosingClass enclosing(context->filter);
     gAttrFilter classes;
     classes.values.insert("class");
     context->filter.merge({{gString("UNITTYPE"), classes}});
@@ -141,11 +160,11 @@ void gOutClassFilterCmd::execute(cRef<gOutContext>& context) {
         }
         context->filter.class_text = cls;
         context->filter.class_exact = true;
+        context->filter.class_own_name = unit->qname();
         run_in_class(unit, cls, body, context);
     }
     context->filter.class_units = outer;
-    if (!selected.empty())
-        restore_class(*context);
+    enclosing.restore();
 }
 
 void gOutHdlCmd::execute(cRef<gOutContext>&) {

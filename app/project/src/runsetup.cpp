@@ -693,11 +693,17 @@ gPathstring master_of_this_folder() {
     const gPathstring master(text_setting(Qapp::options / "atc_file"));
     if (master.wsp_only())
         return gPathstring();
-    gPathstring folder = normalized(absolute_qlp(Qapp::options / "out_dir"));
-    if (normalized(gPathstring(master.dir_name())) != folder)
+    const gPathstring folder = normalized(absolute_qlp(Qapp::options / "out_dir"));
+    // The master lies in the output folder or in a folder below it ("doc/manual").
+    const std::string top = folder.native();
+    gPathstring path = normalized(gPathstring(master.dir_name()));
+    const std::string dir = path.native();
+    const bool below = dir == top || (dir.size() > top.size() && dir.starts_with(top) &&
+                                      (top.ends_with("/") || dir[top.size()] == '/'));
+    if (!below)
         return gPathstring();
-    folder.append(master.file_name());
-    return folder;
+    path.append(master.file_name());
+    return path;
 }
 
 bool prepare_output_run(const std::string& target, cErr& err) {

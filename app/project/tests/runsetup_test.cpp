@@ -660,11 +660,13 @@ TEST_F(RunSetup, CancelledQuestionKeepsTheEarlierAnalysis) {
 }
 
 // An output run starts only on the master that an analysis wrote into the current output
-// folder.
+// folder or a folder below it.
 TEST_F(RunSetup, OutputRunNeedsTheMasterOfThisFolder) {
     mark("proj/out");
     dir.write("proj/out/manual.atc", "x");
+    dir.write("proj/out/doc/api/manual.atc", "x");
     dir.write("proj/old/manual.atc", "x");
+    dir.write("proj/outer/manual.atc", "x");
     struct Case {
         const char* what;
         std::string atc_file;
@@ -677,6 +679,8 @@ TEST_F(RunSetup, OutputRunNeedsTheMasterOfThisFolder) {
         {"none written", "", "out", false},
         {"not there", proj + "/out/gone.atc", "out", false},
         {"another folder's", proj + "/old/manual.atc", "out", false},
+        {"below this folder", proj + "/out/doc/api/manual.atc", "out", true},
+        {"beside it, by a longer name", proj + "/outer/manual.atc", "out", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -118,6 +118,13 @@ public:
     virtual int line() const = 0;
     // True while the parser recovers from a syntax error.
     virtual bool recovering() const { return false; }
+    // What a syntax error names for token, whose text the scanner read is text: that text in
+    // double quotes, control characters written as escapes ("\r"), cut to 20 characters; the
+    // character of a one-character token that holds no text; "end of file" at the end of the
+    // input. A parser whose scanner makes tokens of no text of the input names them itself.
+    virtual gString syntax_error_token(int token, const char* text) const;
+    // A token's text in double quotes as syntax_error_token writes it.
+    static gString quoted_token_text(const char* text);
 
     // Discards the look-ahead token.
     void clearin() { lookahead_ = -1; }

@@ -230,19 +230,12 @@ inline int gParseDriver<Derived, Base, Scanner, Value>::shift_target(int s, int 
 
 template <class Derived, class Base, class Scanner, class Value>
 void gParseDriver<Derived, Base, Scanner, Value>::report_syntax_error() {
-    int token = this->lookahead_;
+    const int token = this->lookahead_;
+    // The token's number first, as the message has always read; then what the user wrote.
     gString text("#");
     text += std::to_string(token);
-    text += " \"";
-    if (token != 0) {
-        const char* s = scanner_ptr->text();
-        std::size_t n = s ? std::strlen(s) : 0;
-        if (n > 20)
-            text.append(s, 20).append("...");
-        else if (n > 0)
-            text.append(s, n);
-    }
-    text += '"';
+    text += ' ';
+    text += this->syntax_error_token(token, token != 0 ? scanner_ptr->text() : nullptr);
     this->error(Msg::error, Baslen::msg_syntax_error, text);
 }
 

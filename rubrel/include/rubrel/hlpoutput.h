@@ -94,9 +94,15 @@ public:
 
     gString short_window_name(const gString& name) { return window_names.short_name(name); }
 
+    // Reads the help project template, once for each path; false when it cannot be read
+    // (reported).
+    bool read_help_project_template(const gPathstring& template_path);
     // Reads the help project template and writes the project file from it, or the default
     // project file when it cannot be read. Always true.
     bool write_help_project(const gPathstring& template_path);
+    // The characters that the help project file's INDEX_SEPARATORS option will hold: what
+    // parts a keyword into levels, written from indexsep and the template.
+    gString index_separators() const;
     bool write_hpj_merged(gHpjProject& project);
     bool write_hpj_default();
     // Writes one line of the contents file; book: the next headline lies deeper.
@@ -128,6 +134,12 @@ public:
     gString indexsubst;
     gString indexsep;
     gWindowNames window_names;
+
+private:
+    gHpjProject hpj_template_;
+    gPathstring hpj_template_path_;
+    bool hpj_template_read_ = false;
+    bool hpj_template_ok_ = false;
 };
 
 // A footnote of a topic: mark "#", "$", "K", ">" or "+" and its text, as entries. A plain

@@ -190,6 +190,14 @@ gString calc_indent(const gString& text);
 // The entries of an index entry of level 1 or 2 from the element's parameters 1 to 5.
 gRtfSDParm make_index_entry(gString p1, gString p2, gString p3, gString p4, gString p5,
                             gString separator, gString substitute, int level, bool for_help);
+// The characters that part the keywords of a help topic's "K" footnote, ";" and the index
+// separators of the help project, while a WinHelp output runs; empty otherwise.
+extern gString help_keyword_separators;
+// Whether this output run has said that a keyword was changed.
+extern bool help_keyword_told;
+// A keyword text as the help index can hold it: each character that would part it is
+// written as a blank, said once per output run.
+gString help_keyword_text(const gString& text);
 // The length in twips, or for "\fs" a percentage of the font size in force, as text.
 gString val2twips(cRef<gRtfTemplate>& rtf_template, int control_word, const gString& text);
 }  // namespace RTF

@@ -99,6 +99,11 @@ inline const gMessage msg_hcw_missing(
     2513, "Help Workshop not installed or not associated with *.hpj files");
 inline const gMessage msg_install_hcw(
     2513, "Please install Help Workshop and start it with project file ");
+inline const gMessage msg_help_keyword_parted(
+    2514, "An index entry holds a character that parts help index keywords, written as a blank: ");
+inline const gMessage msg_help_keyword_way(
+    "The help index parts keywords at these characters (\";\" and the project's index "
+    "separators), in every entry: ");
 
 // Status texts of a run, and the empty message of follow-up lines
 inline const gMessage msg_gen_rtf("Generating RTF output... ");

@@ -152,10 +152,10 @@ TEST(DeclPlace, LeftOutDeclarationsAreNamedWhereTheManualWouldHoldThem) {
 }  // namespace
 
 // gtk-doc comments whose parameter lines start with a unit keyword of the project ("@c: char
-// to validate", "@c" the example's class keyword): a unit that no name and no code element
-// name is reported once at its place and keeps its text as an unnamed unit; a class of an
-// empty name lists nothing. The report does not hang on the warnings about units without
-// code element.
+// to validate", "@c" the example's class keyword, which reads no name): a unit that no code
+// element names is reported once at its place as a unit without one and keeps its text as an
+// unnamed unit; a class of an empty name lists nothing. The report does not hang on the
+// warnings about units without code element.
 TEST(DeclPlace, UnitsWithoutANameKeepTheirTextAndListNothing) {
     testsupport::TempDir dir;
     const Analysis r = analyse(
@@ -165,11 +165,11 @@ TEST(DeclPlace, UnitsWithoutANameKeepTheirTextAndListNothing) {
                "/**\n * xmlIsBlank:\n * @c: char to test\n */\n/**\n * @c: another\n */\n"
                "int xmlIsBlank(int c);\n\nint plain(int x);\n"}});
     EXPECT_EQ(r.status, 0) << r.log;
-    const std::string unnamed = ": WARNING 420: Missing identifier of text unit.\n"
-                                "    Treating text unit as unnamed.\n";
-    EXPECT_EQ(count(r.log, r.src + "/chars.h(11)" + unnamed), 1) << r.log;
-    EXPECT_EQ(count(r.log, "WARNING 420"), 1) << r.log;
-    EXPECT_EQ(count(r.log, "WARNING 430"), 0) << r.log;
+    const std::string no_element =
+        ": WARNING 430: There is no code element associated with this text unit: \n";
+    EXPECT_EQ(count(r.log, r.src + "/chars.h(11)" + no_element), 1) << r.log;
+    EXPECT_EQ(count(r.log, "WARNING 430"), 1) << r.log;
+    EXPECT_EQ(count(r.log, "WARNING 420"), 0) << r.log;
     // The unnamed class with its text, and no member under it.
     const std::size_t at = r.atc.find("@hdline{}");
     ASSERT_NE(at, std::string::npos) << r.atc;
@@ -182,9 +182,9 @@ TEST(DeclPlace, UnitsWithoutANameKeepTheirTextAndListNothing) {
     testsupport::TempDir quiet;
     const Analysis q = analyse(quiet, {{"chars.h", "/**\n * @c: char to validate\n */\n"}},
                                false, false);
-    EXPECT_EQ(count(q.log, q.src + "/chars.h(2)" + unnamed), 1) << q.log;
+    // Without warnings for units without code element the unit is kept all the same.
     EXPECT_NE(q.atc.find("char to validate"), std::string::npos) << q.atc;
-    EXPECT_EQ(count(q.log, "WARNING"), 1) << q.log;
+    EXPECT_EQ(count(q.log, "WARNING"), 0) << q.log;
 }
 
 // The forms of real C headers: zlib's prototype macro and libxml2's format attribute keep the
@@ -287,7 +287,8 @@ TEST(DeclPlace, LoneCarriageReturnsEndLines) {
     EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
 }
 
-// Every text unit that documents nothing is named in the log, however many there are.
+// Every text unit that documents nothing is named in the log, however many there are: with
+// keywords that read no name, as units without a code element.
 TEST(DeclPlace, EveryWarningIsShown) {
     std::string header;
     for (int i = 0; i < 1100; ++i)
@@ -295,10 +296,11 @@ TEST(DeclPlace, EveryWarningIsShown) {
     testsupport::TempDir dir;
     const Analysis r = analyse(dir, {{"many.h", header}});
     EXPECT_EQ(r.status, 0) << r.log.substr(0, 4096);
-    EXPECT_EQ(count(r.log, "): WARNING 420: Missing identifier of text unit.\n"
-                           "    Treating text unit as unnamed.\n"),
+    EXPECT_EQ(count(r.log, "): WARNING 430: There is no code element associated with this text "
+                           "unit: \n"),
               1100)
         << r.log.substr(0, 4096);
+    EXPECT_EQ(count(r.log, "WARNING 420"), 0);
     EXPECT_EQ(count(r.log, " left out\n"), 0);
 }
 

@@ -1,0 +1,299 @@
+// Whole runs of unit heads under the head settings: what names a unit (its keyword's head or
+// its code element), an operator's name in a head, units that end up without a name or
+// without an element, class blocks by a class's own name, and the syntax errors a head or a
+// comment can give.
+// QL_QLRUN names another qlrun to drive (to try the tests against an older build).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "qlrunner.h"
+#include "testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using wholerun::count;
+using wholerun::error_lines;
+using wholerun::folder_text;
+using wholerun::TextSetting;
+
+const std::string source_dir = QL_SOURCE_DIR;
+
+struct Outcome {
+    int status = -1;
+    std::string log, atc, pages;
+};
+
+// The example's settings under set, one source file ("a.h" or "a.pas") and a script, through
+// the HTML output.
+Outcome run_project(const testsupport::TempDir& dir, const TextSetting& set, const std::string& source,
+                const std::string& script = "@document <output=manual>\n@outfilter\n") {
+    fs::create_directories(dir.file("p/src"));
+    dir.write("p/p.qlp", set.project(testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp")));
+    dir.write("p/src/" + set.file("a"), set.lines(source));
+    dir.write("p/manual.qlk", script);
+    wholerun::QlRun run(dir);
+    Outcome r;
+    r.status = run.run({dir.file("p/p.qlp"), "htm"});
+    r.log = run.log;
+    r.atc = testsupport::read_file(dir.file("p/out/manual.atc"));
+    r.pages = folder_text(dir.file("p/out/htm"), ".htm");
+    return r;
+}
+
+TextSetting c_with(int idspec, const char* frame = "/*|") { return {idspec, frame, false}; }
+TextSetting pascal_with(int idspec) { return {idspec, "/*|", true}; }
+
+// ---- Units without a name, units without an element ---------------------------------------
+
+// A keyword that reads no name (the default of every pattern) leaves the name to the code
+// element: its unit without one has no code element (430), and is no unit without a name
+// (420). A keyword that reads a name but gets none gives an unnamed unit, reported once.
+TEST(UnitHeads, UnitWithoutItsElementOrItsName) {
+    // After the last routine of a unit the comment stands over nothing.
+    const std::string pas_head = "unit a;\ninterface\nprocedure Run;\nimplementation\n"
+                                 "procedure Run;\nbegin\nend;\n";
+    struct Case {
+        TextSetting set;
+        std::string source;
+        int line;
+        const char* want;  // the one warning, at line
+    };
+    const Case cases[] = {
+        // The preprocessor removes the element; nothing follows.
+        {c_with(0), "/* @var\n   Gone text. */\n#define GONE 1\n", 1, "WARNING 430"},
+        {c_with(0), "/* @function\n   Lone text. */\n", 1, "WARNING 430"},
+        {pascal_with(0), pas_head + "{ @function\n  Lone text. }\nend.\n", 8, "WARNING 430"},
+        {c_with(1), "/* @var : Gone text. */\n#define GONE 1\n", 1, "WARNING 420"},
+        {c_with(2), "/* @var\n   Gone text. */\n#define GONE 1\n", 1, "WARNING 420"},
+        {pascal_with(2), pas_head + "{ @function\n  Lone text. }\nend.\n", 8, "WARNING 420"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set.name() + "\n" + c.source);
+        testsupport::TempDir dir;
+        const Outcome r = run_project(dir, c.set, c.source);
+        EXPECT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(error_lines(r.log), "") << r.log;
+        const std::string at = c.set.file("a") + "(" + std::to_string(c.line) + "): " + c.want;
+        EXPECT_EQ(count(r.log, at), 1) << r.log;
+        EXPECT_EQ(count(r.log, "WARNING"), 1) << r.log;
+    }
+}
+
+// The README's own example under declaration heads, and under simple names: a gtk-doc
+// parameter line is an unnamed unit, reported once, with its text.
+TEST(UnitHeads, ParameterLineOfAnotherToolIsAnUnnamedUnit) {
+    for (const int idspec : {1, 2}) {
+        SCOPED_TRACE(idspec);
+        testsupport::TempDir dir;
+        const Outcome r = run_project(dir, c_with(idspec),
+                                  "/*\n * validate:\n * @c: char to validate\n */\n");
+        EXPECT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(error_lines(r.log), "") << r.log;
+        EXPECT_EQ(count(r.log, "a.h(3): WARNING 420: Missing identifier of text unit."), 1) << r.log;
+        EXPECT_EQ(count(r.log, "WARNING"), 1) << r.log;
+        EXPECT_NE(r.pages.find("char to validate"), std::string::npos) << r.pages;
+    }
+}
+
+// ---- Operators in heads --------------------------------------------------------------------
+
+struct Operator {
+    const char* head;  // as written after the keyword
+    const char* decl;  // the declaration in the class
+    const char* name;  // the unit's name as the master writes it
+};
+
+// The run is clean, each operator's text ("Text<n> of it.") reaches the pages once and each
+// unit is named by its operator.
+template <std::size_t N>
+void expect_operators_named(const Outcome& r, const Operator (&ops)[N]) {
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(error_lines(r.log), "") << r.log;
+    EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+    for (std::size_t i = 1; i <= N; ++i)
+        EXPECT_EQ(count(r.pages, "Text" + std::to_string(i) + " of it."), 1) << i << "\n" << r.pages;
+    for (const Operator& op : ops)
+        EXPECT_NE(r.atc.find("><><" + std::string(op.name) + "><><><>"), std::string::npos)
+            << op.head << "\n" << r.atc;
+}
+
+// Each head names its unit by the operator, white space in the operator left out, whether
+// the head ends its line or its comment, whatever the frame characters.
+TEST(UnitHeads, OperatorHeadsNameTheirUnits) {
+    const Operator ops[] = {
+        {"Vec::operator *", "Vec operator*(const Vec& o) const;", "Vec::operator*"},
+        {"Vec::operator ||", "bool operator||(const Vec& o) const;", "Vec::operator||"},
+        {"Vec::operator /", "Vec operator/(int k) const;", "Vec::operator/"},
+        {"Vec::operator*", "Vec operator*(int k) const;", "Vec::operator*"},
+        {"Vec::operator ()", "int operator()(int i) const;", "Vec::operator()"},
+        {"Vec::operator []", "int operator[](int i) const;", "Vec::operator[]"},
+        {"Vec::operator ->*", "int operator->*(int k) const;", "Vec::operator-\\>*"},
+        {"Vec::operator ,", "Vec operator,(const Vec& o) const;", "Vec::operator\\,"},
+        {"Vec::operator new []", "static void* operator new[](unsigned long n);",
+         "Vec::operator new[]"},
+        {"Vec::operator char *", "operator char*() const;", "Vec::operator char*"},
+        // C++ allows blanks inside the brackets as well.
+        {"Vec::operator( )", "int operator()(int i, int j) const;", "Vec::operator()"},
+        {"Vec::operator delete [ ]", "static void operator delete[](void* p);",
+         "Vec::operator delete[]"},
+    };
+    for (const char* frame : {"/*|", "#"}) {
+        for (const bool line_end : {true, false}) {
+            SCOPED_TRACE(std::string(frame) + (line_end ? " at the line's end" : " at the comment's end"));
+            std::string source = "class Vec {\npublic:\n";
+            int n = 0;
+            for (const Operator& op : ops) {
+                const std::string text = "Text" + std::to_string(++n) + " of it.";
+                // A comment on the next line joins the head's comment.
+                source += line_end ? "  /* @method " + std::string(op.head) + "\n     " + text + " */\n"
+                                   : "  /* @method " + std::string(op.head) + " */\n  /* " + text + " */\n";
+                source += "  " + std::string(op.decl) + "\n";
+            }
+            source += "};\n";
+            testsupport::TempDir dir;
+            expect_operators_named(run_project(dir, c_with(2, frame), source), ops);
+        }
+    }
+}
+
+// A simple name may be an operator too: "operator" and its characters are one name there.
+TEST(UnitHeads, OperatorsAsSimpleNames) {
+    const Operator ops[] = {
+        {"operator*", "Vec operator*(const Vec& a, const Vec& b);", "operator*"},
+        {"operator *", "Vec operator*(const Vec& a, int k);", "operator*"},
+        {"operator ||", "bool operator||(const Vec& a, const Vec& b);", "operator||"},
+        {"operator /", "Vec operator/(const Vec& a, int k);", "operator/"},
+        {"operator ,", "Vec operator,(const Vec& a, const Vec& b);", "operator\\,"},
+        {"operator ->*", "int operator->*(const Vec& a, int k);", "operator-\\>*"},
+        {"operator new[]", "void* operator new[](unsigned long n);", "operator new[]"},
+        {"operator delete [ ]", "void operator delete[](void* p);", "operator delete[]"},
+    };
+    for (const char* frame : {"/*|", "#"}) {
+        SCOPED_TRACE(frame);
+        std::string source = "struct Vec { int x; };\n";
+        int n = 0;
+        for (const Operator& op : ops)
+            source += "/* @function " + std::string(op.head) + "\n   Text" + std::to_string(++n) +
+                      " of it. */\n" + op.decl + "\n";
+        testsupport::TempDir dir;
+        expect_operators_named(run_project(dir, c_with(1, frame), source), ops);
+    }
+}
+
+// ---- Class blocks --------------------------------------------------------------------------
+
+// The class filter is the class's own name: a block of it lists the members of every class
+// of that name, the one documented by its own name in its namespace and an undocumented one
+// with documented members; a full name lists that class's members only.
+TEST(UnitHeads, ClassBlockByOwnNameListsEveryClassOfTheName) {
+    struct Case {
+        const char* cls;
+        bool turn, spin;
+    };
+    const Case cases[] = {{"Gear", true, true}, {"b::Gear", false, true}};
+    for (const int idspec : {0, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(idspec) + " " + c.cls);
+            const TextSetting set = c_with(idspec);
+            const std::string source =
+                "namespace a {\n/* @class" + set.head("Gear") + "\n   Gear a text. */\n"
+                "class Gear {\npublic:\n  /* @method" + set.head("Gear::turn") + "\n     Turn text. */\n"
+                "  void turn();\n};\n}\n"
+                "namespace b {\nclass Gear {\npublic:\n  /* @method" + set.head("b::Gear::spin") +
+                "\n     Spin text. */\n  void spin();\n};\n}\n";
+            testsupport::TempDir dir;
+            const Outcome r = run_project(dir, set,
+                                      source, "@document <output=manual>\n@b_outclass<" +
+                                                  std::string(c.cls) + ">\n@outfilter\n@e_outclass\n");
+            EXPECT_EQ(error_lines(r.log).find("ERROR 1"), std::string::npos) << r.log;
+            EXPECT_EQ(r.pages.find("Turn text.") != std::string::npos, c.turn) << r.pages;
+            EXPECT_EQ(r.pages.find("Spin text.") != std::string::npos, c.spin) << r.pages;
+        }
+    }
+    // The same in Pascal, each class in a unit of its own.
+    const Case pascal_cases[] = {{"TGear", true, true}, {"b.TGear", false, true}};
+    for (const int idspec : {0, 2}) {
+        for (const Case& c : pascal_cases) {
+            SCOPED_TRACE(std::string("Pascal ") + std::to_string(idspec) + " " + c.cls);
+            const TextSetting set = pascal_with(idspec);
+            const auto unit = [&](const std::string& name, const std::string& doc_class,
+                                  const std::string& method, const std::string& text) {
+                return "unit " + name + ";\ninterface\ntype\n" + doc_class + "  TGear = class\n  public\n" +
+                       "    { @method" + set.head(name + ".TGear." + method) + "\n      " + text +
+                       " }\n    procedure " + method + ";\n  end;\nimplementation\nprocedure TGear." +
+                       method + ";\nbegin\nend;\nend.\n";
+            };
+            testsupport::TempDir dir;
+            fs::create_directories(dir.file("p/src"));
+            dir.write("p/src/b.pas", unit("b", "", "Spin", "Spin text."));
+            const Outcome r = run_project(
+                dir, set,
+                unit("a", "  { @class" + set.head("TGear") + "\n    Gear a text. }\n", "Turn", "Turn text."),
+                "@document <output=manual>\n@b_outclass<" + std::string(c.cls) +
+                    ">\n@outfilter\n@e_outclass\n");
+            EXPECT_EQ(error_lines(r.log).find("ERROR 1"), std::string::npos) << r.log;
+            EXPECT_EQ(r.pages.find("Turn text.") != std::string::npos, c.turn) << r.pages;
+            EXPECT_EQ(r.pages.find("Spin text.") != std::string::npos, c.spin) << r.pages;
+        }
+    }
+}
+
+// ---- Syntax errors -------------------------------------------------------------------------
+
+// A syntax error names what the source holds there after the token's number, never an empty
+// text.
+void expect_no_empty_token_texts(const std::string& log) {
+    static const std::regex empty("Syntax error with token: #[0-9]+ \"\"");
+    EXPECT_FALSE(std::regex_search(log, empty)) << log;
+    EXPECT_EQ(count(log, "Syntax error with token: \n"), 0) << log;
+}
+
+TEST(UnitHeads, SyntaxErrorsNameTheSourceText) {
+    struct Case {
+        TextSetting set;
+        std::string source;
+        const char* want;  // a line of the log
+        int syntax_errors;
+        int failed_codes;  // files whose code was given up on (ERROR 104)
+    };
+    const std::string pas_head = "unit a;\ninterface\n";
+    const Case cases[] = {
+        // A comment left open to the file's end is reported where it began, and only there:
+        // the code it swallowed gives no error of its own.
+        {pascal_with(2), pas_head + "procedure Run;\n{ @function Run\n  Runs.\nimplementation\n",
+         "a.pas(4): ERROR: Comment not closed", 0, 0},
+        {pascal_with(0), pas_head + "(* @function\n  Runs.\nprocedure Run;\n",
+         "a.pas(3): ERROR: Comment not closed", 0, 0},
+        {c_with(0), "int a;\n/* @function\n   Runs.\n", "a.h(2): ERROR: Comment not closed", 0, 0},
+        // Code the reader does not accept.
+        {c_with(0), "int f(int a));\n", "a.h(1): ERROR 11: Syntax error with token: #41 \")\"", 1, 1},
+        {pascal_with(0), pas_head + "var 5: Integer;\nimplementation\nend.\n",
+         "a.pas(3): ERROR 11: Syntax error with token: #312 \"5\"", 1, 1},
+        // A head the grammar cannot read: the error names where the head ends.
+        {c_with(2), "/* @method A::\n   Text. */\nint x;\n",
+         "ERROR 11: Syntax error with token: #358 \"end of the unit head\"", 1, 0},
+        {c_with(2), "/* @method count Counts. */\nint count;\n",
+         "a.h(1): ERROR 11: Syntax error with token: #342 \"end of comment\"", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set.name() + "\n" + c.source);
+        testsupport::TempDir dir;
+        const Outcome r = run_project(dir, c.set, c.source);
+        expect_no_empty_token_texts(r.log);
+        EXPECT_EQ(count(r.log, c.want), 1) << r.log;
+        EXPECT_EQ(count(r.log, "ERROR 11:"), c.syntax_errors) << r.log;
+        EXPECT_EQ(count(r.log, "ERROR 104"), c.failed_codes) << r.log;
+        EXPECT_EQ(r.status, 1) << r.log;
+    }
+    // The text of a head that cannot be read is kept as the unit's text.
+    testsupport::TempDir dir;
+    const Outcome r = run_project(dir, c_with(2), "/* @method count Counts the words. */\nint count;\n");
+    EXPECT_NE(r.pages.find("count Counts the words."), std::string::npos) << r.pages;
+}
+
+}  // namespace
