@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -23,9 +22,8 @@ namespace platform {
 
 namespace {
 
-// A folder reached through its descriptor: the run's output folder, or a private folder of
-// temporary files.
-struct Reach {
+// A private folder of temporary files, reached through its descriptor as the held folder is.
+struct Private {
     std::string folder;
     std::vector<std::string> parts;
     int fd = -1;
@@ -33,8 +31,10 @@ struct Reach {
 
 struct Held {
     std::mutex lock;
-    Reach output;
-    std::vector<Reach> privates;
+    std::string folder;
+    std::vector<std::string> parts;
+    int fd = -1;
+    std::vector<Private> privates;
 };
 
 Held& held() {
@@ -51,13 +51,8 @@ std::string absolute(const std::string& path) {
     return std::string(buf) + "/" + path;
 }
 
-bool below(const std::vector<std::string>& parts, const Reach& top) {
-    if (top.fd < 0 || parts.size() < top.parts.size())
-        return false;
-    for (std::size_t i = 0; i < top.parts.size(); ++i)
-        if (parts[i] != top.parts[i])
-            return false;
-    return true;
+bool starts_with(const std::vector<std::string>& parts, const std::vector<std::string>& top) {
+    return parts.size() >= top.size() && std::equal(top.begin(), top.end(), parts.begin());
 }
 
 // Below the held folder or a private folder of temporary files: a copy of its descriptor, and
@@ -66,23 +61,31 @@ int held_parts(const std::string& path, std::vector<std::string>& rest,
                std::string* base = nullptr) {
     Held& h = held();
     std::lock_guard<std::mutex> guard(h.lock);
-    if ((h.output.fd < 0 && h.privates.empty()) || path.empty())
+    if ((h.fd < 0 && h.privates.empty()) || path.empty())
         return -1;
-    const std::vector<std::string> parts = path_parts(absolute(path), true);
-    const Reach* at = below(parts, h.output) ? &h.output : nullptr;
-    for (const Reach& p : h.privates)
-        if (!at && below(parts, p))
-            at = &p;
-    if (!at)
+    std::vector<std::string> parts = path_parts(absolute(path), true);
+    const std::vector<std::string>* top = nullptr;
+    const std::string* folder = nullptr;
+    int top_fd = -1;
+    if (h.fd >= 0 && starts_with(parts, h.parts)) {
+        top = &h.parts, folder = &h.folder, top_fd = h.fd;
+    } else {
+        for (const Private& p : h.privates)
+            if (starts_with(parts, p.parts)) {
+                top = &p.parts, folder = &p.folder, top_fd = p.fd;
+                break;
+            }
+    }
+    if (!top)
         return -1;
     const int err = errno;
-    const int fd = ::fcntl(at->fd, F_DUPFD_CLOEXEC, 0);
+    const int fd = ::fcntl(top_fd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         return -2;
     errno = err;
-    rest.assign(parts.begin() + static_cast<std::ptrdiff_t>(at->parts.size()), parts.end());
+    rest.assign(parts.begin() + static_cast<std::ptrdiff_t>(top->size()), parts.end());
     if (base)
-        *base = at->folder;
+        *base = *folder;
     return fd;
 }
 
@@ -349,187 +352,27 @@ std::vector<std::string> path_parts(const std::string& path, bool fold) {
     return parts;
 }
 
-bool writable_by_others(mode_t mode) {
-    return (mode & (S_IWGRP | S_IWOTH)) != 0 && (mode & S_ISVTX) == 0;
-}
-
-namespace {
-
-// The id that files of ids this user namespace does not map show; none (-1) where root is
-// mapped, as outside any user namespace.
-uid_t unmapped_root_id() {
-    char buf[4096];
-    const int fd = ::open("/proc/self/uid_map", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return static_cast<uid_t>(-1);
-    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
-    ::close(fd);
-    if (n <= 0)
-        return static_cast<uid_t>(-1);
-    buf[n] = '\0';
-    const char* at = buf;
-    for (;;) {
-        unsigned long inside = 0, outside = 0, count = 0;
-        int used = 0;
-        if (std::sscanf(at, "%lu %lu %lu%n", &inside, &outside, &count, &used) != 3)
-            break;
-        if (outside == 0 && count > 0)
-            return static_cast<uid_t>(-1);
-        at += used;
-    }
-    const int ofd = ::open("/proc/sys/kernel/overflowuid", O_RDONLY | O_CLOEXEC);
-    if (ofd < 0)
-        return 65534;
-    const ssize_t m = ::read(ofd, buf, sizeof buf - 1);
-    ::close(ofd);
-    buf[m > 0 ? m : 0] = '\0';
-    unsigned long id = 65534;
-    std::sscanf(buf, "%lu", &id);
-    return static_cast<uid_t>(id);
-}
-
-}  // namespace
-
-bool trusted_owner(uid_t uid) {
-    static const uid_t overflow = unmapped_root_id();
-    return uid == ::geteuid() || uid == 0 || (overflow != static_cast<uid_t>(-1) && uid == overflow);
-}
-
-int open_guarded_folder(const std::string& path, GuardStop& why) {
-    why = GuardStop();
-    std::vector<int> fds;  // the folders from "/" down to where the walk is
-    std::string here = "/";
-    const auto close_all = [&] {
-        for (const int fd : fds)
-            close_keeping_errno(fd);
-        fds.clear();
-    };
-    const auto stop = [&](GuardStop::Why w, const std::string& at, int err) {
-        close_all();
-        why.why = w;
-        why.at = at;
-        why.error = err;
-        errno = err;
-        return -1;
-    };
-    const auto below = [](const std::string& dir, const std::string& name) {
-        return dir == "/" ? "/" + name : dir + "/" + name;
-    };
-    // Whether the folder of fd may be taken; it stops the walk when not.
-    const auto check = [&](int fd, const std::string& at) {
-        struct stat st {};
-        GuardStop::Why w = GuardStop::Why::none;
-        int err = EPERM;
-        if (::fstat(fd, &st) != 0)
-            w = GuardStop::Why::failed, err = errno;
-        else if (!S_ISDIR(st.st_mode))
-            w = GuardStop::Why::failed, err = ENOTDIR;
-        else if (!trusted_owner(st.st_uid))
-            w = GuardStop::Why::other_owner;
-        else if (writable_by_others(st.st_mode))
-            w = GuardStop::Why::shared;
-        if (w == GuardStop::Why::none)
-            return true;
-        why.owner = st.st_uid;
-        why.mode = st.st_mode;
-        stop(w, at, err);
-        return false;
-    };
-    if (path.empty())
-        return stop(GuardStop::Why::failed, path, ENOENT);
-    const std::string full = absolute(path);
-    if (full.size() >= PATH_MAX)
-        return stop(GuardStop::Why::failed, path, ENAMETOOLONG);
-    std::vector<std::string> todo = path_parts(full, false);  // backwards: the next at the end
-    std::reverse(todo.begin(), todo.end());
-    std::vector<std::string> names;  // of the folders in fds below "/"
-    const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (root < 0)
-        return stop(GuardStop::Why::failed, "/", errno);
-    fds.push_back(root);
-    if (!check(root, "/"))
-        return -1;
-    int links = 0;
-    while (!todo.empty()) {
-        const std::string part = todo.back();
-        todo.pop_back();
-        if (part == "..") {
-            if (fds.size() > 1) {
-                ::close(fds.back());
-                fds.pop_back();
-                names.pop_back();
-                here = names.empty() ? std::string("/") : joined("/", names, names.size());
-            }
-            continue;
-        }
-        const std::string at = below(here, part);
-        if (part.size() > NAME_MAX)
-            return stop(GuardStop::Why::failed, at, ENAMETOOLONG);
-        const int fd = ::openat(fds.back(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return stop(GuardStop::Why::failed, at, errno);
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISLNK(st.st_mode)) {
-            // The link is read through what was opened: it cannot change on the way.
-            char target[PATH_MAX];
-            const ssize_t n = trusted_owner(st.st_uid) && ++links <= 40
-                                  ? ::readlinkat(fd, "", target, sizeof target - 1)
-                                  : -1;
-            const int err = errno;
-            ::close(fd);
-            if (!trusted_owner(st.st_uid)) {
-                why.owner = st.st_uid;
-                why.mode = st.st_mode;
-                return stop(GuardStop::Why::others_link, at, EPERM);
-            }
-            if (links > 40)
-                return stop(GuardStop::Why::failed, at, ELOOP);
-            if (n <= 0)
-                return stop(GuardStop::Why::failed, at, n < 0 ? err : ENOENT);
-            const std::string to(target, static_cast<std::size_t>(n));
-            if (to[0] == '/') {
-                while (fds.size() > 1) {
-                    ::close(fds.back());
-                    fds.pop_back();
-                }
-                names.clear();
-                here = "/";
-            }
-            std::vector<std::string> more = path_parts(to, false);
-            todo.insert(todo.end(), more.rbegin(), more.rend());
-            continue;
-        }
-        fds.push_back(fd);
-        if (!check(fd, at))
-            return -1;
-        names.push_back(part);
-        here = at;
-    }
-    const int reached = fds.back();
-    fds.pop_back();
-    close_all();
-    return reached;
-}
-
 mode_t private_folder_mode() { return (new_file_mode() | 0111) & 0755; }
 
 void hold_folder(const std::string& folder, int fd) {
     const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     Held& h = held();
     std::lock_guard<std::mutex> guard(h.lock);
-    if (h.output.fd >= 0)
-        ::close(h.output.fd);
-    h.output.fd = copy;
-    h.output.folder = copy >= 0 ? folder : std::string();
-    h.output.parts = path_parts(absolute(folder), true);
+    if (h.fd >= 0)
+        ::close(h.fd);
+    h.fd = copy;
+    h.folder = copy >= 0 ? folder : std::string();
+    h.parts = path_parts(absolute(folder), true);
 }
 
 void release_held_folder() {
     Held& h = held();
     std::lock_guard<std::mutex> guard(h.lock);
-    if (h.output.fd >= 0)
-        ::close(h.output.fd);
-    h.output = Reach();
+    if (h.fd >= 0)
+        ::close(h.fd);
+    h.fd = -1;
+    h.folder.clear();
+    h.parts.clear();
 }
 
 void hold_private_folder(const std::string& folder, int fd) {
@@ -538,13 +381,13 @@ void hold_private_folder(const std::string& folder, int fd) {
         return;
     Held& h = held();
     std::lock_guard<std::mutex> guard(h.lock);
-    h.privates.push_back(Reach{folder, path_parts(absolute(folder), true), copy});
+    h.privates.push_back(Private{folder, path_parts(absolute(folder), true), copy});
 }
 
 void let_go_private_folder(const std::string& folder) {
+    const std::vector<std::string> parts = path_parts(absolute(folder), true);
     Held& h = held();
     std::lock_guard<std::mutex> guard(h.lock);
-    const std::vector<std::string> parts = path_parts(absolute(folder), true);
     for (auto it = h.privates.begin(); it != h.privates.end();) {
         if (it->parts == parts) {
             ::close(it->fd);
@@ -558,7 +401,7 @@ void let_go_private_folder(const std::string& folder) {
 std::string held_folder() {
     Held& h = held();
     std::lock_guard<std::mutex> guard(h.lock);
-    return h.output.folder;
+    return h.folder;
 }
 
 void FolderAt::close() {

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "platform/guardedfolder.h"
 #include "platform/heldfolder.h"
 
 namespace platform {
@@ -467,8 +468,13 @@ std::string temp_folder_refusal(const std::string& tmp, const std::string& out_d
     GuardStop why;
     const int fd = open_guarded_folder(tmp, why);
     if (fd < 0) {
-        const std::string at = why.at == tmp ? std::string() : "'" + why.at + "' ";
-        const std::string part = why.at == tmp ? std::string("it") : "'" + why.at + "'";
+        // A relative TMPDIR is walked from the current folder.
+        char cwd[PATH_MAX];
+        const bool itself = why.at == tmp || (!tmp.empty() && tmp[0] != '/' &&
+                                              ::getcwd(cwd, sizeof cwd) &&
+                                              why.at == std::string(cwd) + "/" + tmp);
+        const std::string at = itself ? std::string() : "'" + why.at + "' ";
+        const std::string part = itself ? std::string("it") : "'" + why.at + "'";
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", unsigned(why.mode & 07777));
         switch (why.why) {

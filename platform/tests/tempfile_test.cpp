@@ -22,6 +22,7 @@
 
 #include "platform/tempfile.h"
 #include "platform/filewriter.h"
+#include "platform/guardedfolder.h"
 #include "platform/heldfolder.h"
 #include "platform/stopsignal.h"
 #include "platform/textfile.h"
