@@ -6,25 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/wait.h>
-
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "platform/tempfile.h"
-#include "platform/filewriter.h"
 #include "platform/guardedfolder.h"
 #include "platform/heldfolder.h"
-#include "platform/stopsignal.h"
+#include "platform/tempfile.h"
 #include "platform/textfile.h"
 #include "privatens.h"
 #include "testsupport.h"
@@ -149,7 +141,6 @@ TEST(TempFile, PrivateFolderAndItsSignalSafeCleanUp) {
     EXPECT_FALSE(fs::exists(noted));
     EXPECT_TRUE(fs::exists(page));
 }
-
 
 // The temporary folder is taken only where nobody but the user and root can change its path:
 // every folder on the way, each link followed, at any level.
@@ -336,52 +327,49 @@ TEST(TempFile, PrivateFolderIsReachedThroughItsDescriptorOnly) {
               "");
 }
 
-// An end at once while other threads make temporary files, in the output folder and in the
-// private folder: whenever it comes, no file of the run is left. Each run ends a child
-// process at a different moment of the making.
-TEST(TempFile, EndAtOnceLeavesNoFileAnotherThreadWasMaking) {
-    std::vector<std::string> left;
-    for (int run = 0; run < 100 && left.empty(); ++run) {
+// A file noted before it is made, whose making an end at once comes into (another thread's,
+// in the output folder or the private one): the clean-up waits for the making and removes the
+// file, and nothing is noted after it has begun.
+TEST(TempFile, EndAtOnceWaitsForAFileAnotherThreadIsMaking) {
+    for (const bool in_private : {false, true}) {
+        SCOPED_TRACE(in_private ? "in the private folder" : "in the output folder");
         testsupport::TempDir tmp, out;
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            std::atomic<int> made{0};
-            const auto pages = [&] {
-                for (;;) {
-                    platform::FileWriter writer;
-                    std::ofstream page;
-                    if (writer.open(page, out.file("page.htm"), std::ios::out,
-                                    platform::Links::replace))
-                        ++made;
-                    writer.abandon();
-                }
-            };
-            const auto sources = [&] {
-                for (int i = 0;; ++i) {
-                    const std::string f = platform::make_private_temp(tmp.path(), "~ql1-", ".tmp");
-                    ++made;
-                    // Some stay, so that the clean-up has a folder to empty.
-                    if (i % 2 && !f.empty())
-                        platform::remove_temp_file(f);
-                }
-            };
-            std::thread(pages).detach();
-            std::thread(sources).detach();
-            std::thread(sources).detach();
-            while (made < 20 + run)
-                std::this_thread::yield();
-            platform::end_at_once(SIGTERM);
-            ::_exit(3);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-        for (const std::string& folder : {tmp.path(), out.path()})
-            for (const auto& e : fs::recursive_directory_iterator(folder))
-                left.push_back("run " + std::to_string(run) + ": " + e.path().string());
+        EXPECT_EQ(testsupport::in_child([&]() -> std::string {
+                      std::string where = out.path();
+                      if (in_private) {
+                          where = platform::private_temp_folder(tmp.path());
+                          if (where.empty())
+                              return std::string("no private folder: ") + std::strerror(errno);
+                      }
+                      const int dir = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                      const int slot = platform::note_temp_name(dir, "~qlpage.htm.abcdef");
+                      if (slot < 0)
+                          return std::string("not noted");
+                      std::thread end([] { platform::remove_temp_files_now(); });
+                      // The end has begun once nothing more can be noted.
+                      for (;;) {
+                          const int other = platform::note_temp_name(dir, "~qlother");
+                          if (other < 0 && errno == ECANCELED)
+                              break;
+                          platform::forget_temp_name(other);
+                          std::this_thread::yield();
+                      }
+                      const int fd = ::openat(dir, "~qlpage.htm.abcdef",
+                                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                      if (fd < 0)
+                          return std::string("not made: ") + std::strerror(errno);
+                      ::close(fd);
+                      platform::temp_name_made(slot);
+                      end.join();
+                      ::close(dir);
+                      const std::string file = where + "/~qlpage.htm.abcdef";
+                      if (fs::exists(file))
+                          return "left: " + file;
+                      return in_private && fs::exists(where) ? "left: " + where : std::string();
+                  }),
+                  "");
+        EXPECT_EQ(fs::directory_iterator(tmp.path()), fs::directory_iterator());
     }
-    EXPECT_EQ(left, std::vector<std::string>());
 }
 
 }  // namespace
