@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "baslen/messages.h"
 #include "baslen/msg.h"
@@ -150,9 +152,19 @@ TEST_F(RunTest, TemporaryFolderIsRefusedBeforeTheOutputFolderIsMade) {
         const char* name;
         std::function<std::string()> make;  // answers TMPDIR
         std::string said;
+        bool needs_root = false;  // another user's folder
     };
     const Case cases[] = {
         {"missing", [&] { return dir.file("missing"); }, "does not exist. Make it"},
+        {"a link to another user's folder",
+         [&] {
+             fs::create_directories(dir.file("theirs"));
+             EXPECT_EQ(::chown(dir.file("theirs").c_str(), 65534, 65534), 0);
+             fs::create_directory_symlink(dir.file("theirs"), dir.file("link"));
+             return dir.file("link");
+         },
+         "cannot be used: '" + dir.file("theirs") + "' belongs to another user (uid 65534)",
+         true},
         {"own in a shared folder",
          [&] {
              fs::create_directories(dir.file("ww/mine"));
@@ -167,6 +179,10 @@ TEST_F(RunTest, TemporaryFolderIsRefusedBeforeTheOutputFolderIsMade) {
     ASSERT_TRUE(start({project}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needs_root && ::geteuid() != 0) {
+            std::printf("not root: no folder of another user can be made for '%s'\n", c.name);
+            continue;
+        }
         const std::string tmp = c.make();
         ::setenv("TMPDIR", tmp.c_str(), 1);
         const std::size_t before = boxes.shown().size();
