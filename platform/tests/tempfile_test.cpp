@@ -193,6 +193,20 @@ TEST(TempFile, GuardedFolderRefusesWhatOthersCouldChange) {
              folder(d, "ww/mine", 0700);
          },
          "ww/mine", Why::none, "", 0, false},
+        {"own two below a shared one",
+         [&](auto& d) {
+             folder(d, "ww", 0777);
+             folder(d, "ww/a", 0700);
+             folder(d, "ww/a/mine", 0700);
+         },
+         "ww/a/mine", Why::shared, "ww", EPERM, false},
+        {"own in a shared one in a sticky one",
+         [&](auto& d) {
+             folder(d, "s", 01777);
+             folder(d, "s/ww", 0777);
+             folder(d, "s/ww/mine", 0700);
+         },
+         "s/ww/mine", Why::shared, "s/ww", EPERM, false},
         {"own link to an own folder",
          [&](auto& d) {
              folder(d, "a", 0700);
