@@ -165,7 +165,8 @@ void gScanBase::open_outfile(const gSrcFile& file) {
     out_ = file.open_write_text();
     out_error_ = out_ ? 0 : errno;
     if (!out_)
-        throw gExcFatalErr(Baslen::msg_cannot_write.text, Baslen::with_reason(file.path(), out_error_));
+        throw gExcFatalErr(Baslen::msg_cannot_write.text,
+                           Baslen::with_reason(file.path(), out_error_));
 }
 
 gParseBase::~gParseBase() = default;

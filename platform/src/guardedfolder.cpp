@@ -57,7 +57,8 @@ uid_t unmapped_root_id() {
 
 bool trusted_owner(uid_t uid) {
     static const uid_t overflow = unmapped_root_id();
-    return uid == ::geteuid() || uid == 0 || (overflow != static_cast<uid_t>(-1) && uid == overflow);
+    return uid == ::geteuid() || uid == 0 ||
+           (overflow != static_cast<uid_t>(-1) && uid == overflow);
 }
 
 int open_guarded_folder(const std::string& path, GuardStop& why) {

@@ -506,8 +506,9 @@ std::string temp_folder_refusal(const std::string& tmp, const std::string& out_d
             return said + "is not a folder" +
                    (at.empty() ? std::string() : " ('" + why.at + "' is a file)") +
                    ". Set TMPDIR to a folder of your own.";
-        return said + "cannot be used (" + (at.empty() ? std::string() : at.substr(0, at.size() - 1) + ": ") +
-               std::strerror(why.error) + "). Set TMPDIR to a folder of your own.";
+        const std::string where = at.empty() ? std::string() : at.substr(0, at.size() - 1) + ": ";
+        return said + "cannot be used (" + where + std::strerror(why.error) +
+               "). Set TMPDIR to a folder of your own.";
     }
     // A folder the user may not write (or a read-only file system) is said with the rest.
     if (::faccessat(fd, ".", W_OK | X_OK, 0) != 0) {

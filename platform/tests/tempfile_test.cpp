@@ -292,7 +292,8 @@ TEST(TempFile, GuardedFolderRefusesWhatOthersCouldChange) {
 TEST(TempFile, PrivateFolderIsReachedThroughItsDescriptorOnly) {
     testsupport::TempDir tmp, trap;
     EXPECT_EQ(testsupport::in_child([&]() -> std::string {
-                  const std::string first = platform::make_private_temp(tmp.path(), "~qlt-", ".tmp");
+                  const std::string first =
+                      platform::make_private_temp(tmp.path(), "~qlt-", ".tmp");
                   if (first.empty())
                       return std::string("no file: ") + std::strerror(errno);
                   const std::string folder = fs::path(first).parent_path().string();
@@ -307,7 +308,8 @@ TEST(TempFile, PrivateFolderIsReachedThroughItsDescriptorOnly) {
                           said += what + "; ";
                   };
                   // Made after the swap, and written and read again by the names the run knows.
-                  const std::string second = platform::make_private_temp(tmp.path(), "~qlt-", ".tmp");
+                  const std::string second =
+                      platform::make_private_temp(tmp.path(), "~qlt-", ".tmp");
                   expect(fs::path(second).parent_path() == folder, "second file elsewhere");
                   for (const std::string& file : {first, second}) {
                       const int fd = platform::open_at(file, O_WRONLY | O_CREAT | O_TRUNC, 0666);

@@ -433,7 +433,8 @@ TEST(TemporaryFolder, EveryPartOfItsPathIsCheckedBeforeTheOutputFolder) {
         const char* name;
         // Makes the temporary folder's way below the test's folder; answers TMPDIR.
         std::function<std::string(const testsupport::TempDir&)> make;
-        const char* said;  // after "The temporary folder '<TMPDIR>' (TMPDIR) "; "" for a run that works
+        // After "The temporary folder '<TMPDIR>' (TMPDIR) "; "" for a run that works.
+        const char* said;
         bool needs_root;   // another user's folder or link
     };
     const Folder cases[] = {
