@@ -689,7 +689,8 @@ void mdf_parse_base::document(gActParList& pars, const cRef<gCmdSeq>& commands) 
     // whole, whatever ends the writing before.
     Qapp::options["atc_file"] = cat::make_valobj(std::string());
     if (master.empty()) {
-        error(Msg::error, Baslen::msg_cannot_write, master);
+        error(Msg::error, Baslen::msg_cannot_write,
+              Baslen::with_reason(master, std::string("the master file has no name")));
     } else {
         Msg::log() << "  " << master.native() << std::endl;
         // A master in a folder below the output folder ("doc/manual") gets its folders.

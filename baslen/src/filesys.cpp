@@ -208,37 +208,29 @@ bool gFileSystem::remove_temp_file(const gPathstring& path) {
 }
 
 int gFileSystem::remove_dead_temp_files(const gString& prefix) {
-    const std::string folder = get_temp_path().native();
-    DIR* dir = platform::open_folder(folder);
-    if (!dir)
-        return 0;
-    int removed = 0;
     const std::string pre(prefix);
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
+    return platform::remove_dead_temps(get_temp_path().native(), [&](const std::string& name) {
         // A run's private folder: prefix, the pid, '-', six characters; or a file of an
         // earlier version: the same and ".tmp".
+        using platform::DeadEntry;
         const bool folder_name = name.find('.') == std::string::npos;
         const std::size_t tail = folder_name ? 7 : 11;
         if (name.size() < pre.size() + tail + 1 || name.compare(0, pre.size(), pre) != 0 ||
             (!folder_name && name.compare(name.size() - 4, 4, ".tmp") != 0))
-            continue;
+            return DeadEntry::keep;
         const std::size_t dash = name.size() - tail;
         if (name[dash] != '-' || dash == pre.size())
-            continue;
+            return DeadEntry::keep;
         const std::string digits = name.substr(pre.size(), dash - pre.size());
         if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
-            continue;
+            return DeadEntry::keep;
         // A process of that id here keeps the file; one that is gone here may still live in
         // another PID namespace or on another host: the file's lock tells.
         const pid_t pid = static_cast<pid_t>(std::stol(digits));
         if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
-            continue;
-        removed += folder_name ? platform::remove_dead_folder(folder + "/" + name)
-                               : platform::remove_if_unlocked(folder + "/" + name);
-    }
-    ::closedir(dir);
-    return removed;
+            return DeadEntry::keep;
+        return folder_name ? DeadEntry::folder : DeadEntry::file;
+    });
 }
 
 bool gFileSystem::file_exists(const gPathstring& path) {

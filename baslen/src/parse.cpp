@@ -7,6 +7,7 @@
 #include "baslen/gexception.h"
 #include "baslen/messages.h"
 #include "baslen/qapp.h"
+#include "platform/filewriter.h"
 
 namespace {
 
@@ -130,7 +131,10 @@ int gScanBase::close_outfile() {
         return 0;
     out_ = nullptr;
     const bool failed = std::ferror(f) != 0;
+    out_error_ = failed ? platform::write_failure(fileno(f)) : 0;
     const int rc = std::fclose(f);
+    if (!failed && rc != 0)
+        out_error_ = errno != 0 ? errno : EIO;
     return failed ? EOF : rc;
 }
 
@@ -161,8 +165,10 @@ void gScanBase::read_failed(int err) const {
 void gScanBase::open_outfile(const gSrcFile& file) {
     close_outfile();
     out_ = file.open_write_text();
+    out_error_ = out_ ? 0 : errno;
     if (!out_)
-        throw gExcFatalErr(Baslen::msg_cannot_write.text, file.path());
+        throw gExcFatalErr(Baslen::msg_cannot_write.text,
+                           Baslen::with_reason(file.path(), out_error_));
 }
 
 gParseBase::~gParseBase() = default;

@@ -137,7 +137,9 @@ TEST_F(ScanBase, UnreadableFilesAreFatal) {
         CharScan s(gSrcFile(dir.write("in", "x")), unwritable);
         FAIL() << "no exception";
     } catch (const gExcFatalErr& e) {
-        EXPECT_EQ("FATAL ERROR: Cannot write to file: " + dir.file("no/such/folder/out.txt"),
+        // With the system's reason, as every ERROR 21.
+        EXPECT_EQ("FATAL ERROR: Cannot write to file: " + dir.file("no/such/folder/out.txt") +
+                      " (No such file or directory)",
                   e.msg());
     }
 

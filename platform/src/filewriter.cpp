@@ -174,13 +174,26 @@ bool FileWriter::begin(const std::string& path, Links links, WriteOptions option
 
     std::string temp;
     int fd = -1;
+    int noted = -1;
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
         // A name too long for the prefix and the suffix gives its temporary file a short one.
         const std::string& base = at.name();
         temp = "~ql" + (base.size() > NAME_MAX - 10 ? std::string() : base) + "." + random_suffix();
+        // Noted before it exists, so that a signal that ends the process at once removes it
+        // whenever it comes.
+        noted = note_temp_name(at.fd(), temp);
+        if (noted < 0)
+            return false;
         fd = ::openat(at.fd(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                       0600);
-        if (fd < 0 && errno != EEXIST)
+        const int err = errno;
+        if (fd >= 0) {
+            temp_name_made(noted);
+            break;
+        }
+        forget_temp_name(noted);
+        errno = err;
+        if (errno != EEXIST)
             return false;
     }
     if (fd < 0)
@@ -194,6 +207,7 @@ bool FileWriter::begin(const std::string& path, Links links, WriteOptions option
         const int err = errno;
         ::close(fd);
         ::unlinkat(at.fd(), temp.c_str(), 0);
+        forget_temp_name(noted);
         errno = err;
         return false;
     }
@@ -202,8 +216,7 @@ bool FileWriter::begin(const std::string& path, Links links, WriteOptions option
     temp_ = temp;
     dir_ = at.take();
     fd_ = fd;
-    // A signal that ends the process at once removes it as well.
-    noted_ = note_temp_name(dir_, temp_);
+    noted_ = noted;
     options_ = options;
     through_link_ = through;
     return true;
@@ -320,6 +333,14 @@ bool FileWriter::open(std::ofstream& out, const std::string& path, std::ios::ope
     return true;
 }
 
+int write_failure(int fd) {
+    struct stat st;
+    const char byte = 0;
+    if (::fstat(fd, &st) == 0 && ::pwrite(fd, &byte, 1, st.st_size) < 0)
+        return errno;
+    return EIO;
+}
+
 bool FileWriter::commit(std::ofstream& out) {
     if (!active())
         return false;
@@ -332,13 +353,7 @@ bool FileWriter::commit(std::ofstream& out) {
         return finish(true);
     // A stream keeps no errno of the write that failed: one more byte past the end fails
     // again for the same reason (a full disk, a quota, the file-size limit). The file goes.
-    int err = EIO;
-    struct stat st;
-    const char byte = 0;
-    if (write_fault(path_))
-        err = ENOSPC;
-    else if (::fstat(fd_, &st) == 0 && ::pwrite(fd_, &byte, 1, st.st_size) < 0)
-        err = errno;
+    const int err = write_fault(path_) ? ENOSPC : write_failure(fd_);
     finish(false);
     errno = err;
     return false;

@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -21,11 +22,19 @@ namespace platform {
 
 namespace {
 
+// A private folder of temporary files, reached through its descriptor as the held folder is.
+struct Private {
+    std::string folder;
+    std::vector<std::string> parts;
+    int fd = -1;
+};
+
 struct Held {
     std::mutex lock;
     std::string folder;
     std::vector<std::string> parts;
     int fd = -1;
+    std::vector<Private> privates;
 };
 
 Held& held() {
@@ -42,28 +51,41 @@ std::string absolute(const std::string& path) {
     return std::string(buf) + "/" + path;
 }
 
-// Below the held folder: a copy of its descriptor, and the parts of path below it. -1 (errno
-// untouched) for a path elsewhere.
+bool starts_with(const std::vector<std::string>& parts, const std::vector<std::string>& top) {
+    return parts.size() >= top.size() && std::equal(top.begin(), top.end(), parts.begin());
+}
+
+// Below the held folder or a private folder of temporary files: a copy of its descriptor, and
+// the parts of path below it. -1 (errno untouched) for a path elsewhere.
 int held_parts(const std::string& path, std::vector<std::string>& rest,
                std::string* base = nullptr) {
     Held& h = held();
     std::lock_guard<std::mutex> guard(h.lock);
-    if (h.fd < 0 || path.empty())
+    if ((h.fd < 0 && h.privates.empty()) || path.empty())
         return -1;
     std::vector<std::string> parts = path_parts(absolute(path), true);
-    if (parts.size() < h.parts.size())
+    const std::vector<std::string>* top = nullptr;
+    const std::string* folder = nullptr;
+    int top_fd = -1;
+    if (h.fd >= 0 && starts_with(parts, h.parts)) {
+        top = &h.parts, folder = &h.folder, top_fd = h.fd;
+    } else {
+        for (const Private& p : h.privates)
+            if (starts_with(parts, p.parts)) {
+                top = &p.parts, folder = &p.folder, top_fd = p.fd;
+                break;
+            }
+    }
+    if (!top)
         return -1;
-    for (std::size_t i = 0; i < h.parts.size(); ++i)
-        if (parts[i] != h.parts[i])
-            return -1;
     const int err = errno;
-    const int fd = ::fcntl(h.fd, F_DUPFD_CLOEXEC, 0);
+    const int fd = ::fcntl(top_fd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         return -2;
     errno = err;
-    rest.assign(parts.begin() + static_cast<std::ptrdiff_t>(h.parts.size()), parts.end());
+    rest.assign(parts.begin() + static_cast<std::ptrdiff_t>(top->size()), parts.end());
     if (base)
-        *base = h.folder;
+        *base = *folder;
     return fd;
 }
 
@@ -351,6 +373,29 @@ void release_held_folder() {
     h.fd = -1;
     h.folder.clear();
     h.parts.clear();
+}
+
+void hold_private_folder(const std::string& folder, int fd) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return;
+    Held& h = held();
+    std::lock_guard<std::mutex> guard(h.lock);
+    h.privates.push_back(Private{folder, path_parts(absolute(folder), true), copy});
+}
+
+void let_go_private_folder(const std::string& folder) {
+    const std::vector<std::string> parts = path_parts(absolute(folder), true);
+    Held& h = held();
+    std::lock_guard<std::mutex> guard(h.lock);
+    for (auto it = h.privates.begin(); it != h.privates.end();) {
+        if (it->parts == parts) {
+            ::close(it->fd);
+            it = h.privates.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 std::string held_folder() {

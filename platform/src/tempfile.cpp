@@ -3,11 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <time.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/resource.h>
@@ -15,6 +17,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <unordered_map>
+
+#include "platform/guardedfolder.h"
+#include "platform/heldfolder.h"
 
 namespace platform {
 
@@ -96,8 +101,10 @@ std::string make_locked_temp(const std::string& templ, int suffix_len,
 }
 
 bool remove_temp_file(const std::string& path) {
-    // The name goes before the lock, so that no other run ever finds the file unlocked.
-    const bool removed = ::unlink(path.c_str()) == 0;
+    // The name goes before the lock, so that no other run ever finds the file unlocked. Below
+    // a private folder it goes through the folder's descriptor.
+    FolderAt at;
+    const bool removed = at.open(path) && ::unlinkat(at.fd(), at.name().c_str(), 0) == 0;
     const int err = errno;
     Locks& l = locks();
     {
@@ -112,28 +119,61 @@ bool remove_temp_file(const std::string& path) {
     return removed;
 }
 
-bool remove_if_unlocked(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+namespace {
+
+// name in the folder of dir, when it is a regular file of this user whose lock can be taken
+// at once.
+bool remove_unlocked_at(int dir, const char* name) {
+    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     bool removed = false;
     struct stat st, named;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-        same_file(st, named))
-        removed = ::unlink(path.c_str()) == 0;
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(st, named))
+        removed = ::unlinkat(dir, name, 0) == 0;
     ::close(fd);
     return removed;
+}
+
+}  // namespace
+
+bool remove_if_unlocked(const std::string& path) {
+    FolderAt at;
+    return at.open(path) && remove_unlocked_at(at.fd(), at.name().c_str());
 }
 
 // ---------------------------------------------------------------- the private folders
 
 namespace {
 
+// Set once the process ends at once: from then on nothing is made, so that the clean-up that
+// looked at the slots has seen every file.
+std::atomic<bool> ending{false};
+
+pid_t this_thread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+
+// What a slot names is being made by the thread maker holds (0: by none). The clean-up waits
+// for another thread's making to end; a making of its own thread, which it interrupted, goes
+// no further.
+void wait_for_maker(const std::atomic<pid_t>& maker) {
+    const pid_t self = this_thread();
+    for (int i = 0; i < 2000; ++i) {
+        const pid_t m = maker.load();
+        if (m == 0 || m == self)
+            return;
+        struct timespec pause = {0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
 // One private folder per temporary folder the process used (tests change TMPDIR); the
-// handler of a signal reads the slots, so they are fixed and their fields atomic.
+// handler of a signal reads the slots, so they are fixed and their fields atomic. parent_fd
+// and name are set before the folder is made, fd once it is.
 struct FolderSlot {
     std::atomic<pid_t> owner{0};  // a child that was forked owns none of it
+    std::atomic<pid_t> maker{0};
     std::atomic<int> fd{-1};
     std::atomic<int> parent_fd{-1};
     char name[32] = {};
@@ -145,6 +185,7 @@ std::mutex folders_lock;
 
 struct NamedSlot {
     std::atomic<pid_t> owner{0};
+    std::atomic<pid_t> maker{0};
     std::atomic<int> dirfd{-1};  // -2: being filled
     char name[NAME_MAX + 1] = {};
 };
@@ -196,12 +237,29 @@ void empty_folder(int fd) {
     }
 }
 
+// Empties the private folder of fd and removes its name in parent, when that name is still
+// the folder. Async-signal-safe.
+void remove_private_folder(int parent, const char* name, int fd) {
+    struct stat held, there;
+    if (::fstat(fd, &held) != 0 || held.st_uid != ::geteuid())
+        return;
+    empty_folder(fd);
+    if (::fstatat(parent, name, &there, AT_SYMLINK_NOFOLLOW) == 0 && same_file(held, there))
+        ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
 bool folder_gone(int fd) {
     struct stat st;
     return ::fstat(fd, &st) != 0 || st.st_nlink == 0;
 }
 
+std::string path_of(const FolderSlot& slot) {
+    return slot.parent == "/" ? "/" + std::string(slot.name) : slot.parent + "/" + slot.name;
+}
+
 void release(FolderSlot& slot) {
+    if (slot.fd >= 0)
+        let_go_private_folder(path_of(slot));
     const int fd = slot.fd.exchange(-1);
     const int parent = slot.parent_fd.exchange(-1);
     if (fd >= 0)
@@ -216,17 +274,18 @@ struct RemoveAtExit {
     ~RemoveAtExit() { remove_temp_files_now(); }
 };
 
-}  // namespace
-
-bool writable_by_others(mode_t mode) {
-    return (mode & (S_IWGRP | S_IWOTH)) != 0 && (mode & S_ISVTX) == 0;
-}
-
-std::string private_temp_folder(const std::string& parent_path) {
-    static RemoveAtExit remove_at_exit;
+std::string normal_parent(const std::string& parent_path) {
     std::string parent = parent_path.empty() ? std::string("/tmp") : parent_path;
     while (parent.size() > 1 && parent.back() == '/')
         parent.pop_back();
+    return parent;
+}
+
+// A copy of the descriptor of the private folder below parent, made on first use; -1 with
+// errno. path, when given, gets the folder's path.
+int private_folder_fd(const std::string& parent_path, std::string* path = nullptr) {
+    static RemoveAtExit remove_at_exit;
+    const std::string parent = normal_parent(parent_path);
     std::lock_guard<std::mutex> guard(folders_lock);
     FolderSlot* free_slot = nullptr;
     for (FolderSlot& slot : folders) {
@@ -242,77 +301,98 @@ std::string private_temp_folder(const std::string& parent_path) {
                 free_slot = &slot;
             continue;
         }
-        if (slot.parent == parent && slot.owner == ::getpid())
-            return parent + "/" + slot.name;
+        if (slot.parent == parent && slot.owner == ::getpid()) {
+            if (path)
+                *path = path_of(slot);
+            return ::fcntl(slot.fd, F_DUPFD_CLOEXEC, 0);
+        }
     }
     if (!free_slot) {
         errno = EMFILE;
-        return std::string();
+        return -1;
     }
-    const int pfd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The temporary folder is reached as nobody else could change it; from then on only its
+    // descriptor is used.
+    GuardStop why;
+    const int pfd = open_guarded_folder(parent, why);
     if (pfd < 0)
-        return std::string();
-    struct stat st;
-    if (::fstat(pfd, &st) != 0 || writable_by_others(st.st_mode)) {
-        ::close(pfd);
-        errno = EPERM;
-        return std::string();
-    }
+        return -1;
+    FolderSlot& slot = *free_slot;
     const std::string stem = "~ql" + std::to_string(::getpid()) + "-";
-    std::string name;
+    const auto give_up = [&](int err) {
+        slot.parent_fd.store(-1);
+        slot.maker.store(0);
+        ::close(pfd);
+        errno = err;
+        return -1;
+    };
+    // Noted before it is made, so that an end at once never misses it.
+    std::memcpy(slot.name, stem.c_str(), stem.size() + 1);
+    slot.owner.store(::getpid());
+    slot.maker.store(this_thread());
+    slot.parent_fd.store(pfd);
+    if (ending.load())
+        return give_up(ECANCELED);
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-        name = stem + "XXXXXX";
-        random_chars(name.data() + stem.size());
-        if (::mkdirat(pfd, name.c_str(), 0700) != 0) {
+        char name[32];
+        std::memcpy(name, stem.c_str(), stem.size());
+        random_chars(name + stem.size());
+        name[stem.size() + 6] = '\0';
+        std::memcpy(slot.name, name, stem.size() + 7);
+        if (::mkdirat(pfd, name, 0700) != 0) {
             if (errno == EEXIST)
                 continue;
-            const int err = errno;
-            ::close(pfd);
-            errno = err;
-            return std::string();
+            return give_up(errno);
         }
-        fd = ::openat(pfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() ||
-            ::fchmod(fd, 0700) != 0) {
-            const int err = fd < 0 ? errno : EPERM;
+        // What is opened is held from now on; a name moved or swapped before that costs it
+        // that folder, and another is made.
+        fd = ::openat(pfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && (errno == ELOOP || errno == ENOTDIR || errno == ENOENT))
+            continue;
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid != ::geteuid()) {
+            ::close(fd);
+            fd = -1;
+            continue;
+        }
+        if (fd < 0 || ::fchmod(fd, 0700) != 0) {
+            const int err = errno;
             if (fd >= 0)
                 ::close(fd);
-            ::close(pfd);
-            errno = err;
-            return std::string();
+            return give_up(err);
         }
     }
-    if (fd < 0) {
-        ::close(pfd);
-        errno = EEXIST;
-        return std::string();
-    }
+    if (fd < 0)
+        return give_up(EEXIST);
     // The lock tells a live process's folder from a dead one's; a file system without locks
     // leaves it to the process id.
     (void)::flock(fd, LOCK_EX | LOCK_NB);
-    std::memcpy(free_slot->name, name.c_str(), name.size() + 1);
-    free_slot->parent = parent;
-    free_slot->owner.store(::getpid());
-    free_slot->parent_fd.store(pfd);
-    free_slot->fd.store(fd);
-    return parent + "/" + name;
+    slot.parent = parent;
+    slot.fd.store(fd);
+    slot.maker.store(0);
+    // Every path below it reaches its files through the descriptor, never by name.
+    hold_private_folder(path_of(slot), fd);
+    if (path)
+        *path = path_of(slot);
+    return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+}  // namespace
+
+std::string private_temp_folder(const std::string& parent) {
+    std::string path;
+    const int fd = private_folder_fd(parent, &path);
+    if (fd < 0)
+        return std::string();
+    ::close(fd);
+    return path;
 }
 
 std::string make_private_temp(const std::string& parent, const std::string& prefix,
                               const std::string& suffix) {
-    const std::string folder = private_temp_folder(parent);
-    if (folder.empty())
-        return std::string();
-    int dir = -1;
-    {
-        std::lock_guard<std::mutex> guard(folders_lock);
-        for (FolderSlot& slot : folders)
-            if (slot.fd >= 0 && folder == slot.parent + "/" + slot.name)
-                dir = slot.fd;
-        if (dir >= 0)
-            dir = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
-    }
+    std::string folder;
+    const int dir = private_folder_fd(parent, &folder);
     if (dir < 0)
         return std::string();
     std::string name;
@@ -320,7 +400,14 @@ std::string make_private_temp(const std::string& parent, const std::string& pref
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
         name = prefix + "XXXXXX" + suffix;
         random_chars(name.data() + prefix.size());
+        // Noted before it exists; once it does, the folder's clean-up takes it.
+        const int slot = note_temp_name(dir, name);
+        if (slot < 0)
+            break;
         fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int err = errno;
+        forget_temp_name(slot);
+        errno = err;
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -334,91 +421,214 @@ std::string make_private_temp(const std::string& parent, const std::string& pref
     return folder + "/" + name;
 }
 
-bool remove_dead_folder(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool removed = false;
-    struct stat st, named_st;
-    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named_st) == 0 &&
-        same_file(st, named_st)) {
-        empty_folder(fd);
-        removed = ::rmdir(path.c_str()) == 0;
+int remove_dead_temps(const std::string& parent,
+                      const std::function<DeadEntry(const std::string&)>& pick) {
+    GuardStop why;
+    const int pfd = open_guarded_folder(normal_parent(parent), why);
+    if (pfd < 0)
+        return 0;
+    const int list = ::openat(pfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = list >= 0 ? ::fdopendir(list) : nullptr;
+    if (!dir) {
+        if (list >= 0)
+            ::close(list);
+        ::close(pfd);
+        return 0;
     }
-    ::close(fd);
+    int removed = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        const DeadEntry kind = pick(name);
+        if (kind == DeadEntry::file) {
+            removed += remove_unlocked_at(pfd, name.c_str());
+            continue;
+        }
+        if (kind != DeadEntry::folder)
+            continue;
+        // A folder of this user's, private, whose lock can be taken at once: its process is
+        // gone. A link in it is removed, never followed.
+        const int fd = ::openat(pfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            remove_private_folder(pfd, name.c_str(), fd);
+            removed += ::fstatat(pfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
+    ::close(pfd);
     return removed;
 }
 
 std::string temp_folder_refusal(const std::string& tmp, const std::string& out_dir) {
     const std::string said = "The temporary folder '" + tmp + "' (TMPDIR) ";
-    struct stat st;
-    if (::stat(tmp.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && writable_by_others(st.st_mode))
-        return said + "may be written by other users and has no sticky bit: another user could "
-                      "replace the run's temporary files. Set TMPDIR to a folder of your own, "
-                      "or give it the sticky bit (chmod +t '" + tmp + "').";
-    char* real_tmp = ::realpath(tmp.c_str(), nullptr);
-    char* real_out = ::realpath(out_dir.c_str(), nullptr);
+    GuardStop why;
+    const int fd = open_guarded_folder(tmp, why);
+    if (fd < 0) {
+        // A relative TMPDIR is walked from the current folder.
+        char cwd[PATH_MAX];
+        const bool itself = why.at == tmp || (!tmp.empty() && tmp[0] != '/' &&
+                                              ::getcwd(cwd, sizeof cwd) &&
+                                              why.at == std::string(cwd) + "/" + tmp);
+        const std::string at = itself ? std::string() : "'" + why.at + "' ";
+        const std::string part = itself ? std::string("it") : "'" + why.at + "'";
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", unsigned(why.mode & 07777));
+        switch (why.why) {
+        case GuardStop::Why::other_owner:
+            return said + "cannot be used: " + (at.empty() ? "it " : at) +
+                   "belongs to another user (uid " + std::to_string(why.owner) +
+                   "), who could replace the run's temporary files. Set TMPDIR to a folder of "
+                   "your own whose path only you and root may change.";
+        case GuardStop::Why::shared:
+            return said + (at.empty() ? std::string() : "cannot be used: " + at) +
+                   "may be written by other users and has no sticky bit (mode " + mode +
+                   "): another user could replace the run's temporary files. Set TMPDIR to a "
+                   "folder of your own, or take the others' right to write " + part +
+                   " (chmod go-w '" + why.at + "') or give it the sticky bit (chmod +t '" +
+                   why.at + "').";
+        case GuardStop::Why::others_link:
+            return said + "cannot be used: '" + why.at + "' is a symbolic link of another "
+                   "user (uid " + std::to_string(why.owner) + "), who could point it "
+                   "elsewhere. Set TMPDIR to the folder it leads to, or to a folder of your own.";
+        case GuardStop::Why::failed:
+        case GuardStop::Why::none:
+            break;
+        }
+        if (why.error == ENOENT)
+            return said + "does not exist" +
+                   (at.empty() ? std::string() : " ('" + why.at + "' is missing)") +
+                   ". Make it, or set TMPDIR to a folder of your own.";
+        if (why.error == ENOTDIR)
+            return said + "is not a folder" +
+                   (at.empty() ? std::string() : " ('" + why.at + "' is a file)") +
+                   ". Set TMPDIR to a folder of your own.";
+        const std::string where = at.empty() ? std::string() : at.substr(0, at.size() - 1) + ": ";
+        return said + "cannot be used (" + where + std::strerror(why.error) +
+               "). Set TMPDIR to a folder of your own.";
+    }
+    // A folder the user may not write (or a read-only file system) is said with the rest.
+    if (::faccessat(fd, ".", W_OK | X_OK, 0) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return said + "cannot be used (" + std::strerror(err) +
+               "). Set TMPDIR to a folder of your own.";
+    }
     std::string refusal;
-    if (real_tmp && real_out) {
-        const std::string t = real_tmp, o = real_out;
+    char link[PATH_MAX];
+    const ssize_t n =
+        ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+    ::close(fd);
+    char* real_out = out_dir.empty() ? nullptr : ::realpath(out_dir.c_str(), nullptr);
+    if (n > 0 && real_out) {
+        const std::string t(link, static_cast<std::size_t>(n)), o = real_out;
         if (t == o || (t.size() > o.size() && t.compare(0, o.size(), o) == 0 &&
                        (o == "/" || t[o.size()] == '/')))
             refusal = said + "lies in the output folder '" + out_dir +
                       "', which the analysis clears: nothing was removed. Set TMPDIR to a folder "
                       "outside it.";
     }
-    std::free(real_tmp);
     std::free(real_out);
+    // Made once the output folder is known, so that it is never made inside it.
+    if (refusal.empty() && !out_dir.empty() && private_temp_folder(tmp).empty())
+        refusal = said + "cannot be used (" + std::strerror(errno) +
+                  "). Set TMPDIR to a folder of your own.";
     return refusal;
 }
 
 int note_temp_name(int dirfd, const std::string& name) {
-    if (dirfd < 0 || name.size() > NAME_MAX)
+    if (dirfd < 0 || name.size() > NAME_MAX) {
+        errno = EINVAL;
         return -1;
-    for (int i = 0; i < named_slots; ++i) {
-        int expected = -1;
-        if (named[i].dirfd.compare_exchange_strong(expected, -2)) {
-            std::memcpy(named[i].name, name.c_str(), name.size() + 1);
-            named[i].owner.store(::getpid());
-            named[i].dirfd.store(dirfd);
-            return i;
-        }
     }
+    for (int i = 0; i < named_slots; ++i) {
+        NamedSlot& slot = named[i];
+        int expected = -1;
+        if (!slot.dirfd.compare_exchange_strong(expected, -2))
+            continue;
+        // The clean-up skips a slot being filled; one that began after it made nothing.
+        if (!ending.load()) {
+            std::memcpy(slot.name, name.c_str(), name.size() + 1);
+            slot.owner.store(::getpid());
+            slot.maker.store(this_thread());
+            slot.dirfd.store(dirfd);
+            // Either the clean-up sees this making and waits for it, or it began before and
+            // nothing is made.
+            if (!ending.load())
+                return i;
+            slot.maker.store(0);
+        }
+        slot.dirfd.store(-1);
+        errno = ECANCELED;
+        return -1;
+    }
+    errno = EMFILE;
     return -1;
 }
 
-void forget_temp_name(int slot) {
+void temp_name_made(int slot) {
     if (slot >= 0 && slot < named_slots)
+        named[slot].maker.store(0);
+}
+
+void forget_temp_name(int slot) {
+    if (slot >= 0 && slot < named_slots) {
+        named[slot].maker.store(0);
         named[slot].dirfd.store(-1);
+    }
 }
 
 void remove_temp_files_now() {
+    ending.store(true);
     for (NamedSlot& slot : named) {
+        if (slot.dirfd.load() < 0 || slot.owner.load() != ::getpid())
+            continue;
+        wait_for_maker(slot.maker);
         const int dir = slot.dirfd.load();
-        if (dir >= 0 && slot.owner.load() == ::getpid())
+        if (dir >= 0)
             ::unlinkat(dir, slot.name, 0);
     }
     for (FolderSlot& slot : folders) {
-        const int fd = slot.fd.load();
-        const int parent = slot.parent_fd.load();
-        if (fd < 0 || parent < 0 || slot.owner.load() != ::getpid())
+        if (slot.parent_fd.load() < 0 || slot.owner.load() != ::getpid())
             continue;
-        empty_folder(fd);
-        ::unlinkat(parent, slot.name, AT_REMOVEDIR);
+        wait_for_maker(slot.maker);
+        // A making that failed meanwhile gave its folder up.
+        const int parent = slot.parent_fd.load();
+        int fd = slot.fd.load();
+        if (parent < 0)
+            continue;
+        // A folder whose making this end interrupted: reached by its name, as it was made.
+        const bool made_here = fd < 0;
+        if (made_here)
+            fd = ::openat(parent, slot.name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        remove_private_folder(parent, slot.name, fd);
+        if (made_here)
+            ::close(fd);
     }
 }
 
-int open_unnamed_temp(const std::string& folder) {
-    const std::string dir = folder.empty() ? std::string("/tmp") : folder;
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+int open_unnamed_temp(const std::string& parent) {
+    const int dir = private_folder_fd(parent);
+    if (dir < 0)
+        return -1;
+    int fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int err = errno;
+    ::close(dir);
+    if (fd >= 0 || (err != EOPNOTSUPP && err != EISDIR && err != EINVAL)) {
+        errno = err;
         return fd;
+    }
     // A file system without unnamed files: the name goes as soon as the file is open.
-    std::string name = dir + (dir.back() == '/' ? "" : "/") + "~qlXXXXXX";
-    fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0)
-        ::unlink(name.c_str());
+    const std::string name = make_private_temp(parent, "~ql", ".tmp");
+    if (name.empty())
+        return -1;
+    fd = open_at(name, O_RDWR);
+    remove_temp_file(name);
     return fd;
 }
 

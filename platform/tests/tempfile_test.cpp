@@ -7,10 +7,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
+#include "platform/guardedfolder.h"
+#include "platform/heldfolder.h"
 #include "platform/tempfile.h"
+#include "platform/textfile.h"
+#include "privatens.h"
 #include "testsupport.h"
 
 namespace {
@@ -63,8 +71,8 @@ TEST(TempFile, LinksFoldersAndOtherUsersFilesStay) {
     EXPECT_TRUE(fs::exists(foreign));
 }
 
-// The spool lies in the folder asked for and has no name there.
-TEST(TempFile, UnnamedFileLiesInTheFolderGiven) {
+// The spool lies in the private folder below the folder asked for and has no name there.
+TEST(TempFile, UnnamedFileLiesInThePrivateFolderBelowTheFolderGiven) {
     testsupport::TempDir dir;
     const int fd = platform::open_unnamed_temp(dir.path());
     ASSERT_GE(fd, 0);
@@ -73,9 +81,10 @@ TEST(TempFile, UnnamedFileLiesInTheFolderGiven) {
     const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link,
                                  sizeof link - 1);
     ASSERT_GT(n, 0);
-    EXPECT_EQ(std::string(link, static_cast<std::size_t>(n)).rfind(dir.path() + "/", 0), 0u)
+    const std::string folder = platform::private_temp_folder(dir.path());
+    EXPECT_EQ(std::string(link, static_cast<std::size_t>(n)).rfind(folder + "/", 0), 0u)
         << std::string(link, static_cast<std::size_t>(n));
-    EXPECT_EQ(fs::directory_iterator(dir.path()), fs::directory_iterator());
+    EXPECT_EQ(fs::directory_iterator(folder), fs::directory_iterator());
     ::close(fd);
     EXPECT_LT(platform::open_unnamed_temp(dir.file("missing")), 0);
 }
@@ -111,25 +120,272 @@ TEST(TempFile, PrivateFolderAndItsSignalSafeCleanUp) {
                   folder);
     }
 
+    // The clean-up ends the process: it is tried in a child, which makes its own folder.
     testsupport::TempDir tmp, out;
-    const std::string file = platform::make_private_temp(tmp.path(), "~qlt-", ".tmp");
-    ASSERT_FALSE(file.empty());
-    const int dir = ::open(out.path().c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(dir, 0);
     const std::string noted = out.write("~qlpage.htm.abcdef", "half");
     const std::string page = out.write("page.htm", "whole");
-    const int slot = platform::note_temp_name(dir, "~qlpage.htm.abcdef");
-    EXPECT_GE(slot, 0);
-    platform::remove_temp_files_now();
+    EXPECT_EQ(testsupport::in_child([&] {
+                  const std::string file = platform::make_private_temp(tmp.path(), "~qlt-", ".tmp");
+                  const int dir = ::open(out.path().c_str(), O_RDONLY | O_DIRECTORY);
+                  const int slot = platform::note_temp_name(dir, "~qlpage.htm.abcdef");
+                  platform::temp_name_made(slot);
+                  if (file.empty() || slot < 0)
+                      return std::string("nothing made");
+                  platform::remove_temp_files_now();
+                  // Nothing is made after it, on any thread.
+                  const std::string late = platform::make_private_temp(tmp.path(), "~qlt-", ".tmp");
+                  return late.empty() && errno == ECANCELED ? std::string() : "made " + late;
+              }),
+              "");
     EXPECT_EQ(fs::directory_iterator(tmp.path()), fs::directory_iterator());
     EXPECT_FALSE(fs::exists(noted));
     EXPECT_TRUE(fs::exists(page));
-    platform::forget_temp_name(slot);
-    ::close(dir);
-    // A new folder is made after the clean-up.
-    const std::string again = platform::make_private_temp(tmp.path(), "~qlt-", ".tmp");
-    EXPECT_FALSE(again.empty());
-    EXPECT_TRUE(fs::exists(again));
+}
+
+// The temporary folder is taken only where nobody but the user and root can change its path:
+// every folder on the way, each link followed, at any level.
+TEST(TempFile, GuardedFolderRefusesWhatOthersCouldChange) {
+    using Why = platform::GuardStop::Why;
+    constexpr uid_t other = 65534;
+    // The user's own entries keep their group.
+    const auto group_of = [](uid_t owner) {
+        return owner == ::geteuid() ? static_cast<gid_t>(-1) : static_cast<gid_t>(owner);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const testsupport::TempDir&)> make;
+        const char* path;  // below the test's folder
+        Why why;
+        const char* at;  // below the test's folder; "" for the path itself
+        int error;
+        bool needs_root;  // another user's folder or link
+    };
+    const auto folder = [&](const testsupport::TempDir& d, const char* name, unsigned mode,
+                           uid_t owner = ::geteuid()) {
+        fs::create_directories(d.file(name));
+        ASSERT_EQ(::chmod(d.file(name).c_str(), mode), 0);
+        ASSERT_EQ(::lchown(d.file(name).c_str(), owner, group_of(owner)), 0);
+    };
+    const auto link = [&](const testsupport::TempDir& d, const char* name, const std::string& to,
+                         uid_t owner = ::geteuid()) {
+        fs::create_symlink(to, d.file(name));
+        ASSERT_EQ(::lchown(d.file(name).c_str(), owner, group_of(owner)), 0);
+    };
+    const std::string long_name(NAME_MAX + 1, 'n');
+    std::string long_path = "a";
+    while (long_path.size() < PATH_MAX)
+        long_path += "/.";
+    const Case cases[] = {
+        {"own", [&](auto& d) { folder(d, "a", 0700); }, "a", Why::none, "", 0, false},
+        {"sticky and shared", [&](auto& d) { folder(d, "a", 01777); }, "a", Why::none, "", 0,
+         false},
+        {"shared", [&](auto& d) { folder(d, "a", 0777); }, "a", Why::shared, "", EPERM, false},
+        {"a team's", [&](auto& d) { folder(d, "a", 0770); }, "a", Why::shared, "", EPERM, false},
+        {"own in a shared one",
+         [&](auto& d) {
+             folder(d, "ww", 0777);
+             folder(d, "ww/mine", 0700);
+         },
+         "ww/mine", Why::shared, "ww", EPERM, false},
+        {"own in a sticky one",
+         [&](auto& d) {
+             folder(d, "ww", 01777);
+             folder(d, "ww/mine", 0700);
+         },
+         "ww/mine", Why::none, "", 0, false},
+        {"own two below a shared one",
+         [&](auto& d) {
+             folder(d, "ww", 0777);
+             folder(d, "ww/a", 0700);
+             folder(d, "ww/a/mine", 0700);
+         },
+         "ww/a/mine", Why::shared, "ww", EPERM, false},
+        {"own in a shared one in a sticky one",
+         [&](auto& d) {
+             folder(d, "s", 01777);
+             folder(d, "s/ww", 0777);
+             folder(d, "s/ww/mine", 0700);
+         },
+         "s/ww/mine", Why::shared, "s/ww", EPERM, false},
+        {"own link to an own folder",
+         [&](auto& d) {
+             folder(d, "a", 0700);
+             link(d, "l", "a/../a");
+         },
+         "l", Why::none, "", 0, false},
+        {"own link into a shared folder",
+         [&](auto& d) {
+             folder(d, "ww", 0777);
+             folder(d, "ww/mine", 0700);
+             link(d, "l", d.file("ww"));
+         },
+         "l/mine", Why::shared, "ww", EPERM, false},
+        {"missing", [](auto&) {}, "none", Why::failed, "", ENOENT, false},
+        {"missing on the way", [](auto&) {}, "none/a", Why::failed, "none", ENOENT, false},
+        {"a file", [](auto& d) { d.write("f", "x"); }, "f", Why::failed, "", ENOTDIR, false},
+        {"a file on the way", [](auto& d) { d.write("f", "x"); }, "f/a", Why::failed, "f",
+         ENOTDIR, false},
+        {"a name too long", [](auto&) {}, long_name.c_str(), Why::failed, "", ENAMETOOLONG,
+         false},
+        {"a path too long", [&](auto& d) { folder(d, "a", 0700); }, long_path.c_str(),
+         Why::failed, "", ENAMETOOLONG, false},
+        {"a loop of links",
+         [&](auto& d) {
+             link(d, "l1", "l2");
+             link(d, "l2", "l1");
+         },
+         "l1", Why::failed, "l1", ELOOP, false},
+        {"another user's", [&](auto& d) { folder(d, "a", 0755, other); }, "a", Why::other_owner,
+         "", EPERM, true},
+        {"another user's, sticky", [&](auto& d) { folder(d, "a", 01777, other); }, "a",
+         Why::other_owner, "", EPERM, true},
+        {"own in another user's",
+         [&](auto& d) {
+             folder(d, "o", 0755, other);
+             folder(d, "o/mine", 0700);
+         },
+         "o/mine", Why::other_owner, "o", EPERM, true},
+        {"another user's link in a sticky folder",
+         [&](auto& d) {
+             folder(d, "a", 0700);
+             folder(d, "s", 01777);
+             link(d, "s/l", d.file("a"), other);
+         },
+         "s/l", Why::others_link, "", EPERM, true},
+        {"root's link to another user's folder",
+         [&](auto& d) {
+             folder(d, "o", 0755, other);
+             link(d, "l", "o", 0);
+         },
+         "l", Why::other_owner, "o", EPERM, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs_root && ::geteuid() != 0) {
+            std::printf("not root: no folder of another user can be made for '%s'\n", c.name);
+            continue;
+        }
+        testsupport::TempDir dir;
+        c.make(dir);
+        const std::string path = dir.file(c.path);
+        platform::GuardStop why;
+        const int fd = platform::open_guarded_folder(path, why);
+        EXPECT_EQ(why.why, c.why) << why.at;
+        if (c.why == Why::none) {
+            ASSERT_GE(fd, 0) << std::strerror(errno);
+            struct stat opened {}, named {};
+            EXPECT_EQ(::fstat(fd, &opened), 0);
+            EXPECT_EQ(::stat(path.c_str(), &named), 0);
+            EXPECT_EQ(opened.st_ino, named.st_ino);
+            ::close(fd);
+            continue;
+        }
+        EXPECT_EQ(fd, -1);
+        EXPECT_EQ(why.error, c.error) << std::strerror(why.error);
+        EXPECT_EQ(why.at, *c.at ? dir.file(c.at) : path);
+    }
+}
+
+// The run's private folder is held by its descriptor: when its name is swapped for a link to
+// another folder between its making and its use, every file is still made, written, read and
+// removed in the folder made, and nothing reaches the other.
+TEST(TempFile, PrivateFolderIsReachedThroughItsDescriptorOnly) {
+    testsupport::TempDir tmp, trap;
+    EXPECT_EQ(testsupport::in_child([&]() -> std::string {
+                  const std::string first =
+                      platform::make_private_temp(tmp.path(), "~qlt-", ".tmp");
+                  if (first.empty())
+                      return std::string("no file: ") + std::strerror(errno);
+                  const std::string folder = fs::path(first).parent_path().string();
+                  std::error_code ec;
+                  fs::rename(folder, tmp.file("moved"), ec);
+                  fs::create_directory_symlink(trap.path(), folder, ec);
+                  if (ec)
+                      return "no swap: " + ec.message();
+                  std::string said;
+                  const auto expect = [&](bool ok, const std::string& what) {
+                      if (!ok)
+                          said += what + "; ";
+                  };
+                  // Made after the swap, and written and read again by the names the run knows.
+                  const std::string second =
+                      platform::make_private_temp(tmp.path(), "~qlt-", ".tmp");
+                  expect(fs::path(second).parent_path() == folder, "second file elsewhere");
+                  for (const std::string& file : {first, second}) {
+                      const int fd = platform::open_at(file, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+                      expect(fd >= 0 && ::write(fd, "text", 4) == 4, "written " + file);
+                      if (fd >= 0)
+                          ::close(fd);
+                      std::string read;
+                      expect(platform::read_regular_file(file.c_str(), read) == 0 && read == "text",
+                             "read " + file);
+                      struct stat st {};
+                      expect(platform::stat_at(file, st) == 0 && st.st_size == 4, "stat " + file);
+                  }
+                  const int unnamed = platform::open_unnamed_temp(tmp.path());
+                  expect(unnamed >= 0, "no unnamed file");
+                  if (unnamed >= 0)
+                      ::close(unnamed);
+                  expect(fs::exists(tmp.file("moved") + "/" + fs::path(second).filename().string()),
+                         "second file not in the folder made");
+                  expect(fs::directory_iterator(trap.path()) == fs::directory_iterator(),
+                         "the other folder got a file");
+                  expect(platform::remove_temp_file(first), "first not removed");
+                  // The end removes what is left in the folder made, never through the link.
+                  trap.write("theirs", "x");
+                  platform::remove_temp_files_now();
+                  expect(fs::directory_iterator(tmp.file("moved")) == fs::directory_iterator(),
+                         "left in the folder made");
+                  expect(fs::is_symlink(folder), "the link went");
+                  expect(fs::exists(trap.file("theirs")), "the other folder was emptied");
+                  return said;
+              }),
+              "");
+}
+
+// A file noted before it is made, whose making an end at once comes into (another thread's,
+// in the output folder or the private one): the clean-up waits for the making and removes the
+// file, and nothing is noted after it has begun.
+TEST(TempFile, EndAtOnceWaitsForAFileAnotherThreadIsMaking) {
+    for (const bool in_private : {false, true}) {
+        SCOPED_TRACE(in_private ? "in the private folder" : "in the output folder");
+        testsupport::TempDir tmp, out;
+        EXPECT_EQ(testsupport::in_child([&]() -> std::string {
+                      std::string where = out.path();
+                      if (in_private) {
+                          where = platform::private_temp_folder(tmp.path());
+                          if (where.empty())
+                              return std::string("no private folder: ") + std::strerror(errno);
+                      }
+                      const int dir = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                      const int slot = platform::note_temp_name(dir, "~qlpage.htm.abcdef");
+                      if (slot < 0)
+                          return std::string("not noted");
+                      std::thread end([] { platform::remove_temp_files_now(); });
+                      // The end has begun once nothing more can be noted.
+                      for (;;) {
+                          const int other = platform::note_temp_name(dir, "~qlother");
+                          if (other < 0 && errno == ECANCELED)
+                              break;
+                          platform::forget_temp_name(other);
+                          std::this_thread::yield();
+                      }
+                      const int fd = ::openat(dir, "~qlpage.htm.abcdef",
+                                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                      if (fd < 0)
+                          return std::string("not made: ") + std::strerror(errno);
+                      ::close(fd);
+                      platform::temp_name_made(slot);
+                      end.join();
+                      ::close(dir);
+                      const std::string file = where + "/~qlpage.htm.abcdef";
+                      if (fs::exists(file))
+                          return "left: " + file;
+                      return in_private && fs::exists(where) ? "left: " + where : std::string();
+                  }),
+                  "");
+        EXPECT_EQ(fs::directory_iterator(tmp.path()), fs::directory_iterator());
+    }
 }
 
 }  // namespace

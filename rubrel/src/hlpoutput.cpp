@@ -158,7 +158,8 @@ bool gHlpOutput::make_manual_out() {
     bool master = true;
     for (auto& entry : atx_files) {
         if (!RTF::stays_inside(entry.outfile)) {
-            Msg::log(Msg::error, Baslen::msg_cannot_write, entry.outfile);
+            Msg::log(Msg::error, Baslen::msg_cannot_write,
+                     Baslen::with_reason(entry.outfile, Baslen::txt_leads_outside));
             if (master)
                 return false;  // no name for the build's files
             entry.outfile = gPathstring();

@@ -176,7 +176,8 @@ bool gRubrelput::make_manual_out() {
     for (auto& entry : atx_files) {
         if (!RTF::stays_inside(entry.outfile)) {
             // Reported once here; the file's RTF is then not written anywhere.
-            Msg::log(Msg::error, Baslen::msg_cannot_write, entry.outfile);
+            Msg::log(Msg::error, Baslen::msg_cannot_write,
+                     Baslen::with_reason(entry.outfile, Baslen::txt_leads_outside));
             entry.outfile = gPathstring();
             continue;
         }

@@ -53,7 +53,8 @@ void gSectHeader::write_atx(std::ostream& out) {
         return;
     }
     if (!stays_inside_folder(name)) {
-        Msg::log(Msg::error, Baslen::msg_cannot_write, name);
+        Msg::log(Msg::error, Baslen::msg_cannot_write,
+                 Baslen::with_reason(name, Baslen::txt_leads_outside));
         g_doc_manager.units_lost(*this);
         return;
     }

@@ -87,8 +87,9 @@ bool process_script(const gPathstring& script) {
     TempCopy copy(gFileSystem::get_temp_file_name(gString("~ql")));
     if (copy.path().empty()) {
         // No file could be made there: the message names the folder.
+        const int err = errno;
         abort_with(gExcFatalErr(Baslen::msg_cannot_write.text,
-                                gString(gFileSystem::get_temp_path())));
+                                Baslen::with_reason(gFileSystem::get_temp_path(), err)));
         ok = false;
     }
     const gSrcFile copy_file(copy.path(), script, 0);
@@ -109,7 +110,8 @@ bool process_script(const gPathstring& script) {
         }
         // A copy cut short would parse as a different script.
         if (pre.close_outfile() != 0 && ok) {
-            Msg::log(Msg::error, Baslen::msg_cannot_write, gString(copy.path()));
+            Msg::log(Msg::error, Baslen::msg_cannot_write,
+                     Baslen::with_reason(gString(copy.path()), pre.outfile_error()));
             Msg::log(Msg::error_detail, Ana::msg_aborting);
             ok = false;
         }

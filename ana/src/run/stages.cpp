@@ -22,6 +22,7 @@
 #include "cpre_scan.h"
 #include "doc_parse.h"
 #include "pas_parse.h"
+#include "platform/filewriter.h"
 #include "ppre_scan.h"
 
 namespace {
@@ -67,8 +68,8 @@ void report_failed_file(const gMessage& msg) {
     Msg::log(Msg::error_detail, Ana::msg_continuing);
 }
 
-void report_cannot_write(const gPathstring& path) {
-    Msg::log(Msg::error, Baslen::msg_cannot_write, gString(path));
+void report_cannot_write(const gPathstring& path, int err) {
+    Msg::log(Msg::error, Baslen::msg_cannot_write, Baslen::with_reason(gString(path), err));
     Msg::log(Msg::error_detail, Ana::msg_continuing);
 }
 
@@ -122,7 +123,8 @@ void warn_missing_named_files(const gPathstring& cur_dir, const std::string& gro
 bool copy_as_comment(const gSrcFile& f, const gSrcFile& out) {
     FILE* to = out.open_write_text();
     if (!to) {
-        Msg::log(Msg::error, Baslen::msg_cannot_write, gString(out.path()));
+        Msg::log(Msg::error, Baslen::msg_cannot_write,
+                 Baslen::with_reason(gString(out.path()), errno));
         return false;
     }
     FILE* from = f.open_read_text();
@@ -157,9 +159,9 @@ bool copy_as_comment(const gSrcFile& f, const gSrcFile& out) {
     }
     std::fputs("@_qlecom\n", to);
     std::fclose(from);
-    const bool written = !std::ferror(to);
-    if (std::fclose(to) != 0 || !written) {
-        report_cannot_write(out.path());
+    const int failed = std::ferror(to) ? platform::write_failure(fileno(to)) : 0;
+    if (std::fclose(to) != 0 || failed) {
+        report_cannot_write(out.path(), failed ? failed : errno);
         return false;
     }
     return true;
@@ -225,27 +227,39 @@ void preprocess_files(const std::list<gSrcFile>& files) {
         gPathstring tmp = gFileSystem::get_temp_file_name(gString("~ql"));
         if (tmp.empty()) {
             // No file could be made there: the message names the folder.
-            report_cannot_write(gFileSystem::get_temp_path());
+            const int err = errno;
+            report_cannot_write(gFileSystem::get_temp_path(), err);
             progress.step(1);
             continue;
         }
         gTmpFiles.push_back(tmp);
         gSrcFile out(tmp, f.opath(), ++k);
+        // A copy cut short goes at once: on a full temporary folder it would keep the next
+        // files from being written.
+        const auto drop_copy = [&] {
+            if (gFileSystem::remove_temp_file(tmp))
+                gTmpFiles.pop_back();
+        };
         try {
             if (scan) {
                 scan->reset();
                 scan->set_infile(f);
                 scan->set_outfile(out);
-                if (scan->lex() != 0)
+                const bool failed = scan->lex() != 0;
+                if (failed)
                     report_failed_file(Ana::msg_preprocess_files);
                 if (scan->comment_open_at_end())
                     ending_in_comment().insert(f.opath().native());
-                else if (scan->close_outfile() != 0)
-                    report_cannot_write(tmp);
-                else
+                if (scan->close_outfile() != 0) {
+                    report_cannot_write(tmp, scan->outfile_error());
+                    drop_copy();
+                } else if (!failed) {
                     gInputFiles.push_back(out);
+                }
             } else if (copy_as_comment(f, out)) {
                 gInputFiles.push_back(out);
+            } else {
+                drop_copy();
             }
         } catch (const gExcFatalErr& e) {
             report_fatal_in_file(e, f, scan ? scan->line() : 0);

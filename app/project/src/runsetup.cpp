@@ -640,6 +640,23 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
         return fail(err, ana_start_no_script, "No script file specified.");
     if (text_setting(Qapp::options / "out_dir").empty())
         return fail(err, ana_start_no_out_dir, "No output folder specified.");
+    // The temporary folder is checked before the output folder is made; once that is
+    // settled, again with it: the clearing would remove a temporary folder inside it.
+    const auto temp_refused = [&](bool with_output) {
+        const std::string refusal = platform::temp_folder_refusal(
+            gFileSystem::get_temp_path().native(),
+            with_output ? std::string(normalized(absolute_qlp(Qapp::options / "out_dir")))
+                        : std::string());
+        if (refusal.empty())
+            return false;
+        release_output_folder();
+        forget_analysis();
+        fail(err, ana_start_protected,
+             refusal + " The analysis did not start, and nothing was removed.");
+        return true;
+    };
+    if (temp_refused(false))
+        return false;
     const bool warn = flag_setting(Qapp::options_ini / "warn_outdir");
     if (!prepare_output_folder(err, warn, ask)) {
         // Whatever an earlier analysis left is not this folder's: the outputs wait for a new
@@ -648,15 +665,8 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
             forget_analysis();
         return false;
     }
-    // Checked before the clearing, which would remove a temporary folder inside the output
-    // folder.
-    const std::string tmp_refused = platform::temp_folder_refusal(
-        gFileSystem::get_temp_path().native(), normalized(absolute_qlp(Qapp::options / "out_dir")));
-    if (!tmp_refused.empty()) {
-        release_output_folder();
-        forget_analysis();
-        return fail(err, ana_start_protected, tmp_refused + " The analysis did not start.");
-    }
+    if (temp_refused(true))
+        return false;
     err.set_code(0);
     Qapp::user_break = false;
     return true;

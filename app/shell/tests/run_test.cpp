@@ -7,13 +7,16 @@
 #include <QTimer>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "baslen/messages.h"
 #include "baslen/msg.h"
@@ -141,6 +144,61 @@ TEST_F(RunTest, FailedChecksShowTheirBoxAndStartNothing) {
         EXPECT_EQ(boxes.shown().back().type, cwin::MB_OK | c.icon);
         EXPECT_FALSE(Qapp::ana_active);
         Qapp::options[c.key] = saved;
+    }
+}
+
+// The temporary folder is checked with the output folder: a box names it as TMPDIR with what
+// is wrong and the way on, and the output folder is neither made nor touched.
+TEST_F(RunTest, TemporaryFolderIsRefusedBeforeTheOutputFolderIsMade) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> make;  // answers TMPDIR
+        std::string said;
+        bool needs_root = false;  // another user's folder
+    };
+    const Case cases[] = {
+        {"missing", [&] { return dir.file("missing"); }, "does not exist. Make it"},
+        {"a link to another user's folder",
+         [&] {
+             fs::create_directories(dir.file("theirs"));
+             EXPECT_EQ(::chown(dir.file("theirs").c_str(), 65534, 65534), 0);
+             fs::create_directory_symlink(dir.file("theirs"), dir.file("link"));
+             return dir.file("link");
+         },
+         "cannot be used: '" + dir.file("theirs") + "' belongs to another user (uid 65534)",
+         true},
+        {"own in a shared folder",
+         [&] {
+             fs::create_directories(dir.file("ww/mine"));
+             fs::permissions(dir.file("ww"), fs::perms::all);
+             fs::permissions(dir.file("ww/mine"), fs::perms::owner_all);
+             return dir.file("ww/mine");
+         },
+         "cannot be used: '" + dir.file("ww") +
+             "' may be written by other users and has no sticky bit (mode 0777)"},
+    };
+    testsupport::TempFolderEnv temp;  // gives TMPDIR back at the end
+    ASSERT_TRUE(start({project}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs_root && ::geteuid() != 0) {
+            std::printf("not root: no folder of another user can be made for '%s'\n", c.name);
+            continue;
+        }
+        const std::string tmp = c.make();
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        const std::size_t before = boxes.shown().size();
+        EXPECT_TRUE(choose("Analysis|Start Analysis"));
+        ASSERT_EQ(boxes.shown().size(), before + 1);
+        const std::string text = boxes.shown().back().text;
+        EXPECT_EQ(text.rfind("The temporary folder '" + tmp + "' (TMPDIR) " + c.said, 0), 0u)
+            << text;
+        EXPECT_NE(text.find("The analysis did not start, and nothing was removed."),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(boxes.shown().back().type, unsigned(cwin::MB_OK | cwin::MB_ICONSTOP));
+        EXPECT_FALSE(Qapp::ana_active);
+        EXPECT_FALSE(fs::exists(out));
     }
 }
 

@@ -54,7 +54,9 @@ public:
     static gPathstring get_temp_path();
     // Makes a new empty file prefix<pid>-XXXXXX.tmp in the process's private folder below
     // folder (~ql<pid>-XXXXXX, mode 0700, locked while the process lives) and answers its
-    // path; "" on failure, also for a folder that others may write without the sticky bit.
+    // path, which the platform layer reaches through the folder's descriptor; "" with errno on
+    // failure, also for a folder that a user other than the running user or root could
+    // change (platform::private_temp_folder).
     static gPathstring get_temp_file_name(const gPathstring& folder, const gString& prefix);
     static gPathstring get_temp_file_name(const gString& prefix);
     // Removes a file of get_temp_file_name and gives up its lock; false when it could not be

@@ -47,6 +47,8 @@ static const gString txt_pushback_overflow("Push-back buffer overflow in the sca
 static const gString txt_stack_overflow("Stack overflow in the parser");
 static const gString txt_unexpected_type("Unexpected Msg::type");
 static const gString txt_no_folder("Folder does not exist: ");
+// Why a file whose name leads out of the output folder is not written.
+static const gString txt_leads_outside("the name leads out of the output folder");
 
 // A file named with the reason for a failed read or write: "path (reason)", where the reason
 // names the link or mount met below the output folder, else the system's; the path alone
@@ -56,6 +58,11 @@ inline gString with_reason(const gString& path, int err) {
         return path;
     const std::string why = platform::refusal_text(err);
     return gString(path + " (" + (why.empty() ? std::strerror(err) : why.c_str()) + ")");
+}
+
+// A file named with a reason of the program's own: "path (why)".
+inline gString with_reason(const gString& path, const std::string& why) {
+    return gString(path + " (" + why + ")");
 }
 
 }  // namespace Baslen

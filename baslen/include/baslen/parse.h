@@ -74,6 +74,8 @@ public:
     // fclose's result; 0 for a standard stream.
     int close_infile();
     int close_outfile();
+    // Why the last output file's writing or closing failed (errno); 0 when it did not.
+    int outfile_error() const { return out_error_; }
 
 protected:
     // Open in text mode; throw gExcFatalErr when the file cannot be opened (the stream is
@@ -95,6 +97,7 @@ protected:
     int mode_;
     unsigned in_serial_ = 0;
     int lexical_errors_ = 0;  // of the file opened last
+    int out_error_ = 0;
 };
 
 class gParseBase : public cShared {

@@ -99,6 +99,11 @@ bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::
 // changing it: a file another thread made meanwhile would get a mask of 0.
 mode_t new_file_mode();
 
+// Why writes to fd failed, for a stream that kept no errno: one more byte past the file's end
+// fails again for the same reason (a full disk, a quota, the file-size limit); EIO when it
+// does not. For a file that is given up.
+int write_failure(int fd);
+
 // The name a stream opens to write path: path itself, or, under a test fault, a device whose
 // every write fails as on a full disk.
 std::string write_path(const std::string& path);

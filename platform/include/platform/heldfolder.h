@@ -113,7 +113,12 @@ bool other_mount(const MountPlace& from, const MountPlace& to);
 // part before it, as text: never by what a link on the way leads to.
 std::vector<std::string> path_parts(const std::string& path, bool fold);
 
-// Whether path lies below the held folder (or is it).
+// Whether path lies below the held folder or a private folder of temporary files (or is it).
 bool below_held_folder(const std::string& path);
+
+// Makes folder (a private folder of temporary files) a folder that paths below it reach
+// through a copy of fd, as paths below the held folder do, until let_go_private_folder.
+void hold_private_folder(const std::string& folder, int fd);
+void let_go_private_folder(const std::string& folder);
 
 }  // namespace platform

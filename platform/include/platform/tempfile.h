@@ -4,6 +4,7 @@
 // shares the temporary folder.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <sys/types.h>
@@ -18,19 +19,22 @@ namespace platform {
 std::string make_locked_temp(const std::string& templ, int suffix_len,
                              const std::string& unlocked_templ, int unlocked_suffix_len);
 
-// Removes a file made by make_locked_temp and gives up its lock. False when it could not be
-// removed (the lock goes all the same).
+// Removes a file made by make_locked_temp or make_private_temp (below a private folder through
+// its descriptor) and gives up its lock. False when it could not be removed (the lock goes
+// all the same).
 bool remove_temp_file(const std::string& path);
 
 // Removes path when it is a regular file of this user whose lock can be taken at once: no
 // live run holds it. A link, a folder, another user's file or a held file stays.
 bool remove_if_unlocked(const std::string& path);
 
-// The process's private folder of temporary files below parent: made on first use with
-// mkdtemp ("~ql<pid>-XXXXXX", mode 0700, locked while the process lives), and reached through
-// its descriptor from then on. A parent that others may write without the sticky bit is
-// refused (EPERM). Answers the folder's path; "" with errno set when none can be made.
-// temp_files_now removes it at the latest.
+// The process's private folder of temporary files below parent: made on first use
+// ("~ql<pid>-XXXXXX", mode 0700, locked while the process lives) in parent as
+// open_guarded_folder reaches it, and held by its descriptor from then on: every path below it
+// reaches its file through that descriptor (heldfolder.h), never by name. A parent that
+// another user than the running user or root could change is refused (EPERM). Answers the
+// folder's path; "" with errno set when none can be made. remove_temp_files_now removes it at
+// the latest.
 std::string private_temp_folder(const std::string& parent);
 
 // Makes a new empty file "<prefix>XXXXXX<suffix>" in the private folder below parent,
@@ -38,32 +42,43 @@ std::string private_temp_folder(const std::string& parent);
 std::string make_private_temp(const std::string& parent, const std::string& prefix,
                               const std::string& suffix);
 
-// Removes a private folder of a process that has ended: a folder of this user's, private,
-// whose lock can be taken at once. Its files go with it; a link in it is removed, never
-// followed.
-bool remove_dead_folder(const std::string& path);
+// What remove_dead_temps does with an entry of the temporary folder, by its name.
+enum class DeadEntry {
+    keep,
+    file,    // a file of an earlier version's run that has ended
+    folder,  // the private folder of a process that has ended
+};
 
-// Whether others than the owner may write a folder of this mode without the sticky bit that
-// keeps them from renaming or removing the names of others.
-bool writable_by_others(mode_t mode);
+// Removes, in parent as private_temp_folder reaches it, what pick takes for the leftovers of
+// ended runs: a file when it is a regular file of this user whose lock can be taken at once,
+// a folder when it is this user's, private, and its lock can be taken at once (its files go
+// with it; a link in it is removed, never followed). Answers how many went.
+int remove_dead_temps(const std::string& parent,
+                      const std::function<DeadEntry(const std::string&)>& pick);
 
 // Why the temporary folder tmp cannot serve a run that clears out_dir, in words for the user
-// ("" when it can): others may write it without the sticky bit, or it lies in out_dir.
+// that name TMPDIR and the way on ("" when it can): it is missing or no folder, it cannot be
+// reached (the system's reason), another user than the running user or root could change it
+// or a folder or link on its way, or it lies in out_dir. Where out_dir is given, the private
+// folder is made here.
 std::string temp_folder_refusal(const std::string& tmp, const std::string& out_dir);
 
-// A temporary file in another folder (a new output file under its temporary name) that
-// temp_files_now removes as well: noted by its folder's descriptor and its name until it is
-// renamed or removed. -1 when every slot is taken (the file is then only removed by its
-// writer).
+// A temporary file in a folder (a new output file under its temporary name) that
+// remove_temp_files_now removes as well, noted by its folder's descriptor and its name before
+// it is made: make it, then say temp_name_made; forget_temp_name once it is renamed or
+// removed. -1 with errno ECANCELED when the process is ending at once (make nothing then),
+// EMFILE when every slot is taken.
 int note_temp_name(int dirfd, const std::string& name);
+void temp_name_made(int slot);
 void forget_temp_name(int slot);
 
-// Removes every file of the private folders, the folders, and the noted temporary files.
+// Removes every file of the private folders, the folders, and the noted temporary files,
+// after a making of another thread still going on has ended; nothing is made after it.
 // Async-signal-safe: for a signal that ends the process at once, and for its normal end.
 void remove_temp_files_now();
 
-// Opens a file without a name in folder for reading and writing (O_TMPFILE, else a named
-// file removed at once); -1 with errno set when none can be made.
-int open_unnamed_temp(const std::string& folder);
+// Opens a file without a name in the private folder below parent for reading and writing
+// (O_TMPFILE, else a named file removed at once); -1 with errno set when none can be made.
+int open_unnamed_temp(const std::string& parent);
 
 }  // namespace platform

@@ -48,6 +48,12 @@ void fail_writes(QlRun& run, const std::string& paths) {
     run.env["QL_TEST_WRITE_FAULT"] = paths;
 }
 
+// Whether log names a temporary file below folder as not written, for a full disk.
+bool names_full_temp_file(const std::string& log, const std::string& folder) {
+    return std::regex_search(log, std::regex(cannot_write + folder + "/~ql[^ \n]*" +
+                                             " \\(No space left on device\\)\n"));
+}
+
 // A tmpfs of the given size on folder (made if missing), for a MountSpace; writable by its
 // owner only (a tmpfs is open to all by default), so that a run may use it as its own.
 MountSpace::Mount small_file_system(const std::string& folder, const std::string& size) {
@@ -103,6 +109,8 @@ TEST(MachineFaults, FullTemporaryFolderFailsTheRun) {
     QlRun run(dir);
     fail_writes(run, run.tmp());
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+    // Named with the system's reason.
+    EXPECT_TRUE(names_full_temp_file(run.log, run.tmp())) << run.log;
     EXPECT_EQ(count(run.log, cannot_write + run.tmp() + "/~ql"), 1) << run.log;
     EXPECT_EQ(count(run.log, "Syntax error"), 0) << run.log;
     EXPECT_EQ(count(run.log, "Aborting analysis."), 1) << run.log;
@@ -110,17 +118,62 @@ TEST(MachineFaults, FullTemporaryFolderFailsTheRun) {
     EXPECT_EQ(run.temp_files(), std::vector<std::string>());
 }
 
-// No file can be made in the temporary folder at all: the message names the folder.
-TEST(MachineFaults, MissingTemporaryFolderIsNamed) {
+// The temporary folder fills up while the sources are preprocessed (a small file system of
+// its own): the preprocessed source that does not fit is named with the system's reason, the
+// run goes on with the others, and nothing of it is left there.
+TEST(MachineFaults, FullTemporaryFolderNamesThePreprocessedSourceAndTheReason) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
+    std::string big;
+    for (int i = 0; big.size() < 200 * 1024; ++i)
+        big += "int big" + std::to_string(i) + "(int x);\n";
+    dir.write("shapes/src/big.h", big);
     QlRun run(dir);
-    const std::string missing = dir.file("missing");
-    run.env["TMPDIR"] = missing;
+    const MountSpace space({small_file_system(run.tmp(), "64k")});
+    if (!space.ok())
+        GTEST_SKIP() << "no small file system can be mounted: " << space.why();
+    run.mount_ns = space.mount_ns();
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
-    EXPECT_EQ(count(run.log, "Cannot write to file: " + missing + "\n"), 1) << run.log;
-    EXPECT_EQ(count(run.log, "Cannot write to file: \n"), 0) << run.log;
-    EXPECT_EQ(count(run.log, "Aborting analysis."), 1) << run.log;
+    EXPECT_EQ(count(run.log, cannot_write + run.tmp() + "/~ql"), 1) << run.log;
+    EXPECT_TRUE(names_full_temp_file(run.log, run.tmp())) << run.log;
+    EXPECT_TRUE(fs::exists(proj + "/out/htm/index.htm"));
+    EXPECT_EQ(temp_files_below(space.inside(run.tmp())), std::vector<std::string>());
+}
+
+// No file can be made in the temporary folder at all: the run does not start, and the message
+// names the folder as TMPDIR with the reason.
+TEST(MachineFaults, MissingOrUnwritableTemporaryFolderIsNamed) {
+    struct Case {
+        const char* folder;
+        unsigned mode;  // 0: missing
+        const char* said;
+    };
+    const Case cases[] = {
+        {"missing", 0, "does not exist"},
+        {"read-only", 0500, "cannot be used (Permission denied)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (c.mode != 0 && geteuid() == 0) {
+            std::printf("root: every folder may be written\n");
+            continue;
+        }
+        testsupport::TempDir dir;
+        const std::string proj = copy_example(dir);
+        QlRun run(dir);
+        const std::string tmp = dir.file(c.folder);
+        if (c.mode != 0) {
+            fs::create_directories(tmp);
+            ASSERT_EQ(chmod(tmp.c_str(), c.mode), 0);
+        }
+        run.env["TMPDIR"] = tmp;
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+        EXPECT_EQ(count(run.log, "The temporary folder '" + tmp + "' (TMPDIR) " + c.said), 1)
+            << run.log;
+        EXPECT_EQ(count(run.log, "Cannot write to file"), 0) << run.log;
+        EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
+        EXPECT_FALSE(fs::exists(proj + "/out"));
+    }
 }
 
 // The shipped qlrun has no write fault: the variable changes nothing.

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cerrno>
@@ -26,6 +29,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mountspace.h"
@@ -37,6 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using wholerun::count;
+using wholerun::error_lines;
 using wholerun::MountSpace;
 using wholerun::QlRun;
 using wholerun::temp_files_below;
@@ -594,50 +599,203 @@ INSTANTIATE_TEST_SUITE_P(EveryEndInEveryPhase, RunEnds, testing::ValuesIn(all_ca
 
 namespace {
 
-// A temporary folder that others may write without the sticky bit (they could swap a run's
-// temporary file for a link), or one inside the output folder (the clearing would remove
-// it), is refused with its name before anything is removed; a shared one with the sticky bit
-// serves.
-TEST(TemporaryFolder, OnesOthersMayWriteOrInsideTheOutputAreRefused) {
+// A temporary folder that another user than the user or root could change (its own mode or
+// owner, or a folder or link anywhere on its way), one that cannot be used, and one inside the
+// output folder (the clearing would remove it) are refused with the name and the way on,
+// before the output folder is made or anything in it removed; a shared one with the sticky bit
+// serves, and so does the default.
+TEST(TemporaryFolder, EveryPartOfItsPathIsCheckedBeforeTheOutputFolder) {
+    constexpr uid_t other = 65534;
+    const auto folder = [](const std::string& path, unsigned mode, uid_t owner = geteuid()) {
+        fs::create_directories(path);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        if (owner != geteuid()) {
+            ASSERT_EQ(lchown(path.c_str(), owner, owner), 0);
+        }
+    };
     struct Folder {
-        const char* folder;  // below the test's folder
-        unsigned mode;
-        const char* said;  // "" for a run that works
+        const char* name;
+        // Makes the temporary folder's way below the test's folder; answers TMPDIR.
+        std::function<std::string(const testsupport::TempDir&)> make;
+        // After "The temporary folder '<TMPDIR>' (TMPDIR) "; "" for a run that works.
+        const char* said;
+        bool needs_root;   // another user's folder or link
     };
     const Folder cases[] = {
-        {"shared", 0777, "may be written by other users and has no sticky bit"},
-        {"team", 0770, "may be written by other users and has no sticky bit"},
-        {"shapes/out/tmp", 0700, "lies in the output folder"},
-        {"sticky", 01777, ""},
+        {"shared", [&](auto& d) { folder(d.file("shared"), 0777); return d.file("shared"); },
+         "may be written by other users and has no sticky bit (mode 0777)", false},
+        {"a team's", [&](auto& d) { folder(d.file("team"), 0770); return d.file("team"); },
+         "may be written by other users and has no sticky bit (mode 0770)", false},
+        {"own in a shared folder",
+         [&](auto& d) {
+             folder(d.file("ww"), 0777);
+             folder(d.file("ww/mine"), 0700);
+             return d.file("ww/mine");
+         },
+         "cannot be used: '{}/ww' may be written by other users and has no sticky bit", false},
+        {"own link into a shared folder",
+         [&](auto& d) {
+             folder(d.file("ww/mine"), 0700);
+             folder(d.file("ww"), 0777);
+             fs::create_symlink(d.file("ww/mine"), d.file("link"));
+             return d.file("link");
+         },
+         "cannot be used: '{}/ww' may be written by other users", false},
+        {"inside the output folder",
+         [&](auto& d) {
+             folder(d.file("shapes/out/tmp"), 0700);
+             return d.file("shapes/out/tmp");
+         },
+         "lies in the output folder", false},
+        {"missing", [](auto& d) { return d.file("missing"); }, "does not exist. Make it", false},
+        {"missing on the way", [](auto& d) { return d.file("missing/tmp"); },
+         "does not exist ('{}/missing' is missing)", false},
+        {"a file", [](auto& d) { return d.write("file", "x"); }, "is not a folder", false},
+        {"a name too long", [](auto& d) { return d.file(std::string(300, 't')); },
+         "cannot be used (File name too long)", false},
+        {"sticky", [&](auto& d) { folder(d.file("sticky"), 01777); return d.file("sticky"); },
+         "", false},
+        {"the default", [](auto&) { return std::string(); }, "", false},
+        {"another user's",
+         [&](auto& d) { folder(d.file("theirs"), 0755, other); return d.file("theirs"); },
+         "cannot be used: it belongs to another user (uid 65534)", true},
+        {"another user's, sticky",
+         [&](auto& d) { folder(d.file("theirs"), 01777, other); return d.file("theirs"); },
+         "cannot be used: it belongs to another user (uid 65534)", true},
+        {"own in another user's",
+         [&](auto& d) {
+             folder(d.file("theirs"), 0755, other);
+             folder(d.file("theirs/mine"), 0700);
+             return d.file("theirs/mine");
+         },
+         "cannot be used: '{}/theirs' belongs to another user (uid 65534)", true},
+        {"another user's link in a sticky folder",
+         [&](auto& d) {
+             folder(d.file("mine"), 0700);
+             folder(d.file("sticky"), 01777);
+             fs::create_symlink(d.file("mine"), d.file("sticky/link"));
+             EXPECT_EQ(lchown(d.file("sticky/link").c_str(), other, other), 0);
+             return d.file("sticky/link");
+         },
+         "cannot be used: '{}/sticky/link' is a symbolic link of another user (uid 65534)", true},
+        {"root's link to another user's folder",
+         [&](auto& d) {
+             folder(d.file("theirs"), 0755, other);
+             fs::create_symlink(d.file("theirs"), d.file("link"));
+             return d.file("link");
+         },
+         "cannot be used: '{}/theirs' belongs to another user", true},
     };
     for (const Folder& c : cases) {
-        SCOPED_TRACE(c.folder);
-        testsupport::TempDir dir;
-        const std::string proj = wholerun::copy_example(dir);
-        const std::string out = proj + "/out";
-        dir.write("shapes/out/.quillory-output",
-                  "Quillory output folder: each analysis of the project deletes everything in "
-                  "it.\n");
-        dir.write("shapes/out/earlier.htm", "<html></html>");
-        const std::string tmp = dir.file(c.folder);
-        fs::create_directories(tmp);
-        ASSERT_EQ(chmod(tmp.c_str(), c.mode), 0);
-        QlRun run(dir);
-        run.env["TMPDIR"] = tmp;
-        const int status = run.run({proj + "/shapes.qlp", "htm"});
-        if (!*c.said) {
-            EXPECT_EQ(status, 0) << run.log;
-            EXPECT_FALSE(fs::exists(out + "/earlier.htm"));
-        } else {
-            EXPECT_EQ(status, 1) << run.log;
-            EXPECT_EQ(count(run.log, "The temporary folder '" + tmp + "' (TMPDIR) " + c.said), 1)
-                << run.log;
-            EXPECT_TRUE(fs::exists(out + "/earlier.htm"));
-            EXPECT_TRUE(fs::exists(tmp));
-            EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
+        SCOPED_TRACE(c.name);
+        if (c.needs_root && geteuid() != 0) {
+            std::printf("not root: no folder of another user can be made for '%s'\n", c.name);
+            continue;
         }
-        EXPECT_EQ(temp_files_below(tmp), std::vector<std::string>());
+        // A fresh project, whose output folder is not made, and one with an earlier run's
+        // (the only one a temporary folder inside it can have: another folder is not the
+        // program's).
+        const bool inside = std::string(c.name) == "inside the output folder";
+        for (const bool earlier : {false, true}) {
+            if (inside && !earlier)
+                continue;
+            SCOPED_TRACE(earlier ? "earlier output" : "no output folder");
+            testsupport::TempDir dir;
+            const std::string proj = wholerun::copy_example(dir);
+            const std::string out = proj + "/out";
+            if (earlier) {
+                dir.write("shapes/out/.quillory-output",
+                          "Quillory output folder: each analysis of the project deletes "
+                          "everything in it.\n");
+                dir.write("shapes/out/earlier.htm", "<html></html>");
+            }
+            const std::string tmp = c.make(dir);
+            const bool out_there = fs::exists(out);
+            QlRun run(dir);
+            run.env["TMPDIR"] = tmp;
+            const int status = run.run({proj + "/shapes.qlp", "htm"});
+            if (!*c.said) {
+                EXPECT_EQ(status, 0) << run.log;
+                EXPECT_FALSE(fs::exists(out + "/earlier.htm"));
+                if (!tmp.empty()) {
+                    EXPECT_EQ(temp_files_below(tmp), std::vector<std::string>());
+                }
+                continue;
+            }
+            std::string said = c.said;
+            if (const std::size_t at = said.find("{}"); at != std::string::npos)
+                said.replace(at, 2, dir.path());
+            EXPECT_EQ(status, 1) << run.log;
+            EXPECT_EQ(count(run.log, "The temporary folder '" + tmp + "' (TMPDIR) " + said), 1)
+                << run.log;
+            EXPECT_EQ(count(run.log, "The analysis did not start, and nothing was removed."), 1)
+                << run.log;
+            EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
+            EXPECT_EQ(fs::exists(out), out_there);
+            EXPECT_EQ(fs::exists(out + "/earlier.htm"), earlier);
+            std::error_code ec;
+            if (fs::is_directory(tmp, ec)) {
+                EXPECT_EQ(temp_files_below(tmp), std::vector<std::string>());
+            }
+        }
     }
+}
+
+// The neighbour's swap: as soon as the run's private folder is made, its name is moved away
+// and a link to a folder of the neighbour's takes its place. The run goes on in the folder it
+// made, through its descriptor: nothing is written to or read from the neighbour's folder,
+// the manual is whole, and the folder made is left empty.
+TEST(TemporaryFolder, APrivateFolderSwappedForALinkLeadsNowhere) {
+    testsupport::TempDir dir;
+    const std::string proj = wholerun::copy_example(dir);
+    QlRun run(dir);
+    const std::string trap = dir.file("trap");
+    fs::create_directories(trap);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, run.tmp().c_str(), IN_CREATE), 0);
+    const int trap_watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(trap_watch, 0);
+    ASSERT_GE(inotify_add_watch(trap_watch, trap.c_str(), IN_CREATE | IN_OPEN | IN_MODIFY), 0);
+    std::string swapped;
+    std::atomic<bool> run_over{false};
+    std::thread neighbour([&] {
+        alignas(inotify_event) char buf[4096];
+        while (!run_over) {
+            pollfd p{watch, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            const ssize_t n = read(watch, buf, sizeof buf);
+            if (n <= 0)
+                return;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                const std::string name = e->len ? e->name : "";
+                if ((e->mask & IN_ISDIR) && name.rfind("~ql", 0) == 0) {
+                    const std::string made = run.tmp() + "/" + name;
+                    if (rename(made.c_str(), (run.tmp() + "/moved").c_str()) == 0 &&
+                        symlink(trap.c_str(), made.c_str()) == 0)
+                        swapped = name;
+                    return;
+                }
+            }
+        }
+    });
+    const int status = run.run({proj + "/shapes.qlp", "htm"});
+    run_over = true;
+    neighbour.join();
+    close(watch);
+    ASSERT_FALSE(swapped.empty()) << run.log;
+    EXPECT_EQ(status, 0) << run.log;
+    EXPECT_EQ(error_lines(run.log), "");
+    EXPECT_TRUE(fs::exists(proj + "/out/htm/index.htm"));
+    // Not a file made, opened or written in the neighbour's folder at any time.
+    char events[4096];
+    EXPECT_LE(read(trap_watch, events, sizeof events), 0);
+    close(trap_watch);
+    EXPECT_EQ(fs::directory_iterator(trap), fs::directory_iterator());
+    EXPECT_EQ(fs::directory_iterator(run.tmp() + "/moved"), fs::directory_iterator());
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+// The way to a folder that nobody but the running user and root can change: for the folders
+// outside the output folder that a run relies on, such as the temporary folder.
+#pragma once
+
+#include <string>
+
+#include <sys/types.h>
+
+namespace platform {
+
+// Whether others than the owner may write a folder of this mode without the sticky bit that
+// keeps them from renaming or removing the names of others.
+bool writable_by_others(mode_t mode);
+
+// Whether uid is the running user or root. In a user namespace that does not map root, the
+// system's folders show the overflow id, which then counts as root's.
+bool trusted_owner(uid_t uid);
+
+// Where open_guarded_folder stopped.
+struct GuardStop {
+    enum class Why {
+        none,
+        failed,       // at could not be reached: error says why (ENOENT, ENOTDIR, ENAMETOOLONG ...)
+        other_owner,  // the folder at belongs to another user than the running user and root
+        shared,       // others may write the folder at without the sticky bit
+        others_link,  // at is a symbolic link of another user's
+    };
+    Why why = Why::none;
+    std::string at;  // the folder or link that stopped the walk, with the links before it resolved
+    int error = 0;
+    uid_t owner = 0;
+    mode_t mode = 0;
+};
+
+// Opens the folder path names (O_PATH) by one walk from "/" (a relative path from the current
+// folder's name), one name at a time, so that nobody but the running user and root can change
+// what it reaches: each folder on the way belongs to one of them and nobody else may write it
+// without the sticky bit, and a symbolic link is followed only when it is one of theirs. -1
+// with why filled in and errno set (EPERM for a refusal).
+int open_guarded_folder(const std::string& path, GuardStop& why);
+
+}  // namespace platform
