@@ -332,6 +332,12 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
                           "Folder '" + name + "' is reached through the symbolic link '" + at +
                               "'",
                           "Choose a folder whose path passes no symbolic link.");
+        case Why::other_users_link:
+            return refuse(ana_start_protected,
+                          "Folder '" + name + "' is reached through '" + at +
+                              "', a symbolic link of another user, which is never followed",
+                          "Open the project by a path that passes no other user's link, or "
+                          "choose another output folder.");
         case Why::not_folder:
             return refuse_whole(ana_start_cannot_create,
                                 "Folder '" + name + "' could not be created: " +

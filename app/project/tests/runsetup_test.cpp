@@ -24,12 +24,19 @@
 #include "logcapture.h"
 #include "platform/outputdir.h"
 #include "project/defaults.h"
+#include "otheruser.h"
 #include "privatens.h"
 #include "projtest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The folder opened as a run opens it, by the one walk.
+bool open_output(platform::OutputDir& dir, const std::string& path) {
+    platform::OutputDir::Reached how;
+    return dir.open_from(path, "", false, how);
+}
 
 std::string normalized_for_test(const std::string& path) {
     gPathstring p(path);
@@ -492,7 +499,7 @@ TEST_F(RunSetup, FolderThatAnotherRunHoldsIsRefused) {
     dir.write("proj/out/htm/index.htm", "x");
     const std::vector<std::string> before = names_in(proj + "/out");
     platform::OutputDir other;
-    ASSERT_TRUE(other.open(proj + "/out"));
+    ASSERT_TRUE(open_output(other, proj + "/out"));
     ASSERT_TRUE(other.lock());
     cErr err;
     EXPECT_FALSE(start(err));
@@ -516,7 +523,7 @@ TEST_F(RunSetup, FolderThatAnotherRunHoldsIsRefused) {
     ASSERT_TRUE(start(err)) << err.text;
     EXPECT_NE(held_output_folder_run(), 0u);
     platform::OutputDir late;
-    ASSERT_TRUE(late.open(proj + "/out"));
+    ASSERT_TRUE(open_output(late, proj + "/out"));
     EXPECT_FALSE(late.lock());
     release_output_folder(held_output_folder_run() + 1);  // not that hold: nothing changes
     EXPECT_FALSE(late.lock());
@@ -634,6 +641,24 @@ TEST_F(RunSetup, LinksOnTheWayToTheOutputFolderAreRefused) {
     cErr err;
     EXPECT_TRUE(start(err)) << err.text;
     EXPECT_TRUE(fs::is_directory(proj + "/out"));
+
+    // Another user's link on the way to the project folder (the user whose folder held the
+    // project swapped it for a link to a folder of the running user's): the output folder is
+    // never made, checked or cleared behind it.
+    if (::geteuid() != 0)
+        return;
+    fs::remove_all(proj + "/out");
+    ASSERT_TRUE(testsupport::make_others_link(proj, dir.file("theirs")));
+    set_project_file(dir.file("theirs/p.qlp"));
+    cErr refused;
+    EXPECT_FALSE(start(refused));
+    EXPECT_EQ(refused.text, "Folder '" + dir.file("theirs/out") + "' is reached through '" +
+                                dir.file("theirs") +
+                                "', a symbolic link of another user, which is never followed: "
+                                "it was not cleared, and the analysis did not start. Open the "
+                                "project by a path that passes no other user's link, or choose "
+                                "another output folder.");
+    EXPECT_FALSE(fs::exists(proj + "/out"));
 }
 
 // A cancelled question leaves the earlier analysis as it was; a refusal ends it.
