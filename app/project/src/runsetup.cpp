@@ -412,7 +412,8 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
             return refuse(ana_start_foreign, fact,
                           "Move any files of your own out of it and its sub-folders; then "
                           "empty it, or choose a new output folder.");
-        // Emptying the folder would take the user's own files with it.
+        // Emptying the folder would take the user's own files with it: those at the top are
+        // named, those in the sub-folders cannot be told from the program's.
         std::string listed;
         const std::size_t shown = std::min<std::size_t>(others.size(), 5);
         for (std::size_t i = 0; i < shown; ++i)
@@ -421,8 +422,9 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
             listed += " and " + std::to_string(others.size() - shown) + " more";
         return refuse(ana_start_foreign,
                       fact + ", and files that are not Quillory's: " + listed,
-                      "Move those files out of the folder first; then empty it, or choose a "
-                      "new output folder.");
+                      "Move those files out of the folder first, and any files of your own "
+                      "out of its sub-folders too (Quillory cannot tell them from its own "
+                      "there); then empty it, or choose a new output folder.");
     }
     case State::foreign:
         return refuse(ana_start_foreign,

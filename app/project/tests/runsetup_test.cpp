@@ -319,13 +319,19 @@ TEST_F(RunSetup, OnlyTheProgramsOwnFolderIsCleared) {
                                 "own folders: it was not cleared, and the analysis did not "
                                 "start. Move any files of your own out of it and its "
                                 "sub-folders; then empty it, or choose a new output folder.";
-    // Never "Empty the folder" while a file of the user's is there: those are named.
-    const std::string earlier_and_users =
-        "' holds the files of an earlier version of Quillory, but not the mark "
-        "'.quillory-output' by which Quillory now knows its own folders, and files that are "
-        "not Quillory's: 'letter.doc', 'photos': it was not cleared, and the analysis did not "
-        "start. Move those files out of the folder first; then empty it, or choose a new "
-        "output folder.";
+    // Never "Empty the folder" while a file of the user's is there: those at the top are
+    // named, and the advice takes in the sub-folders, where a page of the user's in htm/
+    // cannot be told from the program's.
+    const auto earlier_and_users = [](const std::string& named) {
+        return "' holds the files of an earlier version of Quillory, but not the mark "
+               "'.quillory-output' by which Quillory now knows its own folders, and files that "
+               "are not Quillory's: " +
+               named +
+               ": it was not cleared, and the analysis did not start. Move those files out of "
+               "the folder first, and any files of your own out of its sub-folders too "
+               "(Quillory cannot tell them from its own there); then empty it, or choose a new "
+               "output folder.";
+    };
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> files;  // below out; "/" ends a folder
@@ -339,7 +345,10 @@ TEST_F(RunSetup, OnlyTheProgramsOwnFolderIsCleared) {
         {"an earlier version's master", {{"manual.atc", "x"}, {"manual_0.atx", "x"}}, earlier},
         {"the user's ana.log beside documents",
          {{"ana.log", "mine"}, {"letter.doc", "Dear"}, {"photos/cat.jpg", "jpg"}},
-         earlier_and_users},
+         earlier_and_users("'letter.doc', 'photos'")},
+        {"the user's files at the top and a page of theirs in htm",
+         {{"ana.log", "x"}, {"letter.doc", "Dear"}, {"htm/mypage.htm", "mine"}},
+         earlier_and_users("'letter.doc'")},
         {"the user's files", {{"letter.doc", "Dear"}, {"photos/cat.jpg", "jpg"}}, foreign},
         {"only a hidden file", {{".git/HEAD", "ref"}}, foreign},
         {"a log in a subfolder", {{"old/ana.log", "x"}}, foreign},
