@@ -344,15 +344,16 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
     const auto push = [&](const std::vector<std::string>& names, std::string where, bool follow_all,
                           bool last) {
         std::vector<std::string> shown;
-        for (std::size_t i = 0; i < names.size(); ++i) {
+        for (const std::string& name : names) {
             const std::size_t cut = where.rfind('/');
             const std::string tail = cut == std::string::npos ? where : where.substr(cut + 1);
-            if (names[i] != "..")
-                where += (where.back() == '/' ? "" : "/") + names[i];
-            else if (where != "/" && cut != std::string::npos && tail != ".." && tail != ".")
-                where.erase(cut == 0 ? 1 : cut);
-            else if (where != "/")
-                where += "/..";
+            if (name != "..")
+                where = where == "." ? name : where + (where.back() == '/' ? "" : "/") + name;
+            else if (where != "/")  // the root's ".." is the root
+                where = where == "."                ? std::string("..")
+                        : tail == ".."              ? where + "/.."
+                        : cut == std::string::npos ? std::string(".")
+                                                    : where.substr(0, cut == 0 ? 1 : cut);
             shown.push_back(where);
         }
         for (std::size_t i = names.size(); i-- > 0;)
@@ -449,7 +450,9 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
         walk.through = walk.through || part.last;
         const bool from_root = target[0] == '/';
         push(path_parts(target, false),
-             from_root ? std::string("/") : at.substr(0, std::max<std::size_t>(at.rfind('/'), 1)),
+             from_root                                ? std::string("/")
+             : at.rfind('/') == std::string::npos ? std::string(".")
+                                                  : at.substr(0, std::max<std::size_t>(at.rfind('/'), 1)),
              true, part.last);
         if (from_root && !restart(true))
             return stop_walk(fds, walk, PathWalk::Why::failed, "/", errno, true);

@@ -142,6 +142,16 @@ TEST(UserLinks, AnotherUsersLinkAtAnyLevelIsRefused) {
             EXPECT_EQ(answered(way.reach, p.file), refusal(p.link));
             p.expect_untouched();
         }
+    // A relative path names the link as it was given, from the current folder.
+    testsupport::TempDir dir;
+    const Planted p(dir, levels[1]);
+    ASSERT_TRUE(testsupport::make_others_link(p.target, p.link));
+    const std::string said = testsupport::in_child([&] {
+        if (::chdir(dir.path().c_str()) != 0)
+            return std::string("chdir: ") + std::strerror(errno);
+        return answered(ways[2].reach, "./home/../" + p.file.substr(dir.path().size() + 1));
+    });
+    EXPECT_EQ(said, refusal("home/eve/link"));
 }
 
 // The same at the top of the file system: a link of the host's root seen from a user

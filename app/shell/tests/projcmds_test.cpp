@@ -127,6 +127,19 @@ TEST_F(ProjectCommands, SavesNeverPassAnotherUsersLink) {
     ASSERT_EQ(::stat(secret.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_FALSE(fs::exists(dir.file("private/copy.qlp")));
+
+    // Nor is the file behind it read: Open through the link names the link.
+    clear_project_modified();
+    const std::string open_before = project_path();
+    boxes.push(cwin::IDOK, project);
+    boxes.push(cwin::IDOK);
+    open_project_dialog();
+    ASSERT_GE(box_texts().size(), 5u);
+    EXPECT_EQ(box_texts()[3], "Open Project");
+    EXPECT_NE(box_texts()[4].find("'" + dir.file("hello") + "' is a symbolic link of another user"),
+              std::string::npos)
+        << box_texts()[4];
+    EXPECT_EQ(std::string(project_path()), open_before);
 }
 
 TEST_F(ProjectCommands, OpenDialogShowsItselfAgainAfterABadFile) {
