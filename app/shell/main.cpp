@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
         return 1;
     const int code = qapp.Run();
     qapp.shutdown();
-    write_program_settings();
+    // Written as the main window closed, where a refusal could still be told; the program
+    // that ends otherwise (a signal) writes them here.
+    if (program_settings_pending())
+        write_program_settings();
     return code;
 }

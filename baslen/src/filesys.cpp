@@ -23,16 +23,12 @@
 #include "platform/fileops.h"
 #include "platform/filewriter.h"
 #include "platform/heldfolder.h"
-#include "platform/outputdir.h"
 #include "platform/process.h"
 #include "platform/tempfile.h"
 #include "platform/textfile.h"
 #include "platform/usersettings.h"
 
 namespace {
-
-const gMessage msg_protected_dir("Refused to clear a protected folder: ");
-const gMessage msg_linked_dir("Refused to clear a folder reached through a symbolic link: ");
 
 struct Search {
     gPathstring folder;
@@ -136,24 +132,6 @@ bool make_writable(const gPathstring& path) {
                     ((st.st_mode & S_IWUSR) || ::fchmod(fd, (st.st_mode & 07777) | S_IWUSR) == 0);
     ::close(fd);
     return ok;
-}
-
-// The entries that a search does not admit (hidden ones, and all but files, folders and
-// links) stay; without recursion so do folders and links to folders, which lie at the top of
-// the folder dir.
-bool kept_by_clear_dir(const gPathstring& dir, const std::string& name, const struct stat& st,
-                       bool recursive) {
-    if (name.empty() || name[0] == '.')
-        return true;
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
-        return true;
-    if (recursive)
-        return false;
-    gPathstring link(dir);
-    link.append(name);
-    struct stat target;
-    return S_ISDIR(st.st_mode) ||
-           (S_ISLNK(st.st_mode) && stat_path(link, target) && S_ISDIR(target.st_mode));
 }
 
 }  // namespace
@@ -283,29 +261,6 @@ gPathstring gFileSystem::first_link(const gPathstring& path, const gPathstring& 
     return gPathstring();
 }
 
-bool gFileSystem::clear_dir(const gPathstring& dir, bool recursive) {
-    if (is_protected_dir(dir)) {
-        Msg::log(Msg::error, msg_protected_dir, dir);
-        return false;
-    }
-    if (is_link(dir)) {
-        Msg::log(Msg::error, msg_linked_dir, dir);
-        return false;
-    }
-    platform::OutputDir folder;
-    if (!folder.open(dir.native()))
-        return errno == ENOENT;  // nothing there to remove
-    const platform::ClearKeep keep = [&dir, recursive](int, const std::string& name,
-                                                       const struct stat& st, unsigned) {
-        return kept_by_clear_dir(dir, name, st, recursive);
-    };
-    platform::ClearStop why;
-    if (platform::clear_folder(folder.fd(), keep, why))
-        return true;
-    errno = why.as_errno();
-    return false;
-}
-
 bool gFileSystem::fcopy(const gPathstring& from, const gPathstring& to, bool overwrite) {
     errno = 0;
     if (!from.is_absolute() || !to.is_absolute())
@@ -373,8 +328,9 @@ bool gFileSystem::fcopy(const gPathstring& from, const gPathstring& to, bool ove
             break;
     }
     ::close(in);
-    // The copy keeps the permissions of the original, read-only included.
-    if (!ok || ::fchmod(out, src.st_mode & 07777) != 0) {
+    // The copy keeps the permissions of the original, read-only included, less what the
+    // file-creation mask takes away.
+    if (!ok || ::fchmod(out, platform::masked_mode(src.st_mode & 0777)) != 0) {
         writer.abandon();
         if (broken)
             throw gExcUserBreak();
@@ -607,6 +563,15 @@ void gFileList::add(const gString& folders, const gString& masks, int flags) {
         if (!gFileSystem::dir_exists(dir)) {
             report_code_ = 2;
             report(Baslen::txt_no_folder + dir);
+            continue;
+        }
+        // A folder reached through another user's link is never listed: said, with the link.
+        if (DIR* d = platform::open_folder(dir.native())) {
+            ::closedir(d);
+        } else if (const int err = errno; !platform::refusal_text(err).empty()) {
+            report_code_ = 2;
+            report(gString("Folder cannot be read: ") + dir + " (" +
+                   platform::read_error_text(err) + ")");
             continue;
         }
         for (const gPathstring& mask : mask_list) {

@@ -324,104 +324,12 @@ TEST_F(FileTree, CopyTheList) {
     EXPECT_EQ(0, list.fcopy("rel", true, true));
 }
 
-// dir holds files (one read-only), a hidden file, a subfolder, and links to a file and a
-// folder outside it.
-class ClearDir : public ::testing::Test {
-protected:
-    void SetUp() override {
-        d = dir.file("d");
-        dir.write("d/f1", "1");
-        dir.write("d/ro", "2");
-        ::chmod((d + "/ro").c_str(), 0444);
-        dir.write("d/.keep", "3");
-        dir.write("d/sub/g", "4");
-        dir.write("d/sub/inner/h", "5");
-        target_file = dir.write("outside/target.txt", "t");
-        ::chmod(target_file.c_str(), 0444);
-        dir.write("outside/folder/t.txt", "t");
-        fs::create_symlink(target_file, d + "/flink");
-        fs::create_directory_symlink(dir.file("outside/folder"), d + "/dlink");
-    }
-
-    void expect_outside_untouched() {
-        EXPECT_EQ("t", testsupport::read_file(target_file));
-        EXPECT_EQ(0444u, mode_of(target_file));
-        EXPECT_EQ("t", testsupport::read_file(dir.file("outside/folder/t.txt")));
-    }
-
+// The folders the output folder's clearing refuses: the root, the home folder, the program's
+// folder, and every added folder with the folders above it.
+TEST(FileSystem, ProtectedFolders) {
     testsupport::TempDir dir;
-    std::string d;
-    std::string target_file;
-};
-
-TEST_F(ClearDir, WithoutRecursionFoldersStay) {
-    EXPECT_TRUE(gFileSystem::clear_dir(d, false));
-    for (const char* gone : {"f1", "ro", "flink"})
-        EXPECT_FALSE(fs::exists(fs::symlink_status(d + "/" + gone))) << gone;
-    for (const char* kept : {".keep", "sub/g", "sub/inner/h", "dlink"})
-        EXPECT_TRUE(fs::exists(fs::symlink_status(d + "/" + kept))) << kept;
-    expect_outside_untouched();
-}
-
-TEST_F(ClearDir, RecursiveRemovesLinksButNotTheirTargets) {
-    EXPECT_TRUE(gFileSystem::clear_dir(d, true));
-    for (const char* gone : {"f1", "ro", "flink", "dlink", "sub"})
-        EXPECT_FALSE(fs::exists(fs::symlink_status(d + "/" + gone))) << gone;
-    EXPECT_TRUE(fs::exists(d + "/.keep"));
-    expect_outside_untouched();
-}
-
-TEST_F(ClearDir, HiddenEntriesKeepTheirFolder) {
-    dir.write("d/sub/.hidden", "x");
-    EXPECT_FALSE(gFileSystem::clear_dir(d, true));
-    EXPECT_TRUE(fs::exists(d + "/sub/.hidden"));
-    EXPECT_FALSE(fs::exists(d + "/sub/g"));
-}
-
-TEST_F(ClearDir, ALinkedFolderIsRefused) {
-    const std::string link = dir.file("link_to_outside");
-    fs::create_directory_symlink(dir.file("outside/folder"), link);
-    EXPECT_FALSE(gFileSystem::clear_dir(link, true));
-    EXPECT_FALSE(gFileSystem::clear_dir(link + "/", true));
-    expect_outside_untouched();
-}
-
-// The output folder's own walk: another user's entry below refuses the clearing before
-// anything goes, and a depth far beyond a path's length is cleared.
-TEST_F(ClearDir, AnotherUsersEntryBelowRefusesItAll) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to give a file to another user";
-    dir.write("d/sub/inner/theirs.txt", "theirs");
-    ASSERT_EQ(::chown((d + "/sub/inner/theirs.txt").c_str(), 65534, 65534), 0);
-    errno = 0;
-    EXPECT_FALSE(gFileSystem::clear_dir(d, true));
-    EXPECT_EQ(errno, EPERM);
-    for (const char* kept : {"f1", "ro", "flink", "dlink", "sub/g", "sub/inner/h"})
-        EXPECT_TRUE(fs::exists(fs::symlink_status(d + "/" + kept))) << kept;
-    // Without recursion the folder holding it is left alone, and the rest goes.
-    EXPECT_TRUE(gFileSystem::clear_dir(d, false));
-    EXPECT_FALSE(fs::exists(d + "/f1"));
-    EXPECT_TRUE(fs::exists(d + "/sub/inner/theirs.txt"));
-}
-
-TEST_F(ClearDir, AnyDepthIsCleared) {
-    // Made through descriptors: the path of the deepest is far longer than a path may be.
-    int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    for (int i = 0; i < 3000; ++i) {
-        ASSERT_EQ(::mkdirat(fd, "deep", 0755), 0);
-        const int sub = ::openat(fd, "deep", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::close(fd);
-        ASSERT_GE(sub, 0);
-        fd = sub;
-    }
-    ::close(fd);
-    EXPECT_TRUE(gFileSystem::clear_dir(d, true));
-    EXPECT_FALSE(fs::exists(d + "/deep"));
-    expect_outside_untouched();
-}
-
-TEST_F(ClearDir, ProtectedFoldersAreRefused) {
+    const std::string d = dir.file("d");
+    fs::create_directories(d + "/sub/inner");
     EXPECT_TRUE(gFileSystem::is_protected_dir("/"));
     EXPECT_TRUE(gFileSystem::is_protected_dir(""));
     if (const char* home = std::getenv("HOME")) {
@@ -443,18 +351,13 @@ TEST_F(ClearDir, ProtectedFoldersAreRefused) {
     EXPECT_TRUE(gFileSystem::is_protected_dir(platform::program_dir()));
     EXPECT_FALSE(gFileSystem::is_protected_dir(d));
 
-    const int errors = Msg::log.err_count();
     gFileSystem::add_protected_dir(d + "/sub/inner");
     EXPECT_TRUE(gFileSystem::is_protected_dir(d + "/sub"));
     EXPECT_TRUE(gFileSystem::is_protected_dir(d + "/sub/./inner"));
     EXPECT_FALSE(gFileSystem::is_protected_dir(d + "/sub/inner2"));
-    EXPECT_FALSE(gFileSystem::clear_dir(d, true));
-    EXPECT_TRUE(fs::exists(d + "/f1"));
-    EXPECT_EQ(errors + 1, Msg::log.err_count());
 
     gFileSystem::remove_protected_dir(d + "/sub/inner");
     EXPECT_FALSE(gFileSystem::is_protected_dir(d));
-    EXPECT_TRUE(gFileSystem::clear_dir(d, true));
 }
 
 }  // namespace
@@ -485,7 +388,10 @@ namespace {
 
 // A refusal says what the folder is, or what it holds: an added folder by the words it was
 // added with, before the folders that are always guarded.
-TEST_F(ClearDir, TheReasonOfAProtectedFolder) {
+TEST(FileSystem, TheReasonOfAProtectedFolder) {
+    testsupport::TempDir dir;
+    const std::string d = dir.file("d");
+    fs::create_directories(d + "/sub/inner");
     const std::string prog = platform::program_dir();
     gFileSystem::add_protected_dir(d + "/sub/inner", "the input file '" + d + "/sub/inner/a.h'");
     gFileSystem::add_protected_dir(d + "/plain");

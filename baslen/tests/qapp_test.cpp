@@ -97,8 +97,6 @@ TEST_F(QappSettings, TheProjectFolderIsProtected) {
     Qapp::options_ini["qlp_dir"] = cat::make_valobj(dir.file("proj"));
     EXPECT_TRUE(gFileSystem::is_protected_dir(dir.file("proj")));
     EXPECT_TRUE(gFileSystem::is_protected_dir(dir.path()));
-    EXPECT_FALSE(gFileSystem::clear_dir(dir.path(), true));
-    EXPECT_EQ("x", testsupport::read_file(dir.file("proj/a.qlp")));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/cpersist.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
@@ -10,14 +11,16 @@
 #include "platform/fileops.h"
 #include "platform/heldfolder.h"
 #include "platform/process.h"
+#include "platform/textfile.h"
 #include "platform/usersettings.h"
 
 namespace {
 
+// The folders on the way to path, made private when missing.
 void make_folders(const std::string& path) {
-    for (std::size_t i = 1; i < path.size(); ++i)
-        if (path[i] == '/')
-            platform::make_folder(path.substr(0, i), 0700);
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        platform::make_folders(path.substr(0, slash), 0700);
 }
 
 }  // namespace
@@ -33,14 +36,25 @@ cPersistentMap::cPersistentMap(const char* name, bool comments)
     : filename_(name ? name : ""), comments_(comments) {}
 
 cPersistentMap::~cPersistentMap() {
-    if (!filename_.empty() && map_) {
-        struct stat st;
-        if (platform::stat_at(filename_, st) == 0 && !(st.st_mode & S_IWUSR))
-            platform::chmod_at(filename_, (st.st_mode & 07777) | S_IWUSR);
-        make_folders(filename_);
-        write2file(*map_, filename_.c_str(), true);
-    }
+    std::string refusal;
+    save(refusal);
     map_ = nullptr;
+}
+
+bool cPersistentMap::save(std::string& refusal) {
+    if (filename_.empty() || !map_)
+        return true;
+    struct stat st;
+    if (platform::stat_at(filename_, st) == 0 && !(st.st_mode & S_IWUSR))
+        platform::chmod_at(filename_, (st.st_mode & 07777) | S_IWUSR);
+    make_folders(filename_);
+    errno = 0;
+    bool placed = false;
+    if (write2file(*map_, filename_.c_str(), true, &placed) || placed)
+        return true;
+    refusal = "Could not write the settings file '" + filename_ +
+              "': " + platform::read_error_text(errno != 0 ? errno : EIO) + ".";
+    return false;
 }
 
 cMapObj& cPersistentMap::busmap() {

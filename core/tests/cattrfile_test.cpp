@@ -27,6 +27,7 @@
 #include "core/ctrace.h"
 #include "failingbuf.h"
 #include "outsink.h"
+#include "otheruser.h"
 #include "privatens.h"
 #include "testsupport.h"
 
@@ -846,24 +847,29 @@ TEST(AttrFiles, WriteIntoMissingFolderFails) {
     EXPECT_EQ("Cannot open file for write: /nonexistent-dir/x.atr: No such file or directory\n", capture.str());
 }
 
-// The project and the settings are written through a link only when it is the user's own:
-// a link that another user put in the project's place is refused with its name, and the
-// file it leads to is neither replaced nor written in place.
+// The project and the settings are written through a link only when it is the user's own
+// (or root's): a link that another user put in the project's place, or in the place of a
+// folder on its way, is refused with its name, and the file it leads to is neither replaced
+// nor written in place.
 TEST(AttrFiles, AnotherUsersLinkIsNeverWrittenThrough) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give a link to another user";
-    testsupport::TempDir dir;
-    const std::string secret = dir.write("private/secret.txt", "root's own\n");
-    const std::string name = dir.file("project.qlp");
-    std::filesystem::create_symlink(secret, name);
-    ASSERT_EQ(::lchown(name.c_str(), 65534, 65534), 0);
-    CerrCapture capture;
-    EXPECT_FALSE(write2file(*map_of({{"a", num(1)}}), name.c_str(), true));
-    EXPECT_EQ("Cannot open file for write: " + name + ": '" + name +
-                  "' is a symbolic link of another user\n",
-              capture.str());
-    EXPECT_EQ("root's own\n", testsupport::read_file(secret));
-    EXPECT_TRUE(std::filesystem::is_symlink(name));
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "the project's folder a link" : "the project a link");
+        testsupport::TempDir dir;
+        const std::string secret = dir.write("private/project.qlp", "root's own\n");
+        const std::string link = dir.file(folder ? "proj" : "project.qlp");
+        ASSERT_TRUE(testsupport::make_others_link(folder ? dir.file("private") : secret, link));
+        const std::string name = folder ? link + "/project.qlp" : link;
+        CerrCapture capture;
+        EXPECT_FALSE(write2file(*map_of({{"a", num(1)}}), name.c_str(), true));
+        EXPECT_EQ("Cannot open file for write: " + name + ": '" + link +
+                      "' is a symbolic link of another user, which is never followed: name the "
+                      "file by a path that does not pass through it\n",
+                  capture.str());
+        EXPECT_EQ("root's own\n", testsupport::read_file(secret));
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
 }
 
 // A name so long that no temporary name fits beside it is still written, straight away.

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include "lltest.h"
+#include "otheruser.h"
 
 namespace {
 
@@ -230,6 +232,38 @@ TEST_F(Editor, SaveAndSaveAsReportReadOnlyFiles) {
     EXPECT_FALSE(active_view()->GetDocument()->IsModified());
     EXPECT_EQ(answers.shown().size(), 2u);
     ::chmod(path.c_str(), 0644);
+}
+
+// The folder of an open file swapped for another user's link to a private folder of the
+// user's: Save and Save As through it are refused with the link named, the file behind it
+// keeps its text, and the edits stay to be saved elsewhere.
+TEST_F(Editor, SavesNeverPassAnotherUsersLink) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    const std::string path = dir.write("eve/proj/notes.txt", "eve's\n");
+    const std::string secret = dir.write("private/notes.txt", "root's own\n");
+    ASSERT_TRUE(open_file(path.c_str()));
+    settle();
+    active_view()->insertPlainText("typed ");
+    fs::rename(dir.file("eve/proj"), dir.file("eve/gone"));
+    ASSERT_TRUE(testsupport::make_others_link(dir.file("private"), dir.file("eve/proj")));
+    const std::string refusal = "': '" + dir.file("eve/proj") +
+                                "' is a symbolic link of another user, which is never followed: "
+                                "name the file by a path that does not pass through it";
+    cwin::cModalAnswers answers;
+    // The file under the name is another now: Yes writes over it, were it not refused.
+    answers.push(cwin::IDYES);
+    EXPECT_EQ(run("edSave"), 1);
+    answers.push(cwin::IDOK, dir.file("eve/proj/copy.txt"));
+    EXPECT_EQ(run("edSaveAs"), 1);
+    ASSERT_EQ(answers.shown().size(), 4u);
+    EXPECT_EQ(answers.shown()[1].text, "Error writing file '" + path + refusal);
+    EXPECT_EQ(answers.shown()[3].text,
+              "Error writing file '" + dir.file("eve/proj/copy.txt") + refusal);
+    EXPECT_EQ(testsupport::read_file(secret), "root's own\n");
+    EXPECT_FALSE(fs::exists(dir.file("private/copy.txt")));
+    EXPECT_TRUE(active_view()->GetDocument()->IsModified());
 }
 
 TEST_F(Editor, TwoViewsShareTheTextAtASave) {

@@ -19,14 +19,15 @@ void close_keeping_errno(int fd) {
     errno = err;
 }
 
-// Calls op(dirfd, name, flags) on the folder of path's last part, with AT_SYMLINK_NOFOLLOW
-// below the held folder; a path that names the held folder itself or ends in a separator
-// (FolderAt answers EISDIR) is taken as "." in the folder it names.
+// Calls op(dirfd, name, AT_SYMLINK_NOFOLLOW) on the folder of path's last part: a link
+// there is followed (by the walk, outside the held folder) only where it may be; a path that
+// names the held folder itself or ends in a separator (FolderAt answers EISDIR) is taken as
+// "." in the folder it names.
 template <class Op>
 int on_path(const std::string& path, Op op) {
     FolderAt at;
-    if (at.open(path))
-        return op(at.fd(), at.name().c_str(), at.held() ? AT_SYMLINK_NOFOLLOW : 0);
+    if (at.open(path, false, true))
+        return op(at.fd(), at.name().c_str(), AT_SYMLINK_NOFOLLOW);
     if (errno != EISDIR)
         return -1;
     const int fd = open_at(path, O_PATH | O_DIRECTORY);
@@ -60,7 +61,7 @@ int make_folder(const std::string& path, mode_t mode) {
             errno = EEXIST;  // the held folder itself
         return -1;
     }
-    return ::mkdirat(at.fd(), at.name().c_str(), mode);
+    return make_folder_in(at.fd(), at.name(), mode) ? 0 : -1;
 }
 
 int remove_folder(const std::string& path) {

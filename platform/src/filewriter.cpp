@@ -65,10 +65,12 @@ bool sync_folder(int dir) {
 
 }  // namespace
 
-mode_t new_file_mode() {
+mode_t masked_mode(mode_t mode) {
     const int mask = proc_umask();
-    return 0666 & ~(mask >= 0 ? static_cast<mode_t>(mask) : start_umask);
+    return mode & ~(mask >= 0 ? static_cast<mode_t>(mask) : start_umask);
 }
+
+mode_t new_file_mode() { return masked_mode(0666); }
 
 bool write_fault(const std::string& path) {
     // Looked up by name: the libraries are the same in shipped and test programs, and only a
@@ -133,37 +135,23 @@ bool FileWriter::begin(const std::string& path, Links links, WriteOptions option
         errno = ENOENT;
         return false;
     }
+    // The user's own file is written through a link of the user's or root's, as the links on
+    // its way are followed; another user's link is refused (EPERM), wherever it stands.
     FolderAt at;
-    if (!at.open(path))
+    if (!at.open(path, false, links == Links::write_through))
         return false;
     struct stat st;
     bool exists = ::fstatat(at.fd(), at.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    bool through = false;
+    const bool through = at.through();
     if (exists && S_ISLNK(st.st_mode)) {
-        if (links == Links::replace) {
-            // The link's name gets a new file; what it points to is never looked at.
-            exists = false;
-        } else if (at.held()) {
+        if (links == Links::write_through) {
             // The user's files never lie in the run's own folder: a link there was planted.
+            // Elsewhere the walk followed every link it may: one left was put there since.
             errno = ELOOP;
             return false;
-        } else if (st.st_uid != ::geteuid()) {
-            // As the kernel's rule for links in shared folders: only the user's own link is
-            // written through, never one another user could have put there.
-            note_refusal(EPERM, "'" + path + "' is a symbolic link of another user");
-            errno = EPERM;
-            return false;
-        } else if (char* real = ::realpath(path.c_str(), nullptr)) {
-            const std::string target = real;
-            std::free(real);
-            if (!at.open(target))
-                return false;
-            exists = ::fstatat(at.fd(), at.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-            through = true;
-        } else {
-            // A link that leads nowhere is replaced, as before.
-            exists = false;
         }
+        // The link's name gets a new file; what it points to is never looked at.
+        exists = false;
     }
     if (exists && !S_ISREG(st.st_mode)) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;

@@ -266,18 +266,19 @@ int beneath(int dirfd, const std::vector<std::string>& parts, int flags, mode_t 
     return walk_beneath(dirfd, parts, flags, mode, base);
 }
 
-// Makes name in dir as make_private_folder does, through the checked lookup.
-bool make_beneath(int dir, const std::string& name, const std::string& base) {
-    if (::mkdirat(dir, name.c_str(), private_folder_mode()) != 0)
-        return errno == EEXIST;
+// Makes name in dir with mode (no more than private_folder_mode), set by the made folder's
+// descriptor, reached through the checked lookup; false with EEXIST when it is there.
+bool make_beneath(int dir, const std::string& name, const std::string& base, mode_t mode) {
+    mode &= private_folder_mode();
+    if (::mkdirat(dir, name.c_str(), mode) != 0)
+        return false;
     const int fd = beneath(dir, {name}, O_PATH | O_DIRECTORY, 0, base);
     if (fd < 0)
         return false;
     // A folder reached by O_PATH takes its mode through its name in /proc, which never
     // follows a link: the owner may have no read right to it under the mask.
-    const bool ok =
-        ::chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), private_folder_mode()) == 0 ||
-        ::fchmodat(dir, name.c_str(), private_folder_mode(), 0) == 0;
+    const bool ok = ::chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), mode) == 0 ||
+                    ::fchmodat(dir, name.c_str(), mode, 0) == 0;
     close_keeping_errno(fd);
     return ok;
 }
@@ -296,7 +297,7 @@ int walk(int fd, const std::vector<std::string>& parts, std::size_t count, bool 
     for (std::size_t i = 0; i < count; ++i) {
         const std::string here = joined(base, parts, i);
         int next = beneath(fd, {parts[i]}, O_PATH | O_DIRECTORY, 0, here);
-        if (next < 0 && errno == ENOENT && make_beneath(fd, parts[i], here))
+        if (next < 0 && errno == ENOENT && make_private_folder(fd, parts[i], here))
             next = beneath(fd, {parts[i]}, O_PATH | O_DIRECTORY, 0, here);
         close_keeping_errno(fd);
         if (next < 0)
@@ -306,7 +307,189 @@ int walk(int fd, const std::vector<std::string>& parts, std::size_t count, bool 
     return fd;
 }
 
+void close_all(std::vector<int>& fds) {
+    const int err = errno;
+    for (const int fd : fds)
+        ::close(fd);
+    fds.clear();
+    errno = err;
+}
+
+int stop_walk(std::vector<int>& fds, PathWalk& walk, PathWalk::Why why, const std::string& at,
+              int err, bool exists) {
+    close_all(fds);
+    walk.why = why;
+    walk.at = at;
+    walk.error = err;
+    walk.exists = exists;
+    errno = err;
+    return -1;
+}
+
+// A link the walk may follow: the user's own or root's, whose target is read from the very
+// link that was checked.
+bool trusted_link(int link, std::string& target) {
+    struct stat st;
+    if (::fstat(link, &st) != 0 || (st.st_uid != ::geteuid() && st.st_uid != 0))
+        return false;
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlinkat(link, "", buf, sizeof buf);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buf)) {
+        if (n >= 0)
+            errno = n == 0 ? ENOENT : ENAMETOOLONG;
+        return false;
+    }
+    target.assign(buf, static_cast<std::size_t>(n));
+    return true;
+}
+
 }  // namespace
+
+int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& walk) {
+    walk.why = PathWalk::Why::none;
+    walk.at.clear();
+    walk.error = 0;
+    walk.exists = false;
+    walk.made = false;
+    walk.through = false;
+    walk.name.clear();
+    last_refusal = Refusal();
+    // A part still to walk, and its path as the user or the link wrote it, for messages.
+    struct Part {
+        std::string name;
+        bool follow;
+        bool last;
+        std::string shown;
+    };
+    // Still to walk, the next at the back: a followed link puts its target's parts there.
+    std::vector<Part> todo;
+    const auto push = [&](const std::vector<std::string>& names, std::string where, bool follow_all,
+                          bool last) {
+        std::vector<std::string> shown;
+        for (const std::string& name : names) {
+            const std::size_t cut = where.rfind('/');
+            const std::string tail = cut == std::string::npos ? where : where.substr(cut + 1);
+            if (name != "..")
+                where = where == "." ? name : where + (where.back() == '/' ? "" : "/") + name;
+            else if (where != "/")  // the root's ".." is the root
+                where = where == "."                ? std::string("..")
+                        : tail == ".."              ? where + "/.."
+                        : cut == std::string::npos ? std::string(".")
+                                                    : where.substr(0, cut == 0 ? 1 : cut);
+            shown.push_back(where);
+        }
+        for (std::size_t i = names.size(); i-- > 0;)
+            todo.push_back({names[i], follow_all || i < walk.follow, last && i + 1 == names.size(),
+                            shown[i]});
+    };
+    push(parts, absolute ? "/" : ".", false, true);
+    std::vector<int> fds;
+    const auto restart = [&](bool from_root) {
+        close_all(fds);
+        const int fd = ::open(from_root ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0)
+            fds.push_back(fd);
+        return fd >= 0;
+    };
+    if (!restart(absolute))
+        return stop_walk(fds, walk, PathWalk::Why::failed, absolute ? "/" : ".", errno, false);
+    int links = 0;
+    while (!todo.empty()) {
+        const Part part = std::move(todo.back());
+        todo.pop_back();
+        const std::string& at = part.shown;
+        if (part.name == "..") {
+            if (fds.size() > 1) {
+                ::close(fds.back());
+                fds.pop_back();
+            } else {
+                const int up = ::openat(fds[0], "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (up < 0)
+                    return stop_walk(fds, walk, PathWalk::Why::failed, at, errno, true);
+                ::close(fds[0]);
+                fds[0] = up;
+            }
+            continue;
+        }
+        const bool entry = part.last && !walk.whole;
+        constexpr int folder = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int next = entry ? -1 : ::openat(fds.back(), part.name.c_str(), folder);
+        if (next < 0 && !entry && errno == ENOENT && walk.make &&
+            (make_beneath(fds.back(), part.name, at, walk.mode) || errno == EEXIST)) {
+            walk.made = walk.made || part.last;
+            next = ::openat(fds.back(), part.name.c_str(), folder);
+        }
+        if (next >= 0) {
+            fds.push_back(next);
+            continue;
+        }
+        const int err = errno;
+        if (!entry && err != ENOTDIR && err != ENOENT)
+            return stop_walk(fds, walk, PathWalk::Why::failed, at, err, true);
+        // A link, a file, or nothing: told by the entry itself, held open so that what is
+        // checked is what is followed.
+        const int self = ::openat(fds.back(), part.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st;
+        if (self < 0 || ::fstat(self, &st) != 0) {
+            const int why = errno;
+            if (self >= 0)
+                ::close(self);
+            if (entry && why == ENOENT) {
+                walk.name = part.name;
+                break;
+            }
+            return stop_walk(fds, walk,
+                             why == ENOENT ? PathWalk::Why::missing : PathWalk::Why::failed, at,
+                             why, why != ENOENT);
+        }
+        if (!S_ISLNK(st.st_mode) || (entry && !walk.follow_last)) {
+            ::close(self);
+            if (entry) {
+                walk.name = part.name;
+                break;
+            }
+            return stop_walk(fds, walk, PathWalk::Why::not_folder, at, ENOTDIR, true);
+        }
+        if (!part.follow) {
+            ::close(self);
+            return stop_walk(fds, walk, PathWalk::Why::link, at, ELOOP, true);
+        }
+        std::string target;
+        const bool trusted = trusted_link(self, target);
+        const int read_error = errno;
+        ::close(self);
+        if (!trusted && (st.st_uid == ::geteuid() || st.st_uid == 0))
+            return stop_walk(fds, walk, PathWalk::Why::failed, at, read_error, true);
+        if (!trusted) {
+            note_refusal(EPERM, "'" + at +
+                                    "' is a symbolic link of another user, which is never "
+                                    "followed: name the file by a path that does not pass "
+                                    "through it");
+            return stop_walk(fds, walk, PathWalk::Why::other_users_link, at, EPERM, true);
+        }
+        if (++links > 40)
+            return stop_walk(fds, walk, PathWalk::Why::failed, at, ELOOP, true);
+        walk.through = walk.through || part.last;
+        const bool from_root = target[0] == '/';
+        push(path_parts(target, false),
+             from_root                                ? std::string("/")
+             : at.rfind('/') == std::string::npos ? std::string(".")
+                                                  : at.substr(0, std::max<std::size_t>(at.rfind('/'), 1)),
+             true, part.last);
+        if (from_root && !restart(true))
+            return stop_walk(fds, walk, PathWalk::Why::failed, "/", errno, true);
+    }
+    if (!walk.whole && walk.name.empty())
+        walk.name = ".";
+    const int fd = fds.back();
+    fds.pop_back();
+    close_all(fds);
+    return fd;
+}
+
+int walk_path(const std::string& path, PathWalk& walk) {
+    return walk_parts(path_parts(path, false), !path.empty() && path[0] == '/', walk);
+}
 
 int open_beneath(int dirfd, const std::string& rel, int flags, mode_t mode,
                  const std::string& base) {
@@ -322,8 +505,13 @@ void note_refusal(int err, const std::string& text) {
     last_refusal.text = text;
 }
 
-bool make_private_folder(int dir, const std::string& name) {
-    return make_beneath(dir, name, name);
+bool make_private_folder(int dir, const std::string& name, const std::string& base) {
+    return make_beneath(dir, name, base.empty() ? name : base, private_folder_mode()) ||
+           errno == EEXIST;
+}
+
+bool make_folder_in(int dir, const std::string& name, mode_t mode) {
+    return make_beneath(dir, name, name, mode);
 }
 
 bool other_mount(const MountPlace& from, const MountPlace& to) {
@@ -352,7 +540,7 @@ std::vector<std::string> path_parts(const std::string& path, bool fold) {
     return parts;
 }
 
-mode_t private_folder_mode() { return (new_file_mode() | 0111) & 0755; }
+mode_t private_folder_mode() { return S_IRWXU | masked_mode(0755); }
 
 void hold_folder(const std::string& folder, int fd) {
     const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -410,6 +598,7 @@ void FolderAt::close() {
     fd_ = -1;
     name_.clear();
     held_ = false;
+    through_ = false;
 }
 
 bool below_held_folder(const std::string& path) {
@@ -420,7 +609,7 @@ bool below_held_folder(const std::string& path) {
     return top != -1;
 }
 
-bool FolderAt::open(const std::string& path, bool make) {
+bool FolderAt::open(const std::string& path, bool make, bool follow_last) {
     close();
     std::vector<std::string> rest;
     std::string base;
@@ -444,22 +633,26 @@ bool FolderAt::open(const std::string& path, bool make) {
         errno = ENOENT;
         return false;
     }
-    const std::size_t slash = path.rfind('/');
-    if (slash + 1 == path.size()) {
+    if (path.back() == '/') {
         errno = EISDIR;
         return false;
     }
-    const std::string dir = slash == std::string::npos ? std::string(".")
-                            : slash == 0                 ? std::string("/")
-                                                         : path.substr(0, slash);
-    fd_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    PathWalk walk;
+    walk.follow_last = follow_last;
+    fd_ = walk_path(path, walk);
     if (fd_ < 0)
         return false;
-    name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (walk.name == "." || walk.name == "..") {
+        close();
+        errno = EISDIR;
+        return false;
+    }
+    name_ = walk.name;
+    through_ = walk.through;
     return true;
 }
 
-bool make_folders(const std::string& path) {
+bool make_folders(const std::string& path, mode_t mode) {
     std::vector<std::string> rest;
     std::string base;
     const int top = held_parts(path, rest, &base);
@@ -476,26 +669,12 @@ bool make_folders(const std::string& path) {
         errno = ENOENT;
         return false;
     }
-    // Each folder made through the one above it, which was opened by name: the folders on
-    // the way are the user's to choose.
-    int fd = ::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    std::string done = path[0] == '/' ? "/" : "";
-    std::size_t at = 0;
-    while (fd >= 0 && at < path.size()) {
-        std::size_t end = path.find('/', at);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(at, end - at);
-        at = end + 1;
-        if (part.empty() || part == ".")
-            continue;
-        done += (done.empty() || done.back() == '/' ? "" : "/") + part;
-        int next = ::openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (next < 0 && errno == ENOENT && part != ".." && make_private_folder(fd, part))
-            next = ::openat(fd, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        close_keeping_errno(fd);
-        fd = next;
-    }
+    // Each folder made through the one above it, as the walk reached it.
+    PathWalk walk;
+    walk.make = true;
+    walk.whole = true;
+    walk.mode = mode;
+    const int fd = walk_path(path, walk);
     if (fd < 0)
         return false;
     ::close(fd);
@@ -526,16 +705,51 @@ int stat_at(const std::string& path, struct stat& st) {
     return lstat_at(path, st);
 }
 
-int open_at(const std::string& path, int flags, mode_t mode) {
+namespace {
+
+int open_once(const std::string& path, int flags, mode_t mode) {
     std::vector<std::string> rest;
     std::string base;
     const int top = held_parts(path, rest, &base);
     if (top == -2)
         return -1;
-    if (top < 0)
-        return ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    const int fd = beneath(top, rest, flags, mode, base);
-    close_keeping_errno(top);
+    if (top >= 0) {
+        const int fd = beneath(top, rest, flags, mode, base);
+        close_keeping_errno(top);
+        return fd;
+    }
+    if (path.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    PathWalk walk;
+    walk.follow_last = (flags & O_NOFOLLOW) == 0;
+    const int dir = walk_path(path, walk);
+    if (dir < 0)
+        return -1;
+    // What the walk found is what is opened: a link put there since is not followed.
+    const int fd = ::openat(dir, walk.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    close_keeping_errno(dir);
+    return fd;
+}
+
+}  // namespace
+
+int open_at(const std::string& path, int flags, mode_t mode) {
+    if ((flags & O_CREAT) == 0 || (flags & O_TMPFILE) == O_TMPFILE)
+        return open_once(path, flags, mode);
+    // A file made here gets its mode by its descriptor: a default ACL of the folder would
+    // grant the group or others more than the mask allows.
+    int fd = open_once(path, (flags & ~O_TRUNC) | O_EXCL, 0600);
+    const bool made = fd >= 0;
+    if (!made && errno == EEXIST && (flags & O_EXCL) == 0)
+        fd = open_once(path, flags & ~O_CREAT, mode);
+    if (made) {
+        if (::fchmod(fd, masked_mode(mode & 07777)) != 0) {
+            close_keeping_errno(fd);
+            return -1;
+        }
+    }
     return fd;
 }
 

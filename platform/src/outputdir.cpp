@@ -17,6 +17,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/filewriter.h"
 #include "platform/heldfolder.h"
 
 namespace platform {
@@ -430,46 +431,6 @@ bool clear_folder(int dirfd, const ClearKeep& keep, ClearStop& why, const ClearO
     return why.why == ClearStop::Why::none;
 }
 
-bool OutputDir::open(const std::string& path) {
-    close();
-    fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    return fd_ >= 0;
-}
-
-bool OutputDir::make(const std::string& path) {
-    close();
-    const std::size_t slash = path.rfind('/');
-    const std::string parent = slash == std::string::npos ? std::string(".")
-                               : slash == 0                 ? std::string("/")
-                                                            : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const int dir = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return false;
-    const bool made = ::mkdirat(dir, name.c_str(), private_folder_mode()) == 0;
-    if (made)
-        fd_ = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int err = errno;
-    ::close(dir);
-    errno = err;
-    if (fd_ >= 0 && ::fchmod(fd_, private_folder_mode()) != 0) {
-        close();
-        errno = err;
-    }
-    return fd_ >= 0;
-}
-
-namespace {
-
-std::string joined_path(const std::vector<std::string>& parts, std::size_t count) {
-    std::string path;
-    for (std::size_t i = 0; i < count; ++i)
-        path += "/" + parts[i];
-    return path.empty() ? std::string("/") : path;
-}
-
-}  // namespace
-
 bool OutputDir::open_from(const std::string& path, const std::string& from, bool make,
                           Reached& how) {
     close();
@@ -479,9 +440,10 @@ bool OutputDir::open_from(const std::string& path, const std::string& from, bool
         how.error = errno = ENOENT;
         return false;
     }
-    // The walk starts at the deepest folder that path shares with from, reached by name:
-    // the links on the way to the project folder are the user's to choose. A ".." in path
-    // goes back through the folder the walk came from, never through what a link leads to.
+    // Links are followed, where they are the user's own or root's, only on the way to the
+    // deepest folder that path shares with from: the links to the project folder are the
+    // user's to choose. Below it none is. A ".." in path goes back through the folder the
+    // walk came from, never through what a link leads to.
     const std::vector<std::string> base = from.empty() || from[0] != '/'
                                               ? std::vector<std::string>()
                                               : path_parts(from, true);
@@ -501,70 +463,19 @@ bool OutputDir::open_from(const std::string& path, const std::string& from, bool
             start = shared(parts);
             break;
         }
-    std::vector<int> fds;
-    const auto close_all = [&] {
-        const int err = errno;
-        for (const int fd : fds)
-            ::close(fd);
-        fds.clear();
-        errno = err;
-    };
-    const std::string start_path = joined_path(parts, start);
-    {
-        const int fd = ::open(start_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-            how.why = errno == ENOENT ? Reached::Why::missing : Reached::Why::failed;
-            how.at = start_path;
-            how.error = errno;
-            return false;
-        }
-        fds.push_back(fd);
-    }
-    std::vector<std::string> done(parts.begin(),
-                                  parts.begin() + static_cast<std::ptrdiff_t>(start));
-    for (std::size_t i = start; i < parts.size(); ++i) {
-        const std::string& part = parts[i];
-        if (part == "..") {
-            if (fds.size() > 1) {
-                ::close(fds.back());
-                fds.pop_back();
-                done.pop_back();
-            }
-            continue;
-        }
-        done.push_back(part);
-        const bool last = i + 1 == parts.size();
-        const int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-        int next = ::openat(fds.back(), part.c_str(), flags);
-        if (next < 0 && errno == ENOENT && make && make_private_folder(fds.back(), part)) {
-            how.made = how.made || last;
-            next = ::openat(fds.back(), part.c_str(), flags);
-        }
-        if (next < 0) {
-            const int err = errno;
-            struct stat st;
-            const bool there =
-                ::fstatat(fds.back(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-            close_all();
-            how.at = joined_path(done, done.size());
-            how.error = err;
-            how.exists = there;
-            how.why = there && S_ISLNK(st.st_mode) ? Reached::Why::link
-                      : there && !S_ISDIR(st.st_mode) ? Reached::Why::not_folder
-                      : err == ENOENT                  ? Reached::Why::missing
-                                                       : Reached::Why::failed;
-            errno = err;
-            return false;
-        }
-        fds.push_back(next);
-    }
+    how.follow = start;
+    how.make = make;
+    how.whole = true;
+    const int dir = walk_parts(parts, true, how);
+    if (dir < 0)
+        return false;
     // The folder reached, opened for reading and locking.
-    fd_ = ::openat(fds.back(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd_ = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int err = errno;
-    close_all();
+    ::close(dir);
     if (fd_ < 0) {
         how.why = Reached::Why::failed;
-        how.at = joined_path(done, done.size());
+        how.at = path;
         how.error = errno = err;
         how.exists = true;
         return false;
@@ -667,9 +578,16 @@ bool OutputDir::mark() const {
     if (::unlinkat(fd_, output_mark_name, 0) != 0 && errno != ENOENT)
         return false;
     const int fd = ::openat(fd_, output_mark_name,
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
+    // As every file the run makes: the mask's mode, whatever a default ACL would grant.
+    if (::fchmod(fd, new_file_mode()) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return false;
+    }
     const std::size_t size = std::strlen(output_mark_text);
     const bool ok = ::write(fd, output_mark_text, size) == static_cast<ssize_t>(size);
     const int err = errno;

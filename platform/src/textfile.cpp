@@ -26,7 +26,8 @@ int open_regular(const char* path) {
     // is reached through it as the writes are: no link, no mount, only the user's own file.
     const bool held = below_held_folder(path);
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    const int fd = held ? open_at(path, flags | O_NOFOLLOW) : open(path, flags);
+    // Elsewhere a link is followed only where it is the user's own or root's (walk_path).
+    const int fd = open_at(path, held ? flags | O_NOFOLLOW : flags);
     if (fd < 0) {
         // A socket, or a device without its driver, cannot be opened at all (ENXIO): it is
         // no regular file, as a FIFO is.

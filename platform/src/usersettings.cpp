@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/heldfolder.h"
 #include "platform/replacefile.h"
 #include "platform/textfile.h"
 
@@ -321,12 +322,16 @@ bool write_settings(const std::string& path, const SettingsNode& root, std::stri
         error = "no settings folder";
         return false;
     }
-    for (std::size_t i = 1; i < path.size(); ++i)
-        if (path[i] == '/')
-            ::mkdir(path.substr(0, i).c_str(), 0700);
+    // The folders on the way as every save reaches them: another user's link is never
+    // followed.
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !make_folders(path.substr(0, slash), 0700)) {
+        error = path + ": cannot be written (" + read_error_text(errno != 0 ? errno : EIO) + ")";
+        return false;
+    }
     // Whole or not at all, and the old file stays whole when the new one cannot be made.
     if (!replace_file(path, format_settings(root), Links::write_through)) {
-        error = path + ": cannot be written (" + std::strerror(errno != 0 ? errno : EIO) + ")";
+        error = path + ": cannot be written (" + read_error_text(errno != 0 ? errno : EIO) + ")";
         return false;
     }
     return true;

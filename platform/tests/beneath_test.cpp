@@ -28,6 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The folder opened as a run opens it, by the one walk.
+bool open_output(platform::OutputDir& dir, const std::string& path) {
+    platform::OutputDir::Reached how;
+    return dir.open_from(path, "", false, how);
+}
+
 // Which does the checking: the kernel, or the walk where the kernel's call is refused as by
 // an old kernel or by a seccomp filter.
 struct Resolver {
@@ -139,7 +145,7 @@ TEST(OpenBeneath, ReadsBelowTheHeldFolderGoThroughIt) {
         fs::create_directories(out + "/mnt");
         in_mounts_with(r, [&]() -> std::string {
             platform::OutputDir held;
-            if (!held.open(out))
+            if (!open_output(held, out))
                 return "not opened";
             platform::hold_folder(out, held.fd());
             std::string wrong;
@@ -186,7 +192,7 @@ TEST(OpenBeneath, AnotherUsersFileBelowTheHeldFolderIsNotRead) {
     const std::string theirs = dir.write("out/manual.atc", "planted\n");
     ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
     platform::OutputDir held;
-    ASSERT_TRUE(held.open(out));
+    ASSERT_TRUE(open_output(held, out));
     platform::hold_folder(out, held.fd());
     std::string text;
     EXPECT_EQ(platform::read_regular_file(theirs.c_str(), text), EPERM);
@@ -226,7 +232,7 @@ TEST(OpenBeneath, AnOverlayIsOneFileSystemRunAfterRun) {
                 std::ofstream(out + "/htm/sub/a.htm") << "page";
                 platform::OutputDir held;
                 platform::ClearStop why;
-                if (!held.open(out) || !held.clear(why))
+                if (!open_output(held, out) || !held.clear(why))
                     wrong += "run " + std::to_string(run) + ": refused " + why.entry + "\n";
                 platform::hold_folder(out, held.fd());
                 std::ofstream(out + "/index.htm") << "page";
@@ -261,7 +267,9 @@ TEST(OpenBeneath, OnlyTheUsersOwnLinkIsWrittenThrough) {
     EXPECT_FALSE(platform::replace_file(theirs, "planted\n", platform::Links::write_through));
     EXPECT_EQ(errno, EPERM);
     EXPECT_EQ(platform::read_error_text(EPERM),
-              "'" + theirs + "' is a symbolic link of another user");
+              "'" + theirs +
+                  "' is a symbolic link of another user, which is never followed: name the file "
+                  "by a path that does not pass through it");
     EXPECT_EQ(testsupport::read_file(target), "project\n");
     EXPECT_TRUE(fs::is_symlink(theirs));
 }
@@ -288,6 +296,8 @@ TEST(OpenBeneath, TheOutputFolderIsReachedByOneWalk) {
          ""},
         {"back out of the project", dir.file("via/proj/../other/out"), false, Why::none, ""},
         {"a link after it", dir.file("via/proj/lnk/out"), false, Why::link,
+         dir.file("via/proj/lnk")},
+        {"the folder itself a link", dir.file("via/proj/lnk"), true, Why::link,
          dir.file("via/proj/lnk")},
         {"missing", dir.file("via/proj/new/out"), false, Why::missing, dir.file("via/proj/new")},
         {"made", dir.file("via/proj/a/b/out"), true, Why::none, ""},

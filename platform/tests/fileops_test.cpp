@@ -21,12 +21,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The folder opened as a run opens it, by the one walk.
+bool open_output(platform::OutputDir& dir, const std::string& path) {
+    platform::OutputDir::Reached how;
+    return dir.open_from(path, "", false, how);
+}
+
 // A temporary folder; hold() makes its out/ the held folder as a run does.
 class FileOps : public testing::Test {
 protected:
     void TearDown() override { platform::release_held_folder(); }
     void hold() {
-        ASSERT_TRUE(opened_.open(out)) << std::strerror(errno);
+        ASSERT_TRUE(open_output(opened_, out)) << std::strerror(errno);
         platform::hold_folder(out, opened_.fd());
     }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fileops.h"
 #include "platform/filewriter.h"
 #include "platform/heldfolder.h"
 #include "platform/outputdir.h"
@@ -25,13 +26,19 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The folder opened as a run opens it, by the one walk.
+bool open_output(platform::OutputDir& dir, const std::string& path) {
+    platform::OutputDir::Reached how;
+    return dir.open_from(path, "", false, how);
+}
 using platform::Links;
 
 // Holds dir/out as a run does, for the test's lifetime.
 class Hold {
 public:
     explicit Hold(const std::string& folder) {
-        EXPECT_TRUE(dir_.open(folder)) << std::strerror(errno);
+        EXPECT_TRUE(open_output(dir_, folder)) << std::strerror(errno);
         platform::hold_folder(folder, dir_.fd());
     }
     ~Hold() { platform::release_held_folder(); }
@@ -247,10 +254,56 @@ TEST(HeldFolder, MadeFilesAndFoldersGetTheirModeByTheirDescriptor) {
     ::umask(old);
     for (const char* f : {"a", "a/b", "a/b/out"})
         EXPECT_EQ(mode_of(dir.file(f)), "0755") << f;
-    ::umask(077);
-    EXPECT_TRUE(platform::make_folders(dir.file("c/d")));
-    ::umask(old);
-    EXPECT_EQ(mode_of(dir.file("c")), "0711");
+}
+
+// Under any mask, nothing the run or a save makes gets a right the mask takes away: folders
+// 0777 less the mask, no more than 0755 (their user keeps every right, which the run needs
+// to work in them), files 0666 less the mask. Every maker: the folders on the way to the
+// output folder and below it, the mark, logs, pages, files opened to write, and saves.
+TEST(HeldFolder, EveryMakerKeepsToTheMask) {
+    const struct {
+        mode_t mask;
+        const char* folder;
+        const char* file;
+    } masks[] = {{0, "0755", "0666"},
+                 {022, "0755", "0644"},
+                 {027, "0750", "0640"},
+                 {077, "0700", "0600"},
+                 {007, "0750", "0660"}};
+    for (const auto& m : masks) {
+        SCOPED_TRACE(m.mask);
+        testsupport::TempDir dir;
+        const std::string out = dir.file("p/out");
+        const mode_t old = ::umask(m.mask);
+        platform::OutputDir opened;
+        platform::OutputDir::Reached how;
+        EXPECT_TRUE(opened.open_from(out, dir.path(), true, how));
+        EXPECT_TRUE(opened.mark());
+        EXPECT_EQ(platform::make_folder(dir.file("ini"), 0777), 0);
+        EXPECT_TRUE(platform::replace_file(dir.file("saved.qlp"), "x", platform::Links::write_through));
+        const int message = platform::open_at(dir.file("msg.txt"), O_WRONLY | O_CREAT, 0666);
+        EXPECT_GE(message, 0);
+        ::close(message);
+        {
+            Hold hold(out);
+            EXPECT_TRUE(platform::make_folders(out + "/htm/sub"));
+            std::ofstream log;
+            EXPECT_TRUE(platform::open_replacing_link(log, out + "/htm.log", std::ios::out));
+            log.close();
+            platform::FileWriter page;
+            EXPECT_TRUE(page.begin(out + "/htm/sub/page.htm", platform::Links::replace) &&
+                        page.commit());
+            const int fd = platform::open_at(out + "/htm/list.txt", O_WRONLY | O_CREAT, 0666);
+            EXPECT_GE(fd, 0);
+            ::close(fd);
+        }
+        ::umask(old);
+        for (const char* f : {"p", "p/out", "p/out/htm", "p/out/htm/sub", "ini"})
+            EXPECT_EQ(mode_of(dir.file(f)), m.folder) << f;
+        for (const char* f : {"p/out/.quillory-output", "p/out/htm.log", "p/out/htm/sub/page.htm",
+                              "p/out/htm/list.txt", "saved.qlp", "msg.txt"})
+            EXPECT_EQ(mode_of(dir.file(f)), m.file) << f;
+    }
 }
 
 }  // namespace

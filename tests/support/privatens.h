@@ -49,6 +49,25 @@ inline std::string enter_private_mounts() {
     return std::string();
 }
 
+namespace detail {
+
+// What the child pid wrote to fd until it ended (fd is closed), with the child's own
+// failures (a crash, an exit) said as well.
+inline std::string child_said(pid_t pid, int fd) {
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+        said.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        said += " (the child ended with status " + std::to_string(status) + ")";
+    return said;
+}
+
+}  // namespace detail
+
 // Runs body in a child process and answers what it said; the child's own failures (a crash,
 // an exit) are said as well.
 inline std::string in_child(const std::function<std::string()>& body) {
@@ -65,16 +84,7 @@ inline std::string in_child(const std::function<std::string()>& body) {
         ::_exit(0);
     }
     ::close(report[1]);
-    std::string said;
-    char buf[512];
-    for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;)
-        said.append(buf, static_cast<std::size_t>(n));
-    ::close(report[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        said += " (the child ended with status " + std::to_string(status) + ")";
-    return said;
+    return detail::child_said(pid, report[0]);
 }
 
 // Runs body in a child in a mount namespace of its own and answers what body said. A body

@@ -1,5 +1,7 @@
 #include "dialogs/script.h"
 
+#include <cerrno>
+
 #include "baslen/filesys.h"
 #include "baslen/msg.h"
 #include "baslen/pathstring.h"
@@ -7,6 +9,7 @@
 #include "core/cattr.h"
 #include "cwin/modal.h"
 #include "dialogs/commonchk.h"
+#include "platform/textfile.h"
 #include "project/shell.h"
 
 namespace {
@@ -71,8 +74,14 @@ bool create_script_from_starter(const std::string& path) {
                           cwin::MB_ICONSTOP);
         return false;
     }
+    errno = 0;
     if (!gFileSystem::fcopy(starter, target, false)) {
-        cwin::message_box(("Cannot write file '" + path + "'.").c_str(), cwin::MB_ICONSTOP);
+        // The reason names another user's link on the way, which is never followed.
+        const int error = errno;
+        cwin::message_box(("Cannot write file '" + path + "'" +
+                           (error != 0 ? ": " + platform::read_error_text(error) : "") + ".")
+                              .c_str(),
+                          cwin::MB_ICONSTOP);
         return false;
     }
     return true;

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <filesystem>
+#include <sys/stat.h>
 #include <map>
 #include <memory>
 #include <regex>
@@ -31,6 +32,7 @@
 #include "dlgtest.h"
 #include "logcapture.h"
 #include "msgwindow/txtout.h"
+#include "otheruser.h"
 #include "project/projfile.h"
 #include "project/runsetup.h"
 #include "shell/helpmap.h"
@@ -419,6 +421,37 @@ TEST_F(FirstHourWindows, ScriptCommandTakesANewNameAsACopyOfTheStarter) {
     ASSERT_TRUE(choose("gOpenQLK"));
     EXPECT_FALSE(fs::exists(dir.file("other.qlk")));
     EXPECT_EQ(fresh, cat::as_string(Qapp::options / "qlk_file"));
+}
+
+// The starter's copy gets the rights the mask leaves; a name past another user's link (the
+// project's folder swapped for one to a private folder) is refused with the link named, and
+// nothing is copied behind it.
+TEST_F(FirstHourWindows, TheStartersCopyKeepsToTheMaskAndNeverPassesAnotherUsersLink) {
+    set_program_folder(gPathstring(prog));
+    set_project_file(dir.file("p.qlp"));
+    const std::string fresh = dir.file("fresh.qlk");
+    boxes.push(cwin::IDOK, fresh);
+    boxes.push(cwin::IDYES);
+    const mode_t old = ::umask(077);
+    const bool chosen = choose("gOpenQLK");
+    ::umask(old);
+    ASSERT_TRUE(chosen);
+    struct stat st;
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    fs::create_directories(dir.file("private"));
+    ASSERT_TRUE(testsupport::make_others_link(dir.file("private"), dir.file("theirs")));
+    const std::string behind = dir.file("theirs/new.qlk");
+    boxes.push(cwin::IDOK, behind);
+    boxes.push(cwin::IDYES);
+    ASSERT_TRUE(choose("gOpenQLK"));
+    EXPECT_EQ(boxes.shown().back().text,
+              "Cannot write file '" + behind + "': '" + dir.file("theirs") +
+                  "' is a symbolic link of another user, which is never followed: name the file "
+                  "by a path that does not pass through it.");
+    EXPECT_TRUE(fs::is_empty(dir.file("private")));
 }
 
 TEST_F(FirstHourWindows, ProgramOptionsOfferTheEditorsOfThisSystem) {

@@ -332,6 +332,12 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
                           "Folder '" + name + "' is reached through the symbolic link '" + at +
                               "'",
                           "Choose a folder whose path passes no symbolic link.");
+        case Why::other_users_link:
+            return refuse(ana_start_protected,
+                          "Folder '" + name + "' is reached through '" + at +
+                              "', a symbolic link of another user, which is never followed",
+                          "Open the project by a path that passes no other user's link, or "
+                          "choose another output folder.");
         case Why::not_folder:
             return refuse_whole(ana_start_cannot_create,
                                 "Folder '" + name + "' could not be created: " +
@@ -406,7 +412,8 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
             return refuse(ana_start_foreign, fact,
                           "Move any files of your own out of it and its sub-folders; then "
                           "empty it, or choose a new output folder.");
-        // Emptying the folder would take the user's own files with it.
+        // Emptying the folder would take the user's own files with it: those at the top are
+        // named, those in the sub-folders cannot be told from the program's.
         std::string listed;
         const std::size_t shown = std::min<std::size_t>(others.size(), 5);
         for (std::size_t i = 0; i < shown; ++i)
@@ -415,8 +422,9 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
             listed += " and " + std::to_string(others.size() - shown) + " more";
         return refuse(ana_start_foreign,
                       fact + ", and files that are not Quillory's: " + listed,
-                      "Move those files out of the folder first; then empty it, or choose a "
-                      "new output folder.");
+                      "Move those files out of the folder first, and any files of your own "
+                      "out of its sub-folders too (Quillory cannot tell them from its own "
+                      "there); then empty it, or choose a new output folder.");
     }
     case State::foreign:
         return refuse(ana_start_foreign,

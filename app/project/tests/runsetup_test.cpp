@@ -24,12 +24,19 @@
 #include "logcapture.h"
 #include "platform/outputdir.h"
 #include "project/defaults.h"
+#include "otheruser.h"
 #include "privatens.h"
 #include "projtest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The folder opened as a run opens it, by the one walk.
+bool open_output(platform::OutputDir& dir, const std::string& path) {
+    platform::OutputDir::Reached how;
+    return dir.open_from(path, "", false, how);
+}
 
 std::string normalized_for_test(const std::string& path) {
     gPathstring p(path);
@@ -312,13 +319,19 @@ TEST_F(RunSetup, OnlyTheProgramsOwnFolderIsCleared) {
                                 "own folders: it was not cleared, and the analysis did not "
                                 "start. Move any files of your own out of it and its "
                                 "sub-folders; then empty it, or choose a new output folder.";
-    // Never "Empty the folder" while a file of the user's is there: those are named.
-    const std::string earlier_and_users =
-        "' holds the files of an earlier version of Quillory, but not the mark "
-        "'.quillory-output' by which Quillory now knows its own folders, and files that are "
-        "not Quillory's: 'letter.doc', 'photos': it was not cleared, and the analysis did not "
-        "start. Move those files out of the folder first; then empty it, or choose a new "
-        "output folder.";
+    // Never "Empty the folder" while a file of the user's is there: those at the top are
+    // named, and the advice takes in the sub-folders, where a page of the user's in htm/
+    // cannot be told from the program's.
+    const auto earlier_and_users = [](const std::string& named) {
+        return "' holds the files of an earlier version of Quillory, but not the mark "
+               "'.quillory-output' by which Quillory now knows its own folders, and files that "
+               "are not Quillory's: " +
+               named +
+               ": it was not cleared, and the analysis did not start. Move those files out of "
+               "the folder first, and any files of your own out of its sub-folders too "
+               "(Quillory cannot tell them from its own there); then empty it, or choose a new "
+               "output folder.";
+    };
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> files;  // below out; "/" ends a folder
@@ -332,7 +345,10 @@ TEST_F(RunSetup, OnlyTheProgramsOwnFolderIsCleared) {
         {"an earlier version's master", {{"manual.atc", "x"}, {"manual_0.atx", "x"}}, earlier},
         {"the user's ana.log beside documents",
          {{"ana.log", "mine"}, {"letter.doc", "Dear"}, {"photos/cat.jpg", "jpg"}},
-         earlier_and_users},
+         earlier_and_users("'letter.doc', 'photos'")},
+        {"the user's files at the top and a page of theirs in htm",
+         {{"ana.log", "x"}, {"letter.doc", "Dear"}, {"htm/mypage.htm", "mine"}},
+         earlier_and_users("'letter.doc'")},
         {"the user's files", {{"letter.doc", "Dear"}, {"photos/cat.jpg", "jpg"}}, foreign},
         {"only a hidden file", {{".git/HEAD", "ref"}}, foreign},
         {"a log in a subfolder", {{"old/ana.log", "x"}}, foreign},
@@ -492,7 +508,7 @@ TEST_F(RunSetup, FolderThatAnotherRunHoldsIsRefused) {
     dir.write("proj/out/htm/index.htm", "x");
     const std::vector<std::string> before = names_in(proj + "/out");
     platform::OutputDir other;
-    ASSERT_TRUE(other.open(proj + "/out"));
+    ASSERT_TRUE(open_output(other, proj + "/out"));
     ASSERT_TRUE(other.lock());
     cErr err;
     EXPECT_FALSE(start(err));
@@ -516,7 +532,7 @@ TEST_F(RunSetup, FolderThatAnotherRunHoldsIsRefused) {
     ASSERT_TRUE(start(err)) << err.text;
     EXPECT_NE(held_output_folder_run(), 0u);
     platform::OutputDir late;
-    ASSERT_TRUE(late.open(proj + "/out"));
+    ASSERT_TRUE(open_output(late, proj + "/out"));
     EXPECT_FALSE(late.lock());
     release_output_folder(held_output_folder_run() + 1);  // not that hold: nothing changes
     EXPECT_FALSE(late.lock());
@@ -634,6 +650,24 @@ TEST_F(RunSetup, LinksOnTheWayToTheOutputFolderAreRefused) {
     cErr err;
     EXPECT_TRUE(start(err)) << err.text;
     EXPECT_TRUE(fs::is_directory(proj + "/out"));
+
+    // Another user's link on the way to the project folder (the user whose folder held the
+    // project swapped it for a link to a folder of the running user's): the output folder is
+    // never made, checked or cleared behind it.
+    if (::geteuid() != 0)
+        return;
+    fs::remove_all(proj + "/out");
+    ASSERT_TRUE(testsupport::make_others_link(proj, dir.file("theirs")));
+    set_project_file(dir.file("theirs/p.qlp"));
+    cErr refused;
+    EXPECT_FALSE(start(refused));
+    EXPECT_EQ(refused.text, "Folder '" + dir.file("theirs/out") + "' is reached through '" +
+                                dir.file("theirs") +
+                                "', a symbolic link of another user, which is never followed: "
+                                "it was not cleared, and the analysis did not start. Open the "
+                                "project by a path that passes no other user's link, or choose "
+                                "another output folder.");
+    EXPECT_FALSE(fs::exists(proj + "/out"));
 }
 
 // A cancelled question leaves the earlier analysis as it was; a refusal ends it.

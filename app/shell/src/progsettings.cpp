@@ -12,6 +12,7 @@
 #include "core/cattrfile.h"
 #include "core/cvop.h"
 #include "platform/fileops.h"
+#include "platform/textfile.h"
 #include "platform/usersettings.h"
 #include "project/shell.h"
 
@@ -97,13 +98,15 @@ bool init_program_settings(const std::string& program_path) {
 
 const std::string& program_settings_file() { return settings_file(); }
 
-bool write_program_settings() {
+bool write_program_settings(std::string* refusal) {
     const std::string& file = settings_file();
     if (file.empty())
         return false;
     bool placed = false;
+    errno = 0;
     if (write2file(Qapp::options_ini, file.c_str(), false, &placed))
         return true;
+    const int error = errno != 0 ? errno : EIO;
     if (placed) {
         std::fprintf(stderr,
                      "The program settings file '%s' was written, but its folder could not be "
@@ -111,9 +114,21 @@ bool write_program_settings() {
                      file.c_str());
         return true;
     }
-    std::fprintf(stderr, "Could not write the program settings file '%s'.\n", file.c_str());
+    const std::string why = "Could not write the program settings file '" + file +
+                            "': " + platform::read_error_text(error) + ".";
+    if (refusal)
+        *refusal = why;
+    else
+        std::fprintf(stderr, "%s\n", why.c_str());
     return false;
 }
+
+namespace {
+bool settings_pending = true;
+}  // namespace
+
+bool program_settings_pending() { return settings_pending; }
+void set_program_settings_pending(bool pending) { settings_pending = pending; }
 
 gPathstring help_map_path() {
     gPathstring path = program_folder();

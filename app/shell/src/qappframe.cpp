@@ -25,8 +25,10 @@
 #include "cwin/modal.h"
 #include "cwin/menuhandler.h"
 #include "cwin/queuedcall.h"
+#include "cwin/textdlg.h"
 #include "cwin/toolbar.h"
 #include "msgwindow/editor.h"
+#include "shell/progsettings.h"
 #include "shell/projcmds.h"
 #include "shell/qapp.h"
 #include "shell/runcmds.h"
@@ -419,6 +421,23 @@ void gQappFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     store_placement();
+    // The settings are written while the window is there: a refusal (another user's link on
+    // the way to the file) is told, and No keeps the program to set it right.
+    std::string refusal, dialogs;
+    write_program_settings(&refusal);
+    if (!cwAttrDialog::settings().save(dialogs))
+        refusal += (refusal.empty() ? "" : "\n") + dialogs;
+    if (!refusal.empty() &&
+        cwin::message_box((refusal + "\n\nExit without saving the program settings?").c_str(),
+                          cwin::MB_YESNO | cwin::MB_ICONEXCLAMATION | cwin::MB_DEFBUTTON2) !=
+            cwin::IDYES) {
+        event->ignore();
+        return;
+    }
+    // Written, or given up by the user: nothing more is tried as the program ends.
+    set_program_settings_pending(false);
+    if (!dialogs.empty())
+        cwAttrDialog::settings().drop();
     // The settings windows still open go with the program: none outlives this window.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible() && qobject_cast<QDialog*>(w))

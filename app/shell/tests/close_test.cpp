@@ -11,6 +11,7 @@
 #include "core/cvop.h"
 #include "logcapture.h"
 #include "msgwindow/editor.h"
+#include "otheruser.h"
 #include "shell/runcmds.h"
 #include "shelltest.h"
 
@@ -103,6 +104,62 @@ TEST_F(CloseTest, AFailedSaveKeepsTheProgramOpen) {
 
     boxes.push(cwin::IDNO);
     EXPECT_TRUE(frame()->close());
+}
+
+// The settings are written while the window is there: a refusal (their folder swapped for
+// another user's link to a private folder of root's) is told with the link named, No keeps
+// the program open to set it right, and Yes exits without them; the file behind the link
+// keeps its text either way.
+TEST_F(CloseTest, ARefusedSettingsSaveIsToldBeforeTheWindowCloses) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    ASSERT_TRUE(start());
+    const std::string file = program_settings_file();
+    ASSERT_EQ(file, prog + "/ini/quillory.ini");
+    const std::string secret = dir.write("private/quillory.ini", "root's own\n");
+    fs::rename(prog + "/ini", dir.file("gone"));
+    ASSERT_TRUE(testsupport::make_others_link(dir.file("private"), prog + "/ini"));
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+    const std::string told = "Could not write the program settings file '" + file + "': '" +
+                             prog + "/ini' is a symbolic link of another user, which is never "
+                             "followed: name the file by a path that does not pass through "
+                             "it.\n\nExit without saving the program settings?";
+    boxes.push(cwin::IDNO);
+    EXPECT_FALSE(frame()->close());
+    EXPECT_EQ(box_texts(), std::vector<std::string>{told});
+    EXPECT_EQ(boxes.shown()[0].type,
+              unsigned(cwin::MB_YESNO | cwin::MB_ICONEXCLAMATION | cwin::MB_DEFBUTTON2));
+    EXPECT_TRUE(frame()->isVisible());
+    EXPECT_TRUE(program_settings_pending());
+
+    // Set right (the link gone, the folder back), the next close writes them.
+    fs::remove(prog + "/ini");
+    fs::rename(dir.file("gone"), prog + "/ini");
+    EXPECT_TRUE(frame()->close());
+    EXPECT_NE(testsupport::read_file(file).find("warn_outdir= false"), std::string::npos)
+        << testsupport::read_file(file);
+    EXPECT_FALSE(program_settings_pending());
+    EXPECT_EQ(testsupport::read_file(secret), "root's own\n");
+    // The refusal's line on the error stream reaches the message window, not a later test.
+    EXPECT_TRUE(messages_shown());
+}
+
+// Yes at the refusal exits without the settings: nothing is written behind the link, then or
+// as the program ends.
+TEST_F(CloseTest, ExitWithoutTheRefusedSettings) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    ASSERT_TRUE(start());
+    const std::string secret = dir.write("private/quillory.ini", "root's own\n");
+    fs::remove_all(prog + "/ini");
+    ASSERT_TRUE(testsupport::make_others_link(dir.file("private"), prog + "/ini"));
+    boxes.push(cwin::IDYES);
+    EXPECT_TRUE(frame()->close());
+    EXPECT_EQ(box_texts().size(), 1u);
+    EXPECT_FALSE(program_settings_pending());
+    EXPECT_EQ(testsupport::read_file(secret), "root's own\n");
+    // The refusal's line on the error stream reaches the message window, not a later test.
+    EXPECT_TRUE(messages_shown());
 }
 
 // A run that reads the settings until it sees the break, as a worker does, and notes what had

@@ -23,7 +23,8 @@ protected:
         ProjectTest::TearDown();
     }
     static bool idle() { return !Qapp::ana_active && !Qapp::output_active; }
-    // A restart of the program, the settings kept in memory as the settings file keeps them.
+    // A restart of the program, the settings kept in memory as the settings file keeps them:
+    // written as the program ends, read as it starts.
     bool restart(const std::vector<std::string>& args = {}) {
         theQapp().shutdown();
         const cRef<cObj> last = Qapp::options_ini / "qlp_file";
@@ -31,6 +32,7 @@ protected:
         clear_project_modified();
         if (!cat::is_void(last))
             Qapp::options_ini["qlp_file"] = last;
+        write_program_settings();
         return start(args);
     }
     // The file opened in the editor; its view.

@@ -5,6 +5,7 @@
 #include "core/cattr.h"
 #include "core/cvop.h"
 #include "cwin/menuhandler.h"
+#include "otheruser.h"
 #include "shell/projcmds.h"
 #include "shelltest.h"
 
@@ -92,6 +93,53 @@ TEST_F(ProjectCommands, SaveAsWritesTheChosenFile) {
     EXPECT_EQ(std::string(project_path()), target);
     EXPECT_FALSE(project_modified());
     EXPECT_EQ(cat::as_string(Qapp::options_ini / "qlp_dir"), dir.file("saved"));
+}
+
+// Root works on a project in another user's folder, and that user swaps the project's folder
+// for a link to a private folder of root's: Save (Ctrl+S) and Save As through it are refused
+// with the link named, root's file there keeps its text and mode, and the project stays
+// changed, to be saved elsewhere.
+TEST_F(ProjectCommands, SavesNeverPassAnotherUsersLink) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    ASSERT_TRUE(start({project}));
+    const std::string secret = dir.write("private/hello.qlp", "root's own\n");
+    ::chmod(secret.c_str(), 0600);
+    fs::rename(dir.file("hello"), dir.file("gone"));
+    ASSERT_TRUE(testsupport::make_others_link(dir.file("private"), dir.file("hello")));
+    set_project_modified();
+    const std::string refusal = "': '" + dir.file("hello") +
+                                "' is a symbolic link of another user, which is never followed: "
+                                "name the file by a path that does not pass through it.";
+    ASSERT_TRUE(choose("File|Save Project"));
+    EXPECT_TRUE(project_modified());
+    EXPECT_EQ(std::string(project_path()), project);
+    const std::string copy = dir.file("hello/copy.qlp");
+    boxes.push(cwin::IDOK, copy);
+    save_project_as();
+    EXPECT_EQ(box_texts(),
+              (std::vector<std::string>{"Could not write the project file '" + project + refusal,
+                                        "Save project 'hello.qlp'",
+                                        "Could not write the project file '" + copy + refusal}));
+    EXPECT_TRUE(project_modified());
+    EXPECT_EQ(testsupport::read_file(secret), "root's own\n");
+    struct stat st;
+    ASSERT_EQ(::stat(secret.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_FALSE(fs::exists(dir.file("private/copy.qlp")));
+
+    // Nor is the file behind it read: Open through the link names the link.
+    clear_project_modified();
+    const std::string open_before = project_path();
+    boxes.push(cwin::IDOK, project);
+    boxes.push(cwin::IDOK);
+    open_project_dialog();
+    ASSERT_GE(box_texts().size(), 5u);
+    EXPECT_EQ(box_texts()[3], "Open Project");
+    EXPECT_NE(box_texts()[4].find("'" + dir.file("hello") + "' is a symbolic link of another user"),
+              std::string::npos)
+        << box_texts()[4];
+    EXPECT_EQ(std::string(project_path()), open_before);
 }
 
 TEST_F(ProjectCommands, OpenDialogShowsItselfAgainAfterABadFile) {

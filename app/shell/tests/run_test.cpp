@@ -39,6 +39,12 @@ namespace {
 using shelltest::RunTest;
 namespace fs = std::filesystem;
 
+// The folder opened as a run opens it, by the one walk.
+bool open_output(platform::OutputDir& dir, const std::string& path) {
+    platform::OutputDir::Reached how;
+    return dir.open_from(path, "", false, how);
+}
+
 TEST_F(RunTest, AnalysisThenHtmlOutputThroughTheMenu) {
     testsupport::LogCapture log;
     ASSERT_TRUE(start({project}));
@@ -395,7 +401,7 @@ TEST_F(RunTest, FolderThatAnotherRunHoldsIsRefusedWithABox) {
     dir.write("hello/out/.quillory-output", platform::output_mark_text);
     dir.write("hello/out/manual.atc", "the other run's master");
     platform::OutputDir other;
-    ASSERT_TRUE(other.open(out));
+    ASSERT_TRUE(open_output(other, out));
     ASSERT_TRUE(other.lock());
     ASSERT_TRUE(start({project}));
     ASSERT_TRUE(choose("Analysis|Start Analysis"));
@@ -415,7 +421,7 @@ TEST_F(RunTest, FolderThatAnotherRunHoldsIsRefusedWithABox) {
     join_workers();
     EXPECT_TRUE(Qapp::ana_success);
     platform::OutputDir after;
-    ASSERT_TRUE(after.open(out));
+    ASSERT_TRUE(open_output(after, out));
     EXPECT_TRUE(after.lock());
 }
 
@@ -731,7 +737,7 @@ TEST_F(RunTest, TheFolderIsFreeAndBreakGoneOnceTheAnalysisHasWrittenItsLastFile)
     std::vector<Seen> still_active;
     const auto folder_free = [&] {
         platform::OutputDir other;
-        return other.open(out) && other.lock();
+        return open_output(other, out) && other.lock();
     };
     // Each status text while the run is active: was the folder free, and Break offered? The
     // worker waits for the answer; after the run the test joins it, so it waits no more.

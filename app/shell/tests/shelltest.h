@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "baslen/qapp.h"
+#include "cwin/menuhandler.h"
 #include "cwin/modal.h"
 #include "cwin/window.h"
 #include "msgwindow/txtout.h"
@@ -57,6 +58,8 @@ protected:
         // Offscreen, the Shift of an earlier test's key stays "down": a command would then
         // open its parameter dialog.
         cwin::set_shift_state(0);
+        // Each start takes the command ids of its menus anew: a program starts once.
+        cMenuHandlerBase::reset_command_ids();
         Qapp::options_ini.clear();
         default_program_options();
         Qapp::ana_success = false;
@@ -72,6 +75,7 @@ protected:
     }
     void TearDown() override {
         theQapp().shutdown();
+        set_program_settings_pending(true);
         Qapp::options.clear();
         Qapp::options_ini.clear();
         default_program_options();

@@ -81,13 +81,6 @@ public:
     static bool mk_dir(const gPathstring& path);
     // Removes an empty folder.
     static bool rm_dir(const gPathstring& path);
-    // Deletes the admitted entries of dir (subfolders too when recursive); dir stays. It is
-    // the output folder's clearing (platform::clear_folder) on the folder opened once:
-    // symbolic links are removed, never followed; a mount point or another user's entry
-    // below refuses it before anything is removed (errno EXDEV, EPERM). A protected folder
-    // or one reached through a link is refused with a message. True when every removal
-    // asked for succeeded (or dir is missing); otherwise errno holds the first reason.
-    static bool clear_dir(const gPathstring& dir, bool recursive);
     // Copies a regular file of at most platform::max_read_size; to may name a folder. A
     // read-only target is replaced when overwrite is set; a symbolic link at the target is
     // replaced by the copy, never written through (copies go into output folders). A break
@@ -117,7 +110,7 @@ public:
     // The entry name in folder as a search reports it; false when it cannot be read.
     static bool find_data(const gPathstring& folder, const std::string& name, gFindData& data);
 
-    // Folders that clear_dir refuses, besides the root, the home folder (from HOME and from
+    // Folders that the output folder's clearing refuses, besides the root, the home folder (from HOME and from
     // the password database), the program's folder and the project folder: every added
     // folder and each folder above it. what names what the folder holds, for a refusal's
     // reason ("the input file '/p/src/a.h'").

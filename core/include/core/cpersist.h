@@ -19,6 +19,12 @@ public:
 
     // The map; the file is read on the first call.
     cMapObj& busmap();
+    // Writes the map now, where it was read: true when it was not, or when it was written;
+    // otherwise false with refusal naming the file and the reason (another user's link on
+    // the way named).
+    bool save(std::string& refusal);
+    // Lets go of the map unwritten: the file stays as it is when the map goes.
+    void drop() { map_ = nullptr; }
     // The name given, or the full path once the map is loaded.
     const std::string& filename() const { return filename_; }
 

@@ -16,8 +16,9 @@ namespace platform {
 // access(2) of path; 0, or -1 with errno. Below the held folder a link is not followed.
 int access_at(const std::string& path, int mode);
 
-// Makes the one folder path names with mode (less the mask); 0, or -1 with errno (EEXIST
-// when something is there). Its parent must exist.
+// Makes the one folder path names with mode, less the mask and no more than
+// private_folder_mode allows, set by its descriptor; 0, or -1 with errno (EEXIST when
+// something is there). Its parent must exist.
 int make_folder(const std::string& path, mode_t mode);
 
 // Removes the empty folder path names; 0, or -1 with errno.

@@ -98,6 +98,8 @@ bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::
 // read from /proc (where there is none, as it was when the program started), never by
 // changing it: a file another thread made meanwhile would get a mask of 0.
 mode_t new_file_mode();
+// mode less the file-creation mask, read as new_file_mode reads it.
+mode_t masked_mode(mode_t mode);
 
 // Why writes to fd failed, for a stream that kept no errno: one more byte past the file's end
 // fails again for the same reason (a full disk, a quota, the file-size limit); EIO when it

@@ -1,8 +1,9 @@
 // The output folder that a run holds, opened once when it was checked: every file the run
 // makes, replaces, removes, changes or reads below that folder is reached from the opened
 // folder by open_beneath, never through a symbolic link and never across a mount, so that a
-// name swapped or a folder mounted after the check changes nothing. Paths elsewhere are used
-// by name, as given.
+// name swapped or a folder mounted after the check changes nothing. Paths elsewhere are
+// walked one part at a time (walk_path): a link on the way is followed only where it is the
+// user's own or root's, never another user's.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,47 @@ std::string refusal_text(int err);
 // Records a refusal for refusal_text.
 void note_refusal(int err, const std::string& text);
 
+// How walk_path treats the symbolic links on a path, and where it stopped.
+struct PathWalk {
+    // Among the first `follow` parts (all by default) a link is followed where it belongs to
+    // the running user or to root: another user's link is refused (EPERM), wherever it
+    // stands, for it could lead the walk into a folder of the user's that its owner chose.
+    // Below them no link is followed at all (ELOOP).
+    std::size_t follow = static_cast<std::size_t>(-1);
+    // A link as the last part is followed too, by the same rule, to the entry it leads to.
+    bool follow_last = false;
+    // Missing folders on the way are made as make_private_folder makes them, with mode
+    // (no more than private_folder_mode); with whole, the folder the path names too.
+    bool make = false;
+    mode_t mode = 0755;
+    // The path names a folder, which the walk opens itself.
+    bool whole = false;
+
+    enum class Why {
+        none,              // reached
+        link,              // at is a symbolic link below the first `follow` parts
+        other_users_link,  // at is another user's symbolic link
+        not_folder,        // at is something else than a folder
+        missing,           // at does not exist (and make was not set)
+        failed,            // at could not be opened or made: error says why
+    };
+    Why why = Why::none;
+    std::string at;          // the path of the part that stopped the walk, as walked
+    int error = 0;
+    bool exists = false;     // at is there (when the walk stopped)
+    bool made = false;       // the folder the whole path names was made
+    bool through = false;    // the last part was a link that was followed
+    std::string name;        // the last part in the folder reached; "." where path names a folder
+};
+
+// Resolves path (absolute, or from the current folder) one part at a time through
+// descriptors, as walk says, and fills walk in: the folder that holds the last part (with
+// whole, the folder path names), opened O_PATH; -1 with errno. A refused link is named for
+// refusal_text. A ".." goes back to the folder the walk came from.
+int walk_path(const std::string& path, PathWalk& walk);
+// As walk_path, on the parts of a path (path_parts without folding).
+int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& walk);
+
 // Makes folder (an absolute path) the held folder, reached through a copy of fd, the folder
 // as it was opened and checked; the folder held before is let go.
 void hold_folder(const std::string& folder, int fd);
@@ -39,7 +81,8 @@ std::string held_folder();
 
 // The folder that holds a path's last part, opened. Below the held folder it is reached by
 // open_beneath: a link on the way fails with ELOOP, a mount with EXDEV, anything but a folder
-// with ENOTDIR. Elsewhere the folder is opened by name.
+// with ENOTDIR. Elsewhere it is reached by walk_path: only links of the user's own or of
+// root's are followed, another user's link fails with EPERM.
 class FolderAt {
 public:
     FolderAt() = default;
@@ -48,9 +91,10 @@ public:
     FolderAt& operator=(const FolderAt&) = delete;
 
     // Opens the folder of path's last part; with make, missing folders below the held folder
-    // are made as make_folders makes them. False with errno; EISDIR when path names the held
-    // folder itself or ends in a separator.
-    bool open(const std::string& path, bool make = false);
+    // are made as make_folders makes them. With follow_last, a link as the last part outside
+    // the held folder is followed as the links on the way are (through() then tells). False
+    // with errno; EISDIR when path names the held folder itself or ends in a separator.
+    bool open(const std::string& path, bool make = false, bool follow_last = false);
     void close();
     // Hands the descriptor over to the caller, who closes it.
     int take() {
@@ -63,36 +107,48 @@ public:
     const std::string& name() const { return name_; }
     // Whether the folder lies in the held folder (or is it).
     bool held() const { return held_; }
+    // Whether the last part was a link that open followed.
+    bool through() const { return through_; }
 
 private:
     int fd_ = -1;
     std::string name_;
     bool held_ = false;
+    bool through_ = false;
 };
 
 // Makes the folder path names and the folders above it that are missing, each through the
-// folder above it and writable by its owner only (0755 less the mask), set by its descriptor
+// folder above it and writable by its owner only (private_folder_mode), set by its descriptor
 // after it is made, so that neither a mask of 0 nor an inherited ACL lets another user write
-// there. Below the held folder the folders are reached by open_beneath. False with errno.
-bool make_folders(const std::string& path);
+// there. Below the held folder the folders are reached by open_beneath, elsewhere by
+// walk_path. mode may take more rights away. False with errno.
+bool make_folders(const std::string& path, mode_t mode = 0755);
 
-// lstat of path: below the held folder through it; 0 or -1 with errno as lstat.
+// lstat of path: below the held folder through it; 0 or -1 with errno as lstat. Elsewhere by
+// name: what it tells is no file's content.
 int lstat_at(const std::string& path, struct stat& st);
 
 // stat of path, but below the held folder as lstat_at: a link there is never followed.
 int stat_at(const std::string& path, struct stat& st);
 
 // Opens path with flags (O_CLOEXEC added), below the held folder by open_beneath (no link,
-// no mount); elsewhere as open(2) by name.
+// no mount); elsewhere through walk_path, a link as the last part followed by its rule
+// unless flags hold O_NOFOLLOW. A file it makes gets mode less the mask, set by its
+// descriptor (an inherited ACL grants no more).
 int open_at(const std::string& path, int flags, mode_t mode = 0);
 
-// The mode of a folder the run makes: 0755 less the mask.
+// The mode of a folder the run makes: 0755 less the mask's bits for the group and others;
+// the user keeps every right, which the run needs to work in it.
 mode_t private_folder_mode();
 
 // Makes name in the folder of dir with private_folder_mode, set by the made folder's own
 // descriptor whatever the mask or an inherited ACL; true as well when it exists already.
-// False with errno.
-bool make_private_folder(int dir, const std::string& name);
+// False with errno; base names the folder in a refusal.
+bool make_private_folder(int dir, const std::string& name, const std::string& base = "");
+
+// Makes name in the folder of dir with mode, no more than private_folder_mode allows, set by
+// its descriptor as make_private_folder does; false with errno (EEXIST when it is there).
+bool make_folder_in(int dir, const std::string& name, mode_t mode);
 
 // Where an entry lies: its mount (the kernel's id where it tells one), and what it is.
 struct MountPlace {

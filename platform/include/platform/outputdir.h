@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/heldfolder.h"
+
 namespace platform {
 
 // The file by which a folder is the program's own: written when the program makes or clears
@@ -76,34 +78,16 @@ public:
     OutputDir(const OutputDir&) = delete;
     OutputDir& operator=(const OutputDir&) = delete;
 
-    // Opens the folder path names; a symbolic link as its last part is refused, as is
-    // anything but a folder (both ENOTDIR). False with errno.
-    bool open(const std::string& path);
-    // Makes the folder path names (its parent must exist), writable by its owner only
-    // (private_folder_mode, set by its descriptor), and opens it. False with errno; EEXIST
-    // when something is there already.
-    bool make(const std::string& path);
-
-    // How open_from went.
-    struct Reached {
-        enum class Why {
-            none,        // opened
-            link,        // at is a symbolic link
-            not_folder,  // at is something else than a folder
-            missing,     // at does not exist (and make was not set)
-            failed,      // at could not be opened or made: error says why
-        };
-        Why why = Why::none;
-        std::string at;  // the path of the part that stopped the walk
-        int error = 0;
-        bool exists = false;  // at is there (when the walk stopped)
-        bool made = false;    // the folder itself was made
-    };
-    // Opens the folder that the absolute path names by one walk from the deepest folder it
-    // shares with the folder from (by name, as the user chose it): one part at a time,
-    // never through a link, so that the folder checked is the folder opened. With make, the
-    // missing folders on the way and the folder are made as make_private_folder makes them.
-    // False with errno and how filled in.
+    // How open_from went: where the walk stopped and why (a link below the project
+    // folder, another user's link on the way to it, ...).
+    using Reached = PathWalk;
+    // Opens the folder that the absolute path names by one walk from "/": on the way to the
+    // deepest folder it shares with the folder from (as the user chose it) a link of the
+    // user's own or of root's is followed, another user's is refused; below it the walk
+    // goes one part at a time, never through a link, so that the folder checked is the
+    // folder opened. With make, the missing folders on the way and the folder are made as
+    // make_private_folder makes them (how.made: the folder itself). False with errno and how
+    // filled in. This is the one way to the output folder.
     bool open_from(const std::string& path, const std::string& from, bool make, Reached& how);
     // Closes the folder, which gives up the lock.
     void close();

@@ -628,8 +628,9 @@ TEST(WholeRun, OutputFolderWithTheUsersFilesIsLeftAlone) {
          "holds the files of an earlier version of Quillory, but not the mark "
          "'.quillory-output' by which Quillory now knows its own folders, and files that are "
          "not Quillory's: 'letter.doc', 'sub': it was not cleared, and the analysis did not "
-         "start. Move those files out of the folder first; then empty it, or choose a new "
-         "output folder."},
+         "start. Move those files out of the folder first, and any files of your own out of "
+         "its sub-folders too (Quillory cannot tell them from its own there); then empty it, or "
+         "choose a new output folder."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -23,9 +23,15 @@ bool init_program_settings(const std::string& program_path);
 // or in the per-user settings folder when the program folder cannot hold it.
 const std::string& program_settings_file();
 
-// Writes Qapp::options_ini to program_settings_file() in one piece; false (with a line on
-// the standard error stream of the process) when that fails.
-bool write_program_settings();
+// Writes Qapp::options_ini to program_settings_file() in one piece; false when that fails,
+// with why (the file and the reason: another user's link named) in refusal, or, without
+// one, on the standard error stream of the process.
+bool write_program_settings(std::string* refusal = nullptr);
+
+// Whether the settings are still to be written at exit: not yet written as the main window
+// closed (nor given up there by the user).
+bool program_settings_pending();
+void set_program_settings_pending(bool pending);
 
 // The program help map: "quilbo.map" in doc/htm of the program folder.
 gPathstring help_map_path();

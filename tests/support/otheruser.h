@@ -1,0 +1,120 @@
+// Symbolic links of another user (neither the running user nor root), for the tests of what
+// is never followed: as root a link given to another account; without root, the host's own
+// links at the top of the file system seen from a user namespace whose root is not the
+// host's, where the host's root is nobody.
+#pragma once
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "privatens.h"
+
+namespace testsupport {
+
+// An account that is neither root nor, in the tests, the running user.
+constexpr uid_t other_uid = 65534;
+
+// Makes link a symbolic link to target that belongs to other_uid (root only); false with
+// errno otherwise.
+inline bool make_others_link(const std::string& target, const std::string& link) {
+    return ::symlink(target.c_str(), link.c_str()) == 0 &&
+           ::lchown(link.c_str(), other_uid, other_uid) == 0;
+}
+
+// A link of the host's root at the top of the file system that leads to a folder (/sbin of
+// a merged /usr), and that folder; false where there is none.
+inline bool host_top_link(std::string& link, std::string& behind) {
+    for (const char* name : {"/sbin", "/bin", "/lib", "/lib64"}) {
+        struct stat st;
+        char real[PATH_MAX];
+        if (::lstat(name, &st) == 0 && S_ISLNK(st.st_mode) && st.st_uid == 0 &&
+            ::realpath(name, real) && std::strcmp(real, name) != 0) {
+            link = name;
+            behind = real;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Runs body in a child in a user and mount namespace of its own whose root is not the host's
+// root (as root: a user id of no account, mapped by this process; else the running user), so
+// that the host's root, and with it the host link that body gets, belongs to another user.
+// A file system of the child's own is mounted on the folder the link leads to (behind), owned
+// by the child: what body makes there is the running user's, reached through another user's
+// link at the top of its path. Answers what body said; "skip: why" where this cannot be made.
+inline std::string behind_a_top_link_of_another_user(
+    const std::function<std::string(const std::string& link, const std::string& behind)>& body) {
+    std::string link, behind;
+    if (!host_top_link(link, behind))
+        return "skip: no link of root's at the top of the file system";
+    int ready[2], go[2], report[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0 ||
+        ::pipe2(report, O_CLOEXEC) != 0)
+        return std::string("skip: pipe: ") + std::strerror(errno);
+    const bool root = ::geteuid() == 0;
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return std::string("skip: fork: ") + std::strerror(errno);
+    if (pid == 0) {
+        ::close(ready[0]);
+        ::close(go[1]);
+        ::close(report[0]);
+        const auto say = [&](const std::string& text) {
+            (void)!::write(report[1], text.data(), text.size());
+            ::_exit(0);
+        };
+        const bool shared = ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
+        const int err = errno;
+        (void)!::write(ready[1], shared ? "y" : "n", 1);
+        if (!shared)
+            say(std::string("skip: no user namespace: ") + std::strerror(err));
+        char c = 0;
+        if (::read(go[0], &c, 1) != 1 || c != 'y')
+            say("skip: the namespace's ids could not be mapped");
+        if (!root && (!detail::write_proc("/proc/self/setgroups", "deny") ||
+                      !detail::write_proc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+                      !detail::write_proc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")))
+            say(std::string("skip: no id map: ") + std::strerror(errno));
+        // Mapped by the parent, the child still has the host's root's ids until it takes the
+        // namespace's own.
+        if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(0, 0, 0) != 0 ||
+                     ::setresuid(0, 0, 0) != 0))
+            say(std::string("skip: the namespace's root cannot be taken: ") +
+                std::strerror(errno));
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", behind.c_str(), "tmpfs", 0, "mode=0755") != 0)
+            say(std::string("skip: no file system of its own: ") + std::strerror(errno));
+        say(body(link, behind));
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    ::close(report[1]);
+    char c = 0;
+    bool mapped = ::read(ready[0], &c, 1) == 1 && c == 'y';
+    const std::string proc = "/proc/" + std::to_string(pid);
+    // Root maps the namespace's root to an id of no account: the host's root is then nobody.
+    if (mapped && root)
+        mapped = detail::write_proc((proc + "/uid_map").c_str(), "0 4242 1") &&
+                 detail::write_proc((proc + "/gid_map").c_str(), "0 4242 1");
+    (void)!::write(go[1], mapped ? "y" : "n", 1);
+    ::close(go[1]);
+    ::close(ready[0]);
+    return detail::child_said(pid, report[0]);
+}
+
+}  // namespace testsupport
