@@ -91,6 +91,14 @@ const char* const class_blocks =
     "@document<output=manual>\n@b_outclass<CFoo>\n@outfilter\n@e_outclass\n"
     "@b_outclass<ns::CFoo>\n@outfilter\n@e_outclass\n@outunit<ns::CFoo::bar>\n";
 
+// A member's comment after it, with the placement of a comment after its element ranked.
+const char* const member_comments =
+    "struct pt {\n    int x; /**< The first coordinate. */\n    int y; ///< The second coordinate.\n};\n";
+const std::pair<std::string, std::string> comment_after_ranked_order = {
+    "order= [5, 6, 3, 4, 7, 8, 1, 2, ];", "order= [5, 6, 3, 4, 7, 8, 2, 1, ];"};
+const std::pair<std::string, std::string> comment_after_ranked = {
+    "prio= [4, 4, 3, 3, 2, 1, 0, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 0, ];"};
+
 const Example examples[] = {
     // ---- Comment text
     {"KeywordSecondNames", "a.h",
@@ -526,12 +534,12 @@ const Example examples[] = {
     {"LeftOutPrivateMemberIsNotNamed", "a.h",
      "class Circle {\npublic:\n    double x, y;\nprivate:\n    double cx_, cy_;\n};\n", 0,
      {in_log("left out: Circle::x"), not_in_log("Circle::cx_")}},
-    {"MemberCommentAfterIt", "a.h",
-     "struct pt {\n    int x; /**< The first coordinate. */\n    int y; ///< The second coordinate.\n};\n", 0,
+    {"MemberCommentAfterIt", "a.h", member_comments, 0,
      {in_master("The first coordinate."), in_master("The second coordinate."), not_in_master("< The")},
-     {0}, {"/*|<"},
-     {two_star, two_star_pattern, {"order= [5, 6, 3, 4, 7, 8, 1, 2, ];", "order= [5, 6, 3, 4, 7, 8, 2, 1, ];"},
-      {"prio= [4, 4, 3, 3, 2, 1, 0, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 0, ];"}}},
+     {0}, {"/*|<"}, {comment_after_ranked_order, comment_after_ranked}},
+    {"MemberCommentAfterItWithDocumentationComments", "a.h", member_comments, 0,
+     {in_master("The first coordinate."), in_master("The second coordinate."), not_in_master("< The")},
+     {0}, {"/*|<"}, {two_star, two_star_pattern, comment_after_ranked_order, comment_after_ranked}},
 
     // ---- Text units without a name or an element
     {"UnitWithoutNameOrElement", "a.h", "/**\n * @c: char to validate\n */\n", 0,
