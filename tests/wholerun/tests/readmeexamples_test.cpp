@@ -1,13 +1,15 @@
 // Every example that the README gives with an outcome (comment text, what the program does not
 // do, the Pascal and C/C++ forms, text units without a name or an element, class blocks, output
-// names, fatal errors), run through qlrun under each setting it names (unit heads as identifier
-// kind 0, 1 or 2; frame characters), and checked for what the README says happens. An example
-// that does not hold yet names the row that will make it hold in known_open and is skipped
-// with it (QL_KNOWN_OPEN=1 runs it all the same).
+// names, fatal errors), and every form next to them that a user writes, run through qlrun under
+// each setting it names (unit heads as identifier kind 0, 1 or 2; frame characters; with and
+// without a macro table), and checked for what the README says happens. An example that does
+// not hold yet is skipped with the behaviour it waits for, from the one table known_open
+// (QL_KNOWN_OPEN=1 runs it all the same).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,10 +26,13 @@ const std::string source_dir = QL_SOURCE_DIR;
 
 // Where an expectation looks, and what it finds there: a text of the master (blanks as one),
 // a line of the log ("a.h(3): ERROR ..."; the source folder left out), the kind of a unit of the
-// master ("name=kind"), the HTML pages or the RTF manual as written, or the HTML page of a
-// headline ("Functions\tafter_it": the page headed "Functions" holds "after_it").
+// master ("name=kind"), the HTML pages, the RTF manual or the help topics as written, the HTML
+// page of a headline ("Functions\tafter_it": the page headed "Functions" holds "after_it"), the
+// text of a unit of the master ("f\tCounts.": the unit headed "f" or "...::f" holds "Counts."),
+// or either of two outcomes ("@hdline{p}\tERROR: Declaration not read": the master holds the
+// first or the log the second).
 struct Expect {
-    enum Where { master, log, kind, pages, rtf, headline_page } where;
+    enum Where { master, log, kind, pages, rtf, hlp, headline_page, unit_text, master_or_log } where;
     std::string text;
     int times = -1;  // -1: at least once
 };
@@ -41,6 +46,12 @@ Expect unit_kind(std::string name_kind) { return {Expect::kind, std::move(name_k
 Expect in_pages(std::string text) { return {Expect::pages, std::move(text)}; }
 Expect not_in_pages(std::string text) { return {Expect::pages, std::move(text), 0}; }
 Expect in_rtf_manual(std::string text) { return {Expect::rtf, std::move(text)}; }
+Expect in_hlp(std::string text) { return {Expect::hlp, std::move(text)}; }
+Expect not_in_hlp(std::string text) { return {Expect::hlp, std::move(text), 0}; }
+Expect unit_text(const std::string& name, const std::string& text) { return {Expect::unit_text, name + "\t" + text}; }
+Expect master_or_log(const std::string& master, const std::string& log) {
+    return {Expect::master_or_log, master + "\t" + log};
+}
 Expect not_on_headline_page(const std::string& headline, const std::string& text) {
     return {Expect::headline_page, headline + "\t" + text, 0};
 }
@@ -52,15 +63,15 @@ struct Example {
     const char* name;
     const char* file;  // "a.h" or "a.pas" in the project's source folder
     const char* source;
-    int status;  // qlrun's exit status: 1 where the analysis logs an ERROR
+    int status;  // qlrun's exit status: 1 where the analysis logs an ERROR; -1 either
     std::vector<Expect> expect;
     std::vector<int> idspecs = {0};            // the unit-head settings the README names
     std::vector<const char*> frames = {"/*|"};  // the frame characters it names
     std::vector<std::pair<std::string, std::string>> project = {};  // edits of the project
     const char* script = nullptr;                                    // nullptr: the starter script
     const char* targets = "";                                        // outputs to run as well
-    const char* known_open = nullptr;  // why it does not hold yet: the row that changes it
-    const char* other = nullptr;       // a second source, b.h, analysed after the first
+    const char* other = nullptr;                 // a second source, b.h, analysed after the first
+    std::vector<const char*> macros = {};        // run also with a macro table removing these
 };
 
 const std::string c_after = "/* @function{{after_it}}\n   After it.\n*/\nint after_it(int z);\n";
@@ -68,10 +79,15 @@ const std::string pas_after =
     "{ @function{{AfterIt}}\n  After it. }\nfunction AfterIt(Z: Integer): Integer;\n";
 const std::string c_read = "@hdline{after_it}", pas_read = "@hdline{a.AfterIt}";
 
-// A macro table entry of the project: the macro is removed, its arguments with it.
-std::pair<std::string, std::string> removed_macro(const std::string& name, bool params = false) {
-    return {"  atc_title=", "  cppmacros= {\n      " + name + "= cppmacro(" + name + (params ? " 1" : " 0") +
-                                " 1 0); \n  }; \n  atc_title="};
+// A macro table of the project: each macro is removed, with its arguments where it takes some.
+std::pair<std::string, std::string> removed_macros(const std::vector<const char*>& names, bool params = false) {
+    std::string table = "  cppmacros= {\n";
+    for (const std::string name : names)
+        table += "      " + name + "= cppmacro(" + name + (params ? " 1" : " 0") + " 1 0); \n";
+    return {"  atc_title=", table + "  }; \n  atc_title="};
+}
+std::pair<std::string, std::string> removed_macro(const char* name, bool params = false) {
+    return removed_macros({name}, params);
 }
 // "/**" comments read as text units, as the Javadoc/Doc++ page sets them up.
 const std::pair<std::string, std::string> two_star = {"spt_2star= false;", "spt_2star= true;"};
@@ -194,9 +210,7 @@ const Example examples[] = {
      {1, 2}},
     {"TextUnitWithoutElementUnnamed", "a.h", "/* @function\n   Nothing here.\n*/\n", 0,
      {in_log("a.h(1): WARNING 430: There is no code element associated with this text unit"),
-      not_in_log("WARNING 420")},
-     {0}, {"/*|"}, {}, nullptr, "",
-     "the identifier-kind-0 row: a unit whose element is gone gets WARNING 430, not 420"},
+      not_in_log("WARNING 420")}},
     {"DefaultTemplates", "a.h", "/* @class{{K}}\n   A class.\n*/\nclass K {\npublic:\n    int m;\n};\n{{after}}",
      0,
      {in_rtf_manual("fldinst TOC"), in_rtf_manual("fldinst INDEX"), not_in_pages("<TITLE >K</TITLE >"),
@@ -248,9 +262,7 @@ const Example examples[] = {
     {"PascalHintAfterField", "a.pas",
      "unit a;\ninterface\ntype\n  TR = record\n    A: Integer deprecated;\n  end;\n{{after}}"
      "implementation\nend.\n",
-     1, {in_log("a.pas(5): ERROR 11"), not_in_master(pas_read), not_in_master("deprecated}")}, {0},
-     {"/*|"}, {}, nullptr, "",
-     "the README lists the form as reported; the reader takes it without a message"},
+     1, {in_log("a.pas(5): ERROR 11"), not_in_master(pas_read), not_in_master("deprecated}")}},
     {"PascalGenerics", "a.pas",
      "unit a;\ninterface\ntype\n  TList<T> = class\n  end;\n{{after}}implementation\nend.\n", 1,
      {in_log("a.pas(4): ERROR 11"), not_in_master(pas_read)}},
@@ -325,9 +337,7 @@ const Example examples[] = {
      "implementation\nend.\n",
      1,
      {in_log("a.pas(3): ERROR: Comment not closed at the end of the file"), not_in_master("@hdline{a.F}"),
-      not_in_log("#0 \"\"")},
-     {0}, {"/*|"}, {}, nullptr, "",
-     "the ERROR 11 row: no second error with an empty token at the file's last line"},
+      not_in_log("#0 \"\"")}},
     {"PascalForwardDeclaration", "a.pas",
      "unit a;\ninterface\ntype\n  TShape = class;\n  TOther = class\n  end;\n  { @class{{TShape}}\n"
      "    The shape. }\n  TShape = class\n  end;\nimplementation\nend.\n",
@@ -346,8 +356,7 @@ const Example examples[] = {
       in_log("a.pas(4): WARNING: Only one declaration of a line is documented; left out: a.FX")}},
     {"PascalClassLeftOpen", "a.pas",
      "unit a;\ninterface\n{{after}}type\n  TOpen = class\n    procedure X;\n", 1,
-     {in_log("a.pas(6): "), not_in_log("#0 \"\""), in_master(pas_read)}, {0}, {"/*|"}, {}, nullptr, "",
-     "the ERROR 11 row: the error names the line where the class began, not an empty token"},
+     {in_log("a.pas(6): "), not_in_log("#0 \"\""), in_master(pas_read)}},
 
     // ---- C/C++ declarations the reader does not accept: C++11 and later. A syntax error at
     // the form, or the declaration read wrongly.
@@ -413,8 +422,7 @@ const Example examples[] = {
      {in_master("@hdline{QTimer}"), in_master("@hdline{QTimer::t}"), in_master(c_read)}, {0}, {"/*|"},
      {removed_macro("Q_CORE_EXPORT")}},
     {"MacroLeftAtTheFileEnd", "a.h", "{{after}}QT_END_NAMESPACE\n", 1,
-     {in_log("a.h(5): "), in_master(c_read), not_in_log("#0 \"\"")}, {0}, {"/*|"}, {}, nullptr, "",
-     "the ERROR 11 row: the error names what the user wrote, not an empty token at the file's end"},
+     {in_log("a.h(5): "), in_master(c_read), not_in_log("#0 \"\"")}},
     {"MacroAfterAParameterList", "a.h",
      "class S {\npublic:\n    int size() const Q_DECL_PURE_FUNCTION;\n};\nint f(int) __THROW __wur;\n"
      "extern char *gettext (const char *msgid) __THROW __attribute_format_arg__ (1);\n"
@@ -465,11 +473,14 @@ const Example examples[] = {
      {in_master("@hdline{charf}"), in_master("@hdline{COUNT}"), in_master("@hdline{COUNTS}"),
       not_in_master("@hdline{FAR}"), not_in_master("@hdline{EXPORT}")}},
     {"CapitalsBetweenAStarAndTheName", "a.h",
-     "char * API_CONV ptr_of(int k);\nint & API_CONV ref_of(int k);\nint API_CONV count_of(int k);\n", 0,
-     {in_master("@hdline{ptr_of}"), in_master("@hdline{ref_of}"), in_master("@hdline{count_of}"),
-      not_in_log("ERROR")},
-     {0}, {"/*|"}, {}, nullptr, "",
-     "the row of a capitals macro between * or & and a function's name"},
+     "char * API_CONV ptr_of(int k);\nint & API_CONV ref_of(int k);\nint API_CONV count_of(int k);\n"
+     "extern DECLSPEC const char *SDLCALL SDL_GetError(void);\n"
+     "XMLPUBFUN xmlChar * XMLCALL xmlStrdup(const xmlChar *cur);\n",
+     0,
+     {unit_kind("ptr_of=function"), unit_kind("ref_of=function"), unit_kind("count_of=function"),
+      unit_kind("SDL_GetError=function"), unit_kind("xmlStrdup=function"), in_master("ptr_of(int k);"),
+      not_in_log("ERROR"), not_in_log("WARNING 430")},
+     {0}, {"/*|"}, {}, nullptr, "", nullptr, {"API_CONV", "DECLSPEC", "SDLCALL", "XMLPUBFUN", "XMLCALL"}},
     {"OnlyPlainNamesBeforeTheLastWord", "a.h", "Handle h MACRO;\nHandle h2 MACRO2 = 0;\nHandle h3 MACRO3[3];\n", 0,
      {in_master("@hdline{MACRO}"), in_master("@hdline{MACRO2}"), in_master("@hdline{MACRO3}")}},
     {"DeclaratorInParentheses", "a.h", "Foo s((x));\n", 0, {unit_kind("s=function")}},
@@ -549,10 +560,9 @@ const Example examples[] = {
     {"UnitWithoutNameOrElementUnderDeclarationHeads", "a.h", "/**\n * @c: char to validate\n */\n", 0,
      {log_count(1, "a.h(2): WARNING 420: Missing identifier of text unit.\n    Treating text unit as unnamed."),
       in_master("char to validate"), not_in_log("ERROR")},
-     {2}, {"/*|"}, {}, nullptr, "", "the row of the README's own example under declaration heads"},
+     {2}, {"/*|"}, {}},
     {"UnitWithoutNameOrElementUnderCodeNames", "a.h", "/**\n * @c: char to validate\n */\n", 0,
-     {not_in_log("WARNING 420"), in_log("a.h(2): WARNING 430"), in_master("char to validate")}, {0}, {"/*|"},
-     {}, nullptr, "", "the identifier-kind-0 row: a unit whose element is gone gets WARNING 430, not 420"},
+     {not_in_log("WARNING 420"), in_log("a.h(2): WARNING 430"), in_master("char to validate")}},
     {"PlainTextUnitNeedsNoName", "a.h", "/* @text\n   Plain words here.\n*/\n{{after}}", 0,
      {in_master("Plain words here."), not_in_log("WARNING")}, every_head, every_frame},
     {"ClassBlockByItsOwnName", "a.h", class_in_a_namespace, 0,
@@ -572,8 +582,7 @@ const Example examples[] = {
      "    void spin();\n};\n}\nnamespace b {\nclass Gear {\npublic:\n/* @method{{b::Gear::turn}}\n   Turns.\n*/\n"
      "    void turn();\n};\n}\n",
      0, {in_master("Spins."), in_master("Turns.")}, {1, 2}, {"/*|"}, {},
-     "@document<output=manual>\n@b_outclass<Gear>\n@outfilter\n@e_outclass\n", "",
-     "the class filter row: the name selects the members of every class of that name"},
+     "@document<output=manual>\n@b_outclass<Gear>\n@outfilter\n@e_outclass\n"},
     {"OutputNameOnlyOfDots", "a.h", "{{after}}", 1,
      {in_log("ERROR 136: Invalid option value: .. (output name: a name only of dots)"), in_master(c_read)},
      {0}, {"/*|"}, {}, "@document <output=..>\n@outfilter\n"},
@@ -592,31 +601,159 @@ const Example examples[] = {
      "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm"
      "mmmmmmmmmmmmmmmmmmmmmmmmmmmm>\n@outfilter\n"},
     {"OutputNameWithAFolderPart", "a.h", "{{after}}", 0, {not_in_log("ERROR 136"), in_master(c_read)}, {0},
-     {"/*|"}, {}, "@document <output=doc/manual>\n@outfilter\n", "",
-     "the output-name row: a relative path below the output folder is kept"},
+     {"/*|"}, {}, "@document <output=doc/manual>\n@outfilter\n"},
     {"FatalErrorInABody", "a.h", "{{after}}inline int f(int x) {\n    return x;\n", 1,
      {in_log("a.h(5): FATAL ERROR: Unexpected end of file"), in_master(c_read), not_in_master("@hdline{f}"),
       in_master("@hdline{later}")},
-     {0}, {"/*|"}, {}, nullptr, "", nullptr, "int later(int y);\n"},
+     {0}, {"/*|"}, {}, nullptr, "", "int later(int y);\n"},
     {"FatalErrorInABracket", "a.h", "{{after}}int f(int x,\n", 1,
      {in_log("a.h(5): FATAL ERROR: Unexpected end of file"), in_master(c_read)}},
     {"ClassLeftOpen", "a.h", "{{after}}class Open {\npublic:\n    int x;\n", 1,
-     {in_log("a.h(5): "), not_in_log("#0 \"\""), in_master(c_read)}, {0}, {"/*|"}, {}, nullptr, "",
-     "the ERROR 11 row: the error names the line where the class began, not an empty token"},
+     {in_log("a.h(5): "), not_in_log("#0 \"\""), in_master(c_read)}},
+    // ---- Forms next to the examples, each under the settings it names.
+    {"UnitOverADefineUnderCodeNames", "a.h", "/* @var\n   A flag.\n*/\n#define FLAG 1\n{{after}}", 0,
+     {in_log("a.h(1): WARNING 430: There is no code element associated with this text unit"),
+      not_in_log("WARNING 420"), in_master("After it.")}},
+    {"CommentBeforeATypedefOfAStructWithoutName", "a.h",
+     "/* @class{{point_t}}\n   A point.\n*/\ntypedef struct { int x; int y; } point_t;\n"
+     "/* @type{{size2_t}}\n   A size.\n*/\ntypedef struct {\n    int w;\n    int h;\n} size2_t;\n",
+     0,
+     {unit_text("point_t", "A point."), unit_text("size2_t", "A size."), not_in_log("Adopting"),
+      not_in_log("WARNING 420")},
+     every_head},
+    // The form of libgit2's headers: documentation comments on the struct and on its fields.
+    {"DocumentationCommentsOnATypedefStructAndItsFields", "a.h",
+     "/** A point. */\ntypedef struct {\n    /** The x. */\n    int x;\n    /** The y. */\n    int y;\n} point_t;\n", 0,
+     {unit_text("point_t", "A point."), unit_text("point_t::x", "The x."), unit_text("point_t::y", "The y."),
+      not_in_log("WARNING 420"), not_in_log("DOC ERROR 331"), not_in_log("Adopting")},
+     {0}, {"/*|"}, {two_star, two_star_pattern}},
+    // "operator" and its characters are one name, blanks left out, wherever the head ends.
+    {"OperatorHeadsWithABlank", "a.h",
+     "class Vec {\npublic:\n"
+     "/* @method{{Vec::operator *}}\n   Times.\n*/\n    Vec operator*(const Vec& o) const;\n"
+     "/* @method{{Vec::operator /}}\n   Divided.\n*/\n    Vec operator/(const Vec& o) const;\n"
+     "/* @method{{Vec::operator ||}}\n   Either.\n*/\n    bool operator||(const Vec& o) const;\n"
+     "/* @method{{Vec::operator char *}}\n   As text.\n*/\n    operator char *() const;\n"
+     "/* @method{{Vec::operator []}} At. */\n    int operator[](int i) const;\n};\n",
+     0,
+     {unit_text("Vec::operator*", "Times."), unit_text("Vec::operator/", "Divided."),
+      unit_text("Vec::operator||", "Either."), in_master("As text."), unit_text("Vec::operator[]", "At."),
+      not_in_log("WARNING"), not_in_log("ERROR")},
+     {0, 2}, every_frame},
+    {"OperatorHeadsUnderIdentifierHeads", "a.h",
+     "class Vec {\npublic:\n/* @method operator*\n   Times.\n*/\n    Vec operator*(const Vec& o) const;\n"
+     "/* @method operator ||\n   Either.\n*/\n    bool operator||(const Vec& o) const;\n};\n",
+     0,
+     {unit_text("operator*", "Times."), unit_text("operator||", "Either."), not_in_master("@hdline{operator}"),
+      not_in_log("WARNING")},
+     {1}, every_frame},
+    {"MacroAroundAPointerDeclarator", "a.h", "struct alloc {\n    void (*GIT_CALLBACK(gfree))(void *p);\n};\n{{after}}",
+     -1,
+     {master_or_log("@hdline{alloc::gfree}", "a.h(2): ERROR: Declaration not read"),
+      not_in_master("GIT_CALLBACK}"), in_master(c_read)}},
+    {"CommentFromADirectiveLineOnToALaterLine", "a.h",
+     "#define FLAG_A 0x01 /**< First flag,\n   with a second line */\n#ifdef X\nint x1;\n#endif /* X &&\n   Y */\n"
+     "{{after}}",
+     0, {in_master(c_read), not_in_log("ERROR")}, every_head, every_frame},
+    {"MacroWithoutSemicolonBeforeAForwardDeclaration", "a.h",
+     "MY_BEGIN_DECLS\n/* @class{{timeval}}\n   A time.\n*/\nstruct timeval;\n{{after}}", -1,
+     {not_in_master("@hdline{MY_BEGIN_DECLS}"), not_in_master("timeval MY_BEGIN_DECLS"), not_in_log("DOC ERROR 340"),
+      in_master(c_read)},
+     every_head, {"/*|"}, {}, nullptr, "", nullptr, {"MY_BEGIN_DECLS"}},
+    {"LiteralOperator", "a.h", "long double operator\"\"_km(long double v);\n{{after}}", -1,
+     {master_or_log("_km(long double v);", "a.h(1): ERROR: Declaration not read"), not_in_log("ERROR 11"),
+      in_master(c_read)}},
+    {"FieldsOfUnnamedStructsNestedInAStruct", "a.h",
+     "struct parser {\n    struct {\n        char *start;\n        char *end;\n    } buffer;\n"
+     "    struct {\n        char *start;\n    } raw;\n};\n",
+     0,
+     {in_master("buffer.start}"), in_master("buffer.end}"), in_master("raw.start}"),
+      not_in_master("@hdline{parser::start}")}},
+    // Status 1 where no help compiler is installed.
+    {"IndexEntriesHoldingHelpSeparators", "a.h",
+     "/* @function{{f}}\n   Scales @xe<{ratio;scale}> by @xe<{time:zone}> zones.\n*/\nint f(int x);\n", -1,
+     {in_hlp("ratio"), in_hlp("zone"), not_in_hlp("ratio;scale"), not_in_hlp("time:zone")}, {0}, {"/*|"}, {},
+     nullptr, "hlp"},
+    {"OutputNameWithFolders", "a.h", "{{after}}", 0, {not_in_log("ERROR"), in_master(c_read)}, {0}, {"/*|"}, {},
+     "@document <output=doc/sub/manual>\n@outfilter\n"},
+    {"OutputNameLeavingTheOutputFolder", "a.h", "{{after}}", 1,
+     {in_log("manual.qlk(1): ERROR 136"), in_master(c_read)}, {0}, {"/*|"}, {},
+     "@document <output=../manual>\n@outfilter\n"},
+    {"OutputNameOfATemporaryFile", "a.h", "{{after}}", 1,
+     {in_log("manual.qlk(1): ERROR 136"), in_master(c_read)}, {0}, {"/*|"}, {},
+     "@document <output=~qlmanual>\n@outfilter\n"},
+    {"SourceWithCrLineEnds", "a.h",
+     "/* @function{{f}}\r   Counts.\r*/\rint f(int x);\r/* @function{{g}}\r   Goes.\r*/\rint g(int y);\r", 0,
+     {unit_text("f", "Counts."), unit_text("g", "Goes."), not_in_log("ERROR")}, every_head, every_frame},
+    {"HeadAndTextOnOneCommentLine", "a.h", "/* @function{{f}} Counts the items. */\nint f(int x);\n", 0,
+     {unit_text("f", "Counts the items."), not_in_log("WARNING"), not_in_log("ERROR")}, every_head, every_frame},
 };
 
-// The setting of one run: the example, the unit heads' identifier kind and the frame.
+// Examples that do not hold yet, by example or by one setting of one ("Name_idspec2"), with the
+// behaviour they wait for: each line goes once that behaviour lands.
+const std::map<std::string, const char*, std::less<>> known_open_examples = {
+    // Reading of C/C++ declarations and comments.
+    {"CapitalsBetweenAStarAndTheName_noMacroTable", "a capitals macro between * or & and the name, no macro table"},
+    {"MacroAroundAPointerDeclarator", "a macro around a pointer declarator is no element's name"},
+    {"MacroWithoutSemicolonBeforeAForwardDeclaration_noMacroTable", "a macro before a forward declaration"},
+    {"LiteralOperator", "a literal operator"},
+    {"CommentFromADirectiveLineOnToALaterLine", "a comment from a directive line on to a later line"},
+    {"CommentBeforeATypedefOfAStructWithoutName_idspec0", "a comment before a typedef of a struct without a name"},
+    {"DocumentationCommentsOnATypedefStructAndItsFields", "a comment before a typedef of a struct without a name"},
+    {"FieldsOfUnnamedStructsNestedInAStruct", "fields of nested unnamed structs shown by their path"},
+    {"SourceWithCrLineEnds", "CR alone as a line end"},
+    // Text units, scripts and outputs.
+    {"TextUnitWithoutElementUnnamed", "names from the code: a unit without an element gets WARNING 430, not 420"},
+    {"UnitWithoutNameOrElementUnderCodeNames", "names from the code: a unit without an element gets WARNING 430, not 420"},
+    {"UnitOverADefineUnderCodeNames", "names from the code: a unit without an element gets WARNING 430, not 420"},
+    {"UnitWithoutNameOrElementUnderDeclarationHeads", "the README's unnamed unit under declaration heads"},
+    {"HeadAndTextOnOneCommentLine_idspec2", "a declaration head and its text on one comment line"},
+    {"ClassBlockByTheNameOfOneUnit", "a class block selects every class of its name"},
+    {"OperatorHeadsWithABlank_idspec2", "operator heads with a blank, at a line end"},
+    {"OperatorHeadsUnderIdentifierHeads", "operator heads under identifier heads"},
+    {"IndexEntriesHoldingHelpSeparators", "help index entries holding the help keyword separators"},
+    {"OutputNameWithAFolderPart", "output names with a folder part below the output folder"},
+    {"OutputNameWithFolders", "output names with a folder part below the output folder"},
+    {"OutputNameOfATemporaryFile", "output names of the program's temporary files refused"},
+    {"OutputNameLeavingTheOutputFolder", "ERROR 136 at the output option's own line"},
+    // ERROR 11 naming what the user wrote.
+    {"PascalStarLineOpensANestedComment", "a Pascal comment left open: no second error with an empty token"},
+    {"PascalClassLeftOpen", "an error at a class left open names its line, not an empty token"},
+    {"ClassLeftOpen", "an error at a class left open names its line, not an empty token"},
+    {"MacroLeftAtTheFileEnd", "an error at a macro left at the file's end names it, not an empty token"},
+    // The README lists the form as reported; the reader takes it without a message.
+    {"PascalHintAfterField", "a hint directive after a Pascal field reported"},
+};
+
+// The setting of one run: the example, the unit heads' identifier kind, the frame and whether
+// the project has the example's macro table.
 struct Case {
     const Example* example;
     int idspec;
     const char* frame;
+    bool macro_table = false;
 
     std::string name() const {
         std::string n = std::string(example->name) + "_idspec" + std::to_string(idspec);
         if (std::string(frame) != "/*|")
             for (const char* c = frame; *c; ++c)
                 n += *c == '#' ? "_frameH" : *c == '<' ? "_frameLt" : "";
+        if (!example->macros.empty())
+            n += macro_table ? "_macroTable" : "_noMacroTable";
         return n;
+    }
+    // Why it does not hold yet: the table's entry for the example or for some of its settings
+    // ("Name_idspec2_noMacroTable": each part of the key is a part of the case's name).
+    const char* known_open() const {
+        const std::string n = name() + "_";
+        for (const auto& [key, why] : known_open_examples) {
+            bool all = n.starts_with(key.substr(0, key.find('_')) + "_");
+            for (std::size_t at = key.find('_'); all && at != std::string::npos; at = key.find('_', at + 1))
+                all = n.find(key.substr(at, key.find('_', at + 1) - at) + "_") != std::string::npos;
+            if (all)
+                return why;
+        }
+        return nullptr;
     }
 };
 
@@ -627,7 +764,9 @@ std::vector<Case> cases() {
     for (const Example& e : examples)
         for (const int idspec : e.idspecs)
             for (const char* frame : e.frames)
-                all.push_back({&e, idspec, frame});
+                for (const bool table : {false, true})
+                    if (!table || !e.macros.empty())
+                        all.push_back({&e, idspec, frame, table});
     return all;
 }
 
@@ -674,8 +813,8 @@ TEST_P(ReadmeExample, HoldsAsTheReadmeSays) {
     const Case& c = GetParam();
     const Example& e = *c.example;
     // QL_KNOWN_OPEN=1 runs them all the same, to see which hold once their row is done.
-    if (const char* all = std::getenv("QL_KNOWN_OPEN"); e.known_open && !(all && *all))
-        GTEST_SKIP() << "not yet: " << e.known_open;
+    if (const char* all = std::getenv("QL_KNOWN_OPEN"); c.known_open() && !(all && *all))
+        GTEST_SKIP() << "not yet: " << c.known_open();
     testsupport::TempDir dir;
     fs::create_directories(dir.file("p/src"));
     std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
@@ -686,6 +825,10 @@ TEST_P(ReadmeExample, HoldsAsTheReadmeSays) {
         const std::size_t at = qlp.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         qlp.replace(at, from.size(), to);
+    }
+    if (c.macro_table) {
+        const auto [from, to] = removed_macros(e.macros);
+        qlp.replace(qlp.find(from), from.size(), to);
     }
     qlp = wholerun::TextSetting{c.idspec, c.frame, false}.project(qlp);
     dir.write("p/p.qlp", qlp);
@@ -708,12 +851,21 @@ TEST_P(ReadmeExample, HoldsAsTheReadmeSays) {
     std::string log = run.log;
     replace_all(log, dir.file("p/src/"), "");
     replace_all(log, dir.file("p/"), "");
-    const std::string atc = testsupport::read_file(dir.file("p/out/manual.atc"));
+    // The master under its default name, or the one that the script's output name made.
+    std::string atc_file = dir.file("p/out/manual.atc");
+    if (!fs::exists(atc_file))
+        for (const auto& f : fs::recursive_directory_iterator(dir.file("p/out")))
+            if (f.path().extension() == ".atc")
+                atc_file = f.path().string();
+    const std::string atc = testsupport::read_file(atc_file);
     std::string kinds;
     for (const std::string& k : unit_kinds(atc))
         kinds += k + "\n";
     SCOPED_TRACE(source_of(c));
-    EXPECT_EQ(status, e.status) << log;
+    if (e.status >= 0)
+        EXPECT_EQ(status, e.status) << log;
+    else
+        EXPECT_LE(status, 1) << log;
     for (const Expect& x : e.expect) {
         std::string where, what = x.text;
         switch (x.where) {
@@ -728,6 +880,23 @@ TEST_P(ReadmeExample, HoldsAsTheReadmeSays) {
             break;
         case Expect::pages: where = wholerun::folder_text(dir.file("p/out/htm"), ".htm"); break;
         case Expect::rtf: where = testsupport::read_file(dir.file("p/out/rtf/manual.rtf")); break;
+        case Expect::hlp: where = wholerun::folder_text(dir.file("p/out/hlp"), ".rtf"); break;
+        case Expect::unit_text: {
+            const std::string name = x.text.substr(0, x.text.find('\t'));
+            what = flat(x.text.substr(name.size() + 1));
+            for (const std::string& head : {"@hdline{" + name + "}\n", "::" + name + "}\n"})
+                for (std::size_t at = atc.find(head); at != std::string::npos; at = atc.find(head, at + 1))
+                    if (const std::size_t line = atc.rfind('\n', at) + 1;
+                        head[0] == '@' || atc.compare(line, 8, "@hdline{") == 0)
+                        where += flat(atc.substr(at, atc.find("@unit<", at) - at)) + "\n";
+            break;
+        }
+        case Expect::master_or_log: {
+            const std::string in_master = x.text.substr(0, x.text.find('\t'));
+            what = "1";
+            where = count(flat(atc), flat(in_master)) + count(log, x.text.substr(in_master.size() + 1)) ? "1" : "";
+            break;
+        }
         case Expect::headline_page: {
             const std::string headline = x.text.substr(0, x.text.find('\t'));
             what = x.text.substr(headline.size() + 1);
