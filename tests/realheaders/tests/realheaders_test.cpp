@@ -2,7 +2,7 @@
 // libgit2, SDL2, libyaml, PulseAudio, mbed TLS, FreeType, as scripts/deps installs them), each
 // with a short macro table as a user of the library writes one, "/**" comments read as text
 // units and a member's comment after it ("/**<", "///<") taken as its text. Each set's figures
-// are pinned in its test, and any change fails until they are updated on purpose:
+// are pinned in one table, pinned_figures, and any change fails until they are updated on purpose:
 // - the elements named after a macro that the headers define;
 // - the fields documented in the source (a "/**" comment right before them, or a "/**<" or
 //   "///<" comment after them on their line), and of them those whose unit of the master,
@@ -45,9 +45,9 @@ struct HeaderSet {
     std::vector<std::string> left_out = {};
 };
 
-// What a set gives: each figure is pinned in the set's test, so that a change of the reader (or
+// What a set gives: each figure is pinned in pinned_figures, so that a change of the reader (or
 // of the headers: their size tells) fails until the figures are updated on purpose. A failure
-// prints the new figures as the test writes them, with what moved; QL_PRINT_FIGURES=1 prints
+// prints the set's new row as the table writes it, with what moved; QL_PRINT_FIGURES=1 prints
 // them for every set that runs.
 struct Figures {
     int files = 0;
@@ -65,15 +65,15 @@ struct Figures {
 
     bool operator==(const Figures&) const = default;
 
-    // As the set's test writes them, to be pasted there.
-    std::string code() const {
-        const std::string next = ",\n               .";
+    // The set's row of pinned_figures, as it is written there, to be pasted there.
+    std::string row(const std::string& name) const {
+        const std::string next = ",\n      .";
         std::ostringstream out;
-        out << "              {.files = " << files << ", .bytes = " << bytes << ", .units = " << units
+        out << "    {\"" << name << "\",\n     {.files = " << files << ", .bytes = " << bytes << ", .units = " << units
             << next << "fields_before = " << fields_before << ", .before_with_text = " << before_with_text
             << next << "fields_after = " << fields_after << ", .after_with_text = " << after_with_text
             << next << "lost_with_error = " << lost_with_error << ", .missing_unseen = " << missing_unseen
-            << next << "macro_named = " << macro_named << ", .ending_early = " << ending_early << "});";
+            << next << "macro_named = " << macro_named << ", .ending_early = " << ending_early << "}},";
         return out.str();
     }
 };
@@ -638,7 +638,69 @@ std::string last_part(const std::string& name) {
     return at == std::string::npos ? name : name.substr(at + 2);
 }
 
-void check_set(const HeaderSet& set, const Figures& pinned) {
+// The figures of each set, those of Debian 12's packages: the one place to update when they move
+// on purpose. A set's test that fails prints its new row as written here.
+const std::map<std::string, Figures, std::less<>> pinned_figures = {
+    {"zlib",
+     {.files = 2, .bytes = 113912, .units = 148,
+      .fields_before = 0, .before_with_text = 0,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_error = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0}},
+    {"sqlite3",
+     {.files = 2, .bytes = 653851, .units = 871,
+      .fields_before = 0, .before_with_text = 0,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_error = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0}},
+    {"libxml2",
+     {.files = 47, .bytes = 427280, .units = 3048,
+      .fields_before = 0, .before_with_text = 0,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_error = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0}},
+    {"libgit2",
+     {.files = 92, .bytes = 755142, .units = 2355,
+      .fields_before = 307, .before_with_text = 307,
+      .fields_after = 78, .after_with_text = 72,
+      .lost_with_error = 0, .missing_unseen = 6,
+      .macro_named = 0, .ending_early = 0}},
+    {"SDL2",
+     {.files = 69, .bytes = 1024895, .units = 2135,
+      .fields_before = 26, .before_with_text = 26,
+      .fields_after = 379, .after_with_text = 340,
+      .lost_with_error = 38, .missing_unseen = 1,
+      .macro_named = 0, .ending_early = 0}},
+    {"libyaml",
+     {.files = 1, .bytes = 54439, .units = 600,
+      .fields_before = 254, .before_with_text = 206,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_error = 0, .missing_unseen = 48,
+      .macro_named = 0, .ending_early = 0}},
+    {"PulseAudio",
+     {.files = 32, .bytes = 329714, .units = 1062,
+      .fields_before = 14, .before_with_text = 14,
+      .fields_after = 187, .after_with_text = 186,
+      .lost_with_error = 0, .missing_unseen = 1,
+      .macro_named = 0, .ending_early = 0}},
+    {"mbed TLS",
+     {.files = 96, .bytes = 2252426, .units = 2854,
+      .fields_before = 134, .before_with_text = 116,
+      .fields_after = 101, .after_with_text = 99,
+      .lost_with_error = 14, .missing_unseen = 6,
+      .macro_named = 0, .ending_early = 0}},
+    {"FreeType",
+     {.files = 55, .bytes = 865025, .units = 1050,
+      .fields_before = 0, .before_with_text = 0,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_error = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0}},
+};
+
+void check_set(const HeaderSet& set) {
+    const auto pinned_row = pinned_figures.find(set.name);
+    ASSERT_NE(pinned_row, pinned_figures.end()) << "no row of " << set.name << " in pinned_figures";
+    const Figures& pinned = pinned_row->second;
     Figures figures;
     std::vector<std::string> files;
     std::string inputs;
@@ -792,7 +854,7 @@ void check_set(const HeaderSet& set, const Figures& pinned) {
               << "; files ending early unseen " << figures.ending_early << "; "
               << static_cast<int>(seconds + 0.5) << " s" << std::endl;
     if (const char* print = std::getenv("QL_PRINT_FIGURES"); print && *print)
-        std::cout << "pinned figures of " << set.name << ":\n" << figures.code() << std::endl;
+        std::cout << figures.row(set.name) << std::endl;
     auto listing = [](const char* what, const std::vector<std::string>& v) {
         std::string out = v.empty() ? "" : std::string(what) + ":\n";
         for (const std::string& s : v)
@@ -802,9 +864,9 @@ void check_set(const HeaderSet& set, const Figures& pinned) {
     EXPECT_TRUE(figures == pinned)
         << "The figures of " << set.name << " moved"
         << (figures.bytes != pinned.bytes ? " (and so did the headers' size: another version)" : "")
-        << ". Once the change is understood, pin the new ones in its test:\n"
-        << figures.code() << "\nwhere they were\n"
-        << pinned.code() << "\n"
+        << ". Once the change is understood, pin the new ones in pinned_figures:\n"
+        << figures.row(set.name) << "\nwhere they were\n"
+        << pinned.row(set.name) << "\n"
         << listing("elements named after a macro", macro_named)
         << listing("documented fields left out with an error", lost)
         << listing("documented fields missing unseen", missing)
@@ -903,82 +965,41 @@ FT_END_HEADER remove
 FT_DEPRECATED_ATTRIBUTE remove
 )";
 
-// The figures below are those of Debian 12's packages.
 TEST(RealHeaders, Zlib) {
-    check_set({"zlib", "zlib1g-dev", {{"/usr/include", "zlib.h;zconf.h"}}, zlib_macros},
-              {.files = 2, .bytes = 113912, .units = 148,
-               .fields_before = 0, .before_with_text = 0,
-               .fields_after = 0, .after_with_text = 0,
-               .lost_with_error = 0, .missing_unseen = 0,
-               .macro_named = 0, .ending_early = 0});
+    check_set({"zlib", "zlib1g-dev", {{"/usr/include", "zlib.h;zconf.h"}}, zlib_macros});
 }
 
 TEST(RealHeaders, Sqlite3) {
-    check_set({"sqlite3", "libsqlite3-dev", {{"/usr/include", "sqlite3.h;sqlite3ext.h"}}, sqlite_macros},
-              {.files = 2, .bytes = 653851, .units = 871,
-               .fields_before = 0, .before_with_text = 0,
-               .fields_after = 0, .after_with_text = 0,
-               .lost_with_error = 0, .missing_unseen = 0,
-               .macro_named = 0, .ending_early = 0});
+    check_set({"sqlite3", "libsqlite3-dev", {{"/usr/include", "sqlite3.h;sqlite3ext.h"}}, sqlite_macros});
 }
 
 TEST(RealHeaders, Libxml2) {
-    check_set({"libxml2", "libxml2-dev", {{"/usr/include/libxml2/libxml", "*.h"}}, libxml2_macros},
-              {.files = 47, .bytes = 427280, .units = 3048,
-               .fields_before = 0, .before_with_text = 0,
-               .fields_after = 0, .after_with_text = 0,
-               .lost_with_error = 0, .missing_unseen = 0,
-               .macro_named = 0, .ending_early = 0});
+    check_set({"libxml2", "libxml2-dev", {{"/usr/include/libxml2/libxml", "*.h"}}, libxml2_macros});
 }
 
 TEST(RealHeaders, Libgit2) {
     check_set({"libgit2", "libgit2-dev",
                {{"/usr/include", "git2.h"}, {"/usr/include/git2", "*.h"}, {"/usr/include/git2/sys", "*.h"}},
-               libgit2_macros},
-              {.files = 92, .bytes = 755142, .units = 2355,
-               .fields_before = 307, .before_with_text = 307,
-               .fields_after = 78, .after_with_text = 72,
-               .lost_with_error = 0, .missing_unseen = 6,
-               .macro_named = 0, .ending_early = 0});
+               libgit2_macros});
 }
 
 TEST(RealHeaders, Sdl2) {
     // The OpenGL, GLES and EGL headers are Khronos', bundled in.
     check_set({"SDL2", "libsdl2-dev", {{"/usr/include/SDL2", "*.h"}}, sdl2_macros,
-               {"SDL_opengl", "SDL_egl"}},
-              {.files = 69, .bytes = 1024895, .units = 2135,
-               .fields_before = 26, .before_with_text = 26,
-               .fields_after = 379, .after_with_text = 340,
-               .lost_with_error = 38, .missing_unseen = 1,
-               .macro_named = 0, .ending_early = 0});
+               {"SDL_opengl", "SDL_egl"}});
 }
 
 TEST(RealHeaders, Libyaml) {
-    check_set({"libyaml", "libyaml-dev", {{"/usr/include", "yaml.h"}}, libyaml_macros},
-              {.files = 1, .bytes = 54439, .units = 600,
-               .fields_before = 254, .before_with_text = 206,
-               .fields_after = 0, .after_with_text = 0,
-               .lost_with_error = 0, .missing_unseen = 48,
-               .macro_named = 0, .ending_early = 0});
+    check_set({"libyaml", "libyaml-dev", {{"/usr/include", "yaml.h"}}, libyaml_macros});
 }
 
 TEST(RealHeaders, PulseAudio) {
-    check_set({"PulseAudio", "libpulse-dev", {{"/usr/include/pulse", "*.h"}}, pulseaudio_macros},
-              {.files = 32, .bytes = 329714, .units = 1062,
-               .fields_before = 14, .before_with_text = 14,
-               .fields_after = 187, .after_with_text = 186,
-               .lost_with_error = 0, .missing_unseen = 1,
-               .macro_named = 0, .ending_early = 0});
+    check_set({"PulseAudio", "libpulse-dev", {{"/usr/include/pulse", "*.h"}}, pulseaudio_macros});
 }
 
 TEST(RealHeaders, MbedTls) {
     check_set({"mbed TLS", "libmbedtls-dev", {{"/usr/include/mbedtls", "*.h"}, {"/usr/include/psa", "*.h"}},
-               mbedtls_macros},
-              {.files = 96, .bytes = 2252426, .units = 2854,
-               .fields_before = 134, .before_with_text = 116,
-               .fields_after = 101, .after_with_text = 99,
-               .lost_with_error = 14, .missing_unseen = 6,
-               .macro_named = 0, .ending_early = 0});
+               mbedtls_macros});
 }
 
 TEST(RealHeaders, FreeType) {
@@ -986,12 +1007,7 @@ TEST(RealHeaders, FreeType) {
                {{"/usr/include/freetype2", "ft2build.h"},
                 {"/usr/include/freetype2/freetype", "*.h"},
                 {"/usr/include/freetype2/freetype/config", "*.h"}},
-               freetype_macros},
-              {.files = 55, .bytes = 865025, .units = 1050,
-               .fields_before = 0, .before_with_text = 0,
-               .fields_after = 0, .after_with_text = 0,
-               .lost_with_error = 0, .missing_unseen = 0,
-               .macro_named = 0, .ending_early = 0});
+               freetype_macros});
 }
 
 }  // namespace
