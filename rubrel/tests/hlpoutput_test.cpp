@@ -148,12 +148,12 @@ struct TopicRun {
     std::string log;
 };
 
-TopicRun run_topics(bool simpleindex) {
+TopicRun run_topics(bool simpleindex, const std::string& atc = data + "/hlp/topics.atc") {
     testsupport::TempDir tmp;
     const std::string out = tmp.file("hlp");
     UserSettings user(tmp.file("config"));
     StartRecorder recorder;
-    HlpSettings s(data + "/hlp/topics.atc", out, tmp.file("missing.hpj"));
+    HlpSettings s(atc, out, tmp.file("missing.hpj"));
     Qapp::options.submap("hlp")["simpleindex"] = cat::make_valobj(simpleindex);
     rubreltest::LogCapture log;
     RTF::make_manual(nullptr);
@@ -254,6 +254,14 @@ TEST(HlpTopics, SimpleIndexGathersKeywordsOfTheTopic) {
     // B begins its own topic: its entry is not A's.
     EXPECT_NE(std::string::npos, r.rtf.find("\\super K} other; }")) << r.rtf;
     EXPECT_EQ(2u, count(r.rtf, "\\super K}"));
+}
+
+// A topic's title is text: what would read as an RTF escape in it shows as written in the
+// title footnote, as it does in the topic's headline and in the contents file.
+TEST(HlpTopics, TitleFootnoteShowsTheTitleAsWritten) {
+    const TopicRun r = run_topics(false, data + "/hlp/title.atc");
+    EXPECT_NE(std::string::npos, r.rtf.find("\\super $} Caf\\\\'e9 \\\\\\{x\\\\\\}")) << r.rtf;
+    EXPECT_NE(std::string::npos, r.cnt.find("1 Caf\\'e9 \\{x\\}=")) << r.cnt;
 }
 
 TEST(HlpTopics, MissingProjectTemplateGivesTheDefaultProject) {
