@@ -446,7 +446,7 @@ private:
             if (outer)
                 // The field of a struct without a name is known by its path ("buffer.start").
                 outer->push_back(tag.empty() && !first.empty()
-                                     ? Pending{first + "." + f.name, f.line, f.documented, f.doc}
+                                     ? Pending{first + "." + f.name, f.line, f.documented, f.doc, f.after}
                                      : f);
             else if (!name.empty())
                 found_.push_back({name + "::" + f.name, f.line, f.doc, f.after});
