@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,60 @@ inline std::vector<std::string> cut_files_below(const std::string& dir) {
             if (e.is_regular_file() && !whole(e.path().string()))
                 cut.push_back(e.path().string());
     return cut;
+}
+
+// The regular files below a folder, by their path in it, with their bytes.
+using Files = std::map<std::string, std::string>;
+
+inline Files files_below(const std::string& dir) {
+    Files files;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->is_regular_file())
+            files[it->path().string().substr(dir.size())] = testsupport::read_file(it->path());
+    return files;
+}
+
+// What became of an earlier manual after a run ended: each of its files is still there byte
+// for byte, or replaced by a whole one (its bytes those of `whole`, a complete run's), or gone
+// where may_go lets it; a file that was not there before is a complete run's. Answers the
+// files that are none of these, each with what became of it.
+inline std::vector<std::string> unsound_files(
+    const Files& earlier, const Files& now, const Files& whole,
+    const std::function<bool(const std::string&)>& may_go = nullptr) {
+    std::vector<std::string> unsound;
+    auto is_whole = [&whole](const std::string& name, const std::string& bytes) {
+        const auto w = whole.find(name);
+        return w != whole.end() && w->second == bytes;
+    };
+    for (const auto& [name, bytes] : earlier) {
+        const auto n = now.find(name);
+        if (n == now.end()) {
+            if (!may_go || !may_go(name))
+                unsound.push_back(name + ": gone");
+        } else if (n->second != bytes && !is_whole(name, n->second)) {
+            unsound.push_back(name + ": neither the earlier file nor a whole one");
+        }
+    }
+    for (const auto& [name, bytes] : now)
+        if (!earlier.count(name) && !is_whole(name, bytes))
+            unsound.push_back(name + ": new, and not a whole one");
+    return unsound;
+}
+
+// The files that a log names as not written ("Cannot write to file: PATH (reason)").
+inline std::set<std::string> not_written(const std::string& log) {
+    const std::string said = "Cannot write to file: ";
+    std::set<std::string> files;
+    for (std::size_t at = log.find(said); at != std::string::npos; at = log.find(said, at + 1)) {
+        const std::size_t from = at + said.size();
+        const std::size_t end = log.find(" (", from);
+        const std::size_t line = log.find('\n', from);
+        if (end != std::string::npos && end < line)
+            files.insert(log.substr(from, end - from));
+    }
+    return files;
 }
 
 // The phases a run can be ended in, as the tables of run ends name them.
