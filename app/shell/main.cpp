@@ -3,11 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/stopsignal.h"
 #include "shell/progsettings.h"
 #include "shell/qapp.h"
 #include "shell/runcmds.h"
 
 int main(int argc, char** argv) {
+    // Before anything is written: a closed standard error (a pipe without a reader) fails
+    // the write of a warning instead of ending the program.
+    platform::ignore_write_signals();
     // Asked before the window system: a terminal without a display answers too.
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {

@@ -312,6 +312,7 @@ bool gFileSystem::clear_dir(const gPathstring& dir, bool recursive) {
 }
 
 bool gFileSystem::fcopy(const gPathstring& from, const gPathstring& to, bool overwrite) {
+    errno = 0;
     if (!from.is_absolute() || !to.is_absolute())
         return false;
     gPathstring target(to);
@@ -340,7 +341,9 @@ bool gFileSystem::fcopy(const gPathstring& from, const gPathstring& to, bool ove
     if (!writer.begin(target.native(), platform::Links::replace,
                       platform::WriteOptions{.sync = false, .keep_old = true}) ||
         platform::write_fault(target.native())) {
+        const int err = writer.active() ? ENOSPC : errno;
         ::close(in);
+        errno = err;
         return false;
     }
     const int out = writer.fd();

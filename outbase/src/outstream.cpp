@@ -27,11 +27,104 @@ OpenStreams& open_streams() {
     return *s;
 }
 
+// The files of the output run that could not be written.
+struct Unwritten {
+    std::mutex lock;
+    gString first;
+    int first_error = 0;
+    long count = 0;
+};
+
+Unwritten& unwritten() {
+    static Unwritten* u = new Unwritten;
+    return *u;
+}
+
 }  // namespace
 
-gOutStream::gOutStream() = default;
+// ---- the first error of a stream
 
-gOutStream::gOutStream(const gPathstring& file_name) : name_(file_name) {}
+void gFirstErrorBuf::keep(int err) {
+    if (first_error_ == 0)
+        first_error_ = err != 0 ? err : EIO;
+}
+
+gFirstErrorBuf::int_type gFirstErrorBuf::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return sync() == 0 ? traits_type::not_eof(c) : traits_type::eof();
+    errno = 0;
+    const int_type put = to_->sputc(traits_type::to_char_type(c));
+    if (traits_type::eq_int_type(put, traits_type::eof()))
+        keep(errno);
+    return put;
+}
+
+std::streamsize gFirstErrorBuf::xsputn(const char_type* s, std::streamsize n) {
+    errno = 0;
+    const std::streamsize put = to_->sputn(s, n);
+    if (put < n)
+        keep(errno);
+    return put;
+}
+
+int gFirstErrorBuf::sync() {
+    errno = 0;
+    const int synced = to_->pubsync();
+    if (synced != 0)
+        keep(errno);
+    return synced;
+}
+
+gFirstErrorBuf::pos_type gFirstErrorBuf::seekoff(off_type off, std::ios_base::seekdir dir,
+                                                 std::ios_base::openmode which) {
+    return to_->pubseekoff(off, dir, which);
+}
+
+gFirstErrorBuf::pos_type gFirstErrorBuf::seekpos(pos_type pos, std::ios_base::openmode which) {
+    return to_->pubseekpos(pos, which);
+}
+
+// ---- the files not written
+
+void gOutStream::note_unwritten(const gString& file, int err) {
+    Unwritten& u = unwritten();
+    std::lock_guard<std::mutex> hold(u.lock);
+    if (u.count++ == 0) {
+        u.first = file;
+        u.first_error = err;
+    }
+}
+
+void gOutStream::report_unwritten() {
+    gString line;
+    {
+        Unwritten& u = unwritten();
+        std::lock_guard<std::mutex> hold(u.lock);
+        if (u.count == 0)
+            return;
+        line = Baslen::with_reason(u.first, u.first_error);
+        if (u.count > 1)
+            line += "; " + std::to_string(u.count) + " files not written";
+        u.count = 0;
+        u.first = gString();
+        u.first_error = 0;
+    }
+    Msg::log(Msg::error, Baslen::msg_cannot_write, line);
+}
+
+// ---- the stream
+
+// Every write goes through errors_, which passes it on to the file.
+gOutStream::gOutStream() { std::ios::rdbuf(&errors_); }
+
+gOutStream::gOutStream(const gPathstring& file_name) : name_(file_name) {
+    std::ios::rdbuf(&errors_);
+}
+
+void gOutStream::report_failure(int err) {
+    setstate(std::ios_base::failbit);
+    note_unwritten(name_, err);
+}
 
 gOutStream::~gOutStream() {
     // A stream left by an exception holds part of its file: that part never stands.
@@ -93,7 +186,7 @@ int gOutStream::open(int mode, int flags) {
         switch (mode) {
         case overwrite:
         case overwrite_note:
-            Msg::log(Msg::info, msg_overwriting, name_);
+            // Said once the file is replaced: a break or a failed write keeps the old one.
             break;
         case keep_existing:
             Msg::log(Msg::error, msg_exists_no_write, name_);
@@ -128,18 +221,22 @@ int gOutStream::open(int mode, int flags) {
     if (flags & f_binary)
         m |= std::ios_base::binary;
     // Appending and updating work on the file itself; a new file is written whole or not at all.
+    errors_.forget_error();
+    overwrites_ = exists && (mode == overwrite || mode == overwrite_note);
     if (flags & (f_in | f_ate | f_app)) {
         if (platform::open_replacing_link(*this, name_.native(), m) && (flags & f_ate))
             seekp(0, std::ios_base::end);
+        // Changed in place: what stood there is gone as soon as it is opened truncated.
+        if (is_open() && overwrites_ && !(flags & (f_in | f_app)))
+            Msg::log(Msg::info, msg_overwriting, name_);
+        overwrites_ = false;
     } else if (writer_.open(*this, name_.native(), m, platform::Links::replace)) {
         OpenStreams& s = open_streams();
         std::lock_guard<std::mutex> hold(s.lock);
         s.streams.insert(this);
     }
     if (!is_open()) {
-        const int err = errno;
-        setstate(std::ios_base::failbit);
-        Msg::log(Msg::error, Baslen::msg_cannot_write, Baslen::with_reason(name_, err));
+        report_failure(errno);
         return failed;
     }
     return result;
@@ -153,20 +250,28 @@ void gOutStream::close() {
         abandon();
         return;
     }
+    // What is left in the buffer is written now, so that its failure is the stream's own.
+    flush();
     bool ok;
     int err = 0;
     if (writer_.active()) {
         ok = writer_.commit(*this);
         err = ok ? 0 : errno;
         forget();
+        if (writer_.written() && overwrites_)
+            Msg::log(Msg::info, Outbase::msg_overwriting, name_);
     } else {
         ok = !fail();
         std::ofstream::close();
         ok = ok && !fail();
         err = ok ? 0 : (errno != 0 ? errno : EIO);
     }
+    overwrites_ = false;
     if (!ok) {
+        // The first write that failed tells why; a later try may have found room again.
+        if (errors_.first_error() != 0)
+            err = errors_.first_error();
         setstate(std::ios_base::badbit);
-        Msg::log(Msg::error, Baslen::msg_cannot_write, Baslen::with_reason(name_, err));
+        note_unwritten(name_, err);
     }
 }

@@ -55,4 +55,78 @@ void ignore_write_signals() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+SignalEnd signal_end(int sig) {
+    switch (sig) {
+    case SIGHUP:
+    case SIGINT:
+    case SIGTERM:
+    case SIGUSR1:
+    case SIGUSR2:
+    case SIGALRM:
+    case SIGVTALRM:
+    case SIGPROF:
+    case SIGIO:
+    case SIGPWR:
+    case SIGSTKFLT:
+        return SignalEnd::stop;
+    case SIGQUIT:
+    case SIGXCPU:
+    case SIGILL:
+    case SIGTRAP:
+    case SIGABRT:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGSEGV:
+    case SIGSYS:
+        return SignalEnd::at_once;
+    default:
+        // The C library keeps the real-time signals below SIGRTMIN for itself.
+        return sig >= SIGRTMIN && sig <= SIGRTMAX ? SignalEnd::stop : SignalEnd::none;
+    }
+}
+
+namespace {
+
+extern "C" void end_by_default(int sig) { end_at_once(sig); }
+
+std::atomic<bool> taken[NSIG];
+std::atomic<void (*)(int)> stop_handler{nullptr};
+
+}  // namespace
+
+void take_ending_signals(void (*stop)(int)) {
+    ignore_write_signals();
+    void (*const before)(int) = stop_handler.exchange(stop);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        const SignalEnd end = signal_end(sig);
+        struct sigaction old {};
+        if (end == SignalEnd::none || sigaction(sig, nullptr, &old) != 0)
+            continue;
+        const bool ours =
+            taken[sig] && (old.sa_handler == before || old.sa_handler == end_by_default);
+        if (!ours && ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL))
+            continue;
+        struct sigaction act {};
+        sigemptyset(&act.sa_mask);
+        // A fault may come from a stack that is used up: the handler runs on another one
+        // where the thread has one.
+        act.sa_flags = end == SignalEnd::stop ? SA_RESTART : SA_ONSTACK;
+        act.sa_handler = end == SignalEnd::stop ? stop : end_by_default;
+        if (sigaction(sig, &act, nullptr) == 0)
+            taken[sig] = true;
+    }
+}
+
+void give_back_ending_signals() {
+    void (*const stop)(int) = stop_handler.load();
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction now {};
+        if (!taken[sig].exchange(false) || sigaction(sig, nullptr, &now) != 0 ||
+            (now.sa_flags & SA_SIGINFO) ||
+            (now.sa_handler != stop && now.sa_handler != end_by_default))
+            continue;
+        std::signal(sig, SIG_DFL);
+    }
+}
+
 }  // namespace platform

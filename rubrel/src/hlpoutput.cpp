@@ -214,6 +214,7 @@ bool gHlpOutput::make_manual_out() {
         return false;
     write_help_project(gPathstring(hlp_text("cur_hpj", "")));
     hpj.close();
+    gOutStream::report_unwritten();
     start_help_compiler();
 
     const gPathstring atc(RTF::text_of(Qapp::options / "atc_file", ""));

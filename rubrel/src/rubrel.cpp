@@ -152,6 +152,7 @@ void make_manual(void*) {
     }
     // What a break or an error left open was cut short: the earlier files stay.
     gOutStream::abandon_open();
+    gOutStream::report_unwritten();
     // The output stays for the table definitions, but its locations end with the run.
     set_location_source(nullptr);
     symbol_tables = cRef<gRtfSymbolTables>();
@@ -202,6 +203,7 @@ bool gRubrelput::make_manual_out() {
     w1->copy_state(*w0);
     if (!w1->run())
         return false;
+    gOutStream::report_unwritten();
 
     const gPathstring atc(RTF::text_of(Qapp::options / "atc_file", ""));
     Msg::log() << std::endl;

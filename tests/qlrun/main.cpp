@@ -131,13 +131,10 @@ int main(int argc, char** argv) {
     cFunctionSlot1<const char*, void (*)(const char*)> sink(&to_stderr,
                                                            cOutSigStreambuf.sig_out);
     sig_idle();
-    // A closed terminal (SIGHUP) is a break as Ctrl+C and SIGTERM are: the run ends with its
-    // temporary files removed. A signal ignored from the start (nohup, a background job) stays so.
-    for (const int sig : {SIGHUP, SIGINT, SIGTERM}) {
-        struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
-            std::signal(sig, request_break);
-    }
+    // A closed terminal (SIGHUP), SIGUSR1 or SIGALRM is a break as Ctrl+C and SIGTERM are: the
+    // run ends with its temporary files removed; SIGQUIT and the faults remove them and end by
+    // their default action. A signal ignored from the start (nohup, a background job) stays so.
+    platform::take_ending_signals(request_break);
 
     int status = 0;
     if (!load_project(argv[1])) {

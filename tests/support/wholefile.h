@@ -115,6 +115,26 @@ inline std::set<std::string> not_written(const std::string& log) {
     return files;
 }
 
+// How a manual that stands in a folder differs from an earlier one: the files that are not
+// the earlier ones byte for byte, and, unless files may be missing (a write that failed
+// leaves none), those that are gone; "" when none.
+inline std::string differences(const Files& earlier, const Files& now, bool may_miss) {
+    std::string diff;
+    for (const auto& [name, bytes] : now) {
+        const auto was = earlier.find(name);
+        if (was == earlier.end())
+            diff += name + ": not in the earlier manual\n";
+        else if (was->second != bytes)
+            diff += name + ": differs (" + std::to_string(bytes.size()) + " bytes, were " +
+                    std::to_string(was->second.size()) + ")\n";
+    }
+    if (!may_miss)
+        for (const auto& [name, bytes] : earlier)
+            if (!now.count(name))
+                diff += name + ": gone\n";
+    return diff;
+}
+
 // The phases a run can be ended in, as the tables of run ends name them.
 enum class Phase { clearing, analysis, htm, rtf, hlp };
 

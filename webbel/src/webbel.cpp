@@ -22,7 +22,6 @@
 #include "core/cvop.h"
 #include "outbase/ctxpath.h"
 #include "platform/heldfolder.h"
-#include "platform/replacefile.h"
 #include "platform/textfile.h"
 #include "webbel/htmlinks.h"
 #include "webbel/htmmsg.h"
@@ -159,6 +158,7 @@ void make_manual(void*) {
     }
     // What a break or an error left open was cut short: the earlier files stay.
     gOutStream::abandon_open();
+    gOutStream::report_unwritten();
     Baslen::SetStatus(status, true);
     // The break belongs to this run: cleared before the flag lets the next one start.
     Qapp::user_break = false;
@@ -229,6 +229,7 @@ bool gWebbelput::make_manual_out() {
     cnt_.close();
     idx_.close();
     copy_helpers(html_dir);
+    gOutStream::report_unwritten();
     Global::objects().reset();
 
     Msg::log() << std::endl;
@@ -236,6 +237,34 @@ bool gWebbelput::make_manual_out() {
     Msg::log.put_summary();
     return true;
 }
+
+namespace {
+
+// A copy that failed for want of room (a full disk, a quota, the file-size limit) is a file
+// of the output not written, said with the others.
+bool no_room(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
+
+// The text with title between its TITLE tags; nothing when either tag is missing.
+std::optional<std::string> retitled(std::string text, const gString& title) {
+    std::size_t open = text.find("<TITLE>");
+    if (open == std::string::npos)
+        open = text.find("<title>");
+    if (open == std::string::npos)
+        return std::nullopt;
+    const std::size_t from = open + 7;
+    std::size_t close = text.find("</TITLE>", from);
+    if (close == std::string::npos)
+        close = text.find("</title>", from);
+    if (close == std::string::npos)
+        return std::nullopt;
+    // The title comes from the project file: markup in it must stay text.
+    gString escaped;
+    append_html_escaped(escaped, title);
+    text.replace(from, close - from, escaped);
+    return text;
+}
+
+}  // namespace
 
 void gWebbelput::copy_helpers(const gPathstring& html_dir) {
     const gString helpers = htm_text("cur_helpers_dir");
@@ -247,52 +276,83 @@ void gWebbelput::copy_helpers(const gPathstring& html_dir) {
     list.add(helpers + "*", "*.*", gFileList::Files);
     if (list.size() == 0)
         Msg::log(Msg::error, Htm::msg_aux_copy, helpers);
+    // The entry page is not copied: it is written once, with its title, from the last of the
+    // list, whose copy would have replaced the others.
+    gPathstring index_source;
+    list.remove_if([&index_source](const gFileInfo& entry) {
+        if (std::string(entry.path.file_name()) != "index.htm")
+            return false;
+        index_source = entry.path;
+        return true;
+    });
     // Each copy goes through a temporary name, as the pages do: a full disk leaves no file
     // empty, and the error names the file.
     list.fcopy(html_dir, true, true, [&](const gFileInfo& entry) {
+        const int err = errno;
         gPathstring target(html_dir);
         target.append(entry.path.file_name());
-        Msg::log(Msg::error, Htm::msg_aux_copy, gString(target));
+        if (no_room(err))
+            gOutStream::note_unwritten(target, err);
+        else
+            Msg::log(Msg::error, Htm::msg_aux_copy, gString(target));
     });
+    if (Qapp::run_broken())
+        throw gExcUserBreak();
     gPathstring index(html_dir);
     index.append("index.htm");
-    set_index_title(index, gString(projecttitle()));
+    write_index(index, gString(projecttitle()), index_source);
 }
 
-void gWebbelput::set_index_title(const gPathstring& path, const gString& title) {
+void gWebbelput::write_index(const gPathstring& path, const gString& title,
+                             const gPathstring& source) {
     const std::string file = path.native();
-    // Only the page the copy made is changed and read: opened without following a link
-    // (through the run's folder), and its mode set on what was opened.
-    const int fd = platform::open_at(file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return;
-    struct stat st {};
     std::string text;
-    const bool copied = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                        st.st_uid == ::geteuid() && st.st_nlink == 1;
-    if (copied && !(st.st_mode & S_IWUSR))
-        (void)::fchmod(fd, (st.st_mode & 07777) | S_IWUSR);
-    const int read_error = copied ? platform::read_opened_file(fd, text) : EINVAL;
-    ::close(fd);
-    if (read_error != 0)
+    // The page an earlier run left: opened without following a link (through the run's
+    // folder), and only when it is this user's file of one name. It is the user's to change,
+    // as the copy of a read-only page was made writable.
+    const int fd = platform::open_at(file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0 && source.empty())
         return;
-    std::size_t open = text.find("<TITLE>");
-    if (open == std::string::npos)
-        open = text.find("<title>");
-    if (open == std::string::npos)
+    if (fd >= 0) {
+        struct stat st {};
+        const bool own = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                         st.st_uid == ::geteuid() && st.st_nlink == 1;
+        if (own && !(st.st_mode & S_IWUSR))
+            (void)::fchmod(fd, (st.st_mode & 07777) | S_IWUSR);
+        const int read_error =
+            !source.empty() ? 0 : own ? platform::read_opened_file(fd, text) : EINVAL;
+        ::close(fd);
+        if (read_error != 0 && Qapp::run_broken())
+            throw gExcUserBreak();
+        if (read_error != 0)
+            return;
+    }
+    if (!source.empty()) {
+        const int in = platform::open_regular(source.native().c_str());
+        const int read_error = in < 0 ? errno : platform::read_opened_file(in, text);
+        if (in >= 0)
+            ::close(in);
+        if (read_error != 0 && Qapp::run_broken())
+            throw gExcUserBreak();
+        if (read_error != 0) {
+            Msg::log(Msg::error, Htm::msg_aux_copy, gString(file));
+            return;
+        }
+    }
+    std::optional<std::string> page = retitled(text, title);
+    if (!page && source.empty())
         return;
-    const std::size_t from = open + 7;
-    std::size_t close = text.find("</TITLE>", from);
-    if (close == std::string::npos)
-        close = text.find("</title>", from);
-    if (close == std::string::npos)
+    // Written as the other pages are: beside it under a temporary name, and put in its place
+    // whole. Whatever ends the run, the page under its name has a title, this run's or the
+    // earlier one; a write that fails leaves none.
+    gOutStream out;
+    if (out.open(gString(file), gOutStream::overwrite, gOutStream::f_out | gOutStream::f_trunc) ==
+        gOutStream::failed)
         return;
-    // The title comes from the project file: markup in it must stay text.
-    gString escaped;
-    append_html_escaped(escaped, title);
-    text.replace(from, close - from, escaped);
-    if (!platform::replace_file(file, text, platform::Links::replace))
-        Msg::log(Msg::error, Baslen::msg_cannot_write, Baslen::with_reason(gString(file), errno));
+    out << (page ? *page : text);
+    out.close();
+    if (Qapp::run_broken())
+        throw gExcUserBreak();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "baslen/gexception.h"
 #include "baslen/progress.h"
 #include "baslen/qapp.h"
 #include "core/cattr.h"
@@ -262,7 +263,7 @@ TEST(IndexTitle, ReplacesOnlyACompleteTitle) {
         testsupport::TempDir tmp;
         const std::string f = tmp.write("index.htm", c.text);
         ::chmod(f.c_str(), 0444);
-        gWebbelput::set_index_title(f, "T");
+        gWebbelput::write_index(f, "T");
         EXPECT_EQ(testsupport::read_file(f), c.after);
         struct stat st {};
         ::stat(f.c_str(), &st);
@@ -270,12 +271,54 @@ TEST(IndexTitle, ReplacesOnlyACompleteTitle) {
     }
     testsupport::TempDir tmp;
     const std::string f = tmp.write("index.htm", "<title>x</title>");
-    gWebbelput::set_index_title(f, "</title><script>alert(1)</script>");
+    gWebbelput::write_index(f, "</title><script>alert(1)</script>");
     EXPECT_EQ(testsupport::read_file(f),
               "<title>&lt;/title&gt;&lt;script&gt;alert(1)&lt;/script&gt;</title>");
     std::filesystem::remove(f);
-    gWebbelput::set_index_title(tmp.file("index.htm"), "T");
+    gWebbelput::write_index(tmp.file("index.htm"), "T");
     EXPECT_FALSE(std::filesystem::exists(tmp.file("index.htm")));
+}
+
+// The auxiliary folder's entry page is written once with its title in place of the earlier
+// one (a page without a title as it is); a break keeps the earlier page, and no temporary
+// file stays.
+TEST(IndexTitle, EntryPageOfTheAuxiliaryFolderReplacesTheEarlierOneWhole) {
+    struct Case {
+        const char* source;
+        bool broken;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"<TITLE>Documentation</TITLE>", false, "<TITLE>T</TITLE>"},
+        {"no title", false, "no title"},
+        {"<TITLE>Documentation</TITLE>", true, "<TITLE>earlier</TITLE>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + (c.broken ? " broken" : ""));
+        testsupport::TempDir tmp;
+        const std::string source = tmp.write("aux/index.htm", c.source);
+        ::chmod(source.c_str(), 0444);
+        const std::string f = tmp.write("htm/index.htm", "<TITLE>earlier</TITLE>");
+        Qapp::output_active = c.broken;
+        Qapp::user_break = c.broken;
+        bool threw = false;
+        try {
+            gWebbelput::write_index(f, "T", source);
+        } catch (const gExcUserBreak&) {
+            threw = true;
+        }
+        Qapp::output_active = false;
+        Qapp::user_break = false;
+        EXPECT_EQ(threw, c.broken);
+        EXPECT_EQ(testsupport::read_file(f), c.after);
+        struct stat st {};
+        ::stat(f.c_str(), &st);
+        EXPECT_TRUE(st.st_mode & S_IWUSR);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(tmp.file("htm")))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"index.htm"});
+    }
 }
 
 }  // namespace

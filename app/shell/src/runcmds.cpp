@@ -241,7 +241,6 @@ namespace {
 
 volatile std::sig_atomic_t stop_asked = 0;
 int stop_pipe[2] = {-1, -1};
-const int stop_signals[] = {SIGHUP, SIGINT, SIGTERM};
 
 // Only what a handler may do: the flags, and a byte that wakes the window system's loop.
 extern "C" void request_stop(int sig) {
@@ -269,19 +268,13 @@ QSocketNotifier*& stop_notifier() {
 
 void stop_on_signals(bool on) {
     if (!on) {
-        for (const int sig : stop_signals) {
-            struct sigaction now {};
-            if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == request_stop)
-                std::signal(sig, SIG_DFL);
-        }
+        platform::give_back_ending_signals();
         delete stop_notifier();
         stop_notifier() = nullptr;
         stop_asked = 0;
         platform::reset_stop_requests();
         return;
     }
-    // A pipe without a reader or the file-size limit fails a write with its reason.
-    platform::ignore_write_signals();
     if (stop_pipe[0] < 0 && ::pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     if (!stop_notifier()) {
@@ -296,9 +289,5 @@ void stop_on_signals(bool on) {
             QCoreApplication::exit(1);
         });
     }
-    for (const int sig : stop_signals) {
-        struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
-            std::signal(sig, request_stop);
-    }
+    platform::take_ending_signals(request_stop);
 }

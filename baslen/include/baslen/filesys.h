@@ -89,7 +89,8 @@ public:
     // Copies a regular file of at most platform::max_read_size; to may name a folder. A
     // read-only target is replaced when overwrite is set; a symbolic link at the target is
     // replaced by the copy, never written through (copies go into output folders). A break
-    // during a run throws gExcUserBreak, leaving no part of the copy.
+    // during a run throws gExcUserBreak, leaving no part of the copy. A copy that failed to be
+    // written leaves the reason in errno (ENOSPC ...).
     static bool fcopy(const gPathstring& from, const gPathstring& to, bool overwrite);
 
     // Folder searches on a pattern such as folder + "/*.*". Only admitted entries are seen,
@@ -158,6 +159,8 @@ public:
     const std::list<gFileInfo>& entries() const { return entries_; }
     std::size_t size() const { return entries_.size(); }
     void clear() { entries_.clear(); }
+    // Takes the entries for which drop holds out of the list.
+    void remove_if(const std::function<bool(const gFileInfo&)>& drop) { entries_.remove_if(drop); }
 
     // Errors of the list; connected to cat::errhandler() at construction.
     cSignal1<cErr&>& error_signal() { return sig_error_; }

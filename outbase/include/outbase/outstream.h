@@ -7,6 +7,29 @@
 #include "baslen/pathstring.h"
 #include "platform/filewriter.h"
 
+// Passes every write on to the stream's file and keeps the reason of the first that failed: a
+// stream keeps none, and a later try may find room again on a disk that was full.
+class gFirstErrorBuf : public std::streambuf {
+public:
+    explicit gFirstErrorBuf(std::streambuf* to) : to_(to) {}
+    int first_error() const { return first_error_; }
+    void forget_error() { first_error_ = 0; }
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char_type* s, std::streamsize n) override;
+    int sync() override;
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir,
+                     std::ios_base::openmode which) override;
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
+
+private:
+    void keep(int err);
+
+    std::streambuf* to_;
+    int first_error_ = 0;
+};
+
 class gOutStream : public std::ofstream {
 public:
     // Open modes: 0 and 1 overwrite an existing file with a note, 2 never writes over one
@@ -44,9 +67,20 @@ public:
 
     const gPathstring& name() const { return name_; }
 
+    // A file of the output run that could not be written, errno err: the first is kept with
+    // its reason, the others counted, so that a full disk makes one line, not one per page.
+    static void note_unwritten(const gString& file, int err);
+    // Says the files noted since the last call in one ERROR 21 line: the first with its
+    // reason, and how many were not written. An output run calls it before its summary and
+    // at its end.
+    static void report_unwritten();
+
 private:
     void forget();
+    void report_failure(int err);
 
     gPathstring name_;
     platform::FileWriter writer_;
+    gFirstErrorBuf errors_{std::ofstream::rdbuf()};
+    bool overwrites_ = false;  // an earlier file stands under the name
 };

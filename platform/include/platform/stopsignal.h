@@ -1,5 +1,7 @@
-// The signals that end a run: SIGINT, SIGTERM and SIGHUP ask for a break, and a second request
-// ends the process at once. Everything here may be called from a signal handler.
+// The signals that end a run. SIGINT, SIGTERM, SIGHUP and every other signal whose default
+// action ends the process without a core ask for a break, and a second request ends the
+// process at once. Everything here but take_ending_signals and give_back_ending_signals may
+// be called from a signal handler.
 #pragma once
 
 namespace platform {
@@ -24,5 +26,22 @@ void end_at_once(int sig);
 // A write to a pipe without a reader, or past the file-size limit, fails with its reason
 // (EPIPE, EFBIG) instead of ending the process without a word. Called first thing in main.
 void ignore_write_signals();
+
+// What a run makes of a signal whose default action ends the process.
+enum class SignalEnd {
+    none,     // its default does not end the process, or a write's signal (ignored)
+    stop,     // a request as SIGTERM's: a break, and a second request ends at once
+    at_once,  // SIGQUIT, SIGXCPU and the faults (SIGSEGV, SIGABRT ...): the default action,
+              // a core where the user enabled one, once the temporary files are removed
+};
+SignalEnd signal_end(int sig);
+
+// Takes every signal whose default action ends the process and that still has that action:
+// one ignored from the start (nohup) stays ignored, one handled already (by a sanitizer)
+// stays so. A stop signal goes to stop; an at_once one removes the temporary files and
+// ends the process by its default action. Ignores the write signals as well.
+void take_ending_signals(void (*stop)(int));
+// Gives the signals that take_ending_signals took, and still handles, their default action.
+void give_back_ending_signals();
 
 }  // namespace platform

@@ -56,21 +56,28 @@ MountSpace::Mount small_file_system(const std::string& folder, const std::string
 }
 
 // Every write below a folder fails as on a full disk (the platform layer's test fault): the
-// run names the file it could not write, counts it, ends with status 1, and leaves no file
-// that looks complete.
+// run names the file it could not write (an output the first of them, with how many it could
+// not write), counts it, ends with status 1, and leaves no file that looks complete.
 TEST(MachineFaults, FullDiskIsReportedAndLeavesNoHalfFiles) {
     struct Case {
         const char* full;      // the folder below the project that is full
         const char* target;    // the output asked for
-        const char* reported;  // a file the log names as not written
+        const char* reported;  // the line that names the file not written, from its name on
         const char* missing;   // a file that must not stand
     };
     const Case cases[] = {
-        {"out/htm", "htm", "out/htm/manual_0.htm", "out/htm/manual_0.htm"},
-        {"out/htm", "htm", "out/htm/content.htm", "out/htm/content.htm"},
-        {"out/rtf", "rtf", "out/rtf/manual.rtf", "out/rtf/manual.rtf"},
-        {"out", "htm", "out/manual.atc", "out/manual.atc"},
-        {"out/ana.log", "htm", "out/ana.log", ""},
+        {"out/htm", "htm", "out/htm/manual_0.htm (No space left on device); ",
+         "out/htm/manual_0.htm"},
+        {"out/htm", "htm", "out/htm/manual_0.htm (No space left on device); ",
+         "out/htm/content.htm"},
+        {"out/htm/content.htm", "htm", "out/htm/content.htm (No space left on device)\n",
+         "out/htm/content.htm"},
+        {"out/rtf", "rtf", "out/rtf/manual.rtf (No space left on device)\n",
+         "out/rtf/manual.rtf"},
+        {"out/hlp", "hlp", "out/hlp/manual.rtf (No space left on device); ",
+         "out/hlp/manual.hpj"},
+        {"out", "htm", "out/manual.atc (No space left on device)\n", "out/manual.atc"},
+        {"out/ana.log", "htm", "out/ana.log (No space left on device)\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.full) + " " + c.reported);
@@ -79,8 +86,7 @@ TEST(MachineFaults, FullDiskIsReportedAndLeavesNoHalfFiles) {
         QlRun run(dir);
         fail_writes(run, proj + "/" + c.full);
         EXPECT_EQ(run.run({proj + "/shapes.qlp", c.target}), 1) << run.log;
-        EXPECT_GE(count(run.log, cannot_write + proj + "/" + c.reported + full_disk), 1)
-            << run.log;
+        EXPECT_EQ(count(run.log, cannot_write + proj + "/" + c.reported), 1) << run.log;
         if (*c.missing) {
             EXPECT_FALSE(fs::exists(proj + "/" + c.missing));
         }
@@ -138,8 +144,8 @@ TEST(MachineFaults, FullDiskWhileCopyingAuxiliaryFilesNamesTheFile) {
     QlRun run(dir);
     fail_writes(run, css);
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
-    EXPECT_EQ(count(run.log, "ERROR 3010: Error copying HTML auxiliary files " + css + "\n"), 1)
-        << run.log;
+    EXPECT_EQ(count(run.log, cannot_write + css + full_disk), 1) << run.log;
+    EXPECT_EQ(count(run.log, "ERROR"), 1) << run.log;
     EXPECT_FALSE(fs::exists(css));
     EXPECT_NE(testsupport::read_file(proj + "/out/htm/index.htm"), "");
     EXPECT_EQ(temp_files_below(proj), std::vector<std::string>());
@@ -166,8 +172,9 @@ TEST(MachineFaults, SmallFileSystemFillsUp) {
 }
 
 // The disk fills up halfway through the pages: the pages that follow, the contents page and
-// the index page cannot be written. Every stream is closed before the summary line, so each
-// failure is reported before it and counted in it.
+// the index page cannot be written. Every stream is closed before the summary line, so the
+// one line of the files not written comes before it and is counted in it; none of them
+// stands.
 TEST(MachineFaults, FullDiskOnTheLastPagesIsCountedInTheSummary) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
@@ -179,8 +186,13 @@ TEST(MachineFaults, FullDiskOnTheLastPagesIsCountedInTheSummary) {
     QlRun run(dir);
     run.mount_ns = space.mount_ns();
     EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+    EXPECT_EQ(count(run.log, cannot_write), 1) << run.log;
+    EXPECT_TRUE(std::regex_search(run.log, std::regex(cannot_write + out + "/htm/[^ ]+" +
+                                                      " \\(No space left on device\\); " +
+                                                      "[0-9]+ files not written\n")))
+        << run.log;
     for (const char* page : {"content.htm", "manual_idx.htm"})
-        EXPECT_EQ(count(run.log, cannot_write + out + "/htm/" + page + full_disk), 1) << run.log;
+        EXPECT_FALSE(fs::exists(space.inside(out + "/htm/" + page))) << page;
     // The output's part of the log: every error before its summary line, and counted there.
     const std::size_t start = run.log.find("Generating HTML output");
     ASSERT_NE(start, std::string::npos) << run.log;

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -91,6 +92,10 @@ public:
             // As nohup leaves them: ignored from the start.
             for (const int sig : ignored_signals)
                 ::signal(sig, SIG_IGN);
+            if (core_limit) {
+                const struct rlimit limit = {*core_limit, *core_limit};
+                setrlimit(RLIMIT_CORE, &limit);
+            }
             if (file_size_limit >= 0) {
                 const struct rlimit limit = {static_cast<rlim_t>(file_size_limit),
                                              static_cast<rlim_t>(file_size_limit)};
@@ -155,6 +160,7 @@ public:
                 usleep(10000);
             }
             pid_ = -1;
+            wait_status = status;
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         char buf[4096];
@@ -191,6 +197,7 @@ public:
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
+        wait_status = status;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
@@ -215,8 +222,10 @@ public:
     std::map<std::string, std::string> env;  // set in addition to TMPDIR and XDG_CONFIG_HOME
     std::vector<int> ignored_signals;         // ignored when qlrun starts
     long long file_size_limit = -1;           // ulimit -f in bytes; -1 leaves it
+    std::optional<rlim_t> core_limit;         // ulimit -c in bytes (RLIM_INFINITY: none)
     std::string log;
     bool timed_out = false;
+    int wait_status = 0;                      // as waitpid told it, a core dumped included
 
 private:
     const testsupport::TempDir& dir_;

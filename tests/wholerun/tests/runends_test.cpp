@@ -1,11 +1,14 @@
 // Every way a run of qlrun can end, in every phase: a file is either whole under its name or
-// not there, no temporary file stays in the temporary folder or the output folder, the mark
-// stays, the run says its one line and ends with its status, and the next run works.
+// not there, an output that finds an earlier manual keeps it byte for byte (or replaces a
+// file by a whole one), no temporary file stays in the temporary folder or the output folder,
+// the mark stays, the run says its one line and ends with its status, and the next run works.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,11 +16,13 @@
 #include <cctype>
 #include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -42,19 +47,32 @@ enum class End {
     sigint,
     sigterm,
     sighup,
+    sigusr1,          // signals whose default ends the process: a break as SIGTERM
+    sigusr2,
+    sigalrm,
+    sigquit,          // Ctrl+\ without a core (ulimit -c 0): ends at once by its default
+    sigquit_core,     // the same with cores enabled (ulimit -c unlimited)
     closed_terminal,  // a real pty closed under an interactive shell: two hangups
     two_signals,      // the user's second request: ends at once
+    quit_after_break, // SIGUSR1, then at once SIGQUIT
     log_reader_gone,  // `qlrun ... | head`
     file_size_limit,  // ulimit -f
     full_disk,
     failed_write,
 };
 
+const End all_ends[] = {End::sigint,          End::sigterm,         End::sighup,
+                        End::sigusr1,         End::sigusr2,         End::sigalrm,
+                        End::sigquit,         End::sigquit_core,    End::closed_terminal,
+                        End::two_signals,     End::quit_after_break, End::log_reader_gone,
+                        End::file_size_limit, End::full_disk,       End::failed_write};
+
 using testsupport::Phase;
 
 struct Case {
     End end;
     Phase phase;
+    bool last_step = false;  // the HTML output's last step: the auxiliary files and index.htm
 };
 
 const char* name_of(End e) {
@@ -62,14 +80,46 @@ const char* name_of(End e) {
     case End::sigint: return "Sigint";
     case End::sigterm: return "Sigterm";
     case End::sighup: return "Sighup";
+    case End::sigusr1: return "Sigusr1";
+    case End::sigusr2: return "Sigusr2";
+    case End::sigalrm: return "Sigalrm";
+    case End::sigquit: return "Sigquit";
+    case End::sigquit_core: return "SigquitWithCore";
     case End::closed_terminal: return "ClosedTerminal";
     case End::two_signals: return "TwoSignals";
+    case End::quit_after_break: return "QuitAfterBreak";
     case End::log_reader_gone: return "LogReaderGone";
     case End::file_size_limit: return "FileSizeLimit";
     case End::full_disk: return "FullDisk";
     case End::failed_write: return "FailedWrite";
     }
     return "";
+}
+
+// The signal that ends the run, for the ends that are one signal.
+int signal_of(End e) {
+    switch (e) {
+    case End::sigint: return SIGINT;
+    case End::sigterm: return SIGTERM;
+    case End::sighup: return SIGHUP;
+    case End::sigusr1: return SIGUSR1;
+    case End::sigusr2: return SIGUSR2;
+    case End::sigalrm: return SIGALRM;
+    case End::sigquit:
+    case End::sigquit_core: return SIGQUIT;
+    case End::closed_terminal:
+    case End::two_signals:
+    case End::quit_after_break:
+    case End::log_reader_gone:
+    case End::file_size_limit:
+    case End::full_disk:
+    case End::failed_write: return 0;
+    }
+    return 0;
+}
+
+bool writes_fail(End e) {
+    return e == End::file_size_limit || e == End::full_disk || e == End::failed_write;
 }
 
 // The target a phase runs, and the folder below out that it writes.
@@ -92,26 +142,61 @@ std::string written_in(Phase p) {
 
 std::vector<Case> all_cases() {
     std::vector<Case> cases;
-    for (End e : {End::sigint, End::sigterm, End::sighup, End::closed_terminal, End::two_signals,
-                  End::log_reader_gone, End::file_size_limit, End::full_disk, End::failed_write})
+    for (End e : all_ends) {
         for (Phase p : {Phase::clearing, Phase::analysis, Phase::htm, Phase::rtf, Phase::hlp}) {
             // The clearing writes nothing but its mark; no page is as large as the master,
             // which qlrun writes first, so that no file-size limit fails a page alone.
-            const bool writes = e == End::file_size_limit || e == End::full_disk ||
-                                e == End::failed_write;
-            if (!(writes && p == Phase::clearing) &&
+            if (!(writes_fail(e) && p == Phase::clearing) &&
                 !(e == End::file_size_limit && p == Phase::htm))
                 cases.push_back({e, p});
         }
+        // The last step runs on no log line: only a signal or a closed terminal meets it.
+        if (!writes_fail(e) && e != End::log_reader_gone)
+            cases.push_back({e, Phase::htm, true});
+    }
     return cases;
+}
+
+// The line that starts an output in the log.
+std::string start_line(Phase p) {
+    switch (p) {
+    case Phase::clearing:
+    case Phase::analysis: return "";
+    case Phase::htm: return "Generating HTML output...";
+    case Phase::rtf: return "Generating RTF output...";
+    case Phase::hlp: return "Generating WinHelp output...";
+    }
+    return "";
+}
+
+// The files an output writes from its start to its end: a run ended in its phase has not
+// replaced them, and its log does not say it overwrote them.
+std::vector<std::string> written_to_the_end(Phase p) {
+    switch (p) {
+    case Phase::clearing:
+    case Phase::analysis: return {};
+    case Phase::htm: return {"/htm/content.htm", "/htm/manual_idx.htm"};
+    case Phase::rtf: return {"/rtf/manual.rtf"};
+    case Phase::hlp: return {"/hlp/manual.rtf", "/hlp/manual.cnt"};
+    }
+    return {};
+}
+
+// The auxiliary files of the HTML output, for its last step: the entry page and, after it
+// in the order of their names, enough small files that their copying takes a while.
+const int helper_count = 2000;
+std::string helper_name(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "part%04d.css", i);
+    return name;
 }
 
 const std::string mark = "/.quillory-output";
 
 // The project of a phase: an earlier manual of many files to clear, many sources whose log
 // keeps the analysis waiting for the reader, or a manual big enough that its output takes a
-// while.
-std::string project_for(const testsupport::TempDir& dir, Phase p) {
+// while; for the last step, auxiliary files of its own.
+std::string project_for(const testsupport::TempDir& dir, Phase p, bool last_step) {
     if (p == Phase::analysis)
         return wholerun::slow_example(dir);
     const std::string proj = wholerun::copy_example(dir);
@@ -123,6 +208,18 @@ std::string project_for(const testsupport::TempDir& dir, Phase p) {
     for (int i = 0; i < 1500; ++i)
         many += "/* @function Adds. */ int add" + std::to_string(i) + "(int a, int b);\n";
     dir.write("shapes/src/many.h", many);
+    if (last_step) {
+        const std::string helpers = dir.file("helpers");
+        fs::create_directories(helpers);
+        fs::copy(std::string(QL_BIN_DIR) + "/htm_helpers/index.htm", helpers + "/index.htm");
+        for (int i = 0; i < helper_count; ++i)
+            dir.write("helpers/" + helper_name(i), "/* " + std::to_string(i) + " */\n");
+        std::string qlp = testsupport::read_file(proj + "/shapes.qlp");
+        const std::string from = "helpers_dir_default= true;";
+        qlp.replace(qlp.find(from), from.size(),
+                    "helpers_dir_default= false; helpers_dir= \"" + helpers + "/\";");
+        dir.write("shapes/shapes.qlp", qlp);
+    }
     return proj;
 }
 
@@ -216,24 +313,47 @@ private:
     pid_t pid_ = -1;
 };
 
-// Waits until the phase is under way: a log line of it, or, for an output, a file of its
-// appearing under its temporary name in its folder.
-bool wait_for_phase(Phase p, const std::string& out, std::string& log,
+// Waits until the phase is under way: a log line of it, or, for an output, its second run
+// (the first wrote the earlier manual) begun and a file of it under its temporary name in its
+// folder; for the last step, the first auxiliary file replaced by the second run's copy.
+bool wait_for_phase(const Case& c, const std::string& out, std::string& log,
                     const std::function<bool(std::chrono::milliseconds)>& read_for) {
     const auto deadline = Clock::now() + std::chrono::seconds(300);
     std::string text;
-    if (p == Phase::clearing)
+    if (c.phase == Phase::clearing)
         text = "Clearing output folder '" + out + "'...";
-    else if (p == Phase::analysis)
+    else if (c.phase == Phase::analysis)
         text = ".h (C/C++)";
+    const std::string first_helper = out + "/htm/" + helper_name(0);
+    ino_t earlier_copy = 0;
+    const auto under_way = [&] {
+        if (count(log, start_line(c.phase)) < 2)
+            return false;
+        if (!c.last_step)
+            return !temp_files_below(out + written_in(c.phase)).empty();
+        struct stat st {};
+        if (stat(first_helper.c_str(), &st) != 0)
+            return false;
+        if (earlier_copy == 0)
+            earlier_copy = st.st_ino;
+        return st.st_ino != earlier_copy;
+    };
     while (Clock::now() < deadline) {
-        if (!text.empty() ? log.find(text) != std::string::npos
-                          : !temp_files_below(out + written_in(p)).empty())
+        if (!text.empty() ? log.find(text) != std::string::npos : under_way())
             return true;
-        if (!read_for(std::chrono::milliseconds(20)))
+        if (!read_for(std::chrono::milliseconds(text.empty() ? 2 : 20)))
             return false;
     }
     return false;
+}
+
+// Where a core of the run would land: the kernel's pattern names a file in the working
+// folder, and a run may write one.
+bool cores_land_in_working_folder() {
+    const std::string pattern = testsupport::read_file("/proc/sys/kernel/core_pattern");
+    struct rlimit limit {};
+    return !pattern.empty() && pattern[0] != '|' && pattern[0] != '/' &&
+           getrlimit(RLIMIT_CORE, &limit) == 0 && limit.rlim_max != 0;
 }
 
 class RunEnds : public testing::TestWithParam<Case> {};
@@ -241,42 +361,97 @@ class RunEnds : public testing::TestWithParam<Case> {};
 TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     const Case c = GetParam();
     testsupport::TempDir dir;
-    const std::string proj = project_for(dir, c.phase);
+    const std::string proj = project_for(dir, c.phase, c.last_step);
     const std::string out = proj + "/out";
     const std::string target = target_of(c.phase);
-    const std::vector<std::string> args{proj + "/shapes.qlp", target};
+    const bool output = testsupport::is_output(c.phase);
+    // An output runs twice: the first writes the manual that the second, which is ended,
+    // finds in the folder.
+    std::vector<std::string> args{proj + "/shapes.qlp", target};
+    if (output)
+        args.push_back(target);
+
+    // The earlier manual, as a whole run writes it.
+    std::map<std::string, std::string> earlier;
+    std::uintmax_t rest_largest = 0, rest_total = 0, largest = 0, phase_total = 0;
+    if (output || writes_fail(c.end)) {
+        QlRun first(dir);
+        ASSERT_EQ(first.run({proj + "/shapes.qlp", target}), target == "hlp" ? 1 : 0)
+            << first.log;
+        earlier = testsupport::files_below(out + written_in(c.phase));
+        // For a write that fails: the limit lets everything before the phase be written, and
+        // not the phase's largest file; the small disk holds what comes before and half of
+        // what the phase writes.
+        for (const auto& e : fs::recursive_directory_iterator(out)) {
+            if (!e.is_regular_file())
+                continue;
+            const std::string rel = e.path().string().substr(out.size());
+            // The analysis phase: its master, after the files of the analysis before it.
+            const bool top = rel.find('/', 1) == std::string::npos;
+            if (c.phase == Phase::analysis && !top)
+                continue;
+            const bool in_phase = c.phase == Phase::analysis
+                                      ? e.path().extension() == ".atc"
+                                      : rel.rfind(written_in(c.phase) + "/", 0) == 0;
+            const std::uintmax_t size = e.file_size();
+            const std::uintmax_t pages = (size + 4095) / 4096 * 4096;
+            if (in_phase) {
+                largest = std::max(largest, size);
+                phase_total += pages;
+            } else {
+                rest_largest = std::max(rest_largest, size);
+                rest_total += pages;
+            }
+        }
+    }
 
     int status = -1;
     std::string log;       // what the run said after the phase began
+    std::string whole_log;  // all it said
     std::string at_out = out;  // the output folder as the test sees it
     std::unique_ptr<MountSpace> space;
     QlRun run(dir);
     auto read_for = [&run](std::chrono::milliseconds ms) { return run.read_for(ms); };
+    if (c.end == End::sigquit_core) {
+        // The core lands in the test's folder, never in the tree.
+        run.cwd = dir.path();
+        run.core_limit = RLIM_INFINITY;
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        run.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":disable_coredump=0";
+    } else if (c.end == End::sigquit) {
+        run.core_limit = 0;
+    }
 
     switch (c.end) {
     case End::sigint:
     case End::sigterm:
     case End::sighup:
+    case End::sigusr1:
+    case End::sigusr2:
+    case End::sigalrm:
+    case End::sigquit:
+    case End::sigquit_core:
     case End::two_signals:
+    case End::quit_after_break:
     case End::log_reader_gone: {
         run.start(args);
-        ASSERT_TRUE(wait_for_phase(c.phase, out, run.log, read_for)) << run.log;
+        ASSERT_TRUE(wait_for_phase(c, out, run.log, read_for)) << run.log;
         const std::size_t from = run.log.size();
-        if (c.end == End::sigint)
-            run.signal(SIGINT);
-        else if (c.end == End::sigterm)
-            run.signal(SIGTERM);
-        else if (c.end == End::sighup)
-            run.signal(SIGHUP);
-        else if (c.end == End::log_reader_gone)
+        if (c.end == End::log_reader_gone) {
             run.drop_output();
-        else {
+        } else if (c.end == End::two_signals) {
             run.signal(SIGINT);
             run.signal(SIGTERM);
+        } else if (c.end == End::quit_after_break) {
+            run.signal(SIGUSR1);
+            run.signal(SIGQUIT);
+        } else {
+            run.signal(signal_of(c.end));
         }
         status = run.finish_within(std::chrono::seconds(300));
         EXPECT_FALSE(run.timed_out);
         log = run.log.substr(std::min(from, run.log.size()));
+        whole_log = run.log;
         break;
     }
     case End::closed_terminal: {
@@ -284,45 +459,17 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
         std::string why;
         if (!term.start(args, why))
             GTEST_SKIP() << why;
-        ASSERT_TRUE(wait_for_phase(c.phase, out, term.log, [&term](std::chrono::milliseconds ms) {
+        ASSERT_TRUE(wait_for_phase(c, out, term.log, [&term](std::chrono::milliseconds ms) {
             return term.read_for(ms);
         })) << term.log;
         term.close_terminal();
         status = term.status_within(std::chrono::seconds(300));
+        whole_log = term.log;
         break;
     }
     case End::file_size_limit:
     case End::full_disk:
     case End::failed_write: {
-        // A first run measures the files: the limit lets everything before the phase be
-        // written, and not the phase's largest file; the small disk holds what comes before
-        // and half of what the phase writes.
-        std::uintmax_t rest_largest = 0, rest_total = 0, largest = 0, phase_total = 0;
-        {
-            QlRun first(dir);
-            ASSERT_EQ(first.run(args), target == "hlp" ? 1 : 0) << first.log;
-            for (const auto& e : fs::recursive_directory_iterator(out)) {
-                if (!e.is_regular_file())
-                    continue;
-                const std::string rel = e.path().string().substr(out.size());
-                // The analysis phase: its master, after the files of the analysis before it.
-                const bool top = rel.find('/', 1) == std::string::npos;
-                if (c.phase == Phase::analysis && !top)
-                    continue;
-                const bool in_phase = c.phase == Phase::analysis
-                                          ? e.path().extension() == ".atc"
-                                          : rel.rfind(written_in(c.phase) + "/", 0) == 0;
-                const std::uintmax_t size = e.file_size();
-                const std::uintmax_t pages = (size + 4095) / 4096 * 4096;
-                if (in_phase) {
-                    largest = std::max(largest, size);
-                    phase_total += pages;
-                } else {
-                    rest_largest = std::max(rest_largest, size);
-                    rest_total += pages;
-                }
-            }
-        }
         if (c.end == End::file_size_limit) {
             ASSERT_GT(largest, rest_largest) << "the phase's files are not the largest";
             run.file_size_limit = static_cast<long long>((rest_largest + largest) / 2);
@@ -343,7 +490,7 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
             at_out = space->inside(out);
         }
         status = run.run(args);
-        log = run.log;
+        log = whole_log = run.log;
         break;
     }
     }
@@ -353,9 +500,29 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     case End::two_signals:
         EXPECT_TRUE(status == 128 + SIGINT || status == 128 + SIGTERM) << status << "\n" << log;
         break;
+    case End::sigquit:
+    case End::sigquit_core:
+    case End::quit_after_break: {
+        EXPECT_EQ(status, 128 + SIGQUIT) << log;
+        EXPECT_EQ(count(log, "User aborted program.\n"), 0) << log;
+        // A core where the user enabled one, in the working folder.
+        const bool core = WIFSIGNALED(run.wait_status) && WCOREDUMP(run.wait_status);
+        if (c.end == End::sigquit) {
+            EXPECT_FALSE(core);
+        } else if (c.end == End::sigquit_core && cores_land_in_working_folder()) {
+            EXPECT_TRUE(core);
+        }
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind("core", 0) == 0)
+                fs::remove(e.path());
+        break;
+    }
     case End::sigint:
     case End::sigterm:
     case End::sighup:
+    case End::sigusr1:
+    case End::sigusr2:
+    case End::sigalrm:
         EXPECT_EQ(status, 1) << log;
         EXPECT_EQ(count(log, "User aborted program.\n"), 1) << log;
         break;
@@ -369,20 +536,20 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
         EXPECT_EQ(status, 1) << log;
         const std::string reason =
             c.end == End::file_size_limit ? "File too large" : "No space left on device";
-        EXPECT_GE(count(log, "(" + reason + ")\n"), 1) << log;
-        // Each file that could not be written is named once, with the system's reason. A
-        // full disk may have room again when a later file is found cut short: its reason
-        // is then the general one.
-        std::set<std::string> lines;
+        // A file that could not be written is named with the reason of its first failed
+        // write; an output says one line of the files it could not write.
+        std::vector<std::string> lines;
         for (std::size_t at = log.find("Cannot write to file: "); at != std::string::npos;
-             at = log.find("Cannot write to file: ", at + 1)) {
-            const std::string line = log.substr(at, log.find('\n', at) - at);
-            const bool said = line.find("(" + reason + ")") != std::string::npos ||
-                              (c.end == End::full_disk &&
-                               line.find("(Input/output error)") != std::string::npos);
-            EXPECT_TRUE(said) << line << "\n" << log;
-            EXPECT_TRUE(lines.insert(line).second) << line << "\n" << log;
-        }
+             at = log.find("Cannot write to file: ", at + 1))
+            lines.push_back(log.substr(at, log.find('\n', at) - at));
+        EXPECT_FALSE(lines.empty()) << log;
+        for (const std::string& line : lines)
+            EXPECT_NE(line.find("(" + reason + ")"), std::string::npos) << line << "\n" << log;
+        if (output)
+            EXPECT_LE(lines.size(), 2u) << log;
+        else
+            EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size())
+                << log;
         break;
     }
     }
@@ -390,11 +557,27 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     EXPECT_EQ(temp_files_below(at_out), std::vector<std::string>());
     EXPECT_EQ(cut_files_below(at_out), std::vector<std::string>());
     EXPECT_TRUE(fs::exists(at_out + mark));
+    // No file that the ended output had not replaced is said overwritten.
+    if (output && !c.last_step && !writes_fail(c.end) && c.end != End::log_reader_gone) {
+        const std::string start = start_line(c.phase);
+        const std::size_t second = whole_log.find(start, whole_log.find(start) + 1);
+        const std::string said = second == std::string::npos ? "" : whole_log.substr(second);
+        for (const std::string& f : written_to_the_end(c.phase))
+            EXPECT_EQ(count(said, "Overwriting file: " + out + f), 0) << f << "\n" << said;
+    }
+    // The earlier manual stands byte for byte; a write that failed leaves its file out.
+    if (output) {
+        EXPECT_EQ(testsupport::differences(
+                      earlier, testsupport::files_below(at_out + written_in(c.phase)),
+                      writes_fail(c.end)),
+                  "")
+            << log;
+    }
     space.reset();
 
     // The next run works.
     QlRun again(dir);
-    const int next = again.run(args);
+    const int next = again.run({proj + "/shapes.qlp", target});
     EXPECT_TRUE(wholerun::error_lines(again.log).empty()) << again.log;
     EXPECT_EQ(next, target == "hlp" ? 1 : 0) << again.log;
     EXPECT_TRUE(fs::exists(out + mark));
@@ -403,7 +586,8 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
 INSTANTIATE_TEST_SUITE_P(EveryEndInEveryPhase, RunEnds, testing::ValuesIn(all_cases()),
                          [](const testing::TestParamInfo<Case>& param) {
                              return std::string(name_of(param.param.end)) + "In" +
-                                    name_of(param.param.phase);
+                                    name_of(param.param.phase) +
+                                    (param.param.last_step ? "LastStep" : "");
                          });
 
 }  // namespace

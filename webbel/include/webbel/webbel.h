@@ -114,8 +114,12 @@ public:
 
     bool make_manual_out() override;
 
-    // Puts title between the TITLE tags of the file at path; nothing when either is missing.
-    static void set_index_title(const gPathstring& path, const gString& title);
+    // Writes the entry page at path with title between its TITLE tags: the auxiliary
+    // folder's page source, or without one the page an earlier run left there (left as it is
+    // when either tag is missing). Made beside it under a temporary name and put in its
+    // place whole; a break keeps the earlier page.
+    static void write_index(const gPathstring& path, const gString& title,
+                            const gPathstring& source = gPathstring());
 
 private:
     void make_index(const gTreeWalker<gHtmProcessor2>& walker);

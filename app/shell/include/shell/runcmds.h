@@ -22,11 +22,13 @@ void break_run();
 void join_workers();
 // Breaks a running run and waits for its end, serving the window system meanwhile.
 void end_runs();
-// SIGINT, SIGTERM and SIGHUP (the terminal closed) stop the program as Break does: the loop
-// ends with status 1 and "User aborted program." on standard error, and the run that was
-// going stops with its temporary files removed before the program ends. A second request
-// (another signal, or the same one after a short grace time: a closed terminal sends two
-// hangups) ends it at once, its temporary files removed; a signal ignored from the start
-// (nohup) stays ignored. SIGPIPE and SIGXFSZ are ignored: such a write fails with its reason.
-// on = false gives the signals back to the system.
+// SIGINT, SIGTERM, SIGHUP (the terminal closed), SIGUSR1, SIGALRM and every other signal whose
+// default ends the process without a core stop the program as Break does: the loop ends with
+// status 1 and "User aborted program." on standard error, and the run that was going stops
+// with its temporary files removed before the program ends. A second request (another
+// signal, or the same one after a short grace time: a closed terminal sends two hangups) ends
+// it at once, its temporary files removed; so do SIGQUIT and the faults, which then end it by
+// their default action. A signal ignored from the start (nohup) stays ignored. SIGPIPE and
+// SIGXFSZ are ignored: such a write fails with its reason. on = false gives the signals back
+// to the system.
 void stop_on_signals(bool on = true);
