@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -99,20 +98,6 @@ inline std::vector<std::string> unsound_files(
         if (!earlier.count(name) && !is_whole(name, bytes))
             unsound.push_back(name + ": new, and not a whole one");
     return unsound;
-}
-
-// The files that a log names as not written ("Cannot write to file: PATH (reason)").
-inline std::set<std::string> not_written(const std::string& log) {
-    const std::string said = "Cannot write to file: ";
-    std::set<std::string> files;
-    for (std::size_t at = log.find(said); at != std::string::npos; at = log.find(said, at + 1)) {
-        const std::size_t from = at + said.size();
-        const std::size_t end = log.find(" (", from);
-        const std::size_t line = log.find('\n', from);
-        if (end != std::string::npos && end < line)
-            files.insert(log.substr(from, end - from));
-    }
-    return files;
 }
 
 // How a manual that stands in a folder differs from an earlier one: the files that are not

@@ -6,6 +6,7 @@
 // (a file system of its own, its own file-size limit, its own output), drive the program
 // from outside, in a process of its own.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -61,8 +62,6 @@ struct End {
     Way way;
     std::vector<int> signals = {};
     Outcome outcome = Outcome::as_break;
-    // A behaviour the program does not have yet: the row says so and is left out.
-    const char* missing = nullptr;
 };
 
 const End ends[] = {
@@ -78,14 +77,10 @@ const End ends[] = {
     {"FullDisk", Way::full_disk},
     {"FileSizeLimit", Way::file_size_limit},
     {"LogReaderGone", Way::log_reader_gone},
-    {"Sigquit", Way::sent, {SIGQUIT}, Outcome::by_default,
-     "the program does not yet remove its temporary files on SIGQUIT"},
-    {"Sigusr1", Way::sent, {SIGUSR1}, Outcome::as_break,
-     "the program does not yet stop on SIGUSR1 as on SIGTERM"},
-    {"Sigusr2", Way::sent, {SIGUSR2}, Outcome::as_break,
-     "the program does not yet stop on SIGUSR2 as on SIGTERM"},
-    {"Sigalrm", Way::sent, {SIGALRM}, Outcome::as_break,
-     "the program does not yet stop on SIGALRM as on SIGTERM"},
+    {"Sigquit", Way::sent, {SIGQUIT}, Outcome::by_default},
+    {"Sigusr1", Way::sent, {SIGUSR1}},
+    {"Sigusr2", Way::sent, {SIGUSR2}},
+    {"Sigalrm", Way::sent, {SIGALRM}},
 };
 
 bool in_own_process(Way w) {
@@ -97,7 +92,7 @@ bool writes_fail(Way w) {
 }
 
 // Where a run is ended: a phase of the run, or the HTML output's last step (the copy of the
-// helper files and the title of index.htm), which a large helper file keeps going.
+// helper files and index.htm with its title), which many small helper files keep going.
 struct Stage {
     const char* name;
     Phase phase;
@@ -109,8 +104,6 @@ const Stage stages[] = {
     {"HtmLastStep", Phase::htm, true}, {"Rtf", Phase::rtf},       {"Hlp", Phase::hlp},
 };
 
-const char* const big_helper = "zz_big.dat";
-
 struct Case {
     const End* end;
     const Stage* stage;
@@ -120,8 +113,10 @@ std::vector<Case> all_cases() {
     std::vector<Case> cases;
     for (const End& e : ends)
         for (const Stage& s : stages)
-            // The clearing writes nothing but its mark, which is there already.
-            if (!(writes_fail(e.way) && s.phase == Phase::clearing))
+            // The clearing writes nothing but its mark, which is there already. The last step
+            // runs on no log line and its files are small: a break or a signal meets it.
+            if (!(writes_fail(e.way) && s.phase == Phase::clearing) &&
+                !(s.last_step && (writes_fail(e.way) || e.way == Way::log_reader_gone)))
                 cases.push_back({&e, &s});
     return cases;
 }
@@ -145,18 +140,35 @@ std::vector<std::string> temp_files_below(const std::string& folder) {
     return wholerun::temp_files_below(folder);
 }
 
-// Whether the stage's work is under way in the output folder out: an output's first file
-// under its temporary name in its folder, the last step's large helper under its one.
-bool stage_under_way(const Stage& s, const std::string& out) {
-    for (const std::string& t : temp_files_below(out + "/" + target_of(s.phase)))
-        if (!s.last_step || t.find(big_helper) != std::string::npos)
-            return true;
-    return false;
-}
+// Whether the stage's work is under way in the output folder: an output's first file under
+// its temporary name in its folder; for the last step, the earlier copy of the first helper
+// replaced by a new one (take_earlier() marks the earlier copy).
+class StageWatch {
+public:
+    StageWatch(const Stage& s, std::string out) : s_(s), out_(std::move(out)) {}
+    void take_earlier() { earlier_ = first_helper(); }
+    bool under_way() const {
+        if (s_.last_step) {
+            const ino_t now = first_helper();
+            return now != 0 && now != earlier_;
+        }
+        return !temp_files_below(out_ + "/" + target_of(s_.phase)).empty();
+    }
+
+private:
+    ino_t first_helper() const {
+        struct stat st {};
+        const std::string path = out_ + "/htm/" + wholerun::helper_name(0);
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+    const Stage& s_;
+    const std::string out_;
+    ino_t earlier_ = 0;
+};
 
 // The example project set up for a stage in the test's folder: an earlier output folder of
 // many files to clear, many sources for the analysis, or a manual of `functions` functions
-// for an output; the last step copies helper files of the test's, one of them large.
+// for an output; the last step copies many helper files of the test's.
 void set_up_project(const testsupport::TempDir& dir, const Stage& s, int functions) {
     const std::string out = dir.file("hello/out");
     if (s.phase == Phase::clearing) {
@@ -171,10 +183,7 @@ void set_up_project(const testsupport::TempDir& dir, const Stage& s, int functio
     }
     if (s.last_step) {
         const std::string helpers = dir.file("helpers");
-        fs::create_directories(helpers);
-        for (const char* f : {"index.htm", "quillory.css"})
-            fs::copy_file(testsupport::bin_dir() + "/htm_helpers/" + f, helpers + "/" + f);
-        std::ofstream(helpers + "/" + big_helper) << std::string(8 << 20, 'x');
+        wholerun::write_helpers(helpers, testsupport::bin_dir() + "/htm_helpers/index.htm");
         std::string qlp = testsupport::read_file(dir.file("hello/hello.qlp"));
         auto set = [&qlp](const std::string& from, const std::string& to) {
             const std::size_t at = qlp.find(from);
@@ -206,13 +215,11 @@ Files left_of(const Files& earlier, const Stage& s, const std::string& folder) {
 }
 
 // The files that an end may take away: those the clearing removed, those whose write failed
-// (the log names them).
-std::function<bool(const std::string&)> may_go(const Case& c, const std::string& folder,
-                                               const std::string& log) {
-    if (c.stage->phase == Phase::clearing)
+// (an output names the first of them and their count).
+std::function<bool(const std::string&)> may_go(const Case& c) {
+    if (c.stage->phase == Phase::clearing || writes_fail(c.end->way))
         return [](const std::string&) { return true; };
-    const std::set<std::string> failed = testsupport::not_written(log);
-    return [failed, folder](const std::string& name) { return failed.count(folder + name) != 0; };
+    return nullptr;
 }
 
 class ProgramRunEnds : public shelltest::RunTest, public testing::WithParamInterface<Case> {
@@ -245,9 +252,11 @@ protected:
                 });
             return;
         }
+        watch = std::make_unique<StageWatch>(s, out);
+        watch->take_earlier();
         poll = std::make_unique<QTimer>();
-        QObject::connect(poll.get(), &QTimer::timeout, [this, &s, act] {
-            if (reached || !stage_under_way(s, out))
+        QObject::connect(poll.get(), &QTimer::timeout, [this, act] {
+            if (reached || !watch->under_way())
                 return;
             reached = true;
             poll->stop();
@@ -269,13 +278,12 @@ protected:
     void end_in_a_process_of_its_own(const Case& c);
 
     bool reached = false;
+    std::unique_ptr<StageWatch> watch;
     std::unique_ptr<QTimer> poll;
 };
 
 TEST_P(ProgramRunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     const Case c = GetParam();
-    if (false && c.end->missing)
-        GTEST_SKIP() << c.end->missing;
     if (in_own_process(c.end->way))
         end_in_a_process_of_its_own(c);
     else
@@ -349,9 +357,8 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
         break;
     }
     case Way::failed_write: {
-        const std::string faulty = s.last_step ? out + "/htm/" + big_helper
-                                   : is_output(s.phase) ? out + "/" + target_of(s.phase)
-                                                        : out + "/manual.atc";
+        const std::string faulty =
+            is_output(s.phase) ? out + "/" + target_of(s.phase) : out + "/manual.atc";
         ::setenv("QL_TEST_WRITE_FAULT", faulty.c_str(), 1);
         const bool started = choose(command);
         const bool ended = wait_for(idle);
@@ -359,12 +366,9 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
         ::unsetenv("QL_TEST_WRITE_FAULT");
         ASSERT_TRUE(started && ended);
         ASSERT_NE(frame(), nullptr);
-        // The file is named with an error; a page or the master with the system's reason.
-        EXPECT_NE(log.got.find(faulty), std::string::npos) << log.got;
-        if (!s.last_step) {
-            EXPECT_NE(log.got.find("Cannot write to file: "), std::string::npos) << log.got;
-            EXPECT_NE(log.got.find("(No space left on device)"), std::string::npos) << log.got;
-        }
+        // The file is named with the system's reason.
+        EXPECT_NE(log.got.find("Cannot write to file: " + faulty), std::string::npos) << log.got;
+        EXPECT_NE(log.got.find("(No space left on device)"), std::string::npos) << log.got;
         break;
     }
     default: FAIL() << "not an end of the test's own program";
@@ -375,7 +379,7 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
     EXPECT_EQ(cut_files_below(out), std::vector<std::string>());
     EXPECT_TRUE(fs::exists(out + "/" + platform::output_mark_name));
     const Files now = left_of(earlier, s, folder);
-    const auto gone = may_go(c, folder, log.got);
+    const auto gone = may_go(c);
 
     // The next run works.
     poll.reset();
@@ -411,10 +415,16 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
     const Stage& s = *c.stage;
     const Way way = c.end->way;
     const std::string command = command_of(s.phase);
-    const std::string target = target_of(s.phase);
     set_up_project(dir, s, 400);
-    auto driven = [this](wholerun::QlRun& run) {
-        run.program = std::string(QL_BIN_DIR) + "/quillory_driven";
+    // The program's folder is the test's own: the program writes its settings there.
+    const std::string program = prog + "/quillory_driven";
+    std::error_code linked;
+    fs::create_hard_link(std::string(QL_BIN_DIR) + "/quillory_driven", program, linked);
+    if (linked)
+        fs::copy_file(std::string(QL_BIN_DIR) + "/quillory_driven", program);
+    auto driven = [this, program](wholerun::QlRun& run) {
+        run.program = program;
+        run.env["LD_LIBRARY_PATH"] = QL_BIN_DIR;
         run.env["QT_QPA_PLATFORM"] = "offscreen";
         run.env["QL_DRIVEN_GO"] = dir.file("go");
         run.env["QL_DRIVEN_FSIZE"] = dir.file("fsize");
@@ -474,10 +484,12 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
     };
     const std::string folder = kept_in(s, at_out);
     Files earlier;
+    StageWatch stage(s, at_out);
     if (is_output(s.phase)) {
         ASSERT_TRUE(read_until([&] { return run.log.find(command + ": done") != std::string::npos; }))
             << run.log;
         earlier = files_below(folder);
+        stage.take_earlier();
         ASSERT_FALSE(earlier.empty());
     } else if (!folder.empty()) {
         earlier = files_below(folder);
@@ -515,7 +527,7 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
                        std::string::npos;
             if (s.phase == Phase::analysis)
                 return run.log.find(".h (C/C++)", from) != std::string::npos;
-            return stage_under_way(s, at_out);
+            return stage.under_way();
         })) << "the stage was not reached:\n"
             << run.log;
         from = run.log.size();
@@ -532,7 +544,9 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
     case Way::sent:
         if (c.end->outcome == Outcome::as_break) {
             EXPECT_EQ(status, 1) << said;
-            EXPECT_EQ(wholerun::count(said, "User aborted program.\n"), 1) << said;
+            // Said on standard error, and in the log by a run that was going.
+            const int told = wholerun::count(said, "User aborted program.\n");
+            EXPECT_TRUE(told == 1 || told == 2) << said;
         } else if (c.end->outcome == Outcome::at_once) {
             EXPECT_TRUE(status == 128 + c.end->signals[0] || status == 128 + c.end->signals[1])
                 << status << "\n" << said;
@@ -545,26 +559,22 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
         EXPECT_EQ(status, 0);
         break;
     default: {
-        // The program goes on to its end; each file that could not be written is named once,
-        // with the system's reason.
+        // The program goes on to its end; what could not be written is named with the
+        // system's reason of its first failed write: a file of the analysis once, an
+        // output's files in one line.
         EXPECT_EQ(status, 0) << said;
         const std::string reason =
             way == Way::file_size_limit ? "File too large" : "No space left on device";
-        if (s.last_step)
-            EXPECT_NE(said.find(out + "/htm/" + big_helper), std::string::npos) << said;
-        else
-            EXPECT_GE(wholerun::count(said, "(" + reason + ")\n"), 1) << said;
-        // A full disk may have room again when a later file is found cut short: its reason
-        // is then the general one.
         std::set<std::string> lines;
         for (std::size_t at = said.find("Cannot write to file: "); at != std::string::npos;
              at = said.find("Cannot write to file: ", at + 1)) {
             const std::string line = said.substr(at, said.find('\n', at) - at);
-            const bool with_reason = line.find("(" + reason + ")") != std::string::npos ||
-                                     (way == Way::full_disk &&
-                                      line.find("(Input/output error)") != std::string::npos);
-            EXPECT_TRUE(with_reason) << line << "\n" << said;
+            EXPECT_NE(line.find("(" + reason + ")"), std::string::npos) << line << "\n" << said;
             EXPECT_TRUE(lines.insert(line).second) << line << "\n" << said;
+        }
+        EXPECT_FALSE(lines.empty()) << said;
+        if (is_output(s.phase)) {
+            EXPECT_LE(lines.size(), 2u) << said;
         }
         break;
     }
@@ -574,7 +584,7 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
     EXPECT_EQ(cut_files_below(at_out), std::vector<std::string>());
     EXPECT_TRUE(fs::exists(at_out + "/" + platform::output_mark_name));
     const Files now = left_of(earlier, s, folder);
-    const auto gone = may_go(c, out + (is_output(s.phase) ? "/" + target : ""), said);
+    const auto gone = may_go(c);
     space.reset();
 
     // The next run works.

@@ -2,7 +2,8 @@
 // outside. Each argument after the project names a menu item ("Analysis|Start Analysis"),
 // chosen as the user does once no run is going; "@wait" holds until the file that
 // QL_DRIVEN_GO names exists; "@fsize" sets the file-size limit (ulimit -f) to the bytes that
-// the file QL_DRIVEN_FSIZE names holds, where it exists. Standard output gets the log and a line per step
+// the file QL_DRIVEN_FSIZE names holds, where it exists.
+// Standard output gets the log and a line per step
 // ("Output|HTML: done" once its run has ended, "... : not offered", "box: TEXT" for a box,
 // answered Cancel); after the last step the main window is closed and the program ends as it
 // does then.
@@ -74,6 +75,9 @@ private:
     void step() {
         for (; told_ < answers_.shown().size(); ++told_)
             say("box: " + answers_.shown()[told_].text);
+        // A signal's stop is under way: the program, not the driver, ends it.
+        if (Qapp::user_break)
+            return;
         if (running_) {
             if (Qapp::ana_active || Qapp::output_active)
                 return;
