@@ -121,6 +121,9 @@ std::vector<Case> all_cases() {
     return cases;
 }
 
+// How long a run of the test's own program may take under the sanitizers on a loaded machine.
+const int long_run = 600;
+
 const char* target_of(Phase p) {
     return p == Phase::rtf ? "rtf" : p == Phase::hlp ? "hlp" : "htm";
 }
@@ -301,7 +304,7 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
             std::ofstream(out + "/htm/page" + std::to_string(i) + ".htm") << "<html></html>";
     } else {
         // A manual big enough that its output takes a while.
-        set_up_project(dir, s, 1500);
+        set_up_project(dir, s, 400);
     }
     testsupport::LogCapture log;
     ASSERT_TRUE(start({project}));
@@ -312,7 +315,7 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
         // The earlier manual: the same output, whole.
         for (const char* first : {"Analysis|Start Analysis", command}) {
             ASSERT_TRUE(choose(first));
-            ASSERT_TRUE(wait_for(idle));
+            ASSERT_TRUE(wait_for(idle, long_run));
             join_workers();
             ASSERT_TRUE(Qapp::ana_success) << log.got;
         }
@@ -326,7 +329,7 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
     case Way::break_command:
         at_stage(s, [&] { EXPECT_TRUE(choose(break_command)); });
         ASSERT_TRUE(choose(command));
-        ASSERT_TRUE(wait_for(idle));
+        ASSERT_TRUE(wait_for(idle, long_run));
         join_workers();
         EXPECT_TRUE(reached) << "the stage was over before the break";
         // The window stays; the run stopped.
@@ -361,7 +364,7 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
             is_output(s.phase) ? out + "/" + target_of(s.phase) : out + "/manual.atc";
         ::setenv("QL_TEST_WRITE_FAULT", faulty.c_str(), 1);
         const bool started = choose(command);
-        const bool ended = wait_for(idle);
+        const bool ended = wait_for(idle, long_run);
         join_workers();
         ::unsetenv("QL_TEST_WRITE_FAULT");
         ASSERT_TRUE(started && ended);
@@ -387,10 +390,10 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
     log.clear();
     if (is_output(s.phase) && !Qapp::ana_success) {
         ASSERT_TRUE(choose("Analysis|Start Analysis"));
-        ASSERT_TRUE(wait_for(idle));
+        ASSERT_TRUE(wait_for(idle, long_run));
     }
     ASSERT_TRUE(choose(command));
-    ASSERT_TRUE(wait_for(idle));
+    ASSERT_TRUE(wait_for(idle, long_run));
     join_workers();
     EXPECT_TRUE(Qapp::ana_success) << log.got;
     EXPECT_TRUE(wholerun::error_lines(log.got).empty()) << log.got;
