@@ -436,6 +436,10 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
     if (is_output(s.phase))
         args.insert(args.end(), {"Analysis|Start Analysis", command});
     args.insert(args.end(), {"@wait", "@fsize", command});
+    // A signal is the run's end: the window is not closed once the command is over, which
+    // would race with it.
+    if (way == Way::sent)
+        args.push_back("@hold");
 
     // The analysis' own files, measured in a first run: the file-size limit lets what it
     // writes before its master be written and not the master; the small disk holds what it

@@ -1,7 +1,8 @@
 // The program as its main runs it, driven through its menu for the tests that end it from
 // outside. Each argument after the project names a menu item ("Analysis|Start Analysis"),
 // chosen as the user does once no run is going; "@wait" holds until the file that
-// QL_DRIVEN_GO names exists; "@fsize" sets the file-size limit (ulimit -f) to the bytes that
+// QL_DRIVEN_GO names exists; "@hold" holds for good (the program is ended from outside);
+// "@fsize" sets the file-size limit (ulimit -f) to the bytes that
 // the file QL_DRIVEN_FSIZE names holds, where it exists.
 // Standard output gets the log and a line per step
 // ("Output|HTML: done" once its run has ended, "... : not offered", "box: TEXT" for a box,
@@ -75,9 +76,6 @@ private:
     void step() {
         for (; told_ < answers_.shown().size(); ++told_)
             say("box: " + answers_.shown()[told_].text);
-        // A signal's stop is under way: the program, not the driver, ends it.
-        if (Qapp::user_break)
-            return;
         if (running_) {
             if (Qapp::ana_active || Qapp::output_active)
                 return;
@@ -94,6 +92,8 @@ private:
             return;
         }
         current_ = steps_[next_];
+        if (current_ == "@hold")
+            return;
         if (current_ == "@wait") {
             const char* go = std::getenv("QL_DRIVEN_GO");
             if (go && ::access(go, F_OK) != 0)
