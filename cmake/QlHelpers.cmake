@@ -30,13 +30,13 @@ function(ql_library target kind)
   endif()
 endfunction()
 
-# ql_tests(<target> LINK <libs...>): one GoogleTest binary from tests/*_test.cpp,
+# ql_tests(<target> LINK <libs...> [TIMEOUT <s>]): one GoogleTest binary from tests/*_test.cpp,
 # every case its own ctest entry, run from the test binary's folder.
 function(ql_tests target)
   if(NOT QL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(QL "" "" "LINK;SOURCES" ${ARGN})
+  cmake_parse_arguments(QL "" "TIMEOUT" "LINK;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   if(NOT srcs AND NOT QL_SOURCES)
     return()
@@ -46,8 +46,11 @@ function(ql_tests target)
   target_compile_definitions(${target} PRIVATE
     QL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   ql_warnings(${target})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QL_TEST_BIN=${CMAKE_BINARY_DIR}/bin")
+  set(props ENVIRONMENT "QL_TEST_BIN=${CMAKE_BINARY_DIR}/bin")
+  if(QL_TIMEOUT)
+    list(APPEND props TIMEOUT ${QL_TIMEOUT})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # ql_fast_malloc(<target>): the program's allocator is jemalloc, when it was found. Kept as a

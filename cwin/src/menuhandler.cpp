@@ -236,7 +236,14 @@ cMenuHandlerBase::cMenuHandlerBase(const std::string& line, cHandler* where) {
     Create(line, nullptr, where);
 }
 
-cMenuHandlerBase::~cMenuHandlerBase() { Remove(); }
+cMenuHandlerBase::~cMenuHandlerBase() {
+    Remove();
+    // The key name is this handler's only while it lives: a later window's handler reads it.
+    if (!keyname_.empty()) {
+        std::vector<std::string>& names = keynames();
+        names.erase(std::remove(names.begin(), names.end(), keyname_), names.end());
+    }
+}
 
 cMenuOwner* cMenuHandlerBase::owner() const { return dynamic_cast<cMenuOwner*>(base()); }
 
@@ -362,6 +369,7 @@ bool cMenuHandlerBase::Insert(cHandlerList* list, cHandler* where) {
     popup->insert(pos, std::move(e));
 
     if (has_accel) {
+        keyed_ = true;
         accel.id = id_;
         const cAccelTable& source = own->accel_table();
         cAccelTable work(source.begin(),
@@ -393,14 +401,27 @@ void cMenuHandlerBase::Remove() {
         if (cMenuOwner* own = owner())
             own->menu_changed();
     }
-    if (tool_ >= 0) {
+    // Every handler gives its id back, so that windows made one after another in a process
+    // never run out; a key left on the id would reach the id's next holder.
+    if (id_ >= 0) {
         auto shared = shared_ids.find(id_);
-        if (shared == shared_ids.end())
+        if (shared != shared_ids.end()) {
+            if (--shared->second == 0)
+                shared_ids.erase(shared);
+        } else {
+            cMenuOwner* own = keyed_ ? owner() : nullptr;
+            if (own) {
+                cAccelTable& table = own->accel_table();
+                table.erase(std::remove_if(table.begin(), table.end(),
+                                           [this](const cAccel& a) { return a.id == id_; }),
+                            table.end());
+                own->menu_changed();
+            }
             putCommandId(id_);
-        else if (--shared->second == 0)
-            shared_ids.erase(shared);
+        }
     }
     menu_ = nullptr;
+    keyed_ = false;
     id_ = tool_ = -1;
 }
 

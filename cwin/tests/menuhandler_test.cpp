@@ -59,9 +59,31 @@ TEST_F(MenuHandler, IdsStartAt50000AndReuseReleasedOnes) {
     EXPECT_EQ(bar->buttons()[1].id, 50001);
     delete b;  // a handler with a button gives its id back
     EXPECT_EQ(make("File|D")->id(), 50001);
-    delete a;  // one without keeps it
-    EXPECT_EQ(make("File|E")->id(), 50003);
+    delete a;  // and so does one without
+    EXPECT_EQ(make("File|E")->id(), 50000);
+    EXPECT_EQ(make("File|F")->id(), 50003);
     toolBarList.Remove(bar);
+}
+
+// Handlers made and destroyed again and again, as each window of a process makes its own,
+// never run out of ids, and a handler's key goes with it: the id's next holder does not get
+// it, whatever the number of windows made before.
+TEST_F(MenuHandler, HandlersThatGoGiveBackTheirIdKeyAndKeyName) {
+    StreamCapture out(std::cout);
+    for (int window = 0; window <= kMenuIdLast - kMenuIdFirst; ++window) {
+        Probe* keyed = make("Edit|Find\tCtrl+F=[find_key]x");
+        Probe* plain = make("Edit|Plain");
+        ASSERT_TRUE(keyed && plain) << window;
+        ASSERT_EQ(keyed->keyname(), "find_key") << window;
+        delete keyed;
+        EXPECT_EQ(list.accels(), "") << window;
+        Probe* next = make("Edit|Next");
+        ASSERT_TRUE(next);
+        delete plain;
+        delete next;
+    }
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(list.menu.dump(), "[Edit[]]");
 }
 
 // Two handlers on one button share its id; it goes back to the pool only with the last.

@@ -620,7 +620,8 @@ std::string cwEditFrameSB::pane(int pane) const {
 namespace {
 
 // A template takes its menu, its keys and its command ids from the main window it is made
-// under: a later main window gets templates of its own.
+// under: a later main window gets templates of its own, and the template goes with its
+// window, giving back what its handlers hold.
 struct MadeTemplate {
     std::unique_ptr<cMdiTemplate> tmpl;
     QPointer<QMainWindow> main;
@@ -639,6 +640,13 @@ cMdiTemplate* template_of(MadeTemplate& made, int slot, int id, bool status_bar)
         made.main = main;
         made.made_without_main = main == nullptr;
         made_templates[slot] = made.tmpl.get();
+        if (main)
+            QObject::connect(main, &QObject::destroyed, [&made, slot, tmpl = made.tmpl.get()] {
+                if (made.tmpl.get() != tmpl)
+                    return;
+                made_templates[slot] = nullptr;
+                made.tmpl.reset();
+            });
     }
     return made.tmpl.get();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,22 +60,50 @@ inline std::vector<std::string> cut_files_below(const std::string& dir) {
     return cut;
 }
 
-// Every regular file below dir (its path below dir) with its bytes: a manual as it stands.
-inline std::map<std::string, std::string> files_below(const std::string& dir) {
-    std::map<std::string, std::string> files;
-    if (std::filesystem::exists(dir))
-        for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
-            if (e.is_regular_file())
-                files[e.path().string().substr(dir.size())] = read_file(e.path().string());
+// The regular files below a folder, by their path in it, with their bytes.
+using Files = std::map<std::string, std::string>;
+
+inline Files files_below(const std::string& dir) {
+    Files files;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->is_regular_file())
+            files[it->path().string().substr(dir.size())] = testsupport::read_file(it->path());
     return files;
+}
+
+// What became of an earlier manual after a run ended: each of its files is still there byte
+// for byte, or replaced by a whole one (its bytes those of `whole`, a complete run's), or gone
+// where may_go lets it; a file that was not there before is a complete run's. Answers the
+// files that are none of these, each with what became of it.
+inline std::vector<std::string> unsound_files(
+    const Files& earlier, const Files& now, const Files& whole,
+    const std::function<bool(const std::string&)>& may_go = nullptr) {
+    std::vector<std::string> unsound;
+    auto is_whole = [&whole](const std::string& name, const std::string& bytes) {
+        const auto w = whole.find(name);
+        return w != whole.end() && w->second == bytes;
+    };
+    for (const auto& [name, bytes] : earlier) {
+        const auto n = now.find(name);
+        if (n == now.end()) {
+            if (!may_go || !may_go(name))
+                unsound.push_back(name + ": gone");
+        } else if (n->second != bytes && !is_whole(name, n->second)) {
+            unsound.push_back(name + ": neither the earlier file nor a whole one");
+        }
+    }
+    for (const auto& [name, bytes] : now)
+        if (!earlier.count(name) && !is_whole(name, bytes))
+            unsound.push_back(name + ": new, and not a whole one");
+    return unsound;
 }
 
 // How a manual that stands in a folder differs from an earlier one: the files that are not
 // the earlier ones byte for byte, and, unless files may be missing (a write that failed
 // leaves none), those that are gone; "" when none.
-inline std::string differences(const std::map<std::string, std::string>& earlier,
-                               const std::map<std::string, std::string>& now,
-                               bool may_miss) {
+inline std::string differences(const Files& earlier, const Files& now, bool may_miss) {
     std::string diff;
     for (const auto& [name, bytes] : now) {
         const auto was = earlier.find(name);

@@ -24,6 +24,7 @@
 #include "core/cattr.h"
 #include "core/cerr.h"
 #include "core/cvop.h"
+#include "cwin/menuhandler.h"
 #include "cwin/queuedcall.h"
 #include "logcapture.h"
 #include "msgwindow/txtout.h"
@@ -574,6 +575,50 @@ TEST_F(RunTest, ASignalStopsTheRunAndEndsTheProgram) {
         EXPECT_TRUE(idle());
         EXPECT_FALSE(Qapp::ana_success);
         EXPECT_EQ(temp.temp_files(), 0);
+    }
+}
+
+// The command ids that no menu handler holds.
+int free_command_ids() {
+    std::vector<int> ids;
+    for (int id; (id = cMenuHandlerBase::getCommandId()) >= 0;)
+        ids.push_back(id);
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+        cMenuHandlerBase::putCommandId(*it);
+    return static_cast<int>(ids.size());
+}
+
+// A program run that ends, closed or stopped by a signal, gives back what it holds as a
+// closed window does: the next run in the same process has its menus and its commands.
+TEST_F(RunTest, ProgramRunsOneAfterAnotherInOneProcessEachHaveTheirCommands) {
+    const int free_before = free_command_ids();
+    for (const bool by_signal : {false, true, false, true}) {
+        SCOPED_TRACE(by_signal ? "ended by SIGTERM" : "closed");
+        ASSERT_TRUE(start({project}));
+        Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+        ASSERT_TRUE(choose("Analysis|Start Analysis"));
+        ASSERT_TRUE(wait_for(idle));
+        join_workers();
+        ASSERT_TRUE(Qapp::ana_success);
+        if (by_signal) {
+            stop_on_signals();
+            ASSERT_TRUE(choose("Output|HTML"));
+            QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+            guard.start(120000);
+            EXPECT_EQ(QCoreApplication::exec(), 1);
+            end_runs();
+            stop_on_signals(false);
+        } else {
+            ASSERT_TRUE(choose("Output|HTML"));
+            ASSERT_TRUE(wait_for(idle));
+            join_workers();
+        }
+        theQapp().shutdown();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(free_command_ids(), free_before);
     }
 }
 

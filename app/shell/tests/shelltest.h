@@ -19,6 +19,7 @@
 #include "cwin/menuhandler.h"
 #include "cwin/modal.h"
 #include "cwin/window.h"
+#include "menupick.h"
 #include "msgwindow/txtout.h"
 #include "project/projfile.h"
 #include "project/shell.h"
@@ -44,12 +45,6 @@ inline void write_many_sources(const std::string& folder) {
     for (int i = 0; i < 400; ++i)
         std::ofstream(folder + "/gen" + std::to_string(i) + ".h")
             << "/* @var item" << i << "\n   Item " << i << ". */\nint item" << i << ";\n";
-}
-
-// An item's text without '&' and without what follows a tab.
-inline QString plain(QString text) {
-    text.remove('&');
-    return text.section('\t', 0, 0).trimmed();
 }
 
 class ShellTest : public ::testing::Test {
@@ -92,33 +87,9 @@ protected:
     gQappFrame* frame() const { return theQapp().frame(); }
 
     // The menu bar's item of "Popup|Item" (texts without '&'); null when there is none.
-    QAction* item(const QString& path) const {
-        const QString popup = path.section('|', 0, 0), leaf = path.section('|', 1);
-        for (QAction* top : frame()->menuBar()->actions())
-            if (top->menu() && plain(top->text()) == popup)
-                for (QAction* a : top->menu()->actions())
-                    if (plain(a->text()) == leaf)
-                        return a;
-        return nullptr;
-    }
-    // Whether the menu offers the item when it opens (its enabled tests run), without
-    // choosing it.
-    bool offered(const QString& path) {
-        QAction* a = item(path);
-        if (!a)
-            return false;
-        for (QAction* top : frame()->menuBar()->actions())
-            if (top->menu() && top->menu()->actions().contains(a))
-                Q_EMIT top->menu()->aboutToShow();
-        return a->isEnabled();
-    }
-    // Chooses a menu item as the user does: the popup's enabled tests run first.
-    bool choose(const QString& path) {
-        if (!offered(path))
-            return false;
-        item(path)->trigger();
-        return true;
-    }
+    QAction* item(const QString& path) const { return menu_item(frame(), path); }
+    bool offered(const QString& path) { return menu_offers(frame(), path); }
+    bool choose(const QString& path) { return choose_menu_item(frame(), path); }
     // Runs the event loop until `done` holds or the time is up.
     static bool wait_for(const std::function<bool()>& done, int seconds = 120) {
         return qttest::wait_for(done, seconds);

@@ -1,7 +1,7 @@
 // Menu handlers: one object per menu command, made by class name from a menu line, living in
 // the handler chain of a frame or template. A handler owns one menu item, optionally one
 // accelerator and one tool-bar button, a command id from the pool and a parameter text that
-// SHIFT+choice edits.
+// SHIFT+choice edits; it gives the id, the key and its key name back when it goes.
 #pragma once
 
 #include <initializer_list>
@@ -103,6 +103,7 @@ protected:
     cwMenu* menu_ = nullptr;
     std::string params_;
     bool editable_ = true;
+    bool keyed_ = false;  // an accelerator of the owner's table carries id_
 
     // Whether this handler puts a separator in place of an item.
     virtual bool is_separator() const { return false; }

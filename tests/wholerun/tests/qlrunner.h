@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -254,6 +255,21 @@ inline std::string slow_example(const testsupport::TempDir& dir) {
                   "/* @function\n   Number " + std::to_string(i) + ". */\nint f" +
                       std::to_string(i) + "(int x);\n");
     return proj;
+}
+
+// The auxiliary files of the HTML output, for its last step: the entry page and, after it
+// in the order of their names, enough small files that their copying takes a while.
+inline constexpr int helper_count = 2000;
+inline std::string helper_name(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "part%04d.css", i);
+    return name;
+}
+inline void write_helpers(const std::string& folder, const std::string& index_page) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(index_page, folder + "/index.htm");
+    for (int i = 0; i < helper_count; ++i)
+        std::ofstream(folder + "/" + helper_name(i)) << "/* " << i << " */\n";
 }
 
 // The files whose names start with "~ql" below dir: temporary files left behind.

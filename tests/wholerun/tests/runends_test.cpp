@@ -187,14 +187,7 @@ std::vector<std::string> written_to_the_end(Phase p) {
     return {};
 }
 
-// The auxiliary files of the HTML output, for its last step: the entry page and, after it
-// in the order of their names, enough small files that their copying takes a while.
-const int helper_count = 2000;
-std::string helper_name(int i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "part%04d.css", i);
-    return name;
-}
+using wholerun::helper_name;
 
 const std::string mark = "/.quillory-output";
 
@@ -215,10 +208,7 @@ std::string project_for(const testsupport::TempDir& dir, Phase p, bool last_step
     dir.write("shapes/src/many.h", many);
     if (last_step) {
         const std::string helpers = dir.file("helpers");
-        fs::create_directories(helpers);
-        fs::copy(std::string(QL_BIN_DIR) + "/htm_helpers/index.htm", helpers + "/index.htm");
-        for (int i = 0; i < helper_count; ++i)
-            dir.write("helpers/" + helper_name(i), "/* " + std::to_string(i) + " */\n");
+        wholerun::write_helpers(helpers, std::string(QL_BIN_DIR) + "/htm_helpers/index.htm");
         std::string qlp = testsupport::read_file(proj + "/shapes.qlp");
         const std::string from = "helpers_dir_default= true;";
         qlp.replace(qlp.find(from), from.size(),

@@ -1,0 +1,146 @@
+// The program as its main runs it, driven through its menu for the tests that end it from
+// outside. Each argument after the project names a menu item ("Analysis|Start Analysis"),
+// chosen as the user does once no run is going; "@wait" holds until the file that
+// QL_DRIVEN_GO names exists; "@hold" holds for good (the program is ended from outside);
+// "@fsize" sets the file-size limit (ulimit -f) to the bytes that
+// the file QL_DRIVEN_FSIZE names holds, where it exists.
+// Standard output gets the log and a line per step
+// ("Output|HTML: done" once its run has ended, "... : not offered", "box: TEXT" for a box,
+// answered Cancel); after the last step the main window is closed and the program ends as it
+// does then.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "baslen/msg.h"
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/csignal.h"
+#include "core/cvop.h"
+#include "cwin/modal.h"
+#include "menupick.h"
+#include "shell/qapp.h"
+#include "shell/qappframe.h"
+#include "shell/runcmds.h"
+
+namespace {
+
+void say(const std::string& text) {
+    const std::string line = text + "\n";
+    // A reader that is gone is one of the ends the tests try: the line is lost, nothing else.
+    for (std::size_t at = 0; at < line.size();) {
+        const ssize_t n = ::write(STDOUT_FILENO, line.data() + at, line.size() - at);
+        if (n <= 0)
+            return;
+        at += static_cast<std::size_t>(n);
+    }
+}
+
+class StdoutLog : public gLogSlot {
+public:
+    StdoutLog() : gLogSlot("driven") {}
+    void output(const char* text) override {
+        std::string piece(text);
+        if (!piece.empty() && piece.back() == '\n')
+            piece.pop_back();
+        say(piece);
+    }
+};
+
+class Driver;
+std::unique_ptr<Driver>& driver();
+
+class Driver {
+public:
+    Driver() {
+        const QStringList args = QCoreApplication::arguments();
+        for (qsizetype i = 2; i < args.size(); ++i)
+            steps_ << args[i];
+        // The tests start on folders of their own: no question before the clearing.
+        Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+        Msg::log.connect(log_);
+        QObject::connect(&tick_, &QTimer::timeout, [this] { step(); });
+        tick_.start(20);
+        // The driver goes with the loop, before the program's own end.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { driver().reset(); });
+    }
+    ~Driver() { Msg::log.disconnect(log_); }
+
+private:
+    void step() {
+        for (; told_ < answers_.shown().size(); ++told_)
+            say("box: " + answers_.shown()[told_].text);
+        if (running_) {
+            if (Qapp::ana_active || Qapp::output_active)
+                return;
+            join_workers();
+            say(current_.toStdString() + ": done");
+            running_ = false;
+        }
+        gQappFrame* frame = theQapp().frame();
+        if (!frame || closing_)
+            return;
+        if (next_ >= steps_.size()) {
+            closing_ = true;
+            frame->close();
+            return;
+        }
+        current_ = steps_[next_];
+        if (current_ == "@hold")
+            return;
+        if (current_ == "@wait") {
+            const char* go = std::getenv("QL_DRIVEN_GO");
+            if (go && ::access(go, F_OK) != 0)
+                return;
+            ++next_;
+            say("@wait: done");
+            return;
+        }
+        if (current_ == "@fsize") {
+            ++next_;
+            set_file_size_limit();
+            return;
+        }
+        ++next_;
+        running_ = shelltest::choose_menu_item(frame, current_);
+        if (!running_)
+            say(current_.toStdString() + ": not offered");
+    }
+
+    static void set_file_size_limit() {
+        const char* file = std::getenv("QL_DRIVEN_FSIZE");
+        std::ifstream in(file ? file : "");
+        rlim_t bytes = 0;
+        if (!(in >> bytes))
+            return;
+        const struct rlimit limit = {bytes, bytes};
+        say(::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? "@fsize: " + std::to_string(bytes)
+                                                   : "@fsize: not set");
+    }
+
+    QStringList steps_;
+    qsizetype next_ = 0;
+    QString current_;
+    bool running_ = false;
+    bool closing_ = false;
+    std::size_t told_ = 0;
+    QTimer tick_;
+    StdoutLog log_;
+    cwin::cModalAnswers answers_;
+};
+
+std::unique_ptr<Driver>& driver() {
+    static std::unique_ptr<Driver> d;
+    return d;
+}
+
+// The main window is there and the project loaded: the steps begin with the loop.
+const cFunctionSlot<> drive_at_init([] { driver() = std::make_unique<Driver>(); }, sig_init);
+
+}  // namespace
