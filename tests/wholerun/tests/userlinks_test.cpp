@@ -136,7 +136,9 @@ TEST(UserLinks, EveryFileAndFolderKeepsToTheMask) {
             }
             ++files;
             const auto copied = helpers.find(e.path().filename().string());
-            const bool copy = copied != helpers.end() && e.path().parent_path() == out + "/htm";
+            // The entry page is written with the manual's title, not copied.
+            const bool copy = copied != helpers.end() && e.path().parent_path() == out + "/htm" &&
+                              e.path().filename() != "index.htm";
             EXPECT_EQ(mode_of(e.path()), (copy ? copied->second : 0666) & ~m.mask);
         }
         EXPECT_GE(files, 10) << run.log;

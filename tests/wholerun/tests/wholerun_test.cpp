@@ -304,8 +304,8 @@ TEST(WholeRun, ChecksGiveTheirMessagesWithFileAndLine) {
     const std::string header = proj + "/src/stack.h";
     EXPECT_EQ(count(run.log, header + "(5): DOC ERROR 330: Subentry is empty: @description"), 1)
         << run.log;
-    EXPECT_EQ(count(run.log, header + "(13): WARNING 420: Missing identifier of text unit.\n"
-                                      "    Treating text unit as unnamed."), 1) << run.log;
+    EXPECT_EQ(count(run.log, header + "(13): WARNING 430: There is no code element associated "
+                                      "with this text unit"), 1) << run.log;
     EXPECT_EQ(count(run.log, "ERROR"), 1) << run.log;
     EXPECT_EQ(count(run.log, "WARNING"), 1) << run.log;
 
@@ -557,7 +557,7 @@ TEST(WholeRun, OutputNamesTheOutputsCannotUseAreReportedByTheAnalysis) {
     struct Row {
         std::string name, reason;
     };
-    const Row rows[] = {{".hidden", "a hidden name"}, {"..", "a name only of dots"}, {"a/b", "a folder part"},
+    const Row rows[] = {{".hidden", "a hidden name"}, {"..", "\"..\" above the output folder"}, {"...", "a name only of dots"},
                         {"a\x01" "b", "a control character"}, {std::string(230, 'n'), "longer than 200"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.reason);
