@@ -361,7 +361,8 @@ const Example examples[] = {
       in_log("a.pas(4): WARNING: Only one declaration of a line is documented; left out: a.FX")}},
     {"PascalClassLeftOpen", "a.pas",
      "unit a;\ninterface\n{{after}}type\n  TOpen = class\n    procedure X;\n", 1,
-     {in_log("a.pas(6): "), not_in_log("#0 \"\""), in_master(pas_read)}},
+     {in_log("a.pas(7): ERROR 11: Syntax error with token: #0 \"end of file\""), not_in_log("#0 \"\""),
+      in_master(pas_read)}},
 
     // ---- C/C++ declarations the reader does not accept: C++11 and later. A syntax error at
     // the form, or the declaration read wrongly.
@@ -620,7 +621,10 @@ const Example examples[] = {
     {"FatalErrorInABracket", "a.h", "{{after}}int f(int x,\n", 1,
      {in_log("a.h(5): FATAL ERROR: Unexpected end of file"), in_master(c_read)}},
     {"ClassLeftOpen", "a.h", "{{after}}class Open {\npublic:\n    int x;\n", 1,
-     {in_log("a.h(5): "), not_in_log("#0 \"\""), in_master(c_read)}},
+     {in_log("a.h(5): ERROR 11: Syntax error with token: #0 \"end of file\""), not_in_log("#0 \"\""),
+      in_master(c_read)}},
+    {"NamespaceLeftOpen", "a.h", "{{after}}namespace ns {\nint a;\n", 1,
+     {in_log("a.h(5): ERROR 11: Syntax error with token: #0 \"end of file\""), in_master(c_read)}},
     // ---- Forms next to the examples, each under the settings it names.
     {"UnitOverADefineUnderCodeNames", "a.h", "/* @var\n   A flag.\n*/\n#define FLAG 1\n{{after}}", 0,
      {in_log("a.h(1): WARNING 430: There is no code element associated with this text unit"),
@@ -709,10 +713,9 @@ const Example examples[] = {
 // Examples that do not hold yet, by example or by one setting of one ("Name_idspec2"), with the
 // behaviour they wait for: each line goes once that behaviour lands.
 const std::map<std::string, const char*, std::less<>> known_open_examples = {
-    // ERROR 11 naming what the user wrote.
-    {"PascalClassLeftOpen", "an error at a class left open names its line, not an empty token"},
-    {"ClassLeftOpen", "an error at a class left open names its line, not an empty token"},
-    {"MacroLeftAtTheFileEnd", "an error at a macro left at the file's end names it, not an empty token"},
+    // The syntax error stands at the end of the file ("a.h(6): ... #0 \"end of file\""): only a
+    // class or namespace left open has its line noted.
+    {"MacroLeftAtTheFileEnd", "an error at a macro left at the file's end names the macro's line"},
 };
 
 // The setting of one run: the example, the unit heads' identifier kind, the frame and whether
