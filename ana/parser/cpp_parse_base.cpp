@@ -66,6 +66,7 @@ void cpp_parse_base::reset() {
     scope_list_.clear();
     scope_count_ = 0;
     scope_counts_.clear();
+    scope_lines_.clear();
     linkage_stack_.clear();
     template_prefix_ = gString();
     elems_.forget();
@@ -109,6 +110,7 @@ void cpp_parse_base::leave_class() {
 
 void cpp_parse_base::enter_scope(const gStrList& parts) {
     scope_counts_.push_back(scope_count_);
+    scope_lines_.push_back(line());
     for (const auto& p : parts)
         scope_list_.push_back(gString(*p));
     scope_count_ = static_cast<int>(parts.size());
@@ -118,6 +120,8 @@ void cpp_parse_base::leave_scope() {
     for (int i = 0; i < scope_count_ && !scope_list_.empty(); ++i)
         scope_list_.pop_back();
     scope_count_ = 0;
+    if (!scope_lines_.empty())
+        scope_lines_.pop_back();
     if (!scope_counts_.empty()) {
         scope_count_ = scope_counts_.back();
         scope_counts_.pop_back();

@@ -34,6 +34,7 @@ public:
     // "extern <literal> " of the innermost linkage, empty outside one.
     gString linkage_prefix() const;
     bool in_class() const { return class_depth_ != 0; }
+    int unfinished_line() const override { return scope_lines_.empty() ? 0 : scope_lines_.back(); }
     gStrList& scope() { return scope_list_; }
     const gString& current_access() const { return current_access_; }
     const gString& template_prefix() const { return template_prefix_; }
@@ -92,6 +93,7 @@ protected:
     gStrList scope_list_;
     int scope_count_ = 0;
     std::vector<int> scope_counts_;  // the counts of the enclosing levels
+    std::vector<int> scope_lines_;   // per open class or namespace, where it began
     std::vector<gString> linkage_stack_;
     gString template_prefix_;
     gFileLines<cRef<gCodeElem>> elems_{g_code_elems};  // the parsed file's map

@@ -231,7 +231,7 @@ type_decl
     ;
 type_start
     : [118]
-      { current_type = gString(txt($<str>0)); class_seen = false; class_forward = false; $$ = line(); }
+      { current_type = gString(txt($<str>0)); current_type_line = line(); class_seen = false; class_forward = false; $$ = line(); }
     ;
 
 var_section : "var" var_decls [193] { own($1); } ;

@@ -81,7 +81,9 @@ void pas_parse_base::reset() {
     gQLParseBase::reset();
     current_unit = gString();
     current_type = gString();
+    current_type_line = 0;
     current_class = gString();
+    class_line_ = 0;
     class_seen = false;
     class_forward = false;
     ancestor = nullptr;
@@ -337,6 +339,7 @@ void pas_parse_base::record_type(const gString& name, int at_line, const gString
 
 void pas_parse_base::enter_class(const gBaseSpec* heritage) {
     current_class = current_type;
+    class_line_ = current_type_line;
     current_visibility = gString("public");
     if (heritage) {
         cRef<gBaseClause> clause(new gBaseClause);
@@ -354,6 +357,7 @@ gString pas_parse_base::leave_class(const cRef<gBaseSpec>& heritage, bool has_bo
     class_seen = true;
     current_visibility = gString(undefined_visibility);
     current_class = gString();
+    class_line_ = 0;
     return text;
 }
 

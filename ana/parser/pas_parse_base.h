@@ -116,6 +116,7 @@ public:
 
     gString current_unit;
     gString current_type;
+    int current_type_line = 0;
     gString current_class;
     bool class_seen = false;
     bool class_forward = false;  // the type being read is a forward declaration
@@ -124,7 +125,10 @@ public:
     int routine_depth = 0;
     gString current_visibility;
 
+    int unfinished_line() const override { return class_line_; }
+
 private:
+    int class_line_ = 0;  // where the class being read began
     enum class Step { take, last, stop };
     // The frame of every collector: step tells for each token whether it is taken, taken as
     // the last one (and consumed), or left as the look-ahead.

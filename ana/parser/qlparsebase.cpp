@@ -30,6 +30,10 @@ void gQLParseBase::error(Msg::type t, const gMessage& msg, const gString& detail
         if (end_lies_in_comment && lookahead() == 0)
             return;
         ++syntax_errors_;
+        if (const int began = lookahead() == 0 ? unfinished_line() : 0; began > 0) {
+            Msg::log(t, msg, detail, gLoc(infile(), began).make_string());
+            return;
+        }
     }
     gParseBase::error(t, msg, detail);
 }

@@ -34,6 +34,9 @@ public:
     // end of the input is reported for it.
     void error(Msg::type t, const gMessage& msg, const gString& detail) const override;
     bool end_lies_in_comment = false;
+    // The line where the innermost construct still open began (a class, a namespace), where
+    // a syntax error at the end of the input stands; 0 where none is open.
+    virtual int unfinished_line() const { return 0; }
     // Syntax errors reported since the last reset.
     int syntax_errors() const { return syntax_errors_; }
 

@@ -739,6 +739,26 @@ TEST_F(CppParse, SyntaxErrorNamesTheToken) {
         << capture.got;
 }
 
+// The end of the file inside a class or namespace is reported where the innermost one began,
+// not on a line after the last one.
+TEST_F(CppParse, EndOfFileInsideAClassNamesWhereItBegan) {
+    struct Case {
+        const char* in;
+        const char* line;
+    };
+    for (const Case& c : {Case{"int a;\nclass Open {\npublic:\n    int x;\n", "(2)"},
+                          Case{"namespace n {\nint a;\nclass Open {\n    int x;\n", "(3)"},
+                          Case{"namespace n {\nclass Shut {\n    int x;\n};\nint b;\n", "(1)"},
+                          Case{"struct S {\n    int a;\n    struct {\n        int x;\n", "(3)"},
+                          Case{"int a;\nint b\n", "(3)"}}) {
+        capture.got.clear();
+        EXPECT_EQ(parse(c.in), 1) << c.in;
+        EXPECT_NE(capture.got.find(std::string("in.cpp") + c.line + ": ERROR 11: Syntax error with token: #0 \"end of file\""),
+                  std::string::npos)
+            << c.in << capture.got;
+    }
+}
+
 TEST_F(CppParse, CollectsBalancedText) {
     input("a, (b), c) rest");
     EXPECT_EQ(std::string(parser.skip_balanced('(', ')')), "a, (b), c)");

@@ -252,6 +252,23 @@ TEST_F(PasParse, SyntaxErrorNamesTheToken) {
         << capture.got;
 }
 
+// The end of the file inside a class is reported at the class's line; after a class that
+// ended, at the end as before.
+TEST_F(PasParse, EndOfFileInsideAClassNamesWhereItBegan) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"unit U;\ninterface\ntype\n  TOpen = class\n    procedure X;\n", "(4)"},
+        {"unit U;\ninterface\ntype\n  TA = class\n  end;\n  TOpen = class(TA)\n  public\n    A: Integer;\n", "(6)"},
+        {"unit U;\ninterface\ntype\n  TA = class\n  end;\nvar\n  V: Integer;\n", "(8)"},
+    };
+    for (const auto& [in, line] : cases) {
+        capture.got.clear();
+        EXPECT_EQ(parse(in), 1) << in;
+        EXPECT_NE(capture.got.find(std::string("in.pas") + line + ": ERROR 11: Syntax error with token: #0 \"end of file\""),
+                  std::string::npos)
+            << in << capture.got;
+    }
+}
+
 TEST_F(PasParse, SubrangesWithALowerBound) {
     const Case cases[] = {
         {"type T = 1..10;", "64 U.T undefined i b type T = 1..10;"},
