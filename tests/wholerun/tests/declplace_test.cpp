@@ -270,6 +270,41 @@ TEST(DeclPlace, CommentBeforeATypedefStructDocumentsTheStruct) {
     }
 }
 
+// A member whose type is a struct or union without a name is a member of the class around it,
+// named by its path and documented by the comment before it, at any depth; the fields of an
+// anonymous struct (no declarator) stay the outer class's own.
+TEST(DeclPlace, CommentBeforeAnUnnamedStructMemberDocumentsTheMember) {
+    for (const bool doc_2star : {false, true}) {
+        SCOPED_TRACE(doc_2star ? "/** comments" : "/* @member");
+        testsupport::TempDir dir;
+        const std::string doc = doc_2star ? "/** " : "/* @member\n   ";
+        const Analysis r = analyse(
+            dir,
+            {{"parser.h", "/** The parser. */\nstruct parser {\n" + doc + "The buffer. */\n"
+                          "    struct {\n" + doc + "Its start. */\n        char *start;\n"
+                          "    } buffer;\n" + doc + "The data. */\n    union {\n\n        int i;\n\n" +
+                          doc + "A pair. */\n        struct {\n" + doc + "Its a. */\n"
+                          "            int a;\n        } pair;\n    } data;\n    struct {\n" + doc + "Loose. */\n"
+                          "        int loose;\n    };\n};\n"}},
+            false, true, doc_2star);
+        EXPECT_EQ(r.status, 0) << r.log;
+        for (const char* bad : {"DOC ERROR", "WARNING", "ERROR"})
+            EXPECT_EQ(count(r.log, bad), 0) << bad << r.log;
+        const std::pair<const char*, const char*> members[] = {
+            {"parser::buffer", "The buffer."},   {"parser::buffer.start", "Its start."},
+            {"parser::data", "The data."},       {"parser::data.pair", "A pair."},
+            {"parser::data.pair.a", "Its a."},   {"parser::loose", "Loose."}};
+        for (const auto& [name, text] : members) {
+            EXPECT_EQ(count(r.atc, "@hdline{" + std::string(name) + "}"), 1) << name << r.atc;
+            const std::size_t at = r.atc.find("@hdline{" + std::string(name) + "}");
+            EXPECT_NE(r.atc.substr(at, r.atc.find("@hdline{", at + 1) - at).find(text),
+                      std::string::npos)
+                << name << r.atc;
+            EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+        }
+    }
+}
+
 // A source of old Macintosh line ends (a lone CR) is read line by line, as one of CR LF or LF
 // ends: every unit keeps its text, and messages name the lines as an editor counts them.
 TEST(DeclPlace, LoneCarriageReturnsEndLines) {
