@@ -35,7 +35,8 @@ void replace_once(std::string& text, const std::string& from, const std::string&
 // generated (private members as gen_private says) and the starter script of a new project;
 // with doc_2star, "/**" comments are text units of their own as well.
 Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, std::string>& sources,
-            bool gen_private = false, bool miss_warn = true, bool doc_2star = false) {
+            bool gen_private = false, bool miss_warn = true, bool doc_2star = false,
+            bool comment_after = false) {
     fs::create_directories(dir.file("p/src"));
     std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
     replace_once(qlp, "gen_unit= 11;", "gen_unit= 511;");
@@ -50,6 +51,13 @@ Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, st
                      "      srcpat_unit= {\n          spt_2star= {\n              kwd= []; \n"
                      "              attr= {\n              }; \n              idspec= 0; \n"
                      "              slspec= 0; \n              slsep= \"\"; \n          }; \n");
+    }
+    if (comment_after) {
+        // A member's "/**<" comment after it reaches it through the ranked placement of a
+        // comment after its element, with "<" a frame character.
+        replace_once(qlp, "cpp_frame= \"/*|\";", "cpp_frame= \"/*|<\";");
+        replace_once(qlp, "order= [5, 6, 3, 4, 7, 8, 1, 2, ];", "order= [5, 6, 3, 4, 7, 8, 2, 1, ];");
+        replace_once(qlp, "prio= [4, 4, 3, 3, 2, 1, 0, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 0, ];");
     }
     dir.write("p/p.qlp", qlp);
     dir.write("p/manual.qlk",
@@ -302,6 +310,32 @@ TEST(DeclPlace, CommentBeforeAnUnnamedStructMemberDocumentsTheMember) {
                 << name << r.atc;
             EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
         }
+    }
+}
+
+// A comment after the closing line of such a member ("} buffer; /**<") is the member's, not
+// that of a field inside it without a comment of its own.
+TEST(DeclPlace, CommentAfterAnUnnamedStructMemberDocumentsTheMember) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir,
+        {{"parser.h", "/** The parser. */\nstruct parser {\n    struct {\n        char *start;\n"
+                      "    } buffer; /**< The buffer. */\n    union {\n        /** Its end. */\n"
+                      "        char *end;\n    } raw; /**< The raw. */\n    int after; /**< After. */\n"
+                      "};\n"}},
+        false, true, true, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+    const std::pair<const char*, const char*> members[] = {
+        {"parser::buffer", "The buffer."}, {"parser::raw", "The raw."},
+        {"parser::raw.end", "Its end."},   {"parser::after", "After."}};
+    for (const auto& [name, text] : members) {
+        const std::size_t at = r.atc.find("@hdline{" + std::string(name) + "}");
+        ASSERT_NE(at, std::string::npos) << name << r.atc;
+        EXPECT_NE(r.atc.substr(at, r.atc.find("@hdline{", at + 1) - at).find(text),
+                  std::string::npos)
+            << name << r.atc;
+        EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
     }
 }
 
