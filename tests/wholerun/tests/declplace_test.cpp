@@ -278,6 +278,25 @@ TEST(DeclPlace, CommentBeforeATypedefStructDocumentsTheStruct) {
     }
 }
 
+namespace {
+
+// Each unit named once in the master, holding its text, which stands in no other unit.
+void expect_own_texts(const std::string& atc,
+                      std::initializer_list<std::pair<const char*, const char*>> units) {
+    for (const auto& [name, text] : units) {
+        const std::string head = "@hdline{" + std::string(name) + "}";
+        EXPECT_EQ(count(atc, head), 1) << name << atc;
+        const std::size_t at = atc.find(head);
+        if (at == std::string::npos)
+            continue;
+        EXPECT_NE(atc.substr(at, atc.find("@hdline{", at + 1) - at).find(text), std::string::npos)
+            << name << atc;
+        EXPECT_EQ(count(atc, text), 1) << text << atc;
+    }
+}
+
+}  // namespace
+
 // A member whose type is a struct or union without a name is a member of the class around it,
 // named by its path and documented by the comment before it, at any depth; the fields of an
 // anonymous struct (no declarator) stay the outer class's own.
@@ -298,18 +317,12 @@ TEST(DeclPlace, CommentBeforeAnUnnamedStructMemberDocumentsTheMember) {
         EXPECT_EQ(r.status, 0) << r.log;
         for (const char* bad : {"DOC ERROR", "WARNING", "ERROR"})
             EXPECT_EQ(count(r.log, bad), 0) << bad << r.log;
-        const std::pair<const char*, const char*> members[] = {
-            {"parser::buffer", "The buffer."},   {"parser::buffer.start", "Its start."},
-            {"parser::data", "The data."},       {"parser::data.pair", "A pair."},
-            {"parser::data.pair.a", "Its a."},   {"parser::loose", "Loose."}};
-        for (const auto& [name, text] : members) {
-            EXPECT_EQ(count(r.atc, "@hdline{" + std::string(name) + "}"), 1) << name << r.atc;
-            const std::size_t at = r.atc.find("@hdline{" + std::string(name) + "}");
-            EXPECT_NE(r.atc.substr(at, r.atc.find("@hdline{", at + 1) - at).find(text),
-                      std::string::npos)
-                << name << r.atc;
-            EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
-        }
+        expect_own_texts(r.atc, {{"parser::buffer", "The buffer."},
+                                 {"parser::buffer.start", "Its start."},
+                                 {"parser::data", "The data."},
+                                 {"parser::data.pair", "A pair."},
+                                 {"parser::data.pair.a", "Its a."},
+                                 {"parser::loose", "Loose."}});
     }
 }
 
@@ -326,17 +339,10 @@ TEST(DeclPlace, CommentAfterAnUnnamedStructMemberDocumentsTheMember) {
         false, true, true, true);
     EXPECT_EQ(r.status, 0) << r.log;
     EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
-    const std::pair<const char*, const char*> members[] = {
-        {"parser::buffer", "The buffer."}, {"parser::raw", "The raw."},
-        {"parser::raw.end", "Its end."},   {"parser::after", "After."}};
-    for (const auto& [name, text] : members) {
-        const std::size_t at = r.atc.find("@hdline{" + std::string(name) + "}");
-        ASSERT_NE(at, std::string::npos) << name << r.atc;
-        EXPECT_NE(r.atc.substr(at, r.atc.find("@hdline{", at + 1) - at).find(text),
-                  std::string::npos)
-            << name << r.atc;
-        EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
-    }
+    expect_own_texts(r.atc, {{"parser::buffer", "The buffer."},
+                             {"parser::raw", "The raw."},
+                             {"parser::raw.end", "Its end."},
+                             {"parser::after", "After."}});
 }
 
 // A source of old Macintosh line ends (a lone CR) is read line by line, as one of CR LF or LF
