@@ -61,6 +61,7 @@ void cpp_parse_base::reset() {
     pending_members_.clear();
     unnamed_closed_ = false;
     unnamed_line_ = 0;
+    member_at_start_ = nullptr;
     access_stack_.clear();
     current_access_ = gString(undefined_access);
     scope_list_.clear();
@@ -164,6 +165,7 @@ const gCppDcltor* cpp_parse_base::place_unnamed_members(const gCppDecl& decl, bo
     std::vector<cRef<gCodeElem>> members = std::move(pending_members_);
     pending_members_.clear();
     const gCppDcltor* named = nullptr;
+    member_at_start_ = nullptr;
     if ((names_them || paths_them) && !decl.declarators().empty()) {
         named = decl.declarators().front().get();
         for (const cRef<gCppDcltor>& d : decl.declarators()) {
@@ -188,6 +190,7 @@ const gCppDcltor* cpp_parse_base::place_unnamed_members(const gCppDecl& decl, bo
             prefix.push_back(gString(path + *own.back()));
             m->rescope(depth + 1, prefix);
         }
+        member_at_start_ = named;
     }
     if (named && names_them) {
         const gStrList& own = named->name_parts();
@@ -301,6 +304,7 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
     }
     const bool readable = cpp_split_declarators(decl);
     // "typedef struct { ... } T;" declares the class T, as a struct with a name does.
+    member_at_start_ = nullptr;
     const gCppDcltor* class_name = place_unnamed_members(
         decl, readable && !definition && (decl.flags() & 256) != 0, readable && !definition);
     if (!readable) {
@@ -377,11 +381,16 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
         elem_text += ';';
         template_prefix_.clear();
         // The class stands where it began, as a class with a name does, so that the comment
-        // before "typedef struct {" is the class's, not its first field's.
-        const int elem_line = kind == 1 && unnamed_line_ > 0 ? unnamed_line_ : at_line;
-        record(cRef<gCodeElem>(new gCodeElem(std::move(parts), infile(), elem_line, kind,
-                                             std::move(elem_text), false, current_access_,
-                                             decl.flags(), !definition)));
+        // before "typedef struct {" is the class's, not its first field's; so does the member
+        // of "struct { ... } buffer;".
+        const bool at_start = kind == 1 || (d.get() == member_at_start_ && (kind == 4 || kind == 128));
+        const int elem_line = at_start && unnamed_line_ > 0 ? unnamed_line_ : at_line;
+        cRef<gCodeElem> elem(new gCodeElem(std::move(parts), infile(), elem_line, kind,
+                                           std::move(elem_text), false, current_access_,
+                                           decl.flags(), !definition));
+        if (at_start && kind != 1 && elem_line < at_line)
+            elem->set_end_line(at_line);
+        record(elem);
         if (kind == 1)
             g_base_clauses.add_base_classes(gString(*own.back()), cRef<gBaseClause>(new gBaseClause));
     }

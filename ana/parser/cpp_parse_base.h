@@ -89,6 +89,8 @@ protected:
     std::vector<cRef<gCodeElem>> pending_members_;
     bool unnamed_closed_ = false;  // a class without a name closed since the last declaration
     int unnamed_line_ = 0;         // ... and where it began
+    // The member that a class without a name declares ("} buffer;"), which stands there.
+    const gCppDcltor* member_at_start_ = nullptr;
     std::vector<gString> access_stack_;
     gStrList scope_list_;
     int scope_count_ = 0;

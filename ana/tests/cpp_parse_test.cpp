@@ -129,10 +129,10 @@ TEST_F(CppParse, RecordsCodeElements) {
         // Member texts with several declarators, a template head or a linkage around them.
         {"struct {\n int a, *b;\n static const char*  c [2];\n template <class T> T f(T x);\n} v;\n"
          "extern \"C\" { struct W { int  m; }; }",
+         "1 128 v undefined 0 d struct { int a , *b; static const char *c[2]; "
+         "template<class T> T f(T x); } v; | "
          "2 4 v.b public 0 d int *b; | 3 4 v.c public 4 d static const char *c[2]; | "
-         "4 8 v.f public 0 d template<class T> T f(T x); | "
-         "5 128 v undefined 0 d struct { int a , *b; static const char *c[2]; "
-         "template<class T> T f(T x); } v; | 6 1 W undefined 0 b extern \"C\" struct W"},
+         "4 8 v.f public 0 d template<class T> T f(T x); | 6 1 W undefined 0 b extern \"C\" struct W"},
         // A parenthesis before "*" or "&" inside skipped text opens a pair like any other.
         {"void f(int (*cb)(int), int x);\nint g;",
          "1 2 f undefined 0 d void f(int (*cb)(int), int x); | 2 128 g undefined 0 d int g;"},
@@ -513,24 +513,25 @@ TEST_F(CppParse, MembersOfAnUnnamedStructNamedByATypedef) {
          " struct In {\n  int z;\n } in;\n} T;",
          "1 1 T undefined 256 d typedef struct { struct { int deep; } inner; union { int u; }; "
          "struct In{ int z; } in; } T; | "
-         "3 4 T.inner.deep public 0 d int deep; | 4 4 T.inner public 0 d struct { int deep; } inner; | "
+         "2 4 T.inner public 0 d struct { int deep; } inner; | 3 4 T.inner.deep public 0 d int deep; | "
          "6 4 T.u public 0 d int u; | 8 1 T.In public 0 b struct In | "
          "9 4 T.In.z public 0 d int z; | 10 4 T.in public 0 d struct In{ int z; } in;"},
         {"struct S {\n struct {\n  int x;\n } in;\n int y;\n};",
-         "1 1 S undefined 0 b struct S | 3 4 S.in.x public 0 d int x; | "
-         "4 4 S.in public 0 d struct { int x; } in; | 5 4 S.y public 0 d int y;"},
+         "1 1 S undefined 0 b struct S | 2 4 S.in public 0 d struct { int x; } in; | "
+         "3 4 S.in.x public 0 d int x; | 5 4 S.y public 0 d int y;"},
         // libyaml's parser: two fields of one name in two unnamed structs, told apart.
         {"struct parser {\n struct {\n  char *start;\n  char *end;\n } buffer;\n"
          " struct {\n  char *start;\n } raw;\n struct {\n  struct {\n   int deep;\n  } in;\n"
          " } out[2];\n};",
-         "1 1 parser undefined 0 b struct parser | 3 4 parser.buffer.start public 0 d char *start; | "
+         "1 1 parser undefined 0 b struct parser | "
+         "2 4 parser.buffer public 0 d struct { char *start; char *end; } buffer; | "
+         "3 4 parser.buffer.start public 0 d char *start; | "
          "4 4 parser.buffer.end public 0 d char *end; | "
-         "5 4 parser.buffer public 0 d struct { char *start; char *end; } buffer; | "
+         "6 4 parser.raw public 0 d struct { char *start; } raw; | "
          "7 4 parser.raw.start public 0 d char *start; | "
-         "8 4 parser.raw public 0 d struct { char *start; } raw; | "
-         "11 4 parser.out.in.deep public 0 d int deep; | "
-         "12 4 parser.out.in public 0 d struct { int deep; } in; | "
-         "13 4 parser.out public 0 d struct { struct { int deep; } in; } out[2];"},
+         "9 4 parser.out public 0 d struct { struct { int deep; } in; } out[2]; | "
+         "10 4 parser.out.in public 0 d struct { int deep; } in; | "
+         "11 4 parser.out.in.deep public 0 d int deep;"},
         {"typedef struct {\n int x;\n int y;\n} point_t;\nint after;",
          "1 1 point_t undefined 256 d typedef struct { int x; int y; } point_t; | "
          "2 4 point_t.x public 0 d int x; | 3 4 point_t.y public 0 d int y; | "
@@ -538,7 +539,7 @@ TEST_F(CppParse, MembersOfAnUnnamedStructNamedByATypedef) {
         {"namespace N {\ntypedef struct {\n int x;\n} T;\n}",
          "2 1 N.T undefined 256 d typedef struct { int x; } T; | 3 4 N.T.x public 0 d int x;"},
         {"struct {\n int x;\n} v;\nint after;",
-         "2 4 v.x public 0 d int x; | 3 128 v undefined 0 d struct { int x; } v; | "
+         "1 128 v undefined 0 d struct { int x; } v; | 2 4 v.x public 0 d int x; | "
          "4 128 after undefined 0 d int after;"},
         {"typedef struct tag {\n int x;\n} T;",
          "1 1 tag undefined 0 b struct tag | 2 4 tag.x public 0 d int x; | "

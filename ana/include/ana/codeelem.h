@@ -46,6 +46,10 @@ public:
     // unit documents it, so the body gets no generated unit.
     bool declared_elsewhere() const { return declared_elsewhere_; }
     void set_declared_elsewhere() { declared_elsewhere_ = true; }
+    // The line a declaration ends on where it stands at an earlier one ("} buffer;" of a
+    // member that stands at its "struct {"): a comment after it on its line is its own.
+    int end_line() const { return end_line_ > 0 ? end_line_ : loc_.line(); }
+    void set_end_line(int line) { end_line_ = line; }
     // The next-to-last name part; "" for a one-part name.
     gString enclosing_name() const;
     // The name parts joined with the scope separator of the file's language.
@@ -62,6 +66,7 @@ private:
     bool decl_only_;
     gString heritage_;
     bool declared_elsewhere_ = false;
+    int end_line_ = 0;
 };
 
 template <class T>

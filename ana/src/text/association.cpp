@@ -3,6 +3,7 @@
 // element that finds nothing may get a generated unit.
 #include "ana/stages.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cstdint>
@@ -299,28 +300,30 @@ private:
         case comment_before:
         case comment_after: {
             const bool before = t == comment_before;
+            const int line = before ? at.line() : elem->end_line();
             if (!comments_.lines(path))
                 return false;
-            auto it = nearest(comments_, at.line(), before);
+            auto it = nearest(comments_, line, before);
             if (it == comments_.end() || !it->second)
                 return false;
             gCmt& comment = *it->second;
             const int from = it->first;
-            if (stands_between(path, from, at.line(), before) ||
-                (unnamed_.lines(path) && unnamed_.any_between(from, at.line(), before)))
+            if (stands_between(path, from, line, before) ||
+                (unnamed_.lines(path) && unnamed_.any_between(from, line, before)))
                 return false;
             return claim_comment(comment, elem, p);
         }
         case unnamed_before:
         case unnamed_after: {
             const bool before = t == unnamed_before;
+            const int line = before ? at.line() : elem->end_line();
             if (!unnamed_.lines(path))
                 return false;
-            auto it = nearest(unnamed_, at.line(), before);
+            auto it = nearest(unnamed_, line, before);
             if (it == unnamed_.end() || !it->second)
                 return false;
             gDocUnit& unit = *it->second;
-            if (stands_between(path, it->first, at.line(), before))
+            if (stands_between(path, it->first, line, before))
                 return false;
             return claim_text_unit(unit, elem, p);
         }
@@ -348,7 +351,25 @@ private:
     // candidate's own line counts only after the element (exclusive for a candidate before).
     bool stands_between(const gString& path, int from, int at, bool exclusive) {
         return (units_.lines(path) && units_.any_between(from, at, exclusive)) ||
-               (elems_.lines(path) && elems_.any_between(from, at, exclusive));
+               (elems_.lines(path) && elems_.any_between(from, at, exclusive)) ||
+               (!exclusive && ends_between(path, at, from));
+    }
+
+    // An element that stands at an earlier line and ends after line `at`, up to `to`: a
+    // comment after it is its own, not that of a field inside it.
+    bool ends_between(const gString& path, int at, int to) {
+        auto found = ends_.find(path);
+        if (found == ends_.end()) {
+            std::vector<int> ends;
+            if (const auto* lines = elems_.lines(path))
+                for (const auto& entry : *lines)
+                    if (entry.second && entry.second->end_line() != entry.first)
+                        ends.push_back(entry.second->end_line());
+            std::sort(ends.begin(), ends.end());
+            found = ends_.emplace(std::string(path), std::move(ends)).first;
+        }
+        auto it = std::upper_bound(found->second.begin(), found->second.end(), at);
+        return it != found->second.end() && *it <= to;
     }
 
     // Placements 5 and 6: the named units of the element's file whose names match, in line
@@ -506,6 +527,7 @@ private:
     LineFinger<cRef<gDocUnit>> units_{g_text_units};
     LineFinger<cRef<gDocUnit>> unnamed_{g_unnamed_text_units};
     LineFinger<cRef<gCodeElem>> elems_{g_code_elems};
+    std::unordered_map<std::string, std::vector<int>> ends_;  // per file, see ends_between
 };
 
 }  // namespace

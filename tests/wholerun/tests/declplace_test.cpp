@@ -35,7 +35,8 @@ void replace_once(std::string& text, const std::string& from, const std::string&
 // generated (private members as gen_private says) and the starter script of a new project;
 // with doc_2star, "/**" comments are text units of their own as well.
 Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, std::string>& sources,
-            bool gen_private = false, bool miss_warn = true, bool doc_2star = false) {
+            bool gen_private = false, bool miss_warn = true, bool doc_2star = false,
+            bool comment_after = false) {
     fs::create_directories(dir.file("p/src"));
     std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
     replace_once(qlp, "gen_unit= 11;", "gen_unit= 511;");
@@ -50,6 +51,13 @@ Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, st
                      "      srcpat_unit= {\n          spt_2star= {\n              kwd= []; \n"
                      "              attr= {\n              }; \n              idspec= 0; \n"
                      "              slspec= 0; \n              slsep= \"\"; \n          }; \n");
+    }
+    if (comment_after) {
+        // A member's "/**<" comment after it reaches it through the ranked placement of a
+        // comment after its element, with "<" a frame character.
+        replace_once(qlp, "cpp_frame= \"/*|\";", "cpp_frame= \"/*|<\";");
+        replace_once(qlp, "order= [5, 6, 3, 4, 7, 8, 1, 2, ];", "order= [5, 6, 3, 4, 7, 8, 2, 1, ];");
+        replace_once(qlp, "prio= [4, 4, 3, 3, 2, 1, 0, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 0, ];");
     }
     dir.write("p/p.qlp", qlp);
     dir.write("p/manual.qlk",
@@ -268,6 +276,73 @@ TEST(DeclPlace, CommentBeforeATypedefStructDocumentsTheStruct) {
             EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
         EXPECT_EQ(count(r.atc, "@hdline{parser::start}"), 0) << r.atc;
     }
+}
+
+namespace {
+
+// Each unit named once in the master, holding its text, which stands in no other unit.
+void expect_own_texts(const std::string& atc,
+                      std::initializer_list<std::pair<const char*, const char*>> units) {
+    for (const auto& [name, text] : units) {
+        const std::string head = "@hdline{" + std::string(name) + "}";
+        EXPECT_EQ(count(atc, head), 1) << name << atc;
+        const std::size_t at = atc.find(head);
+        if (at == std::string::npos)
+            continue;
+        EXPECT_NE(atc.substr(at, atc.find("@hdline{", at + 1) - at).find(text), std::string::npos)
+            << name << atc;
+        EXPECT_EQ(count(atc, text), 1) << text << atc;
+    }
+}
+
+}  // namespace
+
+// A member whose type is a struct or union without a name is a member of the class around it,
+// named by its path and documented by the comment before it, at any depth; the fields of an
+// anonymous struct (no declarator) stay the outer class's own.
+TEST(DeclPlace, CommentBeforeAnUnnamedStructMemberDocumentsTheMember) {
+    for (const bool doc_2star : {false, true}) {
+        SCOPED_TRACE(doc_2star ? "/** comments" : "/* @member");
+        testsupport::TempDir dir;
+        const std::string doc = doc_2star ? "/** " : "/* @member\n   ";
+        const Analysis r = analyse(
+            dir,
+            {{"parser.h", "/** The parser. */\nstruct parser {\n" + doc + "The buffer. */\n"
+                          "    struct {\n" + doc + "Its start. */\n        char *start;\n"
+                          "    } buffer;\n" + doc + "The data. */\n    union {\n\n        int i;\n\n" +
+                          doc + "A pair. */\n        struct {\n" + doc + "Its a. */\n"
+                          "            int a;\n        } pair;\n    } data;\n    struct {\n" + doc + "Loose. */\n"
+                          "        int loose;\n    };\n};\n"}},
+            false, true, doc_2star);
+        EXPECT_EQ(r.status, 0) << r.log;
+        for (const char* bad : {"DOC ERROR", "WARNING", "ERROR"})
+            EXPECT_EQ(count(r.log, bad), 0) << bad << r.log;
+        expect_own_texts(r.atc, {{"parser::buffer", "The buffer."},
+                                 {"parser::buffer.start", "Its start."},
+                                 {"parser::data", "The data."},
+                                 {"parser::data.pair", "A pair."},
+                                 {"parser::data.pair.a", "Its a."},
+                                 {"parser::loose", "Loose."}});
+    }
+}
+
+// A comment after the closing line of such a member ("} buffer; /**<") is the member's, not
+// that of a field inside it without a comment of its own.
+TEST(DeclPlace, CommentAfterAnUnnamedStructMemberDocumentsTheMember) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir,
+        {{"parser.h", "/** The parser. */\nstruct parser {\n    struct {\n        char *start;\n"
+                      "    } buffer; /**< The buffer. */\n    union {\n        /** Its end. */\n"
+                      "        char *end;\n    } raw; /**< The raw. */\n    int after; /**< After. */\n"
+                      "};\n"}},
+        false, true, true, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+    expect_own_texts(r.atc, {{"parser::buffer", "The buffer."},
+                             {"parser::raw", "The raw."},
+                             {"parser::raw.end", "Its end."},
+                             {"parser::after", "After."}});
 }
 
 // A source of old Macintosh line ends (a lone CR) is read line by line, as one of CR LF or LF
