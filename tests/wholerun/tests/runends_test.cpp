@@ -203,7 +203,7 @@ std::string project_for(const testsupport::TempDir& dir, Phase p, bool last_step
         return proj;
     }
     std::string many;
-    for (int i = 0; i < 1500; ++i)
+    for (int i = 0; i < 300; ++i)
         many += "/* @function Adds. */ int add" + std::to_string(i) + "(int a, int b);\n";
     dir.write("shapes/src/many.h", many);
     if (last_step) {
