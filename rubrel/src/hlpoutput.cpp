@@ -185,15 +185,15 @@ bool gHlpOutput::make_manual_out() {
         return false;
     rtf_template->file_table.fill(atx_files);
     RTF::current_template = rtf_template;
-    // The keywords are written before the project file that names their separators.
-    read_help_project_template(gPathstring(hlp_text("cur_hpj", "")));
+    // Only ";" parts one keyword from the next; the level separators of the help project
+    // (":" and the template's) stay as written, as they give an entry its two levels.
     struct KeywordSeparators {
-        explicit KeywordSeparators(const gString& set) {
-            RTF::help_keyword_separators = ";" + set;
+        KeywordSeparators() {
+            RTF::help_keyword_separators = ";";
             RTF::help_keyword_told = false;
         }
         ~KeywordSeparators() { RTF::help_keyword_separators.clear(); }
-    } keyword_separators(index_separators());
+    } keyword_separators;
 
     cnt.open(cnt_path, gOutStream::overwrite_note, gOutStream::f_out | gOutStream::f_trunc);
     if (!cnt.is_open())  // reported by the stream
@@ -389,17 +389,6 @@ gString separators_of(const gString& value) {
 }
 
 }  // namespace
-
-gString gHlpOutput::index_separators() const {
-    if (!hpj_template_ok_)
-        return indexsep;
-    gString template_value;
-    if (auto options = hpj_template_.find("[OPTIONS]"); options != hpj_template_.end())
-        if (auto it = options->second.find("INDEX_SEPARATORS"); it != options->second.end())
-            template_value = it->second;
-    const gString rest = separators_of(template_value);
-    return template_value.find(indexsep) != std::string::npos ? rest : gString(indexsep + rest);
-}
 
 bool gHlpOutput::write_hpj_merged(gHpjProject& project) {
     gHpjEntries& options = project["[OPTIONS]"];

@@ -458,8 +458,8 @@ TEST_F(HpjWriter, KeepsSeparatorsThatHoldTheOwnOne) {
         << got;
 }
 
-// The separators a keyword must not hold are those the project file will name: the index
-// separator with the template's, or the template's alone where they hold it.
+// The project file names the index separator with the template's, or the template's alone
+// where they hold it.
 TEST_F(HpjWriter, IndexSeparatorsAreThoseOfTheProjectFile) {
     struct Case {
         const char* text;
@@ -476,7 +476,6 @@ TEST_F(HpjWriter, IndexSeparatorsAreThoseOfTheProjectFile) {
         rubreltest::LogCapture log;
         out->indexsep = ":";
         out->read_help_project_template(gPathstring(tmp.write("s.hpj", c.text)));
-        EXPECT_EQ(std::string(out->index_separators()), c.separators);
         const std::string got = write(c.text);
         EXPECT_NE(got.find(std::string("INDEX_SEPARATORS=\"") + c.separators + "\""), std::string::npos)
             << got;

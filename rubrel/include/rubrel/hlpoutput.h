@@ -100,9 +100,6 @@ public:
     // Reads the help project template and writes the project file from it, or the default
     // project file when it cannot be read. Always true.
     bool write_help_project(const gPathstring& template_path);
-    // The characters that the help project file's INDEX_SEPARATORS option will hold: what
-    // parts a keyword into levels, written from indexsep and the template.
-    gString index_separators() const;
     bool write_hpj_merged(gHpjProject& project);
     bool write_hpj_default();
     // Writes one line of the contents file; book: the next headline lies deeper.

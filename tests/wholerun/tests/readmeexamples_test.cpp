@@ -688,7 +688,7 @@ const Example examples[] = {
     // Status 1 where no help compiler is installed.
     {"IndexEntriesHoldingHelpSeparators", "a.h",
      "/* @function{{f}}\n   Scales @xe<{ratio;scale}> by @xe<{time:zone}> zones.\n*/\nint f(int x);\n", -1,
-     {in_hlp("ratio"), in_hlp("zone"), not_in_hlp("ratio;scale"), not_in_hlp("time:zone")}, {0}, {"/*|"}, {},
+     {in_hlp("ratio"), in_hlp("time:zone"), not_in_hlp("ratio;scale")}, {0}, {"/*|"}, {},
      nullptr, "hlp"},
     {"OutputNameWithFolders", "a.h", "{{after}}", 0, {not_in_log("ERROR"), in_master(c_read)}, {0}, {"/*|"}, {},
      "@document <output=doc/sub/manual>\n@outfilter\n"},
