@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -326,12 +327,8 @@ int stop_walk(std::vector<int>& fds, PathWalk& walk, PathWalk::Why why, const st
     return -1;
 }
 
-// A link the walk may follow: the user's own or root's, whose target is read from the very
-// link that was checked.
-bool trusted_link(int link, std::string& target) {
-    struct stat st;
-    if (::fstat(link, &st) != 0 || (st.st_uid != ::geteuid() && st.st_uid != 0))
-        return false;
+// The target of the link opened as fd, read from the very link that was checked.
+bool link_target(int link, std::string& target) {
     char buf[PATH_MAX];
     const ssize_t n = ::readlinkat(link, "", buf, sizeof buf);
     if (n <= 0 || n >= static_cast<ssize_t>(sizeof buf)) {
@@ -343,7 +340,48 @@ bool trusted_link(int link, std::string& target) {
     return true;
 }
 
+// The id that files of ids this user namespace does not map show; none (-1) where root is
+// mapped, as outside any user namespace. Read each time, for a process may enter another
+// namespace, and only for an owner that is neither the user nor root.
+uid_t unmapped_root_id() {
+    char buf[4096];
+    const int fd = ::open("/proc/self/uid_map", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return static_cast<uid_t>(-1);
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0)
+        return static_cast<uid_t>(-1);
+    buf[n] = '\0';
+    const char* at = buf;
+    for (;;) {
+        unsigned long inside = 0, outside = 0, count = 0;
+        int used = 0;
+        if (std::sscanf(at, "%lu %lu %lu%n", &inside, &outside, &count, &used) != 3)
+            break;
+        if (outside == 0 && count > 0)
+            return static_cast<uid_t>(-1);
+        at += used;
+    }
+    const int ofd = ::open("/proc/sys/kernel/overflowuid", O_RDONLY | O_CLOEXEC);
+    if (ofd < 0)
+        return 65534;
+    const ssize_t m = ::read(ofd, buf, sizeof buf - 1);
+    ::close(ofd);
+    buf[m > 0 ? m : 0] = '\0';
+    unsigned long id = 65534;
+    std::sscanf(buf, "%lu", &id);
+    return static_cast<uid_t>(id);
+}
+
 }  // namespace
+
+bool trusted_owner(uid_t uid) {
+    if (uid == ::geteuid() || uid == 0)
+        return true;
+    const uid_t overflow = unmapped_root_id();
+    return overflow != static_cast<uid_t>(-1) && uid == overflow;
+}
 
 int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& walk) {
     walk.why = PathWalk::Why::none;
@@ -353,64 +391,71 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
     walk.made = false;
     walk.through = false;
     walk.name.clear();
-    last_refusal = Refusal();
-    // A part still to walk, and its path as the user or the link wrote it, for messages.
+    walk.link_owner = 0;
+    if (!walk.check)
+        last_refusal = Refusal();
+    // A part still to walk: whether a link there may be followed, and whether it is the last.
     struct Part {
         std::string name;
         bool follow;
         bool last;
-        std::string shown;
     };
     // Still to walk, the next at the back: a followed link puts its target's parts there.
     std::vector<Part> todo;
-    const auto push = [&](const std::vector<std::string>& names, std::string where, bool follow_all,
-                          bool last) {
-        std::vector<std::string> shown;
-        for (const std::string& name : names) {
-            const std::size_t cut = where.rfind('/');
-            const std::string tail = cut == std::string::npos ? where : where.substr(cut + 1);
-            if (name != "..")
-                where = where == "." ? name : where + (where.back() == '/' ? "" : "/") + name;
-            else if (where != "/")  // the root's ".." is the root
-                where = where == "."                ? std::string("..")
-                        : tail == ".."              ? where + "/.."
-                        : cut == std::string::npos ? std::string(".")
-                                                    : where.substr(0, cut == 0 ? 1 : cut);
-            shown.push_back(where);
-        }
+    const auto push = [&](const std::vector<std::string>& names, bool follow_all, bool last) {
         for (std::size_t i = names.size(); i-- > 0;)
-            todo.push_back({names[i], follow_all || i < walk.follow, last && i + 1 == names.size(),
-                            shown[i]});
+            todo.push_back(
+                {names[i], follow_all || i < walk.follow, last && i + 1 == names.size()});
     };
-    push(parts, absolute ? "/" : ".", false, true);
+    push(parts, false, true);
+    // The folders from where the walk began down to where it is, and their paths as walked
+    // (as the user or a link wrote them, for messages).
     std::vector<int> fds;
+    std::vector<std::string> places;
+    // fd becomes the folder the walk is in, where the walk's check takes it.
+    const auto enter = [&](int fd, const std::string& at) {
+        fds.push_back(fd);
+        places.push_back(at);
+        if (!walk.check || walk.check(fd, at))
+            return true;
+        stop_walk(fds, walk, PathWalk::Why::failed, at, errno, true);
+        return false;
+    };
     const auto restart = [&](bool from_root) {
         close_all(fds);
-        const int fd = ::open(from_root ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0)
-            fds.push_back(fd);
-        return fd >= 0;
+        places.clear();
+        const char* top = from_root ? "/" : ".";
+        const int fd = ::open(top, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return stop_walk(fds, walk, PathWalk::Why::failed, top, errno, false), false;
+        return enter(fd, top);
     };
     if (!restart(absolute))
-        return stop_walk(fds, walk, PathWalk::Why::failed, absolute ? "/" : ".", errno, false);
+        return -1;
     int links = 0;
     while (!todo.empty()) {
         const Part part = std::move(todo.back());
         todo.pop_back();
-        const std::string& at = part.shown;
         if (part.name == "..") {
             if (fds.size() > 1) {
                 ::close(fds.back());
                 fds.pop_back();
-            } else {
+                places.pop_back();
+            } else if (places[0] != "/") {  // the root's ".." is the root
+                const std::string above = places[0] == "." ? ".." : places[0] + "/..";
                 const int up = ::openat(fds[0], "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
                 if (up < 0)
-                    return stop_walk(fds, walk, PathWalk::Why::failed, at, errno, true);
-                ::close(fds[0]);
-                fds[0] = up;
+                    return stop_walk(fds, walk, PathWalk::Why::failed, above, errno, true);
+                close_all(fds);
+                places.clear();
+                if (!enter(up, above))
+                    return -1;
             }
             continue;
         }
+        const std::string& here = places.back();
+        const std::string at =
+            here == "." ? part.name : here + (here.back() == '/' ? "" : "/") + part.name;
         const bool entry = part.last && !walk.whole;
         constexpr int folder = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
         int next = entry ? -1 : ::openat(fds.back(), part.name.c_str(), folder);
@@ -420,7 +465,8 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
             next = ::openat(fds.back(), part.name.c_str(), folder);
         }
         if (next >= 0) {
-            fds.push_back(next);
+            if (!enter(next, at))
+                return -1;
             continue;
         }
         const int err = errno;
@@ -454,30 +500,30 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
             ::close(self);
             return stop_walk(fds, walk, PathWalk::Why::link, at, ELOOP, true);
         }
-        std::string target;
-        const bool trusted = trusted_link(self, target);
-        const int read_error = errno;
-        ::close(self);
-        if (!trusted && (st.st_uid == ::geteuid() || st.st_uid == 0))
-            return stop_walk(fds, walk, PathWalk::Why::failed, at, read_error, true);
-        if (!trusted) {
-            note_refusal(EPERM, "'" + at +
-                                    "' is a symbolic link of another user, which is never "
-                                    "followed: name the file by a path that does not pass "
-                                    "through it");
+        if (!trusted_owner(st.st_uid)) {
+            ::close(self);
+            walk.link_owner = st.st_uid;
+            if (!walk.check)
+                note_refusal(EPERM, "'" + at +
+                                        "' is a symbolic link of another user, which is never "
+                                        "followed: name the file by a path that does not pass "
+                                        "through it");
             return stop_walk(fds, walk, PathWalk::Why::other_users_link, at, EPERM, true);
         }
-        if (++links > 40)
+        if (++links > 40) {
+            ::close(self);
             return stop_walk(fds, walk, PathWalk::Why::failed, at, ELOOP, true);
+        }
+        std::string target;
+        const bool read = link_target(self, target);
+        close_keeping_errno(self);
+        if (!read)
+            return stop_walk(fds, walk, PathWalk::Why::failed, at, errno, true);
         walk.through = walk.through || part.last;
-        const bool from_root = target[0] == '/';
-        push(path_parts(target, false),
-             from_root                                ? std::string("/")
-             : at.rfind('/') == std::string::npos ? std::string(".")
-                                                  : at.substr(0, std::max<std::size_t>(at.rfind('/'), 1)),
-             true, part.last);
-        if (from_root && !restart(true))
-            return stop_walk(fds, walk, PathWalk::Why::failed, "/", errno, true);
+        // A relative target goes on from the link's folder, where the walk is.
+        push(path_parts(target, false), true, part.last);
+        if (target[0] == '/' && !restart(true))
+            return -1;
     }
     if (!walk.whole && walk.name.empty())
         walk.name = ".";

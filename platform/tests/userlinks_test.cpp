@@ -18,6 +18,7 @@
 
 #include "otheruser.h"
 #include "platform/filewriter.h"
+#include "platform/guardedfolder.h"
 #include "platform/heldfolder.h"
 #include "platform/replacefile.h"
 #include "platform/textfile.h"
@@ -132,7 +133,7 @@ std::string refusal(const std::string& link) {
 // through, the refusal names the link, and root's file keeps its text and mode.
 TEST(UserLinks, AnotherUsersLinkAtAnyLevelIsRefused) {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to give a link to another user (the next test runs without)";
+        GTEST_SKIP() << "needs root to give a link to another user";
     for (const Level& level : levels)
         for (const Way& way : ways) {
             SCOPED_TRACE(std::string(level.what) + ", " + way.what);
@@ -154,26 +155,39 @@ TEST(UserLinks, AnotherUsersLinkAtAnyLevelIsRefused) {
     EXPECT_EQ(said, refusal("home/eve/link"));
 }
 
-// The same at the top of the file system: a link of the host's root seen from a user
-// namespace where that root is another user. Runs with and without root.
-TEST(UserLinks, AnotherUsersLinkAtTheTopIsRefused) {
-    const std::string said = testsupport::behind_a_top_link_of_another_user(
+// Root's link at the top of the file system, seen from a user namespace that does not map
+// root, shows the overflow id, which counts as root's: every way reaches the file behind it,
+// and the temporary folder's guard takes the folder, by the one rule. Runs with and without
+// root.
+TEST(UserLinks, RootsLinkAtTheTopIsFollowedWhereRootIsNotMapped) {
+    const std::string said = testsupport::behind_a_top_link_of_unmapped_root(
         [](const std::string& link, const std::string& behind) {
+            struct stat st {};
+            if (::lstat(link.c_str(), &st) != 0 || st.st_uid == 0 || st.st_uid == ::geteuid())
+                return "'" + link + "' does not show the overflow id\n";
             std::string wrong;
             for (const std::string below : {"", "/a", "/a/b"}) {
                 std::error_code ec;
                 fs::create_directories(behind + below, ec);
+                ::chmod((behind + below).c_str(), 0755);
                 const std::string mine = behind + below + "/shapes.qlp";
                 std::ofstream(mine) << "mine\n";
                 if (testsupport::read_file(mine) != "mine\n")
                     return std::string("skip: no file behind the link: ") + std::strerror(errno);
                 for (const Way& way : ways) {
                     const std::string got = answered(way.reach, link + below + "/shapes.qlp");
-                    if (got != refusal(link))
+                    if (got != "ok")
                         wrong += std::string(way.what) + " at " + link + below + ": " + got + "\n";
                 }
-                if (testsupport::read_file(mine) != "mine\n")
-                    wrong += "the file behind " + link + below + " was changed\n";
+                if (!fs::is_directory(behind + below + "/new"))
+                    wrong += "no folder made behind " + link + below + "\n";
+                platform::GuardStop why;
+                const int fd = platform::open_guarded_folder(link + below, why);
+                if (fd >= 0)
+                    ::close(fd);
+                else
+                    wrong += "the guard refused " + link + below + " at " + why.at + ": " +
+                             std::strerror(why.error) + "\n";
             }
             return wrong;
         });

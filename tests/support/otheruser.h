@@ -1,7 +1,7 @@
 // Symbolic links of another user (neither the running user nor root), for the tests of what
-// is never followed: as root a link given to another account; without root, the host's own
-// links at the top of the file system seen from a user namespace whose root is not the
-// host's, where the host's root is nobody.
+// is never followed: as root a link given to another account. And the host's own links at the
+// top of the file system seen from a user namespace whose root is not the host's, where the
+// host's root shows the overflow id (nobody), which counts as root's.
 #pragma once
 
 #include <fcntl.h>
@@ -51,11 +51,11 @@ inline bool host_top_link(std::string& link, std::string& behind) {
 
 // Runs body in a child in a user and mount namespace of its own whose root is not the host's
 // root (as root: a user id of no account, mapped by this process; else the running user), so
-// that the host's root, and with it the host link that body gets, belongs to another user.
+// that the host's root, and with it the host link that body gets, shows the overflow id.
 // A file system of the child's own is mounted on the folder the link leads to (behind), owned
-// by the child: what body makes there is the running user's, reached through another user's
+// by the child: what body makes there is the running user's, reached through the host root's
 // link at the top of its path. Answers what body said; "skip: why" where this cannot be made.
-inline std::string behind_a_top_link_of_another_user(
+inline std::string behind_a_top_link_of_unmapped_root(
     const std::function<std::string(const std::string& link, const std::string& behind)>& body) {
     std::string link, behind;
     if (!host_top_link(link, behind))

@@ -6,15 +6,13 @@
 
 #include <sys/types.h>
 
+#include "platform/heldfolder.h"  // the walk, and its rule of whom to trust
+
 namespace platform {
 
 // Whether others than the owner may write a folder of this mode without the sticky bit that
 // keeps them from renaming or removing the names of others.
 bool writable_by_others(mode_t mode);
-
-// Whether uid is the running user or root. In a user namespace that does not map root, the
-// system's folders show the overflow id, which then counts as root's.
-bool trusted_owner(uid_t uid);
 
 // Where open_guarded_folder stopped.
 struct GuardStop {
@@ -32,11 +30,12 @@ struct GuardStop {
     mode_t mode = 0;
 };
 
-// Opens the folder path names (O_PATH) by one walk from "/" (a relative path from the current
-// folder's name), one name at a time, so that nobody but the running user and root can change
-// what it reaches: each folder on the way belongs to one of them and nobody else may write it
-// without the sticky bit, and a symbolic link is followed only when it is one of theirs. -1
-// with why filled in and errno set (EPERM for a refusal).
+// Opens the folder path names (O_PATH) by one guarded walk (walk_path) from "/" (a relative
+// path from the current folder's name), one name at a time, so that nobody but the running
+// user and root can change what it reaches: each folder on the way belongs to one of them
+// (trusted_owner) and nobody else may write it without the sticky bit, and a symbolic link is
+// followed only when it is one of theirs. -1 with why filled in and errno set (EPERM for a
+// refusal).
 int open_guarded_folder(const std::string& path, GuardStop& why);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,16 @@ std::string refusal_text(int err);
 // Records a refusal for refusal_text.
 void note_refusal(int err, const std::string& text);
 
+// Whether uid is the running user or root, whose links a walk follows. In a user namespace
+// that does not map root, root's files show the overflow id, which then counts as root's.
+bool trusted_owner(uid_t uid);
+
 // How walk_path treats the symbolic links on a path, and where it stopped.
 struct PathWalk {
     // Among the first `follow` parts (all by default) a link is followed where it belongs to
-    // the running user or to root: another user's link is refused (EPERM), wherever it
-    // stands, for it could lead the walk into a folder of the user's that its owner chose.
-    // Below them no link is followed at all (ELOOP).
+    // the running user or to root (trusted_owner): another user's link is refused (EPERM),
+    // wherever it stands, for it could lead the walk into a folder of the user's that its
+    // owner chose. Below them no link is followed at all (ELOOP).
     std::size_t follow = static_cast<std::size_t>(-1);
     // A link as the last part is followed too, by the same rule, to the entry it leads to.
     bool follow_last = false;
@@ -45,6 +50,11 @@ struct PathWalk {
     mode_t mode = 0755;
     // The path names a folder, which the walk opens itself.
     bool whole = false;
+    // Where set, asked of each folder the walk passes (the first one too, and the folder
+    // reached), opened, with its path as walked: false stops the walk there as failed, with
+    // the errno the check left. Its caller says the refusals: such a walk leaves the thread's
+    // last refusal (refusal_text) as it was.
+    std::function<bool(int fd, const std::string& at)> check;
 
     enum class Why {
         none,              // reached
@@ -52,7 +62,7 @@ struct PathWalk {
         other_users_link,  // at is another user's symbolic link
         not_folder,        // at is something else than a folder
         missing,           // at does not exist (and make was not set)
-        failed,            // at could not be opened or made: error says why
+        failed,            // at could not be opened or made, or check refused it: error says why
     };
     Why why = Why::none;
     std::string at;          // the path of the part that stopped the walk, as walked
@@ -61,6 +71,7 @@ struct PathWalk {
     bool made = false;       // the folder the whole path names was made
     bool through = false;    // the last part was a link that was followed
     std::string name;        // the last part in the folder reached; "." where path names a folder
+    uid_t link_owner = 0;    // the owner of another user's link
 };
 
 // Resolves path (absolute, or from the current folder) one part at a time through
