@@ -33,6 +33,7 @@ int open_guarded_folder(const std::string& path, GuardStop& why) {
         return stop(GuardStop::Why::failed, path, ENAMETOOLONG);
     PathWalk walk;
     walk.whole = true;
+    walk.resolved_names = true;
     // Each folder on the way, "/" first, belongs to the user or root, and nobody else may
     // write it without the sticky bit.
     walk.check = [&](int fd, const std::string& at) {

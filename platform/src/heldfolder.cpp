@@ -394,22 +394,37 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
     walk.link_owner = 0;
     if (!walk.check)
         last_refusal = Refusal();
-    // A part still to walk: whether a link there may be followed, and whether it is the last.
+    // A part still to walk, and its path as the user or the link wrote it, for messages.
     struct Part {
         std::string name;
         bool follow;
         bool last;
+        std::string shown;
     };
     // Still to walk, the next at the back: a followed link puts its target's parts there.
     std::vector<Part> todo;
-    const auto push = [&](const std::vector<std::string>& names, bool follow_all, bool last) {
+    const auto push = [&](const std::vector<std::string>& names, std::string where, bool follow_all,
+                          bool last) {
+        std::vector<std::string> shown;
+        for (const std::string& name : names) {
+            const std::size_t cut = where.rfind('/');
+            const std::string tail = cut == std::string::npos ? where : where.substr(cut + 1);
+            if (name != "..")
+                where = where == "." ? name : where + (where.back() == '/' ? "" : "/") + name;
+            else if (where != "/")  // the root's ".." is the root
+                where = where == "."                ? std::string("..")
+                        : tail == ".."              ? where + "/.."
+                        : cut == std::string::npos ? std::string(".")
+                                                    : where.substr(0, cut == 0 ? 1 : cut);
+            shown.push_back(where);
+        }
         for (std::size_t i = names.size(); i-- > 0;)
-            todo.push_back(
-                {names[i], follow_all || i < walk.follow, last && i + 1 == names.size()});
+            todo.push_back({names[i], follow_all || i < walk.follow, last && i + 1 == names.size(),
+                            shown[i]});
     };
-    push(parts, false, true);
-    // The folders from where the walk began down to where it is, and their paths as walked
-    // (as the user or a link wrote them, for messages).
+    push(parts, absolute ? "/" : ".", false, true);
+    // The folders from where the walk began down to where it is, and their paths with the
+    // links on the way resolved.
     std::vector<int> fds;
     std::vector<std::string> places;
     // fd becomes the folder the walk is in, where the walk's check takes it.
@@ -442,7 +457,9 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
                 fds.pop_back();
                 places.pop_back();
             } else if (places[0] != "/") {  // the root's ".." is the root
-                const std::string above = places[0] == "." ? ".." : places[0] + "/..";
+                const std::string above = !walk.resolved_names ? part.shown
+                                          : places[0] == "."    ? std::string("..")
+                                                                : places[0] + "/..";
                 const int up = ::openat(fds[0], "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
                 if (up < 0)
                     return stop_walk(fds, walk, PathWalk::Why::failed, above, errno, true);
@@ -455,7 +472,9 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
         }
         const std::string& here = places.back();
         const std::string at =
-            here == "." ? part.name : here + (here.back() == '/' ? "" : "/") + part.name;
+            !walk.resolved_names ? part.shown
+            : here == "."        ? part.name
+                                 : here + (here.back() == '/' ? "" : "/") + part.name;
         const bool entry = part.last && !walk.whole;
         constexpr int folder = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
         int next = entry ? -1 : ::openat(fds.back(), part.name.c_str(), folder);
@@ -520,9 +539,13 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
         if (!read)
             return stop_walk(fds, walk, PathWalk::Why::failed, at, errno, true);
         walk.through = walk.through || part.last;
-        // A relative target goes on from the link's folder, where the walk is.
-        push(path_parts(target, false), true, part.last);
-        if (target[0] == '/' && !restart(true))
+        const bool from_root = target[0] == '/';
+        push(path_parts(target, false),
+             from_root                                ? std::string("/")
+             : at.rfind('/') == std::string::npos ? std::string(".")
+                                                  : at.substr(0, std::max<std::size_t>(at.rfind('/'), 1)),
+             true, part.last);
+        if (from_root && !restart(true))
             return -1;
     }
     if (!walk.whole && walk.name.empty())

@@ -55,6 +55,9 @@ struct PathWalk {
     // the errno the check left. Its caller says the refusals: such a walk leaves the thread's
     // last refusal (refusal_text) as it was.
     std::function<bool(int fd, const std::string& at)> check;
+    // at names the parts with the links before them resolved, as the walk took them; else
+    // as the path or a link wrote them.
+    bool resolved_names = false;
 
     enum class Why {
         none,              // reached
