@@ -657,8 +657,11 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
                         : std::string());
         if (refusal.empty())
             return false;
-        release_output_folder();
-        forget_analysis();
+        // Refused before the output folder was touched, the analysis before still holds.
+        if (with_output) {
+            release_output_folder();
+            forget_analysis();
+        }
         fail(err, ana_start_protected,
              refusal + " The analysis did not start, and nothing was removed.");
         return true;
