@@ -48,12 +48,10 @@ std::string resolved(const gPathstring& path) {
     return p.normalize().native();
 }
 
-// True when dir is target or a folder above it.
-bool holds(const std::string& dir, const std::string& target) {
-    if (dir == "/")
-        return true;
-    return target == dir || (target.size() > dir.size() &&
-                             target.compare(0, dir.size(), dir) == 0 && target[dir.size()] == '/');
+std::string without_end_separator(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
 }
 
 std::mutex& protected_mutex() {
@@ -221,6 +219,18 @@ bool gFileSystem::dir_exists(const gPathstring& path) {
     return path.is_absolute() && stat_path(path, st) && S_ISDIR(st.st_mode);
 }
 
+std::optional<std::string> gFileSystem::path_below(const std::string& dir,
+                                                   const std::string& target) {
+    const std::string d = without_end_separator(dir);
+    const std::string t = without_end_separator(target);
+    if (t == d)
+        return std::string(".");
+    const std::size_t skip = d == "/" ? 1 : d.size() + 1;
+    if (t.size() <= skip || t.compare(0, d.size(), d) != 0 || t[skip - 1] != '/')
+        return std::nullopt;
+    return t.substr(skip);
+}
+
 bool gFileSystem::mk_dir(const gPathstring& path) {
     if (!path.is_absolute())
         return false;
@@ -253,7 +263,7 @@ gPathstring gFileSystem::first_link(const gPathstring& path, const gPathstring& 
         const std::string prefix = p.substr(0, i);
         if (prefix.back() == '/')
             continue;  // a doubled separator
-        if (!top.empty() && holds(gPathstring(prefix).normalize().native(), top))
+        if (!top.empty() && gFileSystem::holds(gPathstring(prefix).normalize().native(), top))
             continue;
         if (is_link(gPathstring(prefix)))
             return gPathstring(prefix);
@@ -474,10 +484,10 @@ std::string gFileSystem::protection_reason(const gPathstring& dir) {
         guarded = protected_list();
     }
     for (const Guarded& g : guarded)
-        if (holds(d, g.dir))
+        if (gFileSystem::holds(d, g.dir))
             return "holds " + (g.what.empty() ? "the protected folder '" + g.dir + "'" : g.what);
     for (const Guarded& g : named)
-        if (holds(d, g.dir))
+        if (gFileSystem::holds(d, g.dir))
             return "holds " + g.what + " '" + g.dir + "'";
     return std::string();
 }

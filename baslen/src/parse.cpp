@@ -179,7 +179,10 @@ void gParseBase::error(Msg::type t, const gMessage& msg, const gString& detail) 
 
 void gParseBase::reset() {}
 
-gString gParseBase::quoted_token_text(const char* text) {
+namespace {
+
+// A token's text in double quotes as syntax_error_token writes it.
+gString quoted_token_text(const char* text) {
     constexpr std::size_t longest = 20;
     const std::size_t n = text ? std::strlen(text) : 0;
     std::size_t cut = n > longest ? longest : n;
@@ -209,6 +212,8 @@ gString gParseBase::quoted_token_text(const char* text) {
     shown += '"';
     return shown;
 }
+
+}  // namespace
 
 gString gParseBase::syntax_error_token(int token, const char* text) const {
     if (token == 0)

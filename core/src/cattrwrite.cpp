@@ -29,6 +29,8 @@
 #include "core/cvop.h"
 #include "platform/filewriter.h"
 #include "platform/textfile.h"
+#include "platform/usersettings.h"
+#include "platform/textfile.h"
 
 int cat::write_indent0 = 2;
 int cat::write_indent = 4;
@@ -752,4 +754,25 @@ void cat::init_attrfile_methods(cStdObjects& so) {
     install(so.t_choice, "read", cat::exe_member(&cTomChoice::m_read));
     install(so.t_choice, "create", cat::exe_member(&create_choice_type));
     cat::init_intf_type(so);
+}
+
+bool write_settings_file(const cObj& obj, const std::string& path, bool header,
+                         bool make_folders, const std::string& what, std::string& refusal,
+                         bool* synced) {
+    if (synced)
+        *synced = true;
+    errno = 0;
+    bool placed = false;
+    if ((!make_folders || platform::make_settings_folders(path)) &&
+        write2file(obj, path.c_str(), header, &placed))
+        return true;
+    const int error = errno != 0 ? errno : EIO;
+    if (placed) {
+        if (synced)
+            *synced = false;
+        return true;
+    }
+    refusal = "Could not write the " + what + " file '" + path +
+              "': " + platform::read_error_text(error) + ".";
+    return false;
 }

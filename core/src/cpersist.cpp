@@ -14,17 +14,6 @@
 #include "platform/textfile.h"
 #include "platform/usersettings.h"
 
-namespace {
-
-// The folders on the way to path, made private when missing.
-void make_folders(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0)
-        platform::make_folders(path.substr(0, slash), 0700);
-}
-
-}  // namespace
-
 std::string cPersistentMap::settings_folder(const std::string& program_dir) {
     if (!program_dir.empty() && platform::access_at(program_dir, W_OK) == 0)
         return program_dir + "/";
@@ -47,14 +36,7 @@ bool cPersistentMap::save(std::string& refusal) {
     struct stat st;
     if (platform::stat_at(filename_, st) == 0 && !(st.st_mode & S_IWUSR))
         platform::chmod_at(filename_, (st.st_mode & 07777) | S_IWUSR);
-    make_folders(filename_);
-    errno = 0;
-    bool placed = false;
-    if (write2file(*map_, filename_.c_str(), true, &placed) || placed)
-        return true;
-    refusal = "Could not write the settings file '" + filename_ +
-              "': " + platform::read_error_text(errno != 0 ? errno : EIO) + ".";
-    return false;
+    return write_settings_file(*map_, filename_, true, true, "settings", refusal);
 }
 
 cMapObj& cPersistentMap::busmap() {

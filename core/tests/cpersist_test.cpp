@@ -120,6 +120,24 @@ TEST(PersistentMap, MissingFoldersAreMade) {
     std::string name = dir.path() + "/quillory/dialogs.ini";
     { cPersistentMap(name.c_str(), false).busmap(); }
     EXPECT_EQ(std::string(header) + "{\n}", testsupport::read_file(name));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() + "/quillory").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+// A folder on the way that cannot be made: the save says so, naming the file.
+TEST(PersistentMap, FoldersThatCannotBeMadeAreReported) {
+    testsupport::TempDir dir;
+    const std::string blocker = dir.write("quillory", "a file\n");
+    const std::string name = blocker + "/sub/dialogs.ini";
+    cPersistentMap map(name.c_str(), false);
+    map.busmap().datamap().mapitem("k", cat::make_valobj(1));
+    std::string refusal;
+    EXPECT_FALSE(map.save(refusal));
+    EXPECT_EQ(refusal.rfind("Could not write the settings file '" + name + "': ", 0), 0u)
+        << refusal;
+    map.drop();
+    EXPECT_EQ(testsupport::read_file(blocker), "a file\n");
 }
 
 TEST(PersistentMap, UnwritableProgramFolderGivesTheUserFolder) {

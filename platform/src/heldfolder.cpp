@@ -284,10 +284,16 @@ bool make_beneath(int dir, const std::string& name, const std::string& base, mod
     return ok;
 }
 
+// Makes name in dir with mode as make_beneath; true as well when it is there already.
+bool make_or_found(int dir, const std::string& name, const std::string& base, mode_t mode) {
+    return make_beneath(dir, name, base.empty() ? name : base, mode) || errno == EEXIST;
+}
+
 // Walks parts from the folder of fd (which it takes over) by open_beneath; with make, a
-// missing folder is made. The folder reached, or -1 with errno.
+// missing folder is made with mode (no more than private_folder_mode). The folder reached, or
+// -1 with errno.
 int walk(int fd, const std::vector<std::string>& parts, std::size_t count, bool make,
-         const std::string& base) {
+         const std::string& base, mode_t mode = private_folder_mode()) {
     if (!make) {
         const std::vector<std::string> way(parts.begin(),
                                            parts.begin() + static_cast<std::ptrdiff_t>(count));
@@ -298,7 +304,7 @@ int walk(int fd, const std::vector<std::string>& parts, std::size_t count, bool 
     for (std::size_t i = 0; i < count; ++i) {
         const std::string here = joined(base, parts, i);
         int next = beneath(fd, {parts[i]}, O_PATH | O_DIRECTORY, 0, here);
-        if (next < 0 && errno == ENOENT && make_private_folder(fd, parts[i], here))
+        if (next < 0 && errno == ENOENT && make_or_found(fd, parts[i], here, mode))
             next = beneath(fd, {parts[i]}, O_PATH | O_DIRECTORY, 0, here);
         close_keeping_errno(fd);
         if (next < 0)
@@ -575,8 +581,7 @@ void note_refusal(int err, const std::string& text) {
 }
 
 bool make_private_folder(int dir, const std::string& name, const std::string& base) {
-    return make_beneath(dir, name, base.empty() ? name : base, private_folder_mode()) ||
-           errno == EEXIST;
+    return make_or_found(dir, name, base, private_folder_mode());
 }
 
 bool make_folder_in(int dir, const std::string& name, mode_t mode) {
@@ -728,7 +733,7 @@ bool make_folders(const std::string& path, mode_t mode) {
     if (top == -2)
         return false;
     if (top >= 0) {
-        const int fd = walk(top, rest, rest.size(), true, base);
+        const int fd = walk(top, rest, rest.size(), true, base, mode);
         if (fd < 0)
             return false;
         ::close(fd);

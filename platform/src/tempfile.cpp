@@ -139,11 +139,6 @@ bool remove_unlocked_at(int dir, const char* name) {
 
 }  // namespace
 
-bool remove_if_unlocked(const std::string& path) {
-    FolderAt at;
-    return at.open(path) && remove_unlocked_at(at.fd(), at.name().c_str());
-}
-
 // ---------------------------------------------------------------- the private folders
 
 namespace {

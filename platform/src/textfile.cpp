@@ -110,7 +110,7 @@ struct TextIn {
     size_t pos = 0;
     size_t len = 0;
     bool started = false;
-    enum Ends { undecided, lf, cr } ends = undecided;
+    LineEnds ends;
     int err = 0;  // the read that failed, told once what came before it is handed out
     // Below the size whose release makes the allocator sweep all its small free blocks.
     static constexpr size_t block = 32 * 1024;
@@ -152,8 +152,8 @@ ssize_t read_text(void* cookie, char* buf, size_t size) {
         const char* from = t.data + t.pos;
         const void* cr = std::memchr(from, '\r', avail);
         const size_t plain = cr ? static_cast<size_t>(static_cast<const char*>(cr) - from) : avail;
-        if (t.ends == TextIn::undecided && std::memchr(from, '\n', plain))
-            t.ends = TextIn::lf;
+        if (!t.ends.decided() && std::memchr(from, '\n', plain))
+            t.ends.ends_line(false);
         std::memcpy(buf + n, from, plain);
         n += plain;
         t.pos += plain;
@@ -163,9 +163,7 @@ ssize_t read_text(void* cookie, char* buf, size_t size) {
         if (t.pos + 1 == t.len)
             refill(t);
         const bool pair = t.pos + 1 < t.len && t.data[t.pos + 1] == '\n';
-        if (t.ends == TextIn::undecided)
-            t.ends = pair ? TextIn::lf : TextIn::cr;
-        buf[n++] = pair || t.ends == TextIn::cr ? '\n' : '\r';
+        buf[n++] = t.ends.ends_line(!pair) ? '\n' : '\r';
         t.pos += pair ? 2 : 1;
     }
     if (n == 0 && t.err) {

@@ -317,15 +317,17 @@ std::string format_settings(const SettingsNode& root) {
     return out + "\n";
 }
 
+bool make_settings_folders(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 || make_folders(path.substr(0, slash), 0700);
+}
+
 bool write_settings(const std::string& path, const SettingsNode& root, std::string& error) {
     if (path.empty()) {
         error = "no settings folder";
         return false;
     }
-    // The folders on the way as every save reaches them: another user's link is never
-    // followed.
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !make_folders(path.substr(0, slash), 0700)) {
+    if (!make_settings_folders(path)) {
         error = path + ": cannot be written (" + read_error_text(errno != 0 ? errno : EIO) + ")";
         return false;
     }

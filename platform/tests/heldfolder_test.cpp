@@ -229,6 +229,31 @@ TEST(HeldFolder, FoldersMadeArePrivateWhateverTheMaskOrAnInheritedAcl) {
         std::printf("the file system refused a default ACL: only the mode was checked\n");
 }
 
+// A mode that takes rights away holds for the folders made below the held folder and below a
+// private folder of temporary files as it does elsewhere.
+TEST(HeldFolder, FoldersMadeKeepTheModeAskedFor) {
+    testsupport::TempDir dir;
+    const std::string out = dir.file("out");
+    const std::string temps = dir.file("temps");
+    fs::create_directories(out);
+    fs::create_directories(temps);
+    const mode_t old = ::umask(022);
+    {
+        Hold hold(out);
+        platform::OutputDir temp_dir;
+        ASSERT_TRUE(open_output(temp_dir, temps)) << std::strerror(errno);
+        platform::hold_private_folder(temps, temp_dir.fd());
+        EXPECT_TRUE(platform::make_folders(out + "/held/sub", 0700)) << std::strerror(errno);
+        EXPECT_TRUE(platform::make_folders(temps + "/temp/sub", 0700)) << std::strerror(errno);
+        platform::let_go_private_folder(temps);
+    }
+    EXPECT_TRUE(platform::make_folders(dir.file("elsewhere/sub"), 0700)) << std::strerror(errno);
+    ::umask(old);
+    for (const char* f : {"out/held", "out/held/sub", "temps/temp", "temps/temp/sub",
+                          "elsewhere", "elsewhere/sub"})
+        EXPECT_EQ(mode_of(dir.file(f)), "0700") << f;
+}
+
 // Under a mask of 0, or under a default ACL that lets a team write, what the writers make
 // gets the mode the mask allows, set by its descriptor: logs, pages, and folders made
 // anywhere (the parents of an output folder too).

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whether the clean-up of dead files removes path, taken for an ended run's file by its name.
+bool removed_as_dead(const std::string& path) {
+    const fs::path p(path);
+    const int n = platform::remove_dead_temps(p.parent_path().string(), [&](const std::string& name) {
+        return name == p.filename().string() ? platform::DeadEntry::file : platform::DeadEntry::keep;
+    });
+    return n == 1;
+}
+
 // What a live run holds stays, wherever that run lives; what nobody holds goes.
 TEST(TempFile, OnlyFilesNobodyHoldsAreRemoved) {
     testsupport::TempDir dir;
@@ -32,7 +42,7 @@ TEST(TempFile, OnlyFilesNobodyHoldsAreRemoved) {
         platform::make_locked_temp(dir.file("~qlXXXXXX.tmp"), 4, dir.file("~qlXXXXXX.no"), 3);
     ASSERT_FALSE(held.empty());
     EXPECT_EQ(held.substr(held.size() - 4), ".tmp");
-    EXPECT_FALSE(platform::remove_if_unlocked(held));
+    EXPECT_FALSE(removed_as_dead(held));
     EXPECT_TRUE(fs::exists(held));
 
     // A file locked by a process of another host or namespace: a descriptor of its own.
@@ -40,9 +50,9 @@ TEST(TempFile, OnlyFilesNobodyHoldsAreRemoved) {
     const int fd = ::open(other.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    EXPECT_FALSE(platform::remove_if_unlocked(other));
+    EXPECT_FALSE(removed_as_dead(other));
     ::close(fd);
-    EXPECT_TRUE(platform::remove_if_unlocked(other));
+    EXPECT_TRUE(removed_as_dead(other));
     EXPECT_FALSE(fs::exists(other));
 
     EXPECT_TRUE(platform::remove_temp_file(held));
@@ -57,7 +67,7 @@ TEST(TempFile, LinksFoldersAndOtherUsersFilesStay) {
     fs::create_directory(dir.file("~ql1-folder.tmp"));
     ASSERT_EQ(::mkfifo(dir.file("~ql1-fifo00.tmp").c_str(), 0600), 0);
     for (const char* name : {"~ql1-link00.tmp", "~ql1-folder.tmp", "~ql1-fifo00.tmp"}) {
-        EXPECT_FALSE(platform::remove_if_unlocked(dir.file(name))) << name;
+        EXPECT_FALSE(removed_as_dead(dir.file(name))) << name;
         EXPECT_TRUE(fs::exists(fs::symlink_status(dir.file(name)))) << name;
     }
     EXPECT_TRUE(fs::exists(target));
@@ -67,7 +77,7 @@ TEST(TempFile, LinksFoldersAndOtherUsersFilesStay) {
     }
     const std::string foreign = dir.write("~ql1-user00.tmp", "x");
     ASSERT_EQ(::chown(foreign.c_str(), 4242, 4242), 0);
-    EXPECT_FALSE(platform::remove_if_unlocked(foreign));
+    EXPECT_FALSE(removed_as_dead(foreign));
     EXPECT_TRUE(fs::exists(foreign));
 }
 
@@ -363,20 +373,30 @@ TEST(TempFile, EndAtOnceWaitsForAFileAnotherThreadIsMaking) {
                           return std::string("not noted");
                       std::thread end([] { platform::remove_temp_files_now(); });
                       // The end has begun once nothing more can be noted.
+                      const auto limit =
+                          std::chrono::steady_clock::now() + std::chrono::seconds(60);
                       for (;;) {
                           const int other = platform::note_temp_name(dir, "~qlother");
                           if (other < 0 && errno == ECANCELED)
                               break;
-                          platform::forget_temp_name(other);
+                          if (other >= 0)
+                              platform::forget_temp_name(other);
+                          if (std::chrono::steady_clock::now() > limit) {
+                              platform::temp_name_made(slot);
+                              end.join();
+                              return std::string("the end never began");
+                          }
                           std::this_thread::yield();
                       }
                       const int fd = ::openat(dir, "~qlpage.htm.abcdef",
                                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-                      if (fd < 0)
-                          return std::string("not made: ") + std::strerror(errno);
-                      ::close(fd);
+                      const int made_err = errno;
+                      if (fd >= 0)
+                          ::close(fd);
                       platform::temp_name_made(slot);
                       end.join();
+                      if (fd < 0)
+                          return std::string("not made: ") + std::strerror(made_err);
                       ::close(dir);
                       const std::string file = where + "/~qlpage.htm.abcdef";
                       if (fs::exists(file))

@@ -1,8 +1,10 @@
 #include "project/projpaths.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "baslen/filesys.h"
 #include "baslen/qapp.h"
 #include "core/cattr.h"
 #include "core/citer.h"
@@ -12,26 +14,6 @@
 #include "treeutil.h"
 
 namespace {
-
-// The path of target below base (both absolute and normalized), by their text alone: "."
-// for base itself; false when target lies elsewhere.
-bool relative_below(const std::string& target, const std::string& base, std::string& rel) {
-    std::string b = base;
-    while (b.size() > 1 && b.back() == '/')
-        b.pop_back();
-    std::string t = target;
-    while (t.size() > 1 && t.back() == '/')
-        t.pop_back();
-    if (t == b) {
-        rel = ".";
-        return true;
-    }
-    const std::string prefix = b == "/" ? b : b + "/";
-    if (t.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    rel = t.substr(prefix.size());
-    return true;
-}
 
 std::string normal_dir(const gPathstring& dir) {
     gPathstring p(dir);
@@ -65,10 +47,7 @@ std::string rebased_path(const std::string& path, const gPathstring& from, const
         return path;
     gPathstring full(path);
     full.make_absolute(gPathstring(normal_dir(from))).normalize();
-    std::string relative;
-    if (!relative_below(full.native(), normal_dir(to), relative))
-        return full.native();
-    return relative;
+    return gFileSystem::path_below(normal_dir(to), full.native()).value_or(full.native());
 }
 
 std::string moved_output_folder(const std::string& path, const gPathstring& from,
@@ -77,10 +56,11 @@ std::string moved_output_folder(const std::string& path, const gPathstring& from
         return path;
     gPathstring full(path);
     full.normalize();
-    std::string relative;
-    if (!relative_below(full.native(), normal_dir(from), relative))
+    const std::optional<std::string> relative =
+        gFileSystem::path_below(normal_dir(from), full.native());
+    if (!relative)
         return path;
-    gPathstring moved(relative);
+    gPathstring moved(*relative);
     moved.make_absolute(gPathstring(normal_dir(to))).normalize();
     return moved.native();
 }

@@ -657,8 +657,11 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
                         : std::string());
         if (refusal.empty())
             return false;
-        release_output_folder();
-        forget_analysis();
+        // Refused before the output folder was touched, the analysis before still holds.
+        if (with_output) {
+            release_output_folder();
+            forget_analysis();
+        }
         fail(err, ana_start_protected,
              refusal + " The analysis did not start, and nothing was removed.");
         return true;
@@ -713,12 +716,8 @@ gPathstring master_of_this_folder() {
         return gPathstring();
     const gPathstring folder = normalized(absolute_qlp(Qapp::options / "out_dir"));
     // The master lies in the output folder or in a folder below it ("doc/manual").
-    const std::string top = folder.native();
     gPathstring path = normalized(gPathstring(master.dir_name()));
-    const std::string dir = path.native();
-    const bool below = dir == top || (dir.size() > top.size() && dir.starts_with(top) &&
-                                      (top.ends_with("/") || dir[top.size()] == '/'));
-    if (!below)
+    if (!gFileSystem::holds(folder.native(), path.native()))
         return gPathstring();
     path.append(master.file_name());
     return path;

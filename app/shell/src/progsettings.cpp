@@ -102,20 +102,17 @@ bool write_program_settings(std::string* refusal) {
     const std::string& file = settings_file();
     if (file.empty())
         return false;
-    bool placed = false;
-    errno = 0;
-    if (write2file(Qapp::options_ini, file.c_str(), false, &placed))
-        return true;
-    const int error = errno != 0 ? errno : EIO;
-    if (placed) {
-        std::fprintf(stderr,
-                     "The program settings file '%s' was written, but its folder could not be "
-                     "synced to the disk.\n",
-                     file.c_str());
+    bool synced = true;
+    std::string why;
+    if (write_settings_file(Qapp::options_ini, file, false, false, "program settings", why,
+                            &synced)) {
+        if (!synced)
+            std::fprintf(stderr,
+                         "The program settings file '%s' was written, but its folder could not "
+                         "be synced to the disk.\n",
+                         file.c_str());
         return true;
     }
-    const std::string why = "Could not write the program settings file '" + file +
-                            "': " + platform::read_error_text(error) + ".";
     if (refusal)
         *refusal = why;
     else

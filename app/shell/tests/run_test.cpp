@@ -8,6 +8,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -207,6 +208,32 @@ TEST_F(RunTest, TemporaryFolderIsRefusedBeforeTheOutputFolderIsMade) {
         EXPECT_FALSE(Qapp::ana_active);
         EXPECT_FALSE(fs::exists(out));
     }
+}
+
+// A start refused for its temporary folder touched nothing: the analysis before it still
+// serves the outputs once the temporary folder is good again.
+TEST_F(RunTest, AStartRefusedForItsTemporaryFolderKeepsTheAnalysisBefore) {
+    testsupport::LogCapture log;
+    testsupport::TempFolderEnv temp;  // gives TMPDIR back at the end
+    ASSERT_TRUE(start({project}));
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    ASSERT_TRUE(Qapp::ana_success) << log.got;
+
+    const std::string good = std::getenv("TMPDIR");
+    ::setenv("TMPDIR", dir.file("missing").c_str(), 1);
+    EXPECT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_EQ(box_texts().size(), 1u);
+    EXPECT_NE(box_texts().back().find("The analysis did not start, and nothing was removed."),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(out + "/manual.atc"));
+
+    ::setenv("TMPDIR", good.c_str(), 1);
+    ASSERT_TRUE(choose("Output|HTML"));
+    ASSERT_TRUE(wait_for(idle));
+    join_workers();
+    EXPECT_EQ(box_texts().size(), 1u) << box_texts().back();
+    EXPECT_TRUE(fs::exists(out + "/htm/index.htm")) << log.got;
 }
 
 TEST_F(RunTest, ExistingOutputFolderIsClearedAfterTheQuestion) {

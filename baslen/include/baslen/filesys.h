@@ -5,6 +5,7 @@
 #include <functional>
 #include <iosfwd>
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,14 @@ public:
     // could remove them): no process of that id here and nobody holding the lock. Answers
     // how many. Only this user's private folders and regular files are touched.
     static int remove_dead_temp_files(const gString& prefix);
+
+    // The path of target below dir, by their texts alone (both absolute and normalized; a
+    // separator at the end is ignored): "." for dir itself, nothing when target lies elsewhere.
+    static std::optional<std::string> path_below(const std::string& dir, const std::string& target);
+    // True when dir is target or a folder above it, by their texts alone as path_below.
+    static bool holds(const std::string& dir, const std::string& target) {
+        return path_below(dir, target).has_value();
+    }
 
     // Relative paths answer false in all of these.
     static bool file_exists(const gPathstring& path);

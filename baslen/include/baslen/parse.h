@@ -126,8 +126,6 @@ public:
     // character of a one-character token that holds no text; "end of file" at the end of the
     // input. A parser whose scanner makes tokens of no text of the input names them itself.
     virtual gString syntax_error_token(int token, const char* text) const;
-    // A token's text in double quotes as syntax_error_token writes it.
-    static gString quoted_token_text(const char* text);
 
     // Discards the look-ahead token.
     void clearin() { lookahead_ = -1; }

@@ -22,6 +22,14 @@
 // failed: the folder could not be synced afterwards.
 bool write2file(const cObj& obj, const char* name, bool header, bool* written = nullptr);
 
+// Writes obj into the settings file path (what: "settings", "program settings") as write2file
+// does, with make_folders the folders above it made first (platform::make_settings_folders).
+// True when the new file stands, synced set false where only its folder could not be synced
+// afterwards; otherwise false with refusal "Could not write the <what> file '<path>': why."
+bool write_settings_file(const cObj& obj, const std::string& path, bool header,
+                         bool make_folders, const std::string& what, std::string& refusal,
+                         bool* synced = nullptr);
+
 // The first object of the file; true when no error was counted. out stays as it was when
 // the file holds no object.
 bool file2obj(const char* name, cRef<cObj>& out);

@@ -24,10 +24,6 @@ std::string make_locked_temp(const std::string& templ, int suffix_len,
 // all the same).
 bool remove_temp_file(const std::string& path);
 
-// Removes path when it is a regular file of this user whose lock can be taken at once: no
-// live run holds it. A link, a folder, another user's file or a held file stays.
-bool remove_if_unlocked(const std::string& path);
-
 // The process's private folder of temporary files below parent: made on first use
 // ("~ql<pid>-XXXXXX", mode 0700, locked while the process lives) in parent as
 // open_guarded_folder reaches it, and held by its descriptor from then on: every path below it

@@ -56,6 +56,10 @@ bool parse_settings(const std::string& text, SettingsNode& root, std::string& er
 bool read_settings(const std::string& path, SettingsNode& root, std::string& error);
 // The tree in the form parse_settings reads, values as quoted strings.
 std::string format_settings(const SettingsNode& root);
+// Makes the folders above the settings file path that are missing, owner only, each through
+// the one above it (make_folders): another user's link on the way is never followed. False
+// with errno.
+bool make_settings_folders(const std::string& path);
 // Writes the tree through a temporary file beside `path` that replaces it, making the
 // folder (owner only) when missing; the old file stays whole when writing fails.
 bool write_settings(const std::string& path, const SettingsNode& root, std::string& error);
