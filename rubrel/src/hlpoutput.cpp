@@ -185,15 +185,13 @@ bool gHlpOutput::make_manual_out() {
         return false;
     rtf_template->file_table.fill(atx_files);
     RTF::current_template = rtf_template;
-    // Only ";" parts one keyword from the next; the level separators of the help project
-    // (":" and the template's) stay as written, as they give an entry its two levels.
-    struct KeywordSeparators {
-        KeywordSeparators() {
-            RTF::help_keyword_separators = ";";
+    struct HelpOutputRunning {
+        HelpOutputRunning() {
+            RTF::help_output_running = true;
             RTF::help_keyword_told = false;
         }
-        ~KeywordSeparators() { RTF::help_keyword_separators.clear(); }
-    } keyword_separators;
+        ~HelpOutputRunning() { RTF::help_output_running = false; }
+    } help_output_running;
 
     cnt.open(cnt_path, gOutStream::overwrite_note, gOutStream::f_out | gOutStream::f_trunc);
     if (!cnt.is_open())  // reported by the stream
@@ -330,13 +328,9 @@ gString gHlpOutput::collect_keywords(gTreeWalker<gHlpProcessor2>& w, const itera
 
 // ---- help project file
 
-bool gHlpOutput::read_help_project_template(const gPathstring& template_path) {
-    if (hpj_template_read_ && template_path == hpj_template_path_)
-        return hpj_template_ok_;
-    hpj_template_read_ = true;
-    hpj_template_path_ = template_path;
-    hpj_template_ok_ = false;
-    hpj_template_.clear();
+std::optional<gHpjProject> gHlpOutput::read_help_project_template(
+    const gPathstring& template_path) {
+    gHpjProject project;
     auto parser = std::make_unique<hp_parse>(150);
     Msg::log(Msg::status, RTF::msg_reading_hpj_template, gString(), gString());
     Msg::log() << "  " << template_path << std::endl;
@@ -346,13 +340,12 @@ bool gHlpOutput::read_help_project_template(const gPathstring& template_path) {
         Msg::log(Msg::error_detail, RTF::msg_default_hpj, gString(), gString());
     };
     try {
-        parser->project(&hpj_template_);
+        parser->project(&project);
         parser->set_infile(gSrcFile(template_path, gPathstring(), 0));
         parser->scanner()->reset();
         if (parser->parse() == 0)
-            hpj_template_ok_ = true;
-        else
-            rejected(template_path, gString());
+            return project;
+        rejected(template_path, gString());
     } catch (const gExcErrMax&) {
         throw;
     } catch (const gExcUserBreak&) {
@@ -364,18 +357,17 @@ bool gHlpOutput::read_help_project_template(const gPathstring& template_path) {
     } catch (...) {
         rejected(gString(), template_path);
     }
-    return hpj_template_ok_;
+    return std::nullopt;
 }
 
 bool gHlpOutput::write_help_project(const gPathstring& template_path) {
-    const bool accepted = read_help_project_template(template_path);
+    std::optional<gHpjProject> project = read_help_project_template(template_path);
     for (const char* name : {"autof", "autoa", "autoe", "autoh"})
         wintypes.emplace(gString(name), tWinTypeEntry{gString(name), gString()});
 
     Msg::log(Msg::status, RTF::msg_writing_hpj, gString(), gString());
     Msg::log() << "  " << hpj_path << std::endl;
-    gHpjProject project = hpj_template_;
-    return accepted ? write_hpj_merged(project) : write_hpj_default();
+    return project ? write_hpj_merged(*project) : write_hpj_default();
 }
 
 namespace {

@@ -208,22 +208,21 @@ gString calc_indent(const gString& text) {
     return gString(std::to_string(product).c_str());
 }
 
-gString help_keyword_separators;
+bool help_output_running = false;
 bool help_keyword_told = false;
 
 gString help_keyword_text(const gString& text) {
-    if (help_keyword_separators.empty() ||
-        text.find_first_of(help_keyword_separators) == std::string::npos)
+    if (!help_output_running || text.find(help_keyword_separator) == std::string::npos)
         return text;
     gString kept(text);
     for (char& c : kept)
-        if (c != '\\' && c != ' ' && help_keyword_separators.find(c) != std::string::npos)
+        if (c == help_keyword_separator)
             c = ' ';
     if (!help_keyword_told) {
         help_keyword_told = true;
         // The entry is the user's text, not a fault of the intermediate files: no place there.
         Msg::log(Msg::info, msg_help_keyword_parted, text, gString());
-        Msg::log(Msg::info_detail, msg_help_keyword_way, help_keyword_separators, gString());
+        Msg::log(Msg::info_detail, msg_help_keyword_way, gString(), gString());
     }
     return kept;
 }

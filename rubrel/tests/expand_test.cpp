@@ -27,6 +27,7 @@ protected:
         Qapp::options["target"] = cRef<cObj>();
         Qapp::options["indexsubst"] = cRef<cObj>();
         Qapp::options["hlp"] = cRef<cObj>();
+        RTF::help_output_running = false;
     }
 
     // The definition expanded (on a copy) and written; the reports in reports.
@@ -149,9 +150,9 @@ TEST_F(Expand, IndexEntries) {
     EXPECT_EQ(run("$xe(1)"), "K\\'e9y; K\\'e9y\\:C:\\\\\\{x\\}~sub");
 }
 
-// While a WinHelp output runs, a keyword keeps to one keyword of the help index: each
-// character that would part it (";" and the project's index separators) is written as a
-// blank, said once for the run; the RTF document keeps the text as written.
+// While a WinHelp output runs, a keyword keeps to one keyword of the help index: a ";" is
+// written as a blank, said once for the run; the level separators stay as written, and the
+// RTF document keeps the text as written.
 TEST_F(Expand, HelpKeywordsKeepToOneKeyword) {
     Qapp::options["target"] = cat::make_valobj(std::string("hlp"));
     struct Case {
@@ -159,31 +160,32 @@ TEST_F(Expand, HelpKeywordsKeepToOneKeyword) {
         const char* want;
     };
     const Case cases[] = {
-        {"semi;colon", "semi colon"},      {"Vec::length", "Vec  length"},
-        {"one, two", "one  two"},          {"plain", "plain"},
-        {"C:\\{x}", "C \\\\\\{x\\}"}, {"caf\xc3\xa9", "caf\\'e9"},
+        {"Vec::length", "Vec::length"},  {"one, two", "one, two"},
+        {"plain", "plain"},              {"C:\\{x}", "C:\\\\\\{x\\}"},
+        {"caf\xc3\xa9", "caf\\'e9"},      {"semi;colon", "semi colon"},
+        {";a;;b;", " a  b "},
     };
-    RTF::help_keyword_separators = ";:,";
+    RTF::help_output_running = true;
     RTF::help_keyword_told = false;
+    std::string said;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         element->SetParm(2, c.key);
         EXPECT_EQ(run("$xe(1)"), c.want);
+        said += reports;
     }
-    // Said at the first entry it changed, with the characters, and only then.
-    element->SetParm(2, "a;b");
-    run("$xe(1)");
-    EXPECT_EQ(reports, "");
-    RTF::help_keyword_told = false;
-    run("$xe(1)");
-    EXPECT_NE(reports.find("INFO 2514: An index entry holds a character that parts help index "
-                           "keywords, written as a blank: a;b"),
-              std::string::npos)
-        << reports;
-    EXPECT_NE(reports.find(";:,"), std::string::npos) << reports;
+    // Said at the first entry it changed (none before "semi;colon"), and only then.
+    EXPECT_EQ(said.find("INFO 2514: An index entry holds a character that parts help index "
+                        "keywords, written as a blank: semi;colon"),
+              0u)
+        << said;
+    EXPECT_NE(said.find("The help index parts keywords at \";\""), std::string::npos) << said;
+    EXPECT_EQ(said.find("INFO 2514", 1), std::string::npos) << said;
     // Outside a WinHelp output nothing is changed.
-    RTF::help_keyword_separators.clear();
+    RTF::help_output_running = false;
+    RTF::help_keyword_told = false;
     Qapp::options["target"] = cat::make_valobj(std::string("rtf"));
+    element->SetParm(2, "a;b");
     EXPECT_EQ(run("$xe(1)"), "a;b");
     EXPECT_EQ(reports, "");
 }

@@ -475,7 +475,6 @@ TEST_F(HpjWriter, IndexSeparatorsAreThoseOfTheProjectFile) {
         SCOPED_TRACE(c.text);
         rubreltest::LogCapture log;
         out->indexsep = ":";
-        out->read_help_project_template(gPathstring(tmp.write("s.hpj", c.text)));
         const std::string got = write(c.text);
         EXPECT_NE(got.find(std::string("INDEX_SEPARATORS=\"") + c.separators + "\""), std::string::npos)
             << got;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,9 +95,8 @@ public:
 
     gString short_window_name(const gString& name) { return window_names.short_name(name); }
 
-    // Reads the help project template, once for each path; false when it cannot be read
-    // (reported).
-    bool read_help_project_template(const gPathstring& template_path);
+    // The help project template as parsed; none when it cannot be read (reported).
+    std::optional<gHpjProject> read_help_project_template(const gPathstring& template_path);
     // Reads the help project template and writes the project file from it, or the default
     // project file when it cannot be read. Always true.
     bool write_help_project(const gPathstring& template_path);
@@ -131,12 +131,6 @@ public:
     gString indexsubst;
     gString indexsep;
     gWindowNames window_names;
-
-private:
-    gHpjProject hpj_template_;
-    gPathstring hpj_template_path_;
-    bool hpj_template_read_ = false;
-    bool hpj_template_ok_ = false;
 };
 
 // A footnote of a topic: mark "#", "$", "K", ">" or "+" and its text, as entries. A plain

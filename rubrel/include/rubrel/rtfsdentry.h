@@ -190,9 +190,11 @@ gString calc_indent(const gString& text);
 // The entries of an index entry of level 1 or 2 from the element's parameters 1 to 5.
 gRtfSDParm make_index_entry(gString p1, gString p2, gString p3, gString p4, gString p5,
                             gString separator, gString substitute, int level, bool for_help);
-// The characters that part the keywords of a help topic's "K" footnote, ";" and the index
-// separators of the help project, while a WinHelp output runs; empty otherwise.
-extern gString help_keyword_separators;
+// What parts the keywords of a help topic's "K" footnote; the index separators of the help
+// project stay as written, as they give a keyword its levels.
+inline constexpr char help_keyword_separator = ';';
+// Whether a WinHelp output runs, whose keywords keep clear of help_keyword_separator.
+extern bool help_output_running;
 // Whether this output run has said that a keyword was changed.
 extern bool help_keyword_told;
 // A keyword text as the help index can hold it: each character that would part it is

@@ -102,8 +102,8 @@ inline const gMessage msg_install_hcw(
 inline const gMessage msg_help_keyword_parted(
     2514, "An index entry holds a character that parts help index keywords, written as a blank: ");
 inline const gMessage msg_help_keyword_way(
-    "The help index parts keywords at these characters (\";\" and the project's index "
-    "separators), in every entry: ");
+    "The help index parts keywords at \";\" in every entry; the index separators stay as "
+    "written, as they give an entry its levels ");
 
 // Status texts of a run, and the empty message of follow-up lines
 inline const gMessage msg_gen_rtf("Generating RTF output... ");

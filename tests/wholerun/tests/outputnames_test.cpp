@@ -145,9 +145,9 @@ TEST(OutputNames, SectionNamesAreFileNames) {
 
 // ---- Index entries in the help index -------------------------------------------------------
 
-// The keywords of a help topic's "K" footnote, as the help compiler parts them at ";" and at
-// the index separators of the help project (INDEX_SEPARATORS).
-std::vector<std::string> help_keywords(const std::string& topics, const std::string& separators) {
+// The keywords of a help topic's "K" footnote, as the help compiler parts them at ";", each
+// with its levels as written.
+std::vector<std::string> help_keywords(const std::string& topics) {
     std::vector<std::string> out;
     // One footnote an entry ("K{\footnote K text}"), or a topic's in its footnote style.
     const std::vector<std::string> marks = {"K{\\footnote K ", "{\\cs18\\super K} "};
@@ -177,17 +177,13 @@ std::vector<std::string> help_keywords(const std::string& topics, const std::str
         std::size_t from = 0;
         for (std::size_t i = 0; i <= text.size(); ++i) {
             if (i == text.size() || text[i] == ';') {
-                std::string level = text.substr(from, i - from);
-                // The first level is what stands before the first separator.
-                const std::size_t sep = level.find_first_of(separators);
-                if (sep != std::string::npos)
-                    level = level.substr(0, sep);
-                while (!level.empty() && level.front() == ' ')
-                    level.erase(0, 1);
-                while (!level.empty() && level.back() == ' ')
-                    level.pop_back();
-                if (!level.empty())
-                    out.push_back(level);
+                std::string keyword = text.substr(from, i - from);
+                while (!keyword.empty() && keyword.front() == ' ')
+                    keyword.erase(0, 1);
+                while (!keyword.empty() && keyword.back() == ' ')
+                    keyword.pop_back();
+                if (!keyword.empty())
+                    out.push_back(keyword);
                 from = i + 1;
             }
         }
@@ -197,7 +193,8 @@ std::vector<std::string> help_keywords(const std::string& topics, const std::str
 
 // Each index entry of the source is one keyword of the help index: a ";", which would part it
 // into two keywords, is written as a blank, and that is said once; the level separators of the
-// help project (":" ",") stay as written, as they give an entry its levels. The HTML index and the RTF document keep the entries as written.
+// help project (":" ",") stay as written, as they give an entry its levels. The HTML index and
+// the RTF document keep the entries as written.
 TEST(OutputNames, IndexEntriesStayOneKeywordInTheHelpIndex) {
     struct Entry {
         const char* source;  // as the comment writes it
@@ -236,7 +233,7 @@ TEST(OutputNames, IndexEntriesStayOneKeywordInTheHelpIndex) {
         const std::string separators = hpj.substr(opt + 18, hpj.find('"', opt + 18) - opt - 18);
         EXPECT_NE(separators.find(':'), std::string::npos) << hpj;
         const std::vector<std::string> keywords =
-            help_keywords(testsupport::read_file(out + "hlp/manual.rtf"), ";");
+            help_keywords(testsupport::read_file(out + "hlp/manual.rtf"));
         for (const Entry& e : entries)
             EXPECT_NE(std::find(keywords.begin(), keywords.end(), e.shown), keywords.end())
                 << e.source << " in " << ::testing::PrintToString(keywords);
