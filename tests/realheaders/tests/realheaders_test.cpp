@@ -865,10 +865,14 @@ void check_set(const HeaderSet& set) {
             out += "  " + s + "\n";
         return out;
     };
+    // Headers of another size are another version, whose figures are not those pinned: only
+    // the reader's changes fail a set.
+    if (figures.bytes != pinned.bytes)
+        GTEST_SKIP() << "other header versions: pin their row (" << set.name << ": " << figures.bytes
+                     << " bytes, pinned " << pinned.bytes << ")\n" << figures.row(set.name);
     EXPECT_TRUE(figures == pinned)
-        << "The figures of " << set.name << " moved"
-        << (figures.bytes != pinned.bytes ? " (and so did the headers' size: another version)" : "")
-        << ". Once the change is understood, pin the new ones in pinned_figures:\n"
+        << "The figures of " << set.name
+        << " moved. Once the change is understood, pin the new ones in pinned_figures:\n"
         << figures.row(set.name) << "\nwhere they were\n"
         << pinned.row(set.name) << "\n"
         << listing("elements named after a macro", macro_named)
