@@ -800,8 +800,9 @@ TEST_P(ReadmeExample, HoldsAsTheReadmeSays) {
              {"gen_unit= 11;", "gen_unit= 511;"}, {"files= \"*.h;*.pas\";", "files= \"*\";"}})
         replace_all(qlp, from, to);
     ASSERT_TRUE(wholerun::edit_qlp(qlp, e.project));
-    if (c.macro_table)
+    if (c.macro_table) {
         ASSERT_TRUE(wholerun::edit_qlp(qlp, {removed_macros(e.macros)}));
+    }
     qlp = wholerun::TextSetting{c.idspec, c.frame, false}.project(qlp);
     std::map<std::string, std::string> sources{{e.file, source_of(c)}};
     if (e.other)
