@@ -248,9 +248,7 @@ TEST_F(Editor, SavesNeverPassAnotherUsersLink) {
     active_view()->insertPlainText("typed ");
     fs::rename(dir.file("eve/proj"), dir.file("eve/gone"));
     ASSERT_TRUE(testsupport::make_others_link(dir.file("private"), dir.file("eve/proj")));
-    const std::string refusal = "': '" + dir.file("eve/proj") +
-                                "' is a symbolic link of another user, which is never followed: "
-                                "name the file by a path that does not pass through it";
+    const std::string refusal = "': " + testsupport::others_link_refusal(dir.file("eve/proj"));
     cwin::cModalAnswers answers;
     // The file under the name is another now: Yes writes over it, were it not refused.
     answers.push(cwin::IDYES);

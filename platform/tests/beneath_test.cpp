@@ -21,6 +21,8 @@
 #include "platform/outputdir.h"
 #include "platform/replacefile.h"
 #include "platform/textfile.h"
+#include "otheruser.h"
+#include "outputfolder.h"
 #include "privatens.h"
 #include "testsupport.h"
 
@@ -28,11 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folder opened as a run opens it, by the one walk.
-bool open_output(platform::OutputDir& dir, const std::string& path) {
-    platform::OutputDir::Reached how;
-    return dir.open_from(path, "", false, how);
-}
+using testsupport::open_output;
+using testsupport::other_uid;
 
 // Which does the checking: the kernel, or the walk where the kernel's call is refused as by
 // an old kernel or by a seccomp filter.
@@ -190,7 +189,7 @@ TEST(OpenBeneath, AnotherUsersFileBelowTheHeldFolderIsNotRead) {
     testsupport::TempDir dir;
     const std::string out = dir.file("out");
     const std::string theirs = dir.write("out/manual.atc", "planted\n");
-    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), other_uid, other_uid), 0);
     platform::OutputDir held;
     ASSERT_TRUE(open_output(held, out));
     platform::hold_folder(out, held.fd());
@@ -262,14 +261,12 @@ TEST(OpenBeneath, OnlyTheUsersOwnLinkIsWrittenThrough) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give a link to another user";
     fs::create_symlink(target, theirs);
-    ASSERT_EQ(::lchown(theirs.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::lchown(theirs.c_str(), other_uid, other_uid), 0);
     errno = 0;
     EXPECT_FALSE(platform::replace_file(theirs, "planted\n", platform::Links::write_through));
     EXPECT_EQ(errno, EPERM);
     EXPECT_EQ(platform::read_error_text(EPERM),
-              "'" + theirs +
-                  "' is a symbolic link of another user, which is never followed: name the file "
-                  "by a path that does not pass through it");
+              testsupport::others_link_refusal(theirs));
     EXPECT_EQ(testsupport::read_file(target), "project\n");
     EXPECT_TRUE(fs::is_symlink(theirs));
 }

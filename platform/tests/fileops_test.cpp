@@ -15,17 +15,14 @@
 #include "platform/fileops.h"
 #include "platform/heldfolder.h"
 #include "platform/outputdir.h"
+#include "outputfolder.h"
 #include "testsupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The folder opened as a run opens it, by the one walk.
-bool open_output(platform::OutputDir& dir, const std::string& path) {
-    platform::OutputDir::Reached how;
-    return dir.open_from(path, "", false, how);
-}
+using testsupport::open_output;
 
 // A temporary folder; hold() makes its out/ the held folder as a run does.
 class FileOps : public testing::Test {

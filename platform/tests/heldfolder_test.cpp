@@ -21,17 +21,14 @@
 #include "platform/heldfolder.h"
 #include "platform/outputdir.h"
 #include "platform/replacefile.h"
+#include "outputfolder.h"
 #include "testsupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The folder opened as a run opens it, by the one walk.
-bool open_output(platform::OutputDir& dir, const std::string& path) {
-    platform::OutputDir::Reached how;
-    return dir.open_from(path, "", false, how);
-}
+using testsupport::open_output;
 using platform::Links;
 
 // Holds dir/out as a run does, for the test's lifetime.

@@ -19,6 +19,9 @@
 #include <vector>
 
 #include "platform/outputdir.h"
+#include "folders.h"
+#include "otheruser.h"
+#include "outputfolder.h"
 #include "privatens.h"
 #include "testsupport.h"
 
@@ -29,7 +32,7 @@ using platform::OutputDir;
 using State = OutputDir::State;
 
 // Another account's id, for the cases that need a second user.
-constexpr uid_t other_uid = 65534;
+using testsupport::other_uid;
 
 const char* state_name(State s) {
     switch (s) {
@@ -43,15 +46,12 @@ const char* state_name(State s) {
     return "?";
 }
 
-// The folder opened as a run opens it: by the one walk from "/".
-bool open_dir(OutputDir& out, const std::string& folder) {
-    OutputDir::Reached how;
-    return out.open_from(folder, "", false, how);
-}
+using testsupport::open_output;
+using testsupport::snapshot;
 
 std::string state_of(const std::string& folder) {
     OutputDir dir;
-    if (!open_dir(dir, folder))
+    if (!open_output(dir, folder))
         return std::string("not opened: ") + std::strerror(errno);
     State s;
     if (!dir.state(s))
@@ -153,7 +153,7 @@ TEST(OutputDir, ClearingRemovesLinksAndNeverFollowsThem) {
     fs::create_symlink(dir.file("victim/keep.txt"), dir.file("out/manual.atc"));
 
     OutputDir out;
-    ASSERT_TRUE(open_dir(out, dir.file("out")));
+    ASSERT_TRUE(open_output(out, dir.file("out")));
     ASSERT_TRUE(out.clear()) << std::strerror(errno);
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(dir.file("out")))
@@ -171,7 +171,7 @@ TEST(OutputDir, TheOpenedFolderIsTheOneCheckedAndCleared) {
     dir.write("out/page.htm", "x");
     dir.write("victim/keep.txt", "kept");
     OutputDir out;
-    ASSERT_TRUE(open_dir(out, dir.file("out")));
+    ASSERT_TRUE(open_output(out, dir.file("out")));
     fs::rename(dir.file("out"), dir.file("moved"));
     fs::create_directory_symlink(dir.file("victim"), dir.file("out"));
     State s;
@@ -190,8 +190,8 @@ TEST(OutputDir, OneLockAtATime) {
     fs::create_directories(dir.file("out"));
     OutputDir first;
     OutputDir second;
-    ASSERT_TRUE(open_dir(first, dir.file("out")));
-    ASSERT_TRUE(open_dir(second, dir.file("out")));
+    ASSERT_TRUE(open_output(first, dir.file("out")));
+    ASSERT_TRUE(open_output(second, dir.file("out")));
     ASSERT_TRUE(first.lock());
     EXPECT_FALSE(second.lock());
     EXPECT_EQ(errno, EWOULDBLOCK);
@@ -217,19 +217,6 @@ TEST(OutputDir, MadeFolderIsTheUsersAloneAndMarked) {
     OutputDir again;
     EXPECT_TRUE(again.open_from(dir.file("out"), "", true, how));
     EXPECT_FALSE(how.made);
-}
-
-// Every entry below a folder with its owner and kind, so that a folder left alone compares
-// equal.
-std::map<std::string, std::string> snapshot(const std::string& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        struct stat st;
-        ::lstat(e.path().c_str(), &st);
-        entries[fs::relative(e.path(), folder).string()] =
-            std::to_string(st.st_uid) + " " + std::to_string(st.st_mode);
-    }
-    return entries;
 }
 
 std::vector<std::string> names_in(const std::string& folder) {
@@ -266,14 +253,14 @@ TEST(OutputDir, ClearingAnyDepthWithFewDescriptors) {
     write_mark(dir, "deep");
     make_nested(dir.file("deep"), 25000);
     OutputDir out;
-    ASSERT_TRUE(open_dir(out, dir.file("deep")));
+    ASSERT_TRUE(open_output(out, dir.file("deep")));
     platform::ClearStop why;
     EXPECT_TRUE(out.clear(why)) << why.entry.substr(0, 100) << " " << std::strerror(why.error);
     EXPECT_EQ(names_in(dir.file("deep")), std::vector<std::string>{platform::output_mark_name});
 
     write_mark(dir, "limited");
     make_nested(dir.file("limited"), 3000);
-    ASSERT_TRUE(open_dir(out, dir.file("limited")));
+    ASSERT_TRUE(open_output(out, dir.file("limited")));
     rlimit was{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
     rlimit low = was;
@@ -317,7 +304,7 @@ TEST(OutputDir, AnotherUsersEntryBelowRefusesTheWholeClearing) {
         }
         const auto before = snapshot(dir.file("out"));
         OutputDir out;
-        ASSERT_TRUE(open_dir(out, dir.file("out")));
+        ASSERT_TRUE(open_output(out, dir.file("out")));
         platform::ClearStop why;
         EXPECT_FALSE(out.clear(why));
         EXPECT_EQ(why.why, platform::ClearStop::Why::other_owner);
@@ -366,7 +353,7 @@ TEST(OutputDir, AMountPointBelowRefusesTheWholeClearing) {
                                       O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
             OutputDir out;
             platform::ClearStop why;
-            const bool cleared = open_dir(out, dir.file("out")) && out.clear(why);
+            const bool cleared = open_output(out, dir.file("out")) && out.clear(why);
             std::string text = (cleared ? "cleared " : "refused ") +
                                std::to_string(static_cast<int>(why.why)) + " " + why.entry;
             if (!*c.source && !fs::exists(dir.file("out/htm/docs/on-tmpfs.txt")))
@@ -392,7 +379,7 @@ TEST(OutputDir, ASubFolderMovedDuringTheClearingIsNotLeftThroughItsNewPlace) {
     dir.write("out/a/b/f2", "x");
     dir.write("victim/keep.txt", "kept");
     OutputDir out;
-    ASSERT_TRUE(open_dir(out, dir.file("out")));
+    ASSERT_TRUE(open_output(out, dir.file("out")));
     bool moved = false;
     platform::ClearOptions options;
     // The stop question comes before each entry: the first removal in b moves b away.
@@ -422,7 +409,7 @@ TEST(OutputDir, AFirstLevelSubFolderMovedDuringTheClearingStopsIt) {
         dir.write("out/a/f" + std::to_string(1000 + i), "x");
     fs::create_directories(dir.file("victim"));
     OutputDir out;
-    ASSERT_TRUE(open_dir(out, dir.file("out")));
+    ASSERT_TRUE(open_output(out, dir.file("out")));
     bool moved = false;
     platform::ClearOptions options;
     options.progress = [&](unsigned long) {
@@ -460,7 +447,7 @@ TEST(OutputDir, AnUnreadableSubFolderIsNamedAndNothingIsRemoved) {
             return std::string("no setuid");
         OutputDir out;
         platform::ClearStop why;
-        const bool cleared = open_dir(out, dir.file("out")) && out.clear(why);
+        const bool cleared = open_output(out, dir.file("out")) && out.clear(why);
         return std::string(cleared ? "cleared " : "refused ") +
                std::to_string(static_cast<int>(why.why)) + " " + why.entry + " " +
                std::strerror(why.error) + " " + std::to_string(why.removed);
@@ -480,7 +467,7 @@ TEST(OutputDir, ClearingReportsProgressAndStops) {
     for (int i = 0; i < 100; ++i)
         dir.write("out/htm/p" + std::to_string(i) + ".htm", "x");
     OutputDir out;
-    ASSERT_TRUE(open_dir(out, dir.file("out")));
+    ASSERT_TRUE(open_output(out, dir.file("out")));
     std::vector<unsigned long> counts;
     int asked = 0;
     platform::ClearOptions options;
@@ -510,7 +497,7 @@ TEST(OutputDir, ALockThatCannotBeTakenIsToldFromABusyOne) {
     testsupport::TempDir dir;
     fs::create_directories(dir.file("out"));
     OutputDir out;
-    ASSERT_TRUE(open_dir(out, dir.file("out")));
+    ASSERT_TRUE(open_output(out, dir.file("out")));
     for (const auto& [name, error] : std::vector<std::pair<const char*, int>>{
              {"ENOLCK", ENOLCK}, {"EOPNOTSUPP", EOPNOTSUPP}, {"EINVAL", EINVAL}}) {
         SCOPED_TRACE(name);

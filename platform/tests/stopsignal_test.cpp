@@ -20,6 +20,7 @@
 
 #include "platform/stopsignal.h"
 #include "platform/tempfile.h"
+#include "folders.h"
 #include "testsupport.h"
 
 namespace {
@@ -62,15 +63,6 @@ using platform::SignalEnd;
 volatile sig_atomic_t stop_seen = 0;
 extern "C" void note_stop(int sig) { stop_seen = sig; }
 extern "C" void foreign_handler(int) {}
-
-// The names of temporary files and folders ("~ql...") below dir.
-std::vector<std::string> temp_names_below(const std::string& dir) {
-    std::vector<std::string> found;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
-        if (e.path().filename().string().rfind("~ql", 0) == 0)
-            found.push_back(e.path().string());
-    return found;
-}
 
 // Signals with a default that ends the process, but for SIGKILL and SIGSTOP's kin.
 TEST(EndingSignals, EverySignalThatEndsTheProcessIsTakenItsWay) {
@@ -156,7 +148,7 @@ TEST(EndingSignals, EndAtOnceRemovesTheTemporaryFilesAndEndsByTheDefault) {
         }
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        const bool gone = temp_names_below(dir.path()).empty();
+        const bool gone = testsupport::temp_files_below(dir.path()).empty();
         const bool ends = platform::signal_end(c.sig) == SignalEnd::at_once;
         if (c.before != Before::dflt) {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 11) << status;

@@ -123,9 +123,7 @@ std::string answered(const Reach& reach, const std::string& file) {
 }
 
 std::string refusal(const std::string& link) {
-    return "EPERM: '" + link +
-           "' is a symbolic link of another user, which is never followed: name the file by a "
-           "path that does not pass through it";
+    return "EPERM: " + testsupport::others_link_refusal(link);
 }
 
 // Root opens a file in another user's folder; that user swaps a folder on its way, at any

@@ -173,6 +173,9 @@ def get(kind):
     return texts[kind]
 
 
+KEYS = {"rc", "qlp", "all", "htm", "rtf", "hlp", "idx", "noall", "nohtm", "nortf", "nohlp",
+        "log", "nolog", "logcount", "olog", "oallow", "raw", "noraw", "rtfraw", "hlpraw",
+        "count", "exists"}
 want_rc = 0
 targets = ["htm", "rtf", "hlp"]
 lines = []
@@ -182,6 +185,10 @@ with open(os.path.join(case, "check")) as f:
         if not ln.strip() or ln.lstrip().startswith("#"):
             continue
         k, _, v = ln.partition(" ")
+        if k not in KEYS:
+            # a misspelt key would otherwise hold the case without checking anything
+            fails.append(f"check: unknown key '{k}'")
+            continue
         lines.append((k, v))
         if k == "rc":
             want_rc = None if v.strip() == "any" else int(v)

@@ -33,6 +33,13 @@ inline bool make_others_link(const std::string& target, const std::string& link)
            ::lchown(link.c_str(), other_uid, other_uid) == 0;
 }
 
+// Why a file reached through link, another user's, is not opened.
+inline std::string others_link_refusal(const std::string& link) {
+    return "'" + link +
+           "' is a symbolic link of another user, which is never followed: name the file by a "
+           "path that does not pass through it";
+}
+
 // A link of the host's root at the top of the file system that leads to a folder (/sbin of
 // a merged /usr), and that folder; false where there is none.
 inline bool host_top_link(std::string& link, std::string& behind) {
@@ -60,16 +67,24 @@ inline std::string behind_a_top_link_of_unmapped_root(
     std::string link, behind;
     if (!host_top_link(link, behind))
         return "skip: no link of root's at the top of the file system";
-    int ready[2], go[2], report[2];
+    int ready[2] = {-1, -1}, go[2] = {-1, -1}, report[2] = {-1, -1};
+    // What failed, with the pipes made so far closed.
+    const auto failed = [&](const char* what) {
+        const int err = errno;
+        for (const int fd : {ready[0], ready[1], go[0], go[1], report[0], report[1]})
+            if (fd >= 0)
+                ::close(fd);
+        return std::string("skip: ") + what + ": " + std::strerror(err);
+    };
     if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0 ||
         ::pipe2(report, O_CLOEXEC) != 0)
-        return std::string("skip: pipe: ") + std::strerror(errno);
+        return failed("pipe");
     const bool root = ::geteuid() == 0;
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
     const pid_t pid = ::fork();
     if (pid < 0)
-        return std::string("skip: fork: ") + std::strerror(errno);
+        return failed("fork");
     if (pid == 0) {
         ::close(ready[0]);
         ::close(go[1]);

@@ -75,8 +75,12 @@ inline std::string in_child(const std::function<std::string()>& body) {
     if (::pipe2(report, O_CLOEXEC) != 0)
         return std::string("pipe: ") + std::strerror(errno);
     const pid_t pid = ::fork();
-    if (pid < 0)
-        return std::string("fork: ") + std::strerror(errno);
+    if (pid < 0) {
+        const int err = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return std::string("fork: ") + std::strerror(err);
+    }
     if (pid == 0) {
         ::close(report[0]);
         const std::string said = body();

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <sys/resource.h>
 #include <sys/xattr.h>
 
 namespace fs = std::filesystem;
@@ -78,6 +79,15 @@ std::string bin_dir() {
     // Run by hand: the test binaries are built into that folder too.
     std::error_code ec;
     return fs::read_symlink("/proc/self/exe", ec).parent_path().string();
+}
+
+bool cores_land_in_working_folder() {
+    std::string pattern = read_file("/proc/sys/kernel/core_pattern");
+    while (!pattern.empty() && (pattern.back() == '\n' || pattern.back() == ' '))
+        pattern.pop_back();
+    struct rlimit limit {};
+    return !pattern.empty() && pattern[0] != '|' && pattern.find('/') == std::string::npos &&
+           getrlimit(RLIMIT_CORE, &limit) == 0 && limit.rlim_max != 0;
 }
 
 std::string raw_acl(std::initializer_list<AclEntry> entries) {

@@ -58,6 +58,11 @@ std::string team_default_acl();
 // The permissions the mask of path's access ACL grants; -1 without an ACL.
 int acl_mask(const std::string& path);
 
+// Whether a process of the tests that may write a core (its limit raised as far as the hard
+// limit goes) leaves it in its working folder: the kernel's pattern is a plain file name and
+// the hard limit is not 0.
+bool cores_land_in_working_folder();
+
 // Folder that holds the built libraries and programs: QL_TEST_BIN, else the test binary's.
 std::string bin_dir();
 

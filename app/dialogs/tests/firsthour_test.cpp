@@ -448,9 +448,8 @@ TEST_F(FirstHourWindows, TheStartersCopyKeepsToTheMaskAndNeverPassesAnotherUsers
     boxes.push(cwin::IDYES);
     ASSERT_TRUE(choose("gOpenQLK"));
     EXPECT_EQ(boxes.shown().back().text,
-              "Cannot write file '" + behind + "': '" + dir.file("theirs") +
-                  "' is a symbolic link of another user, which is never followed: name the file "
-                  "by a path that does not pass through it.");
+              "Cannot write file '" + behind + "': " +
+                  testsupport::others_link_refusal(dir.file("theirs")) + ".");
     EXPECT_TRUE(fs::is_empty(dir.file("private")));
 }
 

@@ -25,6 +25,7 @@
 #include "platform/outputdir.h"
 #include "project/defaults.h"
 #include "otheruser.h"
+#include "outputfolder.h"
 #include "privatens.h"
 #include "projtest.h"
 
@@ -32,11 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folder opened as a run opens it, by the one walk.
-bool open_output(platform::OutputDir& dir, const std::string& path) {
-    platform::OutputDir::Reached how;
-    return dir.open_from(path, "", false, how);
-}
+using testsupport::open_output;
+using testsupport::other_uid;
 
 std::string normalized_for_test(const std::string& path) {
     gPathstring p(path);
@@ -381,11 +379,12 @@ TEST_F(RunSetup, OnlyTheProgramsOwnFolderIsCleared) {
     }
 }
 
-// Runs body in a child process as another user (65534) and answers what it wrote; the
+// Runs body in a child process as another user (other_uid) and answers what it wrote; the
 // caller skips without root.
 std::string as_other_user(const std::function<std::string()>& body) {
     return testsupport::in_child([&] {
-        return ::setgid(65534) == 0 && ::setuid(65534) == 0 ? body() : std::string("no setuid");
+        return ::setgid(other_uid) == 0 && ::setuid(other_uid) == 0 ? body()
+                                                                    : std::string("no setuid");
     });
 }
 
@@ -425,7 +424,7 @@ TEST_F(RunSetup, FoldersOfOtherUsersOrSharedAreRefused) {
          shared("0775", group + " may write it", "the group's right", "g-w")},
         {"an empty folder that other users may write", 0757, 0, false,
          shared("0757", "every user may write it", "every other user's right", "o-w")},
-        {"another user's empty folder", 0755, 65534, false,
+        {"another user's empty folder", 0755, other_uid, false,
          "' belongs to another user: it was not cleared, and the analysis did not start. "
          "Choose a folder of your own."},
         {"another user's mark in a folder of the user's", 0755, 0, true,
@@ -441,7 +440,7 @@ TEST_F(RunSetup, FoldersOfOtherUsersOrSharedAreRefused) {
         fs::remove_all(out);
         fs::create_directories(out);
         if (c.plant)
-            planted(65534);
+            planted(other_uid);
         if (c.owner != 0) {
             ASSERT_EQ(::chown(out.c_str(), c.owner, c.owner), 0);
         }
@@ -462,7 +461,7 @@ TEST_F(RunSetup, UnreadableOrUnclearableFolderSaysTheSystemsReason) {
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const std::string out = proj + "/out";
     fs::create_directories(out);
-    ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(out.c_str(), other_uid, other_uid), 0);
     ASSERT_EQ(::chmod(out.c_str(), 0300), 0);
     const auto run = [this] {
         cErr err;
@@ -478,8 +477,8 @@ TEST_F(RunSetup, UnreadableOrUnclearableFolderSaysTheSystemsReason) {
     mark("proj/out");
     dir.write("proj/out/htm/index.htm", "x");
     dir.write("proj/out/page.htm", "x");
-    ASSERT_EQ(::chown((out + "/.quillory-output").c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chown((out + "/page.htm").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown((out + "/.quillory-output").c_str(), other_uid, other_uid), 0);
+    ASSERT_EQ(::chown((out + "/page.htm").c_str(), other_uid, other_uid), 0);
     EXPECT_EQ(as_other_user(run),
               "Folder '" + out + "' holds '" + out + "/htm', which belongs to another user: it "
               "was not cleared, and the analysis did not start. Nothing in it was removed. "
@@ -488,8 +487,8 @@ TEST_F(RunSetup, UnreadableOrUnclearableFolderSaysTheSystemsReason) {
     EXPECT_TRUE(fs::exists(out + "/page.htm"));
 
     // A sub-folder of the user's own that the user cannot read: named with the way on.
-    ASSERT_EQ(::chown((out + "/htm").c_str(), 65534, 65534), 0);
-    ASSERT_EQ(::chown((out + "/htm/index.htm").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown((out + "/htm").c_str(), other_uid, other_uid), 0);
+    ASSERT_EQ(::chown((out + "/htm/index.htm").c_str(), other_uid, other_uid), 0);
     ASSERT_EQ(::chmod((out + "/htm").c_str(), 0300), 0);
     EXPECT_EQ(as_other_user(run),
               "Folder '" + out + "/htm' in output folder '" + out +
@@ -862,7 +861,7 @@ TEST_F(RunSetup, SharedFolderRefusalsNameTheFolderAsOneShellWord) {
     fs::create_directories(acl);
     ASSERT_EQ(::chmod(acl.c_str(), 0755), 0);
     const std::string blob = testsupport::raw_acl(
-        {{0x01, 7, ~0u}, {0x02, 7, 65534}, {0x04, 5, ~0u}, {0x10, 7, ~0u}, {0x20, 5, ~0u}});
+        {{0x01, 7, ~0u}, {0x02, 7, other_uid}, {0x04, 5, ~0u}, {0x10, 7, ~0u}, {0x20, 5, ~0u}});
     if (::setxattr(acl.c_str(), "system.posix_acl_access", blob.data(), blob.size(), 0) != 0) {
         std::cout << "skipped the access control list: the file system keeps none ("
                   << std::strerror(errno) << ")\n";

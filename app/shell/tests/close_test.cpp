@@ -120,10 +120,9 @@ TEST_F(CloseTest, ARefusedSettingsSaveIsToldBeforeTheWindowCloses) {
     fs::rename(prog + "/ini", dir.file("gone"));
     ASSERT_TRUE(testsupport::make_others_link(dir.file("private"), prog + "/ini"));
     Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
-    const std::string told = "Could not write the program settings file '" + file + "': '" +
-                             prog + "/ini' is a symbolic link of another user, which is never "
-                             "followed: name the file by a path that does not pass through "
-                             "it.\n\nExit without saving the program settings?";
+    const std::string told = "Could not write the program settings file '" + file + "': " +
+                             testsupport::others_link_refusal(prog + "/ini") +
+                             ".\n\nExit without saving the program settings?";
     boxes.push(cwin::IDNO);
     EXPECT_FALSE(frame()->close());
     EXPECT_EQ(box_texts(), std::vector<std::string>{told});

@@ -108,9 +108,7 @@ TEST_F(ProjectCommands, SavesNeverPassAnotherUsersLink) {
     fs::rename(dir.file("hello"), dir.file("gone"));
     ASSERT_TRUE(testsupport::make_others_link(dir.file("private"), dir.file("hello")));
     set_project_modified();
-    const std::string refusal = "': '" + dir.file("hello") +
-                                "' is a symbolic link of another user, which is never followed: "
-                                "name the file by a path that does not pass through it.";
+    const std::string refusal = "': " + testsupport::others_link_refusal(dir.file("hello")) + ".";
     ASSERT_TRUE(choose("File|Save Project"));
     EXPECT_TRUE(project_modified());
     EXPECT_EQ(std::string(project_path()), project);

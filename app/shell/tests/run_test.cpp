@@ -29,6 +29,8 @@
 #include "cwin/queuedcall.h"
 #include "logcapture.h"
 #include "msgwindow/txtout.h"
+#include "otheruser.h"
+#include "outputfolder.h"
 #include "platform/outputdir.h"
 #include "project/runsetup.h"
 #include "qttest.h"
@@ -41,11 +43,8 @@ namespace {
 using shelltest::RunTest;
 namespace fs = std::filesystem;
 
-// The folder opened as a run opens it, by the one walk.
-bool open_output(platform::OutputDir& dir, const std::string& path) {
-    platform::OutputDir::Reached how;
-    return dir.open_from(path, "", false, how);
-}
+using testsupport::open_output;
+using testsupport::other_uid;
 
 TEST_F(RunTest, AnalysisThenHtmlOutputThroughTheMenu) {
     testsupport::LogCapture log;
@@ -169,11 +168,12 @@ TEST_F(RunTest, TemporaryFolderIsRefusedBeforeTheOutputFolderIsMade) {
         {"a link to another user's folder",
          [&] {
              fs::create_directories(dir.file("theirs"));
-             EXPECT_EQ(::chown(dir.file("theirs").c_str(), 65534, 65534), 0);
+             EXPECT_EQ(::chown(dir.file("theirs").c_str(), other_uid, other_uid), 0);
              fs::create_directory_symlink(dir.file("theirs"), dir.file("link"));
              return dir.file("link");
          },
-         "cannot be used: '" + dir.file("theirs") + "' belongs to another user (uid 65534)",
+         "cannot be used: '" + dir.file("theirs") + "' belongs to another user (uid " +
+             std::to_string(other_uid) + ")",
          true},
         {"own in a shared folder",
          [&] {

@@ -179,22 +179,16 @@ void set_up_project(const testsupport::TempDir& dir, const Stage& s, int functio
     } else if (s.phase == Phase::analysis) {
         shelltest::write_many_sources(dir.file("hello/src"));
     } else {
-        std::string many;
-        for (int i = 0; i < functions; ++i)
-            many += "/* @function Adds. */ int add" + std::to_string(i) + "(int a, int b);\n";
-        dir.write("hello/src/many.h", many);
+        dir.write("hello/src/many.h", wholerun::many_functions(functions));
     }
     if (s.last_step) {
         const std::string helpers = dir.file("helpers");
         wholerun::write_helpers(helpers, testsupport::bin_dir() + "/htm_helpers/index.htm");
         std::string qlp = testsupport::read_file(dir.file("hello/hello.qlp"));
-        auto set = [&qlp](const std::string& from, const std::string& to) {
-            const std::size_t at = qlp.find(from);
-            ASSERT_NE(at, std::string::npos) << from;
-            qlp.replace(at, from.size(), to);
-        };
-        set("helpers_dir= \"\";", "helpers_dir= \"" + helpers + "\";");
-        set("helpers_dir_default= true;", "helpers_dir_default= false;");
+        // The project names the helpers' folder already: its setting takes the folder.
+        ASSERT_TRUE(wholerun::edit_qlp(
+            qlp, {{"helpers_dir= \"\";", "helpers_dir= \"" + helpers + "\";"},
+                  {"helpers_dir_default= true;", "helpers_dir_default= false;"}}));
         dir.write("hello/hello.qlp", qlp);
     }
 }

@@ -32,7 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string source_dir = QL_SOURCE_DIR;
 
 struct HeaderSet {
     const char* name;
@@ -538,12 +537,6 @@ std::string macro_table(const char* macros) {
     return "  cppmacros= {\n" + entries + "  }; \n";
 }
 
-void replace_once(std::string& text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
-
 std::vector<std::string> matching_files(const std::string& folder, const std::string& pattern) {
     std::vector<std::string> out;
     if (pattern == "*.h") {
@@ -731,29 +724,21 @@ void check_set(const HeaderSet& set) {
                      << set.package << ", which scripts/deps installs)";
 
     testsupport::TempDir dir;
-    std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
-    replace_once(qlp, "gen_unit= 11;", "gen_unit= 511;");
-    replace_once(qlp, "spt_2star= false;", "spt_2star= true;");
-    replace_once(qlp, "      srcpat_unit= {\n",
-                 "      srcpat_unit= {\n          spt_2star= {\n              kwd= []; \n"
-                 "              attr= {\n              }; \n              idspec= 0; \n"
-                 "              slspec= 0; \n              slsep= \"\"; \n          }; \n");
-    // A member's comment after it on its line ("/**<" or "///<") is a plain comment: it reaches
-    // the member through the placement of a comment after its element, ranked (the placements
-    // are tried in order up to the first unranked one), with "<" a frame character so that it
-    // does not stand in the text.
-    replace_once(qlp, "cpp_frame= \"/*|\";", "cpp_frame= \"/*|<\";");
-    replace_once(qlp, "order= [5, 6, 3, 4, 7, 8, 1, 2, ];", "order= [5, 6, 3, 4, 7, 8, 2, 1, ];");
-    replace_once(qlp, "prio= [4, 4, 3, 3, 2, 1, 0, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 0, ];");
-    replace_once(qlp, "      \"0\"= {\n          path= src; \n          files= \"*.h;*.pas\"; \n      }; \n",
-                 inputs);
-    replace_once(qlp, "  atc_title=", macro_table(set.macros) + "  atc_title=");
-    dir.write("p/p.qlp", qlp);
-    dir.write("p/manual.qlk", testsupport::read_file(source_dir + "/app/defaults/ini/default.qlk"));
+    std::string qlp = wholerun::example_qlp();
+    // A member's comment after it on its line ("/**<" or "///<") is a plain comment.
+    ASSERT_TRUE(wholerun::edit_qlp(
+        qlp, wholerun::qlp_edits(
+                 {{{"gen_unit= 11;", "gen_unit= 511;"}},
+                  wholerun::two_star_units,
+                  wholerun::comment_after_ranked,
+                  {{"      \"0\"= {\n          path= src; \n          files= \"*.h;*.pas\"; \n      }; \n",
+                    inputs},
+                   {"  atc_title=", macro_table(set.macros) + "  atc_title="}}})));
+    const std::string project = wholerun::small_project(dir, qlp, {}, wholerun::starter_script());
 
     wholerun::QlRun run(dir);
     const auto started = std::chrono::steady_clock::now();
-    run.start({dir.file("p/p.qlp")});
+    run.start({project});
     const int status = run.finish_within(std::chrono::seconds(900));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -865,10 +850,14 @@ void check_set(const HeaderSet& set) {
             out += "  " + s + "\n";
         return out;
     };
+    // Headers of another size are another version, whose figures are not those pinned: only
+    // the reader's changes fail a set.
+    if (figures.bytes != pinned.bytes)
+        GTEST_SKIP() << "other header versions: pin their row (" << set.name << ": " << figures.bytes
+                     << " bytes, pinned " << pinned.bytes << ")\n" << figures.row(set.name);
     EXPECT_TRUE(figures == pinned)
-        << "The figures of " << set.name << " moved"
-        << (figures.bytes != pinned.bytes ? " (and so did the headers' size: another version)" : "")
-        << ". Once the change is understood, pin the new ones in pinned_figures:\n"
+        << "The figures of " << set.name
+        << " moved. Once the change is understood, pin the new ones in pinned_figures:\n"
         << figures.row(set.name) << "\nwhere they were\n"
         << pinned.row(set.name) << "\n"
         << listing("elements named after a macro", macro_named)

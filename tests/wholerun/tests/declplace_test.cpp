@@ -16,7 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using wholerun::count;
 
-const std::string source_dir = QL_SOURCE_DIR;
 
 struct Analysis {
     int status = -1;
@@ -25,50 +24,29 @@ struct Analysis {
     std::string src;  // the source folder
 };
 
-void replace_once(std::string& text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
-
 // An analysis of the given sources with the example's settings, every kind of declaration
 // generated (private members as gen_private says) and the starter script of a new project;
 // with doc_2star, "/**" comments are text units of their own as well.
 Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, std::string>& sources,
             bool gen_private = false, bool miss_warn = true, bool doc_2star = false,
             bool comment_after = false) {
-    fs::create_directories(dir.file("p/src"));
-    std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
-    replace_once(qlp, "gen_unit= 11;", "gen_unit= 511;");
+    std::string qlp = wholerun::example_qlp();
+    wholerun::QlpEdits edits = {{"gen_unit= 11;", "gen_unit= 511;"},
+                                {"files= \"*.h;*.pas\";", "files= \"*\";"}};
     if (gen_private)
-        replace_once(qlp, "gen_private= false;", "gen_private= true;");
+        edits.push_back({"gen_private= false;", "gen_private= true;"});
     if (!miss_warn)
-        replace_once(qlp, "miss_warn= true;", "miss_warn= false;");
-    replace_once(qlp, "files= \"*.h;*.pas\";", "files= \"*\";");
-    if (doc_2star) {
-        replace_once(qlp, "spt_2star= false;", "spt_2star= true;");
-        replace_once(qlp, "      srcpat_unit= {\n",
-                     "      srcpat_unit= {\n          spt_2star= {\n              kwd= []; \n"
-                     "              attr= {\n              }; \n              idspec= 0; \n"
-                     "              slspec= 0; \n              slsep= \"\"; \n          }; \n");
-    }
-    if (comment_after) {
-        // A member's "/**<" comment after it reaches it through the ranked placement of a
-        // comment after its element, with "<" a frame character.
-        replace_once(qlp, "cpp_frame= \"/*|\";", "cpp_frame= \"/*|<\";");
-        replace_once(qlp, "order= [5, 6, 3, 4, 7, 8, 1, 2, ];", "order= [5, 6, 3, 4, 7, 8, 2, 1, ];");
-        replace_once(qlp, "prio= [4, 4, 3, 3, 2, 1, 0, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 0, ];");
-    }
-    dir.write("p/p.qlp", qlp);
-    dir.write("p/manual.qlk",
-              testsupport::read_file(source_dir + "/app/defaults/ini/default.qlk"));
-    for (const auto& [name, text] : sources)
-        dir.write("p/src/" + name, text);
-    wholerun::QlRun run(dir);
-    if (const char* other = std::getenv("QL_QLRUN"); other && *other)
-        run.program = other;
+        edits.push_back({"miss_warn= true;", "miss_warn= false;"});
+    if (doc_2star)
+        edits = wholerun::qlp_edits({edits, wholerun::two_star_units});
+    if (comment_after)
+        edits = wholerun::qlp_edits({edits, wholerun::comment_after_ranked});
     Analysis r;
-    r.status = run.run({dir.file("p/p.qlp")});
+    EXPECT_TRUE(wholerun::edit_qlp(qlp, edits));
+    const std::string project =
+        wholerun::small_project(dir, qlp, sources, wholerun::starter_script());
+    wholerun::QlRun run(dir);
+    r.status = run.run({project});
     r.log = run.log;
     r.atc = testsupport::read_file(dir.file("p/out/manual.atc"));
     r.src = dir.file("p/src");
@@ -387,27 +365,27 @@ TEST(DeclPlace, ClassBlocksFindAClassByItsOwnNameOrItsFullName) {
         SCOPED_TRACE(idspec);
         const bool decl = idspec == 2;
         testsupport::TempDir dir;
-        fs::create_directories(dir.file("p/src"));
-        std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
+        std::string qlp = wholerun::example_qlp();
         for (std::size_t at = 0; (at = qlp.find("idspec= 0;", at)) != std::string::npos; ++at)
             qlp[at + 8] = static_cast<char>('0' + idspec);
-        dir.write("p/p.qlp", qlp);
-        dir.write("p/src/a.h", std::string("namespace ns {\n/* @class CFoo\n   A foo. */\nclass CFoo {\npublic:\n") +
-                                   "    /* @method " + (decl ? "CFoo::bar" : "bar") +
-                                   "\n       Bars. */\n    void bar();\n};\n}\n");
-        dir.write("p/src/shapes.pas",
-                  std::string("{ @unit shapes\n  Shapes. }\nunit shapes;\ninterface\ntype\n  { @class TPath\n") +
-                      "    A path. }\n  TPath = class(TObject)\n  public\n    { @method " +
-                      (decl ? "TPath.Walk" : "Walk") +
-                      "\n      Walks. }\n    procedure Walk;\n  end;\nimplementation\nend.\n");
+        const std::string header =
+            std::string("namespace ns {\n/* @class CFoo\n   A foo. */\nclass CFoo {\npublic:\n") +
+            "    /* @method " + (decl ? "CFoo::bar" : "bar") +
+            "\n       Bars. */\n    void bar();\n};\n}\n";
+        const std::string unit =
+            std::string("{ @unit shapes\n  Shapes. }\nunit shapes;\ninterface\ntype\n  { @class TPath\n") +
+            "    A path. }\n  TPath = class(TObject)\n  public\n    { @method " +
+            (decl ? "TPath.Walk" : "Walk") +
+            "\n      Walks. }\n    procedure Walk;\n  end;\nimplementation\nend.\n";
         std::string script = "@document<output=manual>\n";
         for (const char* name : {"CFoo", "ns::CFoo", "TPath", "shapes.TPath"})
             script += "@b_outclass<" + std::string(name) + ">\n@outfilter\n@e_outclass\n";
         script += "@outunit<ns::CFoo::bar>\n@outunit<shapes.TPath.Walk>\n";
         script += "@b_outclassfilter\n@outfilter\n@e_outclassfilter\n";
-        dir.write("p/manual.qlk", script);
+        const std::string project =
+            wholerun::small_project(dir, qlp, {{"a.h", header}, {"shapes.pas", unit}}, script);
         wholerun::QlRun run(dir);
-        EXPECT_EQ(run.run({dir.file("p/p.qlp")}), 0) << run.log;
+        EXPECT_EQ(run.run({project}), 0) << run.log;
         EXPECT_EQ(count(run.log, "ERROR"), 0) << run.log;
         const std::string atc = testsupport::read_file(dir.file("p/out/manual.atc"));
         EXPECT_EQ(count(atc, "@hdline{ns::CFoo}"), 3) << atc;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "folders.h"
+#include "otheruser.h"
 #include "qlrunner.h"
 #include "testsupport.h"
 
@@ -23,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using wholerun::QlRun;
 
-constexpr uid_t other_uid = 65534;
+using testsupport::other_uid;
 
 
 // A private folder of the running user's holding a master of its own: what a swapped name
@@ -48,12 +50,6 @@ struct Private {
     }
 };
 
-void give_tree(const std::string& top, uid_t uid) {
-    ASSERT_EQ(::lchown(top.c_str(), uid, uid), 0);
-    for (const auto& e : fs::recursive_directory_iterator(top))
-        ASSERT_EQ(::lchown(e.path().c_str(), uid, uid), 0);
-}
-
 // Root runs a project in another user's folder; during the analysis that user renames the
 // output folder and puts a link to a private folder of root's in its place. The analysis
 // goes on writing into the folder it opened; the output that follows refuses the link; the
@@ -64,7 +60,7 @@ TEST(HeldOutputFolder, ASwappedFolderNameLeadsNowhere) {
     testsupport::TempDir dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const std::string proj = wholerun::slow_example(dir);
-    give_tree(proj, other_uid);
+    testsupport::give_tree(proj, other_uid);
     const Private mine(dir);
     const std::string out = proj + "/out";
     QlRun run(dir);
@@ -168,10 +164,7 @@ TEST(HeldOutputFolder, TheTitlePassNeverFollowsALink) {
     fs::create_directories(helpers);
     fs::copy(std::string(QL_BIN_DIR) + "/htm_helpers/quillory.css", helpers + "/quillory.css");
     std::string qlp = testsupport::read_file(proj + "/shapes.qlp");
-    const std::string from = "helpers_dir_default= true;";
-    ASSERT_NE(qlp.find(from), std::string::npos);
-    qlp.replace(qlp.find(from), from.size(),
-                "helpers_dir_default= false; helpers_dir= \"" + helpers + "/\";");
+    ASSERT_TRUE(wholerun::edit_qlp(qlp, wholerun::helpers_from(helpers)));
     dir.write("shapes/shapes.qlp", qlp);
     const std::string secret =
         dir.write("private/notes.htm", "<html><title>secret</title>private words</html>\n");

@@ -412,13 +412,11 @@ TEST_P(KeywordSweep, EveryKeywordWithEveryMasterCharacterKeepsTheMasterReadable)
             EXPECT_NE(used.find(w), std::string::npos) << w << " is used nowhere";
         }
         testsupport::TempDir dir;
-        fs::create_directories(dir.file("p/src"));
-        dir.write("p/p.qlp", set.project(testsupport::read_file(std::string(QL_SOURCE_DIR) +
-                                                                "/examples/shapes/shapes.qlp")));
-        dir.write("p/src/" + set.file("a"), set.lines(sweep.header));
-        dir.write("p/manual.qlk", sweep.script);
+        const std::string project =
+            wholerun::small_project(dir, set.project(wholerun::example_qlp()),
+                                    {{set.file("a"), set.lines(sweep.header)}}, sweep.script);
         wholerun::QlRun run(dir);
-        run.run({dir.file("p/p.qlp"), "htm", "rtf", "hlp"});
+        run.run({project, "htm", "rtf", "hlp"});
         const std::string& log = run.log;
         // Reports of the analysis name the header or the script; none points into a master.
         wholerun::expect_masters_read(log);

@@ -673,10 +673,7 @@ TEST(MachineFaults, BreakDuringAnOutputIsReportedAsAStop) {
         SCOPED_TRACE(std::string(c.target) + " " + c.phase);
         testsupport::TempDir dir;
         const std::string proj = copy_example(dir);
-        std::string many;
-        for (int i = 0; i < 3000; ++i)
-            many += "/* @function Adds. */ int add" + std::to_string(i) + "(int a, int b);\n";
-        dir.write("shapes/src/many.h", many);
+        dir.write("shapes/src/many.h", wholerun::many_functions(3000));
         QlRun run(dir);
         run.start({proj + "/shapes.qlp", c.target});
         ASSERT_TRUE(run.read_until("manual.qlk - ")) << run.log;

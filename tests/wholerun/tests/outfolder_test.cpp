@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "folders.h"
 #include "mountspace.h"
+#include "otheruser.h"
 #include "qlrunner.h"
 #include "testsupport.h"
 
@@ -33,24 +35,8 @@ using wholerun::example_into;
 using wholerun::MountSpace;
 using wholerun::QlRun;
 
-constexpr uid_t other_uid = 65534;
-
-// Every entry below a folder with its kind, bytes, owner and mode, so that a folder left
-// alone compares equal.
-std::map<std::string, std::string> snapshot(const std::string& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        struct stat st;
-        ::lstat(e.path().c_str(), &st);
-        // By its text: a folder seen through /proc/PID/root has no canonical form.
-        const std::string name = e.path().string().substr(folder.size() + 1);
-        entries[name] = std::to_string(st.st_uid) + " " + std::to_string(st.st_mode) + " " +
-                        (e.is_symlink()     ? "link " + fs::read_symlink(e.path()).string()
-                         : e.is_directory() ? std::string("folder")
-                                            : "file " + testsupport::read_file(e.path().string()));
-    }
-    return entries;
-}
+using testsupport::other_uid;
+using testsupport::snapshot;
 
 
 // Shared folders and other users' folders are never the run's, whatever was planted there.

@@ -20,12 +20,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "folders.h"
 #include "testsupport.h"
 
 namespace wholerun {
@@ -58,6 +61,17 @@ public:
         std::filesystem::create_directories(tmp());
         std::filesystem::create_directories(dir.file("config"));
     }
+    // A process still running when the test gives up on it goes with the test.
+    ~QlRun() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    QlRun(const QlRun&) = delete;
+    QlRun& operator=(const QlRun&) = delete;
 
     std::string tmp() const { return dir_.file("tmp"); }
 
@@ -94,8 +108,12 @@ public:
             for (const int sig : ignored_signals)
                 ::signal(sig, SIG_IGN);
             if (core_limit) {
-                const struct rlimit limit = {*core_limit, *core_limit};
-                setrlimit(RLIMIT_CORE, &limit);
+                struct rlimit limit = {*core_limit, *core_limit};
+                // Without the right to raise the hard limit: as far as it goes.
+                if (setrlimit(RLIMIT_CORE, &limit) != 0 && getrlimit(RLIMIT_CORE, &limit) == 0) {
+                    limit.rlim_cur = std::min(*core_limit, limit.rlim_max);
+                    setrlimit(RLIMIT_CORE, &limit);
+                }
             }
             if (file_size_limit >= 0) {
                 const struct rlimit limit = {static_cast<rlim_t>(file_size_limit),
@@ -142,6 +160,37 @@ public:
     void signal(int sig) {
         if (pid_ > 0)
             kill(pid_, sig);
+    }
+
+    // Whether the process has taken sig (set a handler for it) within limit, its output read
+    // meanwhile; false when it ended before (wait_status tells how).
+    bool caught(int sig, std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        const std::string status_file = "/proc/" + std::to_string(pid_) + "/status";
+        while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::ifstream in(status_file);
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind("SigCgt:", 0) == 0 &&
+                    (std::stoull(line.substr(7), nullptr, 16) & (1ULL << (sig - 1))))
+                    return true;
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                wait_status = status;
+                return false;
+            }
+            if (!read_for(std::chrono::milliseconds(20)))
+                usleep(20000);
+        }
+        return false;
+    }
+
+    // Lets the run write a core where the kernel puts it: no core limit, and the sanitizer's
+    // runtime told not to leave it out.
+    void allow_cores() {
+        core_limit = RLIM_INFINITY;
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":disable_coredump=0";
     }
 
     // As finish, but a run still going after limit is killed (timed_out tells); the limit is
@@ -224,6 +273,7 @@ public:
     std::vector<int> ignored_signals;         // ignored when qlrun starts
     long long file_size_limit = -1;           // ulimit -f in bytes; -1 leaves it
     std::optional<rlim_t> core_limit;         // ulimit -c in bytes (RLIM_INFINITY: none)
+                                              // up to the hard limit
     std::string log;
     bool timed_out = false;
     int wait_status = 0;                      // as waitpid told it, a core dumped included
@@ -272,16 +322,79 @@ inline void write_helpers(const std::string& folder, const std::string& index_pa
         std::ofstream(folder + "/" + helper_name(i)) << "/* " << i << " */\n";
 }
 
-// The files whose names start with "~ql" below dir: temporary files left behind.
-inline std::vector<std::string> temp_files_below(const std::string& dir) {
-    namespace fs = std::filesystem;
-    std::vector<std::string> found;
-    if (fs::exists(dir))
-        for (const auto& e : fs::recursive_directory_iterator(dir))
-            if (e.path().filename().string().rfind("~ql", 0) == 0)
-                found.push_back(e.path().string());
-    return found;
+// A header of n documented functions: a manual whose output takes a while.
+inline std::string many_functions(int n) {
+    std::string many;
+    for (int i = 0; i < n; ++i)
+        many += "/* @function Adds. */ int add" + std::to_string(i) + "(int a, int b);\n";
+    return many;
 }
+
+// Edits of a project's text: each replaces the first occurrence of its first text.
+using QlpEdits = std::vector<std::pair<std::string, std::string>>;
+
+inline testing::AssertionResult edit_qlp(std::string& qlp, const QlpEdits& edits) {
+    for (const auto& [from, to] : edits) {
+        const std::size_t at = qlp.find(from);
+        if (at == std::string::npos)
+            return testing::AssertionFailure() << "no '" << from << "' in the project";
+        qlp.replace(at, from.size(), to);
+    }
+    return testing::AssertionSuccess();
+}
+
+// Several groups of edits as one.
+inline QlpEdits qlp_edits(std::initializer_list<QlpEdits> groups) {
+    QlpEdits all;
+    for (const QlpEdits& g : groups)
+        all.insert(all.end(), g.begin(), g.end());
+    return all;
+}
+
+// "/**" comments read as text units of their own, as the Javadoc/Doc++ page sets them up.
+inline const QlpEdits two_star_units = {
+    {"spt_2star= false;", "spt_2star= true;"},
+    {"      srcpat_unit= {\n",
+     "      srcpat_unit= {\n          spt_2star= {\n              kwd= []; \n              attr= {\n"
+     "              }; \n              idspec= 0; \n              slspec= 0; \n              slsep= \"\"; \n"
+     "          }; \n"}};
+
+// A member's comment after it on its line ("/**<" or "///<") is a plain comment: it reaches
+// the member through the placement of a comment after its element, ranked (the placements
+// are tried in order up to the first unranked one), with "<" a frame character so that it
+// does not stand in the text.
+inline const QlpEdits comment_after_ranked = {
+    {"cpp_frame= \"/*|\";", "cpp_frame= \"/*|<\";"},
+    {"order= [5, 6, 3, 4, 7, 8, 1, 2, ];", "order= [5, 6, 3, 4, 7, 8, 2, 1, ];"},
+    {"prio= [4, 4, 3, 3, 2, 1, 0, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 0, ];"}};
+
+// The auxiliary files of the HTML output taken from folder, not the program's own.
+inline QlpEdits helpers_from(const std::string& folder) {
+    return {{"helpers_dir_default= true;",
+             "helpers_dir_default= false; helpers_dir= \"" + folder + "/\";"}};
+}
+
+// The bundled example's project text and the starter script of a new project.
+inline std::string example_qlp() {
+    return testsupport::read_file(std::string(QL_SOURCE_DIR) + "/examples/shapes/shapes.qlp");
+}
+inline std::string starter_script() {
+    return testsupport::read_file(std::string(QL_SOURCE_DIR) + "/app/defaults/ini/default.qlk");
+}
+
+// A small project in dir/p: p.qlp of the text qlp, the sources in src by their names and the
+// script manual.qlk; answers the project file's path.
+inline std::string small_project(const testsupport::TempDir& dir, const std::string& qlp,
+                                 const std::map<std::string, std::string>& sources,
+                                 const std::string& script) {
+    std::filesystem::create_directories(dir.file("p/src"));
+    for (const auto& [name, text] : sources)
+        dir.write("p/src/" + name, text);
+    dir.write("p/manual.qlk", script);
+    return dir.write("p/p.qlp", qlp);
+}
+
+using testsupport::temp_files_below;
 
 // An earlier manual of folders x files pages in the project's marked output folder, for a
 // clearing that takes a while.

@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 using wholerun::count;
 using wholerun::flat;
 
-const std::string source_dir = QL_SOURCE_DIR;
 
 // Where an expectation looks, and what it finds there: a text of the master (blanks as one),
 // a line of the log ("a.h(3): ERROR ..."; the source folder left out), the kind of a unit of the
@@ -89,13 +88,6 @@ std::pair<std::string, std::string> removed_macros(const std::vector<const char*
 std::pair<std::string, std::string> removed_macro(const char* name, bool params = false) {
     return removed_macros({name}, params);
 }
-// "/**" comments read as text units, as the Javadoc/Doc++ page sets them up.
-const std::pair<std::string, std::string> two_star = {"spt_2star= false;", "spt_2star= true;"};
-const std::pair<std::string, std::string> two_star_pattern = {
-    "      srcpat_unit= {\n",
-    "      srcpat_unit= {\n          spt_2star= {\n              kwd= []; \n              attr= {\n"
-    "              }; \n              idspec= 0; \n              slspec= 0; \n              slsep= \"\"; \n"
-    "          }; \n"};
 
 const std::vector<int> every_head = {0, 1, 2};
 const std::vector<const char*> every_frame = {"/*|", "#"};
@@ -110,10 +102,6 @@ const char* const class_blocks =
 // A member's comment after it, with the placement of a comment after its element ranked.
 const char* const member_comments =
     "struct pt {\n    int x; /**< The first coordinate. */\n    int y; ///< The second coordinate.\n};\n";
-const std::pair<std::string, std::string> comment_after_ranked_order = {
-    "order= [5, 6, 3, 4, 7, 8, 1, 2, ];", "order= [5, 6, 3, 4, 7, 8, 2, 1, ];"};
-const std::pair<std::string, std::string> comment_after_ranked = {
-    "prio= [4, 4, 3, 3, 2, 1, 0, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 0, ];"};
 
 const Example examples[] = {
     // ---- Comment text
@@ -521,9 +509,9 @@ const Example examples[] = {
     {"LineCommentEndingWithABackslash", "a.h", "// a comment \\\nint hidden(int q);\n{{after}}", 0,
      {not_in_master("@hdline{hidden}"), in_master(c_read)}},
     {"CommentJoiningTheBlockBefore", "a.h", "/* Options */\n/** The options. */\nint opts(int o);\n", 0,
-     {not_in_master("The options.")}, {0}, {"/*|"}, {two_star, two_star_pattern}},
+     {not_in_master("The options.")}, {0}, {"/*|"}, wholerun::two_star_units},
     {"CommentAfterABlankLine", "a.h", "/* Options */\n\n/** The options. */\nint opts(int o);\n", 0,
-     {in_master("The options.")}, {0}, {"/*|"}, {two_star, two_star_pattern}},
+     {in_master("The options.")}, {0}, {"/*|"}, wholerun::two_star_units},
     {"BaseWithoutAccessWord", "a.h", "class B {\n};\nclass C : B {\n};\nstruct S : B {\n};\n", 0,
      {in_master("class C : private B"), in_master("struct S : public B")}},
     {"FinalAfterTheClassName", "a.h",
@@ -556,10 +544,10 @@ const Example examples[] = {
      {in_log("left out: Circle::x"), not_in_log("Circle::cx_")}},
     {"MemberCommentAfterIt", "a.h", member_comments, 0,
      {in_master("The first coordinate."), in_master("The second coordinate."), not_in_master("< The")},
-     {0}, {"/*|<"}, {comment_after_ranked_order, comment_after_ranked}},
+     {0}, {"/*|<"}, wholerun::comment_after_ranked},
     {"MemberCommentAfterItWithDocumentationComments", "a.h", member_comments, 0,
      {in_master("The first coordinate."), in_master("The second coordinate."), not_in_master("< The")},
-     {0}, {"/*|<"}, {two_star, two_star_pattern, comment_after_ranked_order, comment_after_ranked}},
+     {0}, {"/*|<"}, wholerun::qlp_edits({wholerun::two_star_units, wholerun::comment_after_ranked})},
 
     // ---- Text units without a name or an element
     {"UnitWithoutNameOrElement", "a.h", "/**\n * @c: char to validate\n */\n", 0,
@@ -642,7 +630,7 @@ const Example examples[] = {
      "/** A point. */\ntypedef struct {\n    /** The x. */\n    int x;\n    /** The y. */\n    int y;\n} point_t;\n", 0,
      {unit_text("point_t", "A point."), unit_text("point_t::x", "The x."), unit_text("point_t::y", "The y."),
       not_in_log("WARNING 420"), not_in_log("DOC ERROR 331"), not_in_log("Adopting")},
-     {0}, {"/*|"}, {two_star, two_star_pattern}},
+     {0}, {"/*|"}, wholerun::two_star_units},
     // "operator" and its characters are one name, blanks left out, wherever the head ends.
     {"OperatorHeadsWithABlank", "a.h",
      "class Vec {\npublic:\n"
@@ -807,28 +795,20 @@ TEST_P(ReadmeExample, HoldsAsTheReadmeSays) {
     if (const char* all = std::getenv("QL_KNOWN_OPEN"); c.known_open() && !(all && *all))
         GTEST_SKIP() << "not yet: " << c.known_open();
     testsupport::TempDir dir;
-    fs::create_directories(dir.file("p/src"));
-    std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
+    std::string qlp = wholerun::example_qlp();
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"gen_unit= 11;", "gen_unit= 511;"}, {"files= \"*.h;*.pas\";", "files= \"*\";"}})
         replace_all(qlp, from, to);
-    for (const auto& [from, to] : e.project) {
-        const std::size_t at = qlp.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        qlp.replace(at, from.size(), to);
-    }
+    ASSERT_TRUE(wholerun::edit_qlp(qlp, e.project));
     if (c.macro_table) {
-        const auto [from, to] = removed_macros(e.macros);
-        qlp.replace(qlp.find(from), from.size(), to);
+        ASSERT_TRUE(wholerun::edit_qlp(qlp, {removed_macros(e.macros)}));
     }
     qlp = wholerun::TextSetting{c.idspec, c.frame, false}.project(qlp);
-    dir.write("p/p.qlp", qlp);
-    dir.write("p/src/" + std::string(e.file), source_of(c));
+    std::map<std::string, std::string> sources{{e.file, source_of(c)}};
     if (e.other)
-        dir.write("p/src/b.h", e.other);
-    dir.write("p/manual.qlk",
-              e.script ? std::string(e.script) : testsupport::read_file(source_dir + "/app/defaults/ini/default.qlk"));
-    std::vector<std::string> args{dir.file("p/p.qlp")};
+        sources["b.h"] = e.other;
+    std::vector<std::string> args{wholerun::small_project(
+        dir, qlp, sources, e.script ? std::string(e.script) : wholerun::starter_script())};
     for (std::size_t from = 0; *e.targets && from <= std::string(e.targets).size();) {
         const std::string targets = e.targets;
         std::size_t blank = targets.find(' ', from);

@@ -21,7 +21,6 @@ using wholerun::error_lines;
 using wholerun::folder_text;
 using wholerun::TextSetting;
 
-const std::string source_dir = QL_SOURCE_DIR;
 
 struct Outcome {
     int status = -1;
@@ -32,13 +31,11 @@ struct Outcome {
 // the HTML output.
 Outcome run_project(const testsupport::TempDir& dir, const TextSetting& set, const std::string& source,
                 const std::string& script = "@document <output=manual>\n@outfilter\n") {
-    fs::create_directories(dir.file("p/src"));
-    dir.write("p/p.qlp", set.project(testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp")));
-    dir.write("p/src/" + set.file("a"), set.lines(source));
-    dir.write("p/manual.qlk", script);
+    const std::string project = wholerun::small_project(
+        dir, set.project(wholerun::example_qlp()), {{set.file("a"), set.lines(source)}}, script);
     wholerun::QlRun run(dir);
     Outcome r;
-    r.status = run.run({dir.file("p/p.qlp"), "htm"});
+    r.status = run.run({project, "htm"});
     r.log = run.log;
     r.atc = testsupport::read_file(dir.file("p/out/manual.atc"));
     r.pages = folder_text(dir.file("p/out/htm"), ".htm");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "folders.h"
 #include "otheruser.h"
 #include "qlrunner.h"
 #include "testsupport.h"
@@ -19,26 +20,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::give_tree;
+using testsupport::others_link_refusal;
+using testsupport::snapshot;
 using wholerun::QlRun;
-
-void give_tree(const std::string& top, uid_t uid) {
-    ASSERT_EQ(::lchown(top.c_str(), uid, uid), 0);
-    for (const auto& e : fs::recursive_directory_iterator(top))
-        ASSERT_EQ(::lchown(e.path().c_str(), uid, uid), 0);
-}
-
-// Every entry below folder with its text (files) or kind, so that a folder left alone
-// compares equal.
-std::map<std::string, std::string> snapshot(const std::string& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& e : fs::recursive_directory_iterator(folder))
-        entries[e.path().string()] = e.is_directory() ? "folder" : testsupport::read_file(e.path());
-    return entries;
-}
-
-std::string refusal(const std::string& link) {
-    return "'" + link + "' is a symbolic link of another user, which is never followed";
-}
 
 // Root runs a project in another user's folder; that user has put a link to a private
 // project of root's in the place of the project's folder, or of a folder above it: the
@@ -62,7 +47,7 @@ TEST(UserLinks, AProjectPastAnotherUsersLinkIsNeitherReadNorWritten) {
         QlRun run(dir);
         const std::string qlp = link + (above ? "/shapes" : "") + "/shapes.qlp";
         EXPECT_EQ(run.run({qlp, "htm"}), 1) << run.log;
-        EXPECT_NE(run.log.find(refusal(link)), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find(others_link_refusal(link)), std::string::npos) << run.log;
         EXPECT_EQ(snapshot(dir.file("private")), before);
     }
 }
@@ -89,7 +74,7 @@ TEST(UserLinks, SourcesSwappedForAnotherUsersLinkAreNotRead) {
     fs::rename(proj + "/src", proj + "/gone");
     ASSERT_TRUE(testsupport::make_others_link(dir.file("private"), proj + "/src"));
     EXPECT_EQ(run.finish_within(std::chrono::seconds(600)), 1) << run.log;
-    EXPECT_NE(run.log.find(refusal(proj + "/src")), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find(others_link_refusal(proj + "/src")), std::string::npos) << run.log;
     EXPECT_EQ(wholerun::folder_text(proj + "/out/htm", ".htm").find("secret"), std::string::npos);
     EXPECT_EQ(wholerun::folder_text(proj + "/out", ".atx").find("secret"), std::string::npos);
 }

@@ -591,19 +591,6 @@ TEST(WholeRun, ProtectedOutputFolderIsRefused) {
     }
 }
 
-// Every entry below a folder with its kind and bytes, so that a folder left alone compares
-// equal.
-std::map<std::string, std::string> snapshot(const std::string& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        const std::string name = fs::relative(e.path(), folder).string();
-        entries[name] = e.is_symlink()     ? "link " + fs::read_symlink(e.path()).string()
-                        : e.is_directory() ? "folder"
-                                           : "file " + testsupport::read_file(e.path().string());
-    }
-    return entries;
-}
-
 // A folder of the user's own as the output folder: the run stops before the analysis and
 // leaves every file as it was, also when a file of the user's is named like a run's log or
 // master (an earlier version's folder, by the names alone); the message says how to go on.
@@ -639,12 +626,12 @@ TEST(WholeRun, OutputFolderWithTheUsersFilesIsLeftAlone) {
             dir.write("mine/" + name, text);
         const std::string mine = dir.file("mine");
         const std::string proj = example_into(dir, mine);
-        const auto before = snapshot(mine);
+        const auto before = testsupport::snapshot(mine);
         QlRun run(dir);
         EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
         EXPECT_EQ(count(run.log, "Folder '" + mine + "' " + c.message), 1) << run.log;
         EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
-        EXPECT_EQ(snapshot(mine), before);
+        EXPECT_EQ(testsupport::snapshot(mine), before);
     }
 }
 
