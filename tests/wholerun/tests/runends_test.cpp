@@ -366,10 +366,11 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     if (output)
         args.push_back(target);
 
-    // The earlier manual, as a whole run writes it.
+    // The earlier manual, as a whole run writes it: for a write that fails, before the run,
+    // whose limits it sets; otherwise the next run's, which is the same.
     std::map<std::string, std::string> earlier;
     std::uintmax_t rest_largest = 0, rest_total = 0, largest = 0, phase_total = 0;
-    if (output || writes_fail(c.end)) {
+    if (writes_fail(c.end)) {
         QlRun first(dir);
         ASSERT_EQ(first.run({proj + "/shapes.qlp", target}), target == "hlp" ? 1 : 0)
             << first.log;
@@ -560,14 +561,8 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
         for (const std::string& f : written_to_the_end(c.phase))
             EXPECT_EQ(count(said, "Overwriting file: " + out + f), 0) << f << "\n" << said;
     }
-    // The earlier manual stands byte for byte; a write that failed leaves its file out.
-    if (output) {
-        EXPECT_EQ(testsupport::differences(
-                      earlier, testsupport::files_below(at_out + written_in(c.phase)),
-                      writes_fail(c.end)),
-                  "")
-            << log;
-    }
+    const auto now = output ? testsupport::files_below(at_out + written_in(c.phase))
+                            : std::map<std::string, std::string>();
     space.reset();
 
     // The next run works.
@@ -576,6 +571,14 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     EXPECT_TRUE(wholerun::error_lines(again.log).empty()) << again.log;
     EXPECT_EQ(next, target == "hlp" ? 1 : 0) << again.log;
     EXPECT_TRUE(fs::exists(out + mark));
+
+    // The earlier manual stands byte for byte; a write that failed leaves its file out.
+    if (output) {
+        if (!writes_fail(c.end))
+            earlier = testsupport::files_below(out + written_in(c.phase));
+        ASSERT_FALSE(earlier.empty());
+        EXPECT_EQ(testsupport::differences(earlier, now, writes_fail(c.end)), "") << log;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEndInEveryPhase, RunEnds, testing::ValuesIn(all_cases()),
