@@ -478,14 +478,14 @@ template_head
     ;
 export_opt
     : [24] { $$ = str(""); } | EXPORT [63] { own($1); $$ = str("export "); }
-    // An explicit instantiation declaration ("extern template class X<int>;").
-    | EXTERN [223] { own($1); $$ = str("extern "); }
     ;
 explicit_specialization
     : export_opt TEMPLATE '<' '>' declaration [60] { own($1); own($2); own($3); own($4); auto d = own($5); $$ = str("template<> " + txt(d.get())); }
     ;
 explicit_instantiation
     : export_opt TEMPLATE declaration [61] { own($1); own($2); auto d = own($3); $$ = str("template " + txt(d.get())); }
+    // An explicit instantiation declaration ("extern template class X<int>;").
+    | EXTERN TEMPLATE declaration [223] { own($1); own($2); auto d = own($3); $$ = str("template " + txt(d.get())); }
     ;
 namespace_definition
     : NAMESPACE '{' unnamed_namespace_mark declaration_seq '}' [114]
@@ -493,8 +493,8 @@ namespace_definition
     | NAMESPACE IDENT '{' named_namespace_mark declaration_seq '}' [116]
       { own($1); auto i = own($2); own($3); auto l = own($5); own($6); leave_scope(); $$ = str("namespace " + txt(i.get()) + " {\n\n" + txt(l.get()) + "\n}\n"); }
     ;
-unnamed_namespace_mark : [115] { enter_scope(gStrList()); $$ = 0; } ;
-named_namespace_mark : [117] { enter_scope(gStrList(gString(txt($<str>-1)))); $$ = 0; } ;
+unnamed_namespace_mark : [115] { enter_scope(gStrList(), line()); $$ = 0; } ;
+named_namespace_mark : [117] { enter_scope(gStrList(gString(txt($<str>-1))), line()); $$ = 0; } ;
 linkage_block
     : EXTERN STRING linkage_decl_mark declaration [111]
       { own($1); auto s = own($2); auto d = own($4); pop_linkage(); $$ = str("extern " + txt(s.get()) + " " + txt(d.get())); }

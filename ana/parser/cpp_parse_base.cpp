@@ -56,7 +56,6 @@ void cpp_parse_base::reset() {
     gQLParseBase::reset();
     class_depth_ = 0;
     class_unnamed_.clear();
-    unnamed_lines_.clear();
     unnamed_members_.clear();
     pending_members_.clear();
     unnamed_closed_ = false;
@@ -73,19 +72,18 @@ void cpp_parse_base::reset() {
     elems_.forget();
 }
 
-void cpp_parse_base::enter_class(const gStrList& name_parts, const gString& key) {
+void cpp_parse_base::enter_class(const gStrList& name_parts, const gString& key, int at_line) {
     ++class_depth_;
     class_unnamed_.push_back(false);
     access_stack_.push_back(current_access_);
     current_access_ = gString(key == "class " ? "private" : "public");
-    enter_scope(name_parts);
+    enter_scope(name_parts, at_line);
 }
 
 void cpp_parse_base::enter_unnamed_class(const gString& key) {
-    enter_class(gStrList(), key);
+    enter_class(gStrList(), key, line());
     class_unnamed_.back() = true;
     unnamed_members_.emplace_back();
-    unnamed_lines_.push_back(line());
 }
 
 void cpp_parse_base::leave_class() {
@@ -94,9 +92,7 @@ void cpp_parse_base::leave_class() {
             pending_members_ = std::move(unnamed_members_.back());
             unnamed_members_.pop_back();
             unnamed_closed_ = true;
-            unnamed_line_ = unnamed_lines_.empty() ? 0 : unnamed_lines_.back();
-            if (!unnamed_lines_.empty())
-                unnamed_lines_.pop_back();
+            unnamed_line_ = unfinished_line();
         }
         class_unnamed_.pop_back();
     }
@@ -109,9 +105,9 @@ void cpp_parse_base::leave_class() {
     leave_scope();
 }
 
-void cpp_parse_base::enter_scope(const gStrList& parts) {
+void cpp_parse_base::enter_scope(const gStrList& parts, int at_line) {
     scope_counts_.push_back(scope_count_);
-    scope_lines_.push_back(line());
+    scope_lines_.push_back(at_line);
     for (const auto& p : parts)
         scope_list_.push_back(gString(*p));
     scope_count_ = static_cast<int>(parts.size());
@@ -165,7 +161,6 @@ const gCppDcltor* cpp_parse_base::place_unnamed_members(const gCppDecl& decl, bo
     std::vector<cRef<gCodeElem>> members = std::move(pending_members_);
     pending_members_.clear();
     const gCppDcltor* named = nullptr;
-    member_at_start_ = nullptr;
     if ((names_them || paths_them) && !decl.declarators().empty()) {
         named = decl.declarators().front().get();
         for (const cRef<gCppDcltor>& d : decl.declarators()) {
@@ -427,7 +422,7 @@ gString cpp_parse_base::record_class(const gStrList& parts, int at_line,
     template_prefix_ = gString();
     record(e);
     g_base_clauses.add_base_classes(gString(class_name), clause ? clause : cRef<gBaseClause>(new gBaseClause));
-    enter_class(name, key);
+    enter_class(name, key, at_line);
     return head_text;
 }
 

@@ -21,13 +21,14 @@ public:
 
     void reset() override;
 
-    // key is the class key text: "class " opens with private access, others with public.
-    void enter_class(const gStrList& name_parts, const gString& key);
+    // key is the class key text: "class " opens with private access, others with public;
+    // at_line is where the class began, for an end of file inside it.
+    void enter_class(const gStrList& name_parts, const gString& key, int at_line);
     // A class without a name ("typedef struct { ... } T;"): its members wait for the
     // declaration it stands in, whose typedef name becomes their scope.
     void enter_unnamed_class(const gString& key);
     void leave_class();
-    void enter_scope(const gStrList& parts);
+    void enter_scope(const gStrList& parts, int at_line);
     void leave_scope();
     void push_linkage(const gString& literal);
     void pop_linkage();
@@ -81,7 +82,6 @@ protected:
     gString current_access_;  // changed by the member access rules too
     int class_depth_ = 0;
     std::vector<bool> class_unnamed_;  // per open class
-    std::vector<int> unnamed_lines_;   // per open class without a name, where it began
     // Per open class without a name, the elements recorded in it so far.
     std::vector<std::vector<cRef<gCodeElem>>> unnamed_members_;
     // The members of the class without a name that closed last, for the declaration it

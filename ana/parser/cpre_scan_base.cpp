@@ -18,8 +18,7 @@ int cpre_scan_base::wrap() {
         skip_line = 0;
     }
     if (dir_comment_line > 0) {
-        Msg::log(Msg::error, Ana::msg_comment_not_closed, gString(),
-                 gLoc(infile(), dir_comment_line).make_string());
+        report_open_comment(dir_comment_line);
         dir_comment_line = 0;
     }
     if (in_comment && in_line_cmt) {

@@ -154,16 +154,14 @@ int doc_scan_base::operator_param_length(const char* text, int length) {
 gString doc_scan_base::operator_param_text(const char* text) {
     gString t(text);
     t.wsp_norm();
+    // A name that is an operator's ("Num::operator char *") is written as its head gives it.
     const std::size_t at = t.rfind("operator");
-    if (at != std::string::npos) {
-        std::size_t end = at + 8;
-        while (end < t.size() && t[end] == ' ')
-            ++end;
-        // A word after "operator" (a conversion) keeps its blank.
-        if (end < t.size() && std::strchr("+-*/%^&|~!=<>,", t[end]))
-            t.erase(at + 8, end - at - 8);
-    }
-    return t;
+    if (at == std::string::npos || (at > 0 && t[at - 1] != ':' && t[at - 1] != '.') ||
+        (at + 8 < t.size() && (std::isalnum(static_cast<unsigned char>(t[at + 8])) || t[at + 8] == '_')))
+        return t;
+    gString out(t.substr(0, at));
+    out += operator_name(t.c_str() + at);
+    return out;
 }
 
 int doc_scan_base::comment_end_at(const char* text, int length) {

@@ -166,9 +166,9 @@ protected:
     // Where the comment's end marker starts in text; -1 when it does not.
     static int comment_end_at(const char* text, int length);
     // A parameter that ends in "operator" and operator characters: how much of it is the name
-    // (the longest operator; a ">" that it would end with is left to end the parameter), and
-    // that name without blanks after "operator".
+    // (the longest operator; a ">" that it would end with is left to end the parameter).
     static int operator_param_length(const char* text, int length);
+    // A parameter's text, blanks made one; a name of an operator as operator_name gives it.
     static gString operator_param_text(const char* text);
     // A word or a blank of unit text; a word holding "@" or "$" counts as no plain text.
     int plain_text(const gString& s, doc_lex_value::plain_kind kind);

@@ -154,10 +154,13 @@ int gPreScanBase::wrap() {
     return 1;
 }
 
-void gPreScanBase::close_open_comment() {
+void gPreScanBase::report_open_comment(int line) {
     open_at_end_ = true;
-    Msg::log(Msg::error, Ana::msg_comment_not_closed, gString(),
-             gLoc(infile(), comment_line).make_string());
+    Msg::log(Msg::error, Ana::msg_comment_not_closed, gString(), gLoc(infile(), line).make_string());
+}
+
+void gPreScanBase::close_open_comment() {
+    report_open_comment(comment_line);
     pending_text.clear();
     pending_end = end_marker;
 }

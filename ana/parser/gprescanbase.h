@@ -92,6 +92,9 @@ protected:
     // At the end of the input inside a block comment: reports the line where the comment
     // began and ends the block there, so that the later stages read it as a comment.
     void close_open_comment();
+    // Reports a comment still open at the end of the input, begun at line; the file's code
+    // stops there. Writes nothing.
+    void report_open_comment(int line);
 
     // A frame word to the output as it is.
     void write_marker(const char* marker) {

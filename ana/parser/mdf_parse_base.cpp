@@ -517,12 +517,8 @@ const char* master_path_fault(const gString& name, gString& path) {
     if (gPathstring::is_sep(name[0]))
         return "an absolute path, outside the output folder";
     std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (;;) {
-        std::size_t end = from;
-        while (end < name.size() && !gPathstring::is_sep(name[end]))
-            ++end;
-        const std::string part = name.substr(from, end - from);
+    const std::vector<std::string> written = path_parts(name);
+    for (const std::string& part : written) {
         if (part == "..") {
             if (parts.empty())
                 return "\"..\" above the output folder";
@@ -532,13 +528,9 @@ const char* master_path_fault(const gString& name, gString& path) {
                 return fault;
             parts.push_back(part);
         }
-        if (end == name.size()) {
-            if (part.empty() || part == "." || part == "..")
-                return "a folder without a file name";
-            break;
-        }
-        from = end + 1;
     }
+    if (const std::string& last = written.back(); last.empty() || last == "." || last == "..")
+        return "a folder without a file name";
     path.clear();
     for (const std::string& part : parts)
         path += (path.empty() ? "" : "/") + part;

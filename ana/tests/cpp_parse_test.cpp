@@ -751,6 +751,9 @@ TEST_F(CppParse, EndOfFileInsideAClassNamesWhereItBegan) {
                           Case{"namespace n {\nint a;\nclass Open {\n    int x;\n", "(3)"},
                           Case{"namespace n {\nclass Shut {\n    int x;\n};\nint b;\n", "(1)"},
                           Case{"struct S {\n    int a;\n    struct {\n        int x;\n", "(3)"},
+                          // A base list ending before the "{" line: the class began at its key.
+                          Case{"class Open : public B\n{ int x;\n", "(1)"},
+                          Case{"namespace n {\ntemplate <class T>\nstruct Open : B<T>,\n    C\n{\n", "(3)"},
                           Case{"int a;\nint b\n", "(3)"}}) {
         capture.got.clear();
         EXPECT_EQ(parse(c.in), 1) << c.in;
@@ -803,14 +806,14 @@ TEST_F(CppParse, CollectingToTheEndOfInputFails) {
 }
 
 TEST_F(CppParse, ScopesClassesAndLinkage) {
-    parser.enter_scope(gStrList(gString("A")));
-    parser.enter_scope(gStrList());
+    parser.enter_scope(gStrList(gString("A")), 1);
+    parser.enter_scope(gStrList(), 1);
     gStrList cls;
     cls.push_back(gString("N"));
     cls.push_back(gString("C"));
-    parser.enter_class(cls, gString("class "));
+    parser.enter_class(cls, gString("class "), 1);
     EXPECT_EQ(std::string(parser.current_access()), "private");
-    parser.enter_class(gStrList(gString("D")), gString("struct "));
+    parser.enter_class(gStrList(gString("D")), gString("struct "), 1);
     EXPECT_EQ(std::string(parser.current_access()), "public");
     EXPECT_EQ(parser.scope().size(), 4u);
     parser.leave_class();
@@ -829,7 +832,7 @@ TEST_F(CppParse, ScopesClassesAndLinkage) {
     parser.push_linkage(gString("\"C\""));
     EXPECT_EQ(std::string(parser.linkage_prefix()), "extern \"C\" ");
     parser.template_prefix(gString("template<class T> "));
-    parser.enter_class(cls, gString("union "));
+    parser.enter_class(cls, gString("union "), 1);
     parser.reset();
     EXPECT_EQ(std::string(parser.current_access()), "undefined");
     EXPECT_EQ(std::string(parser.linkage_prefix()), "");

@@ -242,6 +242,7 @@ TEST_F(DocParse, DeclarationHeads) {
         {"@func operator new [] d", "1:unit(operator new[]) @description[ ][d]", ""},
         {"@func operator bool d", "1:unit(operator bool) @description[ ][d]", ""},
         {"@func operator char * d", "1:unit(operator char*) @description[ ][d]", ""},
+        {"@func operator holds it", "1:unit(operator holds) @description[ ][it]", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -249,6 +250,11 @@ TEST_F(DocParse, DeclarationHeads) {
         EXPECT_EQ(comment(c.in), c.want);
         EXPECT_EQ(messages(), c.msgs);
     }
+    // In Pascal "operator" is a plain name: a word after it is the unit's text.
+    clear_tables();
+    EXPECT_EQ(comment("@func operator holds it", "in.pas"), "1:unit(operator) @description[ ][holds][ ][it]");
+    clear_tables();
+    EXPECT_EQ(comment("@func operator *\n d", "in.pas"), "1:unit(operator*) @description[ ][ ][d]");
 }
 
 TEST_F(DocParse, UnitsAndTheirRegistration) {
@@ -441,6 +447,11 @@ TEST_F(DocParse, BookmarksAndReferences) {
         {"@cref<V::operator,>", "[ ][@cref][<main>][V::operator,][{][V::operator\\,][}]", ""},
         {"@cref<V::operator<=>, W>", "[ ][@cref][<main>][V::operator<=>][{][V::operator<=\\>][}][ ][@cref][<main>][W][{][W][}]", ""},
         {"@cref<V::operator()>", "[ ][@cref][<main>][V::operator()][{][V::operator()][}]", ""},
+        // Written as a head names the operator: a conversion's type, blanks in brackets.
+        {"@cref<Num::operator char *>", "[ ][@cref][<main>][Num::operator char*][{][Num::operator char*][}]", ""},
+        {"@cref<V::operator [ ]>", "[ ][@cref][<main>][V::operator[]][{][V::operator[]][}]", ""},
+        {"@cref<V::operator ( )>", "[ ][@cref][<main>][V::operator()][{][V::operator()][}]", ""},
+        {"@cref<the operators [a]>", "[ ][@cref][<main>][the operators [a]][{][the operators [a]][}]", ""},
         // The target after the comma is no name: it is left out, the one before kept.
         {"\xB4\xB4" "a,\xB4x\xB4\xB4", "[ ][@cref][<main>][a][{][a][}]",
          "1: ERROR 11: Syntax error with token: #334 \"\xB4\"|1: ERROR 160: Invalid reference target: "},

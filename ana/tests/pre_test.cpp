@@ -24,7 +24,6 @@ struct Option {
     cRef<cObj> value;
 };
 
-// Preprocessing with the project defaults of the comment options, plus per-case changes.
 // A source and what each preprocessor makes of it.
 struct FrameRow {
     const char* source;
@@ -32,6 +31,7 @@ struct FrameRow {
     std::string pas_want;  // "" where the form is not Pascal
 };
 
+// Preprocessing with the project defaults of the comment options, plus per-case changes.
 class Preprocess : public CapturedLog {
 protected:
     void SetUp() override {
@@ -325,6 +325,14 @@ TEST_F(Preprocess, CommentOfADirectiveLineEndsWhereItEnds) {
         {"#if C == '\"' /* x\n y */\nint a;\n#endif\n", "\n\nint a;\n\n"},
         {"#if A\na\n#else\n#define Y /* x\n#endif\n*/\n#endif\nc\n", "\na\n\n\n\n\n\nc\n"},
         {"#define LONG \\\n  1 /* x\n y */\nint a;\n", "\n\n\nint a;\n"},
+        // A quote the line does not close is a plain character, on every directive.
+        {"#if A\n#endif it's /* x\n */\nint a;\n", "\n\n\nint a;\n"},
+        {"#pragma it's /* x\n */\nint a;\n", "\n\nint a;\n"},
+        {"#define C \"x /* y\n */\nint a;\n", "\n\nint a;\n"},
+        {"#ifdef it's /* x\n */\nint a;\n#endif\n", "\n\nint a;\n\n"},
+        {"#if A\na\n#else it's /* x\n#endif */\nb\n#endif\nc\n", "\na\n\n\n\n\nc\n"},
+        {"#if A\na\n#else\n#if B it's /* x\n#endif */\nb\n#endif\n#endif\nc\n", "\na\n\n\n\n\n\n\nc\n"},
+        {"#if A\n#endif '\\q' /* x\n */\nint a;\n", "\n\n\nint a;\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cpre(c.source), c.want) << c.source;
@@ -544,7 +552,12 @@ TEST_F(Preprocess, UnclosedCommentNamesWhereItBegan) {
     };
     for (const Row& r : rows) {
         capture.got.clear();
-        EXPECT_EQ(r.pascal ? ppre(r.source) : cpre(r.source), r.want) << r.source;
+        cpre_scan c(1024);
+        ppre_scan p(1024);
+        gPreScanBase& scan = r.pascal ? static_cast<gPreScanBase&>(p) : c;
+        EXPECT_EQ(r.pascal ? run(p, r.source) : run(c, r.source), r.want) << r.source;
+        // The file is marked, so that its code is read only up to the comment.
+        EXPECT_TRUE(scan.comment_open_at_end()) << r.source;
         EXPECT_EQ(capture.got, dir.file("in.src") + "(" + std::to_string(r.line) +
                                    "): ERROR: Comment not closed at the end of the file\n")
             << r.source;

@@ -130,12 +130,8 @@ int gScanBase::close_outfile() {
     if (!f || is_std(f))
         return 0;
     out_ = nullptr;
-    const bool failed = std::ferror(f) != 0;
-    out_error_ = failed ? platform::write_failure(fileno(f)) : 0;
-    const int rc = std::fclose(f);
-    if (!failed && rc != 0)
-        out_error_ = errno != 0 ? errno : EIO;
-    return failed ? EOF : rc;
+    out_error_ = platform::close_written(f);
+    return out_error_ != 0 ? EOF : 0;
 }
 
 void gScanBase::open_infile(const gSrcFile& file) {

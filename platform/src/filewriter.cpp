@@ -329,6 +329,14 @@ int write_failure(int fd) {
     return EIO;
 }
 
+int close_written(std::FILE* f) {
+    const int failed = std::ferror(f) ? write_failure(fileno(f)) : 0;
+    errno = 0;
+    if (std::fclose(f) != 0 && !failed)
+        return errno != 0 ? errno : EIO;
+    return failed;
+}
+
 bool FileWriter::commit(std::ofstream& out) {
     if (!active())
         return false;

@@ -27,6 +27,8 @@ void atx_outfile(std::ostream& os, const gString& name, bool escape);
 // A file name taken from a script or a setting names a file inside the output folder: not
 // absolute and without a ".." component.
 bool stays_inside_folder(const gString& name);
+// The parts of a relative name between its separators ("/" or "\\"), empty ones kept.
+std::vector<std::string> path_parts(const gString& name);
 // "@xe<bookmark><><text><><><>\n": an index entry of a unit head, text escaped.
 void atx_index_entry(std::ostream& os, const gString& bookmark, const gString& text);
 

@@ -50,6 +50,7 @@ gFilterMap& filter_map_add(gFilterMap& map, const gString& name, const gStrList&
 struct gOption {
     gString name;
     gString value;
+    gLoc place = gLoc();  // where the call gave it; set by set_option
 };
 
 class gActPar {
@@ -82,8 +83,6 @@ public:
 
     std::vector<gActPar> positional;
     std::map<gString, gOption> options;
-    // Where the call gave each option.
-    std::map<gString, gLoc> option_places;
 };
 
 class gFParList : public cShared {

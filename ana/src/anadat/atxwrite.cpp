@@ -36,18 +36,25 @@ void atx_index_entry(std::ostream& os, const gString& bookmark, const gString& t
     os << '\n';
 }
 
-bool stays_inside_folder(const gString& name) {
-    if (name.empty() || gPathstring::is_sep(name[0]))
-        return false;
+std::vector<std::string> path_parts(const gString& name) {
+    std::vector<std::string> parts;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = start;
         while (end < name.size() && !gPathstring::is_sep(name[end]))
             ++end;
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
+        parts.push_back(name.substr(start, end - start));
         start = end + 1;
     }
+    return parts;
+}
+
+bool stays_inside_folder(const gString& name) {
+    if (name.empty() || gPathstring::is_sep(name[0]))
+        return false;
+    for (const std::string& part : path_parts(name))
+        if (part == "..")
+            return false;
     return true;
 }
 

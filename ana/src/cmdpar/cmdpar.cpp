@@ -17,15 +17,15 @@ gString par_kind_name(gParKind kind) {
 }
 
 void gActParList::set_option(const gOption& opt, const gSrcFile& file, int line) {
-    option_places[opt.name] = gLoc(file, line);
+    gOption placed = opt;
+    placed.place = gLoc(file, line);
     auto it = options.find(opt.name);
     if (it != options.end()) {
-        Msg::log(Msg::info, gMessage("Redefining option: "), opt.name,
-                 gLoc(file, line).make_string());
-        it->second = opt;
+        Msg::log(Msg::info, gMessage("Redefining option: "), opt.name, placed.place.make_string());
+        it->second = std::move(placed);
         return;
     }
-    options.emplace(opt.name, opt);
+    options.emplace(opt.name, std::move(placed));
 }
 
 gString gActParList::option(const gString& name) const {
@@ -34,8 +34,8 @@ gString gActParList::option(const gString& name) const {
 }
 
 gLoc gActParList::option_place(const gString& name) const {
-    auto it = option_places.find(name);
-    return it == option_places.end() ? gLoc() : it->second;
+    auto it = options.find(name);
+    return it == options.end() ? gLoc() : it->second.place;
 }
 
 gFParList& gFParList::add_option(const gFOption& opt) {

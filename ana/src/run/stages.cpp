@@ -159,9 +159,8 @@ bool copy_as_comment(const gSrcFile& f, const gSrcFile& out) {
     }
     std::fputs("@_qlecom\n", to);
     std::fclose(from);
-    const int failed = std::ferror(to) ? platform::write_failure(fileno(to)) : 0;
-    if (std::fclose(to) != 0 || failed) {
-        report_cannot_write(out.path(), failed ? failed : errno);
+    if (const int err = platform::close_written(to)) {
+        report_cannot_write(out.path(), err);
         return false;
     }
     return true;
@@ -331,7 +330,7 @@ namespace {
 // a unit keyword) stays an unnamed unit with its text, as the comment scanner treats a
 // missing identifier; it is reported here unless that was done where it was read. As a class
 // it selects no members. A keyword that reads no name leaves that to the code element: its
-// unit without one is told by the check (message 430).
+// unit without one is told by the check (msg_no_code_element).
 void report_units_without_name() {
     for (auto* table : {&g_text_units, &g_unnamed_text_units}) {
         for (auto f = table->begin(); f != table->end(); ++f) {

@@ -5,6 +5,7 @@
 // path means: the user's own files are written through it, generated files replace it.
 #pragma once
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -105,6 +106,9 @@ mode_t masked_mode(mode_t mode);
 // fails again for the same reason (a full disk, a quota, the file-size limit); EIO when it
 // does not. For a file that is given up.
 int write_failure(int fd);
+// Closes a stream that was written: 0, or why its writes or its close failed (EIO where the
+// close kept no errno).
+int close_written(std::FILE* f);
 
 // The name a stream opens to write path: path itself, or, under a test fault, a device whose
 // every write fails as on a full disk.

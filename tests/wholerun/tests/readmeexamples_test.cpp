@@ -158,8 +158,11 @@ const Example examples[] = {
      "/* @method{{Vec::operator->*}}\n   Member pointer.\n*/\n    int operator->*(int m);\n"
      "/* @method{{Vec::operator>=}}\n   At least.\n*/\n    bool operator>=(const Vec& o) const;\n"
      "/* @method{{Vec::operator>}}\n   Greater.\n*/\n    bool operator>(const Vec& o) const;\n"
-     "/* @method{{Vec::operator>>}}\n   Shifted.\n*/\n    Vec& operator>>(int n);\n};\n"
-     "/* @function{{f}}\n   See @cref<Vec::operator>=>, @cref<Vec::operator>> and @cref<Vec::operator>>>.\n*/\n"
+     "/* @method{{Vec::operator>>}}\n   Shifted.\n*/\n    Vec& operator>>(int n);\n"
+     "/* @method{{Vec::operator char *}}\n   Chars.\n*/\n    operator char*() const;\n"
+     "/* @method{{Vec::operator[]}}\n   Element.\n*/\n    int operator[](int i) const;\n};\n"
+     "/* @function{{f}}\n   See @cref<Vec::operator>=>, @cref<Vec::operator>> and @cref<Vec::operator>>>,\n"
+     "   @cref<Vec::operator char *> and @cref<Vec::operator [ ]>.\n*/\n"
      "int f(int x);\n",
      0,
      {in_master("@hdline{Vec::operator-\\>*}"), in_master("Member pointer."), in_master("Shifted."),

@@ -267,6 +267,7 @@ TEST(UnitHeads, SyntaxErrorsNameTheSourceText) {
         {pascal_with(0), pas_head + "(* @function\n  Runs.\nprocedure Run;\n",
          "a.pas(3): ERROR: Comment not closed", 0, 0},
         {c_with(0), "int a;\n/* @function\n   Runs.\n", "a.h(2): ERROR: Comment not closed", 0, 0},
+        {c_with(0), "namespace n {\n#define X /* open\n", "a.h(2): ERROR: Comment not closed", 0, 0},
         // Code the reader does not accept.
         {c_with(0), "int f(int a));\n", "a.h(1): ERROR 11: Syntax error with token: #41 \")\"", 1, 1},
         {pascal_with(0), pas_head + "var 5: Integer;\nimplementation\nend.\n",
