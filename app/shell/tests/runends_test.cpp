@@ -298,7 +298,7 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
             std::ofstream(out + "/htm/page" + std::to_string(i) + ".htm") << "<html></html>";
     } else {
         // A manual big enough that its output takes a while.
-        set_up_project(dir, s, 400);
+        set_up_project(dir, s, 300);
     }
     testsupport::LogCapture log;
     ASSERT_TRUE(start({project}));
@@ -412,7 +412,7 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
     const Stage& s = *c.stage;
     const Way way = c.end->way;
     const std::string command = command_of(s.phase);
-    set_up_project(dir, s, 400);
+    set_up_project(dir, s, 300);
     // The program's folder is the test's own: the program writes its settings there.
     const std::string program = prog + "/quillory_driven";
     std::error_code linked;

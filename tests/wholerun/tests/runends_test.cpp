@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "mountspace.h"
+#include "otheruser.h"
 #include "qlrunner.h"
 #include "testsupport.h"
 #include "wholefile.h"
@@ -202,17 +203,12 @@ std::string project_for(const testsupport::TempDir& dir, Phase p, bool last_step
         wholerun::earlier_manual(proj, 20, 500);
         return proj;
     }
-    std::string many;
-    for (int i = 0; i < 300; ++i)
-        many += "/* @function Adds. */ int add" + std::to_string(i) + "(int a, int b);\n";
-    dir.write("shapes/src/many.h", many);
+    dir.write("shapes/src/many.h", wholerun::many_functions(300));
     if (last_step) {
         const std::string helpers = dir.file("helpers");
         wholerun::write_helpers(helpers, std::string(QL_BIN_DIR) + "/htm_helpers/index.htm");
         std::string qlp = testsupport::read_file(proj + "/shapes.qlp");
-        const std::string from = "helpers_dir_default= true;";
-        qlp.replace(qlp.find(from), from.size(),
-                    "helpers_dir_default= false; helpers_dir= \"" + helpers + "/\";");
+        EXPECT_TRUE(wholerun::edit_qlp(qlp, wholerun::helpers_from(helpers)));
         dir.write("shapes/shapes.qlp", qlp);
     }
     return proj;
@@ -340,15 +336,6 @@ bool wait_for_phase(const Case& c, const std::string& out, std::string& log,
             return false;
     }
     return false;
-}
-
-// Where a core of the run would land: the kernel's pattern names a file in the working
-// folder, and a run may write one.
-bool cores_land_in_working_folder() {
-    const std::string pattern = testsupport::read_file("/proc/sys/kernel/core_pattern");
-    struct rlimit limit {};
-    return !pattern.empty() && pattern[0] != '|' && pattern[0] != '/' &&
-           getrlimit(RLIMIT_CORE, &limit) == 0 && limit.rlim_max != 0;
 }
 
 class RunEnds : public testing::TestWithParam<Case> {};
@@ -505,7 +492,7 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
         const bool core = WIFSIGNALED(run.wait_status) && WCOREDUMP(run.wait_status);
         if (c.end == End::sigquit) {
             EXPECT_FALSE(core);
-        } else if (c.end == End::sigquit_core && cores_land_in_working_folder()) {
+        } else if (c.end == End::sigquit_core && testsupport::cores_land_in_working_folder()) {
             EXPECT_TRUE(core);
         }
         for (const auto& e : fs::directory_iterator(dir.path()))
@@ -598,7 +585,7 @@ namespace {
 // before the output folder is made or anything in it removed; a shared one with the sticky bit
 // serves, and so does the default.
 TEST(TemporaryFolder, EveryPartOfItsPathIsCheckedBeforeTheOutputFolder) {
-    constexpr uid_t other = 65534;
+    constexpr uid_t other = testsupport::other_uid;
     const auto folder = [](const std::string& path, unsigned mode, uid_t owner = geteuid()) {
         fs::create_directories(path);
         ASSERT_EQ(chmod(path.c_str(), mode), 0);
