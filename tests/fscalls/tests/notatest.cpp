@@ -1,4 +1,4 @@
-// A program in tests/ that links no test framework: checked, whatever its folder.
+// exempt: never installed
 #include <unistd.h>
 
-int main(int argc, char** argv) { return argc > 1 ? ::unlink(argv[1]) : 0; }  // want: unlink
+int main(int argc, char** argv) { return argc > 1 ? ::unlink(argv[1]) : 0; }

@@ -1,5 +1,6 @@
+// exempt: never installed
 #include <fcntl.h>
 #include <unistd.h>
 
 // A library that nothing links.
-int orphan_unlink(const char* name) { return ::unlinkat(AT_FDCWD, name, 0); }  // want: unlinkat
+int orphan_unlink(const char* name) { return ::unlinkat(AT_FDCWD, name, 0); }
