@@ -17,8 +17,9 @@ The case's "check" file adds one expectation a line (KEY VALUE; "#" starts a com
   olog REGEX       the output logs match; oallow REGEX: an output-log line allowed
   raw|noraw REGEX  the pages' HTML source matches / does not match
   rtfraw|hlpraw REGEX  the RTF / help topic files' source matches
+  nortfraw|nohlpraw REGEX  ... does not match
   count N TEXT     TEXT shows N times on the pages
-  exists NAME      the output folder holds NAME
+  exists NAME      the output folder holds NAME; noexists NAME: it does not
 """
 import html, os, re, subprocess, sys, urllib.parse
 
@@ -175,7 +176,7 @@ def get(kind):
 
 KEYS = {"rc", "qlp", "all", "htm", "rtf", "hlp", "idx", "noall", "nohtm", "nortf", "nohlp",
         "log", "nolog", "logcount", "olog", "oallow", "raw", "noraw", "rtfraw", "hlpraw",
-        "count", "exists"}
+        "nortfraw", "nohlpraw", "count", "exists", "noexists"}
 want_rc = 0
 targets = ["htm", "rtf", "hlp"]
 lines = []

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "clangdocs.h"
 #include "qlrunner.h"
 #include "testsupport.h"
 
@@ -42,6 +44,8 @@ struct HeaderSet {
     const char* macros;
     // Files left out, by the start of their name: headers of other projects bundled in.
     std::vector<std::string> left_out = {};
+    // Macros that clang is given, so that it reads the sections that the reader reads.
+    std::vector<std::string> clang_defines = {};
 };
 
 // What a set gives: each figure is pinned in pinned_figures, so that a change of the reader (or
@@ -61,6 +65,9 @@ struct Figures {
     int lost_with_error = 0, missing_unseen = 0;
     int macro_named = 0;      // elements named after a macro that the headers define
     int ending_early = 0;     // files whose last documented declaration is missing unseen
+    // The declarations that clang finds documented in a place the reader reads, those whose
+    // unit of the same name in the master holds the comment's text, and those whose does not.
+    int clang_documented = 0, clang_same = 0, clang_differing = 0;
 
     bool operator==(const Figures&) const = default;
 
@@ -72,7 +79,9 @@ struct Figures {
             << next << "fields_before = " << fields_before << ", .before_with_text = " << before_with_text
             << next << "fields_after = " << fields_after << ", .after_with_text = " << after_with_text
             << next << "lost_with_error = " << lost_with_error << ", .missing_unseen = " << missing_unseen
-            << next << "macro_named = " << macro_named << ", .ending_early = " << ending_early << "}},";
+            << next << "macro_named = " << macro_named << ", .ending_early = " << ending_early
+            << next << "clang_documented = " << clang_documented << ", .clang_same = " << clang_same
+            << ", .clang_differing = " << clang_differing << "}},";
         return out.str();
     }
 };
@@ -635,6 +644,188 @@ std::string last_part(const std::string& name) {
     return at == std::string::npos ? name : name.substr(at + 2);
 }
 
+// The test command (scripts/test) installs every set and libclang: there a missing one fails.
+bool headers_required() {
+    const char* v = std::getenv("QL_REAL_HEADERS_REQUIRED");
+    return v && *v && std::string(v) != "0";
+}
+
+// The package's version as dpkg knows it.
+std::string package_version(const std::string& package) {
+    std::string out;
+    if (FILE* p = popen(("dpkg-query -W -f='${Version}' " + package + " 2>/dev/null").c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    return out.empty() ? "(version unknown)" : out;
+}
+
+// Every documentation comment that clang reads is read: "/**" and "///" comments as text
+// units, any other comment right before its element or after it on its line as its text,
+// with "!" a frame character too ("/*!", "//!", "/*!<"). The one-letter keywords of the
+// example are left out: "@c", "@p" and "@e" are markup in these comments, not unit heads.
+const wholerun::QlpEdits every_documentation_comment = [] {
+    wholerun::QlpEdits edits = {
+        {"spt_3slash= false;", "spt_3slash= true;"},
+        {"          spt_2star= {\n",
+         "          spt_3slash= {\n              kwd= []; \n              attr= {\n              }; \n"
+         "              idspec= 0; \n              slspec= 0; \n              slsep= \"\"; \n          }; \n"
+         "          spt_2star= {\n"},
+        {"cpp_frame= \"/*|<\";", "cpp_frame= \"/*|<!\";"},
+        {"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}};
+    for (const char* k : {"c", "f", "m", "e", "p", "t", "v", "u", "x"})
+        edits.push_back({std::string(", [\"@") + k + "\", \"\", ], ]", ", ]"});
+    return edits;
+}();
+
+// Elements that break a check of every version while a fault of the reader is open: the set,
+// the element as the failure lists it after its file's line ("zlib.h: name") and the fault.
+// Every other element holds the checks, on any version.
+struct KnownOpen {
+    const char* set;
+    const char* element;
+    const char* fault;
+};
+const std::vector<KnownOpen> known_open = {
+    {"PulseAudio", "introspect.h: pa_module_info::name",
+     "a declarator after a comma on a line of its own (\"const char *name, /**< ... */\" and "
+     "\"*argument; /**< ... */\" on the next line): the first one's comment is lost unseen"},
+    {"mbed TLS", "poly1305.h: mbedtls_poly1305_context::acc",
+     "a \"/**\" comment after a member on its line documents that member, not the next"},
+    {"mbed TLS", "poly1305.h: mbedtls_poly1305_context::queue",
+     "a \"/**\" comment after a member on its line documents that member, not the next"},
+    {"mbed TLS", "poly1305.h: mbedtls_poly1305_context::queue_len",
+     "a \"/**\" comment after a member on its line documents that member, not the next"},
+};
+
+// The elements of a failure listing ("file(line): name") that no fault of known_open covers.
+std::vector<std::string> still_open(const std::string& set, const std::vector<std::string>& found) {
+    std::vector<std::string> out;
+    for (const std::string& f : found) {
+        const std::size_t open = f.find('('), close = f.find("): ");
+        const std::string element = open == std::string::npos || close == std::string::npos
+                                        ? f
+                                        : fs::path(f.substr(0, open)).filename().string() + ": " +
+                                              f.substr(close + 3);
+        bool known = false;
+        for (const KnownOpen& k : known_open)
+            known = known || (set == k.set && element == k.element);
+        if (!known)
+            out.push_back(f);
+    }
+    return out;
+}
+
+// The words of a comment or of a unit's text, each with its count: runs of letters, digits,
+// "_" and the bytes of non-ASCII characters. A word right after "@" or "\" is markup (a
+// command of the comment's, a keyword or an escape of the master's) and left out.
+std::map<std::string, int> words_of(const std::string& text) {
+    std::map<std::string, int> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!identifier_char(static_cast<char>(c)) && c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && (identifier_char(text[end]) || static_cast<unsigned char>(text[end]) >= 0x80))
+            ++end;
+        if (i == 0 || (text[i - 1] != '@' && text[i - 1] != '\\'))
+            ++out[text.substr(i, end - i)];
+        i = end;
+    }
+    return out;
+}
+
+bool holds_words(const std::map<std::string, int>& all, const std::map<std::string, int>& part) {
+    for (const auto& [w, n] : part) {
+        const auto it = all.find(w);
+        if (it == all.end() || it->second < n)
+            return false;
+    }
+    return true;
+}
+
+struct OracleResult {
+    int documented = 0, same = 0;
+    std::vector<std::string> differing;  // each with clang's text and the master's
+    int other_branch = 0, ambiguous = 0, clang_errors = 0;
+    std::string error;  // why the comparison could not run
+};
+
+// The lines of a text, from 1 (line 0 is empty).
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out(1);
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        out.push_back(l);
+    return out;
+}
+
+OracleResult compare_with_clang(const std::vector<std::string>& files, const HeaderSet& set,
+                                const std::map<std::string, std::string>& analysed,
+                                const std::vector<Unit>& units, const std::string& log) {
+    OracleResult r;
+    if (!clangdocs::available()) {
+        if (headers_required())
+            r.error = "the tests were built without libclang (Debian's libclang-dev, which scripts/deps installs)";
+        return r;
+    }
+    // Each folder and the one above it, where "#include <libxml/tree.h>" starts.
+    std::vector<std::string> args;
+    for (const auto& [folder, pattern] : set.inputs)
+        args.insert(args.end(), {"-I" + folder, "-I" + fs::path(folder).parent_path().string()});
+    for (const std::string& d : set.clang_defines)
+        args.push_back("-D" + d);
+    const clangdocs::Listing listing = clangdocs::documented(files, args);
+    if (listing.errors < 0) {
+        r.error = "clang could not parse the headers of " + std::string(set.name);
+        return r;
+    }
+    r.clang_errors = listing.errors;
+    r.ambiguous = listing.shared + listing.apart + listing.by_macro;
+    std::map<std::string, std::vector<const Unit*>> by_name;
+    for (const Unit& u : units)
+        by_name[u.name].push_back(&u);
+    std::map<std::string, std::vector<std::string>> lines;
+    for (const auto& [file, text] : analysed)
+        lines[file] = lines_of(text);
+    // A line that the reader reads: not blanked as a directive or in a branch left out.
+    auto read = [&](const std::string& file, int line) {
+        const auto it = lines.find(file);
+        return it != lines.end() && line > 0 && line < static_cast<int>(it->second.size()) &&
+               !trim(it->second[static_cast<std::size_t>(line)]).empty();
+    };
+    for (const clangdocs::Declaration& d : listing.documented) {
+        if (!read(d.file, d.line) || !read(d.file, d.comment_line)) {
+            ++r.other_branch;
+            continue;
+        }
+        ++r.documented;
+        const std::map<std::string, int> want = words_of(d.comment);
+        const auto found = by_name.find(d.name);
+        std::string theirs = "(no unit of this name)";
+        if (found != by_name.end()) {
+            bool same = false;
+            for (const Unit* u : found->second)
+                same = same || holds_words(words_of(u->text), want);
+            if (same) {
+                ++r.same;
+                continue;
+            }
+            theirs = found->second.front()->text.substr(0, 300);
+        }
+        const int first = std::min(d.comment_line, d.line), last = std::max(d.comment_end, d.line);
+        const bool told = message_names(log, d.file, first, last) || d.line >= ended_at(log, d.file);
+        r.differing.push_back(d.name + " (" + d.kind + ") at " + d.file + "(" + std::to_string(d.line) + ")" +
+                              (told ? ", with a message" : ", no message") + "\n    clang:    " +
+                              wholerun::flat(d.comment).substr(0, 300) + "\n    Quillory: " + theirs);
+    }
+    return r;
+}
+
 // The figures of each set, those of Debian 12's packages: the one place to update when they move
 // on purpose. A set's test that fails prints its new row as written here.
 const std::map<std::string, Figures, std::less<>> pinned_figures = {
@@ -643,61 +834,109 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_error = 0, .missing_unseen = 0,
-      .macro_named = 0, .ending_early = 0}},
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
     {"sqlite3",
      {.files = 2, .bytes = 653851, .units = 871,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_error = 0, .missing_unseen = 0,
-      .macro_named = 0, .ending_early = 0}},
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
     {"libxml2",
-     {.files = 47, .bytes = 427280, .units = 3048,
+     {.files = 47, .bytes = 427280, .units = 3015,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_error = 0, .missing_unseen = 0,
-      .macro_named = 0, .ending_early = 0}},
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 167, .clang_same = 158, .clang_differing = 9}},
     {"libgit2",
      {.files = 92, .bytes = 755142, .units = 2348,
       .fields_before = 307, .before_with_text = 307,
       .fields_after = 78, .after_with_text = 78,
       .lost_with_error = 0, .missing_unseen = 0,
-      .macro_named = 0, .ending_early = 0}},
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 1834, .clang_same = 1413, .clang_differing = 421}},
     {"SDL2",
      {.files = 69, .bytes = 1024895, .units = 2137,
       .fields_before = 26, .before_with_text = 26,
       .fields_after = 379, .after_with_text = 341,
       .lost_with_error = 38, .missing_unseen = 0,
-      .macro_named = 0, .ending_early = 0}},
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 1534, .clang_same = 1259, .clang_differing = 275}},
     {"libyaml",
-     {.files = 1, .bytes = 54439, .units = 553,
-      .fields_before = 254, .before_with_text = 236,
+     {.files = 1, .bytes = 54439, .units = 502,
+      .fields_before = 254, .before_with_text = 254,
       .fields_after = 0, .after_with_text = 0,
-      .lost_with_error = 0, .missing_unseen = 18,
-      .macro_named = 0, .ending_early = 0}},
+      .lost_with_error = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 390, .clang_same = 283, .clang_differing = 107}},
     {"PulseAudio",
-     {.files = 32, .bytes = 329714, .units = 1062,
+     {.files = 32, .bytes = 329714, .units = 1061,
       .fields_before = 14, .before_with_text = 14,
       .fields_after = 187, .after_with_text = 186,
       .lost_with_error = 0, .missing_unseen = 1,
-      .macro_named = 0, .ending_early = 0}},
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 793, .clang_same = 709, .clang_differing = 84}},
     {"mbed TLS",
-     {.files = 96, .bytes = 2252426, .units = 3256,
+     {.files = 96, .bytes = 2252426, .units = 3283,
       .fields_before = 134, .before_with_text = 131,
       .fields_after = 101, .after_with_text = 101,
       .lost_with_error = 0, .missing_unseen = 3,
-      .macro_named = 0, .ending_early = 0}},
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 1758, .clang_same = 1606, .clang_differing = 152}},
     {"FreeType",
      {.files = 55, .bytes = 865025, .units = 1050,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_error = 0, .missing_unseen = 0,
-      .macro_named = 0, .ending_early = 0}},
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
+    {"liblzma",
+     {.files = 15, .bytes = 207124, .units = 348,
+      .fields_before = 61, .before_with_text = 61,
+      .fields_after = 6, .after_with_text = 6,
+      .lost_with_error = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 198, .clang_same = 195, .clang_differing = 3}},
+    {"libusb",
+     {.files = 1, .bytes = 76208, .units = 400,
+      .fields_before = 109, .before_with_text = 109,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_error = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 303, .clang_same = 172, .clang_differing = 131}},
+    {"zstd",
+     {.files = 3, .bytes = 199867, .units = 241,
+      .fields_before = 0, .before_with_text = 0,
+      .fields_after = 19, .after_with_text = 19,
+      .lost_with_error = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 133, .clang_same = 113, .clang_differing = 20}},
+    {"json-c",
+     {.files = 15, .bytes = 100284, .units = 252,
+      .fields_before = 16, .before_with_text = 16,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_error = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 154, .clang_same = 144, .clang_differing = 10}},
+    {"Vulkan",
+     {.files = 28, .bytes = 1010837, .units = 9517,
+      .fields_before = 0, .before_with_text = 0,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_error = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
+    {"libjpeg",
+     {.files = 5, .bytes = 97208, .units = 562,
+      .fields_before = 0, .before_with_text = 0,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_error = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
 };
 
 void check_set(const HeaderSet& set) {
-    const auto pinned_row = pinned_figures.find(set.name);
-    ASSERT_NE(pinned_row, pinned_figures.end()) << "no row of " << set.name << " in pinned_figures";
-    const Figures& pinned = pinned_row->second;
     Figures figures;
     std::vector<std::string> files;
     std::string inputs;
@@ -719,9 +958,15 @@ void check_set(const HeaderSet& set) {
             inputs += "      \"" + std::to_string(entry++) + "\"= {\n          path= \"" +
                       folder + "\"; \n          files= \"" + names + "\"; \n      }; \n";
     }
-    if (files.empty())
-        GTEST_SKIP() << "the headers of " << set.name << " are not installed (Debian package "
-                     << set.package << ", which scripts/deps installs)";
+    if (files.empty()) {
+        const std::string why = std::string("the headers of ") + set.name +
+                                " are not installed (Debian package " + set.package +
+                                ", which scripts/deps installs)";
+        // The test command installs every set: there a missing one is a guard switched off.
+        if (headers_required())
+            FAIL() << why;
+        GTEST_SKIP() << why;
+    }
 
     testsupport::TempDir dir;
     std::string qlp = wholerun::example_qlp();
@@ -731,6 +976,7 @@ void check_set(const HeaderSet& set) {
                  {{{"gen_unit= 11;", "gen_unit= 511;"}},
                   wholerun::two_star_units,
                   wholerun::comment_after_ranked,
+                  every_documentation_comment,
                   {{"      \"0\"= {\n          path= src; \n          files= \"*.h;*.pas\"; \n      }; \n",
                     inputs},
                    {"  atc_title=", macro_table(set.macros) + "  atc_title="}}})));
@@ -828,6 +1074,12 @@ void check_set(const HeaderSet& set) {
         if (in_use)
             macro_named.push_back(u.file + "(" + std::to_string(u.line) + "): " + u.name);
     }
+    // What clang finds documented, in the code the reader reads: each must be in the master
+    // under its name with its comment's words.
+    const OracleResult oracle = compare_with_clang(files, set, analysed, units, run.log);
+    figures.clang_documented = oracle.documented;
+    figures.clang_same = oracle.same;
+    figures.clang_differing = static_cast<int>(oracle.differing.size());
     figures.files = static_cast<int>(files.size());
     figures.units = static_cast<int>(units.size());
     figures.lost_with_error = static_cast<int>(lost.size());
@@ -840,21 +1092,42 @@ void check_set(const HeaderSet& set) {
               << figures.fields_after << " after, " << figures.after_with_text << " with their text; "
               << figures.lost_with_error << " left out with an error, " << figures.missing_unseen
               << " missing unseen; macro-named elements " << figures.macro_named
-              << "; files ending early unseen " << figures.ending_early << "; "
-              << static_cast<int>(seconds + 0.5) << " s" << std::endl;
-    if (const char* print = std::getenv("QL_PRINT_FIGURES"); print && *print)
-        std::cout << figures.row(set.name) << std::endl;
+              << "; files ending early unseen " << figures.ending_early << "; clang: "
+              << figures.clang_documented << " documented, " << figures.clang_same << " same, "
+              << figures.clang_differing << " differing (left out: " << oracle.other_branch
+              << " in branches the reader leaves out, " << oracle.ambiguous << " ambiguous, "
+              << oracle.clang_errors << " clang errors); " << static_cast<int>(seconds + 0.5) << " s"
+              << std::endl;
     auto listing = [](const char* what, const std::vector<std::string>& v) {
         std::string out = v.empty() ? "" : std::string(what) + ":\n";
         for (const std::string& s : v)
             out += "  " + s + "\n";
         return out;
     };
-    // Headers of another size are another version, whose figures are not those pinned: only
-    // the reader's changes fail a set.
+    // QL_PRINT_FIGURES=1 prints the row, and what clang finds otherwise than the master.
+    if (const char* print = std::getenv("QL_PRINT_FIGURES"); print && *print)
+        std::cout << figures.row(set.name) << "\n" << listing("clang differs", oracle.differing) << std::endl;
+    ASSERT_TRUE(oracle.error.empty()) << oracle.error;
+    // What holds for every version of the headers: no element named after a macro, no file
+    // ending early and no documented field lost without a message, but where a fault is
+    // known open (known_open).
+    const std::string version = package_version(set.package);
+    EXPECT_EQ("", listing("elements named after a macro", still_open(set.name, macro_named)) +
+                      listing("documented fields missing unseen", still_open(set.name, missing)) +
+                      listing("files whose last documented declaration is missing, and no message "
+                              "names them",
+                              still_open(set.name, early)))
+        << set.name << " " << version;
+    // The exact figures are those of one version of the headers (their size tells): another
+    // version skips them, naming itself.
+    const auto pinned_row = pinned_figures.find(set.name);
+    ASSERT_NE(pinned_row, pinned_figures.end())
+        << "no row of " << set.name << " in pinned_figures; its row:\n" << figures.row(set.name);
+    const Figures& pinned = pinned_row->second;
     if (figures.bytes != pinned.bytes)
-        GTEST_SKIP() << "other header versions: pin their row (" << set.name << ": " << figures.bytes
-                     << " bytes, pinned " << pinned.bytes << ")\n" << figures.row(set.name);
+        GTEST_SKIP() << set.package << " " << version << " is not the version pinned: its figures are "
+                     << "not compared (" << figures.bytes << " bytes of headers, pinned " << pinned.bytes
+                     << "); its row:\n" << figures.row(set.name);
     EXPECT_TRUE(figures == pinned)
         << "The figures of " << set.name
         << " moved. Once the change is understood, pin the new ones in pinned_figures:\n"
@@ -864,7 +1137,10 @@ void check_set(const HeaderSet& set) {
         << listing("documented fields left out with an error", lost)
         << listing("documented fields missing unseen", missing)
         << listing("files whose last documented declaration is missing, and no message names them",
-                   early);
+                   early)
+        << listing("declarations that clang finds documented whose unit in the master does not hold "
+                   "their comment's text",
+                   oracle.differing);
 }
 
 const char* const zlib_macros = R"(
@@ -958,6 +1234,49 @@ FT_END_HEADER remove
 FT_DEPRECATED_ATTRIBUTE remove
 )";
 
+const char* const lzma_macros = R"(
+LZMA_API() params
+LZMA_API_IMPORT remove
+LZMA_API_CALL remove
+lzma_nothrow remove
+lzma_attr_pure remove
+lzma_attr_const remove
+lzma_attr_warn_unused_result remove
+)";
+
+const char* const libusb_macros = R"(
+LIBUSB_CALL remove
+LIBUSB_PACKED remove
+LIBUSB_DEPRECATED_FOR() remove
+)";
+
+const char* const zstd_macros = R"(
+ZSTDLIB_API remove
+ZSTDLIB_STATIC_API remove
+ZSTD_DEPRECATED() remove
+ZDICTLIB_API remove
+ZDICTLIB_STATIC_API remove
+ZDICT_DEPRECATED() remove
+ZSTDERRORLIB_API remove
+)";
+
+const char* const jsonc_macros = R"(
+JSON_EXPORT remove
+JSON_C_CONST_FUNCTION() params
+)";
+
+const char* const vulkan_macros = R"(
+VKAPI_ATTR remove
+VKAPI_CALL remove
+VKAPI_PTR remove
+)";
+
+// jpeg_common_fields stands for the fields that both master structs begin with.
+const char* const libjpeg_macros = R"(
+EXTERN() params
+jpeg_common_fields remove
+)";
+
 TEST(RealHeaders, Zlib) {
     check_set({"zlib", "zlib1g-dev", {{"/usr/include", "zlib.h;zconf.h"}}, zlib_macros});
 }
@@ -1001,6 +1320,36 @@ TEST(RealHeaders, FreeType) {
                 {"/usr/include/freetype2/freetype", "*.h"},
                 {"/usr/include/freetype2/freetype/config", "*.h"}},
                freetype_macros});
+}
+
+
+TEST(RealHeaders, Liblzma) {
+    check_set({"liblzma", "liblzma-dev", {{"/usr/include", "lzma.h"}, {"/usr/include/lzma", "*.h"}}, lzma_macros});
+}
+
+TEST(RealHeaders, Libusb) {
+    check_set({"libusb", "libusb-1.0-0-dev", {{"/usr/include/libusb-1.0", "libusb.h"}}, libusb_macros});
+}
+
+TEST(RealHeaders, Zstd) {
+    check_set({"zstd", "libzstd-dev", {{"/usr/include", "zstd.h;zdict.h;zstd_errors.h"}}, zstd_macros, {},
+               {"ZSTD_STATIC_LINKING_ONLY", "ZDICT_STATIC_LINKING_ONLY"}});
+}
+
+TEST(RealHeaders, JsonC) {
+    check_set({"json-c", "libjson-c-dev", {{"/usr/include/json-c", "*.h"}}, jsonc_macros});
+}
+
+TEST(RealHeaders, Vulkan) {
+    check_set({"Vulkan", "libvulkan-dev", {{"/usr/include/vulkan", "*.h"}, {"/usr/include/vk_video", "*.h"}},
+               vulkan_macros});
+}
+
+TEST(RealHeaders, Libjpeg) {
+    check_set({"libjpeg", "libjpeg62-turbo-dev",
+               {{"/usr/include", "jpeglib.h;jmorecfg.h;jerror.h;jpegint.h"},
+                {"/usr/include/x86_64-linux-gnu", "jconfig.h"}},
+               libjpeg_macros});
 }
 
 }  // namespace

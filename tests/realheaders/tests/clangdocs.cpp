@@ -1,0 +1,362 @@
+#include "clangdocs.h"
+
+#ifdef QL_HAVE_LIBCLANG
+
+#include <clang-c/Index.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace clangdocs {
+
+namespace {
+
+std::string take(CXString s) {
+    const char* c = clang_getCString(s);
+    std::string out = c ? c : "";
+    clang_disposeString(s);
+    return out;
+}
+
+struct Place {
+    std::string file;
+    unsigned line = 0, offset = 0;
+    bool operator==(const Place&) const = default;
+};
+
+Place expansion(CXSourceLocation l) {
+    CXFile f = nullptr;
+    Place p;
+    clang_getExpansionLocation(l, &f, &p.line, nullptr, &p.offset);
+    if (f)
+        p.file = take(clang_getFileName(f));
+    return p;
+}
+
+Place spelling(CXSourceLocation l) {
+    CXFile f = nullptr;
+    Place p;
+    clang_getSpellingLocation(l, &f, &p.line, nullptr, &p.offset);
+    if (f)
+        p.file = take(clang_getFileName(f));
+    return p;
+}
+
+std::vector<CXCursor> children(CXCursor c) {
+    std::vector<CXCursor> out;
+    clang_visitChildren(
+        c,
+        [](CXCursor child, CXCursor, CXClientData data) {
+            static_cast<std::vector<CXCursor>*>(data)->push_back(child);
+            return CXChildVisit_Continue;
+        },
+        &out);
+    return out;
+}
+
+bool is_record(CXCursorKind k) {
+    return k == CXCursor_StructDecl || k == CXCursor_UnionDecl || k == CXCursor_EnumDecl;
+}
+
+// The record or enum that a type names, through pointers and arrays.
+CXCursor declaration_of(CXType t) {
+    for (;;) {
+        if (t.kind == CXType_Pointer)
+            t = clang_getPointeeType(t);
+        else if (t.kind == CXType_ConstantArray || t.kind == CXType_IncompleteArray)
+            t = clang_getArrayElementType(t);
+        else if (t.kind == CXType_Elaborated)
+            t = clang_Type_getNamedType(t);
+        else
+            return clang_getTypeDeclaration(t);
+    }
+}
+
+bool blank(const std::string& s) {
+    return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
+}
+
+// The comment forms that document, as clang reads them; a third "*" or "/" makes a banner.
+bool documenting_form(const std::string& c) {
+    if (c.size() < 4)
+        return false;
+    if (c.compare(0, 3, "/**") == 0 || c.compare(0, 3, "///") == 0)
+        return c[3] != '*' && c[3] != '/';
+    return c.compare(0, 3, "/*!") == 0 || c.compare(0, 3, "//!") == 0;
+}
+
+class Walker {
+public:
+    Walker(CXTranslationUnit tu, const std::vector<std::string>& files, Listing& out)
+        : tu_(tu), files_(files.begin(), files.end()), out_(out) {}
+
+    void run() {
+        scope(clang_getTranslationUnitCursor(tu_), "", false);
+        // A comment that clang gives several declarations documents none of them plainly,
+        // but a struct's (or enum's) and that of the typedef that names it.
+        std::map<std::pair<std::string, unsigned>, std::vector<const Found*>> by_comment;
+        for (const Found& f : found_)
+            by_comment[{f.d.file, f.comment_offset}].push_back(&f);
+        for (const auto& [at, group] : by_comment) {
+            const Found* keep = group.front();
+            bool plain = true;
+            if (group.size() > 1) {
+                const Found* record = nullptr;
+                int typedefs = 0, records = 0;
+                bool one_name = true;
+                for (const Found* f : group) {
+                    one_name = one_name && f->d.name == group.front()->d.name;
+                    if (f->typedef_decl)
+                        ++typedefs;
+                    else if (f->record)
+                        ++records, record = f;
+                }
+                if (one_name) {
+                    keep = record ? record : group.front();
+                } else if (records == 1 && typedefs + records == static_cast<int>(group.size())) {
+                    keep = record;
+                    if (!record->definition) {
+                        // "typedef struct s s_t;" declares s_t, not s.
+                        keep = nullptr;
+                        for (const Found* f : group)
+                            if (f->typedef_decl)
+                                keep = f;
+                        plain = typedefs == 1;
+                    }
+                } else {
+                    plain = false;
+                }
+            }
+            if (plain && keep)
+                out_.documented.push_back(keep->d);
+            else
+                out_.shared += static_cast<int>(group.size());
+        }
+        std::sort(out_.documented.begin(), out_.documented.end(),
+                  [](const Declaration& a, const Declaration& b) {
+                      return std::tie(a.file, a.line, a.name) < std::tie(b.file, b.line, b.name);
+                  });
+    }
+
+private:
+    struct Found {
+        Declaration d;
+        unsigned comment_offset;
+        bool record, typedef_decl, definition;
+    };
+
+    // The declarations of a translation unit, struct, union or enum; prefix qualifies their
+    // names as the master does.
+    void scope(CXCursor parent, const std::string& prefix, bool in_enum) {
+        const std::vector<CXCursor> kids = children(parent);
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+            const CXCursor k = kids[i];
+            const CXCursorKind kind = clang_getCursorKind(k);
+            const std::string name = take(clang_getCursorSpelling(k));
+            switch (kind) {
+            case CXCursor_FunctionDecl:
+            case CXCursor_VarDecl:
+            case CXCursor_TypedefDecl:
+            case CXCursor_FieldDecl:
+                consider(k, prefix + name);
+                break;
+            case CXCursor_EnumConstantDecl:
+                consider(k, (in_enum ? enumerator_prefix_ : prefix) + name);
+                break;
+            case CXCursor_StructDecl:
+            case CXCursor_UnionDecl:
+            case CXCursor_EnumDecl: {
+                const bool enum_decl = kind == CXCursor_EnumDecl;
+                if (!clang_Cursor_isAnonymous(k) && !name.empty() && name.find(' ') == std::string::npos) {
+                    consider(k, prefix + name);
+                    inner(k, prefix, prefix + name + "::", enum_decl);
+                    break;
+                }
+                // Without a name: the typedef that names it, or the declarator of its
+                // variable or field, which names its fields by their path.
+                std::string typedef_name, declarator;
+                for (std::size_t j = i + 1; j < kids.size(); ++j) {
+                    const CXCursorKind jk = clang_getCursorKind(kids[j]);
+                    CXType t;
+                    if (jk == CXCursor_TypedefDecl)
+                        t = clang_getTypedefDeclUnderlyingType(kids[j]);
+                    else if (jk == CXCursor_VarDecl || jk == CXCursor_FieldDecl)
+                        t = clang_getCursorType(kids[j]);
+                    else
+                        break;
+                    if (!clang_equalCursors(clang_getCanonicalCursor(declaration_of(t)),
+                                            clang_getCanonicalCursor(k)))
+                        break;
+                    const std::string n = take(clang_getCursorSpelling(kids[j]));
+                    if (jk == CXCursor_TypedefDecl) {
+                        if (typedef_name.empty())
+                            typedef_name = n;
+                    } else if (declarator.empty()) {
+                        declarator = n;
+                    }
+                }
+                if (!typedef_name.empty()) {
+                    consider(k, prefix + typedef_name);
+                    inner(k, prefix, prefix + typedef_name + "::", enum_decl);
+                } else if (!declarator.empty()) {
+                    inner(k, prefix, prefix + declarator + ".", enum_decl);
+                } else {
+                    inner(k, prefix, prefix, enum_decl);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+
+    // The members of a record, or the enumerators of an enum: those are named in the scope
+    // around the enum, as C declares them.
+    void inner(CXCursor k, const std::string& outer, const std::string& prefix, bool enum_decl) {
+        if (enum_decl) {
+            const std::string saved = enumerator_prefix_;
+            enumerator_prefix_ = outer;
+            scope(k, prefix, true);
+            enumerator_prefix_ = saved;
+        } else {
+            scope(k, prefix, false);
+        }
+    }
+
+    const std::string& text_of(const std::string& file) {
+        auto it = texts_.find(file);
+        if (it == texts_.end()) {
+            std::size_t size = 0;
+            CXFile f = clang_getFile(tu_, file.c_str());
+            const char* c = f ? clang_getFileContents(tu_, f, &size) : nullptr;
+            it = texts_.emplace(file, c ? std::string(c, size) : std::string()).first;
+        }
+        return it->second;
+    }
+
+    void consider(CXCursor k, const std::string& name) {
+        const std::string raw = take(clang_Cursor_getRawCommentText(k));
+        if (raw.empty())
+            return;
+        const Place at = expansion(clang_getCursorLocation(k));
+        if (!files_.count(at.file))
+            return;
+        if (!(spelling(clang_getCursorLocation(k)) == at)) {
+            ++out_.by_macro;
+            return;
+        }
+        const CXSourceRange range = clang_Cursor_getCommentRange(k);
+        const Place from = expansion(clang_getRangeStart(range)), to = expansion(clang_getRangeEnd(range));
+        const CXSourceRange extent = clang_getCursorExtent(k);
+        const Place start = expansion(clang_getRangeStart(extent)), end = expansion(clang_getRangeEnd(extent));
+        const std::string& text = text_of(at.file);
+        const bool trailing = from.offset > start.offset;
+        bool plain = from.file == at.file && documenting_form(raw) && to.offset <= text.size() &&
+                     from.offset < to.offset && start.offset <= text.size() && end.offset <= text.size();
+        if (plain && !trailing) {
+            // Nothing but white space between, or a typedef's keyword before its struct.
+            std::string between = text.substr(to.offset, start.offset - std::min(start.offset, to.offset));
+            if (is_record(clang_getCursorKind(k)))
+                if (const std::size_t t = between.find("typedef"); t != std::string::npos &&
+                    blank(between.substr(0, t)))
+                    between.erase(0, t + 7);
+            // ... and the comment on a line of its own: one after a member on its line
+            // ("int r; /** The s. */" and "int s;" on the next) is read both ways.
+            const std::size_t line_start = text.rfind('\n', from.offset == 0 ? 0 : from.offset - 1);
+            const std::size_t from_line = line_start == std::string::npos ? 0 : line_start + 1;
+            plain = to.offset <= start.offset && blank(between) &&
+                    (from.offset == 0 || blank(text.substr(from_line, from.offset - from_line)));
+        } else if (plain) {
+            const std::string between = text.substr(end.offset, from.offset - std::min(from.offset, end.offset));
+            plain = end.offset <= from.offset && from.line == end.line &&
+                    between.find_first_not_of(" \t,;") == std::string::npos;
+        }
+        if (!plain) {
+            ++out_.apart;
+            return;
+        }
+        Found f;
+        f.d.name = name;
+        f.d.file = at.file;
+        f.d.line = static_cast<int>(at.line);
+        f.d.comment_line = static_cast<int>(from.line);
+        f.d.comment_end = static_cast<int>(to.line);
+        f.d.comment = raw;
+        f.d.trailing = trailing;
+        f.d.kind = take(clang_getCursorKindSpelling(clang_getCursorKind(k)));
+        f.comment_offset = from.offset;
+        const CXCursorKind kind = clang_getCursorKind(k);
+        f.record = is_record(kind);
+        f.typedef_decl = kind == CXCursor_TypedefDecl;
+        f.definition = clang_isCursorDefinition(k) != 0;
+        found_.push_back(f);
+    }
+
+    CXTranslationUnit tu_;
+    std::set<std::string> files_;
+    Listing& out_;
+    std::vector<Found> found_;
+    std::map<std::string, std::string> texts_;
+    std::string enumerator_prefix_;
+};
+
+}  // namespace
+
+bool available() {
+    return true;
+}
+
+Listing documented(const std::vector<std::string>& files, const std::vector<std::string>& extra) {
+    Listing out;
+    std::string all = "#include <stddef.h>\n#include <stdint.h>\n#include <stdio.h>\n#include <stdarg.h>\n";
+    for (const std::string& f : files)
+        all += "#include \"" + f + "\"\n";
+    std::vector<std::string> args = {"-xc", "-std=gnu11", "-fretain-comments-from-system-headers",
+                                     "-ferror-limit=0", "-w"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<const char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    const char* const source = "/realheaders-oracle.c";
+    CXUnsavedFile unsaved{source, all.c_str(), static_cast<unsigned long>(all.size())};
+    CXIndex index = clang_createIndex(0, 0);
+    CXTranslationUnit tu = nullptr;
+    const CXErrorCode e = clang_parseTranslationUnit2(
+        index, source, argv.data(), static_cast<int>(argv.size()), &unsaved, 1,
+        CXTranslationUnit_SkipFunctionBodies | CXTranslationUnit_KeepGoing, &tu);
+    if (e == CXError_Success && tu) {
+        for (unsigned i = 0, n = clang_getNumDiagnostics(tu); i < n; ++i) {
+            CXDiagnostic d = clang_getDiagnostic(tu, i);
+            if (clang_getDiagnosticSeverity(d) >= CXDiagnostic_Error)
+                ++out.errors;
+            clang_disposeDiagnostic(d);
+        }
+        Walker(tu, files, out).run();
+        clang_disposeTranslationUnit(tu);
+    } else {
+        out.errors = -1;
+    }
+    clang_disposeIndex(index);
+    return out;
+}
+
+}  // namespace clangdocs
+
+#else
+
+namespace clangdocs {
+
+bool available() {
+    return false;
+}
+
+Listing documented(const std::vector<std::string>&, const std::vector<std::string>&) {
+    return {};
+}
+
+}  // namespace clangdocs
+
+#endif
