@@ -139,7 +139,7 @@ std::string norm(std::string s) {
 %destructor { own_ref($$); } <spec>
 %destructor { own_ref($$); } <clause>
 %start translation_unit
-%expect 14
+%expect 15
 // After "class N" the class head's mark wins over the elaborated name on ':', '{' and FINAL.
 %expect-rr 8
 %%
@@ -225,6 +225,8 @@ ptr_operator
     | global_scope_opt nested_name '*' cv_seq [14]
       { auto g = own($1); auto n = own($2); own($3); auto c = own($4); $$ = str(txt(g.get()) + join(n.get(), "::") + ":: *" + txt(c.get())); }
     | '&' [95] { own($1); $$ = str("&"); }
+    // An rvalue reference ("B && b"): the scanner reads the two as one token.
+    | ANDAND [224] { own($1); $$ = str("&&"); }
     ;
 direct_declarator
     : PTR_LPAREN declarator ')' [98] { own($1); auto d = own_ref($2); own($3); d->text_ref() = gString("(" + d->text_ref() + ")"); $$ = hand(d); }
