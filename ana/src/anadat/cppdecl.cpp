@@ -562,8 +562,11 @@ bool cpp_split_declarators(gCppDecl& decl) {
         }
     }
     macros_after_pointers(decl);
-    const bool readable =
-        macros_before_type(decl) && fold_trailing_words(decl) && names_in_place(decl);
+    // One plain word alone ("jpeg_common_fields;") has no type to declare it: a macro that
+    // stands for declarations, which only the macro table can remove.
+    const bool lone_word = decl.elements().size() == 1 && plain_word(*decl.elements().front());
+    const bool readable = !lone_word && macros_before_type(decl) && fold_trailing_words(decl) &&
+                          names_in_place(decl);
     bool last_of_group = true;
     auto& elems = decl.elements();
     for (auto it = elems.rbegin(); it != elems.rend(); ++it) {
