@@ -564,7 +564,9 @@ bool cpp_split_declarators(gCppDecl& decl) {
     macros_after_pointers(decl);
     // One plain word alone ("jpeg_common_fields;") has no type to declare it: a macro that
     // stands for declarations, which only the macro table can remove.
-    const bool lone_word = decl.elements().size() == 1 && plain_word(*decl.elements().front());
+    const gString* lone = decl.elements().size() == 1 ? plain_word(*decl.elements().front()) : nullptr;
+    const bool lone_word =
+        lone && static_cast<const gCppDcltor&>(*decl.elements().front()).text_ref() == *lone;
     const bool readable = !lone_word && macros_before_type(decl) && fold_trailing_words(decl) &&
                           names_in_place(decl);
     bool last_of_group = true;
