@@ -139,9 +139,9 @@ std::string norm(std::string s) {
 %destructor { own_ref($$); } <spec>
 %destructor { own_ref($$); } <clause>
 %start translation_unit
-%expect 14
+%expect 16
 // After "class N" the class head's mark wins over the elaborated name on ':', '{' and FINAL.
-%expect-rr 8
+%expect-rr 9
 %%
 
 translation_unit : declaration_seq [3] { own($1); $$ = 0; } ;
@@ -225,9 +225,14 @@ ptr_operator
     | global_scope_opt nested_name '*' cv_seq [14]
       { auto g = own($1); auto n = own($2); own($3); auto c = own($4); $$ = str(txt(g.get()) + join(n.get(), "::") + ":: *" + txt(c.get())); }
     | '&' [95] { own($1); $$ = str("&"); }
+    // An rvalue reference ("B && b"): the scanner reads the two as one token.
+    | ANDAND [224] { own($1); $$ = str("&&"); }
     ;
 direct_declarator
     : PTR_LPAREN declarator ')' [98] { own($1); auto d = own_ref($2); own($3); d->text_ref() = gString("(" + d->text_ref() + ")"); $$ = hand(d); }
+    // A name in parentheses after a pointer or a type specifier ("struct x *(mk)(int)"); after
+    // a plain word the parenthesis opens that word's parameter list.
+    | '(' declarator ')' [225] { own($1); auto d = own_ref($2); own($3); d->text_ref() = gString("(" + d->text_ref() + ")"); $$ = hand(d); }
     | direct_declarator array_bound [99] { auto d = own_ref($1); auto b = own($2); d->text_ref() += txt(b.get()); $$ = hand(d); }
     | direct_declarator '(' param_list_mark cv_seq exception_spec_opt [100]
       {

@@ -23,6 +23,11 @@ struct gPasRoutine;
 
 namespace {
 
+// The word before an operator's name in its text: a symbol's name holds it already.
+gString operator_keyword(const std::string& name) {
+    return gString(name.rfind("operator", 0) == 0 ? "" : "operator ");
+}
+
 // Every action takes ownership of its values first, so that a collection that throws
 // releases them.
 template <class T>
@@ -118,13 +123,15 @@ gPasParamList* make_group(const gStrList& names, const std::string& type, int mo
 %token <str> LIBRARY 332 MOD 333 NIL 334 NOT 335 ON 336 OR 337 RAISE 338 REPEAT 339 SHL 340
 %token <str> SHR 341 THEN 342 TO 343 TRY 344 UNTIL 345 WHILE 346 WITH 347 XOR 348
 %token <str> PAS_SPACE 349
-%token <str> '(' ')' ',' '.' ':' ';' '=' '[' ']' '^'
+// "operator" where an operator's heading starts (the scanner looks ahead).
+%token <str> OPERATOR 350
+%token <str> '(' ')' ',' '.' ':' ';' '=' '[' ']' '^' '+' '-' '*' '/' '<' '>'
 %type <num> unit_start const_start type_start var_start routine_start field_start
 %type <num> property_start param_mode opt_class_body
 %type <str> opt_const_type opt_absolute opt_index routine_body opt_call_directive
 %type <str> routine_block external_directive external_spec routine_keyword param_type
 %type <str> opt_result ident qualified_ident type simple_type subrange_low structured_type array_type
-%type <str> decl_name directive_word
+%type <str> decl_name directive_word operator_name
 %type <str> array_index record_type set_type file_type class_ref_type pointer_type
 %type <str> procedural_type class_type method_directives method_directive
 %type <str> property_interface property_params property_specifiers property_specifier
@@ -320,6 +327,39 @@ routine_heading
           auto k = own($1); auto n = own($3); auto p = own_ref($4); auto r = own($5);
           $$ = make_routine(*k, *n, $2, *p, *r);
       }
+    ;
+// Operators: FPC's outside a class, with a result name or without ("operator + (A, B: TVec)
+// R: TVec"), and Delphi's in a class after "class" ("class operator Add(const A, B: TVec): TVec").
+routine_heading
+    : OPERATOR routine_start operator_name formal_params opt_result [227]
+      {
+          own($1); auto n = own($3); auto p = own_ref($4); auto r = own($5);
+          $$ = make_routine(operator_keyword(txt(n.get())), gStrList(gString(txt(n.get()))), $2, *p, *r);
+      }
+    | OPERATOR routine_start operator_name formal_params PAS_IDENT ':' qualified_ident [228]
+      {
+          own($1); auto n = own($3); auto p = own_ref($4); auto v = own($5); own($6); auto l = own($7);
+          $$ = make_routine(operator_keyword(txt(n.get())), gStrList(gString(txt(n.get()))), $2, *p,
+                            gString(" " + txt(v.get()) + ": " + txt(l.get())));
+      }
+    ;
+// A named operator keeps its name ("Add"); a symbol is named as in C++ ("operator+").
+operator_name
+    : PAS_IDENT [229]
+    | '+' [230] { own($1); $$ = str("operator+"); } | '-' [231] { own($1); $$ = str("operator-"); }
+    | '*' [232] { own($1); $$ = str("operator*"); } | '/' [233] { own($1); $$ = str("operator/"); }
+    | '=' [234] { own($1); $$ = str("operator="); } | '<' [235] { own($1); $$ = str("operator<"); }
+    | '>' [236] { own($1); $$ = str("operator>"); }
+    | '<' '=' [237] { own($1); own($2); $$ = str("operator<="); }
+    | '>' '=' [238] { own($1); own($2); $$ = str("operator>="); }
+    | '<' '>' [239] { own($1); own($2); $$ = str("operator<>"); }
+    | ':' '=' [240] { own($1); own($2); $$ = str("operator:="); }
+    | '*' '*' [241] { own($1); own($2); $$ = str("operator**"); }
+    | AND [242] { own($1); $$ = str("operator and"); } | OR [243] { own($1); $$ = str("operator or"); }
+    | XOR [244] { own($1); $$ = str("operator xor"); } | NOT [245] { own($1); $$ = str("operator not"); }
+    | DIV [246] { own($1); $$ = str("operator div"); } | MOD [247] { own($1); $$ = str("operator mod"); }
+    | SHL [248] { own($1); $$ = str("operator shl"); } | SHR [249] { own($1); $$ = str("operator shr"); }
+    | IN [250] { own($1); $$ = str("operator in"); }
     ;
 routine_keyword
     : "destructor" [105] { own($1); $$ = str("destructor "); }

@@ -437,6 +437,77 @@ TEST_F(CppParse, MacroBeforeATypeSpecifierNamesNothing) {
     EXPECT_EQ(capture.got, "");
 }
 
+// A function type named in parentheses declares that name, after a type word, a pointer or
+// a type specifier, in every declarator place; after another plain word nothing tells a macro
+// call from a type ("my_t (fn)(int)"), and the declaration is reported.
+TEST_F(CppParse, NameInParenthesesIsTheDeclaredName) {
+    expect_rows({
+        {"typedef void (free_fn)(void *data);",
+         "1 64 free_fn undefined 256 d typedef void(free_fn)(void *data);"},
+        {"typedef int(json_fn)(struct json_object *jso, int level);",
+         "1 64 json_fn undefined 256 d typedef int(json_fn)(struct json_object *jso, int level);"},
+        {"typedef unsigned long (ul_fn)(int);",
+         "1 64 ul_fn undefined 256 d typedef unsigned long(ul_fn)(int);"},
+        {"typedef struct x *(mk_fn)(int);",
+         "1 64 mk_fn undefined 256 d typedef struct x *(mk_fn)(int);"},
+        {"typedef const char *(name_fn)(int);",
+         "1 64 name_fn undefined 256 d typedef const char *(name_fn)(int);"},
+        {"typedef void (*(pp_fn))(int);", "1 64 pp_fn undefined 256 d typedef void (*(pp_fn))(int);"},
+        {"void (f)(int);", "1 2 f undefined 0 d void(f)(int);"},
+        {"struct s {\n void (cb)(int);\n};",
+         "1 1 s undefined 0 b struct s | 2 8 s.cb public 0 d void(cb)(int);"},
+        {"int (x);", "1 128 x undefined 0 d int(x);"},
+        {"int (y) = 3;", "1 128 y undefined 0 d int(y) = 3;"},
+        {"typedef my_t (my_fn)(int);", "-"},
+    });
+}
+
+// An rvalue reference is a reference declarator wherever "&" is one: before a function's
+// name, a member's, in a conversion operator's type; the file goes on after it.
+TEST_F(CppParse, RvalueReferences) {
+    expect_rows({
+        {"B && f(B && b);\nint after;",
+         "1 2 f undefined 0 d B &&f(B && b); | 2 128 after undefined 0 d int after;"},
+        {"class C {\npublic:\n C(C&& o);\n C& operator=(C&&);\n B&& m;\n operator B&&();\n};",
+         "1 1 C undefined 0 b class C | 3 8 C.C public 0 d C(C&& o); | "
+         "4 8 C.operator= public 0 d C &operator=(C&&); | 5 4 C.m public 0 d B &&m; | "
+         "6 8 C.operator B&& public 0 d operator B&&();"},
+        {"template <class T> T&& fwd(T& t);",
+         "1 2 fwd undefined 0 d template<class T> T &&fwd(T& t);"},
+        {"int (&&r)[3] = g();", "1 128 r undefined 0 d int (&&r)[3] = g();"},
+    });
+}
+
+// One word alone has no type to declare it: a macro that stands for fields
+// ("jpeg_common_fields;") is reported, never documented as a member so named.
+TEST_F(CppParse, LoneWordIsNoDeclaration) {
+    expect_rows({
+        {"struct jpeg_compress_struct { jpeg_common_fields;\n int dest;\n};",
+         "1 1 jpeg_compress_struct undefined 0 b struct jpeg_compress_struct | "
+         "2 4 jpeg_compress_struct.dest public 0 d int dest;",
+         true},
+        {"jpeg_common_fields;", "-"},
+        {"COMMON_FIELDS;", "-"},
+    });
+}
+
+// White space is the characters 9 to 13 and the blank: a lone CR, a vertical tab or a form
+// feed part tokens as a blank does. A UTF-8 character in a name stands whole in the message.
+TEST_F(CppParse, WhiteSpaceAndCharactersAboveAscii) {
+    expect_rows({
+        {"int b0;\nint\rb1\v(void)\f;\r\nint b2;",
+         "1 128 b0 undefined 0 d int b0; | 2 2 b1 undefined 0 d int b1(void); | "
+         "3 128 b2 undefined 0 d int b2;"},
+    });
+    EXPECT_EQ(parse("int b0;\nint caf\xC3\xA9;"), 1);
+    EXPECT_NE(capture.got.find("in.cpp(2): ERROR 11: Syntax error with token: #195 \"\xC3\xA9\"\n"),
+              std::string::npos)
+        << capture.got;
+    capture.got.clear();
+    EXPECT_EQ(parse("int \xE2\x82\xAC;"), 1);
+    EXPECT_NE(capture.got.find("#226 \"\xE2\x82\xAC\""), std::string::npos) << capture.got;
+}
+
 // A literal operator is one operator name, without the blanks, wherever it is declared.
 TEST_F(CppParse, LiteralOperatorIsAnOperator) {
     expect_rows({

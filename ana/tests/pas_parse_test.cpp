@@ -633,6 +633,48 @@ TEST_F(PasParse, BytesAboveAsciiAreOrdinaryCharacters) {
         << capture.got;
 }
 
+// A lone CR, a vertical tab and a form feed are white space; a UTF-8 character in a name
+// stands whole in the message.
+TEST_F(PasParse, WhiteSpaceAndCharactersAboveAscii) {
+    EXPECT_EQ(parse("unit U;\ninterface\rfunction\vF1\f: Integer;\r\nfunction F2: Integer;\n"
+                    "implementation\nend."),
+                    0)
+        << capture.got;
+    EXPECT_EQ(elements(), "1 256 U undefined i b unit U | 2 2 U.F1 undefined i d function F1: Integer; | "
+                          "3 2 U.F2 undefined i d function F2: Integer;");
+    capture.got.clear();
+    EXPECT_EQ(parse("var Caf\xC3\xA9: Integer;\nbegin end."), 1);
+    EXPECT_NE(capture.got.find("in.pas(1): ERROR 11: Syntax error with token: #195 \"\xC3\xA9\"\n"), std::string::npos)
+        << capture.got;
+}
+
+// Operators: Delphi's "class operator" in a class, by name or by symbol, and FPC's outside a
+// class, with a result name or without; "operator" elsewhere is a name.
+TEST_F(PasParse, Operators) {
+    EXPECT_EQ(parse(unit("type TVec = class public\n"
+                         "class operator Add(const A, B: TVec): TVec;\n"
+                         "class operator +(const A, B: TVec): TVec;\n"
+                         "class operator <>(const A, B: TVec): Boolean;\n"
+                         "class operator in(const A: Integer; B: TVec): Boolean;\n"
+                         "end;\n"
+                         "Operator = (opA, opB);\n"
+                         "var Operator2, operator: Integer;\n"
+                         "operator * (A, B: TVec) R: TVec;\n"
+                         "operator := (A: Integer): TVec;\n")),
+              0)
+        << capture.got;
+    const std::string got = elements();
+    for (const char* want :
+         {"2 8 U.TVec.Add public i b class operator Add(const A: TVec; const B: TVec): TVec;",
+          "3 8 U.TVec.operator+ public i b class operator+(const A: TVec; const B: TVec): TVec;",
+          "4 8 U.TVec.operator<> public i b class operator<>(",
+          "5 8 U.TVec.operator in public i b class operator in(",
+          "U.Operator undefined", "U.operator undefined",
+          "9 2 U.operator* undefined i d operator*(A: TVec; B: TVec) R: TVec;",
+          "10 2 U.operator:= undefined i d operator:=(A: Integer): TVec;"})
+        EXPECT_NE(got.find(want), std::string::npos) << want << "\n" << got;
+}
+
 TEST_F(PasParse, AbandonedParsesKeepWhatWasRecorded) {
     // Values on the stack at the error (a class body, parameter lists, names) are released.
     EXPECT_EQ(parse("unit U; interface\nconst C = 1;\ntype T = class(B) f, g: X;\n"

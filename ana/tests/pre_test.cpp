@@ -400,6 +400,12 @@ TEST_F(Preprocess, CppMacros) {
         {"DECL(int a,\n int b);\nx", "int a,\n int b;\nx"},
         {"GONE(int a,\n int b);\nx", "\n;\nx"},
         {"KEEP(a,\n b)\nx", "KEEP(a,\n b)\nx"},
+        // A literal in the arguments goes whole, whatever brackets it holds.
+        {"GONE(\"use f() instead\")\nint f(void);", "\nint f(void);"},
+        {"GONE(')', \"a\\\")\") int g;", " int g;"},
+        {"DECL(\"(\" x) y", "\"(\" x y"},
+        // A quote that opens no literal: the arguments end at the first ")".
+        {"GONE(it's) int h;", " int h;"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cpre(c.source), c.want) << c.source;

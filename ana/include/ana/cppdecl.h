@@ -66,6 +66,8 @@ public:
     gString& text_ref() { return text_; }
     const gString& text_ref() const { return text_; }
     const gStrList& name_parts() const { return name_parts_; }
+    // The declared name becomes name; the text stays.
+    void rename(const gString& name) { name_parts_.back() = cRef<gString>(new gString(name)); }
     // Where an initialiser or a bit-field width starts in the text (" = 0", " : 3"); the
     // text's length while it has none.
     std::size_t tail_at() const { return tail_at_ < text_.size() ? tail_at_ : text_.size(); }

@@ -500,7 +500,10 @@ void gCppDcltor::second_parameter_list() {
             return;
         }
     }
-    if (macro_like(name_parts_.back().get()) && identifier(inner) && !fundamental(gString(inner)))
+    // A fundamental type word before a name in parentheses ("void (free_fn)(void *p)") is
+    // the return type of a function so named, as a macro around the name is no type.
+    if ((macro_like(name_parts_.back().get()) || fundamental(*name_parts_.back())) &&
+        identifier(inner) && !fundamental(gString(inner)))
         name_parts_.back() = cRef<gString>(new gString(inner));
     else
         unread_ = true;
@@ -542,9 +545,30 @@ void gCppDcltor::macro_inside_parentheses() {
 }
 
 bool cpp_split_declarators(gCppDecl& decl) {
+    // A fundamental type word before one name in parentheses ("int (x);") declares that
+    // name: no function is named by a type word.
+    for (const cRef<gCppDeclElem>& e : decl.elements()) {
+        if (!e->candidate)
+            continue;
+        auto& d = static_cast<gCppDcltor&>(*e);
+        const gString* word = call_word(d);
+        const std::string_view t = std::string_view(d.text_ref()).substr(0, d.tail_at());
+        if (!word || !fundamental(*word) || t.back() != ')')
+            continue;
+        const std::string inner(trimmed(t.substr(word->size() + 1, t.size() - word->size() - 2)));
+        if (identifier(inner) && !fundamental(gString(inner))) {
+            d.rename(gString(inner));
+            d.set_function(false);
+        }
+    }
     macros_after_pointers(decl);
-    const bool readable =
-        macros_before_type(decl) && fold_trailing_words(decl) && names_in_place(decl);
+    // One plain word alone ("jpeg_common_fields;") has no type to declare it: a macro that
+    // stands for declarations, which only the macro table can remove.
+    const gString* lone = decl.elements().size() == 1 ? plain_word(*decl.elements().front()) : nullptr;
+    const bool lone_word =
+        lone && static_cast<const gCppDcltor&>(*decl.elements().front()).text_ref() == *lone;
+    const bool readable = !lone_word && macros_before_type(decl) && fold_trailing_words(decl) &&
+                          names_in_place(decl);
     bool last_of_group = true;
     auto& elems = decl.elements();
     for (auto it = elems.rbegin(); it != elems.rend(); ++it) {
