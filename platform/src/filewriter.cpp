@@ -179,7 +179,11 @@ bool FileWriter::begin(const std::string& path, Links links, WriteOptions option
             temp_name_made(noted);
             break;
         }
-        forget_temp_name(noted);
+        if (!forget_temp_name(noted)) {
+            (void)at.take();  // the clean-up may be using it
+            errno = ECANCELED;
+            return false;
+        }
         errno = err;
         if (errno != EEXIST)
             return false;
@@ -195,7 +199,8 @@ bool FileWriter::begin(const std::string& path, Links links, WriteOptions option
         const int err = errno;
         ::close(fd);
         ::unlinkat(at.fd(), temp.c_str(), 0);
-        forget_temp_name(noted);
+        if (!forget_temp_name(noted))
+            (void)at.take();  // the clean-up may be using it
         errno = err;
         return false;
     }
@@ -268,9 +273,10 @@ bool FileWriter::commit() {
 }
 
 void FileWriter::close_dir() {
-    forget_temp_name(noted_);
+    // An end at once may be using the folder's descriptor: it stays open then.
+    const bool may_close = forget_temp_name(noted_);
     noted_ = -1;
-    if (dir_ >= 0)
+    if (dir_ >= 0 && may_close)
         ::close(dir_);
     dir_ = -1;
 }
@@ -280,7 +286,9 @@ bool FileWriter::finish(bool ok) {
         ok = ::fsync(fd_) == 0;
     ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
-    if (ok && ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) == 0) {
+    const bool moved = ok && ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) == 0;
+    const bool taken = ok && !moved && errno == ENOENT;
+    if (moved) {
         temp_.clear();
         written_ = true;
         // The new name is on the disk only once its folder is.
@@ -293,8 +301,10 @@ bool FileWriter::finish(bool ok) {
     const int err = errno;
     ::unlinkat(dir_, temp_.c_str(), 0);
     temp_.clear();
-    // The file this writer would have replaced; a file behind a link was never its own.
-    if (!options_.keep_old && !through_link_)
+    // The file this writer would have replaced; a file behind a link was never its own. A
+    // temporary file that an end at once took leaves the earlier file whole: the run was
+    // stopped, not wrong.
+    if (!options_.keep_old && !through_link_ && !taken && !ending_at_once())
         ::unlinkat(dir_, name_.c_str(), 0);
     close_dir();
     errno = err;

@@ -59,13 +59,35 @@ bool is_regular_own(int dirfd, const char* name) {
            st.st_uid == ::geteuid();
 }
 
+// A regular file of the user's that the owner may not read (made under a mask that took the
+// owner's rights, umask 0777): the owner's right to read it is given back through a
+// descriptor of the file itself, and it is opened for reading; -1 with errno set.
+int open_unreadable_own(int dirfd, const char* name) {
+    const int path = ::openat(dirfd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (path < 0)
+        return -1;
+    struct stat st;
+    int fd = -1;
+    const std::string self = "/proc/self/fd/" + std::to_string(path);
+    if (::fstat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & S_IRUSR) == 0 && ::chmod(self.c_str(), (st.st_mode & 07777) | S_IRUSR) == 0)
+        fd = ::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    else
+        errno = EACCES;
+    const int err = errno;
+    ::close(path);
+    errno = err;
+    return fd;
+}
+
 // The mark is the program's text and nothing more: a mark that the user wrote on under is
 // no mark.
 bool valid_mark(int dirfd) {
     if (!is_regular_own(dirfd, output_mark_name))
         return false;
-    const int fd =
-        ::openat(dirfd, output_mark_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::openat(dirfd, output_mark_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = open_unreadable_own(dirfd, output_mark_name);
     if (fd < 0)
         return false;
     const std::size_t want = std::strlen(output_mark_text);
@@ -581,8 +603,9 @@ bool OutputDir::mark() const {
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    // As every file the run makes: the mask's mode, whatever a default ACL would grant.
-    if (::fchmod(fd, new_file_mode()) != 0) {
+    // As every file the run makes: the mask's mode, whatever a default ACL would grant; but
+    // the next run reads it back, under whatever mask.
+    if (::fchmod(fd, new_file_mode() | S_IRUSR) != 0) {
         const int err = errno;
         ::close(fd);
         errno = err;

@@ -252,11 +252,28 @@ std::string path_of(const FolderSlot& slot) {
     return slot.parent == "/" ? "/" + std::string(slot.name) : slot.parent + "/" + slot.name;
 }
 
+// Whether a slot's descriptors may be given up by the thread that holds maker: marked as
+// being changed first, then the end looked at, so that either the end waits for the change
+// or the change sees the end and leaves every descriptor it may be using open (the process
+// goes with them).
+bool may_give_up(std::atomic<pid_t>& maker) {
+    maker.store(this_thread());
+    if (!ending.load())
+        return true;
+    maker.store(0);
+    return false;
+}
+
 void release(FolderSlot& slot) {
+    if (!may_give_up(slot.maker))
+        return;
     if (slot.fd >= 0)
         let_go_private_folder(path_of(slot));
+    // Both leave the slot before either closes: an end that comes between them in this
+    // thread uses descriptors still open.
     const int fd = slot.fd.exchange(-1);
     const int parent = slot.parent_fd.exchange(-1);
+    slot.maker.store(0);
     if (fd >= 0)
         ::close(fd);
     if (parent >= 0)
@@ -401,7 +418,13 @@ std::string make_private_temp(const std::string& parent, const std::string& pref
             break;
         fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         const int err = errno;
-        forget_temp_name(slot);
+        if (!forget_temp_name(slot)) {
+            // The end may be using the folder's descriptor: it stays open.
+            if (fd >= 0)
+                ::close(fd);
+            errno = ECANCELED;
+            return std::string();
+        }
         errno = err;
         if (fd < 0 && errno != EEXIST)
             break;
@@ -458,61 +481,26 @@ int remove_dead_temps(const std::string& parent,
     return removed;
 }
 
-std::string temp_folder_refusal(const std::string& tmp, const std::string& out_dir) {
-    const std::string said = "The temporary folder '" + tmp + "' (TMPDIR) ";
-    GuardStop why;
-    const int fd = open_guarded_folder(tmp, why);
+TempFolderStop check_temp_folder(const std::string& tmp, const std::string& out_dir) {
+    TempFolderStop stop;
+    const int fd = open_guarded_folder(tmp, stop.guard);
     if (fd < 0) {
         // A relative TMPDIR is walked from the current folder.
         char cwd[PATH_MAX];
-        const bool itself = why.at == tmp || (!tmp.empty() && tmp[0] != '/' &&
-                                              ::getcwd(cwd, sizeof cwd) &&
-                                              why.at == std::string(cwd) + "/" + tmp);
-        const std::string at = itself ? std::string() : "'" + why.at + "' ";
-        const std::string part = itself ? std::string("it") : "'" + why.at + "'";
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", unsigned(why.mode & 07777));
-        switch (why.why) {
-        case GuardStop::Why::other_owner:
-            return said + "cannot be used: " + (at.empty() ? "it " : at) +
-                   "belongs to another user (uid " + std::to_string(why.owner) +
-                   "), who could replace the run's temporary files. Set TMPDIR to a folder of "
-                   "your own whose path only you and root may change.";
-        case GuardStop::Why::shared:
-            return said + (at.empty() ? std::string() : "cannot be used: " + at) +
-                   "may be written by other users and has no sticky bit (mode " + mode +
-                   "): another user could replace the run's temporary files. Set TMPDIR to a "
-                   "folder of your own, or take the others' right to write " + part +
-                   " (chmod go-w '" + why.at + "') or give it the sticky bit (chmod +t '" +
-                   why.at + "').";
-        case GuardStop::Why::others_link:
-            return said + "cannot be used: '" + why.at + "' is a symbolic link of another "
-                   "user (uid " + std::to_string(why.owner) + "), who could point it "
-                   "elsewhere. Set TMPDIR to the folder it leads to, or to a folder of your own.";
-        case GuardStop::Why::failed:
-        case GuardStop::Why::none:
-            break;
-        }
-        if (why.error == ENOENT)
-            return said + "does not exist" +
-                   (at.empty() ? std::string() : " ('" + why.at + "' is missing)") +
-                   ". Make it, or set TMPDIR to a folder of your own.";
-        if (why.error == ENOTDIR)
-            return said + "is not a folder" +
-                   (at.empty() ? std::string() : " ('" + why.at + "' is a file)") +
-                   ". Set TMPDIR to a folder of your own.";
-        const std::string where = at.empty() ? std::string() : at.substr(0, at.size() - 1) + ": ";
-        return said + "cannot be used (" + where + std::strerror(why.error) +
-               "). Set TMPDIR to a folder of your own.";
+        const std::string& at = stop.guard.at;
+        stop.itself = at == tmp || (!tmp.empty() && tmp[0] != '/' &&
+                                    ::getcwd(cwd, sizeof cwd) && at == std::string(cwd) + "/" + tmp);
+        stop.what = TempFolderStop::What::unreachable;
+        stop.error = stop.guard.error;
+        return stop;
     }
     // A folder the user may not write (or a read-only file system) is said with the rest.
     if (::faccessat(fd, ".", W_OK | X_OK, 0) != 0) {
-        const int err = errno;
+        stop.error = errno;
         ::close(fd);
-        return said + "cannot be used (" + std::strerror(err) +
-               "). Set TMPDIR to a folder of your own.";
+        stop.what = TempFolderStop::What::not_writable;
+        return stop;
     }
-    std::string refusal;
     char link[PATH_MAX];
     const ssize_t n =
         ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
@@ -522,16 +510,29 @@ std::string temp_folder_refusal(const std::string& tmp, const std::string& out_d
         const std::string t(link, static_cast<std::size_t>(n)), o = real_out;
         if (t == o || (t.size() > o.size() && t.compare(0, o.size(), o) == 0 &&
                        (o == "/" || t[o.size()] == '/')))
-            refusal = said + "lies in the output folder '" + out_dir +
-                      "', which the analysis clears: nothing was removed. Set TMPDIR to a folder "
-                      "outside it.";
+            stop.what = TempFolderStop::What::in_output;
     }
     std::free(real_out);
-    // Made once the output folder is known, so that it is never made inside it.
-    if (refusal.empty() && !out_dir.empty() && private_temp_folder(tmp).empty())
-        refusal = said + "cannot be used (" + std::strerror(errno) +
-                  "). Set TMPDIR to a folder of your own.";
-    return refusal;
+    if (stop.what != TempFolderStop::What::none || out_dir.empty())
+        return stop;
+    // Made once the output folder is known, so that it is never made inside it; and a first
+    // file made and written, so that a full file system is found before anything is cleared.
+    const int file = open_unnamed_temp(tmp);
+    bool ok = file >= 0;
+    if (ok) {
+        static const char block[4096] = {};
+        const ssize_t written = ::write(file, block, sizeof block);
+        if (written >= 0 && written < static_cast<ssize_t>(sizeof block))
+            errno = ENOSPC;  // a short write: the file system is full
+        ok = written == static_cast<ssize_t>(sizeof block) && ::fsync(file) == 0;
+    }
+    if (!ok) {
+        stop.what = TempFolderStop::What::no_file;
+        stop.error = errno;
+    }
+    if (file >= 0)
+        ::close(file);
+    return stop;
 }
 
 int note_temp_name(int dirfd, const std::string& name) {
@@ -569,12 +570,18 @@ void temp_name_made(int slot) {
         named[slot].maker.store(0);
 }
 
-void forget_temp_name(int slot) {
-    if (slot >= 0 && slot < named_slots) {
-        named[slot].maker.store(0);
-        named[slot].dirfd.store(-1);
-    }
+bool forget_temp_name(int slot) {
+    if (slot < 0 || slot >= named_slots)
+        return true;
+    NamedSlot& s = named[slot];
+    if (!may_give_up(s.maker))
+        return false;
+    s.dirfd.store(-1);
+    s.maker.store(0);
+    return true;
 }
+
+bool ending_at_once() { return ending.load(); }
 
 void remove_temp_files_now() {
     ending.store(true);

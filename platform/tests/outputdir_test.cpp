@@ -219,6 +219,49 @@ TEST(OutputDir, MadeFolderIsTheUsersAloneAndMarked) {
     EXPECT_FALSE(how.made);
 }
 
+// A mark made under a mask that takes every right (umask 0777), by a user who is not root,
+// is the program's for the next run under any mask; so is such a mark an earlier version
+// left unreadable (mode 0000). Tried as a second account where the test is root.
+TEST(OutputDir, AMarkMadeUnderAnyMaskIsKnownAgain) {
+    constexpr uid_t user = 4321;
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "mode 0000 mark of an earlier version" : "made under umask 0777");
+        testsupport::TempDir dir;
+        fs::create_directory(dir.file("home"));
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+            ASSERT_EQ(::chown(dir.file("home").c_str(), user, user), 0);
+        }
+        const std::string out = dir.file("home/out");
+        EXPECT_EQ(testsupport::in_child([&]() -> std::string {
+                      if (::geteuid() == 0 &&
+                          (::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0))
+                          return std::string("no second account: ") + std::strerror(errno);
+                      ::umask(0777);
+                      OutputDir made;
+                      OutputDir::Reached how;
+                      if (!made.open_from(out, "", true, how))
+                          return std::string("not made: ") + std::strerror(errno);
+                      if (earlier) {
+                          const int fd = ::openat(made.fd(), platform::output_mark_name,
+                                                  O_WRONLY | O_CREAT | O_EXCL, 0);
+                          const auto size = std::strlen(platform::output_mark_text);
+                          if (fd < 0 || ::write(fd, platform::output_mark_text, size) !=
+                                            static_cast<ssize_t>(size))
+                              return std::string("no mark written");
+                          ::close(fd);
+                      } else if (!made.mark()) {
+                          return std::string("not marked: ") + std::strerror(errno);
+                      }
+                      made.close();
+                      ::umask(022);
+                      const std::string state = state_of(out);
+                      return state == "marked" ? std::string() : "the next run finds " + state;
+                  }),
+                  "");
+    }
+}
+
 std::vector<std::string> names_in(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder))

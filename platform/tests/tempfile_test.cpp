@@ -6,15 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/filewriter.h"
 #include "platform/guardedfolder.h"
 #include "platform/heldfolder.h"
 #include "platform/tempfile.h"
@@ -405,6 +409,85 @@ TEST(TempFile, EndAtOnceWaitsForAFileAnotherThreadIsMaking) {
                   }),
                   "");
         EXPECT_EQ(fs::directory_iterator(tmp.path()), fs::directory_iterator());
+    }
+}
+
+// The folders this process holds open, by what their descriptors lead to.
+std::vector<std::string> open_folders() {
+    std::vector<std::string> said;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::is_directory(e.path(), ec))
+            said.push_back(fs::read_symlink(e.path(), ec).string());
+    }
+    std::sort(said.begin(), said.end());
+    return said;
+}
+
+// An end at once that takes the temporary file of a page being replaced (another thread's,
+// between its writes and its move): the move fails, and the page the run had not yet replaced
+// stays whole, whatever the writer was told about a failed write; one that did not exist stays
+// absent. Whatever the clean-up may still be reading stays open once the end has begun.
+TEST(TempFile, EndAtOnceKeepsAPageItsWriterHadNotReplaced) {
+    struct Case {
+        const char* name;
+        const char* before;  // nullptr: no page yet
+        platform::WriteOptions options;
+        bool stream;
+    };
+    const Case cases[] = {
+        {"page", "whole", {}, true},
+        {"page by its descriptor", "whole", {}, false},
+        {"synced master", "whole", {.sync = true}, true},
+        {"kept on failure", "whole", {.sync = true, .keep_old = true}, false},
+        {"new page", nullptr, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir tmp, out;
+        const std::string page = out.file("index.htm");
+        if (c.before)
+            out.write("index.htm", c.before);
+        EXPECT_EQ(testsupport::in_child([&]() -> std::string {
+                      // The end finds a private folder as well, whose slot a later look
+                      // would give back once its folder is gone.
+                      if (platform::private_temp_folder(tmp.path()).empty())
+                          return std::string("no private folder");
+                      platform::FileWriter writer;
+                      std::ofstream stream;
+                      const bool begun =
+                          c.stream ? writer.open(stream, page, std::ios::out, platform::Links::replace,
+                                                 c.options)
+                                   : writer.begin(page, platform::Links::replace, c.options);
+                      if (!begun)
+                          return std::string("not begun: ") + std::strerror(errno);
+                      if (c.stream)
+                          stream << "new";
+                      else if (::write(writer.fd(), "new", 3) != 3)
+                          return std::string("not written");
+                      std::thread([] { platform::remove_temp_files_now(); }).join();
+                      const auto held = open_folders();
+                      const bool committed = c.stream ? writer.commit(stream) : writer.commit();
+                      if (committed)
+                          return std::string("committed a file the end took");
+                      // The private folder the end removed gives its slot back at the
+                      // next look.
+                      (void)platform::private_temp_folder(out.path());
+                      const auto after = open_folders();
+                      for (const std::string& d : held)
+                          if (d.find(out.path()) == 0 || d.find(tmp.path()) == 0)
+                              if (std::count(after.begin(), after.end(), d) <
+                                  std::count(held.begin(), held.end(), d))
+                                  return "closed while the end may use it: " + d;
+                      return std::string();
+                  }),
+                  "");
+        if (c.before)
+            EXPECT_EQ(testsupport::read_file(page), c.before);
+        else
+            EXPECT_FALSE(fs::exists(page));
+        for (const auto& e : fs::directory_iterator(out.path()))
+            EXPECT_EQ(e.path().filename(), "index.htm");
     }
 }
 

@@ -82,6 +82,66 @@ std::string shell_word(const std::string& text) {
     return word + "'";
 }
 
+// Why the temporary folder tmp cannot serve the run, in words for the user that name TMPDIR
+// and the way on.
+std::string temp_folder_refusal(const std::string& tmp, const platform::TempFolderStop& stop,
+                                const std::string& out_dir) {
+    using What = platform::TempFolderStop::What;
+    const std::string said = "The temporary folder '" + tmp + "' (TMPDIR) ";
+    const std::string cannot = said + "cannot be used (" + std::strerror(stop.error) +
+                               "). Set TMPDIR to a folder of your own.";
+    switch (stop.what) {
+    case What::none:
+        return std::string();
+    case What::not_writable:
+    case What::no_file:
+        return cannot;
+    case What::in_output:
+        return said + "lies in the output folder '" + out_dir +
+               "', which the analysis clears: nothing was removed. Set TMPDIR to a folder "
+               "outside it.";
+    case What::unreachable:
+        break;
+    }
+    const platform::GuardStop& why = stop.guard;
+    const std::string at = stop.itself ? std::string() : "'" + why.at + "' ";
+    const std::string part = stop.itself ? std::string("it") : "'" + why.at + "'";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(why.mode & 07777));
+    switch (why.why) {
+    case platform::GuardStop::Why::other_owner:
+        return said + "cannot be used: " + (at.empty() ? "it " : at) +
+               "belongs to another user (uid " + std::to_string(why.owner) +
+               "), who could replace the run's temporary files. Set TMPDIR to a folder of "
+               "your own whose path only you and root may change.";
+    case platform::GuardStop::Why::shared:
+        return said + (at.empty() ? std::string() : "cannot be used: " + at) +
+               "may be written by other users and has no sticky bit (mode " + mode +
+               "): another user could replace the run's temporary files. Set TMPDIR to a "
+               "folder of your own, or take the others' right to write " + part +
+               " (chmod go-w '" + why.at + "') or give it the sticky bit (chmod +t '" +
+               why.at + "').";
+    case platform::GuardStop::Why::others_link:
+        return said + "cannot be used: '" + why.at + "' is a symbolic link of another "
+               "user (uid " + std::to_string(why.owner) + "), who could point it "
+               "elsewhere. Set TMPDIR to the folder it leads to, or to a folder of your own.";
+    case platform::GuardStop::Why::failed:
+    case platform::GuardStop::Why::none:
+        break;
+    }
+    if (why.error == ENOENT)
+        return said + "does not exist" +
+               (at.empty() ? std::string() : " ('" + why.at + "' is missing)") +
+               ". Make it, or set TMPDIR to a folder of your own.";
+    if (why.error == ENOTDIR)
+        return said + "is not a folder" +
+               (at.empty() ? std::string() : " ('" + why.at + "' is a file)") +
+               ". Set TMPDIR to a folder of your own.";
+    const std::string where = at.empty() ? std::string() : at.substr(0, at.size() - 1) + ": ";
+    return said + "cannot be used (" + where + std::strerror(why.error) +
+           "). Set TMPDIR to a folder of your own.";
+}
+
 // The clearing of the output folder did not empty it: which entry stopped it, and how to go
 // on. A refused clearing removed nothing.
 bool fail_clearing(cErr& err, const std::string& folder, const platform::ClearStop& why) {
@@ -648,17 +708,25 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
         return fail(err, ana_start_no_script, "No script file specified.");
     if (text_setting(Qapp::options / "out_dir").empty())
         return fail(err, ana_start_no_out_dir, "No output folder specified.");
-    // The temporary folder is checked before the output folder is made; once that is
-    // settled, again with it: the clearing would remove a temporary folder inside it.
-    const auto temp_refused = [&](bool with_output) {
-        const std::string refusal = platform::temp_folder_refusal(
-            gFileSystem::get_temp_path().native(),
-            with_output ? std::string(normalized(absolute_qlp(Qapp::options / "out_dir")))
-                        : std::string());
+    // The temporary folder is checked, its first file written, before the output folder is
+    // made or marked; again where the question chose another output folder: the clearing
+    // would remove a temporary folder inside it.
+    const auto out_dir = [] {
+        return std::string(normalized(absolute_qlp(Qapp::options / "out_dir")));
+    };
+    // Inside the output folder it is said once the folder's own refusals have had their say.
+    bool in_output = false;
+    const auto temp_refused = [&](const std::string& out, bool held) {
+        const std::string tmp = gFileSystem::get_temp_path().native();
+        const platform::TempFolderStop stop = platform::check_temp_folder(tmp, out);
+        in_output = stop.what == platform::TempFolderStop::What::in_output;
+        if (in_output && !held)
+            return false;
+        const std::string refusal = temp_folder_refusal(tmp, stop, out);
         if (refusal.empty())
             return false;
         // Refused before the output folder was touched, the analysis before still holds.
-        if (with_output) {
+        if (held) {
             release_output_folder();
             forget_analysis();
         }
@@ -666,7 +734,8 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
              refusal + " The analysis did not start, and nothing was removed.");
         return true;
     };
-    if (temp_refused(false))
+    const std::string checked = out_dir();
+    if (temp_refused(checked, false))
         return false;
     const bool warn = flag_setting(Qapp::options_ini / "warn_outdir");
     if (!prepare_output_folder(err, warn, ask)) {
@@ -676,7 +745,7 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
             forget_analysis();
         return false;
     }
-    if (temp_refused(true))
+    if ((in_output || out_dir() != checked) && temp_refused(out_dir(), true))
         return false;
     err.set_code(0);
     Qapp::user_break = false;

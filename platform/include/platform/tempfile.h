@@ -9,6 +9,8 @@
 
 #include <sys/types.h>
 
+#include "platform/guardedfolder.h"
+
 namespace platform {
 
 // Makes a new file from templ (mkstemps: "XXXXXX" followed by suffix_len characters) and
@@ -52,21 +54,40 @@ enum class DeadEntry {
 int remove_dead_temps(const std::string& parent,
                       const std::function<DeadEntry(const std::string&)>& pick);
 
-// Why the temporary folder tmp cannot serve a run that clears out_dir, in words for the user
-// that name TMPDIR and the way on ("" when it can): it is missing or no folder, it cannot be
-// reached (the system's reason), another user than the running user or root could change it
-// or a folder or link on its way, or it lies in out_dir. Where out_dir is given, the private
-// folder is made here.
-std::string temp_folder_refusal(const std::string& tmp, const std::string& out_dir);
+// Why the temporary folder cannot serve a run; the words for the user are the caller's.
+struct TempFolderStop {
+    enum class What {
+        none,          // it can
+        unreachable,   // the guarded walk stopped (guard tells where and why)
+        not_writable,  // the user may not make files there (error: the system's reason)
+        in_output,     // it lies in the output folder, which the analysis clears
+        no_file,       // no file could be made and written there (error: a full disk ...)
+    };
+    What what = What::none;
+    GuardStop guard;
+    bool itself = true;  // the walk stopped at the folder named, not on its way
+    int error = 0;
+};
+
+// Whether the temporary folder tmp can serve a run that clears out_dir: it is missing or no
+// folder, it cannot be reached, another user than the running user or root could change it
+// or a folder or link on its way, it may not be written, or it lies in out_dir. Where out_dir
+// is given, the private folder is made here and a first file made and written in it.
+TempFolderStop check_temp_folder(const std::string& tmp, const std::string& out_dir);
 
 // A temporary file in a folder (a new output file under its temporary name) that
 // remove_temp_files_now removes as well, noted by its folder's descriptor and its name before
 // it is made: make it, then say temp_name_made; forget_temp_name once it is renamed or
 // removed. -1 with errno ECANCELED when the process is ending at once (make nothing then),
-// EMFILE when every slot is taken.
+// EMFILE when every slot is taken. forget_temp_name answers false when the process is
+// ending at once: the clean-up may be using dirfd, which must then stay open.
 int note_temp_name(int dirfd, const std::string& name);
 void temp_name_made(int slot);
-void forget_temp_name(int slot);
+bool forget_temp_name(int slot);
+
+// Whether remove_temp_files_now has begun: the process is ending at once, and what it took
+// (a temporary file about to replace another) is gone for good.
+bool ending_at_once();
 
 // Removes every file of the private folders, the folders, and the noted temporary files,
 // after a making of another thread still going on has ended; nothing is made after it.

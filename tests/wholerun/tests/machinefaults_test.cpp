@@ -176,6 +176,62 @@ TEST(MachineFaults, MissingOrUnwritableTemporaryFolderIsNamed) {
     }
 }
 
+// A temporary folder on a full file system (no room for a file's bytes, or for another file
+// at all) is refused with its reason before the output folder is made, marked or cleared:
+// the manual of the run before stays whole.
+TEST(MachineFaults, FullTemporaryFolderIsRefusedBeforeTheOutputFolderIsTouched) {
+    struct Case {
+        const char* name;
+        const char* options;  // of the tmpfs
+    };
+    const Case cases[] = {
+        {"no room for bytes", "size=64k,mode=0755"},
+        {"no room for a file", "size=1m,nr_inodes=2,mode=0755"},
+    };
+    for (const Case& c : cases) {
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (earlier ? ", earlier manual" : ", no output folder"));
+            testsupport::TempDir dir;
+            const std::string proj = copy_example(dir);
+            const std::string out = proj + "/out";
+            std::string before;
+            if (earlier) {
+                QlRun first(dir);
+                ASSERT_EQ(first.run({proj + "/shapes.qlp", "htm"}), 0) << first.log;
+                before = testsupport::read_file(out + "/htm/index.htm");
+                ASSERT_NE(before, "");
+            }
+            QlRun run(dir);
+            const MountSpace space({{"tmpfs", run.tmp(), "tmpfs", 0, c.options}});
+            if (!space.ok())
+                GTEST_SKIP() << "no small file system can be mounted: " << space.why();
+            // Filled to the last byte, or to the last inode.
+            {
+                std::ofstream fill(space.inside(run.tmp() + "/fill"), std::ios::binary);
+                const std::string block(4096, 'x');
+                while (fill.write(block.data(), block.size()) && fill.flush()) {
+                }
+            }
+            run.mount_ns = space.mount_ns();
+            EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+            EXPECT_EQ(count(run.log, "The temporary folder '" + run.tmp() +
+                                         "' (TMPDIR) cannot be used (No space left on device). "
+                                         "Set TMPDIR to a folder of your own. The analysis did "
+                                         "not start, and nothing was removed."),
+                      1)
+                << run.log;
+            EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
+            EXPECT_EQ(fs::exists(out), earlier);
+            if (earlier) {
+                EXPECT_EQ(testsupport::read_file(out + "/htm/index.htm"), before);
+                EXPECT_TRUE(fs::exists(out + "/manual.atc"));
+            }
+            std::vector<std::string> left = temp_files_below(space.inside(run.tmp()));
+            EXPECT_EQ(left, std::vector<std::string>());
+        }
+    }
+}
+
 // The shipped qlrun has no write fault: the variable changes nothing.
 TEST(MachineFaults, ShippedRunHasNoWriteFault) {
     testsupport::TempDir dir;

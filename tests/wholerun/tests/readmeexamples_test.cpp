@@ -2,9 +2,7 @@
 // do, the Pascal and C/C++ forms, text units without a name or an element, class blocks, output
 // names, fatal errors), and every form next to them that a user writes, run through qlrun under
 // each setting it names (unit heads as identifier kind 0, 1 or 2; frame characters; with and
-// without a macro table), and checked for what the README says happens. An example that does
-// not hold yet is skipped with the behaviour it waits for, from the one table known_open
-// (QL_KNOWN_OPEN=1 runs it all the same).
+// without a macro table), and checked for what the README says happens.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -702,11 +700,6 @@ const Example examples[] = {
      {2}, every_frame},
 };
 
-// Examples that do not hold yet, by example or by one setting of one ("Name_idspec2"), with the
-// behaviour they wait for: each line goes once that behaviour lands.
-const std::map<std::string, const char*, std::less<>> known_open_examples = {
-};
-
 // The setting of one run: the example, the unit heads' identifier kind, the frame and whether
 // the project has the example's macro table.
 struct Case {
@@ -723,19 +716,6 @@ struct Case {
         if (!example->macros.empty())
             n += macro_table ? "_macroTable" : "_noMacroTable";
         return n;
-    }
-    // Why it does not hold yet: the table's entry for the example or for some of its settings
-    // ("Name_idspec2_noMacroTable": each part of the key is a part of the case's name).
-    const char* known_open() const {
-        const std::string n = name() + "_";
-        for (const auto& [key, why] : known_open_examples) {
-            bool all = n.starts_with(key.substr(0, key.find('_')) + "_");
-            for (std::size_t at = key.find('_'); all && at != std::string::npos; at = key.find('_', at + 1))
-                all = n.find(key.substr(at, key.find('_', at + 1) - at) + "_") != std::string::npos;
-            if (all)
-                return why;
-        }
-        return nullptr;
     }
 };
 
@@ -794,9 +774,6 @@ class ReadmeExample : public ::testing::TestWithParam<Case> {};
 TEST_P(ReadmeExample, HoldsAsTheReadmeSays) {
     const Case& c = GetParam();
     const Example& e = *c.example;
-    // QL_KNOWN_OPEN=1 runs them all the same, to see which hold once their row is done.
-    if (const char* all = std::getenv("QL_KNOWN_OPEN"); c.known_open() && !(all && *all))
-        GTEST_SKIP() << "not yet: " << c.known_open();
     testsupport::TempDir dir;
     std::string qlp = wholerun::example_qlp();
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
