@@ -686,7 +686,10 @@ public:
     void node(const Node& n, const std::string& indent) {
         const Doc& d = n.doc;
         int comment_line = 0;
+        // A comment on the line after another comment's end joins its block: a plain comment
+        // stands apart, blank lines around it.
         if (d.kind != DocKind::none && d.plain_before) {
+            add("");
             add(indent + (pascal_ ? "{ plain note }" : plain_notes[d.variant % 3]));
             add("");
         }
@@ -748,8 +751,10 @@ public:
             if (d.plain_inside && simple)
                 l.insert(l.rfind(';'), " /*bool*/");
             l += std::string(opens[d.variant]) + d.text + closes[d.variant];
+            // The next element's comment would join this one's block.
+            add("");
         } else if (d.plain_inside && simple) {
-            std::string& l = lines[static_cast<std::size_t>(line_no() - 2)];
+            std::string& l = lines[static_cast<std::size_t>(code_line - 1)];
             l.insert(l.rfind(';'), " /*bool*/");
         }
         if (!n.kw.empty()) {
