@@ -190,13 +190,17 @@ private:
     void document(Node& n, bool c) {
         if (rng_.chance(20))
             return;
-        std::vector<DocKind> kinds = {DocKind::keyword};
-        // On one line an identifier head must be there: else the text's first word is read
-        // as the name.
-        if (set_.idspec == 0 || (set_.idspec == 1 && n.simple_head))
-            kinds.push_back(DocKind::keyword_line);
-        if (c)
-            kinds.push_back(DocKind::slash_keyword);
+        // An identifier head must be there: else the next word, the text's first, is read as
+        // the name.
+        std::vector<DocKind> kinds;
+        if (set_.idspec != 1 || n.simple_head) {
+            kinds = {DocKind::keyword};
+            // Under declaration heads a head and a text on one line are one head.
+            if (set_.idspec < 2)
+                kinds.push_back(DocKind::keyword_line);
+            if (c)
+                kinds.push_back(DocKind::slash_keyword);
+        }
         if (set_.two_star)
             kinds.push_back(DocKind::two_star);
         if (set_.three_slash)
@@ -204,6 +208,8 @@ private:
         if (set_.trailing && n.trail_ok && c)
             for (int i = 0; i < 2; ++i)
                 kinds.push_back(DocKind::after);
+        if (kinds.empty())
+            return;
         Doc& d = n.doc;
         d.kind = rng_.of(kinds);
         d.text = text();
