@@ -158,7 +158,7 @@ public:
     // The top-level elements of the C/C++ header, the Pascal unit and the refused form.
     std::vector<Node> c_nodes, pas_nodes;
     int c_tail = 0;       // 0 none, 1 "@m:" unnamed unit, 2 "/**" no element takes
-    bool refused = false;  // a header ending in a non-ASCII letter in code
+    bool refused = false;  // files ending in forms the reader refuses
 
     void generate() {
         const int n = 6 + rng_.pick(8);
@@ -903,6 +903,16 @@ Project write_project(const Generator& g, const std::vector<Node>& c_nodes, cons
         p.elements.push_back({"z.h", "before_letter", "function", "Qd9004x before the letter.", "", 1});
         p.messages.push_back({"z.h", 6, "ERROR 11: Syntax error with token: #", true});
         p.messages.push_back({"z.h", 6, "\xc3\xa9\"", true});
+        // A nested type in a Pascal class, which the README lists as not read: a syntax error
+        // at it, what stands before it read.
+        p.files["y.pas"] = "unit y;\ninterface\n{ @function" + std::string(p.set.idspec ? " Before" : "") +
+                           "\n  Qd9005x before the nested type. }\nfunction Before(X: Integer): Integer;\ntype\n"
+                           "  TOuter = class\n  type\n    TInner = Integer;\n  end;\nimplementation\nend.\n";
+        p.elements.push_back({"y.pas", "y.Before", "function", "Qd9005x before the nested type.", "", 3, 5});
+        p.messages.push_back({"y.pas", 8, "ERROR 11: Syntax error", true});
+        // The unit and the class may go with the rest of the file.
+        p.elements.push_back({"y.pas", "y", "unit", "", "", 0, 8, true});
+        p.elements.push_back({"y.pas", "y.TOuter", "class", "", "", 0, 8, true});
         p.error_expected = true;
     }
     return p;
