@@ -131,6 +131,20 @@ struct Project {
     std::vector<Message> messages;
     std::set<std::string> no_unit;   // names that must not be a unit
     bool error_expected = false;
+    // Per file, the lines (as written, from 1) that end in a lone CR of an LF file: an editor
+    // may count such a line end or not, so a message may name either line.
+    std::map<std::string, std::vector<std::size_t>> lone_cr_ends;
+
+    bool names_line(const std::string& file, int reported, int line) const {
+        if (reported == line)
+            return true;
+        const auto ends = lone_cr_ends.find(file);
+        if (ends == lone_cr_ends.end())
+            return false;
+        const int merged = static_cast<int>(
+            std::count_if(ends->second.begin(), ends->second.end(), [&](std::size_t e) { return e + 1 < static_cast<std::size_t>(line); }));
+        return reported >= line - merged && reported <= line;
+    }
 };
 
 // ---- The generator ---------------------------------------------------------------------------
@@ -888,6 +902,8 @@ Project write_project(const Generator& g, const std::vector<Node>& c_nodes, cons
     p.files["b.pas"] = pas.text();
 
     for (Writer* w : {&c, &pas}) {
+        for (const std::size_t i : w->lone_cr_after)
+            p.lone_cr_ends[w == &c ? "a.h" : "b.pas"].push_back(i);
         p.elements.insert(p.elements.end(), w->elements.begin(), w->elements.end());
         p.messages.insert(p.messages.end(), w->messages.begin(), w->messages.end());
         p.no_unit.insert(w->no_unit.begin(), w->no_unit.end());
@@ -1073,8 +1089,11 @@ std::vector<std::string> faults(const Project& p, const Outcome& o) {
                 messages.push_back({e.file, e.line, "WARNING 430", false});
         }
     auto has_message_at = [&](const std::string& file, int line) {
-        const std::string at = file + "(" + std::to_string(line) + "): ";
-        return o.log.find("\n" + at) != std::string::npos || o.log.starts_with(at);
+        std::istringstream log(o.log);
+        for (std::string l; std::getline(log, l);)
+            if (l.starts_with(file + "(") && p.names_line(file, std::atoi(l.c_str() + file.size() + 1), line))
+                return true;
+        return false;
     };
     // A form left unread with an error: the rest of its file goes with it, as the README says of
     // a syntax error; the file's later messages and units belong to that error.
@@ -1144,8 +1163,8 @@ std::vector<std::string> faults(const Project& p, const Outcome& o) {
         bool allowed = errors && l.starts_with("ERROR 104:");
         for (std::size_t i = 0; i < messages.size(); ++i) {
             const Message& m = messages[i];
-            const std::string at = m.file + "(" + (m.line ? std::to_string(m.line) + ")" : "");
-            bool line_ok = m.line == 0 || p.set.eol == 3 ? l.starts_with(m.file + "(") : l.starts_with(at);
+            const int reported = std::atoi(l.c_str() + m.file.size() + 1);
+            bool line_ok = l.starts_with(m.file + "(") && (m.line == 0 || p.names_line(m.file, reported, m.line));
             if (m.text.empty())
                 line_ok = line_ok && after_cut(m.file, std::atoi(l.c_str() + m.file.size() + 1) + 1);
             if (line_ok && l.find(m.text) != std::string::npos) {
