@@ -284,13 +284,9 @@ private:
         if (member) {
             forms.push_back("virtual int " + name + "(int a) const;");
             forms.push_back("static " + a + "int " + b + name + "(void);");
-            forms.push_back("int " + name + "() const &&;");
+            forms.push_back("int " + name + "() const;");
         }
-        std::string form = rng_.of(forms);
-        // Ref-qualifiers are among the forms the reader does not accept.
-        if (form.find(") const &&;") != std::string::npos)
-            form = "int " + name + "() const;";
-        n.open = {form};
+        n.open = {rng_.of(forms)};
         n.name = scope + name;
         return n;
     }
@@ -344,10 +340,9 @@ private:
         n.name = scope + o.name;
         n.head = rng_.of(o.heads);
         // An identifier head reads an operator's name, not a conversion's type words.
-        n.simple_head = std::string(o.name).find(' ') == std::string::npos || std::string(o.name) == "operator new" ||
-                        std::string(o.name).starts_with("operator new") || std::string(o.name).starts_with("operator delete");
-        if (std::string(o.name).starts_with("operator int") || std::string(o.name).starts_with("operator char"))
-            n.simple_head = false;
+        const std::string name = o.name;
+        n.simple_head = name.find(' ') == std::string::npos || name.starts_with("operator new") ||
+                        name.starts_with("operator delete");
         std::string decl = o.decl;
         decl.replace(decl.find('@'), 1, rng_.of(o.code));
         n.open = {decl};
