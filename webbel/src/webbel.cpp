@@ -298,6 +298,9 @@ void gWebbelput::copy_helpers(const gPathstring& html_dir) {
     });
     if (Qapp::run_broken())
         throw gExcUserBreak();
+    // A manual with files missing gets no entry page: an earlier one stays the way in.
+    if (gOutStream::unwritten_count() > 0)
+        return;
     gPathstring index(html_dir);
     index.append("index.htm");
     write_index(index, gString(projecttitle()), index_source);

@@ -790,6 +790,9 @@ void OutputWatch::output(const char* text) {
     const std::string line(text);
     if (line.find(std::string(Baslen::txt_user_break)) != std::string::npos)
         told_break_ = true;
+    if (line.find(" " + std::to_string(Baslen::msg_cannot_write.code) + ": " +
+                  std::string(Baslen::msg_cannot_write.text)) != std::string::npos)
+        unwritten_ = true;
     if (line.find(std::string(Baslen::txt_warnings)) != std::string::npos &&
         line.find(std::string(Baslen::txt_errors)) != std::string::npos)
         ended_ = true;
@@ -797,8 +800,21 @@ void OutputWatch::output(const char* text) {
         ended_ = false;
 }
 
-std::string OutputEntry::report() const {
-    const std::string text = output_entry_text(target, output_entry_pages(target, folder, started));
+std::string OutputEntry::report(bool failed) const {
+    std::string text;
+    if (!failed) {
+        text = output_entry_text(target, output_entry_pages(target, folder, started));
+    } else {
+        // Every entry page there, of this run or an earlier one: those not fresh are earlier.
+        const std::vector<std::string> all = output_entry_pages(
+            target, folder, std::filesystem::file_time_type::min());
+        const std::vector<std::string> fresh = output_entry_pages(target, folder, started);
+        std::vector<std::string> earlier;
+        for (const std::string& p : all)
+            if (std::find(fresh.begin(), fresh.end(), p) == fresh.end())
+                earlier.push_back(p);
+        text = output_failed_text(target, fresh, earlier);
+    }
     if (!text.empty())
         Msg::log() << text << std::endl;
     return text;
@@ -849,12 +865,38 @@ std::vector<std::string> output_entry_pages(const std::string& target, const std
     return pages;
 }
 
-std::string output_entry_text(const std::string& target, const std::vector<std::string>& pages) {
-    if (pages.empty())
-        return std::string();
-    std::string text = target == "htm" ? "HTML manual: " : target == "rtf" ? "RTF manual: "
-                                                                            : "WinHelp manual: ";
+namespace {
+
+const char* target_title(const std::string& target) {
+    return target == "htm" ? "HTML" : target == "rtf" ? "RTF" : "WinHelp";
+}
+
+std::string page_list(const std::vector<std::string>& pages) {
+    std::string text;
     for (std::size_t i = 0; i < pages.size(); ++i)
         text += (i ? "; " : "") + pages[i];
     return text;
+}
+
+}  // namespace
+
+std::string output_entry_text(const std::string& target, const std::vector<std::string>& pages) {
+    if (pages.empty())
+        return std::string();
+    return std::string(target_title(target)) + " manual: " + page_list(pages);
+}
+
+std::string output_failed_text(const std::string& target, const std::vector<std::string>& fresh,
+                               const std::vector<std::string>& earlier) {
+    std::string text = std::string(target_title(target)) + " output failed: ";
+    if (!fresh.empty())
+        return text + "the manual is not whole: " + page_list(fresh);
+    // The RTF manual is one file; the others are made of several, some of which the run may
+    // have replaced before it failed.
+    if (!earlier.empty())
+        return text + (target == "rtf" ? "the earlier manual is kept: "
+                                        : "the earlier manual is kept, but for the files this "
+                                          "run replaced: ") +
+               page_list(earlier);
+    return text + "no whole manual was written, and there is no earlier one.";
 }

@@ -10,6 +10,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QTimer>
 #include <chrono>
 #include <csignal>
@@ -233,6 +235,12 @@ protected:
         return "";
     }
 
+    // The start of that line after an output whose files could not be written.
+    static std::string failed_of(Phase p) {
+        const char* title = p == Phase::htm ? "HTML" : p == Phase::rtf ? "RTF" : "WinHelp";
+        return std::string(title) + " output failed: the earlier manual is kept";
+    }
+
     // Calls `act` on the window's thread once the stage is under way: the clearing and the
     // analysis hold their worker at their first status text until it has run; an output is
     // caught when its first file appears under a temporary name in its folder.
@@ -366,6 +374,16 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
         // The file is named with the system's reason.
         EXPECT_NE(log.got.find("Cannot write to file: " + faulty), std::string::npos) << log.got;
         EXPECT_NE(log.got.find("(No space left on device)"), std::string::npos) << log.got;
+        // No manual is named: the line says the output failed, and that the earlier manual,
+        // made before the stage, is kept; the status bar says the same.
+        if (is_output(s.phase)) {
+            const std::string failed = failed_of(s.phase);
+            EXPECT_TRUE(qttest::wait_in_loop([&] {
+                return last_shown_line().rfind(failed, 0) == 0 &&
+                       frame()->statusBar()->currentMessage().toStdString().rfind(failed, 0) == 0;
+            })) << last_shown_line() << "\n" << log.got;
+            EXPECT_EQ(log.got.find(entry_of(s.phase)), std::string::npos) << log.got;
+        }
         break;
     }
     default: FAIL() << "not an end of the test's own program";
