@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <time.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/resource.h>
@@ -17,6 +18,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/guardedfolder.h"
 #include "platform/heldfolder.h"
@@ -458,6 +460,26 @@ int remove_dead_temps(const std::string& parent,
     return removed;
 }
 
+namespace {
+
+// Another user as a message names them: by the account's name where the system knows one,
+// and always by the number (" (uid 65534)", or ", nobody (uid 65534)").
+std::string another_user(uid_t uid) {
+    const std::string number = " (uid " + std::to_string(uid) + ")";
+    const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
+    passwd entry;
+    passwd* found = nullptr;
+    while (::getpwuid_r(uid, &entry, buf.data(), buf.size(), &found) == ERANGE &&
+           buf.size() < (1u << 20))
+        buf.resize(buf.size() * 2);
+    if (!found || !found->pw_name || !*found->pw_name)
+        return number;
+    return ", " + std::string(found->pw_name) + number;
+}
+
+}  // namespace
+
 std::string temp_folder_refusal(const std::string& tmp, const std::string& out_dir) {
     const std::string said = "The temporary folder '" + tmp + "' (TMPDIR) ";
     GuardStop why;
@@ -475,8 +497,8 @@ std::string temp_folder_refusal(const std::string& tmp, const std::string& out_d
         switch (why.why) {
         case GuardStop::Why::other_owner:
             return said + "cannot be used: " + (at.empty() ? "it " : at) +
-                   "belongs to another user (uid " + std::to_string(why.owner) +
-                   "), who could replace the run's temporary files. Set TMPDIR to a folder of "
+                   "belongs to another user" + another_user(why.owner) +
+                   ", who could replace the run's temporary files. Set TMPDIR to a folder of "
                    "your own whose path only you and root may change.";
         case GuardStop::Why::shared:
             return said + (at.empty() ? std::string() : "cannot be used: " + at) +
@@ -487,8 +509,7 @@ std::string temp_folder_refusal(const std::string& tmp, const std::string& out_d
                    why.at + "').";
         case GuardStop::Why::others_link:
             return said + "cannot be used: '" + why.at + "' is a symbolic link of another "
-                   "user (uid " + std::to_string(why.owner) + "), who could point it "
-                   "elsewhere. Set TMPDIR to the folder it leads to, or to a folder of your own.";
+                   "user" + another_user(why.owner) + ", who could point it elsewhere. Set TMPDIR to the folder it leads to, or to a folder of your own.";
         case GuardStop::Why::failed:
         case GuardStop::Why::none:
             break;

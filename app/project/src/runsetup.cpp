@@ -662,7 +662,7 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
             release_output_folder();
             forget_analysis();
         }
-        fail(err, ana_start_protected,
+        fail(err, ana_start_temp_folder,
              refusal + " The analysis did not start, and nothing was removed.");
         return true;
     };

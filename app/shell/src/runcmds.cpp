@@ -177,6 +177,13 @@ bool start_analysis() {
         case ana_start_no_out_dir:
             shell::message_box(err.as_string(), shell::Buttons::ok, shell::Icon::exclamation);
             break;
+        case ana_start_temp_folder:
+            // A setting of the environment, not of the project: once the box is gone the
+            // message window still says what to change before the next start.
+            show_msgwindow(true);
+            Msg::log(Msg::error, gMessage(gString(err.as_string())));
+            shell::message_box(err.as_string(), shell::Buttons::ok, shell::Icon::stop);
+            break;
         default:
             shell::message_box(err.as_string(), shell::Buttons::ok, shell::Icon::stop);
             break;
