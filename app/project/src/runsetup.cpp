@@ -773,10 +773,29 @@ bool prepare_output_run(const std::string& target, cErr& err) {
     return true;
 }
 
+namespace {
+
+// The entry pages in folder, of any run, with their inodes.
+std::map<std::string, std::uint64_t> entry_inodes(const std::string& target,
+                                                  const std::string& folder) {
+    std::map<std::string, std::uint64_t> pages;
+    for (const std::string& p :
+         output_entry_pages(target, folder, std::filesystem::file_time_type::min())) {
+        struct stat st;
+        if (platform::stat_at(p, st) == 0)
+            pages[p] = st.st_ino;
+    }
+    return pages;
+}
+
+}  // namespace
+
 OutputEntry OutputEntry::started_now(const std::string& target) {
+    const std::string folder = text_setting(Qapp::options.submap(target) / "out_dir");
     // File times are coarse on some file systems: a second of slack.
-    return {target, text_setting(Qapp::options.submap(target) / "out_dir"),
-            std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1)};
+    return {target, folder,
+            std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1),
+            entry_inodes(target, folder)};
 }
 
 OutputWatch::OutputWatch() : gLogSlot("output run") {
@@ -805,14 +824,12 @@ std::string OutputEntry::report(bool failed) const {
     if (!failed) {
         text = output_entry_text(target, output_entry_pages(target, folder, started));
     } else {
-        // Every entry page there, of this run or an earlier one: those not fresh are earlier.
-        const std::vector<std::string> all = output_entry_pages(
-            target, folder, std::filesystem::file_time_type::min());
-        const std::vector<std::string> fresh = output_entry_pages(target, folder, started);
-        std::vector<std::string> earlier;
-        for (const std::string& p : all)
-            if (std::find(fresh.begin(), fresh.end(), p) == fresh.end())
-                earlier.push_back(p);
+        // Every entry page there: those the run found as it started are the earlier manual's.
+        std::vector<std::string> fresh, earlier;
+        for (const auto& [page, inode] : entry_inodes(target, folder)) {
+            const auto was = before.find(page);
+            (was != before.end() && was->second == inode ? earlier : fresh).push_back(page);
+        }
         text = output_failed_text(target, fresh, earlier);
     }
     if (!text.empty())
@@ -898,5 +915,5 @@ std::string output_failed_text(const std::string& target, const std::vector<std:
                                         : "the earlier manual is kept, but for the files this "
                                           "run replaced: ") +
                page_list(earlier);
-    return text + "no whole manual was written, and there is no earlier one.";
+    return text + "no whole manual was written, and no earlier one is there.";
 }

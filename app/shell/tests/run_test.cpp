@@ -508,6 +508,7 @@ std::string next_output_folder;
 // An output entry that ends as the real ones do, after which the next output starts at once
 // and replaces the shared run description.
 void output_then_next_starts(void*) {
+    Msg::log.put_summary();
     Qapp::output_active = false;
     output_run() = {"rtf", next_output_folder, std::filesystem::file_time_type::clock::now()};
 }

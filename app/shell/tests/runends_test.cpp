@@ -238,7 +238,7 @@ protected:
     // The start of that line after an output whose files could not be written.
     static std::string failed_of(Phase p) {
         const char* title = p == Phase::htm ? "HTML" : p == Phase::rtf ? "RTF" : "WinHelp";
-        return std::string(title) + " output failed: the earlier manual is kept";
+        return std::string(title) + " output failed: ";
     }
 
     // Calls `act` on the window's thread once the stage is under way: the clearing and the
@@ -364,9 +364,16 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
     case Way::failed_write: {
         const std::string faulty =
             is_output(s.phase) ? out + "/" + target_of(s.phase) : out + "/manual.atc";
+        // The entry page of an earlier manual, which a failed output keeps.
+        const std::string entry = s.phase == Phase::htm   ? out + "/htm/index.htm"
+                                  : s.phase == Phase::rtf ? out + "/rtf/manual.rtf"
+                                                          : out + "/hlp/manual.hpj";
         ::setenv("QL_TEST_WRITE_FAULT", faulty.c_str(), 1);
         const bool started = choose(command);
         const bool ended = wait_for(idle, long_run);
+        // A failed write takes the earlier file of its name away; the entry page a failed HTML
+        // output does not write stays.
+        const bool earlier_entry = is_output(s.phase) && fs::exists(entry);
         join_workers();
         ::unsetenv("QL_TEST_WRITE_FAULT");
         ASSERT_TRUE(started && ended);
@@ -374,10 +381,11 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
         // The file is named with the system's reason.
         EXPECT_NE(log.got.find("Cannot write to file: " + faulty), std::string::npos) << log.got;
         EXPECT_NE(log.got.find("(No space left on device)"), std::string::npos) << log.got;
-        // No manual is named: the line says the output failed, and that the earlier manual,
-        // made before the stage, is kept; the status bar says the same.
+        // No manual is named: the line says the output failed; the status bar says the same.
         if (is_output(s.phase)) {
-            const std::string failed = failed_of(s.phase);
+            const std::string failed =
+                failed_of(s.phase) + (earlier_entry ? "the earlier manual is kept"
+                                                    : "no whole manual was written");
             EXPECT_TRUE(qttest::wait_in_loop([&] {
                 return last_shown_line().rfind(failed, 0) == 0 &&
                        frame()->statusBar()->currentMessage().toStdString().rfind(failed, 0) == 0;

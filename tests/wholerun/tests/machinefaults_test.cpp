@@ -206,56 +206,36 @@ TEST(MachineFaults, FullDiskWhileCopyingAuxiliaryFilesNamesTheFile) {
 }
 
 // An output whose files cannot all be written names no manual: its last line says that it
-// failed and whether the earlier manual is there, which keeps its entry page.
+// failed. qlrun's analysis empties the output folder first, so no earlier manual is there
+// (the program's output run again after a whole one keeps it: shell's ProgramRunEnds).
 TEST(MachineFaults, FailedOutputNamesNoManual) {
     struct Case {
         const char* target;
-        const char* full;     // below the project: where every write fails
-        bool earlier;         // a whole run of the target came first
-        const char* said;     // the line after the output, its folder's path as %
-        const char* entry;    // the entry page of the earlier run, kept as it was
+        const char* full;  // below the project: where every write fails
+        const char* said;  // the line after the output
     };
     const Case cases[] = {
-        {"htm", "out/htm", false,
-         "HTML output failed: no whole manual was written, and there is no earlier one.", ""},
-        {"htm", "out/htm/content.htm", true,
-         "HTML output failed: the earlier manual is kept, but for the files this run replaced: "
-         "%/htm/index.htm",
-         "out/htm/index.htm"},
-        {"htm", "out/htm/quillory.css", true,
-         "HTML output failed: the earlier manual is kept, but for the files this run replaced: "
-         "%/htm/index.htm",
-         "out/htm/index.htm"},
-        {"rtf", "out/rtf", true, "RTF output failed: the earlier manual is kept: %/rtf/manual.rtf",
-         "out/rtf/manual.rtf"},
-        {"rtf", "out/rtf", false,
-         "RTF output failed: no whole manual was written, and there is no earlier one.", ""},
-        {"hlp", "out/hlp/manual.hpj", true,
-         "WinHelp output failed: the earlier manual is kept, but for the files this run "
-         "replaced: %/hlp/manual.hpj",
-         "out/hlp/manual.hpj"},
+        {"htm", "out/htm", "HTML output failed"},
+        {"htm", "out/htm/content.htm", "HTML output failed"},
+        {"htm", "out/htm/quillory.css", "HTML output failed"},
+        {"rtf", "out/rtf", "RTF output failed"},
+        {"hlp", "out/hlp/manual.hpj", "WinHelp output failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.target) + " " + c.full);
         testsupport::TempDir dir;
         const std::string proj = copy_example(dir);
-        std::string said = c.said;
-        if (const std::size_t at = said.find('%'); at != std::string::npos)
-            said.replace(at, 1, proj + "/out");
-        std::string before;
-        if (c.earlier) {
-            QlRun first(dir);
-            first.run({proj + "/shapes.qlp", c.target});
-            before = testsupport::read_file(proj + "/" + c.entry);
-            ASSERT_NE(before, "") << first.log;
-        }
         QlRun run(dir);
         fail_writes(run, proj + "/" + c.full);
         EXPECT_EQ(run.run({proj + "/shapes.qlp", c.target}), 1) << run.log;
         EXPECT_EQ(count(run.log, " manual: "), 0) << run.log;
-        EXPECT_EQ(count(run.log, "\n" + said + "\n"), 1) << run.log;
-        if (c.earlier) {
-            EXPECT_EQ(testsupport::read_file(proj + "/" + c.entry), before);
+        EXPECT_EQ(count(run.log, "\n" + std::string(c.said) +
+                                     ": no whole manual was written, and no earlier one is "
+                                     "there.\n"),
+                  1)
+            << run.log;
+        if (std::string(c.target) == "htm") {
+            EXPECT_FALSE(fs::exists(proj + "/out/htm/index.htm"));
         }
     }
 }
@@ -304,8 +284,8 @@ TEST(MachineFaults, FullDiskOnTheLastPagesIsCountedInTheSummary) {
         EXPECT_FALSE(fs::exists(space.inside(out + "/htm/" + page))) << page;
     // No manual is named: there is none to open.
     EXPECT_EQ(count(run.log, "HTML manual:"), 0) << run.log;
-    EXPECT_EQ(count(run.log, "\nHTML output failed: no whole manual was written, and there is "
-                             "no earlier one.\n"),
+    EXPECT_EQ(count(run.log, "\nHTML output failed: no whole manual was written, and no earlier "
+                             "one is there.\n"),
               1)
         << run.log;
     // The output's part of the log: every error before its summary line, and counted there.

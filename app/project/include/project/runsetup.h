@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
@@ -115,6 +117,9 @@ struct OutputEntry {
     std::string target;
     std::string folder;
     std::filesystem::file_time_type started;
+    // The entry pages there as the run starts, by their inode: a page the run replaced is a
+    // new file, so one still there is the earlier manual's, however close in time.
+    std::map<std::string, std::uint64_t> before = {};
 
     // The run of target about to start, after prepare_output_run: its folder, and now.
     static OutputEntry started_now(const std::string& target);
