@@ -104,6 +104,16 @@ const char* const member_comments =
     "struct pt {\n    int x; /**< The first coordinate. */\n    int y; ///< The second coordinate.\n};\n";
 
 const Example examples[] = {
+    // ---- Using it: the first header of a project of one's own
+    {"FirstHeaderOfAProject", "a.h",
+     "/* @text Introduction\n   @hdline{Introduction}\n   The library counts the words of texts. */\n\n"
+     "/* @function\n   Counts the words of a text.\n   @parameter\n   - @tt{text} the text, ending with a zero\n"
+     "   @return the number of words */\nint count_words(const char *text);\n",
+     0,
+     {in_master("The library counts the words of texts."), unit_text("count_words", "Counts the words of a text."),
+      in_master("the number of words"), not_in_log("WARNING"), not_in_log("ERROR")},
+     {0}, {"/*|"}, {}, nullptr, "htm rtf"},
+
     // ---- Comment text
     {"KeywordSecondNames", "a.h",
      "/* @x{{Intro}}\n   Alias text here.\n*/\n/* @function{{f}}\n   Text.\n   @sli the subject\n*/\n"
