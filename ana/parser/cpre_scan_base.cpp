@@ -1,5 +1,6 @@
 #include "cpre_scan_base.h"
 
+#include "ana/anaglobals.h"
 #include "ana/anamsg.h"
 #include "ana/setting.h"
 #include "baslen/msg.h"
@@ -60,6 +61,11 @@ std::optional<gCppMacro> cpre_scan_base::find_macro(const char* name) const {
     if (!entry || !setting_value(entry, m))
         return std::nullopt;
     return m;
+}
+
+void cpre_scan_base::note_trailing_doc_comment() {
+    if (g_trailing_doc_comments.empty())
+        g_trailing_doc_comments.push_back(gLoc(infile(), line()));
 }
 
 std::size_t cpre_scan_base::write_frame_start() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "ana/anaglobals.h"
@@ -171,20 +172,40 @@ TEST_F(OutCmd, ClassBlockMatchesTheFullNameOrTheOwnName) {
     unit("Gear", "class", 60, true, "a::Gear");
     unit("Gear::turn", "method", 61, true, "a::Gear::turn");
     unit("b::Gear::spin", "method", 71, true);
+    unit("x::Wheel::roll", "method", 81, true);
+    unit("y::Wheel::stop", "method", 91, true);
+    // said: the line after the missing unit's error, naming what the block selects; none
+    // when a unit has the name.
     struct Case {
         const char* cls;
         const char* tree;
-        bool not_found;
+        const char* said;
     };
+    const char* const selecting = "Text unit not found: %s\n"
+                                  "    Selecting the members of every class of that name: %s\n";
+    auto selects = [&](const char* cls, const char* classes) {
+        char line[300];
+        std::snprintf(line, sizeof line, selecting, cls, classes);
+        return std::string(line);
+    };
+    const std::string cases_said[] = {
+        selects("CFoo", "ns::CFoo"), selects("b::Gear", "b::Gear"),
+        selects("Wheel", "x::Wheel, y::Wheel"), selects("y::Wheel", "y::Wheel"),
+        "Text unit not found: Nobody\n    No class has that name either: selecting no members.\n",
+        "Text unit not found: Gear::Nobody\n    No class has that name either: selecting no "
+        "members.\n"};
     const Case cases[] = {
-        {"CFoo", "S(s)[L[ns::CFoo::Bar]]", true},
-        {"ns::CFoo", "S(s)[L[ns::CFoo[ns::CFoo::Bar]]]", false},
-        {"C", "S(s)[L[C[C::f A::C::h]]]", false},
-        {"A::C", "S(s)[L[A::C[A::C::h]]]", false},
-        {"Gear", "S(s)[L[Gear[Gear::turn b::Gear::spin]]]", false},
-        {"a::Gear", "S(s)[L[Gear[Gear::turn]]]", false},
-        {"b::Gear", "S(s)[L[b::Gear::spin]]", true},
-        {"Nobody", "S(s)[L]", true},
+        {"CFoo", "S(s)[L[ns::CFoo::Bar]]", cases_said[0].c_str()},
+        {"ns::CFoo", "S(s)[L[ns::CFoo[ns::CFoo::Bar]]]", nullptr},
+        {"C", "S(s)[L[C[C::f A::C::h]]]", nullptr},
+        {"A::C", "S(s)[L[A::C[A::C::h]]]", nullptr},
+        {"Gear", "S(s)[L[Gear[Gear::turn b::Gear::spin]]]", nullptr},
+        {"a::Gear", "S(s)[L[Gear[Gear::turn]]]", nullptr},
+        {"b::Gear", "S(s)[L[b::Gear::spin]]", cases_said[1].c_str()},
+        {"Wheel", "S(s)[L[x::Wheel::roll y::Wheel::stop]]", cases_said[2].c_str()},
+        {"y::Wheel", "S(s)[L[y::Wheel::stop]]", cases_said[3].c_str()},
+        {"Nobody", "S(s)[L]", cases_said[4].c_str()},
+        {"Gear::Nobody", "S(s)[L]", cases_said[5].c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cls);
@@ -194,7 +215,10 @@ TEST_F(OutCmd, ClassBlockMatchesTheFullNameOrTheOwnName) {
         gOutClassCmd cmd(c.cls, seq({new gOutFilterCmd(file, 2)}), file, 1);
         run(cmd);
         EXPECT_EQ(got(), c.tree);
-        EXPECT_EQ(logged("DOC ERROR 301"), c.not_found) << capture.got;
+        if (c.said)
+            EXPECT_TRUE(logged(std::string("a.h(1): DOC ERROR 301: ") + c.said)) << capture.got;
+        else
+            EXPECT_EQ(capture.got, "");
         EXPECT_EQ(ctx->filter.class_text, "");
     }
     // Inside a class filter loop the levels name their classes in full again.

@@ -95,6 +95,12 @@ void gOutStream::note_unwritten(const gString& file, int err) {
     }
 }
 
+long gOutStream::unwritten_count() {
+    Unwritten& u = unwritten();
+    std::lock_guard<std::mutex> hold(u.lock);
+    return u.count;
+}
+
 void gOutStream::report_unwritten() {
     gString line;
     {

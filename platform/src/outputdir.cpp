@@ -112,6 +112,41 @@ bool earlier_runs_file(int dirfd, const std::string& name) {
     return named && is_regular_own(dirfd, name.c_str());
 }
 
+// Whether the folder name in dirfd is one that a master's name with a folder part made
+// ("doc" of "doc/manual"): the running user's, holding master and section files and such
+// folders only, at least one file. Links are not followed.
+bool holds_masters_only(int dirfd, const std::string& name, unsigned depth = 0) {
+    if (depth > 32)
+        return false;
+    const int fd =
+        ::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat self;
+    std::vector<std::string> names;
+    bool only = ::fstat(fd, &self) == 0 && self.st_uid == ::geteuid() && list(fd, names);
+    bool any = false;
+    for (const std::string& entry : names) {
+        if (!only)
+            break;
+        struct stat st;
+        if (::fstatat(fd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            only = false;
+        } else if (S_ISDIR(st.st_mode)) {
+            only = holds_masters_only(fd, entry, depth + 1);
+            any = any || only;
+        } else {
+            const bool master = entry.size() > 4 &&
+                                (entry.compare(entry.size() - 4, 4, ".atc") == 0 ||
+                                 entry.compare(entry.size() - 4, 4, ".atx") == 0);
+            only = master && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+            any = true;
+        }
+    }
+    ::close(fd);
+    return only && any;
+}
+
 // What the clearing needs to know of an entry, links not followed.
 struct Entry {
     dev_t dev = 0;
@@ -571,7 +606,8 @@ bool OutputDir::not_the_programs(std::vector<std::string>& names) const {
                            name == "hlp.log" || ends(".atc") || ends(".atx") ||
                            name == output_mark_name);
         const bool folder = own && S_ISDIR(st.st_mode) &&
-                            (name == "htm" || name == "rtf" || name == "hlp");
+                            (name == "htm" || name == "rtf" || name == "hlp" ||
+                             holds_masters_only(fd_, name));
         if (!file && !folder)
             names.push_back(name);
     }

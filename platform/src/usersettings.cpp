@@ -78,19 +78,33 @@ std::string env_home() {
     return home && *home == '/' ? std::string(home) : std::string();
 }
 
-std::string account_home() {
+// The password database's entry of an account, read into buf; null when there is none.
+passwd* account_entry(uid_t uid, passwd& entry, std::vector<char>& buf) {
     const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buf(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
-    passwd entry;
+    buf.resize(hint > 0 ? static_cast<std::size_t>(hint) : 16384);
     passwd* found = nullptr;
-    while (::getpwuid_r(::geteuid(), &entry, buf.data(), buf.size(), &found) == ERANGE &&
+    while (::getpwuid_r(uid, &entry, buf.data(), buf.size(), &found) == ERANGE &&
            buf.size() < (1u << 20))
         buf.resize(buf.size() * 2);
+    return found;
+}
+
+std::string account_home() {
+    passwd entry;
+    std::vector<char> buf;
+    const passwd* found = account_entry(::geteuid(), entry, buf);
     return found && found->pw_dir && *found->pw_dir == '/' ? std::string(found->pw_dir)
                                                            : std::string();
 }
 
 }  // namespace
+
+std::string account_name(uid_t uid) {
+    passwd entry;
+    std::vector<char> buf;
+    const passwd* found = account_entry(uid, entry, buf);
+    return found && found->pw_name ? std::string(found->pw_name) : std::string();
+}
 
 std::string user_home_dir() {
     const std::string home = env_home();

@@ -189,6 +189,7 @@ bool gHlpOutput::make_manual_out() {
         HelpOutputRunning() {
             RTF::help_output_running = true;
             RTF::help_keyword_told = false;
+            RTF::help_letter_told = false;
         }
         ~HelpOutputRunning() { RTF::help_output_running = false; }
     } help_output_running;

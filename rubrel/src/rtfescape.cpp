@@ -114,12 +114,48 @@ gString& rtf_escape(gString& text) {
     return text;
 }
 
+namespace {
+
+// Windows-1252 at 0x80 to 0x9f; 0 where it has no character.
+const unsigned short high[32] = {
+    0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017d, 0,      0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
+    0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178};
+
+// The byte of cp in Windows-1252 at 0x80 to 0x9f; 0 when it has none there.
+unsigned char high_byte(long cp) {
+    for (unsigned i = 0; i < 32; ++i)
+        if (high[i] && high[i] == cp)
+            return static_cast<unsigned char>(0x80 + i);
+    return 0;
+}
+
+}  // namespace
+
+gString code_page_letters(const gString& text, bool& lacking) {
+    lacking = false;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        std::size_t n = 0;
+        const long cp = c >= 128 ? utf8_code_point(text, at, n) : -1;
+        if (cp < 0) {
+            out += text[at];
+            continue;
+        }
+        if (const unsigned char byte = high_byte(cp)) {
+            out += static_cast<char>(byte);
+        } else {
+            lacking = lacking || cp < 0xa0 || cp > 0xff;
+            out.append(text, at, n);
+        }
+        at += n - 1;
+    }
+    return gString(out);
+}
+
 gString ansi_text(const gString& text) {
-    // Windows-1252 at 0x80 to 0x9f; 0 where it has no character.
-    static const unsigned short high[32] = {
-        0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017d, 0,      0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
-        0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178};
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); ++at) {
@@ -134,9 +170,8 @@ gString ansi_text(const gString& text) {
         char byte = '?';
         if (cp >= 0xa0 && cp <= 0xff)
             byte = static_cast<char>(cp);
-        for (unsigned i = 0; i < 32; ++i)
-            if (high[i] && high[i] == cp)
-                byte = static_cast<char>(0x80 + i);
+        else if (const unsigned char b = high_byte(cp))
+            byte = static_cast<char>(b);
         out += byte;
     }
     return gString(out);

@@ -210,11 +210,19 @@ gString calc_indent(const gString& text) {
 
 bool help_output_running = false;
 bool help_keyword_told = false;
+bool help_letter_told = false;
 
 gString help_keyword_text(const gString& text) {
-    if (!help_output_running || text.find(help_keyword_separator) == std::string::npos)
+    if (!help_output_running)
         return text;
-    gString kept(text);
+    bool lacking = false;
+    gString kept = code_page_letters(text, lacking);
+    if (lacking && !help_letter_told) {
+        help_letter_told = true;
+        Msg::log(Msg::info, msg_help_keyword_letter, text, gString());
+    }
+    if (kept.find(help_keyword_separator) == std::string::npos)
+        return kept;
     for (char& c : kept)
         if (c == help_keyword_separator)
             c = ' ';

@@ -190,6 +190,46 @@ TEST_F(Expand, HelpKeywordsKeepToOneKeyword) {
     EXPECT_EQ(reports, "");
 }
 
+// The help files are written in Windows-1252: a keyword's letters that it holds at 0x80 to
+// 0x9f are written as those bytes, never as Unicode that WinHelp does not read; a character
+// it lacks is said once for the run, with its keyword. The RTF document writes both as before.
+TEST_F(Expand, HelpKeywordsWriteTheCodePagesLetters) {
+    Qapp::options["target"] = cat::make_valobj(std::string("hlp"));
+    struct Case {
+        const char* key;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"\xc5\x92uvre", "\\'8cuvre"},                 // OE ligature
+        {"\xc5\x93 \xc5\xa0 \xc5\xa1 \xc5\xbd \xc5\xbe \xc5\xb8", "\\'9c \\'8a \\'9a \\'8e \\'9e \\'9f"},
+        {"\xc6\x92 \xe2\x82\xac \xe2\x80\xa6 \xe2\x84\xa2", "\\'83 \\'80 \\'85 \\'99"},
+        {"caf\xc3\xa9", "caf\\'e9"},
+        {"Stra\xc3\x9f" "e;\xc5\x92", "Stra\\'dfe \\'8c"},
+        {"Da\xc4\x9f", "Da\\u287?"},                     // g with breve: not in the code page
+        {"\xce\xb1\xce\xb2", "\\u945?\\u946?"},
+    };
+    RTF::help_output_running = true;
+    RTF::help_keyword_told = false;
+    RTF::help_letter_told = false;
+    std::string said;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        element->SetParm(2, c.key);
+        EXPECT_EQ(run("$xe(1)"), c.want);
+        said += reports;
+    }
+    const std::string lacking = "INFO 2515: An index entry holds a character that the help "
+                                "files' code page (Windows-1252) lacks, which WinHelp shows as "
+                                "\"?\": Da\xc4\x9f";
+    EXPECT_NE(said.find(lacking), std::string::npos) << said;
+    EXPECT_EQ(said.find("INFO 2515", said.find("INFO 2515") + 1), std::string::npos) << said;
+    RTF::help_output_running = false;
+    Qapp::options["target"] = cat::make_valobj(std::string("rtf"));
+    element->SetParm(2, "\xc5\x92");
+    EXPECT_EQ(run("$xe(1)"), "\\u338?");
+    EXPECT_EQ(reports, "");
+}
+
 TEST_F(Expand, LengthsInTwips) {
     // Text width of the fixture: 11906 - 1417 - 1417 = 9072.
     EXPECT_EQ(run("\\li$val2twips(50%)", false, false, false), "\\li4536 ");

@@ -96,7 +96,7 @@ OutputResult run_output(const std::string& target) {
     const OutputResult result = !watch.ended()               ? OutputResult::failed
                                 : Msg::log.err_count() > 0 ? OutputResult::errors
                                                            : OutputResult::ok;
-    entry.report();
+    entry.report(watch.failed());
     Msg::log.close_logfile();
     return result;
 }

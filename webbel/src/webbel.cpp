@@ -298,6 +298,9 @@ void gWebbelput::copy_helpers(const gPathstring& html_dir) {
     });
     if (Qapp::run_broken())
         throw gExcUserBreak();
+    // A manual with files missing gets no entry page: an earlier one stays the way in.
+    if (gOutStream::unwritten_count() > 0)
+        return;
     gPathstring index(html_dir);
     index.append("index.htm");
     write_index(index, gString(projecttitle()), index_source);
@@ -441,6 +444,7 @@ void gWebbelput::make_index(const gTreeWalker<gHtmProcessor2>& walker) {
             }
         }
     }
+    o << idx_end_;
 }
 
 void gWebbelput::write_hid_mapping() {
@@ -618,6 +622,11 @@ void gHtmProcessor2::write_file_style(W& w, const iterator& it, bool start) {
         Outbase::parse_context_path(names[i], p);
         auto style = w.style_sheet->find_style(p);
         gHtmSD sd = start ? style->pre : style->post;
+        if (i == 1 && !start) {
+            output->idx_end().clear();
+            sd.append_expanded(output->idx_end(), &pending, it, w.tree());
+            continue;
+        }
         write(sd, w, it, *streams[i]);
     }
 }

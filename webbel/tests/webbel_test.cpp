@@ -185,9 +185,10 @@ TEST(HtmlRun, HelpIdMapGivesPageAndAnchorOfDefinedIds) {
     EXPECT_EQ(testsupport::read_file(tmp.file("htm/m.map")),
               "0x1a                 \"manual_0.htm#TOP\"\n")
         << log.got;
-    // Without index entries the index body is only the letter bar's frame.
+    // Without index entries the index body is only the letter bar's frame, and the end part
+    // of the index page's style closes the page after it.
     const std::string idx = testsupport::read_file(tmp.file("htm/m_idx.htm"));
-    EXPECT_EQ(idx.substr(idx.size() - 9), "<P >\n<HR>") << idx;
+    EXPECT_EQ(idx.substr(idx.size() - 25), "<P >\n<HR></BODY ></HTML >") << idx;
     // No auxiliary folder: a warning, the run goes on.
     EXPECT_NE(log.got.find("HTML auxiliary file folder not specified"), std::string::npos);
 }
@@ -335,6 +336,8 @@ TEST(HtmlRun, IndexEntriesCarryTheHeadlineOfTheirUnit) {
     webtest::LogCapture log;
     Htm::make_manual(nullptr);
     const std::string idx = testsupport::read_file(tmp.file("htm/m_idx.htm"));
+    // The entries stand inside the page, before its end part.
+    EXPECT_EQ(idx.find("</BODY ></HTML >"), idx.size() - 16) << idx;
     std::string titles;
     for (std::size_t at = 0; (at = idx.find("&nbsp;&nbsp;[", at)) != std::string::npos;) {
         at += 13;

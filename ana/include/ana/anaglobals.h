@@ -45,6 +45,9 @@ extern gFileObjTable<cRef<gCodeElem>> g_code_elems;
 // The elements that another one on their line left out (enter_code_elem), in the order
 // the front ends met them.
 extern gGlobalList<cRef<gCodeElem>> g_left_out_elems;
+// The first comment in the form that documents a member after it ("/**<", "///<"), which
+// the analysis reads only under the settings for a comment after its element.
+extern gGlobalList<gLoc> g_trailing_doc_comments;
 
 // Keeps lines first to last of file as a comment block in g_comments, unless a text unit
 // (named or not) lies within them.

@@ -69,6 +69,10 @@ static const gMessage msg_not_variable(413, "$-identifier is not a variable name
 static const gMessage msg_missing_unit_ident(420, "Missing identifier of text unit.");
 static const gMessage msg_unit_ident_unparsed(421, "Identifier of text unit could not be parsed.");
 static const gMessage msg_no_code_element(430, "There is no code element associated with this text unit: ");
+static const gMessage msg_trailing_not_read(
+    435, "Comments after their element (\"/**<\", \"///<\") are not read as its text.");
+static const gMessage msg_trailing_with_frame(
+    435, "Comments after their element (\"/**<\", \"///<\") keep their \"<\" in the text.");
 static const gMessage msg_filter_empty(440, "Current filter is empty.");
 static const gMessage msg_illegal_var_type(450, "Illegal type of variable in head-/footprint: ");
 static const gMessage msg_curclass_empty(451, "$curclass is empty.");
@@ -104,6 +108,14 @@ static const gMessage msg_overwriting_columns("Overwriting column definition of 
 static const gMessage msg_overwriting_headline("Overwriting the unit's headline.");
 static const gMessage msg_redefining_option("Redefining option: ");
 static const gMessage msg_unit("Unit: ");
+static const gMessage msg_read_trailing(
+    "To read them, rank the placement \"Comment immediately AFTER code element\" (Analysis > "
+    "Association) and add \"<\" to the C/C++ comment frame characters (Analysis > "
+    "Preprocessor).");
+static const gMessage msg_trailing_frame(
+    "Add \"<\" to the C/C++ comment frame characters (Analysis > Preprocessor).");
+static const gMessage msg_selecting_class_members("Selecting the members of every class of that name: ");
+static const gMessage msg_no_class_of_name("No class has that name either: selecting no members.");
 static const gMessage msg_input_file_missing("Input file not found: ");
 // Reported by the source front ends.
 static const gMessage msg_decl_not_read("Declaration not read, left out: ");

@@ -33,6 +33,7 @@ gGlobalHash<std::list<cRef<gDocUnit>>> g_units_by_name;
 gFileObjTable<cRef<gCmt>> g_comments;
 gFileObjTable<cRef<gCodeElem>> g_code_elems;
 gGlobalList<cRef<gCodeElem>> g_left_out_elems;
+gGlobalList<gLoc> g_trailing_doc_comments;
 
 void record_comment(const gSrcFile& file, int first, int last) {
     gCommentRecorder().record(file, first, last);

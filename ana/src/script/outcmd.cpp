@@ -88,6 +88,28 @@ cRef<gDocUnit> find_unit(const gString& name, const gLoc& where) {
     return unit;
 }
 
+// A class block whose name no unit has still selects by that name: said with the classes it
+// selects, so that the error does not read as if nothing had been done.
+void report_class_not_found(const gString& cls, bool full, const gLoc& where) {
+    Msg::log(Msg::doc_error, Ana::msg_unit_not_found, cls, where.make_string());
+    if (cls.empty())
+        return;
+    gString classes;
+    const std::shared_ptr<const gClassUnits> groups = gDocFilter::group_by_class();
+    for (const auto& [qname, units] : *groups) {
+        if (units.empty() ||
+            !(full ? units.front()->class_qname_is(cls) : units.front()->class_name_is(cls)))
+            continue;
+        if (!classes.empty())
+            classes += ", ";
+        classes += qname;
+    }
+    if (classes.empty())
+        Msg::log(Msg::info_detail, Ana::msg_no_class_of_name);
+    else
+        Msg::log(Msg::info_detail, Ana::msg_selecting_class_members, classes);
+}
+
 cRef<gDocUnit> placed_copy(const cRef<gDocUnit>& unit, gOutContext& context) {
     cRef<gDocUnit> copy = unit->clone();
     copy->prepare(context);
@@ -122,13 +144,15 @@ void gOutFilterCmd::execute(cRef<gOutContext>& context) {
 void gOutClassCmd::execute(cRef<gOutContext>& context) {
     EnclosingClass enclosing(context->filter);
     gString cls = lookup_name(name, *context, where);
-    cRef<gDocUnit> unit = find_unit(cls, where);
+    cRef<gDocUnit> unit = find_named_unit(cls);
     // The class filter is the name as the script writes it: without a scope separator the
     // classes' own name ("Gear" selects the members of a::Gear and b::Gear), with one the full
     // name; "$curclass" names the enclosing class in full.
     context->filter.class_text = cls;
     context->filter.class_exact = name == "$curclass";
     context->filter.class_own_name = unit ? unit->qname() : gString();
+    if (!unit)
+        report_class_not_found(cls, context->filter.class_text_is_full(), where);
     if (unit) {
         run_in_class(unit, full_name(unit), body, context);
     } else if (body) {

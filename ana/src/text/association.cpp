@@ -530,6 +530,29 @@ private:
     std::unordered_map<std::string, std::vector<int>> ends_;  // per file, see ends_between
 };
 
+// Comments after their element in the form that documents a member are read only under two
+// settings: said once, at the first of them, with the settings that are missing.
+void report_trailing_comments(const AllocOptions& options) {
+    if (g_trailing_doc_comments.empty())
+        return;
+    bool ranked = false;
+    for (int i = 0; i < 8 && options.prio[i] > 0 && !ranked; ++i)
+        ranked = options.order[i] == comment_after;
+    std::string frame;
+    setting_value(setting_member(Qapp::options / "ana", "cpp_frame"), frame);
+    const bool framed = frame.find('<') != std::string::npos;
+    if (ranked && framed)
+        return;
+    const gString where = g_trailing_doc_comments.front().make_string();
+    if (!ranked) {
+        Msg::log(Msg::warning, Ana::msg_trailing_not_read, gString(), where);
+        Msg::log(Msg::info_detail, Ana::msg_read_trailing);
+    } else {
+        Msg::log(Msg::warning, Ana::msg_trailing_with_frame, gString(), where);
+        Msg::log(Msg::info_detail, Ana::msg_trailing_frame);
+    }
+}
+
 }  // namespace
 
 void associate_units() {
@@ -544,6 +567,7 @@ void associate_units() {
             assoc.associate(elem);
         progress.step();
     });
+    report_trailing_comments(options);
     if (g_left_out_elems.empty())
         return;
     // The classes by full name: a member of a class that the manual leaves out (a private

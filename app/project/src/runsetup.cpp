@@ -29,9 +29,18 @@
 #include "platform/heldfolder.h"
 #include "platform/outputdir.h"
 #include "platform/tempfile.h"
+#include "platform/usersettings.h"
 #include "project/defaults.h"
 
 namespace {
+
+// Another user as a message names them: by the account's name where the system knows one,
+// and always by the number (" (uid 65534)", or ", nobody (uid 65534)").
+std::string another_user(uid_t uid) {
+    const std::string number = " (uid " + std::to_string(uid) + ")";
+    const std::string name = platform::account_name(uid);
+    return name.empty() ? number : ", " + name + number;
+}
 
 std::string text_setting(const cRef<cObj>& value) {
     std::string text;
@@ -111,8 +120,8 @@ std::string temp_folder_refusal(const std::string& tmp, const platform::TempFold
     switch (why.why) {
     case platform::GuardStop::Why::other_owner:
         return said + "cannot be used: " + (at.empty() ? "it " : at) +
-               "belongs to another user (uid " + std::to_string(why.owner) +
-               "), who could replace the run's temporary files. Set TMPDIR to a folder of "
+               "belongs to another user" + another_user(why.owner) +
+               ", who could replace the run's temporary files. Set TMPDIR to a folder of "
                "your own whose path only you and root may change.";
     case platform::GuardStop::Why::shared:
         return said + (at.empty() ? std::string() : "cannot be used: " + at) +
@@ -123,7 +132,7 @@ std::string temp_folder_refusal(const std::string& tmp, const platform::TempFold
                why.at + "').";
     case platform::GuardStop::Why::others_link:
         return said + "cannot be used: '" + why.at + "' is a symbolic link of another "
-               "user (uid " + std::to_string(why.owner) + "), who could point it "
+               "user" + another_user(why.owner) + ", who could point it "
                "elsewhere. Set TMPDIR to the folder it leads to, or to a folder of your own.";
     case platform::GuardStop::Why::failed:
     case platform::GuardStop::Why::none:
@@ -730,7 +739,7 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
             release_output_folder();
             forget_analysis();
         }
-        fail(err, ana_start_protected,
+        fail(err, ana_start_temp_folder,
              refusal + " The analysis did not start, and nothing was removed.");
         return true;
     };
@@ -842,10 +851,29 @@ bool prepare_output_run(const std::string& target, cErr& err) {
     return true;
 }
 
+namespace {
+
+// The entry pages in folder, of any run, with their inodes.
+std::map<std::string, std::uint64_t> entry_inodes(const std::string& target,
+                                                  const std::string& folder) {
+    std::map<std::string, std::uint64_t> pages;
+    for (const std::string& p :
+         output_entry_pages(target, folder, std::filesystem::file_time_type::min())) {
+        struct stat st;
+        if (platform::stat_at(p, st) == 0)
+            pages[p] = st.st_ino;
+    }
+    return pages;
+}
+
+}  // namespace
+
 OutputEntry OutputEntry::started_now(const std::string& target) {
+    const std::string folder = text_setting(Qapp::options.submap(target) / "out_dir");
     // File times are coarse on some file systems: a second of slack.
-    return {target, text_setting(Qapp::options.submap(target) / "out_dir"),
-            std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1)};
+    return {target, folder,
+            std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1),
+            entry_inodes(target, folder)};
 }
 
 OutputWatch::OutputWatch() : gLogSlot("output run") {
@@ -859,6 +887,9 @@ void OutputWatch::output(const char* text) {
     const std::string line(text);
     if (line.find(std::string(Baslen::txt_user_break)) != std::string::npos)
         told_break_ = true;
+    if (line.find(" " + std::to_string(Baslen::msg_cannot_write.code) + ": " +
+                  std::string(Baslen::msg_cannot_write.text)) != std::string::npos)
+        unwritten_ = true;
     if (line.find(std::string(Baslen::txt_warnings)) != std::string::npos &&
         line.find(std::string(Baslen::txt_errors)) != std::string::npos)
         ended_ = true;
@@ -866,8 +897,19 @@ void OutputWatch::output(const char* text) {
         ended_ = false;
 }
 
-std::string OutputEntry::report() const {
-    const std::string text = output_entry_text(target, output_entry_pages(target, folder, started));
+std::string OutputEntry::report(bool failed) const {
+    std::string text;
+    if (!failed) {
+        text = output_entry_text(target, output_entry_pages(target, folder, started));
+    } else {
+        // Every entry page there: those the run found as it started are the earlier manual's.
+        std::vector<std::string> fresh, earlier;
+        for (const auto& [page, inode] : entry_inodes(target, folder)) {
+            const auto was = before.find(page);
+            (was != before.end() && was->second == inode ? earlier : fresh).push_back(page);
+        }
+        text = output_failed_text(target, fresh, earlier);
+    }
     if (!text.empty())
         Msg::log() << text << std::endl;
     return text;
@@ -918,12 +960,38 @@ std::vector<std::string> output_entry_pages(const std::string& target, const std
     return pages;
 }
 
-std::string output_entry_text(const std::string& target, const std::vector<std::string>& pages) {
-    if (pages.empty())
-        return std::string();
-    std::string text = target == "htm" ? "HTML manual: " : target == "rtf" ? "RTF manual: "
-                                                                            : "WinHelp manual: ";
+namespace {
+
+const char* target_title(const std::string& target) {
+    return target == "htm" ? "HTML" : target == "rtf" ? "RTF" : "WinHelp";
+}
+
+std::string page_list(const std::vector<std::string>& pages) {
+    std::string text;
     for (std::size_t i = 0; i < pages.size(); ++i)
         text += (i ? "; " : "") + pages[i];
     return text;
+}
+
+}  // namespace
+
+std::string output_entry_text(const std::string& target, const std::vector<std::string>& pages) {
+    if (pages.empty())
+        return std::string();
+    return std::string(target_title(target)) + " manual: " + page_list(pages);
+}
+
+std::string output_failed_text(const std::string& target, const std::vector<std::string>& fresh,
+                               const std::vector<std::string>& earlier) {
+    std::string text = std::string(target_title(target)) + " output failed: ";
+    if (!fresh.empty())
+        return text + "the manual is not whole: " + page_list(fresh);
+    // The RTF manual is one file; the others are made of several, some of which the run may
+    // have replaced before it failed.
+    if (!earlier.empty())
+        return text + (target == "rtf" ? "the earlier manual is kept: "
+                                        : "the earlier manual is kept, but for the files this "
+                                          "run replaced: ") +
+               page_list(earlier);
+    return text + "no whole manual was written, and no earlier one is there.";
 }

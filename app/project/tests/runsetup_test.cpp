@@ -347,6 +347,18 @@ TEST_F(RunSetup, OnlyTheProgramsOwnFolderIsCleared) {
         {"the user's files at the top and a page of theirs in htm",
          {{"ana.log", "x"}, {"letter.doc", "Dear"}, {"htm/mypage.htm", "mine"}},
          earlier_and_users("'letter.doc'")},
+        // A master named with a folder part ("doc/manual", "a/b/manual") is the program's:
+        // its folder is never named as the user's.
+        {"an earlier version's master in a folder of its name",
+         {{"ana.log", "x"}, {"doc/manual.atc", "x"}, {"doc/manual_0.atx", "x"}}, earlier},
+        {"an earlier version's master two folders down",
+         {{"ana.log", "x"}, {"a/b/manual.atc", "x"}, {"letter.doc", "Dear"}},
+         earlier_and_users("'letter.doc'")},
+        {"a folder of masters that also holds the user's file",
+         {{"ana.log", "x"}, {"doc/manual.atc", "x"}, {"doc/notes.txt", "mine"}},
+         earlier_and_users("'doc'")},
+        {"an empty folder beside an earlier version's log",
+         {{"ana.log", "x"}, {"empty/", ""}}, earlier_and_users("'empty'")},
         {"the user's files", {{"letter.doc", "Dear"}, {"photos/cat.jpg", "jpg"}}, foreign},
         {"only a hidden file", {{".git/HEAD", "ref"}}, foreign},
         {"a log in a subfolder", {{"old/ana.log", "x"}}, foreign},

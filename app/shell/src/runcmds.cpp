@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "baslen/messages.h"
+#include "baslen/msg.h"
 #include "baslen/progress.h"
 #include "baslen/qapp.h"
 #include "core/cattr.h"
@@ -74,13 +75,15 @@ void output_worker(void (*entry)(void*)) {
     const OutputEntry run = output_run();
     const unsigned long hold = held_output_folder_run();
     bool stopped = false;
+    bool failed = false;
     {
         OutputWatch watch;
         entry(nullptr);
         stopped = watch.told_break();
+        failed = watch.failed();
     }
     // The pages are looked for while the folder is still held: through it, no link followed.
-    const std::string pages = stopped ? std::string() : run.report();
+    const std::string pages = stopped ? std::string() : run.report(failed);
     release_output_folder(hold);
     // Queued after the plug-in's own last status text, so no progress line stays: the bar
     // names the pages, or is cleared. A stopped run's pages are no manual to open.
@@ -173,6 +176,13 @@ bool start_analysis() {
         case ana_start_no_script:
         case ana_start_no_out_dir:
             shell::message_box(err.as_string(), shell::Buttons::ok, shell::Icon::exclamation);
+            break;
+        case ana_start_temp_folder:
+            // A setting of the environment, not of the project: once the box is gone the
+            // message window still says what to change before the next start.
+            show_msgwindow(true);
+            Msg::log(Msg::error, gMessage(gString(err.as_string())));
+            shell::message_box(err.as_string(), shell::Buttons::ok, shell::Icon::stop);
             break;
         default:
             shell::message_box(err.as_string(), shell::Buttons::ok, shell::Icon::stop);

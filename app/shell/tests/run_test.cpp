@@ -17,6 +17,7 @@
 
 #include <grp.h>
 #include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include "baslen/messages.h"
@@ -157,6 +158,10 @@ TEST_F(RunTest, FailedChecksShowTheirBoxAndStartNothing) {
 // The temporary folder is checked with the output folder: a box names it as TMPDIR with what
 // is wrong and the way on, and the output folder is neither made nor touched.
 TEST_F(RunTest, TemporaryFolderIsRefusedBeforeTheOutputFolderIsMade) {
+    // The owner by name where the system knows one, and by number.
+    const passwd* account = ::getpwuid(other_uid);
+    const std::string other_user = (account ? ", " + std::string(account->pw_name) : "") +
+                                   " (uid " + std::to_string(other_uid) + ")";
     struct Case {
         const char* name;
         std::function<std::string()> make;  // answers TMPDIR
@@ -172,8 +177,8 @@ TEST_F(RunTest, TemporaryFolderIsRefusedBeforeTheOutputFolderIsMade) {
              fs::create_directory_symlink(dir.file("theirs"), dir.file("link"));
              return dir.file("link");
          },
-         "cannot be used: '" + dir.file("theirs") + "' belongs to another user (uid " +
-             std::to_string(other_uid) + ")",
+         "cannot be used: '" + dir.file("theirs") + "' belongs to another user" + other_user +
+             ", who could",
          true},
         {"own in a shared folder",
          [&] {
@@ -205,6 +210,10 @@ TEST_F(RunTest, TemporaryFolderIsRefusedBeforeTheOutputFolderIsMade) {
                   std::string::npos)
             << text;
         EXPECT_EQ(boxes.shown().back().type, unsigned(cwin::MB_OK | cwin::MB_ICONSTOP));
+        // Said in the message window as well, which stays when the box is gone.
+        EXPECT_TRUE(qttest::wait_in_loop(
+            [&] { return shown_text().find("ERROR: " + text) != std::string::npos; }))
+            << shown_text();
         EXPECT_FALSE(Qapp::ana_active);
         EXPECT_FALSE(fs::exists(out));
     }
@@ -499,6 +508,7 @@ std::string next_output_folder;
 // An output entry that ends as the real ones do, after which the next output starts at once
 // and replaces the shared run description.
 void output_then_next_starts(void*) {
+    Msg::log.put_summary();
     Qapp::output_active = false;
     output_run() = {"rtf", next_output_folder, std::filesystem::file_time_type::clock::now()};
 }

@@ -10,6 +10,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QTimer>
 #include <chrono>
 #include <csignal>
@@ -233,6 +235,12 @@ protected:
         return "";
     }
 
+    // The start of that line after an output whose files could not be written.
+    static std::string failed_of(Phase p) {
+        const char* title = p == Phase::htm ? "HTML" : p == Phase::rtf ? "RTF" : "WinHelp";
+        return std::string(title) + " output failed: ";
+    }
+
     // Calls `act` on the window's thread once the stage is under way: the clearing and the
     // analysis hold their worker at their first status text until it has run; an output is
     // caught when its first file appears under a temporary name in its folder.
@@ -356,9 +364,16 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
     case Way::failed_write: {
         const std::string faulty =
             is_output(s.phase) ? out + "/" + target_of(s.phase) : out + "/manual.atc";
+        // The entry page of an earlier manual, which a failed output keeps.
+        const std::string entry = s.phase == Phase::htm   ? out + "/htm/index.htm"
+                                  : s.phase == Phase::rtf ? out + "/rtf/manual.rtf"
+                                                          : out + "/hlp/manual.hpj";
         ::setenv("QL_TEST_WRITE_FAULT", faulty.c_str(), 1);
         const bool started = choose(command);
         const bool ended = wait_for(idle, long_run);
+        // A failed write takes the earlier file of its name away; the entry page a failed HTML
+        // output does not write stays.
+        const bool earlier_entry = is_output(s.phase) && fs::exists(entry);
         join_workers();
         ::unsetenv("QL_TEST_WRITE_FAULT");
         ASSERT_TRUE(started && ended);
@@ -366,6 +381,17 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
         // The file is named with the system's reason.
         EXPECT_NE(log.got.find("Cannot write to file: " + faulty), std::string::npos) << log.got;
         EXPECT_NE(log.got.find("(No space left on device)"), std::string::npos) << log.got;
+        // No manual is named: the line says the output failed; the status bar says the same.
+        if (is_output(s.phase)) {
+            const std::string failed =
+                failed_of(s.phase) + (earlier_entry ? "the earlier manual is kept"
+                                                    : "no whole manual was written");
+            EXPECT_TRUE(qttest::wait_in_loop([&] {
+                return last_shown_line().rfind(failed, 0) == 0 &&
+                       frame()->statusBar()->currentMessage().toStdString().rfind(failed, 0) == 0;
+            })) << last_shown_line() << "\n" << log.got;
+            EXPECT_EQ(log.got.find(entry_of(s.phase)), std::string::npos) << log.got;
+        }
         break;
     }
     default: FAIL() << "not an end of the test's own program";

@@ -74,6 +74,8 @@ public:
     // reason, and how many were not written. An output run calls it before its summary and
     // at its end.
     static void report_unwritten();
+    // How many files were noted since the last report.
+    static long unwritten_count();
 
 private:
     void forget();

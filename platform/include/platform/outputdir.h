@@ -102,8 +102,9 @@ public:
     // What the folder is; false with errno when it cannot be read.
     bool state(State& state) const;
     // The names at the folder's top that no run of the program leaves there (its logs,
-    // masters, section files and target folders are the program's), sorted: what a user
-    // must move away before the folder may be emptied. False with errno.
+    // masters, section files, the folders of a master's name and target folders are the
+    // program's), sorted: what a user must move away before the folder may be emptied.
+    // False with errno.
     bool not_the_programs(std::vector<std::string>& names) const;
     // Removes everything in the folder but the mark, as clear_folder does: a mount point or
     // an entry of another user anywhere below refuses it before anything is removed. The

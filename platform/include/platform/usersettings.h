@@ -3,6 +3,8 @@
 // $XDG_CONFIG_HOME/quillory/ (default ~/.config/quillory/).
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +37,9 @@ struct SettingsNode {
     // of a map node with its key as the name.
     bool first_value(std::string& name, std::string& data) const;
 };
+
+// The name of the account with that user id; empty where the system knows none.
+std::string account_name(uid_t uid);
 
 // The user's own folder: $HOME when it is an absolute path, else the account's home folder
 // in the password database; empty when there is neither. The one place that decides it.

@@ -15,3 +15,7 @@ gString rtf_marks_escaped(const gString& text);
 // The text in the code page of the help files (Windows-1252): a UTF-8 character becomes its
 // byte there, "?" when the code page lacks it; any other byte stands as it is.
 gString ansi_text(const gString& text);
+// The UTF-8 letters that Windows-1252 holds at 0x80 to 0x9f ("\xc5\x92" of U+0152 as 0x8c)
+// as their bytes there, which rtf_escape writes as "\'hh"; lacking tells whether a UTF-8
+// character that the code page lacks was left as it is.
+gString code_page_letters(const gString& text, bool& lacking);

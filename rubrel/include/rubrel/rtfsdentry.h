@@ -195,10 +195,14 @@ gRtfSDParm make_index_entry(gString p1, gString p2, gString p3, gString p4, gStr
 inline constexpr char help_keyword_separator = ';';
 // Whether a WinHelp output runs, whose keywords keep clear of help_keyword_separator.
 extern bool help_output_running;
-// Whether this output run has said that a keyword was changed.
+// Whether this output run has said that a keyword was changed, and that one holds a
+// character the help files' code page lacks.
 extern bool help_keyword_told;
+extern bool help_letter_told;
 // A keyword text as the help index can hold it: each character that would part it is
-// written as a blank, said once per output run.
+// written as a blank, a letter of the help files' code page as its byte there (see
+// code_page_letters); a changed keyword, and one with a character the code page lacks, are
+// each said once per output run.
 gString help_keyword_text(const gString& text);
 // The length in twips, or for "\fs" a percentage of the font size in force, as text.
 gString val2twips(cRef<gRtfTemplate>& rtf_template, int control_word, const gString& text);

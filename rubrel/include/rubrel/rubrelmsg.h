@@ -101,6 +101,9 @@ inline const gMessage msg_install_hcw(
     2513, "Please install Help Workshop and start it with project file ");
 inline const gMessage msg_help_keyword_parted(
     2514, "An index entry holds a character that parts help index keywords, written as a blank: ");
+inline const gMessage msg_help_keyword_letter(
+    2515, "An index entry holds a character that the help files' code page (Windows-1252) "
+          "lacks, which WinHelp shows as \"?\": ");
 inline const gMessage msg_help_keyword_way(
     "The help index parts keywords at \";\" in every entry; the index separators stay as "
     "written, as they give an entry its levels ");

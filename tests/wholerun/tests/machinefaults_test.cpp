@@ -256,8 +256,44 @@ TEST(MachineFaults, FullDiskWhileCopyingAuxiliaryFilesNamesTheFile) {
     EXPECT_EQ(count(run.log, cannot_write + css + full_disk), 1) << run.log;
     EXPECT_EQ(count(run.log, "ERROR"), 1) << run.log;
     EXPECT_FALSE(fs::exists(css));
-    EXPECT_NE(testsupport::read_file(proj + "/out/htm/index.htm"), "");
+    // Without its style sheet the manual is not whole: no entry page leads to it.
+    EXPECT_FALSE(fs::exists(proj + "/out/htm/index.htm"));
     EXPECT_EQ(temp_files_below(proj), std::vector<std::string>());
+}
+
+// An output whose files cannot all be written names no manual: its last line says that it
+// failed. qlrun's analysis empties the output folder first, so no earlier manual is there
+// (the program's output run again after a whole one keeps it: shell's ProgramRunEnds).
+TEST(MachineFaults, FailedOutputNamesNoManual) {
+    struct Case {
+        const char* target;
+        const char* full;  // below the project: where every write fails
+        const char* said;  // the line after the output
+    };
+    const Case cases[] = {
+        {"htm", "out/htm", "HTML output failed"},
+        {"htm", "out/htm/content.htm", "HTML output failed"},
+        {"htm", "out/htm/quillory.css", "HTML output failed"},
+        {"rtf", "out/rtf", "RTF output failed"},
+        {"hlp", "out/hlp/manual.hpj", "WinHelp output failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " " + c.full);
+        testsupport::TempDir dir;
+        const std::string proj = copy_example(dir);
+        QlRun run(dir);
+        fail_writes(run, proj + "/" + c.full);
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", c.target}), 1) << run.log;
+        EXPECT_EQ(count(run.log, " manual: "), 0) << run.log;
+        EXPECT_EQ(count(run.log, "\n" + std::string(c.said) +
+                                     ": no whole manual was written, and no earlier one is "
+                                     "there.\n"),
+                  1)
+            << run.log;
+        if (std::string(c.target) == "htm") {
+            EXPECT_FALSE(fs::exists(proj + "/out/htm/index.htm"));
+        }
+    }
 }
 
 // A real full disk: a 120 KB file system on the output folder holds the master and the pages
@@ -300,8 +336,14 @@ TEST(MachineFaults, FullDiskOnTheLastPagesIsCountedInTheSummary) {
                                                       " \\(No space left on device\\); " +
                                                       "[0-9]+ files not written\n")))
         << run.log;
-    for (const char* page : {"content.htm", "manual_idx.htm"})
+    for (const char* page : {"content.htm", "manual_idx.htm", "index.htm"})
         EXPECT_FALSE(fs::exists(space.inside(out + "/htm/" + page))) << page;
+    // No manual is named: there is none to open.
+    EXPECT_EQ(count(run.log, "HTML manual:"), 0) << run.log;
+    EXPECT_EQ(count(run.log, "\nHTML output failed: no whole manual was written, and no earlier "
+                             "one is there.\n"),
+              1)
+        << run.log;
     // The output's part of the log: every error before its summary line, and counted there.
     const std::size_t start = run.log.find("Generating HTML output");
     ASSERT_NE(start, std::string::npos) << run.log;

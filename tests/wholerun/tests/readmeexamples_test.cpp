@@ -102,6 +102,16 @@ const char* const member_comments =
     "struct pt {\n    int x; /**< The first coordinate. */\n    int y; ///< The second coordinate.\n};\n";
 
 const Example examples[] = {
+    // ---- Using it: the first header of a project of one's own
+    {"FirstHeaderOfAProject", "a.h",
+     "/* @text Introduction\n   @hdline{Introduction}\n   The library counts the words of texts. */\n\n"
+     "/* @function\n   Counts the words of a text.\n   @parameter\n   - @tt{text} the text, ending with a zero\n"
+     "   @return the number of words */\nint count_words(const char *text);\n",
+     0,
+     {in_master("The library counts the words of texts."), unit_text("count_words", "Counts the words of a text."),
+      in_master("the number of words"), not_in_log("WARNING"), not_in_log("ERROR")},
+     {0}, {"/*|"}, {}, nullptr, "htm rtf"},
+
     // ---- Comment text
     {"KeywordSecondNames", "a.h",
      "/* @x{{Intro}}\n   Alias text here.\n*/\n/* @function{{f}}\n   Text.\n   @sli the subject\n*/\n"
@@ -543,11 +553,28 @@ const Example examples[] = {
     {"LeftOutPrivateMemberIsNotNamed", "a.h",
      "class Circle {\npublic:\n    double x, y;\nprivate:\n    double cx_, cy_;\n};\n", 0,
      {in_log("left out: Circle::x"), not_in_log("Circle::cx_")}},
+    // Under the defaults such comments are not read, and the run says so once, with the
+    // settings that read them; with the placement ranked, the frame character is missing.
+    {"MemberCommentAfterItUnderTheDefaults", "a.h", member_comments, 0,
+     {log_count(1, "a.h(2): WARNING 435: Comments after their element (\"/**<\", \"///<\") are not read "
+                   "as its text.\n    To read them, rank the placement \"Comment immediately AFTER code "
+                   "element\" (Analysis > Association) and add \"<\" to the C/C++ comment frame "
+                   "characters (Analysis > Preprocessor).\n"),
+      not_in_master("The first coordinate."), not_in_master("The second coordinate.")},
+     {0, 2}, {"/*|", "/*|<"}},
+    {"MemberCommentAfterItWithoutTheFrameCharacter", "a.h", member_comments, 0,
+     {log_count(1, "a.h(2): WARNING 435: Comments after their element (\"/**<\", \"///<\") keep their "
+                   "\"<\" in the text.\n    Add \"<\" to the C/C++ comment frame characters (Analysis > "
+                   "Preprocessor).\n"),
+      in_master("The first coordinate.")},
+     {0}, {"/*|"}, wholerun::comment_after_ranked},
     {"MemberCommentAfterIt", "a.h", member_comments, 0,
-     {in_master("The first coordinate."), in_master("The second coordinate."), not_in_master("< The")},
+     {in_master("The first coordinate."), in_master("The second coordinate."), not_in_master("< The"),
+      not_in_log("WARNING 435")},
      {0}, {"/*|<"}, wholerun::comment_after_ranked},
     {"MemberCommentAfterItWithDocumentationComments", "a.h", member_comments, 0,
-     {in_master("The first coordinate."), in_master("The second coordinate."), not_in_master("< The")},
+     {in_master("The first coordinate."), in_master("The second coordinate."), not_in_master("< The"),
+      not_in_log("WARNING 435")},
      {0}, {"/*|<"}, wholerun::qlp_edits({wholerun::two_star_units, wholerun::comment_after_ranked})},
 
     // ---- Text units without a name or an element
@@ -679,6 +706,15 @@ const Example examples[] = {
      "/* @function{{f}}\n   Scales @xe<{ratio;scale}> by @xe<{time:zone}> zones.\n*/\nint f(int x);\n", -1,
      {in_hlp("ratio"), in_hlp("time:zone"), not_in_hlp("ratio;scale")}, {0}, {"/*|"}, {},
      nullptr, "hlp"},
+    // The help files' code page holds the first entry's letters, not the second's.
+    {"IndexEntriesOutsideTheHelpCodePage", "a.h",
+     "/* @function{{f}}\n   Shows @xe<{\xc5\x92uvre}>, @xe<{\xc5\xa0" "ah}> and @xe<{Da\xc4\x9f}> and @xe<{\xce\xb1}>.\n*/\n"
+     "int f(int x);\n",
+     -1,
+     {in_hlp("\\'8cuvre"), in_hlp("\\'8aah"), not_in_hlp("\\u338?"),
+      log_count(1, "INFO 2515: An index entry holds a character that the help files' code page (Windows-1252) "
+                   "lacks, which WinHelp shows as \"?\": Da\xc4\x9f\n")},
+     {0}, {"/*|"}, {}, nullptr, "hlp"},
     {"OutputNameWithFolders", "a.h", "{{after}}", 0, {not_in_log("ERROR"), in_master(c_read)}, {0}, {"/*|"}, {},
      "@document <output=doc/sub/manual>\n@outfilter\n"},
     {"OutputNameLeavingTheOutputFolder", "a.h", "{{after}}", 1,

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -638,17 +639,17 @@ TEST(TemporaryFolder, EveryPartOfItsPathIsCheckedBeforeTheOutputFolder) {
         {"the default", [](auto&) { return std::string(); }, "", false},
         {"another user's",
          [&](auto& d) { folder(d.file("theirs"), 0755, other); return d.file("theirs"); },
-         "cannot be used: it belongs to another user (uid 65534)", true},
+         "cannot be used: it belongs to another user{user}", true},
         {"another user's, sticky",
          [&](auto& d) { folder(d.file("theirs"), 01777, other); return d.file("theirs"); },
-         "cannot be used: it belongs to another user (uid 65534)", true},
+         "cannot be used: it belongs to another user{user}", true},
         {"own in another user's",
          [&](auto& d) {
              folder(d.file("theirs"), 0755, other);
              folder(d.file("theirs/mine"), 0700);
              return d.file("theirs/mine");
          },
-         "cannot be used: '{}/theirs' belongs to another user (uid 65534)", true},
+         "cannot be used: '{}/theirs' belongs to another user{user}", true},
         {"another user's link in a sticky folder",
          [&](auto& d) {
              folder(d.file("mine"), 0700);
@@ -657,7 +658,7 @@ TEST(TemporaryFolder, EveryPartOfItsPathIsCheckedBeforeTheOutputFolder) {
              EXPECT_EQ(lchown(d.file("sticky/link").c_str(), other, other), 0);
              return d.file("sticky/link");
          },
-         "cannot be used: '{}/sticky/link' is a symbolic link of another user (uid 65534)", true},
+         "cannot be used: '{}/sticky/link' is a symbolic link of another user{user}", true},
         {"root's link to another user's folder",
          [&](auto& d) {
              folder(d.file("theirs"), 0755, other);
@@ -705,6 +706,12 @@ TEST(TemporaryFolder, EveryPartOfItsPathIsCheckedBeforeTheOutputFolder) {
             std::string said = c.said;
             if (const std::size_t at = said.find("{}"); at != std::string::npos)
                 said.replace(at, 2, dir.path());
+            // The owner by name where the system knows one, and by number.
+            if (const std::size_t at = said.find("{user}"); at != std::string::npos) {
+                const passwd* account = ::getpwuid(other);
+                said.replace(at, 6, (account ? ", " + std::string(account->pw_name) : "") +
+                                        " (uid " + std::to_string(other) + ")");
+            }
             EXPECT_EQ(status, 1) << run.log;
             EXPECT_EQ(count(run.log, "The temporary folder '" + tmp + "' (TMPDIR) " + said), 1)
                 << run.log;

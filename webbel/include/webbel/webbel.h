@@ -102,6 +102,9 @@ public:
 
     gOutStream& cnt() { return cnt_; }
     gOutStream& idx() { return idx_; }
+    // The end part of the index page's style: written after the index body, which the
+    // master's end comes before.
+    gString& idx_end() { return idx_end_; }
     gCounter& unit_cnt() { return unit_cnt_; }
     gCounter& anchor_cnt() { return anchor_cnt_; }
 
@@ -129,6 +132,7 @@ private:
 
     gOutStream cnt_;
     gOutStream idx_;
+    gString idx_end_;
     index_map index_;
     gCounter unit_cnt_;
     gCounter anchor_cnt_;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ enum ana_start_error {
     ana_start_foreign = 6,         // stop: the folder is not the program's own
     ana_start_busy = 7,            // stop: another run holds the folder
     ana_start_stopped = 8,         // a break stopped the clearing of the folder
+    ana_start_temp_folder = 9,     // stop: TMPDIR refused, said in the log as well
 };
 
 // What the check of an output folder found, in the words of the analysis.
@@ -114,12 +117,16 @@ struct OutputEntry {
     std::string target;
     std::string folder;
     std::filesystem::file_time_type started;
+    // The entry pages there as the run starts, by their inode: a page the run replaced is a
+    // new file, so one still there is the earlier manual's, however close in time.
+    std::map<std::string, std::uint64_t> before = {};
 
     // The run of target about to start, after prepare_output_run: its folder, and now.
     static OutputEntry started_now(const std::string& target);
     // Logs the text of the pages the run wrote as a plain line and answers it; nothing and
-    // empty when it wrote none.
-    std::string report() const;
+    // empty when it wrote none. A run that failed (a file not written, an end before its
+    // summary) names no manual: its line says so, and whether an earlier manual is there.
+    std::string report(bool failed = false) const;
 };
 
 // The pages a finished output run wrote into `folder` since `since`: index.htm of HTML, the
@@ -128,6 +135,10 @@ std::vector<std::string> output_entry_pages(const std::string& target, const std
                                             std::filesystem::file_time_type since);
 // The line that names them; empty when there is none.
 std::string output_entry_text(const std::string& target, const std::vector<std::string>& pages);
+// The line of a run that failed: `fresh` the entry pages it wrote all the same, `earlier`
+// those an earlier run left (the files this run could not replace stay).
+std::string output_failed_text(const std::string& target, const std::vector<std::string>& fresh,
+                               const std::vector<std::string>& earlier);
 
 // Watches the log of one output run while it lives: the run ended when it reached its
 // summary line and nothing but blank lines followed (an exception that ends an entry leaves
@@ -142,8 +153,12 @@ public:
     void output(const char* text) override;
     bool ended() const { return ended_; }
     bool told_break() const { return told_break_; }
+    // The run said that files were not written: what it made is no whole manual.
+    bool unwritten() const { return unwritten_; }
+    bool failed() const { return !ended_ || unwritten_; }
 
 private:
     bool ended_ = false;
     bool told_break_ = false;
+    bool unwritten_ = false;
 };
