@@ -126,6 +126,7 @@ void hold_folder(const std::string& folder, int fd) {
     h.fd = copy;
     h.folder = copy >= 0 ? folder : std::string();
     h.parts = path_parts(absolute(folder), true);
+    inner::keep_mask(copy >= 0);
 }
 
 void release_held_folder() {
@@ -136,6 +137,7 @@ void release_held_folder() {
     h.fd = -1;
     h.folder.clear();
     h.parts.clear();
+    inner::keep_mask(false);
 }
 
 void hold_private_folder(const std::string& folder, int fd) {

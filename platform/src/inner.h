@@ -35,4 +35,8 @@ bool make_or_found(int dir, const std::string& name, const std::string& base, mo
 int held_parts(const std::string& path, std::vector<std::string>& rest,
                std::string* base = nullptr);
 
+// While keep holds, the file-creation mask is the one read now (a run's, from the time it
+// holds its output folder); otherwise it is read afresh each time.
+void keep_mask(bool keep);
+
 }  // namespace platform::inner

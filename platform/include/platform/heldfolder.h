@@ -18,7 +18,8 @@
 namespace platform {
 
 // Makes folder (an absolute path) the held folder, reached through a copy of fd, the folder
-// as it was opened and checked; the folder held before is let go.
+// as it was opened and checked; the folder held before is let go. The file-creation mask is
+// read then, once for the run (masked_mode), until the folder is let go.
 void hold_folder(const std::string& folder, int fd);
 // Lets go of the held folder; paths below it are used by name again.
 void release_held_folder();
