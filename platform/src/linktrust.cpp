@@ -1,7 +1,11 @@
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "platform/linktrust.h"
 
@@ -45,11 +49,38 @@ uid_t unmapped_root_id() {
 
 }  // namespace
 
+LinkTrust link_trust(uid_t owner, int holder) {
+    if (owner == ::geteuid() || owner == 0)
+        return LinkTrust::follow;
+    if (!trusted_owner(owner))
+        return LinkTrust::refuse;
+    // The overflow id hides who made the link: root (/bin -> usr/bin) or any user the
+    // namespace does not map, who could lead the walk onto the user's own files. It is
+    // followed where only its owner may have put it, and away from the user's files.
+    struct stat st;
+    if (::fstat(holder, &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return LinkTrust::refuse;
+    return LinkTrust::guarded;
+}
+
 bool trusted_owner(uid_t uid) {
     if (uid == ::geteuid() || uid == 0)
         return true;
     const uid_t overflow = unmapped_root_id();
     return overflow != static_cast<uid_t>(-1) && uid == overflow;
+}
+
+std::string owner_text(uid_t uid) {
+    std::vector<char> buf(1024);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwuid_r(uid, &entry, buf.data(), buf.size(), &found) == ERANGE &&
+           buf.size() < (1u << 20))
+        buf.resize(buf.size() * 2);
+    const std::string id = "uid " + std::to_string(uid);
+    return found && found->pw_name && *found->pw_name
+               ? "user '" + std::string(found->pw_name) + "' (" + id + ")"
+               : id;
 }
 
 }  // namespace platform

@@ -117,10 +117,33 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
     // links on the way resolved.
     std::vector<int> fds;
     std::vector<std::string> places;
-    // fd becomes the folder the walk is in, where the walk's check takes it.
-    const auto enter = [&](int fd, const std::string& at) {
+    // The last link of the overflow id followed (LinkTrust::guarded), and its owner: from
+    // there on nothing of the running user's own is reached.
+    std::string guarded;
+    uid_t guarded_owner = 0;
+    const auto refuse_guarded = [&]() {
+        walk.link_owner = guarded_owner;
+        if (!walk.check)
+            note_refusal(EPERM, "'" + guarded +
+                                    "' is a symbolic link of a user this namespace does not map "
+                                    "(shown as uid " + std::to_string(guarded_owner) +
+                                    "), which is never followed to your own files: name them by "
+                                    "a path that does not pass through it");
+        return stop_walk(fds, walk, PathWalk::Why::other_users_link, guarded, EPERM, true);
+    };
+    const auto users_own = [&](int fd, const char* name) {
+        struct stat st;
+        return !guarded.empty() &&
+               ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW | (*name ? 0 : AT_EMPTY_PATH)) == 0 &&
+               st.st_uid == ::geteuid();
+    };
+    // fd becomes the folder the walk is in, where the walk's check takes it; mine (made by
+    // the walk, or the root a link restarts from) is not asked whether it is the user's.
+    const auto enter = [&](int fd, const std::string& at, bool mine = false) {
         fds.push_back(fd);
         places.push_back(at);
+        if (!mine && users_own(fd, ""))
+            return refuse_guarded(), false;
         if (!walk.check || walk.check(fd, at))
             return true;
         stop_walk(fds, walk, PathWalk::Why::failed, at, errno, true);
@@ -133,7 +156,7 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
         const int fd = ::open(top, O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return stop_walk(fds, walk, PathWalk::Why::failed, top, errno, false), false;
-        return enter(fd, top);
+        return enter(fd, top, true);
     };
     if (!restart(absolute))
         return -1;
@@ -168,13 +191,15 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
         const bool entry = part.last && !walk.whole;
         constexpr int folder = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
         int next = entry ? -1 : ::openat(fds.back(), part.name.c_str(), folder);
+        bool made = false;
         if (next < 0 && !entry && errno == ENOENT && walk.make &&
             (make_beneath(fds.back(), part.name, at, walk.mode) || errno == EEXIST)) {
+            made = true;
             walk.made = walk.made || part.last;
             next = ::openat(fds.back(), part.name.c_str(), folder);
         }
         if (next >= 0) {
-            if (!enter(next, at))
+            if (!enter(next, at, made))
                 return -1;
             continue;
         }
@@ -199,6 +224,8 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
         }
         if (!S_ISLNK(st.st_mode) || (entry && !walk.follow_last)) {
             ::close(self);
+            if (entry && !guarded.empty() && st.st_uid == ::geteuid())
+                return refuse_guarded();
             if (entry) {
                 walk.name = part.name;
                 break;
@@ -209,7 +236,8 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
             ::close(self);
             return stop_walk(fds, walk, PathWalk::Why::link, at, ELOOP, true);
         }
-        if (!trusted_owner(st.st_uid)) {
+        const LinkTrust trust = link_trust(st.st_uid, fds.back());
+        if (trust == LinkTrust::refuse) {
             ::close(self);
             walk.link_owner = st.st_uid;
             if (!walk.check)
@@ -229,6 +257,10 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
         if (!read)
             return stop_walk(fds, walk, PathWalk::Why::failed, at, errno, true);
         walk.through = walk.through || part.last;
+        if (trust == LinkTrust::guarded) {
+            guarded = at;
+            guarded_owner = st.st_uid;
+        }
         const bool from_root = target[0] == '/';
         push(path_parts(target, false),
              from_root                                ? std::string("/")
