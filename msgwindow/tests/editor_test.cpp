@@ -250,14 +250,14 @@ TEST_F(Editor, SavesNeverPassAnotherUsersLink) {
     ASSERT_TRUE(testsupport::make_others_link(dir.file("private"), dir.file("eve/proj")));
     const std::string refusal = "': " + testsupport::others_link_refusal(dir.file("eve/proj"));
     cwin::cModalAnswers answers;
-    // The file under the name is another now: Yes writes over it, were it not refused.
-    answers.push(cwin::IDYES);
+    // The refusal comes at once: the file behind the link is not even looked at, so no
+    // question whether to write over a changed file comes first.
     EXPECT_EQ(run("edSave"), 1);
     answers.push(cwin::IDOK, dir.file("eve/proj/copy.txt"));
     EXPECT_EQ(run("edSaveAs"), 1);
-    ASSERT_EQ(answers.shown().size(), 4u);
-    EXPECT_EQ(answers.shown()[1].text, "Error writing file '" + path + refusal);
-    EXPECT_EQ(answers.shown()[3].text,
+    ASSERT_EQ(answers.shown().size(), 3u);
+    EXPECT_EQ(answers.shown()[0].text, "Error writing file '" + path + refusal);
+    EXPECT_EQ(answers.shown()[2].text,
               "Error writing file '" + dir.file("eve/proj/copy.txt") + refusal);
     EXPECT_EQ(testsupport::read_file(secret), "root's own\n");
     EXPECT_FALSE(fs::exists(dir.file("private/copy.txt")));

@@ -123,7 +123,8 @@ bool gHelpIdNumbering::assign_help_ids(std::set<int>& used) {
     bool opened = false;
     if (hm_create && !newfile.empty())
         opened = out.open(gString(newfile), gOutStream::overwrite_note,
-                          gOutStream::f_out | gOutStream::f_trunc) != gOutStream::failed;
+                          gOutStream::f_out | gOutStream::f_trunc | gOutStream::f_users) !=
+                 gOutStream::failed;
     for (const gString& name : bookmarks) {
         gHmDest dest;
         if (help_ids.find(name, dest)) {

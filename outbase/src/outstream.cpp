@@ -32,6 +32,7 @@ struct Unwritten {
     std::mutex lock;
     gString first;
     int first_error = 0;
+    std::string first_why;  // the refusal as it was said when it came (a link named)
     long count = 0;
 };
 
@@ -92,6 +93,7 @@ void gOutStream::note_unwritten(const gString& file, int err) {
     if (u.count++ == 0) {
         u.first = file;
         u.first_error = err;
+        u.first_why = platform::refusal_text(err);
     }
 }
 
@@ -108,12 +110,14 @@ void gOutStream::report_unwritten() {
         std::lock_guard<std::mutex> hold(u.lock);
         if (u.count == 0)
             return;
-        line = Baslen::with_reason(u.first, u.first_error);
+        line = u.first_why.empty() ? Baslen::with_reason(u.first, u.first_error)
+                                   : Baslen::with_reason(u.first, u.first_why);
         if (u.count > 1)
             line += "; " + std::to_string(u.count) + " files not written";
         u.count = 0;
         u.first = gString();
         u.first_error = 0;
+        u.first_why.clear();
     }
     Msg::log(Msg::error, Baslen::msg_cannot_write, line);
 }
@@ -236,7 +240,9 @@ int gOutStream::open(int mode, int flags) {
         if (is_open() && overwrites_ && !(flags & (f_in | f_app)))
             Msg::log(Msg::info, msg_overwriting, name_);
         overwrites_ = false;
-    } else if (writer_.open(*this, name_.native(), m, platform::Links::replace)) {
+    } else if (writer_.open(*this, name_.native(), m,
+                            (flags & f_users) ? platform::Links::write_through
+                                              : platform::Links::replace)) {
         OpenStreams& s = open_streams();
         std::lock_guard<std::mutex> hold(s.lock);
         s.streams.insert(this);

@@ -12,7 +12,9 @@
 #include "core/cmap.h"
 #include "core/cvop.h"
 #include "outbase/helpmap.h"
+#include "outbase/outstream.h"
 #include "outtest.h"
+#include "otheruser.h"
 #include "testsupport.h"
 
 namespace {
@@ -284,4 +286,55 @@ TEST(HelpMap, RelativeNamesAreFoundInTheProjectFolder) {
     EXPECT_EQ("#define NEW                            0x64                \n",
               testsupport::read_file(project.file("new.hm")));
     EXPECT_FALSE(std::filesystem::exists(elsewhere.file("new.hm")));
+}
+
+// The new help map is a file the user keeps: a link of the user's own at its place is written
+// through, as a save is; another user's link, at its place or on its way, is refused with the
+// link named and the way on, and nothing is written behind it.
+TEST(HelpMap, TheNewMapIsWrittenAsTheUsersOwnFile) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.file("private"));
+    ::chmod(dir.file("private").c_str(), 0700);
+    const std::string behind = dir.write("private/ids.hm", "");
+    std::filesystem::create_symlink(behind, dir.file("mine.hm"));
+    {
+        HlpSettings settings(true, {}, dir.file("mine.hm"), 100);
+        gHelpIdNumbering n;
+        n.bookmarks = {"A"};
+        outtest::LogCapture log;
+        n.read_hm_files();
+        gOutStream::report_unwritten();
+        EXPECT_EQ("INFO 1921: Overwriting file: " + dir.file("mine.hm"), log.lines());
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file("mine.hm")));
+        EXPECT_EQ(testsupport::read_file(behind), std::string(Outbase::hm_line("A", 100)) + "\n");
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    std::filesystem::remove(dir.file("mine.hm"));
+    std::filesystem::create_directories(dir.file("eve"));
+    ASSERT_TRUE(testsupport::make_others_link(behind, dir.file("eve/ids.hm")));
+    ASSERT_TRUE(testsupport::make_others_link(dir.file("private"), dir.file("eve/work")));
+    const struct {
+        std::string newfile;
+        std::string link;
+    } cases[] = {
+        {dir.file("eve/ids.hm"), dir.file("eve/ids.hm")},         // at its own place
+        {dir.file("eve/work/new.hm"), dir.file("eve/work")},      // on its way
+        {dir.file("eve/work/sub/new.hm"), dir.file("eve/work")},  // a folder to make behind it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newfile);
+        HlpSettings settings(true, {}, c.newfile, 100);
+        gHelpIdNumbering n;
+        n.bookmarks = {"A"};
+        outtest::LogCapture log;
+        n.read_hm_files();
+        gOutStream::report_unwritten();
+        EXPECT_NE(log.lines().find(testsupport::others_link_refusal(c.link)), std::string::npos)
+            << log.lines();
+        EXPECT_TRUE(std::filesystem::is_symlink(c.link));
+        EXPECT_EQ(testsupport::read_file(behind), std::string(Outbase::hm_line("A", 100)) + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("private/new.hm")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("private/sub")));
+    }
 }

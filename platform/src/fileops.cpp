@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 #include "platform/heldfolder.h"
 
@@ -98,8 +99,19 @@ std::FILE* open_file_write(const std::string& path) {
 }
 
 std::string real_path(const std::string& path) {
+    // Reached as a file is opened, and named by what the kernel says it reached.
+    const int fd = open_at(path, O_PATH);
+    if (fd < 0)
+        return std::string();
     char buf[PATH_MAX];
-    return ::realpath(path.c_str(), buf) ? std::string(buf) : std::string();
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buf, sizeof buf);
+    close_keeping_errno(fd);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buf) || buf[0] != '/') {
+        if (n >= 0)
+            errno = ENAMETOOLONG;
+        return std::string();
+    }
+    return std::string(buf, static_cast<std::size_t>(n));
 }
 
 }  // namespace platform

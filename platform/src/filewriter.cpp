@@ -14,6 +14,7 @@
 #include <ctime>
 #include <ext/stdio_filebuf.h>
 
+#include "inner.h"
 #include "platform/heldfolder.h"
 #include "platform/tempfile.h"
 
@@ -48,6 +49,11 @@ mode_t read_start_umask() {
 
 const mode_t start_umask = read_start_umask();
 
+// The mask of the run that holds its output folder: read once when the run takes the folder,
+// for nothing but the program itself could change it while the run works, and the program
+// never does. -1 while no run holds one: then each file reads it afresh.
+std::atomic<int> run_mask{-1};
+
 const char* const full_device = "/dev/full";
 
 // The folder of dir, opened for reading to be synced: a folder without read permission
@@ -65,8 +71,11 @@ bool sync_folder(int dir) {
 
 }  // namespace
 
+void inner::keep_mask(bool keep) { run_mask = keep ? proc_umask() : -1; }
+
 mode_t masked_mode(mode_t mode) {
-    const int mask = proc_umask();
+    const int kept = run_mask.load(std::memory_order_relaxed);
+    const int mask = kept >= 0 ? kept : proc_umask();
     return mode & ~(mask >= 0 ? static_cast<mode_t>(mask) : start_umask);
 }
 

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <time.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "platform/fileops.h"
 #include "platform/guardedfolder.h"
 #include "platform/heldfolder.h"
 
@@ -25,98 +27,16 @@ namespace platform {
 
 namespace {
 
-// The locks this process holds: one open descriptor per file.
-struct Locks {
-    std::mutex mutex;
-    std::unordered_map<std::string, int> held;
-};
-
-Locks& locks() {
-    static Locks* l = new Locks;  // outlives every static that may remove a file at exit
-    return *l;
-}
-
-// Locks are held while no more than half the descriptors go to them; the rest stay for the
-// files the run reads and writes.
-std::size_t lock_budget() {
-    struct rlimit r;
-    if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY)
-        return 512;
-    return r.rlim_cur > 128 ? static_cast<std::size_t>(r.rlim_cur / 2 - 64) : 0;
-}
-
-// Gives up the locks of files that are gone (removed by a caller that did not say).
-void drop_removed(Locks& l) {
-    for (auto it = l.held.begin(); it != l.held.end();) {
-        struct stat st;
-        if (::fstat(it->second, &st) == 0 && st.st_nlink > 0) {
-            ++it;
-        } else {
-            ::close(it->second);
-            it = l.held.erase(it);
-        }
-    }
-}
-
 bool same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
 
-std::string make_locked_temp(const std::string& templ, int suffix_len,
-                             const std::string& unlocked_templ, int unlocked_suffix_len) {
-    Locks& l = locks();
-    std::lock_guard<std::mutex> guard(l.mutex);
-    if (l.held.size() >= lock_budget())
-        drop_removed(l);
-    if (l.held.size() < lock_budget()) {
-        // A clean-up elsewhere may take the new file between its making and its locking: then
-        // it is gone, and another is made.
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            std::string name = templ;
-            const int fd = ::mkostemps(name.data(), suffix_len, O_CLOEXEC);
-            if (fd < 0)
-                return std::string();
-            struct stat held, named;
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                ::close(fd);
-                ::unlink(name.c_str());
-                break;  // no locks here
-            }
-            if (::fstat(fd, &held) == 0 && held.st_nlink > 0 &&
-                ::lstat(name.c_str(), &named) == 0 && same_file(held, named)) {
-                l.held[name] = fd;
-                return name;
-            }
-            ::close(fd);
-        }
-    }
-    std::string name = unlocked_templ;
-    const int fd = ::mkostemps(name.data(), unlocked_suffix_len, O_CLOEXEC);
-    if (fd < 0)
-        return std::string();
-    ::close(fd);
-    return name;
-}
-
 bool remove_temp_file(const std::string& path) {
-    // The name goes before the lock, so that no other run ever finds the file unlocked. Below
-    // a private folder it goes through the folder's descriptor.
+    // Below a private folder it goes through the folder's descriptor.
     FolderAt at;
-    const bool removed = at.open(path) && ::unlinkat(at.fd(), at.name().c_str(), 0) == 0;
-    const int err = errno;
-    Locks& l = locks();
-    {
-        std::lock_guard<std::mutex> guard(l.mutex);
-        const auto it = l.held.find(path);
-        if (it != l.held.end()) {
-            ::close(it->second);
-            l.held.erase(it);
-        }
-    }
-    errno = err;
-    return removed;
+    return at.open(path) && ::unlinkat(at.fd(), at.name().c_str(), 0) == 0;
 }
 
 namespace {
@@ -147,15 +67,17 @@ namespace {
 // looked at the slots has seen every file.
 std::atomic<bool> ending{false};
 
-pid_t this_thread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+// The thread, told without a system call (a page's file is noted by it); never 0.
+using Thread = unsigned long;
+Thread this_thread() { return static_cast<Thread>(::pthread_self()); }
 
 // What a slot names is being made by the thread maker holds (0: by none). The clean-up waits
 // for another thread's making to end; a making of its own thread, which it interrupted, goes
 // no further.
-void wait_for_maker(const std::atomic<pid_t>& maker) {
-    const pid_t self = this_thread();
+void wait_for_maker(const std::atomic<Thread>& maker) {
+    const Thread self = this_thread();
     for (int i = 0; i < 2000; ++i) {
-        const pid_t m = maker.load();
+        const Thread m = maker.load();
         if (m == 0 || m == self)
             return;
         struct timespec pause = {0, 1000000};
@@ -168,7 +90,7 @@ void wait_for_maker(const std::atomic<pid_t>& maker) {
 // and name are set before the folder is made, fd once it is.
 struct FolderSlot {
     std::atomic<pid_t> owner{0};  // a child that was forked owns none of it
-    std::atomic<pid_t> maker{0};
+    std::atomic<Thread> maker{0};
     std::atomic<int> fd{-1};
     std::atomic<int> parent_fd{-1};
     char name[32] = {};
@@ -180,7 +102,7 @@ std::mutex folders_lock;
 
 struct NamedSlot {
     std::atomic<pid_t> owner{0};
-    std::atomic<pid_t> maker{0};
+    std::atomic<Thread> maker{0};
     std::atomic<int> dirfd{-1};  // -2: being filled
     char name[NAME_MAX + 1] = {};
 };
@@ -505,14 +427,13 @@ TempFolderStop check_temp_folder(const std::string& tmp, const std::string& out_
     const ssize_t n =
         ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
     ::close(fd);
-    char* real_out = out_dir.empty() ? nullptr : ::realpath(out_dir.c_str(), nullptr);
-    if (n > 0 && real_out) {
+    const std::string real_out = out_dir.empty() ? std::string() : real_path(out_dir);
+    if (n > 0 && !real_out.empty()) {
         const std::string t(link, static_cast<std::size_t>(n)), o = real_out;
         if (t == o || (t.size() > o.size() && t.compare(0, o.size(), o) == 0 &&
                        (o == "/" || t[o.size()] == '/')))
             stop.what = TempFolderStop::What::in_output;
     }
-    std::free(real_out);
     if (stop.what != TempFolderStop::What::none || out_dir.empty())
         return stop;
     // Made once the output folder is known, so that it is never made inside it; and a first

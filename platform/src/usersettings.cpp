@@ -273,15 +273,13 @@ bool parse_settings(const std::string& text, SettingsNode& root, std::string& er
 bool read_settings(const std::string& path, SettingsNode& root, std::string& error) {
     root = SettingsNode();
     root.is_map = true;
-    struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
-        if (path.empty() || errno == ENOENT || errno == ENOTDIR)
-            return true;
-        error = path + ": cannot be read";
-        return false;
-    }
+    if (path.empty())
+        return true;
     std::string text;
     if (const int err = read_regular_file(path.c_str(), text)) {
+        // No settings yet.
+        if (err == ENOENT || err == ENOTDIR)
+            return true;
         error = path + ": cannot be read (" + read_error_text(err) + ")";
         return false;
     }

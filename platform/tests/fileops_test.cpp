@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,11 +11,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/fileops.h"
 #include "platform/heldfolder.h"
 #include "platform/outputdir.h"
+#include "otheruser.h"
 #include "outputfolder.h"
 #include "testsupport.h"
 
@@ -134,6 +137,61 @@ TEST_F(FileOps, PathsElsewhereGoByName) {
     DIR* d = platform::open_folder(dir.file("link"));
     ASSERT_NE(d, nullptr);
     ::closedir(d);
-    EXPECT_EQ(platform::real_path(dir.file("link/./file")), platform::real_path(file));
+    EXPECT_EQ(platform::real_path(dir.file("link/./file")), fs::canonical(file).string());
+    EXPECT_EQ(platform::real_path(dir.file("link")), fs::canonical(dir.file("real")).string());
     EXPECT_EQ(platform::real_path(dir.file("nothing")), "");
+    struct stat st;
+    EXPECT_EQ(platform::stat_at(dir.file("link/file/"), st), -1);
+    EXPECT_EQ(errno, ENOTDIR);
+    EXPECT_EQ(platform::lstat_at(dir.file("link"), st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(platform::stat_at(dir.file("link"), st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// A file another user made first under the name (in a shared sticky folder, or planted below
+// the held folder) is never opened to write, emptied or appended to: refused with its owner
+// named, the file as it was. The user's own file there is.
+TEST_F(FileOps, AnotherUsersFileIsNeverOpenedToWrite) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to another user";
+    const struct {
+        const char* what;
+        int flags;
+    } opens[] = {
+        {"emptied", O_WRONLY | O_CREAT | O_TRUNC},
+        {"appended to", O_WRONLY | O_CREAT | O_APPEND},
+        {"updated", O_RDWR | O_CREAT},
+    };
+    fs::create_directories(dir.file("shared"));
+    ASSERT_EQ(::chmod(dir.file("shared").c_str(), 01777), 0);
+    fs::create_directories(out);
+    hold();
+    for (const std::string& folder : {dir.file("shared"), out}) {
+        const std::string theirs = folder + "/theirs.txt";
+        const std::string mine = folder + "/mine.txt";
+        std::ofstream(theirs) << "theirs\n";
+        std::ofstream(mine) << "mine\n";
+        ASSERT_EQ(::chown(theirs.c_str(), testsupport::other_uid, testsupport::other_uid), 0);
+        const std::string said = "'" + theirs + "' is a file of " +
+                                 platform::owner_text(testsupport::other_uid) +
+                                 ", which is never written: name a file of your own";
+        for (const auto& o : opens) {
+            SCOPED_TRACE(theirs + " " + o.what);
+            errno = 0;
+            const int fd = platform::open_at(theirs, o.flags, 0666);
+            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(errno, EPERM);
+            EXPECT_EQ(platform::refusal_text(EPERM), said);
+            if (fd >= 0)
+                ::close(fd);
+            EXPECT_EQ(testsupport::read_file(theirs), "theirs\n");
+            const int own = platform::open_at(mine, o.flags, 0666);
+            EXPECT_GE(own, 0) << std::strerror(errno);
+            ::close(own);
+        }
+        EXPECT_EQ(platform::open_file_write(theirs), nullptr);
+        EXPECT_EQ(testsupport::read_file(theirs), "theirs\n");
+        EXPECT_EQ(testsupport::read_file(mine), "");
+    }
 }

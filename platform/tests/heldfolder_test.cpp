@@ -328,4 +328,34 @@ TEST(HeldFolder, EveryMakerKeepsToTheMask) {
     }
 }
 
+// The mask is read once when a run takes its output folder, not for every file it makes: a
+// run of many pages reads nothing to learn it (/proc/self/io counts the reads). The next run
+// reads it afresh (EveryMakerKeepsToTheMask changes it between runs).
+TEST(HeldFolder, ARunsFilesDoNotReadTheMaskEachTime) {
+    const auto reads = [] {
+        std::ifstream io("/proc/self/io");
+        std::string line;
+        while (std::getline(io, line))
+            if (line.rfind("syscr:", 0) == 0)
+                return std::stol(line.substr(6));
+        return -1L;
+    };
+    testsupport::TempDir dir;
+    const std::string out = dir.file("out");
+    fs::create_directories(out);
+    Hold hold(out);
+    ASSERT_TRUE(platform::make_folders(out + "/htm"));
+    const long before = reads();
+    ASSERT_GE(before, 0) << "no read count in /proc/self/io";
+    constexpr int pages = 200;
+    for (int i = 0; i < pages; ++i) {
+        platform::FileWriter page;
+        ASSERT_TRUE(page.begin(out + "/htm/p" + std::to_string(i) + ".htm",
+                               platform::Links::replace) &&
+                    page.commit());
+    }
+    // A few for the counts themselves.
+    EXPECT_LT(reads() - before, 10);
+}
+
 }  // namespace

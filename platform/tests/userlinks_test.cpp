@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "otheruser.h"
+#include "platform/fileops.h"
 #include "platform/filewriter.h"
 #include "platform/guardedfolder.h"
 #include "platform/heldfolder.h"
@@ -112,6 +113,19 @@ const Way ways[] = {
     {"the settings folder made", [](const std::string& f) {
          return platform::make_folders(fs::path(f).parent_path().string() + "/new", 0700);
      }},
+    {"a stat (whether it is there, regular, read-only)",
+     [](const std::string& f) {
+         struct stat st;
+         return platform::stat_at(f, st) == 0 && platform::lstat_at(f, st) == 0;
+     }},
+    {"a path resolved to compare folders",
+     [](const std::string& f) { return !platform::real_path(f).empty(); }},
+    {"the settings read",
+     [](const std::string& f) {
+         platform::SettingsNode root;
+         std::string error;
+         return platform::read_settings(f, root, error);
+     }},
 };
 
 std::string answered(const Reach& reach, const std::string& file) {
@@ -154,44 +168,133 @@ TEST(UserLinks, AnotherUsersLinkAtAnyLevelIsRefused) {
 }
 
 // Root's link at the top of the file system, seen from a user namespace that does not map
-// root, shows the overflow id, which counts as root's: every way reaches the file behind it,
-// and the temporary folder's guard takes the folder, by the one rule. Runs with and without
-// root.
+// root, shows the overflow id, which counts as root's: a stat, a read and the path resolved
+// reach the host's files behind it, the temporary folder's guard takes the folder behind it,
+// and a write goes as far as the kernel's rights (the link is followed). Runs with and
+// without root.
 TEST(UserLinks, RootsLinkAtTheTopIsFollowedWhereRootIsNotMapped) {
     const std::string said = testsupport::behind_a_top_link_of_unmapped_root(
         [](const std::string& link, const std::string& behind) {
             struct stat st {};
             if (::lstat(link.c_str(), &st) != 0 || st.st_uid == 0 || st.st_uid == ::geteuid())
                 return "'" + link + "' does not show the overflow id\n";
-            std::string wrong;
-            for (const std::string below : {"", "/a", "/a/b"}) {
-                std::error_code ec;
-                fs::create_directories(behind + below, ec);
-                ::chmod((behind + below).c_str(), 0755);
-                const std::string mine = behind + below + "/shapes.qlp";
-                std::ofstream(mine) << "mine\n";
-                if (testsupport::read_file(mine) != "mine\n")
-                    return std::string("skip: no file behind the link: ") + std::strerror(errno);
-                for (const Way& way : ways) {
-                    const std::string got = answered(way.reach, link + below + "/shapes.qlp");
-                    if (got != "ok")
-                        wrong += std::string(way.what) + " at " + link + below + ": " + got + "\n";
+            std::string host;
+            for (const auto& e : fs::directory_iterator(behind)) {
+                struct stat f;
+                if (::lstat(e.path().c_str(), &f) == 0 && S_ISREG(f.st_mode) &&
+                    f.st_uid != ::geteuid() && (f.st_mode & S_IROTH)) {
+                    host = e.path().filename().string();
+                    break;
                 }
-                if (!fs::is_directory(behind + below + "/new"))
-                    wrong += "no folder made behind " + link + below + "\n";
-                platform::GuardStop why;
-                const int fd = platform::open_guarded_folder(link + below, why);
-                if (fd >= 0)
-                    ::close(fd);
-                else
-                    wrong += "the guard refused " + link + below + " at " + why.at + ": " +
-                             std::strerror(why.error) + "\n";
             }
+            if (host.empty())
+                return "skip: no readable file of the host's behind " + link;
+            std::string wrong;
+            const std::string file = link + "/" + host;
+            for (const std::size_t way : {5u, 6u}) {
+                const std::string got = answered(ways[way].reach, file);
+                if (got != "ok")
+                    wrong += std::string(ways[way].what) + ": " + got + "\n";
+            }
+            const int fd = platform::open_regular(file.c_str());
+            if (fd < 0)
+                wrong += "read: " + std::string(std::strerror(errno)) + "\n";
+            else
+                ::close(fd);
+            if (platform::real_path(file) != platform::real_path(behind) + "/" + host)
+                wrong += "resolved as " + platform::real_path(file) + "\n";
+            platform::GuardStop why;
+            const int guarded = platform::open_guarded_folder(link, why);
+            if (guarded >= 0)
+                ::close(guarded);
+            else
+                wrong += "the guard refused " + link + " at " + why.at + ": " +
+                         std::strerror(why.error) + "\n";
+            const std::string write = answered(ways[0].reach, link + "/ql-test-none");
+            if (write.rfind("EACCES", 0) != 0 && write.rfind("EROFS", 0) != 0)
+                wrong += "a save behind it: " + write + "\n";
             return wrong;
         });
     if (said.rfind("skip: ", 0) == 0)
         GTEST_SKIP() << said.substr(6);
     EXPECT_EQ(said, "");
+}
+
+// Inside a user namespace that does not map root, a user the namespace does not map either
+// (not the overflow id itself) shows the overflow id as root does. Their folder and link that
+// lead to a private folder of the running user's are refused by every way at every level, with
+// the link named, and nothing behind is read, changed or made; so is their link in a folder
+// others may write, wherever it leads. Their link that leads to files of their own, from a
+// folder only they may write, is followed as root's would be.
+TEST(UserLinks, AnUnmappedUsersLinkNeverLeadsToTheUsersOwnFiles) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to unmapped users";
+    const uid_t mine = testsupport::namespace_root_uid;
+    const uid_t theirs = testsupport::unmapped_uid;
+    for (const Level& level : levels) {
+        SCOPED_TRACE(level.what);
+        testsupport::TempDir dir;
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        const Planted p(dir, level);
+        ASSERT_TRUE(fs::is_directory(fs::path(p.link).parent_path()));
+        fs::create_directory_symlink(p.target, p.link);
+        ASSERT_EQ(::lchown(p.link.c_str(), theirs, theirs), 0);
+        // The folders above the link the unmapped user's, the private tree the running user's.
+        for (std::string at = fs::path(p.link).parent_path().string(); at != dir.path();
+             at = fs::path(at).parent_path().string())
+            ASSERT_EQ(::chown(at.c_str(), theirs, theirs), 0);
+        for (const auto& e : fs::recursive_directory_iterator(p.target))
+            ASSERT_EQ(::chown(e.path().c_str(), mine, mine), 0);
+        ASSERT_EQ(::chown(p.target.c_str(), mine, mine), 0);
+        ASSERT_EQ(::chown(dir.path().c_str(), mine, mine), 0);
+        const std::string said = testsupport::in_namespace_without_root([&] {
+            struct stat st {};
+            if (::lstat(p.link.c_str(), &st) != 0 || st.st_uid == 0)
+                return std::string("'") + p.link + "' does not show the overflow id\n";
+            std::string wrong;
+            for (const Way& way : ways) {
+                const std::string got = answered(way.reach, p.file);
+                if (got.rfind("EPERM: '" + p.link + "' is a symbolic link of a user this "
+                              "namespace does not map", 0) != 0)
+                    wrong += std::string(way.what) + ": " + got + "\n";
+            }
+            platform::GuardStop why;
+            const int fd = platform::open_guarded_folder(fs::path(p.file).parent_path(), why);
+            if (fd >= 0) {
+                ::close(fd);
+                wrong += "the guard took the folder behind the link\n";
+            }
+            return wrong;
+        });
+        if (said.rfind("skip: ", 0) == 0)
+            GTEST_SKIP() << said.substr(6);
+        EXPECT_EQ(said, "");
+        p.expect_untouched();
+        EXPECT_FALSE(fs::exists(fs::path(p.behind).parent_path() / "new"));
+    }
+
+    // Their link in a folder others may write (a shared sticky folder), leading to their own
+    // file; and the same link in a folder of theirs alone.
+    testsupport::TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string file = dir.write("theirs/notes.txt", "theirs\n");
+    fs::create_directories(dir.file("shared"));
+    fs::create_directories(dir.file("own"));
+    ASSERT_EQ(::chmod(dir.file("shared").c_str(), 01777), 0);
+    for (const char* at : {"shared/link", "own/link"}) {
+        fs::create_directory_symlink(dir.file("theirs"), dir.file(at));
+        ASSERT_EQ(::lchown(dir.file(at).c_str(), theirs, theirs), 0);
+    }
+    for (const char* at : {"theirs", "theirs/notes.txt", "own"})
+        ASSERT_EQ(::chown(dir.file(at).c_str(), theirs, theirs), 0);
+    const std::string said = testsupport::in_namespace_without_root([&] {
+        return "shared: " + answered(ways[2].reach, dir.file("shared/link/notes.txt")) +
+               "\nown: " + answered(ways[2].reach, dir.file("own/link/notes.txt"));
+    });
+    if (said.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << said.substr(6);
+    EXPECT_EQ(said, "shared: " + refusal(dir.file("shared/link")) + "\nown: ok");
+    EXPECT_EQ(testsupport::read_file(file), "theirs\n");
 }
 
 // The user's own links, at every level and as the file's own name, keep working: the save

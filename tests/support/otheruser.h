@@ -1,7 +1,7 @@
 // Symbolic links of another user (neither the running user nor root), for the tests of what
-// is never followed: as root a link given to another account. And the host's own links at the
-// top of the file system seen from a user namespace whose root is not the host's, where the
-// host's root shows the overflow id (nobody), which counts as root's.
+// is never followed: as root a link given to another account. And user namespaces whose root
+// is not the host's, where the host's root and every other unmapped user show the overflow id
+// (nobody): the host's own links at the top of the file system, and a second unmapped user's.
 #pragma once
 
 #include <fcntl.h>
@@ -56,17 +56,19 @@ inline bool host_top_link(std::string& link, std::string& behind) {
     return false;
 }
 
+// The user id of the tests' second unmapped user, for the cases inside a user namespace: an
+// id of no account that the namespace does not map, so that it shows the overflow id there
+// as the host's root does, without being the overflow id itself.
+constexpr uid_t unmapped_uid = 1234;
+
+// The id the namespace of in_namespace_without_root maps to its root, as root runs it.
+constexpr uid_t namespace_root_uid = 4242;
+
 // Runs body in a child in a user and mount namespace of its own whose root is not the host's
-// root (as root: a user id of no account, mapped by this process; else the running user), so
-// that the host's root, and with it the host link that body gets, shows the overflow id.
-// A file system of the child's own is mounted on the folder the link leads to (behind), owned
-// by the child: what body makes there is the running user's, reached through the host root's
-// link at the top of its path. Answers what body said; "skip: why" where this cannot be made.
-inline std::string behind_a_top_link_of_unmapped_root(
-    const std::function<std::string(const std::string& link, const std::string& behind)>& body) {
-    std::string link, behind;
-    if (!host_top_link(link, behind))
-        return "skip: no link of root's at the top of the file system";
+// root (as root: namespace_root_uid, mapped by this process; else the running user), so that
+// the host's root and every other unmapped user show the overflow id. Answers what body
+// said; "skip: why" where this cannot be made.
+inline std::string in_namespace_without_root(const std::function<std::string()>& body) {
     int ready[2] = {-1, -1}, go[2] = {-1, -1}, report[2] = {-1, -1};
     // What failed, with the pipes made so far closed.
     const auto failed = [&](const char* what) {
@@ -111,10 +113,9 @@ inline std::string behind_a_top_link_of_unmapped_root(
                      ::setresuid(0, 0, 0) != 0))
             say(std::string("skip: the namespace's root cannot be taken: ") +
                 std::strerror(errno));
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", behind.c_str(), "tmpfs", 0, "mode=0755") != 0)
-            say(std::string("skip: no file system of its own: ") + std::strerror(errno));
-        say(body(link, behind));
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            say(std::string("skip: no mounts of its own: ") + std::strerror(errno));
+        say(body());
     }
     ::close(ready[1]);
     ::close(go[0]);
@@ -122,14 +123,24 @@ inline std::string behind_a_top_link_of_unmapped_root(
     char c = 0;
     bool mapped = ::read(ready[0], &c, 1) == 1 && c == 'y';
     const std::string proc = "/proc/" + std::to_string(pid);
-    // Root maps the namespace's root to an id of no account: the host's root is then nobody.
+    const std::string map = "0 " + std::to_string(namespace_root_uid) + " 1";
     if (mapped && root)
-        mapped = detail::write_proc((proc + "/uid_map").c_str(), "0 4242 1") &&
-                 detail::write_proc((proc + "/gid_map").c_str(), "0 4242 1");
+        mapped = detail::write_proc((proc + "/uid_map").c_str(), map) &&
+                 detail::write_proc((proc + "/gid_map").c_str(), map);
     (void)!::write(go[1], mapped ? "y" : "n", 1);
     ::close(go[1]);
     ::close(ready[0]);
     return detail::child_said(pid, report[0]);
+}
+
+// Runs body in in_namespace_without_root with a link of the host's root at the top of the
+// file system that leads to a folder (host_top_link): from there both show the overflow id.
+inline std::string behind_a_top_link_of_unmapped_root(
+    const std::function<std::string(const std::string& link, const std::string& behind)>& body) {
+    std::string link, behind;
+    if (!host_top_link(link, behind))
+        return "skip: no link of root's at the top of the file system";
+    return in_namespace_without_root([&] { return body(link, behind); });
 }
 
 }  // namespace testsupport

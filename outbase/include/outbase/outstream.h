@@ -38,6 +38,9 @@ public:
     // Open-mode bits as the stream library numbers them.
     enum { f_in = 0x01, f_out = 0x02, f_ate = 0x04, f_app = 0x08, f_trunc = 0x10,
            f_binary = 0x20 };
+    // A file the user keeps (the new help map), not a generated one: written through a link
+    // of the user's own or root's at its place, as a save is; another user's is refused.
+    enum { f_users = 0x100 };
     // Answer of open on failure or refusal.
     static constexpr int failed = 2;
 

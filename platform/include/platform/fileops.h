@@ -36,8 +36,9 @@ DIR* open_folder(const std::string& path);
 // Null with errno.
 std::FILE* open_file_write(const std::string& path);
 
-// The absolute path of path with links, "." and ".." resolved; empty with errno when path
-// does not exist. For comparing folders only: what is opened goes by the given path.
+// The absolute path of path with links, "." and ".." resolved, reached as open_at reaches it
+// (another user's link on the way refused, EPERM); empty with errno when path does not
+// exist. For comparing folders only: what is opened goes by the given path.
 std::string real_path(const std::string& path);
 
 }  // namespace platform

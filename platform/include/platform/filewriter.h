@@ -97,7 +97,8 @@ bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::
 
 // The permissions a new file gets: 0666 less the process's file-creation mask. The mask is
 // read from /proc (where there is none, as it was when the program started), never by
-// changing it: a file another thread made meanwhile would get a mask of 0.
+// changing it: a file another thread made meanwhile would get a mask of 0. While a run holds
+// its output folder (hold_folder), the mask read when it took the folder.
 mode_t new_file_mode();
 // mode less the file-creation mask, read as new_file_mode reads it.
 mode_t masked_mode(mode_t mode);

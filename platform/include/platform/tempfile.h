@@ -13,17 +13,8 @@
 
 namespace platform {
 
-// Makes a new file from templ (mkstemps: "XXXXXX" followed by suffix_len characters) and
-// holds a lock on it until remove_temp_file. A file that cannot be locked for its whole
-// life (no lock on that file system, or descriptors running short) is made from
-// unlocked_templ instead, a name the clean-up does not take. Answers the name; "" with errno
-// set when no file can be made.
-std::string make_locked_temp(const std::string& templ, int suffix_len,
-                             const std::string& unlocked_templ, int unlocked_suffix_len);
-
-// Removes a file made by make_locked_temp or make_private_temp (below a private folder through
-// its descriptor) and gives up its lock. False when it could not be removed (the lock goes
-// all the same).
+// Removes a file made by make_private_temp (below a private folder through its descriptor).
+// False when it could not be removed.
 bool remove_temp_file(const std::string& path);
 
 // The process's private folder of temporary files below parent: made on first use

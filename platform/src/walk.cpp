@@ -1,0 +1,313 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "inner.h"
+#include "platform/filewriter.h"
+#include "platform/linktrust.h"
+#include "platform/walk.h"
+
+namespace platform {
+
+using inner::close_keeping_errno;
+
+bool inner::make_beneath(int dir, const std::string& name, const std::string& base, mode_t mode) {
+    mode &= private_folder_mode();
+    if (::mkdirat(dir, name.c_str(), mode) != 0)
+        return false;
+    const int fd = beneath(dir, {name}, O_PATH | O_DIRECTORY, 0, base);
+    if (fd < 0)
+        return false;
+    // A folder reached by O_PATH takes its mode through its name in /proc, which never
+    // follows a link: the owner may have no read right to it under the mask.
+    const bool ok = ::chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), mode) == 0 ||
+                    ::fchmodat(dir, name.c_str(), mode, 0) == 0;
+    close_keeping_errno(fd);
+    return ok;
+}
+
+bool inner::make_or_found(int dir, const std::string& name, const std::string& base, mode_t mode) {
+    return make_beneath(dir, name, base.empty() ? name : base, mode) || errno == EEXIST;
+}
+
+namespace {
+
+using inner::make_beneath;
+
+void close_all(std::vector<int>& fds) {
+    const int err = errno;
+    for (const int fd : fds)
+        ::close(fd);
+    fds.clear();
+    errno = err;
+}
+
+int stop_walk(std::vector<int>& fds, PathWalk& walk, PathWalk::Why why, const std::string& at,
+              int err, bool exists) {
+    close_all(fds);
+    walk.why = why;
+    walk.at = at;
+    walk.error = err;
+    walk.exists = exists;
+    errno = err;
+    return -1;
+}
+
+// The target of the link opened as fd, read from the very link that was checked.
+bool link_target(int link, std::string& target) {
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlinkat(link, "", buf, sizeof buf);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buf)) {
+        if (n >= 0)
+            errno = n == 0 ? ENOENT : ENAMETOOLONG;
+        return false;
+    }
+    target.assign(buf, static_cast<std::size_t>(n));
+    return true;
+}
+
+}  // namespace
+
+int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& walk) {
+    walk.why = PathWalk::Why::none;
+    walk.at.clear();
+    walk.error = 0;
+    walk.exists = false;
+    walk.made = false;
+    walk.through = false;
+    walk.name.clear();
+    walk.link_owner = 0;
+    if (!walk.check)
+        inner::clear_refusal();
+    // A part still to walk, and its path as the user or the link wrote it, for messages.
+    struct Part {
+        std::string name;
+        bool follow;
+        bool last;
+        std::string shown;
+    };
+    // Still to walk, the next at the back: a followed link puts its target's parts there.
+    std::vector<Part> todo;
+    const auto push = [&](const std::vector<std::string>& names, std::string where, bool follow_all,
+                          bool last) {
+        std::vector<std::string> shown;
+        for (const std::string& name : names) {
+            const std::size_t cut = where.rfind('/');
+            const std::string tail = cut == std::string::npos ? where : where.substr(cut + 1);
+            if (name != "..")
+                where = where == "." ? name : where + (where.back() == '/' ? "" : "/") + name;
+            else if (where != "/")  // the root's ".." is the root
+                where = where == "."                ? std::string("..")
+                        : tail == ".."              ? where + "/.."
+                        : cut == std::string::npos ? std::string(".")
+                                                    : where.substr(0, cut == 0 ? 1 : cut);
+            shown.push_back(where);
+        }
+        for (std::size_t i = names.size(); i-- > 0;)
+            todo.push_back({names[i], follow_all || i < walk.follow, last && i + 1 == names.size(),
+                            shown[i]});
+    };
+    push(parts, absolute ? "/" : ".", false, true);
+    // The folders from where the walk began down to where it is, and their paths with the
+    // links on the way resolved.
+    std::vector<int> fds;
+    std::vector<std::string> places;
+    // The last link of the overflow id followed (LinkTrust::guarded), and its owner: from
+    // there on nothing of the running user's own is reached.
+    std::string guarded;
+    uid_t guarded_owner = 0;
+    const auto refuse_guarded = [&]() {
+        walk.link_owner = guarded_owner;
+        if (!walk.check)
+            note_refusal(EPERM, "'" + guarded +
+                                    "' is a symbolic link of a user this namespace does not map "
+                                    "(shown as uid " + std::to_string(guarded_owner) +
+                                    "), which is never followed to your own files: name them by "
+                                    "a path that does not pass through it");
+        return stop_walk(fds, walk, PathWalk::Why::other_users_link, guarded, EPERM, true);
+    };
+    const auto users_own = [&](int fd, const char* name) {
+        struct stat st;
+        return !guarded.empty() &&
+               ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW | (*name ? 0 : AT_EMPTY_PATH)) == 0 &&
+               st.st_uid == ::geteuid();
+    };
+    // fd becomes the folder the walk is in, where the walk's check takes it; mine (made by
+    // the walk, or the root a link restarts from) is not asked whether it is the user's.
+    const auto enter = [&](int fd, const std::string& at, bool mine = false) {
+        fds.push_back(fd);
+        places.push_back(at);
+        if (!mine && users_own(fd, ""))
+            return refuse_guarded(), false;
+        if (!walk.check || walk.check(fd, at))
+            return true;
+        stop_walk(fds, walk, PathWalk::Why::failed, at, errno, true);
+        return false;
+    };
+    const auto restart = [&](bool from_root) {
+        close_all(fds);
+        places.clear();
+        const char* top = from_root ? "/" : ".";
+        const int fd = ::open(top, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return stop_walk(fds, walk, PathWalk::Why::failed, top, errno, false), false;
+        return enter(fd, top, true);
+    };
+    if (!restart(absolute))
+        return -1;
+    int links = 0;
+    while (!todo.empty()) {
+        const Part part = std::move(todo.back());
+        todo.pop_back();
+        if (part.name == "..") {
+            if (fds.size() > 1) {
+                ::close(fds.back());
+                fds.pop_back();
+                places.pop_back();
+            } else if (places[0] != "/") {  // the root's ".." is the root
+                const std::string above = !walk.resolved_names ? part.shown
+                                          : places[0] == "."    ? std::string("..")
+                                                                : places[0] + "/..";
+                const int up = ::openat(fds[0], "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+                if (up < 0)
+                    return stop_walk(fds, walk, PathWalk::Why::failed, above, errno, true);
+                close_all(fds);
+                places.clear();
+                if (!enter(up, above))
+                    return -1;
+            }
+            continue;
+        }
+        const std::string& here = places.back();
+        const std::string at =
+            !walk.resolved_names ? part.shown
+            : here == "."        ? part.name
+                                 : here + (here.back() == '/' ? "" : "/") + part.name;
+        const bool entry = part.last && !walk.whole;
+        constexpr int folder = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int next = entry ? -1 : ::openat(fds.back(), part.name.c_str(), folder);
+        bool made = false;
+        if (next < 0 && !entry && errno == ENOENT && walk.make &&
+            (make_beneath(fds.back(), part.name, at, walk.mode) || errno == EEXIST)) {
+            made = true;
+            walk.made = walk.made || part.last;
+            next = ::openat(fds.back(), part.name.c_str(), folder);
+        }
+        if (next >= 0) {
+            if (!enter(next, at, made))
+                return -1;
+            continue;
+        }
+        const int err = errno;
+        if (!entry && err != ENOTDIR && err != ENOENT)
+            return stop_walk(fds, walk, PathWalk::Why::failed, at, err, true);
+        // A link, a file, or nothing: told by the entry itself, held open so that what is
+        // checked is what is followed.
+        const int self = ::openat(fds.back(), part.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st;
+        if (self < 0 || ::fstat(self, &st) != 0) {
+            const int why = errno;
+            if (self >= 0)
+                ::close(self);
+            if (entry && why == ENOENT) {
+                walk.name = part.name;
+                break;
+            }
+            return stop_walk(fds, walk,
+                             why == ENOENT ? PathWalk::Why::missing : PathWalk::Why::failed, at,
+                             why, why != ENOENT);
+        }
+        if (!S_ISLNK(st.st_mode) || (entry && !walk.follow_last)) {
+            ::close(self);
+            if (entry && !guarded.empty() && st.st_uid == ::geteuid())
+                return refuse_guarded();
+            if (entry) {
+                walk.name = part.name;
+                break;
+            }
+            return stop_walk(fds, walk, PathWalk::Why::not_folder, at, ENOTDIR, true);
+        }
+        if (!part.follow) {
+            ::close(self);
+            return stop_walk(fds, walk, PathWalk::Why::link, at, ELOOP, true);
+        }
+        const LinkTrust trust = link_trust(st.st_uid, fds.back());
+        if (trust == LinkTrust::refuse) {
+            ::close(self);
+            walk.link_owner = st.st_uid;
+            if (!walk.check)
+                note_refusal(EPERM, "'" + at +
+                                        "' is a symbolic link of another user, which is never "
+                                        "followed: name the file by a path that does not pass "
+                                        "through it");
+            return stop_walk(fds, walk, PathWalk::Why::other_users_link, at, EPERM, true);
+        }
+        if (++links > 40) {
+            ::close(self);
+            return stop_walk(fds, walk, PathWalk::Why::failed, at, ELOOP, true);
+        }
+        std::string target;
+        const bool read = link_target(self, target);
+        close_keeping_errno(self);
+        if (!read)
+            return stop_walk(fds, walk, PathWalk::Why::failed, at, errno, true);
+        walk.through = walk.through || part.last;
+        if (trust == LinkTrust::guarded) {
+            guarded = at;
+            guarded_owner = st.st_uid;
+        }
+        const bool from_root = target[0] == '/';
+        push(path_parts(target, false),
+             from_root                                ? std::string("/")
+             : at.rfind('/') == std::string::npos ? std::string(".")
+                                                  : at.substr(0, std::max<std::size_t>(at.rfind('/'), 1)),
+             true, part.last);
+        if (from_root && !restart(true))
+            return -1;
+    }
+    if (!walk.whole && walk.name.empty())
+        walk.name = ".";
+    const int fd = fds.back();
+    fds.pop_back();
+    close_all(fds);
+    return fd;
+}
+
+int walk_path(const std::string& path, PathWalk& walk) {
+    return walk_parts(path_parts(path, false), !path.empty() && path[0] == '/', walk);
+}
+
+bool make_private_folder(int dir, const std::string& name, const std::string& base) {
+    return inner::make_or_found(dir, name, base, private_folder_mode());
+}
+
+bool make_folder_in(int dir, const std::string& name, mode_t mode) {
+    return make_beneath(dir, name, name, mode);
+}
+
+std::vector<std::string> path_parts(const std::string& path, bool fold) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= path.size();) {
+        std::size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(at, end - at);
+        if (fold && part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    return parts;
+}
+
+mode_t private_folder_mode() { return S_IRWXU | masked_mode(0755); }
+
+}  // namespace platform
