@@ -165,7 +165,17 @@ gStrList* doc_parse_base::name_start(doc_text name) {
     return names.release();
 }
 
-gStrList* doc_parse_base::name_append(doc_pieces names, const char* separator, doc_text name) {
+gStrList* doc_parse_base::name_append(doc_pieces names, const char* separator, doc_text name) const {
+    // In C and C++ a "." leads into a field of an unnamed struct, whose path is one name
+    // of its class ("shape_t::origin.x"), as the declaration parser names it.
+    if (*separator == '.' && infile().type() != gSrcFile::pascal && names->size() > 1 &&
+        names->back() && name) {
+        gString joined(*names->back());
+        joined += '.';
+        joined += *name;
+        names->back() = cRef<gString>(new gString(joined));
+        return names.release();
+    }
     names->front() = cRef<gString>(new gString(separator));
     names->push_back(cRef<gString>(name));
     return names.release();

@@ -66,7 +66,7 @@ public:
     void start_text_unit(const gPString* name);
     void end_text_unit(doc_pieces body);
     static gStrList* name_start(doc_text name);
-    static gStrList* name_append(doc_pieces names, const char* separator, doc_text name);
+    gStrList* name_append(doc_pieces names, const char* separator, doc_text name) const;
     // Source citations.
     void open_citation() { cite_line = line() + 1; }
     void begin_citation(doc_args args);

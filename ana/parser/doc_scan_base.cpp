@@ -345,6 +345,8 @@ gString doc_scan_base::operator_name(const char* text) {
     // C++ allows a blank inside the brackets too ("operator( )", "operator new[ ]").
     name.replace_all("( )", "()");
     name.replace_all("[ ]", "[]");
+    // A literal operator's suffix follows its quotes ("operator "" _km" is "operator""_km").
+    name.replace_all("\"\" ", "\"\"");
     if (!name.empty() && name.back() == ' ')
         name.pop_back();
     return name;
