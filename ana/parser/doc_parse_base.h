@@ -34,6 +34,8 @@ public:
     gString syntax_error_token(int token, const char* text) const override;
 
     cRef<gDocUnit> cur_unit;
+    // The current unit's head could not be read: its words become its text at its end.
+    bool head_unread = false;
     gString cite_name;
     // First line of the open source citation; none is open at 0 or less.
     int cite_line = 0;

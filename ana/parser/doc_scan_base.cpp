@@ -36,6 +36,8 @@ void doc_scan_base::reset() {
     missing_ident_reported = false;
     head_named = false;
     head_words.clear();
+    head_raw.clear();
+    ended_head_raw.clear();
     at_subentry_start = false;
     unit_type.clear();
     literal_mode = false;
@@ -263,6 +265,7 @@ void doc_scan_base::note_head_token(int token) {
     switch (token) {
     case UNIT_KWD:
         head_words.clear();
+        head_raw.clear();
         return;
     case DECL_NAME:
     case KW_CLASS:
