@@ -149,7 +149,7 @@ void doc_parse_base::end_named_unit() {
         words.wsp_norm();
         if (!words.empty()) {
             gStrList head;
-            head << words << gString(" ");
+            head << atx_escape(words) << gString(" ");
             gStrList& text = cur_unit->subentries["@description"];
             head.splice(head.end(), text);
             cur_unit->set_subentry("@description", head);
