@@ -178,10 +178,10 @@ gStrList* doc_parse_base::name_start(doc_text name) {
 }
 
 gStrList* doc_parse_base::name_append(doc_pieces names, const char* separator, doc_text name) const {
-    // In C and C++ a "." leads into a field of an unnamed struct, whose path is one name
-    // of its class ("shape_t::origin.x"), as the declaration parser names it.
-    if (*separator == '.' && infile().type() != gSrcFile::pascal && names->size() > 1 &&
-        names->back() && name) {
+    // In C++ a "." after a scope leads into a field of an unnamed struct, whose path is one
+    // name of its class ("shape_t::origin.x"), as the declaration parser names it.
+    if (*separator == '.' && infile().type() == gSrcFile::cpp && names->size() > 2 &&
+        names->front() && *names->front() == "::" && names->back() && name) {
         gString joined(*names->back());
         joined += '.';
         joined += *name;
