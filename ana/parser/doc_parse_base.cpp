@@ -79,10 +79,12 @@ doc_scan_base* doc_parse_base::doc_scanner() { return dynamic_cast<doc_scan_base
 // Units and their names.
 
 void doc_parse_base::start_named_unit(const gKwd* kwd) {
+    head_unread = false;
     cur_unit = cRef<gDocUnit>(new gSyntUnit(gStrList(), gString(), infile(), line()));
     gString type("undefined");
     if (kwd && kwd->pattern) {
         cur_unit->named_by_keyword = kwd->pattern->idspec == 1 || kwd->pattern->idspec == 2;
+        cur_unit->by_opener = kwd->name == "@_qlukwd";
         for (const auto& [name, value] : kwd->pattern->attrs)
             cur_unit->setattr(name, value);
         auto it = kwd->pattern->attrs.find("UNITTYPE");
@@ -111,12 +113,9 @@ void doc_parse_base::unparsable_ident() {
     if (!cur_unit)
         return;
     cur_unit->unnamed_reported = true;
-    // What the head held is the unit's text: a head and its text on one line lose nothing.
-    if (doc_scan_base* s = doc_scanner(); s && !s->head_words.empty()) {
-        gStrList words;
-        words << s->head_words << gString(" ");
-        cur_unit->add_subentry("@description", std::move(words));
-    }
+    // What the head held is the unit's text, once the head is read to its end (the parser
+    // stops at the first word it cannot take): a head and its text on one line lose nothing.
+    head_unread = true;
 }
 
 void doc_parse_base::no_unit_ident() {
@@ -143,8 +142,21 @@ void doc_parse_base::register_unit(bool named) {
 }
 
 void doc_parse_base::end_named_unit() {
-    if (cur_unit)
-        register_unit(!cur_unit->name_parts.empty());
+    if (!cur_unit)
+        return;
+    if (doc_scan_base* s = doc_scanner(); s && head_unread) {
+        gString words(s->ended_head_raw);
+        words.wsp_norm();
+        if (!words.empty()) {
+            gStrList head;
+            head << atx_escape(words) << gString(" ");
+            gStrList& text = cur_unit->subentries["@description"];
+            head.splice(head.end(), text);
+            cur_unit->set_subentry("@description", head);
+        }
+    }
+    head_unread = false;
+    register_unit(!cur_unit->name_parts.empty());
 }
 
 void doc_parse_base::start_text_unit(const gPString* name) {
@@ -165,7 +177,17 @@ gStrList* doc_parse_base::name_start(doc_text name) {
     return names.release();
 }
 
-gStrList* doc_parse_base::name_append(doc_pieces names, const char* separator, doc_text name) {
+gStrList* doc_parse_base::name_append(doc_pieces names, const char* separator, doc_text name) const {
+    // In C++ a "." after a scope leads into a field of an unnamed struct, whose path is one
+    // name of its class ("shape_t::origin.x"), as the declaration parser names it.
+    if (*separator == '.' && infile().type() == gSrcFile::cpp && names->size() > 2 &&
+        names->front() && *names->front() == "::" && names->back() && name) {
+        gString joined(*names->back());
+        joined += '.';
+        joined += *name;
+        names->back() = cRef<gString>(new gString(joined));
+        return names.release();
+    }
     names->front() = cRef<gString>(new gString(separator));
     names->push_back(cRef<gString>(name));
     return names.release();
@@ -274,6 +296,8 @@ int doc_parse_scan::lex() {
     const bool in_head = condition() == c_decl_head;
     const int t = doc_scan::lex();
     head_just_ended = in_head && condition() != c_decl_head;
+    if (head_just_ended)
+        ended_head_raw = head_raw;
     if (condition() == c_decl_head || t == doc_tokens::UNIT_KWD || t == doc_tokens::DECL_NAME)
         note_head_token(t);
     switch (t) {

@@ -34,6 +34,8 @@ public:
     gString syntax_error_token(int token, const char* text) const override;
 
     cRef<gDocUnit> cur_unit;
+    // The current unit's head could not be read: its words become its text at its end.
+    bool head_unread = false;
     gString cite_name;
     // First line of the open source citation; none is open at 0 or less.
     int cite_line = 0;
@@ -66,7 +68,7 @@ public:
     void start_text_unit(const gPString* name);
     void end_text_unit(doc_pieces body);
     static gStrList* name_start(doc_text name);
-    static gStrList* name_append(doc_pieces names, const char* separator, doc_text name);
+    gStrList* name_append(doc_pieces names, const char* separator, doc_text name) const;
     // Source citations.
     void open_citation() { cite_line = line() + 1; }
     void begin_citation(doc_args args);

@@ -36,6 +36,8 @@ void doc_scan_base::reset() {
     missing_ident_reported = false;
     head_named = false;
     head_words.clear();
+    head_raw.clear();
+    ended_head_raw.clear();
     at_subentry_start = false;
     unit_type.clear();
     literal_mode = false;
@@ -263,6 +265,7 @@ void doc_scan_base::note_head_token(int token) {
     switch (token) {
     case UNIT_KWD:
         head_words.clear();
+        head_raw.clear();
         return;
     case DECL_NAME:
     case KW_CLASS:
@@ -345,6 +348,8 @@ gString doc_scan_base::operator_name(const char* text) {
     // C++ allows a blank inside the brackets too ("operator( )", "operator new[ ]").
     name.replace_all("( )", "()");
     name.replace_all("[ ]", "[]");
+    // A literal operator's suffix follows its quotes ("operator "" _km" is "operator""_km").
+    name.replace_all("\"\" ", "\"\"");
     if (!name.empty() && name.back() == ' ')
         name.pop_back();
     return name;

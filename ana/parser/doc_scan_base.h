@@ -125,6 +125,10 @@ public:
     // The words of the unit head read last, as written but for their white space: the text
     // of a head that cannot be parsed.
     gString head_words;
+    // The head being read as written, every character the head's rules consumed, and that of
+    // the head that ended last: a head that cannot be read keeps all its words.
+    gString head_raw;
+    gString ended_head_raw;
     void note_head_token(int token);
     // The token read last is the first after a declaration head.
     bool head_just_ended = false;

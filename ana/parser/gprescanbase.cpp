@@ -83,6 +83,11 @@ bool gPreScanBase::ends_operator_head() {
         return at;
     };
     std::size_t end = before_blanks(t.size());
+    // A bracket that closes one at the line's end: "operator( )", "operator new [ ]".
+    const bool closes = end > 0 && ((frame == ')' && t[end - 1] == '(') ||
+                                    (frame == ']' && t[end - 1] == '['));
+    if (closes)
+        end = before_blanks(end - 1);
     // Back over the type words of a conversion, at most a few, to the word "operator".
     for (int words = 0; words < 4 && end < t.size(); ++words) {
         std::size_t start = end;
@@ -91,7 +96,7 @@ bool gPreScanBase::ends_operator_head() {
         if (start == end)
             return false;
         if (t.compare(start, end - start, "operator") == 0) {
-            if (words > 0 && frame != '*' && frame != '&')
+            if (closes ? words > (frame == ']' ? 1 : 0) : words > 0 && frame != '*' && frame != '&')
                 return false;
             // A head names it: "Vec::operator", "TVec.operator", or "@method operator".
             if ((start >= 2 && t.compare(start - 2, 2, "::") == 0) ||
@@ -105,6 +110,9 @@ bool gPreScanBase::ends_operator_head() {
         }
         const std::size_t next = before_blanks(start);
         if (next == start)
+            return false;
+        if (closes && t.compare(start, end - start, "new") != 0 &&
+            t.compare(start, end - start, "delete") != 0)
             return false;
         end = next;
     }

@@ -206,7 +206,9 @@ TEST_F(DocParse, DeclarationHeads) {
         {"@method operator new[]\n d", "1:unit(operator new[]) @description[ ][d]", ""},
         {"@method A::B\n d", "1:unit(A,B)'::' @description[ ][d]", ""},
         {"@method A.B.C\n d", "1:unit(A,B,C)'.' @description[ ][d]", ""},
-        {"@method A::B.C", "1:unit(A,B,C)'.'", ""},
+        // After a scope a "." leads into a field of an unnamed struct: the path is one name.
+        {"@method A::B.C", "1:unit(A,B.C)'::'", ""},
+        {"@method A::B.C.D", "1:unit(A,B.C.D)'::'", ""},
         {"@method int Foo::bar () const\n d", "1:unit(Foo,bar)'::' @description[ ][d]", ""},
         {"@method template <class T> class X : public Y<T>\n d",
          "1:unit(X) @description[ ][d]", ""},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <list>
+#include <string>
 
 #include "ana/codeelem.h"
 #include "ana/dbtables.h"
@@ -64,4 +65,8 @@ private:
     gFileLines<cRef<gDocUnit>> units_{g_text_units};
     gFileLines<cRef<gDocUnit>> unnamed_units_{g_unnamed_text_units};
     gFileLines<cRef<gCmt>> comments_{g_comments};
+    // The block recorded last: comments that start on one line count up.
+    std::string last_path_;
+    int last_first_ = 0;
+    int last_ordinal_ = 0;
 };

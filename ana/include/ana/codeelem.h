@@ -81,13 +81,15 @@ void enter_code_elem(gLineObjMap<cRef<gCodeElem>>& lines, const cRef<gCodeElem>&
 class gCmt : public cShared {
 public:
     // A negative first line becomes 0; a last line before the first becomes the first.
-    gCmt(const gSrcFile& file, int first, int last);
+    // ordinal: how many comments start on its first line before it.
+    gCmt(const gSrcFile& file, int first, int last, int ordinal = 0);
     gCmt(const gCmt&) = delete;
     gCmt& operator=(const gCmt&) = delete;
     virtual ~gCmt() = default;
 
     const gLoc& loc() const { return loc_; }
     int last() const { return last_; }
+    int ordinal() const { return ordinal_; }
     // The code element that took the comment (null while none has) and the priority of that
     // match; a priority of 0 or less is stored as 1.
     void set_match(const cRef<gCodeElem>& elem, int priority);
@@ -101,10 +103,11 @@ public:
 private:
     gLoc loc_;
     int last_;
+    int ordinal_;
     cRef<gCodeElem> partner_;
     int priority_ = 0;
 };
 
-// Cuts everything up to and including the first "@_qlbcom", then the first "@_qlecom" of
-// what is left and everything after it.
-void strip_comment_markers(gString& text);
+// Cuts everything up to and including the first "@_qlbcom" after `earlier` others, then the
+// first "@_qlecom" of what is left and everything after it.
+void strip_comment_markers(gString& text, int earlier = 0);

@@ -108,6 +108,11 @@ public:
     // Its keyword reads a name (a simple identifier or a declaration head). A unit whose
     // keyword reads none is named by its code element, and without one it just has none.
     bool named_by_keyword = false;
+    // Opened by "/**" or "///" alone: no keyword of the user's names it.
+    bool by_opener = false;
+    // A unit opened by "/**" or "///" that no element took: a comment that documents nothing,
+    // which the manual leaves out (reported once, msg_no_code_element).
+    bool documents_nothing() const { return by_opener && !code_element && name_parts.empty(); }
     gString bookmark_name;
     gStrList link_lines;
     // The style the unit asks its writer for ("@style" in its text); empty for the default.

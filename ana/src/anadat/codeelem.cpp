@@ -78,8 +78,9 @@ void gCodeElem::rescope(std::size_t drop, const gStrList& prefix) {
     name_parts_ = std::move(parts);
 }
 
-gCmt::gCmt(const gSrcFile& file, int first, int last)
-    : loc_(file, first < 0 ? 0 : first), last_(last < loc_.line() ? loc_.line() : last) {}
+gCmt::gCmt(const gSrcFile& file, int first, int last, int ordinal)
+    : loc_(file, first < 0 ? 0 : first), last_(last < loc_.line() ? loc_.line() : last),
+      ordinal_(ordinal) {}
 
 void gCmt::set_match(const cRef<gCodeElem>& elem, int priority) {
     partner_ = elem;

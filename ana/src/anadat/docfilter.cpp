@@ -27,7 +27,7 @@ template <class Table, class F>
 void each_in_files(const Table& table, F&& visit) {
     for (auto file = table.begin(); file != table.end(); ++file)
         for (const auto& [line, unit] : *file->value)
-            if (unit)
+            if (unit && !unit->documents_nothing())
                 visit(unit);
 }
 

@@ -47,11 +47,22 @@ void gCommentRecorder::record(const gSrcFile& file, int first, int last) {
         if (const auto* lines = units->find(path);
             lines && g_text_units.find_between(*lines, from.line(), last + 1, unit, false))
             return;
-    comments_.get(path).set(from.line(), cRef<gCmt>(new gCmt(file, first, last)));
+    // A later comment on the line takes the line's place, with its own text: a plain one
+    // inside a declaration gives way to the documentation after it
+    // ("uint8_t endpoint /*bool*/; /*!< 0: client */").
+    int ordinal = 0;
+    if (static_cast<const std::string&>(path) == last_path_ && from.line() == last_first_)
+        ordinal = last_ordinal_ + 1;
+    last_path_ = path;
+    last_first_ = from.line();
+    last_ordinal_ = ordinal;
+    comments_.get(path).set(from.line(), cRef<gCmt>(new gCmt(file, first, last, ordinal)));
 }
 
 void gCommentRecorder::forget() {
     units_.forget();
     unnamed_units_.forget();
     comments_.forget();
+    last_path_.clear();
+    last_first_ = 0;
 }

@@ -206,6 +206,9 @@ void gSyntUnit::check_missing() {
     // (report_units_without_name).
     if (!code_element && miss_warn && (!qname().empty() || !named_by_keyword))
         Msg::log(Msg::warning, Ana::msg_no_code_element, qname(), location.make_string());
+    // Its sections are none the user wrote, and it stands in no manual.
+    if (documents_nothing())
+        return;
     gString type = getattr("UNITTYPE");
     cRef<cObj> config = kept_member(kept_member(Qapp::options, "unitconfig"), type);
     const gSubentries& all = subentries;

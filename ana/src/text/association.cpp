@@ -308,6 +308,8 @@ private:
                 return false;
             gCmt& comment = *it->second;
             const int from = it->first;
+            if (!before && !after_on_end_line(*elem, from))
+                return false;
             if (stands_between(path, from, line, before) ||
                 (unnamed_.lines(path) && unnamed_.any_between(from, line, before)))
                 return false;
@@ -323,6 +325,8 @@ private:
             if (it == unnamed_.end() || !it->second)
                 return false;
             gDocUnit& unit = *it->second;
+            if (!before && !after_on_end_line(*elem, it->first))
+                return false;
             if (stands_between(path, it->first, line, before))
                 return false;
             return claim_text_unit(unit, elem, p);
@@ -345,6 +349,13 @@ private:
         if (!before)
             return it;
         return it == lines.lines_begin() ? lines.end() : std::prev(it);
+    }
+
+    // An element that stands where its struct began ("struct {" ... "} sock;") takes a
+    // comment after it only on the line it ends on, as one on a single line does: a comment
+    // on a later line stands before the next element.
+    static bool after_on_end_line(const gCodeElem& e, int from) {
+        return e.end_line() == e.loc().line() || from == e.end_line();
     }
 
     // A named text unit or a code element between a candidate's line and the element's; the

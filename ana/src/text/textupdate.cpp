@@ -17,10 +17,12 @@
 #include "text/stagework.h"
 #include "gprescanbase.h"
 
-void strip_comment_markers(gString& text) {
+void strip_comment_markers(gString& text, int earlier) {
     static const std::string begin_mark = "@_qlbcom";
     static const std::string end_mark = "@_qlecom";
     std::size_t at = text.find(begin_mark);
+    for (; earlier > 0 && at != std::string::npos; --earlier)
+        at = text.find(begin_mark, at + begin_mark.size());
     if (at != std::string::npos)
         text.erase(0, at + begin_mark.size());
     at = text.find(end_mark);
@@ -105,7 +107,7 @@ bool comment_text(const gCmt& comment, CommentSource& source, gString& out) {
                  gSrcFile::failed_read(comment.loc().file().path(), source.error()));
     if (text.empty())
         return false;
-    strip_comment_markers(text);
+    strip_comment_markers(text, comment.ordinal());
     text.wsp_norm();
     // Nothing between the markers reads as no text, like an empty range.
     if (text.empty())

@@ -323,6 +323,84 @@ TEST(DeclPlace, CommentAfterAnUnnamedStructMemberDocumentsTheMember) {
                              {"parser::after", "After."}});
 }
 
+// A comment on a line after the closing line of such a member stands before the next element
+// and documents it; one on the closing line documents the member. So for a variable of an
+// unnamed struct before a function. Under every comment kind the example reads.
+TEST(DeclPlace, CommentAfterTheClosingLineOfAnUnnamedStructDocumentsTheNextElement) {
+    struct Kind {
+        const char* name;
+        std::string doc;  // opens a comment that documents what follows it
+        bool doc_2star;
+    };
+    const Kind kinds[] = {{"/* @member", "/* @member\n   ", false}, {"/**", "/** ", true}};
+    for (const Kind& k : kinds) {
+        for (const char* key : {"struct", "union"}) {
+            SCOPED_TRACE(std::string(k.name) + " " + key);
+            const std::string fn_doc = k.doc_2star ? "/** " : "/* @function\n   ";
+            testsupport::TempDir dir;
+            const Analysis r = analyse(
+                dir,
+                // A comment on the line after another's end joins it: blank lines part them.
+                {{"s8.h", "/** S8. */\nstruct s8 {\n    " + std::string(key) + " {\n        int fd;\n"
+                          "    } sock;\n" + k.doc + "The state. */\n    int state;\n"
+                          "    struct {\n        struct {\n            int deep;\n        } in; /**< The in. */\n\n"
+                          "        int mid;\n    } out; /**< The out. */\n\n" +
+                          k.doc + "The last. */\n    int last;\n};\n"
+                          "struct {\n    int a;\n} g;\n" + fn_doc + "The function. */\nint f(void);\n"}},
+                false, true, k.doc_2star, true);
+            EXPECT_EQ(r.status, 0) << r.log;
+            for (const char* bad : {"DOC ERROR", "ERROR"})
+                EXPECT_EQ(count(r.log, bad), 0) << bad << r.log;
+            expect_own_texts(r.atc, {{"s8::state", "The state."},
+                                     {"s8::out.in", "The in."},
+                                     {"s8::out", "The out."},
+                                     {"s8::last", "The last."},
+                                     {"f", "The function."}});
+        }
+    }
+}
+
+// A plain comment inside a member's declaration gives way to the comment after the member
+// on its line, of any kind: the member is documented by that one.
+TEST(DeclPlace, LaterCommentOnAMemberLineIsItsText) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir,
+        {{"cfg.h", "/** Config. */\nstruct cfg {\n    int endpoint /*bool*/; /**< 0: client, 1: server */\n"
+                   "    int other /*a*/ /*b*/; ///< Other text.\n"
+                   "    int third /*x*/ = 0; /**< Third text. */\n};\n"}},
+        false, true, true, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    expect_own_texts(r.atc, {{"cfg::endpoint", "0: client"},
+                             {"cfg::other", "Other text."},
+                             {"cfg::third", "Third text."}});
+    for (const char* plain : {"bool", "a b"})
+        EXPECT_EQ(r.atc.find(std::string("\n") + plain + "\n"), std::string::npos) << plain << r.atc;
+}
+
+// "/**" comments that no element takes (a file's licence, a group's title) are each told
+// once with their place and stand in no manual: no page without a heading, no message about a
+// section the comment never wrote.
+TEST(DeclPlace, DocumentationCommentOfNothingIsToldOnce) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir,
+        {{"lone.h", "/** Licence words. */\n\n#define LONE_H 1\n\n/** Starts a run. */\n"
+                    "int run_start(void);\n\n/** Group title. */\n"}},
+        false, true, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    const std::string no_element =
+        ": WARNING 430: There is no code element associated with this text unit: \n";
+    EXPECT_EQ(count(r.log, r.src + "/lone.h(1)" + no_element), 1) << r.log;
+    EXPECT_EQ(count(r.log, r.src + "/lone.h(8)" + no_element), 1) << r.log;
+    EXPECT_EQ(count(r.log, "WARNING"), 2) << r.log;
+    EXPECT_EQ(count(r.log, "DOC ERROR"), 0) << r.log;
+    EXPECT_EQ(count(r.atc, "@hdline{}"), 0) << r.atc;
+    EXPECT_EQ(count(r.atc, "@hdltoc{}"), 0) << r.atc;
+    EXPECT_EQ(count(r.atc, "Licence words."), 0) << r.atc;
+    expect_own_texts(r.atc, {{"run_start", "Starts a run."}});
+}
+
 // A source of old Macintosh line ends (a lone CR) is read line by line, as one of CR LF or LF
 // ends: every unit keeps its text, and messages name the lines as an editor counts them.
 TEST(DeclPlace, LoneCarriageReturnsEndLines) {

@@ -139,7 +139,8 @@ TEST(UnitHeads, OperatorHeadsNameTheirUnits) {
         {"Vec::operator delete [ ]", "static void operator delete[](void* p);",
          "Vec::operator delete[]"},
     };
-    for (const char* frame : {"/*|", "#"}) {
+    // Brackets as frame characters stay the operator's where they close one.
+    for (const char* frame : {"/*|", "#", "/*|])"}) {
         for (const bool line_end : {true, false}) {
             SCOPED_TRACE(std::string(frame) + (line_end ? " at the line's end" : " at the comment's end"));
             std::string source = "class Vec {\npublic:\n";
@@ -169,8 +170,11 @@ TEST(UnitHeads, OperatorsAsSimpleNames) {
         {"operator ->*", "int operator->*(const Vec& a, int k);", "operator-\\>*"},
         {"operator new[]", "void* operator new[](unsigned long n);", "operator new[]"},
         {"operator delete [ ]", "void operator delete[](void* p);", "operator delete[]"},
+        {"operator\"\"_km", "long double operator\"\"_km(long double v);", "operator\"\"_km"},
+        {"operator \"\" _mi", "long double operator\"\"_mi(long double v);", "operator\"\"_mi"},
+        {"operator( )", "int operator()(const Vec& a);", "operator()"},
     };
-    for (const char* frame : {"/*|", "#"}) {
+    for (const char* frame : {"/*|", "#", "/*|])"}) {
         SCOPED_TRACE(frame);
         std::string source = "struct Vec { int x; };\n";
         int n = 0;
@@ -179,6 +183,61 @@ TEST(UnitHeads, OperatorsAsSimpleNames) {
                       " of it. */\n" + op.decl + "\n";
         testsupport::TempDir dir;
         expect_operators_named(run_project(dir, c_with(1, frame), source), ops);
+    }
+}
+
+// A literal operator is one name under every head setting, in a head and in a reference,
+// with or without blanks after "operator" and between the quotes and the suffix.
+TEST(UnitHeads, LiteralOperatorIsOneName) {
+    for (const int idspec : {0, 1, 2}) {
+        for (const char* head : {"operator\"\"_km", "operator \"\" _km"}) {
+            SCOPED_TRACE(std::to_string(idspec) + " " + head);
+            const TextSetting set = c_with(idspec, "/*|])");
+            const std::string source =
+                "/* @function" + std::string(idspec == 0 ? "" : " ") + (idspec == 0 ? "" : head) +
+                "\n   Kilometres text. */\nlong double operator\"\"_km(long double v);\n"
+                "/* @function" + set.head("after_km") + "\n   See @cref<" + head +
+                ">{the km}. */\nvoid after_km();\n";
+            testsupport::TempDir dir;
+            const Outcome r = run_project(dir, set, source);
+            EXPECT_EQ(r.status, 0) << r.log;
+            EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+            EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+            EXPECT_EQ(count(r.atc, "><><operator\"\"_km><><><>"), 1) << r.atc;
+            EXPECT_EQ(count(r.pages, "Kilometres text."), 1) << r.pages;
+            // The reference reaches the operator's unit (no DOC ERROR 320 above).
+            EXPECT_EQ(count(r.atc, "><QL_AOPERATOR___KM_"), 2) << r.atc;
+        }
+    }
+}
+
+// A head that the reader stops in keeps every word it holds, those after the stop too, as
+// the unit's text before the text that follows it.
+TEST(UnitHeads, UnreadHeadKeepsAllItsWords) {
+    struct Case {
+        const char* head;
+        const char* text;  // the unit's text on its page
+    };
+    const Case cases[] = {
+        {":: rest words one", ":: rest words one Body."},
+        {"a::: more", "a::: more Body."},
+        {"<T> words", "<T> words Body."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head);
+        for (const bool same_line : {false, true}) {
+            const std::string source = "/* @function " + std::string(c.head) +
+                                       (same_line ? " Body. */\n" : "\n   Body. */\n") +
+                                       "int f(void);\n";
+            testsupport::TempDir dir;
+            const Outcome r = run_project(dir, c_with(2), source);
+            EXPECT_EQ(count(r.log, "a.h(1): WARNING 421"), 1) << r.log;
+            const std::string want = c.text;
+            std::string page;
+            for (const char ch : want)
+                page += ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : std::string(1, ch);
+            EXPECT_EQ(count(r.pages, page), 1) << r.pages;
+        }
     }
 }
 
