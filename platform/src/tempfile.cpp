@@ -178,7 +178,7 @@ std::string path_of(const FolderSlot& slot) {
 // being changed first, then the end looked at, so that either the end waits for the change
 // or the change sees the end and leaves every descriptor it may be using open (the process
 // goes with them).
-bool may_give_up(std::atomic<pid_t>& maker) {
+bool may_give_up(std::atomic<Thread>& maker) {
     maker.store(this_thread());
     if (!ending.load())
         return true;
