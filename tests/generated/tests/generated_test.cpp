@@ -659,8 +659,8 @@ private:
         } else {
             // Free Pascal's operator, a routine of the unit.
             n.kw = "function";
-            n.name = "b.+";
-            n.head = "+";
+            n.name = "b.operator+";
+            n.head = "operator+";
             n.simple_head = false;
             n.open = {"operator + (const A, B: TR0): TR0;"};
             n.or_message = true;
