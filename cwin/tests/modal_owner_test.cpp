@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
@@ -59,6 +62,31 @@ TEST(MessageBox, ChooseAnotherFolderOrCancel) {
         texts.sort();
         EXPECT_EQ(texts, (QStringList{"Cancel", QString::fromUtf8("Choose another folder…")}));
     }
+}
+
+// A message shows as it reads: markup in what it quotes (a name, a line of a source) is text,
+// and an image it names is never loaded from its file.
+TEST(MessageBox, ShowsItsTextAsPlainText) {
+    QTemporaryDir dir;
+    const QString image = dir.filePath("tall.png");
+    ASSERT_TRUE(QImage(8, 400, QImage::Format_RGB32).save(image));
+    const std::string text = "Cannot read <img src=\"" + image.toStdString() + "\">";
+    int height = -1;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            height = label->sizeHint().height();
+            shown = label->text();
+        }
+        box->done(QMessageBox::Ok);
+    });
+    cwin::message_box(text.c_str(), cwin::MB_OK);
+    EXPECT_EQ(shown.toStdString(), text);
+    EXPECT_GT(height, 0);
+    EXPECT_LT(height, 200);
 }
 
 // Enter answers the default button: a question whose Yes destroys something names the safe

@@ -595,6 +595,8 @@ cwEditFrameSB::cwEditFrameSB(cMdiTemplate* tmpl, cViewBase* view) : cwEditFrame(
     const int widths[3] = {40, 45, 0};
     for (int i = 0; i < 3; ++i) {
         panes_[i] = new QLabel(bar);
+        // A message's text is shown as it reads; as markup it could load a file it names.
+        panes_[i]->setTextFormat(Qt::PlainText);
         panes_[i]->setFrameShape(QFrame::Panel);
         panes_[i]->setFrameShadow(QFrame::Sunken);
         if (widths[i])

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QLabel>
+#include <QStatusBar>
+
 #include <cstring>
 #include <filesystem>
 
@@ -355,6 +359,27 @@ TEST_F(Editor, ErrorNavigationPlacesTheCaretAndFollowsTheHandlers) {
     EXPECT_EQ(run("edPrevErr"), 1);
     EXPECT_EQ(frame->pane(2), "w3");
     EXPECT_EQ(ed_template_sb()->documents().size(), 1u);
+}
+
+// The status bar shows a message as it reads: an image that its text names in markup is never
+// loaded from its file.
+TEST_F(Editor, TheStatusBarShowsAMessageAsPlainText) {
+    const std::string path = dir.write("e.c", "l1\nl2\n");
+    const std::string image = dir.file("tall.png");
+    ASSERT_TRUE(QImage(8, 400, QImage::Format_RGB32).save(QString::fromStdString(image)));
+    const std::string text = "unknown <img src=\"" + image + "\">";
+    Msg::cur_errtaglist().push_back(gErrTag(path, 2, 4, text));
+    EXPECT_EQ(run("edFirstErr"), 1);
+    settle();
+    cwEditView* view = active_view();
+    ASSERT_TRUE(view);
+    auto* frame = dynamic_cast<cwEditFrameSB*>(view->frame());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->pane(2), text);
+    const QList<QLabel*> panes = frame->StatusBar()->findChildren<QLabel*>();
+    EXPECT_FALSE(panes.isEmpty());
+    for (QLabel* pane : panes)
+        EXPECT_LT(pane->sizeHint().height(), 200) << pane->text().toStdString();
 }
 
 }  // namespace

@@ -126,6 +126,8 @@ private:
                                              : QStringLiteral("Keywords of '@description'"),
                                      box),
                           pattern ? 1142 : 1146);
+        // It names a pattern of the project, which a project file may spell as markup.
+        g.label->setTextFormat(Qt::PlainText);
         grid->addWidget(g.label, 0, 1, 1, 2);
         g.keywords = list(box, pattern ? 1055 : 1057);
         g.separators = list(box, pattern ? 1056 : 1060);
