@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "headersets.h"
 #include "qlrunner.h"
 #include "testsupport.h"
 
@@ -33,15 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 
-struct HeaderSet {
-    const char* name;
-    const char* package;
-    // Folders with a pattern of file names each ("*.h", or names separated by ";").
-    std::vector<std::pair<std::string, std::string>> inputs;
-    // One macro a line: NAME or NAME() (with an argument list), then "remove" or "params".
-    const char* macros;
-    // Files left out, by the start of their name: headers of other projects bundled in.
-    std::vector<std::string> left_out = {};
+using realheaders::HeaderSet;
 };
 
 // What a set gives: each figure is pinned in pinned_figures, so that a change of the reader (or
@@ -513,53 +506,6 @@ std::string marker_text(const std::string& comment) {
     return best;
 }
 
-std::string macro_table(const char* macros) {
-    std::string entries;
-    std::string text = macros;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t nl = text.find('\n', from);
-        if (nl == std::string::npos)
-            nl = text.size();
-        const std::string line = trim(text.substr(from, nl - from));
-        from = nl + 1;
-        if (line.empty())
-            continue;
-        const std::size_t blank = line.find(' ');
-        std::string name = line.substr(0, blank);
-        const std::string action = trim(line.substr(blank));
-        const bool params = name.size() > 2 && name.compare(name.size() - 2, 2, "()") == 0;
-        if (params)
-            name.resize(name.size() - 2);
-        entries += "      " + name + "= cppmacro(" + name + (params ? " 1 " : " 0 ") +
-                   (action == "params" ? "2" : "1") + " 0); \n";
-    }
-    return "  cppmacros= {\n" + entries + "  }; \n";
-}
-
-std::vector<std::string> matching_files(const std::string& folder, const std::string& pattern) {
-    std::vector<std::string> out;
-    if (pattern == "*.h") {
-        if (fs::is_directory(folder))
-            for (const auto& e : fs::directory_iterator(folder))
-                if (e.is_regular_file() && e.path().extension() == ".h")
-                    out.push_back(e.path().string());
-    } else {
-        std::size_t from = 0;
-        while (from <= pattern.size()) {
-            std::size_t semi = pattern.find(';', from);
-            if (semi == std::string::npos)
-                semi = pattern.size();
-            const std::string name = folder + "/" + pattern.substr(from, semi - from);
-            if (fs::is_regular_file(name))
-                out.push_back(name);
-            from = semi + 1;
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 struct Unit {
     std::string name;  // as the master writes it
     std::string file;
@@ -699,41 +645,17 @@ void check_set(const HeaderSet& set) {
     ASSERT_NE(pinned_row, pinned_figures.end()) << "no row of " << set.name << " in pinned_figures";
     const Figures& pinned = pinned_row->second;
     Figures figures;
-    std::vector<std::string> files;
-    std::string inputs;
-    int entry = 0;
-    for (const auto& [folder, pattern] : set.inputs) {
-        std::string names;
-        for (const std::string& f : matching_files(folder, pattern)) {
-            const std::string name = fs::path(f).filename().string();
-            bool left_out = false;
-            for (const std::string& prefix : set.left_out)
-                left_out = left_out || name.rfind(prefix, 0) == 0;
-            if (left_out)
-                continue;
-            files.push_back(f);
-            figures.bytes += static_cast<long>(fs::file_size(f));
-            names += (names.empty() ? "" : ";") + name;
-        }
-        if (!names.empty())
-            inputs += "      \"" + std::to_string(entry++) + "\"= {\n          path= \"" +
-                      folder + "\"; \n          files= \"" + names + "\"; \n      }; \n";
-    }
+    const realheaders::SetFiles found = realheaders::set_files(set);
+    const std::vector<std::string>& files = found.files;
+    const std::string& inputs = found.groups;
+    figures.bytes = found.bytes;
     if (files.empty())
         GTEST_SKIP() << "the headers of " << set.name << " are not installed (Debian package "
                      << set.package << ", which scripts/deps installs)";
 
     testsupport::TempDir dir;
     std::string qlp = wholerun::example_qlp();
-    // A member's comment after it on its line ("/**<" or "///<") is a plain comment.
-    ASSERT_TRUE(wholerun::edit_qlp(
-        qlp, wholerun::qlp_edits(
-                 {{{"gen_unit= 11;", "gen_unit= 511;"}},
-                  wholerun::two_star_units,
-                  wholerun::comment_after_ranked,
-                  {{"      \"0\"= {\n          path= src; \n          files= \"*.h;*.pas\"; \n      }; \n",
-                    inputs},
-                   {"  atc_title=", macro_table(set.macros) + "  atc_title="}}})));
+    ASSERT_EQ(realheaders::make_set_project(qlp, set, inputs), "");
     const std::string project = wholerun::small_project(dir, qlp, {}, wholerun::starter_script());
 
     wholerun::QlRun run(dir);
@@ -867,140 +789,14 @@ void check_set(const HeaderSet& set) {
                    early);
 }
 
-const char* const zlib_macros = R"(
-ZEXTERN remove
-ZEXPORT remove
-ZEXPORTVA remove
-)";
-
-const char* const sqlite_macros = R"(
-SQLITE_API remove
-SQLITE_CDECL remove
-SQLITE_APICALL remove
-SQLITE_STDCALL remove
-SQLITE_CALLBACK remove
-SQLITE_SYSAPI remove
-SQLITE_DEPRECATED remove
-SQLITE_EXPERIMENTAL remove
-)";
-
-const char* const libxml2_macros = R"(
-XMLPUBFUN remove
-XMLPUBVAR remove
-XMLCALL remove
-XMLCDECL remove
-XML_DEPRECATED remove
-LIBXML_ATTR_FORMAT() remove
-LIBXML_ATTR_ALLOC_SIZE() remove
-)";
-
-// No GIT_CALLBACK: the reader takes the name out of the macro around the declarator.
-const char* const libgit2_macros = R"(
-GIT_EXTERN() params
-GIT_BEGIN_DECL remove
-GIT_END_DECL remove
-GIT_DEPRECATED remove
-)";
-
-const char* const sdl2_macros = R"(
-DECLSPEC remove
-SDLCALL remove
-SDL_INLINE remove
-SDL_FORCE_INLINE remove
-SDL_DEPRECATED remove
-SDL_UNUSED remove
-SDL_PRINTF_FORMAT_STRING remove
-SDL_SCANF_FORMAT_STRING remove
-SDL_PRINTF_VARARG_FUNC() remove
-SDL_SCANF_VARARG_FUNC() remove
-SDL_WPRINTF_VARARG_FUNC() remove
-SDL_IN_BYTECAP() remove
-SDL_INOUT_Z_CAP() remove
-SDL_OUT_Z_CAP() remove
-SDL_OUT_CAP() remove
-SDL_OUT_BYTECAP() remove
-SDL_OUT_Z_BYTECAP() remove
-)";
-
-const char* const libyaml_macros = R"(
-YAML_DECLARE() params
-)";
-
-const char* const pulseaudio_macros = R"(
-PA_C_DECL_BEGIN remove
-PA_C_DECL_END remove
-PA_GCC_PURE remove
-PA_GCC_CONST remove
-PA_GCC_MALLOC remove
-PA_GCC_DEPRECATED remove
-PA_GCC_NORETURN remove
-PA_GCC_SENTINEL remove
-PA_GCC_UNUSED remove
-PA_GCC_ALLOC_SIZE() remove
-PA_GCC_ALLOC_SIZE2() remove
-PA_GCC_PRINTF_ATTR() remove
-)";
-
-const char* const mbedtls_macros = R"(
-MBEDTLS_DEPRECATED remove
-MBEDTLS_PSA_DEPRECATED remove
-MBEDTLS_CHECK_RETURN remove
-MBEDTLS_CHECK_RETURN_CRITICAL remove
-MBEDTLS_CHECK_RETURN_TYPICAL remove
-MBEDTLS_CHECK_RETURN_OPTIONAL remove
-MBEDTLS_PRINTF_ATTRIBUTE() remove
-)";
-
-const char* const freetype_macros = R"(
-FT_EXPORT() params
-FT_BEGIN_HEADER remove
-FT_END_HEADER remove
-FT_DEPRECATED_ATTRIBUTE remove
-)";
-
-TEST(RealHeaders, Zlib) {
-    check_set({"zlib", "zlib1g-dev", {{"/usr/include", "zlib.h;zconf.h"}}, zlib_macros});
-}
-
-TEST(RealHeaders, Sqlite3) {
-    check_set({"sqlite3", "libsqlite3-dev", {{"/usr/include", "sqlite3.h;sqlite3ext.h"}}, sqlite_macros});
-}
-
-TEST(RealHeaders, Libxml2) {
-    check_set({"libxml2", "libxml2-dev", {{"/usr/include/libxml2/libxml", "*.h"}}, libxml2_macros});
-}
-
-TEST(RealHeaders, Libgit2) {
-    check_set({"libgit2", "libgit2-dev",
-               {{"/usr/include", "git2.h"}, {"/usr/include/git2", "*.h"}, {"/usr/include/git2/sys", "*.h"}},
-               libgit2_macros});
-}
-
-TEST(RealHeaders, Sdl2) {
-    // The OpenGL, GLES and EGL headers are Khronos', bundled in.
-    check_set({"SDL2", "libsdl2-dev", {{"/usr/include/SDL2", "*.h"}}, sdl2_macros,
-               {"SDL_opengl", "SDL_egl"}});
-}
-
-TEST(RealHeaders, Libyaml) {
-    check_set({"libyaml", "libyaml-dev", {{"/usr/include", "yaml.h"}}, libyaml_macros});
-}
-
-TEST(RealHeaders, PulseAudio) {
-    check_set({"PulseAudio", "libpulse-dev", {{"/usr/include/pulse", "*.h"}}, pulseaudio_macros});
-}
-
-TEST(RealHeaders, MbedTls) {
-    check_set({"mbed TLS", "libmbedtls-dev", {{"/usr/include/mbedtls", "*.h"}, {"/usr/include/psa", "*.h"}},
-               mbedtls_macros});
-}
-
-TEST(RealHeaders, FreeType) {
-    check_set({"FreeType", "libfreetype-dev",
-               {{"/usr/include/freetype2", "ft2build.h"},
-                {"/usr/include/freetype2/freetype", "*.h"},
-                {"/usr/include/freetype2/freetype/config", "*.h"}},
-               freetype_macros});
-}
+TEST(RealHeaders, Zlib) { check_set(realheaders::header_set("zlib")); }
+TEST(RealHeaders, Sqlite3) { check_set(realheaders::header_set("sqlite3")); }
+TEST(RealHeaders, Libxml2) { check_set(realheaders::header_set("libxml2")); }
+TEST(RealHeaders, Libgit2) { check_set(realheaders::header_set("libgit2")); }
+TEST(RealHeaders, Sdl2) { check_set(realheaders::header_set("SDL2")); }
+TEST(RealHeaders, Libyaml) { check_set(realheaders::header_set("libyaml")); }
+TEST(RealHeaders, PulseAudio) { check_set(realheaders::header_set("PulseAudio")); }
+TEST(RealHeaders, MbedTls) { check_set(realheaders::header_set("mbed TLS")); }
+TEST(RealHeaders, FreeType) { check_set(realheaders::header_set("FreeType")); }
 
 }  // namespace
