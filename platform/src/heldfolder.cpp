@@ -293,7 +293,7 @@ bool make_or_found(int dir, const std::string& name, const std::string& base, mo
 // missing folder is made with mode (no more than private_folder_mode). The folder reached, or
 // -1 with errno.
 int walk(int fd, const std::vector<std::string>& parts, std::size_t count, bool make,
-         const std::string& base, mode_t mode = private_folder_mode()) {
+         const std::string& base, mode_t mode = static_cast<mode_t>(-1)) {
     if (!make) {
         const std::vector<std::string> way(parts.begin(),
                                            parts.begin() + static_cast<std::ptrdiff_t>(count));
@@ -301,6 +301,9 @@ int walk(int fd, const std::vector<std::string>& parts, std::size_t count, bool 
         close_keeping_errno(fd);
         return to;
     }
+    // The mask is read only where a folder may be made: a run opens thousands of files.
+    if (mode == static_cast<mode_t>(-1))
+        mode = private_folder_mode();
     for (std::size_t i = 0; i < count; ++i) {
         const std::string here = joined(base, parts, i);
         int next = beneath(fd, {parts[i]}, O_PATH | O_DIRECTORY, 0, here);
@@ -755,14 +758,18 @@ bool make_folders(const std::string& path, mode_t mode) {
     return true;
 }
 
-int lstat_at(const std::string& path, struct stat& st) {
+namespace {
+
+// The status of path; below a held folder through its descriptor, links never followed; else
+// by name, the last link followed when follow is set. One look at the held folders for both.
+int status_at(const std::string& path, struct stat& st, bool follow) {
     std::vector<std::string> rest;
     std::string base;
     const int top = held_parts(path, rest, &base);
     if (top == -2)
         return -1;
     if (top < 0)
-        return ::lstat(path.c_str(), &st);
+        return follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
     const int fd = rest.empty() ? top : beneath(top, rest, O_PATH | O_NOFOLLOW, 0, base);
     if (fd != top)
         close_keeping_errno(top);
@@ -773,11 +780,11 @@ int lstat_at(const std::string& path, struct stat& st) {
     return rc;
 }
 
-int stat_at(const std::string& path, struct stat& st) {
-    if (!below_held_folder(path))
-        return ::stat(path.c_str(), &st);
-    return lstat_at(path, st);
-}
+}  // namespace
+
+int lstat_at(const std::string& path, struct stat& st) { return status_at(path, st, false); }
+
+int stat_at(const std::string& path, struct stat& st) { return status_at(path, st, true); }
 
 namespace {
 
