@@ -232,6 +232,7 @@ namespace {
 // asks for the current folder. A relative one still does, each time.
 TEST(SrcFile, TheCurrentFolderIsLookedUpOnlyForARelativeName) {
     const std::string in_name = cwd_file("stdin"), out_name = cwd_file("stdout");
+    const std::string relative_name = cwd_file("x.h");
     EXPECT_EQ(in_name, std::string(gSrcFile(gPathstring("stdin")).opath()));
     const int before = cwd_lookups;
     for (int i = 0; i < 50; ++i) {
@@ -243,8 +244,8 @@ TEST(SrcFile, TheCurrentFolderIsLookedUpOnlyForARelativeName) {
         EXPECT_EQ("/a/b.h", std::string(gSrcFile(gPathstring("/a/b.h")).opath()));
     }
     EXPECT_EQ(before, cwd_lookups.load());
-    EXPECT_EQ(cwd_file("x.h"), std::string(gSrcFile(gPathstring("x.h")).opath()));
-    EXPECT_EQ(cwd_file("x.h"), std::string(gSrcFile(gPathstring("x.h")).opath()));
+    EXPECT_EQ(relative_name, std::string(gSrcFile(gPathstring("x.h")).opath()));
+    EXPECT_EQ(relative_name, std::string(gSrcFile(gPathstring("x.h")).opath()));
     EXPECT_EQ(before + 2, cwd_lookups.load());
 }
 
