@@ -33,9 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 using realheaders::HeaderSet;
-};
 
 // What a set gives: each figure is pinned in pinned_figures, so that a change of the reader (or
 // of the headers: their size tells) fails until the figures are updated on purpose. A failure
@@ -645,10 +643,10 @@ void check_set(const HeaderSet& set) {
     ASSERT_NE(pinned_row, pinned_figures.end()) << "no row of " << set.name << " in pinned_figures";
     const Figures& pinned = pinned_row->second;
     Figures figures;
-    const realheaders::SetFiles found = realheaders::set_files(set);
-    const std::vector<std::string>& files = found.files;
-    const std::string& inputs = found.groups;
-    figures.bytes = found.bytes;
+    const realheaders::SetFiles installed = realheaders::set_files(set);
+    const std::vector<std::string>& files = installed.files;
+    const std::string& inputs = installed.groups;
+    figures.bytes = installed.bytes;
     if (files.empty())
         GTEST_SKIP() << "the headers of " << set.name << " are not installed (Debian package "
                      << set.package << ", which scripts/deps installs)";
