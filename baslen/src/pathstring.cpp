@@ -128,11 +128,12 @@ gPathstring& gPathstring::cut_extension() {
 }
 
 gPathstring& gPathstring::make_absolute(const gString& base) {
-    gString b = base.empty() ? gString(gFileSystem::get_curdir()) : base;
     if (is_absolute()) {
         wsp_rmleft();
         return *this;
     }
+    // The current folder is asked for only when it is needed: it is a call of the system.
+    const gString b = base.empty() ? gString(gFileSystem::get_curdir()) : base;
     gString relative(*this);
     std::string::operator=(b);
     return append(relative);

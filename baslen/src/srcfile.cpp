@@ -49,13 +49,25 @@ gSrcFile::gSrcFile(const gPathstring& path, const gPathstring& opath, int number
         names_ = no_names();
         return;
     }
-    gPathstring reported(opath.empty() ? path : opath);
-    if (!reported.empty()) {
-        reported.make_absolute();
-        reported.normalize(true);
+    const auto named = [](const gPathstring& given, const gPathstring& shown) {
+        gPathstring reported(shown.empty() ? given : shown);
+        if (!reported.empty()) {
+            reported.make_absolute();
+            reported.normalize(true);
+        }
+        const file_type t = type_of_ext(reported.extension());
+        return std::make_shared<const Names>(Names{given, reported, t});
+    };
+    // The standard streams are the files of every scanner made without one and of every
+    // setting text that is parsed, thousands in a run: their names are made whole once, for
+    // the program never changes its current folder.
+    if (opath.empty() && (path == "stdin" || path == "stdout")) {
+        static const std::shared_ptr<const Names> in = named(gPathstring("stdin"), gPathstring());
+        static const std::shared_ptr<const Names> out = named(gPathstring("stdout"), gPathstring());
+        names_ = path == "stdin" ? in : out;
+        return;
     }
-    const file_type t = type_of_ext(reported.extension());
-    names_ = std::make_shared<const Names>(Names{path, reported, t});
+    names_ = named(path, opath);
 }
 
 gSrcFile::file_type gSrcFile::type_of_ext(const gString& ext) {

@@ -1,7 +1,11 @@
 #include "baslen/srcfile.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +14,16 @@
 #include "baslen/filesys.h"
 #include "baslen/gexception.h"
 #include "testsupport.h"
+
+// Every look-up of the current folder in this program, counted, then answered by the C library.
+std::atomic<int> cwd_lookups{0};
+
+extern "C" char* getcwd(char* buf, size_t size) noexcept {
+    using Real = char* (*)(char*, size_t);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "getcwd"));
+    ++cwd_lookups;
+    return real(buf, size);
+}
 
 namespace {
 
@@ -207,6 +221,32 @@ TEST(Loc, Equality) {
     EXPECT_TRUE(a == gLoc(gSrcFile("/x/y/../a.cpp"), 3));
     EXPECT_TRUE(a != gLoc(gSrcFile("/x/a.cpp"), 4));
     EXPECT_TRUE(a != gLoc(gSrcFile("/x/A.cpp"), 3));
+}
+
+}  // namespace
+
+namespace {
+
+// A run makes thousands of scanners and parses thousands of setting texts, each with the
+// standard streams as its files: their names are made whole once, and an absolute path never
+// asks for the current folder. A relative one still does, each time.
+TEST(SrcFile, TheCurrentFolderIsLookedUpOnlyForARelativeName) {
+    const std::string in_name = cwd_file("stdin"), out_name = cwd_file("stdout");
+    const std::string relative_name = cwd_file("x.h");
+    EXPECT_EQ(in_name, std::string(gSrcFile(gPathstring("stdin")).opath()));
+    const int before = cwd_lookups;
+    for (int i = 0; i < 50; ++i) {
+        const gSrcFile in(gPathstring("stdin")), out(gPathstring("stdout"));
+        EXPECT_EQ(in_name, std::string(in.opath()));
+        EXPECT_EQ(out_name, std::string(out.opath()));
+        gPathstring whole("/a/b.h");
+        EXPECT_EQ("/a/b.h", std::string(whole.make_absolute()));
+        EXPECT_EQ("/a/b.h", std::string(gSrcFile(gPathstring("/a/b.h")).opath()));
+    }
+    EXPECT_EQ(before, cwd_lookups.load());
+    EXPECT_EQ(relative_name, std::string(gSrcFile(gPathstring("x.h")).opath()));
+    EXPECT_EQ(relative_name, std::string(gSrcFile(gPathstring("x.h")).opath()));
+    EXPECT_EQ(before + 2, cwd_lookups.load());
 }
 
 }  // namespace

@@ -213,12 +213,17 @@ int gOutStream::open(int mode, int flags) {
         return failed;
     gPathstring folder(name_);
     folder.cut_last();
-    if (!folder.empty() && !gFileSystem::dir_exists(folder) && !gFileSystem::mk_dir(folder)) {
+    const auto folder_ready = [&] {
+        if (folder.empty() || gFileSystem::dir_exists(folder) || gFileSystem::mk_dir(folder))
+            return true;
         const std::string why = platform::refusal_text(errno);
         Msg::log(Msg::error, msg_cannot_mkdir,
                  why.empty() ? gString(folder) : gString(std::string(folder) + " (" + why + ")"));
+        return false;
+    };
+    const bool in_place = (flags & (f_in | f_ate | f_app)) != 0;
+    if (in_place && !folder_ready())
         return failed;
-    }
     std::ios_base::openmode m = std::ios_base::out;
     if (flags & f_in)
         m |= std::ios_base::in;
@@ -233,19 +238,30 @@ int gOutStream::open(int mode, int flags) {
     // Appending and updating work on the file itself; a new file is written whole or not at all.
     errors_.forget_error();
     overwrites_ = exists && (mode == overwrite || mode == overwrite_note);
-    if (flags & (f_in | f_ate | f_app)) {
+    if (in_place) {
         if (platform::open_replacing_link(*this, name_.native(), m) && (flags & f_ate))
             seekp(0, std::ios_base::end);
         // Changed in place: what stood there is gone as soon as it is opened truncated.
         if (is_open() && overwrites_ && !(flags & (f_in | f_app)))
             Msg::log(Msg::info, msg_overwriting, name_);
         overwrites_ = false;
-    } else if (writer_.open(*this, name_.native(), m,
-                            (flags & f_users) ? platform::Links::write_through
-                                              : platform::Links::replace)) {
-        OpenStreams& s = open_streams();
-        std::lock_guard<std::mutex> hold(s.lock);
-        s.streams.insert(this);
+    } else {
+        // The folder is looked at, and made, only when the file cannot be made in it: a run
+        // writes thousands of pages into a few folders. A folder that cannot be used is told
+        // as such, whatever the file's failure was.
+        const platform::Links links =
+            (flags & f_users) ? platform::Links::write_through : platform::Links::replace;
+        bool opened = writer_.open(*this, name_.native(), m, links);
+        if (!opened && !folder.empty()) {
+            if (!folder_ready())
+                return failed;
+            opened = writer_.open(*this, name_.native(), m, links);
+        }
+        if (opened) {
+            OpenStreams& s = open_streams();
+            std::lock_guard<std::mutex> hold(s.lock);
+            s.streams.insert(this);
+        }
     }
     if (!is_open()) {
         report_failure(errno);

@@ -71,6 +71,18 @@ std::atomic<bool> ending{false};
 using Thread = unsigned long;
 Thread this_thread() { return static_cast<Thread>(::pthread_self()); }
 
+// The same, asked of the system once per thread: each page a run writes notes its temporary
+// name. A forked child asks anew.
+thread_local pid_t noted_thread = 0;
+pid_t noting_thread() {
+    static const bool reset_in_child =
+        ::pthread_atfork(nullptr, nullptr, [] { noted_thread = 0; }) == 0;
+    (void)reset_in_child;
+    if (noted_thread == 0)
+        noted_thread = this_thread();
+    return noted_thread;
+}
+
 // What a slot names is being made by the thread maker holds (0: by none). The clean-up waits
 // for another thread's making to end; a making of its own thread, which it interrupted, goes
 // no further.
@@ -263,7 +275,7 @@ int private_folder_fd(const std::string& parent_path, std::string* path = nullpt
     // Noted before it is made, so that an end at once never misses it.
     std::memcpy(slot.name, stem.c_str(), stem.size() + 1);
     slot.owner.store(::getpid());
-    slot.maker.store(this_thread());
+    slot.maker.store(noting_thread());
     slot.parent_fd.store(pfd);
     if (ending.load())
         return give_up(ECANCELED);
@@ -470,7 +482,7 @@ int note_temp_name(int dirfd, const std::string& name) {
         if (!ending.load()) {
             std::memcpy(slot.name, name.c_str(), name.size() + 1);
             slot.owner.store(::getpid());
-            slot.maker.store(this_thread());
+            slot.maker.store(noting_thread());
             slot.dirfd.store(dirfd);
             // Either the clean-up sees this making and waits for it, or it began before and
             // nothing is made.

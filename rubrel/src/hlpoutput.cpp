@@ -60,11 +60,6 @@ gString unit_title(gTreeWalker<gHlpProcessor2>& w, const iterator& unit) {
     return render_tmp_str<gRtfStrProcessor>(w, hdl);
 }
 
-void append_parsed(gRtfSDParm& list, const char* rtf) {
-    gRtfSD sd(gString(rtf), gString("stdin"), 0);
-    list.append(sd);
-}
-
 long spawn_detached(const std::vector<std::string>& argv, std::string* error) {
     return platform::spawn(argv, error, true);
 }
@@ -79,14 +74,24 @@ process_starter start_process = &spawn_detached;
 
 
 gRtfSDParm make_footnote(const gString& mark, const gString& text, bool plain) {
+    // The fixed parts are parsed once per thread: a run writes several footnotes a topic, and
+    // lists share the entries of a parsed definition, which nothing changes (their counts are
+    // not shared between threads).
+    thread_local const struct Parts {
+        gRtfSD reference{gString("{$style(footnote reference)"), gString("stdin"), 0};
+        gRtfSD footnote{gString("{\\footnote\\pard\\plain $style(footnote text){$style(footnote reference)"),
+                        gString("stdin"), 0};
+        gRtfSD before_text{gString("} "), gString("stdin"), 0};
+        gRtfSD end{gString("}}"), gString("stdin"), 0};
+    } parts;
     gRtfSDParm list;
-    append_parsed(list, "{$style(footnote reference)");
+    list.append(parts.reference);
     list.push_back(new gTextEntry(mark, true));
-    append_parsed(list, "{\\footnote\\pard\\plain $style(footnote text){$style(footnote reference)");
+    list.append(parts.footnote);
     list.push_back(new gTextEntry(mark, true));
-    append_parsed(list, "} ");
+    list.append(parts.before_text);
     list.push_back(new gTextEntry(text, !plain));
-    append_parsed(list, "}}");
+    list.append(parts.end);
     return list;
 }
 

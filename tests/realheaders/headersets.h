@@ -1,0 +1,248 @@
+// The public headers of nine real C libraries as scripts/deps installs them, each with the short
+// macro table that a user of the library writes, and the project that reads one set in place:
+// shared by the analyses of tests/realheaders and the benchmark of bench/.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qlpedits.h"
+
+namespace realheaders {
+
+struct HeaderSet {
+    const char* name;
+    const char* package;
+    // Folders with a pattern of file names each ("*.h", or names separated by ";").
+    std::vector<std::pair<std::string, std::string>> inputs;
+    // One macro a line: NAME or NAME() (with an argument list), then "remove" or "params".
+    const char* macros;
+    // Files left out, by the start of their name: headers of other projects bundled in.
+    std::vector<std::string> left_out = {};
+};
+
+inline const char* const zlib_macros = R"(
+ZEXTERN remove
+ZEXPORT remove
+ZEXPORTVA remove
+)";
+
+inline const char* const sqlite_macros = R"(
+SQLITE_API remove
+SQLITE_CDECL remove
+SQLITE_APICALL remove
+SQLITE_STDCALL remove
+SQLITE_CALLBACK remove
+SQLITE_SYSAPI remove
+SQLITE_DEPRECATED remove
+SQLITE_EXPERIMENTAL remove
+)";
+
+inline const char* const libxml2_macros = R"(
+XMLPUBFUN remove
+XMLPUBVAR remove
+XMLCALL remove
+XMLCDECL remove
+XML_DEPRECATED remove
+LIBXML_ATTR_FORMAT() remove
+LIBXML_ATTR_ALLOC_SIZE() remove
+)";
+
+// No GIT_CALLBACK: the reader takes the name out of the macro around the declarator.
+inline const char* const libgit2_macros = R"(
+GIT_EXTERN() params
+GIT_BEGIN_DECL remove
+GIT_END_DECL remove
+GIT_DEPRECATED remove
+)";
+
+inline const char* const sdl2_macros = R"(
+DECLSPEC remove
+SDLCALL remove
+SDL_INLINE remove
+SDL_FORCE_INLINE remove
+SDL_DEPRECATED remove
+SDL_UNUSED remove
+SDL_PRINTF_FORMAT_STRING remove
+SDL_SCANF_FORMAT_STRING remove
+SDL_PRINTF_VARARG_FUNC() remove
+SDL_SCANF_VARARG_FUNC() remove
+SDL_WPRINTF_VARARG_FUNC() remove
+SDL_IN_BYTECAP() remove
+SDL_INOUT_Z_CAP() remove
+SDL_OUT_Z_CAP() remove
+SDL_OUT_CAP() remove
+SDL_OUT_BYTECAP() remove
+SDL_OUT_Z_BYTECAP() remove
+)";
+
+inline const char* const libyaml_macros = R"(
+YAML_DECLARE() params
+)";
+
+inline const char* const pulseaudio_macros = R"(
+PA_C_DECL_BEGIN remove
+PA_C_DECL_END remove
+PA_GCC_PURE remove
+PA_GCC_CONST remove
+PA_GCC_MALLOC remove
+PA_GCC_DEPRECATED remove
+PA_GCC_NORETURN remove
+PA_GCC_SENTINEL remove
+PA_GCC_UNUSED remove
+PA_GCC_ALLOC_SIZE() remove
+PA_GCC_ALLOC_SIZE2() remove
+PA_GCC_PRINTF_ATTR() remove
+)";
+
+inline const char* const mbedtls_macros = R"(
+MBEDTLS_DEPRECATED remove
+MBEDTLS_PSA_DEPRECATED remove
+MBEDTLS_CHECK_RETURN remove
+MBEDTLS_CHECK_RETURN_CRITICAL remove
+MBEDTLS_CHECK_RETURN_TYPICAL remove
+MBEDTLS_CHECK_RETURN_OPTIONAL remove
+MBEDTLS_PRINTF_ATTRIBUTE() remove
+)";
+
+inline const char* const freetype_macros = R"(
+FT_EXPORT() params
+FT_BEGIN_HEADER remove
+FT_END_HEADER remove
+FT_DEPRECATED_ATTRIBUTE remove
+)";
+
+inline const std::vector<HeaderSet>& header_sets() {
+    static const std::vector<HeaderSet> sets = {
+        {"zlib", "zlib1g-dev", {{"/usr/include", "zlib.h;zconf.h"}}, zlib_macros},
+        {"sqlite3", "libsqlite3-dev", {{"/usr/include", "sqlite3.h;sqlite3ext.h"}}, sqlite_macros},
+        {"libxml2", "libxml2-dev", {{"/usr/include/libxml2/libxml", "*.h"}}, libxml2_macros},
+        {"libgit2", "libgit2-dev",
+         {{"/usr/include", "git2.h"}, {"/usr/include/git2", "*.h"}, {"/usr/include/git2/sys", "*.h"}},
+         libgit2_macros},
+        // The OpenGL, GLES and EGL headers are Khronos', bundled in.
+        {"SDL2", "libsdl2-dev", {{"/usr/include/SDL2", "*.h"}}, sdl2_macros, {"SDL_opengl", "SDL_egl"}},
+        {"libyaml", "libyaml-dev", {{"/usr/include", "yaml.h"}}, libyaml_macros},
+        {"PulseAudio", "libpulse-dev", {{"/usr/include/pulse", "*.h"}}, pulseaudio_macros},
+        {"mbed TLS", "libmbedtls-dev", {{"/usr/include/mbedtls", "*.h"}, {"/usr/include/psa", "*.h"}},
+         mbedtls_macros},
+        {"FreeType", "libfreetype-dev",
+         {{"/usr/include/freetype2", "ft2build.h"},
+          {"/usr/include/freetype2/freetype", "*.h"},
+          {"/usr/include/freetype2/freetype/config", "*.h"}},
+         freetype_macros},
+    };
+    return sets;
+}
+
+inline const HeaderSet& header_set(const std::string& name) {
+    const auto& sets = header_sets();
+    return *std::find_if(sets.begin(), sets.end(), [&](const HeaderSet& s) { return s.name == name; });
+}
+
+inline std::string trimmed(const std::string& s) {
+    const std::size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos)
+        return std::string();
+    return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
+}
+
+// The project's cppmacros group of a set's macro lines.
+inline std::string macro_table(const char* macros) {
+    std::string entries;
+    std::string text = macros;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t nl = text.find('\n', from);
+        if (nl == std::string::npos)
+            nl = text.size();
+        const std::string line = trimmed(text.substr(from, nl - from));
+        from = nl + 1;
+        if (line.empty())
+            continue;
+        const std::size_t blank = line.find(' ');
+        std::string name = line.substr(0, blank);
+        const std::string action = trimmed(line.substr(blank));
+        const bool params = name.size() > 2 && name.compare(name.size() - 2, 2, "()") == 0;
+        if (params)
+            name.resize(name.size() - 2);
+        entries += "      " + name + "= cppmacro(" + name + (params ? " 1 " : " 0 ") +
+                   (action == "params" ? "2" : "1") + " 0); \n";
+    }
+    return "  cppmacros= {\n" + entries + "  }; \n";
+}
+
+inline std::vector<std::string> matching_files(const std::string& folder, const std::string& pattern) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> out;
+    if (pattern == "*.h") {
+        if (fs::is_directory(folder))
+            for (const auto& e : fs::directory_iterator(folder))
+                if (e.is_regular_file() && e.path().extension() == ".h")
+                    out.push_back(e.path().string());
+    } else {
+        std::size_t from = 0;
+        while (from <= pattern.size()) {
+            std::size_t semi = pattern.find(';', from);
+            if (semi == std::string::npos)
+                semi = pattern.size();
+            const std::string name = folder + "/" + pattern.substr(from, semi - from);
+            if (fs::is_regular_file(name))
+                out.push_back(name);
+            from = semi + 1;
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The installed files of a set, and the project's file groups that name them.
+struct SetFiles {
+    std::vector<std::string> files;
+    long bytes = 0;
+    std::string groups;  // the entries of the project's file list
+};
+
+inline SetFiles set_files(const HeaderSet& set) {
+    namespace fs = std::filesystem;
+    SetFiles out;
+    int entry = 0;
+    for (const auto& [folder, pattern] : set.inputs) {
+        std::string names;
+        for (const std::string& f : matching_files(folder, pattern)) {
+            const std::string name = fs::path(f).filename().string();
+            bool left_out = false;
+            for (const std::string& prefix : set.left_out)
+                left_out = left_out || name.rfind(prefix, 0) == 0;
+            if (left_out)
+                continue;
+            out.files.push_back(f);
+            out.bytes += static_cast<long>(fs::file_size(f));
+            names += (names.empty() ? "" : ";") + name;
+        }
+        if (!names.empty())
+            out.groups += "      \"" + std::to_string(entry++) + "\"= {\n          path= \"" + folder +
+                          "\"; \n          files= \"" + names + "\"; \n      }; \n";
+    }
+    return out;
+}
+
+// The bundled example's project text made a project of the set: its file groups (of
+// set_files), its macro table, "/**" comments read as text units, and a member's comment after
+// it on its line ("/**<" or "///<") a plain comment. The first text not found, empty when all
+// edits were made.
+inline std::string make_set_project(std::string& qlp, const HeaderSet& set, const std::string& groups) {
+    return wholerun::apply_qlp_edits(
+        qlp, wholerun::qlp_edits(
+                 {{{"gen_unit= 11;", "gen_unit= 511;"}},
+                  wholerun::two_star_units,
+                  wholerun::comment_after_ranked,
+                  {{"      \"0\"= {\n          path= src; \n          files= \"*.h;*.pas\"; \n      }; \n",
+                    groups},
+                   {"  atc_title=", macro_table(set.macros) + "  atc_title="}}}));
+}
+
+}  // namespace realheaders
