@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/startmemory.h"
 #include "platform/stopsignal.h"
 #include "shell/progsettings.h"
 #include "shell/qapp.h"
 #include "shell/runcmds.h"
 
 int main(int argc, char** argv) {
+    platform::start_done();
     // Before anything is written: a closed standard error (a pipe without a reader) fails
     // the write of a warning instead of ending the program.
     platform::ignore_write_signals();

@@ -18,6 +18,7 @@
 #include "core/ccout.h"
 #include "core/cerr.h"
 #include "core/csignal.h"
+#include "platform/startmemory.h"
 #include "platform/stopsignal.h"
 #include "project/anathread.h"
 #include "project/projfile.h"
@@ -111,6 +112,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::start_done();
     platform::ignore_write_signals();
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {

@@ -116,6 +116,11 @@ public:
                     setrlimit(RLIMIT_CORE, &limit);
                 }
             }
+            if (address_space_limit >= 0) {
+                const struct rlimit limit = {static_cast<rlim_t>(address_space_limit),
+                                             static_cast<rlim_t>(address_space_limit)};
+                setrlimit(RLIMIT_AS, &limit);
+            }
             if (file_size_limit >= 0) {
                 const struct rlimit limit = {static_cast<rlim_t>(file_size_limit),
                                              static_cast<rlim_t>(file_size_limit)};
@@ -273,6 +278,7 @@ public:
     std::map<std::string, std::string> env;  // set in addition to TMPDIR and XDG_CONFIG_HOME
     std::vector<int> ignored_signals;         // ignored when qlrun starts
     long long file_size_limit = -1;           // ulimit -f in bytes; -1 leaves it
+    long long address_space_limit = -1;       // ulimit -v in bytes; -1 leaves it
     std::optional<rlim_t> core_limit;         // ulimit -c in bytes (RLIM_INFINITY: none)
                                               // up to the hard limit
     std::string log;

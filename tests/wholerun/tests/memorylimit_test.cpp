@@ -1,0 +1,99 @@
+// Under an address-space limit (ulimit -v) the programs end with their own message and
+// status 1, at whatever point the memory runs out: before main, as the libraries start, or
+// in the analysis. Never by a signal.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qlrunner.h"
+#include "testsupport.h"
+
+namespace {
+
+struct Program {
+    std::string name;                // as its messages call it
+    std::string path;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+};
+
+std::vector<Program> programs(const std::string& project) {
+    const std::string bin = QL_BIN_DIR;
+    std::vector<Program> all{{"startmemory_probe", bin + "/startmemory_probe", {}, {}}};
+#if QL_PLAIN_PROGRAMS
+    all.push_back({"qlrun", bin + "/qlrun", {project + "/shapes.qlp", "htm"}, {}});
+    all.push_back({"quillory", bin + "/quillory", {"--help"}, {{"QT_QPA_PLATFORM", "offscreen"}}});
+#else
+    (void)project;
+#endif
+    return all;
+}
+
+// What one run under a limit showed; empty when it ended as it may.
+std::string judge(const Program& p, long long kib, int status, int wait_status,
+                  const std::string& log) {
+    const std::string where = p.name + " under " + std::to_string(kib) + " KiB: ";
+    if (WIFSIGNALED(wait_status))
+        return where + "ended by signal " + std::to_string(WTERMSIG(wait_status)) + "\n" + log;
+    // Before any code of the program's: the system's loader could not map a library.
+    if (status == 127 && log.find("error while loading shared libraries") != std::string::npos)
+        return "";
+    if (status == 0)
+        return "";
+    const std::string limit =
+        ": the address-space limit (ulimit -v) is " + std::to_string(kib) + " KiB\n";
+    if (status == 1 && (log.find(p.name + ": too little memory to start" + limit) !=
+                            std::string::npos ||
+                        log.find(p.name + ": out of memory" + limit) != std::string::npos ||
+                        log.find("Exception: std::bad_alloc") != std::string::npos))
+        return "";
+    return where + "status " + std::to_string(status) + "\n" + log;
+}
+
+// Every limit from where nothing can be mapped to where the run goes through, in steps of
+// 1 MiB: the allocator's own start, the libraries' initializers and the run each get their
+// turn to run out.
+TEST(MemoryLimit, EveryLimitEndsWithTheProgramsMessage) {
+    testsupport::TempDir dir;
+    const std::string project = wholerun::copy_example(dir);
+    for (const Program& p : programs(project)) {
+        SCOPED_TRACE(p.name);
+        bool refused = false;
+        bool went_through = false;
+        for (long long kib = 4096; kib <= 1024 * 1024 && !went_through; kib += 1024) {
+            wholerun::QlRun run(dir);
+            run.program = p.path;
+            run.env = p.env;
+            run.address_space_limit = kib * 1024;
+            run.start(p.args);
+            const int status = run.finish_within(std::chrono::seconds(120));
+            ASSERT_FALSE(run.timed_out) << p.name << " under " << kib << " KiB\n" << run.log;
+            const std::string fault = judge(p, kib, status, run.wait_status, run.log);
+            ASSERT_EQ(fault, "");
+            refused = refused || status == 1;
+            went_through = status == 0;
+        }
+        EXPECT_TRUE(refused) << "no limit ran out of memory in " << p.name << "'s own code";
+        EXPECT_TRUE(went_through) << p.name << " never went through";
+    }
+}
+
+// Memory that runs out in main with nothing to catch the failure: the message, status 1.
+TEST(MemoryLimit, AnUncaughtFailureInMainEndsWithTheMessage) {
+    testsupport::TempDir dir;
+    wholerun::QlRun run(dir);
+    run.program = std::string(QL_BIN_DIR) + "/startmemory_probe";
+    run.address_space_limit = 256LL << 20;
+    EXPECT_EQ(run.run({"exhaust"}), 1) << run.log;
+    EXPECT_NE(run.log.find("startmemory_probe: out of memory: the address-space limit (ulimit "
+                           "-v) is 262144 KiB\n"),
+              std::string::npos)
+        << run.log;
+}
+
+}  // namespace
