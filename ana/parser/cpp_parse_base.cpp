@@ -184,6 +184,12 @@ const gCppDcltor* cpp_parse_base::place_unnamed_members(const gCppDecl& decl, bo
             gStrList prefix = scope_list_;
             prefix.push_back(gString(path + *own.back()));
             m->rescope(depth + 1, prefix);
+            // The fields of a variable ("struct { int x; } v;") belong to no class: they are
+            // documented where variables and functions are, not lost with a class of none.
+            if (!in_class() && m->kind() == gCodeElem::k_member)
+                m->kind(gCodeElem::k_var);
+            else if (!in_class() && m->kind() == gCodeElem::k_method)
+                m->kind(gCodeElem::k_function);
         }
         member_at_start_ = named;
     }

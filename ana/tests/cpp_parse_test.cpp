@@ -131,8 +131,8 @@ TEST_F(CppParse, RecordsCodeElements) {
          "extern \"C\" { struct W { int  m; }; }",
          "1 128 v undefined 0 d struct { int a , *b; static const char *c[2]; "
          "template<class T> T f(T x); } v; | "
-         "2 4 v.b public 0 d int *b; | 3 4 v.c public 4 d static const char *c[2]; | "
-         "4 8 v.f public 0 d template<class T> T f(T x); | 6 1 W undefined 0 b extern \"C\" struct W"},
+         "2 128 v.b public 0 d int *b; | 3 128 v.c public 4 d static const char *c[2]; | "
+         "4 2 v.f public 0 d template<class T> T f(T x); | 6 1 W undefined 0 b extern \"C\" struct W"},
         // A parenthesis before "*" or "&" inside skipped text opens a pair like any other.
         {"void f(int (*cb)(int), int x);\nint g;",
          "1 2 f undefined 0 d void f(int (*cb)(int), int x); | 2 128 g undefined 0 d int g;"},
@@ -610,7 +610,7 @@ TEST_F(CppParse, MembersOfAnUnnamedStructNamedByATypedef) {
         {"namespace N {\ntypedef struct {\n int x;\n} T;\n}",
          "2 1 N.T undefined 256 d typedef struct { int x; } T; | 3 4 N.T.x public 0 d int x;"},
         {"struct {\n int x;\n} v;\nint after;",
-         "1 128 v undefined 0 d struct { int x; } v; | 2 4 v.x public 0 d int x; | "
+         "1 128 v undefined 0 d struct { int x; } v; | 2 128 v.x public 0 d int x; | "
          "4 128 after undefined 0 d int after;"},
         {"typedef struct tag {\n int x;\n} T;",
          "1 1 tag undefined 0 b struct tag | 2 4 tag.x public 0 d int x; | "

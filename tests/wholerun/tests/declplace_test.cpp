@@ -304,6 +304,33 @@ TEST(DeclPlace, CommentBeforeAnUnnamedStructMemberDocumentsTheMember) {
     }
 }
 
+// The fields of a variable of a struct or union without a name are in the manual by their path
+// from the variable ("g.m"), at any depth and inside a namespace, each with the comment before
+// it; a member or method head over one documents it without a message.
+TEST(DeclPlace, FieldsOfAVariableOfAnUnnamedStructAreDocumented) {
+    for (const bool doc_2star : {false, true}) {
+        SCOPED_TRACE(doc_2star ? "/** comments" : "/* @member");
+        testsupport::TempDir dir;
+        const std::string member = doc_2star ? "/** " : "/* @member\n   ";
+        const std::string method = doc_2star ? "/** " : "/* @method\n   ";
+        const Analysis r = analyse(
+            dir,
+            {{"g.h", "union {\n    int m33[2][3];\n} g31;\n\nstruct {\n" + member + "The field. */\n"
+                     "    int m1;\n} g4;\n\nnamespace N {\nstruct {\n    struct {\n" + method +
+                     "The pointer. */\n        void (*cb)(int a);\n        union {\n" + member +
+                     "Deep. */\n            char deep[4];\n        } in;\n    } out;\n} v;\n}\n"}},
+            false, true, doc_2star);
+        EXPECT_EQ(r.status, 0) << r.log;
+        for (const char* bad : {"DOC ERROR", "WARNING", "ERROR"})
+            EXPECT_EQ(count(r.log, bad), 0) << bad << r.log;
+        for (const char* name : {"g31}", "g31.m33}", "g4}", "N::v}", "N::v.out}", "N::v.out.in}"})
+            EXPECT_EQ(count(r.atc, "@hdline{" + std::string(name)), 1) << name << r.atc;
+        expect_own_texts(r.atc, {{"g4.m1", "The field."},
+                                 {"N::v.out.cb", "The pointer."},
+                                 {"N::v.out.in.deep", "Deep."}});
+    }
+}
+
 // A comment after the closing line of such a member ("} buffer; /**<") is the member's, not
 // that of a field inside it without a comment of its own.
 TEST(DeclPlace, CommentAfterAnUnnamedStructMemberDocumentsTheMember) {
