@@ -1,4 +1,4 @@
-// The public headers of nine real C libraries as scripts/deps installs them, each with the short
+// The public headers of real C libraries as scripts/deps installs them, each with the short
 // macro table that a user of the library writes, and the project that reads one set in place:
 // shared by the analyses of tests/realheaders and the benchmark of bench/.
 #pragma once
@@ -22,6 +22,8 @@ struct HeaderSet {
     const char* macros;
     // Files left out, by the start of their name: headers of other projects bundled in.
     std::vector<std::string> left_out = {};
+    // Macros that clang is given, so that it reads the sections that the reader reads.
+    std::vector<std::string> clang_defines = {};
 };
 
 inline const char* const zlib_macros = R"(
@@ -115,6 +117,49 @@ FT_END_HEADER remove
 FT_DEPRECATED_ATTRIBUTE remove
 )";
 
+inline const char* const lzma_macros = R"(
+LZMA_API() params
+LZMA_API_IMPORT remove
+LZMA_API_CALL remove
+lzma_nothrow remove
+lzma_attr_pure remove
+lzma_attr_const remove
+lzma_attr_warn_unused_result remove
+)";
+
+inline const char* const libusb_macros = R"(
+LIBUSB_CALL remove
+LIBUSB_PACKED remove
+LIBUSB_DEPRECATED_FOR() remove
+)";
+
+inline const char* const zstd_macros = R"(
+ZSTDLIB_API remove
+ZSTDLIB_STATIC_API remove
+ZSTD_DEPRECATED() remove
+ZDICTLIB_API remove
+ZDICTLIB_STATIC_API remove
+ZDICT_DEPRECATED() remove
+ZSTDERRORLIB_API remove
+)";
+
+inline const char* const jsonc_macros = R"(
+JSON_EXPORT remove
+JSON_C_CONST_FUNCTION() params
+)";
+
+inline const char* const vulkan_macros = R"(
+VKAPI_ATTR remove
+VKAPI_CALL remove
+VKAPI_PTR remove
+)";
+
+// jpeg_common_fields stands for the fields that both master structs begin with.
+inline const char* const libjpeg_macros = R"(
+EXTERN() params
+jpeg_common_fields remove
+)";
+
 inline const std::vector<HeaderSet>& header_sets() {
     static const std::vector<HeaderSet> sets = {
         {"zlib", "zlib1g-dev", {{"/usr/include", "zlib.h;zconf.h"}}, zlib_macros},
@@ -134,6 +179,17 @@ inline const std::vector<HeaderSet>& header_sets() {
           {"/usr/include/freetype2/freetype", "*.h"},
           {"/usr/include/freetype2/freetype/config", "*.h"}},
          freetype_macros},
+        {"liblzma", "liblzma-dev", {{"/usr/include", "lzma.h"}, {"/usr/include/lzma", "*.h"}}, lzma_macros},
+        {"libusb", "libusb-1.0-0-dev", {{"/usr/include/libusb-1.0", "libusb.h"}}, libusb_macros},
+        {"zstd", "libzstd-dev", {{"/usr/include", "zstd.h;zdict.h;zstd_errors.h"}}, zstd_macros, {},
+         {"ZSTD_STATIC_LINKING_ONLY", "ZDICT_STATIC_LINKING_ONLY"}},
+        {"json-c", "libjson-c-dev", {{"/usr/include/json-c", "*.h"}}, jsonc_macros},
+        {"Vulkan", "libvulkan-dev", {{"/usr/include/vulkan", "*.h"}, {"/usr/include/vk_video", "*.h"}},
+         vulkan_macros},
+        {"libjpeg", "libjpeg62-turbo-dev",
+         {{"/usr/include", "jpeglib.h;jmorecfg.h;jerror.h;jpegint.h"},
+          {"/usr/include/x86_64-linux-gnu", "jconfig.h"}},
+         libjpeg_macros},
     };
     return sets;
 }

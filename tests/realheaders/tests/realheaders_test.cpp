@@ -27,23 +27,18 @@
 #include <vector>
 
 #include "clangdocs.h"
+#include "headersets.h"
 #include "qlrunner.h"
 #include "testsupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using realheaders::HeaderSet;
+using realheaders::macro_table;
+using realheaders::matching_files;
 
 
-struct HeaderSet {
-    const char* name;
-    const char* package;
-    // Folders with a pattern of file names each ("*.h", or names separated by ";").
-    std::vector<std::pair<std::string, std::string>> inputs;
-    // One macro a line: NAME or NAME() (with an argument list), then "remove" or "params".
-    const char* macros;
-    // Files left out, by the start of their name: headers of other projects bundled in.
-    std::vector<std::string> left_out = {};
     // Macros that clang is given, so that it reads the sections that the reader reads.
     std::vector<std::string> clang_defines = {};
 };
@@ -90,12 +85,6 @@ bool identifier_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-std::string trim(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos)
-        return std::string();
-    return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
 
 // The source as the analysis reads it: preprocessor lines blank, and of every conditional
 // section only the first branch; the line structure stays. Collects the names of the macros
@@ -149,7 +138,7 @@ std::string analysed_text(const std::string& path, const std::string& src, Macro
             line.replace(0, close + 2, close + 2, ' ');
             in_directive_comment = false;
         }
-        const std::string head = trim(line);
+        const std::string head = realheaders::trimmed(line);
         const bool directive = !in_comment && !head.empty() && head[0] == '#';
         if (directive) {
             while (!line.empty() && line.back() == '\\' && end < src.size()) {
@@ -182,7 +171,7 @@ std::string analysed_text(const std::string& path, const std::string& src, Macro
                 if (const std::size_t c = rest.find("/*"); c != std::string::npos)
                     rest.erase(c);
                 const bool function_like = !rest.empty() && rest[0] == '(';
-                rest = trim(rest);
+                rest = realheaders::trimmed(rest);
                 if (function_like || rest.empty() || rest.find("__attribute__") != std::string::npos ||
                     rest.find("__declspec") != std::string::npos ||
                     rest.find("inline") != std::string::npos || rest.rfind("extern", 0) == 0 ||
@@ -522,53 +511,6 @@ std::string marker_text(const std::string& comment) {
     return best;
 }
 
-std::string macro_table(const char* macros) {
-    std::string entries;
-    std::string text = macros;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t nl = text.find('\n', from);
-        if (nl == std::string::npos)
-            nl = text.size();
-        const std::string line = trim(text.substr(from, nl - from));
-        from = nl + 1;
-        if (line.empty())
-            continue;
-        const std::size_t blank = line.find(' ');
-        std::string name = line.substr(0, blank);
-        const std::string action = trim(line.substr(blank));
-        const bool params = name.size() > 2 && name.compare(name.size() - 2, 2, "()") == 0;
-        if (params)
-            name.resize(name.size() - 2);
-        entries += "      " + name + "= cppmacro(" + name + (params ? " 1 " : " 0 ") +
-                   (action == "params" ? "2" : "1") + " 0); \n";
-    }
-    return "  cppmacros= {\n" + entries + "  }; \n";
-}
-
-std::vector<std::string> matching_files(const std::string& folder, const std::string& pattern) {
-    std::vector<std::string> out;
-    if (pattern == "*.h") {
-        if (fs::is_directory(folder))
-            for (const auto& e : fs::directory_iterator(folder))
-                if (e.is_regular_file() && e.path().extension() == ".h")
-                    out.push_back(e.path().string());
-    } else {
-        std::size_t from = 0;
-        while (from <= pattern.size()) {
-            std::size_t semi = pattern.find(';', from);
-            if (semi == std::string::npos)
-                semi = pattern.size();
-            const std::string name = folder + "/" + pattern.substr(from, semi - from);
-            if (fs::is_regular_file(name))
-                out.push_back(name);
-            from = semi + 1;
-        }
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 struct Unit {
     std::string name;  // as the master writes it
     std::string file;
@@ -796,7 +738,7 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
     auto read = [&](const std::string& file, int line) {
         const auto it = lines.find(file);
         return it != lines.end() && line > 0 && line < static_cast<int>(it->second.size()) &&
-               !trim(it->second[static_cast<std::size_t>(line)]).empty();
+               !realheaders::trimmed(it->second[static_cast<std::size_t>(line)]).empty();
     };
     for (const clangdocs::Declaration& d : listing.documented) {
         if (!read(d.file, d.line) || !read(d.file, d.comment_line)) {
@@ -1143,213 +1085,20 @@ void check_set(const HeaderSet& set) {
                    oracle.differing);
 }
 
-const char* const zlib_macros = R"(
-ZEXTERN remove
-ZEXPORT remove
-ZEXPORTVA remove
-)";
-
-const char* const sqlite_macros = R"(
-SQLITE_API remove
-SQLITE_CDECL remove
-SQLITE_APICALL remove
-SQLITE_STDCALL remove
-SQLITE_CALLBACK remove
-SQLITE_SYSAPI remove
-SQLITE_DEPRECATED remove
-SQLITE_EXPERIMENTAL remove
-)";
-
-const char* const libxml2_macros = R"(
-XMLPUBFUN remove
-XMLPUBVAR remove
-XMLCALL remove
-XMLCDECL remove
-XML_DEPRECATED remove
-LIBXML_ATTR_FORMAT() remove
-LIBXML_ATTR_ALLOC_SIZE() remove
-)";
-
-// No GIT_CALLBACK: the reader takes the name out of the macro around the declarator.
-const char* const libgit2_macros = R"(
-GIT_EXTERN() params
-GIT_BEGIN_DECL remove
-GIT_END_DECL remove
-GIT_DEPRECATED remove
-)";
-
-const char* const sdl2_macros = R"(
-DECLSPEC remove
-SDLCALL remove
-SDL_INLINE remove
-SDL_FORCE_INLINE remove
-SDL_DEPRECATED remove
-SDL_UNUSED remove
-SDL_PRINTF_FORMAT_STRING remove
-SDL_SCANF_FORMAT_STRING remove
-SDL_PRINTF_VARARG_FUNC() remove
-SDL_SCANF_VARARG_FUNC() remove
-SDL_WPRINTF_VARARG_FUNC() remove
-SDL_IN_BYTECAP() remove
-SDL_INOUT_Z_CAP() remove
-SDL_OUT_Z_CAP() remove
-SDL_OUT_CAP() remove
-SDL_OUT_BYTECAP() remove
-SDL_OUT_Z_BYTECAP() remove
-)";
-
-const char* const libyaml_macros = R"(
-YAML_DECLARE() params
-)";
-
-const char* const pulseaudio_macros = R"(
-PA_C_DECL_BEGIN remove
-PA_C_DECL_END remove
-PA_GCC_PURE remove
-PA_GCC_CONST remove
-PA_GCC_MALLOC remove
-PA_GCC_DEPRECATED remove
-PA_GCC_NORETURN remove
-PA_GCC_SENTINEL remove
-PA_GCC_UNUSED remove
-PA_GCC_ALLOC_SIZE() remove
-PA_GCC_ALLOC_SIZE2() remove
-PA_GCC_PRINTF_ATTR() remove
-)";
-
-const char* const mbedtls_macros = R"(
-MBEDTLS_DEPRECATED remove
-MBEDTLS_PSA_DEPRECATED remove
-MBEDTLS_CHECK_RETURN remove
-MBEDTLS_CHECK_RETURN_CRITICAL remove
-MBEDTLS_CHECK_RETURN_TYPICAL remove
-MBEDTLS_CHECK_RETURN_OPTIONAL remove
-MBEDTLS_PRINTF_ATTRIBUTE() remove
-)";
-
-const char* const freetype_macros = R"(
-FT_EXPORT() params
-FT_BEGIN_HEADER remove
-FT_END_HEADER remove
-FT_DEPRECATED_ATTRIBUTE remove
-)";
-
-const char* const lzma_macros = R"(
-LZMA_API() params
-LZMA_API_IMPORT remove
-LZMA_API_CALL remove
-lzma_nothrow remove
-lzma_attr_pure remove
-lzma_attr_const remove
-lzma_attr_warn_unused_result remove
-)";
-
-const char* const libusb_macros = R"(
-LIBUSB_CALL remove
-LIBUSB_PACKED remove
-LIBUSB_DEPRECATED_FOR() remove
-)";
-
-const char* const zstd_macros = R"(
-ZSTDLIB_API remove
-ZSTDLIB_STATIC_API remove
-ZSTD_DEPRECATED() remove
-ZDICTLIB_API remove
-ZDICTLIB_STATIC_API remove
-ZDICT_DEPRECATED() remove
-ZSTDERRORLIB_API remove
-)";
-
-const char* const jsonc_macros = R"(
-JSON_EXPORT remove
-JSON_C_CONST_FUNCTION() params
-)";
-
-const char* const vulkan_macros = R"(
-VKAPI_ATTR remove
-VKAPI_CALL remove
-VKAPI_PTR remove
-)";
-
-// jpeg_common_fields stands for the fields that both master structs begin with.
-const char* const libjpeg_macros = R"(
-EXTERN() params
-jpeg_common_fields remove
-)";
-
-TEST(RealHeaders, Zlib) {
-    check_set({"zlib", "zlib1g-dev", {{"/usr/include", "zlib.h;zconf.h"}}, zlib_macros});
-}
-
-TEST(RealHeaders, Sqlite3) {
-    check_set({"sqlite3", "libsqlite3-dev", {{"/usr/include", "sqlite3.h;sqlite3ext.h"}}, sqlite_macros});
-}
-
-TEST(RealHeaders, Libxml2) {
-    check_set({"libxml2", "libxml2-dev", {{"/usr/include/libxml2/libxml", "*.h"}}, libxml2_macros});
-}
-
-TEST(RealHeaders, Libgit2) {
-    check_set({"libgit2", "libgit2-dev",
-               {{"/usr/include", "git2.h"}, {"/usr/include/git2", "*.h"}, {"/usr/include/git2/sys", "*.h"}},
-               libgit2_macros});
-}
-
-TEST(RealHeaders, Sdl2) {
-    // The OpenGL, GLES and EGL headers are Khronos', bundled in.
-    check_set({"SDL2", "libsdl2-dev", {{"/usr/include/SDL2", "*.h"}}, sdl2_macros,
-               {"SDL_opengl", "SDL_egl"}});
-}
-
-TEST(RealHeaders, Libyaml) {
-    check_set({"libyaml", "libyaml-dev", {{"/usr/include", "yaml.h"}}, libyaml_macros});
-}
-
-TEST(RealHeaders, PulseAudio) {
-    check_set({"PulseAudio", "libpulse-dev", {{"/usr/include/pulse", "*.h"}}, pulseaudio_macros});
-}
-
-TEST(RealHeaders, MbedTls) {
-    check_set({"mbed TLS", "libmbedtls-dev", {{"/usr/include/mbedtls", "*.h"}, {"/usr/include/psa", "*.h"}},
-               mbedtls_macros});
-}
-
-TEST(RealHeaders, FreeType) {
-    check_set({"FreeType", "libfreetype-dev",
-               {{"/usr/include/freetype2", "ft2build.h"},
-                {"/usr/include/freetype2/freetype", "*.h"},
-                {"/usr/include/freetype2/freetype/config", "*.h"}},
-               freetype_macros});
-}
-
-
-TEST(RealHeaders, Liblzma) {
-    check_set({"liblzma", "liblzma-dev", {{"/usr/include", "lzma.h"}, {"/usr/include/lzma", "*.h"}}, lzma_macros});
-}
-
-TEST(RealHeaders, Libusb) {
-    check_set({"libusb", "libusb-1.0-0-dev", {{"/usr/include/libusb-1.0", "libusb.h"}}, libusb_macros});
-}
-
-TEST(RealHeaders, Zstd) {
-    check_set({"zstd", "libzstd-dev", {{"/usr/include", "zstd.h;zdict.h;zstd_errors.h"}}, zstd_macros, {},
-               {"ZSTD_STATIC_LINKING_ONLY", "ZDICT_STATIC_LINKING_ONLY"}});
-}
-
-TEST(RealHeaders, JsonC) {
-    check_set({"json-c", "libjson-c-dev", {{"/usr/include/json-c", "*.h"}}, jsonc_macros});
-}
-
-TEST(RealHeaders, Vulkan) {
-    check_set({"Vulkan", "libvulkan-dev", {{"/usr/include/vulkan", "*.h"}, {"/usr/include/vk_video", "*.h"}},
-               vulkan_macros});
-}
-
-TEST(RealHeaders, Libjpeg) {
-    check_set({"libjpeg", "libjpeg62-turbo-dev",
-               {{"/usr/include", "jpeglib.h;jmorecfg.h;jerror.h;jpegint.h"},
-                {"/usr/include/x86_64-linux-gnu", "jconfig.h"}},
-               libjpeg_macros});
-}
+TEST(RealHeaders, Zlib) { check_set(realheaders::header_set("zlib")); }
+TEST(RealHeaders, Sqlite3) { check_set(realheaders::header_set("sqlite3")); }
+TEST(RealHeaders, Libxml2) { check_set(realheaders::header_set("libxml2")); }
+TEST(RealHeaders, Libgit2) { check_set(realheaders::header_set("libgit2")); }
+TEST(RealHeaders, Sdl2) { check_set(realheaders::header_set("SDL2")); }
+TEST(RealHeaders, Libyaml) { check_set(realheaders::header_set("libyaml")); }
+TEST(RealHeaders, PulseAudio) { check_set(realheaders::header_set("PulseAudio")); }
+TEST(RealHeaders, MbedTls) { check_set(realheaders::header_set("mbed TLS")); }
+TEST(RealHeaders, FreeType) { check_set(realheaders::header_set("FreeType")); }
+TEST(RealHeaders, Liblzma) { check_set(realheaders::header_set("liblzma")); }
+TEST(RealHeaders, Libusb) { check_set(realheaders::header_set("libusb")); }
+TEST(RealHeaders, Zstd) { check_set(realheaders::header_set("zstd")); }
+TEST(RealHeaders, JsonC) { check_set(realheaders::header_set("json-c")); }
+TEST(RealHeaders, Vulkan) { check_set(realheaders::header_set("Vulkan")); }
+TEST(RealHeaders, Libjpeg) { check_set(realheaders::header_set("libjpeg")); }
 
 }  // namespace
