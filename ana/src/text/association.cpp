@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -409,9 +410,20 @@ private:
                         lists.push_back(&found->second);
                 }
                 std::size_t cut = sep.empty() ? std::string::npos : name.find(sep);
+                std::size_t skip = sep.size();
+                // A field of a struct without a name ("S::in.x") is named by its own name
+                // too, and by every tail of its path.
+                if (cut == std::string::npos && sep == "::") {
+                    cut = name.find('.');
+                    skip = 1;
+                    if (cut != std::string::npos &&
+                        (cut + 1 >= name.size() ||
+                         !(std::isalpha(static_cast<unsigned char>(name[cut + 1])) || name[cut + 1] == '_')))
+                        cut = std::string::npos;
+                }
                 if (cut == std::string::npos)
                     break;
-                name.erase(0, cut + sep.size());
+                name.erase(0, cut + skip);
             }
         }
         pos.clear();
