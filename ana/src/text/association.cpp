@@ -361,10 +361,14 @@ private:
 
     // A named text unit or a code element between a candidate's line and the element's; the
     // candidate's own line counts only after the element (exclusive for a candidate before).
+    // An enumerator on the candidate's line or after it, before the element's line, takes the
+    // candidate before the element: it is the enumerator's, which is no element.
     bool stands_between(const gString& path, int from, int at, bool exclusive) {
         return (units_.lines(path) && units_.any_between(from, at, exclusive)) ||
                (elems_.lines(path) && elems_.any_between(from, at, exclusive)) ||
-               (!exclusive && ends_between(path, at, from));
+               (!exclusive && ends_between(path, at, from)) ||
+               (exclusive && from < at && enumerators_.lines(path) &&
+                enumerators_.any_between(from, at, false));
     }
 
     // An element that stands at an earlier line and ends after line `at`, up to `to`: a
@@ -550,6 +554,7 @@ private:
     LineFinger<cRef<gDocUnit>> units_{g_text_units};
     LineFinger<cRef<gDocUnit>> unnamed_{g_unnamed_text_units};
     LineFinger<cRef<gCodeElem>> elems_{g_code_elems};
+    LineFinger<int> enumerators_{g_enumerators};
     std::unordered_map<std::string, std::vector<int>> ends_;  // per file, see ends_between
 };
 
