@@ -409,7 +409,8 @@ member_declaration : simple_declaration [178] | function_definition ';' [179]
 enum_specifier
     : enum_head enum_mark '{' enumerator_list_opt '}' [130]
       { auto h = own($1); own($3); auto l = own($4); own($5); $$ = str(record_enum(*h, $2, gString(txt(l.get())))); }
-    | ENUM '{' enumerator_list_opt '}' [131] { own($1); own($2); auto l = own($3); own($4); $$ = str("enum { " + txt(l.get()) + " }"); }
+    | ENUM enum_mark '{' enumerator_list_opt '}' [131]
+      { own($1); own($3); auto l = own($4); own($5); unnamed_enum_line_ = $2; $$ = str("enum { " + txt(l.get()) + " }"); }
     ;
 enum_head : ENUM nested_name_opt IDENT [125] { own($1); auto n = own($2); auto i = own($3); n->push_back(entry(std::move(i))); $$ = n.release(); } ;
 enum_mark : [5] { $$ = line(); } ;
@@ -418,8 +419,8 @@ enumerator_list
     : enumerator_list ',' enumerator [129] { auto a = own($1); own($2); auto b = own($3); $$ = appended(std::move(a), ", " + txt(b.get())); }
     | enumerator [170] ;
 enumerator
-    : IDENT '=' [128] { auto i = own($1); own($2); std::string v = norm(skip_until(gString(",}"))); $$ = str(txt(i.get()) + " = " + v); }
-    | IDENT [212] ;
+    : IDENT '=' [128] { auto i = own($1); own($2); note_enumerator(); std::string v = norm(skip_until(gString(",}"))); $$ = str(txt(i.get()) + " = " + v); }
+    | IDENT [212] { note_enumerator(); $$ = $1; } ;
 elaborated_type_specifier
     : TYPENAME global_scope_opt nested_name name [127]
       { own($1); auto g = own($2); auto n = own($3); auto x = own($4); $$ = str("typename " + txt(g.get()) + join(n.get(), "::") + "::" + txt(x.get())); }

@@ -60,6 +60,7 @@ void cpp_parse_base::reset() {
     pending_members_.clear();
     unnamed_closed_ = false;
     unnamed_line_ = 0;
+    unnamed_enum_line_ = 0;
     member_at_start_ = nullptr;
     access_stack_.clear();
     current_access_ = gString(undefined_access);
@@ -70,6 +71,7 @@ void cpp_parse_base::reset() {
     linkage_stack_.clear();
     template_prefix_ = gString();
     elems_.forget();
+    enumerators_.forget();
 }
 
 void cpp_parse_base::enter_class(const gStrList& name_parts, const gString& key, int at_line) {
@@ -213,6 +215,11 @@ const gCppDcltor* cpp_parse_base::place_unnamed_members(const gCppDecl& decl, bo
     return nullptr;
 }
 
+void cpp_parse_base::note_enumerator() {
+    const int at = static_cast<cpp_scan_base*>(scanner())->word_line();
+    enumerators_.get(infile().opath()).set(at, 1);
+}
+
 namespace {
 
 using TextCollection = gTextCollection<cpp_scan_base>;
@@ -297,6 +304,8 @@ gString cpp_parse_base::skip_until(const gString& stop_chars) {
 }
 
 gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool definition) {
+    const int enum_line = unnamed_enum_line_;
+    unnamed_enum_line_ = 0;
     // In a class such a call may be a constructor of a class named in capitals.
     if (!definition && !in_class() && cpp_macro_statement(decl)) {
         template_prefix_.clear();
@@ -334,6 +343,25 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
         text.wsp_norm();
     }
     const bool typedef_decl = (decl.flags() & 256) != 0;
+    // "typedef enum { ... } flags_t;" and "enum { ... } v;": the name stands where its enum
+    // began, as one of a struct without a name does, so that the comment before "enum {" is
+    // its own and never that of an enumerator inside.
+    const gCppDcltor* enum_at_start = nullptr;
+    if (enum_line > 0 && enum_line < at_line && !definition) {
+        for (const cRef<gCppDcltor>& d : decl.declarators()) {
+            const gStrList& own = d->name_parts();
+            if (!d->is_function() && !own.empty() && d->text_ref() == *own.back()) {
+                enum_at_start = d.get();
+                break;
+            }
+        }
+        if (!enum_at_start)
+            for (const cRef<gCppDcltor>& d : decl.declarators())
+                if (!d->is_function()) {
+                    enum_at_start = d.get();
+                    break;
+                }
+    }
     // The class comes last, so that of the names on its line it is the one kept.
     std::vector<cRef<gCppDcltor>> order;
     order.reserve(decl.declarators().size());
@@ -385,11 +413,13 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
         // before "typedef struct {" is the class's, not its first field's; so does the member
         // of "struct { ... } buffer;".
         const bool at_start = kind == 1 || (d.get() == member_at_start_ && (kind == 4 || kind == 128));
-        const int elem_line = at_start && unnamed_line_ > 0 ? unnamed_line_ : at_line;
+        int elem_line = at_start && unnamed_line_ > 0 ? unnamed_line_ : at_line;
+        if (d.get() == enum_at_start)
+            elem_line = enum_line;
         cRef<gCodeElem> elem(new gCodeElem(std::move(parts), infile(), elem_line, kind,
                                            std::move(elem_text), false, current_access_,
                                            decl.flags(), !definition));
-        if (at_start && kind != 1 && elem_line < at_line)
+        if (((at_start && kind != 1) || d.get() == enum_at_start) && elem_line < at_line)
             elem->set_end_line(at_line);
         record(elem);
         if (kind == 1)

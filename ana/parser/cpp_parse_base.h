@@ -74,6 +74,8 @@ protected:
     // their path from that declarator ("buffer.start").
     const gCppDcltor* place_unnamed_members(const gCppDecl& decl, bool names_them,
                                             bool paths_them);
+    // Notes the enumerator whose name was scanned last.
+    void note_enumerator();
     // The look-ahead as the first token of collected text (its text into sink), else the
     // next token.
     int first_token(std::string* sink);
@@ -89,6 +91,8 @@ protected:
     std::vector<cRef<gCodeElem>> pending_members_;
     bool unnamed_closed_ = false;  // a class without a name closed since the last declaration
     int unnamed_line_ = 0;         // ... and where it began
+    // Where an enum without a name began, since the last declaration ("enum { A } v;").
+    int unnamed_enum_line_ = 0;
     // The member that a class without a name declares ("} buffer;"), which stands there.
     const gCppDcltor* member_at_start_ = nullptr;
     std::vector<gString> access_stack_;
@@ -99,4 +103,5 @@ protected:
     std::vector<gString> linkage_stack_;
     gString template_prefix_;
     gFileLines<cRef<gCodeElem>> elems_{g_code_elems};  // the parsed file's map
+    gFileLines<int> enumerators_{g_enumerators};
 };

@@ -94,6 +94,7 @@ int cpp_scan_base::word(const char* text, int length, bool qualifier) {
     }
     // The name built for the look-ups becomes the value.
     set_value(std::move(name));
+    word_line_ = line();
     return qualifier ? cpp_tok::QUALNAME : cpp_tok::IDENT;
 }
 

@@ -41,6 +41,8 @@ public:
     void reset() override;
     // The macro of that name in the project's macro table; null when there is none.
     const gCppMacro* find_macro(const gString& name) const;
+    // The line of the last name scanned.
+    int word_line() const { return word_line_; }
 
 protected:
     friend class gCollectingScan<cpp_scan_base>;
@@ -74,4 +76,6 @@ protected:
 private:
     void read_macros();
     int macro_token(const gCppMacro& m);
+
+    int word_line_ = 0;
 };

@@ -49,6 +49,8 @@ extern gGlobalList<cRef<gCodeElem>> g_left_out_elems;
 // The first comment in the form that documents a member after it ("/**<", "///<"), which
 // the analysis reads only under the settings for a comment after its element.
 extern gGlobalList<gLoc> g_trailing_doc_comments;
+// The lines of the C/C++ enumerators per file: no code elements, but a comment there is theirs.
+extern gFileObjTable<int> g_enumerators;
 
 // Keeps lines first to last of file as a comment block in g_comments, unless a text unit
 // (named or not) lies within them.

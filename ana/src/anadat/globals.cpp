@@ -34,6 +34,7 @@ gFileObjTable<cRef<gCmt>> g_comments;
 gFileObjTable<cRef<gCodeElem>> g_code_elems;
 gGlobalList<cRef<gCodeElem>> g_left_out_elems;
 gGlobalList<gLoc> g_trailing_doc_comments;
+gFileObjTable<int> g_enumerators;
 
 void record_comment(const gSrcFile& file, int first, int last) {
     gCommentRecorder().record(file, first, last);

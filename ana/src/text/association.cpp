@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -360,10 +361,14 @@ private:
 
     // A named text unit or a code element between a candidate's line and the element's; the
     // candidate's own line counts only after the element (exclusive for a candidate before).
+    // An enumerator on the candidate's line or after it, before the element's line, takes the
+    // candidate before the element: it is the enumerator's, which is no element.
     bool stands_between(const gString& path, int from, int at, bool exclusive) {
         return (units_.lines(path) && units_.any_between(from, at, exclusive)) ||
                (elems_.lines(path) && elems_.any_between(from, at, exclusive)) ||
-               (!exclusive && ends_between(path, at, from));
+               (!exclusive && ends_between(path, at, from)) ||
+               (exclusive && from < at && enumerators_.lines(path) &&
+                enumerators_.any_between(from, at, false));
     }
 
     // An element that stands at an earlier line and ends after line `at`, up to `to`: a
@@ -409,9 +414,20 @@ private:
                         lists.push_back(&found->second);
                 }
                 std::size_t cut = sep.empty() ? std::string::npos : name.find(sep);
+                std::size_t skip = sep.size();
+                // A field of a struct without a name ("S::in.x") is named by its own name
+                // too, and by every tail of its path.
+                if (cut == std::string::npos && sep == "::") {
+                    cut = name.find('.');
+                    skip = 1;
+                    if (cut != std::string::npos &&
+                        (cut + 1 >= name.size() ||
+                         !(std::isalpha(static_cast<unsigned char>(name[cut + 1])) || name[cut + 1] == '_')))
+                        cut = std::string::npos;
+                }
                 if (cut == std::string::npos)
                     break;
-                name.erase(0, cut + sep.size());
+                name.erase(0, cut + skip);
             }
         }
         pos.clear();
@@ -538,6 +554,7 @@ private:
     LineFinger<cRef<gDocUnit>> units_{g_text_units};
     LineFinger<cRef<gDocUnit>> unnamed_{g_unnamed_text_units};
     LineFinger<cRef<gCodeElem>> elems_{g_code_elems};
+    LineFinger<int> enumerators_{g_enumerators};
     std::unordered_map<std::string, std::vector<int>> ends_;  // per file, see ends_between
 };
 

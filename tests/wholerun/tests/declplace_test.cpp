@@ -331,6 +331,37 @@ TEST(DeclPlace, FieldsOfAVariableOfAnUnnamedStructAreDocumented) {
     }
 }
 
+// The name of a typedef or variable of an enum without a name stands where the enum begins:
+// the comment before "typedef enum {" is its own, and a comment of an enumerator inside (which
+// is no element) goes to no element after it, whatever its form.
+TEST(DeclPlace, CommentBeforeAnUnnamedEnumDocumentsItsName) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir,
+        {{"e.h", "/** Flags. */\ntypedef enum {\n    /** First flag. */\n    F_ONE = 1,\n"
+                 "    /** Second flag. */\n    F_TWO = 2\n} flags_t;\n\n"
+                 "/** Named. */\ntypedef enum named {\n    N_ONE, /**< One. */\n    N_TWO  /**< Two. */\n"
+                 "} named_t;\nint after_named;\n\n"
+                 "/** The mode. */\nenum {\n    M_A,\n    M_B /**< B. */\n} mode;\n\n"
+                 "struct S {\n    /** The kind. */\n    enum {\n        K_A, /**< KA. */\n        K_B\n"
+                 "    } kind;\n    int last;\n};\n\nenum {\n    Q_A\n} q; /**< The q. */\n"}},
+        false, true, true, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(count(r.log, "DOC ERROR"), 0) << r.log;
+    EXPECT_EQ(count(r.log, "WARNING 430"), 2) << r.log;
+    EXPECT_EQ(count(r.log, "e.h(3): WARNING 430"), 1) << r.log;
+    EXPECT_EQ(count(r.log, "e.h(5): WARNING 430"), 1) << r.log;
+    expect_own_texts(r.atc, {{"flags_t", "Flags."},
+                             {"named", "Named."},
+                             {"mode", "The mode."},
+                             {"S::kind", "The kind."},
+                             {"q", "The q."}});
+    for (const char* name : {"named_t}", "after_named}", "S::last}"})
+        EXPECT_EQ(count(r.atc, "@hdline{" + std::string(name)), 1) << name << r.atc;
+    for (const char* text : {"First flag.", "Second flag.", "One.", "Two.", " B.", "KA."})
+        EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
+}
+
 // A comment after the closing line of such a member ("} buffer; /**<") is the member's, not
 // that of a field inside it without a comment of its own.
 TEST(DeclPlace, CommentAfterAnUnnamedStructMemberDocumentsTheMember) {

@@ -241,6 +241,43 @@ TEST(UnitHeads, UnreadHeadKeepsAllItsWords) {
     }
 }
 
+// A field of a struct without a name is reached by its own name, as a plain member is, and by
+// every tail of its path: in a class and in a variable, at depth, under both head settings.
+TEST(UnitHeads, FieldOfAnUnnamedStructByItsOwnName) {
+    struct Case {
+        int idspec;
+        const char* m3;    // the heads of the three fields
+        const char* deep;
+        const char* g;
+    };
+    const Case cases[] = {
+        {1, "m3", "deep", "m1"},
+        {2, "m3", "deep", "m1"},
+        {2, "sub2.m3", "in.deep", "g4.m1"},
+        {2, "S1::sub2.m3", "sub2.in.deep", "N::g4.m1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.idspec) + " " + c.m3);
+        const std::string source =
+            "struct S1 {\n struct {\n /* @member " + std::string(c.m3) + "\n Field text. */\n int m3;\n"
+            " union {\n /* @member " + c.deep + "\n Deep text. */\n int deep;\n } in;\n } sub2;\n};\n"
+            "namespace N {\nstruct {\n /* @member " + c.g + "\n Var field text. */\n int m1;\n} g4;\n}\n";
+        testsupport::TempDir dir;
+        const Outcome r = run_project(dir, c_with(c.idspec), source);
+        EXPECT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+        EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+        for (const auto& [name, text] : {std::pair{"S1::sub2.m3", "Field text."},
+                                         std::pair{"S1::sub2.in.deep", "Deep text."},
+                                         std::pair{"N::g4.m1", "Var field text."}}) {
+            const std::size_t at = r.atc.find("@hdline{" + std::string(name) + "}");
+            ASSERT_NE(at, std::string::npos) << name << r.atc;
+            EXPECT_NE(r.atc.substr(at, r.atc.find("@hdline{", at + 1) - at).find(text), std::string::npos)
+                << name << r.atc;
+        }
+    }
+}
+
 // ---- Class blocks --------------------------------------------------------------------------
 
 // The class filter is the class's own name: a block of it lists the members of every class
