@@ -94,6 +94,14 @@ int main(int argc, char** argv) {
         Node* node = s.node;
         s.node = nullptr;
         one_after_the_other([&] { delete node; }, [&] { sink = node->value; }, relaxed);
+    } else if (std::strcmp(what, "qtfree") == 0) {
+        // A use after free of ours that passes through Qt: the last reference to a string's
+        // buffer goes on one thread, in Qt's own assignment, which frees it; the other thread
+        // still reads the characters through a pointer it took before.
+        QString text = QString::number(1234567890);
+        const QChar* chars = text.constData();
+        const QString other = QStringLiteral("other");
+        one_after_the_other([&] { text = other; }, [&] { sink = chars[0].unicode(); }, relaxed);
     } else if (std::strcmp(what, "new") == 0) {
         // Memory read in one thread right after another allocated it: operator new's side.
         one_after_the_other([&] { fresh.store(new char[16], relaxed); },
@@ -185,7 +193,7 @@ int main(int argc, char** argv) {
         one_after_the_other([&] { s.name = QString::number(42); }, [&] { sink = s.name.size(); },
                             std::memory_order_release);
     } else {
-        std::fputs("usage: tsan_control qstring|qlist|delete|new|queued|refcount|lastowner|synced|handoff\n", stderr);
+        std::fputs("usage: tsan_control qstring|qlist|delete|qtfree|new|queued|refcount|lastowner|synced|handoff\n", stderr);
         return 2;
     }
     delete s.node;

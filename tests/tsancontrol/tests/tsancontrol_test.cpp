@@ -55,6 +55,8 @@ TEST(TsanSuppressions, RacesOfOurOwnThreadsAreReported) {
         {"qstring", "data race"},
         {"qlist", "data race"},
         {"delete", "heap-use-after-free"},
+        // Qt's code frees the buffer: the free is ours all the same.
+        {"qtfree", "heap-use-after-free"},
         {"new", "data race"},
         {"queued", "data race"},
         // What Qt's queued event destroys for us runs our code: never hidden by its frame.
