@@ -38,11 +38,6 @@ using realheaders::HeaderSet;
 using realheaders::macro_table;
 using realheaders::matching_files;
 
-
-    // Macros that clang is given, so that it reads the sections that the reader reads.
-    std::vector<std::string> clang_defines = {};
-};
-
 // What a set gives: each figure is pinned in pinned_figures, so that a change of the reader (or
 // of the headers: their size tells) fails until the figures are updated on purpose. A failure
 // prints the set's new row as the table writes it, with what moved; QL_PRINT_FIGURES=1 prints
@@ -791,21 +786,21 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_error = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 167, .clang_same = 158, .clang_differing = 9}},
+      .clang_documented = 167, .clang_same = 162, .clang_differing = 5}},
     {"libgit2",
      {.files = 92, .bytes = 755142, .units = 1866,
       .fields_before = 307, .before_with_text = 307,
       .fields_after = 78, .after_with_text = 78,
       .lost_with_error = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1834, .clang_same = 1413, .clang_differing = 421}},
+      .clang_documented = 1834, .clang_same = 1463, .clang_differing = 371}},
     {"SDL2",
      {.files = 69, .bytes = 1024895, .units = 1807,
       .fields_before = 26, .before_with_text = 26,
       .fields_after = 379, .after_with_text = 341,
       .lost_with_error = 38, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1534, .clang_same = 1259, .clang_differing = 275}},
+      .clang_documented = 1534, .clang_same = 1262, .clang_differing = 272}},
     {"libyaml",
      {.files = 1, .bytes = 54439, .units = 359,
       .fields_before = 254, .before_with_text = 254,
@@ -826,7 +821,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 101, .after_with_text = 101,
       .lost_with_error = 0, .missing_unseen = 3,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1758, .clang_same = 1607, .clang_differing = 151}},
+      .clang_documented = 1758, .clang_same = 1608, .clang_differing = 150}},
     {"FreeType",
      {.files = 55, .bytes = 865025, .units = 1050,
       .fields_before = 0, .before_with_text = 0,
@@ -840,14 +835,14 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 6, .after_with_text = 6,
       .lost_with_error = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 198, .clang_same = 196, .clang_differing = 2}},
+      .clang_documented = 198, .clang_same = 197, .clang_differing = 1}},
     {"libusb",
      {.files = 1, .bytes = 76208, .units = 267,
       .fields_before = 109, .before_with_text = 109,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_error = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 303, .clang_same = 172, .clang_differing = 131}},
+      .clang_documented = 303, .clang_same = 174, .clang_differing = 129}},
     {"zstd",
      {.files = 3, .bytes = 199867, .units = 297,
       .fields_before = 0, .before_with_text = 0,

@@ -116,11 +116,6 @@ public:
                     setrlimit(RLIMIT_CORE, &limit);
                 }
             }
-            if (address_space_limit >= 0) {
-                const struct rlimit limit = {static_cast<rlim_t>(address_space_limit),
-                                             static_cast<rlim_t>(address_space_limit)};
-                setrlimit(RLIMIT_AS, &limit);
-            }
             if (file_size_limit >= 0) {
                 const struct rlimit limit = {static_cast<rlim_t>(file_size_limit),
                                              static_cast<rlim_t>(file_size_limit)};
@@ -134,6 +129,12 @@ public:
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
+            // Last before the exec: the test's own allocator may need to map more until then.
+            if (address_space_limit >= 0) {
+                const struct rlimit limit = {static_cast<rlim_t>(address_space_limit),
+                                             static_cast<rlim_t>(address_space_limit)};
+                setrlimit(RLIMIT_AS, &limit);
+            }
             execv(program.c_str(), argv.data());
             _exit(127);
         }
