@@ -206,7 +206,7 @@ TEST(OutputNames, IndexEntriesStayOneKeywordInTheHelpIndex) {
         {"Vec::length", "Vec::length"},
         {"one, two", "one, two"},
         {"back\\\\slash", "back\\\\\\\\slash"},
-        {"caf\xc3\xa9 \xe2\x82\xac", "caf\\'e9 \\u8364?"},
+        {"caf\xc3\xa9 \xe2\x82\xac", "caf\\'e9 \\'80"},
     };
     std::string text = "/* @function count\n   Count text.";
     for (const Entry& e : entries)
