@@ -66,6 +66,8 @@ protected:
     // space follows it and it is a keyword, else 0.
     static int keyword_before_space(const char* text, int length);
     void comment_end();
+    // A character token: follows the braces of an enum's body.
+    int character(const char* text);
 
     cRef<cObj> macros;
     gCommentRecorder comments;
@@ -78,4 +80,6 @@ private:
     int macro_token(const gCppMacro& m);
 
     int word_line_ = 0;
+    bool enum_head_ = false;  // "enum" and perhaps its name read, no body yet
+    int enum_depth_ = 0;      // braces open inside an enum's body; 0 outside one
 };

@@ -309,6 +309,12 @@ private:
                 return false;
             gCmt& comment = *it->second;
             const int from = it->first;
+            if (enum_comments_.lines(path)) {
+                auto in_enum = enum_comments_.lower_bound(from);
+                if (in_enum != enum_comments_.end() && in_enum->first == from &&
+                    in_enum->second > comment.ordinal())
+                    return false;
+            }
             if (!before && !after_on_end_line(*elem, from))
                 return false;
             if (stands_between(path, from, line, before) ||
@@ -555,6 +561,7 @@ private:
     LineFinger<cRef<gDocUnit>> unnamed_{g_unnamed_text_units};
     LineFinger<cRef<gCodeElem>> elems_{g_code_elems};
     LineFinger<int> enumerators_{g_enumerators};
+    LineFinger<int> enum_comments_{g_enum_body_comments};
     std::unordered_map<std::string, std::vector<int>> ends_;  // per file, see ends_between
 };
 
@@ -581,6 +588,21 @@ void report_trailing_comments(const AllocOptions& options) {
     }
 }
 
+// A comment after an enumerator in the form that documents its element after it documents
+// nothing, for an enumerator is no element: said at each one, where comments after their
+// element are read at all (else the warning above says so).
+void report_enumerator_comments(const AllocOptions& options) {
+    if (g_enumerator_doc_comments.empty())
+        return;
+    bool ranked = false;
+    for (int i = 0; i < 8 && options.prio[i] > 0 && !ranked; ++i)
+        ranked = options.order[i] == comment_after;
+    if (!ranked)
+        return;
+    for (const gLoc& at : g_enumerator_doc_comments)
+        Msg::log(Msg::warning, Ana::msg_enumerator_comment, gString(), at.make_string());
+}
+
 }  // namespace
 
 void associate_units() {
@@ -596,6 +618,7 @@ void associate_units() {
         progress.step();
     });
     report_trailing_comments(options);
+    report_enumerator_comments(options);
     if (g_left_out_elems.empty())
         return;
     // The classes by full name: a member of a class that the manual leaves out (a private

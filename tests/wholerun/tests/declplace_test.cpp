@@ -362,6 +362,35 @@ TEST(DeclPlace, CommentBeforeAnUnnamedEnumDocumentsItsName) {
         EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
 }
 
+// An enumerator is no element: each comment after one in the form that documents its element
+// after it is said once at its line where such comments are read, and stands in no unit, the
+// enum's on the same line neither; a comment after the enum's closing brace is the element's.
+TEST(DeclPlace, CommentAfterAnEnumeratorIsToldAtItsLine) {
+    const std::string source =
+        "enum colour { RED, /**< Red. */ GREEN /**< Green. */ };\n"
+        "enum shade {\n    DARK, ///< Dark.\n    LIGHT /*!< Light. */\n};\n"
+        "enum { Q_A, Q_B /**< QB. */ } q; /**< The q. */\n"
+        "int after; /**< After. */\n";
+    for (const bool read : {true, false}) {
+        SCOPED_TRACE(read ? "read" : "not read");
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"c.h", source}}, false, true, false, read);
+        EXPECT_EQ(r.status, 0) << r.log;
+        const std::string at = r.src + "/c.h(";
+        EXPECT_EQ(count(r.log, "WARNING 436"), read ? 5 : 0) << r.log;
+        if (read) {
+            for (const char* line : {"1", "3", "4", "6"})
+                EXPECT_EQ(count(r.log, at + line + "): WARNING 436"), std::string(line) == "1" ? 2 : 1)
+                    << line << r.log;
+            expect_own_texts(r.atc, {{"q", "The q."}, {"after", "After."}});
+        } else {
+            EXPECT_EQ(count(r.log, at + "1): WARNING 435"), 1) << r.log;
+        }
+        for (const char* text : {"Red.", "Green.", "Dark.", "Light.", "QB."})
+            EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
+    }
+}
+
 // A comment after the closing line of such a member ("} buffer; /**<") is the member's, not
 // that of a field inside it without a comment of its own.
 TEST(DeclPlace, CommentAfterAnUnnamedStructMemberDocumentsTheMember) {
