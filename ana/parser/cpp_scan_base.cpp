@@ -27,6 +27,7 @@ void cpp_scan_base::reset() {
     comments.forget();
     close_collection();
     word_line_ = 0;
+    comma_line_ = 0;
     enum_head_ = false;
     enum_depth_ = 0;
 }
@@ -133,6 +134,8 @@ void cpp_scan_base::comment_end() {
 
 int cpp_scan_base::character(const char* text) {
     const char c = text[0];
+    if (c == ',')
+        comma_line_ = line();
     if (c == '{' && (enum_head_ || enum_depth_ > 0))
         ++enum_depth_;
     else if (c == '}' && enum_depth_ > 0)

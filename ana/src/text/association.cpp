@@ -309,6 +309,8 @@ private:
                 return false;
             gCmt& comment = *it->second;
             const int from = it->first;
+            if (before && from < elem->comments_from())
+                return false;
             if (enum_comments_.lines(path)) {
                 auto in_enum = enum_comments_.lower_bound(from);
                 if (in_enum != enum_comments_.end() && in_enum->first == from &&
@@ -332,7 +334,13 @@ private:
             if (it == unnamed_.end() || !it->second)
                 return false;
             gDocUnit& unit = *it->second;
+            if (before && it->first < elem->comments_from())
+                return false;
             if (!before && !after_on_end_line(*elem, it->first))
+                return false;
+            // A "/**" or "///" comment opens a unit for the element after it, also where it
+            // stands after another one on its line ("int r; /** The s. */" before "int s;").
+            if (!before && unit.by_opener)
                 return false;
             if (stands_between(path, it->first, line, before))
                 return false;

@@ -680,44 +680,6 @@ const wholerun::QlpEdits every_documentation_comment = [] {
     return edits;
 }();
 
-// Elements that break a check of every version while a fault of the reader is open: the set,
-// the element as the failure lists it after its file's line ("zlib.h: name") and the fault.
-// Every other element holds the checks, on any version.
-struct KnownOpen {
-    const char* set;
-    const char* element;
-    const char* fault;
-};
-const std::vector<KnownOpen> known_open = {
-    {"PulseAudio", "introspect.h: pa_module_info::name",
-     "a declarator after a comma on a line of its own (\"const char *name, /**< ... */\" and "
-     "\"*argument; /**< ... */\" on the next line): the first one's comment is lost unseen"},
-    {"mbed TLS", "poly1305.h: mbedtls_poly1305_context::acc",
-     "a \"/**\" comment after a member on its line documents that member, not the next"},
-    {"mbed TLS", "poly1305.h: mbedtls_poly1305_context::queue",
-     "a \"/**\" comment after a member on its line documents that member, not the next"},
-    {"mbed TLS", "poly1305.h: mbedtls_poly1305_context::queue_len",
-     "a \"/**\" comment after a member on its line documents that member, not the next"},
-};
-
-// The elements of a failure listing ("file(line): name") that no fault of known_open covers.
-std::vector<std::string> still_open(const std::string& set, const std::vector<std::string>& found) {
-    std::vector<std::string> out;
-    for (const std::string& f : found) {
-        const std::size_t open = f.find('('), close = f.find("): ");
-        const std::string element = open == std::string::npos || close == std::string::npos
-                                        ? f
-                                        : fs::path(f.substr(0, open)).filename().string() + ": " +
-                                              f.substr(close + 3);
-        bool known = false;
-        for (const KnownOpen& k : known_open)
-            known = known || (set == k.set && element == k.element);
-        if (!known)
-            out.push_back(f);
-    }
-    return out;
-}
-
 // The words of a comment or of a unit's text, each with its count: runs of letters, digits,
 // "_" and the bytes of non-ASCII characters. A word right after "@" or "\" is markup (a
 // command of the comment's, a keyword or an escape of the master's) and left out.
@@ -1109,14 +1071,13 @@ void check_set(const HeaderSet& set) {
         std::cout << figures.row(set.name) << "\n" << listing("clang differs", oracle.differing) << std::endl;
     ASSERT_TRUE(oracle.error.empty()) << oracle.error;
     // What holds for every version of the headers: no element named after a macro, no file
-    // ending early and no documented field lost without a message, but where a fault is
-    // known open (known_open).
+    // ending early and no documented field lost without a message.
     const std::string version = package_version(set.package);
-    EXPECT_EQ("", listing("elements named after a macro", still_open(set.name, macro_named)) +
-                      listing("documented fields missing unseen", still_open(set.name, missing)) +
+    EXPECT_EQ("", listing("elements named after a macro", macro_named) +
+                      listing("documented fields missing unseen", missing) +
                       listing("files whose last documented declaration is missing, and no message "
                               "names them",
-                              still_open(set.name, early)))
+                              early))
         << set.name << " " << version;
     // The exact figures are those of one version of the headers (their size tells): another
     // version skips them, naming itself.

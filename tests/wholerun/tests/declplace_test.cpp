@@ -391,6 +391,42 @@ TEST(DeclPlace, CommentAfterAnEnumeratorIsToldAtItsLine) {
     }
 }
 
+// Declarators of one declaration that a comma ends on lines of their own are each documented,
+// each with the comment after it on its line; a "/**" comment after a member on its line opens
+// the unit of the member after it, and a name after the struct's closing brace takes no
+// comment from inside the body.
+TEST(DeclPlace, EachDeclaratorLineAndEachLeadingCommentFindsItsOwnElement) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir,
+        {{"m.h", "typedef struct pa_module_info {\n    int index;          /**< Index of it. */\n"
+                 "    const char*name,    /**< Name of it. */\n        *argument;      /**< Argument of it. */\n"
+                 "    int w, h;           /**< Height of it. */\n} pa_module_info;\n\n"
+                 "/** The context. */\ntypedef struct ctx {\n    unsigned r[4];      /** Text of s. */\n"
+                 "    unsigned s[4];      /** Text of acc. */\n    unsigned acc[5];    /** Text of nothing. */\n"
+                 "} ctx_t;\n"}},
+        false, true, true, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(count(r.log, "DOC ERROR"), 0) << r.log;
+    const std::string at = r.src + "/m.h(";
+    EXPECT_EQ(count(r.log, at + "5): WARNING: Only one declaration of a line is documented; left out: "
+                                "pa_module_info::w"),
+              1)
+        << r.log;
+    EXPECT_EQ(count(r.log, at + "12): WARNING 430"), 1) << r.log;
+    EXPECT_EQ(count(r.log, "WARNING"), 2) << r.log;
+    expect_own_texts(r.atc, {{"pa_module_info::index", "Index of it."},
+                             {"pa_module_info::name", "Name of it."},
+                             {"pa_module_info::argument", "Argument of it."},
+                             {"pa_module_info::h", "Height of it."},
+                             {"ctx", "The context."},
+                             {"ctx::s", "Text of s."},
+                             {"ctx::acc", "Text of acc."}});
+    EXPECT_EQ(count(r.atc, "Text of nothing."), 0) << r.atc;
+    EXPECT_EQ(count(r.atc, "@hdline{ctx::r}"), 1) << r.atc;
+    EXPECT_EQ(count(r.atc, "@hdline{ctx_t}"), 1) << r.atc;
+}
+
 // A comment after the closing line of such a member ("} buffer; /**<") is the member's, not
 // that of a field inside it without a comment of its own.
 TEST(DeclPlace, CommentAfterAnUnnamedStructMemberDocumentsTheMember) {
