@@ -26,10 +26,10 @@ struct Analysis {
 
 // An analysis of the given sources with the example's settings, every kind of declaration
 // generated (private members as gen_private says) and the starter script of a new project;
-// with doc_2star, "/**" comments are text units of their own as well.
+// with doc_2star, "/**" comments are text units of their own as well, with doc_3slash "///".
 Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, std::string>& sources,
             bool gen_private = false, bool miss_warn = true, bool doc_2star = false,
-            bool comment_after = false) {
+            bool comment_after = false, bool doc_3slash = false) {
     std::string qlp = wholerun::example_qlp();
     wholerun::QlpEdits edits = {{"gen_unit= 11;", "gen_unit= 511;"},
                                 {"files= \"*.h;*.pas\";", "files= \"*\";"}};
@@ -41,6 +41,14 @@ Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, st
         edits = wholerun::qlp_edits({edits, wholerun::two_star_units});
     if (comment_after)
         edits = wholerun::qlp_edits({edits, wholerun::comment_after_ranked});
+    if (doc_3slash)
+        edits = wholerun::qlp_edits(
+            {edits,
+             {{"spt_3slash= false;", "spt_3slash= true;"},
+              {"      srcpat_unit= {\n",
+               "      srcpat_unit= {\n          spt_3slash= {\n              kwd= []; \n              attr= {\n"
+               "              }; \n              idspec= 0; \n              slspec= 0; \n              slsep= \"\"; \n"
+               "          }; \n"}}});
     Analysis r;
     EXPECT_TRUE(wholerun::edit_qlp(qlp, edits));
     const std::string project =
@@ -425,6 +433,31 @@ TEST(DeclPlace, EachDeclaratorLineAndEachLeadingCommentFindsItsOwnElement) {
     EXPECT_EQ(count(r.atc, "Text of nothing."), 0) << r.atc;
     EXPECT_EQ(count(r.atc, "@hdline{ctx::r}"), 1) << r.atc;
     EXPECT_EQ(count(r.atc, "@hdline{ctx_t}"), 1) << r.atc;
+}
+
+// A comment that opens a text unit of its own ("/**", or "///" after a block no "///" opened)
+// starts a block of its own on the line after another comment: it documents the element after
+// it, and the comment before keeps its place. "///" lines one after the other stay one unit,
+// and a plain comment on the next line still joins the block before it.
+TEST(DeclPlace, DocumentationCommentRightAfterAnotherOpensItsOwnUnit) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir,
+        {{"j.h", "/* Options */\n/** The options. */\nint options;\n\n"
+                 "/// One.\n/// Two.\nint two;\n\n"
+                 "// plain\n/// Three.\nint three;\n\n"
+                 "struct ctx {\n    unsigned char nr; /**< Rounds. */\n    /** Keys. */\n    int rk;\n};\n\n"
+                 "/** Plain after. */\n/* Goes on. */\nint joined;\n"}},
+        false, true, true, true, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(count(r.log, "DOC ERROR"), 0) << r.log;
+    expect_own_texts(r.atc, {{"options", "The options."},
+                             {"two", "One. Two."},
+                             {"three", "Three."},
+                             {"ctx::nr", "Rounds."},
+                             {"ctx::rk", "Keys."},
+                             {"joined", "Goes on."}});
+    EXPECT_EQ(count(r.atc, "Options"), 0) << r.atc;
 }
 
 // A comment after the closing line of such a member ("} buffer; /**<") is the member's, not
