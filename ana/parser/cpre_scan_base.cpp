@@ -35,7 +35,8 @@ int cpre_scan_base::wrap() {
 
 void cpre_scan_base::reset() {
     gPreScanBase::reset();
-    block_by_3slash = false;
+    block_by_opener = false;
+    block_trailing = false;
     in_comment = false;
     skip_depth = 0;
     skip_line = 0;

@@ -36,7 +36,8 @@ protected:
 
     bool in_line_cmt;    // the block continues a line comment: it ends with its line
     bool in_comment;     // inside a comment (not after its end)
-    bool block_by_3slash = false;  // the comment block was opened by a "///" unit
+    bool block_by_opener = false;  // the comment block was opened by "/**" or "///" as a unit
+    bool block_trailing = false;   // ... by a comment after its element ("/**<")
     int macro_action;    // action of the parameterized macro whose arguments are read
     int skip_depth = 0;  // conditionals opened inside the branch being removed
     int skip_line = 0;   // where the conditional whose branch is being removed began; 0: none

@@ -435,10 +435,10 @@ TEST(DeclPlace, EachDeclaratorLineAndEachLeadingCommentFindsItsOwnElement) {
     EXPECT_EQ(count(r.atc, "@hdline{ctx_t}"), 1) << r.atc;
 }
 
-// A comment that opens a text unit of its own ("/**", or "///" after a block no "///" opened)
-// starts a block of its own on the line after another comment: it documents the element after
-// it, and the comment before keeps its place. "///" lines one after the other stay one unit,
-// and a plain comment on the next line still joins the block before it.
+// A comment that opens a text unit of its own ("/**" or "///") starts a block of its own on
+// the line after a plain comment or a comment after its element: it documents the element after
+// it, and the comment before keeps its place. Documentation comments one after the other stay
+// one unit, and a plain comment on the next line still joins the block before it.
 TEST(DeclPlace, DocumentationCommentRightAfterAnotherOpensItsOwnUnit) {
     testsupport::TempDir dir;
     const Analysis r = analyse(
@@ -447,7 +447,8 @@ TEST(DeclPlace, DocumentationCommentRightAfterAnotherOpensItsOwnUnit) {
                  "/// One.\n/// Two.\nint two;\n\n"
                  "// plain\n/// Three.\nint three;\n\n"
                  "struct ctx {\n    unsigned char nr; /**< Rounds. */\n    /** Keys. */\n    int rk;\n};\n\n"
-                 "/** Plain after. */\n/* Goes on. */\nint joined;\n"}},
+                 "/** Plain after. */\n/* Goes on. */\nint joined;\n\n"
+                 "/** Group. */\n/** Brief of f. */\nint f(void);\n"}},
         false, true, true, true, true);
     EXPECT_EQ(r.status, 0) << r.log;
     EXPECT_EQ(count(r.log, "DOC ERROR"), 0) << r.log;
@@ -456,7 +457,8 @@ TEST(DeclPlace, DocumentationCommentRightAfterAnotherOpensItsOwnUnit) {
                              {"three", "Three."},
                              {"ctx::nr", "Rounds."},
                              {"ctx::rk", "Keys."},
-                             {"joined", "Goes on."}});
+                             {"joined", "Goes on."},
+                             {"f", "Group. Brief of f."}});
     EXPECT_EQ(count(r.atc, "Options"), 0) << r.atc;
 }
 
