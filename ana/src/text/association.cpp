@@ -611,6 +611,39 @@ void report_enumerator_comments(const AllocOptions& options) {
         Msg::log(Msg::warning, Ana::msg_enumerator_comment, gString(), at.make_string());
 }
 
+// A comment after its element in the form that documents it ("/**<") that the element did not
+// take, for a text that ranks higher documents it (a "/**" unit before it): said at the
+// comment, naming the element, where such comments are read.
+void report_trailing_not_taken(const AllocOptions& options) {
+    if (g_trailing_doc_lines.size() == 0)
+        return;
+    bool ranked = false;
+    for (int i = 0; i < 8 && options.prio[i] > 0 && !ranked; ++i)
+        ranked = options.order[i] == comment_after;
+    if (!ranked)
+        return;
+    for (auto f = g_trailing_doc_lines.begin(); f != g_trailing_doc_lines.end(); ++f) {
+        const gString& path = f->key;
+        const cRef<gLineObjMap<cRef<gCmt>>> comments = g_comments.file_map(path);
+        const cRef<gLineObjMap<cRef<gCodeElem>>> elems = g_code_elems.file_map(path);
+        if (!comments || !elems)
+            continue;
+        const cRef<gLineObjMap<int>> in_enums = g_enum_body_comments.file_map(path);
+        for (const auto& [line, unused] : *f->value) {
+            cRef<gCmt> comment;
+            cRef<gCodeElem> elem;
+            if (!comments->lookup(line, comment) || !comment || comment->match() ||
+                !elems->lookup(line, elem) || !elem || elem->end_line() != line)
+                continue;
+            int enum_ordinal = 0;
+            if (in_enums && in_enums->lookup(line, enum_ordinal) && enum_ordinal > comment->ordinal())
+                continue;
+            Msg::log(Msg::warning, Ana::msg_trailing_not_taken, elem->qualified_name(),
+                     comment->loc().make_string());
+        }
+    }
+}
+
 }  // namespace
 
 void associate_units() {
@@ -627,6 +660,7 @@ void associate_units() {
     });
     report_trailing_comments(options);
     report_enumerator_comments(options);
+    report_trailing_not_taken(options);
     if (g_left_out_elems.empty())
         return;
     // The classes by full name: a member of a class that the manual leaves out (a private

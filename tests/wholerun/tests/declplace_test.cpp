@@ -448,7 +448,9 @@ TEST(DeclPlace, DocumentationCommentRightAfterAnotherOpensItsOwnUnit) {
                  "// plain\n/// Three.\nint three;\n\n"
                  "struct ctx {\n    unsigned char nr; /**< Rounds. */\n    /** Keys. */\n    int rk;\n};\n\n"
                  "/** Plain after. */\n/* Goes on. */\nint joined;\n\n"
-                 "/** Group. */\n/** Brief of f. */\nint f(void);\n"}},
+                 "/** Group. */\n/** Brief of f. */\nint f(void);\n\n"
+                 "struct info {\n    int n_used; /**< Usage counter. */\n/** cond marker */\n"
+                 "    int auto_unload; /**< Deprecated flag. */\n};\n"}},
         false, true, true, true, true);
     EXPECT_EQ(r.status, 0) << r.log;
     EXPECT_EQ(count(r.log, "DOC ERROR"), 0) << r.log;
@@ -460,6 +462,12 @@ TEST(DeclPlace, DocumentationCommentRightAfterAnotherOpensItsOwnUnit) {
                              {"joined", "Goes on."},
                              {"f", "Group. Brief of f."}});
     EXPECT_EQ(count(r.atc, "Options"), 0) << r.atc;
+    // The unit before auto_unload ranks above the comment after it, which is told, not dropped.
+    expect_own_texts(r.atc, {{"info::n_used", "Usage counter."}, {"info::auto_unload", "cond marker"}});
+    EXPECT_EQ(count(r.log, r.src + "/j.h(30): WARNING 437: The comment after this element is not its "
+                                  "text, which another comment gives: info::auto_unload"),
+              1)
+        << r.log;
 }
 
 // A comment after the closing line of such a member ("} buffer; /**<") is the member's, not
