@@ -168,7 +168,7 @@ decl_elements
     ;
 decl_element
     : init_declarator [140] { $$ = $1; }
-    | ',' [141] { own($1); $$ = new gCppDcltorSep; }
+    | ',' [141] { own($1); $$ = new gCppDcltorSep(static_cast<cpp_scan_base*>(scanner())->comma_line()); }
     | TYPEDEF [142] { own($1); $$ = new gCppSFDSpec(256); }
     | FRIEND [143] { own($1); $$ = new gCppSFDSpec(512); }
     | type_specifier [144] { auto t = own($1); $$ = new gCppTypeSpec(t ? gString(std::move(*t)) : gString()); }

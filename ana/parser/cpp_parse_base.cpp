@@ -61,6 +61,7 @@ void cpp_parse_base::reset() {
     unnamed_closed_ = false;
     unnamed_line_ = 0;
     unnamed_enum_line_ = 0;
+    body_closed_line_ = 0;
     member_at_start_ = nullptr;
     access_stack_.clear();
     current_access_ = gString(undefined_access);
@@ -89,6 +90,7 @@ void cpp_parse_base::enter_unnamed_class(const gString& key) {
 }
 
 void cpp_parse_base::leave_class() {
+    body_closed_line_ = line();
     if (!class_unnamed_.empty()) {
         if (class_unnamed_.back() && !unnamed_members_.empty()) {
             pending_members_ = std::move(unnamed_members_.back());
@@ -306,6 +308,8 @@ gString cpp_parse_base::skip_until(const gString& stop_chars) {
 gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool definition) {
     const int enum_line = unnamed_enum_line_;
     unnamed_enum_line_ = 0;
+    const int body_line = body_closed_line_;
+    body_closed_line_ = 0;
     // In a class such a call may be a constructor of a class named in capitals.
     if (!definition && !in_class() && cpp_macro_statement(decl)) {
         template_prefix_.clear();
@@ -362,6 +366,24 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
                     break;
                 }
     }
+    // A declarator that a comma ends on an earlier line stands there: "const char *name," and
+    // "*argument;" on the next line are each documented, each with its own comment.
+    std::vector<std::pair<const gCppDcltor*, int>> own_lines;
+    {
+        const gCppDcltor* last = nullptr;
+        for (const cRef<gCppDeclElem>& e : decl.elements()) {
+            if (e->is_separator()) {
+                const int comma = static_cast<const gCppDcltorSep&>(*e).line();
+                if (last && comma > 0 && comma < at_line)
+                    own_lines.emplace_back(last, comma);
+                last = nullptr;
+            } else {
+                for (const cRef<gCppDcltor>& d : decl.declarators())
+                    if (d.get() == e.get())
+                        last = d.get();
+            }
+        }
+    }
     // The class comes last, so that of the names on its line it is the one kept.
     std::vector<cRef<gCppDcltor>> order;
     order.reserve(decl.declarators().size());
@@ -414,13 +436,20 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
         // of "struct { ... } buffer;".
         const bool at_start = kind == 1 || (d.get() == member_at_start_ && (kind == 4 || kind == 128));
         int elem_line = at_start && unnamed_line_ > 0 ? unnamed_line_ : at_line;
-        if (d.get() == enum_at_start)
+        if (d.get() == enum_at_start) {
             elem_line = enum_line;
+        } else if (!at_start) {
+            for (const auto& [dcltor, comma] : own_lines)
+                if (dcltor == d.get())
+                    elem_line = comma;
+        }
         cRef<gCodeElem> elem(new gCodeElem(std::move(parts), infile(), elem_line, kind,
                                            std::move(elem_text), false, current_access_,
                                            decl.flags(), !definition));
         if (((at_start && kind != 1) || d.get() == enum_at_start) && elem_line < at_line)
             elem->set_end_line(at_line);
+        else if (!at_start && body_line > 0)
+            elem->set_comments_from(body_line);
         record(elem);
         if (kind == 1)
             g_base_clauses.add_base_classes(gString(*own.back()), cRef<gBaseClause>(new gBaseClause));

@@ -93,6 +93,8 @@ protected:
     int unnamed_line_ = 0;         // ... and where it began
     // Where an enum without a name began, since the last declaration ("enum { A } v;").
     int unnamed_enum_line_ = 0;
+    // Where the last class body closed, since the last declaration ("} T;").
+    int body_closed_line_ = 0;
     // The member that a class without a name declares ("} buffer;"), which stands there.
     const gCppDcltor* member_at_start_ = nullptr;
     std::vector<gString> access_stack_;

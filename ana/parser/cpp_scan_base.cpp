@@ -26,6 +26,10 @@ void cpp_scan_base::reset() {
     cmt_first_line = 0;
     comments.forget();
     close_collection();
+    word_line_ = 0;
+    comma_line_ = 0;
+    enum_head_ = false;
+    enum_depth_ = 0;
 }
 
 const gCppMacro* cpp_scan_base::find_macro(const gString& name) const {
@@ -90,6 +94,7 @@ int cpp_scan_base::word(const char* text, int length, bool qualifier) {
     int keyword = 0;
     if (gCppKeywords.find(name, keyword) && keyword) {
         text_value(text);
+        enum_head_ = keyword == cpp_tok::ENUM;
         return keyword;
     }
     // The name built for the look-ups becomes the value.
@@ -109,4 +114,32 @@ int cpp_scan_base::keyword_before_space(const char* text, int length) {
     return n;
 }
 
-void cpp_scan_base::comment_end() { comments.record(infile(), cmt_first_line, line()); }
+void cpp_scan_base::comment_end() {
+    comments.record(infile(), cmt_first_line, line());
+    if (enum_depth_ == 0)
+        return;
+    // An enumerator's comment: no element's text, and said where it documents one.
+    const gLoc at(infile(), cmt_first_line);
+    const gString& path = at.file().opath();
+    cRef<gLineObjMap<int>> lines = g_enum_body_comments.file_map(path);
+    if (!lines) {
+        lines = new gLineObjMap<int>;
+        g_enum_body_comments.insert(path, lines);
+    }
+    lines->set(cmt_first_line, comments.last_ordinal() + 1);
+    if (cRef<gLineObjMap<int>> trailing = g_trailing_doc_lines.file_map(path);
+        trailing && trailing->count(cmt_first_line))
+        g_enumerator_doc_comments.push_back(at);
+}
+
+int cpp_scan_base::character(const char* text) {
+    const char c = text[0];
+    if (c == ',')
+        comma_line_ = line();
+    if (c == '{' && (enum_head_ || enum_depth_ > 0))
+        ++enum_depth_;
+    else if (c == '}' && enum_depth_ > 0)
+        --enum_depth_;
+    enum_head_ = false;
+    return static_cast<unsigned char>(c);
+}

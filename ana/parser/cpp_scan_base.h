@@ -43,6 +43,8 @@ public:
     const gCppMacro* find_macro(const gString& name) const;
     // The line of the last name scanned.
     int word_line() const { return word_line_; }
+    // The line of the last comma scanned.
+    int comma_line() const { return comma_line_; }
 
 protected:
     friend class gCollectingScan<cpp_scan_base>;
@@ -66,6 +68,8 @@ protected:
     // space follows it and it is a keyword, else 0.
     static int keyword_before_space(const char* text, int length);
     void comment_end();
+    // A character token: follows the braces of an enum's body.
+    int character(const char* text);
 
     cRef<cObj> macros;
     gCommentRecorder comments;
@@ -78,4 +82,7 @@ private:
     int macro_token(const gCppMacro& m);
 
     int word_line_ = 0;
+    int comma_line_ = 0;
+    bool enum_head_ = false;  // "enum" and perhaps its name read, no body yet
+    int enum_depth_ = 0;      // braces open inside an enum's body; 0 outside one
 };

@@ -35,6 +35,8 @@ int cpre_scan_base::wrap() {
 
 void cpre_scan_base::reset() {
     gPreScanBase::reset();
+    block_by_opener = false;
+    block_trailing = false;
     in_comment = false;
     skip_depth = 0;
     skip_line = 0;
@@ -63,8 +65,9 @@ std::optional<gCppMacro> cpre_scan_base::find_macro(const char* name) const {
     return m;
 }
 
-void cpre_scan_base::note_trailing_doc_comment() {
-    if (g_trailing_doc_comments.empty())
+void cpre_scan_base::note_trailing_doc_comment(bool only_line) {
+    g_trailing_doc_lines.add(gLoc(infile(), line()), 1);
+    if (!only_line && g_trailing_doc_comments.empty())
         g_trailing_doc_comments.push_back(gLoc(infile(), line()));
 }
 

@@ -30,11 +30,14 @@ protected:
     // Writes the blanks and frame characters that start pending_text as the frame rules
     // write them (a frame character becomes a blank); answers where they end.
     std::size_t write_frame_start();
-    // Keeps the first "/**<" or "///<" comment of the run (g_trailing_doc_comments).
-    void note_trailing_doc_comment();
+    // Keeps the first "/**<" or "///<" comment of the run (g_trailing_doc_comments); with
+    // only_line, just its line (g_trailing_doc_lines), as for every such comment.
+    void note_trailing_doc_comment(bool only_line = false);
 
     bool in_line_cmt;    // the block continues a line comment: it ends with its line
     bool in_comment;     // inside a comment (not after its end)
+    bool block_by_opener = false;  // the comment block was opened by "/**" or "///" as a unit
+    bool block_trailing = false;   // ... by a comment after its element ("/**<")
     int macro_action;    // action of the parameterized macro whose arguments are read
     int skip_depth = 0;  // conditionals opened inside the branch being removed
     int skip_line = 0;   // where the conditional whose branch is being removed began; 0: none

@@ -49,8 +49,16 @@ extern gGlobalList<cRef<gCodeElem>> g_left_out_elems;
 // The first comment in the form that documents a member after it ("/**<", "///<"), which
 // the analysis reads only under the settings for a comment after its element.
 extern gGlobalList<gLoc> g_trailing_doc_comments;
+// Every comment in a form that documents its element after it ("/**<", "///<", "/*!<"), by
+// file and first line.
+extern gFileObjTable<int> g_trailing_doc_lines;
 // The lines of the C/C++ enumerators per file: no code elements, but a comment there is theirs.
 extern gFileObjTable<int> g_enumerators;
+// The comments inside the C/C++ enum bodies by file and first line, each line's value one
+// more than the ordinal of the last such comment there: they are no element's.
+extern gFileObjTable<int> g_enum_body_comments;
+// Of these, the comments in a form that documents its element after it.
+extern gGlobalList<gLoc> g_enumerator_doc_comments;
 
 // Keeps lines first to last of file as a comment block in g_comments, unless a text unit
 // (named or not) lies within them.
@@ -62,6 +70,8 @@ class gCommentRecorder {
 public:
     void record(const gSrcFile& file, int first, int last);
     void forget();
+    // How many comments started on the line of the one recorded last before it.
+    int last_ordinal() const { return last_ordinal_; }
 
 private:
     gFileLines<cRef<gDocUnit>> units_{g_text_units};

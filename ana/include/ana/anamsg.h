@@ -73,6 +73,10 @@ static const gMessage msg_trailing_not_read(
     435, "Comments after their element (\"/**<\", \"///<\") are not read as its text.");
 static const gMessage msg_trailing_with_frame(
     435, "Comments after their element (\"/**<\", \"///<\") keep their \"<\" in the text.");
+static const gMessage msg_enumerator_comment(
+    436, "An enumerator is no code element: its comment after it documents nothing.");
+static const gMessage msg_trailing_not_taken(
+    437, "The comment after this element is not its text, which another comment gives: ");
 static const gMessage msg_filter_empty(440, "Current filter is empty.");
 static const gMessage msg_illegal_var_type(450, "Illegal type of variable in head-/footprint: ");
 static const gMessage msg_curclass_empty(451, "$curclass is empty.");

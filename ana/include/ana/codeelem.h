@@ -50,6 +50,10 @@ public:
     // member that stands at its "struct {"): a comment after it on its line is its own.
     int end_line() const { return end_line_ > 0 ? end_line_ : loc_.line(); }
     void set_end_line(int line) { end_line_ = line; }
+    // The first line a comment before the element may start on: a name after a class body
+    // ("} T;") takes no comment from inside the body.
+    int comments_from() const { return comments_from_; }
+    void set_comments_from(int line) { comments_from_ = line; }
     // The next-to-last name part; "" for a one-part name.
     gString enclosing_name() const;
     // The name parts joined with the scope separator of the file's language.
@@ -67,6 +71,7 @@ private:
     gString heritage_;
     bool declared_elsewhere_ = false;
     int end_line_ = 0;
+    int comments_from_ = 0;
 };
 
 template <class T>

@@ -94,10 +94,15 @@ private:
 
 class gCppDcltorSep : public gCppDeclElem {
 public:
-    gCppDcltorSep() : gCppDeclElem(false) {}
+    // line: where the comma stands, which ends the declarator before it; 0 when not known.
+    explicit gCppDcltorSep(int line = 0) : gCppDeclElem(false), line_(line) {}
     gString text() const override { return gString(", "); }
     void append_text(std::string& out) const override { out += ", "; }
     bool is_separator() const override { return true; }
+    int line() const { return line_; }
+
+private:
+    int line_;
 };
 
 // A declaration under construction.

@@ -309,6 +309,14 @@ private:
                 return false;
             gCmt& comment = *it->second;
             const int from = it->first;
+            if (before && from < elem->comments_from())
+                return false;
+            if (enum_comments_.lines(path)) {
+                auto in_enum = enum_comments_.lower_bound(from);
+                if (in_enum != enum_comments_.end() && in_enum->first == from &&
+                    in_enum->second > comment.ordinal())
+                    return false;
+            }
             if (!before && !after_on_end_line(*elem, from))
                 return false;
             if (stands_between(path, from, line, before) ||
@@ -326,7 +334,13 @@ private:
             if (it == unnamed_.end() || !it->second)
                 return false;
             gDocUnit& unit = *it->second;
+            if (before && it->first < elem->comments_from())
+                return false;
             if (!before && !after_on_end_line(*elem, it->first))
+                return false;
+            // A "/**" or "///" comment opens a unit for the element after it, also where it
+            // stands after another one on its line ("int r; /** The s. */" before "int s;").
+            if (!before && unit.by_opener)
                 return false;
             if (stands_between(path, it->first, line, before))
                 return false;
@@ -555,6 +569,7 @@ private:
     LineFinger<cRef<gDocUnit>> unnamed_{g_unnamed_text_units};
     LineFinger<cRef<gCodeElem>> elems_{g_code_elems};
     LineFinger<int> enumerators_{g_enumerators};
+    LineFinger<int> enum_comments_{g_enum_body_comments};
     std::unordered_map<std::string, std::vector<int>> ends_;  // per file, see ends_between
 };
 
@@ -581,6 +596,54 @@ void report_trailing_comments(const AllocOptions& options) {
     }
 }
 
+// A comment after an enumerator in the form that documents its element after it documents
+// nothing, for an enumerator is no element: said at each one, where comments after their
+// element are read at all (else the warning above says so).
+void report_enumerator_comments(const AllocOptions& options) {
+    if (g_enumerator_doc_comments.empty())
+        return;
+    bool ranked = false;
+    for (int i = 0; i < 8 && options.prio[i] > 0 && !ranked; ++i)
+        ranked = options.order[i] == comment_after;
+    if (!ranked)
+        return;
+    for (const gLoc& at : g_enumerator_doc_comments)
+        Msg::log(Msg::warning, Ana::msg_enumerator_comment, gString(), at.make_string());
+}
+
+// A comment after its element in the form that documents it ("/**<") that the element did not
+// take, for a text that ranks higher documents it (a "/**" unit before it): said at the
+// comment, naming the element, where such comments are read.
+void report_trailing_not_taken(const AllocOptions& options) {
+    if (g_trailing_doc_lines.size() == 0)
+        return;
+    bool ranked = false;
+    for (int i = 0; i < 8 && options.prio[i] > 0 && !ranked; ++i)
+        ranked = options.order[i] == comment_after;
+    if (!ranked)
+        return;
+    for (auto f = g_trailing_doc_lines.begin(); f != g_trailing_doc_lines.end(); ++f) {
+        const gString& path = f->key;
+        const cRef<gLineObjMap<cRef<gCmt>>> comments = g_comments.file_map(path);
+        const cRef<gLineObjMap<cRef<gCodeElem>>> elems = g_code_elems.file_map(path);
+        if (!comments || !elems)
+            continue;
+        const cRef<gLineObjMap<int>> in_enums = g_enum_body_comments.file_map(path);
+        for (const auto& [line, unused] : *f->value) {
+            cRef<gCmt> comment;
+            cRef<gCodeElem> elem;
+            if (!comments->lookup(line, comment) || !comment || comment->match() ||
+                !elems->lookup(line, elem) || !elem || elem->end_line() != line)
+                continue;
+            int enum_ordinal = 0;
+            if (in_enums && in_enums->lookup(line, enum_ordinal) && enum_ordinal > comment->ordinal())
+                continue;
+            Msg::log(Msg::warning, Ana::msg_trailing_not_taken, elem->qualified_name(),
+                     comment->loc().make_string());
+        }
+    }
+}
+
 }  // namespace
 
 void associate_units() {
@@ -596,6 +659,8 @@ void associate_units() {
         progress.step();
     });
     report_trailing_comments(options);
+    report_enumerator_comments(options);
+    report_trailing_not_taken(options);
     if (g_left_out_elems.empty())
         return;
     // The classes by full name: a member of a class that the manual leaves out (a private

@@ -7,7 +7,7 @@
 // - the fields documented in the source (a "/**" comment right before them, or a "/**<" or
 //   "///<" comment after them on their line), and of them those whose unit of the master,
 //   under their struct's name, holds the comment's text; the others are left out with an
-//   error, or missing without any message;
+//   error or a warning at their line, or missing without any message;
 // - the files whose units end early unseen: the text of the last documented declaration of
 //   the file is not in the master, and no message names the file at that comment, nor did an
 //   error end the file's parse before it.
@@ -50,9 +50,9 @@ struct Figures {
     // of each, those whose unit in the master holds the comment's text.
     int fields_before = 0, before_with_text = 0;
     int fields_after = 0, after_with_text = 0;
-    // The documented fields without their text: left out with an error at their line or after
+    // The documented fields without their text: left out with a message at their line or after
     // an error ended their file's parse (a loss all the same), or without any message.
-    int lost_with_error = 0, missing_unseen = 0;
+    int lost_with_message = 0, missing_unseen = 0;
     int macro_named = 0;      // elements named after a macro that the headers define
     int ending_early = 0;     // files whose last documented declaration is missing unseen
     // The declarations that clang finds documented in a place the reader reads, those whose
@@ -68,7 +68,7 @@ struct Figures {
         out << "    {\"" << name << "\",\n     {.files = " << files << ", .bytes = " << bytes << ", .units = " << units
             << next << "fields_before = " << fields_before << ", .before_with_text = " << before_with_text
             << next << "fields_after = " << fields_after << ", .after_with_text = " << after_with_text
-            << next << "lost_with_error = " << lost_with_error << ", .missing_unseen = " << missing_unseen
+            << next << "lost_with_message = " << lost_with_message << ", .missing_unseen = " << missing_unseen
             << next << "macro_named = " << macro_named << ", .ending_early = " << ending_early
             << next << "clang_documented = " << clang_documented << ", .clang_same = " << clang_same
             << ", .clang_differing = " << clang_differing << "}},";
@@ -617,44 +617,6 @@ const wholerun::QlpEdits every_documentation_comment = [] {
     return edits;
 }();
 
-// Elements that break a check of every version while a fault of the reader is open: the set,
-// the element as the failure lists it after its file's line ("zlib.h: name") and the fault.
-// Every other element holds the checks, on any version.
-struct KnownOpen {
-    const char* set;
-    const char* element;
-    const char* fault;
-};
-const std::vector<KnownOpen> known_open = {
-    {"PulseAudio", "introspect.h: pa_module_info::name",
-     "a declarator after a comma on a line of its own (\"const char *name, /**< ... */\" and "
-     "\"*argument; /**< ... */\" on the next line): the first one's comment is lost unseen"},
-    {"mbed TLS", "poly1305.h: mbedtls_poly1305_context::acc",
-     "a \"/**\" comment after a member on its line documents that member, not the next"},
-    {"mbed TLS", "poly1305.h: mbedtls_poly1305_context::queue",
-     "a \"/**\" comment after a member on its line documents that member, not the next"},
-    {"mbed TLS", "poly1305.h: mbedtls_poly1305_context::queue_len",
-     "a \"/**\" comment after a member on its line documents that member, not the next"},
-};
-
-// The elements of a failure listing ("file(line): name") that no fault of known_open covers.
-std::vector<std::string> still_open(const std::string& set, const std::vector<std::string>& found) {
-    std::vector<std::string> out;
-    for (const std::string& f : found) {
-        const std::size_t open = f.find('('), close = f.find("): ");
-        const std::string element = open == std::string::npos || close == std::string::npos
-                                        ? f
-                                        : fs::path(f.substr(0, open)).filename().string() + ": " +
-                                              f.substr(close + 3);
-        bool known = false;
-        for (const KnownOpen& k : known_open)
-            known = known || (set == k.set && element == k.element);
-        if (!known)
-            out.push_back(f);
-    }
-    return out;
-}
-
 // The words of a comment or of a unit's text, each with its count: runs of letters, digits,
 // "_" and the bytes of non-ASCII characters. A word right after "@" or "\" is markup (a
 // command of the comment's, a keyword or an escape of the master's) and left out.
@@ -770,105 +732,105 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
      {.files = 2, .bytes = 113912, .units = 148,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
-      .lost_with_error = 0, .missing_unseen = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
       .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
     {"sqlite3",
      {.files = 2, .bytes = 653851, .units = 871,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
-      .lost_with_error = 0, .missing_unseen = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
       .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
     {"libxml2",
      {.files = 47, .bytes = 427280, .units = 2784,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
-      .lost_with_error = 0, .missing_unseen = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 167, .clang_same = 162, .clang_differing = 5}},
+      .clang_documented = 167, .clang_same = 163, .clang_differing = 4}},
     {"libgit2",
      {.files = 92, .bytes = 755142, .units = 1866,
       .fields_before = 307, .before_with_text = 307,
       .fields_after = 78, .after_with_text = 78,
-      .lost_with_error = 0, .missing_unseen = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
       .clang_documented = 1834, .clang_same = 1463, .clang_differing = 371}},
     {"SDL2",
      {.files = 69, .bytes = 1024895, .units = 1807,
       .fields_before = 26, .before_with_text = 26,
       .fields_after = 379, .after_with_text = 341,
-      .lost_with_error = 38, .missing_unseen = 0,
+      .lost_with_message = 38, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
       .clang_documented = 1534, .clang_same = 1262, .clang_differing = 272}},
     {"libyaml",
      {.files = 1, .bytes = 54439, .units = 359,
       .fields_before = 254, .before_with_text = 254,
       .fields_after = 0, .after_with_text = 0,
-      .lost_with_error = 0, .missing_unseen = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
       .clang_documented = 390, .clang_same = 283, .clang_differing = 107}},
     {"PulseAudio",
-     {.files = 32, .bytes = 329714, .units = 798,
+     {.files = 32, .bytes = 329714, .units = 799,
       .fields_before = 14, .before_with_text = 14,
-      .fields_after = 187, .after_with_text = 186,
-      .lost_with_error = 0, .missing_unseen = 1,
+      .fields_after = 187, .after_with_text = 185,
+      .lost_with_message = 2, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 793, .clang_same = 709, .clang_differing = 84}},
+      .clang_documented = 793, .clang_same = 708, .clang_differing = 85}},
     {"mbed TLS",
      {.files = 96, .bytes = 2252426, .units = 2376,
-      .fields_before = 134, .before_with_text = 131,
+      .fields_before = 134, .before_with_text = 134,
       .fields_after = 101, .after_with_text = 101,
-      .lost_with_error = 0, .missing_unseen = 3,
+      .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1758, .clang_same = 1608, .clang_differing = 150}},
+      .clang_documented = 1758, .clang_same = 1609, .clang_differing = 149}},
     {"FreeType",
      {.files = 55, .bytes = 865025, .units = 1050,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
-      .lost_with_error = 0, .missing_unseen = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
       .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
     {"liblzma",
      {.files = 15, .bytes = 207124, .units = 300,
       .fields_before = 61, .before_with_text = 61,
       .fields_after = 6, .after_with_text = 6,
-      .lost_with_error = 0, .missing_unseen = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
       .clang_documented = 198, .clang_same = 197, .clang_differing = 1}},
     {"libusb",
      {.files = 1, .bytes = 76208, .units = 267,
       .fields_before = 109, .before_with_text = 109,
       .fields_after = 0, .after_with_text = 0,
-      .lost_with_error = 0, .missing_unseen = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
       .clang_documented = 303, .clang_same = 174, .clang_differing = 129}},
     {"zstd",
      {.files = 3, .bytes = 199867, .units = 297,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 19, .after_with_text = 19,
-      .lost_with_error = 0, .missing_unseen = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 133, .clang_same = 126, .clang_differing = 7}},
+      .clang_documented = 133, .clang_same = 127, .clang_differing = 6}},
     {"json-c",
      {.files = 15, .bytes = 100284, .units = 210,
       .fields_before = 16, .before_with_text = 16,
       .fields_after = 0, .after_with_text = 0,
-      .lost_with_error = 0, .missing_unseen = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 154, .clang_same = 150, .clang_differing = 4}},
+      .clang_documented = 154, .clang_same = 151, .clang_differing = 3}},
     {"Vulkan",
      {.files = 28, .bytes = 1010837, .units = 9517,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
-      .lost_with_error = 0, .missing_unseen = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
       .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
     {"libjpeg",
      {.files = 5, .bytes = 97208, .units = 562,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
-      .lost_with_error = 0, .missing_unseen = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
       .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
 };
@@ -953,9 +915,11 @@ void check_set(const HeaderSet& set) {
                 continue;
             }
             const std::string place = f + "(" + std::to_string(field.line) + "): " + field.name;
-            // Left out with an error at its line, or after the file's parse ended with one.
-            if (field.line >= ended ||
-                run.log.find(f + "(" + std::to_string(field.line) + "): ERROR") != std::string::npos)
+            // Left out with an error at its line, or after the file's parse ended with one; or its
+            // comment after it told at its line as not its text.
+            const std::string at = f + "(" + std::to_string(field.line) + "): ";
+            if (field.line >= ended || run.log.find(at + "ERROR") != std::string::npos ||
+                run.log.find(at + "WARNING 437") != std::string::npos)
                 lost.push_back(place);
             else
                 missing.push_back(place);
@@ -1019,7 +983,7 @@ void check_set(const HeaderSet& set) {
     figures.clang_differing = static_cast<int>(oracle.differing.size());
     figures.files = static_cast<int>(files.size());
     figures.units = static_cast<int>(units.size());
-    figures.lost_with_error = static_cast<int>(lost.size());
+    figures.lost_with_message = static_cast<int>(lost.size());
     figures.missing_unseen = static_cast<int>(missing.size());
     figures.macro_named = static_cast<int>(macro_named.size());
     figures.ending_early = static_cast<int>(early.size());
@@ -1027,7 +991,7 @@ void check_set(const HeaderSet& set) {
               << " units; documented fields " << figures.fields_before << " before, "
               << figures.before_with_text << " with their text in the master, "
               << figures.fields_after << " after, " << figures.after_with_text << " with their text; "
-              << figures.lost_with_error << " left out with an error, " << figures.missing_unseen
+              << figures.lost_with_message << " left out with a message, " << figures.missing_unseen
               << " missing unseen; macro-named elements " << figures.macro_named
               << "; files ending early unseen " << figures.ending_early << "; clang: "
               << figures.clang_documented << " documented, " << figures.clang_same << " same, "
@@ -1046,14 +1010,13 @@ void check_set(const HeaderSet& set) {
         std::cout << figures.row(set.name) << "\n" << listing("clang differs", oracle.differing) << std::endl;
     ASSERT_TRUE(oracle.error.empty()) << oracle.error;
     // What holds for every version of the headers: no element named after a macro, no file
-    // ending early and no documented field lost without a message, but where a fault is
-    // known open (known_open).
+    // ending early and no documented field lost without a message.
     const std::string version = package_version(set.package);
-    EXPECT_EQ("", listing("elements named after a macro", still_open(set.name, macro_named)) +
-                      listing("documented fields missing unseen", still_open(set.name, missing)) +
+    EXPECT_EQ("", listing("elements named after a macro", macro_named) +
+                      listing("documented fields missing unseen", missing) +
                       listing("files whose last documented declaration is missing, and no message "
                               "names them",
-                              still_open(set.name, early)))
+                              early))
         << set.name << " " << version;
     // The exact figures are those of one version of the headers (their size tells): another
     // version skips them, naming itself.
@@ -1071,7 +1034,7 @@ void check_set(const HeaderSet& set) {
         << figures.row(set.name) << "\nwhere they were\n"
         << pinned.row(set.name) << "\n"
         << listing("elements named after a macro", macro_named)
-        << listing("documented fields left out with an error", lost)
+        << listing("documented fields left out with a message", lost)
         << listing("documented fields missing unseen", missing)
         << listing("files whose last documented declaration is missing, and no message names them",
                    early)

@@ -26,10 +26,10 @@ struct Analysis {
 
 // An analysis of the given sources with the example's settings, every kind of declaration
 // generated (private members as gen_private says) and the starter script of a new project;
-// with doc_2star, "/**" comments are text units of their own as well.
+// with doc_2star, "/**" comments are text units of their own as well, with doc_3slash "///".
 Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, std::string>& sources,
             bool gen_private = false, bool miss_warn = true, bool doc_2star = false,
-            bool comment_after = false) {
+            bool comment_after = false, bool doc_3slash = false) {
     std::string qlp = wholerun::example_qlp();
     wholerun::QlpEdits edits = {{"gen_unit= 11;", "gen_unit= 511;"},
                                 {"files= \"*.h;*.pas\";", "files= \"*\";"}};
@@ -41,6 +41,14 @@ Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, st
         edits = wholerun::qlp_edits({edits, wholerun::two_star_units});
     if (comment_after)
         edits = wholerun::qlp_edits({edits, wholerun::comment_after_ranked});
+    if (doc_3slash)
+        edits = wholerun::qlp_edits(
+            {edits,
+             {{"spt_3slash= false;", "spt_3slash= true;"},
+              {"      srcpat_unit= {\n",
+               "      srcpat_unit= {\n          spt_3slash= {\n              kwd= []; \n              attr= {\n"
+               "              }; \n              idspec= 0; \n              slspec= 0; \n              slsep= \"\"; \n"
+               "          }; \n"}}});
     Analysis r;
     EXPECT_TRUE(wholerun::edit_qlp(qlp, edits));
     const std::string project =
@@ -360,6 +368,106 @@ TEST(DeclPlace, CommentBeforeAnUnnamedEnumDocumentsItsName) {
         EXPECT_EQ(count(r.atc, "@hdline{" + std::string(name)), 1) << name << r.atc;
     for (const char* text : {"First flag.", "Second flag.", "One.", "Two.", " B.", "KA."})
         EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
+}
+
+// An enumerator is no element: each comment after one in the form that documents its element
+// after it is said once at its line where such comments are read, and stands in no unit, the
+// enum's on the same line neither; a comment after the enum's closing brace is the element's.
+TEST(DeclPlace, CommentAfterAnEnumeratorIsToldAtItsLine) {
+    const std::string source =
+        "enum colour { RED, /**< Red. */ GREEN /**< Green. */ };\n"
+        "enum shade {\n    DARK, ///< Dark.\n    LIGHT /*!< Light. */\n};\n"
+        "enum { Q_A, Q_B /**< QB. */ } q; /**< The q. */\n"
+        "int after; /**< After. */\n";
+    for (const bool read : {true, false}) {
+        SCOPED_TRACE(read ? "read" : "not read");
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"c.h", source}}, false, true, false, read);
+        EXPECT_EQ(r.status, 0) << r.log;
+        const std::string at = r.src + "/c.h(";
+        EXPECT_EQ(count(r.log, "WARNING 436"), read ? 5 : 0) << r.log;
+        if (read) {
+            for (const char* line : {"1", "3", "4", "6"})
+                EXPECT_EQ(count(r.log, at + line + "): WARNING 436"), std::string(line) == "1" ? 2 : 1)
+                    << line << r.log;
+            expect_own_texts(r.atc, {{"q", "The q."}, {"after", "After."}});
+        } else {
+            EXPECT_EQ(count(r.log, at + "1): WARNING 435"), 1) << r.log;
+        }
+        for (const char* text : {"Red.", "Green.", "Dark.", "Light.", "QB."})
+            EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
+    }
+}
+
+// Declarators of one declaration that a comma ends on lines of their own are each documented,
+// each with the comment after it on its line; a "/**" comment after a member on its line opens
+// the unit of the member after it, and a name after the struct's closing brace takes no
+// comment from inside the body.
+TEST(DeclPlace, EachDeclaratorLineAndEachLeadingCommentFindsItsOwnElement) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir,
+        {{"m.h", "typedef struct pa_module_info {\n    int index;          /**< Index of it. */\n"
+                 "    const char*name,    /**< Name of it. */\n        *argument;      /**< Argument of it. */\n"
+                 "    int w, h;           /**< Height of it. */\n} pa_module_info;\n\n"
+                 "/** The context. */\ntypedef struct ctx {\n    unsigned r[4];      /** Text of s. */\n"
+                 "    unsigned s[4];      /** Text of acc. */\n    unsigned acc[5];    /** Text of nothing. */\n"
+                 "} ctx_t;\n"}},
+        false, true, true, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(count(r.log, "DOC ERROR"), 0) << r.log;
+    const std::string at = r.src + "/m.h(";
+    EXPECT_EQ(count(r.log, at + "5): WARNING: Only one declaration of a line is documented; left out: "
+                                "pa_module_info::w"),
+              1)
+        << r.log;
+    EXPECT_EQ(count(r.log, at + "12): WARNING 430"), 1) << r.log;
+    EXPECT_EQ(count(r.log, "WARNING"), 2) << r.log;
+    expect_own_texts(r.atc, {{"pa_module_info::index", "Index of it."},
+                             {"pa_module_info::name", "Name of it."},
+                             {"pa_module_info::argument", "Argument of it."},
+                             {"pa_module_info::h", "Height of it."},
+                             {"ctx", "The context."},
+                             {"ctx::s", "Text of s."},
+                             {"ctx::acc", "Text of acc."}});
+    EXPECT_EQ(count(r.atc, "Text of nothing."), 0) << r.atc;
+    EXPECT_EQ(count(r.atc, "@hdline{ctx::r}"), 1) << r.atc;
+    EXPECT_EQ(count(r.atc, "@hdline{ctx_t}"), 1) << r.atc;
+}
+
+// A comment that opens a text unit of its own ("/**" or "///") starts a block of its own on
+// the line after a plain comment or a comment after its element: it documents the element after
+// it, and the comment before keeps its place. Documentation comments one after the other stay
+// one unit, and a plain comment on the next line still joins the block before it.
+TEST(DeclPlace, DocumentationCommentRightAfterAnotherOpensItsOwnUnit) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir,
+        {{"j.h", "/* Options */\n/** The options. */\nint options;\n\n"
+                 "/// One.\n/// Two.\nint two;\n\n"
+                 "// plain\n/// Three.\nint three;\n\n"
+                 "struct ctx {\n    unsigned char nr; /**< Rounds. */\n    /** Keys. */\n    int rk;\n};\n\n"
+                 "/** Plain after. */\n/* Goes on. */\nint joined;\n\n"
+                 "/** Group. */\n/** Brief of f. */\nint f(void);\n\n"
+                 "struct info {\n    int n_used; /**< Usage counter. */\n/** cond marker */\n"
+                 "    int auto_unload; /**< Deprecated flag. */\n};\n"}},
+        false, true, true, true, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(count(r.log, "DOC ERROR"), 0) << r.log;
+    expect_own_texts(r.atc, {{"options", "The options."},
+                             {"two", "One. Two."},
+                             {"three", "Three."},
+                             {"ctx::nr", "Rounds."},
+                             {"ctx::rk", "Keys."},
+                             {"joined", "Goes on."},
+                             {"f", "Group. Brief of f."}});
+    EXPECT_EQ(count(r.atc, "Options"), 0) << r.atc;
+    // The unit before auto_unload ranks above the comment after it, which is told, not dropped.
+    expect_own_texts(r.atc, {{"info::n_used", "Usage counter."}, {"info::auto_unload", "cond marker"}});
+    EXPECT_EQ(count(r.log, r.src + "/j.h(30): WARNING 437: The comment after this element is not its "
+                                  "text, which another comment gives: info::auto_unload"),
+              1)
+        << r.log;
 }
 
 // A comment after the closing line of such a member ("} buffer; /**<") is the member's, not
