@@ -208,6 +208,8 @@ TEST_F(Preprocess, CppDocumentationOpeners) {
     const Case off[] = {
         {"/** text */", B + " text" + E},
         {"/// text", B + " text" + E},
+        // Where it is read as no unit, it goes on with the block before.
+        {"// a\n/** b */", B + " a\n    b" + E},
     };
     const Case on[] = {
         {"/** text */", BD + " text" + E},
@@ -217,8 +219,8 @@ TEST_F(Preprocess, CppDocumentationOpeners) {
         {"/**/", B + E},
         {"/**x */", B + " x" + E},
         {"////x", B + "  x" + E},
-        // A continuation of a block never opens a second one.
-        {"// a\n/** b */", B + " a\n    b" + E},
+        // A documentation comment on the line after another comment opens a unit of its own.
+        {"// a\n/** b */", B + " a" + E + "\n" + BD + " b" + E},
     };
     for (const Case& c : off)
         EXPECT_EQ(cpre(c.source), c.want) << c.source;
