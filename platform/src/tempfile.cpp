@@ -434,11 +434,12 @@ int remove_dead_temps(const std::string& parent,
 
 TempFolderStop check_temp_folder(const std::string& tmp, const std::string& out_dir) {
     TempFolderStop stop;
-    // A mask that takes a right the owner needs on what the run makes: its private folder
-    // could not be entered or written, or the files made there not be written and read back,
-    // wherever TMPDIR points. Looked at before anything is made.
+    // A mask that takes the owner's right to read or write what the run makes: its private
+    // folder could not be opened or written, or a file not be written and read back (the
+    // master of the run before among them), wherever TMPDIR points. Looked at before anything
+    // is made. The folders the run makes get the right to enter whatever the mask says.
     const mode_t mask = 0777 & ~masked_mode(0777);
-    if ((mask & S_IRWXU) != 0 && !overrides_modes()) {
+    if ((mask & (S_IRUSR | S_IWUSR)) != 0 && !overrides_modes()) {
         stop.what = TempFolderStop::What::mask;
         stop.mask = mask;
         return stop;

@@ -114,9 +114,9 @@ std::string temp_folder_refusal(const std::string& tmp, const platform::TempFold
         char mask[8];
         std::snprintf(mask, sizeof mask, "%04o", unsigned(stop.mask & 0777));
         return std::string("The file-creation mask (umask ") + mask +
-               ") leaves you without the right to read, write or enter the files and folders "
-               "you make: the run could make no file that it can write and read back. Run "
-               "with a umask that lets you read and write your own files, e.g. umask 022.";
+               ") leaves you without the right to read or write the files you make: the run "
+               "could make no file that it can write and read back. Run with a umask that "
+               "lets you read and write your own files, e.g. umask 022.";
     }
     case What::unreachable:
         break;

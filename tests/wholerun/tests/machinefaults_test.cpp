@@ -233,17 +233,22 @@ TEST(MachineFaults, FullTemporaryFolderIsRefusedBeforeTheOutputFolderIsTouched) 
     }
 }
 
-// A file-creation mask that takes a right of the owner's own (umask 0777, or the right to
-// read, write or enter alone), for a user who is not root: the run stops at once with status
-// 1, naming the mask as the cause and the way on, not the temporary folder, before it makes
-// anything (the output folder, its private temporary folder); the manual of the run before
-// stays whole. Tried as a second account where the test is root, who may use any file.
+// A file-creation mask that takes the owner's right to read or write (umask 0777, 0200,
+// 0400), for a user who is not root: the run stops at once with status 1, naming the mask as
+// the cause and the way on, not the temporary folder, before it makes anything (the output
+// folder, its private temporary folder); the manual of the run before stays whole. A mask
+// that takes only the right to enter (0100) still runs: the run's folders keep it. Tried as a
+// second account where the test is root, who may use any file.
 TEST(MachineFaults, MaskThatTakesTheOwnersRightsIsNamedBeforeAnythingIsMade) {
     constexpr uid_t user = 4321;
-    for (const mode_t mask : {0777, 0200, 0100, 0400}) {
+    const struct {
+        mode_t mask;
+        bool refused;
+    } cases[] = {{0777, true}, {0200, true}, {0400, true}, {0100, false}};
+    for (const auto& c : cases) {
         for (const bool earlier : {false, true}) {
             char said[8];
-            std::snprintf(said, sizeof said, "%04o", unsigned(mask));
+            std::snprintf(said, sizeof said, "%04o", unsigned(c.mask));
             SCOPED_TRACE(std::string("umask ") + said + (earlier ? ", earlier manual" : ""));
             testsupport::TempDir dir;
             const std::string proj = copy_example(dir);
@@ -261,15 +266,20 @@ TEST(MachineFaults, MaskThatTakesTheOwnersRightsIsNamedBeforeAnythingIsMade) {
                 before = testsupport::read_file(out + "/htm/index.htm");
                 ASSERT_NE(before, "");
             }
-            run.mask = mask;
+            run.mask = c.mask;
+            if (!c.refused) {
+                EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 0) << run.log;
+                EXPECT_TRUE(fs::exists(out + "/htm/index.htm"));
+                continue;
+            }
             EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
             EXPECT_EQ(count(run.log,
                             std::string("The file-creation mask (umask ") + said +
-                                ") leaves you without the right to read, write or enter the "
-                                "files and folders you make: the run could make no file that "
-                                "it can write and read back. Run with a umask that lets you "
-                                "read and write your own files, e.g. umask 022. The analysis "
-                                "did not start, and nothing was removed."),
+                                ") leaves you without the right to read or write the files "
+                                "you make: the run could make no file that it can write and "
+                                "read back. Run with a umask that lets you read and write "
+                                "your own files, e.g. umask 022. The analysis did not start, "
+                                "and nothing was removed."),
                       1)
                 << run.log;
             EXPECT_EQ(count(run.log, "TMPDIR"), 0) << run.log;
