@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "platform/fileops.h"
+#include "platform/filewriter.h"
 #include "platform/guardedfolder.h"
 #include "platform/heldfolder.h"
 
@@ -29,6 +30,22 @@ namespace {
 
 bool same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the process may read, write and enter files whatever their mode says
+// (CAP_DAC_OVERRIDE, as root has it): then no mask keeps it from its own files. Where /proc
+// cannot tell, root is taken to have it.
+bool overrides_modes() {
+    std::FILE* f = std::fopen("/proc/self/status", "re");
+    if (!f)
+        return ::geteuid() == 0;
+    char line[256];
+    unsigned long long caps = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f))
+        found = std::sscanf(line, "CapEff: %llx", &caps) == 1;
+    std::fclose(f);
+    return found ? (caps & (1ULL << 1)) != 0 : ::geteuid() == 0;
 }
 
 }  // namespace
@@ -417,6 +434,16 @@ int remove_dead_temps(const std::string& parent,
 
 TempFolderStop check_temp_folder(const std::string& tmp, const std::string& out_dir) {
     TempFolderStop stop;
+    // A mask that takes the owner's right to read or write what the run makes: its private
+    // folder could not be opened or written, or a file not be written and read back (the
+    // master of the run before among them), wherever TMPDIR points. Looked at before anything
+    // is made. The folders the run makes get the right to enter whatever the mask says.
+    const mode_t mask = 0777 & ~masked_mode(0777);
+    if ((mask & (S_IRUSR | S_IWUSR)) != 0 && !overrides_modes()) {
+        stop.what = TempFolderStop::What::mask;
+        stop.mask = mask;
+        return stop;
+    }
     const int fd = open_guarded_folder(tmp, stop.guard);
     if (fd < 0) {
         // A relative TMPDIR is walked from the current folder.

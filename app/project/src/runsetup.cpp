@@ -92,7 +92,7 @@ std::string shell_word(const std::string& text) {
 }
 
 // Why the temporary folder tmp cannot serve the run, in words for the user that name TMPDIR
-// and the way on.
+// (or the mask, where that is the cause) and the way on.
 std::string temp_folder_refusal(const std::string& tmp, const platform::TempFolderStop& stop,
                                 const std::string& out_dir) {
     using What = platform::TempFolderStop::What;
@@ -109,6 +109,15 @@ std::string temp_folder_refusal(const std::string& tmp, const platform::TempFold
         return said + "lies in the output folder '" + out_dir +
                "', which the analysis clears: nothing was removed. Set TMPDIR to a folder "
                "outside it.";
+    case What::mask: {
+        // Not the folder's fault: the same mask fails in any folder.
+        char mask[8];
+        std::snprintf(mask, sizeof mask, "%04o", unsigned(stop.mask & 0777));
+        return std::string("The file-creation mask (umask ") + mask +
+               ") leaves you without the right to read or write the files you make: the run "
+               "could make no file that it can write and read back. Run with a umask that "
+               "lets you read and write your own files, e.g. umask 022.";
+    }
     case What::unreachable:
         break;
     }

@@ -53,17 +53,23 @@ struct TempFolderStop {
         not_writable,  // the user may not make files there (error: the system's reason)
         in_output,     // it lies in the output folder, which the analysis clears
         no_file,       // no file could be made and written there (error: a full disk ...)
+        mask,          // the file-creation mask (mask) takes the owner's right to read or
+                       // write: wherever the folder is, no file could be made that the run
+                       // can write and read back
     };
     What what = What::none;
     GuardStop guard;
     bool itself = true;  // the walk stopped at the folder named, not on its way
     int error = 0;
+    mode_t mask = 0;
 };
 
-// Whether the temporary folder tmp can serve a run that clears out_dir: it is missing or no
-// folder, it cannot be reached, another user than the running user or root could change it
-// or a folder or link on its way, it may not be written, or it lies in out_dir. Where out_dir
-// is given, the private folder is made here and a first file made and written in it.
+// Whether the temporary folder tmp can serve a run that clears out_dir: the file-creation
+// mask takes the owner's right to read or write (looked at first, before anything is made),
+// it is missing or no folder, it cannot be reached, another user than the running user or
+// root could change it or a folder or link on its way, it may not be written, or it lies in
+// out_dir. Where out_dir is given, the private folder is made here and a first file made and
+// written in it.
 TempFolderStop check_temp_folder(const std::string& tmp, const std::string& out_dir);
 
 // A temporary file in a folder (a new output file under its temporary name) that

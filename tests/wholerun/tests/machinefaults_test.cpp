@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -228,6 +229,67 @@ TEST(MachineFaults, FullTemporaryFolderIsRefusedBeforeTheOutputFolderIsTouched) 
             }
             std::vector<std::string> left = temp_files_below(space.inside(run.tmp()));
             EXPECT_EQ(left, std::vector<std::string>());
+        }
+    }
+}
+
+// A file-creation mask that takes the owner's right to read or write (umask 0777, 0200,
+// 0400), for a user who is not root: the run stops at once with status 1, naming the mask as
+// the cause and the way on, not the temporary folder, before it makes anything (the output
+// folder, its private temporary folder); the manual of the run before stays whole. A mask
+// that takes only the right to enter (0100) still runs: the run's folders keep it. Tried as a
+// second account where the test is root, who may use any file.
+TEST(MachineFaults, MaskThatTakesTheOwnersRightsIsNamedBeforeAnythingIsMade) {
+    constexpr uid_t user = 4321;
+    const struct {
+        mode_t mask;
+        bool refused;
+    } cases[] = {{0777, true}, {0200, true}, {0400, true}, {0100, false}};
+    for (const auto& c : cases) {
+        for (const bool earlier : {false, true}) {
+            char said[8];
+            std::snprintf(said, sizeof said, "%04o", unsigned(c.mask));
+            SCOPED_TRACE(std::string("umask ") + said + (earlier ? ", earlier manual" : ""));
+            testsupport::TempDir dir;
+            const std::string proj = copy_example(dir);
+            const std::string out = proj + "/out";
+            QlRun first(dir), run(dir);
+            if (geteuid() == 0) {
+                ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+                for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+                    ASSERT_EQ(::lchown(e.path().c_str(), user, user), 0) << e.path();
+                first.run_as = run.run_as = user;
+            }
+            std::string before;
+            if (earlier) {
+                ASSERT_EQ(first.run({proj + "/shapes.qlp", "htm"}), 0) << first.log;
+                before = testsupport::read_file(out + "/htm/index.htm");
+                ASSERT_NE(before, "");
+            }
+            run.mask = c.mask;
+            if (!c.refused) {
+                EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 0) << run.log;
+                EXPECT_TRUE(fs::exists(out + "/htm/index.htm"));
+                continue;
+            }
+            EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+            EXPECT_EQ(count(run.log,
+                            std::string("The file-creation mask (umask ") + said +
+                                ") leaves you without the right to read or write the files "
+                                "you make: the run could make no file that it can write and "
+                                "read back. Run with a umask that lets you read and write "
+                                "your own files, e.g. umask 022. The analysis did not start, "
+                                "and nothing was removed."),
+                      1)
+                << run.log;
+            EXPECT_EQ(count(run.log, "TMPDIR"), 0) << run.log;
+            EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
+            EXPECT_EQ(fs::exists(out), earlier);
+            if (earlier) {
+                EXPECT_EQ(testsupport::read_file(out + "/htm/index.htm"), before);
+                EXPECT_TRUE(fs::exists(out + "/manual.atc"));
+            }
+            EXPECT_EQ(run.temp_files(), std::vector<std::string>());
         }
     }
 }

@@ -9,6 +9,8 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <signal.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +123,12 @@ public:
                                              static_cast<rlim_t>(file_size_limit)};
                 setrlimit(RLIMIT_FSIZE, &limit);
             }
+            if (run_as && (setgroups(0, nullptr) != 0 ||
+                           setresgid(*run_as, *run_as, *run_as) != 0 ||
+                           setresuid(*run_as, *run_as, *run_as) != 0))
+                _exit(124);
+            if (mask)
+                ::umask(*mask);
             setenv("TMPDIR", tmp().c_str(), 1);
             setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
             for (const auto& [name, value] : env)
@@ -282,6 +290,8 @@ public:
     long long address_space_limit = -1;       // ulimit -v in bytes; -1 leaves it
     std::optional<rlim_t> core_limit;         // ulimit -c in bytes (RLIM_INFINITY: none)
                                               // up to the hard limit
+    std::optional<uid_t> run_as;              // run as this user and group (needs root)
+    std::optional<mode_t> mask;               // the file-creation mask of the run
     std::string log;
     bool timed_out = false;
     int wait_status = 0;                      // as waitpid told it, a core dumped included

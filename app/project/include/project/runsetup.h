@@ -26,7 +26,7 @@ enum ana_start_error {
     ana_start_foreign = 6,         // stop: the folder is not the program's own
     ana_start_busy = 7,            // stop: another run holds the folder
     ana_start_stopped = 8,         // a break stopped the clearing of the folder
-    ana_start_temp_folder = 9,     // stop: TMPDIR refused, said in the log as well
+    ana_start_temp_folder = 9,     // stop: TMPDIR or the mask refused, said in the log too
 };
 
 // What the check of an output folder found, in the words of the analysis.
