@@ -27,6 +27,13 @@ function(ql_library target kind)
   # The program finds its shared libraries beside itself ($ORIGIN), installed or built.
   if(kind STREQUAL "SHARED")
     install(TARGETS ${target} LIBRARY DESTINATION bin)
+    # Calls inside the library are bound at build time: nothing replaces a function of ours
+    # from outside, and every start then skips a symbol look-up for each of them. Not for
+    # a library on Qt, whose signals are told apart by the addresses of their functions.
+    if(NOT QL_LINK MATCHES "Qt6::")
+      target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+      target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
+    endif()
   endif()
 endfunction()
 

@@ -67,7 +67,23 @@ gSrcFile::gSrcFile(const gPathstring& path, const gPathstring& opath, int number
         names_ = path == "stdin" ? in : out;
         return;
     }
+    // Every style of a transformation script is parsed under the script's name, hundreds
+    // of times a run: the names last made whole serve again while the extension lists that
+    // gave their type stay as they were. Only a whole name: the current folder is no part.
+    struct Last {
+        std::shared_ptr<const Names> names;
+        std::string opath, cpp, pas, java;
+    };
+    thread_local Last last;
+    const auto same = [](const std::string& a, const std::string& b) { return a == b; };
+    if (last.names && same(last.names->path, path) && same(last.opath, opath) &&
+        same(last.cpp, s_extcpp) && same(last.pas, s_extpas) && same(last.java, s_extjava)) {
+        names_ = last.names;
+        return;
+    }
     names_ = named(path, opath);
+    if ((opath.empty() ? path : opath).is_absolute())
+        last = Last{names_, opath, s_extcpp, s_extpas, s_extjava};
 }
 
 gSrcFile::file_type gSrcFile::type_of_ext(const gString& ext) {

@@ -130,10 +130,10 @@ unsigned char high_byte(long cp) {
     return 0;
 }
 
-}  // namespace
-
-gString code_page_letters(const gString& text, bool& lacking) {
-    lacking = false;
+// The text with each UTF-8 character put as the one byte that byte_of gives its code point,
+// or as it is where byte_of gives -1; any other byte stays as it is.
+template <class ByteOf>
+gString each_letter(const gString& text, ByteOf byte_of) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); ++at) {
@@ -144,37 +144,35 @@ gString code_page_letters(const gString& text, bool& lacking) {
             out += text[at];
             continue;
         }
-        if (const unsigned char byte = high_byte(cp)) {
+        if (const int byte = byte_of(cp); byte >= 0)
             out += static_cast<char>(byte);
-        } else {
-            lacking = lacking || cp < 0xa0 || cp > 0xff;
+        else
             out.append(text, at, n);
-        }
         at += n - 1;
     }
     return gString(out);
 }
 
+}  // namespace
+
+gString code_page_letters(const gString& text, bool& lacking) {
+    lacking = false;
+    return each_letter(text, [&lacking](long cp) {
+        if (const unsigned char byte = high_byte(cp))
+            return static_cast<int>(byte);
+        lacking = lacking || cp < 0xa0 || cp > 0xff;
+        return -1;
+    });
+}
+
 gString ansi_text(const gString& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        std::size_t n = 0;
-        const long cp = c >= 128 ? utf8_code_point(text, at, n) : -1;
-        if (cp < 0) {
-            out += text[at];
-            continue;
-        }
-        at += n - 1;
-        char byte = '?';
+    return each_letter(text, [](long cp) {
         if (cp >= 0xa0 && cp <= 0xff)
-            byte = static_cast<char>(cp);
-        else if (const unsigned char b = high_byte(cp))
-            byte = static_cast<char>(b);
-        out += byte;
-    }
-    return gString(out);
+            return static_cast<int>(cp);
+        if (const unsigned char byte = high_byte(cp))
+            return static_cast<int>(byte);
+        return static_cast<int>('?');
+    });
 }
 
 gString& rtf_unescape(gString& text) {

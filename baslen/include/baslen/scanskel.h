@@ -106,31 +106,20 @@ protected:
     char hold_char;        // the character the token's NUL displaced
 
 private:
-    // An automaton of up to some hundred states also gets its moves as one full table (built
-    // once from the packed tables), so that a move is a single look-up; a scan touches few
-    // of its rows.
-    static constexpr bool full_moves =
-        (Tables::jam + 1) * 256 * sizeof(state_type) <= 512 * 1024;
-    struct MoveTable {
-        state_type to[full_moves ? Tables::jam + 1 : 1][256];
-    };
-    static const MoveTable& move_table();
+    // An automaton of up to some hundred states also gets its moves as one full table (made
+    // by the generator from the packed tables), so that a move is a single look-up.
+    static constexpr bool full_moves = Tables::full_moves;
+    using MoveTable = typename Tables::move_rows;
+    static const MoveTable& move_table() { return Tables::moves; }
     // The states that a match reaches only after a line break (a NUL byte): a token that
     // ends in any other state holds none, so its lines need no counting (it is echoed whole).
-    struct BreakStates {
-        bool after[Tables::jam + 1];
-    };
-    template <char C>
-    static const BreakStates& break_states();
+    using BreakStates = typename Tables::state_flags;
     // For each state the rule it accepts first when that rule needs nothing beyond its end
     // and its action never rejects (the later ones then never run), so that most tokens skip
     // the accept list; no_rule for a state that accepts nothing, more_rules for the others.
     static constexpr int no_rule = -1;
     static constexpr int more_rules = -2;
-    struct SoleRules {
-        short rule[Tables::jam + 1];
-    };
-    static const SoleRules& sole_rules();
+    using SoleRules = typename Tables::state_rules;
     // Bytes read from a stream at a time.
     static constexpr int block = 32 * 1024;
 
@@ -203,9 +192,9 @@ private:
     int end_state_ = Tables::jam;
     // The shared tables, looked up once per scanner rather than at every token.
     const MoveTable& moves_ = move_table();
-    const BreakStates& line_breaks_ = break_states<'\n'>();
-    const BreakStates& nul_breaks_ = break_states<'\0'>();
-    const SoleRules& sole_ = sole_rules();
+    const BreakStates& line_breaks_ = Tables::line_break_states;
+    const BreakStates& nul_breaks_ = Tables::nul_break_states;
+    const SoleRules& sole_ = Tables::sole_rules;
     bool grows_ = false;
 };
 
@@ -357,71 +346,6 @@ inline int gScanSkel<Derived, Base, Tables>::packed_move(int s, int c) {
         if (Tables::check_state[slot] == s) return Tables::next_state[slot];
         s = Tables::default_state[s];
     }
-}
-
-template <class Derived, class Base, class Tables>
-const typename gScanSkel<Derived, Base, Tables>::MoveTable&
-gScanSkel<Derived, Base, Tables>::move_table() {
-    static const MoveTable table = [] {
-        MoveTable t{};
-        if constexpr (full_moves) {
-            for (int s = 0; s <= Tables::jam; ++s)
-                for (int c = 0; c < 256; ++c)
-                    t.to[s][c] = static_cast<state_type>(packed_move(s, c));
-        }
-        return t;
-    }();
-    return table;
-}
-
-template <class Derived, class Base, class Tables>
-template <char C>
-const typename gScanSkel<Derived, Base, Tables>::BreakStates&
-gScanSkel<Derived, Base, Tables>::break_states() {
-    static const BreakStates table = [] {
-        BreakStates t{};
-        int todo[Tables::jam + 1];
-        int n = 0;
-        for (int s = 0; s <= Tables::jam; ++s) {
-            int to = packed_move(s, static_cast<unsigned char>(C));
-            if (!t.after[to]) {
-                t.after[to] = true;
-                todo[n++] = to;
-            }
-        }
-        while (n > 0) {
-            int s = todo[--n];
-            for (int c = 0; c < 256; ++c) {
-                int to = packed_move(s, c);
-                if (!t.after[to]) {
-                    t.after[to] = true;
-                    todo[n++] = to;
-                }
-            }
-        }
-        return t;
-    }();
-    return table;
-}
-
-template <class Derived, class Base, class Tables>
-const typename gScanSkel<Derived, Base, Tables>::SoleRules&
-gScanSkel<Derived, Base, Tables>::sole_rules() {
-    static const SoleRules table = [] {
-        SoleRules t{};
-        for (int s = 0; s <= Tables::jam; ++s) {
-            const int from = Tables::accept_index[s];
-            const int to = Tables::accept_index[s + 1];
-            int rule = more_rules;
-            if (from == to)
-                rule = no_rule;
-            else if (!(Tables::flagged && Tables::accept_rules[from] >= 512))
-                rule = static_cast<int>(Tables::accept_rules[from]);
-            t.rule[s] = static_cast<short>(rule);
-        }
-        return t;
-    }();
-    return table;
 }
 
 template <class Derived, class Base, class Tables>

@@ -694,4 +694,34 @@ TEST(WholeRun, UsageAndUnknownTargets) {
     }
 }
 
+// A program started in a folder that holds files named like the libraries it needs loads
+// them from beside itself and from the system only: a file there is never taken for one.
+TEST(WholeRun, ProgramsLoadNoLibraryFromTheCurrentFolder) {
+    testsupport::TempDir dir;
+    const std::string here = dir.file("here");
+    fs::create_directories(here);
+    for (const char* name :
+         {"libc.so.6", "libm.so.6", "libstdc++.so.6", "libgcc_s.so.1", "libjemalloc.so.2",
+          "libasan.so.8", "libubsan.so.1", "libQt6Core.so.6", "libQt6Gui.so.6",
+          "libQt6Widgets.so.6", "libQt6PrintSupport.so.6"})
+        std::ofstream(here + "/" + name) << "not a library\n";
+    struct Program {
+        std::string path;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+    };
+    std::vector<Program> programs{{bin_dir + "/qlrun", {"--help"}, {}}};
+    if (fs::exists(bin_dir + "/quillory"))
+        programs.push_back({bin_dir + "/quillory", {"--help"}, {{"QT_QPA_PLATFORM", "offscreen"}}});
+    for (const Program& p : programs) {
+        SCOPED_TRACE(p.path);
+        QlRun run(dir);
+        run.program = p.path;
+        run.cwd = here;
+        run.env = p.env;
+        EXPECT_EQ(run.run(p.args), 0) << run.log;
+        EXPECT_NE(run.log.find("sage: "), std::string::npos) << run.log;  // "usage: ", "Usage: "
+    }
+}
+
 }  // namespace
