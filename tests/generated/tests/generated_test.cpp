@@ -7,13 +7,14 @@
 // CI runs the fixed seeds; QL_GEN_SEEDS=N runs seeds 0 to N-1, QL_GEN_SEEDS=A-B seeds A to B,
 // spread over the shards (one ctest entry each, so `ctest -j` runs them side by side). A seed
 // that fails is shrunk to the fewest elements that still fail the same way, and printed
-// (QL_GEN_SHRINK=0 prints it whole, unshrunk).
+// (QL_GEN_SHRINK=0 prints it whole, unshrunk; QL_GEN_KEEP=folder keeps the last project run).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -833,9 +834,11 @@ Project write_project(const Generator& g, const std::vector<Node>& c_nodes, cons
     if (c_tail == 1) {
         // A gtk-doc parameter line whose keyword is a unit keyword: an unnamed unit, kept.
         const int line = c.line_no();
+        // A '*' that is no frame character would be the text of the comment's own unit.
+        const std::string mark = p.set.frame.find('*') != std::string::npos ? " * " : "   ";
         c.add("/**");
-        c.add(" * @m: Qd9001x a method");
-        c.add(" * @member: Qd9002x a member");
+        c.add(mark + "@m: Qd9001x a method");
+        c.add(mark + "@member: Qd9002x a member");
         c.add(" */");
         if (p.set.idspec == 0) {
             c.messages.push_back({"a.h", line + 1, "WARNING 430", true});
@@ -1061,6 +1064,11 @@ Outcome run(const Project& p) {
         for (std::size_t at = 0; (at = o.log.find(from, at)) != std::string::npos;)
             o.log.erase(at, from.size());
     o.atc = testsupport::read_file(dir.file("p/out/manual.atc"));
+    // QL_GEN_KEEP=folder keeps the last project run there, to run qlrun on it by hand.
+    if (const char* keep = std::getenv("QL_GEN_KEEP"); keep && *keep) {
+        std::filesystem::remove_all(keep);
+        std::filesystem::copy(dir.file("p"), keep, std::filesystem::copy_options::recursive);
+    }
     return o;
 }
 
