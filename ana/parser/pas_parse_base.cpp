@@ -247,11 +247,14 @@ gString pas_parse_base::collect_record_body() {
                 } else if (t == ')') {
                     --parens;
                 }
-                if (!named) {
+                if (!named && !word.empty()) {
                     // A symbol is named as in C++ ("operator+"), a name as written.
                     op.name += word;
-                    if (!word_char(word[0]))
+                    if (!word_char(word[0])) {
                         op.name = gString(op.name.starts_with("operator") ? op.name : "operator" + op.name);
+                        if (op.text.ends_with(" "))
+                            op.text.pop_back();
+                    }
                 }
                 if (!op.text.empty() && !word.empty() && word_char(op.text.back()) && word_char(word[0]))
                     op.text += ' ';
