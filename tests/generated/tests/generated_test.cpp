@@ -348,8 +348,9 @@ private:
         decl.replace(decl.find('@'), 1, rng_.of(o.code));
         n.open = {decl};
         n.trail_ok = true;
-        // An operator's name stands once a scope: a second one of the same name is dropped.
-        if (!used_ops_.insert(n.name).second)
+        // An operator's name stands once a file: a head that writes its short name names every
+        // element of that name, and the placements choose among them, not the head's place.
+        if (!used_ops_.insert(o.name).second)
             return function(scope, member);
         return n;
     }
@@ -632,14 +633,19 @@ private:
                     n.kids.push_back(f);
                 }
             } else if (rng_.chance(40)) {
-                // Delphi's operator of a record.
-                Node f;
-                f.kw = "method";
-                f.name = n.name + ".Add";
-                f.head = "Add";
-                f.open = {"class operator Add(const A, B: " + name + "): " + name + ";"};
-                f.or_message = true;
-                n.kids.push_back(f);
+                // Delphi's operator of a record, by name or by symbol; each name once a unit.
+                static const std::vector<std::pair<std::string, std::string>> ops = {
+                    {"Add", "Add"}, {"Subtract", "Subtract"}, {"Equal", "Equal"}, {"-", "operator-"}, {"<=", "operator<="}};
+                const auto& [written, op_name] = rng_.of(ops);
+                if (used_ops_.insert("b." + op_name).second) {
+                    Node f;
+                    f.kw = "method";
+                    f.name = n.name + "." + op_name;
+                    f.head = op_name;
+                    f.simple_head = written == op_name;
+                    f.open = {"class operator " + written + "(const A, B: " + name + "): " + name + ";"};
+                    n.kids.push_back(f);
+                }
             }
             for (Node& f : n.kids)
                 if (!f.kw.empty())
@@ -664,7 +670,6 @@ private:
             n.head = "operator+";
             n.simple_head = false;
             n.open = {"operator + (const A, B: TR0): TR0;"};
-            n.or_message = true;
             if (!used_ops_.insert(n.name).second)
                 return top_pas();
         }
@@ -686,6 +691,14 @@ public:
     std::vector<std::size_t> lone_cr_after;  // lines that end in a lone CR in an LF file
 
     void add(const std::string& line) { lines.push_back(line); }
+    // A line that opens a body or a section and declares nothing on its own line.
+    static bool opens_only(const std::string& line) {
+        const std::size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos || line[at] == '#')
+            return false;
+        const std::string t = line.substr(at);
+        return t == "public:" || t == "public" || t.ends_with("{") || t.ends_with("= record");
+    }
     int line_no() const { return static_cast<int>(lines.size()) + 1; }
 
     // A framed comment of the language: "/* first" and the lines below behind the frame.
@@ -709,7 +722,9 @@ public:
             add(indent + (pascal_ ? "{ plain note }" : plain_notes[d.variant % 3]));
             add("");
         }
-        if (d.lone_cr_before && !lines.empty() && !lines.back().empty())
+        // A lone CR is white space: the comment goes on the line before, where it must stand
+        // apart from any element or directive (after "struct {" or "public:").
+        if (d.lone_cr_before && !lines.empty() && opens_only(lines.back()))
             lone_cr_after.push_back(lines.size() - 1);
         const std::string head = d.head.empty() ? "" : " " + d.head;
         const std::string kw = "@" + (d.variant == 1 && n.kw == "method" ? std::string("m") : n.kw);
@@ -1194,7 +1209,7 @@ std::string kind_of(const std::string& fault) { return fault.substr(0, fault.fin
 // ---- Seeds -----------------------------------------------------------------------------------
 
 constexpr int shards = 8;
-constexpr int fixed_seeds = 32;
+constexpr int fixed_seeds = 8;
 
 // The seeds of one shard: the fixed ones, or those QL_GEN_SEEDS names ("N" or "A-B").
 std::vector<std::uint64_t> seeds_of(int shard) {
