@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -691,13 +692,13 @@ public:
     std::vector<std::size_t> lone_cr_after;  // lines that end in a lone CR in an LF file
 
     void add(const std::string& line) { lines.push_back(line); }
-    // A line that opens a body or a section and declares nothing on its own line.
+    // A line that opens a section or a namespace and declares nothing.
     static bool opens_only(const std::string& line) {
         const std::size_t at = line.find_first_not_of(' ');
-        if (at == std::string::npos || line[at] == '#')
+        if (at == std::string::npos)
             return false;
         const std::string t = line.substr(at);
-        return t == "public:" || t == "public" || t.ends_with("{") || t.ends_with("= record");
+        return t == "public:" || t == "public" || (t.starts_with("namespace ") && t.ends_with("{"));
     }
     int line_no() const { return static_cast<int>(lines.size()) + 1; }
 
@@ -723,7 +724,8 @@ public:
             add("");
         }
         // A lone CR is white space: the comment goes on the line before, where it must stand
-        // apart from any element or directive (after "struct {" or "public:").
+        // apart from any element or directive ("public:", "namespace ns {"): after
+        // "struct S {" on its line it would be the struct's.
         if (d.lone_cr_before && !lines.empty() && opens_only(lines.back()))
             lone_cr_after.push_back(lines.size() - 1);
         const std::string head = d.head.empty() ? "" : " " + d.head;
@@ -1015,6 +1017,18 @@ struct Unit {
     int line = 0;
 };
 
+// Whether l holds a generated text's mark "Qd<number>x".
+bool holds_text_mark(const std::string& l) {
+    for (std::size_t at = l.find("Qd"); at != std::string::npos; at = l.find("Qd", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < l.size() && std::isdigit(static_cast<unsigned char>(l[end])))
+            ++end;
+        if (end > at + 2 && end < l.size() && l[end] == 'x')
+            return true;
+    }
+    return false;
+}
+
 // The text of a unit's part of the master: the words of its sections, not its declaration,
 // its head line or the markup around them.
 std::string unit_words(std::string part) {
@@ -1026,8 +1040,9 @@ std::string unit_words(std::string part) {
     std::string out;
     std::istringstream in(part);
     for (std::string l; std::getline(in, l);) {
-        // Markup lines of the unit ("@subtitle{...}", "@index<...>", ...) hold no text of its.
-        if (l.starts_with("@") && l.find("Qd") == std::string::npos)
+        // Markup lines of the unit ("@subtitle{...}", "@index<...>", a source link whose path
+        // may hold "Qd") hold no text of its.
+        if (l.starts_with("@") && !holds_text_mark(l))
             continue;
         out += l + "\n";
     }
