@@ -155,7 +155,8 @@ doc_text own_str(gPString* p) { return doc_text(p); }
 // Structure of a file and of a comment.
 comment_file : comment_list ;
 comment_list : /* empty */ | comment_list comment ;
-comment : COMMENT_BEGIN comment_items COMMENT_END ;
+// A comment's units are its own: the unit of the comment before is done.
+comment : COMMENT_BEGIN { cur_unit = cRef<gDocUnit>(); } comment_items COMMENT_END ;
 comment_items : /* empty */ | comment_items comment_item ;
 comment_item : named_unit | text_unit | citation_begin | citation_end ;
 

@@ -78,7 +78,20 @@ doc_scan_base* doc_parse_base::doc_scanner() { return dynamic_cast<doc_scan_base
 
 // Units and their names.
 
+void doc_parse_base::drop_empty_opener_unit() {
+    if (!cur_unit || !cur_unit->by_opener || !cur_unit->qname().empty() || !cur_unit->subentries.empty())
+        return;
+    const cRef<gLineObjMap<cRef<gDocUnit>>> lines =
+        g_unnamed_text_units.file_map(cur_unit->location.file().opath());
+    if (!lines)
+        return;
+    const auto at = lines->find(cur_unit->location.line());
+    if (at != lines->end() && at->second == cur_unit)
+        lines->erase(at);
+}
+
 void doc_parse_base::start_named_unit(const gKwd* kwd) {
+    drop_empty_opener_unit();
     head_unread = false;
     cur_unit = cRef<gDocUnit>(new gSyntUnit(gStrList(), gString(), infile(), line()));
     gString type("undefined");
@@ -160,6 +173,7 @@ void doc_parse_base::end_named_unit() {
 }
 
 void doc_parse_base::start_text_unit(const gPString* name) {
+    drop_empty_opener_unit();
     cur_unit = cRef<gDocUnit>(new gTextUnit(name ? gString(*name) : gString(), infile(), line()));
     cur_unit->setattr("UNITTYPE", "text");
     text_pending = true;

@@ -54,6 +54,10 @@ public:
     gStrList tbl_rows;
 
     // Units and their names.
+    // A comment's first unit, opened by "/**" or "///" alone, that holds nothing when a unit
+    // keyword follows in the same comment ("/**" and on the next line "@m: ..."): never a unit
+    // of the user's, it is taken out again.
+    void drop_empty_opener_unit();
     void start_named_unit(const gKwd* kwd);
     void set_unit_ident(doc_text name);
     // names: the scope separator, then the parts.

@@ -1,5 +1,7 @@
 #include "pas_parse_base.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <utility>
 
@@ -196,9 +198,78 @@ gString pas_parse_base::collect_block(bool keep_text) {
     }, keep_text);
 }
 
+namespace {
+bool word_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+}  // namespace
+
 gString pas_parse_base::collect_record_body() {
     int depth = 1;
+    record_ops_.clear();
+    // The record's own operators (not a nested record's), read as a class reads them: after
+    // "class", "operator", its name or symbols, the parameters and the result to the ';'.
+    enum { idle, after_class, head } state = idle;
+    int parens = 0;
+    bool named = false;
+    RecordOperator op;
+    gString visibility("public");
     return collect([&](int t) {
+        const std::string& word = scanner()->text();
+        if (depth == 1) {
+            switch (state) {
+            case idle:
+                if (t == pas_tok::CLASS) {
+                    state = after_class;
+                    op = RecordOperator{line(), gString(), gString("class"), visibility};
+                } else if (t == pas_tok::PRIVATE || t == pas_tok::PROTECTED || t == pas_tok::PUBLIC ||
+                           t == pas_tok::PUBLISHED) {
+                    visibility = gString(word);
+                    visibility.tolower();
+                }
+                break;
+            case after_class:
+                if (t != pas_tok::SPACE) {
+                    gString w(word);
+                    w.tolower();
+                    state = w == "operator" ? head : idle;
+                    op.text += " operator ";
+                    parens = 0;
+                    named = false;
+                }
+                break;
+            case head:
+                if (t == pas_tok::SPACE)
+                    break;
+                if (t == '(') {
+                    ++parens;
+                    named = true;
+                } else if (t == ')') {
+                    --parens;
+                }
+                if (!named && !word.empty()) {
+                    // A symbol is named as in C++ ("operator+"), a name as written.
+                    op.name += word;
+                    if (!word_char(word[0])) {
+                        op.name = gString(op.name.starts_with("operator") ? op.name : "operator" + op.name);
+                        if (op.text.ends_with(" "))
+                            op.text.pop_back();
+                    }
+                }
+                if (!op.text.empty() && !word.empty() && word_char(op.text.back()) && word_char(word[0]))
+                    op.text += ' ';
+                if (t == ':' || t == ',' || (t == ';' && parens > 0))
+                    op.text += word + " ";
+                else
+                    op.text += word;
+                if (t == ';' && parens == 0) {
+                    if (!op.name.empty())
+                        record_ops_.push_back(op);
+                    state = idle;
+                }
+                break;
+            }
+        }
         if (t == pas_tok::RECORD)
             ++depth;
         else if (t == pas_tok::END && --depth == 0)
@@ -328,12 +399,27 @@ void pas_parse_base::record_type(const gString& name, int at_line, const gString
         current_type = gString();
         return;
     }
-    const int kind = class_seen ? gCodeElem::k_class : gCodeElem::k_type;
-    cRef<gCodeElem> e = make_elem(elem_parts(gStrList(name), false), at_line, kind,
-                                  gString("type " + name + " = " + type_text + ";"));
+    const bool record_ops = !class_seen && !record_ops_.empty() &&
+                            (type_text.starts_with("record ") || type_text.starts_with("packed record "));
+    const int kind = class_seen || record_ops ? gCodeElem::k_class : gCodeElem::k_type;
+    // A record with operators holds members as a class does, and is listed with them; a unit
+    // that calls it a type still documents it (the flag of a typedef that names a class).
+    cRef<gCodeElem> e(new gCodeElem(elem_parts(gStrList(name), false), infile(), at_line, kind,
+                                    gString("type " + name + " = " + type_text + ";"), in_interface_part,
+                                    current_visibility, record_ops ? 256 : 0, false));
     if (class_seen && ancestor)
         e->set_base_text(ancestor->decl_text());
     record_code_elem(e);
+    if (record_ops)
+        for (const RecordOperator& op : record_ops_) {
+            const gString outside = current_visibility;
+            current_visibility = op.visibility;
+            gStrList parts;
+            parts << name << op.name;
+            record_code_elem(make_elem(elem_parts(parts, false), op.line, gCodeElem::k_method, op.text));
+            current_visibility = outside;
+        }
+    record_ops_.clear();
     current_type = gString();
 }
 

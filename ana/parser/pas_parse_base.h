@@ -7,6 +7,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "ana/anaglobals.h"
 #include "ana/classhier.h"
@@ -148,6 +149,14 @@ private:
     // Lines of the names of identifier lists by the name's string; a string freed and made
     // again for another name gets that name's line.
     std::unordered_map<const gString*, int> name_lines_;
+    // The operators of the record body read last ("class operator Add(const A, B: TVec): TVec;"),
+    // each with its line, name, heading and visibility: members of the record its type
+    // declaration names.
+    struct RecordOperator {
+        int line = 0;
+        gString name, text, visibility;
+    };
+    std::vector<RecordOperator> record_ops_;
     mutable cRef<gString> unit_entry_;
     mutable cRef<gString> class_entry_;
     gFileLines<cRef<gCodeElem>> elems_{g_code_elems};  // the parsed file's map

@@ -675,6 +675,34 @@ TEST_F(PasParse, Operators) {
         EXPECT_NE(got.find(want), std::string::npos) << want << "\n" << got;
 }
 
+// A record's own operators are its members, and a record that has them is a class (whose type
+// units document it as well); a nested record's operator, a record without operators and a
+// variable's record are left as they were.
+TEST_F(PasParse, RecordOperators) {
+    EXPECT_EQ(parse(unit("\ntype TR = record\n"
+                         "  X: Integer;\n"
+                         "  class operator Add(const A, B: TR): TR;\n"
+                         "  Inner: record Y: Byte; class operator Subtract(A, B: TR): TR; end;\n"
+                         "private\n"
+                         "  class operator <=(const A: TR; B: Integer): Boolean; inline;\n"
+                         "  procedure Clear;\n"
+                         "end;\n"
+                         "TPlain = record Z: Integer; end;\n"
+                         "var V: record class operator Negative(A: TR): TR; end;\n")),
+              0)
+        << capture.got;
+    const std::string got = elements();
+    for (const char* want :
+         {"2 1 U.TR undefined i b type TR = record ", "4 8 U.TR.Add public i b class operator Add(const A, B: TR): TR;",
+          "7 8 U.TR.operator<= private i b class operator<=(const A: TR; B: Integer): Boolean;",
+          "10 64 U.TPlain undefined i b type TPlain = record"})
+        EXPECT_NE(got.find(want), std::string::npos) << want << "\n" << got;
+    EXPECT_EQ(got.find("U.TR.Subtract"), std::string::npos) << got;
+    EXPECT_EQ(got.find("U.Negative"), std::string::npos) << got;
+    EXPECT_EQ(got.find("U.V.Negative"), std::string::npos) << got;
+    EXPECT_EQ(got.find("U.TR.Clear"), std::string::npos) << got;
+}
+
 TEST_F(PasParse, AbandonedParsesKeepWhatWasRecorded) {
     // Values on the stack at the error (a class body, parameter lists, names) are released.
     EXPECT_EQ(parse("unit U; interface\nconst C = 1;\ntype T = class(B) f, g: X;\n"

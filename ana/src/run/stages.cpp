@@ -349,6 +349,28 @@ void report_units_without_name() {
     }
 }
 
+// A member or method unit without a name and without an element belongs to no class, and a
+// script lists members and methods only under their class: it is listed with the free
+// elements of its kind, a variable or a function, as a code element's kind follows its
+// enclosing class. Its sections were checked as the user wrote them.
+void retype_units_without_class() {
+    for (auto* table : {&g_text_units, &g_unnamed_text_units}) {
+        for (auto f = table->begin(); f != table->end(); ++f) {
+            if (!f->value)
+                continue;
+            for (auto& [line, unit] : *f->value) {
+                if (!unit || unit->code_element || !unit->qname().empty())
+                    continue;
+                const gString type = unit->getattr("UNITTYPE");
+                if (type == "method")
+                    unit->setattr("UNITTYPE", "function");
+                else if (type == "member")
+                    unit->setattr("UNITTYPE", "var");
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void check_documentation() {
@@ -370,6 +392,7 @@ void check_documentation() {
         }
     }
     report_units_without_name();
+    retype_units_without_class();
 }
 
 void delete_temp_files(const std::list<gSrcFile>&) {

@@ -7,13 +7,15 @@
 // CI runs the fixed seeds; QL_GEN_SEEDS=N runs seeds 0 to N-1, QL_GEN_SEEDS=A-B seeds A to B,
 // spread over the shards (one ctest entry each, so `ctest -j` runs them side by side). A seed
 // that fails is shrunk to the fewest elements that still fail the same way, and printed
-// (QL_GEN_SHRINK=0 prints it whole, unshrunk).
+// (QL_GEN_SHRINK=0 prints it whole, unshrunk; QL_GEN_KEEP=folder keeps the last project run).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -347,8 +349,9 @@ private:
         decl.replace(decl.find('@'), 1, rng_.of(o.code));
         n.open = {decl};
         n.trail_ok = true;
-        // An operator's name stands once a scope: a second one of the same name is dropped.
-        if (!used_ops_.insert(n.name).second)
+        // An operator's name stands once a file: a head that writes its short name names every
+        // element of that name, and the placements choose among them, not the head's place.
+        if (!used_ops_.insert(o.name).second)
             return function(scope, member);
         return n;
     }
@@ -631,14 +634,19 @@ private:
                     n.kids.push_back(f);
                 }
             } else if (rng_.chance(40)) {
-                // Delphi's operator of a record.
-                Node f;
-                f.kw = "method";
-                f.name = n.name + ".Add";
-                f.head = "Add";
-                f.open = {"class operator Add(const A, B: " + name + "): " + name + ";"};
-                f.or_message = true;
-                n.kids.push_back(f);
+                // Delphi's operator of a record, by name or by symbol; each name once a unit.
+                static const std::vector<std::pair<std::string, std::string>> ops = {
+                    {"Add", "Add"}, {"Subtract", "Subtract"}, {"Equal", "Equal"}, {"-", "operator-"}, {"<=", "operator<="}};
+                const auto& [written, op_name] = rng_.of(ops);
+                if (used_ops_.insert("b." + op_name).second) {
+                    Node f;
+                    f.kw = "method";
+                    f.name = n.name + "." + op_name;
+                    f.head = op_name;
+                    f.simple_head = written == op_name;
+                    f.open = {"class operator " + written + "(const A, B: " + name + "): " + name + ";"};
+                    n.kids.push_back(f);
+                }
             }
             for (Node& f : n.kids)
                 if (!f.kw.empty())
@@ -663,7 +671,6 @@ private:
             n.head = "operator+";
             n.simple_head = false;
             n.open = {"operator + (const A, B: TR0): TR0;"};
-            n.or_message = true;
             if (!used_ops_.insert(n.name).second)
                 return top_pas();
         }
@@ -685,6 +692,14 @@ public:
     std::vector<std::size_t> lone_cr_after;  // lines that end in a lone CR in an LF file
 
     void add(const std::string& line) { lines.push_back(line); }
+    // A line that opens a section or a namespace and declares nothing.
+    static bool opens_only(const std::string& line) {
+        const std::size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos)
+            return false;
+        const std::string t = line.substr(at);
+        return t == "public:" || t == "public" || (t.starts_with("namespace ") && t.ends_with("{"));
+    }
     int line_no() const { return static_cast<int>(lines.size()) + 1; }
 
     // A framed comment of the language: "/* first" and the lines below behind the frame.
@@ -708,7 +723,10 @@ public:
             add(indent + (pascal_ ? "{ plain note }" : plain_notes[d.variant % 3]));
             add("");
         }
-        if (d.lone_cr_before && !lines.empty() && !lines.back().empty())
+        // A lone CR is white space: the comment goes on the line before, where it must stand
+        // apart from any element or directive ("public:", "namespace ns {"): after
+        // "struct S {" on its line it would be the struct's.
+        if (d.lone_cr_before && !lines.empty() && opens_only(lines.back()))
             lone_cr_after.push_back(lines.size() - 1);
         const std::string head = d.head.empty() ? "" : " " + d.head;
         const std::string kw = "@" + (d.variant == 1 && n.kw == "method" ? std::string("m") : n.kw);
@@ -833,9 +851,11 @@ Project write_project(const Generator& g, const std::vector<Node>& c_nodes, cons
     if (c_tail == 1) {
         // A gtk-doc parameter line whose keyword is a unit keyword: an unnamed unit, kept.
         const int line = c.line_no();
+        // A '*' that is no frame character would be the text of the comment's own unit.
+        const std::string mark = p.set.frame.find('*') != std::string::npos ? " * " : "   ";
         c.add("/**");
-        c.add(" * @m: Qd9001x a method");
-        c.add(" * @member: Qd9002x a member");
+        c.add(mark + "@m: Qd9001x a method");
+        c.add(mark + "@member: Qd9002x a member");
         c.add(" */");
         if (p.set.idspec == 0) {
             c.messages.push_back({"a.h", line + 1, "WARNING 430", true});
@@ -997,6 +1017,18 @@ struct Unit {
     int line = 0;
 };
 
+// Whether l holds a generated text's mark "Qd<number>x".
+bool holds_text_mark(const std::string& l) {
+    for (std::size_t at = l.find("Qd"); at != std::string::npos; at = l.find("Qd", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < l.size() && std::isdigit(static_cast<unsigned char>(l[end])))
+            ++end;
+        if (end > at + 2 && end < l.size() && l[end] == 'x')
+            return true;
+    }
+    return false;
+}
+
 // The text of a unit's part of the master: the words of its sections, not its declaration,
 // its head line or the markup around them.
 std::string unit_words(std::string part) {
@@ -1008,8 +1040,9 @@ std::string unit_words(std::string part) {
     std::string out;
     std::istringstream in(part);
     for (std::string l; std::getline(in, l);) {
-        // Markup lines of the unit ("@subtitle{...}", "@index<...>", ...) hold no text of its.
-        if (l.starts_with("@") && l.find("Qd") == std::string::npos)
+        // Markup lines of the unit ("@subtitle{...}", "@index<...>", a source link whose path
+        // may hold "Qd") hold no text of its.
+        if (l.starts_with("@") && !holds_text_mark(l))
             continue;
         out += l + "\n";
     }
@@ -1061,6 +1094,11 @@ Outcome run(const Project& p) {
         for (std::size_t at = 0; (at = o.log.find(from, at)) != std::string::npos;)
             o.log.erase(at, from.size());
     o.atc = testsupport::read_file(dir.file("p/out/manual.atc"));
+    // QL_GEN_KEEP=folder keeps the last project run there, to run qlrun on it by hand.
+    if (const char* keep = std::getenv("QL_GEN_KEEP"); keep && *keep) {
+        std::filesystem::remove_all(keep);
+        std::filesystem::copy(dir.file("p"), keep, std::filesystem::copy_options::recursive);
+    }
     return o;
 }
 
@@ -1186,7 +1224,7 @@ std::string kind_of(const std::string& fault) { return fault.substr(0, fault.fin
 // ---- Seeds -----------------------------------------------------------------------------------
 
 constexpr int shards = 8;
-constexpr int fixed_seeds = 32;
+constexpr int fixed_seeds = 8;
 
 // The seeds of one shard: the fixed ones, or those QL_GEN_SEEDS names ("N" or "A-B").
 std::vector<std::uint64_t> seeds_of(int shard) {

@@ -181,6 +181,51 @@ TEST(DeclPlace, UnitsWithoutANameKeepTheirTextAndListNothing) {
     EXPECT_EQ(count(q.log, "WARNING"), 0) << q.log;
 }
 
+// A method's and a member's unit that nothing names belong to no class: they keep their text
+// with the free functions and variables, one message each, and the "/**" that opens their
+// comment on a line of its own is no unit of its own.
+TEST(DeclPlace, MethodAndMemberUnitsWithoutANameKeepTheirText) {
+    for (const bool doc_2star : {false, true}) {
+        SCOPED_TRACE(doc_2star ? "/** units" : "keyword units");
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"m.h", "int f(void);\n\n/**\n * @m: Words of a method\n"
+                                                 " * @member: Words of a member\n */\n"}},
+                                   false, true, doc_2star);
+        EXPECT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(count(r.atc, "Words of a method"), 1) << r.atc;
+        EXPECT_EQ(count(r.atc, "Words of a member"), 1) << r.atc;
+        const std::string no_element =
+            ": WARNING 430: There is no code element associated with this text unit: \n";
+        EXPECT_EQ(count(r.log, r.src + "/m.h(4)" + no_element), 1) << r.log;
+        EXPECT_EQ(count(r.log, r.src + "/m.h(5)" + no_element), 1) << r.log;
+        EXPECT_EQ(count(r.log, "WARNING"), 2) << r.log;
+    }
+}
+
+// Delphi's operators of a record are its members, documented as a class's are; the record,
+// documented as a type, keeps its unit.
+TEST(DeclPlace, OperatorsOfARecordAreItsMembers) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir, {{"v.pas", "unit v;\ninterface\ntype\n"
+                        "{ @type TVec\n  A vector. }\n"
+                        "  TVec = record\n    X, Y: Integer;\n"
+                        "    { @method Add\n      Adds two vectors. }\n"
+                        "    class operator Add(const A, B: TVec): TVec;\n"
+                        "    { @method operator=\n      Compares two vectors. }\n"
+                        "    class operator =(const A, B: TVec): Boolean;\n"
+                        "  end;\nimplementation\nend.\n"}});
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+    EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+    for (const auto& [name, text] : std::map<std::string, std::string>{
+             {"v.TVec", "A vector."}, {"v.TVec.Add", "Adds two vectors."}, {"v.TVec.operator=", "Compares two vectors."}}) {
+        const std::size_t at = r.atc.find("@hdline{" + name + "}");
+        ASSERT_NE(at, std::string::npos) << name << r.atc;
+        EXPECT_NE(r.atc.substr(at, r.atc.find("@end", at) - at).find(text), std::string::npos) << name << r.atc;
+    }
+}
+
 // The forms of real C headers: zlib's prototype macro and libxml2's format attribute keep the
 // function's name, and the members of a struct in an extern "C" block get no linkage.
 TEST(DeclPlace, MacrosAfterDeclaratorsAndLinkageBlocksOfCHeaders) {
