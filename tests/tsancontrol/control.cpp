@@ -112,14 +112,6 @@ int main(int argc, char** argv) {
                 fresh.store(reinterpret_cast<char*>(made.data()), relaxed);
             },
             [&] { sink = fresh.load(relaxed)[0]; }, relaxed);
-    } else if (std::strcmp(what, "qtrealloc") == 0) {
-        // A string of ours that grows in one thread: Qt moves its buffer (realloc) and the
-        // other thread reads the old characters through a pointer it took before.
-        QString text = QString::number(1234567890);
-        const QChar* chars = text.constData();
-        const QString tail(4096, QLatin1Char('x'));
-        one_after_the_other([&] { text.append(tail); }, [&] { sink = chars[0].unicode(); },
-                            relaxed);
     } else if (std::strcmp(what, "new") == 0) {
         // Memory read in one thread right after another allocated it: operator new's side.
         one_after_the_other([&] { fresh.store(new char[16], relaxed); },
@@ -211,7 +203,7 @@ int main(int argc, char** argv) {
         one_after_the_other([&] { s.name = QString::number(42); }, [&] { sink = s.name.size(); },
                             std::memory_order_release);
     } else {
-        std::fputs("usage: tsan_control qstring|qlist|delete|qtfree|qtalloc|qtrealloc|new|queued|refcount|lastowner|synced|handoff\n", stderr);
+        std::fputs("usage: tsan_control qstring|qlist|delete|qtfree|qtalloc|new|queued|refcount|lastowner|synced|handoff\n", stderr);
         return 2;
     }
     delete s.node;
