@@ -102,6 +102,16 @@ int main(int argc, char** argv) {
         const QChar* chars = text.constData();
         const QString other = QStringLiteral("other");
         one_after_the_other([&] { text = other; }, [&] { sink = chars[0].unicode(); }, relaxed);
+    } else if (std::strcmp(what, "qtalloc") == 0) {
+        // The same through Qt's allocation: a string made in one thread, its characters read in
+        // the other through a pointer handed over without synchronisation.
+        QString made;
+        one_after_the_other(
+            [&] {
+                made = QString::number(1234567890);
+                fresh.store(reinterpret_cast<char*>(made.data()), relaxed);
+            },
+            [&] { sink = fresh.load(relaxed)[0]; }, relaxed);
     } else if (std::strcmp(what, "new") == 0) {
         // Memory read in one thread right after another allocated it: operator new's side.
         one_after_the_other([&] { fresh.store(new char[16], relaxed); },
@@ -193,7 +203,7 @@ int main(int argc, char** argv) {
         one_after_the_other([&] { s.name = QString::number(42); }, [&] { sink = s.name.size(); },
                             std::memory_order_release);
     } else {
-        std::fputs("usage: tsan_control qstring|qlist|delete|qtfree|new|queued|refcount|lastowner|synced|handoff\n", stderr);
+        std::fputs("usage: tsan_control qstring|qlist|delete|qtfree|qtalloc|new|queued|refcount|lastowner|synced|handoff\n", stderr);
         return 2;
     }
     delete s.node;

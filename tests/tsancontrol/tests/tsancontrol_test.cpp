@@ -57,6 +57,8 @@ TEST(TsanSuppressions, RacesOfOurOwnThreadsAreReported) {
         {"delete", "heap-use-after-free"},
         // Qt's code frees the buffer: the free is ours all the same.
         {"qtfree", "heap-use-after-free"},
+        // Qt allocates the string: the race on its characters is ours.
+        {"qtalloc", "data race"},
         {"new", "data race"},
         {"queued", "data race"},
         // What Qt's queued event destroys for us runs our code: never hidden by its frame.
