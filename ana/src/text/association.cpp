@@ -573,14 +573,21 @@ private:
     std::unordered_map<std::string, std::vector<int>> ends_;  // per file, see ends_between
 };
 
+// Whether the placement of a comment after its element is tried: the placements are tried in
+// their order up to the first unranked one.
+bool comment_after_ranked(const AllocOptions& options) {
+    for (int i = 0; i < 8 && options.prio[i] > 0; ++i)
+        if (options.order[i] == comment_after)
+            return true;
+    return false;
+}
+
 // Comments after their element in the form that documents a member are read only under two
 // settings: said once, at the first of them, with the settings that are missing.
 void report_trailing_comments(const AllocOptions& options) {
     if (g_trailing_doc_comments.empty())
         return;
-    bool ranked = false;
-    for (int i = 0; i < 8 && options.prio[i] > 0 && !ranked; ++i)
-        ranked = options.order[i] == comment_after;
+    const bool ranked = comment_after_ranked(options);
     std::string frame;
     setting_value(setting_member(Qapp::options / "ana", "cpp_frame"), frame);
     const bool framed = frame.find('<') != std::string::npos;
@@ -602,9 +609,7 @@ void report_trailing_comments(const AllocOptions& options) {
 void report_enumerator_comments(const AllocOptions& options) {
     if (g_enumerator_doc_comments.empty())
         return;
-    bool ranked = false;
-    for (int i = 0; i < 8 && options.prio[i] > 0 && !ranked; ++i)
-        ranked = options.order[i] == comment_after;
+    const bool ranked = comment_after_ranked(options);
     if (!ranked)
         return;
     for (const gLoc& at : g_enumerator_doc_comments)
@@ -617,9 +622,7 @@ void report_enumerator_comments(const AllocOptions& options) {
 void report_trailing_not_taken(const AllocOptions& options) {
     if (g_trailing_doc_lines.size() == 0)
         return;
-    bool ranked = false;
-    for (int i = 0; i < 8 && options.prio[i] > 0 && !ranked; ++i)
-        ranked = options.order[i] == comment_after;
+    const bool ranked = comment_after_ranked(options);
     if (!ranked)
         return;
     for (auto f = g_trailing_doc_lines.begin(); f != g_trailing_doc_lines.end(); ++f) {

@@ -962,13 +962,7 @@ std::string project_text(const Setting& set) {
     if (set.two_star)
         edits = wholerun::qlp_edits({edits, wholerun::two_star_units});
     if (set.three_slash)
-        edits = wholerun::qlp_edits(
-            {edits,
-             {{"spt_3slash= false;", "spt_3slash= true;"},
-              {"      srcpat_unit= {\n",
-               "      srcpat_unit= {\n          spt_3slash= {\n              kwd= []; \n              attr= {\n"
-               "              }; \n              idspec= 0; \n              slspec= 0; \n              slsep= \"\"; \n"
-               "          }; \n"}}});
+        edits = wholerun::qlp_edits({edits, wholerun::three_slash_units});
     if (set.trailing)
         edits = wholerun::qlp_edits({edits,
                                      {{"order= [5, 6, 3, 4, 7, 8, 1, 2, ];", "order= [5, 6, 3, 4, 7, 8, 2, 1, ];"},

@@ -42,13 +42,7 @@ Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, st
     if (comment_after)
         edits = wholerun::qlp_edits({edits, wholerun::comment_after_ranked});
     if (doc_3slash)
-        edits = wholerun::qlp_edits(
-            {edits,
-             {{"spt_3slash= false;", "spt_3slash= true;"},
-              {"      srcpat_unit= {\n",
-               "      srcpat_unit= {\n          spt_3slash= {\n              kwd= []; \n              attr= {\n"
-               "              }; \n              idspec= 0; \n              slspec= 0; \n              slsep= \"\"; \n"
-               "          }; \n"}}});
+        edits = wholerun::qlp_edits({edits, wholerun::three_slash_units});
     Analysis r;
     EXPECT_TRUE(wholerun::edit_qlp(qlp, edits));
     const std::string project =

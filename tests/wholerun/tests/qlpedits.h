@@ -39,6 +39,14 @@ inline const QlpEdits two_star_units = {
      "              }; \n              idspec= 0; \n              slspec= 0; \n              slsep= \"\"; \n"
      "          }; \n"}};
 
+// "///" comments read as text units of their own, in the same way.
+inline const QlpEdits three_slash_units = {
+    {"spt_3slash= false;", "spt_3slash= true;"},
+    {"      srcpat_unit= {\n",
+     "      srcpat_unit= {\n          spt_3slash= {\n              kwd= []; \n              attr= {\n"
+     "              }; \n              idspec= 0; \n              slspec= 0; \n              slsep= \"\"; \n"
+     "          }; \n"}};
+
 // A member's comment after it on its line ("/**<" or "///<") is a plain comment: it reaches
 // the member through the placement of a comment after its element, ranked (the placements
 // are tried in order up to the first unranked one), with "<" a frame character so that it
