@@ -331,22 +331,25 @@ namespace {
 // missing identifier; it is reported here unless that was done where it was read. As a class
 // it selects no members. A keyword that reads no name leaves that to the code element: its
 // unit without one is told by the check (msg_no_code_element).
+template <class Fn>
+void each_unit(Fn fn) {
+    for (auto* table : {&g_text_units, &g_unnamed_text_units})
+        for (auto f = table->begin(); f != table->end(); ++f)
+            if (f->value)
+                for (auto& [line, unit] : *f->value)
+                    if (unit)
+                        fn(*unit);
+}
+
 void report_units_without_name() {
-    for (auto* table : {&g_text_units, &g_unnamed_text_units}) {
-        for (auto f = table->begin(); f != table->end(); ++f) {
-            if (!f->value)
-                continue;
-            for (auto& [line, unit] : *f->value) {
-                if (!unit || !unit->qname().empty() || unit->unnamed_reported ||
-                    !unit->named_by_keyword || unit->getattr("UNITTYPE") == "text")
-                    continue;
-                Msg::log(Msg::warning, Ana::msg_missing_unit_ident, gString(),
-                         unit->location.make_string());
-                Msg::log(Msg::info_detail, Ana::msg_treating_unnamed);
-                unit->unnamed_reported = true;
-            }
-        }
-    }
+    each_unit([](auto& unit) {
+        if (!unit.qname().empty() || unit.unnamed_reported || !unit.named_by_keyword ||
+            unit.getattr("UNITTYPE") == "text")
+            return;
+        Msg::log(Msg::warning, Ana::msg_missing_unit_ident, gString(), unit.location.make_string());
+        Msg::log(Msg::info_detail, Ana::msg_treating_unnamed);
+        unit.unnamed_reported = true;
+    });
 }
 
 // A member or method unit without a name and without an element belongs to no class, and a
@@ -354,21 +357,15 @@ void report_units_without_name() {
 // elements of its kind, a variable or a function, as a code element's kind follows its
 // enclosing class. Its sections were checked as the user wrote them.
 void retype_units_without_class() {
-    for (auto* table : {&g_text_units, &g_unnamed_text_units}) {
-        for (auto f = table->begin(); f != table->end(); ++f) {
-            if (!f->value)
-                continue;
-            for (auto& [line, unit] : *f->value) {
-                if (!unit || unit->code_element || !unit->qname().empty())
-                    continue;
-                const gString type = unit->getattr("UNITTYPE");
-                if (type == "method")
-                    unit->setattr("UNITTYPE", "function");
-                else if (type == "member")
-                    unit->setattr("UNITTYPE", "var");
-            }
-        }
-    }
+    each_unit([](auto& unit) {
+        if (unit.code_element || !unit.qname().empty())
+            return;
+        const gString type = unit.getattr("UNITTYPE");
+        if (type == "method")
+            unit.setattr("UNITTYPE", "function");
+        else if (type == "member")
+            unit.setattr("UNITTYPE", "var");
+    });
 }
 
 }  // namespace
