@@ -1218,7 +1218,7 @@ std::string kind_of(const std::string& fault) { return fault.substr(0, fault.fin
 // ---- Seeds -----------------------------------------------------------------------------------
 
 constexpr int shards = 8;
-constexpr int fixed_seeds = 8;
+constexpr int fixed_seeds = 32;
 
 // The seeds of one shard: the fixed ones, or those QL_GEN_SEEDS names ("N" or "A-B").
 std::vector<std::uint64_t> seeds_of(int shard) {

@@ -36,7 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using realheaders::HeaderSet;
 using realheaders::macro_table;
-using realheaders::matching_files;
 
 // What a set gives: each figure is pinned in pinned_figures, so that a change of the reader (or
 // of the headers: their size tells) fails until the figures are updated on purpose. A failure
@@ -837,26 +836,10 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
 
 void check_set(const HeaderSet& set) {
     Figures figures;
-    std::vector<std::string> files;
-    std::string inputs;
-    int entry = 0;
-    for (const auto& [folder, pattern] : set.inputs) {
-        std::string names;
-        for (const std::string& f : matching_files(folder, pattern)) {
-            const std::string name = fs::path(f).filename().string();
-            bool left_out = false;
-            for (const std::string& prefix : set.left_out)
-                left_out = left_out || name.rfind(prefix, 0) == 0;
-            if (left_out)
-                continue;
-            files.push_back(f);
-            figures.bytes += static_cast<long>(fs::file_size(f));
-            names += (names.empty() ? "" : ";") + name;
-        }
-        if (!names.empty())
-            inputs += "      \"" + std::to_string(entry++) + "\"= {\n          path= \"" +
-                      folder + "\"; \n          files= \"" + names + "\"; \n      }; \n";
-    }
+    const realheaders::SetFiles of_set = realheaders::set_files(set);
+    const std::vector<std::string>& files = of_set.files;
+    const std::string& inputs = of_set.groups;
+    figures.bytes = of_set.bytes;
     if (files.empty()) {
         const std::string why = std::string("the headers of ") + set.name +
                                 " are not installed (Debian package " + set.package +
