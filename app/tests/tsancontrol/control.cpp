@@ -112,6 +112,38 @@ int main(int argc, char** argv) {
                 fresh.store(reinterpret_cast<char*>(made.data()), relaxed);
             },
             [&] { sink = fresh.load(relaxed)[0]; }, relaxed);
+    } else if (std::strcmp(what, "memmove") == 0) {
+        // A copy of ours by memmove: one side's top frame is the interceptor, as it is where Qt
+        // shifts its own lists.
+        static char buffer[64];
+        volatile std::size_t length = 32;
+        one_after_the_other([&] { std::memmove(buffer, buffer + 1, length); },
+                            [&] { sink = buffer[3]; }, relaxed);
+    } else if (std::strcmp(what, "qtgrow") == 0) {
+        // Qt grows one of our lists by realloc (QArrayData::reallocateUnaligned), which frees
+        // the old buffer; the other thread still reads through a pointer it took before.
+        QList<int> list(4, 1);
+        const int* first = list.constData();
+        one_after_the_other(
+            [&] {
+                for (int i = 0; i < 1000; ++i)
+                    list.append(i);
+            },
+            [&] { sink = first[0]; }, relaxed);
+    } else if (std::strcmp(what, "qtboth") == 0) {
+        // Both threads grow one list of ours, so Qt's realloc stands on both sides; Qt's inline
+        // code of ours beside it still tells the race.
+        QList<int> list;
+        one_after_the_other(
+            [&] {
+                for (int i = 0; i < 1000; ++i)
+                    list.append(i);
+            },
+            [&] {
+                for (int i = 0; i < 1000; ++i)
+                    list.append(i);
+            },
+            relaxed);
     } else if (std::strcmp(what, "new") == 0) {
         // Memory read in one thread right after another allocated it: operator new's side.
         one_after_the_other([&] { fresh.store(new char[16], relaxed); },
@@ -203,7 +235,7 @@ int main(int argc, char** argv) {
         one_after_the_other([&] { s.name = QString::number(42); }, [&] { sink = s.name.size(); },
                             std::memory_order_release);
     } else {
-        std::fputs("usage: tsan_control qstring|qlist|delete|qtfree|qtalloc|new|queued|refcount|lastowner|synced|handoff\n", stderr);
+        std::fputs("usage: tsan_control qstring|qlist|delete|qtfree|qtalloc|memmove|qtgrow|qtboth|new|queued|refcount|lastowner|synced|handoff\n", stderr);
         return 2;
     }
     delete s.node;

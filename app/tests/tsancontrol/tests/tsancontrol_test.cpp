@@ -59,6 +59,12 @@ TEST(TsanSuppressions, RacesOfOurOwnThreadsAreReported) {
         {"qtfree", "heap-use-after-free"},
         // Qt allocates the string: the race on its characters is ours.
         {"qtalloc", "data race"},
+        // One side a memmove of ours, or Qt's realloc of our list: the same frames as Qt's own
+        // shifts of its lists, which the file must not match by them.
+        {"memmove", "data race"},
+        {"qtgrow", "heap-use-after-free"},
+        // Qt's realloc on both sides: a race of ours all the same.
+        {"qtboth", "data race"},
         {"new", "data race"},
         {"queued", "data race"},
         // What Qt's queued event destroys for us runs our code: never hidden by its frame.
