@@ -11,6 +11,9 @@
 // - the files whose units end early unseen: the text of the last documented declaration of
 //   the file is not in the master, and no message names the file at that comment, nor did an
 //   error end the file's parse before it.
+// - what clang finds documented: those whose unit of the same name holds the comment's words,
+//   and those whose does not, each of which must be a form of reviewed_forms, told by its
+//   message, on every version of the headers.
 // The headers are read in place. A set whose headers are missing is skipped with the reason.
 #include <gtest/gtest.h>
 
@@ -901,14 +904,14 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 78, .after_with_text = 78,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1834, .clang_same = 1463, .clang_differing = 371}},
+      .clang_documented = 1834, .clang_same = 1466, .clang_differing = 368}},
     {"SDL2",
      {.files = 69, .bytes = 1024895, .units = 1807,
       .fields_before = 26, .before_with_text = 26,
       .fields_after = 379, .after_with_text = 341,
       .lost_with_message = 38, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1534, .clang_same = 1262, .clang_differing = 272}},
+      .clang_documented = 1534, .clang_same = 1267, .clang_differing = 267}},
     {"libyaml",
      {.files = 1, .bytes = 54439, .units = 359,
       .fields_before = 254, .before_with_text = 254,
@@ -964,7 +967,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 154, .clang_same = 151, .clang_differing = 3}},
+      .clang_documented = 154, .clang_same = 152, .clang_differing = 2}},
     {"Vulkan",
      {.files = 28, .bytes = 1010837, .units = 9517,
       .fields_before = 0, .before_with_text = 0,
