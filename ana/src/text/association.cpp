@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ana/anaglobals.h"
@@ -215,6 +216,27 @@ public:
         return gUnitNames.find(e.qualified_name(), list) && list && !list->empty();
     }
 
+    // A plain comment right before an element that took the one after it, where the
+    // placement of a comment before its element is tried: the element's text would have been
+    // that comment, which no element took. Said at the comment, naming the element, as 437
+    // says it of a comment after its element.
+    void report_comments_before_not_taken() {
+        bool tried = false;
+        for (int i = 0; i < 8 && opt_.prio[i] > 0; ++i)
+            tried = tried || opt_.order[i] == comment_before;
+        if (!tried)
+            return;
+        std::unordered_set<const gCmt*> said;
+        for (const auto& [elem, after] : took_after_) {
+            if (after->match().get() != elem.get())
+                continue;
+            const gCmt* before = comment_of(*elem, true);
+            if (before && before != after.get() && !before->match() && said.insert(before).second)
+                Msg::log(Msg::warning, Ana::msg_before_not_taken, elem->qualified_name(),
+                         before->loc().make_string());
+        }
+    }
+
 private:
     // The named units of one file by name, each in line order. A unit that holds the highest
     // priority of the run can never be taken over and is dropped when a walk meets it.
@@ -368,28 +390,6 @@ private:
         return &comment;
     }
 
-public:
-    // A plain comment right before an element that took the one after it, where the
-    // placement of a comment before its element is tried: the element's text would have been
-    // that comment, which no element took. Said at the comment, naming the element, as 437
-    // says it of a comment after its element.
-    void report_comments_before_not_taken() {
-        bool tried = false;
-        for (int i = 0; i < 8 && opt_.prio[i] > 0; ++i)
-            tried = tried || opt_.order[i] == comment_before;
-        if (!tried)
-            return;
-        for (const auto& [elem, after] : took_after_) {
-            if (after->match().get() != elem.get())
-                continue;
-            const gCmt* before = comment_of(*elem, true);
-            if (before && before != after.get() && !before->match())
-                Msg::log(Msg::warning, Ana::msg_before_not_taken, elem->qualified_name(),
-                         before->loc().make_string());
-        }
-    }
-
-private:
     // The entry of a file's line map with the greatest line below line (before), or with the
     // smallest line not below it; the map's end when there is none.
     template <class Finger>

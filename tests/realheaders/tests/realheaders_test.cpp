@@ -590,16 +590,7 @@ std::string ending_error(const std::string& log, const std::string& file) {
 
 // A warning or an error of the log names file at a line from first to last.
 bool message_names(const std::string& log, const std::string& file, int first, int last) {
-    const std::string at = file + "(";
-    for (std::size_t p = log.find(at); p != std::string::npos; p = log.find(at, p + 1)) {
-        const std::size_t eol = log.find('\n', p);
-        const std::string line = log.substr(p, eol - p);
-        const int n = std::atoi(line.c_str() + at.size());
-        if ((p == 0 || log[p - 1] == '\n') && n >= first && n <= last &&
-            (line.find(" WARNING") != std::string::npos || line.find(" ERROR") != std::string::npos))
-            return true;
-    }
-    return false;
+    return !messages_at(log, file, first, last).empty();
 }
 
 std::string last_part(const std::string& name) {
