@@ -435,15 +435,16 @@ elaborated_class
                   t += "::";
               t += **it;
           }
+          elaborated_ = gString(t);
           $$ = str(t);
       }
     | class_key SCOPE nested_name_opt IDENT [124]
-      { auto k = own($1); own($2); auto n = own($3); auto i = own($4); $$ = str(txt(k.get()) + "::" + qualified(nullptr, n.get(), txt(i.get()))); }
+      { auto k = own($1); own($2); auto n = own($3); auto i = own($4); elaborated_ = gString(txt(k.get()) + "::" + qualified(nullptr, n.get(), txt(i.get()))); $$ = str(std::string(elaborated_)); }
     ;
 elaborated_enum
-    : enum_head [7] { auto l = own($1); $$ = str("enum " + join(l.get(), "::")); }
+    : enum_head [7] { auto l = own($1); elaborated_ = gString("enum " + join(l.get(), "::")); $$ = str(std::string(elaborated_)); }
     | ENUM SCOPE nested_name_opt IDENT [126]
-      { own($1); own($2); auto n = own($3); auto i = own($4); std::string t = "enum ::" + join(n.get(), "::"); if (!n->empty()) t += "::"; $$ = str(t + txt(i.get())); }
+      { own($1); own($2); auto n = own($3); auto i = own($4); std::string t = "enum ::" + join(n.get(), "::"); if (!n->empty()) t += "::"; elaborated_ = gString(t + txt(i.get())); $$ = str(std::string(elaborated_)); }
     ;
 function_definition
     : decl_elements function_try_mark function_try_block [109]

@@ -72,7 +72,10 @@ void cpp_parse_base::reset() {
     linkage_stack_.clear();
     template_prefix_ = gString();
     elems_.forget();
-    enumerators_.forget();
+    elaborated_.clear();
+    forward_.clear();
+    forward_line_ = 0;
+    no_element_.forget();
 }
 
 void cpp_parse_base::enter_class(const gStrList& name_parts, const gString& key, int at_line) {
@@ -219,7 +222,7 @@ const gCppDcltor* cpp_parse_base::place_unnamed_members(const gCppDecl& decl, bo
 
 void cpp_parse_base::note_enumerator() {
     const int at = static_cast<cpp_scan_base*>(scanner())->word_line();
-    enumerators_.get(infile().opath()).set(at, 1);
+    no_element_.get(infile().opath()).set(at, 1);
 }
 
 namespace {
@@ -305,7 +308,32 @@ gString cpp_parse_base::skip_until(const gString& stop_chars) {
     }
 }
 
+void cpp_parse_base::note_forward(const gCppDecl& decl, int at_line, const gString& elaborated,
+                                  const gString& forward) {
+    if (elaborated.empty())
+        return;
+    // "typedef struct X X_t;" right after "struct X;": the comment before both is the type's.
+    if ((decl.flags() & 256) != 0) {
+        if (!forward.empty() && elaborated == forward)
+            no_element_.get(infile().opath()).erase(forward_line_);
+        return;
+    }
+    // "struct X;", a class or enum named by its key alone without a body, declares no
+    // element: a comment before it is its own, and no later element's.
+    if (!decl.declarators().empty())
+        return;
+    for (const cRef<gCppDeclElem>& e : decl.elements())
+        if (e->text().find('{') != std::string::npos)
+            return;
+    no_element_.get(infile().opath()).set(at_line, 2);
+    forward_ = elaborated;
+    forward_line_ = at_line;
+}
+
 gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool definition) {
+    const gString elaborated = std::move(elaborated_), forward = std::move(forward_);
+    elaborated_.clear();
+    forward_.clear();
     const int enum_line = unnamed_enum_line_;
     unnamed_enum_line_ = 0;
     const int body_line = body_closed_line_;
@@ -321,6 +349,8 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
     member_at_start_ = nullptr;
     const gCppDcltor* class_name = place_unnamed_members(
         decl, readable && !definition && (decl.flags() & 256) != 0, readable && !definition);
+    if (readable && !definition)
+        note_forward(decl, at_line, elaborated, forward);
     if (!readable) {
         // Left out rather than recorded under a word that is no name.
         gString text = cpp_decl_text(decl);
@@ -454,6 +484,9 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
         if (kind == 1)
             g_base_clauses.add_base_classes(gString(*own.back()), cRef<gBaseClause>(new gBaseClause));
     }
+    // A template head of a declaration without a declarator ("template <class T> class B;")
+    // is no later declaration's.
+    template_prefix_.clear();
     return text;
 }
 

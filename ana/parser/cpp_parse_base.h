@@ -76,6 +76,10 @@ protected:
                                             bool paths_them);
     // Notes the enumerator whose name was scanned last.
     void note_enumerator();
+    // Notes a declaration that declares no element ("struct X;", elaborated the type it
+    // names), or the typedef of that type that follows one (forward) and takes its comment.
+    void note_forward(const gCppDecl& decl, int at_line, const gString& elaborated,
+                      const gString& forward);
     // The look-ahead as the first token of collected text (its text into sink), else the
     // next token.
     int first_token(std::string* sink);
@@ -97,6 +101,12 @@ protected:
     int body_closed_line_ = 0;
     // The member that a class without a name declares ("} buffer;"), which stands there.
     const gCppDcltor* member_at_start_ = nullptr;
+    // The class or enum named by a key alone ("struct X") last, since the last declaration.
+    gString elaborated_;
+    // The forward declaration ("struct X;") that the last declaration was, and its line: a
+    // typedef of that type right after it takes the comment before it.
+    gString forward_;
+    int forward_line_ = 0;
     std::vector<gString> access_stack_;
     gStrList scope_list_;
     int scope_count_ = 0;
@@ -105,5 +115,5 @@ protected:
     std::vector<gString> linkage_stack_;
     gString template_prefix_;
     gFileLines<cRef<gCodeElem>> elems_{g_code_elems};  // the parsed file's map
-    gFileLines<int> enumerators_{g_enumerators};
+    gFileLines<int> no_element_{g_no_element_lines};
 };

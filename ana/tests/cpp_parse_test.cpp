@@ -718,9 +718,11 @@ TEST_F(CppParse, ElementsBeforeASyntaxErrorStay) {
         << capture.got;
 }
 
-TEST_F(CppParse, TemplateHeadWaitsForTheNextElement) {
+// A forward declaration records no element: its template head ends with it, and is not the
+// next element's.
+TEST_F(CppParse, TemplateHeadOfAForwardDeclarationEndsWithIt) {
     EXPECT_EQ(parse("template<class T> class C;\nint x;"), 0);
-    EXPECT_EQ(elements(), "2 128 x undefined 0 d template<class T> int x;");
+    EXPECT_EQ(elements(), "2 128 x undefined 0 d int x;");
 }
 
 TEST_F(CppParse, BaseClausesAreEntered) {
@@ -757,8 +759,8 @@ TEST_F(CppParse, ShiftTokenClosesTwoTemplateArgumentLists) {
     const Case cases[] = {
         {"std::vector<std::vector<int>> v;\nint w;",
          "1 128 v undefined 0 d std::vector<std::vector<int>> v; | 2 128 w undefined 0 d int w;"},
-        {"template<class T = A<B<C>>> class X;\nint w;",
-         "2 128 w undefined 0 d template<class T = A<B<C>>> int w;"},
+        {"template<class T = A<B<C>>> class X;\nint w;\ntemplate<class U = A<B<C>>> int t(U u);",
+         "2 128 w undefined 0 d int w; | 3 2 t undefined 0 d template<class U = A<B<C>>> int t(U u);"},
         // Inside parentheses ">>" is a shift.
         {"A<(1 >> 2)> a;\nint w;",
          "1 128 a undefined 0 d A<(1 >> 2)> a; | 2 128 w undefined 0 d int w;"},

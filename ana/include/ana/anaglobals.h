@@ -52,8 +52,9 @@ extern gGlobalList<gLoc> g_trailing_doc_comments;
 // Every comment in a form that documents its element after it ("/**<", "///<", "/*!<"), by
 // file and first line.
 extern gFileObjTable<int> g_trailing_doc_lines;
-// The lines of the C/C++ enumerators per file: no code elements, but a comment there is theirs.
-extern gFileObjTable<int> g_enumerators;
+// The lines of the C/C++ declarations that are no code element per file, but a comment before
+// them is theirs: enumerators (1) and declarations that declare none, "struct X;" (2).
+extern gFileObjTable<int> g_no_element_lines;
 // The comments inside the C/C++ enum bodies by file and first line, each line's value one
 // more than the ordinal of the last such comment there: they are no element's.
 extern gFileObjTable<int> g_enum_body_comments;

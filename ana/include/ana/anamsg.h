@@ -77,6 +77,8 @@ static const gMessage msg_enumerator_comment(
     436, "An enumerator is no code element: its comment after it documents nothing.");
 static const gMessage msg_trailing_not_taken(
     437, "The comment after this element is not its text, which another comment gives: ");
+static const gMessage msg_before_not_taken(
+    438, "The comment before this element is not its text, which another comment gives: ");
 static const gMessage msg_filter_empty(440, "Current filter is empty.");
 static const gMessage msg_illegal_var_type(450, "Illegal type of variable in head-/footprint: ");
 static const gMessage msg_curclass_empty(451, "$curclass is empty.");

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ana/anaglobals.h"
@@ -215,6 +216,27 @@ public:
         return gUnitNames.find(e.qualified_name(), list) && list && !list->empty();
     }
 
+    // A plain comment right before an element that took the one after it, where the
+    // placement of a comment before its element is tried: the element's text would have been
+    // that comment, which no element took. Said at the comment, naming the element, as 437
+    // says it of a comment after its element.
+    void report_comments_before_not_taken() {
+        bool tried = false;
+        for (int i = 0; i < 8 && opt_.prio[i] > 0; ++i)
+            tried = tried || opt_.order[i] == comment_before;
+        if (!tried)
+            return;
+        std::unordered_set<const gCmt*> said;
+        for (const auto& [elem, after] : took_after_) {
+            if (after->match().get() != elem.get())
+                continue;
+            const gCmt* before = comment_of(*elem, true);
+            if (before && before != after.get() && !before->match() && said.insert(before).second)
+                Msg::log(Msg::warning, Ana::msg_before_not_taken, elem->qualified_name(),
+                         before->loc().make_string());
+        }
+    }
+
 private:
     // The named units of one file by name, each in line order. A unit that holds the highest
     // priority of the run can never be taken over and is dropped when a walk meets it.
@@ -300,29 +322,12 @@ private:
         switch (static_cast<placement>(t)) {
         case comment_before:
         case comment_after: {
-            const bool before = t == comment_before;
-            const int line = before ? at.line() : elem->end_line();
-            if (!comments_.lines(path))
+            gCmt* comment = comment_of(*elem, t == comment_before);
+            if (!comment || !claim_comment(*comment, elem, p))
                 return false;
-            auto it = nearest(comments_, line, before);
-            if (it == comments_.end() || !it->second)
-                return false;
-            gCmt& comment = *it->second;
-            const int from = it->first;
-            if (before && from < elem->comments_from())
-                return false;
-            if (enum_comments_.lines(path)) {
-                auto in_enum = enum_comments_.lower_bound(from);
-                if (in_enum != enum_comments_.end() && in_enum->first == from &&
-                    in_enum->second > comment.ordinal())
-                    return false;
-            }
-            if (!before && !after_on_end_line(*elem, from))
-                return false;
-            if (stands_between(path, from, line, before) ||
-                (unnamed_.lines(path) && unnamed_.any_between(from, line, before)))
-                return false;
-            return claim_comment(comment, elem, p);
+            if (t == comment_after)
+                took_after_.emplace_back(elem, cRef<gCmt>(*comment));
+            return true;
         }
         case unnamed_before:
         case unnamed_after: {
@@ -356,6 +361,35 @@ private:
         return false;
     }
 
+    // The plain comment that stands right before the element (before) or after it on the line
+    // it ends on, which placement 1 or 2 would give it; null when there is none.
+    gCmt* comment_of(const gCodeElem& elem, bool before) {
+        const gLoc& at = elem.loc();
+        const gString& path = at.file().opath();
+        const int line = before ? at.line() : elem.end_line();
+        if (!comments_.lines(path))
+            return nullptr;
+        auto it = nearest(comments_, line, before);
+        if (it == comments_.end() || !it->second)
+            return nullptr;
+        gCmt& comment = *it->second;
+        const int from = it->first;
+        if (before && from < elem.comments_from())
+            return nullptr;
+        if (enum_comments_.lines(path)) {
+            auto in_enum = enum_comments_.lower_bound(from);
+            if (in_enum != enum_comments_.end() && in_enum->first == from &&
+                in_enum->second > comment.ordinal())
+                return nullptr;
+        }
+        if (!before && !after_on_end_line(elem, from))
+            return nullptr;
+        if (stands_between(path, from, line, before) ||
+            (unnamed_.lines(path) && unnamed_.any_between(from, line, before)))
+            return nullptr;
+        return &comment;
+    }
+
     // The entry of a file's line map with the greatest line below line (before), or with the
     // smallest line not below it; the map's end when there is none.
     template <class Finger>
@@ -375,14 +409,15 @@ private:
 
     // A named text unit or a code element between a candidate's line and the element's; the
     // candidate's own line counts only after the element (exclusive for a candidate before).
-    // An enumerator on the candidate's line or after it, before the element's line, takes the
-    // candidate before the element: it is the enumerator's, which is no element.
+    // An enumerator or a forward declaration on the candidate's line or after it, before the
+    // element's line, takes the candidate before the element: it is theirs, and they are no
+    // element.
     bool stands_between(const gString& path, int from, int at, bool exclusive) {
         return (units_.lines(path) && units_.any_between(from, at, exclusive)) ||
                (elems_.lines(path) && elems_.any_between(from, at, exclusive)) ||
                (!exclusive && ends_between(path, at, from)) ||
-               (exclusive && from < at && enumerators_.lines(path) &&
-                enumerators_.any_between(from, at, false));
+               (exclusive && from < at && no_element_.lines(path) &&
+                no_element_.any_between(from, at, false));
     }
 
     // An element that stands at an earlier line and ends after line `at`, up to `to`: a
@@ -559,6 +594,8 @@ private:
     gString scope_;
     bool scope_is_class_ = false;
     cRef<gCodeElem> displaced_;
+    // The elements that took a comment after them, with that comment.
+    std::vector<std::pair<cRef<gCodeElem>, cRef<gCmt>>> took_after_;
     std::unordered_map<std::string, NameIndex> names_;
     // The index asked for last; names_ keeps its entries where they are.
     bool index_known_ = false;
@@ -568,7 +605,7 @@ private:
     LineFinger<cRef<gDocUnit>> units_{g_text_units};
     LineFinger<cRef<gDocUnit>> unnamed_{g_unnamed_text_units};
     LineFinger<cRef<gCodeElem>> elems_{g_code_elems};
-    LineFinger<int> enumerators_{g_enumerators};
+    LineFinger<int> no_element_{g_no_element_lines};
     LineFinger<int> enum_comments_{g_enum_body_comments};
     std::unordered_map<std::string, std::vector<int>> ends_;  // per file, see ends_between
 };
@@ -664,6 +701,7 @@ void associate_units() {
     report_trailing_comments(options);
     report_enumerator_comments(options);
     report_trailing_not_taken(options);
+    assoc.report_comments_before_not_taken();
     if (g_left_out_elems.empty())
         return;
     // The classes by full name: a member of a class that the manual leaves out (a private

@@ -170,7 +170,16 @@ private:
             case CXCursor_EnumDecl: {
                 const bool enum_decl = kind == CXCursor_EnumDecl;
                 if (!clang_Cursor_isAnonymous(k) && !name.empty() && name.find(' ') == std::string::npos) {
-                    consider(k, prefix + name);
+                    // "struct X;" and "typedef struct X X_t;" right after it: the comment
+                    // before both is the type's, as the master names it.
+                    std::string named = prefix + name;
+                    if (!clang_isCursorDefinition(k) && i + 1 < kids.size() &&
+                        clang_getCursorKind(kids[i + 1]) == CXCursor_TypedefDecl &&
+                        clang_equalCursors(
+                            clang_getCanonicalCursor(declaration_of(clang_getTypedefDeclUnderlyingType(kids[i + 1]))),
+                            clang_getCanonicalCursor(k)))
+                        named = prefix + take(clang_getCursorSpelling(kids[i + 1]));
+                    consider(k, named);
                     inner(k, prefix, prefix + name + "::", enum_decl);
                     break;
                 }
@@ -292,6 +301,7 @@ private:
         f.record = is_record(kind);
         f.typedef_decl = kind == CXCursor_TypedefDecl;
         f.definition = clang_isCursorDefinition(k) != 0;
+        f.d.definition = !f.record || f.definition;
         found_.push_back(f);
     }
 

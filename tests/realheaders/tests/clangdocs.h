@@ -18,6 +18,9 @@ struct Declaration {
     std::string comment;   // as written, comment markers and all
     bool trailing = false;
     std::string kind;  // clang's name of its kind: "FunctionDecl", "FieldDecl", ...
+    // A struct, union or enum with its body; false for one declared by its key alone
+    // ("struct X;"), which is named as the typedef of it right after it, if any.
+    bool definition = true;
 };
 
 struct Listing {

@@ -11,6 +11,9 @@
 // - the files whose units end early unseen: the text of the last documented declaration of
 //   the file is not in the master, and no message names the file at that comment, nor did an
 //   error end the file's parse before it.
+// - what clang finds documented: those whose unit of the same name holds the comment's words,
+//   and those whose does not, each of which must be a form of reviewed_forms, told by its
+//   message, on every version of the headers.
 // The headers are read in place. A set whose headers are missing is skipped with the reason.
 #include <gtest/gtest.h>
 
@@ -561,8 +564,9 @@ int ended_at(const std::string& log, const std::string& file) {
     return first;
 }
 
-// A warning or an error of the log names file at a line from first to last.
-bool message_names(const std::string& log, const std::string& file, int first, int last) {
+// The lines of the log's warnings and errors that name file at a line from first to last.
+std::vector<std::string> messages_at(const std::string& log, const std::string& file, int first, int last) {
+    std::vector<std::string> out;
     const std::string at = file + "(";
     for (std::size_t p = log.find(at); p != std::string::npos; p = log.find(at, p + 1)) {
         const std::size_t eol = log.find('\n', p);
@@ -570,9 +574,23 @@ bool message_names(const std::string& log, const std::string& file, int first, i
         const int n = std::atoi(line.c_str() + at.size());
         if ((p == 0 || log[p - 1] == '\n') && n >= first && n <= last &&
             (line.find(" WARNING") != std::string::npos || line.find(" ERROR") != std::string::npos))
-            return true;
+            out.push_back(line);
     }
-    return false;
+    return out;
+}
+
+// The line of the log's error that ended the parse of file (see ended_at), or "".
+std::string ending_error(const std::string& log, const std::string& file) {
+    const int line = ended_at(log, file);
+    for (const std::string& m : messages_at(log, file, line, line))
+        if (m.find("): ERROR 11:") != std::string::npos || m.find("Unexpected end of file") != std::string::npos)
+            return m;
+    return "";
+}
+
+// A warning or an error of the log names file at a line from first to last.
+bool message_names(const std::string& log, const std::string& file, int first, int last) {
+    return !messages_at(log, file, first, last).empty();
 }
 
 std::string last_part(const std::string& name) {
@@ -616,9 +634,15 @@ const wholerun::QlpEdits every_documentation_comment = [] {
     return edits;
 }();
 
+// The document variables ("$name" ...), which a comment's text holds as markup: the master
+// has their values in their place.
+const std::set<std::string, std::less<>> document_variables = {
+    "name", "qname", "cname", "curclass", "curfile", "curpage", "curdate", "curtime"};
+
 // The words of a comment or of a unit's text, each with its count: runs of letters, digits,
 // "_" and the bytes of non-ASCII characters. A word right after "@" or "\" is markup (a
-// command of the comment's, a keyword or an escape of the master's) and left out.
+// command of the comment's, a keyword or an escape of the master's) and left out, and so is
+// a document variable after "$".
 std::map<std::string, int> words_of(const std::string& text) {
     std::map<std::string, int> out;
     for (std::size_t i = 0; i < text.size();) {
@@ -630,8 +654,10 @@ std::map<std::string, int> words_of(const std::string& text) {
         std::size_t end = i;
         while (end < text.size() && (identifier_char(text[end]) || static_cast<unsigned char>(text[end]) >= 0x80))
             ++end;
-        if (i == 0 || (text[i - 1] != '@' && text[i - 1] != '\\'))
-            ++out[text.substr(i, end - i)];
+        const std::string word = text.substr(i, end - i);
+        if (i == 0 || (text[i - 1] != '@' && text[i - 1] != '\\' &&
+                       (text[i - 1] != '$' || !document_variables.contains(word))))
+            ++out[word];
         i = end;
     }
     return out;
@@ -646,9 +672,101 @@ bool holds_words(const std::map<std::string, int>& all, const std::map<std::stri
     return true;
 }
 
+// The keywords of a project that its comments hold as markup: the section keywords written
+// as words ("See also" with ":"), which the master writes as the section's heading, and the
+// unit keywords ("@type"), each of which opens a unit of its own in a comment.
+struct Keywords {
+    std::vector<std::string> sections;  // each with its separator: "See also:"
+    std::vector<std::string> units;     // "@type"
+};
+
+Keywords keywords_of(const std::string& qlp) {
+    Keywords k;
+    const std::size_t units = qlp.find("srcpat_unit="), sections = qlp.find("srcpat_subentry=");
+    // Each entry of a "kwd" list: ["name", "separator", ] or [name, "separator", ].
+    for (std::size_t at = qlp.find("kwd= ["); at != std::string::npos; at = qlp.find("kwd= [", at + 1)) {
+        const std::size_t end = qlp.find("];", at);
+        for (std::size_t e = qlp.find('[', at + 6); e != std::string::npos && e < end; e = qlp.find('[', e + 1)) {
+            const std::size_t comma = qlp.find(", ", e), close = qlp.find(']', e);
+            if (comma == std::string::npos || close < comma)
+                continue;
+            std::string name = qlp.substr(e + 1, comma - e - 1);
+            if (name.size() >= 2 && name.front() == '"')
+                name = name.substr(1, name.size() - 2);
+            std::string sep = qlp.substr(comma + 2, close - comma - 2);
+            sep = sep.substr(0, sep.find(','));
+            if (sep.size() >= 2 && sep.front() == '"')
+                sep = sep.substr(1, sep.size() - 2);
+            if (name.empty())
+                continue;
+            if (at > sections && name[0] != '@')
+                k.sections.push_back(name + sep);
+            else if (at > units && at < sections && name[0] == '@')
+                k.units.push_back(name);
+        }
+    }
+    return k;
+}
+
+// The comment without the section keywords written as words at a line's start (after blanks
+// and a frame of "*").
+std::string without_section_words(std::string comment, const Keywords& k) {
+    for (const std::string& word : k.sections)
+        for (std::size_t at = comment.find(word); at != std::string::npos; at = comment.find(word, at)) {
+            std::size_t start = at;
+            while (start > 0 && (comment[start - 1] == ' ' || comment[start - 1] == '\t' || comment[start - 1] == '*'))
+                --start;
+            if (start == 0 || comment[start - 1] == '\n')
+                comment.erase(at, word.size());
+            else
+                at += word.size();
+        }
+    return comment;
+}
+
+// Whether the comment holds a unit keyword of the project ("@type" followed by no letter).
+bool holds_unit_keyword(const std::string& comment, const Keywords& k) {
+    for (const std::string& word : k.units)
+        for (std::size_t at = comment.find(word); at != std::string::npos; at = comment.find(word, at + 1))
+            if (at + word.size() == comment.size() || !identifier_char(comment[at + word.size()]))
+                return true;
+    return false;
+}
+
+// The forms of the README's lists of what is not read that the oracle meets: a declaration
+// that clang finds documented and whose unit in the master does not hold its comment's words
+// is one of them, told by its message at the declaration or its comment, or it fails the set.
+// Each is tied to the words of the README that list it; a new kind of difference fails,
+// naming the declaration and the messages at it, until it is fixed or reviewed here.
+struct Form {
+    const char* message;  // "WARNING 436", as the log writes it
+    const char* text;     // what the message's line holds besides it, or ""
+    const char* readme;   // words of the README's list that name the form
+    bool (*fits)(const clangdocs::Declaration&, const Keywords&);
+};
+
+bool enumerator(const clangdocs::Declaration& d, const Keywords&) { return d.kind == "EnumConstantDecl"; }
+
+const Form reviewed_forms[] = {
+    {"WARNING 436", "", "Comments of enumerators: an enumerator is no code element", enumerator},
+    {"WARNING 430", "", "a text unit before one (`/** Red. */` read as a unit,", enumerator},
+    {"WARNING 430", "", "A forward declaration of a struct, union or enum",
+     [](const clangdocs::Declaration& d, const Keywords&) { return !d.definition; }},
+    {"WARNING 430", "", "A unit keyword of the project inside a `/**` comment",
+     [](const clangdocs::Declaration& d, const Keywords& k) { return holds_unit_keyword(d.comment, k); }},
+    {"WARNING 437", "", "the other one, when it is the comment after it, is named at its line (`WARNING 437`)",
+     [](const clangdocs::Declaration& d, const Keywords&) { return d.trailing; }},
+    {"WARNING 438", "", "a plain comment before it that the element would take is named at its line (`WARNING 438`)",
+     [](const clangdocs::Declaration& d, const Keywords&) { return !d.trailing; }},
+    {"ERROR 11", "\"@\"", "Objective-C in the branch that is kept",
+     [](const clangdocs::Declaration&, const Keywords&) { return true; }},
+};
+
 struct OracleResult {
     int documented = 0, same = 0;
     std::vector<std::string> differing;  // each with clang's text and the master's
+    // Of them, those that no message tells as a reviewed form.
+    std::vector<std::string> unexplained;
     int other_branch = 0, ambiguous = 0, clang_errors = 0;
     std::string error;  // why the comparison could not run
 };
@@ -664,7 +782,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 OracleResult compare_with_clang(const std::vector<std::string>& files, const HeaderSet& set,
                                 const std::map<std::string, std::string>& analysed,
-                                const std::vector<Unit>& units, const std::string& log) {
+                                const std::vector<Unit>& units, const std::string& log,
+                                const Keywords& keywords) {
     OracleResult r;
     if (!clangdocs::available()) {
         if (headers_required())
@@ -702,9 +821,9 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
             continue;
         }
         ++r.documented;
-        const std::map<std::string, int> want = words_of(d.comment);
+        const std::map<std::string, int> want = words_of(without_section_words(d.comment, keywords));
         const auto found = by_name.find(d.name);
-        std::string theirs = "(no unit of this name)";
+        std::string theirs = "(no unit of this name)", lacks;
         if (found != by_name.end()) {
             bool same = false;
             for (const Unit* u : found->second)
@@ -714,12 +833,34 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
                 continue;
             }
             theirs = found->second.front()->text.substr(0, 300);
+            const std::map<std::string, int> has = words_of(found->second.front()->text);
+            for (const auto& [w, n] : want)
+                if (const auto it = has.find(w); it == has.end() || it->second < n)
+                    lacks += " " + w;
         }
+        // The messages at the declaration and its comment, and the error that ended its file's
+        // parse before it.
         const int first = std::min(d.comment_line, d.line), last = std::max(d.comment_end, d.line);
-        const bool told = message_names(log, d.file, first, last) || d.line >= ended_at(log, d.file);
-        r.differing.push_back(d.name + " (" + d.kind + ") at " + d.file + "(" + std::to_string(d.line) + ")" +
-                              (told ? ", with a message" : ", no message") + "\n    clang:    " +
-                              wholerun::flat(d.comment).substr(0, 300) + "\n    Quillory: " + theirs);
+        std::vector<std::string> told = messages_at(log, d.file, first, last);
+        if (d.line >= ended_at(log, d.file))
+            told.push_back(ending_error(log, d.file));
+        const Form* form = nullptr;
+        for (const Form& f : reviewed_forms)
+            for (const std::string& m : told)
+                if (!form && m.find("): " + std::string(f.message) + ":") != std::string::npos &&
+                    m.find(f.text) != std::string::npos && f.fits(d, keywords))
+                    form = &f;
+        std::string entry = d.name + " (" + d.kind + ") at " + d.file + "(" + std::to_string(d.line) + ")" +
+                            (form ? ", " + std::string(form->message) + ": " + form->readme
+                                  : told.empty() ? ", no message" : ", no reviewed form") +
+                            "\n    clang:    " + wholerun::flat(d.comment).substr(0, 300) +
+                            "\n    Quillory: " + theirs + (lacks.empty() ? "" : "\n    lacks:   " + lacks);
+        if (!form) {
+            for (const std::string& m : told)
+                entry += "\n    message:  " + m;
+            r.unexplained.push_back(entry);
+        }
+        r.differing.push_back(std::move(entry));
     }
     return r;
 }
@@ -754,14 +895,14 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 78, .after_with_text = 78,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1834, .clang_same = 1463, .clang_differing = 371}},
+      .clang_documented = 1834, .clang_same = 1466, .clang_differing = 368}},
     {"SDL2",
      {.files = 69, .bytes = 1024895, .units = 1807,
       .fields_before = 26, .before_with_text = 26,
       .fields_after = 379, .after_with_text = 341,
       .lost_with_message = 38, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1534, .clang_same = 1262, .clang_differing = 272}},
+      .clang_documented = 1534, .clang_same = 1267, .clang_differing = 267}},
     {"libyaml",
      {.files = 1, .bytes = 54439, .units = 359,
       .fields_before = 254, .before_with_text = 254,
@@ -817,7 +958,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 154, .clang_same = 151, .clang_differing = 3}},
+      .clang_documented = 154, .clang_same = 152, .clang_differing = 2}},
     {"Vulkan",
      {.files = 28, .bytes = 1010837, .units = 9517,
       .fields_before = 0, .before_with_text = 0,
@@ -960,7 +1101,7 @@ void check_set(const HeaderSet& set) {
     }
     // What clang finds documented, in the code the reader reads: each must be in the master
     // under its name with its comment's words.
-    const OracleResult oracle = compare_with_clang(files, set, analysed, units, run.log);
+    const OracleResult oracle = compare_with_clang(files, set, analysed, units, run.log, keywords_of(qlp));
     figures.clang_documented = oracle.documented;
     figures.clang_same = oracle.same;
     figures.clang_differing = static_cast<int>(oracle.differing.size());
@@ -999,7 +1140,11 @@ void check_set(const HeaderSet& set) {
                       listing("documented fields missing unseen", missing) +
                       listing("files whose last documented declaration is missing, and no message "
                               "names them",
-                              early))
+                              early) +
+                      listing("declarations that clang finds documented whose unit in the master does "
+                              "not hold their comment's text, and no message tells a form of "
+                              "reviewed_forms at them",
+                              oracle.unexplained))
         << set.name << " " << version;
     // The exact figures are those of one version of the headers (their size tells): another
     // version skips them, naming itself.
@@ -1024,6 +1169,18 @@ void check_set(const HeaderSet& set) {
         << listing("declarations that clang finds documented whose unit in the master does not hold "
                    "their comment's text",
                    oracle.differing);
+}
+
+// Each reviewed form is one of the README's: its words stand there, with its message soon after.
+TEST(RealHeaders, ReviewedFormsAreListedInTheReadme) {
+    const std::string readme = wholerun::flat(testsupport::read_file(QL_SOURCE_DIR "/README.md"));
+    ASSERT_FALSE(readme.empty());
+    for (const Form& f : reviewed_forms) {
+        const std::size_t at = readme.find(wholerun::flat(f.readme));
+        ASSERT_NE(at, std::string::npos) << f.readme;
+        EXPECT_NE(readme.substr(at, 700).find(std::string("`") + f.message), std::string::npos)
+            << f.message << " after " << f.readme;
+    }
 }
 
 TEST(RealHeaders, Zlib) { check_set(realheaders::header_set("zlib")); }

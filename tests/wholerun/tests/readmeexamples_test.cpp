@@ -118,6 +118,11 @@ const Example examples[] = {
      "int f(int x);\n",
      0, {in_master("Alias text here."), in_master("@sline{the subject"), not_in_log("WARNING")},
      every_head, every_frame},
+    {"DocumentVariablesInCommentText", "a.h",
+     "/* @function{{f}}\n   Sets submodule.$name.update of $qname, not $foo.\n*/\nint f(int x);\n", 0,
+     {unit_text("f", "Sets submodule.f.update of f, not $foo."),
+      log_count(1, "a.h(2): WARNING 413: $-identifier is not a variable name: $foo\n")},
+     every_head, every_frame},
     {"BackslashBeforeCommentEnd", "a.h",
      "/* @function{{f}}\n   Saved below C:\\\\temp\\*/\nint f(int x);\n{{after}}", 0,
      {in_master("Saved below C:\\\\temp\\\\"), in_master("After it."), not_in_log("ERROR")}, every_head,
@@ -505,6 +510,39 @@ const Example examples[] = {
      {in_log("a.h(4): ERROR 11"), not_in_master(c_read)}, {0}, {"/*|"}, {removed_macro("Q_SIGNALS")}},
     {"MacroArgumentHoldingAParenthesis", "a.h", "DECLARE(f(x), y)\nint g(int q);\n{{after}}", 1,
      {in_log("a.h(1): ERROR 11"), not_in_master(c_read)}, {0}, {"/*|"}, {removed_macro("DECLARE", true)}},
+    // A forward declaration declares no element: its comment documents nothing after it, but
+    // the typedef of its type right after it.
+    {"CommentBeforeAForwardDeclaration", "a.h",
+     "/** The object. */\nstruct json_object;\nint after_fwd(int z);\n/** A color. */\nenum color;\n"
+     "int after_enum(int z);\n/** The joystick. */\nstruct _SDL_Joystick;\n"
+     "typedef struct _SDL_Joystick SDL_Joystick;\nclass W {\npublic:\n    /** A pal. */\n    friend class Pal;\n"
+     "    int w;\n};\n/** A box. */\ntemplate <class T> class Box;\nint after_box(int z);\n",
+     0,
+     {in_log("a.h(1): WARNING 430"), in_log("a.h(4): WARNING 430"), in_log("a.h(12): WARNING 430"),
+      in_log("a.h(16): WARNING 430"), not_in_log("a.h(7): WARNING"), not_in_master("The object."),
+      not_in_master("A color."), not_in_master("A pal."), not_in_master("A box."),
+      unit_text("SDL_Joystick", "The joystick."), in_master("@hdline{after_box}"), not_in_master("> int after_box")},
+     {0}, {"/*|"}, wholerun::two_star_units},
+    {"UnitBeforeAForwardDeclaration", "a.h", "/* @class{{json_object}}\n   The object.\n*/\nstruct json_object;\n"
+     "int after_fwd(int z);\n{{after}}", 0,
+     {in_log("a.h(1): WARNING 430"), in_master("The object."),
+      not_in_master("@hdline{after_fwd} @subentry<1> @subtitle{Description} The object."), in_master(c_read)},
+     every_head},
+    // Plain comments there are left alone, also where a comment before its element is its text.
+    {"PlainCommentBeforeAForwardDeclaration", "a.h", "/* The object. */\nstruct json_object;\nint after_fwd(int z);\n",
+     0, {not_in_master("The object."), not_in_log("WARNING")}, {0}, {"/*|"},
+     {{"prio= [4, 4, 3, 3, 2, 1, 0, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 0, ];"}}},
+    {"UnitKeywordInsideATwoStarComment", "a.h",
+     "/**\n * entityDeclSAXFunc:\n * @type: the entity type\n *\n * An entity definition has been parsed.\n */\n"
+     "typedef void (*entityDeclSAXFunc) (void *ctx, int type);\n",
+     0,
+     {log_count(1, "a.h(1): WARNING 430: There is no code element associated with this text unit"),
+      unit_text("entityDeclSAXFunc", "the entity type"),
+      unit_text("entityDeclSAXFunc", "An entity definition has been parsed."), not_in_master("entityDeclSAXFunc:")},
+     {0}, {"/*|"}, wholerun::two_star_units},
+    {"ObjectiveCInTheBranchThatIsKept", "a.h",
+     "#ifdef __OBJC__\n@class NSWindow;\n#else\ntypedef struct _NSWindow NSWindow;\n#endif\n{{after}}", 1,
+     {in_log("a.h(2): ERROR 11: Syntax error with token: #64 \"@\""), not_in_master(c_read)}},
     // Preprocessing, bases, final, linkage.
     {"ConditionalWithBlanksBeforeTheDirective", "a.h",
      "# ifdef A\nint a1(int x);\n# else\nint a2(int x);\n# endif\n{{after}}", 0,
@@ -575,6 +613,19 @@ const Example examples[] = {
      {in_master("The first coordinate."), in_master("The second coordinate."), not_in_master("< The"),
       not_in_log("WARNING 435")},
      {0}, {"/*|<"}, wholerun::comment_after_ranked},
+    // Where a plain comment before an element is its text too, the one not taken is named.
+    {"PlainCommentBeforeAnElementThatTakesTheCommentAfterIt", "a.h",
+     "/* Decodes the header. */\nint get_header(int src);   /**< Consumes no input. */\n", 0,
+     {unit_text("get_header", "Consumes no input."), not_in_master("Decodes the header."),
+      log_count(1, "a.h(1): WARNING 438: The comment before this element is not its text, which another "
+                   "comment gives: get_header\n")},
+     {0}, {"/*|<"},
+     wholerun::qlp_edits({wholerun::comment_after_ranked,
+                          {{"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}}})},
+    {"PlainCommentBeforeAnElementWhereNoneIsItsText", "a.h",
+     "/* Decodes the header. */\nint get_header(int src);   /**< Consumes no input. */\n", 0,
+     {unit_text("get_header", "Consumes no input."), not_in_log("WARNING")}, {0}, {"/*|<"},
+     wholerun::comment_after_ranked},
     {"MemberCommentAfterItWithDocumentationComments", "a.h", member_comments, 0,
      {in_master("The first coordinate."), in_master("The second coordinate."), not_in_master("< The"),
       not_in_log("WARNING 435")},
