@@ -13,6 +13,10 @@ endfunction()
 # Sources are every src/*.cpp of the calling folder; headers live in include/.
 function(ql_library target kind)
   cmake_parse_arguments(QL "" "OUTPUT_NAME" "LINK" ${ARGN})
+  # Linked into each program instead: see QL_SHARED_LIBS.
+  if(kind STREQUAL "SHARED" AND NOT QL_SHARED_LIBS)
+    set(kind STATIC)
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   add_library(${target} ${kind} ${srcs})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
@@ -63,10 +67,24 @@ function(ql_tests target)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
-# ql_fast_malloc(<target>): the program's allocator is jemalloc, when it was found. Kept as a
-# dependency even where nothing names it, so that it comes before the C library's malloc. Its
-# settings live in the executable, where jemalloc looks for them.
+# ql_fast_malloc(<target> [STATIC_RUNTIME]): the program's allocator is jemalloc, when it was
+# found. Kept as a dependency even where nothing names it, so that it comes before the C
+# library's malloc. Its settings live in the executable, where jemalloc looks for them.
+# STATIC_RUNTIME, for a program that loads no C++ library (no Qt): without QL_SHARED_LIBS it
+# holds the C++ runtime and the allocator's archive too, so that its start loads and relocates
+# only the C library. mallctl stays exported: the platform layer finds it by name.
 function(ql_fast_malloc target)
+  cmake_parse_arguments(QL "STATIC_RUNTIME" "" "" ${ARGN})
+  if(QL_STATIC_RUNTIME AND NOT QL_SHARED_LIBS AND (QL_JEMALLOC_PIC_ARCHIVE OR NOT QL_JEMALLOC_LIBRARY))
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    if(QL_JEMALLOC_PIC_ARCHIVE)
+      target_link_libraries(${target} PRIVATE "-Wl,--push-state,--whole-archive"
+                            ${QL_JEMALLOC_PIC_ARCHIVE} "-Wl,--pop-state" Threads::Threads)
+      target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=mallctl")
+      target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/malloc_conf.cpp)
+    endif()
+    return()
+  endif()
   if(QL_JEMALLOC_LIBRARY)
     target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" ${QL_JEMALLOC_LIBRARY}
                           "-Wl,--pop-state")
