@@ -1,9 +1,9 @@
 // The CPU of whole runs over the public headers of real C libraries (the sets of
 // tests/realheaders, read in place where they are installed), per file and per stage: in this
 // process, as qlrun runs them (the analysis, then the HTML, RTF and WinHelp outputs), the
-// stages told apart by the status texts that the run sets. Beside them the whole CPU of a qlrun
-// process over a project of one small header, with the program's start and end: the fixed
-// cost of a run.
+// stages told apart by the status texts that the run sets. Beside them the whole CPU of qlrun
+// processes over a project of one small header, with the program's start and end: the fixed
+// cost of a run, and its parts.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -236,51 +236,90 @@ void BM_RealHeaders(benchmark::State& state, const realheaders::HeaderSet* set) 
         state.counters[stage] = seconds / runs / files * 1e3;
 }
 
-// The CPU of one qlrun process (user and system), in seconds; negative when it failed.
-double qlrun_cpu(const std::string& project) {
+// What one qlrun process took: its CPU in user and system time (seconds) and its page faults.
+struct ProcessUse {
+    bool ok = false;
+    double user = 0, system = 0;
+    long faults = 0;
+};
+
+ProcessUse qlrun_use(const std::vector<std::string>& run_args) {
     // The qlrun beside this program.
     const std::string qlrun = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "qlrun";
-    std::vector<std::string> args = {qlrun, project, "htm", "rtf", "hlp"};
+    std::vector<std::string> args = {qlrun};
+    args.insert(args.end(), run_args.begin(), run_args.end());
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid;
     const int rc = posix_spawn(&pid, qlrun.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    ProcessUse use;
     if (rc != 0)
-        return -1;
+        return use;
     int status = 0;
-    struct rusage use {};
-    if (::wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
-        return -1;
+    struct rusage r {};
+    if (::wait4(pid, &status, 0, &r) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return use;
     const auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return sec(use.ru_utime) + sec(use.ru_stime);
+    use.ok = true;
+    use.user = sec(r.ru_utime);
+    use.system = sec(r.ru_stime);
+    use.faults = r.ru_minflt + r.ru_majflt;
+    return use;
 }
 
-// The fixed cost: a project of one header with one documented function, all three outputs.
-void BM_QlrunOneFile(benchmark::State& state) {
+// The fixed cost: whole qlrun processes over a project of one header with one documented
+// function. "all" is the whole run with the three outputs; beside it the parts that make it
+// up: "start" the process's start and end alone (the usage text), "analysis" the project and
+// its analysis without an output, and each output after the analysis.
+void BM_QlrunOneFile(benchmark::State& state, std::vector<std::string> outputs) {
     qlbench::TempFolder dir;
     std::filesystem::create_directories(dir.file("src"));
     qlbench::write_file(dir.file("src/one.h"), "/* @function\n   Adds two numbers. */\nint add(int a, int b);\n");
     qlbench::write_file(dir.file("manual.qlk"), read_text(QL_SOURCE_DIR "/app/defaults/ini/default.qlk"));
     qlbench::write_file(dir.file("p.qlp"), read_text(QL_SOURCE_DIR "/examples/shapes/shapes.qlp"));
-    double cpu = 0;
+    std::vector<std::string> args = {dir.file("p.qlp")};
+    if (outputs.size() == 1 && outputs[0] == "start")
+        args = {"--help"};
+    else
+        args.insert(args.end(), outputs.begin(), outputs.end());
+    double user = 0, system = 0, faults = 0;
     for (auto _ : state) {
-        const double c = qlrun_cpu(dir.file("p.qlp"));
-        if (c < 0) {
+        const ProcessUse use = qlrun_use(args);
+        if (!use.ok) {
             state.SkipWithError("qlrun failed");
             break;
         }
-        cpu += c;
+        user += use.user;
+        system += use.system;
+        faults += static_cast<double>(use.faults);
     }
-    if (state.iterations() > 0)
-        state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1e3;
+    if (state.iterations() == 0)
+        return;
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = (user + system) / runs * 1e3;
+    state.counters["user_ms"] = user / runs * 1e3;
+    state.counters["sys_ms"] = system / runs * 1e3;
+    state.counters["faults"] = faults / runs;
 }
-BENCHMARK(BM_QlrunOneFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_QlrunOneFile, all, std::vector<std::string>{"htm", "rtf", "hlp"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_QlrunOneFile, start, std::vector<std::string>{"start"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_QlrunOneFile, analysis, std::vector<std::string>{})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_QlrunOneFile, htm, std::vector<std::string>{"htm"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_QlrunOneFile, rtf, std::vector<std::string>{"rtf"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_QlrunOneFile, hlp, std::vector<std::string>{"hlp"})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 [[maybe_unused]] const bool registered = [] {
     for (const realheaders::HeaderSet& set : realheaders::header_sets()) {

@@ -13,6 +13,11 @@ endfunction()
 # Sources are every src/*.cpp of the calling folder; headers live in include/.
 function(ql_library target kind)
   cmake_parse_arguments(QL "" "OUTPUT_NAME" "LINK" ${ARGN})
+  # Linked into each program instead (see QL_SHARED_LIBS and ql_link_whole_in_order).
+  if(kind STREQUAL "SHARED" AND NOT QL_SHARED_LIBS)
+    set(kind STATIC)
+    set_property(GLOBAL APPEND PROPERTY QL_LINKED_WHOLE ${target})
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   add_library(${target} ${kind} ${srcs})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
@@ -35,6 +40,67 @@ function(ql_library target kind)
       target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
     endif()
   endif()
+endfunction()
+
+# Every target below dir, into the variable out.
+function(ql_targets_below dir out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    ql_targets_below(${sub} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Adds to the list variable named by out every target that target links, however deep.
+function(ql_link_closure target out)
+  set(closure ${${out}})
+  foreach(prop LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    get_target_property(items ${target} ${prop})
+    if(NOT items)
+      continue()
+    endif()
+    foreach(item IN LISTS items)
+      string(REGEX REPLACE "^\\$<(LINK_ONLY:|LINK_LIBRARY:[A-Za-z_]+,|LINK_GROUP:[A-Za-z_]+,)" "" name "${item}")
+      string(REGEX REPLACE ">$" "" name "${name}")
+      if(TARGET "${name}" AND NOT name IN_LIST closure)
+        list(APPEND closure ${name})
+        ql_link_closure(${name} closure)
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${closure} PARENT_SCOPE)
+endfunction()
+
+# Without QL_SHARED_LIBS: each program holds the libraries that would be shared, whole and in
+# the order they are made (each after those it is on), ahead of its own objects, as the loader
+# would have loaded them: all their objects are there, those that register themselves too,
+# and their static objects are made in the same order, each library's before those of the
+# libraries and the program on it. Run once every target is made.
+function(ql_link_whole_in_order)
+  if(QL_SHARED_LIBS)
+    return()
+  endif()
+  get_property(ordered GLOBAL PROPERTY QL_LINKED_WHOLE)
+  ql_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+      continue()
+    endif()
+    set(closure)
+    ql_link_closure(${t} closure)
+    set(whole)
+    foreach(lib IN LISTS ordered)
+      if(lib IN_LIST closure)
+        list(APPEND whole $<TARGET_FILE:${lib}>)
+      endif()
+    endforeach()
+    if(whole)
+      target_link_options(${t} PRIVATE -Wl,--whole-archive ${whole} -Wl,--no-whole-archive)
+    endif()
+  endforeach()
 endfunction()
 
 # ql_tests(<target> LINK <libs...> [TIMEOUT <s>] [LABELS <label>]): one GoogleTest binary from tests/*_test.cpp,
@@ -63,10 +129,24 @@ function(ql_tests target)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
-# ql_fast_malloc(<target>): the program's allocator is jemalloc, when it was found. Kept as a
-# dependency even where nothing names it, so that it comes before the C library's malloc. Its
-# settings live in the executable, where jemalloc looks for them.
+# ql_fast_malloc(<target> [STATIC_RUNTIME]): the program's allocator is jemalloc, when it was
+# found. Kept as a dependency even where nothing names it, so that it comes before the C
+# library's malloc. Its settings live in the executable, where jemalloc looks for them.
+# STATIC_RUNTIME, for a program that loads no C++ library (no Qt): without QL_SHARED_LIBS it
+# holds the C++ runtime and the allocator's archive too, so that its start loads and relocates
+# only the C library. mallctl stays exported: the platform layer finds it by name.
 function(ql_fast_malloc target)
+  cmake_parse_arguments(QL "STATIC_RUNTIME" "" "" ${ARGN})
+  if(QL_STATIC_RUNTIME AND NOT QL_SHARED_LIBS AND (QL_JEMALLOC_PIC_ARCHIVE OR NOT QL_JEMALLOC_LIBRARY))
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    if(QL_JEMALLOC_PIC_ARCHIVE)
+      target_link_libraries(${target} PRIVATE "-Wl,--push-state,--whole-archive"
+                            ${QL_JEMALLOC_PIC_ARCHIVE} "-Wl,--pop-state" Threads::Threads)
+      target_link_options(${target} PRIVATE "LINKER:--export-dynamic-symbol=mallctl")
+      target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/malloc_conf.cpp)
+    endif()
+    return()
+  endif()
   if(QL_JEMALLOC_LIBRARY)
     target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" ${QL_JEMALLOC_LIBRARY}
                           "-Wl,--pop-state")

@@ -294,6 +294,47 @@ TEST(ScanSkel, BlockReadingAgreesWithReadingACharacterAtATime) {
     }
 }
 
+// The same scanner over a text in memory, handed out as much at a time as there is room.
+template <class Scanner>
+class from_text : public Scanner {
+public:
+    explicit from_text(const std::string& text) : Scanner(1024) { text_.set(text); }
+
+protected:
+    std::size_t read_chars(char* to, std::size_t room) override { return text_.read(to, room); }
+
+private:
+    gTextInput text_;
+};
+
+TEST(ScanSkel, ATextInMemoryReadsAsReadACharacterAtATime) {
+    const char* pieces[] = {"abc ", "#x\r\n", "\r", "\r\r\n", "<q\r\nr> ", "U", "S ",
+                            "\"s t\"", "%ab ", "end\n", "P", "\n"};
+    std::mt19937 rng(11);
+    const std::string text = long_text(pieces, rng);
+    per_char<cond_scan> chars;
+    chars.feed(text);
+    from_text<cond_scan> blocks(text);
+    const std::string want = scan_long(chars);
+    EXPECT_EQ(want, scan_long(blocks));
+    EXPECT_GT(want.size(), text.size());
+}
+
+TEST(ScanSkel, ATextInMemoryDropsACarriageReturnBeforeALineFeedWhateverTheRoom) {
+    const std::string text = "a\r\nb\r\r\nc\r\r\n\r";
+    for (std::size_t room = 1; room <= text.size(); ++room) {
+        gTextInput in;
+        in.set(text);
+        std::string got;
+        char buf[32];
+        for (std::size_t n; (n = in.read(buf, room)) > 0;) {
+            EXPECT_LE(n, room);
+            got.append(buf, n);
+        }
+        EXPECT_EQ(got, "a\nb\r\nc\r\n\r") << "room " << room;
+    }
+}
+
 TEST(ScanSkel, ASwitchedInputKeepsOnlyWhatWasLookedAt) {
     // "ab" is matched once the blank after it is read; the blank is scanned on, the rest of
     // the old input is gone.

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -39,9 +41,9 @@ const KindEntry kind_table[] = {
     {"par", 38},
 };
 
-const std::map<std::string, int>& kinds() {
-    static const std::map<std::string, int> table = [] {
-        std::map<std::string, int> m;
+const std::unordered_map<std::string_view, int>& kinds() {
+    static const std::unordered_map<std::string_view, int> table = [] {
+        std::unordered_map<std::string_view, int> m(2 * std::size(kind_table));
         for (const KindEntry& e : kind_table)
             m.emplace(e.word, e.kind);  // the first of equal words counts
         return m;
@@ -52,11 +54,11 @@ const std::map<std::string, int>& kinds() {
 }  // namespace
 
 int rtf_control_kind(const char* token) {
-    std::string word(token ? token : "");
-    std::size_t end = word.find_last_not_of(" \t\n\v\f\r");
-    word.erase(end == std::string::npos ? 0 : end + 1);
+    std::string_view word(token ? token : "");
+    const std::size_t end = word.find_last_not_of(" \t\n\v\f\r");
+    word = word.substr(0, end == std::string_view::npos ? 0 : end + 1);
     if (!word.empty() && word[0] == '\\')
-        word.erase(0, 1);
+        word.remove_prefix(1);
     auto it = kinds().find(word);
     return it == kinds().end() ? RTF::kind_unknown_word : it->second;
 }

@@ -1,7 +1,6 @@
 #include "rubrel/rtfsd.h"
 
-#include <sstream>
-
+#include "baslen/lease.h"
 #include "baslen/msg.h"
 #include "baslen/srcfile.h"
 #include "ri_parse.h"
@@ -28,16 +27,33 @@ gRtfSD& gRtfSD::operator=(const gRtfSD& other) {
     return *this;
 }
 
+namespace {
+
+// A script and a template hold hundreds of definitions: their parser and scanner are made
+// once per thread.
+struct DefReader {
+    DefReader() { parser.use_scanner(&scanner); }
+    ri_parse parser{150};
+    gStyleDefScan scanner{1024};
+};
+
+}  // namespace
+
 void gRtfSD::parse(const gString& text, const gString& file, int line) {
     if (text.empty())
         return;
-    ri_parse parser(150);
-    gStyleDefScan scanner(1024);
+    const gLease<DefReader> reader;
+    gStyleDefScan& scanner = reader->scanner;
+    ri_parse& parser = reader->parser;
     scanner.set_text(text);
     scanner.set_source(gSrcFile(gPathstring(file), gPathstring(), 0));
     scanner.set_line(line);
-    parser.use_scanner(&scanner);
+    parser.reset();
     parser.target(this);
+    struct Untarget {
+        ri_parse& p;
+        ~Untarget() { p.target(nullptr); }
+    } untarget{parser};
     if (parser.parse() != 0)
         Msg::log(Msg::error, RTF::msg_style_def_error);
     analyse();

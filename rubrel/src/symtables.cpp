@@ -1,6 +1,7 @@
 #include "rubrel/symtables.h"
 
-#include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -490,29 +491,37 @@ const MetaRow& meta_row(int n) {
     return meta_rows[n >= 0 && n < RTF::meta_symbol_count ? n : RTF::no_meta_symbol];
 }
 
-unsigned elf_hash(const std::string& key) {
-    std::uint32_t h = 0;
-    for (char ch : key) {
-        h = (h << 4) + static_cast<std::uint32_t>(static_cast<std::int32_t>(
-                           static_cast<signed char>(ch)));
-        std::uint32_t g = h & 0xf0000000u;
-        if (g != 0)
-            h ^= g >> 24;
-        h &= ~g;
-    }
-    return h;
+// Every name with its number; of equal names the lowest number.
+using NameIndex = std::unordered_map<std::string_view, int>;
+
+template <class Row, class Name>
+NameIndex make_index(const Row* rows, int count, Name name) {
+    NameIndex index(static_cast<std::size_t>(2 * count));
+    for (int n = 0; n < count; ++n)
+        index.emplace(name(rows[n]), n);
+    return index;
 }
 
-std::string rtrim(const gString& text) {
-    std::string s(text);
-    std::size_t end = s.find_last_not_of(" \t\n\v\f\r");
-    s.erase(end == std::string::npos ? 0 : end + 1);
-    return s;
+const NameIndex& word_index() {
+    static const NameIndex index = make_index(word_rows, RTF::control_word_count,
+                                              [](const WordRow& r) { return r.keyword; });
+    return index;
 }
 
-void add_range(std::set<int>& set, int from, int to) {
-    for (int n = from; n <= to; ++n)
-        set.insert(n);
+const NameIndex& meta_index() {
+    static const NameIndex index = make_index(meta_rows, RTF::meta_symbol_count,
+                                              [](const MetaRow& r) { return r.name; });
+    return index;
+}
+
+const int* find(const NameIndex& index, std::string_view key) {
+    const auto it = index.find(key);
+    return it == index.end() ? nullptr : &it->second;
+}
+
+std::string_view rtrim(std::string_view text) {
+    const std::size_t end = text.find_last_not_of(" \t\n\v\f\r");
+    return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
 }  // namespace
@@ -540,38 +549,16 @@ int meta_min_params(int number) { return meta_row(number).min_params; }
 
 }  // namespace RTF
 
-void gRtfSymbolTables::table::insert(const std::string& key, int value) {
-    buckets_[elf_hash(key) % buckets_.size()].emplace(key, value);
-}
+gRtfSymbolTables::gRtfSymbolTables() = default;
 
-const int* gRtfSymbolTables::table::find(const std::string& key) const {
-    const auto& bucket = buckets_[elf_hash(key) % buckets_.size()];
-    auto it = bucket.find(key);
-    return it == bucket.end() ? nullptr : &it->second;
-}
-
-gRtfSymbolTables::gRtfSymbolTables() : meta_(83), words_(827) {}
-
-void gRtfSymbolTables::fill() {
-    for (int n = 0; n < RTF::meta_symbol_count; ++n)
-        meta_.insert(meta_rows[n].name, n);
-    for (int n = 0; n < RTF::control_word_count; ++n)
-        words_.insert(word_rows[n].keyword, n);
-    add_range(row_definition_, 262, 305);
-    add_range(border_side_, 276, 285);
-    add_range(border_attribute_, 186, 213);
-    add_range(border_style_, 186, 210);
-    add_range(shading_, 214, 226);
-}
-
-int gRtfSymbolTables::lookup_control_word(const gString& text) const {
-    const int* n = words_.find(rtrim(text));
+int gRtfSymbolTables::lookup_control_word(std::string_view text) const {
+    const int* n = filled_ ? find(word_index(), rtrim(text)) : nullptr;
     return n ? *n : 0;
 }
 
-int gRtfSymbolTables::lookup_meta_symbol(const gString& text) const {
-    std::string key = rtrim(text);
+int gRtfSymbolTables::lookup_meta_symbol(std::string_view text) const {
+    const std::string_view key = rtrim(text);
     // The empty name stands for "none" and is no symbol of its own.
-    const int* n = key.empty() ? nullptr : meta_.find(key);
+    const int* n = key.empty() || !filled_ ? nullptr : find(meta_index(), key);
     return n ? *n : RTF::no_meta_symbol;
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "baslen/gexception.h"
 #include "ri_tokens.h"
@@ -198,6 +199,25 @@ TEST_F(StyleDef, DeepMetaNestingOverflowsTheStack) {
 
 TEST_F(StyleDef, OverlongTextIsFatal) {
     EXPECT_THROW(gRtfSD(std::string(3000, 'a'), "s.qlt", 1), gExcFatalErr);
+}
+
+TEST_F(StyleDef, ADefinitionAfterOneCutShortReadsAsOnItsOwn) {
+    // Definitions share the parser and scanner of their thread: what one that failed left
+    // (an open parameter list, its lines) reaches no other. A new thread reads afresh.
+    const std::string text = "x)\n\\fs";
+    std::string fresh, fresh_reports;
+    std::thread([&] {
+        gRtfSD sd(text, "s.qlt", 7);
+        fresh = entries(sd);
+        fresh_reports = reports();
+    }).join();
+    log.got.clear();
+    EXPECT_THROW(gRtfSD("$style(\n" + std::string(3000, 'a'), "s.qlt", 1), gExcFatalErr);
+    log.got.clear();
+    gRtfSD sd(text, "s.qlt", 7);
+    EXPECT_EQ(entries(sd), fresh);
+    EXPECT_EQ(reports(), fresh_reports);
+    EXPECT_EQ(fresh_reports, "s.qlt(8): ERROR 2011: RTF keyword needs parameter - number expected \\fs");
 }
 
 TEST(SDEntry, TextTests) {

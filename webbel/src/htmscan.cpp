@@ -101,8 +101,6 @@ gHtmSDE* htm_scan_base::make_meta(const char* text, int length) {
 }
 
 int gHtmScan::read_char() {
-    int c = in_.get();
-    if (c == '\r' && in_.peek() == '\n')
-        c = in_.get();
-    return c == std::char_traits<char>::eof() ? EOF : c;
+    char c;
+    return text_.read(&c, 1) == 1 ? static_cast<unsigned char>(c) : EOF;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "baslen/lease.h"
 #include "baslen/msg.h"
 #include "baslen/srcfile.h"
 #include "htm_parse.h"
@@ -13,6 +14,14 @@ namespace {
 
 constexpr int scan_buffer = 1024;
 constexpr int parse_stack = 150;
+
+// A script holds hundreds of definitions, and a tag's attributes are one more: their parser
+// and scanner are made once per thread.
+struct DefReader {
+    DefReader() { parser.use_scanner(&scan); }
+    htm_parse parser{parse_stack};
+    gHtmScan scan{scan_buffer};
+};
 
 // Length of the well-formed UTF-8 sequence of two to four bytes at `at`, else 0.
 std::size_t utf8_length(std::string_view text, std::size_t at) {
@@ -121,14 +130,15 @@ bool gHtmSD::parse(const gString& text, const gString& source, int line) {
         push_back(cRef<gHtmSDE>(new gHtmSDEText(text)));
         return true;
     }
-    gHtmScan scan(text, scan_buffer);
-    scan.reset();
+    const gLease<DefReader> reader;
+    gHtmScan& scan = reader->scan;
+    htm_parse& parser = reader->parser;
+    scan.set_text(text);
     scan.set_source(gSrcFile(gPathstring(source), gPathstring(), 0), line);
-    htm_parse parser(parse_stack);
-    parser.use_scanner(&scan);
     parser.reset();
     int r = parser.parse();
     swap(parser.result());
+    parser.result().clear();
     return r == 0;
 }
 

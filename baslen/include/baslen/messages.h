@@ -10,45 +10,45 @@
 
 namespace Baslen {
 
-static const gMessage msg_lex_error(10, "Lexical error with character: ");
-static const gMessage msg_syntax_error(11, "Syntax error with token: ");
-static const gMessage msg_cannot_read(20, "Cannot read from file: ");
-static const gMessage msg_cannot_write(21, "Cannot write to file: ");
-static const gMessage msg_cannot_close(22, "Cannot close file: ");
-static const gMessage msg_cannot_remove(23, "Cannot remove file: ");
+inline const gMessage msg_lex_error(10, "Lexical error with character: ");
+inline const gMessage msg_syntax_error(11, "Syntax error with token: ");
+inline const gMessage msg_cannot_read(20, "Cannot read from file: ");
+inline const gMessage msg_cannot_write(21, "Cannot write to file: ");
+inline const gMessage msg_cannot_close(22, "Cannot close file: ");
+inline const gMessage msg_cannot_remove(23, "Cannot remove file: ");
 
-static const gString txt_internal_error_head(
+inline const gString txt_internal_error_head(
     "INTERNAL ERROR: Please send the following message to the authors:\n    ");
 // The words of the message types 7, 5, 6, 4, 3, 2, 1 and 0.
-static const gString txt_word_error("ERROR");
-static const gString txt_word_error_detail("    ");
-static const gString txt_word_doc_error("DOC ERROR");
-static const gString txt_word_warning("WARNING");
-static const gString txt_word_info_detail("    ");
-static const gString txt_word_status("\nSTATUS");
-static const gString txt_word_info("INFO");
-static const gString txt_word_plain("  ");
-static const gString txt_errors(" error(s)");
-static const gString txt_warnings(" warning(s)");
-static const gString txt_time_format("%m/%d/%Y %H:%M:%S");
-static const gString txt_exception("Exception");
-static const gString txt_exception_head("Exception: ");
-static const gString txt_invalid_value("Invalid value: ");
-static const gString txt_err_max("Maximum error count reached: ");
-static const gString txt_lexical_error_bound("More lexical errors than ");
-static const gString txt_rest_not_read(": the rest of the file is not read");
-static const gString txt_fatal_error("FATAL ERROR: ");
-static const gString txt_cannot_read("Cannot read from file: ");
-static const gString txt_internal_error(" INTERNAL ERROR: ");
-static const gString txt_invalid_index("Invalid index: ");
-static const gString txt_user_break("User aborted program.");
-static const gString txt_token_overflow("Token buffer overflow in the scanner");
-static const gString txt_pushback_overflow("Push-back buffer overflow in the scanner");
-static const gString txt_stack_overflow("Stack overflow in the parser");
-static const gString txt_unexpected_type("Unexpected Msg::type");
-static const gString txt_no_folder("Folder does not exist: ");
+inline const gString txt_word_error("ERROR");
+inline const gString txt_word_error_detail("    ");
+inline const gString txt_word_doc_error("DOC ERROR");
+inline const gString txt_word_warning("WARNING");
+inline const gString txt_word_info_detail("    ");
+inline const gString txt_word_status("\nSTATUS");
+inline const gString txt_word_info("INFO");
+inline const gString txt_word_plain("  ");
+inline const gString txt_errors(" error(s)");
+inline const gString txt_warnings(" warning(s)");
+inline const gString txt_time_format("%m/%d/%Y %H:%M:%S");
+inline const gString txt_exception("Exception");
+inline const gString txt_exception_head("Exception: ");
+inline const gString txt_invalid_value("Invalid value: ");
+inline const gString txt_err_max("Maximum error count reached: ");
+inline const gString txt_lexical_error_bound("More lexical errors than ");
+inline const gString txt_rest_not_read(": the rest of the file is not read");
+inline const gString txt_fatal_error("FATAL ERROR: ");
+inline const gString txt_cannot_read("Cannot read from file: ");
+inline const gString txt_internal_error(" INTERNAL ERROR: ");
+inline const gString txt_invalid_index("Invalid index: ");
+inline const gString txt_user_break("User aborted program.");
+inline const gString txt_token_overflow("Token buffer overflow in the scanner");
+inline const gString txt_pushback_overflow("Push-back buffer overflow in the scanner");
+inline const gString txt_stack_overflow("Stack overflow in the parser");
+inline const gString txt_unexpected_type("Unexpected Msg::type");
+inline const gString txt_no_folder("Folder does not exist: ");
 // Why a file whose name leads out of the output folder is not written.
-static const gString txt_leads_outside("the name leads out of the output folder");
+inline const gString txt_leads_outside("the name leads out of the output folder");
 
 // A file named with the reason for a failed read or write: "path (reason)", where the reason
 // names the link or mount met below the output folder, else the system's; the path alone

@@ -81,6 +81,10 @@ protected:
     // A scanner of exactly the generated class reads its stream in blocks instead, with the
     // same result; a class derived from it gets every character through this function.
     virtual int read_char();
+    // Appends up to room (at least 1) bytes of input at to: their count, 0 at the end. One
+    // character of read_char unless a derived scanner hands out more at once (a text in
+    // memory), which it may: the automaton still looks no further than it needs.
+    virtual std::size_t read_chars(char* to, std::size_t room);
     // Whether the stream is read in blocks, bypassing read_char. A derived class that leaves
     // read_char alone says so here, to keep block reading.
     virtual bool block_input() const { return typeid(*this) == typeid(Derived); }
@@ -296,12 +300,12 @@ bool gScanSkel<Derived, Base, Tables>::fill() {
         lim_ = front + held;
     }
     if (!blocks) {
-        int c = read_char();
-        if (c == EOF) {
+        const std::size_t got = read_chars(lim_, static_cast<std::size_t>(end - lim_));
+        if (got == 0) {
             if (in != nullptr && ferror(in)) this->read_failed(errno);
             return false;
         }
-        *lim_++ = static_cast<char>(c);
+        lim_ += got;
         return true;
     }
     char* at = lim_;
@@ -732,6 +736,14 @@ int gScanSkel<Derived, Base, Tables>::read_char() {
 }
 
 template <class Derived, class Base, class Tables>
+std::size_t gScanSkel<Derived, Base, Tables>::read_chars(char* to, std::size_t) {
+    const int c = read_char();
+    if (c == EOF) return 0;
+    *to = static_cast<char>(c);
+    return 1;
+}
+
+template <class Derived, class Base, class Tables>
 void gScanSkel<Derived, Base, Tables>::lexical_error(int c) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%x", static_cast<unsigned>(c));
@@ -769,3 +781,31 @@ void gScanSkel<Derived, Base, Tables>::echo_text() {
     flush_echo();
     Base::ECHO(static_cast<const char*>(buf));
 }
+
+// A text in memory as a scanner's input, handed out in blocks with every CR right before an
+// LF dropped, as read_char drops it from a stream.
+class gTextInput {
+public:
+    void set(const std::string& text) {
+        text_ = text;
+        at_ = 0;
+    }
+    std::size_t read(char* to, std::size_t room) {
+        const char* p = text_.data() + at_;
+        const char* const stop = text_.data() + text_.size();
+        char* w = to;
+        char* const full = to + room;
+        while (w != full && p != stop) {
+            const char c = *p++;
+            if (c == '\r' && p != stop && *p == '\n')
+                continue;
+            *w++ = c;
+        }
+        at_ = static_cast<std::size_t>(p - text_.data());
+        return static_cast<std::size_t>(w - to);
+    }
+
+private:
+    std::string text_;
+    std::size_t at_ = 0;
+};

@@ -1,9 +1,8 @@
 // The style definition scanner reading its characters from the text of one definition.
 #pragma once
 
-#include <sstream>
-
 #include "baslen/gstring.h"
+#include "baslen/scanskel.h"
 #include "baslen/srcfile.h"
 #include "ri_scan.h"
 
@@ -13,8 +12,7 @@ public:
 
     // Replaces the text and starts the scanner afresh.
     void set_text(const gString& text) {
-        stream_.clear();
-        stream_.str(text);
+        text_.set(text);
         reset();
     }
     // The file the text comes from, named in the locations of reports; it is not opened.
@@ -22,12 +20,11 @@ public:
 
 protected:
     int read_char() override {
-        int c = stream_.get();
-        if (c == '\r' && stream_.peek() == '\n')
-            c = stream_.get();
-        return c == std::char_traits<char>::eof() ? EOF : static_cast<unsigned char>(c);
+        char c;
+        return text_.read(&c, 1) == 1 ? static_cast<unsigned char>(c) : EOF;
     }
+    std::size_t read_chars(char* to, std::size_t room) override { return text_.read(to, room); }
 
 private:
-    std::istringstream stream_;
+    gTextInput text_;
 };

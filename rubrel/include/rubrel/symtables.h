@@ -2,10 +2,7 @@
 // and the sets of control words that classify entries for the table machinery.
 #pragma once
 
-#include <map>
-#include <set>
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "baslen/gstring.h"
 #include "core/cref.h"
@@ -62,19 +59,19 @@ public:
     gRtfSymbolTables();
     virtual ~gRtfSymbolTables() = default;
 
-    // Enters both tables and the five sets.
-    void fill();
+    // Makes the tables and the five sets ready; before, nothing is found and no set holds.
+    void fill() { filled_ = true; }
 
     // Trailing white space is ignored; 0 for a text that is no keyword.
-    int lookup_control_word(const gString& text) const;
+    int lookup_control_word(std::string_view text) const;
     // Trailing white space is ignored; 33 for a text that is no meta symbol.
-    int lookup_meta_symbol(const gString& text) const;
+    int lookup_meta_symbol(std::string_view text) const;
 
-    bool is_row_definition(int number) const { return row_definition_.count(number) != 0; }
-    bool is_border_side(int number) const { return border_side_.count(number) != 0; }
-    bool is_border_attribute(int number) const { return border_attribute_.count(number) != 0; }
-    bool is_border_style(int number) const { return border_style_.count(number) != 0; }
-    bool is_shading(int number) const { return shading_.count(number) != 0; }
+    bool is_row_definition(int number) const { return in(number, 262, 305); }
+    bool is_border_side(int number) const { return in(number, 276, 285); }
+    bool is_border_attribute(int number) const { return in(number, 186, 213); }
+    bool is_border_style(int number) const { return in(number, 186, 210); }
+    bool is_shading(int number) const { return in(number, 214, 226); }
 
     static bool opens_table(int number) { return number == RTF::cw_trowd; }
     static bool is_table_structure(int number) {
@@ -87,24 +84,10 @@ public:
     }
 
 private:
-    // Buckets chosen by the ELF hash of the key.
-    class table {
-    public:
-        explicit table(unsigned buckets) : buckets_(buckets) {}
-        void insert(const std::string& key, int value);
-        const int* find(const std::string& key) const;
+    bool in(int number, int from, int to) const { return filled_ && number >= from && number <= to; }
 
-    private:
-        std::vector<std::map<std::string, int>> buckets_;
-    };
-
-    table meta_;
-    table words_;
-    std::set<int> row_definition_;
-    std::set<int> border_side_;
-    std::set<int> border_attribute_;
-    std::set<int> border_style_;
-    std::set<int> shading_;
+    // The names are looked up in one index of the constant tables, made once for the process.
+    bool filled_ = false;
 };
 
 namespace RTF {
