@@ -660,17 +660,20 @@ void report_enumerator_comments(const AllocOptions& options) {
 void report_forward_comments(const AllocOptions& options) {
     if (g_forward_declarations.empty() || !comment_after_ranked(options))
         return;
+    const gCmt* said = nullptr;  // "struct A; struct B; /**< x */" is one comment
     for (const gLoc& at : g_forward_declarations) {
         const gString& path = at.file().opath();
         const cRef<gLineObjMap<cRef<gCmt>>> comments = g_comments.file_map(path);
         cRef<gCmt> comment;
-        if (!comments || !comments->lookup(at.line(), comment) || !comment || comment->match())
+        if (!comments || !comments->lookup(at.line(), comment) || !comment || comment->match() ||
+            comment.get() == said)
             continue;
         if (at.file().type() != gSrcFile::pascal) {
             const cRef<gLineObjMap<int>> trailing = g_trailing_doc_lines.file_map(path);
             if (!trailing || !trailing->count(at.line()))
                 continue;
         }
+        said = comment.get();
         Msg::log(Msg::warning, Ana::msg_forward_comment, gString(), comment->loc().make_string());
     }
 }

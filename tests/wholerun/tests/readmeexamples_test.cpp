@@ -551,13 +551,15 @@ const Example examples[] = {
      "struct _SDL_Joystick; /**< The joystick. */\ntypedef struct _SDL_Joystick SDL_Joystick;\n"
      "struct lzma_s;\ntypedef struct lzma_s lzma_stream; /**< The stream. */\n"
      "typedef struct json_tok json_tokener; ///< The tokener.\n/* plain */ struct plain_s; /* plain after */\n"
+     "struct two_a; struct two_b; /**< Two. */\n"
      "struct tok_s; typedef struct tok_s tok_t; /**< The token. */\n{{after}}",
      0,
-     {log_count(5, "WARNING 436: A forward declaration is no code element: its comment after it documents nothing.\n"),
+     {log_count(6, "WARNING 436: A forward declaration is no code element: its comment after it documents nothing.\n"),
+      log_count(1, "a.h(15): WARNING 436"),
       in_log("a.h(1): WARNING 436"), in_log("a.h(2): WARNING 436"), in_log("a.h(5): WARNING 436"),
       in_log("a.h(8): WARNING 436"), in_log("a.h(9): WARNING 436"), not_in_master("The object."),
       not_in_master("A color."), not_in_master("A pal."), not_in_master("A box."), not_in_master("The joystick."),
-      unit_text("lzma_stream", "The stream."), unit_text("json_tokener", "The tokener."),
+      not_in_master("Two."), unit_text("lzma_stream", "The stream."), unit_text("json_tokener", "The tokener."),
       unit_text("tok_t", "The token."), not_in_master("plain"),
       in_master(c_read)},
      {0}, {"/*|<"}, wholerun::comment_after_ranked},
