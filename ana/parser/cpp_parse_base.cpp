@@ -326,6 +326,7 @@ void cpp_parse_base::note_forward(const gCppDecl& decl, int at_line, const gStri
         if (e->text().find('{') != std::string::npos)
             return;
     no_element_.get(infile().opath()).set(at_line, 2);
+    g_forward_declarations.push_back(gLoc(infile(), at_line));
     forward_ = elaborated;
     forward_line_ = at_line;
 }

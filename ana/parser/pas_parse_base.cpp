@@ -95,6 +95,8 @@ void pas_parse_base::reset() {
     unit_entry_ = nullptr;
     class_entry_ = nullptr;
     elems_.forget();
+    no_element_.forget();
+    forward_end_line_ = 0;
     declared_.clear();
     name_lines_.clear();
 }
@@ -395,8 +397,12 @@ void pas_parse_base::record_unit(const gString& name, const gStrList& uses, int 
 
 void pas_parse_base::record_type(const gString& name, int at_line, const gString& type_text) {
     if (class_forward) {
+        // No element, but a comment before it is its own and no later element's; one after
+        // it on its line is said to document nothing.
         class_forward = false;
         current_type = gString();
+        no_element_.get(infile().opath()).set(at_line, 2);
+        g_forward_declarations.push_back(gLoc(infile(), forward_end_line_));
         return;
     }
     const bool record_ops = !class_seen && !record_ops_.empty() &&
@@ -436,6 +442,9 @@ void pas_parse_base::enter_class(const gBaseSpec* heritage) {
 
 gString pas_parse_base::leave_class(const cRef<gBaseSpec>& heritage, bool has_body) {
     class_forward = !heritage && !has_body;
+    // The ';' after "class" is the look-ahead here.
+    if (class_forward)
+        forward_end_line_ = line();
     gString text("class");
     if (heritage)
         text += "(" + heritage->name + ")";

@@ -160,4 +160,6 @@ private:
     mutable cRef<gString> unit_entry_;
     mutable cRef<gString> class_entry_;
     gFileLines<cRef<gCodeElem>> elems_{g_code_elems};  // the parsed file's map
+    gFileLines<int> no_element_{g_no_element_lines};
+    int forward_end_line_ = 0;  // the line of the ';' of the forward class read last
 };

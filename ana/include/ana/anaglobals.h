@@ -60,6 +60,9 @@ extern gFileObjTable<int> g_no_element_lines;
 extern gFileObjTable<int> g_enum_body_comments;
 // Of these, the comments in a form that documents its element after it.
 extern gGlobalList<gLoc> g_enumerator_doc_comments;
+// The forward declarations ("struct X;", "TShape = class;") by file and the line they end on:
+// a comment after one on that line documents nothing.
+extern gGlobalList<gLoc> g_forward_declarations;
 
 // Keeps lines first to last of file as a comment block in g_comments, unless a text unit
 // (named or not) lies within them.

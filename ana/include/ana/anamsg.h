@@ -75,6 +75,8 @@ inline const gMessage msg_trailing_with_frame(
     435, "Comments after their element (\"/**<\", \"///<\") keep their \"<\" in the text.");
 inline const gMessage msg_enumerator_comment(
     436, "An enumerator is no code element: its comment after it documents nothing.");
+inline const gMessage msg_forward_comment(
+    436, "A forward declaration is no code element: its comment after it documents nothing.");
 inline const gMessage msg_trailing_not_taken(
     437, "The comment after this element is not its text, which another comment gives: ");
 inline const gMessage msg_before_not_taken(

@@ -38,6 +38,7 @@ gFileObjTable<int> g_no_element_lines;
 gFileObjTable<int> g_trailing_doc_lines;
 gFileObjTable<int> g_enum_body_comments;
 gGlobalList<gLoc> g_enumerator_doc_comments;
+gGlobalList<gLoc> g_forward_declarations;
 
 void record_comment(const gSrcFile& file, int first, int last) {
     gCommentRecorder().record(file, first, last);

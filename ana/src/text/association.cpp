@@ -653,6 +653,31 @@ void report_enumerator_comments(const AllocOptions& options) {
         Msg::log(Msg::warning, Ana::msg_enumerator_comment, gString(), at.make_string());
 }
 
+// A comment after a forward declaration on the line it ends on documents nothing, as one after
+// an enumerator: said at each one that no element took, where comments after their element are
+// read. In C/C++ only the form that documents its element after it ("/**<") is meant so;
+// Pascal has no such form, and every comment there is.
+void report_forward_comments(const AllocOptions& options) {
+    if (g_forward_declarations.empty() || !comment_after_ranked(options))
+        return;
+    const gCmt* said = nullptr;  // "struct A; struct B; /**< x */" is one comment
+    for (const gLoc& at : g_forward_declarations) {
+        const gString& path = at.file().opath();
+        const cRef<gLineObjMap<cRef<gCmt>>> comments = g_comments.file_map(path);
+        cRef<gCmt> comment;
+        if (!comments || !comments->lookup(at.line(), comment) || !comment || comment->match() ||
+            comment.get() == said)
+            continue;
+        if (at.file().type() != gSrcFile::pascal) {
+            const cRef<gLineObjMap<int>> trailing = g_trailing_doc_lines.file_map(path);
+            if (!trailing || !trailing->count(at.line()))
+                continue;
+        }
+        said = comment.get();
+        Msg::log(Msg::warning, Ana::msg_forward_comment, gString(), comment->loc().make_string());
+    }
+}
+
 // A comment after its element in the form that documents it ("/**<") that the element did not
 // take, for a text that ranks higher documents it (a "/**" unit before it): said at the
 // comment, naming the element, where such comments are read.
@@ -700,6 +725,7 @@ void associate_units() {
     });
     report_trailing_comments(options);
     report_enumerator_comments(options);
+    report_forward_comments(options);
     report_trailing_not_taken(options);
     assoc.report_comments_before_not_taken();
     if (g_left_out_elems.empty())

@@ -96,6 +96,9 @@ struct Doc {
     bool plain_before = false;  // a plain comment over it, a blank line between
     bool plain_inside = false;  // a plain comment inside the declaration ("int x /*bool*/;")
     bool lone_cr_before = false;  // the line before ends in a lone CR, not a line end
+    // Of a forward declaration without a comment of its own: a plain comment on the line
+    // before it (1) or after it on its line (2, C/C++), left alone.
+    int plain_near = 0;
     std::string stop_words;     // a declaration head the reader stops in: its words join the text
 };
 
@@ -108,6 +111,14 @@ struct Node {
     bool trail_ok = false;    // a comment after it on its line may document it
     bool one_line = false;    // written on one line: its fields are left out, with a warning each
     bool or_message = false;  // read, or left out with a message at its line
+    // A forward declaration ("struct X;", "TShape = class;"): no element, and its comment
+    // none's; unit_kw is the keyword its unit is written with.
+    bool fwd = false;
+    std::string unit_kw;
+    // A typedef after a forward declaration on the line before: its comment after it stands
+    // on the forward declaration's line, and documents nothing.
+    bool after_on_first = false;
+    std::string absent;  // the parameter of its template head, which no declaration may start with
     Doc doc;
     std::vector<Node> kids;
     std::vector<std::string> left_out;  // names a warning may leave out
@@ -132,6 +143,10 @@ struct Project {
     std::vector<Element> elements;
     std::vector<Message> messages;
     std::set<std::string> no_unit;   // names that must not be a unit
+    // Units of no element that may stand in the master, by name and text: a unit before a
+    // forward declaration, under its head or none.
+    std::set<std::pair<std::string, std::string>> free_units;
+    std::vector<std::string> absent;  // template parameters that no declaration may start with
     bool error_expected = false;
     // Per file, the lines (as written, from 1) that end in a lone CR of an LF file: an editor
     // may count such a line end or not, so a message may name either line.
@@ -181,8 +196,22 @@ public:
         for (int i = 0; i < n; ++i)
             c_nodes.push_back(top_c());
         const int p = 2 + rng_.pick(5);
-        for (int i = 0; i < p; ++i)
+        for (int i = 0; i < p; ++i) {
             pas_nodes.push_back(top_pas());
+            // A forward declaration of a class, somewhere before it in the type section.
+            const Node& last = pas_nodes.back();
+            if (last.kw == "class" && rng_.chance(40)) {
+                Node f;
+                f.fwd = true;
+                f.unit_kw = "class";
+                f.name = last.name;
+                f.head = last.head;
+                f.trail_ok = true;
+                f.open = {last.head + " = class;"};
+                document(f, false);
+                pas_nodes.insert(pas_nodes.begin() + rng_.pick(static_cast<int>(pas_nodes.size())), f);
+            }
+        }
         c_tail = rng_.pick(3);
         if (c_tail == 2 && !set_.two_star)
             c_tail = 0;
@@ -204,12 +233,18 @@ private:
 
     // A comment for node n, of a kind the setting reads for it.
     void document(Node& n, bool c) {
-        if (rng_.chance(20))
+        if (rng_.chance(20)) {
+            if (n.fwd)
+                n.doc.plain_near = rng_.pick(c ? 3 : 2);
             return;
+        }
         // An identifier head must be there: else the next word, the text's first, is read as
         // the name.
         std::vector<DocKind> kinds;
-        if (set_.idspec != 1 || n.simple_head) {
+        // A head on a Pascal forward class names the class, which such a unit documents by
+        // that name as anywhere: left to the class's own comment.
+        const bool class_head = n.fwd && !c && set_.idspec != 0;
+        if (!class_head && (set_.idspec != 1 || n.simple_head)) {
             kinds = {DocKind::keyword};
             // Under declaration heads a head and a text on one line are one head.
             if (set_.idspec < 2)
@@ -221,7 +256,8 @@ private:
             kinds.push_back(DocKind::two_star);
         if (set_.three_slash)
             kinds.push_back(DocKind::three_slash);
-        if (set_.trailing && n.trail_ok && c)
+        // After a forward class every comment is one that would document an element there.
+        if (set_.trailing && n.trail_ok && (c || n.fwd))
             for (int i = 0; i < 2; ++i)
                 kinds.push_back(DocKind::after);
         if (kinds.empty())
@@ -241,7 +277,7 @@ private:
         if (set_.idspec == 2) {
             d.head = rng_.chance(50) ? n.name.substr(c ? 0 : n.name.find('.') + 1) : n.head;
             // A head that the reader stops in keeps its words (before the text).
-            if (d.kind == DocKind::keyword && rng_.chance(10)) {
+            if (d.kind == DocKind::keyword && !n.fwd && rng_.chance(10)) {
                 static const std::vector<std::string> stops = {":: rest words one", "a::: more", "<T> words"};
                 d.stop_words = d.head = rng_.of(stops);
             }
@@ -250,6 +286,7 @@ private:
         d.plain_inside = c && n.trail_ok && n.close.empty() && rng_.chance(20) &&
                          (!set_.trailing || d.kind == DocKind::after);
         d.lone_cr_before = set_.eol == 3 && !set_.trailing && d.kind != DocKind::after && rng_.chance(30);
+        n.after_on_first = d.kind == DocKind::after && n.open.size() == 2 && rng_.chance(40);
     }
 
     // ---- C/C++ ----
@@ -447,7 +484,9 @@ private:
         }
         const int kids = 1 + rng_.pick(3);
         for (int i = 0; i < kids; ++i) {
-            if (depth < 3 && rng_.chance(30))
+            if (n.kw == "class" && rng_.chance(8))
+                n.kids.push_back(forward(kid_scope, true));
+            else if (depth < 3 && rng_.chance(30))
                 n.kids.push_back(aggregate(kid_scope, depth + 1, false));
             else if (depth < 3 && rng_.chance(8) && !kid_scope.ends_with("."))
                 n.kids.push_back(enumeration(kid_scope));
@@ -462,7 +501,7 @@ private:
             n.kids.insert(n.kids.begin() + rng_.pick(static_cast<int>(n.kids.size()) + 1), m);
         }
         for (Node& k : n.kids)
-            if (!k.kw.empty())
+            if (!k.kw.empty() || k.fwd)
                 document(k, true);
         return n;
     }
@@ -474,6 +513,49 @@ private:
         n.name = scope + name;
         n.head = name;
         n.open = {"enum " + name + " {", "    " + name + "_a,", "    " + name + "_b = 2", "};"};
+        return n;
+    }
+
+    // A forward declaration of a type that the header never defines: no element.
+    Node forward(const std::string& scope, bool in_class) {
+        Node n;
+        n.fwd = true;
+        const std::string name = fresh("Fw");
+        n.head = name;
+        n.name = scope + name;
+        n.trail_ok = true;
+        n.unit_kw = "class";
+        const std::string param = "Tq" + std::to_string(id_);
+        std::vector<std::string> forms = {"struct " + name + ";", "union " + name + ";", "class " + name + ";",
+                                          "template <class " + param + "> class " + name + ";"};
+        if (in_class) {
+            forms.push_back("friend class " + name + ";");
+            forms.push_back("friend struct " + name + ";");
+        } else {
+            forms.push_back("enum " + name + ";");
+        }
+        n.open = {rng_.of(forms)};
+        if (n.open[0].starts_with("template"))
+            n.absent = param;
+        if (n.open[0].starts_with("enum"))
+            n.unit_kw = "type";
+        return n;
+    }
+
+    // A forward declaration and the typedef of its type right after it: the typedef is the
+    // element, and takes the comment before both.
+    Node forward_typedef(const std::string& scope) {
+        Node n;
+        const std::string name = fresh("tf");
+        n.kw = "type";
+        n.name = scope + name;
+        n.head = name;
+        n.trail_ok = true;
+        static const std::vector<std::string> keys = {"struct", "union", "enum", "class"};
+        const std::string key = rng_.of(keys), tag = key + " tag_" + name;
+        n.open = {tag + ";", "typedef " + tag + " " + name + ";"};
+        if (rng_.chance(25))
+            n.open = {n.open[0] + " " + n.open[1]};
         return n;
     }
 
@@ -493,8 +575,10 @@ private:
         const std::string kid_scope = n.name + "::";
         const int kids = 1 + rng_.pick(4);
         for (int i = 0; i < kids; ++i) {
-            const int k = rng_.pick(10);
-            if (k < 4)
+            const int k = rng_.pick(11);
+            if (k == 10)
+                n.kids.push_back(forward(kid_scope, true));
+            else if (k < 4)
                 n.kids.push_back(op(kid_scope, true));
             else if (k < 7)
                 n.kids.push_back(function(kid_scope, true));
@@ -504,7 +588,7 @@ private:
                 n.kids.push_back(field(kid_scope));
         }
         for (Node& k : n.kids)
-            if (!k.kw.empty())
+            if (!k.kw.empty() || k.fwd)
                 document(k, true);
         return n;
     }
@@ -548,8 +632,12 @@ private:
 
     Node top_c(const std::string& scope = "", int depth = 0) {
         Node n;
-        const int k = rng_.pick(16);
-        if (k < 3)
+        const int k = rng_.pick(18);
+        if (k == 16)
+            n = forward(scope, false);
+        else if (k == 17)
+            n = forward_typedef(scope);
+        else if (k < 3)
             n = function(scope, false);
         else if (k < 4)
             n = op(scope, false);
@@ -689,6 +777,8 @@ public:
     std::vector<Element> elements;
     std::vector<Message> messages;
     std::set<std::string> no_unit;
+    std::set<std::pair<std::string, std::string>> free_units;
+    std::vector<std::string> absent;
     std::vector<std::size_t> lone_cr_after;  // lines that end in a lone CR in an LF file
 
     void add(const std::string& line) { lines.push_back(line); }
@@ -729,7 +819,8 @@ public:
         if (d.lone_cr_before && !lines.empty() && opens_only(lines.back()))
             lone_cr_after.push_back(lines.size() - 1);
         const std::string head = d.head.empty() ? "" : " " + d.head;
-        const std::string kw = "@" + (d.variant == 1 && n.kw == "method" ? std::string("m") : n.kw);
+        const std::string kw =
+            "@" + (d.variant == 1 && n.kw == "method" ? std::string("m") : n.kw.empty() ? n.unit_kw : n.kw);
         switch (d.kind) {
         case DocKind::none:
         case DocKind::after: break;
@@ -768,30 +859,57 @@ public:
             add(indent + "/// " + d.text);
             break;
         }
+        if (d.plain_near == 1)
+            add(indent + plain_notes[n.open[0].size() % 3]);
         const int code_line = line_no();
         for (std::size_t i = 0; i < n.open.size(); ++i)
             add(indent + n.open[i]);
+        if (d.plain_near == 2) {
+            lines.back() += std::string(" ") + plain_notes[n.open[0].size() % 3];
+            add("");
+        }
         const bool simple = n.close.empty();
         for (const Node& k : n.kids)
             node(k, indent + "    ");
         for (const std::string& c : n.close)
             add(indent + c);
         if (d.kind == DocKind::after) {
-            comment_line = static_cast<int>(lines.size());
+            // Pascal has no form of its own for it: every comment after its element is one.
+            comment_line = n.after_on_first ? code_line : static_cast<int>(lines.size());
             static const char* const opens[] = {" /**< ", " ///< ", " /*!< "};
             static const char* const closes[] = {" */", "", " */"};
-            std::string& l = lines.back();
+            static const char* const pas_opens[] = {" { ", " (* ", " // "};
+            static const char* const pas_closes[] = {" }", " *)", ""};
+            std::string& l = lines[static_cast<std::size_t>(comment_line - 1)];
             if (d.plain_inside && simple)
                 l.insert(l.rfind(';'), " /*bool*/");
-            l += std::string(opens[d.variant]) + d.text + closes[d.variant];
+            l += std::string(pascal_ ? pas_opens[d.variant] : opens[d.variant]) + d.text +
+                 (pascal_ ? pas_closes[d.variant] : closes[d.variant]);
             // The next element's comment would join this one's block.
             add("");
         } else if (d.plain_inside && simple) {
             std::string& l = lines[static_cast<std::size_t>(code_line - 1)];
             l.insert(l.rfind(';'), " /*bool*/");
         }
+        // A forward declaration's comment documents nothing: a unit before it is said to have
+        // no element (and may stand in the master as no element's), a comment after it is said
+        // to document nothing; so is one after a typedef's forward declaration.
+        if (n.fwd && d.kind != DocKind::none) {
+            if (d.kind == DocKind::after) {
+                messages.push_back({file_, comment_line, "WARNING 436", true});
+            } else {
+                messages.push_back({file_, comment_line, "WARNING 430", true});
+                for (const std::string& name : {std::string(), d.head})
+                    free_units.insert({name, d.text});
+            }
+        }
+        if (n.after_on_first)
+            messages.push_back({file_, comment_line, "WARNING 436", true});
+        if (!n.absent.empty())
+            absent.push_back(n.absent);
         if (!n.kw.empty()) {
-            Element e{file_, n.name, n.kw, d.kind == DocKind::none ? "" : d.text, d.stop_words, comment_line,
+            const bool documents = d.kind != DocKind::none && !n.after_on_first;
+            Element e{file_, n.name, n.kw, documents ? d.text : "", d.stop_words, comment_line,
                       code_line, n.or_message};
             elements.push_back(e);
             if (!d.stop_words.empty()) {
@@ -882,7 +1000,7 @@ Project write_project(const Generator& g, const std::vector<Node>& c_nodes, cons
     pas.add("");
     std::vector<const Node*> types, vars, routines;
     for (const Node& n : pas_nodes)
-        (n.kw == "class" || n.kw == "type" ? types : n.kw == "var" ? vars : routines).push_back(&n);
+        (n.fwd || n.kw == "class" || n.kw == "type" ? types : n.kw == "var" ? vars : routines).push_back(&n);
     // An operator that may stay unread ends the routines: a syntax error loses what follows.
     std::stable_partition(routines.begin(), routines.end(), [](const Node* n) { return !n->or_message; });
     // The record that Free Pascal's operator takes.
@@ -922,6 +1040,8 @@ Project write_project(const Generator& g, const std::vector<Node>& c_nodes, cons
         p.elements.insert(p.elements.end(), w->elements.begin(), w->elements.end());
         p.messages.insert(p.messages.end(), w->messages.begin(), w->messages.end());
         p.no_unit.insert(w->no_unit.begin(), w->no_unit.end());
+        p.free_units.insert(w->free_units.begin(), w->free_units.end());
+        p.absent.insert(p.absent.end(), w->absent.begin(), w->absent.end());
     }
     p.elements.push_back({"b.pas", "b", "unit", "", "", 0, 1 << 30});
     p.elements.push_back({"b.pas", "b.TR0", "type", "", "", 0});
@@ -1166,8 +1286,15 @@ std::vector<std::string> faults(const Project& p, const Outcome& o) {
             }
         }
     }
+    // A unit of no element that the project allows there, with its text.
+    auto free_unit = [&](const Unit& u) {
+        return std::any_of(p.free_units.begin(), p.free_units.end(), [&](const auto& f) {
+            return f.first == u.name && trimmed(flat(f.second)) == u.text;
+        });
+    };
     for (const Unit& u : units) {
-        if (!p.files.count(u.file) || names.count(u.name) || u.name.empty() || after_cut(u.file, u.line))
+        if (!p.files.count(u.file) || names.count(u.name) || u.name.empty() || after_cut(u.file, u.line) ||
+            free_unit(u))
             continue;
         // A unit of the sources that no element is: a name made of a macro, a part of an
         // operator's name, a field the line leaves out.
@@ -1177,8 +1304,21 @@ std::vector<std::string> faults(const Project& p, const Outcome& o) {
         out.push_back(std::string(left ? "stray" : "unexpected") + ": a unit " + u.name + " (" + u.file + ":" +
                       std::to_string(u.line) + ") is no element" + (u.text.empty() ? "" : ", text \"" + u.text + "\""));
     }
-    if (p.no_unit.count("") && o.atc.find("@hdline{}") != std::string::npos)
+    if (p.no_unit.count("") &&
+        count(o.atc, "@hdline{}") >
+            std::count_if(units.begin(), units.end(), [&](const Unit& u) { return u.name.empty() && free_unit(u); }))
         out.push_back("empty: a unit with an empty heading");
+    // A template head of a forward declaration is no later element's: no declaration starts
+    // with it (the body of a typedef'd struct around it shows it, in its place).
+    for (const std::string& a : p.absent)
+        for (std::size_t at = o.atc.find(a); at != std::string::npos; at = o.atc.find(a, at + 1)) {
+            const std::size_t line = o.atc.rfind('\n', at) + 1;
+            if (o.atc.compare(line, 8, "template") == 0) {
+                out.push_back("shown: " + o.atc.substr(line, o.atc.find('\n', at) - line) +
+                              ", a template head of a forward declaration on another declaration");
+                break;
+            }
+        }
     // Every message of the log is one the project allows at its place, and every required one
     // is there.
     std::vector<bool> seen(messages.size());

@@ -752,6 +752,8 @@ const Form reviewed_forms[] = {
     {"WARNING 430", "", "a text unit before one (`/** Red. */` read as a unit,", enumerator},
     {"WARNING 430", "", "A forward declaration of a struct, union or enum",
      [](const clangdocs::Declaration& d, const Keywords&) { return !d.definition; }},
+    {"WARNING 436", "A forward declaration", "A comment after one on its line in the form that documents its element",
+     [](const clangdocs::Declaration& d, const Keywords&) { return !d.definition && d.trailing; }},
     {"WARNING 430", "", "A unit keyword of the project inside a `/**` comment",
      [](const clangdocs::Declaration& d, const Keywords& k) { return holds_unit_keyword(d.comment, k); }},
     {"WARNING 437", "", "the other one, when it is the comment after it, is named at its line (`WARNING 437`)",

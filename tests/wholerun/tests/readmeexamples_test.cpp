@@ -351,6 +351,16 @@ const Example examples[] = {
      "unit a;\ninterface\ntype\n  TShape = class;\n  TOther = class\n  end;\n  { @class{{TShape}}\n"
      "    The shape. }\n  TShape = class\n  end;\nimplementation\nend.\n",
      0, {master_count(1, "@hdline{a.TShape}"), in_master("The shape."), not_in_log("WARNING")}, every_head},
+    // A comment before a forward class documents nothing after it; one after it on its line,
+    // where comments after their element are read, is said to document nothing.
+    {"PascalCommentsAroundAForwardClass", "a.pas",
+     "unit a;\ninterface\ntype\n  { @class\n    The forward. }\n  TShape = class; { After the forward. }\n"
+     "  TOther = record\n    Z: Integer;\n  end;\n  TShape = class\n  end;\n{{after}}implementation\nend.\n",
+     0,
+     {in_log("a.pas(4): WARNING 430"), log_count(1, "a.pas(6): WARNING 436: A forward declaration is no code element"),
+      not_in_log("DOC ERROR"), {Expect::unit_text, "a.TOther\tThe forward.", 0},
+      not_in_master("After the forward."), in_master(pas_read)},
+     {0}, {"/*|<"}, wholerun::comment_after_ranked},
     {"PascalBodyOfADeclaredRoutine", "a.pas",
      "unit a;\ninterface\ntype\n  TShape = class\n  private\n    procedure Hidden;\n  public\n"
      "    procedure Draw;\n  end;\nprocedure Free1;\nimplementation\nprocedure TShape.Hidden;\nbegin\nend;\n"
@@ -532,6 +542,29 @@ const Example examples[] = {
     {"PlainCommentBeforeAForwardDeclaration", "a.h", "/* The object. */\nstruct json_object;\nint after_fwd(int z);\n",
      0, {not_in_master("The object."), not_in_log("WARNING")}, {0}, {"/*|"},
      {{"prio= [4, 4, 3, 3, 2, 1, 0, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 0, ];"}}},
+    // A comment after one in the form that documents its element after it documents nothing,
+    // a typedef of the type on the next line neither: said at its line where such comments are
+    // read. The typedef on its own line takes its own.
+    {"CommentAfterAForwardDeclaration", "a.h",
+     "struct json_object; /**< The object. */\nenum color; ///< A color.\nclass W {\npublic:\n"
+     "    friend class Pal; /*!< A pal. */\n    int w;\n};\ntemplate <class T> class Box; /**< A box. */\n"
+     "struct _SDL_Joystick; /**< The joystick. */\ntypedef struct _SDL_Joystick SDL_Joystick;\n"
+     "struct lzma_s;\ntypedef struct lzma_s lzma_stream; /**< The stream. */\n"
+     "typedef struct json_tok json_tokener; ///< The tokener.\n/* plain */ struct plain_s; /* plain after */\n"
+     "struct two_a; struct two_b; /**< Two. */\n"
+     "struct tok_s; typedef struct tok_s tok_t; /**< The token. */\n{{after}}",
+     0,
+     {log_count(6, "WARNING 436: A forward declaration is no code element: its comment after it documents nothing.\n"),
+      log_count(1, "a.h(15): WARNING 436"),
+      in_log("a.h(1): WARNING 436"), in_log("a.h(2): WARNING 436"), in_log("a.h(5): WARNING 436"),
+      in_log("a.h(8): WARNING 436"), in_log("a.h(9): WARNING 436"), not_in_master("The object."),
+      not_in_master("A color."), not_in_master("A pal."), not_in_master("A box."), not_in_master("The joystick."),
+      not_in_master("Two."), unit_text("lzma_stream", "The stream."), unit_text("json_tokener", "The tokener."),
+      unit_text("tok_t", "The token."), not_in_master("plain"),
+      in_master(c_read)},
+     {0}, {"/*|<"}, wholerun::comment_after_ranked},
+    {"CommentAfterAForwardDeclarationNotRead", "a.h", "struct json_object; /**< The object. */\n{{after}}", 0,
+     {in_log("a.h(1): WARNING 435"), not_in_log("WARNING 436"), not_in_master("The object."), in_master(c_read)}},
     {"UnitKeywordInsideATwoStarComment", "a.h",
      "/**\n * entityDeclSAXFunc:\n * @type: the entity type\n *\n * An entity definition has been parsed.\n */\n"
      "typedef void (*entityDeclSAXFunc) (void *ctx, int type);\n",
