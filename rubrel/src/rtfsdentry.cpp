@@ -17,17 +17,21 @@ gRtfSDParm& gRtfSDParm::operator=(const gRtfSDParm& other) {
 
 gString gRtfSDParm::write() const {
     gString text;
+    write_to(text);
+    return text;
+}
+
+void gRtfSDParm::write_to(std::string& text) const {
     bool word_pending = false;
     for (const cRef<gRtfSDEntry>& e : *this) {
         if (word_pending && e->is_kind(RTF::entry_text))
-            text += " ";
-        text += e->write();
+            text += ' ';
+        e->write_to(text);
         word_pending = e->is_kind(RTF::entry_word) && !e->has_symbol(RTF::cw_group_open) &&
                        !e->has_symbol(RTF::cw_group_close);
     }
     if (word_pending)
-        text += " ";
-    return text;
+        text += ' ';
 }
 
 gTextEntry::gTextEntry(gString t, bool unescape) : text_(std::move(t)) {
@@ -50,10 +54,16 @@ gRtfEntry::gRtfEntry(int number, const gString& param) : number_(number) {
 }
 
 gString gRtfEntry::write() const {
-    gString text(RTF::is_destination(number_) ? "\\*" : "");
-    text += RTF::keyword(number_);
-    text += params_.write();
+    gString text;
+    write_to(text);
     return text;
+}
+
+void gRtfEntry::write_to(std::string& text) const {
+    if (RTF::is_destination(number_))
+        text += "\\*";
+    text += RTF::keyword(number_);
+    params_.write_to(text);
 }
 
 bool gRtfEntry::opens_table() const { return gRtfSymbolTables::opens_table(number_); }
@@ -87,10 +97,15 @@ cRef<gRtfSDEntry> gRtfEntry::clone() const {
 }
 
 gString gRtfCSEntry::write() const {
-    gString text(RTF::keyword(number_));
-    if (number_ == RTF::cw_hex)
-        text += params_.write();
+    gString text;
+    write_to(text);
     return text;
+}
+
+void gRtfCSEntry::write_to(std::string& text) const {
+    text += RTF::keyword(number_);
+    if (number_ == RTF::cw_hex)
+        params_.write_to(text);
 }
 
 cRef<gRtfSDEntry> gRtfCSEntry::clone() const {

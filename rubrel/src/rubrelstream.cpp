@@ -21,8 +21,13 @@ bool only_white_space(const gString& text) {
 
 }  // namespace
 
+namespace {
+constexpr std::size_t text_piece = 64 * 1024;
+}
+
 gRubrelStream::~gRubrelStream() {
     flush_window();
+    write_text();
 }
 
 void gRubrelStream::flush_window() {
@@ -30,8 +35,21 @@ void gRubrelStream::flush_window() {
         write_oldest();
 }
 
+void gRubrelStream::write_text() {
+    if (text_.empty())
+        return;
+    std::ofstream::write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+}
+
+int gRubrelStream::open(int mode, int flags) {
+    text_.clear();
+    return gOutStream::open(mode, flags);
+}
+
 void gRubrelStream::close() {
     flush_window();
+    write_text();
     gOutStream::close();
     after_control_ = false;
 }
@@ -47,18 +65,12 @@ void gRubrelStream::write_oldest() {
 void gRubrelStream::write_entry(const gRtfSDEntry& entry) {
     const bool control = is_control_word(entry) && entry.symbol() != RTF::cw_group_open &&
                          entry.symbol() != RTF::cw_group_close;
-    std::ofstream& file = *this;
     if (after_control_ && !control)
-        file.put(' ');
-    // Text, most of what is written, goes out without a copy.
-    if (entry.is_kind(RTF::entry_text)) {
-        const gString& text = static_cast<const gTextEntry&>(entry).text();
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    } else {
-        const gString text = entry.write();
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    }
+        text_ += ' ';
+    entry.write_to(text_);
     after_control_ = control;
+    if (text_.size() >= text_piece)
+        write_text();
 }
 
 void gRubrelStream::note(const gRtfSDEntry& entry) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <list>
+#include <string>
 
 #include "baslen/gstring.h"
 #include "core/cref.h"
@@ -24,6 +25,8 @@ public:
     // The RTF text: a blank between a control word and following text, and at the end
     // after a final control word.
     gString write() const;
+    // The same text appended to out.
+    void write_to(std::string& out) const;
     // Expands every entry the list holds now and puts its result in its place.
     void expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
                 const cRef<gAtxSe>& element, bool structure, bool escape, bool track);
@@ -47,6 +50,8 @@ public:
     virtual bool has_symbol(int) const { return false; }
     virtual bool has_params() const { return false; }
     virtual gString write() const { return gString(); }
+    // write() appended to out.
+    virtual void write_to(std::string& out) const { out += write(); }
     virtual void add_param(const cRef<gRtfSDEntry>&) {}
     virtual gString write_params() const { return gString(); }
     virtual bool opens_table() const { return false; }
@@ -83,6 +88,7 @@ public:
 
     bool is_kind(int k) const override { return k == RTF::entry_text; }
     gString write() const override { return text_; }
+    void write_to(std::string& out) const override { out += text_; }
     void add_param(const cRef<gRtfSDEntry>& e) override;
     gString write_params() const override { return text_; }
     bool has_leading_text() const override { return !text_.empty() && text_[0] != '\n'; }
@@ -112,6 +118,7 @@ public:
     bool has_symbol(int n) const override { return number_ == n; }
     bool has_params() const override { return !params_.empty(); }
     gString write() const override;
+    void write_to(std::string& out) const override;
     void add_param(const cRef<gRtfSDEntry>& e) override { params_.push_back(e); }
     gString write_params() const override { return params_.write(); }
     bool opens_table() const override;
@@ -148,6 +155,7 @@ public:
 
     bool is_kind(int k) const override { return k == RTF::entry_symbol; }
     gString write() const override;
+    void write_to(std::string& out) const override;
     cRef<gRtfSDEntry> clone() const override;
     gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
                       const cRef<gAtxSe>& element, bool structure, bool escape,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <string>
 
 #include "baslen/gstring.h"
 #include "core/cref.h"
@@ -19,6 +20,9 @@ public:
 
     // Takes one entry; entries reach the file when they leave the window.
     void push(const cRef<gRtfSDEntry>& entry);
+    // A new file starts with nothing held from an earlier one.
+    int open(int mode, int flags) override;
+    using gOutStream::open;
     // Writes the window, then closes the file.
     void close() override;
 
@@ -30,6 +34,11 @@ private:
     void write_oldest();
     void write_entry(const gRtfSDEntry& entry);
     void flush_window();
+    void write_text();
+
+    // What left the window, written to the file in large pieces: an entry is mostly a few
+    // characters.
+    std::string text_;
 
     std::deque<cRef<gRtfSDEntry>> window_;
     unsigned pending_ = 0;
