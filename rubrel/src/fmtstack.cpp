@@ -80,8 +80,11 @@ gRtfSDParm gRtfFmtStack::close_to_mark() {
     return out;
 }
 
-gRtfSDParm gRtfFmtStack::push_control_word(int number, const gString& param) {
+gRtfSDParm gRtfFmtStack::push_control_word(int number, const gString& param,
+                                           const cRef<gRtfSDEntry>& as_written) {
     const int c = RTF::word_class_of(number);
+    // Nothing changes an entry once made: one serves every place the word is written.
+    const auto the_word = [&] { return as_written ? as_written : word(number, param); };
     gRtfSDParm out;
     if (c == RTF::class_destination) {
         const bool with_parent = !pending_open_;
@@ -98,7 +101,7 @@ gRtfSDParm gRtfFmtStack::push_control_word(int number, const gString& param) {
     }
     if (c == RTF::class_special) {
         out = pending_entries();
-        out.push_back(word(number, param));
+        out.push_back(the_word());
         return out;
     }
     const bool open = number == RTF::cw_group_open;
@@ -113,16 +116,16 @@ gRtfSDParm gRtfFmtStack::push_control_word(int number, const gString& param) {
     const bool document_level = !pending_open_ && depth_ <= 0;
     if (!document_level && (c == RTF::class_section || c == RTF::class_paragraph)) {
         out = close_to_mark();
-        out.push_back(word(number, param));
+        out.push_back(the_word());
         return out;
     }
     if (!document_level && c == RTF::class_character) {
         out = take_pending();
         if (pending_open_)
             out.push_back(open_group());
-        out.push_back(word(number, param));
+        out.push_back(the_word());
         if (!groups_.empty())
-            groups_.back().record(word(number, param));
+            groups_.back().record(the_word());
         return out;
     }
     if (close) {
@@ -158,6 +161,6 @@ gRtfSDParm gRtfFmtStack::push_control_word(int number, const gString& param) {
     out = take_pending();
     if (pending_open_)
         out.push_back(open_group());
-    out.push_back(word(number, param));
+    out.push_back(the_word());
     return out;
 }

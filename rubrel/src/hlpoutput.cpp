@@ -578,9 +578,10 @@ void gHlpProcessor2::write(const iterator& it, gRtfSDParm& entries) {
 bool gHlpProcessor2::start_element(W& w, const iterator& it) {
     if (w.style_stack.empty() || !w.style_stack.back())
         throw gExcNoInfoAvail(Outbase::txt_no_style_def);
-    gRtfSD def;
-    def = w.style_stack.back()->pre;
-    pend_table_definition(w, it, def);
+    // The style's entries, shared: expanding leaves them as they are.
+    const gRtfSD& pre = w.style_stack.back()->pre;
+    pend_table_definition(w, it, pre);
+    gRtfSDParm def(pre);
     const gAtxSe& e = **it;
     switch (e.GetIndex()) {
     case Unit:
@@ -612,14 +613,14 @@ bool gHlpProcessor2::start_element(W& w, const iterator& it) {
 bool gHlpProcessor2::end_element(W& w, const iterator& it) {
     if (w.style_stack.empty() || !w.style_stack.back())
         throw gExcNoInfoAvail(Outbase::txt_no_style_def);
-    gRtfSD def;
-    def = w.style_stack.back()->post;
-    pend_table_definition(w, it, def);
+    const gRtfSD& post = w.style_stack.back()->post;
+    pend_table_definition(w, it, post);
+    gRtfSDParm def(post);
     write(it, def);
     return true;
 }
 
-void gHlpProcessor2::topic_head(W& w, const iterator& it, gRtfSD& def) {
+void gHlpProcessor2::topic_head(W& w, const iterator& it, gRtfSDParm& def) {
     gHlpOutput& out = *output;
     const gAtxSe& e = **it;
     const bool s = has_s(e);
@@ -694,7 +695,7 @@ gString gHlpProcessor2::contents_context(const iterator& unit) {
     return context;
 }
 
-void gHlpProcessor2::contents_headline(W& w, const iterator& it, gRtfSD& def) {
+void gHlpProcessor2::contents_headline(W& w, const iterator& it, gRtfSDParm& def) {
     gAtxTree& t = *w.tree();
     iterator unit;
     if (!t.UpFind(Unit, unit, it)) {

@@ -131,15 +131,16 @@ int word(const char* keyword) {
     return RTF::symbols().lookup_control_word(keyword);
 }
 
+// The definition's entries are shared: expanding them leaves them as they are.
 cRef<gRtfSDParm> style_reference(const rtf_headertable_entry& e) {
-    cRef<gRtfSDParm> list(new gRtfSDParm);
-    *list = e.definition_entries;
+    static const int s = word("\\s"), cs = word("\\cs"), ds = word("\\ds");
+    cRef<gRtfSDParm> list(new gRtfSDParm(e.definition_entries));
     if (e.type == RTF::kind_style_paragraph)
-        list->push_front(new gRtfEntry(word("\\s"), e.number));
+        list->push_front(new gRtfEntry(s, e.number));
     else if (e.type == RTF::kind_style_character)
-        list->push_front(new gRtfEntry(word("\\cs"), e.number));
+        list->push_front(new gRtfEntry(cs, e.number));
     else if (e.type == RTF::kind_style_section)
-        list->push_back(new gRtfEntry(word("\\ds"), e.number));
+        list->push_back(new gRtfEntry(ds, e.number));
     return list;
 }
 

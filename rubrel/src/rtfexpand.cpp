@@ -53,8 +53,12 @@ bool white_space_only(const gString& text) {
 gRtfSDParm gTextEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
                               const cRef<gAtxSe>&, bool, bool escape, bool track) {
     gRtfSDParm out;
+    cRef<gRtfSDEntry> result(static_cast<gRtfSDEntry&>(*this));
     if (escape && !text_.empty()) {
-        rtf_escape(text_);
+        if (rtf_escape_changes(text_)) {
+            gString escaped(text_);
+            result = new gTextEntry(rtf_escape(escaped), false);
+        }
         if (track) {
             if (fmt_stack)
                 out = fmt_stack->pending_entries();
@@ -62,7 +66,7 @@ gRtfSDParm gTextEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
                 rtf_template->clear_paragraph_flag();
         }
     }
-    out.push_back(cRef<gRtfSDEntry>(static_cast<gRtfSDEntry&>(*this)));
+    out.push_back(result);
     return out;
 }
 
@@ -79,15 +83,37 @@ gRtfSDParm gRtfCSEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtSta
     return out;
 }
 
+namespace {
+
+// Whether two lists hold the same entries in the same order.
+bool same_entries(const gRtfSDParm& a, const gRtfSDParm& b) {
+    auto i = a.begin(), j = b.begin();
+    for (; i != a.end() && j != b.end(); ++i, ++j)
+        if (i->get() != j->get())
+            return false;
+    return i == a.end() && j == b.end();
+}
+
+}  // namespace
+
 gRtfSDParm gRtfEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
                              const cRef<gAtxSe>& element, bool structure, bool escape,
                              bool track) {
-    (void)escape;
-    if (has_params()) {
+    // The parameters are expanded into a list of their own: the entry stays as it is, and
+    // stands for its result while they expand to themselves.
+    const bool with_params = has_params();
+    gRtfSDParm expanded = with_params ? gRtfSDParm(params_) : gRtfSDParm();
+    const gRtfSDParm* params = &params_;
+    cRef<gRtfSDEntry> self(static_cast<gRtfSDEntry&>(*this));
+    if (with_params) {
         if (rtf_template)
             (track ? rtf_template->last_tracked_word : rtf_template->last_untracked_word) =
                 number_;
-        params_.expand(rtf_template, fmt_stack, element, structure, false, track);
+        expanded.expand(rtf_template, fmt_stack, element, structure, false, track);
+        if (!same_entries(expanded, params_)) {
+            params = &expanded;
+            self = new gRtfEntry(number_, expanded);
+        }
     }
     if (structure && rtf_template) {
         gRtfSDParm replaced;
@@ -110,17 +136,22 @@ gRtfSDParm gRtfEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack
         }
     }
     if (track) {
-        const gString param = params_.empty() ? gString() : params_.write();
+        const gString param = params->empty() ? gString() : params->write();
         const int value = param.empty() ? 0 : std::atoi(param.c_str());
         if (rtf_template)
             rtf_template->note_control_word(number_, value);
-        if (fmt_stack)
-            return fmt_stack->push_control_word(number_, param);
-        return gRtfSDParm(cRef<gRtfSDEntry>(static_cast<gRtfSDEntry&>(*this)));
+        if (fmt_stack) {
+            // The stack writes the word as its number and parameter text give it: the entry
+            // itself when it reads the same (a parameter without escapes).
+            const bool same = params->empty() ? param.empty()
+                                              : !param.empty() && param.find('\\') == gString::npos;
+            return fmt_stack->push_control_word(number_, param, same ? self : cRef<gRtfSDEntry>());
+        }
+        return gRtfSDParm(self);
     }
     if (rtf_template)
         rtf_template->last_untracked_word = number_;
-    return gRtfSDParm(cRef<gRtfSDEntry>(static_cast<gRtfSDEntry&>(*this)));
+    return gRtfSDParm(self);
 }
 
 namespace {
@@ -326,12 +357,14 @@ gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
         Msg::log(Msg::error, RTF::msg_symbol_min_params, text, gRtfLoc());
         return gRtfSDParm();
     }
-    if (!RTF::meta_takes_params(number_) && !params_.empty()) {
+    // The parameters are expanded into a list of their own: the entry stays as it is.
+    gRtfSDParm params(params_);
+    if (!RTF::meta_takes_params(number_) && !params.empty()) {
         Msg::log(Msg::error, RTF::msg_symbol_no_param, name, gRtfLoc());
-        params_.clear();
+        params.clear();
     }
-    params_.expand(rtf_template, fmt_stack, element, structure, false, track);
-    const gString param = params_.write();
+    params.expand(rtf_template, fmt_stack, element, structure, false, track);
+    const gString param = params.write();
     auto unescaped = [](gString t) { return rtf_unescape(t); };
     gRtfTemplate* tpl = rtf_template.get();
 
@@ -405,11 +438,7 @@ gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
     case 22:
         if (track)
             return tpl->close_table();
-        {
-            gRtfSDParm copy;
-            copy = params_;
-            return gRtfSDParm(new gMetaEntry(22, copy));
-        }
+        return gRtfSDParm(new gMetaEntry(22, params));
     case 23: {
         const int word = track ? tpl->last_tracked_word : tpl->last_untracked_word;
         return gRtfSDParm(text_entry(RTF::val2twips(rtf_template, word, param), true));

@@ -244,10 +244,9 @@ void gRtfProcessor::write_style(W& w, const iterator& it, const gRtfSD& def) {
     // Most elements have no words before or after them.
     if (def.empty() && def.open_count() == 0)
         return;
-    // Expanding replaces the entries and escapes texts in place: it works on clones. The
-    // table definition is read from def itself.
-    gRtfSDParm work;
-    work = def;
+    // Expanding replaces the list's entries by their results and leaves the entries as they
+    // are: the list is the style's own, shared. The table definition is read from def itself.
+    gRtfSDParm work(def);
     if (def.open_count() > 0) {
         auto levels = render_tmp_td<gRtfTDProcessor>(w, it);
         for (const auto& level : levels)

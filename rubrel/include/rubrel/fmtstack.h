@@ -29,8 +29,10 @@ public:
     gRtfFmtStack() = default;
     virtual ~gRtfFmtStack() = default;
 
-    // The entries to write in place of the control word.
-    gRtfSDParm push_control_word(int number, const gString& param);
+    // The entries to write in place of the control word. as_written, when given, is an
+    // entry that writes the same as the word made of number and param, to stand for it.
+    gRtfSDParm push_control_word(int number, const gString& param,
+                                 const cRef<gRtfSDEntry>& as_written = cRef<gRtfSDEntry>());
     // The openings and formatting still held back, to write before a text or symbol.
     gRtfSDParm pending_entries();
     // Back to the state of a new stack.
