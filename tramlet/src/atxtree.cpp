@@ -255,3 +255,11 @@ gString gAtxTree::outfile() const {
     Msg::log(Msg::error, Tramlet::msg_no_outfile, gString());
     return gString();
 }
+
+cRef<gAtxTree> gAtxTree::deep_copy() const {
+    cRef<gAtxTree> copy(new gAtxTree);
+    copy->copy_from(*this, [](const cRef<gAtxSe>& e) {
+        return e ? cRef<gAtxSe>(new gAtxSe(*e)) : cRef<gAtxSe>();
+    });
+    return copy;
+}
