@@ -4,6 +4,7 @@
 
 #include <list>
 #include <string>
+#include <utility>
 
 #include "baslen/gstring.h"
 #include "core/cref.h"
@@ -13,13 +14,20 @@ class gRtfTemplate;
 class gRtfFmtStack;
 class gAtxSe;
 
-// An ordered list of shared entries. Copying shares the entries; assignment clones them.
+// An ordered list of shared entries. Copying shares the entries; assignment clones them;
+// moving takes the other's entries over.
 class gRtfSDParm : public std::list<cRef<gRtfSDEntry>>, public cShared {
 public:
     gRtfSDParm() = default;
     explicit gRtfSDParm(const cRef<gRtfSDEntry>& entry) { push_back(entry); }
     gRtfSDParm(const gRtfSDParm& other) : std::list<cRef<gRtfSDEntry>>(other), cShared() {}
+    gRtfSDParm(gRtfSDParm&& other) noexcept
+        : std::list<cRef<gRtfSDEntry>>(std::move(other)), cShared() {}
     gRtfSDParm& operator=(const gRtfSDParm& other);
+    gRtfSDParm& operator=(gRtfSDParm&& other) noexcept {
+        std::list<cRef<gRtfSDEntry>>::operator=(std::move(other));
+        return *this;
+    }
     virtual ~gRtfSDParm() = default;
 
     // The RTF text: a blank between a control word and following text, and at the end
