@@ -85,6 +85,13 @@ gRtfSDParm gRtfCSEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtSta
 
 namespace {
 
+bool texts_only(const gRtfSDParm& list) {
+    for (const cRef<gRtfSDEntry>& e : list)
+        if (!e->is_kind(RTF::entry_text))
+            return false;
+    return true;
+}
+
 // Whether two lists hold the same entries in the same order.
 bool same_entries(const gRtfSDParm& a, const gRtfSDParm& b) {
     auto i = a.begin(), j = b.begin();
@@ -101,14 +108,18 @@ gRtfSDParm gRtfEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack
                              bool track) {
     // The parameters are expanded into a list of their own: the entry stays as it is, and
     // stands for its result while they expand to themselves.
+    // Texts, the most common parameters, expand to themselves unescaped.
     const bool with_params = has_params();
-    gRtfSDParm expanded = with_params ? gRtfSDParm(params_) : gRtfSDParm();
+    const bool expands = with_params && !texts_only(params_);
+    gRtfSDParm expanded = expands ? gRtfSDParm(params_) : gRtfSDParm();
     const gRtfSDParm* params = &params_;
     cRef<gRtfSDEntry> self(static_cast<gRtfSDEntry&>(*this));
     if (with_params) {
         if (rtf_template)
             (track ? rtf_template->last_tracked_word : rtf_template->last_untracked_word) =
                 number_;
+    }
+    if (expands) {
         expanded.expand(rtf_template, fmt_stack, element, structure, false, track);
         if (!same_entries(expanded, params_)) {
             params = &expanded;
@@ -136,16 +147,26 @@ gRtfSDParm gRtfEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack
         }
     }
     if (track) {
-        const gString param = params->empty() ? gString() : params->write();
-        const int value = param.empty() ? 0 : std::atoi(param.c_str());
+        // A single text is its own written form.
+        gString written;
+        const gString* param = &written;
+        if (params->size() == 1 && params->front()->is_kind(RTF::entry_text))
+            param = &static_cast<const gTextEntry&>(*params->front()).text();
+        else if (!params->empty())
+            written = params->write();
+        const int value = !param->empty() && gRtfTemplate::notes_value(number_)
+                              ? std::atoi(param->c_str())
+                              : 0;
         if (rtf_template)
             rtf_template->note_control_word(number_, value);
         if (fmt_stack) {
             // The stack writes the word as its number and parameter text give it: the entry
             // itself when it reads the same (a parameter without escapes).
-            const bool same = params->empty() ? param.empty()
-                                              : !param.empty() && param.find('\\') == gString::npos;
-            return fmt_stack->push_control_word(number_, param, same ? self : cRef<gRtfSDEntry>());
+            const bool same = params->empty()
+                                  ? param->empty()
+                                  : !param->empty() && param->find('\\') == gString::npos;
+            return fmt_stack->push_control_word(number_, *param,
+                                                same ? self : cRef<gRtfSDEntry>());
         }
         return gRtfSDParm(self);
     }
@@ -358,12 +379,15 @@ gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
         return gRtfSDParm();
     }
     // The parameters are expanded into a list of their own: the entry stays as it is.
-    gRtfSDParm params(params_);
-    if (!RTF::meta_takes_params(number_) && !params.empty()) {
+    // Texts, the most common parameters, expand to themselves.
+    const bool dropped = !RTF::meta_takes_params(number_) && !params_.empty();
+    if (dropped)
         Msg::log(Msg::error, RTF::msg_symbol_no_param, name, gRtfLoc());
-        params.clear();
-    }
-    params.expand(rtf_template, fmt_stack, element, structure, false, track);
+    const bool expands = !dropped && !texts_only(params_);
+    gRtfSDParm expanded = expands ? gRtfSDParm(params_) : gRtfSDParm();
+    if (expands)
+        expanded.expand(rtf_template, fmt_stack, element, structure, false, track);
+    const gRtfSDParm& params = expands || dropped ? expanded : params_;
     const gString param = params.write();
     auto unescaped = [](gString t) { return rtf_unescape(t); };
     gRtfTemplate* tpl = rtf_template.get();

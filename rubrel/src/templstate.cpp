@@ -37,6 +37,10 @@ void gRtfValueStack::leave(int depth) {
         pairs_.pop_back();
 }
 
+bool gRtfTemplate::notes_value(int number) {
+    return number == cw_li || number == cw_ri || number == cw_fs;
+}
+
 void gRtfTemplate::note_control_word(int number, int value) {
     last_tracked_word = number;
     if (RTF::word_class_of(number) == RTF::class_special)

@@ -58,8 +58,10 @@ public:
 
     // Writing state of the style output.
 
-    // Every control word expanded with tracking; value is its parameter (0 without).
+    // Every control word expanded with tracking; value is its parameter (0 without), read
+    // only for the words whose notes_value is true.
     void note_control_word(int number, int value);
+    static bool notes_value(int number);
     void clear_paragraph_flag() { paragraph_ended = false; }
     gRtfSDParm par_entries() const;
     gRtfSDParm pard_entries() const;
