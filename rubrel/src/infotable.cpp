@@ -131,17 +131,21 @@ int word(const char* keyword) {
     return RTF::symbols().lookup_control_word(keyword);
 }
 
-// The definition's entries are shared: expanding them leaves them as they are.
+// The definition's entries are shared: expanding them leaves them as they are. A new list
+// each time, for the caller to change.
 cRef<gRtfSDParm> style_reference(const rtf_headertable_entry& e) {
-    static const int s = word("\\s"), cs = word("\\cs"), ds = word("\\ds");
-    cRef<gRtfSDParm> list(new gRtfSDParm(e.definition_entries));
-    if (e.type == RTF::kind_style_paragraph)
-        list->push_front(new gRtfEntry(s, e.number));
-    else if (e.type == RTF::kind_style_character)
-        list->push_front(new gRtfEntry(cs, e.number));
-    else if (e.type == RTF::kind_style_section)
-        list->push_back(new gRtfEntry(ds, e.number));
-    return list;
+    if (!e.reference_words) {
+        static const int s = word("\\s"), cs = word("\\cs"), ds = word("\\ds");
+        cRef<gRtfSDParm> list(new gRtfSDParm(e.definition_entries));
+        if (e.type == RTF::kind_style_paragraph)
+            list->push_front(new gRtfEntry(s, e.number));
+        else if (e.type == RTF::kind_style_character)
+            list->push_front(new gRtfEntry(cs, e.number));
+        else if (e.type == RTF::kind_style_section)
+            list->push_back(new gRtfEntry(ds, e.number));
+        e.reference_words = list;
+    }
+    return new gRtfSDParm(*e.reference_words);
 }
 
 cRef<gRtfSDParm> single(int keyword, int value) {

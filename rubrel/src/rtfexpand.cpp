@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "baslen/msg.h"
 #include "baslen/qapp.h"
@@ -432,7 +433,7 @@ gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
     // A selection stands for words written in its place: tracked, they pass the format
     // stack like those words, so a held-back brace comes first and the group records them.
     auto in_place = [&](const cRef<gRtfSDParm>& words) {
-        gRtfSDParm out(*words);  // a fresh list: nothing else holds its entries
+        gRtfSDParm out(std::move(*words));  // a list of its own, made for this reference
         if (track)
             out.expand(rtf_template, fmt_stack, element, structure, false, true);
         return out;

@@ -64,6 +64,9 @@ struct rtf_headertable_entry {
     int value = 0;       // a colour as 0xRRGGBB
     int type = 0;        // styles: 15 paragraph, 16 character, 17 section
     int number = 0;
+    // What a reference to the entry inserts, made at the first one: nothing changes an
+    // entry once made, so every reference shares them.
+    mutable cRef<gRtfSDParm> reference_words;
 };
 
 class gInfoTable : public gDIMap<int, gString, rtf_headertable_entry> {
