@@ -20,13 +20,14 @@
 
 void gRtfSDParm::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
                         const cRef<gAtxSe>& element, bool structure, bool escape, bool track) {
-    for (auto it = begin(); it != end();) {
-        cRef<gRtfSDEntry> e = *it;
+    gRtfSDParm out;
+    out.reserve(size());
+    for (const cRef<gRtfSDEntry>& e : *this) {
         gRtfSDParm result =
             e->expand(rtf_template, fmt_stack, element, structure, escape, track);
-        it = erase(it);
-        splice(it, result);
+        out.splice(out.end(), result);
     }
+    gRtfSDList::operator=(std::move(out));
 }
 
 cRef<gRtfSDParm> gRtfSDEntry::expand(const cRef<gRtfTemplate>& rtf_template, gAtxSe& element) {

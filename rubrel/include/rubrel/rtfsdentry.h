@@ -2,30 +2,33 @@
 // and the entry lists that hold them.
 #pragma once
 
-#include <list>
 #include <string>
 #include <utility>
 
 #include "baslen/gstring.h"
 #include "core/cref.h"
+#include "rubrel/inlinevec.h"
 
 class gRtfSDEntry;
 class gRtfTemplate;
 class gRtfFmtStack;
 class gAtxSe;
 
+// The sequence an entry list is: the writers make and drop millions of them, most of one or
+// two entries, which it holds in place.
+using gRtfSDList = gInlineVec<cRef<gRtfSDEntry>, 2>;
+
 // An ordered list of shared entries. Copying shares the entries; assignment clones them;
 // moving takes the other's entries over.
-class gRtfSDParm : public std::list<cRef<gRtfSDEntry>>, public cShared {
+class gRtfSDParm : public gRtfSDList, public cShared {
 public:
     gRtfSDParm() = default;
     explicit gRtfSDParm(const cRef<gRtfSDEntry>& entry) { push_back(entry); }
-    gRtfSDParm(const gRtfSDParm& other) : std::list<cRef<gRtfSDEntry>>(other), cShared() {}
-    gRtfSDParm(gRtfSDParm&& other) noexcept
-        : std::list<cRef<gRtfSDEntry>>(std::move(other)), cShared() {}
+    gRtfSDParm(const gRtfSDParm& other) : gRtfSDList(other), cShared() {}
+    gRtfSDParm(gRtfSDParm&& other) noexcept : gRtfSDList(std::move(other)), cShared() {}
     gRtfSDParm& operator=(const gRtfSDParm& other);
     gRtfSDParm& operator=(gRtfSDParm&& other) noexcept {
-        std::list<cRef<gRtfSDEntry>>::operator=(std::move(other));
+        gRtfSDList::operator=(std::move(other));
         return *this;
     }
     virtual ~gRtfSDParm() = default;
@@ -38,7 +41,11 @@ public:
     // Expands every entry the list holds now and puts its result in its place.
     void expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
                 const cRef<gAtxSe>& element, bool structure, bool escape, bool track);
-    void append(const gRtfSDParm& other) { insert(end(), other.begin(), other.end()); }
+    void append(const gRtfSDParm& other) {
+        reserve(size() + other.size());
+        for (const cRef<gRtfSDEntry>& e : other)
+            push_back(e);
+    }
 };
 
 
