@@ -22,12 +22,15 @@ void gRtfSDParm::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt
                         const cRef<gAtxSe>& element, bool structure, bool escape, bool track) {
     gRtfSDParm out;
     out.reserve(size());
-    for (const cRef<gRtfSDEntry>& e : *this) {
-        gRtfSDParm result =
-            e->expand(rtf_template, fmt_stack, element, structure, escape, track);
-        out.splice(out.end(), result);
-    }
+    expand_to(out, rtf_template, fmt_stack.get(), element, structure, escape, track);
     gRtfSDList::operator=(std::move(out));
+}
+
+void gRtfSDParm::expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
+                           gRtfFmtStack* fmt_stack, const cRef<gAtxSe>& element,
+                           bool structure, bool escape, bool track) const {
+    for (const cRef<gRtfSDEntry>& e : *this)
+        e->expand_to(out, rtf_template, fmt_stack, element, structure, escape, track);
 }
 
 cRef<gRtfSDParm> gRtfSDEntry::expand(const cRef<gRtfTemplate>& rtf_template, gAtxSe& element) {
@@ -36,10 +39,16 @@ cRef<gRtfSDParm> gRtfSDEntry::expand(const cRef<gRtfTemplate>& rtf_template, gAt
                                  true, false, false));
 }
 
-gRtfSDParm gRtfSDEntry::expand(cRef<gRtfTemplate>&, cRef<gRtfFmtStack>, const cRef<gAtxSe>&,
-                               bool, bool, bool) {
-    return gRtfSDParm();
+gRtfSDParm gRtfSDEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
+                               const cRef<gAtxSe>& element, bool structure, bool escape,
+                               bool track) {
+    gRtfSDParm out;
+    expand_to(out, rtf_template, fmt_stack.get(), element, structure, escape, track);
+    return out;
 }
+
+void gRtfSDEntry::expand_to(gRtfSDParm&, cRef<gRtfTemplate>&, gRtfFmtStack*,
+                            const cRef<gAtxSe>&, bool, bool, bool) {}
 
 namespace {
 
@@ -52,9 +61,9 @@ bool white_space_only(const gString& text) {
 
 }  // namespace
 
-gRtfSDParm gTextEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                              const cRef<gAtxSe>&, bool, bool escape, bool track) {
-    gRtfSDParm out;
+void gTextEntry::expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
+                           gRtfFmtStack* fmt_stack, const cRef<gAtxSe>&, bool, bool escape,
+                           bool track) {
     cRef<gRtfSDEntry> result(static_cast<gRtfSDEntry&>(*this));
     if (escape && !text_.empty()) {
         if (rtf_escape_changes(text_)) {
@@ -63,26 +72,24 @@ gRtfSDParm gTextEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
         }
         if (track) {
             if (fmt_stack)
-                out = fmt_stack->pending_entries();
+                fmt_stack->pending_entries(out);
             if (!white_space_only(text_) && rtf_template)
                 rtf_template->clear_paragraph_flag();
         }
     }
-    out.push_back(result);
-    return out;
+    out.push_back(std::move(result));
 }
 
-gRtfSDParm gRtfCSEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                               const cRef<gAtxSe>&, bool, bool escape, bool track) {
-    gRtfSDParm out;
+void gRtfCSEntry::expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
+                            gRtfFmtStack* fmt_stack, const cRef<gAtxSe>&, bool, bool escape,
+                            bool track) {
     if (track) {
         if (escape && fmt_stack)
-            out = fmt_stack->pending_entries();
+            fmt_stack->pending_entries(out);
         if (rtf_template)
             rtf_template->clear_paragraph_flag();
     }
     out.push_back(cRef<gRtfSDEntry>(static_cast<gRtfSDEntry&>(*this)));
-    return out;
 }
 
 namespace {
@@ -105,15 +112,15 @@ bool same_entries(const gRtfSDParm& a, const gRtfSDParm& b) {
 
 }  // namespace
 
-gRtfSDParm gRtfEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                             const cRef<gAtxSe>& element, bool structure, bool escape,
-                             bool track) {
+void gRtfEntry::expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
+                          gRtfFmtStack* fmt_stack, const cRef<gAtxSe>& element, bool structure,
+                          bool escape, bool track) {
     // The parameters are expanded into a list of their own: the entry stays as it is, and
     // stands for its result while they expand to themselves.
     // Texts, the most common parameters, expand to themselves unescaped.
     const bool with_params = has_params();
     const bool expands = with_params && !texts_only(params_);
-    gRtfSDParm expanded = expands ? gRtfSDParm(params_) : gRtfSDParm();
+    gRtfSDParm expanded;
     const gRtfSDParm* params = &params_;
     cRef<gRtfSDEntry> self(static_cast<gRtfSDEntry&>(*this));
     if (with_params) {
@@ -122,7 +129,7 @@ gRtfSDParm gRtfEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack
                 number_;
     }
     if (expands) {
-        expanded.expand(rtf_template, fmt_stack, element, structure, false, track);
+        params_.expand_to(expanded, rtf_template, fmt_stack, element, structure, false, track);
         if (!same_entries(expanded, params_)) {
             params = &expanded;
             self = new gRtfEntry(number_, expanded);
@@ -136,7 +143,7 @@ gRtfSDParm gRtfEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack
         else if (number_ == RTF::cw_pard)
             replaced = rtf_template->pard_entries();
         else if (track && number_ == RTF::cw_trowd)
-            replaced = rtf_template->open_table(fmt_stack, element);
+            replaced = rtf_template->open_table(nullptr, element);  // the stack is not read
         else if (track && number_ == RTF::cw_row)
             replaced = rtf_template->row_entries();
         else if (track && number_ == RTF::cw_cell)
@@ -144,8 +151,8 @@ gRtfSDParm gRtfEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack
         else
             replace = false;
         if (replace) {
-            replaced.expand(rtf_template, fmt_stack, element, false, escape, track);
-            return replaced;
+            replaced.expand_to(out, rtf_template, fmt_stack, element, false, escape, track);
+            return;
         }
     }
     if (track) {
@@ -167,14 +174,16 @@ gRtfSDParm gRtfEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack
             const bool same = params->empty()
                                   ? param->empty()
                                   : !param->empty() && param->find('\\') == gString::npos;
-            return fmt_stack->push_control_word(number_, *param,
-                                                same ? self : cRef<gRtfSDEntry>());
+            fmt_stack->push_control_word(out, number_, *param,
+                                         same ? self : cRef<gRtfSDEntry>());
+            return;
         }
-        return gRtfSDParm(self);
+        out.push_back(std::move(self));
+        return;
     }
     if (rtf_template)
         rtf_template->last_untracked_word = number_;
-    return gRtfSDParm(self);
+    out.push_back(std::move(self));
 }
 
 namespace {
@@ -370,15 +379,18 @@ gString val2twips(cRef<gRtfTemplate>& rtf_template, int control_word, const gStr
 
 }  // namespace RTF
 
-gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                              const cRef<gAtxSe>& element, bool structure, bool escape,
-                              bool track) {
+void gMetaEntry::expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
+                           gRtfFmtStack* fmt_stack, const cRef<gAtxSe>& element, bool structure,
+                           bool escape, bool track) {
+    // What the meta symbol gives goes after what out holds.
+    const auto give = [&out](gRtfSDParm&& list) { out.splice(out.end(), list); };
+    const auto give_one = [&out](cRef<gRtfSDEntry>&& e) { out.push_back(std::move(e)); };
     const char* name = RTF::meta_name(number_);
     if (RTF::meta_takes_params(number_) && params_.empty()) {
         gString text(name);
         text += number_text(RTF::meta_min_params(number_));
         Msg::log(Msg::error, RTF::msg_symbol_min_params, text, gRtfLoc());
-        return gRtfSDParm();
+        return;
     }
     // The parameters are expanded into a list of their own: the entry stays as it is.
     // Texts, the most common parameters, expand to themselves.
@@ -386,9 +398,9 @@ gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
     if (dropped)
         Msg::log(Msg::error, RTF::msg_symbol_no_param, name, gRtfLoc());
     const bool expands = !dropped && !texts_only(params_);
-    gRtfSDParm expanded = expands ? gRtfSDParm(params_) : gRtfSDParm();
+    gRtfSDParm expanded;
     if (expands)
-        expanded.expand(rtf_template, fmt_stack, element, structure, false, track);
+        params_.expand_to(expanded, rtf_template, fmt_stack, element, structure, false, track);
     const gRtfSDParm& params = expands || dropped ? expanded : params_;
     const gString param = params.write();
     auto unescaped = [](gString t) { return rtf_unescape(t); };
@@ -398,11 +410,11 @@ gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
     // text is; as the parameters of another symbol they stay as they are.
     auto user_text = [escape](gString t) { return escape ? rtf_escape(t) : t; };
     if (number_ >= 0 && number_ <= 8)
-        return gRtfSDParm(
+        return give_one(
             text_entry(user_text(element ? element->GetParm(number_) : gString()), false));
     switch (number_) {
     case 9:
-        return gRtfSDParm(text_entry(RTF::calc_indent(param), true));
+        return give_one(text_entry(RTF::calc_indent(param), true));
     case 10: {
         const std::string target = option_text(Qapp::options, "target", "rtf");
         cRef<cObj> sub = Qapp::options / target;
@@ -414,30 +426,30 @@ gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
         auto p = [&](int n) {
             return user_text(RTF::help_keyword_text(element ? element->GetParm(n) : gString()));
         };
-        return RTF::make_index_entry(p(1), p(2), p(3), p(4), p(5), gString(sep.c_str()),
-                                     user_text(gString(subst.c_str())), level < 0 ? 0 : level,
-                                     target == "hlp");
+        return give(RTF::make_index_entry(p(1), p(2), p(3), p(4), p(5), gString(sep.c_str()),
+                                          user_text(gString(subst.c_str())),
+                                          level < 0 ? 0 : level, target == "hlp"));
     }
     case 11:
-        return gRtfSDParm(new gRtfEntry(RTF::cw_par));
+        return give_one(new gRtfEntry(RTF::cw_par));
     case 12:
-        return gRtfSDParm(new gRtfEntry(RTF::cw_line));
+        return give_one(new gRtfEntry(RTF::cw_line));
     }
     if (number_ < 0 || number_ > 32) {
         Msg::log(Msg::error, RTF::msg_unknown_meta, gString(), gRtfLoc());
         gString t(name);
         t += param;
-        return gRtfSDParm(text_entry(t, true));
+        return give_one(text_entry(t, true));
     }
     if (!tpl)
-        return gRtfSDParm();  // nothing to look up without a template
+        return;  // nothing to look up without a template
     // A selection stands for words written in its place: tracked, they pass the format
     // stack like those words, so a held-back brace comes first and the group records them.
     auto in_place = [&](const cRef<gRtfSDParm>& words) {
-        gRtfSDParm out(std::move(*words));  // a list of its own, made for this reference
         if (track)
-            out.expand(rtf_template, fmt_stack, element, structure, false, true);
-        return out;
+            words->expand_to(out, rtf_template, fmt_stack, element, structure, false, true);
+        else
+            give(std::move(*words));  // a list of its own, made for this reference
     };
     switch (number_) {
     case 13:
@@ -447,44 +459,44 @@ gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
     case 17:
         return in_place(tpl->color_table.reference(param));
     case 19:
-        return *tpl->file_table.reference(param);
+        return give(std::move(*tpl->file_table.reference(param)));
     case 14:
-        return gRtfSDParm(text_entry(number_text(tpl->style_table.number(param)), false));
+        return give_one(text_entry(number_text(tpl->style_table.number(param)), false));
     case 16:
-        return gRtfSDParm(text_entry(number_text(tpl->font_table.number(param)), false));
+        return give_one(text_entry(number_text(tpl->font_table.number(param)), false));
     case 18:
-        return gRtfSDParm(text_entry(number_text(tpl->color_table.number(param)), false));
+        return give_one(text_entry(number_text(tpl->color_table.number(param)), false));
     case 20:
-        return gRtfSDParm(
+        return give_one(
             text_entry(number_text(tpl->file_table.number(unescaped(param))), false));
     case 21:
         if (track)
-            return tpl->open_table(fmt_stack, element);
-        return gRtfSDParm(new gMetaEntry(21, gRtfSDParm(text_entry(param, true))));
+            return give(tpl->open_table(nullptr, element));  // the stack is not read
+        return give_one(new gMetaEntry(21, gRtfSDParm(text_entry(param, true))));
     case 22:
         if (track)
-            return tpl->close_table();
-        return gRtfSDParm(new gMetaEntry(22, params));
+            return give(tpl->close_table());
+        return give_one(new gMetaEntry(22, params));
     case 23: {
         const int word = track ? tpl->last_tracked_word : tpl->last_untracked_word;
-        return gRtfSDParm(text_entry(RTF::val2twips(rtf_template, word, param), true));
+        return give_one(text_entry(RTF::val2twips(rtf_template, word, param), true));
     }
     case 24:
-        return *tpl->font_table.entries();
+        return give(std::move(*tpl->font_table.entries()));
     case 25:
-        return *tpl->file_table.entries();
+        return give(std::move(*tpl->file_table.entries()));
     case 26:
-        return *tpl->color_table.entries();
+        return give(std::move(*tpl->color_table.entries()));
     case 27:
-        return *tpl->style_table.entries();
+        return give(std::move(*tpl->style_table.entries()));
     case 28:
-        return *tpl->doc_info.entries();
+        return give(std::move(*tpl->doc_info.entries()));
     case 29:
-        return *tpl->sect_info.entries();
+        return give(std::move(*tpl->sect_info.entries()));
     case 30:
-        return gRtfSDParm(text_entry(tpl->list_table, true));
+        return give_one(text_entry(tpl->list_table, true));
     case 31:
-        return gRtfSDParm(text_entry(tpl->list_override_table, true));
+        return give_one(text_entry(tpl->list_override_table, true));
     case 32: {
         std::string cmd = option_text(Qapp::options_ini, "srclink_editor_cmd", "xdg-open");
         gString args(option_text(Qapp::options_ini, "srclink_editor_args", "$file").c_str());
@@ -494,9 +506,9 @@ gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
         replace_all(a, "$line", "$3");
         gString c(cmd.c_str());
         rtf_escape(c);
-        return parsed(c + ", " + gString(a.c_str()), "dialog");
+        return give(parsed(c + ", " + gString(a.c_str()), "dialog"));
     }
     default:
-        return gRtfSDParm();
+        return;
     }
 }

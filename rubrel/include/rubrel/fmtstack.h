@@ -33,8 +33,12 @@ public:
     // entry that writes the same as the word made of number and param, to stand for it.
     gRtfSDParm push_control_word(int number, const gString& param,
                                  const cRef<gRtfSDEntry>& as_written = cRef<gRtfSDEntry>());
+    // The same, appended to out.
+    void push_control_word(gRtfSDParm& out, int number, const gString& param,
+                           const cRef<gRtfSDEntry>& as_written);
     // The openings and formatting still held back, to write before a text or symbol.
     gRtfSDParm pending_entries();
+    void pending_entries(gRtfSDParm& out);
     // Back to the state of a new stack.
     void reset();
 
@@ -44,10 +48,11 @@ public:
 private:
     using group_list = std::list<gRtfFmtStackEntry>;
 
-    gRtfSDParm take_pending();
+    // Each appends what it gives to out.
+    void take_pending(gRtfSDParm& out);
     cRef<gRtfSDEntry> open_group();
-    gRtfSDParm open_destination(int number, const gString& param, bool with_parent);
-    gRtfSDParm close_to_mark();
+    void open_destination(gRtfSDParm& out, int number, const gString& param, bool with_parent);
+    void close_to_mark(gRtfSDParm& out);
 
     group_list groups_;
     int depth_ = 0;

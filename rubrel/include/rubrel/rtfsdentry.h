@@ -41,6 +41,9 @@ public:
     // Expands every entry the list holds now and puts its result in its place.
     void expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
                 const cRef<gAtxSe>& element, bool structure, bool escape, bool track);
+    // The results of expanding every entry, appended to out; the list stays as it is.
+    void expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template, gRtfFmtStack* fmt_stack,
+                   const cRef<gAtxSe>& element, bool structure, bool escape, bool track) const;
     void append(const gRtfSDParm& other) {
         reserve(size() + other.size());
         for (const cRef<gRtfSDEntry>& e : other)
@@ -90,9 +93,12 @@ public:
     cRef<gRtfSDParm> expand(const cRef<gRtfTemplate>& rtf_template, gAtxSe& element);
     bool opens() const { return opens_table(); }
     bool closes() const { return closes_table(); }
-    virtual gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                              const cRef<gAtxSe>& element, bool structure, bool escape,
-                              bool track);
+    gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
+                      const cRef<gAtxSe>& element, bool structure, bool escape, bool track);
+    // The same, appended to out: the whole expansion of a list goes into one list.
+    virtual void expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
+                           gRtfFmtStack* fmt_stack, const cRef<gAtxSe>& element,
+                           bool structure, bool escape, bool track);
     virtual int symbol() const { return 0; }
 };
 
@@ -108,9 +114,9 @@ public:
     gString write_params() const override { return text_; }
     bool has_leading_text() const override { return !text_.empty() && text_[0] != '\n'; }
     cRef<gRtfSDEntry> clone() const override { return new gTextEntry(text_, false); }
-    gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                      const cRef<gAtxSe>& element, bool structure, bool escape,
-                      bool track) override;
+    void expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template, gRtfFmtStack* fmt_stack,
+                   const cRef<gAtxSe>& element, bool structure, bool escape,
+                   bool track) override;
     const gString& content() const { return text_; }
 
     const gString& text() const { return text_; }
@@ -149,9 +155,9 @@ public:
     bool is_document_word() const override;
     cRef<gRtfSDEntry> clone() const override;
     int symbol() const override { return number_; }
-    gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                      const cRef<gAtxSe>& element, bool structure, bool escape,
-                      bool track) override;
+    void expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template, gRtfFmtStack* fmt_stack,
+                   const cRef<gAtxSe>& element, bool structure, bool escape,
+                   bool track) override;
 
     const gRtfSDParm& params() const { return params_; }
     gRtfSDParm& params() { return params_; }
@@ -172,9 +178,9 @@ public:
     gString write() const override;
     void write_to(std::string& out) const override;
     cRef<gRtfSDEntry> clone() const override;
-    gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                      const cRef<gAtxSe>& element, bool structure, bool escape,
-                      bool track) override;
+    void expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template, gRtfFmtStack* fmt_stack,
+                   const cRef<gAtxSe>& element, bool structure, bool escape,
+                   bool track) override;
 };
 
 class gMetaEntry : public gRtfSDEntry {
@@ -194,9 +200,9 @@ public:
     cRef<gRtfSDEntry> clone() const override;
     int symbol() const override { return number_; }
     // The meta symbol's value for the element.
-    gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                      const cRef<gAtxSe>& element, bool structure, bool escape,
-                      bool track) override;
+    void expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template, gRtfFmtStack* fmt_stack,
+                   const cRef<gAtxSe>& element, bool structure, bool escape,
+                   bool track) override;
 
     const gRtfSDParm& params() const { return params_; }
     gRtfSDParm& params() { return params_; }
