@@ -41,9 +41,9 @@ void gRtfFmtStack::take_pending(gRtfSDParm& out) {
 cRef<gRtfSDEntry> gRtfFmtStack::open_group() {
     ++depth_;
     groups_.emplace_back(depth_, false);
-    groups_.back().record(word(RTF::cw_group_open));
+    groups_.back().record(open_brace_);
     pending_open_ = false;
-    return word(RTF::cw_group_open);
+    return open_brace_;
 }
 
 gRtfSDParm gRtfFmtStack::pending_entries() {
@@ -63,7 +63,7 @@ void gRtfFmtStack::open_destination(gRtfSDParm& out, int number, const gString& 
     ++depth_;
     groups_.emplace_back(depth_, with_parent);
     gRtfFmtStackEntry& g = groups_.back();
-    g.record(word(RTF::cw_group_open));
+    g.record(open_brace_);
     g.record(word(number, param));
     pending_open_ = false;
     for (const cRef<gRtfSDEntry>& e : g)
@@ -76,7 +76,7 @@ void gRtfFmtStack::close_to_mark(gRtfSDParm& out) {
     if (d > 0 && d <= static_cast<int>(groups_.size()))
         start = std::next(groups_.begin(), d);
     for (auto it = start; it != written_up_to_ && it != groups_.end(); ++it)
-        out.push_back(word(RTF::cw_group_close));
+        out.push_back(close_brace_);
     written_up_to_ = start;
 }
 
@@ -144,7 +144,7 @@ void gRtfFmtStack::push_control_word(gRtfSDParm& out, int number, const gString&
             return;
         auto innermost = std::prev(groups_.end());
         if (written_up_to_ == groups_.end())
-            out.push_back(word(RTF::cw_group_close));
+            out.push_back(close_brace_);
         else if (written_up_to_ == innermost)
             written_up_to_ = groups_.end();
         const bool closing_parent = groups_.size() >= 2 && innermost->close_with_parent;

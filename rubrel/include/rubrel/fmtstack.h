@@ -9,6 +9,7 @@
 #include "baslen/gstring.h"
 #include "core/cref.h"
 #include "rubrel/rtfsdentry.h"
+#include "rubrel/symtables.h"
 
 // One open group: the words that (re)open it (brace, destination word, character words).
 class gRtfFmtStackEntry : public gRtfSDParm {
@@ -54,6 +55,9 @@ private:
     void open_destination(gRtfSDParm& out, int number, const gString& param, bool with_parent);
     void close_to_mark(gRtfSDParm& out);
 
+    // The braces it writes: nothing changes an entry once made, so one of each serves.
+    const cRef<gRtfSDEntry> open_brace_{new gRtfEntry(RTF::cw_group_open)};
+    const cRef<gRtfSDEntry> close_brace_{new gRtfEntry(RTF::cw_group_close)};
     group_list groups_;
     int depth_ = 0;
     bool pending_open_ = false;

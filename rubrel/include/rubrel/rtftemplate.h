@@ -14,6 +14,7 @@
 #include "rubrel/rtfparse.h"
 #include "rubrel/rtfsdentry.h"
 #include "rubrel/rtftable.h"
+#include "rubrel/symtables.h"
 
 class gRtfFmtStack;
 class gAtxSe;
@@ -94,6 +95,13 @@ public:
 
 protected:
     void end_annotation();
+
+    // The words and line end that par_entries and pard_entries give, shared: nothing changes
+    // an entry once made.
+    const cRef<gRtfSDEntry> line_end_{new gTextEntry("\n", false)};
+    const cRef<gRtfSDEntry> par_{new gRtfEntry(RTF::cw_par)};
+    const cRef<gRtfSDEntry> pard_{new gRtfEntry(RTF::cw_pard)};
+    const cRef<gRtfSDEntry> intbl_{new gRtfEntry(RTF::cw_intbl)};
     // In a table whose definition is usable.
     bool in_valid_table() const;
 

@@ -35,6 +35,7 @@ enum word_kind { kind_flag = 0, kind_value = 1, kind_toggle = 2, kind_symbol = 3
 inline constexpr int cw_group_open = 1;
 inline constexpr int cw_group_close = 2;
 inline constexpr int cw_pard = 99;
+inline constexpr int cw_intbl = 102;
 inline constexpr int cw_trowd = 261;
 inline constexpr int cw_cell = 375;
 inline constexpr int cw_row = 376;
