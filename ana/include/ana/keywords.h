@@ -49,6 +49,12 @@ public:
 class gUEKeywordTable : public gGlobalHash<cRef<gKwd>> {
 public:
     void reset() override;
+    bool insert(const gString& key, const cRef<gKwd>& value) override;
+    // No key is longer: most texts a keyword could start are told apart by their length.
+    std::size_t longest() const { return longest_; }
+
+private:
+    std::size_t longest_ = 0;
 };
 
 // The @-commands with their grammar tokens (257 to 333); filled by init, kept by reset.
