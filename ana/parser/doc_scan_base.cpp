@@ -61,14 +61,15 @@ void doc_scan_base::read_options() {
 
 int doc_scan_base::recognize_keyword(const char* text, int length, kw_shape shape, int kinds,
                                      int& keep, int& next_cond, int rule_line) {
-    // Most lines of unit text are tried as a keyword: a text whose characters other than
-    // white space (but for a separator at its end) outnumber those of the longest keyword is
-    // none. The keyword is those characters with single blanks between them; a frame escape
-    // would take characters out.
+    // Most lines of unit text are tried as a keyword. The keyword would be the text's
+    // characters other than white space (but for a separator at its end) with single blanks
+    // between them, unless a frame escape takes characters out: a text that starts with a
+    // character no keyword starts with, or has more of them than the longest keyword, is none.
     if (std::memchr(text, '@', static_cast<std::size_t>(length)) == nullptr) {
         std::size_t printing = 0;
         for (int i = 0; i < length; ++i)
-            printing += gString::is_wsp(text[i]) ? 0 : 1;
+            if (!gString::is_wsp(text[i]) && (printing++ == 0 && !gUEKeywords.may_start(text[i])))
+                return 0;
         if (printing > gUEKeywords.longest() + 1)
             return 0;
     }
