@@ -60,10 +60,12 @@ gString gRtfEntry::write() const {
 }
 
 void gRtfEntry::write_to(std::string& text) const {
-    if (RTF::is_destination(number_))
-        text += "\\*";
-    text += RTF::keyword(number_);
-    params_.write_to(text);
+    text += RTF::written_word(number_);
+    // Mostly a number: one text, written as it is.
+    if (params_.size() == 1 && params_.front()->is_kind(RTF::entry_text))
+        text += static_cast<const gTextEntry&>(*params_.front()).text();
+    else
+        params_.write_to(text);
 }
 
 bool gRtfEntry::opens_table() const { return gRtfSymbolTables::opens_table(number_); }

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "baslen/gstring.h"
@@ -49,6 +50,8 @@ inline constexpr int meta_close_table = 22;
 // empty keyword) or of the empty meta symbol.
 const char* keyword(int number);
 bool is_destination(int number);
+// The word as an entry writes it: the keyword, "\*" in front for a destination.
+std::string_view written_word(int number);
 int word_class_of(int number);
 int word_kind_of(int number);
 const char* meta_name(int number);
