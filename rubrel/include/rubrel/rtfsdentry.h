@@ -7,7 +7,7 @@
 
 #include "baslen/gstring.h"
 #include "core/cref.h"
-#include "rubrel/inlinevec.h"
+#include "core/cinlinevec.h"
 
 class gRtfSDEntry;
 class gRtfTemplate;
@@ -16,7 +16,7 @@ class gAtxSe;
 
 // The sequence an entry list is: the writers make and drop millions of them, most of one or
 // two entries, which it holds in place.
-using gRtfSDList = gInlineVec<cRef<gRtfSDEntry>, 2>;
+using gRtfSDList = cInlineVec<cRef<gRtfSDEntry>, 2>;
 
 // An ordered list of shared entries. Copying shares the entries; assignment clones them;
 // moving takes the other's entries over.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "baslen/gstring.h"
+#include "core/cinlinevec.h"
 #include "core/cref.h"
 
 // The numbers are stored and compared by every user of the tree and must not change; the
@@ -340,7 +341,9 @@ public:
 
         node* node_;
         node* header_ = nullptr;
-        std::vector<node*> stack_;
+        // The ancestors: a tree is seldom deeper than this holds in place, and positions are
+        // copied all the time.
+        cInlineVec<node*, 12> stack_;
     };
     using iterator = preorder_iterator;
 

@@ -1,4 +1,4 @@
-#include "rubrel/inlinevec.h"
+#include "core/cinlinevec.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 // Strings long enough to live on the heap, so that a copy too many or a lost one shows
 // under the sanitizer.
-using Vec = gInlineVec<std::string, 2>;
+using Vec = cInlineVec<std::string, 2>;
 
 std::string item(int n) {
     return "an element that does not fit in place " + std::to_string(n);

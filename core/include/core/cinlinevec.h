@@ -1,5 +1,6 @@
-// A vector that holds its first N elements in place: the RTF writers make and drop millions of
-// entry lists, nearly all of one or two entries, which then take no allocation at all.
+// A vector that holds its first N elements in place, for the short lists that are made and
+// dropped by the million (the RTF writers' entry lists, a tree position's ancestors): within
+// N elements they take no allocation at all.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 #include <utility>
 
 template <class T, std::size_t N>
-class gInlineVec {
+class cInlineVec {
 public:
     using value_type = T;
     using size_type = std::size_t;
@@ -22,14 +23,14 @@ public:
     using iterator = T*;
     using const_iterator = const T*;
 
-    gInlineVec() noexcept : data_(in_place()) {}
-    gInlineVec(const gInlineVec& other) : data_(in_place()) {
+    cInlineVec() noexcept : data_(in_place()) {}
+    cInlineVec(const cInlineVec& other) : data_(in_place()) {
         reserve(other.size_);
         for (const T& v : other)
             new (data_ + size_++) T(v);
     }
-    gInlineVec(gInlineVec&& other) noexcept : data_(in_place()) { take(other); }
-    gInlineVec& operator=(const gInlineVec& other) {
+    cInlineVec(cInlineVec&& other) noexcept : data_(in_place()) { take(other); }
+    cInlineVec& operator=(const cInlineVec& other) {
         if (this != &other) {
             clear();
             reserve(other.size_);
@@ -38,7 +39,7 @@ public:
         }
         return *this;
     }
-    gInlineVec& operator=(gInlineVec&& other) noexcept {
+    cInlineVec& operator=(cInlineVec&& other) noexcept {
         if (this != &other) {
             clear();
             release_heap();
@@ -46,7 +47,7 @@ public:
         }
         return *this;
     }
-    ~gInlineVec() {
+    ~cInlineVec() {
         clear();
         release_heap();
     }
@@ -101,14 +102,14 @@ public:
     void pop_front() { erase(begin()); }
 
     iterator insert(const_iterator pos, const T& v) {
-        gInlineVec one;
+        cInlineVec one;
         one.push_back(v);
         return splice(pos, one);
     }
     template <class It>
     iterator insert(const_iterator pos, It first, It last) {
         // Copied first: the range may lie in this vector.
-        gInlineVec more;
+        cInlineVec more;
         more.reserve(static_cast<size_type>(std::distance(first, last)));
         for (; first != last; ++first)
             more.push_back(*first);
@@ -116,7 +117,7 @@ public:
     }
     // Moves every element of other in before pos; other is empty afterwards. Answers the
     // first element moved in (pos when other was empty).
-    iterator splice(const_iterator pos, gInlineVec& other) {
+    iterator splice(const_iterator pos, cInlineVec& other) {
         const size_type at = static_cast<size_type>(pos - data_);
         const size_type n = other.size_;
         if (n == 0)
@@ -138,7 +139,7 @@ public:
         other.clear();
         return data_ + at;
     }
-    iterator splice(const_iterator pos, gInlineVec&& other) { return splice(pos, other); }
+    iterator splice(const_iterator pos, cInlineVec&& other) { return splice(pos, other); }
 
     iterator erase(const_iterator pos) { return erase(pos, pos + 1); }
     iterator erase(const_iterator first, const_iterator last) {
@@ -165,7 +166,7 @@ private:
         }
     }
     // Takes other's elements, leaving it empty; this is empty and in place.
-    void take(gInlineVec& other) noexcept {
+    void take(cInlineVec& other) noexcept {
         if (other.data_ != other.in_place()) {
             data_ = other.data_;
             cap_ = other.cap_;
