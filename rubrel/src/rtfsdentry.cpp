@@ -34,7 +34,8 @@ void gRtfSDParm::write_to(std::string& text) const {
         text += ' ';
 }
 
-gTextEntry::gTextEntry(gString t, bool unescape) : text_(std::move(t)) {
+gTextEntry::gTextEntry(gString t, bool unescape)
+    : gRtfSDEntry(RTF::entry_text, 0), text_(std::move(t)) {
     if (unescape)
         rtf_unescape(text_);
 }
@@ -44,11 +45,11 @@ void gTextEntry::add_param(const cRef<gRtfSDEntry>& e) {
         text_ += e->write();
 }
 
-gRtfEntry::gRtfEntry(int number, int value) : number_(number) {
+gRtfEntry::gRtfEntry(int number, int value) : gRtfSDEntry(RTF::entry_word, number) {
     params_.push_back(new gTextEntry(gString(std::to_string(value).c_str()), false));
 }
 
-gRtfEntry::gRtfEntry(int number, const gString& param) : number_(number) {
+gRtfEntry::gRtfEntry(int number, const gString& param) : gRtfSDEntry(RTF::entry_word, number) {
     if (!param.empty())
         params_.push_back(new gTextEntry(param, true));
 }

@@ -64,8 +64,11 @@ public:
     gRtfSDEntry& operator=(const gRtfSDEntry&) = delete;
     virtual ~gRtfSDEntry() = default;
 
-    virtual bool is_kind(int) const { return false; }
-    virtual bool has_symbol(int) const { return false; }
+    // Kind and number are the entry's own, not asked of its class: the writers ask them of
+    // every entry they write.
+    bool is_kind(int k) const { return kind_ == k; }
+    bool has_symbol(int n) const { return numbered() && number_ == n; }
+    int symbol() const { return numbered() ? number_ : 0; }
     virtual bool has_params() const { return false; }
     virtual gString write() const { return gString(); }
     // write() appended to out.
@@ -99,7 +102,14 @@ public:
     virtual void expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
                            gRtfFmtStack* fmt_stack, const cRef<gAtxSe>& element,
                            bool structure, bool escape, bool track);
-    virtual int symbol() const { return 0; }
+
+protected:
+    gRtfSDEntry(int kind, int number) : kind_(kind), number_(number) {}
+    bool numbered() const { return kind_ != no_kind && kind_ != RTF::entry_text; }
+
+    static constexpr int no_kind = -1;
+    int kind_ = no_kind;
+    int number_ = 0;
 };
 
 class gTextEntry : public gRtfSDEntry {
@@ -107,7 +117,6 @@ public:
     // With unescape set the text goes through rtf_unescape first.
     gTextEntry(gString t, bool unescape);
 
-    bool is_kind(int k) const override { return k == RTF::entry_text; }
     gString write() const override { return text_; }
     void write_to(std::string& out) const override { out += text_; }
     void add_param(const cRef<gRtfSDEntry>& e) override;
@@ -129,14 +138,13 @@ private:
 // A control word; its parameter list holds at most the numeric parameter.
 class gRtfEntry : public gRtfSDEntry {
 public:
-    explicit gRtfEntry(int number) : number_(number) {}
+    explicit gRtfEntry(int number) : gRtfSDEntry(RTF::entry_word, number) {}
     gRtfEntry(int number, int value);
     // An empty text gives no parameter; another is unescaped.
     gRtfEntry(int number, const gString& param);
-    gRtfEntry(int number, const gRtfSDParm& params) : number_(number), params_(params) {}
+    gRtfEntry(int number, const gRtfSDParm& params)
+        : gRtfSDEntry(RTF::entry_word, number), params_(params) {}
 
-    bool is_kind(int k) const override { return k == RTF::entry_word; }
-    bool has_symbol(int n) const override { return number_ == n; }
     bool has_params() const override { return !params_.empty(); }
     gString write() const override;
     void write_to(std::string& out) const override;
@@ -154,7 +162,6 @@ public:
     bool is_section_word() const override;
     bool is_document_word() const override;
     cRef<gRtfSDEntry> clone() const override;
-    int symbol() const override { return number_; }
     void expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template, gRtfFmtStack* fmt_stack,
                    const cRef<gAtxSe>& element, bool structure, bool escape,
                    bool track) override;
@@ -164,17 +171,17 @@ public:
     gRtfSDParm& content() { return params_; }
 
 protected:
-    int number_;
     gRtfSDParm params_;
 };
 
 // A control symbol; only "\'" has a parameter, its two hexadecimal digits.
 class gRtfCSEntry : public gRtfEntry {
 public:
-    explicit gRtfCSEntry(int number) : gRtfEntry(number) {}
-    gRtfCSEntry(int number, const gString& param) : gRtfEntry(number, param) {}
+    explicit gRtfCSEntry(int number) : gRtfEntry(number) { kind_ = RTF::entry_symbol; }
+    gRtfCSEntry(int number, const gString& param) : gRtfEntry(number, param) {
+        kind_ = RTF::entry_symbol;
+    }
 
-    bool is_kind(int k) const override { return k == RTF::entry_symbol; }
     gString write() const override;
     void write_to(std::string& out) const override;
     cRef<gRtfSDEntry> clone() const override;
@@ -185,11 +192,10 @@ public:
 
 class gMetaEntry : public gRtfSDEntry {
 public:
-    explicit gMetaEntry(int number) : number_(number) {}
-    gMetaEntry(int number, const gRtfSDParm& params) : number_(number), params_(params) {}
+    explicit gMetaEntry(int number) : gRtfSDEntry(RTF::entry_meta, number) {}
+    gMetaEntry(int number, const gRtfSDParm& params)
+        : gRtfSDEntry(RTF::entry_meta, number), params_(params) {}
 
-    bool is_kind(int k) const override { return k == RTF::entry_meta; }
-    bool has_symbol(int n) const override { return number_ == n; }
     bool has_params() const override { return !params_.empty(); }
     gString write() const override;
     void add_param(const cRef<gRtfSDEntry>& e) override { params_.push_back(e); }
@@ -198,7 +204,6 @@ public:
     bool is_table_structure() const override;
     bool closes_table() const override;
     cRef<gRtfSDEntry> clone() const override;
-    int symbol() const override { return number_; }
     // The meta symbol's value for the element.
     void expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template, gRtfFmtStack* fmt_stack,
                    const cRef<gAtxSe>& element, bool structure, bool escape,
@@ -209,7 +214,6 @@ public:
     gRtfSDParm& content() { return params_; }
 
 private:
-    int number_;
     gRtfSDParm params_;
 };
 
