@@ -115,6 +115,43 @@ bool same_entries(const gRtfSDParm& a, const gRtfSDParm& b) {
 void gRtfEntry::expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
                           gRtfFmtStack* fmt_stack, const cRef<gAtxSe>& element, bool structure,
                           bool escape, bool track) {
+    // Most words: no parameter or a text, no structure word, tracked. They are written as
+    // they are, without the lists the others need.
+    const bool with_params = has_params();
+    if ((with_params && !texts_only(params_)) || !track || !fmt_stack ||
+        (structure && rtf_template &&
+         (number_ == RTF::cw_par || number_ == RTF::cw_pard || number_ == RTF::cw_trowd ||
+          number_ == RTF::cw_row || number_ == RTF::cw_cell))) {
+        expand_in_full(out, rtf_template, fmt_stack, element, structure, escape, track);
+        return;
+    }
+    if (with_params && rtf_template)
+        rtf_template->last_tracked_word = number_;
+    static const gString no_param;
+    const gString* param = &no_param;
+    gString written;
+    if (params_.size() == 1) {
+        param = &static_cast<const gTextEntry&>(*params_.front()).text();
+    } else if (with_params) {
+        written = params_.write();
+        param = &written;
+    }
+    const int value =
+        !param->empty() && gRtfTemplate::notes_value(number_) ? std::atoi(param->c_str()) : 0;
+    if (rtf_template)
+        rtf_template->note_control_word(number_, value);
+    const bool same = with_params ? !param->empty() && param->find('\\') == gString::npos
+                                  : param->empty();
+    if (same)
+        fmt_stack->push_control_word(out, number_, *param,
+                                     cRef<gRtfSDEntry>(static_cast<gRtfSDEntry&>(*this)));
+    else
+        fmt_stack->push_control_word(out, number_, *param, cRef<gRtfSDEntry>());
+}
+
+void gRtfEntry::expand_in_full(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
+                               gRtfFmtStack* fmt_stack, const cRef<gAtxSe>& element,
+                               bool structure, bool escape, bool track) {
     // The parameters are expanded into a list of their own: the entry stays as it is, and
     // stands for its result while they expand to themselves.
     // Texts, the most common parameters, expand to themselves unescaped.

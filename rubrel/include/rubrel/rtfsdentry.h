@@ -172,6 +172,12 @@ public:
 
 protected:
     gRtfSDParm params_;
+
+private:
+    // Every case of expand_to, the rare ones included.
+    void expand_in_full(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
+                        gRtfFmtStack* fmt_stack, const cRef<gAtxSe>& element, bool structure,
+                        bool escape, bool track);
 };
 
 // A control symbol; only "\'" has a parameter, its two hexadecimal digits.
