@@ -439,7 +439,11 @@ void gMetaEntry::expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
     if (expands)
         params_.expand_to(expanded, rtf_template, fmt_stack, element, structure, false, track);
     const gRtfSDParm& params = expands || dropped ? expanded : params_;
-    const gString param = params.write();
+    // A single text is its own written form.
+    const bool one_text = params.size() == 1 && params.front()->is_kind(RTF::entry_text);
+    const gString written = one_text ? gString() : params.write();
+    const gString& param =
+        one_text ? static_cast<const gTextEntry&>(*params.front()).text() : written;
     auto unescaped = [](gString t) { return rtf_unescape(t); };
     gRtfTemplate* tpl = rtf_template.get();
 
