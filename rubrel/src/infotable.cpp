@@ -131,9 +131,8 @@ int word(const char* keyword) {
     return RTF::symbols().lookup_control_word(keyword);
 }
 
-// The definition's entries are shared: expanding them leaves them as they are. A new list
-// each time, for the caller to change.
-cRef<gRtfSDParm> style_reference(const rtf_headertable_entry& e) {
+// The definition's entries are shared: expanding them leaves them as they are.
+const gRtfSDParm& reference_words(const rtf_headertable_entry& e) {
     if (!e.reference_words) {
         static const int s = word("\\s"), cs = word("\\cs"), ds = word("\\ds");
         cRef<gRtfSDParm> list(new gRtfSDParm(e.definition_entries));
@@ -145,7 +144,12 @@ cRef<gRtfSDParm> style_reference(const rtf_headertable_entry& e) {
             list->push_back(new gRtfEntry(ds, e.number));
         e.reference_words = list;
     }
-    return new gRtfSDParm(*e.reference_words);
+    return *e.reference_words;
+}
+
+// A new list each time, for the caller to change.
+cRef<gRtfSDParm> style_reference(const rtf_headertable_entry& e) {
+    return new gRtfSDParm(reference_words(e));
 }
 
 cRef<gRtfSDParm> single(int keyword, int value) {
@@ -153,6 +157,21 @@ cRef<gRtfSDParm> single(int keyword, int value) {
 }
 
 }  // namespace
+
+const gRtfSDParm* gStyleTable::shared_reference(const gString& name) const {
+    if (cached_version_ != version()) {
+        by_written_name_.clear();
+        cached_version_ = version();
+    }
+    auto known = by_written_name_.find(name);
+    if (known == by_written_name_.end()) {
+        const rtf_headertable_entry* e = find_name(normalize(name));
+        if (!e)
+            return nullptr;
+        known = by_written_name_.emplace(name, e).first;
+    }
+    return &reference_words(*known->second);
+}
 
 cRef<gRtfSDParm> gStyleTable::reference(const gString& name) const {
     if (const rtf_headertable_entry* e = find_name(normalize(name)))

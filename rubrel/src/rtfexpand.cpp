@@ -494,6 +494,13 @@ void gMetaEntry::expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
     };
     switch (number_) {
     case 13:
+        // Tracked, the style's own words are expanded; a missing style is reported.
+        if (track) {
+            if (const gRtfSDParm* words = tpl->style_table.shared_reference(param)) {
+                words->expand_to(out, rtf_template, fmt_stack, element, structure, false, true);
+                return;
+            }
+        }
         return in_place(tpl->style_table.reference(param));
     case 15:
         return in_place(tpl->font_table.reference(param));
