@@ -101,9 +101,11 @@ struct ReadFiles {
     std::list<tWinTypeEntry> wintypes;
 };
 
+// Never destroyed: the trees go with the next reading, or with the process, which need not
+// take them apart at its end.
 std::unique_ptr<ReadFiles>& last_read() {
-    static std::unique_ptr<ReadFiles> last;
-    return last;
+    static auto* last = new std::unique_ptr<ReadFiles>;
+    return *last;
 }
 
 // The whole file; false when it cannot be read.
