@@ -58,7 +58,8 @@ std::string read_text(const std::string& path) {
 }
 
 // The stages of a run by the start of the status text that opens them; an output's stages
-// are named after its target, for the outputs share their texts.
+// are named after its target, for the outputs share their texts. An output reads the
+// intermediate files ("read") between the start of its run and its template ("start").
 const std::vector<std::pair<const char*, const char*>> analysis_stages = {
     {"Analyzing input files", "script"},
     {"Preprocessing input files", "preprocess"},
@@ -70,6 +71,8 @@ const std::vector<std::pair<const char*, const char*>> analysis_stages = {
     {"Deleting temporary files", "master"},
 };
 const std::vector<std::pair<const char*, const char*>> output_stages = {
+    {"Analyzing intermediate files", "read"},
+    {"Reading RTF document template", "start"},
     {"Transforming the documentation", "transform"},
     {"Generating HTML files", "files"},
     {"Generating RTF files", "files"},
@@ -84,7 +87,7 @@ std::vector<std::string> stage_names() {
         if (names.back() != name)
             names.push_back(name);
     for (const char* t : targets)
-        for (const char* s : {"start", "transform", "files"})
+        for (const char* s : {"start", "read", "transform", "files"})
             names.push_back(std::string(t) + "_" + s);
     return names;
 }

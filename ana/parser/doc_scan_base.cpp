@@ -61,6 +61,18 @@ void doc_scan_base::read_options() {
 
 int doc_scan_base::recognize_keyword(const char* text, int length, kw_shape shape, int kinds,
                                      int& keep, int& next_cond, int rule_line) {
+    // Most lines of unit text are tried as a keyword. The keyword would be the text's
+    // characters other than white space (but for a separator at its end) with single blanks
+    // between them, unless a frame escape takes characters out: a text that starts with a
+    // character no keyword starts with, or has more of them than the longest keyword, is none.
+    if (std::memchr(text, '@', static_cast<std::size_t>(length)) == nullptr) {
+        std::size_t printing = 0;
+        for (int i = 0; i < length; ++i)
+            if (!gString::is_wsp(text[i]) && (printing++ == 0 && !gUEKeywords.may_start(text[i])))
+                return 0;
+        if (printing > gUEKeywords.longest() + 1)
+            return 0;
+    }
     gString word;
     char sep = 0;
     int through_sep = 0;
@@ -195,21 +207,25 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 int doc_scan_base::plain_run_length(const char* text, int length, bool at_line_start) const {
     if (literal_mode || in_table || at_subentry_start || at_line_start || plain_streak < 2)
         return 0;
+    auto marks = [](char c) { return c == '@' || c == '$' || c == '\n'; };
     int words = 0, kept = 0;
     for (int i = 0; i < length;) {
         while (i < length && is_blank(text[i]))
             ++i;
         const int start = i;
-        bool plain = true;
         while (i < length && !is_blank(text[i])) {
-            // An escaped blank belongs to the word; an escaped "@" or "$" still is one.
-            const int n = text[i] == '\\' && i + 1 < length ? 2 : 1;
-            for (int k = i; k < i + n; ++k)
-                if (text[k] == '@' || text[k] == '$' || text[k] == '\n')
-                    plain = false;
-            i += n;
+            // An escaped blank belongs to the word; an escaped "@" or "$" still is one. The
+            // run ends before a word that holds one.
+            if (marks(text[i]))
+                return words >= 2 ? kept : 0;
+            if (text[i] == '\\' && i + 1 < length) {
+                if (marks(text[i + 1]))
+                    return words >= 2 ? kept : 0;
+                ++i;
+            }
+            ++i;
         }
-        if (!plain || i == start)
+        if (i == start)
             break;
         ++words;
         kept = i;
@@ -221,17 +237,23 @@ int doc_scan_base::plain_run_text(const char* text, int length) {
     gString run;
     run.reserve(static_cast<std::size_t>(length));
     bool blank = false;
-    for (const char* p = text, *end = text + length; p != end; ++p) {
+    for (const char *p = text, *end = text + length; p != end;) {
         if (is_blank(*p)) {
             blank = true;
+            ++p;
             continue;
         }
         if (blank)
             run += ' ';
         blank = false;
-        run += *p;
-        if (*p == '\\' && p + 1 != end)
-            run += *++p;
+        // A word at once, an escape taking the character after it along.
+        const char* word = p;
+        while (p != end && !is_blank(*p)) {
+            if (*p == '\\' && p + 1 != end)
+                ++p;
+            ++p;
+        }
+        run.append(word, p);
     }
     doc_lval.clear();
     if (has_frame_escape(run.c_str()))

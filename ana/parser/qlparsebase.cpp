@@ -177,12 +177,17 @@ void strip_comment_line(const char* text, gString& line, char& frame_char, int& 
     const unsigned char last = static_cast<unsigned char>(line.back());
     if (std::isalnum(last) || last == '_' || last == '-' || last == ' ' ||
         (last >= 9 && last <= 13)) {
-        std::size_t end = line.find_last_not_of(" \t\n\v\f\r");
-        line.erase(end == std::string::npos ? 0 : end + 1);
+        // Loops of their own: find_last_not_of looks each character up in the set by a call.
+        std::size_t end = line.size();
+        while (end > 0 && gString::is_wsp(line[end - 1]))
+            --end;
+        line.erase(end);
         frame_char = 0;
         length = static_cast<int>(line.size());
-        std::size_t begin = line.find_first_not_of(" \t\n\v\f\r");
-        line.erase(0, begin == std::string::npos ? line.size() : begin);
+        std::size_t begin = 0;
+        while (begin < line.size() && gString::is_wsp(line[begin]))
+            ++begin;
+        line.erase(0, begin);
         return;
     }
     frame_char = static_cast<char>(last);

@@ -121,6 +121,9 @@ TEST_F(DocScan, Tokens) {
         {"@text Intro body", "BEGIN TEXT_UNIT[@text] NAME\"Intro\" TEXT\" \" TEXT\"body\" TEXT\" \" END"},
         {"@func f\nSee also: g",
          "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" SUB[See also] TEXT\" \" TEXT\"g\" TEXT\" \" END"},
+        // As long as the longest keyword but for its white space.
+        {"@func f\nSee \t  also: g",
+         "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" SUB[See also] TEXT\" \" TEXT\"g\" TEXT\" \" END"},
         {"@func f\na  b\n c", "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" TEXT\"a\" TEXT\" \" TEXT\"b\" "
                               "TEXT\" \" TEXT\" \" TEXT\"c\" TEXT\" \" END"},
         {"@func f\na\n\nb", "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" TEXT\"a\" cmd286 TEXT\"b\" "

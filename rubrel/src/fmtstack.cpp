@@ -32,57 +32,66 @@ void gRtfFmtStack::reset() {
     marks_.assign(1, 0);
 }
 
-gRtfSDParm gRtfFmtStack::take_pending() {
-    gRtfSDParm out;
+void gRtfFmtStack::take_pending(gRtfSDParm& out) {
     for (auto it = written_up_to_; it != groups_.end(); ++it)
         append(out, *it);
     written_up_to_ = groups_.end();
-    return out;
 }
 
 cRef<gRtfSDEntry> gRtfFmtStack::open_group() {
     ++depth_;
     groups_.emplace_back(depth_, false);
-    groups_.back().record(word(RTF::cw_group_open));
+    groups_.back().record(open_brace_);
     pending_open_ = false;
-    return word(RTF::cw_group_open);
+    return open_brace_;
 }
 
 gRtfSDParm gRtfFmtStack::pending_entries() {
-    gRtfSDParm out = take_pending();
-    if (pending_open_)
-        out.push_back(open_group());
+    gRtfSDParm out;
+    pending_entries(out);
     return out;
 }
 
-gRtfSDParm gRtfFmtStack::open_destination(int number, const gString& param, bool with_parent) {
+void gRtfFmtStack::pending_entries(gRtfSDParm& out) {
+    take_pending(out);
+    if (pending_open_)
+        out.push_back(open_group());
+}
+
+void gRtfFmtStack::open_destination(gRtfSDParm& out, int number, const gString& param,
+                                    bool with_parent) {
     ++depth_;
     groups_.emplace_back(depth_, with_parent);
     gRtfFmtStackEntry& g = groups_.back();
-    g.record(word(RTF::cw_group_open));
+    g.record(open_brace_);
     g.record(word(number, param));
     pending_open_ = false;
-    gRtfSDParm out;
     for (const cRef<gRtfSDEntry>& e : g)
         out.push_back(e->clone());
-    return out;
 }
 
-gRtfSDParm gRtfFmtStack::close_to_mark() {
+void gRtfFmtStack::close_to_mark(gRtfSDParm& out) {
     const int d = marks_.back();
     auto start = groups_.begin();
     if (d > 0 && d <= static_cast<int>(groups_.size()))
         start = std::next(groups_.begin(), d);
-    gRtfSDParm out;
     for (auto it = start; it != written_up_to_ && it != groups_.end(); ++it)
-        out.push_back(word(RTF::cw_group_close));
+        out.push_back(close_brace_);
     written_up_to_ = start;
+}
+
+gRtfSDParm gRtfFmtStack::push_control_word(int number, const gString& param,
+                                           const cRef<gRtfSDEntry>& as_written) {
+    gRtfSDParm out;
+    push_control_word(out, number, param, as_written);
     return out;
 }
 
-gRtfSDParm gRtfFmtStack::push_control_word(int number, const gString& param) {
+void gRtfFmtStack::push_control_word(gRtfSDParm& out, int number, const gString& param,
+                                     const cRef<gRtfSDEntry>& as_written) {
     const int c = RTF::word_class_of(number);
-    gRtfSDParm out;
+    // Nothing changes an entry once made: one serves every place the word is written.
+    const auto the_word = [&] { return as_written ? as_written : word(number, param); };
     if (c == RTF::class_destination) {
         const bool with_parent = !pending_open_;
         if (with_parent) {
@@ -90,16 +99,16 @@ gRtfSDParm gRtfFmtStack::push_control_word(int number, const gString& param) {
             Msg::log(Msg::error_detail,
                      depth_ == 0 ? RTF::msg_no_correction : RTF::msg_trying_correction);
         }
-        out = take_pending();
-        append(out, open_destination(number, param, with_parent));
+        take_pending(out);
+        open_destination(out, number, param, with_parent);
         marks_.push_back(depth_);
         written_up_to_ = groups_.end();
-        return out;
+        return;
     }
     if (c == RTF::class_special) {
-        out = pending_entries();
-        out.push_back(word(number, param));
-        return out;
+        pending_entries(out);
+        out.push_back(the_word());
+        return;
     }
     const bool open = number == RTF::cw_group_open;
     const bool close = number == RTF::cw_group_close;
@@ -108,34 +117,34 @@ gRtfSDParm gRtfFmtStack::push_control_word(int number, const gString& param) {
             pending_open_ = true;
         else
             Msg::log(Msg::error, RTF::msg_unbalanced_braces, gString(), gRtfLoc());
-        return out;
+        return;
     }
     const bool document_level = !pending_open_ && depth_ <= 0;
     if (!document_level && (c == RTF::class_section || c == RTF::class_paragraph)) {
-        out = close_to_mark();
-        out.push_back(word(number, param));
-        return out;
+        close_to_mark(out);
+        out.push_back(the_word());
+        return;
     }
     if (!document_level && c == RTF::class_character) {
-        out = take_pending();
+        take_pending(out);
         if (pending_open_)
             out.push_back(open_group());
-        out.push_back(word(number, param));
+        out.push_back(the_word());
         if (!groups_.empty())
-            groups_.back().record(word(number, param));
-        return out;
+            groups_.back().record(the_word());
+        return;
     }
     if (close) {
         if (pending_open_) {
             pending_open_ = false;
-            return out;
+            return;
         }
         --depth_;
         if (groups_.empty())
-            return out;
+            return;
         auto innermost = std::prev(groups_.end());
         if (written_up_to_ == groups_.end())
-            out.push_back(word(RTF::cw_group_close));
+            out.push_back(close_brace_);
         else if (written_up_to_ == innermost)
             written_up_to_ = groups_.end();
         const bool closing_parent = groups_.size() >= 2 && innermost->close_with_parent;
@@ -145,19 +154,18 @@ gRtfSDParm gRtfFmtStack::push_control_word(int number, const gString& param) {
         }
         groups_.pop_back();
         if (closing_parent)
-            append(out, push_control_word(RTF::cw_group_close, gString()));
-        return out;
+            push_control_word(out, RTF::cw_group_close, gString(), cRef<gRtfSDEntry>());
+        return;
     }
     if (open) {
-        out = take_pending();
+        take_pending(out);
         if (pending_open_)
             out.push_back(open_group());
         pending_open_ = true;
-        return out;
+        return;
     }
-    out = take_pending();
+    take_pending(out);
     if (pending_open_)
         out.push_back(open_group());
-    out.push_back(word(number, param));
-    return out;
+    out.push_back(the_word());
 }

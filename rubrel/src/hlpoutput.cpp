@@ -568,29 +568,39 @@ void gHlpProcessor2::pend_table_definition(W& w, const iterator& it, const gRtfS
         output->rtf_template->pending_table_definitions.push_back(level);
 }
 
-void gHlpProcessor2::write(const iterator& it, gRtfSDParm& entries) {
+void gHlpProcessor2::write(const iterator& it, const gRtfSDParm& entries) {
     if ((*it)->GetIndex() == Xe && output->simpleindex)
         return;  // its keywords are in the topic's "K" footnote
-    entries.expand(output->rtf_template, fmt_stack, *it, true, true, true);
-    stream << entries;
+    if (entries.empty())
+        return;
+    gRtfSDParm out;
+    out.reserve(entries.size());
+    entries.expand_to(out, output->rtf_template, fmt_stack.get(), *it, true, true, true);
+    stream << out;
 }
 
 bool gHlpProcessor2::start_element(W& w, const iterator& it) {
     if (w.style_stack.empty() || !w.style_stack.back())
         throw gExcNoInfoAvail(Outbase::txt_no_style_def);
-    gRtfSD def;
-    def = w.style_stack.back()->pre;
-    pend_table_definition(w, it, def);
+    // The style's entries, shared: expanding leaves them as they are. A topic's head, a
+    // contents entry and keep-with-next go into a list of the element's own.
+    const gRtfSD& pre = w.style_stack.back()->pre;
+    pend_table_definition(w, it, pre);
+    gRtfSDParm def;
     const gAtxSe& e = **it;
     switch (e.GetIndex()) {
     case Unit:
+        def = gRtfSDParm(pre);
         topic_head(w, it, def);
         break;
     case Hdline:
-        if (++output->headline_count == 1)
+        if (++output->headline_count == 1) {
+            def = gRtfSDParm(pre);
             def.push_back(new gRtfEntry(cw_keepn));
+        }
         break;
     case HdlToc:
+        def = gRtfSDParm(pre);
         contents_headline(w, it, def);
         break;
     case Section:
@@ -600,7 +610,7 @@ bool gHlpProcessor2::start_element(W& w, const iterator& it) {
     default:
         break;
     }
-    write(it, def);
+    write(it, def.empty() ? static_cast<const gRtfSDParm&>(pre) : def);
     if (e.GetIndex() == PlainText) {
         gRtfSDParm text(cRef<gRtfSDEntry>(new gTextEntry(e.GetText(), false)));
         text.expand(output->rtf_template, fmt_stack, *it, true, true, true);
@@ -612,14 +622,13 @@ bool gHlpProcessor2::start_element(W& w, const iterator& it) {
 bool gHlpProcessor2::end_element(W& w, const iterator& it) {
     if (w.style_stack.empty() || !w.style_stack.back())
         throw gExcNoInfoAvail(Outbase::txt_no_style_def);
-    gRtfSD def;
-    def = w.style_stack.back()->post;
-    pend_table_definition(w, it, def);
-    write(it, def);
+    const gRtfSD& post = w.style_stack.back()->post;
+    pend_table_definition(w, it, post);
+    write(it, post);
     return true;
 }
 
-void gHlpProcessor2::topic_head(W& w, const iterator& it, gRtfSD& def) {
+void gHlpProcessor2::topic_head(W& w, const iterator& it, gRtfSDParm& def) {
     gHlpOutput& out = *output;
     const gAtxSe& e = **it;
     const bool s = has_s(e);
@@ -694,7 +703,7 @@ gString gHlpProcessor2::contents_context(const iterator& unit) {
     return context;
 }
 
-void gHlpProcessor2::contents_headline(W& w, const iterator& it, gRtfSD& def) {
+void gHlpProcessor2::contents_headline(W& w, const iterator& it, gRtfSDParm& def) {
     gAtxTree& t = *w.tree();
     iterator unit;
     if (!t.UpFind(Unit, unit, it)) {

@@ -131,16 +131,25 @@ int word(const char* keyword) {
     return RTF::symbols().lookup_control_word(keyword);
 }
 
+// The definition's entries are shared: expanding them leaves them as they are.
+const gRtfSDParm& reference_words(const rtf_headertable_entry& e) {
+    if (!e.reference_words) {
+        static const int s = word("\\s"), cs = word("\\cs"), ds = word("\\ds");
+        cRef<gRtfSDParm> list(new gRtfSDParm(e.definition_entries));
+        if (e.type == RTF::kind_style_paragraph)
+            list->push_front(new gRtfEntry(s, e.number));
+        else if (e.type == RTF::kind_style_character)
+            list->push_front(new gRtfEntry(cs, e.number));
+        else if (e.type == RTF::kind_style_section)
+            list->push_back(new gRtfEntry(ds, e.number));
+        e.reference_words = list;
+    }
+    return *e.reference_words;
+}
+
+// A new list each time, for the caller to change.
 cRef<gRtfSDParm> style_reference(const rtf_headertable_entry& e) {
-    cRef<gRtfSDParm> list(new gRtfSDParm);
-    *list = e.definition_entries;
-    if (e.type == RTF::kind_style_paragraph)
-        list->push_front(new gRtfEntry(word("\\s"), e.number));
-    else if (e.type == RTF::kind_style_character)
-        list->push_front(new gRtfEntry(word("\\cs"), e.number));
-    else if (e.type == RTF::kind_style_section)
-        list->push_back(new gRtfEntry(word("\\ds"), e.number));
-    return list;
+    return new gRtfSDParm(reference_words(e));
 }
 
 cRef<gRtfSDParm> single(int keyword, int value) {
@@ -148,6 +157,21 @@ cRef<gRtfSDParm> single(int keyword, int value) {
 }
 
 }  // namespace
+
+const gRtfSDParm* gStyleTable::shared_reference(const gString& name) const {
+    if (cached_version_ != version()) {
+        by_written_name_.clear();
+        cached_version_ = version();
+    }
+    auto known = by_written_name_.find(name);
+    if (known == by_written_name_.end()) {
+        const rtf_headertable_entry* e = find_name(normalize(name));
+        if (!e)
+            return nullptr;
+        known = by_written_name_.emplace(name, e).first;
+    }
+    return &reference_words(*known->second);
+}
 
 cRef<gRtfSDParm> gStyleTable::reference(const gString& name) const {
     if (const rtf_headertable_entry* e = find_name(normalize(name)))

@@ -66,21 +66,36 @@ void append_unicode(std::string& out, long unit) {
 
 }  // namespace
 
+namespace {
+
+// The characters that rtf_escape writes otherwise.
+const std::array<bool, 256> escape_special = [] {
+    std::array<bool, 256> t{};
+    t['\\'] = t['{'] = t['}'] = true;
+    for (int c = 128; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] = true;
+    return t;
+}();
+
+std::size_t first_special(const gString& text) {
+    std::size_t first = 0;
+    while (first < text.size() && !escape_special[static_cast<unsigned char>(text[first])])
+        ++first;
+    return first;
+}
+
+}  // namespace
+
+bool rtf_escape_changes(const gString& text) {
+    return first_special(text) != text.size();
+}
+
 // A UTF-8 character up to U+00FF becomes its code page byte, one beyond it "\u"; any other
 // byte of 128 or more is taken as a code page byte as it stands.
 gString& rtf_escape(gString& text) {
     // Most text needs nothing: it is left as it is, and otherwise only from its first
     // character that does.
-    static const std::array<bool, 256> special = [] {
-        std::array<bool, 256> t{};
-        t['\\'] = t['{'] = t['}'] = true;
-        for (int c = 128; c < 256; ++c)
-            t[static_cast<std::size_t>(c)] = true;
-        return t;
-    }();
-    std::size_t first = 0;
-    while (first < text.size() && !special[static_cast<unsigned char>(text[first])])
-        ++first;
+    const std::size_t first = first_special(text);
     if (first == text.size())
         return text;
     std::string out;
@@ -176,6 +191,9 @@ gString ansi_text(const gString& text) {
 }
 
 gString& rtf_unescape(gString& text) {
+    // Every escape starts with a backslash.
+    if (text.find('\\') == std::string::npos)
+        return text;
     for (std::size_t pos = text.find("\\'"); pos != std::string::npos;
          pos = text.find("\\'", pos)) {
         if (pos + 3 < text.size() && (pos == 0 || text[pos - 1] != '\\')) {

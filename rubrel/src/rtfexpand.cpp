@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "baslen/msg.h"
 #include "baslen/qapp.h"
@@ -19,13 +20,17 @@
 
 void gRtfSDParm::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
                         const cRef<gAtxSe>& element, bool structure, bool escape, bool track) {
-    for (auto it = begin(); it != end();) {
-        cRef<gRtfSDEntry> e = *it;
-        gRtfSDParm result =
-            e->expand(rtf_template, fmt_stack, element, structure, escape, track);
-        it = erase(it);
-        splice(it, result);
-    }
+    gRtfSDParm out;
+    out.reserve(size());
+    expand_to(out, rtf_template, fmt_stack.get(), element, structure, escape, track);
+    gRtfSDList::operator=(std::move(out));
+}
+
+void gRtfSDParm::expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
+                           gRtfFmtStack* fmt_stack, const cRef<gAtxSe>& element,
+                           bool structure, bool escape, bool track) const {
+    for (const cRef<gRtfSDEntry>& e : *this)
+        e->expand_to(out, rtf_template, fmt_stack, element, structure, escape, track);
 }
 
 cRef<gRtfSDParm> gRtfSDEntry::expand(const cRef<gRtfTemplate>& rtf_template, gAtxSe& element) {
@@ -34,10 +39,16 @@ cRef<gRtfSDParm> gRtfSDEntry::expand(const cRef<gRtfTemplate>& rtf_template, gAt
                                  true, false, false));
 }
 
-gRtfSDParm gRtfSDEntry::expand(cRef<gRtfTemplate>&, cRef<gRtfFmtStack>, const cRef<gAtxSe>&,
-                               bool, bool, bool) {
-    return gRtfSDParm();
+gRtfSDParm gRtfSDEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
+                               const cRef<gAtxSe>& element, bool structure, bool escape,
+                               bool track) {
+    gRtfSDParm out;
+    expand_to(out, rtf_template, fmt_stack.get(), element, structure, escape, track);
+    return out;
 }
+
+void gRtfSDEntry::expand_to(gRtfSDParm&, cRef<gRtfTemplate>&, gRtfFmtStack*,
+                            const cRef<gAtxSe>&, bool, bool, bool) {}
 
 namespace {
 
@@ -50,44 +61,116 @@ bool white_space_only(const gString& text) {
 
 }  // namespace
 
-gRtfSDParm gTextEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                              const cRef<gAtxSe>&, bool, bool escape, bool track) {
-    gRtfSDParm out;
+void gTextEntry::expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
+                           gRtfFmtStack* fmt_stack, const cRef<gAtxSe>&, bool, bool escape,
+                           bool track) {
+    cRef<gRtfSDEntry> result(static_cast<gRtfSDEntry&>(*this));
     if (escape && !text_.empty()) {
-        rtf_escape(text_);
+        if (rtf_escape_changes(text_)) {
+            gString escaped(text_);
+            result = new gTextEntry(rtf_escape(escaped), false);
+        }
         if (track) {
             if (fmt_stack)
-                out = fmt_stack->pending_entries();
+                fmt_stack->pending_entries(out);
             if (!white_space_only(text_) && rtf_template)
                 rtf_template->clear_paragraph_flag();
         }
     }
-    out.push_back(cRef<gRtfSDEntry>(static_cast<gRtfSDEntry&>(*this)));
-    return out;
+    out.push_back(std::move(result));
 }
 
-gRtfSDParm gRtfCSEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                               const cRef<gAtxSe>&, bool, bool escape, bool track) {
-    gRtfSDParm out;
+void gRtfCSEntry::expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
+                            gRtfFmtStack* fmt_stack, const cRef<gAtxSe>&, bool, bool escape,
+                            bool track) {
     if (track) {
         if (escape && fmt_stack)
-            out = fmt_stack->pending_entries();
+            fmt_stack->pending_entries(out);
         if (rtf_template)
             rtf_template->clear_paragraph_flag();
     }
     out.push_back(cRef<gRtfSDEntry>(static_cast<gRtfSDEntry&>(*this)));
-    return out;
 }
 
-gRtfSDParm gRtfEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                             const cRef<gAtxSe>& element, bool structure, bool escape,
-                             bool track) {
-    (void)escape;
-    if (has_params()) {
+namespace {
+
+bool texts_only(const gRtfSDParm& list) {
+    for (const cRef<gRtfSDEntry>& e : list)
+        if (!e->is_kind(RTF::entry_text))
+            return false;
+    return true;
+}
+
+// Whether two lists hold the same entries in the same order.
+bool same_entries(const gRtfSDParm& a, const gRtfSDParm& b) {
+    auto i = a.begin(), j = b.begin();
+    for (; i != a.end() && j != b.end(); ++i, ++j)
+        if (i->get() != j->get())
+            return false;
+    return i == a.end() && j == b.end();
+}
+
+}  // namespace
+
+void gRtfEntry::expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
+                          gRtfFmtStack* fmt_stack, const cRef<gAtxSe>& element, bool structure,
+                          bool escape, bool track) {
+    // Most words: no parameter or a text, no structure word, tracked. They are written as
+    // they are, without the lists the others need.
+    const bool with_params = has_params();
+    if ((with_params && !texts_only(params_)) || !track || !fmt_stack ||
+        (structure && rtf_template &&
+         (number_ == RTF::cw_par || number_ == RTF::cw_pard || number_ == RTF::cw_trowd ||
+          number_ == RTF::cw_row || number_ == RTF::cw_cell))) {
+        expand_in_full(out, rtf_template, fmt_stack, element, structure, escape, track);
+        return;
+    }
+    if (with_params && rtf_template)
+        rtf_template->last_tracked_word = number_;
+    static const gString no_param;
+    const gString* param = &no_param;
+    gString written;
+    if (params_.size() == 1) {
+        param = &static_cast<const gTextEntry&>(*params_.front()).text();
+    } else if (with_params) {
+        written = params_.write();
+        param = &written;
+    }
+    const int value =
+        !param->empty() && gRtfTemplate::notes_value(number_) ? std::atoi(param->c_str()) : 0;
+    if (rtf_template)
+        rtf_template->note_control_word(number_, value);
+    const bool same = with_params ? !param->empty() && param->find('\\') == gString::npos
+                                  : param->empty();
+    if (same)
+        fmt_stack->push_control_word(out, number_, *param,
+                                     cRef<gRtfSDEntry>(static_cast<gRtfSDEntry&>(*this)));
+    else
+        fmt_stack->push_control_word(out, number_, *param, cRef<gRtfSDEntry>());
+}
+
+void gRtfEntry::expand_in_full(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
+                               gRtfFmtStack* fmt_stack, const cRef<gAtxSe>& element,
+                               bool structure, bool escape, bool track) {
+    // The parameters are expanded into a list of their own: the entry stays as it is, and
+    // stands for its result while they expand to themselves.
+    // Texts, the most common parameters, expand to themselves unescaped.
+    const bool with_params = has_params();
+    const bool expands = with_params && !texts_only(params_);
+    gRtfSDParm expanded;
+    const gRtfSDParm* params = &params_;
+    cRef<gRtfSDEntry> self(static_cast<gRtfSDEntry&>(*this));
+    if (with_params) {
         if (rtf_template)
             (track ? rtf_template->last_tracked_word : rtf_template->last_untracked_word) =
                 number_;
-        params_.expand(rtf_template, fmt_stack, element, structure, false, track);
+    }
+    if (expands) {
+        params_.expand_to(expanded, rtf_template, fmt_stack, element, structure, false, track);
+        if (!same_entries(expanded, params_)) {
+            params = &expanded;
+            self = new gRtfEntry(number_, expanded);
+        }
     }
     if (structure && rtf_template) {
         gRtfSDParm replaced;
@@ -97,7 +180,7 @@ gRtfSDParm gRtfEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack
         else if (number_ == RTF::cw_pard)
             replaced = rtf_template->pard_entries();
         else if (track && number_ == RTF::cw_trowd)
-            replaced = rtf_template->open_table(fmt_stack, element);
+            replaced = rtf_template->open_table(nullptr, element);  // the stack is not read
         else if (track && number_ == RTF::cw_row)
             replaced = rtf_template->row_entries();
         else if (track && number_ == RTF::cw_cell)
@@ -105,22 +188,39 @@ gRtfSDParm gRtfEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack
         else
             replace = false;
         if (replace) {
-            replaced.expand(rtf_template, fmt_stack, element, false, escape, track);
-            return replaced;
+            replaced.expand_to(out, rtf_template, fmt_stack, element, false, escape, track);
+            return;
         }
     }
     if (track) {
-        const gString param = params_.empty() ? gString() : params_.write();
-        const int value = param.empty() ? 0 : std::atoi(param.c_str());
+        // A single text is its own written form.
+        gString written;
+        const gString* param = &written;
+        if (params->size() == 1 && params->front()->is_kind(RTF::entry_text))
+            param = &static_cast<const gTextEntry&>(*params->front()).text();
+        else if (!params->empty())
+            written = params->write();
+        const int value = !param->empty() && gRtfTemplate::notes_value(number_)
+                              ? std::atoi(param->c_str())
+                              : 0;
         if (rtf_template)
             rtf_template->note_control_word(number_, value);
-        if (fmt_stack)
-            return fmt_stack->push_control_word(number_, param);
-        return gRtfSDParm(cRef<gRtfSDEntry>(static_cast<gRtfSDEntry&>(*this)));
+        if (fmt_stack) {
+            // The stack writes the word as its number and parameter text give it: the entry
+            // itself when it reads the same (a parameter without escapes).
+            const bool same = params->empty()
+                                  ? param->empty()
+                                  : !param->empty() && param->find('\\') == gString::npos;
+            fmt_stack->push_control_word(out, number_, *param,
+                                         same ? self : cRef<gRtfSDEntry>());
+            return;
+        }
+        out.push_back(std::move(self));
+        return;
     }
     if (rtf_template)
         rtf_template->last_untracked_word = number_;
-    return gRtfSDParm(cRef<gRtfSDEntry>(static_cast<gRtfSDEntry&>(*this)));
+    out.push_back(std::move(self));
 }
 
 namespace {
@@ -316,22 +416,34 @@ gString val2twips(cRef<gRtfTemplate>& rtf_template, int control_word, const gStr
 
 }  // namespace RTF
 
-gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                              const cRef<gAtxSe>& element, bool structure, bool escape,
-                              bool track) {
+void gMetaEntry::expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
+                           gRtfFmtStack* fmt_stack, const cRef<gAtxSe>& element, bool structure,
+                           bool escape, bool track) {
+    // What the meta symbol gives goes after what out holds.
+    const auto give = [&out](gRtfSDParm&& list) { out.splice(out.end(), list); };
+    const auto give_one = [&out](cRef<gRtfSDEntry>&& e) { out.push_back(std::move(e)); };
     const char* name = RTF::meta_name(number_);
     if (RTF::meta_takes_params(number_) && params_.empty()) {
         gString text(name);
         text += number_text(RTF::meta_min_params(number_));
         Msg::log(Msg::error, RTF::msg_symbol_min_params, text, gRtfLoc());
-        return gRtfSDParm();
+        return;
     }
-    if (!RTF::meta_takes_params(number_) && !params_.empty()) {
+    // The parameters are expanded into a list of their own: the entry stays as it is.
+    // Texts, the most common parameters, expand to themselves.
+    const bool dropped = !RTF::meta_takes_params(number_) && !params_.empty();
+    if (dropped)
         Msg::log(Msg::error, RTF::msg_symbol_no_param, name, gRtfLoc());
-        params_.clear();
-    }
-    params_.expand(rtf_template, fmt_stack, element, structure, false, track);
-    const gString param = params_.write();
+    const bool expands = !dropped && !texts_only(params_);
+    gRtfSDParm expanded;
+    if (expands)
+        params_.expand_to(expanded, rtf_template, fmt_stack, element, structure, false, track);
+    const gRtfSDParm& params = expands || dropped ? expanded : params_;
+    // A single text is its own written form.
+    const bool one_text = params.size() == 1 && params.front()->is_kind(RTF::entry_text);
+    const gString written = one_text ? gString() : params.write();
+    const gString& param =
+        one_text ? static_cast<const gTextEntry&>(*params.front()).text() : written;
     auto unescaped = [](gString t) { return rtf_unescape(t); };
     gRtfTemplate* tpl = rtf_template.get();
 
@@ -339,11 +451,11 @@ gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
     // text is; as the parameters of another symbol they stay as they are.
     auto user_text = [escape](gString t) { return escape ? rtf_escape(t) : t; };
     if (number_ >= 0 && number_ <= 8)
-        return gRtfSDParm(
+        return give_one(
             text_entry(user_text(element ? element->GetParm(number_) : gString()), false));
     switch (number_) {
     case 9:
-        return gRtfSDParm(text_entry(RTF::calc_indent(param), true));
+        return give_one(text_entry(RTF::calc_indent(param), true));
     case 10: {
         const std::string target = option_text(Qapp::options, "target", "rtf");
         cRef<cObj> sub = Qapp::options / target;
@@ -355,81 +467,84 @@ gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
         auto p = [&](int n) {
             return user_text(RTF::help_keyword_text(element ? element->GetParm(n) : gString()));
         };
-        return RTF::make_index_entry(p(1), p(2), p(3), p(4), p(5), gString(sep.c_str()),
-                                     user_text(gString(subst.c_str())), level < 0 ? 0 : level,
-                                     target == "hlp");
+        return give(RTF::make_index_entry(p(1), p(2), p(3), p(4), p(5), gString(sep.c_str()),
+                                          user_text(gString(subst.c_str())),
+                                          level < 0 ? 0 : level, target == "hlp"));
     }
     case 11:
-        return gRtfSDParm(new gRtfEntry(RTF::cw_par));
+        return give_one(new gRtfEntry(RTF::cw_par));
     case 12:
-        return gRtfSDParm(new gRtfEntry(RTF::cw_line));
+        return give_one(new gRtfEntry(RTF::cw_line));
     }
     if (number_ < 0 || number_ > 32) {
         Msg::log(Msg::error, RTF::msg_unknown_meta, gString(), gRtfLoc());
         gString t(name);
         t += param;
-        return gRtfSDParm(text_entry(t, true));
+        return give_one(text_entry(t, true));
     }
     if (!tpl)
-        return gRtfSDParm();  // nothing to look up without a template
+        return;  // nothing to look up without a template
     // A selection stands for words written in its place: tracked, they pass the format
     // stack like those words, so a held-back brace comes first and the group records them.
     auto in_place = [&](const cRef<gRtfSDParm>& words) {
-        gRtfSDParm out(*words);  // a fresh list: nothing else holds its entries
         if (track)
-            out.expand(rtf_template, fmt_stack, element, structure, false, true);
-        return out;
+            words->expand_to(out, rtf_template, fmt_stack, element, structure, false, true);
+        else
+            give(std::move(*words));  // a list of its own, made for this reference
     };
     switch (number_) {
     case 13:
+        // Tracked, the style's own words are expanded; a missing style is reported.
+        if (track) {
+            if (const gRtfSDParm* words = tpl->style_table.shared_reference(param)) {
+                words->expand_to(out, rtf_template, fmt_stack, element, structure, false, true);
+                return;
+            }
+        }
         return in_place(tpl->style_table.reference(param));
     case 15:
         return in_place(tpl->font_table.reference(param));
     case 17:
         return in_place(tpl->color_table.reference(param));
     case 19:
-        return *tpl->file_table.reference(param);
+        return give(std::move(*tpl->file_table.reference(param)));
     case 14:
-        return gRtfSDParm(text_entry(number_text(tpl->style_table.number(param)), false));
+        return give_one(text_entry(number_text(tpl->style_table.number(param)), false));
     case 16:
-        return gRtfSDParm(text_entry(number_text(tpl->font_table.number(param)), false));
+        return give_one(text_entry(number_text(tpl->font_table.number(param)), false));
     case 18:
-        return gRtfSDParm(text_entry(number_text(tpl->color_table.number(param)), false));
+        return give_one(text_entry(number_text(tpl->color_table.number(param)), false));
     case 20:
-        return gRtfSDParm(
+        return give_one(
             text_entry(number_text(tpl->file_table.number(unescaped(param))), false));
     case 21:
         if (track)
-            return tpl->open_table(fmt_stack, element);
-        return gRtfSDParm(new gMetaEntry(21, gRtfSDParm(text_entry(param, true))));
+            return give(tpl->open_table(nullptr, element));  // the stack is not read
+        return give_one(new gMetaEntry(21, gRtfSDParm(text_entry(param, true))));
     case 22:
         if (track)
-            return tpl->close_table();
-        {
-            gRtfSDParm copy;
-            copy = params_;
-            return gRtfSDParm(new gMetaEntry(22, copy));
-        }
+            return give(tpl->close_table());
+        return give_one(new gMetaEntry(22, params));
     case 23: {
         const int word = track ? tpl->last_tracked_word : tpl->last_untracked_word;
-        return gRtfSDParm(text_entry(RTF::val2twips(rtf_template, word, param), true));
+        return give_one(text_entry(RTF::val2twips(rtf_template, word, param), true));
     }
     case 24:
-        return *tpl->font_table.entries();
+        return give(std::move(*tpl->font_table.entries()));
     case 25:
-        return *tpl->file_table.entries();
+        return give(std::move(*tpl->file_table.entries()));
     case 26:
-        return *tpl->color_table.entries();
+        return give(std::move(*tpl->color_table.entries()));
     case 27:
-        return *tpl->style_table.entries();
+        return give(std::move(*tpl->style_table.entries()));
     case 28:
-        return *tpl->doc_info.entries();
+        return give(std::move(*tpl->doc_info.entries()));
     case 29:
-        return *tpl->sect_info.entries();
+        return give(std::move(*tpl->sect_info.entries()));
     case 30:
-        return gRtfSDParm(text_entry(tpl->list_table, true));
+        return give_one(text_entry(tpl->list_table, true));
     case 31:
-        return gRtfSDParm(text_entry(tpl->list_override_table, true));
+        return give_one(text_entry(tpl->list_override_table, true));
     case 32: {
         std::string cmd = option_text(Qapp::options_ini, "srclink_editor_cmd", "xdg-open");
         gString args(option_text(Qapp::options_ini, "srclink_editor_args", "$file").c_str());
@@ -439,9 +554,9 @@ gRtfSDParm gMetaEntry::expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStac
         replace_all(a, "$line", "$3");
         gString c(cmd.c_str());
         rtf_escape(c);
-        return parsed(c + ", " + gString(a.c_str()), "dialog");
+        return give(parsed(c + ", " + gString(a.c_str()), "dialog"));
     }
     default:
-        return gRtfSDParm();
+        return;
     }
 }

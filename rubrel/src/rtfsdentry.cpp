@@ -17,20 +17,25 @@ gRtfSDParm& gRtfSDParm::operator=(const gRtfSDParm& other) {
 
 gString gRtfSDParm::write() const {
     gString text;
+    write_to(text);
+    return text;
+}
+
+void gRtfSDParm::write_to(std::string& text) const {
     bool word_pending = false;
     for (const cRef<gRtfSDEntry>& e : *this) {
         if (word_pending && e->is_kind(RTF::entry_text))
-            text += " ";
-        text += e->write();
+            text += ' ';
+        e->write_to(text);
         word_pending = e->is_kind(RTF::entry_word) && !e->has_symbol(RTF::cw_group_open) &&
                        !e->has_symbol(RTF::cw_group_close);
     }
     if (word_pending)
-        text += " ";
-    return text;
+        text += ' ';
 }
 
-gTextEntry::gTextEntry(gString t, bool unescape) : text_(std::move(t)) {
+gTextEntry::gTextEntry(gString t, bool unescape)
+    : gRtfSDEntry(RTF::entry_text, 0), text_(std::move(t)) {
     if (unescape)
         rtf_unescape(text_);
 }
@@ -40,20 +45,28 @@ void gTextEntry::add_param(const cRef<gRtfSDEntry>& e) {
         text_ += e->write();
 }
 
-gRtfEntry::gRtfEntry(int number, int value) : number_(number) {
+gRtfEntry::gRtfEntry(int number, int value) : gRtfSDEntry(RTF::entry_word, number) {
     params_.push_back(new gTextEntry(gString(std::to_string(value).c_str()), false));
 }
 
-gRtfEntry::gRtfEntry(int number, const gString& param) : number_(number) {
+gRtfEntry::gRtfEntry(int number, const gString& param) : gRtfSDEntry(RTF::entry_word, number) {
     if (!param.empty())
         params_.push_back(new gTextEntry(param, true));
 }
 
 gString gRtfEntry::write() const {
-    gString text(RTF::is_destination(number_) ? "\\*" : "");
-    text += RTF::keyword(number_);
-    text += params_.write();
+    gString text;
+    write_to(text);
     return text;
+}
+
+void gRtfEntry::write_to(std::string& text) const {
+    text += RTF::written_word(number_);
+    // Mostly a number: one text, written as it is.
+    if (params_.size() == 1 && params_.front()->is_kind(RTF::entry_text))
+        text += static_cast<const gTextEntry&>(*params_.front()).text();
+    else
+        params_.write_to(text);
 }
 
 bool gRtfEntry::opens_table() const { return gRtfSymbolTables::opens_table(number_); }
@@ -87,10 +100,15 @@ cRef<gRtfSDEntry> gRtfEntry::clone() const {
 }
 
 gString gRtfCSEntry::write() const {
-    gString text(RTF::keyword(number_));
-    if (number_ == RTF::cw_hex)
-        text += params_.write();
+    gString text;
+    write_to(text);
     return text;
+}
+
+void gRtfCSEntry::write_to(std::string& text) const {
+    text += RTF::keyword(number_);
+    if (number_ == RTF::cw_hex)
+        params_.write_to(text);
 }
 
 cRef<gRtfSDEntry> gRtfCSEntry::clone() const {

@@ -244,16 +244,16 @@ void gRtfProcessor::write_style(W& w, const iterator& it, const gRtfSD& def) {
     // Most elements have no words before or after them.
     if (def.empty() && def.open_count() == 0)
         return;
-    // Expanding replaces the entries and escapes texts in place: it works on clones. The
-    // table definition is read from def itself.
-    gRtfSDParm work;
-    work = def;
+    // Expanding leaves the style's entries as they are: their results go to a list of their
+    // own. The table definition is read from def itself.
     if (def.open_count() > 0) {
         auto levels = render_tmp_td<gRtfTDProcessor>(w, it);
         for (const auto& level : levels)
             output->rtf_template->pending_table_definitions.push_back(level);
     }
-    work.expand(output->rtf_template, fmt_stack, *it, true, true, true);
+    gRtfSDParm work;
+    work.reserve(def.size());
+    def.expand_to(work, output->rtf_template, fmt_stack.get(), *it, true, true, true);
     stream << work;
 }
 

@@ -21,85 +21,100 @@ bool only_white_space(const gString& text) {
 
 }  // namespace
 
+namespace {
+constexpr std::size_t text_piece = 64 * 1024;
+}
+
 gRubrelStream::~gRubrelStream() {
     flush_window();
+    write_text();
 }
 
 void gRubrelStream::flush_window() {
-    while (!window_.empty())
-        write_oldest();
+    for (const cRef<gRtfSDEntry>& e : held_)
+        write_entry(*e);
+    held_.clear();
+}
+
+void gRubrelStream::write_text() {
+    if (text_.empty())
+        return;
+    std::ofstream::write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+}
+
+int gRubrelStream::open(int mode, int flags) {
+    text_.clear();
+    return gOutStream::open(mode, flags);
 }
 
 void gRubrelStream::close() {
     flush_window();
+    write_text();
     gOutStream::close();
     after_control_ = false;
-}
-
-void gRubrelStream::write_oldest() {
-    cRef<gRtfSDEntry> e = window_.front();
-    window_.pop_front();
-    --pending_;
-    --mark_;
-    write_entry(*e);
 }
 
 void gRubrelStream::write_entry(const gRtfSDEntry& entry) {
     const bool control = is_control_word(entry) && entry.symbol() != RTF::cw_group_open &&
                          entry.symbol() != RTF::cw_group_close;
-    std::ofstream& file = *this;
     if (after_control_ && !control)
-        file.put(' ');
-    // Text, most of what is written, goes out without a copy.
-    if (entry.is_kind(RTF::entry_text)) {
-        const gString& text = static_cast<const gTextEntry&>(entry).text();
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    } else {
-        const gString text = entry.write();
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    }
+        text_ += ' ';
+    entry.write_to(text_);
     after_control_ = control;
+    if (text_.size() >= text_piece)
+        write_text();
 }
 
-void gRubrelStream::note(const gRtfSDEntry& entry) {
+gRubrelStream::effect gRubrelStream::effect_of(const gRtfSDEntry& entry) {
     if (is_control_word(entry)) {
         const int s = entry.symbol();
-        if (s == RTF::cw_par || s == RTF::cw_line) {
-            mark_ = static_cast<int>(pending_);
-            return;
-        }
+        if (s == RTF::cw_par || s == RTF::cw_line)
+            return effect::mark;
         if (s == RTF::cw_trowd || s == RTF::cw_row ||
             RTF::word_class_of(s) == RTF::class_special)
-            mark_ = -1;
+            return effect::ends_hold;
     } else if (entry.is_kind(RTF::entry_text)) {
         if (!only_white_space(static_cast<const gTextEntry&>(entry).text()))
-            mark_ = -1;
+            return effect::ends_hold;
     } else if (entry.is_kind(RTF::entry_symbol)) {
-        mark_ = -1;
+        return effect::ends_hold;
     }
+    return effect::keeps_mark;
 }
 
 void gRubrelStream::push(const cRef<gRtfSDEntry>& entry) {
     if (!entry)
         return;
-    if (is_control_word(*entry) && entry->symbol() == RTF::cw_cell && mark_ >= 0) {
-        for (int before = mark_; before > 0; --before)
-            write_oldest();
-        window_.pop_front();  // the paragraph mark
-        while (!window_.empty()) {
-            cRef<gRtfSDEntry> e = window_.front();
-            window_.pop_front();
-            if (!(is_control_word(*e) && RTF::word_class_of(e->symbol()) == RTF::class_paragraph))
-                write_entry(*e);
+    if (!held_.empty() && is_control_word(*entry) && entry->symbol() == RTF::cw_cell) {
+        // The mark goes, and so do the paragraph words after it.
+        for (std::size_t i = 1; i < held_.size(); ++i) {
+            const gRtfSDEntry& e = *held_[i];
+            if (!(is_control_word(e) && RTF::word_class_of(e.symbol()) == RTF::class_paragraph))
+                write_entry(e);
         }
-        pending_ = 0;
-        mark_ = -1;
+        held_.clear();
     }
-    note(*entry);
-    window_.push_back(entry);
-    ++pending_;
-    while (pending_ > limit_)
-        write_oldest();
+    // Only the latest mark can still go: what came before it is written as it is.
+    switch (effect_of(*entry)) {
+    case effect::mark:
+        flush_window();
+        held_.push_back(entry);
+        return;
+    case effect::ends_hold:
+        flush_window();
+        break;
+    case effect::keeps_mark:
+        if (!held_.empty()) {
+            held_.push_back(entry);
+            // A mark among the latest limit_ entries only.
+            if (held_.size() > limit_)
+                flush_window();
+            return;
+        }
+        break;
+    }
+    write_entry(*entry);
 }
 
 gRubrelStream& operator<<(gRubrelStream& os, const gRtfSDParm& list) {

@@ -539,6 +539,18 @@ gRtfSymbolTables& symbols() {
 }
 
 const char* keyword(int number) { return word_row(number).keyword; }
+
+std::string_view written_word(int number) {
+    // Made once, for every entry writes its word.
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> w(control_word_count);
+        for (int n = 0; n < control_word_count; ++n)
+            w[static_cast<std::size_t>(n)] =
+                std::string(word_rows[n].destination ? "\\*" : "") + word_rows[n].keyword;
+        return w;
+    }();
+    return words[static_cast<std::size_t>(number >= 0 && number < control_word_count ? number : 0)];
+}
 bool is_destination(int number) { return word_row(number).destination; }
 int word_class_of(int number) { return word_row(number).word_class; }
 int word_kind_of(int number) { return word_row(number).kind; }

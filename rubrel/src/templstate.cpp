@@ -15,7 +15,6 @@ constexpr int cw_li = 117;
 constexpr int cw_ri = 118;
 constexpr int cw_plain = 306;
 constexpr int cw_fs = 321;
-constexpr int cw_intbl = 102;
 constexpr int cw_footnote = 413;
 constexpr int cw_annotation = 419;
 
@@ -35,6 +34,10 @@ void gRtfValueStack::reset(int depth) {
 void gRtfValueStack::leave(int depth) {
     if (!pairs_.empty() && pairs_.back().second == depth)
         pairs_.pop_back();
+}
+
+bool gRtfTemplate::notes_value(int number) {
+    return number == cw_li || number == cw_ri || number == cw_fs;
 }
 
 void gRtfTemplate::note_control_word(int number, int value) {
@@ -94,8 +97,8 @@ void gRtfTemplate::end_annotation() {
 gRtfSDParm gRtfTemplate::par_entries() const {
     gRtfSDParm out;
     if (!paragraph_ended) {
-        out.push_back(new gTextEntry("\n", false));
-        out.push_back(new gRtfEntry(RTF::cw_par));
+        out.push_back(line_end_);
+        out.push_back(par_);
     }
     return out;
 }
@@ -105,9 +108,9 @@ bool gRtfTemplate::in_valid_table() const {
 }
 
 gRtfSDParm gRtfTemplate::pard_entries() const {
-    gRtfSDParm out(new gRtfEntry(RTF::cw_pard));
+    gRtfSDParm out(pard_);
     if (in_valid_table())
-        out.push_back(new gRtfEntry(cw_intbl));
+        out.push_back(intbl_);
     return out;
 }
 

@@ -130,7 +130,18 @@ TEST(InfoTable, References) {
     styles.reference(3)->clear();
     EXPECT_EQ(styles.reference(3)->write(), "\\s3\\b\\fs28 ");
     EXPECT_EQ(log.lines(), "");
+    // The shared words are the same; a missing style has none and is not reported there.
+    ASSERT_NE(styles.shared_reference("Heading  1"), nullptr);
+    EXPECT_EQ(styles.shared_reference("Heading  1")->write(), "\\s3\\b\\fs28 ");
+    EXPECT_EQ(styles.shared_reference("none"), nullptr);
+    EXPECT_EQ(log.lines(), "");
     EXPECT_TRUE(styles.reference("none")->empty());
+    // A table filled anew is read anew under the names found before.
+    styles.clear();
+    styles.insert(4, "heading 1", style("heading 1", 4, 15, "\\i"));
+    ASSERT_NE(styles.shared_reference("Heading  1"), nullptr);
+    EXPECT_EQ(styles.shared_reference("Heading  1")->write(), "\\s4\\i ");
+    EXPECT_EQ(styles.shared_reference("strong"), nullptr);
 
     gFontTable fonts;
     fonts.insert(1, "arial", entry("arial", 1, "{\\f1 Arial;}"));

@@ -114,7 +114,8 @@ TEST_F(Stream, WindowIsWrittenOnDestruction) {
     for (const cRef<gRtfSDEntry>& e : entries("a \\par"))
         list.push_back(e);
     s << list;
-    EXPECT_EQ(s.window().size(), 2u);
+    // The paragraph mark waits for what follows; the text before it is written.
+    EXPECT_EQ(s.window().size(), 1u);
     EXPECT_EQ(list.size(), 2u);
 }
 

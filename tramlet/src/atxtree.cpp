@@ -24,7 +24,14 @@ gAtxSe::gAtxSe(const gAtxSym& sym, std::string_view t, int l)
 }
 
 gAtxSe::gAtxSe(const gAtxSe& other) : cShared(), line(other.line), index(other.index) {
-    *this = other;
+    if (!other.data)
+        return;
+    // The block as it stands, up to the text's end and its NUL: a copy has no room to spare.
+    const std::size_t text_at = static_cast<std::size_t>(other.text_area() - other.data);
+    const std::size_t size = text_at + other.word(text_size) + 1;
+    data = static_cast<char*>(::operator new(size));
+    std::memcpy(data, other.data, size);
+    set_word(text_room, other.word(text_size));
 }
 
 gAtxSe& gAtxSe::operator=(const gAtxSe& other) {
@@ -254,4 +261,12 @@ gString gAtxTree::outfile() const {
         return (*it)->GetParm(0);
     Msg::log(Msg::error, Tramlet::msg_no_outfile, gString());
     return gString();
+}
+
+cRef<gAtxTree> gAtxTree::deep_copy() const {
+    cRef<gAtxTree> copy(new gAtxTree);
+    copy->copy_from(*this, [](const cRef<gAtxSe>& e) {
+        return e ? cRef<gAtxSe>(new gAtxSe(*e)) : cRef<gAtxSe>();
+    });
+    return copy;
 }

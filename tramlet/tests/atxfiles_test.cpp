@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "atxdump.h"
@@ -183,29 +184,101 @@ TEST_F(AtxFiles, MissingFilesEndTheRead) {
               log.lines().substr(log.lines().rfind('|') + 1));
 }
 
+// The outputs of a run read the same files one after the other: a file read before without
+// fault is not read again, but each reading still gets trees of its own, which its output
+// changes freely, the same lines and the same progress; a byte changed is read anew.
+TEST_F(AtxFiles, AFileReadAgainGivesTreesOfItsOwn) {
+    testsupport::TempDir dir;
+    const std::string section = testsupport::read_file(data + "/run/sec_a.atx");
+    dir.write("sec_a.atx", section);
+    dir.write("sub/sec_b.atx", testsupport::read_file(data + "/run/sub/sec_b.atx"));
+    const std::string master =
+        dir.write("manual.atc", testsupport::read_file(data + "/run/manual.atc"));
+    auto read = [&](gAtxFiles& into, std::string& lines) {
+        log.got.clear();
+        std::list<tWinTypeEntry> types;
+        const int result = ParseAtx(master, into, types);
+        lines = log.lines() + " progress " + std::to_string(Qapp::progress.pos()) + "/" +
+                std::to_string(Qapp::progress.total()) + " types " +
+                std::to_string(types.size()) + " units " + std::to_string(into.unit_count);
+        return result;
+    };
+    gAtxFiles first, second, third;
+    std::string first_lines, lines;
+    ASSERT_EQ(0, read(first, first_lines)) << first_lines;
+    const std::string tree = dump(*std::next(first.begin())->tree);
+    EXPECT_NE(std::string::npos, tree.find("\"Cls\"")) << tree;
+    // The first output changes its trees.
+    for (auto it = first.back().tree->begin(); it != first.back().tree->end(); ++it)
+        (*it)->SetParm(0, "changed");
+
+    ASSERT_EQ(0, read(second, lines));
+    EXPECT_EQ(first_lines, lines);
+    EXPECT_EQ(entries(first), entries(second));
+    EXPECT_EQ(tree, dump(*std::next(second.begin())->tree));
+    EXPECT_NE(first.back().tree.get(), second.back().tree.get());
+    EXPECT_NE(first.front().tree.get(), second.front().tree.get());
+    for (const tAtxFileEntry& entry : second)
+        for (auto it = entry.tree->begin(); it != entry.tree->end(); ++it)
+            (*it)->SetText("changed too");
+    gAtxFiles again;
+    ASSERT_EQ(0, read(again, lines));
+    EXPECT_EQ(tree, dump(*std::next(again.begin())->tree));
+
+    // One byte of the section changed, its length kept.
+    std::string changed = section;
+    changed.replace(changed.find("{Cls}"), 5, "{Clt}");
+    dir.write("sec_a.atx", changed);
+    ASSERT_EQ(0, read(third, lines));
+    EXPECT_EQ(first_lines, lines);
+    std::string want = tree;
+    want.replace(want.find("\"Cls\""), 5, "\"Clt\"");
+    EXPECT_EQ(want, dump(*std::next(third.begin())->tree));
+}
+
+// A reading that reported a fault tells it again the next time.
+TEST_F(AtxFiles, AReadWithFaultsIsNotTakenAgain) {
+    const std::string master = data + "/bad/master.atc";
+    const int result = ParseAtx(master, files, wintypes);
+    const std::string first = reports();
+    log.got.clear();
+    gAtxFiles again;
+    EXPECT_EQ(result, ParseAtx(master, again, wintypes));
+    EXPECT_EQ(first, reports());
+    EXPECT_NE(std::string::npos, first.find("ERROR 1014")) << first;
+}
+
 // A break ends the read by its own exception, for the output to report as a stop: no error
 // blames the files it was reading.
 TEST_F(AtxFiles, BreakDuringTheReadEndsIt) {
-    // The break command comes once the unit of the master has been read.
-    Baslen::SetStatusSink([](const gString&) {
-        if (Qapp::progress.pos() >= 1)
-            Qapp::user_break = true;
-    });
-    bool thrown = false;
-    try {
-        ParseAtx(data + "/run/manual.atc", files, wintypes);
-    } catch (const gExcUserBreak&) {
-        thrown = true;
+    // Once as the first reading of the files, once after they were read without a break.
+    for (const bool read_before : {false, true}) {
+        if (read_before) {
+            gAtxFiles earlier;
+            ASSERT_EQ(0, ParseAtx(data + "/run/manual.atc", earlier, wintypes));
+        }
+        log.got.clear();
+        // The break command comes once the unit of the master has been read.
+        Baslen::SetStatusSink([](const gString&) {
+            if (Qapp::progress.pos() >= 1)
+                Qapp::user_break = true;
+        });
+        bool thrown = false;
+        try {
+            ParseAtx(data + "/run/manual.atc", files, wintypes);
+        } catch (const gExcUserBreak&) {
+            thrown = true;
+        }
+        Baslen::SetStatusSink(nullptr);
+        bool broke = Qapp::user_break;
+        Qapp::user_break = false;
+        EXPECT_TRUE(broke) << read_before;
+        EXPECT_TRUE(thrown) << read_before;
+        EXPECT_EQ(std::string::npos, log.got.find("ERROR")) << log.got;
+        // The first section was begun, the second never.
+        EXPECT_NE(std::string::npos, log.got.find("/run/sec_a.atx")) << read_before;
+        EXPECT_EQ(std::string::npos, log.got.find("sec_b.atx")) << read_before;
     }
-    Baslen::SetStatusSink(nullptr);
-    bool broke = Qapp::user_break;
-    Qapp::user_break = false;
-    EXPECT_TRUE(broke);
-    EXPECT_TRUE(thrown);
-    EXPECT_EQ(std::string::npos, log.got.find("ERROR")) << log.got;
-    // The first section was begun, the second never.
-    EXPECT_NE(std::string::npos, log.got.find("/run/sec_a.atx"));
-    EXPECT_EQ(std::string::npos, log.got.find("sec_b.atx"));
 }
 
 }  // namespace

@@ -67,17 +67,32 @@ bool plain_text(const gString& text) {
 // above 127 is taken as Latin-1 and written as its character reference. With all_marks the
 // text is the user's: "&" and both quotation marks become references too, in running text and
 // in attribute values alike; a style definition's own text keeps its entities.
+// The characters that append_escaped writes otherwise: one table for the user's text (every
+// mark) and one for a style definition's.
+struct EscapeTable {
+    bool stops[2][256] = {};
+    constexpr EscapeTable() {
+        for (int marks = 0; marks < 2; ++marks) {
+            for (int c = 128; c < 256; ++c)
+                stops[marks][c] = true;
+            stops[marks][static_cast<unsigned char>('<')] = true;
+            stops[marks][static_cast<unsigned char>('>')] = true;
+        }
+        for (char c : {'&', '"', '\''})
+            stops[1][static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr EscapeTable escape_table;
+
 void append_escaped(gString& out, std::string_view text, bool all_marks) {
     if (out.empty())
         out.reserve(text.size());
-    auto special = [all_marks](char c) {
-        return c == '<' || c == '>' || (all_marks && (c == '&' || c == '"' || c == '\''));
-    };
+    const bool* const stops = escape_table.stops[all_marks ? 1 : 0];
     const std::size_t size = text.size();
     for (std::size_t at = 0; at < size; ++at) {
         // Plain ASCII passes in runs.
         std::size_t run = at;
-        while (run < size && static_cast<unsigned char>(text[run]) <= 127 && !special(text[run]))
+        while (run < size && !stops[static_cast<unsigned char>(text[run])])
             ++run;
         out.append(text, at, run - at);
         at = run;

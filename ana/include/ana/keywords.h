@@ -2,6 +2,8 @@
 // comment and script languages, and the document variables.
 #pragma once
 
+#include <bitset>
+
 #include <map>
 #include <vector>
 
@@ -49,6 +51,15 @@ public:
 class gUEKeywordTable : public gGlobalHash<cRef<gKwd>> {
 public:
     void reset() override;
+    bool insert(const gString& key, const cRef<gKwd>& value) override;
+    // No key is longer, and every key starts with one of these characters: most texts a
+    // keyword could start are told apart by the two.
+    std::size_t longest() const { return longest_; }
+    bool may_start(char c) const { return first_chars_.test(static_cast<unsigned char>(c)); }
+
+private:
+    std::size_t longest_ = 0;
+    std::bitset<256> first_chars_;
 };
 
 // The @-commands with their grammar tokens (257 to 333); filled by init, kept by reset.

@@ -61,8 +61,20 @@ void insert_keywords(gUEKeywordTable& table, const cRef<cObj>& kwd, MakeEntry ma
 
 }  // namespace
 
+bool gUEKeywordTable::insert(const gString& key, const cRef<gKwd>& value) {
+    if (!gGlobalHash<cRef<gKwd>>::insert(key, value))
+        return false;
+    if (key.size() > longest_)
+        longest_ = key.size();
+    if (!key.empty())
+        first_chars_.set(static_cast<unsigned char>(key[0]));
+    return true;
+}
+
 void gUEKeywordTable::reset() {
     gGlobalHash<cRef<gKwd>>::reset();
+    longest_ = 0;
+    first_chars_.reset();
     cRef<cObj> ana_map = Qapp::options / "ana";
     if (cRef<cObj> units = setting_member(ana_map, "srcpat_unit")) {
         for (cIterObj it = units->begin(); it.valid(); ++it) {

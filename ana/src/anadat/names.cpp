@@ -126,7 +126,11 @@ gString atx_code_escape(const gString& text) {
 }
 
 gString atx_written_escape(const gString& text) {
-    if (text.find_first_of("{}") == std::string::npos && (text.empty() || text.back() != '\\'))
+    // A loop of its own: find_first_of looks each character up in the set by a call.
+    bool brace = false;
+    for (const char c : text)
+        brace = brace || c == '{' || c == '}';
+    if (!brace && (text.empty() || text.back() != '\\'))
         return text;
     gString s;
     s.reserve(text.size() + 4);

@@ -131,7 +131,13 @@ bool is_marker(const cRef<gString>& piece) {
 }
 
 bool is_plain(const cRef<gString>& piece) {
-    return piece && !piece->wsp_only() && piece->find_first_of("@$") == std::string::npos;
+    if (!piece || piece->wsp_only())
+        return false;
+    // A loop of its own: find_first_of looks each character up in the set by a call.
+    for (const char c : *piece)
+        if (c == '@' || c == '$')
+            return false;
+    return true;
 }
 
 bool is_single_blank(const cRef<gString>& piece) {

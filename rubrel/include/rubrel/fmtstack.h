@@ -9,6 +9,7 @@
 #include "baslen/gstring.h"
 #include "core/cref.h"
 #include "rubrel/rtfsdentry.h"
+#include "rubrel/symtables.h"
 
 // One open group: the words that (re)open it (brace, destination word, character words).
 class gRtfFmtStackEntry : public gRtfSDParm {
@@ -29,10 +30,16 @@ public:
     gRtfFmtStack() = default;
     virtual ~gRtfFmtStack() = default;
 
-    // The entries to write in place of the control word.
-    gRtfSDParm push_control_word(int number, const gString& param);
+    // The entries to write in place of the control word. as_written, when given, is an
+    // entry that writes the same as the word made of number and param, to stand for it.
+    gRtfSDParm push_control_word(int number, const gString& param,
+                                 const cRef<gRtfSDEntry>& as_written = cRef<gRtfSDEntry>());
+    // The same, appended to out.
+    void push_control_word(gRtfSDParm& out, int number, const gString& param,
+                           const cRef<gRtfSDEntry>& as_written);
     // The openings and formatting still held back, to write before a text or symbol.
     gRtfSDParm pending_entries();
+    void pending_entries(gRtfSDParm& out);
     // Back to the state of a new stack.
     void reset();
 
@@ -42,11 +49,15 @@ public:
 private:
     using group_list = std::list<gRtfFmtStackEntry>;
 
-    gRtfSDParm take_pending();
+    // Each appends what it gives to out.
+    void take_pending(gRtfSDParm& out);
     cRef<gRtfSDEntry> open_group();
-    gRtfSDParm open_destination(int number, const gString& param, bool with_parent);
-    gRtfSDParm close_to_mark();
+    void open_destination(gRtfSDParm& out, int number, const gString& param, bool with_parent);
+    void close_to_mark(gRtfSDParm& out);
 
+    // The braces it writes: nothing changes an entry once made, so one of each serves.
+    const cRef<gRtfSDEntry> open_brace_{new gRtfEntry(RTF::cw_group_open)};
+    const cRef<gRtfSDEntry> close_brace_{new gRtfEntry(RTF::cw_group_close)};
     group_list groups_;
     int depth_ = 0;
     bool pending_open_ = false;

@@ -56,9 +56,9 @@ public:
 
 private:
     void pend_table_definition(W& w, const iterator& it, const gRtfSD& def);
-    void write(const iterator& it, gRtfSDParm& entries);
-    void topic_head(W& w, const iterator& it, gRtfSD& def);
-    void contents_headline(W& w, const iterator& it, gRtfSD& def);
+    void write(const iterator& it, const gRtfSDParm& entries);
+    void topic_head(W& w, const iterator& it, gRtfSDParm& def);
+    void contents_headline(W& w, const iterator& it, gRtfSDParm& def);
     gString contents_context(const iterator& unit);
 };
 

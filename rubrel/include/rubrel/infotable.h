@@ -4,6 +4,8 @@
 
 #include <iosfwd>
 #include <map>
+#include <string>
+#include <unordered_map>
 
 #include "baslen/gstring.h"
 #include "core/cref.h"
@@ -32,6 +34,7 @@ public:
         }
         by_name_.emplace(name, number);
         by_number_.emplace(number, entry);
+        ++version_;
     }
     const E* find(const N& number) const {
         auto it = by_number_.find(number);
@@ -45,14 +48,18 @@ public:
     void clear() {
         by_number_.clear();
         by_name_.clear();
+        ++version_;
     }
     bool empty() const { return by_number_.empty(); }
+    // Changes with every insertion and clearing: what is looked up can be kept till then.
+    unsigned long version() const { return version_; }
     // Entries in ascending number order.
     const std::map<N, E>& numbers() const { return by_number_; }
 
 private:
     std::map<N, E> by_number_;
     std::map<K, N> by_name_;
+    unsigned long version_ = 0;
 };
 
 // One entry of any header table.
@@ -64,6 +71,9 @@ struct rtf_headertable_entry {
     int value = 0;       // a colour as 0xRRGGBB
     int type = 0;        // styles: 15 paragraph, 16 character, 17 section
     int number = 0;
+    // What a reference to the entry inserts, made at the first one: nothing changes an
+    // entry once made, so every reference shares them.
+    mutable cRef<gRtfSDParm> reference_words;
 };
 
 class gInfoTable : public gDIMap<int, gString, rtf_headertable_entry> {
@@ -99,10 +109,18 @@ public:
     // its number after it; an empty list for a missing style (reported).
     cRef<gRtfSDParm> reference(const gString& name) const;
     cRef<gRtfSDParm> reference(int number) const;
+    // The same words, shared by every reference to the style, which nothing may change;
+    // null for a missing style (not reported: reference reports it).
+    const gRtfSDParm* shared_reference(const gString& name) const;
     const char* table_name() const override { return "StyleTable"; }
 
 protected:
     const char* opening() const override { return "{\\stylesheet "; }
+
+private:
+    // The entries of the names references were written with, as the table stood.
+    mutable std::unordered_map<std::string, const rtf_headertable_entry*> by_written_name_;
+    mutable unsigned long cached_version_ = 0;
 };
 
 class gFontTable : public gInfoTable {

@@ -6,6 +6,8 @@
 // Puts a backslash before "\", "{" and "}"; writes a UTF-8 character up to U+00FF and any
 // other byte from 128 as "\'hh", a UTF-8 character beyond U+00FF as "\uN?"; in place.
 gString& rtf_escape(gString& text);
+// Whether rtf_escape would change the text.
+bool rtf_escape_changes(const gString& text);
 // Turns "\'hh" (unless its backslash is itself escaped), "\{", "\}" and "\\" back into
 // characters; in place.
 gString& rtf_unescape(gString& text);

@@ -2,32 +2,53 @@
 // and the entry lists that hold them.
 #pragma once
 
-#include <list>
+#include <string>
+#include <utility>
 
 #include "baslen/gstring.h"
 #include "core/cref.h"
+#include "core/cinlinevec.h"
 
 class gRtfSDEntry;
 class gRtfTemplate;
 class gRtfFmtStack;
 class gAtxSe;
 
-// An ordered list of shared entries. Copying shares the entries; assignment clones them.
-class gRtfSDParm : public std::list<cRef<gRtfSDEntry>>, public cShared {
+// The sequence an entry list is: the writers make and drop millions of them, most of one or
+// two entries, which it holds in place.
+using gRtfSDList = cInlineVec<cRef<gRtfSDEntry>, 2>;
+
+// An ordered list of shared entries. Copying shares the entries; assignment clones them;
+// moving takes the other's entries over.
+class gRtfSDParm : public gRtfSDList, public cShared {
 public:
     gRtfSDParm() = default;
     explicit gRtfSDParm(const cRef<gRtfSDEntry>& entry) { push_back(entry); }
-    gRtfSDParm(const gRtfSDParm& other) : std::list<cRef<gRtfSDEntry>>(other), cShared() {}
+    gRtfSDParm(const gRtfSDParm& other) : gRtfSDList(other), cShared() {}
+    gRtfSDParm(gRtfSDParm&& other) noexcept : gRtfSDList(std::move(other)), cShared() {}
     gRtfSDParm& operator=(const gRtfSDParm& other);
+    gRtfSDParm& operator=(gRtfSDParm&& other) noexcept {
+        gRtfSDList::operator=(std::move(other));
+        return *this;
+    }
     virtual ~gRtfSDParm() = default;
 
     // The RTF text: a blank between a control word and following text, and at the end
     // after a final control word.
     gString write() const;
+    // The same text appended to out.
+    void write_to(std::string& out) const;
     // Expands every entry the list holds now and puts its result in its place.
     void expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
                 const cRef<gAtxSe>& element, bool structure, bool escape, bool track);
-    void append(const gRtfSDParm& other) { insert(end(), other.begin(), other.end()); }
+    // The results of expanding every entry, appended to out; the list stays as it is.
+    void expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template, gRtfFmtStack* fmt_stack,
+                   const cRef<gAtxSe>& element, bool structure, bool escape, bool track) const;
+    void append(const gRtfSDParm& other) {
+        reserve(size() + other.size());
+        for (const cRef<gRtfSDEntry>& e : other)
+            push_back(e);
+    }
 };
 
 
@@ -43,10 +64,15 @@ public:
     gRtfSDEntry& operator=(const gRtfSDEntry&) = delete;
     virtual ~gRtfSDEntry() = default;
 
-    virtual bool is_kind(int) const { return false; }
-    virtual bool has_symbol(int) const { return false; }
+    // Kind and number are the entry's own, not asked of its class: the writers ask them of
+    // every entry they write.
+    bool is_kind(int k) const { return kind_ == k; }
+    bool has_symbol(int n) const { return numbered() && number_ == n; }
+    int symbol() const { return numbered() ? number_ : 0; }
     virtual bool has_params() const { return false; }
     virtual gString write() const { return gString(); }
+    // write() appended to out.
+    virtual void write_to(std::string& out) const { out += write(); }
     virtual void add_param(const cRef<gRtfSDEntry>&) {}
     virtual gString write_params() const { return gString(); }
     virtual bool opens_table() const { return false; }
@@ -70,10 +96,20 @@ public:
     cRef<gRtfSDParm> expand(const cRef<gRtfTemplate>& rtf_template, gAtxSe& element);
     bool opens() const { return opens_table(); }
     bool closes() const { return closes_table(); }
-    virtual gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                              const cRef<gAtxSe>& element, bool structure, bool escape,
-                              bool track);
-    virtual int symbol() const { return 0; }
+    gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
+                      const cRef<gAtxSe>& element, bool structure, bool escape, bool track);
+    // The same, appended to out: the whole expansion of a list goes into one list.
+    virtual void expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
+                           gRtfFmtStack* fmt_stack, const cRef<gAtxSe>& element,
+                           bool structure, bool escape, bool track);
+
+protected:
+    gRtfSDEntry(int kind, int number) : kind_(kind), number_(number) {}
+    bool numbered() const { return kind_ != no_kind && kind_ != RTF::entry_text; }
+
+    static constexpr int no_kind = -1;
+    int kind_ = no_kind;
+    int number_ = 0;
 };
 
 class gTextEntry : public gRtfSDEntry {
@@ -81,15 +117,15 @@ public:
     // With unescape set the text goes through rtf_unescape first.
     gTextEntry(gString t, bool unescape);
 
-    bool is_kind(int k) const override { return k == RTF::entry_text; }
     gString write() const override { return text_; }
+    void write_to(std::string& out) const override { out += text_; }
     void add_param(const cRef<gRtfSDEntry>& e) override;
     gString write_params() const override { return text_; }
     bool has_leading_text() const override { return !text_.empty() && text_[0] != '\n'; }
     cRef<gRtfSDEntry> clone() const override { return new gTextEntry(text_, false); }
-    gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                      const cRef<gAtxSe>& element, bool structure, bool escape,
-                      bool track) override;
+    void expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template, gRtfFmtStack* fmt_stack,
+                   const cRef<gAtxSe>& element, bool structure, bool escape,
+                   bool track) override;
     const gString& content() const { return text_; }
 
     const gString& text() const { return text_; }
@@ -102,16 +138,16 @@ private:
 // A control word; its parameter list holds at most the numeric parameter.
 class gRtfEntry : public gRtfSDEntry {
 public:
-    explicit gRtfEntry(int number) : number_(number) {}
+    explicit gRtfEntry(int number) : gRtfSDEntry(RTF::entry_word, number) {}
     gRtfEntry(int number, int value);
     // An empty text gives no parameter; another is unescaped.
     gRtfEntry(int number, const gString& param);
-    gRtfEntry(int number, const gRtfSDParm& params) : number_(number), params_(params) {}
+    gRtfEntry(int number, const gRtfSDParm& params)
+        : gRtfSDEntry(RTF::entry_word, number), params_(params) {}
 
-    bool is_kind(int k) const override { return k == RTF::entry_word; }
-    bool has_symbol(int n) const override { return number_ == n; }
     bool has_params() const override { return !params_.empty(); }
     gString write() const override;
+    void write_to(std::string& out) const override;
     void add_param(const cRef<gRtfSDEntry>& e) override { params_.push_back(e); }
     gString write_params() const override { return params_.write(); }
     bool opens_table() const override;
@@ -126,41 +162,46 @@ public:
     bool is_section_word() const override;
     bool is_document_word() const override;
     cRef<gRtfSDEntry> clone() const override;
-    int symbol() const override { return number_; }
-    gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                      const cRef<gAtxSe>& element, bool structure, bool escape,
-                      bool track) override;
+    void expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template, gRtfFmtStack* fmt_stack,
+                   const cRef<gAtxSe>& element, bool structure, bool escape,
+                   bool track) override;
 
     const gRtfSDParm& params() const { return params_; }
     gRtfSDParm& params() { return params_; }
     gRtfSDParm& content() { return params_; }
 
 protected:
-    int number_;
     gRtfSDParm params_;
+
+private:
+    // Every case of expand_to, the rare ones included.
+    void expand_in_full(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template,
+                        gRtfFmtStack* fmt_stack, const cRef<gAtxSe>& element, bool structure,
+                        bool escape, bool track);
 };
 
 // A control symbol; only "\'" has a parameter, its two hexadecimal digits.
 class gRtfCSEntry : public gRtfEntry {
 public:
-    explicit gRtfCSEntry(int number) : gRtfEntry(number) {}
-    gRtfCSEntry(int number, const gString& param) : gRtfEntry(number, param) {}
+    explicit gRtfCSEntry(int number) : gRtfEntry(number) { kind_ = RTF::entry_symbol; }
+    gRtfCSEntry(int number, const gString& param) : gRtfEntry(number, param) {
+        kind_ = RTF::entry_symbol;
+    }
 
-    bool is_kind(int k) const override { return k == RTF::entry_symbol; }
     gString write() const override;
+    void write_to(std::string& out) const override;
     cRef<gRtfSDEntry> clone() const override;
-    gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                      const cRef<gAtxSe>& element, bool structure, bool escape,
-                      bool track) override;
+    void expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template, gRtfFmtStack* fmt_stack,
+                   const cRef<gAtxSe>& element, bool structure, bool escape,
+                   bool track) override;
 };
 
 class gMetaEntry : public gRtfSDEntry {
 public:
-    explicit gMetaEntry(int number) : number_(number) {}
-    gMetaEntry(int number, const gRtfSDParm& params) : number_(number), params_(params) {}
+    explicit gMetaEntry(int number) : gRtfSDEntry(RTF::entry_meta, number) {}
+    gMetaEntry(int number, const gRtfSDParm& params)
+        : gRtfSDEntry(RTF::entry_meta, number), params_(params) {}
 
-    bool is_kind(int k) const override { return k == RTF::entry_meta; }
-    bool has_symbol(int n) const override { return number_ == n; }
     bool has_params() const override { return !params_.empty(); }
     gString write() const override;
     void add_param(const cRef<gRtfSDEntry>& e) override { params_.push_back(e); }
@@ -169,18 +210,16 @@ public:
     bool is_table_structure() const override;
     bool closes_table() const override;
     cRef<gRtfSDEntry> clone() const override;
-    int symbol() const override { return number_; }
     // The meta symbol's value for the element.
-    gRtfSDParm expand(cRef<gRtfTemplate>& rtf_template, cRef<gRtfFmtStack> fmt_stack,
-                      const cRef<gAtxSe>& element, bool structure, bool escape,
-                      bool track) override;
+    void expand_to(gRtfSDParm& out, cRef<gRtfTemplate>& rtf_template, gRtfFmtStack* fmt_stack,
+                   const cRef<gAtxSe>& element, bool structure, bool escape,
+                   bool track) override;
 
     const gRtfSDParm& params() const { return params_; }
     gRtfSDParm& params() { return params_; }
     gRtfSDParm& content() { return params_; }
 
 private:
-    int number_;
     gRtfSDParm params_;
 };
 

@@ -14,6 +14,7 @@
 #include "rubrel/rtfparse.h"
 #include "rubrel/rtfsdentry.h"
 #include "rubrel/rtftable.h"
+#include "rubrel/symtables.h"
 
 class gRtfFmtStack;
 class gAtxSe;
@@ -58,8 +59,10 @@ public:
 
     // Writing state of the style output.
 
-    // Every control word expanded with tracking; value is its parameter (0 without).
+    // Every control word expanded with tracking; value is its parameter (0 without), read
+    // only for the words whose notes_value is true.
     void note_control_word(int number, int value);
+    static bool notes_value(int number);
     void clear_paragraph_flag() { paragraph_ended = false; }
     gRtfSDParm par_entries() const;
     gRtfSDParm pard_entries() const;
@@ -92,6 +95,13 @@ public:
 
 protected:
     void end_annotation();
+
+    // The words and line end that par_entries and pard_entries give, shared: nothing changes
+    // an entry once made.
+    const cRef<gRtfSDEntry> line_end_{new gTextEntry("\n", false)};
+    const cRef<gRtfSDEntry> par_{new gRtfEntry(RTF::cw_par)};
+    const cRef<gRtfSDEntry> pard_{new gRtfEntry(RTF::cw_pard)};
+    const cRef<gRtfSDEntry> intbl_{new gRtfEntry(RTF::cw_intbl)};
     // In a table whose definition is usable.
     bool in_valid_table() const;
 

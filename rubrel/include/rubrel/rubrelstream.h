@@ -1,9 +1,10 @@
-// The RTF output stream: takes style-definition entries, keeps a window of the latest ones
-// so that a paragraph mark right before a table cell mark can be dropped, and writes the
+// The RTF output stream: takes style-definition entries, holds back a paragraph mark among
+// the latest ones so that it can be dropped right before a table cell mark, and writes the
 // blanks that end control words.
 #pragma once
 
-#include <deque>
+#include <string>
+#include <vector>
 
 #include "baslen/gstring.h"
 #include "core/cref.h"
@@ -17,24 +18,33 @@ public:
     gRubrelStream() = default;
     ~gRubrelStream() override;
 
-    // Takes one entry; entries reach the file when they leave the window.
+    // Takes one entry. It is written at once, unless a paragraph mark among the latest
+    // limit_ entries, with nothing after it that a cell mark would keep it for, holds it back.
     void push(const cRef<gRtfSDEntry>& entry);
+    // A new file starts with nothing held from an earlier one.
+    int open(int mode, int flags) override;
+    using gOutStream::open;
     // Writes the window, then closes the file.
     void close() override;
 
-    // Entries not yet written, oldest first.
-    const std::deque<cRef<gRtfSDEntry>>& window() const { return window_; }
+    // Entries not yet written, oldest first: the paragraph mark held back and what followed.
+    const std::vector<cRef<gRtfSDEntry>>& window() const { return held_; }
 
 private:
-    void note(const gRtfSDEntry& entry);
-    void write_oldest();
+    // What an entry does to a held paragraph mark.
+    enum class effect { mark, keeps_mark, ends_hold };
+    static effect effect_of(const gRtfSDEntry& entry);
     void write_entry(const gRtfSDEntry& entry);
     void flush_window();
+    void write_text();
 
-    std::deque<cRef<gRtfSDEntry>> window_;
-    unsigned pending_ = 0;
-    const unsigned limit_ = 40;
-    int mark_ = -1;
+    // What left the window, written to the file in large pieces: an entry is mostly a few
+    // characters.
+    std::string text_;
+
+    // The held paragraph mark first, then the entries after it; empty while none is held.
+    std::vector<cRef<gRtfSDEntry>> held_;
+    static constexpr std::size_t limit_ = 40;
     bool after_control_ = false;
 };
 

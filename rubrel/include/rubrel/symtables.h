@@ -2,7 +2,11 @@
 // and the sets of control words that classify entries for the table machinery.
 #pragma once
 
+#include <map>
+#include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "baslen/gstring.h"
 #include "core/cref.h"
@@ -32,6 +36,7 @@ enum word_kind { kind_flag = 0, kind_value = 1, kind_toggle = 2, kind_symbol = 3
 inline constexpr int cw_group_open = 1;
 inline constexpr int cw_group_close = 2;
 inline constexpr int cw_pard = 99;
+inline constexpr int cw_intbl = 102;
 inline constexpr int cw_trowd = 261;
 inline constexpr int cw_cell = 375;
 inline constexpr int cw_row = 376;
@@ -45,6 +50,8 @@ inline constexpr int meta_close_table = 22;
 // empty keyword) or of the empty meta symbol.
 const char* keyword(int number);
 bool is_destination(int number);
+// The word as an entry writes it: the keyword, "\*" in front for a destination.
+std::string_view written_word(int number);
 int word_class_of(int number);
 int word_kind_of(int number);
 const char* meta_name(int number);

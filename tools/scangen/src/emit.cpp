@@ -123,11 +123,11 @@ Output emit(const RuleSet& rules, const Tables& t, const std::string& name,
         words.push_back(w);
     }
     const bool blanks = rules.blank_line != 0;
-    // An automaton of up to some hundred states also gets its moves as one full table, so
+    // An automaton of up to some two thousand states also gets its moves as one full table, so
     // that a move is a single look-up; it lies in the program's read-only data, where a
     // scan touches few of its rows.
     const int state_bytes = t.jam <= 255 ? 1 : 2;
-    const bool full_moves = (t.jam + 1) * 256 * state_bytes <= 512 * 1024;
+    const bool full_moves = (t.jam + 1) * 256 * state_bytes <= 1024 * 1024;
     // For each state the rule it accepts first when that rule needs nothing beyond its end
     // and its action never rejects, so that the later ones never run; -1 for a state that
     // accepts nothing, -2 for the others.

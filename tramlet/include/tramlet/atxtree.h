@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "baslen/gstring.h"
+#include "core/cinlinevec.h"
 #include "core/cref.h"
 
 // The numbers are stored and compared by every user of the tree and must not change; the
@@ -340,7 +341,9 @@ public:
 
         node* node_;
         node* header_ = nullptr;
-        std::vector<node*> stack_;
+        // The ancestors: a tree is seldom deeper than this holds in place, and positions are
+        // copied all the time.
+        cInlineVec<node*, 12> stack_;
     };
     using iterator = preorder_iterator;
 
@@ -554,18 +557,27 @@ private:
     }
 
     void copy_from(const tree& other) {
+        copy_from(other, [](const T& v) -> const T& { return v; });
+    }
+
+protected:
+    // Appends a copy of other's nodes, each value made by make from the original's.
+    template <class Make>
+    void copy_from(const tree& other, Make make) {
         // Parallel walk in preorder; the stacks hold the copies of the open parents.
         std::vector<node*> parents;
         for (preorder_iterator it = other.begin(); it != other.end(); ++it) {
             parents.resize(it.depth());
             node* p = parents.empty() ? head_ : parents.back();
-            node* n = new node(*it);
+            node* n = new node(make(*it));
             link_before(p, p, n, n);
             ++size_;
             if (it.has_children())
                 parents.push_back(n);
         }
     }
+
+private:
 
     // The header lives in the tree: the parser makes a small tree for every element.
     node header_;
@@ -606,4 +618,7 @@ public:
 
     // Parameter 0 of the first Outfile element; reported as missing when empty or absent.
     gString outfile() const;
+
+    // A tree of the same shape whose elements are copies of these, shared with nothing.
+    cRef<gAtxTree> deep_copy() const;
 };
