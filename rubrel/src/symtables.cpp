@@ -1,7 +1,9 @@
 #include "rubrel/symtables.h"
 
 #include <string_view>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 

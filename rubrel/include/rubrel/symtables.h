@@ -2,11 +2,7 @@
 // and the sets of control words that classify entries for the table machinery.
 #pragma once
 
-#include <map>
-#include <set>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "baslen/gstring.h"
 #include "core/cref.h"
