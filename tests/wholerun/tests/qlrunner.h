@@ -79,10 +79,36 @@ public:
     std::string tmp() const { return dir_.file("tmp"); }
 
     // Starts qlrun with args; the standard output and error streams go to one pipe.
+    // Everything the child needs is made before the fork: a test may have threads, and the
+    // child of a threaded process must not allocate (a lock held by another thread at the
+    // fork is never released there).
     void start(const std::vector<std::string>& args) {
+        const std::string here = std::filesystem::current_path().string();
+        const std::string user_ns =
+            mount_ns.empty() ? std::string() : mount_ns.substr(0, mount_ns.rfind('/')) + "/user";
+        std::map<std::string, std::string> set = {{"TMPDIR", tmp()},
+                                                  {"XDG_CONFIG_HOME", dir_.file("config")}};
+        for (const auto& [name, value] : env)
+            set[name] = value;
+        std::vector<std::string> env_texts;
+        for (char** e = environ; *e; ++e) {
+            const char* eq = std::strchr(*e, '=');
+            if (!eq || !set.count(std::string(*e, static_cast<std::size_t>(eq - *e))))
+                env_texts.emplace_back(*e);
+        }
+        for (const auto& [name, value] : set)
+            env_texts.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (std::string& text : env_texts)
+            envp.push_back(text.data());
+        envp.push_back(nullptr);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const bool other_user = geteuid() != 0;
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        const std::string here = std::filesystem::current_path().string();
         pid_ = fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
@@ -92,9 +118,8 @@ public:
             close(fds[1]);
             // Entering a mount namespace moves to its root: the working folder comes back.
             // Without root the mounts lie in a user namespace of the test's, entered first.
-            if (!mount_ns.empty() && geteuid() != 0) {
-                const std::string user = mount_ns.substr(0, mount_ns.rfind('/')) + "/user";
-                const int ns = open(user.c_str(), O_RDONLY | O_CLOEXEC);
+            if (!mount_ns.empty() && other_user) {
+                const int ns = open(user_ns.c_str(), O_RDONLY | O_CLOEXEC);
                 if (ns < 0 || setns(ns, CLONE_NEWUSER) != 0)
                     _exit(125);
                 close(ns);
@@ -108,8 +133,11 @@ public:
             if (!cwd.empty() && chdir(cwd.c_str()) != 0)
                 _exit(126);
             // As nohup leaves them: ignored from the start.
-            for (const int sig : ignored_signals)
-                ::signal(sig, SIG_IGN);
+            for (const int sig : ignored_signals) {
+                struct sigaction ignore = {};
+                ignore.sa_handler = SIG_IGN;
+                sigaction(sig, &ignore, nullptr);
+            }
             if (core_limit) {
                 struct rlimit limit = {*core_limit, *core_limit};
                 // Without the right to raise the hard limit: as far as it goes.
@@ -129,21 +157,12 @@ public:
                 _exit(124);
             if (mask)
                 ::umask(*mask);
-            setenv("TMPDIR", tmp().c_str(), 1);
-            setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
-            for (const auto& [name, value] : env)
-                setenv(name.c_str(), value.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            // Last before the exec: the test's own allocator may need to map more until then.
             if (address_space_limit >= 0) {
                 const struct rlimit limit = {static_cast<rlim_t>(address_space_limit),
                                              static_cast<rlim_t>(address_space_limit)};
                 setrlimit(RLIMIT_AS, &limit);
             }
-            execv(program.c_str(), argv.data());
+            execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }
         close(fds[1]);
@@ -266,10 +285,15 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    // Runs qlrun with args to its end; the log gathers the output of every run.
+    // Runs qlrun with args to its end; the log gathers the output of every run. A run that
+    // never ends fails the test instead of holding up the suite.
     int run(const std::vector<std::string>& args) {
+        timed_out = false;
         start(args);
-        return finish();
+        const int status = finish_within(run_limit);
+        if (timed_out)
+            ADD_FAILURE() << "qlrun did not end within " << run_limit.count() << " s:\n" << log;
+        return status;
     }
 
     // The names of the temporary files ("~ql...") in its temporary folder.
@@ -294,6 +318,7 @@ public:
     std::optional<mode_t> mask;               // the file-creation mask of the run
     std::string log;
     bool timed_out = false;
+    std::chrono::seconds run_limit{600};      // how long run waits for the end
     int wait_status = 0;                      // as waitpid told it, a core dumped included
 
 private:
