@@ -52,6 +52,29 @@ inline bool read_for(int fd, std::string& log, std::chrono::milliseconds limit) 
     return true;
 }
 
+// The environment of a child, made before the fork (the child of a threaded process must not
+// allocate): this process's own with the names of set given their values.
+class ChildEnv {
+public:
+    explicit ChildEnv(const std::map<std::string, std::string>& set) {
+        for (char** e = environ; *e; ++e) {
+            const char* eq = std::strchr(*e, '=');
+            if (!eq || !set.count(std::string(*e, static_cast<std::size_t>(eq - *e))))
+                texts_.emplace_back(*e);
+        }
+        for (const auto& [name, value] : set)
+            texts_.push_back(name + "=" + value);
+        for (std::string& text : texts_)
+            pointers_.push_back(text.data());
+        pointers_.push_back(nullptr);
+    }
+    char** get() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> texts_;
+    std::vector<char*> pointers_;
+};
+
 class QlRun {
 public:
     // QL_QLRUN names another qlrun to drive (to try the tests against an older build).
@@ -90,18 +113,7 @@ public:
                                                   {"XDG_CONFIG_HOME", dir_.file("config")}};
         for (const auto& [name, value] : env)
             set[name] = value;
-        std::vector<std::string> env_texts;
-        for (char** e = environ; *e; ++e) {
-            const char* eq = std::strchr(*e, '=');
-            if (!eq || !set.count(std::string(*e, static_cast<std::size_t>(eq - *e))))
-                env_texts.emplace_back(*e);
-        }
-        for (const auto& [name, value] : set)
-            env_texts.push_back(name + "=" + value);
-        std::vector<char*> envp;
-        for (std::string& text : env_texts)
-            envp.push_back(text.data());
-        envp.push_back(nullptr);
+        ChildEnv child_env(set);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -162,7 +174,7 @@ public:
                                              static_cast<rlim_t>(address_space_limit)};
                 setrlimit(RLIMIT_AS, &limit);
             }
-            execve(program.c_str(), argv.data(), envp.data());
+            execve(program.c_str(), argv.data(), child_env.get());
             _exit(127);
         }
         close(fds[1]);

@@ -42,6 +42,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using wholerun::ChildEnv;
 using wholerun::count;
 using wholerun::error_lines;
 using wholerun::MountSpace;
@@ -245,6 +246,13 @@ public:
         command += "; true";
         const std::string tmp = dir_.file("tmp"), config = dir_.file("config");
         const std::string status = status_file();
+        ChildEnv child_env({{"TMPDIR", tmp},
+                            {"XDG_CONFIG_HOME", config},
+                            {"HOME", dir_.path()},
+                            {"QL_STATUS", status}});
+        char* const argv[] = {const_cast<char*>("bash"), const_cast<char*>("--norc"),
+                              const_cast<char*>("--noprofile"), const_cast<char*>("-i"),
+                              const_cast<char*>("-c"), command.data(), nullptr};
         pid_ = fork();
         if (pid_ < 0) {
             why = std::strerror(errno);
@@ -260,12 +268,7 @@ public:
             dup2(fd, 2);
             if (fd > 2)
                 close(fd);
-            setenv("TMPDIR", tmp.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            setenv("HOME", dir_.path().c_str(), 1);
-            setenv("QL_STATUS", status.c_str(), 1);
-            execl("/bin/bash", "bash", "--norc", "--noprofile", "-i", "-c", command.c_str(),
-                  static_cast<char*>(nullptr));
+            execve("/bin/bash", argv, child_env.get());
             _exit(127);
         }
         return true;
