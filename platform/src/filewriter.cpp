@@ -254,11 +254,12 @@ bool FileWriter::begin_in(FolderAt& at, const std::string& path, Links links,
             return false;
         }
         // A kept folder that was removed since: the path is reached afresh, once.
-        if (err == ENOENT && first && at.share()) {
-            forget_held_subfolders();
-            if (!at.open(path, false, links == Links::write_through))
+        if (err == ENOENT && first) {
+            errno = err;
+            if (at.open_again_if_gone(path, links == Links::write_through))
+                return begin_in(at, path, links, options, false);
+            if (at.fd() < 0)
                 return false;
-            return begin_in(at, path, links, options, false);
         }
         errno = err;
         if (errno != EEXIST)
@@ -325,6 +326,13 @@ bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::
                          : ::openat(at.fd(), name, how, 0600);
     };
     int fd = open_it((flags & ~O_TRUNC) | O_EXCL);
+    // A kept folder removed since: the path is reached afresh.
+    if (fd < 0 && errno == ENOENT && at.open_again_if_gone(path)) {
+        name = at.name().c_str();
+        fd = open_it((flags & ~O_TRUNC) | O_EXCL);
+    } else if (fd < 0 && errno == ENOENT && at.fd() < 0) {
+        return false;
+    }
     const bool made = fd >= 0;
     if (fd < 0 && errno == EEXIST)
         fd = open_it(flags & ~O_CREAT);

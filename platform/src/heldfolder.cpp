@@ -1,6 +1,7 @@
 #include "platform/heldfolder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -249,6 +250,17 @@ int FolderAt::take() {
     shared_.reset();
     fd_ = -1;
     return fd;
+}
+
+bool FolderAt::open_again_if_gone(const std::string& path, bool follow_last) {
+    const int err = errno;
+    struct stat st;
+    if (!shared_ || ::fstat(fd_, &st) != 0 || st.st_nlink != 0) {
+        errno = err;
+        return false;
+    }
+    forget_held_subfolders();
+    return open(path, false, follow_last);
 }
 
 void FolderAt::leave_open() {

@@ -117,15 +117,26 @@ int stat_at(const std::string& path, struct stat& st) { return held_stat(path, s
 
 namespace {
 
-int open_once(const std::string& path, int flags, mode_t mode) {
+int open_once(const std::string& path, int flags, mode_t mode, bool again = true) {
     if (!path.empty() && path.back() != '/') {
         std::shared_ptr<HeldDir> dir;
         std::string name, base;
         const int kept = inner::held_folder_of(path, dir, name, &base);
         if (kept < 0)
             return -1;
-        if (kept > 0)
-            return beneath(dir->fd, {name}, flags, mode, base);
+        if (kept > 0) {
+            const int fd = beneath(dir->fd, {name}, flags, mode, base);
+            const int err = errno;
+            struct stat st;
+            // A kept folder removed since: the path is reached afresh, once.
+            if (fd >= 0 || err != ENOENT || !again || ::fstat(dir->fd, &st) != 0 ||
+                st.st_nlink != 0) {
+                errno = err;
+                return fd;
+            }
+            forget_held_subfolders();
+            return open_once(path, flags, mode, false);
+        }
     }
     std::vector<std::string> rest;
     std::string base;

@@ -57,6 +57,10 @@ public:
     std::shared_ptr<HeldDir> share() const { return shared_; }
     // The descriptor is never closed: an end at once may be using it.
     void leave_open();
+    // Where the kept folder open holds was removed since (a file in it is not found), opens
+    // path again (as open does, without make), afresh; false where it was not removed or
+    // the new open failed (errno then tells).
+    bool open_again_if_gone(const std::string& path, bool follow_last = false);
     // The folder's descriptor (O_PATH: for the *at calls only) and the last part's name.
     int fd() const { return fd_; }
     const std::string& name() const { return name_; }
