@@ -57,6 +57,8 @@ std::string joined(const std::string& base, const std::vector<std::string>& part
 
 void clear_refusal() { last_refusal = Refusal(); }
 
+bool folder_place(int fd, MountPlace& place) { return place_of(fd, "", place); }
+
 }  // namespace inner
 
 namespace {

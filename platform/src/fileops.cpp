@@ -69,7 +69,11 @@ int remove_folder(const std::string& path) {
     FolderAt at;
     if (!at.open(without_end_separators(path)))
         return -1;
-    return ::unlinkat(at.fd(), at.name().c_str(), AT_REMOVEDIR);
+    const int rc = ::unlinkat(at.fd(), at.name().c_str(), AT_REMOVEDIR);
+    // A folder the run kept open may be the one gone.
+    if (rc == 0 && at.held())
+        forget_held_subfolders();
+    return rc;
 }
 
 int chmod_at(const std::string& path, mode_t mode) {

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -11,8 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <ctime>
 #include <ext/stdio_filebuf.h>
+#include <mutex>
+#include <new>
 
 #include "inner.h"
 #include "platform/heldfolder.h"
@@ -73,6 +77,71 @@ bool sync_folder(int dir) {
 
 void inner::keep_mask(bool keep) { run_mask = keep ? proc_umask() : -1; }
 
+namespace {
+
+// What a forked child must ask again.
+std::atomic<pid_t> known_pid{0};
+std::atomic<bool> name_key_set{false};
+std::uint64_t name_key[2];
+std::atomic<std::uint64_t> name_count{0};
+std::mutex name_key_lock;
+
+void forget_in_child() {
+    known_pid = 0;
+    name_key_set = false;
+    new (&name_key_lock) std::mutex;
+}
+
+const bool child_handler = ::pthread_atfork(nullptr, nullptr, forget_in_child) == 0;
+
+std::uint64_t mix(std::uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+}  // namespace
+
+pid_t inner::this_pid() {
+    (void)child_handler;
+    pid_t pid = known_pid.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        pid = ::getpid();
+        known_pid.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+
+void inner::temp_chars(char* out) {
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    (void)child_handler;
+    if (!name_key_set.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> guard(name_key_lock);
+        if (!name_key_set.load(std::memory_order_relaxed)) {
+            std::uint64_t key[2];
+            if (::getrandom(key, sizeof key, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof key)) {
+                struct timespec now {};
+                ::clock_gettime(CLOCK_REALTIME, &now);
+                key[0] = mix(static_cast<std::uint64_t>(::getpid()) ^
+                             static_cast<std::uint64_t>(now.tv_nsec) << 20);
+                key[1] = mix(key[0] ^ static_cast<std::uint64_t>(now.tv_sec) ^
+                             reinterpret_cast<std::uintptr_t>(&key));
+            }
+            name_key[0] = key[0];
+            name_key[1] = key[1];
+            name_key_set.store(true, std::memory_order_release);
+        }
+    }
+    const std::uint64_t n = name_count.fetch_add(1, std::memory_order_relaxed);
+    std::uint64_t x = mix(mix(n ^ name_key[0]) + name_key[1]);
+    for (int i = 0; i < 6; ++i) {
+        out[i] = chars[x % (sizeof chars - 1)];
+        x /= sizeof chars - 1;
+    }
+}
+
 mode_t masked_mode(mode_t mode) {
     const int kept = run_mask.load(std::memory_order_relaxed);
     const int mask = kept >= 0 ? kept : proc_umask();
@@ -95,24 +164,10 @@ std::string write_path(const std::string& path) {
 
 namespace {
 
-// Six characters for a temporary name, as mkstemp picks them.
+// Six characters for a temporary name.
 std::string random_suffix() {
-    static const char chars[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[6] = {};
-    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        static std::atomic<unsigned long> counter{0};
-        unsigned long x = static_cast<unsigned long>(::getpid()) * 2654435761UL ^
-                          static_cast<unsigned long>(std::time(nullptr)) ^ (++counter << 20);
-        for (unsigned char& b : bytes) {
-            b = static_cast<unsigned char>(x);
-            x = x * 6364136223846793005UL + 1442695040888963407UL;
-            b ^= static_cast<unsigned char>(x >> 33);
-        }
-    }
     std::string s(6, 'X');
-    for (std::size_t i = 0; i < s.size(); ++i)
-        s[i] = chars[bytes[i] % (sizeof chars - 1)];
+    inner::temp_chars(s.data());
     return s;
 }
 
@@ -149,6 +204,11 @@ bool FileWriter::begin(const std::string& path, Links links, WriteOptions option
     FolderAt at;
     if (!at.open(path, false, links == Links::write_through))
         return false;
+    return begin_in(at, path, links, options, true);
+}
+
+bool FileWriter::begin_in(FolderAt& at, const std::string& path, Links links,
+                          WriteOptions options, bool first) {
     struct stat st;
     bool exists = ::fstatat(at.fd(), at.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     const bool through = at.through();
@@ -189,9 +249,17 @@ bool FileWriter::begin(const std::string& path, Links links, WriteOptions option
             break;
         }
         if (!forget_temp_name(noted)) {
-            (void)at.take();  // the clean-up may be using it
+            at.leave_open();  // the clean-up may be using it
             errno = ECANCELED;
             return false;
+        }
+        // A kept folder that was removed since: the path is reached afresh, once.
+        if (err == ENOENT && first) {
+            errno = err;
+            if (at.open_again_if_gone(path, links == Links::write_through))
+                return begin_in(at, path, links, options, false);
+            if (at.fd() < 0)
+                return false;
         }
         errno = err;
         if (errno != EEXIST)
@@ -209,15 +277,17 @@ bool FileWriter::begin(const std::string& path, Links links, WriteOptions option
         ::close(fd);
         ::unlinkat(at.fd(), temp.c_str(), 0);
         if (!forget_temp_name(noted))
-            (void)at.take();  // the clean-up may be using it
+            at.leave_open();  // the clean-up may be using it
         errno = err;
         return false;
     }
     path_ = path;
     name_ = at.name();
     temp_ = temp;
-    dir_ = at.take();
+    dir_hold_ = at.share();
+    dir_ = dir_hold_ ? at.fd() : at.take();
     fd_ = fd;
+    stream_owns_ = false;
     noted_ = noted;
     options_ = options;
     through_link_ = through;
@@ -256,6 +326,13 @@ bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::
                          : ::openat(at.fd(), name, how, 0600);
     };
     int fd = open_it((flags & ~O_TRUNC) | O_EXCL);
+    // A kept folder removed since: the path is reached afresh.
+    if (fd < 0 && errno == ENOENT && at.open_again_if_gone(path)) {
+        name = at.name().c_str();
+        fd = open_it((flags & ~O_TRUNC) | O_EXCL);
+    } else if (fd < 0 && errno == ENOENT && at.fd() < 0) {
+        return false;
+    }
     const bool made = fd >= 0;
     if (fd < 0 && errno == EEXIST)
         fd = open_it(flags & ~O_CREAT);
@@ -285,15 +362,23 @@ void FileWriter::close_dir() {
     // An end at once may be using the folder's descriptor: it stays open then.
     const bool may_close = forget_temp_name(noted_);
     noted_ = -1;
-    if (dir_ >= 0 && may_close)
+    if (dir_hold_) {
+        if (!may_close)
+            dir_hold_->keep = true;
+        dir_hold_.reset();
+    } else if (dir_ >= 0 && may_close) {
         ::close(dir_);
+    }
     dir_ = -1;
 }
 
 bool FileWriter::finish(bool ok) {
-    if (ok && options_.sync)
-        ok = ::fsync(fd_) == 0;
-    ok = ::close(fd_) == 0 && ok;
+    // A stream's descriptor was synced and closed with the stream.
+    if (fd_ >= 0) {
+        if (ok && options_.sync)
+            ok = ::fsync(fd_) == 0;
+        ok = ::close(fd_) == 0 && ok;
+    }
     fd_ = -1;
     const bool moved = ok && ::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) == 0;
     const bool taken = ok && !moved && errno == ENOENT;
@@ -328,11 +413,15 @@ bool FileWriter::open(std::ofstream& out, const std::string& path, std::ios::ope
     // truncated to nothing back to the disk as soon as it is closed.
     const std::ios::openmode m =
         (mode | std::ios::out) & ~std::ios::app & ~std::ios::ate & ~std::ios::trunc & ~std::ios::in;
-    const bool opened = write_fault(path)
-                            ? (out.open(full_device, m), out.is_open())
-                            : open_stream(out, ::fcntl(fd_, F_DUPFD_CLOEXEC, 0), m);
+    // The stream writes the writer's own descriptor and closes it.
+    const bool fault = write_fault(path);
+    const bool opened = fault ? (out.open(full_device, m), out.is_open()) : open_stream(out, fd_, m);
+    stream_owns_ = !fault;
     if (!opened) {
         const int err = errno;
+        if (stream_owns_)
+            fd_ = -1;  // open_stream closed it
+        stream_owns_ = false;
         abandon();
         errno = err;
         return false;
@@ -359,6 +448,33 @@ int close_written(std::FILE* f) {
 bool FileWriter::commit(std::ofstream& out) {
     if (!active())
         return false;
+    if (stream_owns_) {
+        // The stream's descriptor is the file's: its writes are looked at, and it is synced,
+        // before the stream closes it. A stream closed before holds it no more.
+        stream_owns_ = false;
+        int err = 0;
+        bool ok = out.is_open();
+        if (!ok) {
+            fd_ = -1;
+            err = EIO;
+        } else {
+            ok = !out.flush().fail();
+            if (!ok)
+                err = write_failure(fd_);
+            else if (options_.sync && ::fsync(fd_) != 0)
+                ok = false, err = errno;
+            errno = 0;
+            out.close();
+            fd_ = -1;
+            if (ok && out.fail())
+                ok = false, err = errno != 0 ? errno : EIO;
+        }
+        if (ok)
+            return finish(true);
+        finish(false);
+        errno = err;
+        return false;
+    }
     bool ok = out.is_open() && !out.fail();
     if (out.is_open()) {
         out.close();
@@ -375,9 +491,11 @@ bool FileWriter::commit(std::ofstream& out) {
 }
 
 void FileWriter::abandon() {
-    if (fd_ >= 0)
+    // A stream's descriptor is left to the stream, which may still be open.
+    if (fd_ >= 0 && !stream_owns_)
         ::close(fd_);
     fd_ = -1;
+    stream_owns_ = false;
     if (!temp_.empty() && dir_ >= 0)
         ::unlinkat(dir_, temp_.c_str(), 0);
     temp_.clear();

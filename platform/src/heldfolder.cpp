@@ -1,10 +1,12 @@
 #include "platform/heldfolder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <climits>
 #include <mutex>
 #include <vector>
@@ -24,11 +26,20 @@ struct Private {
     int fd = -1;
 };
 
+// A folder below the held folder, by its parts below it.
+struct Sub {
+    std::vector<std::string> rest;
+    std::shared_ptr<HeldDir> dir;
+};
+constexpr std::size_t subs_max = 64;
+
 struct Held {
     std::mutex lock;
     std::string folder;
     std::vector<std::string> parts;
     int fd = -1;
+    std::shared_ptr<HeldDir> top;  // a second descriptor of fd, shared
+    std::vector<Sub> subs;         // the last used at the back
     std::vector<Private> privates;
 };
 
@@ -84,11 +95,64 @@ int inner::held_parts(const std::string& path, std::vector<std::string>& rest,
     return fd;
 }
 
+int inner::held_folder_of(const std::string& path, std::shared_ptr<HeldDir>& dir,
+                          std::string& name, std::string* base) {
+    Held& h = held();
+    std::lock_guard<std::mutex> guard(h.lock);
+    if (!h.top || path.empty())
+        return 0;
+    std::vector<std::string> parts = path_parts(absolute(path), true);
+    if (parts.size() <= h.parts.size() || !starts_with(parts, h.parts))
+        return 0;
+    const auto from = parts.begin() + static_cast<std::ptrdiff_t>(h.parts.size());
+    const std::vector<std::string> rest(from, parts.end() - 1);
+    name = parts.back();
+    if (base)
+        *base = joined(h.folder, rest, rest.size());
+    if (rest.empty()) {
+        dir = h.top;
+        return 1;
+    }
+    for (auto it = h.subs.begin(); it != h.subs.end(); ++it)
+        if (it->rest == rest) {
+            dir = it->dir;
+            std::rotate(it, it + 1, h.subs.end());
+            return 1;
+        }
+    const int fd = beneath(h.top->fd, rest, O_PATH | O_DIRECTORY, 0, h.folder);
+    MountPlace place;
+    if (fd < 0 || !inner::folder_place(fd, place)) {
+        if (fd >= 0)
+            close_keeping_errno(fd);
+        return -1;
+    }
+    if (h.subs.size() >= subs_max)
+        h.subs.erase(h.subs.begin());
+    h.subs.push_back(Sub{rest, std::make_shared<HeldDir>(fd, place)});
+    dir = h.subs.back().dir;
+    return 1;
+}
+
+void forget_held_subfolders() {
+    Held& h = held();
+    std::lock_guard<std::mutex> guard(h.lock);
+    h.subs.clear();
+}
+
 namespace {
 
 using inner::beneath;
 using inner::joined;
 using inner::held_parts;
+
+// The kept folders go with the folder they lie in.
+void let_go_locked(Held& h) {
+    h.subs.clear();
+    h.top.reset();
+    if (h.fd >= 0)
+        ::close(h.fd);
+    h.fd = -1;
+}
 
 // Walks parts from the folder of fd (which it takes over) by open_beneath; with make, a
 // missing folder is made with mode (no more than private_folder_mode). The folder reached, or
@@ -119,11 +183,15 @@ int walk(int fd, const std::vector<std::string>& parts, std::size_t count, bool 
 
 void hold_folder(const std::string& folder, int fd) {
     const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    MountPlace place;
+    const int shared =
+        copy >= 0 && inner::folder_place(copy, place) ? ::fcntl(copy, F_DUPFD_CLOEXEC, 0) : -1;
     Held& h = held();
     std::lock_guard<std::mutex> guard(h.lock);
-    if (h.fd >= 0)
-        ::close(h.fd);
+    let_go_locked(h);
     h.fd = copy;
+    if (shared >= 0)
+        h.top = std::make_shared<HeldDir>(shared, place);
     h.folder = copy >= 0 ? folder : std::string();
     h.parts = path_parts(absolute(folder), true);
     inner::keep_mask(copy >= 0);
@@ -132,9 +200,7 @@ void hold_folder(const std::string& folder, int fd) {
 void release_held_folder() {
     Held& h = held();
     std::lock_guard<std::mutex> guard(h.lock);
-    if (h.fd >= 0)
-        ::close(h.fd);
-    h.fd = -1;
+    let_go_locked(h);
     h.folder.clear();
     h.parts.clear();
     inner::keep_mask(false);
@@ -170,24 +236,68 @@ std::string held_folder() {
 }
 
 void FolderAt::close() {
-    if (fd_ >= 0)
+    if (fd_ >= 0 && !shared_)
         ::close(fd_);
+    shared_.reset();
     fd_ = -1;
     name_.clear();
     held_ = false;
     through_ = false;
 }
 
+int FolderAt::take() {
+    const int fd = shared_ ? ::fcntl(fd_, F_DUPFD_CLOEXEC, 0) : fd_;
+    shared_.reset();
+    fd_ = -1;
+    return fd;
+}
+
+bool FolderAt::open_again_if_gone(const std::string& path, bool follow_last) {
+    const int err = errno;
+    struct stat st;
+    if (!shared_ || ::fstat(fd_, &st) != 0 || st.st_nlink != 0) {
+        errno = err;
+        return false;
+    }
+    forget_held_subfolders();
+    return open(path, false, follow_last);
+}
+
+void FolderAt::leave_open() {
+    if (shared_)
+        shared_->keep = true;
+    else
+        fd_ = -1;
+}
+
 bool below_held_folder(const std::string& path) {
-    std::vector<std::string> rest;
-    const int top = held_parts(path, rest);
-    if (top >= 0)
-        ::close(top);
-    return top != -1;
+    Held& h = held();
+    std::lock_guard<std::mutex> guard(h.lock);
+    if ((h.fd < 0 && h.privates.empty()) || path.empty())
+        return false;
+    const std::vector<std::string> parts = path_parts(absolute(path), true);
+    if (h.fd >= 0 && starts_with(parts, h.parts))
+        return true;
+    for (const Private& p : h.privates)
+        if (starts_with(parts, p.parts))
+            return true;
+    return false;
 }
 
 bool FolderAt::open(const std::string& path, bool make, bool follow_last) {
     close();
+    if (!make && !path.empty() && path.back() != '/') {
+        const int kept = inner::held_folder_of(path, shared_, name_);
+        if (kept < 0) {
+            close();
+            return false;
+        }
+        if (kept > 0) {
+            fd_ = shared_->fd;
+            held_ = true;
+            return true;
+        }
+    }
     std::vector<std::string> rest;
     std::string base;
     const int top = held_parts(path, rest, &base);

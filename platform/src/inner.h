@@ -4,9 +4,31 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/walk.h"
+
+namespace platform {
+
+struct HeldDir {
+    // place: where the folder lies, for telling a mount point in it.
+    HeldDir(int f, const MountPlace& where) : fd(f), place(where) {}
+    ~HeldDir() {
+        if (!keep.load())
+            ::close(fd);
+    }
+    HeldDir(const HeldDir&) = delete;
+    HeldDir& operator=(const HeldDir&) = delete;
+    const int fd;
+    const MountPlace place;
+    std::atomic<bool> keep{false};
+};
+
+}  // namespace platform
 
 namespace platform::inner {
 
@@ -34,6 +56,23 @@ bool make_or_found(int dir, const std::string& name, const std::string& base, mo
 // failed.
 int held_parts(const std::string& path, std::vector<std::string>& rest,
                std::string* base = nullptr);
+
+// Below the held folder (not the folder itself): the kept folder that holds path's last part
+// (opened by open_beneath the first time), that part's name, and base, the folder's path for
+// messages. 1 where found; 0 for a path elsewhere or the held folder itself; -1 with errno
+// (a refusal noted) where the folder cannot be reached.
+int held_folder_of(const std::string& path, std::shared_ptr<HeldDir>& dir, std::string& name,
+                   std::string* base = nullptr);
+
+// Where the folder fd lies (place_of); false with errno.
+bool folder_place(int fd, MountPlace& place);
+
+// Six characters of a temporary name, [A-Za-z0-9]: from one key the process draws from the
+// system once (a forked child draws its own) and a count, so that no name costs a system
+// call and none repeats within a process.
+void temp_chars(char* out);
+// The process's id, asked once (a forked child asks anew).
+pid_t this_pid();
 
 // While keep holds, the file-creation mask is the one read now (a run's, from the time it
 // holds its output folder); otherwise it is read afresh each time.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include "platform/filewriter.h"
 #include "platform/heldfolder.h"
 #include "platform/linktrust.h"
+#include "platform/walk.h"
 
 namespace platform {
 
@@ -42,7 +44,54 @@ int walked_stat(const std::string& path, struct stat& st, bool follow) {
     return rc;
 }
 
+// The stat of name in the kept folder dir as open_beneath reaches it: a link is not
+// followed, a mount point is refused (EXDEV).
+int kept_stat(const HeldDir& dir, const std::string& name, const std::string& base,
+              struct stat& st) {
+    struct statx sx;
+    if (::statx(dir.fd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_BASIC_STATS | STATX_MNT_ID, &sx) != 0)
+        return -1;
+    MountPlace to;
+    to.has_mount = (sx.stx_mask & STATX_MNT_ID) != 0;
+    to.mount = sx.stx_mnt_id;
+    to.mount_root = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                    (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    to.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    to.mode = sx.stx_mode;
+    if (other_mount(dir.place, to)) {
+        note_refusal(EXDEV, "'" + base + "/" + name +
+                                "' is a mount point: nothing is reached across it");
+        errno = EXDEV;
+        return -1;
+    }
+    st = {};
+    st.st_dev = to.dev;
+    st.st_ino = sx.stx_ino;
+    st.st_mode = sx.stx_mode;
+    st.st_nlink = sx.stx_nlink;
+    st.st_uid = sx.stx_uid;
+    st.st_gid = sx.stx_gid;
+    st.st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+    st.st_size = static_cast<off_t>(sx.stx_size);
+    st.st_blksize = static_cast<blksize_t>(sx.stx_blksize);
+    st.st_blocks = static_cast<blkcnt_t>(sx.stx_blocks);
+    st.st_atim = {sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec};
+    st.st_mtim = {sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec};
+    st.st_ctim = {sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec};
+    return 0;
+}
+
 int held_stat(const std::string& path, struct stat& st, bool follow) {
+    if (path.back() != '/') {
+        std::shared_ptr<HeldDir> dir;
+        std::string name, base;
+        const int kept = inner::held_folder_of(path, dir, name, &base);
+        if (kept < 0)
+            return -1;
+        if (kept > 0)
+            return kept_stat(*dir, name, base, st);
+    }
     std::vector<std::string> rest;
     std::string base;
     const int top = held_parts(path, rest, &base);
@@ -68,7 +117,27 @@ int stat_at(const std::string& path, struct stat& st) { return held_stat(path, s
 
 namespace {
 
-int open_once(const std::string& path, int flags, mode_t mode) {
+int open_once(const std::string& path, int flags, mode_t mode, bool again = true) {
+    if (!path.empty() && path.back() != '/') {
+        std::shared_ptr<HeldDir> dir;
+        std::string name, base;
+        const int kept = inner::held_folder_of(path, dir, name, &base);
+        if (kept < 0)
+            return -1;
+        if (kept > 0) {
+            const int fd = beneath(dir->fd, {name}, flags, mode, base);
+            const int err = errno;
+            struct stat st;
+            // A kept folder removed since: the path is reached afresh, once.
+            if (fd >= 0 || err != ENOENT || !again || ::fstat(dir->fd, &st) != 0 ||
+                st.st_nlink != 0) {
+                errno = err;
+                return fd;
+            }
+            forget_held_subfolders();
+            return open_once(path, flags, mode, false);
+        }
+    }
     std::vector<std::string> rest;
     std::string base;
     const int top = held_parts(path, rest, &base);

@@ -483,9 +483,10 @@ bool clear_folder(int dirfd, const ClearKeep& keep, ClearStop& why, const ClearO
     why = ClearStop();
     Walk walk(dirfd, keep, options, why);
     // Nothing goes unless the whole tree may go.
-    if (!walk.pass(false) || !walk.pass(true))
-        return false;
-    return why.why == ClearStop::Why::none;
+    const bool passed = walk.pass(false) && walk.pass(true);
+    // The folders a run kept open below its folder may be gone.
+    forget_held_subfolders();
+    return passed && why.why == ClearStop::Why::none;
 }
 
 bool OutputDir::open_from(const std::string& path, const std::string& from, bool make,

@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "inner.h"
 #include "platform/fileops.h"
 #include "platform/filewriter.h"
 #include "platform/guardedfolder.h"
@@ -138,17 +139,7 @@ struct NamedSlot {
 constexpr int named_slots = 256;
 NamedSlot named[named_slots];
 
-// Six characters of a temporary name.
-void random_chars(char* out) {
-    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::atomic<unsigned> counter{0};
-    unsigned char bytes[6] = {};
-    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes))
-        for (unsigned char& b : bytes)
-            b = static_cast<unsigned char>(::getpid() * 31u + ++counter * 2654435761u);
-    for (int i = 0; i < 6; ++i)
-        out[i] = chars[bytes[i] % (sizeof chars - 1)];
-}
+void random_chars(char* out) { inner::temp_chars(out); }
 
 struct Dirent64 {
     unsigned long long ino;
@@ -264,7 +255,7 @@ int private_folder_fd(const std::string& parent_path, std::string* path = nullpt
                 free_slot = &slot;
             continue;
         }
-        if (slot.parent == parent && slot.owner == ::getpid()) {
+        if (slot.parent == parent && slot.owner == inner::this_pid()) {
             if (path)
                 *path = path_of(slot);
             return ::fcntl(slot.fd, F_DUPFD_CLOEXEC, 0);
@@ -281,7 +272,7 @@ int private_folder_fd(const std::string& parent_path, std::string* path = nullpt
     if (pfd < 0)
         return -1;
     FolderSlot& slot = *free_slot;
-    const std::string stem = "~ql" + std::to_string(::getpid()) + "-";
+    const std::string stem = "~ql" + std::to_string(inner::this_pid()) + "-";
     const auto give_up = [&](int err) {
         slot.parent_fd.store(-1);
         slot.maker.store(0);
@@ -291,7 +282,7 @@ int private_folder_fd(const std::string& parent_path, std::string* path = nullpt
     };
     // Noted before it is made, so that an end at once never misses it.
     std::memcpy(slot.name, stem.c_str(), stem.size() + 1);
-    slot.owner.store(::getpid());
+    slot.owner.store(inner::this_pid());
     slot.maker.store(noting_thread());
     slot.parent_fd.store(pfd);
     if (ending.load())
@@ -508,7 +499,7 @@ int note_temp_name(int dirfd, const std::string& name) {
         // The clean-up skips a slot being filled; one that began after it made nothing.
         if (!ending.load()) {
             std::memcpy(slot.name, name.c_str(), name.size() + 1);
-            slot.owner.store(::getpid());
+            slot.owner.store(inner::this_pid());
             slot.maker.store(noting_thread());
             slot.dirfd.store(dirfd);
             // Either the clean-up sees this making and waits for it, or it began before and

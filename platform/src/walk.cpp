@@ -2,9 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <mutex>
+#include <new>
 #include <vector>
 
 #include "inner.h"
@@ -71,9 +75,115 @@ bool link_target(int link, std::string& target) {
     return true;
 }
 
+// Folders a plain walk reached from the root (no check, nothing made, no "..", no guarded
+// link before them), held by their path as written: the next file read in the same folder
+// starts there. A held folder is used only while its path, looked up now by the kernel with
+// the process's present rights, still leads to it: a folder renamed, swapped or made anew
+// since, a link changed, or a folder above that the process may no longer search (its user
+// changed) is walked again. Between that look and the use the held folder is the one that
+// was checked, never what a swap put there since.
+struct Walked {
+    std::string path;
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+constexpr std::size_t walked_max = 48;
+std::mutex walked_lock;
+std::vector<Walked> walked;  // the last used at the back
+
+void forget_walked_locked() {
+    for (const Walked& w : walked)
+        ::close(w.fd);
+    walked.clear();
+}
+
+// A forked child starts with none: the lock may have been held by a thread that did not
+// come along.
+void forget_walked_in_child() {
+    new (&walked_lock) std::mutex;
+    forget_walked_locked();
+}
+
+const bool walked_fork_handler =
+    ::pthread_atfork(nullptr, nullptr, forget_walked_in_child) == 0;
+
+// A copy of the held folder of the longest path among parts[0, i) (i from 1 to most) that
+// still leads to it, and that i; -1 where none does.
+int walked_start(const std::vector<std::string>& parts, std::size_t most, std::size_t& used) {
+    (void)walked_fork_handler;
+    std::lock_guard<std::mutex> guard(walked_lock);
+    if (walked.empty())
+        return -1;
+    std::string path;
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 0; i < most; ++i) {
+        path.append("/").append(parts[i]);
+        ends.push_back(path.size());
+    }
+    for (std::size_t i = most; i-- > 0;) {
+        const std::string_view key(path.data(), ends[i]);
+        auto it = std::find_if(walked.begin(), walked.end(),
+                               [&](const Walked& w) { return w.path == key; });
+        if (it == walked.end())
+            continue;
+        struct stat st;
+        const int err = errno;
+        if (::stat(it->path.c_str(), &st) != 0 || st.st_dev != it->dev || st.st_ino != it->ino) {
+            ::close(it->fd);
+            walked.erase(it);
+            errno = err;
+            continue;
+        }
+        const int fd = ::fcntl(it->fd, F_DUPFD_CLOEXEC, 0);
+        errno = err;
+        if (fd < 0)
+            return -1;
+        std::rotate(it, it + 1, walked.end());
+        used = i + 1;
+        return fd;
+    }
+    return -1;
+}
+
+void note_walked(const std::vector<std::string>& parts, std::size_t count, int fd) {
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i)
+        path.append("/").append(parts[i]);
+    const int err = errno;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        errno = err;
+        return;
+    }
+    std::lock_guard<std::mutex> guard(walked_lock);
+    for (const Walked& w : walked)
+        if (w.path == path) {
+            errno = err;
+            return;
+        }
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy >= 0) {
+        if (walked.size() >= walked_max) {
+            ::close(walked.front().fd);
+            walked.erase(walked.begin());
+        }
+        walked.push_back({path, copy, st.st_dev, st.st_ino});
+    }
+    errno = err;
+}
+
 }  // namespace
 
-int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& walk) {
+void forget_walked_folders() {
+    std::lock_guard<std::mutex> guard(walked_lock);
+    forget_walked_locked();
+}
+
+namespace {
+
+int walk_from(const std::vector<std::string>& parts, bool absolute, PathWalk& walk,
+              bool use_walked) {
     walk.why = PathWalk::Why::none;
     walk.at.clear();
     walk.error = 0;
@@ -90,11 +200,13 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
         bool follow;
         bool last;
         std::string shown;
+        std::size_t orig;  // its index in parts; npos for a part a link put there
     };
     // Still to walk, the next at the back: a followed link puts its target's parts there.
     std::vector<Part> todo;
+    constexpr std::size_t npos = static_cast<std::size_t>(-1);
     const auto push = [&](const std::vector<std::string>& names, std::string where, bool follow_all,
-                          bool last) {
+                          bool last, bool original = false) {
         std::vector<std::string> shown;
         for (const std::string& name : names) {
             const std::size_t cut = where.rfind('/');
@@ -110,9 +222,17 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
         }
         for (std::size_t i = names.size(); i-- > 0;)
             todo.push_back({names[i], follow_all || i < walk.follow, last && i + 1 == names.size(),
-                            shown[i]});
+                            shown[i], original ? i : npos});
     };
-    push(parts, absolute ? "/" : ".", false, true);
+    push(parts, absolute ? "/" : ".", false, true, true);
+    // A plain walk from the root starts at the deepest folder on the way that an earlier walk
+    // reached and that its path still leads to, and notes the folders it reaches for the next.
+    const bool plain = use_walked && absolute && !walk.check && !walk.make &&
+                       !walk.resolved_names && walk.follow == npos &&
+                       std::find(parts.begin(), parts.end(), "..") == parts.end();
+    const std::size_t folders = walk.whole ? parts.size() : parts.empty() ? 0 : parts.size() - 1;
+    std::size_t skipped = 0;
+    const int start = plain && folders > 0 ? walked_start(parts, folders, skipped) : -1;
     // The folders from where the walk began down to where it is, and their paths with the
     // links on the way resolved.
     std::vector<int> fds;
@@ -144,12 +264,19 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
         places.push_back(at);
         if (!mine && users_own(fd, ""))
             return refuse_guarded(), false;
+        if (plain && guarded.empty()) {
+            const std::size_t reached = todo.empty() ? parts.size() : todo.back().orig;
+            if (reached != npos && reached > 0 && reached <= folders)
+                note_walked(parts, reached, fd);
+        }
         if (!walk.check || walk.check(fd, at))
             return true;
         stop_walk(fds, walk, PathWalk::Why::failed, at, errno, true);
         return false;
     };
+    bool held_bottom = false;
     const auto restart = [&](bool from_root) {
+        held_bottom = false;
         close_all(fds);
         places.clear();
         const char* top = from_root ? "/" : ".";
@@ -158,13 +285,24 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
             return stop_walk(fds, walk, PathWalk::Why::failed, top, errno, false), false;
         return enter(fd, top, true);
     };
-    if (!restart(absolute))
+    if (start >= 0) {
+        todo.resize(todo.size() - skipped);
+        held_bottom = true;
+        fds.push_back(start);
+        places.push_back(inner::joined("/", parts, skipped));
+    } else if (!restart(absolute)) {
         return -1;
+    }
     int links = 0;
     while (!todo.empty()) {
         const Part part = std::move(todo.back());
         todo.pop_back();
         if (part.name == "..") {
+            // Above a held start the walk goes as it went the first time.
+            if (held_bottom && fds.size() == 1) {
+                close_all(fds);
+                return walk_from(parts, absolute, walk, false);
+            }
             if (fds.size() > 1) {
                 ::close(fds.back());
                 fds.pop_back();
@@ -206,11 +344,16 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
         const int err = errno;
         if (!entry && err != ENOTDIR && err != ENOENT)
             return stop_walk(fds, walk, PathWalk::Why::failed, at, err, true);
-        // A link, a file, or nothing: told by the entry itself, held open so that what is
-        // checked is what is followed.
-        const int self = ::openat(fds.back(), part.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        // A link, a file, or nothing: told by the entry itself; a link to follow is held open
+        // so that what is checked is what is followed.
         struct stat st;
-        if (self < 0 || ::fstat(self, &st) != 0) {
+        int self = -1;
+        bool seen = ::fstatat(fds.back(), part.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (seen && S_ISLNK(st.st_mode) && (!entry || walk.follow_last)) {
+            self = ::openat(fds.back(), part.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            seen = self >= 0 && ::fstat(self, &st) == 0;
+        }
+        if (!seen) {
             const int why = errno;
             if (self >= 0)
                 ::close(self);
@@ -223,7 +366,8 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
                              why, why != ENOENT);
         }
         if (!S_ISLNK(st.st_mode) || (entry && !walk.follow_last)) {
-            ::close(self);
+            if (self >= 0)
+                ::close(self);
             if (entry && !guarded.empty() && st.st_uid == ::geteuid())
                 return refuse_guarded();
             if (entry) {
@@ -276,6 +420,12 @@ int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& w
     fds.pop_back();
     close_all(fds);
     return fd;
+}
+
+}  // namespace
+
+int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& walk) {
+    return walk_from(parts, absolute, walk, true);
 }
 
 int walk_path(const std::string& path, PathWalk& walk) {

@@ -158,6 +158,44 @@ TEST(HeldFolder, ALinkOrAFileForASubFolderIsRefused) {
     }
 }
 
+// A run keeps each sub-folder it reached: swapped for a link after the first page, the next
+// pages still go into the folder that was opened, never through the link; removed and made
+// again (by the run or anyone), the pages go into the new one.
+TEST(HeldFolder, AKeptSubFolderIsTheOneOpenedUntilItIsGone) {
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        testsupport::TempDir dir;
+        const std::string out = dir.file("out");
+        fs::create_directories(out + "/htm");
+        const std::string secret = dir.write("private/index.htm", "root's own\n");
+        Hold hold(out);
+        ASSERT_TRUE(w.write(out + "/htm/first.htm", "first\n")) << std::strerror(errno);
+        fs::rename(out + "/htm", out + "/opened");
+        fs::create_directory_symlink(dir.file("private"), out + "/htm");
+
+        EXPECT_TRUE(w.write(out + "/htm/index.htm", "page\n")) << std::strerror(errno);
+        struct stat st;
+        EXPECT_EQ(platform::lstat_at(out + "/htm/index.htm", st), 0);
+        EXPECT_EQ(testsupport::read_file(secret), "root's own\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("private")), {}), 1);
+        EXPECT_EQ(testsupport::read_file(out + "/opened/index.htm"), "page\n");
+
+        fs::remove(out + "/htm");
+        fs::remove_all(out + "/opened");
+        fs::create_directories(out + "/htm");
+        EXPECT_TRUE(w.write(out + "/htm/again.htm", "again\n")) << std::strerror(errno);
+        EXPECT_EQ(testsupport::read_file(out + "/htm/again.htm"), "again\n");
+        ASSERT_EQ(platform::remove_folder(out + "/htm"), -1);  // not empty
+        ASSERT_EQ(::unlink((out + "/htm/again.htm").c_str()), 0);
+        ASSERT_EQ(platform::remove_folder(out + "/htm"), 0);
+        EXPECT_EQ(platform::make_folder(out + "/htm", 0755), 0);
+        EXPECT_EQ(platform::lstat_at(out + "/htm/again.htm", st), -1);
+        EXPECT_EQ(errno, ENOENT);
+        EXPECT_TRUE(w.write(out + "/htm/third.htm", "third\n")) << std::strerror(errno);
+        EXPECT_EQ(testsupport::read_file(out + "/htm/third.htm"), "third\n");
+    }
+}
+
 // A link planted at a page's own name inside the held folder: generated files replace it,
 // the user's own files refuse to write through it, and open_at never opens its target.
 TEST(HeldFolder, LinksAtTheNameAreNeverFollowed) {

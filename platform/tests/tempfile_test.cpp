@@ -100,6 +100,28 @@ TEST(TempFile, UnnamedFileLiesInThePrivateFolderBelowTheFolderGiven) {
 // The private folder: made only in a temporary folder that others cannot rename in, private to
 // its user, and removed whole, with the noted temporary files elsewhere, by the clean-up that a
 // signal runs.
+// The process id and the names' key are asked once per process: a child forked after the
+// parent made its folder and names makes its own folder, named by its own id, and names
+// unlike the parent's.
+TEST(TempFile, AForkedChildMakesItsOwnFolderAndNames) {
+    testsupport::TempDir dir;
+    const std::string parent = platform::make_private_temp(dir.path(), "n", "");
+    ASSERT_FALSE(parent.empty()) << std::strerror(errno);
+    const std::string child = testsupport::in_child([&] {
+        return platform::make_private_temp(dir.path(), "n", "");
+    });
+    const std::string stem = dir.path() + "/~ql";
+    ASSERT_EQ(parent.rfind(stem + std::to_string(::getpid()) + "-", 0), 0u) << parent;
+    ASSERT_EQ(child.rfind(stem, 0), 0u) << child;
+    EXPECT_EQ(child.find(stem + std::to_string(::getpid()) + "-"), std::string::npos) << child;
+    EXPECT_NE(fs::path(child).filename(), fs::path(parent).filename());
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i)
+        names.push_back(fs::path(platform::make_private_temp(dir.path(), "n", "")).filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+}
+
 TEST(TempFile, PrivateFolderAndItsSignalSafeCleanUp) {
     struct Case {
         unsigned mode;  // of the temporary folder

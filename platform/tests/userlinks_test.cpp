@@ -167,6 +167,44 @@ TEST(UserLinks, AnotherUsersLinkAtAnyLevelIsRefused) {
     EXPECT_EQ(said, refusal("home/eve/link"));
 }
 
+// The walk holds the folders it reached for the next file in them. Root reads a file in a
+// folder tree of another user's; that user then swaps a folder on its way, at any level,
+// for a link to a private tree of root's: the next reach of the same path is refused as the
+// first would have been, and root's file keeps its text. A link to the very folder that was
+// read reaches only that folder.
+TEST(UserLinks, AFolderSwappedAfterAReadIsRefusedAsBefore) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    for (const Level& level : levels)
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(level.what) + ", " + way.what);
+            testsupport::TempDir dir;
+            const Planted p(dir, level);
+            const std::string real = dir.file("moved");
+            fs::create_directories(joined(real, level.below));
+            dir.write("moved" + joined("", level.below) + "/shapes.qlp", "eve's\n");
+            fs::rename(real, p.link);
+            std::string text;
+            ASSERT_EQ(platform::read_regular_file(p.file.c_str(), text), 0);
+            ASSERT_EQ(text, "eve's\n");
+            ASSERT_EQ(answered(ways[5].reach, p.file), "ok");
+
+            fs::rename(p.link, real);
+            ASSERT_TRUE(testsupport::make_others_link(p.target, p.link)) << std::strerror(errno);
+            EXPECT_EQ(answered(way.reach, p.file), refusal(p.link));
+            p.expect_untouched();
+
+            // Another user's link to the folder that was read: refused, or that folder.
+            fs::remove(p.link);
+            ASSERT_TRUE(testsupport::make_others_link(real, p.link));
+            text.clear();
+            const int err = platform::read_regular_file(p.file.c_str(), text);
+            EXPECT_TRUE(err == EPERM || (err == 0 && text == "eve's\n"))
+                << std::strerror(err) << " " << text;
+            p.expect_untouched();
+        }
+}
+
 // Root's link at the top of the file system, seen from a user namespace that does not map
 // root, shows the overflow id, which counts as root's: a stat, a read and the path resolved
 // reach the host's files behind it, the temporary folder's guard takes the folder behind it,

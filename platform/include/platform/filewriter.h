@@ -7,11 +7,15 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <sys/stat.h>
 
 namespace platform {
+
+struct HeldDir;
+class FolderAt;
 
 // What the writer does with a symbolic link at the path it is given.
 enum class Links {
@@ -70,6 +74,8 @@ public:
     bool written() const { return written_; }
 
 private:
+    bool begin_in(FolderAt& at, const std::string& path, Links links, WriteOptions options,
+                  bool first);
     bool finish(bool ok);
     void close_dir();
 
@@ -77,7 +83,9 @@ private:
     std::string name_;  // the target's name in the folder of dir_
     std::string temp_;  // the temporary file's name there
     int dir_ = -1;
+    std::shared_ptr<HeldDir> dir_hold_;  // where dir_ is a kept folder's (heldfolder.h)
     int fd_ = -1;
+    bool stream_owns_ = false;  // fd_ is the stream's, which closes it
     int noted_ = -1;  // the slot of temp_ for a signal's clean-up
     WriteOptions options_;
     bool through_link_ = false;

@@ -6,6 +6,7 @@
 // user's own or root's, never another user's.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <sys/stat.h>
@@ -26,10 +27,17 @@ void release_held_folder();
 // The held folder's path; empty while none is held.
 std::string held_folder();
 
+// A folder below the held folder that a run opened once and keeps for the run; its descriptor
+// stays open while anyone uses it, and for good where keep is set (an end at once may be
+// using it).
+struct HeldDir;
+
 // The folder that holds a path's last part, opened. Below the held folder it is reached by
 // open_beneath: a link on the way fails with ELOOP, a mount with EXDEV, anything but a folder
-// with ENOTDIR. Elsewhere it is reached by walk_path: only links of the user's own or of
-// root's are followed, another user's link fails with EPERM.
+// with ENOTDIR; the run opens each such folder once and uses it for every file in it (a name
+// swapped for a link after that changes nothing: the files go where the opened folder is).
+// Elsewhere it is reached by walk_path: only links of the user's own or of root's are
+// followed, another user's link fails with EPERM.
 class FolderAt {
 public:
     FolderAt() = default;
@@ -43,12 +51,16 @@ public:
     // with errno; EISDIR when path names the held folder itself or ends in a separator.
     bool open(const std::string& path, bool make = false, bool follow_last = false);
     void close();
-    // Hands the descriptor over to the caller, who closes it.
-    int take() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
+    // Hands the descriptor over to the caller, who closes it (a copy of a kept folder's).
+    int take();
+    // A kept folder below the held folder, shared with the caller; null for another.
+    std::shared_ptr<HeldDir> share() const { return shared_; }
+    // The descriptor is never closed: an end at once may be using it.
+    void leave_open();
+    // Where the kept folder open holds was removed since (a file in it is not found), opens
+    // path again (as open does, without make), afresh; false where it was not removed or
+    // the new open failed (errno then tells).
+    bool open_again_if_gone(const std::string& path, bool follow_last = false);
     // The folder's descriptor (O_PATH: for the *at calls only) and the last part's name.
     int fd() const { return fd_; }
     const std::string& name() const { return name_; }
@@ -59,6 +71,7 @@ public:
 
 private:
     int fd_ = -1;
+    std::shared_ptr<HeldDir> shared_;
     std::string name_;
     bool held_ = false;
     bool through_ = false;
@@ -73,6 +86,10 @@ bool make_folders(const std::string& path, mode_t mode = 0755);
 
 // Whether path lies below the held folder or a private folder of temporary files (or is it).
 bool below_held_folder(const std::string& path);
+
+// Lets go of the folders below the held folder that the run keeps open: for when folders
+// there were removed.
+void forget_held_subfolders();
 
 // Makes folder (a private folder of temporary files) a folder that paths below it reach
 // through a copy of fd, as paths below the held folder do, until let_go_private_folder.

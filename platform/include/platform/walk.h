@@ -78,6 +78,11 @@ struct PathWalk {
 int walk_path(const std::string& path, PathWalk& walk);
 // As walk_path, on the parts of a path (path_parts without folding).
 int walk_parts(const std::vector<std::string>& parts, bool absolute, PathWalk& walk);
+// A plain walk of an absolute path (no check, nothing made, every link by the rule) starts
+// from the deepest folder on its way that an earlier one reached, held open, while its path
+// as written still leads the kernel to that very folder; else it walks from the root. Lets go
+// of those folders.
+void forget_walked_folders();
 
 // The mode of a folder the run makes: 0755 less the mask's bits for the group and others;
 // the user keeps every right, which the run needs to work in it.
