@@ -99,7 +99,7 @@ TEST_F(UEKeywords, RebuildFromSettings) {
     p2["kwd"] = kwd({{"@func", ""}, {"@other", ""}});
     cMapObj& s1 = ana.submap("srcpat_subentry").submap("@parameter");
     s1["kwd"] = kwd({{"@param", ":"}, {"@x", ""}, {"@other", ""}});
-    gUEKeywords.reset();
+    gUEKeywords.reload();
 
     struct Case { const char* word; const char* want; };
     for (const Case& c : {Case{"@func", "0 ':' '' pat3/-"}, Case{"@Func", "0 '' '' pat3/-"},
@@ -116,8 +116,16 @@ TEST_F(UEKeywords, RebuildFromSettings) {
 
     // A changed setting shows at the next rebuild.
     p1["kwd"] = kwd({{"@fn", ""}});
-    gUEKeywords.reset();
+    gUEKeywords.reload();
     EXPECT_EQ(dump("@Func"), "-");
+    EXPECT_EQ(dump("@fn"), "0 '' '' pat3/-");
+
+    // The reset after a run leaves the table empty, until the next analysis reloads it.
+    Global::objects().reset();
+    EXPECT_EQ(gUEKeywords.size(), 0u);
+    EXPECT_EQ(gUEKeywords.longest(), 0u);
+    EXPECT_FALSE(gUEKeywords.may_start('@'));
+    gUEKeywords.reload();
     EXPECT_EQ(dump("@fn"), "0 '' '' pat3/-");
 }
 
@@ -126,7 +134,7 @@ TEST_F(UEKeywords, EveryNameOfTheTextPatternStartsFreeText) {
     cMapObj& p = Qapp::options.submap("ana").submap("srcpat_unit").submap("spt_text");
     p.submap("attr")["UNITTYPE"] = cat::make_valobj("text");
     p["kwd"] = kwd({{"@text", ""}, {"@x", ""}, {"@note", ":"}});
-    gUEKeywords.reset();
+    gUEKeywords.reload();
     for (const char* w : {"@text", "@x"})
         EXPECT_EQ(dump(w), "1 '' ''") << w;
     EXPECT_EQ(dump("@note"), "1 ':' ''");
@@ -136,7 +144,7 @@ TEST_F(UEKeywords, EveryNameOfTheTextPatternStartsFreeText) {
 // own, while the pattern is on: the preprocessor's opening word is that pattern's keyword.
 TEST_F(UEKeywords, DocCommentPatternsStartTheirUnits) {
     cMapObj& units = Qapp::options.submap("ana").submap("srcpat_unit");
-    gUEKeywords.reset();
+    gUEKeywords.reload();
     EXPECT_EQ(dump("@_qlukwd"), "-");
     for (const char* name : {"spt_2star", "spt_3slash"}) {
         SCOPED_TRACE(name);
@@ -145,7 +153,7 @@ TEST_F(UEKeywords, DocCommentPatternsStartTheirUnits) {
         p["kwd"] = kwd({});
         p["idspec"] = cat::make_valobj(0);
         p.submap("attr")["UNITTYPE"] = cat::make_valobj("member");
-        gUEKeywords.reset();
+        gUEKeywords.reload();
         EXPECT_EQ(dump("@_qlukwd"), "0 '' '' pat0/");
         cRef<gKwd> k;
         ASSERT_TRUE(gUEKeywords.find("@_qlukwd", k));
@@ -153,16 +161,16 @@ TEST_F(UEKeywords, DocCommentPatternsStartTheirUnits) {
     }
     units.datamap().clear();
     units.submap("spt_class")["kwd"] = kwd({{"@class", ""}});
-    gUEKeywords.reset();
+    gUEKeywords.reload();
     EXPECT_EQ(dump("@_qlukwd"), "-");
 }
 
 TEST_F(UEKeywords, MissingSettingsGiveEmptyTable) {
     Qapp::options["ana"] = cRef<cObj>();
-    gUEKeywords.reset();
+    gUEKeywords.reload();
     EXPECT_EQ(gUEKeywords.size(), 0u);
     Qapp::options.submap("ana").submap("srcpat_unit").submap("p");
-    gUEKeywords.reset();
+    gUEKeywords.reload();
     EXPECT_EQ(gUEKeywords.size(), 0u);
 }
 

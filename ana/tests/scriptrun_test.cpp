@@ -57,7 +57,7 @@ protected:
         Qapp::options["qlk_file"] = cat::make_valobj(golden + "/input/manual.qlk");
         Qapp::options["out_dir"] = cat::make_valobj(out);
         Qapp::options["inputcurdir"] = cat::make_valobj(golden + "/input");
-        gUEKeywords.reset();
+        gUEKeywords.reload();
     }
     void TearDown() override {
         Qapp::options.clear();

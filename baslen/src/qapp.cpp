@@ -7,8 +7,10 @@
 
 namespace Qapp {
 
-cMapObj options;
-cMapObj options_ini;
+// Both trees live as long as the process: the exit leaves them to the system rather than
+// take the whole settings tree apart node by node.
+cMapObj& options = *new cMapObj;
+cMapObj& options_ini = *new cMapObj;
 gProgress progress(100);
 std::atomic<bool> user_break(false);
 std::atomic<bool> ana_active(false);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <string_view>
 
 #include "ckernel.h"
 #include "core/cattr.h"
@@ -233,17 +234,30 @@ cRef<cObj> cTypeObj::newobj() const {
 // ---------------------------------------------------------------------------------------------
 // Standard methods: names, prototypes, dispatch
 
+namespace {
+constexpr std::string_view method_names[cTypeObj::method_count] = {
+    "newobj", "newref", "create", "assign", "add",  "setattr",
+    "getattr", "write", "read",   "equal",  "less", "iterobj"};
+}  // namespace
+
 const std::string& cTypeObj::name_of(int id) {
-    static const std::string names[method_count] = {"newobj", "newref",  "create",  "assign",
-                                                    "add",    "setattr", "getattr", "write",
-                                                    "read",   "equal",   "less",    "iterobj"};
+    static const std::string names[method_count] = {
+        std::string(method_names[0]), std::string(method_names[1]),
+        std::string(method_names[2]), std::string(method_names[3]),
+        std::string(method_names[4]), std::string(method_names[5]),
+        std::string(method_names[6]), std::string(method_names[7]),
+        std::string(method_names[8]), std::string(method_names[9]),
+        std::string(method_names[10]), std::string(method_names[11])};
     static const std::string unknown = "UNKNOWN METHOD";
     return id >= 0 && id < method_count ? names[id] : unknown;
 }
 
 bool cTypeObj::is_stdmethod(const std::string& name, method_id& id) {
+    // Every type's construction asks this for each member it sets: compared as views, with
+    // no look-up of the names' strings.
+    const std::string_view n(name);
     for (int i = 0; i < method_count; ++i)
-        if (name == name_of(i)) {
+        if (method_names[i] == n) {
             id = method_id(i);
             return true;
         }

@@ -20,8 +20,7 @@ void ss_parse_base::reset() {
 void ss_parse_base::add_entry(const std::vector<gString>& paths, const ssDefinition& def) {
     if (!sheet_)
         return;
-    for (const gString& path : paths)
-        sheet_->add_style(path, def.pre, def.post, script_name_, entry_line_, children_);
+    sheet_->add_styles(paths, def.pre, def.post, script_name_, entry_line_, children_);
 }
 
 void ss_parse_base::add_entry_taking(std::vector<gString>* paths, ssDefinition* def) {

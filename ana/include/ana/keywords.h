@@ -47,10 +47,12 @@ public:
 };
 
 // Text-unit keywords, rebuilt from the project settings ("ana": "srcpat_unit",
-// "srcpat_subentry") by reset; the first definition of a word wins.
+// "srcpat_subentry") by reload at the start of an analysis; the first definition of a word
+// wins. The reset after a run only empties the table: nothing reads it until the next reload.
 class gUEKeywordTable : public gGlobalHash<cRef<gKwd>> {
 public:
     void reset() override;
+    void reload();
     bool insert(const gString& key, const cRef<gKwd>& value) override;
     // No key is longer, and every key starts with one of these characters: most texts a
     // keyword could start are told apart by the two.

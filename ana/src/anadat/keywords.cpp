@@ -75,6 +75,10 @@ void gUEKeywordTable::reset() {
     gGlobalHash<cRef<gKwd>>::reset();
     longest_ = 0;
     first_chars_.reset();
+}
+
+void gUEKeywordTable::reload() {
+    reset();
     cRef<cObj> ana_map = Qapp::options / "ana";
     if (cRef<cObj> units = setting_member(ana_map, "srcpat_unit")) {
         for (cIterObj it = units->begin(); it.valid(); ++it) {

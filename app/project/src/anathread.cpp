@@ -54,7 +54,7 @@ void analysis_run(const std::function<void()>& work_done) {
     }
     gFileSystem::remove_dead_temp_files(gString("~ql"));
     try {
-        gUEKeywords.reset();
+        gUEKeywords.reload();
         Msg::cur_errtaglist().clear();
         Msg::cur_errtaglist().set_rbegin();
         g_doc_manager.unit_count = 0;

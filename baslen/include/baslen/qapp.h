@@ -12,9 +12,9 @@
 namespace Qapp {
 
 // The project settings (atc_title, atc_file, out_dir, qlk_file, msg, ana, ...).
-extern cMapObj options;
+extern cMapObj& options;
 // The program settings (qlp_dir, qlp_file, qlp_last, warn_outdir, ...).
-extern cMapObj options_ini;
+extern cMapObj& options_ini;
 
 // The progress of the current run (total 100).
 extern gProgress progress;

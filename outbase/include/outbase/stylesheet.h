@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <map>
 #include <type_traits>
+#include <vector>
 
 #include "baslen/gstring.h"
 #include "baslen/msg.h"
@@ -23,6 +25,10 @@ public:
 
     virtual void add_style(const gString& context, const gString& pre, const gString& post,
                            const gString& file, int line, bool process_children);
+    // One definition for several contexts: a style for each, as add_style gives.
+    virtual void add_styles(const std::vector<gString>& contexts, const gString& pre,
+                            const gString& post, const gString& file, int line,
+                            bool process_children);
     virtual ~gStyleSheetBase();
 
     // Reads a transformation script and adds its entries. False when the parse failed.
@@ -48,6 +54,14 @@ public:
           post(make(post_text, file, script_line, true)),
           process_children(children),
           line(script_line) {}
+    // A style of its own: a definition that shares its elements when copied is cloned.
+    gFmtStyle(const gFmtStyle& other)
+        : cShared(),
+          pre(copy(other.pre)),
+          post(copy(other.post)),
+          process_children(other.process_children),
+          line(other.line) {}
+    gFmtStyle& operator=(const gFmtStyle&) = delete;
 
     SD pre;
     SD post;
@@ -55,6 +69,12 @@ public:
     int line;
 
 private:
+    static SD copy(const SD& sd) {
+        if constexpr (requires { { sd.clone() } -> std::same_as<SD>; })
+            return sd.clone();
+        else
+            return SD(sd);
+    }
     static SD make(const gString& text, const gString& file, int l, bool is_post) {
         if constexpr (std::is_constructible_v<SD, const gString&, const gString&, int, bool>)
             return SD(text, file, l, is_post);
@@ -83,6 +103,11 @@ public:
 
     void add_style(const gString& context, const gString& pre, const gString& post,
                    const gString& file, int line, bool process_children) override;
+    // Parses the definition once for all the contexts when that parse reports nothing; the
+    // other contexts get copies, as a parse of their own would have given.
+    void add_styles(const std::vector<gString>& contexts, const gString& pre,
+                    const gString& post, const gString& file, int line,
+                    bool process_children) override;
     ~gStyleSheet() override = default;
     virtual cRef<S> default_style(const gContextPath& path, const gContextPath& saved);
 
@@ -116,6 +141,7 @@ public:
     };
 
 private:
+    void add_context(const gString& context, const cRef<S>& style);
     // Takes path apart from its end; whole is the path as it was asked for.
     cRef<S> look_up(gContextPath& path, const gContextPath& whole, bool top = true);
     // The same search over the first n elements of path, which stays as it is.
@@ -125,7 +151,32 @@ private:
 template <class S>
 void gStyleSheet<S>::add_style(const gString& context, const gString& pre, const gString& post,
                                const gString& file, int line, bool process_children) {
-    cRef<S> style(new S(pre, post, file, line, process_children));
+    add_context(context, cRef<S>(new S(pre, post, file, line, process_children)));
+}
+
+template <class S>
+void gStyleSheet<S>::add_styles(const std::vector<gString>& contexts, const gString& pre,
+                                const gString& post, const gString& file, int line,
+                                bool process_children) {
+    cRef<S> first;
+    bool quiet = false;
+    for (const gString& context : contexts) {
+        if (quiet) {
+            add_context(context, cRef<S>(new S(*first)));
+            continue;
+        }
+        const int reports = Msg::log.warn_count() + Msg::log.err_count();
+        cRef<S> style(new S(pre, post, file, line, process_children));
+        if (!first) {
+            first = style;
+            quiet = Msg::log.warn_count() + Msg::log.err_count() == reports;
+        }
+        add_context(context, style);
+    }
+}
+
+template <class S>
+void gStyleSheet<S>::add_context(const gString& context, const cRef<S>& style) {
     gContextPath path;
     Outbase::parse_context_path(context, path);
     path.remove_empty_classes();
