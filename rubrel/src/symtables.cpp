@@ -1,8 +1,10 @@
 #include "rubrel/symtables.h"
 
-#include <string_view>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -14,7 +16,7 @@ struct WordRow {
     int kind;
 };
 
-const WordRow word_rows[RTF::control_word_count] = {
+constexpr WordRow word_rows[RTF::control_word_count] = {
     {"", false, 6, 3},  // 0
     {"{", false, 5, 3},  // 1
     {"}", false, 5, 3},  // 2
@@ -465,7 +467,7 @@ struct MetaRow {
     int min_params;
 };
 
-const MetaRow meta_rows[RTF::meta_symbol_count] = {
+constexpr MetaRow meta_rows[RTF::meta_symbol_count] = {
     {"$1", true, false, 0},           {"$2", true, false, 0},
     {"$3", true, false, 0},           {"$4", true, false, 0},
     {"$5", true, false, 0},           {"$6", true, false, 0},
@@ -493,37 +495,64 @@ const MetaRow& meta_row(int n) {
     return meta_rows[n >= 0 && n < RTF::meta_symbol_count ? n : RTF::no_meta_symbol];
 }
 
-// Every name with its number; of equal names the lowest number.
-using NameIndex = std::unordered_map<std::string_view, int>;
-
-template <class Row, class Name>
-NameIndex make_index(const Row* rows, int count, Name name) {
-    NameIndex index(static_cast<std::size_t>(2 * count));
-    for (int n = 0; n < count; ++n)
-        index.emplace(name(rows[n]), n);
-    return index;
+// Every name with its number (of equal names the lowest), hashed into open slots when the
+// program is compiled: a look-up costs a hash of the name and a comparison or two, and no
+// index is built at run time.
+constexpr std::uint32_t name_hash(std::string_view name) {
+    std::uint32_t h = 2166136261u;
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
 }
 
-const NameIndex& word_index() {
-    static const NameIndex index = make_index(word_rows, RTF::control_word_count,
-                                              [](const WordRow& r) { return r.keyword; });
-    return index;
-}
+struct NameSlot {
+    std::int16_t number = -1;  // -1: empty
+    std::uint8_t length = 0;
+    const char* name = nullptr;
+};
 
-const NameIndex& meta_index() {
-    static const NameIndex index = make_index(meta_rows, RTF::meta_symbol_count,
-                                              [](const MetaRow& r) { return r.name; });
-    return index;
-}
+template <std::size_t Size>
+struct NameIndex {
+    static_assert((Size & (Size - 1)) == 0, "a power of two");
+    std::array<NameSlot, Size> slots{};
 
-const int* find(const NameIndex& index, std::string_view key) {
-    const auto it = index.find(key);
-    return it == index.end() ? nullptr : &it->second;
-}
+    template <class Row, class Name>
+    constexpr NameIndex(const Row* rows, int count, Name name) {
+        for (int n = 0; n < count; ++n) {
+            const std::string_view key = name(rows[n]);
+            std::size_t at = name_hash(key) & (Size - 1);
+            bool known = false;
+            for (; slots[at].number >= 0; at = (at + 1) & (Size - 1))
+                if (std::string_view(slots[at].name, slots[at].length) == key)
+                    known = true;
+            if (!known)
+                slots[at] = NameSlot{static_cast<std::int16_t>(n),
+                                     static_cast<std::uint8_t>(key.size()), name(rows[n])};
+        }
+    }
+
+    int find(std::string_view key) const {
+        for (std::size_t at = name_hash(key) & (Size - 1); slots[at].number >= 0;
+             at = (at + 1) & (Size - 1)) {
+            const NameSlot& s = slots[at];
+            if (s.length == key.size() &&
+                (key.empty() || std::memcmp(s.name, key.data(), key.size()) == 0))
+                return s.number;
+        }
+        return -1;
+    }
+};
+
+constexpr NameIndex<1024> word_index(word_rows, RTF::control_word_count,
+                                     [](const WordRow& r) { return r.keyword; });
+constexpr NameIndex<64> meta_index(meta_rows, RTF::meta_symbol_count,
+                                   [](const MetaRow& r) { return r.name; });
 
 std::string_view rtrim(std::string_view text) {
-    const std::size_t end = text.find_last_not_of(" \t\n\v\f\r");
-    return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || (text[end - 1] >= '\t' && text[end - 1] <= '\r')))
+        --end;
+    return text.substr(0, end);
 }
 
 }  // namespace
@@ -566,13 +595,13 @@ int meta_min_params(int number) { return meta_row(number).min_params; }
 gRtfSymbolTables::gRtfSymbolTables() = default;
 
 int gRtfSymbolTables::lookup_control_word(std::string_view text) const {
-    const int* n = filled_ ? find(word_index(), rtrim(text)) : nullptr;
-    return n ? *n : 0;
+    const int n = filled_ ? word_index.find(rtrim(text)) : -1;
+    return n >= 0 ? n : 0;
 }
 
 int gRtfSymbolTables::lookup_meta_symbol(std::string_view text) const {
     const std::string_view key = rtrim(text);
     // The empty name stands for "none" and is no symbol of its own.
-    const int* n = key.empty() || !filled_ ? nullptr : find(meta_index(), key);
-    return n ? *n : RTF::no_meta_symbol;
+    const int n = key.empty() || !filled_ ? -1 : meta_index.find(key);
+    return n >= 0 ? n : RTF::no_meta_symbol;
 }
