@@ -242,6 +242,7 @@ void gLogStream::count(Msg::type t) {
 }
 
 gLogStream& gLogStream::operator()(Msg::type t) {
+    note_report();
     Guard guard(log_lock());
     count(t);
     buf_.set_mode(t);
@@ -347,6 +348,7 @@ gMsgHandler::~gMsgHandler() {
 
 void gMsgHandler::operator()(Msg::type t, const gMessage& msg, const gString& text,
                              const gString& location) {
+    note_report();
     {
         Guard guard(log_lock());
         if (msg.code != 0) {

@@ -2,6 +2,7 @@
 // output slots that take its lines to the message display and to the log file.
 #pragma once
 
+#include <atomic>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -132,6 +133,9 @@ public:
 
     int warn_count() const;
     int err_count() const;
+    // Every message begun so far, whether shown, only counted or left out: unchanged over a
+    // piece of work, nothing was reported meanwhile.
+    unsigned long reports() const { return reports_.load(std::memory_order_relaxed); }
     // Only the lines of type error, not the documentation errors counted with them.
     int hard_err_count() const;
     int err_max() const;
@@ -151,6 +155,7 @@ public:
 protected:
     // Counts a line of type t; throws gExcErrMax when the errors exceed the maximum.
     void count(Msg::type t);
+    void note_report() { reports_.fetch_add(1, std::memory_order_relaxed); }
     // Adds text to the calling thread's pending text and hands it out as a line of mode.
     void write_whole(int mode, const std::string& text);
 
@@ -164,6 +169,7 @@ private:
     int err_count_ = 0;
     int hard_err_count_ = 0;
     int err_max_ = 0;
+    std::atomic<unsigned long> reports_{0};
     std::vector<gLogSlot*> slots_;
 };
 

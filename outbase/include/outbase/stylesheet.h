@@ -7,7 +7,11 @@
 #include <array>
 #include <concepts>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "baslen/gstring.h"
@@ -75,11 +79,49 @@ private:
         else
             return SD(sd);
     }
-    static SD make(const gString& text, const gString& file, int l, bool is_post) {
+    static SD parse(const gString& text, const gString& file, int l, bool is_post) {
         if constexpr (std::is_constructible_v<SD, const gString&, const gString&, int, bool>)
             return SD(text, file, l, is_post);
         else
             return SD(text, file, l);
+    }
+    // A type whose parse depends on nothing but the text (file and line only place its
+    // reports) says so with text_decides_parse: a text parsed without a report is not parsed
+    // again, its definition is copied. A text that gave a report is parsed every time, so
+    // that it reports again.
+    static SD make(const gString& text, const gString& file, int l, bool is_post) {
+        if constexpr (requires { SD::text_decides_parse; }) {
+            if (!text.empty()) {
+                std::string key(1, is_post ? 'b' : 'a');
+                key += text;
+                Known& known = known_definitions();
+                {
+                    const std::lock_guard<std::mutex> hold(known.lock);
+                    const auto it = known.by_text.find(key);
+                    if (it != known.by_text.end())
+                        return copy(*it->second);
+                }
+                const unsigned long reports = Msg::log.reports();
+                std::unique_ptr<SD> sd(new SD(parse(text, file, l, is_post)));
+                if (Msg::log.reports() != reports)
+                    return copy(*sd);
+                const std::lock_guard<std::mutex> hold(known.lock);
+                // Bounded for a process that reads many scripts.
+                if (known.by_text.size() >= 4096)
+                    known.by_text.clear();
+                return copy(*known.by_text.emplace(std::move(key), std::move(sd)).first->second);
+            }
+        }
+        return parse(text, file, l, is_post);
+    }
+    struct Known {
+        std::mutex lock;
+        std::unordered_map<std::string, std::unique_ptr<SD>> by_text;
+    };
+    // Kept to the end of the process: nothing to take apart at exit.
+    static Known& known_definitions() {
+        static Known* known = new Known;
+        return *known;
     }
 };
 
@@ -165,11 +207,11 @@ void gStyleSheet<S>::add_styles(const std::vector<gString>& contexts, const gStr
             add_context(context, cRef<S>(new S(*first)));
             continue;
         }
-        const int reports = Msg::log.warn_count() + Msg::log.err_count();
+        const unsigned long reports = Msg::log.reports();
         cRef<S> style(new S(pre, post, file, line, process_children));
         if (!first) {
             first = style;
-            quiet = Msg::log.warn_count() + Msg::log.err_count() == reports;
+            quiet = Msg::log.reports() == reports;
         }
         add_context(context, style);
     }

@@ -10,6 +10,8 @@ class gRtfTemplate;
 class gRtfSD : public gRtfSDParm {
 public:
     using parm_type = gRtfSDParm;
+    // The entries depend on the text alone: a script's repeated texts are parsed once.
+    static constexpr bool text_decides_parse = true;
 
     gRtfSD() = default;
     // Parses text, which starts on line of the script file.

@@ -20,6 +20,9 @@ using gHtmPos = gAtxTree::preorder_iterator;
 
 class gHtmSD : public virtual cShared, public std::list<cRef<gHtmSDE>> {
 public:
+    // The elements depend on the text alone: a script's repeated texts are parsed once.
+    static constexpr bool text_decides_parse = true;
+
     gHtmSD() = default;
     // Shares the elements.
     gHtmSD(const gHtmSD& other) : cShared(), std::list<cRef<gHtmSDE>>(other) {}
