@@ -1,5 +1,8 @@
 #include "outbase/ssscan.h"
 
+#include <cstring>
+#include <utility>
+
 #include "baslen/gexception.h"
 #include "baslen/messages.h"
 #include "ss_tokens.h"
@@ -17,10 +20,10 @@ int ss_scan_base::wrap() {
     return 1;
 }
 
-int ss_scan_base::deliver(int t, const gString& value) {
+int ss_scan_base::deliver(int t, gString&& value) {
     // A value that no parser took (the scanner runs on its own) is dropped here.
     wrap();
-    ss_token_value.str = new gString(value);
+    ss_token_value.str = new gString(std::move(value));
     owns_word_ = true;
     return t;
 }
@@ -33,18 +36,45 @@ int ss_scan_base::deliver_flag(int t, bool value) {
 
 gString ss_scan_base::context_value(const char* text, int length) {
     gString value;
-    for (int i = 1; i < length - 1; ++i)
-        if (text[i] != ' ')
-            value += text[i];
+    if (length < 2)
+        return value;
+    value.reserve(static_cast<std::size_t>(length - 2));
+    const char* p = text + 1;
+    const char* const end = text + length - 1;
+    // Runs between blanks are appended whole.
+    while (p < end) {
+        const char* blank =
+            static_cast<const char*>(std::memchr(p, ' ', static_cast<std::size_t>(end - p)));
+        const char* stop = blank ? blank : end;
+        value.append(p, static_cast<std::size_t>(stop - p));
+        p = stop + 1;
+    }
     return value;
 }
 
 gString ss_scan_base::string_value(const char* text, int length) {
     gString value;
-    for (int i = 1; i < length - 1; ++i) {
-        if (text[i] == '\\' && i + 1 < length - 1 && text[i + 1] == '"')
-            ++i;
-        value += text[i];
+    if (length < 2)
+        return value;
+    value.reserve(static_cast<std::size_t>(length - 2));
+    const char* p = text + 1;
+    const char* const end = text + length - 1;
+    // An escaped quote loses its backslash; the runs between are appended whole.
+    while (p < end) {
+        const char* bs =
+            static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(end - p)));
+        if (!bs) {
+            value.append(p, static_cast<std::size_t>(end - p));
+            break;
+        }
+        value.append(p, static_cast<std::size_t>(bs - p));
+        if (bs + 1 < end && bs[1] == '"') {
+            value += '"';
+            p = bs + 2;
+        } else {
+            value += '\\';
+            p = bs + 1;
+        }
     }
     return value;
 }

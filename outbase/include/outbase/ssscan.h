@@ -14,7 +14,7 @@ public:
 
 protected:
     // Hands a new string value to the parser with token t.
-    int deliver(int t, const gString& value);
+    int deliver(int t, gString&& value);
     int deliver_flag(int t, bool value);
     // Value of a bracketed context path: the text inside, without its blanks.
     static gString context_value(const char* text, int length);
