@@ -290,9 +290,8 @@ gString without(const gString& text, char gone) {
 
 gRtfSDParm parse_definition(const gString& definition) {
     gRtfSD sd(definition, "stdin", 0);
-    gRtfSDParm list;
-    list = sd;
-    return list;
+    // The definition's own entries, taken over rather than cloned: no one else holds them.
+    return gRtfSDParm(std::move(static_cast<gRtfSDParm&>(sd)));
 }
 
 struct entry_builder {

@@ -35,6 +35,8 @@ struct DefReader {
     DefReader() { parser.use_scanner(&scanner); }
     ri_parse parser{150};
     gStyleDefScan scanner{1024};
+    gString source;  // the file named by scanner's record
+    bool has_source = false;
 };
 
 }  // namespace
@@ -46,7 +48,12 @@ void gRtfSD::parse(const gString& text, const gString& file, int line) {
     gStyleDefScan& scanner = reader->scanner;
     ri_parse& parser = reader->parser;
     scanner.set_text(text);
-    scanner.set_source(gSrcFile(gPathstring(file), gPathstring(), 0));
+    // A script's definitions share the file: its record is made once.
+    if (!reader->has_source || reader->source != file) {
+        scanner.set_source(gSrcFile(gPathstring(file), gPathstring(), 0));
+        reader->source = file;
+        reader->has_source = true;
+    }
     scanner.set_line(line);
     parser.reset();
     parser.target(this);

@@ -30,9 +30,17 @@ int htm_scan_base::wrap() {
     return 1;
 }
 
+namespace {
+// The table never drops a type: the one of unknown tags is looked up once.
+const cRef<gHtmTagType>& unknown_tag_type() {
+    static const cRef<gHtmTagType> type = Htm::tag_types().get("unknown");
+    return type;
+}
+}  // namespace
+
 void htm_scan_base::reset() {
     gScanBase::reset();
-    current_tag_.type = Htm::tag_types().get("unknown");
+    current_tag_.type = unknown_tag_type();
     current_tag_.opening = true;
     current_tag_.attr.clear();
     comment_return_ = 0;

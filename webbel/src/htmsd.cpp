@@ -21,6 +21,8 @@ struct DefReader {
     DefReader() { parser.use_scanner(&scan); }
     htm_parse parser{parse_stack};
     gHtmScan scan{scan_buffer};
+    gString source;  // the file named by scan's record
+    bool has_source = false;
 };
 
 // Length of the well-formed UTF-8 sequence of two to four bytes at `at`, else 0.
@@ -149,7 +151,14 @@ bool gHtmSD::parse(const gString& text, const gString& source, int line) {
     gHtmScan& scan = reader->scan;
     htm_parse& parser = reader->parser;
     scan.set_text(text);
-    scan.set_source(gSrcFile(gPathstring(source), gPathstring(), 0), line);
+    // A script's definitions share the file: its record is made once.
+    if (!reader->has_source || reader->source != source) {
+        scan.set_source(gSrcFile(gPathstring(source), gPathstring(), 0), line);
+        reader->source = source;
+        reader->has_source = true;
+    } else {
+        scan.set_line(line);
+    }
     parser.reset();
     int r = parser.parse();
     swap(parser.result());

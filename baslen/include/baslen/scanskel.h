@@ -795,11 +795,21 @@ public:
         const char* const stop = text_.data() + text_.size();
         char* w = to;
         char* const full = to + room;
+        // Runs without a CR are copied whole.
         while (w != full && p != stop) {
-            const char c = *p++;
-            if (c == '\r' && p != stop && *p == '\n')
+            const std::size_t n = std::min(static_cast<std::size_t>(stop - p),
+                                           static_cast<std::size_t>(full - w));
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', n));
+            const std::size_t run = cr ? static_cast<std::size_t>(cr - p) : n;
+            std::memcpy(w, p, run);
+            w += run;
+            p += run;
+            if (!cr)
+                break;
+            ++p;
+            if (p != stop && *p == '\n')
                 continue;
-            *w++ = c;
+            *w++ = '\r';
         }
         at_ = static_cast<std::size_t>(p - text_.data());
         return static_cast<std::size_t>(w - to);

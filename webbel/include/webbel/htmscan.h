@@ -19,6 +19,8 @@ public:
 
     // Names file and line in the reports without opening anything: for text read from memory.
     void set_source(const gSrcFile& file, int at_line);
+    // The same file as before, from another line.
+    void set_line(int at_line) { line_ = at_line; }
 
     // The element of the token read last, when no parser took it; the caller takes it.
     static gHtmSDE* take_value();
