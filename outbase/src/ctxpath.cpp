@@ -2,10 +2,11 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
+#include <string_view>
 
 #include "baslen/msg.h"
+#include "baslen/nameindex.h"
 #include "outbase/outmsg.h"
 
 namespace {
@@ -15,7 +16,7 @@ struct SeName {
     int modifier_parm;
 };
 
-const SeName se_names[] = {
+constexpr SeName se_names[] = {
     {"PlainText", 0},      {"Unit", 3},           {"Headprint", 1},     {"Footprint", 1},
     {"Hdline", 1},         {"HdlToc", 1},         {"Text", 0},          {"Subentry", 1},
     {"SubentryTitle", 0},  {"Sline", 1},          {"END", 0},           {"Table", 1},
@@ -38,40 +39,15 @@ const SeName se_names[] = {
 };
 static_assert(sizeof(se_names) / sizeof(se_names[0]) == 76);
 
-constexpr unsigned name_buckets = 123;
-
-unsigned elf_bucket(const std::string& s) {
-    std::uint32_t h = 0;
-    for (char c : s) {
-        h = (h << 4) + static_cast<std::uint32_t>(static_cast<std::int32_t>(
-                           static_cast<signed char>(c)));
-        if (std::uint32_t g = h & 0xF0000000u)
-            h = h ^ (g >> 24) ^ g;
-    }
-    return h % name_buckets;
+constexpr char lower_char(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-// Filled by the first look-up and kept for the life of the process.
-using NameTable = std::array<std::map<std::string, gAtxSym>, name_buckets>;
-
-const NameTable& name_table() {
-    static const NameTable table = [] {
-        NameTable t;
-        for (int i = 0; i < EmptySeClass; ++i) {
-            std::string key = lower(se_names[i].name);
-            t[elf_bucket(key)].emplace(key, static_cast<gAtxSym>(i));
-        }
-        return t;
-    }();
-    return table;
-}
+// The names in lower case. A name is looked up without its blanks, so the two names with
+// blanks are never found.
+constexpr std::size_t longest_name = 15;
+constexpr gNameIndex<EmptySeClass, 256, longest_name> name_index(
+    [](std::size_t i) { return std::string_view(se_names[i].name); }, lower_char);
 
 }  // namespace
 
@@ -95,15 +71,17 @@ void gContextPath::remove_empty_classes() {
 namespace Outbase {
 
 gAtxSym se_symbol(const gString& name) {
-    std::string key;
-    for (char c : name)
-        if (c != ' ')
-            key += c;
-    key = lower(key);
-    const auto& bucket = name_table()[elf_bucket(key)];
-    auto it = bucket.find(key);
-    if (it != bucket.end())
-        return it->second;
+    std::array<char, longest_name + 1> key;
+    std::size_t n = 0;
+    for (char c : name) {
+        if (c == ' ')
+            continue;
+        if (n == key.size())
+            break;  // longer than any name
+        key[n++] = lower_char(c);
+    }
+    if (const int sym = name_index.find(std::string_view(key.data(), n)); sym >= 0)
+        return static_cast<gAtxSym>(sym);
     Msg::log(Msg::error, msg_unknown_se, name);
     Msg::log(Msg::error_detail, msg_using_empty_se);
     return EmptySeClass;

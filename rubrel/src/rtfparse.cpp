@@ -1,11 +1,12 @@
 #include "rubrel/rtfparse.h"
 
+#include "baslen/nameindex.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -15,7 +16,7 @@ struct KindEntry {
 };
 
 // Control words the readers of the template look for, by kind.
-const KindEntry kind_table[] = {
+constexpr KindEntry kind_table[] = {
     {"", 0}, {"", 1},
     {"fonttbl", 2},
     {"fnil", 3}, {"froman", 3}, {"fswiss", 3}, {"fmodern", 3}, {"fscript", 3}, {"fdecor", 3},
@@ -41,15 +42,8 @@ const KindEntry kind_table[] = {
     {"par", 38},
 };
 
-const std::unordered_map<std::string_view, int>& kinds() {
-    static const std::unordered_map<std::string_view, int> table = [] {
-        std::unordered_map<std::string_view, int> m(2 * std::size(kind_table));
-        for (const KindEntry& e : kind_table)
-            m.emplace(e.word, e.kind);  // the first of equal words counts
-        return m;
-    }();
-    return table;
-}
+constexpr gNameIndex<std::size(kind_table), 256, 24> kinds(
+    [](std::size_t n) { return std::string_view(kind_table[n].word); });
 
 }  // namespace
 
@@ -59,8 +53,8 @@ int rtf_control_kind(const char* token) {
     word = word.substr(0, end == std::string_view::npos ? 0 : end + 1);
     if (!word.empty() && word[0] == '\\')
         word.remove_prefix(1);
-    auto it = kinds().find(word);
-    return it == kinds().end() ? RTF::kind_unknown_word : it->second;
+    const int n = kinds.find(word);
+    return n < 0 ? RTF::kind_unknown_word : kind_table[n].kind;
 }
 
 rr_parse_base::rr_parse_base() : target_(nullptr), depth_(0), current_(new frame) {}

@@ -1,8 +1,7 @@
 #include "rubrel/symtables.h"
 
-#include <array>
-#include <cstdint>
-#include <cstring>
+#include "baslen/nameindex.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -495,58 +494,11 @@ const MetaRow& meta_row(int n) {
     return meta_rows[n >= 0 && n < RTF::meta_symbol_count ? n : RTF::no_meta_symbol];
 }
 
-// Every name with its number (of equal names the lowest), hashed into open slots when the
-// program is compiled: a look-up costs a hash of the name and a comparison or two, and no
-// index is built at run time.
-constexpr std::uint32_t name_hash(std::string_view name) {
-    std::uint32_t h = 2166136261u;
-    for (char c : name)
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
-}
-
-struct NameSlot {
-    std::int16_t number = -1;  // -1: empty
-    std::uint8_t length = 0;
-    const char* name = nullptr;
-};
-
-template <std::size_t Size>
-struct NameIndex {
-    static_assert((Size & (Size - 1)) == 0, "a power of two");
-    std::array<NameSlot, Size> slots{};
-
-    template <class Row, class Name>
-    constexpr NameIndex(const Row* rows, int count, Name name) {
-        for (int n = 0; n < count; ++n) {
-            const std::string_view key = name(rows[n]);
-            std::size_t at = name_hash(key) & (Size - 1);
-            bool known = false;
-            for (; slots[at].number >= 0; at = (at + 1) & (Size - 1))
-                if (std::string_view(slots[at].name, slots[at].length) == key)
-                    known = true;
-            if (!known)
-                slots[at] = NameSlot{static_cast<std::int16_t>(n),
-                                     static_cast<std::uint8_t>(key.size()), name(rows[n])};
-        }
-    }
-
-    int find(std::string_view key) const {
-        for (std::size_t at = name_hash(key) & (Size - 1); slots[at].number >= 0;
-             at = (at + 1) & (Size - 1)) {
-            const NameSlot& s = slots[at];
-            if (s.length == key.size() &&
-                (key.empty() || std::memcmp(s.name, key.data(), key.size()) == 0))
-                return s.number;
-        }
-        return -1;
-    }
-};
-
-constexpr NameIndex<1024> word_index(word_rows, RTF::control_word_count,
-                                     [](const WordRow& r) { return r.keyword; });
-constexpr NameIndex<64> meta_index(meta_rows, RTF::meta_symbol_count,
-                                   [](const MetaRow& r) { return r.name; });
+// Every name with its number; of equal names the lowest.
+constexpr gNameIndex<RTF::control_word_count, 1024, 24> word_index(
+    [](std::size_t n) { return std::string_view(word_rows[n].keyword); });
+constexpr gNameIndex<RTF::meta_symbol_count, 64, 24> meta_index(
+    [](std::size_t n) { return std::string_view(meta_rows[n].name); });
 
 std::string_view rtrim(std::string_view text) {
     std::size_t end = text.size();
