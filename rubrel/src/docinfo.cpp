@@ -1,7 +1,10 @@
 #include "rubrel/docinfo.h"
 
+#include <array>
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "baslen/msg.h"
 #include "rubrel/rtfescape.h"
@@ -44,13 +47,6 @@ namespace {
 
 using RTF::node_iterator;
 
-void take(int& field, const node_iterator& first, const node_iterator& last, int kind,
-          const char* word) {
-    node_iterator it = RTF::find_control_word(first, last, kind, word);
-    if (it != last)
-        field = (*it)->param;
-}
-
 std::string num(const char* word, int value) {
     return word + std::to_string(value);
 }
@@ -61,32 +57,101 @@ cRef<gRtfSDParm> text_entries(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// A control word of some kind looked for; at is the place of its first node in the walk,
+// none when there is none.
+struct Wanted {
+    int kind;
+    std::string_view word;
+    std::size_t at = none;
+    int param = 0;
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    bool found() const { return at != none; }
+};
+
+// Every word the document and section settings read, found in one walk of the tree rather
+// than a walk for each: a node matches as find_control_word matches it.
+enum : std::size_t {
+    w_margl, w_margr, w_margt, w_margb, w_paperw, w_paperh, w_gutter, w_margmirror,
+    w_landscape, w_facingp, w_widowctrl, w_sect, w_marglsxn, w_margrsxn, w_margtsxn,
+    w_margbsxn, w_pgwsxn, w_pghsxn, w_guttersxn, w_margmirsxn, w_lndscpsxn, w_footery,
+    w_headery, w_cols, w_colsx, w_linebetcol, w_count
+};
+
+std::array<Wanted, w_count> find_words(const rtf_tree& tree) {
+    std::array<Wanted, w_count> w = {{
+        {RTF::kind_margin, "\\margl"},         {RTF::kind_margin, "\\margr"},
+        {RTF::kind_margin, "\\margt"},         {RTF::kind_margin, "\\margb"},
+        {RTF::kind_paperw, "\\paperw"},        {RTF::kind_paperh, "\\paperh"},
+        {RTF::kind_gutter, "\\gutter"},        {RTF::kind_margmirror, "\\margmirror"},
+        {RTF::kind_landscape, "\\landscape"},  {RTF::kind_facingp, "\\facingp"},
+        {RTF::kind_unknown_word, "\\widowctrl"}, {RTF::kind_unknown_word, "\\sect"},
+        {RTF::kind_margin, "\\marglsxn"},      {RTF::kind_margin, "\\margrsxn"},
+        {RTF::kind_margin, "\\margtsxn"},      {RTF::kind_margin, "\\margbsxn"},
+        {RTF::kind_paperw, "\\pgwsxn"},        {RTF::kind_paperh, "\\pghsxn"},
+        {RTF::kind_gutter, "\\guttersxn"},     {RTF::kind_margmirror, "\\margmirsxn"},
+        {RTF::kind_landscape, "\\lndscpsxn"},  {RTF::kind_footery, "\\footery"},
+        {RTF::kind_headery, "\\headery"},      {RTF::kind_columns, "\\cols"},
+        {RTF::kind_columns, "\\colsx"},        {RTF::kind_columns, "\\linebetcol"},
+    }};
+    std::uint64_t kinds = 0;  // the kinds looked for, as bits
+    for (const Wanted& x : w)
+        kinds |= std::uint64_t{1} << x.kind;
+    std::size_t left = w.size();
+    std::size_t at = 0;
+    for (auto it = tree.begin(); it != tree.end() && left > 0; ++it, ++at) {
+        const rtf_node& n = **it;
+        if (n.kind < 0 || n.kind >= 64 || !((kinds >> n.kind) & 1))
+            continue;
+        const std::string_view text(n.text);
+        const std::string_view word = text.substr(0, text.find(' '));
+        for (Wanted& x : w) {
+            if (!x.found() && x.kind == n.kind && x.word == word) {
+                x.at = at;
+                x.param = n.param;
+                --left;
+            }
+        }
+    }
+    return w;
+}
+
+void take(int& field, const Wanted& w, std::size_t before = Wanted::none) {
+    if (w.found() && w.at < before)
+        field = w.param;
+}
+
+void read_words(gRtfInfoBase& info, const std::array<Wanted, w_count>& w) {
+    info.margl = 1800;
+    info.margr = 1800;
+    info.margt = 1440;
+    info.margb = 1440;
+    info.paperw = 12240;
+    info.paperh = 15840;
+    info.gutter = 0;
+    take(info.margl, w[w_margl]);
+    take(info.margr, w[w_margr]);
+    take(info.margt, w[w_margt]);
+    take(info.margb, w[w_margb]);
+    take(info.paperw, w[w_paperw]);
+    take(info.paperh, w[w_paperh]);
+    take(info.gutter, w[w_gutter]);
+    info.margmirror = w[w_margmirror].found();
+    info.landscape = w[w_landscape].found();
+}
+
+}  // namespace
+
 void gRtfInfoBase::read(const rtf_tree& tree) {
-    const node_iterator first = tree.begin(), last = tree.end();
-    margl = 1800;
-    margr = 1800;
-    margt = 1440;
-    margb = 1440;
-    paperw = 12240;
-    paperh = 15840;
-    gutter = 0;
-    take(margl, first, last, RTF::kind_margin, "\\margl");
-    take(margr, first, last, RTF::kind_margin, "\\margr");
-    take(margt, first, last, RTF::kind_margin, "\\margt");
-    take(margb, first, last, RTF::kind_margin, "\\margb");
-    take(paperw, first, last, RTF::kind_paperw, "\\paperw");
-    take(paperh, first, last, RTF::kind_paperh, "\\paperh");
-    take(gutter, first, last, RTF::kind_gutter, "\\gutter");
-    margmirror = RTF::contains_control_word(first, last, RTF::kind_margmirror, "\\margmirror");
-    landscape = RTF::contains_control_word(first, last, RTF::kind_landscape, "\\landscape");
+    read_words(*this, find_words(tree));
 }
 
 void gRtfDocInfo::read(const rtf_tree& tree) {
-    gRtfInfoBase::read(tree);
-    facingp = RTF::contains_control_word(tree.begin(), tree.end(), RTF::kind_facingp,
-                                         "\\facingp");
-    widowctrl = RTF::contains_control_word(tree.begin(), tree.end(), RTF::kind_unknown_word,
-                                           "\\widowctrl");
+    const auto w = find_words(tree);
+    read_words(*this, w);
+    facingp = w[w_facingp].found();
+    widowctrl = w[w_widowctrl].found();
 }
 
 cRef<gRtfSDParm> gRtfDocInfo::entries() const {
@@ -111,30 +176,30 @@ void gRtfDocInfo::write(std::ostream& os) const {
 }
 
 void gRtfSectInfo::read(const rtf_tree& tree) {
-    gRtfInfoBase::read(tree);
-    const node_iterator first = tree.begin();
-    const node_iterator last =
-        RTF::find_control_word(tree.begin(), tree.end(), RTF::kind_unknown_word, "\\sect");
-    take(margl, first, last, RTF::kind_margin, "\\marglsxn");
-    take(margr, first, last, RTF::kind_margin, "\\margrsxn");
-    take(margt, first, last, RTF::kind_margin, "\\margtsxn");
-    take(margb, first, last, RTF::kind_margin, "\\margbsxn");
-    take(paperw, first, last, RTF::kind_paperw, "\\pgwsxn");
-    take(paperh, first, last, RTF::kind_paperh, "\\pghsxn");
-    take(gutter, first, last, RTF::kind_gutter, "\\guttersxn");
-    if (RTF::contains_control_word(first, last, RTF::kind_margmirror, "\\margmirsxn"))
+    const auto w = find_words(tree);
+    read_words(*this, w);
+    // The section's own words count up to the first "\\sect".
+    const std::size_t sect = w[w_sect].at;
+    take(margl, w[w_marglsxn], sect);
+    take(margr, w[w_margrsxn], sect);
+    take(margt, w[w_margtsxn], sect);
+    take(margb, w[w_margbsxn], sect);
+    take(paperw, w[w_pgwsxn], sect);
+    take(paperh, w[w_pghsxn], sect);
+    take(gutter, w[w_guttersxn], sect);
+    if (w[w_margmirsxn].at < sect)
         margmirror = true;
-    if (RTF::contains_control_word(first, last, RTF::kind_landscape, "\\lndscpsxn"))
+    if (w[w_lndscpsxn].at < sect)
         landscape = true;
     headery = 720;
     footery = 720;
     cols = 1;
     colsx = 720;
-    take(footery, first, last, RTF::kind_footery, "\\footery");
-    take(headery, first, last, RTF::kind_headery, "\\headery");
-    take(cols, first, last, RTF::kind_columns, "\\cols");
-    take(colsx, first, last, RTF::kind_columns, "\\colsx");
-    linebetcol = RTF::contains_control_word(first, last, RTF::kind_columns, "\\linebetcol");
+    take(footery, w[w_footery], sect);
+    take(headery, w[w_headery], sect);
+    take(cols, w[w_cols], sect);
+    take(colsx, w[w_colsx], sect);
+    linebetcol = w[w_linebetcol].at < sect;
 }
 
 cRef<gRtfSDParm> gRtfSectInfo::entries() const {
