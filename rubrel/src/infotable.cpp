@@ -1,5 +1,7 @@
 #include "rubrel/infotable.h"
 
+#include <charconv>
+
 #include <cstdio>
 #include <ostream>
 #include <vector>
@@ -234,22 +236,6 @@ namespace {
 
 using node_it = rtf_tree::preorder_iterator;
 
-// The children of a node, in order.
-std::vector<node_it> children(const node_it& parent) {
-    std::vector<node_it> out;
-    if (!parent.has_children())
-        return out;
-    node_it it = parent;
-    ++it;
-    for (;;) {
-        out.push_back(it);
-        if (it.is_last_sibling())
-            break;
-        it.skip_children();
-    }
-    return out;
-}
-
 // The siblings after the first node of kind in document order; false when there is none.
 bool siblings_after(const rtf_tree& tree, int kind, std::vector<node_it>& out) {
     for (node_it it = tree.begin(); it != tree.end(); ++it) {
@@ -264,20 +250,21 @@ bool siblings_after(const rtf_tree& tree, int kind, std::vector<node_it>& out) {
     return false;
 }
 
-gString written_form(const rtf_node& n) {
-    gString s(n.text);
+// The node as the definition writes it: its text and its parameter.
+void append_definition_form(std::string& out, const rtf_node& n) {
+    out += n.text;
     if (n.has_param) {
-        s += std::to_string(n.param).c_str();
-        s += " ";
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n.param).ptr;
+        out.append(digits, end);
     }
-    return s;
 }
 
-gString definition_form(const rtf_node& n) {
-    gString s(n.text);
+// The node as the template writes it: a blank ends a parameter.
+void append_written_form(std::string& out, const rtf_node& n) {
+    append_definition_form(out, n);
     if (n.has_param)
-        s += std::to_string(n.param).c_str();
-    return s;
+        out += ' ';
 }
 
 gString without(const gString& text, char gone) {
@@ -302,21 +289,29 @@ struct entry_builder {
 // Visits the nodes of one entry's group; on_node sees every node entered.
 template <class F>
 void walk_entry(const node_it& group, entry_builder& b, F on_node) {
-    const std::vector<node_it> nodes = children(group);
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        const rtf_node& n = **nodes[i];
-        const rtf_node* next = i + 1 < nodes.size() ? nodes[i + 1]->get() : nullptr;
-        b.e.rtf += written_form(n);
-        on_node(n, next);
+    if (!group.has_children())
+        return;
+    node_it it = group;
+    ++it;
+    for (bool more = true; more;) {
+        // The next sibling is looked at before this node's own children are walked.
+        node_it next_it = it;
+        more = !it.is_last_sibling();
+        if (more)
+            next_it.skip_children();
+        const rtf_node& n = **it;
+        append_written_form(b.e.rtf, n);
+        on_node(n, more ? next_it->get() : nullptr);
         if (n.kind == RTF::kind_group) {
             b.e.definition += "{";
             b.e.rtf += "{";
             ++b.depth;
-            walk_entry(nodes[i], b, on_node);
+            walk_entry(it, b, on_node);
             b.e.definition += "}";
             b.e.rtf += "}";
             --b.depth;
         }
+        it = next_it;
     }
 }
 
@@ -353,7 +348,7 @@ void gStyleTable::extract(const rtf_tree& tree) {
                     b.e.definition += "\\*";
                 break;
             default:
-                b.e.definition += definition_form(n);
+                append_definition_form(b.e.definition, n);
             }
         });
         b.e.name = normalize(without(name, ';'));
@@ -384,7 +379,7 @@ void gFontTable::extract(const rtf_tree& tree) {
                 (b.depth == 0 ? name : b.e.definition) += n.text;
                 break;
             case RTF::kind_font_word:
-                b.e.definition += definition_form(n);
+                append_definition_form(b.e.definition, n);
                 break;
             case RTF::kind_font_number:
                 b.e.number = n.param;
@@ -423,7 +418,7 @@ void gColorTable::extract(const rtf_tree& tree) {
         const rtf_node& n = **it;
         if (n.kind == RTF::kind_group)
             break;
-        rtf += written_form(n);
+        append_written_form(rtf, n);
         if (n.kind == RTF::kind_red || n.kind == RTF::kind_green || n.kind == RTF::kind_blue) {
             char digits[8];
             std::snprintf(digits, sizeof digits, "%02x", n.param & 0xff);
