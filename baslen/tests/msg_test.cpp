@@ -406,3 +406,15 @@ TEST(MsgType, Words) {
 }
 
 }  // namespace
+
+TEST_F(MsgLog, EveryMessageBegunIsCountedAsAReportLeftOutOnesIncluded) {
+    Msg::log.suppress(1005, 1);
+    const unsigned long before = Msg::log.reports();
+    Msg::log(Msg::warning, gMessage(1005, "Again: "), "1", "a.cpp(1)");
+    Msg::log(Msg::warning, gMessage(1005, "Again: "), "2", "a.cpp(1)");
+    EXPECT_EQ(1, Msg::log.warn_count());
+    EXPECT_EQ(before + 2, Msg::log.reports());
+    Msg::log(Msg::info) << "note" << std::endl;
+    EXPECT_EQ(before + 3, Msg::log.reports());
+    Msg::log.unsuppress(1005);
+}

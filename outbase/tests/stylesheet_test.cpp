@@ -171,3 +171,54 @@ TEST(StyleSheet, DefinitionsLearnTheirSide) {
     EXPECT_EQ("a@x.qlt:3 pre", style.pre.text);
     EXPECT_EQ("b@x.qlt:3 post", style.post.text);
 }
+
+namespace {
+
+// A definition type whose parse depends on its text alone: it counts its parses and reports
+// a text with "!" in it, at the file and line it is given.
+struct CountedSD : cShared {
+    static constexpr bool text_decides_parse = true;
+    static int parses;
+    CountedSD() = default;
+    CountedSD(const gString& t, const gString& f, int l) : text(t) {
+        ++parses;
+        if (t.find('!') != gString::npos)
+            Msg::log(Msg::warning, Outbase::msg_bad_style_def,
+                     gString(f + ":" + std::to_string(l)));
+    }
+    CountedSD(const CountedSD& other) : cShared(), text(other.text) {}
+    gString text;
+};
+int CountedSD::parses = 0;
+
+}  // namespace
+
+TEST(StyleSheet, ATextParsedWithoutAReportIsParsedOnceAndCopied) {
+    using Counted = gFmtStyle<CountedSD>;
+    outtest::LogCapture log;
+    CountedSD::parses = 0;
+    // Texts of their own, so that no other test has parsed them.
+    Counted a("once pre 1", "once post 1", "t.qlt", 3, true);
+    Counted b("once pre 1", "once post 1", "t.qlt", 9, true);
+    Counted c("once post 1", "once pre 1", "u.qlt", 12, true);
+    // A side is a text of its own: c's sides are parsed again.
+    EXPECT_EQ(4, CountedSD::parses);
+    EXPECT_EQ("once pre 1", b.pre.text);
+    EXPECT_EQ("once post 1", c.pre.text);
+    EXPECT_NE(&a.pre, &b.pre);
+    EXPECT_EQ("", log.lines());
+}
+
+TEST(StyleSheet, ATextThatReportsIsParsedAndReportedAtEveryUse) {
+    using Counted = gFmtStyle<CountedSD>;
+    outtest::LogCapture log;
+    CountedSD::parses = 0;
+    Counted a("bad!", "fine post 2", "t.qlt", 3, true);
+    Counted b("bad!", "fine post 2", "t.qlt", 9, true);
+    // Both bad sides and the first good one.
+    EXPECT_EQ(3, CountedSD::parses);
+    const std::string lines = log.lines();
+    const auto first = lines.find("t.qlt:3");
+    ASSERT_NE(std::string::npos, first) << lines;
+    EXPECT_NE(std::string::npos, lines.find("t.qlt:9", first)) << lines;
+}

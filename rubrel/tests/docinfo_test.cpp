@@ -106,3 +106,12 @@ TEST_F(DocInfo, SearchHelpers) {
 }
 
 }  // namespace
+
+TEST_F(DocInfo, TheFirstOfARepeatedWordCounts) {
+    gRtfTemplate t;
+    read(t, "{\\margl100\\marglsxn5\\margl200\\marglsxn6\\cols3 x\\sect \\cols4\\footery1}");
+    EXPECT_EQ(100, t.doc_info.margl);
+    EXPECT_EQ(5, t.sect_info.margl);
+    EXPECT_EQ(3, t.sect_info.cols);
+    EXPECT_EQ(720, t.sect_info.footery);
+}
