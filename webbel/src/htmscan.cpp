@@ -78,7 +78,9 @@ int htm_scan_base::tag_end() {
 }
 
 void htm_scan_base::attr_text(const char* text, int length) {
-    current_tag_.add_attribute(gHtmSDEText(gString(text, static_cast<unsigned>(length))));
+    // Made in place: a clone of a passing text would be the same.
+    current_tag_.attr.push_back(
+        cRef<gHtmSDE>(new gHtmSDEText(gString(text, static_cast<unsigned>(length)))));
 }
 
 void htm_scan_base::attr_meta(const char* text, int length) {

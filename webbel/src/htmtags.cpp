@@ -48,9 +48,13 @@ bool gHtmTagTypes::insert(const gString& name, const cRef<gHtmTagType>& type) {
 }
 
 cRef<gHtmTagType> gHtmTagTypes::get(const gString& name) {
-    // A look-up before start-up filled the table still finds every type.
-    if (!contains("unknown"))
-        init();
+    // A look-up before start-up filled the table still finds every type; the table never
+    // loses a type, so once it holds "unknown" it is not asked again.
+    if (!filled_.load(std::memory_order_acquire)) {
+        if (!contains("unknown"))
+            init();
+        filled_.store(true, std::memory_order_release);
+    }
     gString key(name);
     key.tolower();
     cRef<gHtmTagType> type;

@@ -1,6 +1,8 @@
 // The HTML tags that style definitions know, by name and number.
 #pragma once
 
+#include <atomic>
+
 #include "baslen/ghash.h"
 #include "baslen/globalobj.h"
 #include "baslen/gstring.h"
@@ -36,6 +38,9 @@ public:
 
     // Upper-case name by id; empty for an unused id.
     gString tag_names[id_count];
+
+private:
+    std::atomic<bool> filled_{false};
 };
 
 namespace Htm {
