@@ -1035,7 +1035,7 @@ namespace {
 
 bool read_container(cObj& self, cRef<cObj>& stream, cTypeObj& type) {
     std::istream* is = cat::istream_of(stream);
-    auto* m = dynamic_cast<cMapObj*>(&self);
+    auto* m = kernel::cast_to<cMapObj, cMapObj, cVectorObj, cSetObj>(&self);
     if (!is || !m)
         return false;
     int r = m->datamap().read_hash(*is, &type);
