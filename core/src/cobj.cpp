@@ -165,7 +165,8 @@ bool cObj::set_omember(const cRef<cObj>& key, cRef<cObj> value) {
             if (!e->validate_exe(this))
                 return false;
         }
-        if (!value->typeflags_of(tf_freeexe) && !kernel::cast_to<cExeMember, cExeMember>(value.get())) {
+        if (!value->typeflags_of(tf_freeexe) &&
+            !kernel::cast_to<cExeMember, cExeMember>(value.get())) {
             cErrStream& es = eros(0x4000000u, *this);
             es << "Inserted executable, key '";
             if (key)
