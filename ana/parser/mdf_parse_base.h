@@ -20,6 +20,8 @@ class mdf_parse_scan : public mdf_scan {
 public:
     using mdf_scan::mdf_scan;
     int lex() override;
+    // Only the token values differ: the input is the generated scanner's own.
+    bool block_input() const override { return true; }
 };
 
 class mdf_parse_base : public gQLParseBase {

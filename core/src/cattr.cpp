@@ -147,7 +147,7 @@ cAttr cAttr::operator<<(const cRef<cObj>& v) {
         return *this;  // no holder to insert into and none to name in a report
     cObj& h = *holder_;
     if (h.is_vector() || h.is_set()) {
-        auto* m = dynamic_cast<cMapObj*>(&h);
+        auto* m = kernel::cast_to<cMapObj, cMapObj, cVectorObj, cSetObj>(&h);
         const int* k = cat::value_of<int>(key_);
         if (m && k && *k >= 0 && *k <= m->size()) {
             if (kernel::makes_cycle(h, v)) {
@@ -281,7 +281,7 @@ bool cat::detach(const cRef<cObj>& r, bool deep) {
         const_cast<cRef<cObj>&>(r) = c;
     }
     if (deep && r->is_container())
-        if (auto* m = dynamic_cast<cMapObj*>(r.get()))
+        if (auto* m = kernel::cast_to<cMapObj, cMapObj, cVectorObj, cSetObj>(r.get()))
             return m->detach(true);
     return true;
 }

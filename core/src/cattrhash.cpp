@@ -27,14 +27,6 @@ bool cAttrKeyEq::operator()(const cRef<cObj>& node_key, const cRef<cObj>& key) c
 // Nodes
 
 namespace {
-// Keys are private copies, so that changing the caller's key never changes a stored one.
-cRef<cObj> key_copy(const cRef<cObj>& key) {
-    if (cat::is_void(key))
-        return key;
-    cRef<cObj> c = key->clone(false);
-    return cat::is_bad(c) ? key : c;
-}
-
 cAttrNode* placeholder_node = nullptr;
 
 // A key whose copy (newobj, then assign) would be an equal object of the same class: a
@@ -46,6 +38,33 @@ bool copies_plainly(const cObj& key) {
            t.method(cTypeObj::id_newobj) == kernel::any_fn(&cTomValue<T>::newobj) &&
            t.method(cTypeObj::id_create) == kernel::any_fn(&kernel::default_create) &&
            t.method(cTypeObj::id_assign) == kernel::any_fn(&cTomValue<T>::m_assign);
+}
+
+// The copy that clone (newobj, then assign) makes of a value object of T's standard type
+// with its standard methods, made without calling them; null for any other key.
+template <class T>
+cObj* value_copy(const cObj& key) {
+    const cTypeObj& t = cValueType<T>();
+    if (key.type_ptr() != &t ||
+        (typeid(key) != typeid(cObjD<T>) && typeid(key) != typeid(cObjDR<T>)) ||
+        t.method(cTypeObj::id_newobj) != kernel::any_fn(&cTomValue<T>::newobj) ||
+        t.method(cTypeObj::id_create) != kernel::any_fn(&kernel::default_create) ||
+        t.method(cTypeObj::id_assign) != kernel::any_fn(&cTomValue<T>::m_assign))
+        return nullptr;
+    return new cObjD<T>(&cValueType<T>(), cTomValue<T>::val(key));
+}
+
+// Keys are private copies, so that changing the caller's key never changes a stored one.
+// Names and numbers, nearly every key, are copied without a call of the methods.
+cRef<cObj> key_copy(const cRef<cObj>& key) {
+    if (cat::is_void(key))
+        return key;
+    if (cObj* c = value_copy<std::string>(*key))
+        return cRef<cObj>(c);
+    if (cObj* c = value_copy<int>(*key))
+        return cRef<cObj>(c);
+    cRef<cObj> c = key->clone(false);
+    return cat::is_bad(c) ? key : c;
 }
 
 bool adoptable(const cRef<cObj>& key) {
@@ -222,7 +241,7 @@ bool cAttrHash::store(const cRef<cObj>& key, const cRef<cObj>& value, bool own,
     if (value.get() == cat::bad().get())
         return false;
     if (value->is_exe()) {
-        if (auto* e = dynamic_cast<cExeObj*>(value.get())) {
+        if (auto* e = kernel::cast_to<cExeObj, cExeMember, cExeFunction>(value.get())) {
             e->set_name(cat::as_string(key));
             if (!e->validate_exe(father_))
                 return false;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <locale>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -67,6 +68,30 @@ public:
     Nesting(const Nesting&) = delete;
     Nesting& operator=(const Nesting&) = delete;
 };
+
+// The stream of a typed value's body at a level of nesting: made once, and set again for each
+// body as a new stream would start, so that no stream and locale are made for every value.
+std::istringstream& body_stream(int level, std::string&& text) {
+    thread_local std::vector<std::unique_ptr<std::istringstream>> streams;
+    const auto at = static_cast<std::size_t>(level);
+    if (streams.size() <= at)
+        streams.resize(at + 1);
+    std::unique_ptr<std::istringstream>& made = streams[at];
+    if (!made) {
+        made = std::make_unique<std::istringstream>();
+        made->imbue(std::locale::classic());
+    }
+    std::istringstream& s = *made;
+    s.str(std::move(text));
+    s.clear();
+    s.flags(std::ios_base::skipws | std::ios_base::dec);
+    s.precision(6);
+    s.width(0);
+    s.fill(' ');
+    s.exceptions(std::ios_base::goodbit);
+    s.tie(nullptr);
+    return s;
+}
 
 }  // namespace
 
@@ -393,8 +418,7 @@ int cAttrScan::read_body(cRef<cObj>& obj, int bracket, int* last) {
                          << s.keys.text();
         send();
     }
-    std::istringstream body(text);
-    body.imbue(std::locale::classic());
+    std::istringstream& body = body_stream(nesting, std::move(text));
     cAttrScan inner(body, false);
     inner.return_com(false);
     inner.sig_error().connect(static_cast<const cSSBase1<cErr&>&>(sig_error()), true, nullptr,
@@ -1035,7 +1059,7 @@ namespace {
 
 bool read_container(cObj& self, cRef<cObj>& stream, cTypeObj& type) {
     std::istream* is = cat::istream_of(stream);
-    auto* m = dynamic_cast<cMapObj*>(&self);
+    auto* m = kernel::cast_to<cMapObj, cMapObj, cVectorObj, cSetObj>(&self);
     if (!is || !m)
         return false;
     int r = m->datamap().read_hash(*is, &type);

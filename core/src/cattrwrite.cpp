@@ -14,10 +14,12 @@
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <typeinfo>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "cattrstate.h"
+#include "ckernel.h"
 #include "core/cattr.h"
 #include "core/cattrhash.h"
 #include "core/cattspec.h"
@@ -34,6 +36,38 @@
 
 int cat::write_indent0 = 2;
 int cat::write_indent = 4;
+
+namespace {
+bool write_string(cObj& self, cRef<cObj>& stream);
+
+// The text write_string gives for s on a fresh stream.
+std::string plain_string_text(const std::string& s) {
+    std::string copy = s;
+    if (cat::escape(copy) && copy != "true" && copy != "false")
+        return copy;
+    std::string text;
+    text.reserve(copy.size() + 2);
+    text += '"';
+    for (char c : copy) {
+        if (c == '\n')
+            text += '\\';
+        text += c;
+    }
+    text += '"';
+    return text;
+}
+
+// True when cat::as_text of o is plain_string_text of its value: a string object written by
+// write_string, unwrapped, and no named constant.
+bool writes_plain_string(const cObj& o) {
+    if (typeid(o) != typeid(cObjD<std::string>) || !o.type_ptr() ||
+        !o.typeflags_of(cObjBase::tf_plain) || o.has_ommap() ||
+        o.type().method(cTypeObj::id_write) != kernel::any_fn(&write_string))
+        return false;
+    const cStdObjects* so = cat::std_objects;
+    return !so || !so->constmap || !so->constmap->datamap().findvalref(&o);
+}
+}  // namespace
 
 namespace attrio {
 
@@ -278,6 +312,12 @@ void push_key(const cRef<cObj>& key) {
             state().keys.push(*s);
             return;
         }
+        // Other texts are written as the string type's own writer would write them, without a
+        // stream made for each.
+        if (writes_plain_string(*key)) {
+            state().keys.push(plain_string_text(*s));
+            return;
+        }
     } else if (const int* i = cat::value_of<int>(key)) {
         state().keys.push_index(*i);
         return;
@@ -476,7 +516,7 @@ namespace {
 
 bool write_container(cObj& self, cRef<cObj>& stream, char open, char close, cTypeObj* type) {
     std::ostream* os = cat::ostream_of(stream);
-    auto* m = dynamic_cast<cMapObj*>(&self);
+    auto* m = kernel::cast_to<cMapObj, cMapObj, cVectorObj, cSetObj>(&self);
     if (!os || !m)
         return false;
     const char* f = attrio::state().one_line ? "s" : cat::wformat(self);
@@ -504,7 +544,7 @@ bool cTomSet::m_write(cObj& self, cRef<cObj>& stream) {
 
 bool cTomMap::m_write0(cObj& self, cRef<cObj>& stream) {
     std::ostream* os = cat::ostream_of(stream);
-    auto* m = dynamic_cast<cMapObj*>(&self);
+    auto* m = kernel::cast_to<cMapObj, cMapObj, cVectorObj, cSetObj>(&self);
     if (!os || !m)
         return false;
     m->datamap().write_hash(*os, cat::wformat(self), nullptr);

@@ -2,12 +2,26 @@
 // the kernel's own sources only.
 #pragma once
 
+#include <typeinfo>
+
 #include "core/cobj.h"
 #include "core/ctype.h"
 
 class cExeObj;
 
 namespace kernel {
+
+// dynamic_cast<T*>(o), the class of o compared first with the classes most objects asked
+// have: the comparison costs a fraction of the cast's search.
+template <class T, class... Likely, class O>
+T* cast_to(O* o) {
+    if (!o)
+        return nullptr;
+    const std::type_info& c = typeid(*o);
+    if (((c == typeid(Likely)) || ...))
+        return static_cast<T*>(o);
+    return dynamic_cast<T*>(o);
+}
 
 // Default members of every type.
 bool default_create(cObj& self);

@@ -58,7 +58,7 @@ cMapObj::~cMapObj() {
 
 namespace {
 cMapObj* as_plain_map(const cRef<cObj>& v) {
-    auto* m = dynamic_cast<cMapObj*>(v.get());
+    auto* m = kernel::cast_to<cMapObj, cMapObj, cVectorObj, cSetObj>(v.get());
     return m && m->is_map() ? m : nullptr;
 }
 
@@ -161,7 +161,7 @@ void cMapObj::remove_emptychilds(bool deep) {
 bool cMapObj::equal_unsorted(const cObj& o) const {
     if (!o.is_container())
         return false;
-    auto* other = dynamic_cast<const cMapObj*>(&o);
+    auto* other = kernel::cast_to<const cMapObj, cMapObj, cVectorObj, cSetObj>(&o);
     if (!other || other->size() != size())
         return false;
     for (auto n = datamap_->begin(); n != datamap_->end(); ++n) {
@@ -242,7 +242,7 @@ cSetObj::~cSetObj() = default;
 // Standard methods
 
 namespace {
-cMapObj* as_map(cObj& o) { return dynamic_cast<cMapObj*>(&o); }
+cMapObj* as_map(cObj& o) { return kernel::cast_to<cMapObj, cMapObj, cVectorObj, cSetObj>(&o); }
 cMapObj* as_map(const cRef<cObj>& r) { return r ? as_map(*r) : nullptr; }
 
 bool is_badfind(const cRef<cObj>& v) { return v.get() == cat::badfind().get(); }

@@ -160,12 +160,13 @@ bool cObj::set_omember(const cRef<cObj>& key, cRef<cObj> value) {
     // An executable is checked before a member map comes into being for it.
     const bool exe = !kill && value->is_exe();
     if (exe) {
-        if (auto* e = dynamic_cast<cExeObj*>(value.get())) {
+        if (auto* e = kernel::cast_to<cExeObj, cExeMember, cExeFunction>(value.get())) {
             e->set_name(cat::as_string(key));
             if (!e->validate_exe(this))
                 return false;
         }
-        if (!value->typeflags_of(tf_freeexe) && !dynamic_cast<cExeMember*>(value.get())) {
+        if (!value->typeflags_of(tf_freeexe) &&
+            !kernel::cast_to<cExeMember, cExeMember>(value.get())) {
             cErrStream& es = eros(0x4000000u, *this);
             es << "Inserted executable, key '";
             if (key)
@@ -319,7 +320,8 @@ const cRef<cObj>* cObj::own_method(int id) const {
 
 namespace {
 const cExeObj* as_exe(const cRef<cObj>& m) {
-    return m && m->is_exe() ? dynamic_cast<const cExeObj*>(m.get()) : nullptr;
+    return m && m->is_exe() ? kernel::cast_to<const cExeObj, cExeMember, cExeFunction>(m.get())
+                            : nullptr;
 }
 cRef<cObj> self_ref(const cObj& o) { return cRef<cObj>(const_cast<cObj&>(o)); }
 }  // namespace

@@ -16,10 +16,10 @@ struct Startup {
         cGetMainModule();
         cat::watchdog_load();
     }
-    // The standard objects go first: everything loaded after this library has gone by now,
-    // and their error handler still writes through the output buffer.
+    // The standard objects stay to the end of the process: taking them apart object by
+    // object costs more than the whole exit, and the process-wide pointer keeps them
+    // reachable, so no leak checker counts them.
     ~Startup() {
-        cat::exit_stdtypes();
         cat::watchdog_unload();
         cat::output_unload();
     }

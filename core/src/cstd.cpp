@@ -205,8 +205,7 @@ bool torn_down = false;
 void cat::init_stdtypes() {
     if (std_objects)
         return;
-    // The library's unload tears the objects down once; a use after that builds them again,
-    // and then they go at exit.
+    // Objects built again after a teardown (exit_stdtypes) go at exit.
     if (torn_down)
         std::atexit(&cat::exit_stdtypes);
     std_objects = new cStdObjects;

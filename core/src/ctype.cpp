@@ -161,7 +161,7 @@ void cTypeObj::set_tmember(const cRef<cObj>& key, cRef<cObj> value) {
         members_->mapitem(key, value);
         return;
     }
-    const auto* member = dynamic_cast<const cExeMember*>(value.get());
+    const auto* member = kernel::cast_to<const cExeMember, cExeMember>(value.get());
     if (!member) {
         cErrStream& e = eros();
         e.clear();

@@ -12,12 +12,12 @@
 #include "core/cerr.h"
 
 std::ostream* cat::ostream_of(const cRef<cObj>& r) {
-    auto* o = dynamic_cast<cObjDR<std::ostream>*>(r.get());
+    auto* o = kernel::cast_to<cObjDR<std::ostream>, cObjDR<std::ostream>>(r.get());
     return o ? o->referent() : nullptr;
 }
 
 std::istream* cat::istream_of(const cRef<cObj>& r) {
-    auto* o = dynamic_cast<cObjDR<std::istream>*>(r.get());
+    auto* o = kernel::cast_to<cObjDR<std::istream>, cObjDR<std::istream>>(r.get());
     return o ? o->referent() : nullptr;
 }
 

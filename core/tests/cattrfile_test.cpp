@@ -568,6 +568,11 @@ TEST(AttrReader, Messages) {
          0, "", "",
          "{a= {b= [1, {c= 2; \"d e\"= 3; }, ]; }; x= #cRef(/a/b/1/c); y= #cRef(/a/b/0); "
          "z= #cRef(/a/b/1/\"d e\"); }"},
+        // Keys that are no plain names stand in the path as the writer writes them.
+        {"{ \"d e\" = { \"true\" = { \"q\\\"t\" = { \"\" = #foo; }; }; }; }", 0,
+         "4 Line 1: ( /\"d e\"/\"true\"/\"q\\\"t\"/\"\" ): Unknown #-value (no defined const): "
+         "#foo\n",
+         "Cannot insert key =\n", "{\"d e\"= {\"true\"= {\"q\\\"t\"= {}; }; }; }"},
         {"{ a = 1; a = 2; b = #cRef(/a); c = #cRef(/a/b); }", 0,
          "3 Line 1: ( /c ): Error in #cRef(/a/b): Referenced value is not defined before.\n",
          "Cannot insert key =c\n", "{\n  a= 2; \n  b= 2; \n}"},

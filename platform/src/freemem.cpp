@@ -2,12 +2,32 @@
 
 #include <dlfcn.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <cstddef>
 
 namespace platform {
 
+namespace {
+
+long peak_kb() {
+    struct rusage usage;
+    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
+}
+
+// The resident peak at the start: what the process grew by since is the most the allocator
+// can hold free.
+const long start_peak_kb = peak_kb();
+
+// Below this growth (in KB) the free pages are too few to be worth the call: asking the
+// allocator costs more than a small run's output stage gains.
+constexpr long small_growth_kb = 16 * 1024;
+
+}  // namespace
+
 void release_free_memory() {
+    if (peak_kb() - start_peak_kb < small_growth_kb)
+        return;
     // jemalloc, when the program was linked with it: its thread cache first, then every arena
     // (4096 stands for all of them).
     using mallctl_fn = int (*)(const char*, void*, std::size_t*, void*, std::size_t);
