@@ -221,6 +221,7 @@ bool gWebbelput::make_manual_out() {
     if (!w2->run())
         return false;
 
+    w2->processor->flush_queued();
     make_index(*w2);
     write_hid_mapping();
     // Closed here, not with the output and its walker: a write that fails on the close is
@@ -580,7 +581,8 @@ void gHtmProcessor1::split_pages(W& w) {
 
 gHtmProcessor2::gHtmProcessor2(gWebbelput& out) : gOnlineProcessor(out), current(&page) {}
 
-gHtmProcessor2::~gHtmProcessor2() = default;
+// A walk that stopped early leaves its text as the direct writes did.
+gHtmProcessor2::~gHtmProcessor2() { flush_queued(); }
 
 gString gHtmProcessor2::page_file() { return page.name(); }
 
@@ -594,8 +596,25 @@ bool gHtmProcessor2::begin_doc(W&) {
 bool gHtmProcessor2::end_doc(W&) { return true; }
 
 void gHtmProcessor2::close_page() {
+    flush_queued();
     if (page.is_open())
         page.close();
+}
+
+void gHtmProcessor2::flush_queued() {
+    if (queued_to_)
+        put(*queued_to_, queued_);
+    queued_to_ = nullptr;
+    queued_.clear();
+}
+
+void gHtmProcessor2::queue(std::ostream& to, const gString& text) {
+    // Far beyond a page's usual size: a long page still goes out in parts.
+    constexpr std::size_t limit = 1 << 16;
+    if (queued_to_ != &to || queued_.size() >= limit)
+        flush_queued();
+    queued_to_ = &to;
+    queued_ += text;
 }
 
 bool gHtmProcessor2::process(W& w) {
@@ -609,7 +628,7 @@ bool gHtmProcessor2::process(W& w) {
 void gHtmProcessor2::write(gHtmSD& sd, W& w, const iterator& it, std::ostream& to) {
     gString text;
     sd.append_expanded(text, &pending, it, w.tree());
-    to << text;
+    queue(to, text);
 }
 
 void gHtmProcessor2::write_file_style(W& w, const iterator& it, bool start) {
@@ -654,8 +673,7 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
         }
         break;
     case Section: {
-        if (page.is_open())
-            page.close();
+        close_page();
         const gString& path = e.GetParm(1);
         page.open(path, gOutStream::overwrite, gOutStream::f_out | gOutStream::f_trunc);
         current = &page;
@@ -663,7 +681,7 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
     }
     case HdlToc: {
         const gString anchor = gString("QL_STOC") + output->anchor_cnt().get_next_str();
-        *current << "<A NAME=\"" << anchor << "\">";
+        queue(*current, "<A NAME=\"" + anchor + "\">");
         current = &output->cnt();
         // The page's name is the user's: a value, never parsed as a style definition.
         gHtmTag a(Htm::tag_types().get("a"), true, gString("HREF=\""));
@@ -714,7 +732,7 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
         append_html_escaped(text, *plain);
     else
         text += after;
-    put(*current, text);
+    queue(*current, text);
     return true;
 }
 
@@ -733,11 +751,11 @@ bool gHtmProcessor2::end_element(W& w, const iterator& it) {
     if (e.GetIndex() == HdlToc) {
         gHtmSDETag a(gHtmTag(Htm::tag_types().get("a"), false, gString()));
         a.append_expanded(text, &pending, it, w.tree());
-        put(*current, text);
+        queue(*current, text);
         current = &page;
         return true;
     }
-    put(*current, text);
+    queue(*current, text);
     return true;
 }
 

@@ -51,6 +51,8 @@ public:
     virtual gString page_file();
     // The last page, which no later section closes.
     void close_page();
+    // Writes what is queued: before anything else writes to the streams directly.
+    void flush_queued();
 
     void resolve_references(W& w);
     void move_notes(W& w);
@@ -62,6 +64,9 @@ private:
     // The rendered headline hdl; the entries of a unit share it.
     gString index_title(W& w, const iterator& hdl);
     void write_file_style(W& w, const iterator& it, bool start);
+    // Text for `to`, written when another stream is written to or the page closes: a page
+    // goes out in a few large writes, not in one per element.
+    void queue(std::ostream& to, const gString& text);
 
     std::ostream* current;
     gOutStream page;
@@ -72,6 +77,8 @@ private:
     gString title_;
     // The text of the element being started or ended; kept to reuse its buffer.
     gString text_;
+    std::ostream* queued_to_ = nullptr;
+    gString queued_;
 };
 
 // String rendering of headlines for contents and index titles.
