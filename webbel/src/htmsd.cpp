@@ -240,17 +240,18 @@ gHtmSD gHtmSDETag::expand(gHtmExpandArg a1, const gHtmPos& pos, const cRef<gAtxT
 
 void gHtmSDETag::append_expanded(gString& out, gHtmExpandArg a1, const gHtmPos& pos,
                                  const cRef<gAtxTree>& tree) {
-    out += "<";
+    // Single characters go in without a length count: every element's tags pass here.
+    out.push_back('<');
     if (!opening)
-        out += "/";
+        out.push_back('/');
     int id = type ? type->id : gHtmTagTypes::id_unknown;
     if (id >= 0 && id < gHtmTagTypes::id_count)
-        out += Htm::tag_types().tag_names[id];
-    out += " ";
+        out.append(Htm::tag_types().tag_names[id]);
+    out.push_back(' ');
     attr.append_expanded(out, a1, pos, tree);
-    out += ">";
+    out.push_back('>');
     if (id == gHtmTagTypes::id_p)
-        out += "\n";
+        out.push_back('\n');
 }
 
 bool gHtmSDETag::undefined() const {
@@ -405,6 +406,12 @@ gHtmSD gHtmSDEMeta::expand(gHtmExpandArg, const gHtmPos& pos, const cRef<gAtxTre
 
 void gHtmSDEMeta::append_expanded(gString& out, gHtmExpandArg, const gHtmPos& pos,
                                   const cRef<gAtxTree>& tree) {
+    // An element's parameter is escaped where it stands, not copied first.
+    if (kind >= htm_meta_parm1 && kind <= htm_meta_parm9) {
+        if (tree && pos != tree->end() && *pos)
+            append_html_escaped(out, (*pos)->GetParm(kind - htm_meta_parm1));
+        return;
+    }
     gString value;
     if (value_at(pos, tree, value))
         append_html_escaped(out, value);
