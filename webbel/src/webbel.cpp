@@ -608,14 +608,16 @@ void gHtmProcessor2::flush_queued() {
     queued_.clear();
 }
 
-void gHtmProcessor2::queue(std::ostream& to, const gString& text) {
+gString& gHtmProcessor2::queue_for(std::ostream& to) {
     // Far beyond a page's usual size: a long page still goes out in parts.
     constexpr std::size_t limit = 1 << 16;
     if (queued_to_ != &to || queued_.size() >= limit)
         flush_queued();
     queued_to_ = &to;
-    queued_ += text;
+    return queued_;
 }
+
+void gHtmProcessor2::queue(std::ostream& to, const gString& text) { queue_for(to) += text; }
 
 bool gHtmProcessor2::process(W& w) {
     prepare_pass2(w);
@@ -722,8 +724,7 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
     default:
         break;
     }
-    gString& text = text_;
-    text.clear();
+    gString& text = queue_for(*current);
     if (before)
         before->append_expanded(text, &pending, it, w.tree());
     if (with_pre)
@@ -732,7 +733,6 @@ bool gHtmProcessor2::start_element(W& w, const iterator& it) {
         append_html_escaped(text, *plain);
     else
         text += after;
-    queue(*current, text);
     return true;
 }
 
@@ -745,17 +745,13 @@ bool gHtmProcessor2::end_element(W& w, const iterator& it) {
         write_file_style(w, it, false);
         return true;
     }
-    gString& text = text_;
-    text.clear();
+    gString& text = queue_for(*current);
     post.append_expanded(text, &pending, it, w.tree());
     if (e.GetIndex() == HdlToc) {
         gHtmSDETag a(gHtmTag(Htm::tag_types().get("a"), false, gString()));
         a.append_expanded(text, &pending, it, w.tree());
-        queue(*current, text);
         current = &page;
-        return true;
     }
-    queue(*current, text);
     return true;
 }
 

@@ -67,6 +67,8 @@ private:
     // Text for `to`, written when another stream is written to or the page closes: a page
     // goes out in a few large writes, not in one per element.
     void queue(std::ostream& to, const gString& text);
+    // The queued text of `to`, for an element's text to be written into directly.
+    gString& queue_for(std::ostream& to);
 
     std::ostream* current;
     gOutStream page;
@@ -75,8 +77,6 @@ private:
     const gAtxSe* title_of_ = nullptr;
     const gAtxTree* title_tree_ = nullptr;
     gString title_;
-    // The text of the element being started or ended; kept to reuse its buffer.
-    gString text_;
     std::ostream* queued_to_ = nullptr;
     gString queued_;
 };
