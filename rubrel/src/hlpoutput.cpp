@@ -57,7 +57,7 @@ gString unit_title(gTreeWalker<gHlpProcessor2>& w, const iterator& unit) {
     iterator hdl;
     if (!w.tree()->SubtreeFind(HdlToc, hdl, unit))
         return gString();
-    return render_tmp_str<gRtfStrProcessor>(w, hdl);
+    return w.processor->titles.get<gRtfStrProcessor>(w, hdl);
 }
 
 long spawn_detached(const std::vector<std::string>& argv, std::string* error) {
@@ -713,7 +713,7 @@ void gHlpProcessor2::contents_headline(W& w, const iterator& it, gRtfSDParm& def
     }
     if (!has_s(**unit))
         return;
-    gString title = render_tmp_str<gRtfStrProcessor>(w, it);
+    gString title = titles.get<gRtfStrProcessor>(w, it);
     title.wsp_rmright();  // the headline's own line end is no part of the title
     ++headline_number;
     const gString context = contents_context(unit);

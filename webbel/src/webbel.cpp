@@ -588,8 +588,7 @@ gString gHtmProcessor2::page_file() { return page.name(); }
 
 bool gHtmProcessor2::begin_doc(W&) {
     pending.clear();
-    title_of_ = nullptr;
-    title_tree_ = nullptr;
+    titles_.clear();
     return true;
 }
 
@@ -786,27 +785,8 @@ void gHtmProcessor2::make_index_entries(W& w, const iterator& it) {
 }
 
 gString gHtmProcessor2::index_title(W& w, const iterator& hdl) {
-    const gAtxSe* se = hdl->get();
-    const gAtxTree* tree = w.tree().get();
-    if (se == title_of_ && tree == title_tree_)
-        return title_;
-    const int errors = Msg::log.err_count();
-    const int warnings = Msg::log.warn_count();
-    gString title = render_tmp_str<gHtmStrProcessor>(w, hdl);
+    gString title = titles_.get<gHtmStrProcessor>(w, hdl);
     title.wsp_rmright();  // the headline's own line end is no part of the title
-    // Reused only when a second rendering would do nothing but give the same text: no
-    // reports, and nothing below the headline but running text.
-    bool plain = errors == Msg::log.err_count() && warnings == Msg::log.warn_count();
-    if (plain && hdl.has_children()) {
-        iterator end = hdl;
-        end.skip_children();
-        iterator it = hdl;
-        for (++it; plain && it != end; ++it)
-            plain = *it && (*it)->GetIndex() == PlainText;
-    }
-    title_of_ = plain ? se : nullptr;
-    title_tree_ = plain ? tree : nullptr;
-    title_ = plain ? title : gString();
     return title;
 }
 

@@ -198,3 +198,45 @@ auto render_tmp_td(gTreeWalker<Q>& caller, gAtxTree::iterator at) {
     auto walker = Outbase::render_tmp<P>(caller, *sink, at);
     return sink->table_levels();
 }
+
+// Headlines rendered through a string template, the last two kept: a headline asked for
+// again gets the text of its first rendering when a second could only repeat it, having
+// given no reports and holding nothing below it but running text. Any other is rendered
+// at every use, and so reports at every use.
+class gHeadlineTexts {
+public:
+    template <class P, class Q>
+    gString get(gTreeWalker<Q>& w, const gAtxTree::iterator& hdl) {
+        const gAtxSe* se = hdl->get();
+        const gAtxTree* tree = w.tree().get();
+        for (const Kept& k : kept_)
+            if (k.se && k.se == se && k.tree == tree)
+                return k.text;
+        const int errors = Msg::log.err_count();
+        const int warnings = Msg::log.warn_count();
+        gString text = render_tmp_str<P>(w, hdl);
+        bool plain = errors == Msg::log.err_count() && warnings == Msg::log.warn_count();
+        if (plain && hdl.has_children()) {
+            gAtxTree::iterator end = hdl;
+            end.skip_children();
+            gAtxTree::iterator it = hdl;
+            for (++it; plain && it != end; ++it)
+                plain = *it && (*it)->GetIndex() == PlainText;
+        }
+        if (plain) {
+            kept_[next_] = Kept{se, tree, text};
+            next_ = 1 - next_;
+        }
+        return text;
+    }
+    void clear() { kept_[0] = kept_[1] = Kept{}; }
+
+private:
+    struct Kept {
+        const gAtxSe* se = nullptr;
+        const gAtxTree* tree = nullptr;
+        gString text;
+    };
+    Kept kept_[2];
+    int next_ = 0;
+};

@@ -53,6 +53,8 @@ public:
     gRubrelStream stream;
     cRef<gRtfFmtStack> fmt_stack;
     int headline_number = 0;
+    // A topic's headline is its title and its contents entry: rendered once for both.
+    gHeadlineTexts titles;
 
 private:
     void pend_table_definition(W& w, const iterator& it, const gRtfSD& def);

@@ -73,10 +73,7 @@ private:
     std::ostream* current;
     gOutStream page;
     gHtmSD pending;
-    // The last headline rendered without reports, and its tree; null: none.
-    const gAtxSe* title_of_ = nullptr;
-    const gAtxTree* title_tree_ = nullptr;
-    gString title_;
+    gHeadlineTexts titles_;
     std::ostream* queued_to_ = nullptr;
     gString queued_;
 };
