@@ -211,9 +211,14 @@ int gOutStream::open(int mode, int flags) {
     }
     if (mode == keep_existing)
         return failed;
-    gPathstring folder(name_);
-    folder.cut_last();
+    // The folder's name is made only when the folder is looked at: seldom, for a new file.
+    const auto folder_of = [this] {
+        gPathstring folder(name_);
+        folder.cut_last();
+        return folder;
+    };
     const auto folder_ready = [&] {
+        const gPathstring folder = folder_of();
         if (folder.empty() || gFileSystem::dir_exists(folder) || gFileSystem::mk_dir(folder))
             return true;
         const std::string why = platform::refusal_text(errno);
@@ -252,10 +257,14 @@ int gOutStream::open(int mode, int flags) {
         const platform::Links links =
             (flags & f_users) ? platform::Links::write_through : platform::Links::replace;
         bool opened = writer_.open(*this, name_.native(), m, links);
-        if (!opened && !folder.empty()) {
-            if (!folder_ready())
+        if (!opened) {
+            const int err = errno;  // the open's reason, told when there is no folder to try
+            const bool in_folder = !folder_of().empty();
+            errno = err;
+            if (in_folder && !folder_ready())
                 return failed;
-            opened = writer_.open(*this, name_.native(), m, links);
+            if (in_folder)
+                opened = writer_.open(*this, name_.native(), m, links);
         }
         if (opened) {
             OpenStreams& s = open_streams();
