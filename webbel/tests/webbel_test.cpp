@@ -170,6 +170,28 @@ TEST(HtmlRun, SplitsSectionsIntoPages) {
     }
 }
 
+// A page far longer than what is held back for one write still comes out whole: the same
+// file as a short page with the long texts put in place.
+TEST(HtmlRun, LongPageIsWrittenWholeInParts) {
+    const std::vector<UnitSpec> units = {{"A", "so", 1}, {"B", "so", 3}, {"C", "so", 3}};
+    const std::string long_text(30000, 'x');
+    auto page = [&](const std::string& text) {
+        testsupport::TempDir tmp;
+        const std::string atc = tmp.write("m.atc", master(units, "\n@hdline{" + text + "}"));
+        HtmSettings s(atc, tmp.file("htm"));
+        webtest::LogCapture log;
+        Htm::make_manual(nullptr);
+        EXPECT_EQ(pages(tmp.file("htm")), "A B C") << log.got;
+        return testsupport::read_file(tmp.file("htm/manual_0.htm"));
+    };
+    std::string written = page(long_text);
+    const std::string short_page = page("y");
+    ASSERT_GT(written.size(), 3 * long_text.size());
+    for (std::size_t at = 0; (at = written.find(long_text, at)) != std::string::npos;)
+        written.replace(at, long_text.size(), "y");
+    EXPECT_EQ(written, short_page);
+}
+
 TEST(HtmlRun, HelpIdMapGivesPageAndAnchorOfDefinedIds) {
     testsupport::TempDir tmp;
     const std::string atc = tmp.write("m.atc", master({{"TOP", "o", 1}, {"B", "o", 1}}, "<TOP>"));
