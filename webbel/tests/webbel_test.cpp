@@ -174,11 +174,16 @@ TEST(HtmlRun, SplitsSectionsIntoPages) {
 // file as a short page with the long texts put in place.
 TEST(HtmlRun, LongPageIsWrittenWholeInParts) {
     const std::vector<UnitSpec> units = {{"A", "so", 1}, {"B", "so", 3}, {"C", "so", 3}};
-    const std::string long_text(30000, 'x');
+    const std::string long_text(40000, 'x');
     auto page = [&](const std::string& text) {
         testsupport::TempDir tmp;
-        const std::string atc = tmp.write("m.atc", master(units, "\n@hdline{" + text + "}"));
-        HtmSettings s(atc, tmp.file("htm"));
+        std::string atc = master(units);
+        for (const UnitSpec& u : units) {
+            const std::string line = "@hdline{" + std::string(u.id) + "}\n";
+            atc.replace(atc.find(line), line.size(), line + "@subentry<1> @subtitle{S}\n" + text + "\n");
+        }
+        tmp.write("m.atc", atc);
+        HtmSettings s(tmp.file("m.atc"), tmp.file("htm"));
         webtest::LogCapture log;
         Htm::make_manual(nullptr);
         EXPECT_EQ(pages(tmp.file("htm")), "A B C") << log.got;
