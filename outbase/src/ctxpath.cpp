@@ -71,6 +71,10 @@ void gContextPath::remove_empty_classes() {
 namespace Outbase {
 
 gAtxSym se_symbol(const gString& name) {
+    return symbol_of(name);
+}
+
+gAtxSym symbol_of(std::string_view name) {
     std::array<char, longest_name + 1> key;
     std::size_t n = 0;
     for (char c : name) {
@@ -82,7 +86,7 @@ gAtxSym se_symbol(const gString& name) {
     }
     if (const int sym = name_index.find(std::string_view(key.data(), n)); sym >= 0)
         return static_cast<gAtxSym>(sym);
-    Msg::log(Msg::error, msg_unknown_se, name);
+    Msg::log(Msg::error, msg_unknown_se, gString(std::string(name)));
     Msg::log(Msg::error_detail, msg_using_empty_se);
     return EmptySeClass;
 }
@@ -116,11 +120,13 @@ void parse_context_path(const gString& text, gContextPath& path) {
         if (end == std::string::npos)
             end = text.size();
         if (end > pos) {
-            std::string piece = text.substr(pos, end - pos);
-            std::size_t dot = piece.find('.');
-            gString name = dot == std::string::npos ? piece : piece.substr(0, dot);
-            gString modifier = dot == std::string::npos ? std::string() : piece.substr(dot + 1);
-            path.append(se_symbol(name), modifier);
+            // A script names hundreds of contexts: the pieces are read in place.
+            const std::string_view piece(text.data() + pos, end - pos);
+            const std::size_t dot = piece.find('.');
+            const gAtxSym sym = symbol_of(piece.substr(0, dot));
+            path.append(sym, dot == std::string_view::npos
+                                 ? gString()
+                                 : gString(std::string(piece.substr(dot + 1))));
         }
         pos = end + 1;
     }

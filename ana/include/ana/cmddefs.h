@@ -12,4 +12,4 @@ public:
     void reset() override {}
 };
 
-extern gCmdDefTable gCmdDefs;
+extern gCmdDefTable& gCmdDefs;

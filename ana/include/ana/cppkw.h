@@ -15,7 +15,7 @@ public:
     void reset() override {}
 };
 
-extern gCppKeywordTable gCppKeywords;
+extern gCppKeywordTable& gCppKeywords;
 
 class gCppMacro {
 public:

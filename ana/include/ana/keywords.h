@@ -84,6 +84,6 @@ public:
 std::vector<gString> command_words();
 
 extern gUEKeywordTable gUEKeywords;
-extern gQlkCommandTable gQlkCommands;
-extern gDocCommandTable gDocCommands;
+extern gQlkCommandTable& gQlkCommands;
+extern gDocCommandTable& gDocCommands;
 extern gDocVarTable gDocVars;

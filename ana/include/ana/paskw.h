@@ -29,4 +29,4 @@ private:
     std::uint32_t firsts_[max_len] = {};
 };
 
-extern gPasKeywordTable gPasKeywords;
+extern gPasKeywordTable& gPasKeywords;

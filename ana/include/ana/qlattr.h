@@ -18,7 +18,7 @@ public:
     void reset() override;
 };
 
-extern gQLAttributeTree gQLAttributes;
+extern gQLAttributeTree& gQLAttributes;
 
 // The 15 elements of the default unit layout, built on first use and kept.
 const gStrList& default_subentry_order();

@@ -1,5 +1,6 @@
 // The global objects of the database, defined in one place so that they are constructed
-// (and registered) in a fixed order.
+// (and registered) in a fixed order. The constant tables are kept to the end of the process:
+// taking them apart at exit only costs time.
 #include "ana/anaglobals.h"
 
 #include "ana/classhier.h"
@@ -13,15 +14,15 @@
 gDocManager g_doc_manager;
 gGlobalHash<int> g_bookmark_ids;
 gGlobalHash<cRef<gCitation>> g_citations;
-gQLAttributeTree gQLAttributes;
-gCppKeywordTable gCppKeywords;
+gQLAttributeTree& gQLAttributes = *new gQLAttributeTree;
+gCppKeywordTable& gCppKeywords = *new gCppKeywordTable;
 gClassHierarchy g_base_clauses;
-gPasKeywordTable gPasKeywords;
+gPasKeywordTable& gPasKeywords = *new gPasKeywordTable;
 gClassHierarchy g_pas_base_clauses;
-gCmdDefTable gCmdDefs;
+gCmdDefTable& gCmdDefs = *new gCmdDefTable;
 gUEKeywordTable gUEKeywords;
-gQlkCommandTable gQlkCommands;
-gDocCommandTable gDocCommands;
+gQlkCommandTable& gQlkCommands = *new gQlkCommandTable;
+gDocCommandTable& gDocCommands = *new gDocCommandTable;
 gDocVarTable gDocVars;
 gGlobalList<gSrcFile> gSrcFiles;
 gGlobalList<gSrcFile> gInputFiles;

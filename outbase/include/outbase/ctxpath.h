@@ -2,6 +2,7 @@
 // an element with its named ancestors, each with its modifier, the key of every style look-up.
 #pragma once
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@ public:
     using element = std::pair<gAtxSym, gString>;
 
     void append(gAtxSym sym, const gString& modifier) { elems_.emplace_back(sym, modifier); }
+    void append(gAtxSym sym, gString&& modifier) { elems_.emplace_back(sym, std::move(modifier)); }
     void append(const element& e) { elems_.push_back(e); }
     // Throws gPathUnderflow on an empty path.
     const element& last() const;
@@ -44,6 +46,8 @@ namespace Outbase {
 // Matched without regard to case and blanks; an unknown word is reported and gives
 // EmptySeClass.
 gAtxSym se_symbol(const gString& name);
+// The same for a name read in place.
+gAtxSym symbol_of(std::string_view name);
 // Values 0 to 76; EmptySeClass gives the empty name.
 const char* se_name(gAtxSym sym);
 // The 1-based parameter that holds an element's modifier, 0 for none.
