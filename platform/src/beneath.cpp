@@ -34,12 +34,7 @@ bool place_of(int dir, const char* name, Place& p) {
     const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (*name ? 0 : AT_EMPTY_PATH);
     if (::statx(dir, name, flags, STATX_TYPE | STATX_MNT_ID, &sx) != 0)
         return false;
-    p.has_mount = (sx.stx_mask & STATX_MNT_ID) != 0;
-    p.mount = sx.stx_mnt_id;
-    p.mount_root = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
-                   (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-    p.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    p.mode = sx.stx_mode;
+    p = inner::place_from(sx);
     return true;
 }
 
@@ -56,6 +51,17 @@ std::string joined(const std::string& base, const std::vector<std::string>& part
 }
 
 void clear_refusal() { last_refusal = Refusal(); }
+
+MountPlace place_from(const struct statx& sx) {
+    MountPlace p;
+    p.has_mount = (sx.stx_mask & STATX_MNT_ID) != 0;
+    p.mount = sx.stx_mnt_id;
+    p.mount_root = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                   (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    p.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    p.mode = sx.stx_mode;
+    return p;
+}
 
 bool folder_place(int fd, MountPlace& place) { return place_of(fd, "", place); }
 

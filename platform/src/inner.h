@@ -1,6 +1,7 @@
 // What the files of the resolver, the registry of held folders and the opens share.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -66,6 +67,8 @@ int held_folder_of(const std::string& path, std::shared_ptr<HeldDir>& dir, std::
 
 // Where the folder fd lies (place_of); false with errno.
 bool folder_place(int fd, MountPlace& place);
+// The place statx told (asked with STATX_MNT_ID).
+MountPlace place_from(const struct statx& sx);
 
 // Six characters of a temporary name, [A-Za-z0-9]: from one key the process draws from the
 // system once (a forked child draws its own) and a count, so that no name costs a system

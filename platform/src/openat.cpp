@@ -52,13 +52,7 @@ int kept_stat(const HeldDir& dir, const std::string& name, const std::string& ba
     if (::statx(dir.fd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
                 STATX_BASIC_STATS | STATX_MNT_ID, &sx) != 0)
         return -1;
-    MountPlace to;
-    to.has_mount = (sx.stx_mask & STATX_MNT_ID) != 0;
-    to.mount = sx.stx_mnt_id;
-    to.mount_root = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
-                    (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-    to.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    to.mode = sx.stx_mode;
+    const MountPlace to = inner::place_from(sx);
     if (other_mount(dir.place, to)) {
         note_refusal(EXDEV, "'" + base + "/" + name +
                                 "' is a mount point: nothing is reached across it");
