@@ -62,6 +62,22 @@ protected:
         ProjectTest::TearDown();
     }
 
+    // Runs body in a child process as another user (other_uid) and answers what it wrote; the
+    // caller skips without root. The child's temporary folder lies in the test's folder: the
+    // child ends without the run's clean-up, which would leave its folder in the system's.
+    std::string as_other_user(const std::function<std::string()>& body) {
+        const std::string tmp = dir.file("other-tmp");
+        fs::create_directories(tmp);
+        if (::chown(tmp.c_str(), other_uid, other_uid) != 0 || ::chmod(tmp.c_str(), 0700) != 0)
+            return std::string("no folder for the other user: ") + std::strerror(errno);
+        return testsupport::in_child([&] {
+            if (::setenv("TMPDIR", tmp.c_str(), 1) != 0)
+                return std::string("no TMPDIR");
+            return ::setgid(other_uid) == 0 && ::setuid(other_uid) == 0 ? body()
+                                                                        : std::string("no setuid");
+        });
+    }
+
     // The start as the analysis's worker goes on with it: the checks and questions, then the
     // clearing.
     bool start(cErr& err) {
@@ -389,15 +405,6 @@ TEST_F(RunSetup, OnlyTheProgramsOwnFolderIsCleared) {
             EXPECT_EQ(names_in(proj + "/out"), before);
         }
     }
-}
-
-// Runs body in a child process as another user (other_uid) and answers what it wrote; the
-// caller skips without root.
-std::string as_other_user(const std::function<std::string()>& body) {
-    return testsupport::in_child([&] {
-        return ::setgid(other_uid) == 0 && ::setuid(other_uid) == 0 ? body()
-                                                                    : std::string("no setuid");
-    });
 }
 
 // A folder of another user, or one that others may write, is never the run's: not even
