@@ -61,6 +61,27 @@ bool starts_with(const std::vector<std::string>& parts, const std::vector<std::s
     return parts.size() >= top.size() && std::equal(top.begin(), top.end(), parts.begin());
 }
 
+// The held folder or private folder that parts lie in (h locked): its parts, path and
+// descriptor.
+struct Holder {
+    const std::vector<std::string>* parts = nullptr;
+    const std::string* folder = nullptr;
+    int fd = -1;
+};
+
+bool holder_of(const Held& h, const std::vector<std::string>& parts, Holder& found) {
+    if (h.fd >= 0 && starts_with(parts, h.parts)) {
+        found = {&h.parts, &h.folder, h.fd};
+        return true;
+    }
+    for (const Private& p : h.privates)
+        if (starts_with(parts, p.parts)) {
+            found = {&p.parts, &p.folder, p.fd};
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 int inner::held_parts(const std::string& path, std::vector<std::string>& rest,
@@ -70,28 +91,17 @@ int inner::held_parts(const std::string& path, std::vector<std::string>& rest,
     if ((h.fd < 0 && h.privates.empty()) || path.empty())
         return -1;
     std::vector<std::string> parts = path_parts(absolute(path), true);
-    const std::vector<std::string>* top = nullptr;
-    const std::string* folder = nullptr;
-    int top_fd = -1;
-    if (h.fd >= 0 && starts_with(parts, h.parts)) {
-        top = &h.parts, folder = &h.folder, top_fd = h.fd;
-    } else {
-        for (const Private& p : h.privates)
-            if (starts_with(parts, p.parts)) {
-                top = &p.parts, folder = &p.folder, top_fd = p.fd;
-                break;
-            }
-    }
-    if (!top)
+    Holder top;
+    if (!holder_of(h, parts, top))
         return -1;
     const int err = errno;
-    const int fd = ::fcntl(top_fd, F_DUPFD_CLOEXEC, 0);
+    const int fd = ::fcntl(top.fd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         return -2;
     errno = err;
-    rest.assign(parts.begin() + static_cast<std::ptrdiff_t>(top->size()), parts.end());
+    rest.assign(parts.begin() + static_cast<std::ptrdiff_t>(top.parts->size()), parts.end());
     if (base)
-        *base = *folder;
+        *base = *top.folder;
     return fd;
 }
 
@@ -275,13 +285,8 @@ bool below_held_folder(const std::string& path) {
     std::lock_guard<std::mutex> guard(h.lock);
     if ((h.fd < 0 && h.privates.empty()) || path.empty())
         return false;
-    const std::vector<std::string> parts = path_parts(absolute(path), true);
-    if (h.fd >= 0 && starts_with(parts, h.parts))
-        return true;
-    for (const Private& p : h.privates)
-        if (starts_with(parts, p.parts))
-            return true;
-    return false;
+    Holder top;
+    return holder_of(h, path_parts(absolute(path), true), top);
 }
 
 bool FolderAt::open(const std::string& path, bool make, bool follow_last) {
