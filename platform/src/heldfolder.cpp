@@ -262,13 +262,17 @@ int FolderAt::take() {
     return fd;
 }
 
-bool FolderAt::open_again_if_gone(const std::string& path, bool follow_last) {
+bool inner::folder_gone(int fd) {
     const int err = errno;
     struct stat st;
-    if (!shared_ || ::fstat(fd_, &st) != 0 || st.st_nlink != 0) {
-        errno = err;
+    const bool gone = ::fstat(fd, &st) == 0 && st.st_nlink == 0;
+    errno = err;
+    return gone;
+}
+
+bool FolderAt::open_again_if_gone(const std::string& path, bool follow_last) {
+    if (!shared_ || !inner::folder_gone(fd_))
         return false;
-    }
     forget_held_subfolders();
     return open(path, false, follow_last);
 }

@@ -67,6 +67,9 @@ int held_folder_of(const std::string& path, std::shared_ptr<HeldDir>& dir, std::
 
 // Where the folder fd lies (place_of); false with errno.
 bool folder_place(int fd, MountPlace& place);
+// Whether the folder fd was removed since it was opened (errno kept): a kept folder of that
+// kind is reached afresh.
+bool folder_gone(int fd);
 // The place statx told (asked with STATX_MNT_ID).
 MountPlace place_from(const struct statx& sx);
 

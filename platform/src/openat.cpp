@@ -120,14 +120,9 @@ int open_once(const std::string& path, int flags, mode_t mode, bool again = true
             return -1;
         if (kept > 0) {
             const int fd = beneath(dir->fd, {name}, flags, mode, base);
-            const int err = errno;
-            struct stat st;
             // A kept folder removed since: the path is reached afresh, once.
-            if (fd >= 0 || err != ENOENT || !again || ::fstat(dir->fd, &st) != 0 ||
-                st.st_nlink != 0) {
-                errno = err;
+            if (fd >= 0 || errno != ENOENT || !again || !inner::folder_gone(dir->fd))
                 return fd;
-            }
             forget_held_subfolders();
             return open_once(path, flags, mode, false);
         }

@@ -97,6 +97,7 @@ const std::map<std::string, Path> exports = {
     {"platform::inner::temp_chars", Path::none},
     {"platform::inner::this_pid", Path::none},
     {"platform::inner::place_from", Path::none},
+    {"platform::inner::folder_gone", Path::descriptor},
     {"platform::ending_at_once", Path::none},
     {"platform::start_done", Path::none},
     {"platform::path_parts", Path::text},
