@@ -212,10 +212,9 @@ public:
         for (const Kept& k : kept_)
             if (k.se && k.se == se && k.tree == tree)
                 return k.text;
-        const int errors = Msg::log.err_count();
-        const int warnings = Msg::log.warn_count();
+        const unsigned long reports = Msg::log.reports();
         gString text = render_tmp_str<P>(w, hdl);
-        bool plain = errors == Msg::log.err_count() && warnings == Msg::log.warn_count();
+        bool plain = Msg::log.reports() == reports;
         if (plain && hdl.has_children()) {
             gAtxTree::iterator end = hdl;
             end.skip_children();
