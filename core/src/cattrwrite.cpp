@@ -40,10 +40,13 @@ int cat::write_indent = 4;
 namespace {
 bool write_string(cObj& self, cRef<cObj>& stream);
 
-// The text write_string gives for s on a fresh stream.
-std::string plain_string_text(const std::string& s) {
+// The text write_string gives for s on a fresh stream; quoted where it stands in quotes.
+std::string plain_string_text(const std::string& s, bool* quoted = nullptr) {
     std::string copy = s;
-    if (cat::escape(copy) && copy != "true" && copy != "false")
+    const bool bare = cat::escape(copy) && copy != "true" && copy != "false";
+    if (quoted)
+        *quoted = !bare;
+    if (bare)
         return copy;
     std::string text;
     text.reserve(copy.size() + 2);
@@ -572,18 +575,13 @@ bool write_string(cObj& self, cRef<cObj>& stream) {
     const std::string* s = cat::value_of<std::string>(self);
     if (!os || !s)
         return false;
-    std::string copy = *s;
-    if (cat::escape(copy) && copy != "true" && copy != "false") {
-        *os << copy;
-        return true;
-    }
-    os->put('"');
-    for (char c : copy) {
-        if (c == '\n')
-            os->put('\\');
-        os->put(c);
-    }
-    os->put('"');
+    bool quoted = false;
+    const std::string text = plain_string_text(*s, &quoted);
+    // A bare text takes the stream's field width; a quoted one is put as it is.
+    if (quoted)
+        os->write(text.data(), static_cast<std::streamsize>(text.size()));
+    else
+        *os << text;
     return true;
 }
 
