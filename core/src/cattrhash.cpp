@@ -29,27 +29,30 @@ bool cAttrKeyEq::operator()(const cRef<cObj>& node_key, const cRef<cObj>& key) c
 namespace {
 cAttrNode* placeholder_node = nullptr;
 
+// Whether key is of T's standard type and that type copies (newobj, then assign) with its
+// standard methods.
+template <class T>
+bool standard_copy(const cObj& key) {
+    const cTypeObj& t = cValueType<T>();
+    return key.type_ptr() == &t &&
+           t.method(cTypeObj::id_newobj) == kernel::any_fn(&cTomValue<T>::newobj) &&
+           t.method(cTypeObj::id_create) == kernel::any_fn(&kernel::default_create) &&
+           t.method(cTypeObj::id_assign) == kernel::any_fn(&cTomValue<T>::m_assign);
+}
+
 // A key whose copy (newobj, then assign) would be an equal object of the same class: a
 // value object of a standard type with its standard methods, no flags and no members.
 template <class T>
 bool copies_plainly(const cObj& key) {
-    const cTypeObj& t = cValueType<T>();
-    return key.type_ptr() == &t && typeid(key) == typeid(cObjD<T>) &&
-           t.method(cTypeObj::id_newobj) == kernel::any_fn(&cTomValue<T>::newobj) &&
-           t.method(cTypeObj::id_create) == kernel::any_fn(&kernel::default_create) &&
-           t.method(cTypeObj::id_assign) == kernel::any_fn(&cTomValue<T>::m_assign);
+    return typeid(key) == typeid(cObjD<T>) && standard_copy<T>(key);
 }
 
 // The copy that clone (newobj, then assign) makes of a value object of T's standard type
 // with its standard methods, made without calling them; null for any other key.
 template <class T>
 cObj* value_copy(const cObj& key) {
-    const cTypeObj& t = cValueType<T>();
-    if (key.type_ptr() != &t ||
-        (typeid(key) != typeid(cObjD<T>) && typeid(key) != typeid(cObjDR<T>)) ||
-        t.method(cTypeObj::id_newobj) != kernel::any_fn(&cTomValue<T>::newobj) ||
-        t.method(cTypeObj::id_create) != kernel::any_fn(&kernel::default_create) ||
-        t.method(cTypeObj::id_assign) != kernel::any_fn(&cTomValue<T>::m_assign))
+    if ((typeid(key) != typeid(cObjD<T>) && typeid(key) != typeid(cObjDR<T>)) ||
+        !standard_copy<T>(key))
         return nullptr;
     return new cObjD<T>(&cValueType<T>(), cTomValue<T>::val(key));
 }
