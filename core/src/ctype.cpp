@@ -1,5 +1,6 @@
 #include "core/ctype.h"
 
+#include <array>
 #include <cstring>
 #include <iostream>
 #include <string_view>
@@ -241,13 +242,12 @@ constexpr std::string_view method_names[cTypeObj::method_count] = {
 }  // namespace
 
 const std::string& cTypeObj::name_of(int id) {
-    static const std::string names[method_count] = {
-        std::string(method_names[0]), std::string(method_names[1]),
-        std::string(method_names[2]), std::string(method_names[3]),
-        std::string(method_names[4]), std::string(method_names[5]),
-        std::string(method_names[6]), std::string(method_names[7]),
-        std::string(method_names[8]), std::string(method_names[9]),
-        std::string(method_names[10]), std::string(method_names[11])};
+    static const auto names = [] {
+        std::array<std::string, method_count> made;
+        for (int i = 0; i < method_count; ++i)
+            made[i] = std::string(method_names[i]);
+        return made;
+    }();
     static const std::string unknown = "UNKNOWN METHOD";
     return id >= 0 && id < method_count ? names[id] : unknown;
 }
