@@ -1,5 +1,7 @@
 #include "rubrel/rtfsd.h"
 
+#include <optional>
+
 #include "baslen/lease.h"
 #include "baslen/msg.h"
 #include "baslen/srcfile.h"
@@ -35,8 +37,7 @@ struct DefReader {
     DefReader() { parser.use_scanner(&scanner); }
     ri_parse parser{150};
     gStyleDefScan scanner{1024};
-    gString source;  // the file named by scanner's record
-    bool has_source = false;
+    std::optional<gString> source;  // the file named by scanner's record
 };
 
 }  // namespace
@@ -49,10 +50,9 @@ void gRtfSD::parse(const gString& text, const gString& file, int line) {
     ri_parse& parser = reader->parser;
     scanner.set_text(text);
     // A script's definitions share the file: its record is made once.
-    if (!reader->has_source || reader->source != file) {
+    if (reader->source != file) {
         scanner.set_source(gSrcFile(gPathstring(file), gPathstring(), 0));
         reader->source = file;
-        reader->has_source = true;
     }
     scanner.set_line(line);
     parser.reset();

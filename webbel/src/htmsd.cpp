@@ -1,5 +1,7 @@
 #include "webbel/htmsd.h"
 
+#include <optional>
+
 #include <cstdio>
 
 #include "baslen/lease.h"
@@ -21,8 +23,7 @@ struct DefReader {
     DefReader() { parser.use_scanner(&scan); }
     htm_parse parser{parse_stack};
     gHtmScan scan{scan_buffer};
-    gString source;  // the file named by scan's record
-    bool has_source = false;
+    std::optional<gString> source;  // the file named by scan's record
 };
 
 // Length of the well-formed UTF-8 sequence of two to four bytes at `at`, else 0.
@@ -152,10 +153,9 @@ bool gHtmSD::parse(const gString& text, const gString& source, int line) {
     htm_parse& parser = reader->parser;
     scan.set_text(text);
     // A script's definitions share the file: its record is made once.
-    if (!reader->has_source || reader->source != source) {
+    if (reader->source != source) {
         scan.set_source(gSrcFile(gPathstring(source), gPathstring(), 0), line);
         reader->source = source;
-        reader->has_source = true;
     } else {
         scan.set_line(line);
     }
