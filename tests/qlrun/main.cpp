@@ -119,7 +119,9 @@ int main(int argc, char** argv) {
             std::fputs(usage_line, stdout);
             return 0;
         }
-    if (argc < 2)
+    // An option we do not know is a wrong command line, not a project of that name: a
+    // project whose name starts with '-' is named as ./-name.qlp.
+    if (argc < 2 || argv[1][0] == '-')
         return usage();
     std::vector<std::string> targets;
     for (int i = 2; i < argc; ++i) {
@@ -162,6 +164,8 @@ int main(int argc, char** argv) {
             if (!Qapp::ana_success) {
                 status = 1;
             } else {
+                // Each output reads the intermediate files itself: one that fails keeps none
+                // of the others from running.
                 for (const std::string& t : targets) {
                     if (broken()) {
                         status = report_break();
@@ -173,12 +177,8 @@ int main(int argc, char** argv) {
                     status = 1;
                     if (r == OutputResult::stopped)
                         break;
-                    if (r == OutputResult::errors) {
-                        std::fprintf(stderr, "qlrun: the %s output logged errors\n", t.c_str());
-                        continue;
-                    }
-                    std::fprintf(stderr, "qlrun: the %s output failed\n", t.c_str());
-                    break;
+                    std::fprintf(stderr, "qlrun: the %s output %s\n", t.c_str(),
+                                 r == OutputResult::errors ? "logged errors" : "failed");
                 }
             }
         }

@@ -680,10 +680,14 @@ TEST(WholeRun, BreakRemovesTheTemporaryCopiesAndClosesTheLog) {
 
 TEST(WholeRun, UsageAndUnknownTargets) {
     testsupport::TempDir dir;
-    QlRun run(dir);
-    EXPECT_EQ(run.run({}), 2);
-    EXPECT_EQ(run.run({dir.file("p.qlp"), "pdf"}), 2);
-    EXPECT_NE(run.log.find("usage: qlrun PROJECT.qlp [htm] [rtf] [hlp]"), std::string::npos);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {dir.file("p.qlp"), "pdf"}, {"--bogus"}, {"-x", "htm"},
+          {dir.file("p.qlp"), "-v"}}) {
+        SCOPED_TRACE(args.empty() ? "(none)" : args.back());
+        QlRun run(dir);
+        EXPECT_EQ(run.run(args), 2) << run.log;
+        EXPECT_EQ(run.log, "usage: qlrun PROJECT.qlp [htm] [rtf] [hlp]\n");
+    }
     // Asked for, the usage line is the answer, whatever else stands on the command line.
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--help"}, {"-h"}, {dir.file("p.qlp"), "htm", "--help"}}) {
@@ -692,6 +696,28 @@ TEST(WholeRun, UsageAndUnknownTargets) {
         EXPECT_EQ(help.run(args), 0) << help.log;
         EXPECT_EQ(help.log, "usage: qlrun PROJECT.qlp [htm] [rtf] [hlp]\n");
     }
+}
+
+// An output that fails keeps none of the others from running: each is named, failed or made.
+TEST(WholeRun, AFailedOutputLetsTheOthersRun) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    dir.write("shapes/open.qlt",
+                            "[Unit]\nPRE = \"{\\b \" POST = \"\"\n[Incl_atx]\nPRE = \"\" POST = \"\"\n");
+    std::string qlp = testsupport::read_file(proj + "/shapes.qlp");
+    const std::string from = "indexsep= \"\\\\:\"; \n      qlt_default= true; ";
+    ASSERT_NE(qlp.find(from), std::string::npos);
+    qlp.replace(qlp.find(from), from.size(),
+                "indexsep= \"\\\\:\"; \n      qlt_default= false; qlt= \"open.qlt\"; ");
+    dir.write("shapes/shapes.qlp", qlp);
+    QlRun run(dir);
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "rtf", "htm", "hlp"}), 1) << run.log;
+    EXPECT_EQ(count(run.log, "ERROR 2031"), 1) << run.log;
+    EXPECT_EQ(count(run.log, "qlrun: the rtf output failed"), 1) << run.log;
+    EXPECT_EQ(count(run.log, "HTML manual: "), 1) << run.log;
+    EXPECT_TRUE(fs::exists(proj + "/out/htm/index.htm"));
+    EXPECT_TRUE(fs::exists(proj + "/out/hlp/manual.hpj"));
+    EXPECT_EQ(count(run.log, "qlrun: the hlp output logged errors"), 1) << run.log;
 }
 
 // A program started in a folder that holds files named like the libraries it needs loads
