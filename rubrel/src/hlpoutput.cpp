@@ -495,7 +495,8 @@ void gHlpOutput::start_help_compiler() {
     lower.tolower();
     if (lower.find("hcw.exe") == std::string::npos) {
         Msg::log(Msg::error, RTF::msg_hcw_missing, gString(), gString());
-        Msg::log(Msg::error_detail, RTF::msg_install_hcw, gString(), hpj_path);
+        // The path as the text too, so that the sentence names the file it means.
+        Msg::log(Msg::error_detail, RTF::msg_install_hcw, hpj_path, hpj_path);
         return;
     }
     gString command(path);

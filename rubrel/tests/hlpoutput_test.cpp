@@ -558,7 +558,7 @@ TEST_F(HelpCompiler, NotAssociatedOrAnotherProgram) {
         EXPECT_TRUE(StartRecorder::started().empty());
         EXPECT_EQ("ERROR 2513: Help Workshop not installed or not associated with *.hpj files|"
                   "/o/Manual.hpj:     Please install Help Workshop and start it with project "
-                  "file ",
+                  "file /o/Manual.hpj",
                   log.lines());
     }
 }

@@ -106,7 +106,7 @@ inline const gMessage msg_help_keyword_letter(
           "lacks, which WinHelp shows as \"?\": ");
 inline const gMessage msg_help_keyword_way(
     "The help index parts keywords at \";\" in every entry; the index separators stay as "
-    "written, as they give an entry its levels ");
+    "written, as they give an entry its levels.");
 
 // Status texts of a run, and the empty message of follow-up lines
 inline const gMessage msg_gen_rtf("Generating RTF output... ");

@@ -247,7 +247,8 @@ TEST(WholeRun, HelpTargetWritesTheGoldenSourcesAndNamesTheMissingCompiler) {
     EXPECT_EQ(count(run.log, "ERROR 2513: Help Workshop not installed or not associated with "
                              "*.hpj files"), 1) << run.log;
     EXPECT_EQ(count(run.log, proj + "/out/hlp/manual.hpj:     Please install Help "
-                                    "Workshop and start it with project file"), 1) << run.log;
+                                    "Workshop and start it with project file " + proj +
+                                    "/out/hlp/manual.hpj\n"), 1) << run.log;
     // Uncompiled, the help project is what there is to name.
     EXPECT_EQ(count(run.log, "\nWinHelp manual: " + proj + "/out/hlp/manual.hpj\n"), 1) << run.log;
 }
