@@ -46,6 +46,7 @@ doc_text own_str(gPString* p) { return doc_text(p); }
 %token TARGS_END 355
 %token <str> DECL_NAME 356 PARAM_TEXT 357 TEXT 358 UNIT_IDENT 359
 %token <kwd> SLINE_KWD 360 SUBENTRY_KWD 361 UNIT_KWD 362 TEXT_UNIT_KWD 363
+%token <str> HEAD_OPEN 364
 %token CMD_B_CITE 257 "@b_cite"
 %token CMD_B_OUTCLASS 258 "@b_outclass"
 %token CMD_B_OUTCLASSFILTER 259 "@b_outclassfilter"
@@ -123,7 +124,7 @@ doc_text own_str(gPString* p) { return doc_text(p); }
 %token CMD_UL 331 "@ul"
 %token CMD_UNITTPL 332 "@unittpl"
 %token CMD_XE 333 "@xe"
-%type <list> qualified_name name_sequence class_declaration function_declaration
+%type <list> qualified_name name_sequence class_declaration function_declaration declaration
 %type <list> routine_declaration opt_trailer
 %type <str> opt_unit_name
 %type <list> text body body_element body_markup line_text line_element text_unit_body
@@ -163,17 +164,16 @@ comment_item : named_unit | text_unit | citation_begin | citation_end ;
 // Named text unit.
 named_unit : unit_head subentries unit_end { end_named_unit(); } ;
 unit_head : UNIT_KWD { start_named_unit($1); } unit_identifier unit_main_text ;
+// A head whose "<" is still open at its end cannot be read, whatever it held before.
 unit_identifier
     : /* empty */ { no_unit_ident(); }
     | UNIT_IDENT { set_unit_ident(own_str($1)); }
-    | declaration
-    ;
-declaration
-    : class_declaration { set_decl_name(own($1)); }
-    | function_declaration { set_decl_name(own($1)); }
-    | routine_declaration { set_decl_name(own($1)); }
+    | declaration { set_decl_name(own($1)); }
+    | declaration HEAD_OPEN { own($1); head_left_open(own_str($2)); }
+    | HEAD_OPEN { head_left_open(own_str($1)); }
     | error { unparsable_ident(); }
     ;
+declaration : class_declaration | function_declaration | routine_declaration ;
 class_declaration : template_prefix class_key qualified_name class_tail { $$ = $3; } ;
 function_declaration
     : template_prefix name_sequence opt_parens opt_trailer { own($4); $$ = $2; }

@@ -48,6 +48,8 @@ gString doc_parse_base::syntax_error_token(int token, const char* text) const {
         return described("start of comment");
     if (token == COMMENT_END || t.starts_with("@_qlecom"))
         return described("end of comment");
+    if (const doc_scan_base* s = doc_scanner(); s && !s->shown_text.empty())
+        return gQLParseBase::syntax_error_token(token, frame_unescaped(s->shown_text).c_str());
     // A head that cannot be read is wrong where it ends, not in the text after it.
     if (const doc_scan_base* s = doc_scanner(); s && s->head_just_ended)
         return described("end of the unit head");
@@ -56,8 +58,6 @@ gString doc_parse_base::syntax_error_token(int token, const char* text) const {
         return described("start of the subject line");
     case SUBJECT_END:
         return described("end of the subject line");
-    case BASE_END:
-        return described("end of the base list");
     case TARGS_END:
         if (t.empty())
             return described("end of the template arguments");
@@ -129,6 +129,15 @@ void doc_parse_base::unparsable_ident() {
     // What the head held is the unit's text, once the head is read to its end (the parser
     // stops at the first word it cannot take): a head and its text on one line lose nothing.
     head_unread = true;
+}
+
+void doc_parse_base::head_left_open(doc_text text) {
+    gString shown("#");
+    shown += std::to_string(doc_tokens::HEAD_OPEN);
+    shown += ' ';
+    shown += gQLParseBase::syntax_error_token(doc_tokens::HEAD_OPEN, text ? text->c_str() : "<");
+    error(Msg::error, Baslen::msg_syntax_error, shown);
+    unparsable_ident();
 }
 
 void doc_parse_base::no_unit_ident() {
@@ -308,6 +317,7 @@ gFilterMap doc_predicate(const gParseBase& parser, const gString& name, const gS
 
 int doc_parse_scan::lex() {
     const bool in_head = condition() == c_decl_head;
+    shown_text.clear();
     const int t = doc_scan::lex();
     head_just_ended = in_head && condition() != c_decl_head;
     if (head_just_ended)
@@ -319,6 +329,7 @@ int doc_parse_scan::lex() {
     case doc_tokens::PARAM_TEXT:
     case doc_tokens::UNIT_IDENT:
     case doc_tokens::DECL_NAME:
+    case doc_tokens::HEAD_OPEN:
         if (doc_lval.text) {
             doc_lval.text->incref();
             doc_token_value.str = doc_lval.text.get();

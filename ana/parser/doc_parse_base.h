@@ -63,6 +63,9 @@ public:
     // names: the scope separator, then the parts.
     void set_decl_name(doc_pieces names);
     void unparsable_ident();
+    // The head's "<" is open at its end (text: from it on): a syntax error there, and the
+    // head is one that cannot be read.
+    void head_left_open(doc_text text);
     // The unit head names nothing.
     void no_unit_ident();
     // Adds pieces to a subentry of the current unit unless they are only white space.

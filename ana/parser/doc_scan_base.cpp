@@ -35,6 +35,11 @@ void doc_scan_base::reset() {
     in_table = false;
     missing_ident_reported = false;
     head_named = false;
+    head_after_name = false;
+    targs_of_name = false;
+    targs_at = 0;
+    base_at = 0;
+    shown_text.clear();
     head_words.clear();
     head_raw.clear();
     ended_head_raw.clear();
@@ -374,5 +379,11 @@ gString doc_scan_base::operator_name(const char* text) {
     name.replace_all("\"\" ", "\"\"");
     if (!name.empty() && name.back() == ' ')
         name.pop_back();
+    return name;
+}
+
+gString doc_scan_base::destructor_name(const char* text) {
+    gString name = collapse(text);
+    name.replace_all("~ ", "~");
     return name;
 }

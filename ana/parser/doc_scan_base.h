@@ -57,6 +57,7 @@ enum doc_token : int {
     SUBENTRY_KWD = 361,
     UNIT_KWD = 362,
     TEXT_UNIT_KWD = 363,
+    HEAD_OPEN = 364,
 };
 }  // namespace doc_scan_tokens
 
@@ -122,6 +123,17 @@ public:
     bool missing_ident_reported = false;
     // The declaration head being read has a name or a scope so far.
     bool head_named = false;
+    // The head's last token is a name: a "<" after it opens that name's template arguments,
+    // which the name leaves out ("Table<T>::size" names "Table::size").
+    bool head_after_name = false;
+    // The template arguments being skipped are a name's, and where they start in head_raw.
+    bool targs_of_name = false;
+    std::size_t targs_at = 0;
+    // Where the base list being skipped starts in head_raw.
+    std::size_t base_at = 0;
+    // What the source holds at the token read last, where its own text does not show it (a
+    // base list, template arguments left open): a syntax error there names it.
+    gString shown_text;
     // The words of the unit head read last, as written but for their white space: the text
     // of a head that cannot be parsed.
     gString head_words;
@@ -199,6 +211,8 @@ protected:
     // An operator's name as a head or an identifier gives it: "operator" and its characters
     // without white space, a type word or "new" after one blank ("operator char*").
     static gString operator_name(const char* text);
+    // A destructor's name as a head or an identifier gives it: "~" and the class's name.
+    static gString destructor_name(const char* text);
     // The match runs over a line end that ends the head: the rule gives way to a shorter one.
     bool crosses_head_end(const char* text) const {
         return !id_spec.lf_continues && std::strchr(text, '\n') != nullptr;

@@ -238,6 +238,35 @@ TEST_F(DocParse, DeclarationHeads) {
         {"@method Num::operator unsigned long\n d", "1:unit(Num,operator unsigned long)'::' @description[ ][d]", ""},
         {"@method Vec::operator\n Text.", "1:unit(Vec,operator)'::' @description[ ][Text.]", ""},
         {"@method Vec::operator\n new", "1:unit(Vec,operator)'::' @description[ ][new]", ""},
+        // A destructor's "~" is part of its name, in a head as in a simple name.
+        {"@method Vec::~Vec\n d", "1:unit(Vec,~Vec)'::' @description[ ][d]", ""},
+        {"@method ~Vec\n d", "1:unit(~Vec) @description[ ][d]", ""},
+        {"@func ~Vec d", "1:unit(~Vec) @description[ ][d]", ""},
+        // A name's template arguments are left out of it, in every part and at any depth.
+        {"@method Table<T>::size\n d", "1:unit(Table,size)'::' @description[ ][d]", ""},
+        {"@method A<T>::B<U>::f", "1:unit(A,B,f)'::'", ""},
+        {"@method Table<T, N>::~Table", "1:unit(Table,~Table)'::'", ""},
+        {"@method Table<std::pair<int,int>>::f", "1:unit(Table,f)'::'", ""},
+        {"@method template <class T> int Table<T>::size() const", "1:unit(Table,size)'::'", ""},
+        // A "<" still open where the head ends: the head cannot be read, keeps its words and
+        // ends at its line; the error names what the source holds there.
+        {"@method lt< words\n d > e", "?1:unit() @description[lt< words][ ][ ][d][ ][> e]",
+         "1: ERROR 11: Syntax error with token: #364 \"< words\"|"
+         "1: WARNING 421: Identifier of text unit could not be parsed.|"
+         "Treating text unit as unnamed."},
+        {"@method less x < y holds", "?1:unit() @description[less x < y holds][ ]",
+         "1: ERROR 11: Syntax error with token: #364 \"< y holds\"|"
+         "1: WARNING 421: Identifier of text unit could not be parsed.|"
+         "Treating text unit as unnamed."},
+        {"@method template <class T", "?1:unit() @description[template <class T][ ]",
+         "1: ERROR 11: Syntax error with token: #364 \"<class T\"|"
+         "1: WARNING 421: Identifier of text unit could not be parsed.|"
+         "Treating text unit as unnamed."},
+        // A base list where no class takes one is named by its text.
+        {"@method a::: more", "?1:unit() @description[a::: more][ ]",
+         "1: ERROR 11: Syntax error with token: #353 \": more\"|"
+         "1: WARNING 421: Identifier of text unit could not be parsed.|"
+         "Treating text unit as unnamed."},
         // Simple names (@func) read an operator too.
         {"@func operator*\n d", "1:unit(operator*) @description[ ][ ][d]", ""},
         {"@func operator * d", "1:unit(operator*) @description[ ][d]", ""},
@@ -252,6 +281,13 @@ TEST_F(DocParse, DeclarationHeads) {
         EXPECT_EQ(comment(c.in), c.want);
         EXPECT_EQ(messages(), c.msgs);
     }
+    // A head left open at its comment's end reads nothing of the next comment.
+    clear_tables();
+    EXPECT_EQ(units("@_qlbcom @method lt< words @_qlecom \n@_qlbcom @method ok_a\n d > e @_qlecom \n"),
+              "?1:unit() @description[lt< words][ ] ; 2:unit(ok_a) @description[ ][d][ ][> e][ ]");
+    // Pascal has no "~": it stays out of the name.
+    clear_tables();
+    EXPECT_EQ(comment("@method ~TVec\n d", "in.pas"), "1:unit(TVec) @description[ ][d]");
     // In Pascal "operator" is a plain name: a word after it is the unit's text.
     clear_tables();
     EXPECT_EQ(comment("@func operator holds it", "in.pas"), "1:unit(operator) @description[ ][holds][ ][it]");

@@ -28,7 +28,8 @@ const std::map<int, const char*> token_names = {
     {KW_TEMPLATE, "KW_TEMPLATE"}, {KW_UNION, "KW_UNION"}, {BASE_END, "BASE_END"},
     {PARENS, "PARENS"}, {TARGS_END, "TARGS_END"}, {DECL_NAME, "NAME"},
     {PARAM_TEXT, "PARAM"}, {TEXT, "TEXT"}, {UNIT_IDENT, "IDENT"}, {SLINE_KWD, "SLINE"},
-    {SUBENTRY_KWD, "SUB"}, {UNIT_KWD, "UNIT"}, {TEXT_UNIT_KWD, "TEXT_UNIT"}};
+    {SUBENTRY_KWD, "SUB"}, {UNIT_KWD, "UNIT"}, {TEXT_UNIT_KWD, "TEXT_UNIT"},
+    {HEAD_OPEN, "HEAD_OPEN"}};
 
 std::string token_name(int t) {
     auto it = token_names.find(t);
@@ -117,6 +118,7 @@ TEST_F(DocScan, Tokens) {
         {"@brief: the subject",
          "BEGIN UNIT[@brief] SUBJECT TEXT\":\" TEXT\" \" TEXT\"the\" TEXT\" \" TEXT\"subject\" TEXT\" \" END"},
         {"@func f text", "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" TEXT\"text\" TEXT\" \" END"},
+        {"@func ~ Vec text", "BEGIN UNIT[@func] IDENT\"~Vec\" TEXT\" \" TEXT\"text\" TEXT\" \" END"},
         {"Function: f", "BEGIN UNIT[Function] IDENT\"f\" TEXT\" \" END"},
         {"@text Intro body", "BEGIN TEXT_UNIT[@text] NAME\"Intro\" TEXT\" \" TEXT\"body\" TEXT\" \" END"},
         {"@func f\nSee also: g",
@@ -261,7 +263,21 @@ TEST_F(DocScan, DeclarationHeads) {
         {"@method CLASS C", "in.cpp", "BEGIN UNIT[@method] NAME\"CLASS\" NAME\"C\" END"},
         // The comment end stays a comment end inside a base list or template arguments.
         {"@method C : public B", "in.cpp", "BEGIN UNIT[@method] NAME\"C\" BASE_END END"},
-        {"@method template<class T", "in.cpp", "BEGIN UNIT[@method] KW_TEMPLATE TARGS_END END"},
+        // Template arguments still open at the head's end are the head's last token, with
+        // their text; the head never reads on past its line or its comment.
+        {"@method template<class T", "in.cpp", "BEGIN UNIT[@method] KW_TEMPLATE HEAD_OPEN\"<class T\" END"},
+        {"@method lt< a\nb > c", "in.cpp",
+         "BEGIN UNIT[@method] NAME\"lt\" HEAD_OPEN\"< a\" TEXT\"b\" TEXT\" \" TEXT\">\" TEXT\" \" "
+         "TEXT\"c\" TEXT\" \" END"},
+        {"@method template <class T> X", "in.cpp",
+         "BEGIN UNIT[@method] KW_TEMPLATE TARGS_END NAME\"X\" END"},
+        // A name's template arguments are left out of it, at any depth and in any part.
+        {"@method A<T>::B<U, std::pair<int,int>>::f", "in.cpp",
+         "BEGIN UNIT[@method] NAME\"A\" SCOPE NAME\"B\" SCOPE NAME\"f\" END"},
+        // A destructor keeps its "~" in C++; Pascal has none.
+        {"@method Vec::~ Vec", "in.cpp", "BEGIN UNIT[@method] NAME\"Vec\" SCOPE NAME\"~Vec\" END"},
+        {"@method ~Vec()", "in.cpp", "BEGIN UNIT[@method] NAME\"~Vec\" PARENS END"},
+        {"@method ~Vec", "in.pas", "BEGIN UNIT[@method] NAME\"Vec\" END"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(comment(c.body, c.file), c.want) << c.body << " in " << c.file;

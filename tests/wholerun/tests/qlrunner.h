@@ -559,9 +559,10 @@ struct TextSetting {
     // The unit head after a unit keyword: the name where the setting reads one.
     // A name that is no simple identifier goes only to a declaration head.
     std::string head(const std::string& name) const {
+        // A destructor's name is one simple name with its "~".
         const bool simple = name.find_first_not_of(
-                                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") ==
-                            std::string::npos;
+                                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_",
+                                name.starts_with('~') ? 1 : 0) == std::string::npos;
         return idspec == 2 || (idspec == 1 && simple) ? " " + name : "";
     }
     // A comment of the language holding the lines of body, each inner line behind a frame

@@ -821,6 +821,26 @@ const Example examples[] = {
      {unit_text("f", "f Counts the items."), in_log("a.h(1): WARNING 421"),
       in_log("a.h(1): ERROR 11: Syntax error with token: #342 \"end of comment\"")},
      {2}, every_frame},
+    // A destructor's "~" is part of its name; a class's template arguments are left out of it.
+    {"DestructorAndTemplateArgumentsInHeads", "a.h",
+     "class Vec {\npublic:\n/* @method{{Vec::Vec}}\n   Makes one.\n*/\n    Vec();\n"
+     "/* @method{{Vec::~Vec}}\n   Frees it.\n*/\n    ~Vec();\n};\n"
+     "template <class T, int N> class Table {\npublic:\n"
+     "/* @method{{Table<T, N>::size}}\n   Counts.\n*/\n    int size() const;\n};\n"
+     "/* @function{{f}}\n   See @cref<Vec::~Vec>.\n*/\nint f(int x);\n",
+     0,
+     {unit_text("Vec::Vec", "Makes one."), unit_text("Vec::~Vec", "Frees it."),
+      unit_text("Table::size", "Counts."), not_in_log("WARNING"), not_in_log("ERROR")},
+     {0, 2}, every_frame},
+    {"DestructorAsASimpleName", "a.h",
+     "class Vec {\npublic:\n    Vec();\n/* @method{{~Vec}}\n   Frees it.\n*/\n    ~Vec();\n};\n", 0,
+     {unit_text("Vec::~Vec", "Frees it."), not_in_log("WARNING"), not_in_log("ERROR")}, every_head, every_frame},
+    // A "<" left open ends with the head's line: the head cannot be read, its words stay.
+    {"HeadWithALeftOpenAngle", "a.h", "/* @function{{lt< words}}\n   Text.\n*/\nint lt(int x);\n{{after}}", 1,
+     {unit_text("lt", "lt< words Text."), in_log("a.h(1): WARNING 421"),
+      in_log("a.h(1): ERROR 11: Syntax error with token: #364 \"< words\""), in_master(c_read),
+      in_master("After it.")},
+     {2}, every_frame},
 };
 
 // The setting of one run: the example, the unit heads' identifier kind, the frame and whether

@@ -211,6 +211,69 @@ TEST(UnitHeads, LiteralOperatorIsOneName) {
     }
 }
 
+// Each head puts its text on its own element and on no other: a plain, a qualified and a
+// template-qualified name, a constructor and a destructor, an operator and a conversion,
+// under declaration heads and simple names, whatever the frame characters.
+TEST(UnitHeads, EveryElementKindTakesItsOwnText) {
+    struct Head {
+        const char* decl;     // its declaration; "" for a line of the class
+        const char* simple;   // the head as a simple name; "" where none names it alone
+        const char* qualified;
+        const char* element;  // the element's name as the master's headline writes it
+    };
+    const Head heads[] = {
+        {"  Vec();", "", "Vec::Vec", "Vec::Vec"},
+        {"  ~Vec();", "~Vec", "Vec::~Vec", "Vec::~Vec"},
+        {"  int length() const;", "length", "Vec::length", "Vec::length"},
+        {"  Vec operator~() const;", "operator~", "Vec::operator~", "Vec::operator~"},
+        {"  operator char*() const;", "operator char*", "Vec::operator char *", "Vec::operator char*"},
+        {"@Table", "", "", ""},
+        {"  int size() const;", "size", "Table<T, N>::size", "Table::size"},
+        {"  ~Table();", "~Table", "Table<T,N>::~Table", "Table::~Table"},
+        {"  T get(std::pair<int,int> at) const;", "get", "Table<std::pair<T,T>>::get", "Table::get"},
+        {"@end", "", "", ""},
+        {"int plain(void);", "plain", "plain", "plain"},
+    };
+    for (const int idspec : {1, 2}) {
+        for (const char* frame : {"/*|", "#", "/*|])"}) {
+            SCOPED_TRACE(std::to_string(idspec) + " " + frame);
+            std::string source = "class Vec {\npublic:\n";
+            std::vector<std::pair<std::string, std::string>> want;  // element, text
+            for (const Head& h : heads) {
+                const std::string decl = h.decl;
+                if (decl == "@Table") {
+                    source += "};\ntemplate <class T, int N> class Table {\npublic:\n";
+                    continue;
+                }
+                if (decl == "@end") {
+                    source += "};\n";
+                    continue;
+                }
+                const std::string head = idspec == 1 ? h.simple : h.qualified;
+                if (head.empty())
+                    continue;
+                const std::string text = "Text" + std::to_string(want.size() + 1) + " of it.";
+                const char* keyword = decl[0] == ' ' ? "@method " : "@function ";
+                source += "/* " + std::string(keyword) + head + "\n   " + text + " */\n" + decl + "\n";
+                want.emplace_back(h.element, text);
+            }
+            testsupport::TempDir dir;
+            const Outcome r = run_project(dir, c_with(idspec, frame), source);
+            EXPECT_EQ(r.status, 0) << r.log;
+            EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+            EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+            for (const auto& [element, text] : want) {
+                EXPECT_EQ(count(r.atc, text), 1) << text << "\n" << r.atc;
+                const std::size_t at = r.atc.find("@hdline{" + element + "}");
+                ASSERT_NE(at, std::string::npos) << element << "\n" << r.atc;
+                const std::size_t next = r.atc.find("@hdline{", at + 1);
+                EXPECT_NE(r.atc.substr(at, next - at).find(text), std::string::npos)
+                    << element << "\n" << r.atc;
+            }
+        }
+    }
+}
+
 // A head that the reader stops in keeps every word it holds, those after the stop too, as
 // the unit's text before the text that follows it.
 TEST(UnitHeads, UnreadHeadKeepsAllItsWords) {
@@ -222,13 +285,16 @@ TEST(UnitHeads, UnreadHeadKeepsAllItsWords) {
         {":: rest words one", ":: rest words one Body."},
         {"a::: more", "a::: more Body."},
         {"<T> words", "<T> words Body."},
+        // A "<" left open ends with the head's line or comment, and reads no further.
+        {"lt< words", "lt< words Body."},
+        {"less x < y", "less x < y Body."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.head);
         for (const bool same_line : {false, true}) {
             const std::string source = "/* @function " + std::string(c.head) +
                                        (same_line ? " Body. */\n" : "\n   Body. */\n") +
-                                       "int f(void);\n";
+                                       "int f(void);\n/* @function ok_a\n   Ok > text. */\nint ok_a(void);\n";
             testsupport::TempDir dir;
             const Outcome r = run_project(dir, c_with(2), source);
             EXPECT_EQ(count(r.log, "a.h(1): WARNING 421"), 1) << r.log;
@@ -237,6 +303,8 @@ TEST(UnitHeads, UnreadHeadKeepsAllItsWords) {
             for (const char ch : want)
                 page += ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : std::string(1, ch);
             EXPECT_EQ(count(r.pages, page), 1) << r.pages;
+            EXPECT_EQ(count(r.pages, "Ok &gt; text."), 1) << r.pages;
+            EXPECT_EQ(count(r.log, "WARNING"), 1) << r.log;
         }
     }
 }
@@ -373,6 +441,11 @@ TEST(UnitHeads, SyntaxErrorsNameTheSourceText) {
          "ERROR 11: Syntax error with token: #358 \"end of the unit head\"", 1, 0},
         {c_with(2), "/* @method count Counts. */\nint count;\n",
          "a.h(1): ERROR 11: Syntax error with token: #342 \"end of comment\"", 1, 0},
+        // A base list where none is read, and template arguments left open.
+        {c_with(2), "/* @function a::: more\n   Text. */\nint a(void);\n",
+         "a.h(1): ERROR 11: Syntax error with token: #353 \": more\"", 1, 0},
+        {c_with(2), "/* @function lt< words\n   Text. */\nint lt(void);\n",
+         "a.h(1): ERROR 11: Syntax error with token: #364 \"< words\"", 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.set.name() + "\n" + c.source);
