@@ -242,6 +242,29 @@ TEST_F(Preprocess, CppFrameOptions) {
               B + "\n   a b  \n c\xa7" "d e" + E);
 }
 
+// "<" among the frame characters frames the opener of a comment after its element ("/**<",
+// "///<", "/*!<") alone: elsewhere, also at a line's start, it is text. Without it the
+// opener's "<" is text as well.
+TEST_F(Preprocess, LessThanFramesOnlyTheOpenerOfACommentAfterItsElement) {
+    const Case framed[] = {
+        {"int e; /**< The error:\n  <0 - Negative\n  0 - Success */",
+         "int e; " + B + "   The error:\n  <0 - Negative\n  0 - Success" + E},
+        {"int x; ///< <x> marks\n", "int x; " + B + "   <x> marks" + E + "\n"},
+        {"int y; /*!< 0: ok */", "int y; " + B + "   0: ok" + E},
+        {"int a; /**< A. */\n       /**< <b> too */", "int a; " + B + "   A.\n            <b> too" + E},
+        {"/* <b> bold */", B + " <b> bold" + E},
+        {"/*\n * <0 x\n */", B + "\n   <0 x\n" + E},
+        // Other frame characters at a line's start go as before.
+        {"/**\n * | a |\n */", B + "\n     a \n" + E},
+    };
+    set({{"cpp_frame", cat::make_valobj("/*|<")}});
+    for (const Case& c : framed)
+        EXPECT_EQ(cpre(c.source), c.want) << c.source;
+    set({{"cpp_frame", cat::make_valobj("/*|")}});
+    EXPECT_EQ(cpre("int e; /**< a */"), "int e; " + B + " < a" + E);
+    EXPECT_EQ(capture.got, "");
+}
+
 TEST_F(Preprocess, CppPreprocessorLines) {
     const Case cases[] = {
         {"#include <a.h>\nint a;\n", "\nint a;\n"},
