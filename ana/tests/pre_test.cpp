@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ana/anaglobals.h"
 #include "ana/cppkw.h"
 #include "baslen/gexception.h"
 #include "baslen/qapp.h"
@@ -263,6 +264,9 @@ TEST_F(Preprocess, LessThanFramesOnlyTheOpenerOfACommentAfterItsElement) {
     set({{"cpp_frame", cat::make_valobj("/*|")}});
     EXPECT_EQ(cpre("int e; /**< a */"), "int e; " + B + " < a" + E);
     EXPECT_EQ(capture.got, "");
+    // The comments noted for the analysis are no later test's.
+    g_trailing_doc_comments.reset();
+    g_trailing_doc_lines.reset();
 }
 
 TEST_F(Preprocess, CppPreprocessorLines) {
