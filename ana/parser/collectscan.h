@@ -70,6 +70,24 @@ private:
     bool collecting_ = false;
 };
 
+// The scanner's flag for comments inside a body, set for the time of one skip and put back as
+// it was, also when the skip throws.
+template <class Scan>
+class gScanInBody {
+public:
+    gScanInBody(gScanBase* s, bool on) : scan_(static_cast<Scan*>(s)), was_(scan_->in_body) {
+        scan_->in_body = on;
+    }
+    ~gScanInBody() { scan_->in_body = was_; }
+    void set(bool on) { scan_->in_body = on; }
+    gScanInBody(const gScanInBody&) = delete;
+    gScanInBody& operator=(const gScanInBody&) = delete;
+
+private:
+    Scan* scan_;
+    bool was_;
+};
+
 // The text-collecting mode with the scanner's values going into one text (or nowhere), for
 // the time of one collection, also when it throws.
 template <class Scan>

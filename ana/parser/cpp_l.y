@@ -509,7 +509,7 @@ linkage_block
       { own($1); auto s = own($2); own($3); auto l = own($5); own($6); pop_linkage(); $$ = str("extern " + txt(s.get()) + " {\n\n" + txt(l.get()) + "\n}\n"); }
     ;
 linkage_decl_mark : [9] { push_linkage(gString(txt($<str>0))); $$ = 0; } ;
-linkage_block_mark : [113] { push_linkage(gString(txt($<str>-1))); $$ = 0; } ;
+linkage_block_mark : [113] { open_linkage_block(gString(txt($<str>-1))); $$ = 0; } ;
 namespace_alias_definition
     : NAMESPACE IDENT '=' global_scope_opt nested_name_opt IDENT ';' [121]
       { own($1); auto a = own($2); own($3); auto g = own($4); auto n = own($5); auto i = own($6); own($7); $$ = str("namespace " + txt(a.get()) + " = " + qualified(g.get(), n.get(), txt(i.get())) + ";\n"); }

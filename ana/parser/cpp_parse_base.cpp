@@ -134,6 +134,14 @@ void cpp_parse_base::leave_scope() {
 
 void cpp_parse_base::push_linkage(const gString& literal) { linkage_stack_.push_back(literal); }
 
+void cpp_parse_base::open_linkage_block(const gString& literal) {
+    push_linkage(literal);
+    // The block is no element, but a comment before it is its own ("/** \file */" before
+    // "extern "C" {"), not the text of the first declaration inside.
+    const int at = static_cast<cpp_scan_base*>(scanner())->brace_line();
+    no_element_.get(infile().opath()).set(at, 3);
+}
+
 void cpp_parse_base::pop_linkage() {
     if (!linkage_stack_.empty())
         linkage_stack_.pop_back();
@@ -228,6 +236,7 @@ void cpp_parse_base::note_enumerator() {
 namespace {
 
 using TextCollection = gTextCollection<cpp_scan_base>;
+using InBody = gScanInBody<cpp_scan_base>;
 
 }  // namespace
 
@@ -250,6 +259,8 @@ gString cpp_parse_base::skip_balanced(char open, char close, bool keep_text) {
     gString result;
     std::string* sink = keep_text ? &result : nullptr;
     TextCollection collection(scanner(), sink);
+    // Braces skipped whole are a body, whose comments are its own.
+    InBody in_body(scanner(), open == '{');
     const int started = line();
     int depth = 1;
     int parens = 0;  // in a template argument list, where ">>" inside parentheses is a shift
@@ -279,6 +290,7 @@ gString cpp_parse_base::skip_balanced(char open, char close, bool keep_text) {
 gString cpp_parse_base::skip_until(const gString& stop_chars) {
     gString result;
     TextCollection collection(scanner(), &result);
+    InBody in_body(scanner(), false);
     const int started = line();
     int parens = 0, brackets = 0, braces = 0;
     std::size_t before = result.size();
@@ -305,6 +317,7 @@ gString cpp_parse_base::skip_until(const gString& stop_chars) {
         case '}': if (braces > 0) --braces; break;
         default: break;
         }
+        in_body.set(braces > 0);
     }
 }
 

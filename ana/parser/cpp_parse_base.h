@@ -31,6 +31,9 @@ public:
     void enter_scope(const gStrList& parts, int at_line);
     void leave_scope();
     void push_linkage(const gString& literal);
+    // A linkage block opens ("extern \"C\" {"): no element, but the comment before it is the
+    // block's own.
+    void open_linkage_block(const gString& literal);
     void pop_linkage();
     // "extern <literal> " of the innermost linkage, empty outside one.
     gString linkage_prefix() const;

@@ -30,6 +30,8 @@ void cpp_scan_base::reset() {
     comma_line_ = 0;
     enum_head_ = false;
     enum_depth_ = 0;
+    brace_line_ = 0;
+    in_body = false;
 }
 
 const gCppMacro* cpp_scan_base::find_macro(const gString& name) const {
@@ -115,8 +117,8 @@ int cpp_scan_base::keyword_before_space(const char* text, int length) {
 }
 
 void cpp_scan_base::comment_end() {
-    comments.record(infile(), cmt_first_line, line());
-    if (enum_depth_ == 0)
+    comments.record(infile(), cmt_first_line, line(), in_body);
+    if (enum_depth_ == 0 || in_body)
         return;
     // An enumerator's comment: no element's text, and said where it documents one.
     const gLoc at(infile(), cmt_first_line);
@@ -136,6 +138,8 @@ int cpp_scan_base::character(const char* text) {
     const char c = text[0];
     if (c == ',')
         comma_line_ = line();
+    if (c == '{')
+        brace_line_ = line();
     if (c == '{' && (enum_head_ || enum_depth_ > 0))
         ++enum_depth_;
     else if (c == '}' && enum_depth_ > 0)

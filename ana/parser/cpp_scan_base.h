@@ -45,6 +45,11 @@ public:
     int word_line() const { return word_line_; }
     // The line of the last comma scanned.
     int comma_line() const { return comma_line_; }
+    // The line of the last "{" scanned.
+    int brace_line() const { return brace_line_; }
+    // Set while the reader skips statements or an initialiser's braces: the comments met are
+    // the body's.
+    bool in_body = false;
 
 protected:
     friend class gCollectingScan<cpp_scan_base>;
@@ -83,6 +88,7 @@ private:
 
     int word_line_ = 0;
     int comma_line_ = 0;
+    int brace_line_ = 0;
     bool enum_head_ = false;  // "enum" and perhaps its name read, no body yet
     int enum_depth_ = 0;      // braces open inside an enum's body; 0 outside one
 };

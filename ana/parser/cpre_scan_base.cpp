@@ -37,6 +37,7 @@ void cpre_scan_base::reset() {
     gPreScanBase::reset();
     block_by_opener = false;
     block_trailing = false;
+    opener_left = 0;
     in_comment = false;
     skip_depth = 0;
     skip_line = 0;
@@ -51,7 +52,11 @@ void cpre_scan_base::read_options() {
         macros = cRef<cObj>();
     else
         macros = table;
-    read_string_option("cpp_frame", frame_chars);
+    read_string_option("cpp_frame", given_frame_);
+    lt_frame_ = given_frame_.contains('<');
+    std::string frame = given_frame_.text();
+    std::erase(frame, '<');
+    frame_chars.assign(frame);
     read_string_option("cpp_line", line_chars);
 }
 
@@ -77,7 +82,7 @@ std::size_t cpre_scan_base::write_frame_start() {
         const char c = pending_text[i];
         if (c == ' ' || c == '\t')
             ECHO(c);
-        else if (is_frame_char(c))
+        else if (opener_frame(c) || is_frame_char(c))
             ECHO(' ');
         else
             break;

@@ -34,6 +34,17 @@ protected:
     // only_line, just its line (g_trailing_doc_lines), as for every such comment.
     void note_trailing_doc_comment(bool only_line = false);
 
+    // The rest of the opener of a comment after its element ("*<" of "/**<"), scanned again:
+    // its first character is the opener's, its "<" a frame where the project's frame
+    // characters hold "<". Answers whether c, the next character, goes as a frame.
+    bool opener_frame(char c) {
+        if (opener_left == 0)
+            return false;
+        --opener_left;
+        return c != '<' || lt_frame_;
+    }
+
+    int opener_left = 0;  // characters of such an opener still to come
     bool in_line_cmt;    // the block continues a line comment: it ends with its line
     bool in_comment;     // inside a comment (not after its end)
     bool block_by_opener = false;  // the comment block was opened by "/**" or "///" as a unit
@@ -44,4 +55,10 @@ protected:
     int dir_comment_line = 0;  // where a comment of a directive line began while it is open
     std::vector<int> if_lines;  // where each open conditional of the kept code began
     cRef<cObj> macros;   // name -> gCppMacro; null when the project defines none
+
+private:
+    // The frame characters as the project gives them; "<" among them frames only the opener
+    // of a comment after its element, and is text anywhere else.
+    gPreCharSet given_frame_;
+    bool lt_frame_ = false;
 };

@@ -104,8 +104,11 @@ void doc_parse_base::start_named_unit(const gKwd* kwd) {
         if (it != kwd->pattern->attrs.end())
             type = it->second;
     }
-    if (doc_scan_base* s = doc_scanner())
+    if (doc_scan_base* s = doc_scanner()) {
         s->unit_type = type;
+        cur_unit->block_line = s->block_line;
+        cur_unit->block_ordinal = s->block_ordinal;
+    }
 }
 
 void doc_parse_base::set_unit_ident(doc_text name) {

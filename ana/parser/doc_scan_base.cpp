@@ -31,6 +31,8 @@ doc_scan_base::doc_scan_base() { read_options(); }
 
 void doc_scan_base::reset() {
     gScanBase::reset();
+    block_line = 0;
+    block_ordinal = 0;
     context_stack.clear();
     in_table = false;
     missing_ident_reported = false;

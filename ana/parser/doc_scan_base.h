@@ -99,6 +99,14 @@ public:
     // The line of the last parameter's end: a check made once the parser has read on
     // reports there.
     int params_end_line = 0;
+    // The comment block being read: the line it begins on and how many blocks began on that
+    // line before it, as the code scanners count them.
+    int block_line = 0;
+    int block_ordinal = 0;
+    void block_begins() {
+        block_ordinal = line() == block_line ? block_ordinal + 1 : 0;
+        block_line = line();
+    }
     // Kinds a rule may accept, as bits (1 << kind).
     enum { kinds_unit = 3, kinds_sub = 4, kinds_all = 7 };
 

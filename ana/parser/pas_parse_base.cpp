@@ -28,6 +28,7 @@ void drop_word() {
 }
 
 using TextCollection = gTextCollection<pas_scan_base>;
+using InBody = gScanInBody<pas_scan_base>;
 
 // The scanner returns only keywords for the time of one collection, also when it throws.
 class KeywordsOnly {
@@ -180,6 +181,7 @@ gString pas_parse_base::collect_balanced(int open, int close) {
 gString pas_parse_base::collect_block(bool keep_text) {
     // Dropped text needs no tokens but the block keywords.
     KeywordsOnly only(scanner(), !keep_text);
+    InBody in_body(scanner(), true);
     int depth = 1;
     return collect([&](int t) {
         switch (t) {

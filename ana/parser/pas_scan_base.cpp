@@ -14,6 +14,7 @@ void pas_scan_base::reset() {
     gScanBase::reset();
     cmt_first_line = 0;
     keywords_only_ = false;
+    in_body = false;
     comments.forget();
     close_collection();
 }
@@ -55,4 +56,4 @@ int pas_scan_base::word(const char* text, int len) {
     return pas_tok::IDENT;
 }
 
-void pas_scan_base::comment_end() { comments.record(infile(), cmt_first_line, line()); }
+void pas_scan_base::comment_end() { comments.record(infile(), cmt_first_line, line(), in_body); }

@@ -41,6 +41,8 @@ public:
     // While on, only keywords and the end of input come back from lex, for a collection
     // that looks for block keywords and drops the text.
     void keywords_only(bool on) { keywords_only_ = on; }
+    // Set while the reader skips statements: the comments met are the body's.
+    bool in_body = false;
 
 protected:
     friend class gCollectingScan<pas_scan_base>;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ana/anaglobals.h"
 #include "ana/cppkw.h"
 #include "baslen/gexception.h"
 #include "baslen/qapp.h"
@@ -240,6 +241,32 @@ TEST_F(Preprocess, CppFrameOptions) {
     set({{"cpp_frame", cat::make_valobj("\xa7")}});
     EXPECT_EQ(run(scan, "/*\n \xa7" " a b \xa7 \n c\xa7" "d e */"),
               B + "\n   a b  \n c\xa7" "d e" + E);
+}
+
+// "<" among the frame characters frames the opener of a comment after its element ("/**<",
+// "///<", "/*!<") alone: elsewhere, also at a line's start, it is text. Without it the
+// opener's "<" is text as well.
+TEST_F(Preprocess, LessThanFramesOnlyTheOpenerOfACommentAfterItsElement) {
+    const Case framed[] = {
+        {"int e; /**< The error:\n  <0 - Negative\n  0 - Success */",
+         "int e; " + B + "   The error:\n  <0 - Negative\n  0 - Success" + E},
+        {"int x; ///< <x> marks\n", "int x; " + B + "   <x> marks" + E + "\n"},
+        {"int y; /*!< 0: ok */", "int y; " + B + "   0: ok" + E},
+        {"int a; /**< A. */\n       /**< <b> too */", "int a; " + B + "   A.\n            <b> too" + E},
+        {"/* <b> bold */", B + " <b> bold" + E},
+        {"/*\n * <0 x\n */", B + "\n   <0 x\n" + E},
+        // Other frame characters at a line's start go as before.
+        {"/**\n * | a |\n */", B + "\n     a \n" + E},
+    };
+    set({{"cpp_frame", cat::make_valobj("/*|<")}});
+    for (const Case& c : framed)
+        EXPECT_EQ(cpre(c.source), c.want) << c.source;
+    set({{"cpp_frame", cat::make_valobj("/*|")}});
+    EXPECT_EQ(cpre("int e; /**< a */"), "int e; " + B + " < a" + E);
+    EXPECT_EQ(capture.got, "");
+    // The comments noted for the analysis are no later test's.
+    g_trailing_doc_comments.reset();
+    g_trailing_doc_lines.reset();
 }
 
 TEST_F(Preprocess, CppPreprocessorLines) {

@@ -53,7 +53,8 @@ extern gGlobalList<gLoc> g_trailing_doc_comments;
 // file and first line.
 extern gFileObjTable<int> g_trailing_doc_lines;
 // The lines of the C/C++ declarations that are no code element per file, but a comment before
-// them is theirs: enumerators (1) and declarations that declare none, "struct X;" (2).
+// them is theirs: enumerators (1), declarations that declare none, "struct X;" (2), and the
+// opening lines of linkage blocks, "extern "C" {" (3).
 extern gFileObjTable<int> g_no_element_lines;
 // The comments inside the C/C++ enum bodies by file and first line, each line's value one
 // more than the ordinal of the last such comment there: they are no element's.
@@ -72,7 +73,17 @@ void record_comment(const gSrcFile& file, int first, int last);
 // tables of a file are looked up once. Forget them when the tables may have been reset.
 class gCommentRecorder {
 public:
-    void record(const gSrcFile& file, int first, int last);
+    // A block begins at line: answers how many blocks began on that line before it, the
+    // count that a text unit keeps of its block (gDocUnit::block_ordinal).
+    int block_begins(int line) {
+        block_ordinal_ = line == block_line_ ? block_ordinal_ + 1 : 0;
+        block_line_ = line;
+        return block_ordinal_;
+    }
+    // Records the block that began last, ending at last; a block inside a body (a function's
+    // or a routine's statements, an initialiser's braces) is no element's comment: it is not
+    // recorded, and the text units in it are marked as the body's.
+    void record(const gSrcFile& file, int first, int last, bool in_body = false);
     void forget();
     // How many comments started on the line of the one recorded last before it.
     int last_ordinal() const { return last_ordinal_; }
@@ -85,4 +96,6 @@ private:
     std::string last_path_;
     int last_first_ = 0;
     int last_ordinal_ = 0;
+    int block_line_ = 0;
+    int block_ordinal_ = 0;
 };

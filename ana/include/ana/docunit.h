@@ -113,6 +113,12 @@ public:
     // A unit opened by "/**" or "///" that no element took: a comment that documents nothing,
     // which the manual leaves out (reported once, msg_no_code_element).
     bool documents_nothing() const { return by_opener && !code_element && name_parts.empty(); }
+    // The comment block it stands in: the line the block begins on and how many blocks began
+    // on that line before it.
+    int block_line = 0;
+    int block_ordinal = 0;
+    // The block lies inside a body: the unit documents no element.
+    bool in_body = false;
     gString bookmark_name;
     gStrList link_lines;
     // The style the unit asks its writer for ("@style" in its text); empty for the default.

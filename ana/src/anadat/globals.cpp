@@ -45,9 +45,18 @@ void record_comment(const gSrcFile& file, int first, int last) {
     gCommentRecorder().record(file, first, last);
 }
 
-void gCommentRecorder::record(const gSrcFile& file, int first, int last) {
+void gCommentRecorder::record(const gSrcFile& file, int first, int last, bool in_body) {
     const gLoc from(file, first);
     const gString& path = from.file().opath();
+    if (in_body) {
+        for (gFileLines<cRef<gDocUnit>>* units : {&units_, &unnamed_units_})
+            if (const auto* lines = units->find(path))
+                for (auto it = lines->lower_bound(first); it != lines->end() && it->first <= last; ++it)
+                    if (it->second && it->second->block_line == first &&
+                        it->second->block_ordinal == block_ordinal_)
+                        it->second->in_body = true;
+        return;
+    }
     cRef<gDocUnit> unit;
     for (gFileLines<cRef<gDocUnit>>* units : {&units_, &unnamed_units_})
         if (const auto* lines = units->find(path);
@@ -71,4 +80,6 @@ void gCommentRecorder::forget() {
     comments_.forget();
     last_path_.clear();
     last_first_ = 0;
+    block_line_ = 0;
+    block_ordinal_ = 0;
 }

@@ -525,6 +525,9 @@ private:
     }
 
     bool claim_text_unit(gDocUnit& unit, const cRef<gCodeElem>& elem, int p) {
+        // A unit inside a body is the body's: no placement reaches it (msg_no_code_element).
+        if (unit.in_body)
+            return false;
         if (!unit.code_element) {
             unit.assoc_set_match(elem, p);
             return true;

@@ -920,7 +920,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .macro_named = 0, .ending_early = 0,
       .clang_documented = 793, .clang_same = 708, .clang_differing = 85}},
     {"mbed TLS",
-     {.files = 96, .bytes = 2252426, .units = 2376,
+     {.files = 96, .bytes = 2252426, .units = 2374,
       .fields_before = 134, .before_with_text = 134,
       .fields_after = 101, .after_with_text = 101,
       .lost_with_message = 0, .missing_unseen = 0,

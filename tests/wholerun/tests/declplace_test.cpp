@@ -29,7 +29,8 @@ struct Analysis {
 // with doc_2star, "/**" comments are text units of their own as well, with doc_3slash "///".
 Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, std::string>& sources,
             bool gen_private = false, bool miss_warn = true, bool doc_2star = false,
-            bool comment_after = false, bool doc_3slash = false) {
+            bool comment_after = false, bool doc_3slash = false,
+            const wholerun::QlpEdits& extra = {}) {
     std::string qlp = wholerun::example_qlp();
     wholerun::QlpEdits edits = {{"gen_unit= 11;", "gen_unit= 511;"},
                                 {"files= \"*.h;*.pas\";", "files= \"*\";"}};
@@ -43,6 +44,7 @@ Analysis analyse(const testsupport::TempDir& dir, const std::map<std::string, st
         edits = wholerun::qlp_edits({edits, wholerun::comment_after_ranked});
     if (doc_3slash)
         edits = wholerun::qlp_edits({edits, wholerun::three_slash_units});
+    edits = wholerun::qlp_edits({edits, extra});
     Analysis r;
     EXPECT_TRUE(wholerun::edit_qlp(qlp, edits));
     const std::string project =
@@ -676,4 +678,192 @@ TEST(DeclPlace, ClassBlocksFindAClassByItsOwnNameOrItsFullName) {
         EXPECT_EQ(count(atc, "@hdline{shapes.TPath}"), 3) << atc;
         EXPECT_EQ(count(atc, "@hdline{shapes.TPath.Walk}"), 4) << atc;
     }
+}
+
+namespace {
+
+// The placement of a plain comment right before its element ranked, last.
+const wholerun::QlpEdits comment_before_ranked = {
+    {"prio= [4, 4, 3, 3, 2, 1, 0, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 0, ];"}};
+
+// The comment forms of the body fixtures: how a comment of the text opens and closes, and the
+// settings under which it is an element's text (a plain comment) or a text unit.
+struct BodyForm {
+    const char* name;
+    const char* open;
+    const char* close;
+    bool unit;
+    bool doc_2star;
+    bool doc_3slash;
+};
+
+// No unit of the elements named holds any of the texts; where the form opens no unit of a
+// keyword (which stands in the manual on its own), no unit at all does.
+void expect_texts_in_no_unit(const std::string& atc, const BodyForm& f,
+                             std::initializer_list<const char*> elements,
+                             std::initializer_list<const char*> texts) {
+    for (const char* name : elements) {
+        const std::string head = "@hdline{" + std::string(name) + "}";
+        const std::size_t at = atc.find(head);
+        EXPECT_NE(at, std::string::npos) << name << atc;
+        if (at == std::string::npos)
+            continue;
+        const std::string part = atc.substr(at, atc.find("@hdline{", at + 1) - at);
+        for (const char* text : texts)
+            EXPECT_EQ(count(part, text), 0) << name << ": " << text << "\n" << part;
+    }
+    const bool keyword_unit = std::string(f.open).find('@') != std::string::npos;
+    if (keyword_unit)
+        return;
+    for (const char* text : texts)
+        EXPECT_EQ(count(atc, text), 0) << text << atc;
+}
+
+std::string body_source(const std::string& fixture, const BodyForm& f) {
+    std::string out;
+    for (char c : fixture) {
+        if (c == '<')
+            out += f.open;
+        else if (c == '>')
+            out += f.close;
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+// A comment inside a body (a function's or an inline method's, a constructor's after its
+// initialisers, nested braces, an initialiser's braces) is the body's: no later element takes it,
+// whatever its form; a text unit there documents nothing and is told as such.
+TEST(DeclPlace, CommentInsideABodyIsNoLaterElements) {
+    // "<" opens a comment, ">" closes it; the comment before sixth is its own.
+    const std::string fixture =
+        "static inline int twice(int k) { <double it>\n    return k * 2; }\n"
+        "int other(int k);\n"
+        "class Vec {\npublic:\n    Vec() : n_(0) {\n        <start empty>\n    }\n"
+        "    void grow(int n) {\n        <copy old items>\n        if (n > 0) { <nested text>\n        }\n"
+        "    }\n    int n_;\n};\n"
+        "int third(int k)\n{\n    return k; <last step>\n}\n"
+        "int fourth(int k);\n"
+        "int table[2] = { <first item>\n    1, 2 };\n"
+        "int fifth(int k);\n"
+        "<The sixth.>\nint sixth(int k);\n";
+    const BodyForm forms[] = {
+        {"/* */", "/* ", " */", false, false, false},
+        {"//", "// ", "", false, false, false},
+        {"/** */", "/** ", " */", true, true, false},
+        {"///", "/// ", "", true, false, true},
+        {"/* @function */", "/* @function ", " */", true, false, false},
+    };
+    for (const BodyForm& f : forms) {
+        SCOPED_TRACE(f.name);
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"b.h", body_source(fixture, f)}}, false, true, f.doc_2star,
+                                   false, f.doc_3slash, comment_before_ranked);
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_texts_in_no_unit(r.atc, f,
+                                {"other", "Vec", "Vec::Vec", "Vec::grow", "Vec::n_", "third",
+                                 "fourth", "table", "fifth", "sixth"},
+                                {"double it", "start empty", "copy old items", "nested text", "last step",
+                                 "first item"});
+        expect_own_texts(r.atc, {{"sixth", "The sixth."}});
+        const std::string at = r.src + "/b.h(";
+        EXPECT_EQ(count(r.log, "WARNING 430"), f.unit ? 6 : 0) << r.log;
+        if (f.unit) {
+            for (const char* line : {"1", "7", "10", "11", "18", "21"})
+                EXPECT_EQ(count(r.log, at + line + "): WARNING 430"), 1) << line << r.log;
+        }
+    }
+}
+
+// The smallest form: a block comment inside a body on one line is not the text of the element
+// after it, also where a comment after its element is read.
+TEST(DeclPlace, CommentInsideAOneLineBodyIsNoElementsText) {
+    for (const bool after : {false, true}) {
+        SCOPED_TRACE(after ? "comment after ranked" : "comment before ranked");
+        testsupport::TempDir dir;
+        const Analysis r = analyse(
+            dir, {{"t.h", "static inline int twice(int k) { /* double it */ return k * 2; }\nint other(int k);\n"}},
+            false, true, false, after, false, after ? wholerun::QlpEdits{} : comment_before_ranked);
+        EXPECT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(count(r.atc, "double it"), 0) << r.atc;
+    }
+}
+
+// A comment inside a routine's statements ("begin" to "end", "asm" to "end", a nested routine's,
+// the main block's) is the routine's: no later element takes it, whatever its form, and a
+// compiler directive there ("{$endif}") neither.
+TEST(DeclPlace, CommentInsideAPascalRoutineIsNoLaterElements) {
+    const std::string unit_fixture =
+        "unit U;\ninterface\nprocedure A;\nprocedure B;\nfunction C(k: Integer): Integer;\n"
+        "implementation\n"
+        "procedure A;\n  procedure Inner;\n  begin\n    <inner text>\n  end;\n"
+        "begin\n{$ifdef X}\n  Inner;\n{$endif}\n"
+        "  case 1 of\n    1: Inner; <in case>\n  end;\n  <after case>\nend;\n"
+        "procedure B; assembler;\nasm\n  nop <in asm>\nend;\n"
+        "<The C.>\nfunction C(k: Integer): Integer;\nbegin\n  Result := k; <last step>\nend;\n"
+        "end.\n";
+    const std::string program_fixture =
+        "program P;\nprocedure A;\nbegin\n  <body of a>\nend;\n<The B.>\nprocedure B;\nbegin\nend;\n"
+        "procedure D;\nbegin\nend;\nbegin\n  <main block>\nend.\n";
+    const BodyForm forms[] = {
+        {"{ }", "{ ", " }", false, false, false},
+        {"(* *)", "(* ", " *)", false, false, false},
+        {"//", "// ", "", false, false, false},
+        {"(** *)", "(** ", " *)", true, true, false},
+        {"{ @function }", "{ @function ", " }", true, false, false},
+    };
+    for (const BodyForm& f : forms) {
+        SCOPED_TRACE(f.name);
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"u.pas", body_source(unit_fixture, f)}, {"p.pas", body_source(program_fixture, f)}},
+                                   false, true, f.doc_2star, false, f.doc_3slash, comment_before_ranked);
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_texts_in_no_unit(r.atc, f, {"U.A", "U.B", "U.C", "A", "B", "D"},
+                                {"inner text", "$ifdef", "$endif", "in case", "after case", "in asm",
+                                 "last step", "body of a", "main block"});
+        EXPECT_EQ(count(r.atc, "The C."), 1) << r.atc;
+        EXPECT_EQ(count(r.atc, "The B."), 1) << r.atc;
+        EXPECT_EQ(count(r.log, "WARNING 430"), f.unit ? 7 : 0) << r.log;
+    }
+}
+
+// A comment before a linkage block ("extern "C" {") is the block's, which is no element: the
+// file's opening comment there documents nothing (a unit of it is told), and the first
+// declaration inside keeps the comment after it. Without the block the unit before reaches
+// the declaration across directive lines, and the comment after it is told, never dropped.
+TEST(DeclPlace, CommentBeforeALinkageBlockIsTheBlocks) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir,
+        {{"demo.h", "/** \\file demo.h\n * The demo header.\n */\n/* Licence: MIT */\n"
+                    "#ifdef __cplusplus\nextern \"C\" {\n#endif\n#define DEMO_MAX 4\n\n"
+                    "int demo_open(int k); /**< Opens the demo. */\n"
+                    "int demo_close(int k); /**< Closes the demo. */\n\n"
+                    "#ifdef __cplusplus\n}\n#endif\n"},
+         {"plain.h", "/** \\file plain.h\n * The plain header.\n */\n#define PLAIN_MAX 4\n\n"
+                     "int plain_open(int k); /**< Opens plain. */\n"}},
+        false, true, true, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    expect_own_texts(r.atc, {{"demo_open", "Opens the demo."},
+                             {"demo_close", "Closes the demo."},
+                             {"plain_open", "The plain header."}});
+    EXPECT_EQ(count(r.atc, "The demo header."), 0) << r.atc;
+    EXPECT_EQ(count(r.log, r.src + "/demo.h(1): WARNING 430"), 1) << r.log;
+    EXPECT_EQ(count(r.log, r.src + "/plain.h(6): WARNING 437: The comment after this element is not its "
+                                  "text, which another comment gives: plain_open"),
+              1)
+        << r.log;
+    EXPECT_EQ(count(r.log, "WARNING"), 2) << r.log;
+
+    // A plain comment before the block is no declaration's text either.
+    testsupport::TempDir plain_dir;
+    const Analysis q = analyse(
+        plain_dir, {{"c.h", "/* The C part. */\nextern \"C\" {\nint c_open(int k);\n}\n/* Not C. */\nint d(int k);\n"}},
+        false, true, false, false, false, comment_before_ranked);
+    EXPECT_EQ(q.status, 0) << q.log;
+    EXPECT_EQ(count(q.atc, "The C part."), 0) << q.atc;
+    expect_own_texts(q.atc, {{"d", "Not C."}});
 }
