@@ -5,12 +5,11 @@
 // ties the text to it. Under identifier heads (idspec 1) and declaration heads (idspec 2), each
 // frame setting, and each way a head may name an element (plain, qualified, template-qualified,
 // destructor, operator, conversion, a whole declaration), the text must stand on that element
-// and on no other. Head forms that fail by a known fault of the reader stand in known_faults
-// and are left out of the runs, with the fault named; QL_HEADS_KNOWN=1 runs them too.
+// and on no other. Head forms that fail by a known fault of the reader stand in known_faults,
+// with the fault named, and run only in the disabled test (--gtest_also_run_disabled_tests).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -101,7 +100,8 @@ const std::vector<Head> heads = {
     {"Point::px", "member", "Point::px", "qualified", false},
 };
 
-// Heads that fail by a fault of the reader that is being fixed: the head, and the fault.
+// Heads that fail by a fault of the reader: the head, and the fault. Delete a line once its
+// fault is mended.
 const std::map<std::string, std::string> known_faults = {
     {"Vec::~Vec", "a destructor's head names the constructor (Vec::~Vec reads Vec::Vec)"},
     {"~Vec", "a destructor's head names the constructor (~Vec reads Vec::Vec)"},
@@ -113,11 +113,6 @@ const std::map<std::string, std::string> known_faults = {
     {"Table<T>::cell", "a template-qualified head fails (ERROR 11 at its '>')"},
     {"T Table<T>::cell() const", "a template-qualified head fails (ERROR 11 at its '>')"},
 };
-
-bool run_known() {
-    const char* v = std::getenv("QL_HEADS_KNOWN");
-    return v && *v && std::string(v) != "0";
-}
 
 // The units of a master by their head line's name: their text up to the next unit.
 std::multimap<std::string, std::string> units_by_name(const std::string& atc) {
@@ -135,23 +130,15 @@ std::multimap<std::string, std::string> units_by_name(const std::string& atc) {
 
 std::string setting_name(const testing::TestParamInfo<TextSetting>& info) { return info.param.name(); }
 
-class Heads : public testing::TestWithParam<TextSetting> {};
-
-// Each round documents every element at most once: a head's round is its place among the heads
-// of its element.
-TEST_P(Heads, EachHeadPutsItsTextOnItsElementAlone) {
-    const TextSetting& set = GetParam();
+// Runs the heads under set, those of known faults (known) or the others: each round documents
+// every element at most once, a head's round being its place among the heads of its element.
+void check_heads(const TextSetting& set, bool known) {
     std::vector<std::vector<std::size_t>> rounds;
     std::map<std::string, std::size_t> of_element;
-    std::vector<std::string> skipped;
     for (std::size_t i = 0; i < heads.size(); ++i) {
         const Head& h = heads[i];
-        if (set.idspec == 1 && !h.identifier)
+        if ((set.idspec == 1 && !h.identifier) || known != (known_faults.count(h.head) > 0))
             continue;
-        if (known_faults.count(h.head) && !run_known()) {
-            skipped.push_back(std::string(h.head) + ": " + known_faults.at(h.head));
-            continue;
-        }
         const std::size_t r = of_element[h.element]++;
         if (rounds.size() <= r)
             rounds.resize(r + 1);
@@ -174,7 +161,8 @@ TEST_P(Heads, EachHeadPutsItsTextOnItsElementAlone) {
         const auto units = units_by_name(atc);
         for (std::size_t i : round) {
             const Head& h = heads[i];
-            SCOPED_TRACE(std::string("@") + h.keyword + " " + h.head + " (" + h.form + ") for " + h.element);
+            SCOPED_TRACE(std::string("@") + h.keyword + " " + h.head + " (" + h.form + ") for " + h.element +
+                         (known ? ", known fault: " + known_faults.at(h.head) : std::string()));
             const std::string token = "Qh" + std::to_string(i) + "x";
             std::vector<std::string> on;
             for (const auto& [name, block] : units)
@@ -189,13 +177,14 @@ TEST_P(Heads, EachHeadPutsItsTextOnItsElementAlone) {
         EXPECT_EQ(wholerun::error_lines(run.log), "") << source;
         EXPECT_EQ(wholerun::count(run.log, "WARNING"), 0) << source << "\n" << run.log;
     }
-    if (!skipped.empty()) {
-        std::string why;
-        for (const std::string& s : skipped)
-            why += "\n  " + s;
-        std::cout << "[ LEFT OUT ] known faults:" << why << "\n";
-    }
 }
+
+class Heads : public testing::TestWithParam<TextSetting> {};
+
+TEST_P(Heads, EachHeadPutsItsTextOnItsElementAlone) { check_heads(GetParam(), false); }
+
+// The heads of known_faults.
+TEST_P(Heads, DISABLED_EachHeadOfAKnownFaultPutsItsTextOnItsElementAlone) { check_heads(GetParam(), true); }
 
 // Identifier heads and declaration heads, under the default frame and a frame of other
 // characters.
