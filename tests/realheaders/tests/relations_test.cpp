@@ -112,6 +112,51 @@ Project shapes_project() {
     return p;
 }
 
+// A C++ header of inline bodies (functions, methods in and out of their class, a constructor
+// with an initialiser list, nested blocks), each element documented by a unit, under the
+// settings of the real header sets (a plain comment right before an element, or after it on
+// its line, is its text): a comment inside a body stands right before the next element, and
+// some next elements have no comment of their own.
+Project inline_project() {
+    Project p{"Inline", {}, {}};
+    std::string qlp = wholerun::example_qlp();
+    EXPECT_TRUE(wholerun::edit_qlp(
+        qlp, wholerun::qlp_edits({{{"gen_unit= 11;", "gen_unit= 511;"}},
+                                  wholerun::two_star_units,
+                                  wholerun::comment_after_ranked,
+                                  {{"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}}})));
+    p.files["p.qlp"] = {qlp, Kind::project};
+    p.files["manual.qlk"] = {wholerun::starter_script(), Kind::script};
+    p.files["src/inline.h"] = {
+        "/* @class\n   A counter. */\n"
+        "class Counter {\n"
+        "public:\n"
+        "    /* @method\n       Starts at n. */\n"
+        "    Counter(int n) : n_(n), step_(1) {\n        if (n < 0) {\n            n_ = 0;\n        }\n    }\n"
+        "    /* @method\n       The count. */\n"
+        "    int count() const { return n_; }\n"
+        "    void reset();\n"
+        "    /* @method\n       Adds one. */\n"
+        "    void add() noexcept {\n        for (int i = 0; i < step_; ++i) {\n            ++n_;\n        }\n    }\n"
+        "    /** Steps back. */\n"
+        "    void back();\n"
+        "    int n_; ///< The value.\n"
+        "    int step_; ///< The step.\n"
+        "};\n"
+        "/* @method\n   Steps back, not below zero. */\n"
+        "inline void Counter::back() {\n    if (n_ > 0)\n        --n_;\n}\n"
+        "/* @function\n   Twice the value. */\n"
+        "inline int twice(int v) {\n    return v * 2;\n}\n"
+        "int thrice(int v);\n"
+        "/** The largest of two. */\n"
+        "template <class T> T largest(T a, T b) { return a < b ? b : a; }\n"
+        "/* @var\n   The default. */\n"
+        "extern int fallback;\n",
+        Kind::cpp};
+    own_templates(p);
+    return p;
+}
+
 // A real header set, its files copied into the project: a folder of the set is "inK".
 std::optional<Project> set_project(const realheaders::HeaderSet& set) {
     Project p{set.name, {}, {}};
@@ -272,7 +317,10 @@ std::string head_of(const std::string& block) {
 // Where two masters first part: the element, and both texts from there.
 std::string first_difference(const std::string& want, const std::string& got) {
     const std::vector<std::string> a = unit_blocks(want), b = unit_blocks(got);
-    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    // The units first: the head of the master differs by their count alone when one is lost.
+    const std::size_t n = std::max(a.size(), b.size());
+    for (std::size_t k = 1; k <= n; ++k) {
+        const std::size_t i = k % n;
         const std::string x = i < a.size() ? a[i] : "(none)", y = i < b.size() ? b[i] : "(none)";
         if (x != y)
             return "the first element that differs: " + head_of(x) + "\n--- expected:\n" + x.substr(0, 1500) +
@@ -892,7 +940,11 @@ const std::vector<KnownFault> known_faults = {
      "found here: a project file with CR line ends is read as one line (its first line's comment): "
      "\"No input files specified.\""},
     {"pascal", Relation::mixed, Group::sources,
-     "found here: a lone CR in a Pascal source of LF lines ends no line: its units' line numbers move"},
+     "found here: a lone CR in a source of LF lines ends no line of the code: its units' line numbers move"},
+    {"Inline", Relation::mixed, Group::sources,
+     "found here: a lone CR in a source of LF lines ends no line of the code: its units' line numbers move"},
+    {"Inline", Relation::body_comment, Group::all, "a comment inside a body is taken by the next element"},
+    {"Inline", Relation::attr_declspec, Group::all, "attributes: a declaration after __declspec(...) is left out"},
 };
 
 struct Case {
@@ -932,7 +984,7 @@ std::string case_name(const testing::TestParamInfo<Case>& info) {
 // every Pascal case.
 std::vector<Case> cases() {
     const bool all = env_on("QL_RELATIONS_ALL");
-    std::vector<std::string> projects = {"Shapes"};
+    std::vector<std::string> projects = {"Shapes", "Inline"};
     for (const auto& s : realheaders::header_sets())
         if (all || std::string(s.name) == "zlib")
             projects.push_back(s.name);
@@ -950,7 +1002,7 @@ std::vector<Case> cases() {
             if (pascal_only && attr)
                 continue;
             // A hundredfold real header set is some megabytes: not in CI.
-            if (r == Relation::long_words && !all && p != "Shapes" && !pascal_only)
+            if (r == Relation::long_words && !all && p != "Shapes" && p != "Inline" && !pascal_only)
                 continue;
             if (r == Relation::crlf || r == Relation::cr || r == Relation::mixed)
                 for (Group g : {Group::sources, Group::script, Group::project, Group::templates})
@@ -966,6 +1018,8 @@ void check_case(const Case& c) {
     std::string set_dir;
     if (c.project == "Shapes") {
         p = shapes_project();
+    } else if (c.project == "Inline") {
+        p = inline_project();
     } else if (c.project.rfind("pascal:", 0) == 0) {
         p = acceptance_project(c.project.substr(7));
     } else {
@@ -994,7 +1048,20 @@ void check_case(const Case& c) {
     case Relation::mixed:
     case Relation::body_comment:
         EXPECT_EQ(got.errors, want.errors) << what;
-        EXPECT_TRUE(got.master == want.master) << what << ": the master differs; " << first_difference(want.master, got.master);
+        if (got.master != want.master) {
+            // The elements lost or gained, then where the texts first part.
+            const std::vector<std::string> a = element_list(want.master), b = element_list(got.master);
+            const std::multiset<std::string> sa(a.begin(), a.end()), sb(b.begin(), b.end());
+            std::string moved;
+            for (const std::string& e : sa)
+                if (sb.count(e) < sa.count(e))
+                    moved += "\n  lost: " + e;
+            for (const std::string& e : sb)
+                if (sa.count(e) < sb.count(e))
+                    moved += "\n  gained: " + e;
+            ADD_FAILURE() << what << ": the master differs;" << moved << "\n"
+                          << first_difference(want.master, got.master);
+        }
         // The outputs' own line ends follow their templates': blanks and line ends as one.
         for (const char* out : {"htm", "rtf", "hlp"})
             EXPECT_TRUE(wholerun::flat(got.outputs.at(out)) == wholerun::flat(want.outputs.at(out)))
