@@ -92,8 +92,6 @@ class doc_scan_base : public gScanBase {
 public:
     // Return contexts: comment body, unit text, brace argument.
     enum context { ctx_comment = 1, ctx_unit = 2, ctx_brace = 3 };
-    // Keyword shapes: "@word", plain words ending in a separator, a plain single word.
-    enum kw_shape { shape_at, shape_plain_sep, shape_plain_word };
 
     // The line of the last parameter's end: a check made once the parser has read on
     // reports there.
@@ -120,6 +118,12 @@ public:
     doc_id_spec id_spec;
     // The unit keyword read last lacks its identifier, and that was reported.
     bool missing_ident_reported = false;
+    // The comment is a plain one read as its element's text: it holds no keywords, and its
+    // words were reported when it was read as a comment.
+    bool comment_as_text = false;
+    // The keyword read last took a separator that is none of its own ("@f: text" where "@f"
+    // has none): its head is empty, the text starts after the separator.
+    bool head_cut = false;
     // The declaration head being read has a name or a scope so far.
     bool head_named = false;
     // The words of the unit head read last, as written but for their white space: the text
@@ -155,10 +159,17 @@ protected:
                 c_decl_targs = 15, c_after_text_unit_kwd = 16, c_verbatim = 17,
                 c_index_entry = 18 };
 
-    // Keyword recognition on the matched text; kinds is a bit set of the kinds the rule
-    // accepts. Gives the token, the length to keep and the condition to enter; 0 rejects.
-    int recognize_keyword(const char* text, int length, kw_shape shape, int kinds, int& keep,
-                          int& next_cond, int rule_line);
+    // Keyword recognition on the matched text, separator included, and the character after
+    // it (a keyword is a whole word: one that a letter or digit follows is none); kinds is a
+    // bit set of the kinds the rule accepts. Gives the token and the condition to enter; 0
+    // rejects.
+    int recognize_keyword(const char* text, int length, char next, int kinds, int& next_cond,
+                          int rule_line);
+    // An "@" word where a unit may start that is no keyword: WARNING 410, unless it is an
+    // @-command, which is markup of the comment's text.
+    void not_unit_keyword(const char* word) const;
+    // Starts the unit of a comment read as its element's text (comment_as_text).
+    void start_comment_text();
     // The condition to return to; a bad entry is reported and unit text taken.
     int pop_context(int rule_line);
     void push_context(int c) { context_stack.push_back(c); }
