@@ -233,8 +233,28 @@ int doc_scan_base::marker_after_backslash(const char* text, int length) {
     return -1;
 }
 
+gString doc_scan_base::as_written(const gString& s) const {
+    if (!comment_as_text || s.find('\\') == std::string::npos)
+        return s;
+    gString out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\') {
+            out += s[i];
+            continue;
+        }
+        out += "\\\\";
+        if (i + 1 < s.size()) {
+            const char c = s[++i];
+            if (std::strchr(",>{}@\\", c))
+                out += '\\';
+            out += c;
+        }
+    }
+    return out;
+}
+
 int doc_scan_base::plain_text(const gString& s, doc_lex_value::plain_kind kind) {
-    token_text(atx_written_escape(s));
+    token_text(atx_written_escape(as_written(s)));
     if (kind != doc_lex_value::plain_word || s.find_first_of("@$") == std::string::npos)
         doc_lval.plain = kind;
     return TEXT;
@@ -300,13 +320,13 @@ int doc_scan_base::plain_run_text(const char* text, int length) {
     doc_lval.clear();
     if (has_frame_escape(run.c_str()))
         run = frame_unescaped(run);
-    doc_lval.text = cRef<gPString>(new gPString(atx_written_escape(run)));
+    doc_lval.text = cRef<gPString>(new gPString(atx_written_escape(as_written(run))));
     doc_lval.plain = doc_lex_value::plain_word;
     return TEXT;
 }
 
 int doc_scan_base::variable_text(const char* text, int token, bool quiet) {
-    if (!quiet && !gDocVars.contains(text))
+    if (!quiet && !comment_as_text && !gDocVars.contains(text))
         error(Msg::warning, msg_not_variable, text);
     return token_text(text, token);
 }

@@ -185,6 +185,9 @@ protected:
     static int operator_param_length(const char* text, int length);
     // A parameter's text, blanks made one; a name of an operator as operator_name gives it.
     static gString operator_param_text(const char* text);
+    // A word of a comment read as its element's text keeps its backslashes as written: they
+    // escape nothing there. Other words as they are.
+    gString as_written(const gString& s) const;
     // A word or a blank of unit text; a word holding "@" or "$" counts as no plain text.
     int plain_text(const gString& s, doc_lex_value::plain_kind kind);
     // Words of unit text are one piece at most where joining their pieces later would give
@@ -195,7 +198,8 @@ protected:
     int plain_run_length(const char* text, int length, bool at_line_start) const;
     // The words of a run with one blank between each two.
     int plain_run_text(const char* text, int length);
-    // "$name": a text token; a name that is no document variable is reported unless quiet.
+    // "$name": a text token; a name that is no document variable is reported unless quiet or
+    // in a comment read as its element's text, where such a word is plain text.
     int variable_text(const char* text, int token, bool quiet);
     // A line feed in code text or an index entry: warns once per reset.
     void line_break_warning(const gMessage& msg);

@@ -319,15 +319,16 @@ TEST_F(DocParse, CommentReadAsTextIsTheCallersUnit) {
     clear_tables();
     parser.reset();
     parser.scanner()->reset();
-    parser.own_scanner().set_text("@_qlbcom @_qlctxt The @b{x} @func\n  $nothing.\n\n- item @_qlecom \n",
+    parser.own_scanner().set_text("@_qlbcom @_qlctxt The @b{x} @func\n  @i{@nothing} a\\b $x.\n\n- item @_qlecom \n",
                                   gSrcFile(dir.write("in.cpp", "")), 7);
     ASSERT_EQ(parser.parse(), 0) << capture.got;
     EXPECT_EQ(dump_units(), "");
     ASSERT_TRUE(parser.cur_unit);
     EXPECT_EQ(dump_unit(*parser.cur_unit),
-              "7:unit() @description[ ][The][ ][@b{][x][}][ ][\\@func][ ][ ][$nothing][.][@endp\\n]"
+              "7:unit() @description[ ][The][ ][@b{][x][}][ ][\\@func][ ][ ][@i{][\\@nothing][}][ ]"
+              "[a\\\\b][ ][$x][.][@endp\\n]"
               "[@b_enum<>\\n@enum ][item][ ][@e_enum\\n]");
-    EXPECT_EQ(messages(), "8: WARNING 413: $-identifier is not a variable name: $nothing");
+    EXPECT_EQ(messages(), "8: WARNING 411: @-identifier is not a command: @nothing");
 }
 
 TEST_F(DocParse, NamedUnitsAreIndexedByQualifiedName) {
