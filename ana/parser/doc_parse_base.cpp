@@ -158,6 +158,9 @@ void doc_parse_base::add_keyword_text(const gKwd* kwd, doc_pieces pieces) {
 }
 
 void doc_parse_base::register_unit(bool named) {
+    // A comment read as its element's text gives its unit to the caller alone.
+    if (const doc_scan_base* s = doc_scanner(); s && s->comment_as_text)
+        return;
     if (named) {
         g_text_units.add(cur_unit->location, cur_unit);
         gUnitNames.add(cur_unit->qname(), cur_unit);
@@ -317,6 +320,19 @@ gFilterMap doc_predicate(const gParseBase& parser, const gString& name, const gS
 }
 
 // The scanner as the parser reads it.
+
+void doc_parse_scan::set_text(const gString& text, const gSrcFile& file, int first_line) {
+    close_infile();
+    in_ = nullptr;
+    lexical_errors_ = 0;
+    infile_ = file;
+    line_ = first_line;
+    text_.set(text);
+}
+
+std::size_t doc_parse_scan::read_chars(char* to, std::size_t room) {
+    return instream() ? doc_scan::read_chars(to, room) : text_.read(to, room);
+}
 
 int doc_parse_scan::lex() {
     const bool in_head = condition() == c_decl_head;

@@ -36,6 +36,8 @@ void doc_scan_base::reset() {
     context_stack.clear();
     in_table = false;
     missing_ident_reported = false;
+    head_cut = false;
+    comment_as_text = false;
     head_named = false;
     head_after_name = false;
     targs_of_name = false;
@@ -66,8 +68,24 @@ void doc_scan_base::read_options() {
     setting_value(setting_member(ana, "start_on_par"), start_on_par);
 }
 
-int doc_scan_base::recognize_keyword(const char* text, int length, kw_shape shape, int kinds,
-                                     int& keep, int& next_cond, int rule_line) {
+namespace {
+
+// A character that goes on with a word: an ASCII letter, digit or "_", or the first byte of
+// a UTF-8 letter (not of "´" or of the symbols before U+00C0).
+bool continues_word(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || u == '_' || (u >= 0xC3 && u <= 0xF4 && u != 0xEF);
+}
+
+}  // namespace
+
+int doc_scan_base::recognize_keyword(const char* text, int length, char next, int kinds,
+                                     int& next_cond, int rule_line) {
+    if (comment_as_text)
+        return 0;
+    // A match that a word goes on after is a part of that word ("@verbatim" holds no "@v").
+    if (length > 0 && continues_word(text[length - 1]) && continues_word(next))
+        return 0;
     // Most lines of unit text are tried as a keyword. The keyword would be the text's
     // characters other than white space (but for a separator at its end) with single blanks
     // between them, unless a frame escape takes characters out: a text that starts with a
@@ -89,8 +107,13 @@ int doc_scan_base::recognize_keyword(const char* text, int length, kw_shape shap
     cRef<gKwd> kwd;
     if (word.empty() || !gUEKeywords.find(word, kwd) || !kwd)
         return 0;
-    bool accepted = sep ? kwd->separators.find(sep) != std::string::npos
-                        : kwd->separators.empty();
+    // The separator belongs to the keyword. A punctuation mark that the keyword does not list
+    // is taken by a keyword that lists none ("@f: text"), and ends its head there, unless it
+    // starts a longer mark ("@method ::f").
+    const bool foreign_sep = sep && kwd->separators.empty() && std::strchr(":;,.!?=", sep) &&
+                             !std::ispunct(static_cast<unsigned char>(next));
+    const bool accepted = sep ? foreign_sep || kwd->separators.find(sep) != std::string::npos
+                              : kwd->separators.empty();
     if (!accepted)
         return 0;
     if (kwd->kind < gKwd::kw_unit || kwd->kind > gKwd::kw_subentry) {
@@ -99,8 +122,8 @@ int doc_scan_base::recognize_keyword(const char* text, int length, kw_shape shap
     }
     if (!(kinds & (1 << kwd->kind)))
         return 0;
-    keep = shape == shape_plain_sep || !sep ? length : through_sep - 1;
     doc_lval.clear();
+    head_cut = foreign_sep;
     doc_lval.kwd = kwd;
     switch (kwd->kind) {
     case gKwd::kw_unit:
@@ -119,6 +142,25 @@ int doc_scan_base::recognize_keyword(const char* text, int length, kw_shape shap
         // Every name of the subject-line subentry opens it, not only its first.
         return kwd->subentry == "@sline" ? SLINE_KWD : SUBENTRY_KWD;
     }
+}
+
+void doc_scan_base::not_unit_keyword(const char* word) const {
+    cRef<gKwd> cmd;
+    if (comment_as_text || (gDocCommands.find(word, cmd) && cmd))
+        return;
+    error(Msg::warning, msg_not_unit_keyword, frame_unescaped(word));
+}
+
+void doc_scan_base::start_comment_text() {
+    // The unit's keyword reads no identifier and sets no attribute: the element names the unit.
+    static const cRef<gKwd> keyword(new gKwd(gString("@_qlctxt"), gKwd::kw_unit, gString(),
+                                             gString(), cRef<gSrcPattern>(new gSrcPattern)));
+    comment_as_text = true;
+    id_spec = make_id_spec(*keyword);
+    head_cut = false;
+    missing_ident_reported = false;
+    doc_lval.clear();
+    doc_lval.kwd = keyword;
 }
 
 int doc_scan_base::pop_context(int rule_line) {
@@ -198,8 +240,28 @@ int doc_scan_base::marker_after_backslash(const char* text, int length) {
     return -1;
 }
 
+gString doc_scan_base::as_written(const gString& s) const {
+    if (!comment_as_text || s.find('\\') == std::string::npos)
+        return s;
+    gString out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\') {
+            out += s[i];
+            continue;
+        }
+        out += "\\\\";
+        if (i + 1 < s.size()) {
+            const char c = s[++i];
+            if (std::strchr(",>{}@\\", c))
+                out += '\\';
+            out += c;
+        }
+    }
+    return out;
+}
+
 int doc_scan_base::plain_text(const gString& s, doc_lex_value::plain_kind kind) {
-    token_text(atx_written_escape(s));
+    token_text(atx_written_escape(as_written(s)));
     if (kind != doc_lex_value::plain_word || s.find_first_of("@$") == std::string::npos)
         doc_lval.plain = kind;
     return TEXT;
@@ -265,13 +327,13 @@ int doc_scan_base::plain_run_text(const char* text, int length) {
     doc_lval.clear();
     if (has_frame_escape(run.c_str()))
         run = frame_unescaped(run);
-    doc_lval.text = cRef<gPString>(new gPString(atx_written_escape(run)));
+    doc_lval.text = cRef<gPString>(new gPString(atx_written_escape(as_written(run))));
     doc_lval.plain = doc_lex_value::plain_word;
     return TEXT;
 }
 
 int doc_scan_base::variable_text(const char* text, int token, bool quiet) {
-    if (!quiet && !gDocVars.contains(text))
+    if (!quiet && !comment_as_text && !gDocVars.contains(text))
         error(Msg::warning, msg_not_variable, text);
     return token_text(text, token);
 }

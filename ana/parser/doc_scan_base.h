@@ -93,8 +93,6 @@ class doc_scan_base : public gScanBase {
 public:
     // Return contexts: comment body, unit text, brace argument.
     enum context { ctx_comment = 1, ctx_unit = 2, ctx_brace = 3 };
-    // Keyword shapes: "@word", plain words ending in a separator, a plain single word.
-    enum kw_shape { shape_at, shape_plain_sep, shape_plain_word };
 
     // The line of the last parameter's end: a check made once the parser has read on
     // reports there.
@@ -129,6 +127,12 @@ public:
     doc_id_spec id_spec;
     // The unit keyword read last lacks its identifier, and that was reported.
     bool missing_ident_reported = false;
+    // The comment is a plain one read as its element's text: it holds no keywords, and its
+    // words were reported when it was read as a comment.
+    bool comment_as_text = false;
+    // The keyword read last took a separator that is none of its own ("@f: text" where "@f"
+    // has none): its head is empty, the text starts after the separator.
+    bool head_cut = false;
     // The declaration head being read has a name or a scope so far.
     bool head_named = false;
     // The head's last token is a name: a "<" after it opens that name's template arguments,
@@ -175,10 +179,17 @@ protected:
                 c_decl_targs = 15, c_after_text_unit_kwd = 16, c_verbatim = 17,
                 c_index_entry = 18 };
 
-    // Keyword recognition on the matched text; kinds is a bit set of the kinds the rule
-    // accepts. Gives the token, the length to keep and the condition to enter; 0 rejects.
-    int recognize_keyword(const char* text, int length, kw_shape shape, int kinds, int& keep,
-                          int& next_cond, int rule_line);
+    // Keyword recognition on the matched text, separator included, and the character after
+    // it (a keyword is a whole word: one that a letter or digit follows is none); kinds is a
+    // bit set of the kinds the rule accepts. Gives the token and the condition to enter; 0
+    // rejects.
+    int recognize_keyword(const char* text, int length, char next, int kinds, int& next_cond,
+                          int rule_line);
+    // An "@" word where a unit may start that is no keyword: WARNING 410, unless it is an
+    // @-command, which is markup of the comment's text.
+    void not_unit_keyword(const char* word) const;
+    // Starts the unit of a comment read as its element's text (comment_as_text).
+    void start_comment_text();
     // The condition to return to; a bad entry is reported and unit text taken.
     int pop_context(int rule_line);
     void push_context(int c) { context_stack.push_back(c); }
@@ -194,6 +205,9 @@ protected:
     static int operator_param_length(const char* text, int length);
     // A parameter's text, blanks made one; a name of an operator as operator_name gives it.
     static gString operator_param_text(const char* text);
+    // A word of a comment read as its element's text keeps its backslashes as written: they
+    // escape nothing there. Other words as they are.
+    gString as_written(const gString& s) const;
     // A word or a blank of unit text; a word holding "@" or "$" counts as no plain text.
     int plain_text(const gString& s, doc_lex_value::plain_kind kind);
     // Words of unit text are one piece at most where joining their pieces later would give
@@ -204,7 +218,8 @@ protected:
     int plain_run_length(const char* text, int length, bool at_line_start) const;
     // The words of a run with one blank between each two.
     int plain_run_text(const char* text, int length);
-    // "$name": a text token; a name that is no document variable is reported unless quiet.
+    // "$name": a text token; a name that is no document variable is reported unless quiet or
+    // in a comment read as its element's text, where such a word is plain text.
     int variable_text(const char* text, int token, bool quiet);
     // A line feed in code text or an index entry: warns once per reset.
     void line_break_warning(const gMessage& msg);

@@ -330,13 +330,15 @@ TEST_F(DocParse, UnitsAndTheirRegistration) {
          "1: WARNING 421: Identifier of text unit could not be parsed.|Treating text unit as unnamed."},
         // A documentation comment by its opener without a pattern of its own is plain.
         {"@_qlbcom @_qlukwd plain words @_qlecom \n", "", ""},
-        {"@_qlbcom @func : char to validate @_qlecom \n", "?1:unit() @description[:][ ][char to validate][ ]",
+        // A separator that the keyword does not list is the keyword's all the same, and stands
+        // where the name should: the text starts after it.
+        {"@_qlbcom @func : char to validate @_qlecom \n", "?1:unit() @description[ ][char][ ][to validate][ ]",
          "1: WARNING 420: Missing identifier of text unit.|Treating text unit as unnamed."},
-        // The same under declaration heads: no base list before a name.
-        {"@_qlbcom @method : char to validate @_qlecom \n", "?1:unit() @description[:][ ][char to validate][ ]",
+        // The same under declaration heads.
+        {"@_qlbcom @method : char to validate @_qlecom \n", "?1:unit() @description[ ][char][ ][to validate][ ]",
          "1: WARNING 420: Missing identifier of text unit.|Treating text unit as unnamed."},
         {"@_qlbcom \n  validate:\n  @method: char to validate\n\n  Returns.\n@_qlecom \n",
-         "?3:unit() @description[:][ ][char to validate][@endp\\n][ ][Returns.][ ]",
+         "?3:unit() @description[ ][char][ ][to validate][@endp\\n][ ][Returns.][ ]",
          "3: WARNING 420: Missing identifier of text unit.|Treating text unit as unnamed."},
     };
     for (const Case& c : cases) {
@@ -345,6 +347,24 @@ TEST_F(DocParse, UnitsAndTheirRegistration) {
         EXPECT_EQ(units(c.in), c.want);
         EXPECT_EQ(messages(), c.msgs);
     }
+}
+
+// A plain comment that an element takes is read as unit text from its source lines: one unit
+// for the caller, registered nowhere, its messages at the comment's lines.
+TEST_F(DocParse, CommentReadAsTextIsTheCallersUnit) {
+    clear_tables();
+    parser.reset();
+    parser.scanner()->reset();
+    parser.own_scanner().set_text("@_qlbcom @_qlctxt The @b{x} @func\n  @i{@nothing} a\\b $x.\n\n- item @_qlecom \n",
+                                  gSrcFile(dir.write("in.cpp", "")), 7);
+    ASSERT_EQ(parser.parse(), 0) << capture.got;
+    EXPECT_EQ(dump_units(), "");
+    ASSERT_TRUE(parser.cur_unit);
+    EXPECT_EQ(dump_unit(*parser.cur_unit),
+              "7:unit() @description[ ][The][ ][@b{][x][}][ ][\\@func][ ][ ][@i{][\\@nothing][}][ ]"
+              "[a\\\\b][ ][$x][.][@endp\\n]"
+              "[@b_enum<>\\n@enum ][item][ ][@e_enum\\n]");
+    EXPECT_EQ(messages(), "8: WARNING 411: @-identifier is not a command: @nothing");
 }
 
 TEST_F(DocParse, NamedUnitsAreIndexedByQualifiedName) {

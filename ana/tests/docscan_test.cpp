@@ -57,6 +57,8 @@ protected:
                  {"@class", 0, "", "", 2, 1, "-"},
                  {"@method", 0, "", "", 2, 0, ""},
                  {"Function", 0, ":", "", 1, 0, ""},
+                 {"@var", 0, ":", "", 1, 0, ""},
+                 {"Returns", 2, "", "return", 0, 0, ""},
                  {"@text", 1, "", "", 0, 0, ""},
                  {"@param", 2, "", "param", 0, 0, ""},
                  {"See also", 2, ":", "seealso", 0, 0, ""},
@@ -116,7 +118,7 @@ TEST_F(DocScan, Tokens) {
     const std::vector<Case> cases = {
         {"plain words", "BEGIN END"},
         {"@brief: the subject",
-         "BEGIN UNIT[@brief] SUBJECT TEXT\":\" TEXT\" \" TEXT\"the\" TEXT\" \" TEXT\"subject\" TEXT\" \" END"},
+         "BEGIN UNIT[@brief] SUBJECT TEXT\" \" TEXT\"the\" TEXT\" \" TEXT\"subject\" TEXT\" \" END"},
         {"@func f text", "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" TEXT\"text\" TEXT\" \" END"},
         {"@func ~ Vec text", "BEGIN UNIT[@func] IDENT\"~Vec\" TEXT\" \" TEXT\"text\" TEXT\" \" END"},
         {"Function: f", "BEGIN UNIT[Function] IDENT\"f\" TEXT\" \" END"},
@@ -184,6 +186,76 @@ TEST_F(DocScan, Tokens) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(comment(c.body), c.want) << c.body;
+}
+
+// A keyword is a whole word: one that a letter, digit or "_" goes on after is none, also
+// where a shorter match would be tried (after an empty line, at a line start).
+TEST_F(DocScan, KeywordsAreWholeWords) {
+    struct Case { const char* body; const char* want; };
+    const Case cases[] = {
+        {"@func f\n\n@funcx g", "BEGIN UNIT[@func] IDENT\"f\" cmd286 TEXT\"\\@funcx\" TEXT\" \" "
+                                "TEXT\"g\" TEXT\" \" END"},
+        {"@func f\n\n@func2 g", "BEGIN UNIT[@func] IDENT\"f\" cmd286 TEXT\"\\@func2\" TEXT\" \" "
+                                "TEXT\"g\" TEXT\" \" END"},
+        {"@func f\nReturnsx y", "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" TEXT\"Returnsx\" TEXT\" \" "
+                               "TEXT\"y\" TEXT\" \" END"},
+        {"@func f\nReturns y", "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" SUB[Returns] TEXT\"y\" "
+                              "TEXT\" \" END"},
+        {"@func f\n\n@func g", "BEGIN UNIT[@func] IDENT\"f\" cmd286 UNIT[@func] IDENT\"g\" TEXT\" \" END"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(comment(c.body), c.want) << c.body;
+}
+
+// The separator after a keyword is the keyword's, never text: a head follows it where the
+// keyword lists it, and where the keyword lists none it stands where the head should.
+TEST_F(DocScan, SeparatorBelongsToItsKeyword) {
+    struct Case { const char* body; const char* want; bool unnamed; };
+    const Case cases[] = {
+        {"@var: level the level", "BEGIN UNIT[@var] IDENT\"level\" TEXT\" \" TEXT\"the\" TEXT\" \" "
+                                  "TEXT\"level\" TEXT\" \" END", false},
+        {"@func: the level", "BEGIN UNIT[@func] TEXT\" \" TEXT\"the\" TEXT\" \" TEXT\"level\" TEXT\" \" END",
+         true},
+        {"@func : the level", "BEGIN UNIT[@func] TEXT\" \" TEXT\"the\" TEXT\" \" TEXT\"level\" TEXT\" \" END",
+         true},
+        {"@method: the level", "BEGIN UNIT[@method] TEXT\" \" TEXT\"the\" TEXT\" \" TEXT\"level\" TEXT\" \" "
+                               "END", true},
+        {"@text: Intro", "BEGIN TEXT_UNIT[@text] TEXT\" \" TEXT\"Intro\" TEXT\" \" END", false},
+        {"@func f\n@param: x", "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" SUB[@param] TEXT\" \" TEXT\"x\" "
+                              "TEXT\" \" END", false},
+        {"@func f\nReturns. y", "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" SUB[Returns] TEXT\" \" "
+                               "TEXT\"y\" TEXT\" \" END", false},
+    };
+    for (const Case& c : cases) {
+        capture.got.clear();
+        EXPECT_EQ(comment(c.body), c.want) << c.body;
+        EXPECT_EQ(capture.got.find("Missing identifier of text unit.") != std::string::npos, c.unnamed)
+            << c.body << "\n" << capture.got;
+    }
+}
+
+// In a plain comment an @-command is markup of the comment's text, no keyword gone wrong.
+TEST_F(DocScan, CommandInAPlainCommentIsNoKeyword) {
+    EXPECT_EQ(comment("plain @tt{x} and @b{y} @cref<g> text"), "BEGIN END");
+    EXPECT_EQ(comment("@i{plain} text"), "BEGIN END");
+    EXPECT_EQ(capture.got.find("410"), std::string::npos) << capture.got;
+    EXPECT_EQ(comment("plain @nothing"), "BEGIN END");
+    EXPECT_NE(capture.got.find("@-identifier is not a text unit keyword: @nothing"), std::string::npos)
+        << capture.got;
+}
+
+// A plain comment read as its element's text is unit text with markup, and holds no keyword:
+// its words were reported when it was read as a comment.
+TEST_F(DocScan, CommentReadAsText) {
+    EXPECT_EQ(comment("@_qlctxt The @tt{x} @func f @nothing\nSee also: g"),
+              "BEGIN UNIT[@_qlctxt] TEXT\" \" TEXT\"The\" TEXT\" \" cmd330 '{' TEXT\"x\" '}' TEXT\" \" "
+              "TEXT\"\\@func\" TEXT\" \" TEXT\"f\" TEXT\" \" TEXT\"\\@nothing\" TEXT\" \" TEXT\"See\" "
+              "TEXT\" \" TEXT\"also:\" TEXT\" \" TEXT\"g\" TEXT\" \" END");
+    EXPECT_EQ(capture.got, "");
+    // The next comment has its keywords again.
+    EXPECT_EQ(scan("@_qlbcom @_qlctxt a @_qlecom \n@_qlbcom @func f @_qlecom \n"),
+              "BEGIN UNIT[@_qlctxt] TEXT\" \" TEXT\"a\" TEXT\" \" END BEGIN UNIT[@func] IDENT\"f\" "
+              "TEXT\" \" END");
 }
 
 TEST_F(DocScan, KeywordFollowedByForeignSeparatorIsNoKeyword) {

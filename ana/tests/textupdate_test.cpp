@@ -87,11 +87,25 @@ TEST_F(UpdateTextUnits, EveryTakenCommentReadsItsOwnLines) {
     EXPECT_EQ(capture.got, "\nSTATUS: " + text + "\n");
 }
 
+// The comment's text is read as unit text: what is no markup there is escaped for the master,
+// and a backslash escapes nothing, as in any plain comment.
 TEST_F(UpdateTextUnits, DescriptionIsEscapedForAtx) {
     alloc({2}, {1});
     run("int f(); /* a, b > c } d @e \\ f */\n");
     update_text_units();
-    EXPECT_EQ(units(g_unnamed_text_units), "1 f function/1 {a\\, b \\> c \\} d \\@e \\\\ f}");
+    EXPECT_EQ(units(g_unnamed_text_units), "1 f function/1 {a, b > c \\} d \\@e \\\\ f}");
+    EXPECT_EQ(capture.got, "\nSTATUS: " + text + "\n");
+}
+
+// A taken comment's markup is the master's, as in a unit's text; its mistakes are reported
+// at the comment's own line.
+TEST_F(UpdateTextUnits, MarkupOfATakenComment) {
+    alloc({2}, {1});
+    run("int f();\nint g(); /* The @b{x},\n   @tt{y} @i{@nothing} */\n");
+    update_text_units();
+    EXPECT_EQ(units(g_unnamed_text_units), "2 g function/1 {The @b{x}, @tt{y} @i{\\@nothing}}");
+    EXPECT_EQ(capture.got, "\nSTATUS: " + text + "\n" + dir.file("a.h") +
+                               "(3): WARNING 411: @-identifier is not a command: @nothing\n");
 }
 
 TEST_F(UpdateTextUnits, CommentNobodyTookIsOnlyAProgressStep) {

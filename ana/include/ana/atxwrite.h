@@ -32,6 +32,11 @@ std::vector<std::string> path_parts(const gString& name);
 // "@xe<bookmark><><text><><><>\n": an index entry of a unit head, text escaped.
 void atx_index_entry(std::ostream& os, const gString& bookmark, const gString& text);
 
+// The text without the headings that show nothing: an "@hdline{}" whose text is only white
+// space, with the "@hdltoc{}" before it when that is empty as well, each with the line end
+// after it. Such a heading would be an empty heading and a blank line of the contents.
+gString without_empty_headings(const gString& text);
+
 // Text held until it can be written. All but the block being filled go to an unnamed
 // temporary file in the temporary folder (TMPDIR), so that the tree of a large project does
 // not sit in memory while the head before it is made; blocks stay in memory when no such

@@ -110,9 +110,13 @@ public:
     bool named_by_keyword = false;
     // Opened by "/**" or "///" alone: no keyword of the user's names it.
     bool by_opener = false;
-    // A unit opened by "/**" or "///" that no element took: a comment that documents nothing,
-    // which the manual leaves out (reported once, msg_no_code_element).
-    bool documents_nothing() const { return by_opener && !code_element && name_parts.empty(); }
+    // A unit that no element took and that has no name, opened by "/**" or "///" or holding
+    // no text ("/* @function */" over nothing): a comment that documents nothing, which the
+    // manual leaves out (reported once, msg_no_code_element).
+    bool documents_nothing() const {
+        return !code_element && name_parts.empty() &&
+               (by_opener || (subentries.empty() && link_lines.empty()));
+    }
     // The comment block it stands in: the line the block begins on and how many blocks began
     // on that line before it.
     int block_line = 0;

@@ -60,6 +60,81 @@ bool stays_inside_folder(const gString& name) {
 
 namespace {
 
+// A heading group of ATX text: where "@hdltoc{" or "@hdline{" starts, where its group ends
+// (after the "}" and a line end after it), and whether its text is only white space.
+struct HeadingGroup {
+    std::size_t from, to;
+    bool toc, blank;
+};
+
+// The group that starts at "from" with its command and "{"; none when it is not closed.
+bool heading_group(const gString& text, std::size_t from, bool toc, HeadingGroup& out) {
+    int depth = 0;
+    bool blank = true;
+    for (std::size_t i = from + 8; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size()) {
+            blank = false;
+            ++i;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && depth-- == 0) {
+            std::size_t to = i + 1;
+            if (to < text.size() && text[to] == '\n')
+                ++to;
+            out = HeadingGroup{from, to, toc, blank};
+            return true;
+        } else if (!gString::is_wsp(c)) {
+            blank = false;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+gString without_empty_headings(const gString& text) {
+    std::vector<HeadingGroup> groups;
+    for (std::size_t at = text.find("@hd"); at != std::string::npos; at = text.find("@hd", at + 1)) {
+        // "\\@hdline" is the text of an escaped "@".
+        if (at > 0 && text[at - 1] == '\\')
+            continue;
+        const bool toc = text.compare(at, 8, "@hdltoc{") == 0;
+        HeadingGroup g;
+        if ((toc || text.compare(at, 8, "@hdline{") == 0) && heading_group(text, at, toc, g)) {
+            groups.push_back(g);
+            at = g.to - 1;
+        }
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> cut;
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        const HeadingGroup& g = groups[k];
+        if (g.toc || !g.blank)
+            continue;
+        std::size_t from = g.from;
+        if (k > 0 && groups[k - 1].toc &&
+            text.find_first_not_of(" \t\r\n", groups[k - 1].to) == g.from) {
+            // A contents line of its own text stays, with its heading.
+            if (!groups[k - 1].blank)
+                continue;
+            from = groups[k - 1].from;
+        }
+        cut.emplace_back(from, g.to);
+    }
+    if (cut.empty())
+        return text;
+    gString out;
+    std::size_t at = 0;
+    for (const auto& [from, to] : cut) {
+        out.append(text, at, from - at);
+        at = to;
+    }
+    out.append(text, at, std::string::npos);
+    return out;
+}
+
+namespace {
+
 // The spool lies in the run's temporary folder, where the user has made room for it.
 std::FILE* open_spool() {
     const int fd = platform::open_unnamed_temp(gFileSystem::get_temp_path().native());

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ana/anamsg.h"
+#include "ana/atxwrite.h"
 #include "ana/classhier.h"
 #include "ana/outctx.h"
 #include "ana/qlattr.h"
@@ -155,8 +156,10 @@ void gSyntUnit::write_atx(std::ostream& os) {
                     }
                 }
             } else if (entry == "@_qlhdl") {
-                if (!headline.is_wsp()) {
-                    os << headline.make_string("");
+                // An unnamed unit's "$qname" heading shows nothing: the unit has none.
+                const gString head = without_empty_headings(headline.make_string(""));
+                if (!head.wsp_only()) {
+                    os << head;
                     in_text = false;
                 }
                 ++pos;

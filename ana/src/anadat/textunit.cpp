@@ -1,5 +1,6 @@
 #include "ana/textunit.h"
 
+#include "ana/atxwrite.h"
 #include "baslen/gexception.h"
 #include "baslen/qapp.h"
 
@@ -23,7 +24,7 @@ void gTextUnit::write_atx(std::ostream& os) {
         body = it->second;
     body.wsp_norm();
     if (!body.empty())
-        os << body.make_string("");
+        os << without_empty_headings(body.make_string(""));
     os << "@end\n";
 }
 

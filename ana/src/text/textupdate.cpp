@@ -14,10 +14,16 @@
 #include "baslen/messages.h"
 #include "baslen/msg.h"
 #include "baslen/srcfile.h"
-#include "text/stagework.h"
+#include "baslen/gexception.h"
+#include "doc_parse.h"
 #include "gprescanbase.h"
+#include "text/stagework.h"
 
-void strip_comment_markers(gString& text, int earlier) {
+namespace {
+
+// The text between the markers as the preprocessor wrote it: the source's own "@_ql" still
+// escaped.
+void cut_comment_markers(gString& text, int earlier) {
     static const std::string begin_mark = "@_qlbcom";
     static const std::string end_mark = "@_qlecom";
     std::size_t at = text.find(begin_mark);
@@ -28,6 +34,12 @@ void strip_comment_markers(gString& text, int earlier) {
     at = text.find(end_mark);
     if (at != std::string::npos)
         text.erase(at);
+}
+
+}  // namespace
+
+void strip_comment_markers(gString& text, int earlier) {
+    cut_comment_markers(text, earlier);
     // The preprocessor escaped the source's own "@_ql": the text is the source's again.
     if (has_frame_escape(text.c_str()))
         text = frame_unescaped(text);
@@ -98,22 +110,34 @@ private:
     std::vector<std::size_t> starts_;  // the offset of each line's first character
 };
 
-bool comment_text(const gCmt& comment, CommentSource& source, gString& out) {
+// The comment's lines between its markers as the preprocessor wrote them; false for no lines.
+bool comment_lines(const gCmt& comment, CommentSource& source, gString& text) {
     if (comment.loc().line() <= 0)
         return false;
-    gString text;
     if (!source.lines(comment.loc().file(), comment.loc().line(), comment.last(), text))
         Msg::log(Msg::error, Baslen::msg_cannot_read,
                  gSrcFile::failed_read(comment.loc().file().path(), source.error()));
     if (text.empty())
         return false;
-    strip_comment_markers(text, comment.ordinal());
-    text.wsp_norm();
-    // Nothing between the markers reads as no text, like an empty range.
-    if (text.empty())
-        return false;
-    out = text;
+    cut_comment_markers(text, comment.ordinal());
     return true;
+}
+
+// A comment's lines as plain text: the source's words, white space made single blanks.
+gString plain_text(gString lines) {
+    if (has_frame_escape(lines.c_str()))
+        lines = frame_unescaped(lines);
+    lines.wsp_norm();
+    return lines;
+}
+
+bool comment_text(const gCmt& comment, CommentSource& source, gString& out) {
+    gString lines;
+    if (!comment_lines(comment, source, lines))
+        return false;
+    // Nothing between the markers reads as no text, like an empty range.
+    out = plain_text(lines);
+    return !out.empty();
 }
 
 }  // namespace
@@ -125,21 +149,52 @@ bool gCmt::read_text(gString& out) const {
 
 namespace {
 
+// A comment's lines read as unit text, with its markup, by the comment reader: the unit it
+// gives, which holds the text as its description. Null when the reader gave up.
+cRef<gDocUnit> read_comment_unit(doc_parse& parser, const gCmt& comment, const gString& lines) {
+    try {
+        parser.reset();
+        parser.own_scanner().reset();
+        parser.own_scanner().set_text("@_qlbcom @_qlctxt" + lines + " @_qlecom \n",
+                                      comment.loc().file(), comment.loc().line());
+        if (parser.parse() != 0 || !parser.cur_unit)
+            return cRef<gDocUnit>();
+    } catch (const gExcFatalErr&) {
+        return cRef<gDocUnit>();
+    }
+    cRef<gDocUnit> unit = parser.cur_unit;
+    auto description = unit->subentries.find("@description");
+    if (description != unit->subentries.end())
+        description->second.wsp_norm();
+    return unit;
+}
+
 // The unit that a taken comment becomes: the partner's name, the comment's place, and the
 // comment's text as its description.
-cRef<gDocUnit> unit_of_comment(const gCmt& comment, CommentSource& source) {
+cRef<gDocUnit> unit_of_comment(doc_parse& parser, const gCmt& comment, CommentSource& source) {
     const gCodeElem& e = *comment.match();
-    cRef<gDocUnit> unit(new gSyntUnit(e.name_parts(), e.loc().file().name_sep(),
-                                      comment.loc().file(), comment.loc().line()));
-    unit->assoc_set_match(comment.match(), comment.priority());
-    gString text;
-    if (comment_text(comment, source, text)) {
-        text.wsp_norm();
-        unit->set_subentry("@description", gStrList(atx_escape(text)));
-    } else {
-        Msg::log(Msg::error, Ana::msg_cannot_read_comment, gString(),
-                 unit->location.make_string());
+    gString lines;
+    const bool read = comment_lines(comment, source, lines);
+    // A "/**" comment's frame word is none of its text.
+    static const std::string opener = "@_qlukwd";
+    if (const std::size_t at = lines.find_first_not_of(" \t");
+        at != std::string::npos && lines.compare(at, opener.size(), opener) == 0)
+        lines.erase(0, at + opener.size());
+    cRef<gDocUnit> unit;
+    if (read && !lines.wsp_only())
+        unit = read_comment_unit(parser, comment, lines);
+    if (!unit) {
+        unit = cRef<gDocUnit>(new gSyntUnit(gStrList(), gString(), comment.loc().file(), comment.loc().line()));
+        const gString text = read ? plain_text(lines) : gString();
+        if (!text.empty())
+            unit->set_subentry("@description", gStrList(atx_escape(text)));
+        else
+            Msg::log(Msg::error, Ana::msg_cannot_read_comment, gString(), unit->location.make_string());
     }
+    unit->set_name(e.name_parts());
+    unit->separator = e.loc().file().name_sep();
+    unit->location = gLoc(comment.loc().file(), comment.loc().line());
+    unit->assoc_set_match(comment.match(), comment.priority());
     return unit;
 }
 
@@ -163,9 +218,11 @@ void update_text_units() {
     stagework::Progress progress(Ana::msg_updating_text_units, total);
 
     CommentSource source;
+    doc_parse parser(150);
+    parser.own_scanner().grow_tokens(true);
     stagework::for_each_object(g_comments, [&](const cRef<gCmt>& comment) {
         if (comment && comment->match()) {
-            g_unnamed_text_units.add(comment->loc(), unit_of_comment(*comment, source));
+            g_unnamed_text_units.add(comment->loc(), unit_of_comment(parser, *comment, source));
             progress.add_work(1);
         }
         progress.step();

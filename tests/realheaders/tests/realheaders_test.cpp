@@ -927,7 +927,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .macro_named = 0, .ending_early = 0,
       .clang_documented = 1758, .clang_same = 1609, .clang_differing = 149}},
     {"FreeType",
-     {.files = 55, .bytes = 865025, .units = 1050,
+     {.files = 55, .bytes = 865025, .units = 998,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,

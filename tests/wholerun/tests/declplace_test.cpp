@@ -160,12 +160,13 @@ TEST(DeclPlace, UnitsWithoutANameKeepTheirTextAndListNothing) {
     EXPECT_EQ(count(r.log, r.src + "/chars.h(11)" + no_element), 1) << r.log;
     EXPECT_EQ(count(r.log, "WARNING 430"), 1) << r.log;
     EXPECT_EQ(count(r.log, "WARNING 420"), 0) << r.log;
-    // The unnamed class with its text, and no member under it.
-    const std::size_t at = r.atc.find("@hdline{}");
+    // The unnamed class with its text and without a heading, and no member under it.
+    EXPECT_EQ(count(r.atc, "@hdline{}"), 0) << r.atc;
+    const std::size_t at = r.atc.find("char to test");
     ASSERT_NE(at, std::string::npos) << r.atc;
-    EXPECT_EQ(count(r.atc, "@hdline{}"), 1) << r.atc;
-    EXPECT_NE(r.atc.substr(at, r.atc.find("@end", at) - at).find("char to test"), std::string::npos)
-        << r.atc;
+    const std::size_t head = r.atc.rfind("\n@unit<", at);
+    ASSERT_NE(head, std::string::npos) << r.atc;
+    EXPECT_EQ(r.atc.substr(head, at - head).find("@hdline"), std::string::npos) << r.atc;
     EXPECT_EQ(r.atc.find("@unit<3>"), std::string::npos) << r.atc;
     for (const char* name : {"xmlIsChar", "xmlIsBlank", "plain"})
         EXPECT_EQ(count(r.atc, "@hdline{" + std::string(name) + "}"), 1) << name << r.atc;

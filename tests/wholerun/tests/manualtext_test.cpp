@@ -44,11 +44,14 @@ struct Manual {
     }
 };
 
-// With hierarchy_topics the help file gives each class hierarchy a topic of its own.
+// With hierarchy_topics the help file gives each class hierarchy a topic of its own; edits
+// change the project besides.
 Manual document(const testsupport::TempDir& dir, const std::string& header,
-                const std::string& script, bool hierarchy_topics = false) {
+                const std::string& script, bool hierarchy_topics = false,
+                const wholerun::QlpEdits& edits = {}) {
     fs::create_directories(dir.file("p/src"));
     std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
+    EXPECT_TRUE(wholerun::edit_qlp(qlp, edits));
     if (hierarchy_topics) {
         const std::string off = "hieratounit= false;";
         const std::size_t at = qlp.find(off);
@@ -222,6 +225,79 @@ TEST(ManualText, PunctuationFollowsMarkupDirectly) {
     EXPECT_NE(rtf.find("Script bold, it."), std::string::npos) << rtf;
     EXPECT_NE(hlp.find("Script bold, it."), std::string::npos) << hlp;
     EXPECT_NE(m.hlp.find("{\\cs18\\super $} Script bold, it."), std::string::npos) << m.hlp;
+}
+
+// ---- Units without a name ------------------------------------------------------------------
+
+// A unit that nothing names has no heading: no empty heading and no blank line of the
+// contents in any output. One that holds no text either (a keyword over nothing, what a
+// syntax error leaves of a unit) stands in no manual; one with text keeps it. A keyword is a
+// whole word ("@verbatim" holds no "@v"), and its separator is no text.
+TEST(ManualText, UnitsWithoutANameShowNoEmptyHeading) {
+    testsupport::TempDir dir;
+    const Manual m = document(dir,
+                              "/* @function */\n\n"
+                              "/* @function @e_table */\n\n"
+                              "/* The value (for @c NULL.) */\n\n"
+                              "/* @f Computes.\n\n   @verbatim is a word. */\nint compute(int a);\n\n"
+                              "/* @v: the level */\nint level;\n\n"
+                              "/* @function Orphan words. */\n",
+                              plain_script);
+    EXPECT_EQ(count(m.log, "WARNING 430"), 4) << m.log;
+    EXPECT_EQ(count(m.log, "DOC ERROR"), 0) << m.log;
+    EXPECT_EQ(count(m.log, "WARNING 412: Unknown @-identifier: @verbatim"), 1) << m.log;
+    EXPECT_EQ(count(m.atc, "@hdline{}"), 0) << m.atc;
+    EXPECT_EQ(count(m.atc, "@hdltoc{}"), 0) << m.atc;
+    EXPECT_EQ(count(m.atc, "\n@unit<"), 4) << m.atc;
+    const std::string html = visible_html(m.pages), rtf = visible_rtf(m.rtf, false),
+                      hlp = visible_rtf(m.hlp, true);
+    for (const char* seen : {"Orphan words.", "NULL.)", "@verbatim is a word.", "Description the level"}) {
+        EXPECT_NE(html.find(seen), std::string::npos) << seen << "\n" << html;
+        EXPECT_NE(rtf.find(seen), std::string::npos) << seen << "\n" << rtf;
+        EXPECT_NE(hlp.find(seen), std::string::npos) << seen << "\n" << hlp;
+    }
+    EXPECT_EQ(html.find(": the level"), std::string::npos) << html;
+    // Every line of the contents and every heading shows text.
+    EXPECT_EQ(m.contents.find("\"></a>"), std::string::npos) << m.contents;
+    for (const std::string* rtf_file : {&m.rtf, &m.hlp})
+        for (std::size_t at = 0; (at = rtf_file->find("\\keepn", at)) != std::string::npos; ++at)
+            EXPECT_NE(visible_rtf(rtf_file->substr(at + 7, rtf_file->find('\n', at) - at - 7), false), "")
+                << rtf_file->substr(at, 80);
+    EXPECT_EQ(m.hlp.find("{\\cs18\\super $} \n"), std::string::npos) << m.hlp;
+    const std::string cnt = testsupport::read_file(m.out + "/hlp/manual.cnt");
+    EXPECT_EQ(cnt.find(" =QL"), std::string::npos) << cnt;
+}
+
+// A plain comment that its element takes as its text (a member's "/**<", "///<" and "/*!<"
+// after it, any comment before its element) has the markup of unit text, as a unit's text
+// has: no command shows as written, and none is reported as a keyword.
+TEST(ManualText, MarkupOfCommentsTakenAsText) {
+    testsupport::TempDir dir;
+    const Manual m = document(
+        dir,
+        "struct point {\n"
+        "    int x; /**< The @tt{x} axis, @b{bold}. */\n"
+        "    int y; ///< The @i{y} axis of @cref<point>.\n"
+        "    int z; /*!< The @tt{z}\n              depth. */\n"
+        "};\n\n"
+        "/* Makes @b{a} point. */\nstruct point make(void);\n",
+        plain_script, false,
+        wholerun::qlp_edits({wholerun::comment_after_ranked,
+                             {{"cpp_frame= \"/*|<\";", "cpp_frame= \"/*|<!\";"},
+                              {"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}}}));
+    expect_clean_run(m);
+    EXPECT_EQ(count(m.log, "WARNING"), 0) << m.log;
+    EXPECT_NE(m.atc.find("The @tt{x} axis, @b{bold}."), std::string::npos) << m.atc;
+    EXPECT_NE(m.atc.find("@cref<main><"), std::string::npos) << m.atc;
+    const std::string html = visible_html(m.pages), rtf = visible_rtf(m.rtf, false),
+                      hlp = visible_rtf(m.hlp, true);
+    for (const char* seen : {"The x axis, bold.", "The y axis of point.", "The z depth.", "Makes a point."}) {
+        EXPECT_NE(html.find(seen), std::string::npos) << seen << "\n" << html;
+        EXPECT_NE(rtf.find(seen), std::string::npos) << seen << "\n" << rtf;
+        EXPECT_NE(hlp.find(seen), std::string::npos) << seen << "\n" << hlp;
+    }
+    for (const std::string* text : {&html, &rtf, &hlp})
+        EXPECT_EQ(text->find("@tt"), std::string::npos) << *text;
 }
 
 // ---- Notes ---------------------------------------------------------------------------------

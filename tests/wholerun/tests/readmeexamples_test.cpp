@@ -667,7 +667,8 @@ const Example examples[] = {
     // ---- Text units without a name or an element
     {"UnitWithoutNameOrElement", "a.h", "/**\n * @c: char to validate\n */\n", 0,
      {log_count(1, "a.h(2): WARNING 420: Missing identifier of text unit.\n    Treating text unit as unnamed."),
-      in_master("@hdline{}"), in_master("char to validate"), not_in_master("@unit<3>")},
+      not_in_master("@hdline{}"), not_in_master("@hdltoc{}"), in_master("char to validate"),
+      not_in_master(": char to validate"), not_in_master("@unit<3>")},
      {1}},
     {"UnitWithoutNameOrElementUnderDeclarationHeads", "a.h", "/**\n * @c: char to validate\n */\n", 0,
      {log_count(1, "a.h(2): WARNING 420: Missing identifier of text unit.\n    Treating text unit as unnamed."),

@@ -94,7 +94,33 @@ TEST(UnitHeads, ParameterLineOfAnotherToolIsAnUnnamedUnit) {
         EXPECT_EQ(count(r.log, "a.h(3): WARNING 420: Missing identifier of text unit."), 1) << r.log;
         EXPECT_EQ(count(r.log, "WARNING"), 1) << r.log;
         EXPECT_NE(r.pages.find("char to validate"), std::string::npos) << r.pages;
+        EXPECT_EQ(r.atc.find(": char to validate"), std::string::npos) << r.atc;
     }
+}
+
+// A separator right after a keyword that lists none is the keyword's: the text starts after
+// it under every head setting, in both languages, and where the keyword reads a name the unit
+// has none, reported once.
+TEST(UnitHeads, SeparatorAfterAKeywordIsNoText) {
+    for (const bool pascal : {false, true})
+        for (const int idspec : {0, 1, 2}) {
+            const TextSetting set{idspec, "/*|", pascal};
+            SCOPED_TRACE(set.name());
+            testsupport::TempDir dir;
+            const std::string source =
+                pascal ? "unit a;\ninterface\n" + set.comment("@v: Words of a variable") + "\nvar Level: Integer;\n"
+                       + set.comment("@m : Words of a method") + "\nimplementation\nend.\n"
+                       : set.comment("@v: Words of a variable") + "\nint level;\n" +
+                             set.comment("@m : Words of a method") + "\n";
+            const Outcome r = run_project(dir, set, source);
+            EXPECT_EQ(r.status, 0) << r.log;
+            EXPECT_EQ(error_lines(r.log), "") << r.log;
+            for (const char* words : {"Words of a variable", "Words of a method"}) {
+                EXPECT_EQ(count(r.atc, words), 1) << words << "\n" << r.atc;
+                EXPECT_EQ(count(r.atc, std::string(": ") + words), 0) << words << "\n" << r.atc;
+            }
+            EXPECT_EQ(count(r.log, "WARNING 420"), idspec == 0 ? 0 : 2) << r.log;
+        }
 }
 
 // ---- Operators in heads --------------------------------------------------------------------
