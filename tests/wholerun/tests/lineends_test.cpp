@@ -33,6 +33,7 @@ std::map<std::string, std::string> project_files() {
               {"qlt_default= true;", "qlt_default= false; qlt= \"ini/htm.qlt\";"},
               {"qlt_default= true;", "qlt_default= false; qlt= \"ini/rtf.qlt\";"},
               {"style_default= true;", "style_default= false; style= \"ini/rtfstyle.rtf\";"},
+              {"hm_create= false;", "hm_create= true;"},
               {"hm_files= [];", "hm_files= [\"ctx.hm\", ]; // help ids\n"},
               {"files= \"*.h;*.pas\";", "files= \"*.h;*.pas\"; /* both\n languages */"}});
     EXPECT_EQ(missing, "");
@@ -42,19 +43,18 @@ std::map<std::string, std::string> project_files() {
     files["ctx.hm"] = "// help ids\n#define Intro 100\n/* a\n b */\nf 200\n\n#define  Shapes \\\n 300\n";
     files["manual.qlk"] =
         "! The manual\n"
-        "@bdef_secttpl<S>\n@headprint{Head\nline}\n@edef\n"
         "@bdef_unittpl<U>\n@hdline{$qname}\n@description{Description}\n@declaration{Declaration}\n@edef\n"
+        "@bdef_secttpl<S>\n@headprint{Head\nline}\n@unittpl<function><U>\n@edef\n"
         "@document <output=manual>\n"
         "#include \"inc.qlk\"\n"
         "@section<template=S>\n"
-        "@unittpl<function><U>\n"
-        "@hdline{Script\ntext} @dfn{a\n\nb}\n"
-        "@filter<UNITTYPE == function,\n unit>\n@outfilter\n";
-    files["inc.qlk"] = "! included\n@outunit<Intro>\n@outfilter\n";
+        "@hdline{Script\ntext}\n"
+        "@filter<UNITTYPE == function>\n@outfilter\n";
+    files["inc.qlk"] = "@outunit<Intro>\n@outunit<Shapes>\n";
     files["src/a.h"] =
         "/* @text Intro\n   Intro text,\n   two lines.\n\n   A second paragraph.\n*/\n"
         "#define X 1\n"
-        "/* @function f\n   Counts @b{bold\n   words}.\n   @param x the count\n*/\n"
+        "/* @function f\n   Counts @b{bold\n   words}.\n*/\n"
         "int f(int x);\n"
         "#if A\nint hidden;\n#endif\n"
         "/// @function g\n/// Goes.\nint g(int y,\n      int z);\n";
@@ -75,7 +75,15 @@ struct Manual {
     std::map<std::string, std::string> files;  // the output folder's files but the logs
 };
 
-// A run of the project whose files take the line ends of the variant with this index.
+// Every occurrence of from in text replaced by to.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A run of the project whose files take the line ends of the variant with this index; the
+// run's folder is "DIR" in the log and the outputs.
 Manual run_variant(std::size_t variant) {
     testsupport::TempDir dir;
     for (const auto& [name, text] : project_files()) {
@@ -85,11 +93,12 @@ Manual run_variant(std::size_t variant) {
     QlRun run(dir);
     Manual m;
     m.status = run.run({dir.file("p/p.qlp"), "htm", "rtf", "hlp"});
-    m.log = run.log;
+    m.log = replaced(run.log, dir.path(), "DIR");
     const std::string out = dir.file("p/out");
     for (const auto& e : fs::recursive_directory_iterator(out))
         if (e.is_regular_file() && e.path().extension() != ".log")
-            m.files[fs::relative(e.path(), out).string()] = testsupport::read_file(e.path().string());
+            m.files[fs::relative(e.path(), out).string()] =
+                replaced(testsupport::read_file(e.path().string()), dir.path(), "DIR");
     return m;
 }
 
