@@ -25,6 +25,7 @@ void cpp_scan_base::reset() {
     macro_name = gPString();
     cmt_first_line = 0;
     attribute_depth = 0;
+    paren_before_attribute = false;
     comments.forget();
     close_collection();
     word_line_ = 0;

@@ -77,6 +77,7 @@ protected:
     gPString macro_name;
     int cmt_first_line;
     int attribute_depth = 0;  // brackets open in an attribute being skipped
+    bool paren_before_attribute = false;  // "(" right before it, not yet returned
 
 private:
     void read_macros();

@@ -931,7 +931,8 @@ TEST_F(CppParse, AttributesChangeNoElement) {
         "enum @ E { A @, B @ = 2 };", "typedef int @ aint;", "typedef int aint @;",
         "typedef struct @ { int q; } packed_t;", "typedef struct { int q; } @ packed_t;",
         "namespace @ ns { int nv; }", "template <class T> @ T tf(T);",
-        "struct bits { unsigned : 4 @; int v; };",
+        "struct bits { unsigned : 4 @; int v; };", "typedef void (@ *fp)(int);",
+        "void (@ *fp)(int);", "typedef void (* @ fp)(int);",
     };
     const char* const attributes[] = {"__attribute__((unused))", "[[maybe_unused]]",
                                       "__declspec(dllexport)", "alignas(8)",

@@ -161,6 +161,12 @@ bool attribute_like(const gCppDcltor& d) {
 // ("GIT_EXTERN(int) git_open(void);", "__attribute__((cold)) f();").
 bool type_macro_call(const gCppDcltor& d) { return macro_like(call_word(d)) || double_paren_call(d); }
 
+// A call of a word in capitals with an underscore ("TAILQ_ENTRY(event)"): a macro for a type.
+bool type_macro_name(const gCppDcltor& d) {
+    const gString* word = call_word(d);
+    return macro_like(word) && word->find('_') != std::string::npos;
+}
+
 // A word in capitals, or one that only the implementation may declare ("__stdcall",
 // "__restrict"): a macro or a keyword of the compiler where a name cannot stand.
 bool macro_or_reserved(const gString* word) {
@@ -265,9 +271,11 @@ bool fold_trailing_words(gCppDecl& decl) {
             const bool is_shaped = shaped(d);
             // After "int *p MACRO_A" no later word is the name either ("Handle *p A B;"); a
             // macro call before the type ("DECLARE(X) int f();") is no such declarator.
-            // Nor is one that stands for the type of a member or variable
-            // ("TAILQ_ENTRY(event) next;", "LIST_ENTRY(x) *p;").
-            const bool follows = before && !before_type_macro;
+            // Nor is a name after a call of a word in capitals with an underscore, which
+            // stands for the type of a member or variable ("TAILQ_ENTRY(event) next;"); one
+            // without ("C() my_attr;") may be a constructor of a class so named.
+            const bool follows =
+                before && !(before_type_macro && (is_shaped || type_macro_name(*before)));
             after_shaped = after_shaped || (follows && !before_type_macro);
             last_after_shaped = follows || after_shaped;
             // Macros without a semicolon before a macro call for the type
