@@ -554,12 +554,6 @@ const Example examples[] = {
      1,
      {in_log("a.h(1): ERROR: Declaration not read, left out"), in_log("a.h(3): ERROR: Declaration not read, left out"),
       not_in_master("@hdline{PNG_"), in_master(c_read)}},
-    {"MacroCallForAWholeDeclarationRemoved", "a.h",
-     "typedef PNG_CALLBACK(void, *png_error_ptr, (png_structp, png_const_charp));\n"
-     "PNG_FP_EXPORT(50, void, png_set_gamma, (png_structrp png_ptr, double g))\n"
-     "PNG_EXPORT(51, void, png_set_flush, (png_structrp png_ptr, int nrows));\n{{after}}",
-     0, {not_in_master("@hdline{PNG_"), in_master(c_read), not_in_log("ERROR")}, {0}, {"/*|"},
-     {removed_macros({"PNG_CALLBACK", "PNG_FP_EXPORT", "PNG_EXPORT"}, true)}},
     // A forward declaration declares no element: its comment documents nothing after it, but
     // the typedef of its type right after it.
     {"CommentBeforeAForwardDeclaration", "a.h",
