@@ -111,6 +111,8 @@ std::string norm(std::string s) {
 %token <str> FINAL 339
 // The three-way comparison "<=>": one token, so that "operator<=>" is one operator name.
 %token <str> SPACESHIP 340
+// "static_assert" and "_Static_assert": a declaration that declares nothing.
+%token <str> STATIC_ASSERT 341
 %token <str> '!' '%' '&' '(' ')' '*' '+' ',' '-' '/' ':' ';' '<' '=' '>' '[' ']' '^'
 %token <str> '{' '|' '}' '~'
 // After a conversion type, a type specifier ends the pointer operators.
@@ -126,6 +128,7 @@ std::string norm(std::string s) {
 %type <str> enumerator elaborated_type_specifier elaborated_class elaborated_enum function_definition function_try_block try_body_mark handler_seq
 %type <str> handler handler_mark template_declaration template_head export_opt explicit_specialization explicit_instantiation namespace_definition
 %type <str> linkage_block namespace_alias_definition using_declaration using_directive asm_definition
+%type <str> static_assertion static_assert_args
 %type <decl> decl_elements_opt decl_elements
 %type <elem> decl_element storage_class_specifier function_specifier
 %type <dcl> init_declarator declarator direct_declarator declarator_id
@@ -154,7 +157,7 @@ declaration : block_declaration [152] | namespace_definition [153] | linkage_blo
     | explicit_specialization [158] ;
 block_declaration
     : DECL_MACRO ';' [149] { auto m = own($1); own($2); $$ = str(txt(m.get()) + ";\n"); }
-    | simple_declaration [159] | asm_definition [160]
+    | simple_declaration [159] | asm_definition [160] | static_assertion [226]
     | namespace_alias_definition [161] | using_declaration [162] | using_directive [163] ;
 simple_declaration
     : decl_elements_opt simple_decl_mark ';' [147]
@@ -404,7 +407,7 @@ member_access
     | PROTECTED [67] { own($1); current_access_ = gString("protected"); $$ = str("\nprotected:\n"); }
     | PUBLIC [68] { own($1); current_access_ = gString("public"); $$ = str("\npublic:\n"); }
     ;
-member_declaration : simple_declaration [178] | function_definition ';' [179]
+member_declaration : simple_declaration [178] | function_definition ';' [179] | static_assertion [227]
     | using_declaration [180] | template_declaration [181] | function_definition [218] ;
 enum_specifier
     : enum_head enum_mark '{' enumerator_list_opt '}' [130]
@@ -524,6 +527,12 @@ using_directive
     : USING NAMESPACE global_scope_opt nested_name_opt IDENT ';' [118]
       { own($1); own($2); auto g = own($3); auto n = own($4); auto i = own($5); own($6); $$ = str("using namespace " + qualified(g.get(), n.get(), txt(i.get())) + ";\n"); }
     ;
+// No element, so a comment before it is its own, as one before "struct X;" is.
+static_assertion
+    : STATIC_ASSERT simple_decl_mark paren_open static_assert_args ';' [228]
+      { own($1); own($3); own($4); own($5); no_element_.get(infile().opath()).set($2, 2); $$ = str(""); }
+    ;
+static_assert_args : [229] { skip_balanced('(', ')', false); $$ = str(""); } ;
 asm_definition
     : ASM '(' STRING ')' ';' [122] { own($1); own($2); auto s = own($3); own($4); own($5); $$ = str("\nasm(" + txt(s.get()) + ");\n"); }
     ;

@@ -365,6 +365,9 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
         decl, readable && !definition && (decl.flags() & 256) != 0, readable && !definition);
     if (readable && !definition)
         note_forward(decl, at_line, elaborated, forward);
+    // "unsigned : 4;" declares nothing: a comment before it is its own.
+    if (readable && decl.unnamed_bit_field() && decl.declarators().empty())
+        no_element_.get(infile().opath()).set(at_line, 2);
     if (!readable) {
         // Left out rather than recorded under a word that is no name.
         gString text = cpp_decl_text(decl);

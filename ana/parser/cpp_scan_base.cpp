@@ -24,6 +24,8 @@ void cpp_scan_base::reset() {
     macro_code = 0;
     macro_name = gPString();
     cmt_first_line = 0;
+    attribute_depth = 0;
+    paren_before_attribute = false;
     comments.forget();
     close_collection();
     word_line_ = 0;
@@ -92,6 +94,11 @@ int cpp_scan_base::word(const char* text, int length, bool qualifier) {
     if (collecting_text()) {
         collect(text, name.size());
         return qualifier ? cpp_tok::QUALNAME : cpp_tok::IDENT;
+    }
+    // C11's spelling too; neither is in the keyword table of the database.
+    if (name == "static_assert" || name == "_Static_assert") {
+        text_value(text);
+        return cpp_tok::STATIC_ASSERT;
     }
     int keyword = 0;
     if (gCppKeywords.find(name, keyword) && keyword) {

@@ -29,7 +29,7 @@ enum : int {
     MODEQ, MULEQ, NE, OREQ, OROR, PLUSEQ, SHR, SHREQ, XOREQ,
     CASE = 317, CONST_CAST, DEFAULT, DO, DYNAMIC_CAST, ELSE, FALSE, FOR, IF, REINTERPRET_CAST,
     SIZEOF, STATIC_CAST, SWITCH, THIS, TRUE, TYPEID, WHILE,
-    CHARLIT = 334, DOTSTAR, ELLIPSIS, FLOATNUM, WHITE_SPACE, FINAL, SPACESHIP
+    CHARLIT = 334, DOTSTAR, ELLIPSIS, FLOATNUM, WHITE_SPACE, FINAL, SPACESHIP, STATIC_ASSERT
 };
 }  // namespace cpp_tok
 
@@ -81,6 +81,8 @@ protected:
     int macro_code;
     gPString macro_name;
     int cmt_first_line;
+    int attribute_depth = 0;  // brackets open in an attribute being skipped
+    bool paren_before_attribute = false;  // "(" right before it, not yet returned
 
 private:
     void read_macros();

@@ -915,3 +915,102 @@ TEST_F(CppParse, ScopesClassesAndLinkage) {
 }
 
 }  // namespace
+
+// An attribute of any syntax, in every place a compiler takes one, is skipped whole: each
+// element keeps the name, kind, line and text it has without it, and none is named after it.
+TEST_F(CppParse, AttributesChangeNoElement) {
+    // "@" stands for the attribute.
+    const char* const forms[] = {
+        "@ int g;", "int @ g;", "int g @;", "int g @ = 0;", "static @ const int k = 1;",
+        "int @ checked_fn(int);", "@ int f(int);", "int f(int) @;", "int f @ (int);",
+        "void f(int a @, @ int b);", "int * @ p;", "int *p @;", "extern \"C\" @ int ec(void);",
+        "static __inline__ void @ inl(void *p) { }",
+        "int fmt(const char *f, ...) @;",
+        "struct pk { int a; } @;", "struct @ pk { int a; };", "class @ D : public B { };",
+        "class @ C {\npublic:\n @ int m() const;\n int x @;\n @ int y;\n unsigned b : 3 @;\n"
+        " int n() const @;\n void set(@ int v @);\n};",
+        "enum @ E { A @, B @ = 2 };", "typedef int @ aint;", "typedef int aint @;",
+        "typedef struct @ { int q; } packed_t;", "typedef struct { int q; } @ packed_t;",
+        "namespace @ ns { int nv; }", "template <class T> @ T tf(T);",
+        "struct bits { unsigned : 4 @; int v; };", "typedef void (@ *fp)(int);",
+        "void (@ *fp)(int);", "typedef void (* @ fp)(int);",
+    };
+    const char* const attributes[] = {"__attribute__((unused))", "[[maybe_unused]]",
+                                      "__declspec(dllexport)", "alignas(8)",
+                                      "__attribute__ ((format(printf, 1, (2))))",
+                                      "[[deprecated(\"use ]] g\"), gnu::unused]]"};
+    auto replaced = [](std::string s, const std::string& by) {
+        for (std::size_t at; (at = s.find('@')) != std::string::npos;)
+            s.replace(at, 1, by);
+        return s;
+    };
+    for (const char* form : forms) {
+        g_code_elems.reset();
+        capture.got.clear();
+        EXPECT_EQ(parse(replaced(form, "")), 0) << form;
+        const std::string want = elements();
+        EXPECT_NE(want, "") << form;
+        for (const char* a : attributes) {
+            const std::string in = replaced(form, a);
+            SCOPED_TRACE(in);
+            g_code_elems.reset();
+            EXPECT_EQ(parse(in), 0) << capture.got;
+            EXPECT_EQ(elements(), want);
+        }
+        EXPECT_EQ(capture.got, "");
+    }
+}
+
+// "static_assert" and C11's "_Static_assert" declare nothing, at namespace and class scope; a
+// bit-field width without a name ("unsigned : 4;") neither. The next element keeps its name.
+TEST_F(CppParse, StaticAssertionsAndUnnamedBitFieldsDeclareNothing) {
+    expect_rows({
+        {"static_assert(sizeof(struct s) == 4, \"size\");\nint after;",
+         "2 128 after undefined 0 d int after;"},
+        {"_Static_assert(sizeof(int) == 4, \"size\");\nint after;",
+         "2 128 after undefined 0 d int after;"},
+        {"static_assert(f(a, (b)), \"x\"); static_assert(true);", ""},
+        {"struct s {\n static_assert(sizeof(int) == 4, \"in\");\n int k;\n};",
+         "1 1 s undefined 0 b struct s | 3 4 s.k public 0 d int k;"},
+        {"struct s {\n unsigned int : 4;\n int : 0;\n unsigned : 2, named : 3;\n"
+         " const unsigned : 1;\n uint32_t : 3;\n unsigned int flags : 3;\n};",
+         "1 1 s undefined 0 b struct s | 7 4 s.flags public 0 d unsigned int flags : 3;"},
+        {"union u {\n unsigned : 4;\n int v;\n};",
+         "1 1 u undefined 0 b union u | 3 4 u.v public 0 d int v;"},
+    });
+}
+
+// A call of a word in capitals whose arguments are no parameter list stands for a whole
+// declaration (libpng's "PNG_EXPORT(1, int, f, (void))"): the declaration is left out with an
+// error, never documented under the macro's name.
+TEST_F(CppParse, MacroCallWithoutParametersNamesNothing) {
+    expect_rows({
+        {"typedef PNG_CALLBACK(void, *png_error_ptr, (png_structp, png_const_charp));", "-"},
+        {"PNG_FP_EXPORT(32, void, png_set_gamma, (png_structrp png_ptr, double g)) "
+         "PNG_EXPORT(33, void, png_f, (void));",
+         "-"},
+        {"PNG_EXPORT(33, void, png_f, (void)) int after;", "-"},
+        {"int F(\"x\") g;", "-"},
+        {"PNG_EXPORT(33, void, png_f, (void));", ""},
+        {"GIT_EXTERN(int) git_open(void);", "1 2 git_open undefined 0 d GIT_EXTERN(int) git_open(void);"},
+        {"int F(void);", "1 2 F undefined 0 d int F(void);"},
+        {"int F(int a, ...);", "1 2 F undefined 0 d int F(int a, ...);"},
+        {"int F(::T a, const char *b);", "1 2 F undefined 0 d int F(::T a, const char *b);"},
+    });
+}
+
+// A macro call for the type of a member or variable ("TAILQ_ENTRY(event) next;", libevent) is
+// read as one before a function's name is: the name after it is declared.
+TEST_F(CppParse, MacroCallForTheTypeOfAName) {
+    expect_rows({
+        {"struct event {\n TAILQ_ENTRY(event) next;\n LIST_ENTRY(x) *p;\n"
+         " TAILQ_HEAD(, event) head;\n static TAILQ_ENTRY(x) arr[2];\n};",
+         "1 1 event undefined 0 b struct event | "
+         "2 4 event.next public 0 d TAILQ_ENTRY(event) next; | "
+         "3 4 event.p public 0 d LIST_ENTRY(x) *p; | "
+         "4 4 event.head public 0 d TAILQ_HEAD(, event) head; | "
+         "5 4 event.arr public 4 d static TAILQ_ENTRY(x) arr[2];"},
+        {"TAILQ_HEAD(, event) head;", "1 128 head undefined 0 d TAILQ_HEAD(, event) head;"},
+        {"LIST_ENTRY(x) *p, q;", "1 128 q undefined 0 d LIST_ENTRY(x) q;"},
+    });
+}

@@ -123,12 +123,16 @@ public:
     std::vector<cRef<gCppDcltor>>& declarators() { return declarators_; }
     const std::vector<cRef<gCppDcltor>>& declarators() const { return declarators_; }
     int flags() const { return flags_; }
+    // A bit-field width without a name stands in it ("unsigned : 4;").
+    bool unnamed_bit_field() const { return unnamed_bit_field_; }
+    void unnamed_bit_field(bool b) { unnamed_bit_field_ = b; }
 
 private:
     std::vector<cRef<gCppDeclElem>> elements_;
     gString spec_text_;
     std::vector<cRef<gCppDcltor>> declarators_;
     int flags_ = 0;
+    bool unnamed_bit_field_ = false;
 };
 
 // The text of every element in order, each followed by one blank.

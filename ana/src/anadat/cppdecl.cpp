@@ -1,6 +1,7 @@
 #include "ana/cppdecl.h"
 
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -160,6 +161,12 @@ bool attribute_like(const gCppDcltor& d) {
 // ("GIT_EXTERN(int) git_open(void);", "__attribute__((cold)) f();").
 bool type_macro_call(const gCppDcltor& d) { return macro_like(call_word(d)) || double_paren_call(d); }
 
+// A call of a word in capitals with an underscore ("TAILQ_ENTRY(event)"): a macro for a type.
+bool type_macro_name(const gCppDcltor& d) {
+    const gString* word = call_word(d);
+    return macro_like(word) && word->find('_') != std::string::npos;
+}
+
 // A word in capitals, or one that only the implementation may declare ("__stdcall",
 // "__restrict"): a macro or a keyword of the compiler where a name cannot stand.
 bool macro_or_reserved(const gString* word) {
@@ -264,7 +271,11 @@ bool fold_trailing_words(gCppDecl& decl) {
             const bool is_shaped = shaped(d);
             // After "int *p MACRO_A" no later word is the name either ("Handle *p A B;"); a
             // macro call before the type ("DECLARE(X) int f();") is no such declarator.
-            const bool follows = before && !(is_shaped && before_type_macro);
+            // Nor is a name after a call of a word in capitals with an underscore, which
+            // stands for the type of a member or variable ("TAILQ_ENTRY(event) next;"); one
+            // without ("C() my_attr;") may be a constructor of a class so named.
+            const bool follows =
+                before && !(before_type_macro && (is_shaped || type_macro_name(*before)));
             after_shaped = after_shaped || (follows && !before_type_macro);
             last_after_shaped = follows || after_shaped;
             // Macros without a semicolon before a macro call for the type
@@ -544,6 +555,117 @@ void gCppDcltor::macro_inside_parentheses() {
     unread_ = names_only;
 }
 
+namespace {
+
+// The arguments of a call read as a parameter list: each one a type (with its declarator),
+// "void" alone or "..."; "(32, void, f, (int))" and "(, event)" are none.
+bool parameter_list(std::string_view args) {
+    std::vector<std::string_view> parts;
+    int depth = 0;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= args.size(); ++i) {
+        const char c = i < args.size() ? args[i] : ',';
+        if (c == '(' || c == '[' || c == '<' || c == '{')
+            ++depth;
+        else if ((c == ')' || c == ']' || c == '>' || c == '}') && depth > 0)
+            --depth;
+        else if (c == ',' && depth == 0) {
+            parts.push_back(trimmed(args.substr(from, i - from)));
+            from = i + 1;
+        }
+    }
+    if (parts.size() == 1 && parts.front().empty())
+        return true;
+    for (std::string_view p : parts) {
+        if (p == "...")
+            continue;
+        if (p.empty() || (p == "void" && parts.size() > 1))
+            return false;
+        const char c = p.front();
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'))
+            return false;
+    }
+    return true;
+}
+
+// The arguments of a call of a word in capitals ("F(a, b)" gives "a, b"); false when d is
+// no such call.
+bool macro_call_args(const gCppDcltor& d, std::string_view& args) {
+    const gString* word = call_word(d);
+    if (!macro_like(word))
+        return false;
+    const std::string_view t = d.text_ref();
+    std::size_t close = word->size(), depth = 0;
+    for (; close < t.size(); ++close) {
+        if (t[close] == '(')
+            ++depth;
+        else if (t[close] == ')' && --depth == 0)
+            break;
+    }
+    if (close >= t.size())
+        return false;
+    args = t.substr(word->size() + 1, close - word->size() - 1);
+    return true;
+}
+
+// Such a call whose arguments are no parameter list, where the declared name stands
+// ("typedef PNG_CALLBACK(void, *png_error_ptr, (png_structp));"), or with a parameter list
+// among them anywhere ("PNG_EXPORT(1, int, f, (void)) int g;"): a macro that stands for a
+// whole declaration, whose name is in it, not a function of the macro's name. A call for a
+// type ("TAILQ_HEAD(, event) head;") is read.
+bool declaration_macro_call(const gCppDcltor& d, bool declared) {
+    std::string_view args;
+    if (!macro_call_args(d, args))
+        return false;
+    if (declared)
+        return !parameter_list(args);
+    int depth = 0;
+    bool arg_start = true;
+    for (const char c : args) {
+        if (c == '(' && depth == 0 && arg_start)
+            return true;
+        if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        if (c == ',' && depth == 0)
+            arg_start = true;
+        else if (c != ' ')
+            arg_start = false;
+    }
+    return false;
+}
+
+// A bit-field width without a name ("unsigned int : 4;", "uint32_t : 3;"): the group's last
+// word with a width is a fundamental type word or the only type there. It declares nothing;
+// false when there is none.
+bool unnamed_bit_fields(gCppDecl& decl) {
+    bool found = false;
+    auto& elems = decl.elements();
+    std::size_t start = 0;
+    for (std::size_t end = 0; end <= elems.size(); ++end) {
+        if (end < elems.size() && !elems[end]->is_separator())
+            continue;
+        if (end > start && elems[end - 1]->candidate) {
+            auto& d = static_cast<gCppDcltor&>(*elems[end - 1]);
+            const std::string_view tail = std::string_view(d.text_ref()).substr(d.tail_at());
+            const gString* word = tail.substr(0, 3) == " : " ? plain_word(d) : nullptr;
+            bool alone = true;
+            for (std::size_t i = start; i + 1 < end; ++i)
+                alone = alone && elems[i]->spec() != 0;
+            if (word && (fundamental(*word) || alone)) {
+                for (std::size_t i = start; i < end; ++i)
+                    elems[i]->candidate = false;
+                found = true;
+            }
+        }
+        start = end + 1;
+    }
+    return found;
+}
+
+}  // namespace
+
 bool cpp_split_declarators(gCppDecl& decl) {
     // A fundamental type word before one name in parentheses ("int (x);") declares that
     // name: no function is named by a type word.
@@ -567,8 +689,12 @@ bool cpp_split_declarators(gCppDecl& decl) {
     const gString* lone = decl.elements().size() == 1 ? plain_word(*decl.elements().front()) : nullptr;
     const bool lone_word =
         lone && static_cast<const gCppDcltor&>(*decl.elements().front()).text_ref() == *lone;
-    const bool readable = !lone_word && macros_before_type(decl) && fold_trailing_words(decl) &&
-                          names_in_place(decl);
+    decl.unnamed_bit_field(unnamed_bit_fields(decl));
+    bool readable = !lone_word && macros_before_type(decl) && fold_trailing_words(decl) &&
+                    names_in_place(decl);
+    for (const cRef<gCppDeclElem>& e : decl.elements())
+        if (e->candidate && declaration_macro_call(static_cast<const gCppDcltor&>(*e), false))
+            readable = false;
     bool last_of_group = true;
     auto& elems = decl.elements();
     for (auto it = elems.rbegin(); it != elems.rend(); ++it) {
@@ -580,6 +706,9 @@ bool cpp_split_declarators(gCppDecl& decl) {
             last_of_group = true;
         }
     }
+    for (const cRef<gCppDeclElem>& e : elems)
+        if (e->candidate && declaration_macro_call(static_cast<const gCppDcltor&>(*e), true))
+            readable = false;
     for (const cRef<gCppDeclElem>& e : elems) {
         if (e->candidate) {
             decl.declarators().push_back(cRef<gCppDcltor>(static_cast<gCppDcltor&>(*e)));

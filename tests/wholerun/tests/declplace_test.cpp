@@ -868,3 +868,47 @@ TEST(DeclPlace, CommentBeforeALinkageBlockIsTheBlocks) {
     EXPECT_EQ(count(q.atc, "The C part."), 0) << q.atc;
     expect_own_texts(q.atc, {{"d", "Not C."}});
 }
+
+namespace {
+
+// Attributes in every place of real headers (SDL2, libdrm), a bit-field width without a name,
+// a static assertion and a macro call for a member's type (libevent); "@" stands for the
+// attribute.
+const char* const attributed_header =
+    "/** Checked. */\nint @ checked_fn(int);\n"
+    "/** Inline. */\nstatic __inline__ void @ inl(void *p) { }\n"
+    "/** Packed. */\nstruct @ pk {\n    /** The a. */\n    int a @;\n"
+    "    /** Padding. */\n    unsigned int : 4;\n    /** The next. */\n    TAILQ_ENTRY(event) next;\n"
+    "} @;\n/** Asserted. */\n_Static_assert(sizeof(struct pk) == 4, \"size\");\n"
+    "/** Last. */\n@ int last_fn(void) @;\n";
+
+}  // namespace
+
+// Each comment documents its element whatever attribute stands in it, and none is named after
+// the attribute; a static assertion and a bit-field width without a name declare nothing, so
+// a text unit before one documents nothing (WARNING 430) and no element after it.
+TEST(DeclPlace, AttributesAssertionsAndMacroTypesKeepEachCommentWithItsElement) {
+    for (const char* attribute : {"__attribute__((unused))", "[[maybe_unused]]",
+                                  "__declspec(dllexport)", "alignas(8)"}) {
+        SCOPED_TRACE(attribute);
+        std::string src = attributed_header;
+        for (std::size_t at; (at = src.find('@')) != std::string::npos;)
+            src.replace(at, 1, attribute);
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"attr.h", src}}, false, true, true);
+        EXPECT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+        EXPECT_EQ(count(r.log, "WARNING 430"), 2) << r.log;
+        EXPECT_EQ(count(r.log, "attr.h(9): WARNING 430"), 1) << r.log;
+        EXPECT_EQ(count(r.log, "attr.h(14): WARNING 430"), 1) << r.log;
+        expect_own_texts(r.atc, {{"checked_fn", "Checked."},
+                                 {"inl", "Inline."},
+                                 {"pk", "Packed."},
+                                 {"pk::a", "The a."},
+                                 {"pk::next", "The next."},
+                                 {"last_fn", "Last."}});
+        for (const char* text : {"Padding.", "Asserted.", "@hdline{__", "@hdline{alignas",
+                                 "@hdline{_Static_assert", "@hdline{TAILQ_ENTRY"})
+            EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
+    }
+}

@@ -389,8 +389,8 @@ const Example examples[] = {
      {in_log("a.h(1): ERROR 11"), not_in_master(c_read)}},
     {"TrailingReturnType", "a.h", "class S {\npublic:\n    auto size() const -> std::size_t;\n};\n{{after}}", 1,
      {in_log("a.h(3): ERROR 11"), not_in_master(c_read)}},
-    {"Attribute", "a.h", "class S {\npublic:\n    [[nodiscard]] int count() const;\n};\n{{after}}", 1,
-     {in_log("a.h(3): ERROR 11"), not_in_master(c_read)}},
+    {"Attribute", "a.h", "class S {\npublic:\n    [[nodiscard]] int count() const;\n};\n{{after}}", 0,
+     {in_master("@hdline{S::count}"), in_master("int count() const;"), in_master(c_read), not_in_log("ERROR")}},
     {"Constexpr", "a.h", "constexpr int Max = 16;\n{{after}}", 0, {in_master(c_read), not_in_log("ERROR")}},
     {"InlineNamespace", "a.h", "inline namespace v1 {\nint f(int x);\n}\n{{after}}", 1,
      {in_log("a.h(1): ERROR 11"), not_in_master(c_read)}},
@@ -523,6 +523,40 @@ const Example examples[] = {
      {in_log("a.h(4): ERROR 11"), not_in_master(c_read)}, {0}, {"/*|"}, {removed_macro("Q_SIGNALS")}},
     {"MacroArgumentHoldingAParenthesis", "a.h", "DECLARE(f(x), y)\nint g(int q);\n{{after}}", 1,
      {in_log("a.h(1): ERROR 11"), not_in_master(c_read)}, {0}, {"/*|"}, {removed_macro("DECLARE", true)}},
+    // Attributes of every syntax in every place: read, left out of the text, naming nothing.
+    {"AttributesInEveryPlace", "a.h",
+     "/* @function{{checked_fn}}\n   Checked.\n*/\nint __attribute__((warn_unused_result)) checked_fn(int);\n"
+     "struct __attribute__((packed)) s { int a; };\nstruct pk { int a; } __attribute__((packed));\n"
+     "class [[deprecated]] C { };\n__declspec(dllexport) void exp_fn(void);\nalignas(8) int aligned;\n{{after}}",
+     0,
+     {unit_text("checked_fn", "Checked."), in_master("int checked_fn(int);"), in_master("@hdline{s}"),
+      in_master("@hdline{pk}"), in_master("@hdline{C}"), in_master("@hdline{exp_fn}"),
+      in_master("@hdline{aligned}"), not_in_master("@hdline{__"), not_in_master("__attribute__"),
+      in_master(c_read), not_in_log("ERROR")},
+     every_head},
+    // A static assertion and a bit-field width without a name declare nothing: a comment
+    // before one documents nothing.
+    {"StaticAssertionAndUnnamedBitField", "a.h",
+     "/** Asserted. */\nstatic_assert(sizeof(int) == 4, \"size\");\nint after_assert(int z);\n"
+     "struct s {\n    /** Padding. */\n    unsigned int : 4;\n    int : 0;\n    int k;\n};\n",
+     0,
+     {in_log("a.h(1): WARNING 430"), in_log("a.h(5): WARNING 430"), not_in_master("Asserted."),
+      not_in_master("Padding."), in_master("@hdline{after_assert}"), in_master("@hdline{s::k}"),
+      not_in_master("@hdline{static_assert"), not_in_log("ERROR")},
+     {0}, {"/*|"}, wholerun::two_star_units},
+    {"MacroCallForAMemberType", "a.h",
+     "struct event {\n    TAILQ_ENTRY(event) next;\n    TAILQ_HEAD(, event) head;\n    LIST_ENTRY(x) *p;\n};\n"
+     "{{after}}",
+     0,
+     {in_master("@hdline{event::next}"), in_master("@hdline{event::head}"), in_master("@hdline{event::p}"),
+      in_master("TAILQ_ENTRY(event) next;"), in_master(c_read), not_in_log("ERROR")}},
+    {"MacroCallForAWholeDeclaration", "a.h",
+     "typedef PNG_CALLBACK(void, *png_error_ptr, (png_structp, png_const_charp));\n"
+     "PNG_FP_EXPORT(50, void, png_set_gamma, (png_structrp png_ptr, double g))\n"
+     "PNG_EXPORT(51, void, png_set_flush, (png_structrp png_ptr, int nrows));\n{{after}}",
+     1,
+     {in_log("a.h(1): ERROR: Declaration not read, left out"), in_log("a.h(3): ERROR: Declaration not read, left out"),
+      not_in_master("@hdline{PNG_"), in_master(c_read)}},
     // A forward declaration declares no element: its comment documents nothing after it, but
     // the typedef of its type right after it.
     {"CommentBeforeAForwardDeclaration", "a.h",
