@@ -495,10 +495,9 @@ TEST_F(CppParse, LoneWordIsNoDeclaration) {
 // feed part tokens as a blank does. A UTF-8 character in a name stands whole in the message.
 TEST_F(CppParse, WhiteSpaceAndCharactersAboveAscii) {
     expect_rows({
-        // A lone CR ends a line.
         {"int b0;\nint\rb1\v(void)\f;\r\nint b2;",
-         "1 128 b0 undefined 0 d int b0; | 3 2 b1 undefined 0 d int b1(void); | "
-         "4 128 b2 undefined 0 d int b2;"},
+         "1 128 b0 undefined 0 d int b0; | 2 2 b1 undefined 0 d int b1(void); | "
+         "3 128 b2 undefined 0 d int b2;"},
     });
     EXPECT_EQ(parse("int b0;\nint caf\xC3\xA9;"), 1);
     EXPECT_NE(capture.got.find("in.cpp(2): ERROR 11: Syntax error with token: #195 \"\xC3\xA9\"\n"),

@@ -320,7 +320,7 @@ TEST(ScanSkel, ATextInMemoryReadsAsReadACharacterAtATime) {
     EXPECT_GT(want.size(), text.size());
 }
 
-TEST(ScanSkel, ATextInMemoryReadsEveryCarriageReturnAsALineEndWhateverTheRoom) {
+TEST(ScanSkel, ATextInMemoryDropsACarriageReturnBeforeALineFeedWhateverTheRoom) {
     const std::string text = "a\r\nb\r\r\nc\r\r\n\r";
     for (std::size_t room = 1; room <= text.size(); ++room) {
         gTextInput in;
@@ -331,7 +331,7 @@ TEST(ScanSkel, ATextInMemoryReadsEveryCarriageReturnAsALineEndWhateverTheRoom) {
             EXPECT_LE(n, room);
             got.append(buf, n);
         }
-        EXPECT_EQ(got, "a\nb\n\nc\n\n\n") << "room " << room;
+        EXPECT_EQ(got, "a\nb\r\nc\r\n\r") << "room " << room;
     }
 }
 
@@ -375,12 +375,8 @@ TEST(ScanSkel, WrapMaySwitchTheInput) {
     EXPECT_EQ("1'ab' 2'cd' #1", scan_all(s));
 }
 
-// A CR before an LF is dropped; any other is a line end of its own, also the last byte and
-// in a file of LF line ends.
-TEST(ScanSkel, CarriageReturnIsALineEnd) {
-    EXPECT_EQ("291'a' 291'b' 291'c' #4", scan_text<tc_scan>("a\r\nb\rc\r\n"));
-    EXPECT_EQ("291'a' 291'b' #4", scan_text<tc_scan>("a\r\rb\r"));
-    EXPECT_EQ("291'a' 291'b' 291'c' #4", scan_text<tc_scan>("a\nb\rc\n"));
+TEST(ScanSkel, CarriageReturnBeforeLineFeedIsDropped) {
+    EXPECT_EQ("291'a' 291'b' 13'\\r' 291'c' #3", scan_text<tc_scan>("a\r\nb\rc\r\n"));
 }
 
 TEST(ScanSkel, EchoWritesTheToken) {
@@ -420,31 +416,23 @@ std::string fatal_message(void (*f)()) {
 }
 
 TEST(ScanSkel, Overflows) {
-    // A match and the character that ends it must fit into the buffer of a scanner that may
-    // not grow; by default it grows.
+    // A match and the character that ends it must fit into the buffer.
     prio_scan fits(8);
-    fits.grow_tokens(false);
     fits.feed("abcdefg ");
     EXPECT_EQ("2'abcdefg' #1", scan_all(fits));
-    prio_scan grows(8);
-    grows.feed("abcdefghijklmnopq ");
-    EXPECT_EQ("2'abcdefghijklmnopq' #1", scan_all(grows));
 
     EXPECT_EQ("FATAL ERROR: Token buffer overflow in the scanner", fatal_message([] {
                   prio_scan s(8);
-                  s.grow_tokens(false);
                   s.feed("abcdefgh ");
                   s.lex();
               }));
     EXPECT_EQ("FATAL ERROR: Push-back buffer overflow in the scanner", fatal_message([] {
                   cond_scan s(8);
-                  s.grow_tokens(false);
                   s.feed("P");
                   s.lex();
               }));
     EXPECT_EQ("FATAL ERROR: Push-back buffer overflow in the scanner", fatal_message([] {
                   cond_scan s(2);
-                  s.grow_tokens(false);
                   s.unput('a');
                   s.unput('b');
                   s.unput('c');

@@ -124,7 +124,8 @@ TEST(SrcFile, OrderByNumberThenByReportedFile) {
     EXPECT_FALSE(gSrcFile("/b", "", 2) < gSrcFile("/a", "", 0));
 }
 
-// CR LF becomes LF, and so does a lone CR, whatever line ends the file has besides.
+// CR LF becomes LF; a lone CR does as well where the file's first line end is one (an old
+// Macintosh file), and is text where that is an LF or a CR LF.
 TEST(SrcFile, TextReadingMakesEveryLineEndALineFeed) {
     testsupport::TempDir dir;
     std::string big, big_want;
@@ -143,8 +144,8 @@ TEST(SrcFile, TextReadingMakesEveryLineEndALineFeed) {
         {"crlf", "a\r\nb\r\n", "a\nb\n"},
         {"lone_cr", "a\rb\r", "a\nb\n"},
         {"cr_cr_lf", "a\r\r\nb", "a\n\nb"},
-        {"lf_first", "a\nb\rc\r\n", "a\nb\nc\n"},
-        {"crlf_first", "a\r\nb\rc\r", "a\nb\nc\n"},
+        {"lf_first", "a\nb\rc\r\n", "a\nb\rc\n"},
+        {"crlf_first", "a\r\nb\rc\r", "a\nb\rc\r"},
         {"lone_cr_first", "a\rb\nc\rd\r\n", "a\nb\nc\nd\n"},
         {"bom", "\xEF\xBB\xBFx\r\n", "x\n"},
         {"bom_only_at_start", "x\xEF\xBB\xBF", "x\xEF\xBB\xBF"},
@@ -153,7 +154,7 @@ TEST(SrcFile, TextReadingMakesEveryLineEndALineFeed) {
         {"big", big, big_want},
         {"cr_ends_block", block + "\r\ny", block + "\ny"},
         {"lone_cr_ends_block", block + "\ry", block + "\ny"},
-        {"lf_file_lone_cr_ends_block", "\n" + block.substr(1) + "\ry", "\n" + block.substr(1) + "\ny"},
+        {"lf_file_lone_cr_ends_block", "\n" + block.substr(1) + "\ry", "\n" + block.substr(1) + "\ry"},
         {"cr_ends_block_and_file", block + "\r", block + "\n"},
         {"bom_then_cr_ends_block", "\xEF\xBB\xBF" + block.substr(3) + "\r\n",
          block.substr(3) + "\n"},

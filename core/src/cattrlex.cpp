@@ -166,9 +166,8 @@ void cAttrLexer::LexerError(const char* msg) {
 void cAttrLexer::advance_long(const char* text, int len) {
     const char* p = text;
     const char* const end = text + len;
-    // A CR that comes to the rules is a lone one: a line end as well.
-    const auto is_end = [](char c) { return c == '\n' || c == '\r'; };
-    for (const char* nl; (nl = std::find_if(p, end, is_end)) != end;) {
+    while (const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+        const char* nl = static_cast<const char*>(hit);
         line_end(static_cast<unsigned long>(nl - text));
         column = 0;
         p = nl + 1;

@@ -111,7 +111,7 @@ private:
         }
         unsigned col = column;
         for (int i = 0; i < len; ++i) {
-            if (text[i] == '\n' || text[i] == '\r') {  // CR: a lone one, as CR LF come as LF
+            if (text[i] == '\n') {
                 line_end(static_cast<unsigned long>(i));
                 col = 0;
             } else {

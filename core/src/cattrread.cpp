@@ -138,7 +138,7 @@ void cat::attach_comment(const cRef<cObj>& o) {
         std::string text = s.pending_comment;
         if (!text.empty() && text.back() == '\n')
             text.pop_back();
-        platform::lf_line_ends(text);
+        cat::rmchar(text, '\r');
         s.last_object->set_comment(text, false);
     }
     // A shared constant never takes a comment.
@@ -1289,7 +1289,6 @@ BracketPlaces bracket_places(const char* name) {
     {
         std::string text;
         platform::read_regular_file(name, text);
-        platform::lf_line_ends(text);
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);)
             indent.push_back(std::min(line.find_first_not_of(" \t"), line.size()));

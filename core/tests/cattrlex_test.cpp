@@ -113,7 +113,7 @@ TEST(AttrLexer, TokenTable) {
         {"*/", "CHAR42[*] CHAR47[/]"},
         {"x /* a\n b */y", "IDENT[x] COMMENT[ /* a\n b */] IDENT[y]"},
         {"a/* open", "IDENT[a]"},
-        {"\f\v", "SPACE[\f\v]"},
+        {"\f\v", "CHAR12[\f] CHAR11[\v]"},
         {"\xe4x", "CHAR228[\xe4] IDENT[x]"},
         {"\"\xe4\"", "STRING[\"\xe4\"]"},
     };
@@ -189,8 +189,7 @@ private:
 
 TEST(AttrLexer, CrLfAcrossReadPiecesKeepsLinesAndPositions) {
     // Names of growing length, each on a line of its own ended by CR LF (every 7th line by a
-    // lone LF, every 11th name followed by a CR, a line end of its own unless an LF follows
-    // it), so that pairs fall on every offset.
+    // lone LF, every 11th name followed by a lone CR), so that pairs fall on every offset.
     std::string text;
     struct Want { std::string name; unsigned line, column, position; };
     std::vector<Want> want;
@@ -199,10 +198,8 @@ TEST(AttrLexer, CrLfAcrossReadPiecesKeepsLinesAndPositions) {
         std::string name = "n" + std::string(static_cast<std::size_t>(i % 13), 'x');
         want.push_back({name, line, 0, static_cast<unsigned>(text.size())});
         text += name;
-        if (i % 11 == 0) {
+        if (i % 11 == 0)
             text += "\r";
-            line += i % 7 == 0 ? 0 : 1;
-        }
         text += i % 7 == 0 ? "\n" : "\r\n";
         ++line;
     }
@@ -242,10 +239,9 @@ TEST(AttrLexer, CrLfReadsAsLfButCountsBothBytes) {
     EXPECT_EQ("b", t.text);
     EXPECT_EQ(4u, t.line);
     EXPECT_EQ(17u, t.position);
-    // A lone CR is white space, and a line end.
+    // A lone CR stays white space.
     ASSERT_EQ(ATTR_IDENT, s.gettoken(t));
     EXPECT_EQ("c", t.text);
-    EXPECT_EQ(5u, t.line);
     EXPECT_EQ(19u, t.position);
     // Rewinding to a token behind CR LF pairs finds it again.
     s.reset(17, 4, 3);

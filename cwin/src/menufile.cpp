@@ -61,13 +61,14 @@ bool CreateMenuFromFile(cHandlerList* list, const char* path) {
             std::cerr << path << ": " << platform::read_error_text(err) << std::endl;
         return false;
     }
-    platform::lf_line_ends(whole);
     std::istringstream in(whole);
     const bool modules_allowed = in_program_folder(path);
     bool ok = true;
     int lineno = 0;
     for (std::string line; std::getline(in, line);) {
         ++lineno;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (line.size() > kLineMax) {
             std::cerr << path << ":" << lineno << ": line longer than " << kLineMax
                       << " characters, skipped" << std::endl;

@@ -276,16 +276,19 @@ bool cwEditData::read(const char* path) {
     std::string text;
     text.reserve(raw.size() + raw.size() / 16);
     bool any_lf = false, all_crlf = true, any_cr = false;
+    // As the analysis reads a file.
+    platform::LineEnds ends;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
         if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
             continue;  // the LF brings its own CR
-        if (c == '\r') {  // a lone CR ends its line, as the analysis reads it
+        if (c == '\r' && ends.ends_line(true)) {
             any_cr = true;
             text += "\r\n";
             continue;
         }
         if (c == '\n') {
+            ends.ends_line(false);
             any_lf = true;
             all_crlf = all_crlf && i > 0 && raw[i - 1] == '\r';
             text += '\r';

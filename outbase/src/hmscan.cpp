@@ -92,3 +92,7 @@ int hm_scan_base::number_value(const char* text) {
     return static_cast<int>(v);
 }
 
+void hm_scan_base::fit(int length, int size) {
+    if (length >= size)
+        throw gExcFatalErr(Baslen::txt_token_overflow, gString());
+}

@@ -83,3 +83,7 @@ int ss_scan_base::single(char c) {
     return static_cast<unsigned char>(c);
 }
 
+void ss_scan_base::fit(int length, int size) {
+    if (length >= size)
+        throw gExcFatalErr(Baslen::txt_token_overflow, gString());
+}

@@ -101,14 +101,16 @@ int close_counted(void* cookie) {
 }
 
 // Reads the file in blocks and hands them out with CR LF made LF; a byte at a time through
-// the locked getc cost more than the scanner that reads the result. A lone CR (old Macintosh
-// files, or a stray one among other line ends) becomes LF as well.
+// the locked getc cost more than the scanner that reads the result. The file's first line
+// end tells its kind: after a lone CR (old Macintosh files) every lone CR is a line end and
+// becomes LF, after an LF or a CR LF a lone CR is a character of the text.
 struct TextIn {
     CountedIn in;
     char* data = nullptr;
     size_t pos = 0;
     size_t len = 0;
     bool started = false;
+    LineEnds ends;
     int err = 0;  // the read that failed, told once what came before it is handed out
     // Below the size whose release makes the allocator sweep all its small free blocks.
     static constexpr size_t block = 32 * 1024;
@@ -150,6 +152,8 @@ ssize_t read_text(void* cookie, char* buf, size_t size) {
         const char* from = t.data + t.pos;
         const void* cr = std::memchr(from, '\r', avail);
         const size_t plain = cr ? static_cast<size_t>(static_cast<const char*>(cr) - from) : avail;
+        if (!t.ends.decided() && std::memchr(from, '\n', plain))
+            t.ends.ends_line(false);
         std::memcpy(buf + n, from, plain);
         n += plain;
         t.pos += plain;
@@ -159,7 +163,7 @@ ssize_t read_text(void* cookie, char* buf, size_t size) {
         if (t.pos + 1 == t.len)
             refill(t);
         const bool pair = t.pos + 1 < t.len && t.data[t.pos + 1] == '\n';
-        buf[n++] = '\n';
+        buf[n++] = t.ends.ends_line(!pair) ? '\n' : '\r';
         t.pos += pair ? 2 : 1;
     }
     if (n == 0 && t.err) {
@@ -210,22 +214,6 @@ FILE* open_text_read(const char* path) {
     t->in.fd = fd;
     t->data = new char[TextIn::block];
     return cookie_stream(t, "r", read_text, close_text);
-}
-
-void lf_line_ends(std::string& text) {
-    std::size_t w = text.find('\r');
-    if (w == std::string::npos)
-        return;
-    for (std::size_t r = w; r < text.size(); ++r) {
-        if (text[r] == '\r') {
-            if (r + 1 < text.size() && text[r + 1] == '\n')
-                continue;
-            text[w++] = '\n';
-            continue;
-        }
-        text[w++] = text[r];
-    }
-    text.resize(w);
 }
 
 int read_regular_file(const char* path, std::string& text) {

@@ -130,7 +130,6 @@ const std::map<std::string, Path> exports = {
     {"platform::parse_settings", Path::none},
     {"platform::format_settings", Path::none},
     {"platform::set_read_stop", Path::none},
-    {"platform::lf_line_ends", Path::none},
     {"platform::temp_name_made", Path::none},
     {"platform::forget_temp_name", Path::none},
     {"platform::remove_temp_files_now", Path::none},
@@ -167,7 +166,7 @@ const std::map<std::string, Path> exports = {
 const std::set<std::string> classes = {
     "platform::FileWriter",   "platform::FolderAt",  "platform::OutputDir",
     "platform::SettingsNode", "platform::ClearStop", "platform::ClearOptions",
-    "platform::GuardStop",    "platform::PathWalk",
+    "platform::GuardStop",    "platform::PathWalk",  "platform::LineEnds",
     "platform::WriteOptions", "platform::MountPlace",
 };
 

@@ -120,25 +120,3 @@ int acl_mask(const std::string& path) {
 }
 
 }  // namespace testsupport
-
-namespace testsupport {
-
-std::vector<LineEndVariant> line_end_variants(const std::string& lf_text) {
-    // In the mixed text a CR is always followed by a CR LF, never an LF that would join it.
-    static const char* const mixed[] = {"\n", "\r", "\r\n"};
-    std::vector<LineEndVariant> out = {{"lf", lf_text}, {"crlf", ""}, {"cr", ""}, {"mixed", ""}};
-    int line = 0;
-    for (char c : lf_text) {
-        if (c != '\n') {
-            for (std::size_t v = 1; v < out.size(); ++v)
-                out[v].text += c;
-            continue;
-        }
-        out[1].text += "\r\n";
-        out[2].text += '\r';
-        out[3].text += mixed[line++ % 3];
-    }
-    return out;
-}
-
-}  // namespace testsupport

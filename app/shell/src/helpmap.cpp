@@ -99,9 +99,10 @@ bool gHelpMap::load() {
                   << platform::read_error_text(err) << ")" << std::endl;
         return false;
     }
-    platform::lf_line_ends(text);
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         int id = 0;
         if (!read_id(line, id))
             continue;

@@ -47,8 +47,8 @@ public:
     // Pushes text back so that it is read next in its order; null pushes nothing.
     void unput_string(const char* s);
 
-    // A scanner takes tokens (and pushed-back text) of any length up to max_token_size: its
-    // buffer grows as a long one needs. Off, a token longer than the size given at
+    // A scanner that reads sources takes tokens of any length up to max_token_size: its
+    // buffer grows as a long line needs. Off, a token longer than the size given at
     // construction is a fatal error.
     void grow_tokens(bool on) { grows_ = on; }
     static constexpr int max_token_size = 1 << 26;
@@ -77,8 +77,7 @@ protected:
     static constexpr int rejecting_action = 1 << 17;  // the action may reject
     static constexpr int reject() { return scan_reject; }
 
-    // The next byte of the input (0 to 255) or EOF; a CR right before an LF is dropped, any
-    // other CR is an LF: each of LF, CR LF and CR ends a line.
+    // The next byte of the input (0 to 255) or EOF; a CR right before an LF is dropped.
     // A scanner of exactly the generated class reads its stream in blocks instead, with the
     // same result; a class derived from it gets every character through this function.
     virtual int read_char();
@@ -200,7 +199,7 @@ private:
     const BreakStates& line_breaks_ = Tables::line_break_states;
     const BreakStates& nul_breaks_ = Tables::nul_break_states;
     const SoleRules& sole_ = Tables::sole_rules;
-    bool grows_ = true;
+    bool grows_ = false;
 };
 
 template <class Derived, class Base, class Tables>
@@ -316,8 +315,7 @@ bool gScanSkel<Derived, Base, Tables>::fill() {
         if (ferror(in)) this->read_failed(errno);
         return false;
     }
-    // A CR right before an LF is dropped, also across the end of the block; a lone one is a
-    // line end of its own.
+    // A CR right before an LF is dropped, also across the end of the block.
     char* w = static_cast<char*>(std::memchr(at, '\r', got));
     if (w != nullptr) {
         const char* r = w;
@@ -326,12 +324,14 @@ bool gScanSkel<Derived, Base, Tables>::fill() {
             if (*r == '\r') {
                 if (r + 1 == stop) {
                     int next = getc_unlocked(in);
-                    if (next != '\n' && next != EOF) ungetc(next, in);
+                    if (next == '\n') {
+                        *w++ = '\n';
+                        continue;
+                    }
+                    if (next != EOF) ungetc(next, in);
                 } else if (r[1] == '\n') {
                     continue;
                 }
-                *w++ = '\n';
-                continue;
             }
             *w++ = *r;
         }
@@ -664,7 +664,7 @@ template <class Derived, class Base, class Tables>
 void gScanSkel<Derived, Base, Tables>::unput(char c) {
     flush_echo();
     sync_input();
-    if (seen_ - buf >= buf_size && !grow()) overflow(Baslen::txt_pushback_overflow);
+    if (seen_ - buf >= buf_size) overflow(Baslen::txt_pushback_overflow);
     // The token moves down into the reserve before the input: the character goes after it.
     buf[leng] = hold_char;
     std::memmove(buf - 1, buf, static_cast<std::size_t>(leng));
@@ -729,8 +729,8 @@ int gScanSkel<Derived, Base, Tables>::read_char() {
     int c = getc_unlocked(in);
     if (c == '\r') {
         int next = getc_unlocked(in);
-        if (next != '\n' && next != EOF) ungetc(next, in);
-        return '\n';
+        if (next == '\n') return next;
+        if (next != EOF) ungetc(next, in);
     }
     return c;
 }
@@ -783,7 +783,7 @@ void gScanSkel<Derived, Base, Tables>::echo_text() {
 }
 
 // A text in memory as a scanner's input, handed out in blocks with every CR right before an
-// LF dropped and every other CR made an LF, as read_char reads a stream.
+// LF dropped, as read_char drops it from a stream.
 class gTextInput {
 public:
     void set(const std::string& text) {
@@ -809,7 +809,7 @@ public:
             ++p;
             if (p != stop && *p == '\n')
                 continue;
-            *w++ = '\n';
+            *w++ = '\r';
         }
         at_ = static_cast<std::size_t>(p - text_.data());
         return static_cast<std::size_t>(w - to);

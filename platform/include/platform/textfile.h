@@ -22,15 +22,30 @@ FILE* open_regular_read(const char* path);
 // to max_read_size itself; -1 with errno set.
 int open_regular(const char* path);
 
+// The line-end rule of the text readers: the first line end decides. Where it is a lone CR
+// (old Macintosh files) every lone CR ends a line; elsewhere a lone CR is text. An LF, alone or
+// after a CR, always ends one.
+class LineEnds {
+public:
+    // A line end met in reading order, an LF (or CRLF), or with lone_cr a CR that no LF
+    // follows: whether it ends a line.
+    bool ends_line(bool lone_cr) {
+        if (first_ == First::undecided)
+            first_ = lone_cr ? First::cr : First::lf;
+        return !lone_cr || first_ == First::cr;
+    }
+    bool decided() const { return first_ != First::undecided; }
+
+private:
+    enum class First { undecided, lf, cr } first_ = First::undecided;
+};
+
 // Opens path for reading as open_regular_read does; the stream drops a CR that comes right
-// before an LF and skips a UTF-8 byte-order mark at the start. A lone CR ends a line as an LF
-// does and becomes one, also in a file of other line ends. Null when the file cannot be opened or is
+// before an LF and skips a UTF-8 byte-order mark at the start. A lone CR becomes an LF where
+// it ends a line by LineEnds, elsewhere it is text. Null when the file cannot be opened or is
 // no regular file. Close it with fclose. A read error sets the stream's error flag with errno
 // telling why.
 FILE* open_text_read(const char* path);
-
-// Makes every line end of text an LF, as open_text_read reads them: CR LF and a lone CR alike.
-void lf_line_ends(std::string& text);
 
 // The whole of path, opened as open_regular_read does, into text: 0, or the errno of what
 // failed (ECANCELED when the read stop was set meanwhile).
