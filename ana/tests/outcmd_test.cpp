@@ -111,7 +111,7 @@ TEST_F(OutCmd, CurclassOutsideAnyClass) {
     run(c);
     EXPECT_EQ(got(), "S(s)[L]");
     EXPECT_TRUE(logged("a.h(5): WARNING 451: $curclass is empty.")) << capture.got;
-    EXPECT_TRUE(logged("a.h(5): DOC ERROR 301: Text unit not found.\n")) << capture.got;
+    EXPECT_TRUE(logged("a.h(5): DOC ERROR 301: Text unit not found: \n")) << capture.got;
 }
 
 TEST_F(OutCmd, ClassLevelsFollowTheClassStack) {

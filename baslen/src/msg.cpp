@@ -325,17 +325,8 @@ namespace {
 
 // A numbered message's text with the value it names: where neither brings a blank, ": "
 // stands between them, so that the value stands apart ("... (1 <= n <= 6): 0").
-// A text that would name a value which is not there ends its sentence instead of
-// dangling on its colon ("... with this text unit." for a unit without a name).
 std::string with_detail(const gMessage& msg, const gString& detail) {
     const gString& text = msg.text;
-    if (detail.empty()) {
-        std::size_t end = text.size();
-        while (end > 0 && text[end - 1] == ' ')
-            --end;
-        if (end > 0 && text[end - 1] == ':')
-            return text.substr(0, end - 1) + ".";
-    }
     if (msg.code == 0 || detail.empty() || text.empty() || text.back() == ' ' ||
         detail.front() == ' ' || detail.front() == '\n')
         return text + detail;

@@ -104,19 +104,6 @@ TEST_F(MsgLog, ValueStandsApartFromTheText) {
               "WARNING 420: Missing identifier. Left out: class\n");
 }
 
-// A text that would name a value ends its sentence where there is no value, numbered or not.
-TEST_F(MsgLog, AColonWithoutItsValueEndsTheSentence) {
-    Msg::log(Msg::warning, gMessage(430, "There is no code element associated with this text unit: "),
-             "", "a.h(3)");
-    Msg::log(Msg::warning, gMessage(430, "There is no code element associated with this text unit: "),
-             "Vec::f", "a.h(4)");
-    Msg::log(Msg::info, gMessage("Reading:"), "");
-    EXPECT_EQ(capture.got,
-              "a.h(3): WARNING 430: There is no code element associated with this text unit.\n"
-              "a.h(4): WARNING 430: There is no code element associated with this text unit: Vec::f\n"
-              "INFO: Reading.\n");
-}
-
 TEST_F(MsgLog, CountsWarningsAndErrors) {
     const Msg::type all[] = {Msg::plain,   Msg::info,         Msg::status,    Msg::info_detail,
                              Msg::warning, Msg::error_detail, Msg::doc_error, Msg::error};

@@ -127,9 +127,9 @@ TEST(HlpRun, WritesTopicFilesProjectAndContents) {
                            "*.hpj files\n"),
               std::string::npos)
         << log.got;
-    // The second names the project file as its location.
+    // The second names the project file as its location and at its end.
     EXPECT_NE(log.got.find(out + "/manual.hpj:     Please install Help Workshop and start it "
-                                 "with project file \n"),
+                                 "with project file " + out + "/manual.hpj\n"),
               std::string::npos)
         << log.got;
     EXPECT_NE(log.got.find("proj.atc - "), std::string::npos) << log.got;

@@ -156,7 +156,7 @@ TEST(DeclPlace, UnitsWithoutANameKeepTheirTextAndListNothing) {
                "int xmlIsBlank(int c);\n\nint plain(int x);\n"}});
     EXPECT_EQ(r.status, 0) << r.log;
     const std::string no_element =
-        ": WARNING 430: There is no code element associated with this text unit.\n";
+        ": WARNING 430: There is no code element associated with this text unit: \n";
     EXPECT_EQ(count(r.log, r.src + "/chars.h(11)" + no_element), 1) << r.log;
     EXPECT_EQ(count(r.log, "WARNING 430"), 1) << r.log;
     EXPECT_EQ(count(r.log, "WARNING 420"), 0) << r.log;
@@ -192,7 +192,7 @@ TEST(DeclPlace, MethodAndMemberUnitsWithoutANameKeepTheirText) {
         EXPECT_EQ(count(r.atc, "Words of a method"), 1) << r.atc;
         EXPECT_EQ(count(r.atc, "Words of a member"), 1) << r.atc;
         const std::string no_element =
-            ": WARNING 430: There is no code element associated with this text unit.\n";
+            ": WARNING 430: There is no code element associated with this text unit: \n";
         EXPECT_EQ(count(r.log, r.src + "/m.h(4)" + no_element), 1) << r.log;
         EXPECT_EQ(count(r.log, r.src + "/m.h(5)" + no_element), 1) << r.log;
         EXPECT_EQ(count(r.log, "WARNING"), 2) << r.log;
@@ -598,7 +598,7 @@ TEST(DeclPlace, DocumentationCommentOfNothingIsToldOnce) {
         false, true, true);
     EXPECT_EQ(r.status, 0) << r.log;
     const std::string no_element =
-        ": WARNING 430: There is no code element associated with this text unit.\n";
+        ": WARNING 430: There is no code element associated with this text unit: \n";
     EXPECT_EQ(count(r.log, r.src + "/lone.h(1)" + no_element), 1) << r.log;
     EXPECT_EQ(count(r.log, r.src + "/lone.h(8)" + no_element), 1) << r.log;
     EXPECT_EQ(count(r.log, "WARNING"), 2) << r.log;
@@ -636,7 +636,7 @@ TEST(DeclPlace, EveryWarningIsShown) {
     const Analysis r = analyse(dir, {{"many.h", header}});
     EXPECT_EQ(r.status, 0) << r.log.substr(0, 4096);
     EXPECT_EQ(count(r.log, "): WARNING 430: There is no code element associated with this text "
-                           "unit.\n"),
+                           "unit: \n"),
               1100)
         << r.log.substr(0, 4096);
     EXPECT_EQ(count(r.log, "WARNING 420"), 0);
