@@ -102,17 +102,7 @@ const std::vector<Head> heads = {
 
 // Heads that fail by a fault of the reader: the head, and the fault. Delete a line once its
 // fault is mended.
-const std::map<std::string, std::string> known_faults = {
-    {"Vec::~Vec", "a destructor's head names the constructor (Vec::~Vec reads Vec::Vec)"},
-    {"~Vec", "a destructor's head names the constructor (~Vec reads Vec::Vec)"},
-    {"Table::~Table", "a destructor's head names the constructor (Table::~Table reads Table::Table)"},
-    {"Table<T>", "a template-qualified head gives ERROR 11 at its '>'"},
-    {"Table<T>::Table", "a template-qualified head gives ERROR 11 at its '>'"},
-    {"Table<T>::~Table", "a template-qualified head fails (ERROR 11 at its '>')"},
-    {"Table<T>::rows", "a template-qualified head fails (ERROR 11 at its '>')"},
-    {"Table<T>::cell", "a template-qualified head fails (ERROR 11 at its '>')"},
-    {"T Table<T>::cell() const", "a template-qualified head fails (ERROR 11 at its '>')"},
-};
+const std::map<std::string, std::string> known_faults = {};
 
 // The units of a master by their head line's name: their text up to the next unit.
 std::multimap<std::string, std::string> units_by_name(const std::string& atc) {

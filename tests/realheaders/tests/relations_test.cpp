@@ -929,10 +929,6 @@ const std::vector<KnownFault> known_faults = {
     {"Shapes", Relation::mixed, Group::sources, "a lone CR in a directive line ends no line: ERROR 11 at '#'"},
     {"zlib", Relation::mixed, Group::sources, "a lone CR in a directive line ends no line: ERROR 11 at '#'"},
     {"libyaml", Relation::mixed, Group::sources, "a lone CR in a directive line ends no line: ERROR 11 at '#'"},
-    {"*", Relation::attr_gnu, Group::all, "attributes are read as elements named __attribute__ or left out"},
-    {"*", Relation::attr_std, Group::all, "attributes: \"[[\" gives ERROR 11, the rest of the file is lost"},
-    {"Shapes", Relation::attr_declspec, Group::all, "attributes: a declaration after __declspec(...) is left out"},
-    {"libyaml", Relation::attr_declspec, Group::all, "attributes: a declaration after __declspec(...) is left out"},
     {"*", Relation::long_words, Group::all,
      "the fixed 1024-byte token buffer of the outputs' master reader: Token buffer overflow"},
     // Found by these relations, not yet taken up.
@@ -943,8 +939,6 @@ const std::vector<KnownFault> known_faults = {
      "found here: a lone CR in a source of LF lines ends no line of the code: its units' line numbers move"},
     {"Inline", Relation::mixed, Group::sources,
      "found here: a lone CR in a source of LF lines ends no line of the code: its units' line numbers move"},
-    {"Inline", Relation::body_comment, Group::all, "a comment inside a body is taken by the next element"},
-    {"Inline", Relation::attr_declspec, Group::all, "attributes: a declaration after __declspec(...) is left out"},
 };
 
 struct Case {
