@@ -101,9 +101,8 @@ TEST_F(UpdateTextUnits, DescriptionIsEscapedForAtx) {
 // A taken comment's markup is the master's, as in a unit's text; its mistakes are reported
 // at the comment's own line.
 TEST_F(UpdateTextUnits, MarkupOfATakenComment) {
-    // The commands are known as a run knows them from its start.
-    if (gDocCommands.size() == 0)
-        gDocCommands.init();
+    // The tables are filled as a run fills them at its start.
+    Global::objects().init();
     alloc({2}, {1});
     run("int f();\nint g(); /* The @b{x},\n   @tt{y} @i{@nothing} */\n");
     update_text_units();
