@@ -287,6 +287,16 @@ routine_decl
           r->text += ';';
           record_code_elem(finish_routine(std::move(*r), false));
       }
+    // A class method's body (also a record's operator): "class operator TVec.Add(...)".
+    | "class" routine_heading ';' body_start routine_body ';' [251]
+      {
+          own($1); auto r = own($2); own($3); auto b = own($5); own($6);
+          --routine_depth;
+          r->text = gString("class " + r->text);
+          r->text += txt(b.get());
+          r->text += ';';
+          record_code_elem(finish_routine(std::move(*r), false));
+      }
     ;
 body_start : [112] { ++routine_depth; } ;
 routine_body
@@ -341,6 +351,16 @@ routine_heading
           own($1); auto n = own($3); auto p = own_ref($4); auto v = own($5); own($6); auto l = own($7);
           $$ = make_routine(operator_keyword(txt(n.get())), gStrList(gString(txt(n.get()))), $2, *p,
                             gString(" " + txt(v.get()) + ": " + txt(l.get())));
+      }
+    ;
+// A method's body names its type: "class operator TVec.Add(const A, B: TVec): TVec".
+routine_heading
+    : OPERATOR routine_start decl_name '.' PAS_IDENT formal_params opt_result [252]
+      {
+          own($1); auto t = own($3); own($4); auto n = own($5); auto p = own_ref($6); auto r = own($7);
+          gStrList names(entry(std::move(t)));
+          names.push_back(gString(txt(n.get())));
+          $$ = make_routine(operator_keyword(txt(n.get())), names, $2, *p, *r);
       }
     ;
 // A named operator keeps its name ("Add"); a symbol is named as in C++ ("operator+").

@@ -369,18 +369,10 @@ TEST_F(DocScan, ByteAboveAsciiIsText) {
               "BEGIN UNIT[@func] IDENT\"f\" TEXT\" \" TEXT\"caf\xE9\" TEXT\" \" TEXT\"\xFF\" TEXT\" \" END");
 }
 
-TEST_F(DocScan, OverlongTokenIsFatal) {
-    doc_scan s(1024);
-    s.set_infile(gSrcFile(dir.write("in.cpp", "@_qlbcom @func f " + std::string(2000, 'x'))));
-    s.reset();
-    try {
-        while (s.lex() != 0) {
-        }
-        FAIL() << "no overflow";
-    } catch (const gExcFatalErr& e) {
-        EXPECT_NE(std::string(e.what()).find("Token buffer overflow in the scanner"),
-                  std::string::npos) << e.what();
-    }
+TEST_F(DocScan, LongTokensPass) {
+    const std::string word(100000, 'x');
+    EXPECT_NE(comment("@func f " + word).find("TEXT\"" + word + "\""), std::string::npos);
+    EXPECT_NE(comment("@func " + word + " text").find("IDENT\"" + word + "\""), std::string::npos);
 }
 
 TEST_F(DocScan, ResetStartsOutsideComments) {

@@ -162,8 +162,41 @@ TEST_F(ScriptScan, MissingReturnCodeIsReportedWithoutHanging) {
         << capture.got;
 }
 
-TEST_F(ScriptScan, OverlongTokenIsFatal) {
-    EXPECT_THROW(scan("@b{" + std::string(1500, 'x') + "}"), gExcFatalErr);
+// Each line end, and every other white-space character, reads as the blank or line end it
+// is: the same tokens on the same lines, and nothing reported.
+TEST_F(ScriptScan, EveryLineEndReadsAlike) {
+    const std::string script =
+        "@bdef_secttpl<S>\n@hdline{Head\nline}\n@edef\n"
+        "@document <output=manual>\n@outunit<Intro>\n@outfilter\n"
+        "@filter<UNITTYPE == text, unit>\n@b{a\n\nb @endl\n c}\n@xe<x>\n";
+    const auto with_lines = [&](const std::string& text) {
+        const std::string path = dir.path() + "/~qlscript";
+        std::ofstream(path, std::ios::binary) << text;
+        mdf_scan scanner(1024);
+        scanner.set_infile(gSrcFile(gPathstring(path)));
+        std::string out;
+        for (int t; (t = scanner.lex()) != 0;) {
+            out += std::to_string(scanner.line()) + ":" + std::to_string(t);
+            if (t == MDF_WORD || t == MDF_PWORD)
+                if (cRef<gPString> v = scanner.take_value())
+                    out += "'" + std::string(*v) + "'";
+            out += ' ';
+        }
+        return out;
+    };
+    const std::string want = with_lines(script);
+    for (const auto& v : testsupport::line_end_variants(script))
+        EXPECT_EQ(with_lines(v.text), want) << v.name;
+    // Tabs, vertical tabs and form feeds are blanks.
+    EXPECT_EQ(scan("@outunit<Intro>\f@outfilter\v@edef\t"), scan("@outunit<Intro> @outfilter @edef "));
+    EXPECT_EQ(capture.got, "");
+}
+
+// A token is not bounded by the scanner's first buffer.
+TEST_F(ScriptScan, LongTokensPass) {
+    const std::string words(100000, 'x');
+    EXPECT_EQ(scan("@b{" + words + "}"), "265 '{' W:" + words + " '}'");
+    EXPECT_EQ(scan(words), "W:" + words);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ protected:
     }
     std::string run_text(const std::string& text) {
         const std::string path = dir.path() + "/s.qlk";
-        std::ofstream(path) << text;
+        std::ofstream(path, std::ios::binary) << text;
         return run(path);
     }
 };
@@ -142,8 +142,28 @@ TEST_F(ScriptPre, IncludeNamesMayUseBackslashes) {
     EXPECT_EQ(Msg::log.err_count(), 0) << capture.got;
 }
 
-TEST_F(ScriptPre, OverlongCommentEndsTheRun) {
-    EXPECT_THROW(run_text("!" + std::string(2000, 'x') + "\n"), gExcFatalErr);
+// A line of any length passes: a comment line becomes an empty line, text stays.
+TEST_F(ScriptPre, LongLinesPass) {
+    const std::string text(100000, 'x');
+    EXPECT_EQ(run_text("!" + text + "\n" + text + "\n"), "\n" + text + "\n");
+}
+
+// LF, CR LF, a lone CR and a mix read alike: the same lines, comment lines removed and
+// includes expanded between their line markers.
+TEST_F(ScriptPre, EveryLineEndReadsAlike) {
+    const std::string script = "@a\n! comment\n#include \"inc.qlk\"\n@b != c\n\n@c\n";
+    const std::string included = "! inc\n@i\n";
+    std::ofstream(dir.path() + "/inc.qlk") << included;
+    const std::string want = run_text(script);
+    EXPECT_NE(want.find("@i\n"), std::string::npos) << want;
+    const auto scripts = testsupport::line_end_variants(script);
+    const auto includes = testsupport::line_end_variants(included);
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        SCOPED_TRACE(scripts[i].name);
+        std::ofstream(dir.path() + "/inc.qlk", std::ios::binary) << includes[i].text;
+        EXPECT_EQ(run_text(scripts[i].text), want);
+    }
+    EXPECT_EQ(capture.got, "");
 }
 
 // A file of more lexical errors than the bound (a binary file, or one without end such as a

@@ -703,6 +703,38 @@ TEST_F(PasParse, RecordOperators) {
     EXPECT_EQ(got.find("U.TR.Clear"), std::string::npos) << got;
 }
 
+// The bodies of class methods and of a record's operators in an implementation part or a
+// program are read as other routines are: each an element named by its type, the unit's own
+// declarations kept.
+TEST_F(PasParse, ClassMethodBodies) {
+    EXPECT_EQ(parse(unit("\ntype TR = record\n  X: Integer;\n  class operator Add(const A, B: TR): TR;\nend;\n"
+                         "TFoo = class\n  class function Make: TFoo;\nend;\n",
+                         "\nclass operator TR.Add(const A, B: TR): TR;\nbegin Result.X := A.X; end;\n"
+                         "class operator TR.Implicit(const A: TR): string;\nbegin end;\n"
+                         "class function TFoo.Make: TFoo;\nbegin Result := nil; end;\n"
+                         "class procedure TFoo.Run;\nvar i: Integer;\nbegin end;\n"
+                         "class constructor TFoo.Create;\nbegin end;\n"
+                         "class destructor TFoo.Destroy;\nbegin end;\n"
+                         "procedure P;\nbegin end;\n")),
+              0)
+        << capture.got;
+    const std::string got = elements();
+    for (const char* want :
+         {"1 256 U undefined i b unit U", "4 8 U.TR.Add public i b class operator Add(const A, B: TR): TR;",
+          "7 8 U.TFoo.Make public i b class function Make: TFoo;",
+          "10 8 U.TR.Add undefined - b class operator TR.Add(const A: TR; const B: TR): TR;",
+          "12 8 U.TR.Implicit undefined - b class operator TR.Implicit(const A: TR): string;",
+          "14 8 U.TFoo.Make public - b class function TFoo.Make: TFoo; (declared)",
+          "16 8 U.TFoo.Run undefined - b class procedure TFoo.Run;",
+          "19 8 U.TFoo.Create undefined - b class constructor TFoo.Create;",
+          "21 8 U.TFoo.Destroy undefined - b class destructor TFoo.Destroy;",
+          "23 2 U.P undefined - b procedure P;"})
+        EXPECT_NE(got.find(want), std::string::npos) << want << "\n" << got;
+    g_code_elems.reset();
+    EXPECT_EQ(parse("class procedure TFoo.Run;\nbegin end;\nbegin end."), 0) << capture.got;
+    EXPECT_EQ(elements(), "1 8 TFoo.Run undefined - b class procedure TFoo.Run;");
+}
+
 TEST_F(PasParse, AbandonedParsesKeepWhatWasRecorded) {
     // Values on the stack at the error (a class body, parameter lists, names) are released.
     EXPECT_EQ(parse("unit U; interface\nconst C = 1;\ntype T = class(B) f, g: X;\n"

@@ -101,15 +101,11 @@ TEST_F(PasScan, TextModeReturnsWhiteSpaceAndValues) {
               (std::vector<Tok>{{BEGIN, "Begin"}, {DOTDOT, ".."}, {SPACE, "\n"}}));
 }
 
-TEST_F(PasScan, OverlongTokenIsReported) {
-    std::string text = "'" + std::string(1100, 'x') + "'";
-    std::string got = "no exception";
-    try {
-        scan(text);
-    } catch (const gExcFatalErr& e) {
-        got = e.msg();
-    }
-    EXPECT_EQ(got, "FATAL ERROR: Token buffer overflow in the scanner");
+TEST_F(PasScan, LongTokensPass) {
+    const std::string text = "'" + std::string(100000, 'x') + "'";
+    EXPECT_EQ(scan(text), (std::vector<Tok>{{STRING, text}}));
+    const std::string name(100000, 'n');
+    EXPECT_EQ(scan(name), (std::vector<Tok>{{IDENT, name}}));
 }
 
 TEST_F(PasScan, CommentBlocksAreRecordedUnlessTextUnits) {

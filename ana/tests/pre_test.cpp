@@ -379,6 +379,55 @@ TEST_F(Preprocess, LoneCarriageReturnEndsALine) {
     EXPECT_EQ(capture.got, "");
 }
 
+// LF, CR LF, a lone CR and a mix of LF and CR LF read alike in both preprocessors.
+TEST_F(Preprocess, EveryLineEndReadsAlike) {
+    const char* const c_sources[] = {
+        "#define X 1\n/* @function f\n   Counts. */\nint f(int x);\n",
+        "#if A\nint a; // c\n#else\nint b;\n#endif\n/// d\nint c;\n",
+        "#define M(a) \\\n  (a + 1)\n/* e\n * f\n */\nint g;\n\n\nint h;\n",
+        "#include <a.h> /* one\n two */\nint a;\n",
+    };
+    const char* const pas_sources[] = {
+        "{$define X}\n(* @function f\n   Counts. *)\nfunction f: Integer;\n",
+        "{$ifdef A}\nx := 1; // c\n// d\n{$endif}\n{ e\n  f }\ny\n\n\nz\n",
+    };
+    for (const char* source : c_sources) {
+        const std::string want = cpre(source);
+        for (const auto& v : testsupport::line_end_variants(source))
+            EXPECT_EQ(cpre(v.text), want) << v.name << ": " << source;
+    }
+    for (const char* source : pas_sources) {
+        const std::string want = ppre(source);
+        for (const auto& v : testsupport::line_end_variants(source))
+            EXPECT_EQ(ppre(v.text), want) << v.name << ": " << source;
+    }
+    EXPECT_EQ(capture.got, "");
+}
+
+// In a file of LF lines a lone CR is white space: it counts no line. A directive ends at it
+// (and one starts after it) as a compiler reads it, so a comment after it keeps its unit;
+// between comments and after a comment's opener it is a blank.
+TEST_F(Preprocess, LoneCarriageReturnInAFileOfLineFeedsIsWhiteSpace) {
+    const Case c_cases[] = {
+        {"int a;\n#define X 1\r/* @function f */\nint f(int x);\n",
+         "int a;\n\r" + B + " @function f" + E + "\nint f(int x);\n"},
+        {"int z;\n#include <a.h>\r#include <b.h>\r/* c */\nint a;\n", "int z;\n\r" + B + " c" + E + "\nint a;\n"},
+        {"int z;\nint a;\r#if A\rint b;\r#else\rint c;\r#endif\rint d;\n", "int z;\nint a;\rint b;\rint d;\n"},
+        {"int z;\n#if 0 /* x */\r/* y */\n#endif\nint a;\n", "int z;\n\r" + B + " y" + E + "\n\nint a;\n"},
+        {"int z;\n/* @function f */\r/* more */\nint f(void);\n", "int z;\n" + B + " @function f\r   more" + E + "\nint f(void);\n"},
+        {"int z;\n/**\r@function f */\nint f(void);\n", "int z;\n" + B + "\r@function f" + E + "\nint f(void);\n"},
+    };
+    for (const Case& c : c_cases)
+        EXPECT_EQ(cpre(c.source), c.want) << c.source;
+    const Case pas_cases[] = {
+        {"x;\n{$define X}\r(* @function f *)\nfunction f: Integer;\n",
+         "x;\n" + B + "$define X\r   @function f" + E + "\nfunction f: Integer;\n"},
+    };
+    for (const Case& c : pas_cases)
+        EXPECT_EQ(ppre(c.source), c.want) << c.source;
+    EXPECT_EQ(capture.got, "");
+}
+
 // A file that ends in a removed branch is reported where its conditional began: the code
 // after the branch is lost.
 TEST_F(Preprocess, FileEndingInARemovedBranchIsReported) {
@@ -457,21 +506,11 @@ TEST_F(Preprocess, CppUnclosedMacroArguments) {
     EXPECT_EQ(capture.got, at + "'(' (0x28)\n" + at + "'x' (0x78)\n" + at + "'\\n' (0xa)\n");
 }
 
-TEST_F(Preprocess, CppOverlongMacroArguments) {
+TEST_F(Preprocess, CppLongMacroArgumentsPass) {
     macro("DECL", true, gCppMacro::act_keep_params);
     cpre_scan scan(1024);
-    std::string in = dir.write("long.c", "DECL(" + std::string(1100, 'a') + ")");
-    scan.set_infile(gSrcFile(in));
-    scan.set_outfile(gSrcFile(dir.file("long.out")));
-    scan.reset();
-    try {
-        scan.lex();
-        FAIL() << "no overflow";
-    } catch (const gExcFatalErr& e) {
-        EXPECT_NE(std::string(e.what()).find("Token buffer overflow in the scanner"),
-                  std::string::npos)
-            << e.what();
-    }
+    const std::string arg(100000, 'a');
+    EXPECT_EQ(run(scan, "DECL(" + arg + ") // c"), arg + " " + B + " c" + E);
     // The scanner serves the next file after a reset.
     EXPECT_EQ(run(scan, "DECL(b) // c"), "b " + B + " c" + E);
 }

@@ -416,23 +416,31 @@ std::string fatal_message(void (*f)()) {
 }
 
 TEST(ScanSkel, Overflows) {
-    // A match and the character that ends it must fit into the buffer.
+    // A match and the character that ends it must fit into the buffer of a scanner that may
+    // not grow; by default it grows.
     prio_scan fits(8);
+    fits.grow_tokens(false);
     fits.feed("abcdefg ");
     EXPECT_EQ("2'abcdefg' #1", scan_all(fits));
+    prio_scan grows(8);
+    grows.feed("abcdefghijklmnopq ");
+    EXPECT_EQ("2'abcdefghijklmnopq' #1", scan_all(grows));
 
     EXPECT_EQ("FATAL ERROR: Token buffer overflow in the scanner", fatal_message([] {
                   prio_scan s(8);
+                  s.grow_tokens(false);
                   s.feed("abcdefgh ");
                   s.lex();
               }));
     EXPECT_EQ("FATAL ERROR: Push-back buffer overflow in the scanner", fatal_message([] {
                   cond_scan s(8);
+                  s.grow_tokens(false);
                   s.feed("P");
                   s.lex();
               }));
     EXPECT_EQ("FATAL ERROR: Push-back buffer overflow in the scanner", fatal_message([] {
                   cond_scan s(2);
+                  s.grow_tokens(false);
                   s.unput('a');
                   s.unput('b');
                   s.unput('c');

@@ -117,6 +117,7 @@ int cAttrLexer::LexerInput(char* buf, int max_size) {
             c = '\n';
             dropped_cr_.push_back(handed_);
         }
+        c = line_end(c);
         buf[n++] = static_cast<char>(c);
         ++handed_;
     }
@@ -130,6 +131,8 @@ int cAttrLexer::take_block(char* buf, int max_size) {
     const int got = static_cast<int>(s.rdbuf()->sgetn(buf, max_size));
     read_pos_ += static_cast<unsigned>(got);
     if (!std::memchr(buf, '\r', static_cast<std::size_t>(got))) {
+        if (!ends_.decided() && std::memchr(buf, '\n', static_cast<std::size_t>(got)))
+            ends_.ends_line(false);
         handed_ += static_cast<unsigned long>(got);
         return got;
     }
@@ -150,7 +153,7 @@ int cAttrLexer::take_block(char* buf, int max_size) {
                 dropped_cr_.push_back(handed_);
             }
         }
-        buf[out++] = c;
+        buf[out++] = static_cast<char>(line_end(c));
         ++handed_;
     }
     return out;
@@ -228,6 +231,8 @@ void cAttrLexer::rewind(unsigned pos, unsigned ln, unsigned col) {
     dropped_cr_.clear();
     read_pos_ = pos;
     at_start_ = pos == 0;
+    if (at_start_)
+        ends_ = platform::LineEnds();
     is_->clear();
     is_->seekg(static_cast<std::streamoff>(pos), std::ios_base::beg);
     seekable_ = !is_->fail();

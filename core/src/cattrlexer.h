@@ -14,6 +14,7 @@
 #endif
 
 #include "core/cattrlex.h"
+#include "platform/textfile.h"
 
 class cAttrLexer : public attrFlexLexer {
 public:
@@ -145,5 +146,15 @@ private:
     // Stream position of the next byte to read, or -1 when the stream cannot tell.
     unsigned read_pos_ = 0;
     bool at_start_ = false;
+    // The first line end decides whether a lone CR ends lines (an old Macintosh file) or is
+    // white space; c a character read (a CR LF already an LF): the character handed on.
+    platform::LineEnds ends_;
+    int line_end(int c) {
+        if (c == '\n' && !ends_.decided())
+            ends_.ends_line(false);
+        else if (c == '\r' && ends_.ends_line(true))
+            return '\n';
+        return c;
+    }
     bool seekable_ = false;
 };

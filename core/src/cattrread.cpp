@@ -1289,6 +1289,7 @@ BracketPlaces bracket_places(const char* name) {
     {
         std::string text;
         platform::read_regular_file(name, text);
+        platform::lone_cr_line_ends(text);
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);)
             indent.push_back(std::min(line.find_first_not_of(" \t"), line.size()));

@@ -394,6 +394,34 @@ TEST(AttrFile, NumbersKeepTheirValue) {
     EXPECT_EQ(text, text_of(*back));
 }
 
+// LF, CR LF, a lone CR and a mix read alike: the same object with the same comments, and
+// the same errors on the same lines. A line comment ends at a lone CR too.
+TEST(AttrFile, EveryLineEndReadsAlike) {
+    const std::string good =
+        "// head\n{\n  a= 1; // one\n  b= \"x\";\n  c= [1,\n 2, ];\n  /* block\n  */ d= { e= true; };\n}\n";
+    const std::string want = text_of(*read_ok(good, true));
+    const std::string bad = "{\n  a= 1; // one\n  b= ;\n\n  c= [1 2];\n}\n";
+    const Read bad_want = read_text(bad);
+    EXPECT_NE(bad_want.errors, "");
+    const auto goods = testsupport::line_end_variants(good);
+    const auto bads = testsupport::line_end_variants(bad);
+    for (std::size_t i = 0; i < goods.size(); ++i) {
+        SCOPED_TRACE(goods[i].name);
+        EXPECT_EQ(text_of(*read_ok(goods[i].text, true)), want);
+        EXPECT_EQ(read_text(bads[i].text).errors, bad_want.errors);
+    }
+    // The first line end decides: where it is a lone CR, a line comment ends at one; in a file
+    // of LF lines a lone CR is a blank.
+    EXPECT_EQ(text_of(*read_ok("{ a= 1; // one\rb= 2; }")), text_of(*read_ok("{ a= 1; // one\nb= 2; }")));
+    EXPECT_EQ(text_of(*read_ok("{\n a= 1;\rb= 2; }")), text_of(*read_ok("{\n a= 1; b= 2; }")));
+    EXPECT_EQ(read_text("{\n a= 1;\r b= ; }").errors, read_text("{\n a= 1;  b= ; }").errors);
+    EXPECT_EQ(text_of(*read_ok("{\va=\f1;\t}")), text_of(*read_ok("{ a= 1; }")));
+    // A project file read from its path.
+    testsupport::TempDir dir;
+    EXPECT_EQ(text_of(*read_file_with_comments(dir.write("cr.qlp", "// head\r{\r  a= 1; // one\r  b= 2;\r}\r"))),
+              text_of(*read_file_with_comments(dir.write("lf.qlp", "// head\n{\n  a= 1; // one\n  b= 2;\n}\n"))));
+}
+
 TEST(AttrFile, StringsAndKeysComeBackUnchanged) {
     const char* samples[] = {"abc", "a b", "", "true", "false", "q\"b\\s'",
                              "line\nbreak", "cr\r\nlf", "\xe4\xf6\xfc", "x#", "0x1F", "1"};

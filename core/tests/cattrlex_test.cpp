@@ -113,7 +113,7 @@ TEST(AttrLexer, TokenTable) {
         {"*/", "CHAR42[*] CHAR47[/]"},
         {"x /* a\n b */y", "IDENT[x] COMMENT[ /* a\n b */] IDENT[y]"},
         {"a/* open", "IDENT[a]"},
-        {"\f\v", "CHAR12[\f] CHAR11[\v]"},
+        {"\f\v", "SPACE[\f\v]"},
         {"\xe4x", "CHAR228[\xe4] IDENT[x]"},
         {"\"\xe4\"", "STRING[\"\xe4\"]"},
     };

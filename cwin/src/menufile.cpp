@@ -61,6 +61,7 @@ bool CreateMenuFromFile(cHandlerList* list, const char* path) {
             std::cerr << path << ": " << platform::read_error_text(err) << std::endl;
         return false;
     }
+    platform::lone_cr_line_ends(whole);
     std::istringstream in(whole);
     const bool modules_allowed = in_program_folder(path);
     bool ok = true;

@@ -38,7 +38,7 @@ int hm_scan_base::pop_condition() {
 }
 
 int hm_scan_base::name_token(const char* text, int length) {
-    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t'))
+    while (length > 0 && text[length - 1] != '\n' && gString::is_wsp(text[length - 1]))
         --length;
     drop_value();
     hm_token_value.str = new gString(text, static_cast<unsigned>(length));
@@ -92,7 +92,3 @@ int hm_scan_base::number_value(const char* text) {
     return static_cast<int>(v);
 }
 
-void hm_scan_base::fit(int length, int size) {
-    if (length >= size)
-        throw gExcFatalErr(Baslen::txt_token_overflow, gString());
-}

@@ -1,5 +1,6 @@
 #include "outbase/ssscan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -41,11 +42,9 @@ gString ss_scan_base::context_value(const char* text, int length) {
     value.reserve(static_cast<std::size_t>(length - 2));
     const char* p = text + 1;
     const char* const end = text + length - 1;
-    // Runs between blanks are appended whole.
+    // Runs between white space are appended whole.
     while (p < end) {
-        const char* blank =
-            static_cast<const char*>(std::memchr(p, ' ', static_cast<std::size_t>(end - p)));
-        const char* stop = blank ? blank : end;
+        const char* stop = std::find_if(p, end, gString::is_wsp);
         value.append(p, static_cast<std::size_t>(stop - p));
         p = stop + 1;
     }
@@ -83,7 +82,3 @@ int ss_scan_base::single(char c) {
     return static_cast<unsigned char>(c);
 }
 
-void ss_scan_base::fit(int length, int size) {
-    if (length >= size)
-        throw gExcFatalErr(Baslen::txt_token_overflow, gString());
-}

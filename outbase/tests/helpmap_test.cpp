@@ -160,16 +160,31 @@ TEST(HelpMap, ChecksWithoutCreating) {
 
 TEST(HelpMap, AFileThatFailsDoesNotStopTheOthers) {
     testsupport::TempDir dir;
-    // A quoted text of exactly 1024 characters ends the file.
-    std::string bad = dir.write("bad.hm", "A 1\n\"" + std::string(1022, 'n') + "\"\nC 2\n");
+    const std::string bad = dir.file("folder.hm");
+    std::filesystem::create_directory(bad);
     std::string good = dir.write("good.hm", "B 3\n");
     HlpSettings settings(true, {bad, good}, "", 100);
     gHelpIdNumbering n;
     outtest::LogCapture log;
     n.read_hm_files();
-    // The definition before the failing token waits for its look-ahead and is lost with it.
     EXPECT_EQ("B=3", dump(n.help_ids));
-    EXPECT_EQ("ERROR 1935: Error reading HM file " + bad, log.lines());
+    EXPECT_NE(log.lines().find("ERROR 1935: Error reading HM file " + bad), std::string::npos) << log.lines();
+}
+
+// A quoted text of any length is skipped as a short one is; LF, CR LF, a lone CR and a mix
+// read alike.
+TEST(HelpMap, LongTextsAndEveryLineEndReadAlike) {
+    const std::string text = "A 1\n\"" + std::string(100000, 'n') + "\"\n// c\n#define  C \\\n 2\n/* d\n e */\nD 4\n";
+    for (const auto& v : testsupport::line_end_variants(text)) {
+        SCOPED_TRACE(v.name);
+        testsupport::TempDir dir;
+        HlpSettings settings(true, {dir.write("a.hm", v.text)}, "", 100);
+        gHelpIdNumbering n;
+        outtest::LogCapture log;
+        n.read_hm_files();
+        EXPECT_EQ("A=1 C=2 D=4", dump(n.help_ids));
+        EXPECT_EQ("", log.lines());
+    }
 }
 
 // A help map that is no readable file is an error naming it with the system's reason, as

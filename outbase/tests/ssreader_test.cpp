@@ -67,6 +67,27 @@ TEST(ScriptReader, SampleScript) {
     EXPECT_EQ("  F", replace_all(log.lines(), file, "F"));
 }
 
+// LF, CR LF, a lone CR and a mix read alike: the same entries on the same lines, and the
+// same reports of a fault.
+TEST(ScriptReader, EveryLineEndReadsAlike) {
+    const std::string scripts[] = {
+        testsupport::read_file(std::string(QL_TEST_DATA) + "/sample.qlt"),
+        "; c\n[Unit] PRE=\"a\"\n  \"b\" POST=\"c\"\n\n[Table]\nPC=0\n",
+        "[Unit] PRE=\"a\" POST=\"b\"\n\n[Bad PRE=\"x\"\n",
+    };
+    for (const std::string& script : scripts) {
+        const Result want = read(script);
+        for (const auto& v : testsupport::line_end_variants(script)) {
+            SCOPED_TRACE(v.name);
+            const Result r = read(v.text);
+            EXPECT_EQ(want.ok, r.ok);
+            EXPECT_EQ(want.entries, r.entries);
+            EXPECT_EQ(want.log, r.log);
+        }
+    }
+    EXPECT_EQ(read("[Unit]\fPRE=\"a\"\vPOST=\"b\"\n").entries, read("[Unit] PRE=\"a\" POST=\"b\"\n").entries);
+}
+
 TEST(ScriptReader, MalformedScripts) {
     const std::string head = "  F|";
     const struct {
@@ -124,30 +145,22 @@ TEST(ScriptReader, MalformedScripts) {
     }
 }
 
-TEST(ScriptReader, StringsUpToTheTokenBuffer) {
-    std::string fits = "[Unit] PRE=\"" + std::string(1021, 'x') + "\" POST=\"\"\n";
-    Result r = read(fits);
-    EXPECT_TRUE(r.ok);
-    EXPECT_EQ("  F", r.log);
-    EXPECT_EQ(1021u + 20u, r.entries.size());
-
-    // 1024 characters with the quotes, a context path of 1024 and a comment line of 1024.
-    const std::string too_long[] = {
-        "[Unit] PRE=\"" + std::string(1022, 'x') + "\" POST=\"\"\n",
-        "[" + std::string(1022, 'x') + "] PRE=\"\" POST=\"\"\n",
-        ";" + std::string(1022, 'x') + "\n",
-    };
-    for (const std::string& text : too_long) {
-        testsupport::TempDir dir;
-        std::string file = dir.write("t.qlt", text);
-        RecordingSheet sheet;
-        outtest::LogCapture log;
-        EXPECT_EQ("FATAL ERROR: Error parsing the transformation script: F: Token buffer "
-                  "overflow in the scanner",
-                  replace_all(fatal_text(sheet, file), file, "F"));
-        EXPECT_EQ("  F|ERROR 1917: Error parsing the transformation script: "
-                  "FATAL ERROR: Token buffer overflow in the scanner",
-                  replace_all(log.lines(), file, "F"));
+// Strings, context paths and comment lines are not bounded by the scanner's first buffer.
+TEST(ScriptReader, LongTokensPass) {
+    for (std::size_t n : {1021u, 1022u, 100000u}) {
+        SCOPED_TRACE(n);
+        Result r = read("[Unit] PRE=\"" + std::string(n, 'x') + "\" POST=\"\"\n");
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ("  F", r.log);
+        EXPECT_EQ(n + 20u, r.entries.size());
+        r = read(";" + std::string(n, 'x') + "\n[Unit] PRE=\"a\" POST=\"\"\n");
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ("  F", r.log);
+        EXPECT_EQ(read("\n[Unit] PRE=\"a\" POST=\"\"\n").entries, r.entries);
+        const std::string path = "[" + std::string(n, 'x') + "] PRE=\"\" POST=\"\"\n";
+        r = read(path);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ("  F", r.log);
     }
 }
 

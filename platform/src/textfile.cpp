@@ -216,6 +216,16 @@ FILE* open_text_read(const char* path) {
     return cookie_stream(t, "r", read_text, close_text);
 }
 
+void lone_cr_line_ends(std::string& text) {
+    const std::size_t first = text.find_first_of("\r\n");
+    if (first == std::string::npos || text[first] == '\n' ||
+        (first + 1 < text.size() && text[first + 1] == '\n'))
+        return;
+    for (std::size_t i = first; i < text.size(); ++i)
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))
+            text[i] = '\n';
+}
+
 int read_regular_file(const char* path, std::string& text) {
     text.clear();
     const int fd = open_regular(path);

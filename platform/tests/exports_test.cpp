@@ -130,6 +130,7 @@ const std::map<std::string, Path> exports = {
     {"platform::parse_settings", Path::none},
     {"platform::format_settings", Path::none},
     {"platform::set_read_stop", Path::none},
+    {"platform::lone_cr_line_ends", Path::none},
     {"platform::temp_name_made", Path::none},
     {"platform::forget_temp_name", Path::none},
     {"platform::remove_temp_files_now", Path::none},

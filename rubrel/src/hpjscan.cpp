@@ -18,7 +18,7 @@ gString trimmed(const char* text) {
 int hp_scan_base::section_token(const char* text) {
     gString name;
     for (const char* p = text; *p; ++p)
-        if (*p != ' ')
+        if (!gString::is_wsp(*p))
             name += *p;
     name.toupper();
     hp_token_value.str = new gString(name);

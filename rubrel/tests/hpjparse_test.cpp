@@ -86,14 +86,14 @@ TEST(HpjReader, SectionsKeysAndValues) {
     }
 }
 
-TEST(HpjReader, OverlongTokenIsAFatalError) {
+TEST(HpjReader, LongTokensPass) {
     testsupport::TempDir dir;
-    const std::string path = dir.write("t.hpj", "[O]\nA=" + std::string(2000, 'x') + "\n");
+    const std::string path = dir.write("t.hpj", "[O]\nA=" + std::string(100000, 'x') + "\n");
     hp_parse parser(150);
     gHpjProject project;
     parser.project(&project);
     parser.set_infile(gSrcFile(path));
-    EXPECT_THROW(parser.parse(), gExcFatalErr);
+    EXPECT_EQ(parser.parse(), 0);
 }
 
 }  // namespace

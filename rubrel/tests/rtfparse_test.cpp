@@ -65,18 +65,14 @@ TEST_F(RtfScan, LineOfTokenAfterLineEnd) {
     EXPECT_EQ(lines, (std::vector<int>{1, 1, 2, 4, 4}));
 }
 
-TEST_F(RtfScan, OverlongControlWordIsFatal) {
+TEST_F(RtfScan, LongControlWordPasses) {
     rr_scan s(1024);
-    s.set_infile(gSrcFile(dir.write("t.rtf", "{\\" + std::string(2000, 'a') + "}")));
+    const std::string word = "\\" + std::string(100000, 'a');
+    s.set_infile(gSrcFile(dir.write("t.rtf", "{" + word + "}")));
     s.reset();
     EXPECT_EQ(s.lex(), 257);
-    try {
-        s.lex();
-        FAIL() << "no overflow";
-    } catch (const gExcFatalErr& e) {
-        EXPECT_NE(std::string(e.what()).find("Token buffer overflow in the scanner"),
-                  std::string::npos);
-    }
+    EXPECT_NE(s.lex(), 0);
+    EXPECT_EQ(s.text(), word);
 }
 
 struct Parsed {

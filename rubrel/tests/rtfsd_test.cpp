@@ -197,8 +197,10 @@ TEST_F(StyleDef, DeepMetaNestingOverflowsTheStack) {
     }
 }
 
-TEST_F(StyleDef, OverlongTextIsFatal) {
-    EXPECT_THROW(gRtfSD(std::string(3000, 'a'), "s.qlt", 1), gExcFatalErr);
+TEST_F(StyleDef, LongTextPasses) {
+    const std::string text(100000, 'a');
+    EXPECT_NE(entries(gRtfSD(text, "s.qlt", 1)).find(text), std::string::npos);
+    EXPECT_EQ(reports(), "");
 }
 
 TEST_F(StyleDef, ADefinitionAfterOneCutShortReadsAsOnItsOwn) {
@@ -212,7 +214,9 @@ TEST_F(StyleDef, ADefinitionAfterOneCutShortReadsAsOnItsOwn) {
         fresh_reports = reports();
     }).join();
     log.got.clear();
-    EXPECT_THROW(gRtfSD("$style(\n" + std::string(3000, 'a'), "s.qlt", 1), gExcFatalErr);
+    {
+        gRtfSD cut("$style(\n" + std::string(3000, 'a'), "s.qlt", 1);
+    }
     log.got.clear();
     gRtfSD sd(text, "s.qlt", 7);
     EXPECT_EQ(entries(sd), fresh);

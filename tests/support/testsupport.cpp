@@ -120,3 +120,26 @@ int acl_mask(const std::string& path) {
 }
 
 }  // namespace testsupport
+
+namespace testsupport {
+
+std::vector<LineEndVariant> line_end_variants(const std::string& lf_text) {
+    // A lone CR is no line end in a text whose first line end is an LF: the mixed text has
+    // none.
+    static const char* const mixed[] = {"\n", "\r\n"};
+    std::vector<LineEndVariant> out = {{"lf", lf_text}, {"crlf", ""}, {"cr", ""}, {"mixed", ""}};
+    int line = 0;
+    for (char c : lf_text) {
+        if (c != '\n') {
+            for (std::size_t v = 1; v < out.size(); ++v)
+                out[v].text += c;
+            continue;
+        }
+        out[1].text += "\r\n";
+        out[2].text += '\r';
+        out[3].text += mixed[line++ % 2];
+    }
+    return out;
+}
+
+}  // namespace testsupport

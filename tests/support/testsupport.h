@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -62,6 +63,13 @@ int acl_mask(const std::string& path);
 // limit goes) leaves it in its working folder: the kernel's pattern is a plain file name and
 // the hard limit is not 0.
 bool cores_land_in_working_folder();
+
+// A text of LF line ends written with each kind of line end a reader must take alike: "lf",
+// "crlf", "cr" (a lone CR), and "mixed", whose lines end in turn with LF and CR LF.
+struct LineEndVariant {
+    std::string name, text;
+};
+std::vector<LineEndVariant> line_end_variants(const std::string& lf_text);
 
 // Folder that holds the built libraries and programs: QL_TEST_BIN, else the test binary's.
 std::string bin_dir();

@@ -286,13 +286,10 @@ TEST_F(AtxScan, ModesStack) {
     EXPECT_EQ(0, s.mode());
 }
 
-TEST_F(AtxScan, TooLongATokenIsFatal) {
-    try {
-        scan(std::string(1500, ' ') + "x");
-        FAIL() << "no exception";
-    } catch (const gExcFatalErr& e) {
-        EXPECT_EQ("FATAL ERROR: Token buffer overflow in the scanner", e.msg());
-    }
+TEST_F(AtxScan, LongTokensPass) {
+    const std::string blanks(100000, ' ');
+    EXPECT_EQ(scan(blanks + "x"), scan(" x"));
+    EXPECT_EQ(scan("@e_atxfiles" + blanks + "x"), scan("@e_atxfiles x"));
     // Text of any length passes one character at a time.
     std::string word(5000, 'w');
     std::string tokens = scan(word, 3);

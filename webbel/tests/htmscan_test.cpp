@@ -109,17 +109,14 @@ TEST(HtmScan, ReportsNameTheSourceAndLine) {
     EXPECT_EQ(log.lines(), "/s/htm.qlt(8): WARNING 3008: Undefined HTML tag: foo");
 }
 
-TEST(HtmScan, LongTokensOverflowTheBuffer) {
-    // 1023 characters fit; 1024 are too many for a token of every kind.
-    EXPECT_EQ(tokens(std::string(1023, 'a')).size(), 1023u + 3u);
-    EXPECT_THROW(tokens(std::string(1024, 'a')), gExcFatalErr);
-    EXPECT_THROW(tokens("<b " + std::string(1100, 'a') + ">"), gExcFatalErr);
-    try {
-        tokens(std::string(2000, 'x'));
-        FAIL();
-    } catch (const gExcFatalErr& e) {
-        EXPECT_NE(std::string(e.what()).find("Token buffer overflow in the scanner"),
-                  std::string::npos);
+// A token far longer than the scanner's first buffer reads as a short one does.
+TEST(HtmScan, LongTokensPass) {
+    for (std::size_t n : {1023u, 1024u, 100000u}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(tokens(std::string(n, 'a')), tokens(std::string(n, 'a'), 1 << 20));
+        EXPECT_EQ(tokens(std::string(n, 'a')).size(), n + 3u);
+        EXPECT_EQ(tokens("<b " + std::string(n, 'a') + ">"),
+                  tokens("<b " + std::string(n, 'a') + ">", 1 << 20));
     }
 }
 

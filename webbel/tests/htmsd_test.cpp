@@ -54,11 +54,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"<i>$title</i>", "G[<I >] T[$title] G[</I >]",
                   "/s/htm.qlt(4): ERROR 3005: Undefined meta keyword: $title", true}));
 
-TEST(HtmSD, OverlongTokenLeavesParseAsFatalError) {
+// A text or a tag far longer than the scanner's first buffer reads whole, and the scanner
+// serves the next definition as before.
+TEST(HtmSD, LongTokensPass) {
     gHtmSD sd;
-    EXPECT_THROW(sd.parse(gString(std::string(1500, 'z')), "x", 1), gExcFatalErr);
-    EXPECT_TRUE(sd.empty());
-    // The scanner left behind nothing that spoils the next definition.
+    const std::string text(100000, 'z');
+    EXPECT_TRUE(sd.parse(gString(text), "x", 1));
+    EXPECT_EQ(webtest::dump(sd), "T[" + text + "]");
+    EXPECT_TRUE(sd.parse(gString("<b title=\"" + text + "\">"), "x", 1));
+    EXPECT_NE(webtest::dump(sd).find(text), std::string::npos);
     EXPECT_TRUE(sd.parse("<b>", "x", 1));
     EXPECT_EQ(webtest::dump(sd), "G[<B >]");
 }

@@ -99,6 +99,7 @@ bool gHelpMap::load() {
                   << platform::read_error_text(err) << ")" << std::endl;
         return false;
     }
+    platform::lone_cr_line_ends(text);
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r')

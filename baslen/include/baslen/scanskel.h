@@ -47,8 +47,8 @@ public:
     // Pushes text back so that it is read next in its order; null pushes nothing.
     void unput_string(const char* s);
 
-    // A scanner that reads sources takes tokens of any length up to max_token_size: its
-    // buffer grows as a long line needs. Off, a token longer than the size given at
+    // A scanner takes tokens (and pushed-back text) of any length up to max_token_size: its
+    // buffer grows as a long one needs. Off, a token longer than the size given at
     // construction is a fatal error.
     void grow_tokens(bool on) { grows_ = on; }
     static constexpr int max_token_size = 1 << 26;
@@ -199,7 +199,7 @@ private:
     const BreakStates& line_breaks_ = Tables::line_break_states;
     const BreakStates& nul_breaks_ = Tables::nul_break_states;
     const SoleRules& sole_ = Tables::sole_rules;
-    bool grows_ = false;
+    bool grows_ = true;
 };
 
 template <class Derived, class Base, class Tables>
@@ -664,7 +664,7 @@ template <class Derived, class Base, class Tables>
 void gScanSkel<Derived, Base, Tables>::unput(char c) {
     flush_echo();
     sync_input();
-    if (seen_ - buf >= buf_size) overflow(Baslen::txt_pushback_overflow);
+    if (seen_ - buf >= buf_size && !grow()) overflow(Baslen::txt_pushback_overflow);
     // The token moves down into the reserve before the input: the character goes after it.
     buf[leng] = hold_char;
     std::memmove(buf - 1, buf, static_cast<std::size_t>(leng));

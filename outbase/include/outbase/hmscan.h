@@ -26,8 +26,6 @@ protected:
     // The remembered condition; the first one when none is left.
     int pop_condition();
 
-    // A token that fills the whole buffer is too long, also when it ends right there.
-    static void fit(int length, int size);
     int name_token(const char* text, int length);
     int number_token(const char* text);
     int url_token(const char* text);

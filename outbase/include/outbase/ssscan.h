@@ -20,8 +20,6 @@ protected:
     static gString context_value(const char* text, int length);
     // Value of a quoted string: the text inside, each backslash-quote pair a quote.
     static gString string_value(const char* text, int length);
-    // A token that fills the whole buffer is too long, also when it ends right there.
-    static void fit(int length, int size);
     // A single character; a zero byte ends the input.
     static int single(char c);
 

@@ -47,6 +47,11 @@ private:
 // telling why.
 FILE* open_text_read(const char* path);
 
+// The line-end rule for a text read whole: where its first line end is a lone CR, every lone
+// CR becomes an LF, byte for byte, so that positions keep; elsewhere the text is left as it
+// is (a lone CR there is text, which each reader takes as white space).
+void lone_cr_line_ends(std::string& text);
+
 // The whole of path, opened as open_regular_read does, into text: 0, or the errno of what
 // failed (ECANCELED when the read stop was set meanwhile).
 int read_regular_file(const char* path, std::string& text);

@@ -534,6 +534,39 @@ TEST(MachineFaults, LongSourceLinesAreRead) {
     EXPECT_EQ(count(atc, "Twice."), 1) << atc;
 }
 
+// Names and texts a hundred times longer than the scanners' first buffer (a function's name,
+// a definition of many words, a word of its own) pass through the master into every output.
+TEST(MachineFaults, LongNamesAndTextsReachEveryOutput) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    const std::string name = "f" + std::string(110000, 'x');
+    const std::string pas_name = "P" + std::string(110000, 'y');
+    std::string words;
+    for (int i = 0; i < 35000; ++i)
+        words += " w" + std::to_string(i);
+    const std::string word(110000, 'z');
+    dir.write("shapes/src/long.h", "/* @function " + name + "\n   Counts @dfn{" + words + "} " + word +
+                                       ".\n*/\nint " + name + "(int x);\n");
+    dir.write("shapes/src/long.pas", "unit long;\ninterface\n(* @function " + pas_name +
+                                         "\n   Halves. *)\nfunction " + pas_name +
+                                         "(x: Integer): Integer;\nimplementation\nend.\n");
+    QlRun run(dir);
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm", "rtf", "hlp"}), 1) << run.log.substr(0, 4000);
+    EXPECT_EQ(wholerun::error_lines(run.log), "");
+    EXPECT_EQ(count(run.log, "Token buffer overflow"), 0);
+    const std::string out = proj + "/out/";
+    const std::string outputs[] = {testsupport::read_file(out + "manual.atc"),
+                                   wholerun::folder_text(out + "htm", ".htm"),
+                                   testsupport::read_file(out + "rtf/manual.rtf"),
+                                   testsupport::read_file(out + "hlp/manual.rtf")};
+    for (const std::string& text : outputs) {
+        EXPECT_NE(text.find(name), std::string::npos);
+        EXPECT_NE(text.find(pas_name), std::string::npos);
+        EXPECT_NE(text.find("w34999"), std::string::npos);
+        EXPECT_NE(text.find(word), std::string::npos);
+    }
+}
+
 // A script line far longer than the scanners' first buffer, in a comment and in text, is read
 // whole as well.
 TEST(MachineFaults, LongScriptLinesAreRead) {

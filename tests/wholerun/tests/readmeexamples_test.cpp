@@ -272,6 +272,14 @@ const Example examples[] = {
      "unit a;\ninterface\ntype\n  TR = record\n    A: Integer deprecated;\n  end;\n{{after}}"
      "implementation\nend.\n",
      0, {in_master("A: Integer deprecated;"), not_in_master("deprecated}"), in_master(pas_read), not_in_log("ERROR")}},
+    // The bodies of class methods and of a record's operators are read as other routines'.
+    {"PascalClassMethodBodies", "a.pas",
+     "unit a;\ninterface\ntype\n  TShape = class\n    class function Count: Integer;\n  end;\n"
+     "  TVec = record\n    class operator Add(const A, B: TVec): TVec;\n  end;\n{{after}}"
+     "implementation\nclass function TShape.Count: Integer;\nbegin\n  Result := 0;\nend;\n"
+     "class operator TVec.Add(const A, B: TVec): TVec;\nbegin\nend;\n"
+     "class constructor TShape.Create;\nbegin\nend;\nend.\n",
+     0, {in_master(pas_read), not_in_log("ERROR")}},
     {"PascalGenerics", "a.pas",
      "unit a;\ninterface\ntype\n  TList<T> = class\n  end;\n{{after}}implementation\nend.\n", 1,
      {in_log("a.pas(4): ERROR 11"), not_in_master(pas_read)}},
@@ -307,11 +315,6 @@ const Example examples[] = {
      "unit a;\ninterface\ntype\n  TC = class\n  type\n    TInner = Integer;\n  end;\n{{after}}"
      "implementation\nend.\n",
      1, {in_log("a.pas(5): ERROR 11"), not_in_master(pas_read)}},
-    {"PascalClassFunctionBody", "a.pas",
-     "unit a;\ninterface\ntype\n  TShape = class\n    class function Count: Integer;\n  end;\n"
-     "implementation\nclass function TShape.Count: Integer;\nbegin\n  Result := 0;\nend;\n"
-     "procedure Later;\nbegin\nend;\nend.\n",
-     1, {in_log("a.pas(8): ERROR 11"), not_in_master("@hdline{a.Later}")}},
     {"PascalInterfaceList", "a.pas",
      "unit a;\ninterface\ntype\n  TShape = class(TInterfacedObject, IShape)\n  end;\n{{after}}"
      "implementation\nend.\n",
