@@ -424,7 +424,12 @@ void pas_parse_base::record_type(const gString& name, int at_line, const gString
             current_visibility = op.visibility;
             gStrList parts;
             parts << name << op.name;
-            record_code_elem(make_elem(elem_parts(parts, false), op.line, gCodeElem::k_method, op.text));
+            parts = elem_parts(parts, false);
+            // Its body in the implementation part is this operator's, no element of its own.
+            gString key = parts.make_string(".");
+            key.tolower();
+            declared_.emplace(key, op.visibility);
+            record_code_elem(make_elem(std::move(parts), op.line, gCodeElem::k_method, op.text));
             current_visibility = outside;
         }
     record_ops_.clear();

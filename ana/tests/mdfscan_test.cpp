@@ -192,6 +192,23 @@ TEST_F(ScriptScan, EveryLineEndReadsAlike) {
     EXPECT_EQ(capture.got, "");
 }
 
+// In a script of LF lines a lone CR is a blank: between commands, after a parameter list or
+// a text, and in a text.
+TEST_F(ScriptScan, LoneCarriageReturnIsABlank) {
+    const struct {
+        const char* with_cr;
+        const char* with_blank;
+    } cases[] = {
+        {"@document\n@outunit<Intro>\r@outfilter\n", "@document\n@outunit<Intro> @outfilter\n"},
+        {"@bdef_secttpl<S>\n@hdline{Head}\r@edef\r@document\n", "@bdef_secttpl<S>\n@hdline{Head} @edef @document\n"},
+        {"@document\n@section\r{Over\rview}\n", "@document\n@section {Over view}\n"},
+        {"@document\n@filter<\rkind==class,\rx>\r@outfilter\n", "@document\n@filter< kind==class, x> @outfilter\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scan(c.with_cr), scan(c.with_blank)) << c.with_blank;
+    EXPECT_EQ(capture.got, "");
+}
+
 // A token is not bounded by the scanner's first buffer.
 TEST_F(ScriptScan, LongTokensPass) {
     const std::string words(100000, 'x');

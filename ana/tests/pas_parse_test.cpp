@@ -704,8 +704,8 @@ TEST_F(PasParse, RecordOperators) {
 }
 
 // The bodies of class methods and of a record's operators in an implementation part or a
-// program are read as other routines are: each an element named by its type, the unit's own
-// declarations kept.
+// program are read as other routines are: each an element named by its type (the body of one
+// declared in the type is that declaration's), the unit's own declarations kept.
 TEST_F(PasParse, ClassMethodBodies) {
     EXPECT_EQ(parse(unit("\ntype TR = record\n  X: Integer;\n  class operator Add(const A, B: TR): TR;\nend;\n"
                          "TFoo = class\n  class function Make: TFoo;\nend;\n",
@@ -722,7 +722,7 @@ TEST_F(PasParse, ClassMethodBodies) {
     for (const char* want :
          {"1 256 U undefined i b unit U", "4 8 U.TR.Add public i b class operator Add(const A, B: TR): TR;",
           "7 8 U.TFoo.Make public i b class function Make: TFoo;",
-          "10 8 U.TR.Add undefined - b class operator TR.Add(const A: TR; const B: TR): TR;",
+          "10 8 U.TR.Add public - b class operator TR.Add(const A: TR; const B: TR): TR; (declared)",
           "12 8 U.TR.Implicit undefined - b class operator TR.Implicit(const A: TR): string;",
           "14 8 U.TFoo.Make public - b class function TFoo.Make: TFoo; (declared)",
           "16 8 U.TFoo.Run undefined - b class procedure TFoo.Run;",

@@ -187,6 +187,18 @@ TEST(HelpMap, LongTextsAndEveryLineEndReadAlike) {
     }
 }
 
+// In a help map of LF lines a lone CR is a blank: after a name or a number, and before a
+// comment.
+TEST(HelpMap, LoneCarriageReturnIsABlank) {
+    testsupport::TempDir dir;
+    HlpSettings settings(true, {dir.write("a.hm", "A 1\n#define\rB\r2\r// b\nC\r3\r/* c */\nD 4\r\n")}, "", 100);
+    gHelpIdNumbering n;
+    outtest::LogCapture log;
+    n.read_hm_files();
+    EXPECT_EQ("A=1 B=2 C=3 D=4", dump(n.help_ids));
+    EXPECT_EQ("", log.lines());
+}
+
 // A help map that is no readable file is an error naming it with the system's reason, as
 // for every other input; one that is not there is made by the run and gives none.
 TEST(HelpMap, MapsThatCannotBeReadAreErrorsWithTheReason) {

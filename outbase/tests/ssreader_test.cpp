@@ -86,6 +86,12 @@ TEST(ScriptReader, EveryLineEndReadsAlike) {
         }
     }
     EXPECT_EQ(read("[Unit]\fPRE=\"a\"\vPOST=\"b\"\n").entries, read("[Unit] PRE=\"a\" POST=\"b\"\n").entries);
+    // In a script of LF lines a lone CR is a blank, also inside a context path.
+    const Result blanks = read("; c\n[Unit] PRE=\"a\" POST=\"b\"\n[ Unit ] PC=1\n");
+    const Result crs = read("; c\n[Unit]\rPRE\r=\r\"a\"\rPOST=\"b\"\r\n[\rUnit\r]\rPC=1\n");
+    EXPECT_TRUE(crs.ok) << crs.log;
+    EXPECT_EQ(crs.entries, blanks.entries);
+    EXPECT_EQ(crs.log, blanks.log);
 }
 
 TEST(ScriptReader, MalformedScripts) {

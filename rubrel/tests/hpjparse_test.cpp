@@ -76,6 +76,8 @@ TEST(HpjReader, SectionsKeysAndValues) {
         {"A=1\n[O]\n", 1, "", "(1): ERROR 11: Syntax error with token: #258 \"A\""},
         {"[O]\nA=1\n[P]\nB\nK=\n", 0, "[O]{A|=1}[P]{B|;K|=}", ""},
         {"[O]\nA=1\n[P]\nK=1\nL=2\n", 0, "[O]{A|=1}[P]{K|=1;L|=2}", ""},
+        // In a file of LF lines a lone CR is a blank.
+        {"[O]\nA=1\r\n\r[\rP\r]\nK\r=1\r\r\n", 0, "[O]{A|=1}[P]{K|=1}", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);

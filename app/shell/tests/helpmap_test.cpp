@@ -51,6 +51,21 @@ TEST(HelpMap, ReadsIdsAndReferencesOfTheMapFile) {
     EXPECT_EQ(hm.default_page(), base + "/index.htm");
 }
 
+// A map of lone-CR lines reads as lines; in one of LF lines a lone CR is a blank.
+TEST(HelpMap, LoneCarriageReturns) {
+    testsupport::TempDir dir;
+    gHelpMap cr(dir.write("cr.map", "10 \"a.htm\"\r11 \"b.htm\"\r"));
+    gHelpMap lf(dir.write("lf.map", "10 \"a.htm\"\n11\r\"b.htm\"\r\n"));
+    const std::string base = "file://" + dir.path();
+    for (gHelpMap* hm : {&cr, &lf}) {
+        std::string address;
+        EXPECT_TRUE(hm->find(10, address));
+        EXPECT_EQ(address, base + "/a.htm");
+        EXPECT_TRUE(hm->find(11, address));
+        EXPECT_EQ(address, base + "/b.htm");
+    }
+}
+
 TEST(HelpMap, MissingFileIsReportedAtEveryRequest) {
     gHelpMap hm("/nonexistent/doc/htm/quilbo.map");
     std::string address;
