@@ -354,6 +354,8 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
     body_closed_line_ = 0;
     // In a class such a call may be a constructor of a class named in capitals.
     if (!definition && !in_class() && cpp_macro_statement(decl)) {
+        // No element, but its line's comments before and after it are its own.
+        no_element_.get(infile().opath()).set(at_line, 2);
         template_prefix_.clear();
         place_unnamed_members(decl, false, false);
         return gString();
@@ -373,6 +375,7 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
         gString text = cpp_decl_text(decl);
         text.wsp_norm();
         Msg::log(Msg::error, Ana::msg_decl_not_read, text, gLoc(infile(), at_line).make_string());
+        no_element_.get(infile().opath()).set(at_line, 2);
         template_prefix_.clear();
         return in_class() ? text : gString();
     }

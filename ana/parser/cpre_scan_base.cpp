@@ -37,6 +37,7 @@ void cpre_scan_base::reset() {
     gPreScanBase::reset();
     block_by_opener = false;
     block_trailing = false;
+    block_after_code = false;
     opener_left = 0;
     in_comment = false;
     skip_depth = 0;
@@ -74,6 +75,10 @@ void cpre_scan_base::note_trailing_doc_comment(bool only_line) {
     g_trailing_doc_lines.add(gLoc(infile(), line()), 1);
     if (!only_line && g_trailing_doc_comments.empty())
         g_trailing_doc_comments.push_back(gLoc(infile(), line()));
+}
+
+void cpre_scan_base::note_leading_doc_comment() {
+    g_leading_doc_lines.add(gLoc(infile(), line()), 1);
 }
 
 std::size_t cpre_scan_base::write_frame_start() {

@@ -1,6 +1,7 @@
 // State and helpers of the C/C++ source preprocessor cpre_scan, generated from cpre_l.l.
 #pragma once
 
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,14 @@ protected:
     bool in_comment;     // inside a comment (not after its end)
     bool block_by_opener = false;  // the comment block was opened by "/**" or "///" as a unit
     bool block_trailing = false;   // ... by a comment after its element ("/**<")
+    bool block_after_code = false; // ... by a plain comment after code on its line
+    // A comment in a form that documents the element after it ("/*!", "//!", "/**" and "///"
+    // where they open no unit) begins at the current line (g_leading_doc_lines).
+    void note_leading_doc_comment();
+    // The comment that continues the block is on a later line than a block after code.
+    bool next_line_after_code(const char* matched, int length) const {
+        return block_after_code && std::memchr(matched, '\n', static_cast<std::size_t>(length)) != nullptr;
+    }
     int macro_action;    // action of the parameterized macro whose arguments are read
     int skip_depth = 0;  // conditionals opened inside the branch being removed
     int skip_line = 0;   // where the conditional whose branch is being removed began; 0: none

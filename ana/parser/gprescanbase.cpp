@@ -72,6 +72,12 @@ bool is_word_char(char c) {
 
 }  // namespace
 
+bool gPreScanBase::line_holds_code() {
+    // The tokens echoed before this one are written first.
+    ECHO("");
+    return line_tail_.find_first_not_of(" \t\r\f\v") != std::string::npos;
+}
+
 bool gPreScanBase::ends_operator_head() {
     // The tokens echoed before this one are written first.
     ECHO("");

@@ -120,6 +120,8 @@ protected:
         return prev == '\n' || ((prev == ' ' || prev == '\t') && !ends_operator_head());
     }
     bool is_line_char(char c) const { return line_chars.contains(c); }
+    // The output's current line holds more than blanks: a comment that opens now follows code.
+    bool line_holds_code();
     // Reads a text setting of "ana" into set unless it is missing or not convertible.
     static void read_string_option(const char* key, gPreCharSet& set);
 

@@ -52,6 +52,10 @@ extern gGlobalList<gLoc> g_trailing_doc_comments;
 // Every comment in a form that documents its element after it ("/**<", "///<", "/*!<"), by
 // file and first line.
 extern gFileObjTable<int> g_trailing_doc_lines;
+// Every plain comment in a form that documents the element after it ("/*!", "//!", and "/**"
+// or "///" where they open no unit), by file and first line: after an element on its line it
+// may still be the next element's.
+extern gFileObjTable<int> g_leading_doc_lines;
 // The lines of the C/C++ declarations that are no code element per file, but a comment before
 // them is theirs: enumerators (1), declarations that declare none, "struct X;" (2), and the
 // opening lines of linkage blocks, "extern "C" {" (3).

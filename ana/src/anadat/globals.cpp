@@ -37,6 +37,7 @@ gGlobalList<cRef<gCodeElem>> g_left_out_elems;
 gGlobalList<gLoc> g_trailing_doc_comments;
 gFileObjTable<int> g_no_element_lines;
 gFileObjTable<int> g_trailing_doc_lines;
+gFileObjTable<int> g_leading_doc_lines;
 gFileObjTable<int> g_enum_body_comments;
 gGlobalList<gLoc> g_enumerator_doc_comments;
 gGlobalList<gLoc> g_forward_declarations;

@@ -194,6 +194,7 @@ public:
         for (int i = 0; i < 8 && opt_.prio[i] > 0; ++i) {
             if (opt_.order[i] >= 1 && opt_.order[i] <= 8 && opt_.prio[i] > top_prio_)
                 top_prio_ = opt_.prio[i];
+            after_ranked_ = after_ranked_ || opt_.order[i] == comment_after;
         }
     }
 
@@ -214,6 +215,25 @@ public:
             return true;
         cRef<gUnitList> list;
         return gUnitNames.find(e.qualified_name(), list) && list && !list->empty();
+    }
+
+    // A comment after its element on the line it ends on that no element took, for a text
+    // that ranks higher documents the element: said at the comment, naming the element, where
+    // such comments are read. It is no later element's either (comment_of).
+    void report_comments_after_not_taken() {
+        if (!after_ranked_)
+            return;
+        std::unordered_set<const gCmt*> said;
+        stagework::for_each_object(g_code_elems, [&](const cRef<gCodeElem>& elem) {
+            if (!elem)
+                return;
+            const gCmt* after = comment_of(*elem, false);
+            if (after && !after->match() &&
+                !on_line(leading_forms_, elem->loc().file().opath(), after->loc().line()) &&
+                said.insert(after).second)
+                Msg::log(Msg::warning, Ana::msg_trailing_not_taken, elem->qualified_name(),
+                         after->loc().make_string());
+        });
     }
 
     // A plain comment right before an element that took the one after it, where the
@@ -376,6 +396,14 @@ private:
         const int from = it->first;
         if (before && from < elem.comments_from())
             return nullptr;
+        // A comment on the line an element ends on is that element's, taken or told (437),
+        // never the next one's: one in the form of a comment after its element always, a plain
+        // one where such comments are read. One in the form of a comment before its element
+        // may still be the next one's.
+        if (before && element_ends_at(path, from) &&
+            (on_line(trailing_forms_, path, from) ||
+             (after_ranked_ && !on_line(leading_forms_, path, from))))
+            return nullptr;
         if (enum_comments_.lines(path)) {
             auto in_enum = enum_comments_.lower_bound(from);
             if (in_enum != enum_comments_.end() && in_enum->first == from &&
@@ -418,6 +446,24 @@ private:
                (!exclusive && ends_between(path, at, from)) ||
                (exclusive && from < at && no_element_.lines(path) &&
                 no_element_.any_between(from, at, false));
+    }
+
+    static bool on_line(LineFinger<int>& lines, const gString& path, int line) {
+        if (!lines.lines(path))
+            return false;
+        auto it = lines.lower_bound(line);
+        return it != lines.end() && it->first == line;
+    }
+
+    // An element ends on line: one on that line alone, or one that began before it.
+    bool element_ends_at(const gString& path, int line) {
+        if (elems_.lines(path)) {
+            auto it = elems_.lower_bound(line);
+            if (it != elems_.end() && it->first == line && it->second &&
+                it->second->end_line() == line)
+                return true;
+        }
+        return ends_between(path, line - 1, line);
     }
 
     // An element that stands at an earlier line and ends after line `at`, up to `to`: a
@@ -584,6 +630,7 @@ private:
 
     const AllocOptions& opt_;
     int top_prio_ = 0;
+    bool after_ranked_ = false;  // the placement of a comment after its element is tried
     // The qualified name of the element being associated.
     gString qname_;
     std::string name_;
@@ -610,6 +657,8 @@ private:
     LineFinger<cRef<gCodeElem>> elems_{g_code_elems};
     LineFinger<int> no_element_{g_no_element_lines};
     LineFinger<int> enum_comments_{g_enum_body_comments};
+    LineFinger<int> trailing_forms_{g_trailing_doc_lines};
+    LineFinger<int> leading_forms_{g_leading_doc_lines};
     std::unordered_map<std::string, std::vector<int>> ends_;  // per file, see ends_between
 };
 
@@ -681,37 +730,6 @@ void report_forward_comments(const AllocOptions& options) {
     }
 }
 
-// A comment after its element in the form that documents it ("/**<") that the element did not
-// take, for a text that ranks higher documents it (a "/**" unit before it): said at the
-// comment, naming the element, where such comments are read.
-void report_trailing_not_taken(const AllocOptions& options) {
-    if (g_trailing_doc_lines.size() == 0)
-        return;
-    const bool ranked = comment_after_ranked(options);
-    if (!ranked)
-        return;
-    for (auto f = g_trailing_doc_lines.begin(); f != g_trailing_doc_lines.end(); ++f) {
-        const gString& path = f->key;
-        const cRef<gLineObjMap<cRef<gCmt>>> comments = g_comments.file_map(path);
-        const cRef<gLineObjMap<cRef<gCodeElem>>> elems = g_code_elems.file_map(path);
-        if (!comments || !elems)
-            continue;
-        const cRef<gLineObjMap<int>> in_enums = g_enum_body_comments.file_map(path);
-        for (const auto& [line, unused] : *f->value) {
-            cRef<gCmt> comment;
-            cRef<gCodeElem> elem;
-            if (!comments->lookup(line, comment) || !comment || comment->match() ||
-                !elems->lookup(line, elem) || !elem || elem->end_line() != line)
-                continue;
-            int enum_ordinal = 0;
-            if (in_enums && in_enums->lookup(line, enum_ordinal) && enum_ordinal > comment->ordinal())
-                continue;
-            Msg::log(Msg::warning, Ana::msg_trailing_not_taken, elem->qualified_name(),
-                     comment->loc().make_string());
-        }
-    }
-}
-
 }  // namespace
 
 void associate_units() {
@@ -729,7 +747,7 @@ void associate_units() {
     report_trailing_comments(options);
     report_enumerator_comments(options);
     report_forward_comments(options);
-    report_trailing_not_taken(options);
+    assoc.report_comments_after_not_taken();
     assoc.report_comments_before_not_taken();
     if (g_left_out_elems.empty())
         return;

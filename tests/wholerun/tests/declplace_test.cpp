@@ -912,3 +912,120 @@ TEST(DeclPlace, AttributesAssertionsAndMacroTypesKeepEachCommentWithItsElement) 
             EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
     }
 }
+
+namespace {
+
+// A comment form: how a comment opens and closes.
+struct CommentForm {
+    const char* open;
+    const char* close;
+    bool trailing;  // the form of a comment after its element ("/**<")
+};
+
+const CommentForm after_forms[] = {
+    {"// ", "", false},        {"/* ", " */", false},    {"//!< ", "", true},
+    {"/**< ", " */", true},    {"///< ", "", true},      {"/*!< ", " */", true},
+};
+
+std::string with_comments(const std::string& fixture, const CommentForm& f) {
+    std::string out;
+    for (char c : fixture) {
+        if (c == '<')
+            out += f.open;
+        else if (c == '>')
+            out += f.close;
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+// A comment after an element on its line is that element's: where a unit before the element
+// wins, it is told at its line (WARNING 437) and never the text of the element after it, for
+// every kind of element and every form of such a comment; an element without a unit takes it.
+TEST(DeclPlace, CommentAfterAnElementIsNeverTheNextElements) {
+    const std::string fixture =
+        "/** Doc g. */\nint g(void); <Own g.>\nint h(void);\n"
+        "/** Doc v. */\nint v; <Own v.>\nint w;\n"
+        "struct S {\n    /** Doc a. */\n    int a; <Own a.>\n    int b;\n};\n"
+        "class K {\npublic:\n    /** Doc m. */\n    void m(); <Own m.>\n    void n();\n};\n"
+        "int z; <Zed.>\nint after_z;\n";
+    for (const CommentForm& f : after_forms) {
+        for (const bool ranked : {true, false}) {
+            SCOPED_TRACE(std::string(f.open) + (ranked ? " ranked" : " not ranked"));
+            // Unranked, a plain comment is the next element's (the placement of one before it).
+            if (!ranked && !f.trailing)
+                continue;
+            testsupport::TempDir dir;
+            const Analysis r = analyse(dir, {{"t.h", with_comments(fixture, f)}}, false, true, true,
+                                       ranked, false, ranked ? wholerun::QlpEdits{} : comment_before_ranked);
+            EXPECT_EQ(r.status, 0) << r.log;
+            for (const char* text : {"Own g.", "Own v.", "Own a.", "Own m."})
+                EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
+            expect_own_texts(r.atc, {{"g", "Doc g."}, {"v", "Doc v."}, {"S::a", "Doc a."}, {"K::m", "Doc m."}});
+            if (ranked)
+                expect_own_texts(r.atc, {{"z", "Zed."}});
+            else
+                EXPECT_EQ(count(r.atc, "Zed."), 0) << r.atc;
+            const std::string at = r.src + "/t.h(";
+            const std::string told = "): WARNING 437: The comment after this element is not its text, "
+                                     "which another comment gives: ";
+            EXPECT_EQ(count(r.log, "WARNING 437"), ranked ? 4 : 0) << r.log;
+            if (ranked) {
+                for (const auto& [line, name] : {std::pair{"2", "g"}, {"5", "v"}, {"9", "S::a"}, {"15", "K::m"}})
+                    EXPECT_EQ(count(r.log, at + line + told + name), 1) << name << r.log;
+            }
+        }
+    }
+}
+
+// A plain comment after an element on its line and one on the next line stay apart: the
+// first is that element's, the second stands before the next element (both placements of a
+// plain comment ranked).
+TEST(DeclPlace, PlainCommentAfterAnElementLeavesTheNextLinesCommentAlone) {
+    const std::string fixture =
+        "struct P {\n    int a; <Alpha.>\n    <Beta.>\n    int b;\n};\n"
+        "int x; <Gamma.>\n<Delta.>\nint y;\n"
+        "class Q {\npublic:\n    void f(); <Eps.>\n    <Zeta.>\n    void g();\n};\n";
+    for (const CommentForm& f : {CommentForm{"// ", "", false}, CommentForm{"/* ", " */", false}}) {
+        SCOPED_TRACE(f.open);
+        std::string src = with_comments(fixture, f);
+        // A block comment after code that goes on to later lines is one comment still.
+        src += f.close[0] == 0 ? "int m; // Eta.\n// Theta.\nint n;\n"
+                               : "int m; /* Eta\n   more. */\n/* Theta. */\nint n;\n";
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"p.h", src}}, false, true, true, true, false,
+                                   {{"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}});
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_own_texts(r.atc, {{"P::a", "Alpha."}, {"P::b", "Beta."}, {"x", "Gamma."}, {"y", "Delta."},
+                                 {"Q::f", "Eps."}, {"Q::g", "Zeta."}, {"m", "Eta"}, {"n", "Theta."}});
+        EXPECT_EQ(count(r.log, "WARNING 437"), 0) << r.log;
+    }
+}
+
+// A macro statement and a declaration not read are no element, but the comments on their line
+// and before them are theirs: none is the text of the element after them.
+TEST(DeclPlace, CommentOfAMacroStatementStaysOnItsLine) {
+    const std::string src =
+        "DECLARE_HANDLE(H3); /**< Handle three. */\nint after3(void);\n"
+        "/** Doc four. */ DECLARE_HANDLE(H4);\nint after4(void);\n"
+        "/** Doc five. */\nDECLARE_HANDLE(H5);\nint after5(void);\n"
+        "int *p MACRO; /**< Pee. */\nint after6(void);\n"
+        "/** Doc seven. */\nint *q MACRO;\nint after7(void);\n";
+    for (const bool ranked : {true, false}) {
+        SCOPED_TRACE(ranked ? "ranked" : "not ranked");
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"m.h", src}}, false, true, true, ranked);
+        EXPECT_EQ(r.status, 1) << r.log;
+        for (const char* name : {"after3", "after4", "after5", "after6", "after7"}) {
+            const std::string part = class_part(r.atc, name, {"after3", "after4", "after5", "after6", "after7"});
+            EXPECT_NE(part, "") << name << r.atc;
+            for (const char* text : {"Handle three.", "Doc four.", "Doc five.", "Pee.", "Doc seven."})
+                EXPECT_EQ(count(part, text), 0) << name << ": " << text << "\n" << part;
+        }
+        for (const char* line : {"3", "5", "10"})
+            EXPECT_EQ(count(r.log, r.src + "/m.h(" + line + "): WARNING 430"), 1) << line << r.log;
+    }
+}
