@@ -113,6 +113,9 @@ std::string norm(std::string s) {
 %token <str> SPACESHIP 340
 // "static_assert" and "_Static_assert": a declaration that declares nothing.
 %token <str> STATIC_ASSERT 341
+// The "{" of a definition in the old style of C, after its parameter declarations
+// ("int f(a) int a; { ... }"): the scanner gives it only right after such a declaration.
+%token <str> OLD_STYLE_BODY 342
 %token <str> '!' '%' '&' '(' ')' '*' '+' ',' '-' '/' ':' ';' '<' '=' '>' '[' ']' '^'
 %token <str> '{' '|' '}' '~'
 // After a conversion type, a type specifier ends the pointer operators.
@@ -128,7 +131,7 @@ std::string norm(std::string s) {
 %type <str> enumerator elaborated_type_specifier elaborated_class elaborated_enum function_definition function_try_block try_body_mark handler_seq
 %type <str> handler handler_mark template_declaration template_head export_opt explicit_specialization explicit_instantiation namespace_definition
 %type <str> linkage_block namespace_alias_definition using_declaration using_directive asm_definition
-%type <str> static_assertion static_assert_args
+%type <str> static_assertion static_assert_args old_style_body
 %type <decl> decl_elements_opt decl_elements
 %type <elem> decl_element storage_class_specifier function_specifier
 %type <dcl> init_declarator declarator direct_declarator declarator_id
@@ -154,7 +157,8 @@ declaration_seq
     ;
 declaration : block_declaration [152] | namespace_definition [153] | linkage_block [154]
     | function_definition [155] | template_declaration [156] | explicit_instantiation [157]
-    | explicit_specialization [158] ;
+    | explicit_specialization [158] | old_style_body [230] ;
+old_style_body : OLD_STYLE_BODY [231] { own($1); old_style_body(); $$ = str(""); } ;
 block_declaration
     : DECL_MACRO ';' [149] { auto m = own($1); own($2); $$ = str(txt(m.get()) + ";\n"); }
     | simple_declaration [159] | asm_definition [160] | static_assertion [226]
@@ -249,10 +253,14 @@ direct_declarator
               t += " " + txt(e.get());
           d->text_ref() += t;
           d->set_function(true);
+          std::string list = txt(p.get());
+          if (!list.empty() && list.back() == ')')
+              list.pop_back();
+          d->set_parameters(gString(list), parameters_line_);
           $$ = hand(d);
       }
     | declarator_id [174] ;
-param_list_mark : [101] { $$ = str(norm(skip_balanced('(', ')'))); } ;
+param_list_mark : [101] { $$ = str(norm(skip_balanced('(', ')'))); parameters_line_ = line(); } ;
 exception_spec_opt
     : [15] { $$ = str(""); }
     | THROW paren_open [90] { own($1); own($2); std::string t = norm(skip_balanced('(', ')')); $$ = str("throw (" + t); }

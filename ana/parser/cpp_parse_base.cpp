@@ -1,5 +1,6 @@
 #include "cpp_parse_base.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "ana/anaglobals.h"
@@ -75,6 +76,8 @@ void cpp_parse_base::reset() {
     elaborated_.clear();
     forward_.clear();
     forward_line_ = 0;
+    parameters_line_ = 0;
+    old_style_names_.clear();
     no_element_.forget();
 }
 
@@ -259,8 +262,10 @@ gString cpp_parse_base::skip_balanced(char open, char close, bool keep_text) {
     gString result;
     std::string* sink = keep_text ? &result : nullptr;
     TextCollection collection(scanner(), sink);
-    // Braces skipped whole are a body, whose comments are its own.
-    InBody in_body(scanner(), open == '{');
+    // Braces skipped whole are a body, whose comments are its own; a comment inside a
+    // parameter list, a template argument list or a bound is inside its declaration, and no
+    // element's either.
+    InBody in_body(scanner(), true);
     const int started = line();
     int depth = 1;
     int parens = 0;  // in a template argument list, where ">>" inside parentheses is a shift
@@ -352,6 +357,13 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
     unnamed_enum_line_ = 0;
     const int body_line = body_closed_line_;
     body_closed_line_ = 0;
+    if (!definition && !in_class() && template_prefix_.empty()) {
+        if (!old_style_names_.empty() && old_style_parameters(decl, at_line))
+            return gString();
+        end_old_style();
+        if (old_style_head(decl, at_line))
+            return gString();
+    }
     // In a class such a call may be a constructor of a class named in capitals.
     if (!definition && !in_class() && cpp_macro_statement(decl)) {
         // No element, but its line's comments before and after it are its own.
@@ -397,6 +409,8 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
         text.wsp_norm();
     }
     const bool typedef_decl = (decl.flags() & 256) != 0;
+    // "handler_fn on_event;" after "typedef int handler_fn(int);" declares a function.
+    const bool function_type = !typedef_decl && function_type_specified(decl);
     // "typedef enum { ... } flags_t;" and "enum { ... } v;": the name stands where its enum
     // began, as one of a struct without a name does, so that the comment before "enum {" is
     // its own and never that of an enumerator inside.
@@ -460,10 +474,12 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
             kind = in_class() ? 8 : 2;
         else if (typedef_decl)
             kind = d.get() == class_name ? 1 : 64;
-        else if (d->is_function())
+        else if (d->is_function() || (function_type && d->text_ref() == *own.back()))
             kind = in_class() ? 8 : 2;
         else
             kind = in_class() ? 4 : 128;
+        if (typedef_decl && d.get() != class_name)
+            note_function_type(decl, *d);
         gString elem_text;
         if (text_is_elem_text) {
             elem_text.reserve(text.size() + 1);
@@ -560,4 +576,145 @@ gString cpp_parse_base::record_enum(const gStrList& parts, int at_line, const gS
                                          gString(linkage_prefix() + text + ";"), false,
                                          current_access_, 0, false)));
     return text;
+}
+
+namespace {
+
+// The declared names of decl, each a plain name among names: a declaration of parameters of an
+// old-style definition ("int a, *b;", "register c;", "char *(*get)();").
+bool declares_only(const gCppDecl& decl, const std::vector<gString>& names) {
+    if (decl.declarators().empty())
+        return false;
+    for (const cRef<gCppDcltor>& d : decl.declarators()) {
+        const gStrList& parts = d->name_parts();
+        if (parts.size() != 2 || !parts.front()->empty() || d->unread())
+            return false;
+        bool found = false;
+        for (const gString& n : names)
+            found = found || n == *parts.back();
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// Whether elements from..to of a declaration declare names of names only, read as a
+// declaration of their own; the elements are left as they were.
+bool declare_only(const std::vector<cRef<gCppDeclElem>>& elems, std::size_t from,
+                  const std::vector<gString>& names) {
+    // The last name must be one of them: elements of other declarations are not split.
+    if (from >= elems.size() || !elems.back()->candidate)
+        return false;
+    const gStrList& last = static_cast<const gCppDcltor&>(*elems.back()).name_parts();
+    if (last.empty() || std::find(names.begin(), names.end(), *last.back()) == names.end())
+        return false;
+    gCppDecl decl;
+    std::vector<bool> candidates;
+    for (std::size_t i = from; i < elems.size(); ++i) {
+        decl.add(elems[i]);
+        candidates.push_back(elems[i]->candidate);
+    }
+    const bool only = cpp_split_declarators(decl) && (decl.flags() & (256 | 512)) == 0 &&
+                      declares_only(decl, names);
+    for (std::size_t i = from; i < elems.size(); ++i)
+        elems[i]->candidate = candidates[i - from];
+    return only;
+}
+
+}  // namespace
+
+bool cpp_parse_base::old_style_head(gCppDecl& decl, int at_line) {
+    if ((decl.flags() & (256 | 512)) != 0)
+        return false;
+    // The head is every element up to the first function declarator with names alone in its
+    // parameter list; the parameter declaration follows it.
+    const auto& elems = decl.elements();
+    std::size_t head_end = 0;
+    std::vector<gString> names;
+    const gCppDcltor* function = nullptr;
+    for (; head_end < elems.size(); ++head_end) {
+        const gCppDeclElem& e = *elems[head_end];
+        if (e.is_separator())
+            return false;
+        if (!e.candidate)
+            continue;
+        const auto& d = static_cast<const gCppDcltor&>(e);
+        if (d.old_style_parameters(names)) {
+            function = &d;
+            break;
+        }
+    }
+    if (!function || !declare_only(elems, head_end + 1, names))
+        return false;
+    gCppDecl head;
+    for (std::size_t i = 0; i <= head_end; ++i)
+        head.add(elems[i]);
+    record_declaration(head, function->parameters_line(), true);
+    old_style_names_ = std::move(names);
+    auto* scan = static_cast<cpp_scan_base*>(scanner());
+    scan->in_body = true;
+    no_element_.get(infile().opath()).set(at_line, 2);
+    scan->old_style_body_next = true;
+    return true;
+}
+
+bool cpp_parse_base::old_style_parameters(const gCppDecl& decl, int at_line) {
+    if (!declare_only(decl.elements(), 0, old_style_names_))
+        return false;
+    no_element_.get(infile().opath()).set(at_line, 2);
+    elaborated_.clear();
+    static_cast<cpp_scan_base*>(scanner())->old_style_body_next = true;
+    return true;
+}
+
+void cpp_parse_base::end_old_style() {
+    if (old_style_names_.empty())
+        return;
+    old_style_names_.clear();
+    auto* scan = static_cast<cpp_scan_base*>(scanner());
+    scan->in_body = false;
+    scan->old_style_body_next = false;
+}
+
+void cpp_parse_base::old_style_body() {
+    skip_balanced('{', '}', false);
+    end_old_style();
+}
+
+bool cpp_parse_base::function_type_specified(const gCppDecl& decl) const {
+    if (g_cpp_function_types.size() == 0)
+        return false;
+    const gCppDcltor* type = nullptr;
+    for (const cRef<gCppDeclElem>& e : decl.elements()) {
+        if (e->candidate || e->is_separator() || e->spec() != 0)
+            continue;
+        const auto* d = dynamic_cast<const gCppDcltor*>(e.get());
+        if (!d || type)
+            return false;
+        type = d;
+    }
+    if (!type || type->is_function() || type->text_ref().find_first_of("*&[(<") != std::string::npos)
+        return false;
+    // The first part is the global scope's "::" or empty.
+    const gStrList& parts = type->name_parts();
+    gString name;
+    for (auto it = parts.begin(); it != parts.end(); ++it)
+        if (it != parts.begin())
+            name += (name.empty() ? "" : "::") + **it;
+    return g_cpp_function_types.contains(name);
+}
+
+void cpp_parse_base::note_function_type(const gCppDecl& decl, const gCppDcltor& d) {
+    const gStrList& own = d.name_parts();
+    if (own.empty())
+        return;
+    const bool plain = d.text_ref() == *own.back();
+    if (!d.names_a_function() && !(plain && function_type_specified(decl)))
+        return;
+    gString qualified;
+    for (const cRef<gString>& p : scope_list_)
+        qualified += *p + "::";
+    qualified += *own.back();
+    g_cpp_function_types.insert(*own.back(), 1);
+    g_cpp_function_types.insert(qualified, 1);
 }

@@ -83,6 +83,25 @@ protected:
     // names), or the typedef of that type that follows one (forward) and takes its comment.
     void note_forward(const gCppDecl& decl, int at_line, const gString& elaborated,
                       const gString& forward);
+    // A definition in the old style of C ("int f(a, b) int a; char *b; { ... }"). Its head
+    // and first parameter declaration come as one declaration: when decl is that, the
+    // function is recorded as a definition at the line its parameter list closed on, the
+    // parameter declaration is no element, and true is answered. Until the body, the
+    // comments met are the definition's.
+    bool old_style_head(gCppDecl& decl, int at_line);
+    // A declaration of names of the open old-style definition's parameters only: no element.
+    bool old_style_parameters(const gCppDecl& decl, int at_line);
+    // The old-style definition ends: with its body, or with a declaration that is none of
+    // its parameters.
+    void end_old_style();
+    // The body of the open old-style definition, skipped.
+    void old_style_body();
+    // The type of a declaration is a typedef of a function type read before ("handler_fn
+    // on_event;"): its plain names declare functions.
+    bool function_type_specified(const gCppDecl& decl) const;
+    // A typedef's declarator names a function type ("typedef int handler_fn(int);", or a
+    // typedef of such a type): its names are noted for later declarations of the run.
+    void note_function_type(const gCppDecl& decl, const gCppDcltor& d);
     // The look-ahead as the first token of collected text (its text into sink), else the
     // next token.
     int first_token(std::string* sink);
@@ -117,6 +136,11 @@ protected:
     std::vector<int> scope_lines_;   // per open class or namespace, where it began
     std::vector<gString> linkage_stack_;
     gString template_prefix_;
+    // The line the last parameter list closed on.
+    int parameters_line_ = 0;
+    // The parameter names of the old-style definition whose parameter declarations are being
+    // read; empty outside one.
+    std::vector<gString> old_style_names_;
     gFileLines<cRef<gCodeElem>> elems_{g_code_elems};  // the parsed file's map
     gFileLines<int> no_element_{g_no_element_lines};
 };

@@ -34,6 +34,7 @@ void cpp_scan_base::reset() {
     enum_depth_ = 0;
     brace_line_ = 0;
     in_body = false;
+    old_style_body_next = false;
 }
 
 const gCppMacro* cpp_scan_base::find_macro(const gString& name) const {
@@ -83,6 +84,7 @@ int cpp_scan_base::macro_args(const char* args) {
 }
 
 int cpp_scan_base::word(const char* text, int length, bool qualifier) {
+    old_style_body_next = false;
     gString name(text, static_cast<unsigned>(length));
     if (const gCppMacro* m = find_macro(name); m && !m->parameterized) {
         int t = macro_token(*m);
@@ -147,6 +149,10 @@ int cpp_scan_base::character(const char* text) {
         comma_line_ = line();
     if (c == '{')
         brace_line_ = line();
+    if (c == '{' && old_style_body_next) {
+        old_style_body_next = false;
+        return cpp_tok::OLD_STYLE_BODY;
+    }
     if (c == '{' && (enum_head_ || enum_depth_ > 0))
         ++enum_depth_;
     else if (c == '}' && enum_depth_ > 0)

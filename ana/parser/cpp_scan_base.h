@@ -29,7 +29,8 @@ enum : int {
     MODEQ, MULEQ, NE, OREQ, OROR, PLUSEQ, SHR, SHREQ, XOREQ,
     CASE = 317, CONST_CAST, DEFAULT, DO, DYNAMIC_CAST, ELSE, FALSE, FOR, IF, REINTERPRET_CAST,
     SIZEOF, STATIC_CAST, SWITCH, THIS, TRUE, TYPEID, WHILE,
-    CHARLIT = 334, DOTSTAR, ELLIPSIS, FLOATNUM, WHITE_SPACE, FINAL, SPACESHIP, STATIC_ASSERT
+    CHARLIT = 334, DOTSTAR, ELLIPSIS, FLOATNUM, WHITE_SPACE, FINAL, SPACESHIP, STATIC_ASSERT,
+    OLD_STYLE_BODY
 };
 }  // namespace cpp_tok
 
@@ -50,6 +51,9 @@ public:
     // Set while the reader skips statements or an initialiser's braces: the comments met are
     // the body's.
     bool in_body = false;
+    // Set right after a parameter declaration of a definition in the old style of C: a "{"
+    // next opens its body (OLD_STYLE_BODY); any word next clears it.
+    bool old_style_body_next = false;
 
 protected:
     friend class gCollectingScan<cpp_scan_base>;

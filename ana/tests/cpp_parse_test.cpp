@@ -29,6 +29,8 @@ protected:
         g_code_elems.reset();
         g_comments.reset();
         g_left_out_elems.reset();
+        g_no_element_lines.reset();
+        g_cpp_function_types.reset();
         CapturedLog::TearDown();
     }
 
@@ -74,6 +76,7 @@ protected:
         for (const Row& r : rows) {
             SCOPED_TRACE(r.in);
             g_code_elems.reset();
+            g_cpp_function_types.reset();
             capture.got.clear();
             EXPECT_EQ(parse(r.in), 0) << capture.got;
             const std::string want = r.out;
@@ -1011,5 +1014,94 @@ TEST_F(CppParse, MacroCallForTheTypeOfAName) {
          "5 4 event.arr public 4 d static TAILQ_ENTRY(x) arr[2];"},
         {"TAILQ_HEAD(, event) head;", "1 128 head undefined 0 d TAILQ_HEAD(, event) head;"},
         {"LIST_ENTRY(x) *p, q;", "1 128 q undefined 0 d LIST_ENTRY(x) q;"},
+    });
+}
+
+namespace {
+
+// The lines of the parsed file that declare no element but keep the comment before them.
+std::string no_element_lines() {
+    std::string out;
+    for (auto f = g_no_element_lines.begin(); f != g_no_element_lines.end(); ++f)
+        for (const auto& [ln, v] : *f->value)
+            out += (out.empty() ? "" : " ") + std::to_string(ln) + ":" + std::to_string(v);
+    return out;
+}
+
+}  // namespace
+
+// A definition in the old style of C ("int f(a, b) int a; char *b; { ... }") is one function
+// definition, standing where its parameter list closed; its parameter declarations are no
+// elements, and what follows its body is read as before.
+TEST_F(CppParse, OldStyleDefinitionIsOneFunction) {
+    expect_rows({
+        {"int f(a, b)\nint a;\nchar *b;\n{ return a; }\nint after;",
+         "1 2 f undefined 0 b int f(a, b); | 5 128 after undefined 0 d int after;"},
+        {"static char *s(p) char *p; { return p; }\nint after;",
+         "1 2 s undefined 4 b static char *s(p); | 2 128 after undefined 0 d int after;"},
+        {"int many(a, b, c, cb)\n register int a, *b;\n struct pt *c;\n int (*cb)();\n{\n return a;\n}\n"
+         "int after;",
+         "1 2 many undefined 0 b int many(a, b, c, cb); | 8 128 after undefined 0 d int after;"},
+        {"char **\npret(p)\n char **p;\n{ return p; }", "2 2 pret undefined 0 b char **pret(p);"},
+        {"__attribute__((unused)) static int attrf(a)\n int a __attribute__((unused));\n{ return 0; }",
+         "1 2 attrf undefined 4 b static int attrf(a);"},
+        {"EXPORT int ex(a)\n unsigned long a;\n{ return 0; }", "1 2 ex undefined 0 b EXPORT int ex(a);"},
+        // Names never declared are ints: the head is a definition as it stands.
+        {"int implicit(a, b) { return a; }\nint g() { }\nint olddecl();\nextern char *oldext();",
+         "1 2 implicit undefined 0 b int implicit(a, b); | 2 2 g undefined 0 b int g(); | "
+         "3 2 olddecl undefined 0 d int olddecl(); | 4 2 oldext undefined 8 d extern char *oldext();"},
+        {"extern \"C\" {\nint kf(a)\n int a;\n{ return a; }\nint after;\n}",
+         "2 2 kf undefined 0 b extern \"C\" int kf(a); | 5 128 after undefined 0 d extern \"C\" int after;"},
+        {"namespace n {\nint nf(a)\n int a;\n{ return a; }\nint after;\n}",
+         "2 2 n.nf undefined 0 b int nf(a); | 5 128 n.after undefined 0 d int after;"},
+        // Names that a declaration of parameters does not declare: no old-style head.
+        {"int f(a, b);\nint h(a) MACRO;", "1 2 f undefined 0 d int f(a, b); | 2 2 h undefined 0 d int h(a) MACRO;"},
+    });
+    // Its parameter declarations keep the comments before them from later elements.
+    g_code_elems.reset();
+    g_no_element_lines.reset();
+    ASSERT_EQ(parse("int f(a, b)\nint a;\nchar *b;\n{ return a; }\nint after;"), 0) << capture.got;
+    EXPECT_EQ(no_element_lines(), "2:2 3:2");
+    // A "{" after a declaration that no old-style head opened stays an error.
+    capture.got.clear();
+    EXPECT_EQ(parse("int x;\n{ }\n"), 1);
+    EXPECT_NE(capture.got.find("in.cpp(2): ERROR 11: Syntax error with token: #123 \"{\""), std::string::npos)
+        << capture.got;
+    capture.got.clear();
+    EXPECT_EQ(parse("int f(a)\nint a;\nint other;\n{ }\n"), 1);
+    EXPECT_NE(capture.got.find("in.cpp(4): ERROR 11: Syntax error with token: #123 \"{\""), std::string::npos)
+        << capture.got;
+}
+
+// A name declared with a typedef of a function type read before ("typedef int handler_fn(int);"
+// then "handler_fn on_event;") is a function, a method in a class; a typedef of a pointer to a
+// function, or a pointer to such a function, declares a variable. Without the typedef read,
+// nothing tells the name from a variable.
+TEST_F(CppParse, NameOfAFunctionTypeIsAFunction) {
+    expect_rows({
+        {"typedef int handler_fn(int code);\nhandler_fn my_handler;\nextern handler_fn ext;\n"
+         "static handler_fn st;\nhandler_fn *ptr;",
+         "1 64 handler_fn undefined 256 d typedef int handler_fn(int code); | "
+         "2 2 my_handler undefined 0 d handler_fn my_handler; | 3 2 ext undefined 8 d extern handler_fn ext; | "
+         "4 2 st undefined 4 d static handler_fn st; | 5 128 ptr undefined 0 d handler_fn *ptr;"},
+        {"typedef char *(retp_fn)(int);\ntypedef retp_fn other_fn;\nother_fn a;\nretp_fn b;",
+         "1 64 retp_fn undefined 256 d typedef char *(retp_fn)(int); | "
+         "2 64 other_fn undefined 256 d typedef retp_fn other_fn; | 3 2 a undefined 0 d other_fn a; | "
+         "4 2 b undefined 0 d retp_fn b;"},
+        {"typedef void (paren_fn)(void *p);\n__attribute__((unused)) paren_fn ph;",
+         "1 64 paren_fn undefined 256 d typedef void(paren_fn)(void *p); | "
+         "2 2 ph undefined 0 d paren_fn ph;"},
+        {"typedef int (*ptr_fn)(int);\nptr_fn pv;\ntypedef int arr_t[3];\narr_t av;",
+         "1 64 ptr_fn undefined 256 d typedef int (*ptr_fn)(int); | 2 128 pv undefined 0 d ptr_fn pv; | "
+         "3 64 arr_t undefined 256 d typedef int arr_t[3]; | 4 128 av undefined 0 d arr_t av;"},
+        {"namespace ns {\ntypedef int fn_t(int);\nfn_t in_ns;\n}\nns::fn_t outside;\n"
+         "struct S {\n ns::fn_t on_event;\n int plain;\n};",
+         "2 64 ns.fn_t undefined 256 d typedef int fn_t(int); | 3 2 ns.in_ns undefined 0 d fn_t in_ns; | "
+         "5 2 outside undefined 0 d ns::fn_t outside; | 6 1 S undefined 0 b struct S | "
+         "7 8 S.on_event public 0 d ns::fn_t on_event; | 8 4 S.plain public 0 d int plain;"},
+        {"extern \"C\" {\ntypedef void c_fn(void);\nc_fn c_handler;\n}",
+         "2 64 c_fn undefined 256 d extern \"C\" typedef void c_fn(void); | "
+         "3 2 c_handler undefined 0 d extern \"C\" c_fn c_handler;"},
+        {"unknown_fn h;", "1 128 h undefined 0 d unknown_fn h;"},
     });
 }

@@ -69,6 +69,10 @@ extern gGlobalList<gLoc> g_enumerator_doc_comments;
 // a comment after one on that line documents nothing.
 extern gGlobalList<gLoc> g_forward_declarations;
 
+// The C/C++ typedefs of a function type read so far in the run ("typedef int handler_fn(int);"),
+// by their plain and their qualified name: a name declared with one of them is a function.
+extern gGlobalHash<int> g_cpp_function_types;
+
 // Keeps lines first to last of file as a comment block in g_comments, unless a text unit
 // (named or not) lies within them.
 void record_comment(const gSrcFile& file, int first, int last);

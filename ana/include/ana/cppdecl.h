@@ -79,6 +79,19 @@ public:
     void second_parameter_list();
     // The declarator has a form whose name cannot be told.
     bool unread() const { return unread_; }
+    // The text of the last parameter list (without its parentheses) and the line it closed on.
+    void set_parameters(const gString& text, int close_line) {
+        parameters_ = text;
+        parameters_line_ = close_line;
+    }
+    const gString& parameters() const { return parameters_; }
+    int parameters_line() const { return parameters_line_; }
+    // The parameter list holds names alone ("f(a, b)"): the head of a definition in the old
+    // style of C, whose parameters are declared after it. The names go into names.
+    bool old_style_parameters(std::vector<gString>& names) const;
+    // A function's declarator that declares a function, not a pointer to one nor an array:
+    // "f(int)", "*f(int)" (a function that returns a pointer), "(f)(int)".
+    bool names_a_function() const;
 
 private:
     // The second parameter list follows a declarator in parentheses: a macro around the name
@@ -89,6 +102,8 @@ private:
     gString text_;
     bool function_ = false;
     bool unread_ = false;
+    gString parameters_;
+    int parameters_line_ = 0;
     std::size_t tail_at_ = std::string::npos;
 };
 

@@ -727,3 +727,65 @@ bool cpp_macro_statement(const gCppDecl& decl) {
     const auto& d = static_cast<const gCppDcltor&>(*elems.front());
     return macro_like(call_word(d));
 }
+
+bool gCppDcltor::old_style_parameters(std::vector<gString>& names) const {
+    names.clear();
+    if (!function_ || unread_ || parameters_line_ == 0 || !names_a_function())
+        return false;
+    const std::string_view list = parameters_;
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        std::size_t comma = list.find(',', from);
+        if (comma == std::string_view::npos)
+            comma = list.size();
+        const gString one(std::string(trimmed(list.substr(from, comma - from))));
+        if (!identifier(one) || fundamental(one))
+            return false;
+        names.push_back(one);
+        from = comma + 1;
+    }
+    return !names.empty();
+}
+
+bool gCppDcltor::names_a_function() const {
+    if (!function_ || unread_ || name_parts_.empty())
+        return false;
+    std::string_view t = std::string_view(text_).substr(0, tail_at());
+    // Pointer operators before the name belong to the return type.
+    for (bool more = true; more;) {
+        more = false;
+        t = trimmed(t);
+        for (std::string_view op : {"*", "&", "const", "volatile"})
+            if (t.substr(0, op.size()) == op &&
+                (op.size() == 1 || t.size() == op.size() ||
+                 !identifier("x" + std::string(t.substr(op.size(), 1))))) {
+                t.remove_prefix(op.size());
+                more = true;
+            }
+    }
+    const std::string_view name = *name_parts_.back();
+    // "void (free_fn)(void *p)": the return type's word was read with the name in parentheses.
+    std::size_t word = 0;
+    while (word < t.size() && identifier("x" + std::string(t.substr(word, 1))))
+        ++word;
+    if (word > 0 && t.substr(0, word) != name) {
+        const gString before{std::string(t.substr(0, word))};
+        if (!fundamental(before) && !macro_like(&before))
+            return false;
+        t = trimmed(t.substr(word));
+    }
+    bool in_parentheses = false;
+    if (!t.empty() && t.front() == '(') {
+        t = trimmed(t.substr(1));
+        in_parentheses = true;
+    }
+    if (t.substr(0, name.size()) != name)
+        return false;
+    t = trimmed(t.substr(name.size()));
+    if (in_parentheses) {
+        if (t.empty() || t.front() != ')')
+            return false;
+        t = trimmed(t.substr(1));
+    }
+    return !t.empty() && t.front() == '(';
+}

@@ -356,6 +356,10 @@ private:
             if (!unnamed_.lines(path))
                 return false;
             auto it = nearest(unnamed_, line, before);
+            // A unit inside a body or a declaration before the element is no element's: it
+            // hides none before it (one inside the element's own parameter list).
+            while (before && it != unnamed_.end() && it->second && it->second->in_body)
+                it = it == unnamed_.lines_begin() ? unnamed_.end() : std::prev(it);
             if (it == unnamed_.end() || !it->second)
                 return false;
             gDocUnit& unit = *it->second;

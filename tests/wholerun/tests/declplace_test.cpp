@@ -793,6 +793,62 @@ TEST(DeclPlace, CommentInsideAOneLineBodyIsNoElementsText) {
     }
 }
 
+// A comment inside a declaration (between its parameters, in a bound, before the body of a
+// definition in the old style of C among its parameter declarations) is the declaration's: no
+// element takes it, neither the declaration's own nor a later one, whatever its form; a text
+// unit there documents nothing and is told as such.
+TEST(DeclPlace, CommentInsideADeclarationIsNoElementsText) {
+    // "<" opens a comment, ">" closes it; the comments before f, old and last are their own.
+    const std::string fixture =
+        "<The f.>\nint f(int a,\n      <the b>\n      int b);\n"
+        "int g(int a, <first>\n      int b,\n      int c <second>\n      );\n"
+        "int k(int a <param k>\n);\n"
+        "int r[4 <four>\n];\n"
+        "int m(int a, <in definition>\n      int b) { return a; }\n"
+        "<The old.>\nint old(a, b)\n    int a; <the a>\n    char *b;\n<before the body>\n{ return a; }\n"
+        "<The last.>\nint last(int k);\n";
+    const BodyForm forms[] = {
+        {"/* */", "/* ", " */", false, false, false},
+        {"//", "// ", "", false, false, false},
+        {"/** */", "/** ", " */", true, true, false},
+        {"///", "/// ", "", true, false, true},
+        {"/* @function */", "/* @function ", " */", true, false, false},
+    };
+    for (const BodyForm& f : forms) {
+        SCOPED_TRACE(f.name);
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"d.h", body_source(fixture, f)}}, false, true, f.doc_2star,
+                                   false, f.doc_3slash, comment_before_ranked);
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_texts_in_no_unit(r.atc, f, {"f", "g", "k", "r", "m", "old", "last"},
+                                {"the b", "first", "second", "param k", "four", "in definition",
+                                 "the a", "before the body"});
+        expect_own_texts(r.atc, {{"f", "The f."}, {"old", "The old."}, {"last", "The last."}});
+        const std::string at = r.src + "/d.h(";
+        EXPECT_EQ(count(r.log, "WARNING 430"), f.unit ? 8 : 0) << r.log;
+        if (f.unit) {
+            for (const char* line : {"3", "5", "7", "9", "11", "13", "17", "19"})
+                EXPECT_EQ(count(r.log, at + line + "): WARNING 430"), 1) << line << r.log;
+        }
+    }
+}
+
+// A comment in the form that documents its element after it, after a parameter ("int a,
+// /**< The a. */"), documents no element: not the function, and not the one after it.
+TEST(DeclPlace, CommentAfterAParameterIsNoElementsText) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir,
+        {{"p.h", "int h(int a, /**< param a */\n      int b);\nint k(int a /**< param k */);\n"
+                 "int old(a)\n    int a; /**< old a */\n{ return a; }\nint after(void); /**< The after. */\n"}},
+        false, true, false, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    for (const char* text : {"param a", "param k", "old a"})
+        EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
+    expect_own_texts(r.atc, {{"after", "The after."}});
+    EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+}
+
 // A comment inside a routine's statements ("begin" to "end", "asm" to "end", a nested routine's,
 // the main block's) is the routine's: no later element takes it, whatever its form, and a
 // compiler directive there ("{$endif}") neither.

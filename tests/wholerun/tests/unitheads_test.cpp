@@ -300,6 +300,42 @@ TEST(UnitHeads, EveryElementKindTakesItsOwnText) {
     }
 }
 
+// A definition in the old style of C and a name declared with a typedef of a function type
+// read before are functions: a unit that names one documents it under every head setting,
+// with no kind of another element (340) and no unit left over (430); a comment among the
+// old-style parameter declarations is no element's, and what follows keeps its own unit.
+TEST(UnitHeads, OldStyleDefinitionsAndFunctionTypedefsAreFunctions) {
+    for (const int idspec : {0, 1, 2}) {
+        const TextSetting set = c_with(idspec);
+        SCOPED_TRACE(set.name());
+        const std::string source =
+            "typedef int handler_fn(int code);\n" +
+            set.comment("@function" + set.head("my_handler") + "\nText of my handler.") +
+            "handler_fn my_handler;\n" +
+            set.comment("@function" + set.head("add") + "\nText of add.") +
+            "static int add(a, b)\n    int a; /* Text of a parameter. */\n    char *b;\n{\n    return a;\n}\n" +
+            set.comment("@var" + set.head("after") + "\nText of after.") + "int after;\n";
+        testsupport::TempDir dir;
+        const Outcome r = run_project(dir, set, source);
+        EXPECT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(error_lines(r.log), "") << r.log;
+        EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+        EXPECT_EQ(count(r.atc, "Text of a parameter."), 0) << r.atc;
+        const std::pair<const char*, const char*> units[] = {
+            {"my_handler", "Text of my handler."}, {"add", "Text of add."}, {"after", "Text of after."}};
+        for (const auto& [name, text] : units) {
+            const std::size_t at = r.atc.find("@hdline{" + std::string(name) + "}");
+            ASSERT_NE(at, std::string::npos) << name << "\n" << r.atc;
+            const std::size_t unit = r.atc.rfind("@unit<", at);
+            const std::string kind = std::string(name) == "after" ? "<var>" : "<function>";
+            EXPECT_NE(r.atc.substr(unit, at - unit).find(kind), std::string::npos) << name << "\n" << r.atc;
+            const std::size_t next = r.atc.find("@hdline{", at + 1);
+            EXPECT_NE(r.atc.substr(at, next - at).find(text), std::string::npos) << name << "\n" << r.atc;
+            EXPECT_EQ(count(r.atc, text), 1) << text << "\n" << r.atc;
+        }
+    }
+}
+
 // A head that the reader stops in keeps every word it holds, those after the stop too, as
 // the unit's text before the text that follows it.
 TEST(UnitHeads, UnreadHeadKeepsAllItsWords) {
