@@ -119,6 +119,9 @@ public:
     bool visit(iterator& it) {
         check_break();
         const cRef<gAtxSe> se = *it;
+        // An empty text has nothing for the words of its context to stand around.
+        if (se->GetIndex() == PlainText && se->GetText().empty())
+            return true;
         const bool hiera = se->GetIndex() == Classhierarchy;
         if (hiera) {
             start_call = &P::do_start;

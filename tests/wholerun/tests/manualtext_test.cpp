@@ -45,10 +45,10 @@ struct Manual {
 };
 
 // With hierarchy_topics the help file gives each class hierarchy a topic of its own; edits
-// change the project besides.
+// change the project besides; a Pascal unit, when given, stands beside the header.
 Manual document(const testsupport::TempDir& dir, const std::string& header,
                 const std::string& script, bool hierarchy_topics = false,
-                const wholerun::QlpEdits& edits = {}) {
+                const wholerun::QlpEdits& edits = {}, const std::string& pascal = {}) {
     fs::create_directories(dir.file("p/src"));
     std::string qlp = testsupport::read_file(source_dir + "/examples/shapes/shapes.qlp");
     EXPECT_TRUE(wholerun::edit_qlp(qlp, edits));
@@ -61,6 +61,8 @@ Manual document(const testsupport::TempDir& dir, const std::string& header,
     }
     dir.write("p/p.qlp", qlp);
     dir.write("p/src/a.h", header);
+    if (!pascal.empty())
+        dir.write("p/src/b.pas", pascal);
     dir.write("p/manual.qlk", script);
     wholerun::QlRun run(dir);
     if (const char* other = std::getenv("QL_QLRUN"); other && *other)
@@ -477,6 +479,32 @@ TEST(ManualText, HierarchyTopicIsReachedByVisibleText) {
     EXPECT_EQ(empty_hotspots(m.hlp), std::vector<std::string>());
     EXPECT_EQ(count(m.hlp, "{\\uldb Class Hierarchy}{\\v QL_OQL_ABASE_"), 1) << m.hlp;
     EXPECT_EQ(count(m.hlp, "{\\uldb Class Hierarchy}{\\v QL_OQL_ADERIVED_"), 1) << m.hlp;
+}
+
+// A base relation whose words are empty (a Pascal class's base, which has no access) shows
+// no empty brackets in any output; one with words shows them in brackets.
+TEST(ManualText, BaseRelationWithoutWordsShowsNoBrackets) {
+    testsupport::TempDir dir;
+    const std::string header =
+        "/* @class\n   The base. */\nclass Base {};\n"
+        "/* @class\n   Derived. */\nclass Derived : public Base, Hidden {};\n";
+    const std::string pascal =
+        "unit b;\ninterface\ntype\n  { @class\n    A Pascal class. }\n"
+        "  TThing = class(TObject)\n  end;\nimplementation\nend.\n";
+    const Manual m = document(dir, header, class_script, false, {}, pascal);
+    expect_clean_run(m);
+    const std::string rtf = visible_rtf(m.rtf, false);
+    const std::string hlp = visible_rtf(m.hlp, true);
+    const std::string html = visible_html(m.page_with("A Pascal class."));
+    for (const std::string* seen : {&rtf, &hlp, &html}) {
+        EXPECT_EQ(count(*seen, "()"), 0) << *seen;
+        EXPECT_NE(seen->find("TObject TThing"), std::string::npos) << *seen;
+    }
+    for (const std::string* seen : {&rtf, &hlp})
+        EXPECT_NE(seen->find("Base (public) Hidden (private) Derived"), std::string::npos)
+            << *seen;
+    EXPECT_EQ(count(m.pages, "class=\"ql-hprop\"></SPAN"), 0) << m.pages;
+    EXPECT_EQ(count(m.pages, "class=\"ql-hprop\">public</SPAN"), 2) << m.pages;
 }
 
 // The source link of a class stands on a line of its own at the end of the class's part,
