@@ -5,7 +5,11 @@
 // fails here until it is placed, so that none reaches a file by name unseen.
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -152,6 +156,7 @@ const std::map<std::string, Path> exports = {
     {"platform::set_named_event", Path::none},
     {"platform::close_named_event", Path::none},
     {"platform::post_thread_message", Path::none},
+    {"end_by_default", Path::none},
     // Listed with their reason above.
     {"platform::spawn", Path::by_name},
     {"platform::run_process", Path::by_name},
@@ -160,67 +165,200 @@ const std::map<std::string, Path> exports = {
     {"platform::dynlib_is_loaded", Path::by_name},
     {"platform::program_dir", Path::by_name},
     {"platform::module_dir_of", Path::by_name},
+    // The members of the classes: those that take a path walk it like the functions above,
+    // the rest work on what their object opened, or are plain data.
+    {"platform::FileWriter::begin_in", Path::descriptor},
+    {"platform::FileWriter::FileWriter", Path::none},
+    {"platform::FileWriter::~FileWriter", Path::none},
+    {"platform::FileWriter::abandon", Path::descriptor},
+    {"platform::FileWriter::active", Path::none},
+    {"platform::FileWriter::close_dir", Path::descriptor},
+    {"platform::FileWriter::commit", Path::descriptor},
+    {"platform::FileWriter::fd", Path::none},
+    {"platform::FileWriter::finish", Path::descriptor},
+    {"platform::FileWriter::written", Path::none},
+    {"platform::FolderAt::open_again_if_gone", Path::walked},
+    {"platform::FolderAt::FolderAt", Path::none},
+    {"platform::FolderAt::~FolderAt", Path::descriptor},
+    {"platform::FolderAt::close", Path::descriptor},
+    {"platform::FolderAt::fd", Path::none},
+    {"platform::FolderAt::held", Path::none},
+    {"platform::FolderAt::leave_open", Path::none},
+    {"platform::FolderAt::name", Path::none},
+    {"platform::FolderAt::share", Path::none},
+    {"platform::FolderAt::take", Path::descriptor},
+    {"platform::FolderAt::through", Path::none},
+    {"platform::OutputDir::clear", Path::descriptor},
+    {"platform::OutputDir::close", Path::descriptor},
+    {"platform::OutputDir::is_open", Path::none},
+    {"platform::OutputDir::lock", Path::descriptor},
+    {"platform::OutputDir::mark", Path::descriptor},
+    {"platform::OutputDir::not_the_programs", Path::descriptor},
+    {"platform::OutputDir::same_as", Path::descriptor},
+    {"platform::OutputDir::state", Path::descriptor},
+    {"platform::SettingsNode::SettingsNode", Path::none},
+    {"platform::SettingsNode::~SettingsNode", Path::none},
+    {"platform::SettingsNode::operator=", Path::none},
+    {"platform::SettingsNode::default_value", Path::none},
+    {"platform::SettingsNode::find", Path::none},
+    {"platform::SettingsNode::first_value", Path::none},
+    {"platform::SettingsNode::walk", Path::none},
+    {"platform::ClearStop::ClearStop", Path::none},
+    {"platform::ClearStop::~ClearStop", Path::none},
+    {"platform::ClearStop::operator=", Path::none},
+    {"platform::ClearStop::as_errno", Path::none},
+    {"platform::ClearOptions::ClearOptions", Path::none},
+    {"platform::ClearOptions::~ClearOptions", Path::none},
+    {"platform::GuardStop::GuardStop", Path::none},
+    {"platform::GuardStop::~GuardStop", Path::none},
+    {"platform::GuardStop::operator=", Path::none},
+    {"platform::PathWalk::PathWalk", Path::none},
+    {"platform::PathWalk::~PathWalk", Path::none},
+    {"platform::PathWalk::operator=", Path::descriptor},
+    {"platform::LineEnds::LineEnds", Path::none},
+    {"platform::LineEnds::decided", Path::none},
+    {"platform::LineEnds::ends_line", Path::none},
+    {"platform::WriteOptions::WriteOptions", Path::none},
 };
 
-// The members of these take no path but the one their object was opened with (open,
-// begin, open_from are listed above), or are plain data.
-const std::set<std::string> classes = {
-    "platform::FileWriter",   "platform::FolderAt",  "platform::OutputDir",
-    "platform::SettingsNode", "platform::ClearStop", "platform::ClearOptions",
-    "platform::GuardStop",    "platform::PathWalk",  "platform::LineEnds",
-    "platform::WriteOptions", "platform::MountPlace",
-};
+// The function's name as placed above: its namespaces, class and name, without its return
+// type, parameters and template arguments.
+std::string placed_name(const std::string& demangled) {
+    std::string s = demangled;
+    // Cut at the parameters: the first "(" outside template arguments, past an operator's own.
+    int depth = 0;
+    std::size_t cut = std::string::npos;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s.compare(i, 8, "operator") == 0) {
+            i += 8;
+            if (s.compare(i, 2, "()") == 0)
+                ++i;
+            else
+                while (i + 1 < s.size() && std::strchr("<>=!+-*/%^&|~,[]", s[i + 1]))
+                    ++i;
+            continue;
+        }
+        if (s[i] == '<')
+            ++depth;
+        else if (s[i] == '>')
+            --depth;
+        else if (s[i] == '(' && depth == 0) {
+            cut = i;
+            break;
+        }
+    }
+    s = s.substr(0, cut);
+    // The template arguments and the return type (before the last space outside them).
+    std::string name;
+    depth = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const bool op = s.compare(i, 8, "operator") == 0;
+        if (op) {
+            name += s.substr(i);
+            break;
+        }
+        if (s[i] == '<')
+            ++depth;
+        else if (s[i] == '>')
+            --depth;
+        else if (depth == 0 && s[i] == ' ')
+            name.clear();
+        else if (depth == 0)
+            name += s[i];
+    }
+    for (std::size_t at; (at = name.find("[abi:cxx11]")) != std::string::npos;)
+        name.erase(at, 11);
+    return name;
+}
 
-// The functions the library defines, by name without parameters: nm's demangled names of
-// its code (T, and W for inline members it emitted).
+// Whether the symbol is the standard library's, emitted where platform/ uses a template of it
+// (operator new and delete: the placement forms of <new>).
+bool standard_library(const std::string& mangled) {
+    static const char* const prefixes[] = {"_ZSt", "_ZNSt", "_ZNKSt", "_ZNSa", "_ZNKSa", "_ZNSs",
+                                           "_ZNKSs", "_ZNSi", "_ZNSo", "_ZNSd", "_ZN9__gnu_cxx",
+                                           "_ZNK9__gnu_cxx", "_ZN10__cxxabiv1", "_ZZNSt", "_ZZNKSt",
+                                           "_Znw", "_Zna", "_Zdl", "_Zda"};
+    for (const char* p : prefixes)
+        if (mangled.rfind(p, 0) == 0)
+            return true;
+    return false;
+}
+
+// The functions the library defines, whatever their namespace, class or linkage: nm's names
+// of its code (T, and W for inline members and templates it emitted), placed by name.
 std::set<std::string> defined_functions() {
     std::set<std::string> names;
-    const std::string command = "nm -C --defined-only -g '" QL_PLATFORM_LIB "' 2>/dev/null";
+    const std::string command = "nm --defined-only -g '" QL_PLATFORM_LIB "' 2>/dev/null";
     std::FILE* nm = ::popen(command.c_str(), "r");
     if (!nm)
         return names;
     char line[8192];
     while (std::fgets(line, sizeof line, nm)) {
-        std::string text(line);
-        const std::size_t type = text.find(' ');
-        if (type == std::string::npos || type + 3 > text.size())
+        char kind = 0;
+        char symbol[8192];
+        if (std::sscanf(line, "%*s %c %8191s", &kind, symbol) != 2)
             continue;
-        const char kind = text[type + 1];
-        if (kind != 'T' && kind != 'W')
+        if ((kind != 'T' && kind != 'W' && kind != 'i') || standard_library(symbol))
             continue;
-        std::string name = text.substr(type + 3);
-        name = name.substr(0, name.find('('));
-        while (!name.empty() && (name.back() == '\n' || name.back() == ' '))
-            name.pop_back();
-        for (std::size_t at; (at = name.find("[abi:cxx11]")) != std::string::npos;)
-            name.erase(at, 11);
-        if (name.rfind("platform::", 0) == 0 && name.find(' ') == std::string::npos)
-            names.insert(name);
+        int status = 0;
+        char* text = abi::__cxa_demangle(symbol, nullptr, nullptr, &status);
+        names.insert(placed_name(status == 0 && text ? text : symbol));
+        std::free(text);
     }
     ::pclose(nm);
     return names;
 }
 
-std::string class_of(const std::string& name) {
-    const std::size_t cut = name.rfind("::");
-    return name.substr(0, cut);
+// The names that are not placed above: no class, namespace or kind of symbol is left out.
+std::string unplaced(const std::set<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names)
+        if (!exports.count(name))
+            text += "  " + name + "\n";
+    return text;
 }
 
 TEST(Exports, EveryFunctionIsPlacedByWhatItDoesWithAPath) {
     const std::set<std::string> names = defined_functions();
     ASSERT_GT(names.size(), 50u) << "nm read no symbols of " QL_PLATFORM_LIB;
-    std::string unplaced;
-    for (const std::string& name : names)
-        if (!exports.count(name) && !classes.count(class_of(name)))
-            unplaced += "  " + name + "\n";
-    EXPECT_EQ(unplaced, "") << "platform/ exports functions that are not placed here: walk the "
-                               "path they take, or list them with their reason";
+    EXPECT_EQ(unplaced(names), "") << "platform/ exports functions that are not placed here: walk "
+                                      "the path they take, or list them with their reason";
     // The short list: each with its reason, and no more.
     std::string listed;
     for (const auto& [name, how] : exports)
         if ((how == Path::by_name) != (by_name_reasons.count(name) == 1))
             listed += "  " + name + "\n";
     EXPECT_EQ(listed, "");
+}
+
+// A new function is found wherever it stands: a member of a class whose other members are
+// placed, a template, an operator, another namespace, a function of C linkage.
+TEST(Exports, ANewFunctionIsFoundWhereverItStands) {
+    struct Case {
+        const char* demangled;
+        const char* placed;
+    };
+    const Case cases[] = {
+        {"platform::FileWriter::open_by_name(std::__cxx11::basic_string<char, "
+         "std::char_traits<char>, std::allocator<char> > const&)",
+         "platform::FileWriter::open_by_name"},
+        {"platform::OutputDir::open_named(char const*) const", "platform::OutputDir::open_named"},
+        {"platform::SettingsNode::operator()(char const*) const",
+         "platform::SettingsNode::operator()"},
+        {"int platform::open_as<std::pair<int, int> >(char const*, int)", "platform::open_as"},
+        {"std::vector<int, std::allocator<int> > platform::inner::listed<int>(char const*)",
+         "platform::inner::listed"},
+        {"bool helpers::remove_named(char const*)", "helpers::remove_named"},
+        {"ql_remove_named", "ql_remove_named"},
+        {"platform::FolderAt::name[abi:cxx11]() const", "platform::FolderAt::name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.demangled);
+        EXPECT_EQ(placed_name(c.demangled), c.placed);
+        if (std::string(c.placed) != "platform::FolderAt::name") {
+            EXPECT_EQ(unplaced({placed_name(c.demangled)}), std::string("  ") + c.placed + "\n");
+        }
+    }
 }
 
 }  // namespace

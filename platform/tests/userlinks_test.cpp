@@ -126,6 +126,17 @@ const Way ways[] = {
          std::string error;
          return platform::read_settings(f, root, error);
      }},
+    {"a file written through a stream (FileWriter::open)",
+     [](const std::string& f) {
+         platform::FileWriter w;
+         std::ofstream out;
+         return w.open(out, f, std::ios::out, platform::Links::write_through) && w.commit(out);
+     }},
+    {"the file's folder held (FolderAt::open)",
+     [](const std::string& f) {
+         platform::FolderAt at;
+         return at.open(fs::path(f).parent_path().string(), false, true);
+     }},
 };
 
 std::string answered(const Reach& reach, const std::string& file) {
