@@ -34,7 +34,8 @@ bool cPersistentMap::save(std::string& refusal) {
     if (filename_.empty() || !map_)
         return true;
     struct stat st;
-    if (platform::stat_at(filename_, st) == 0 && !(st.st_mode & S_IWUSR))
+    if (platform::stat_at(filename_, st) == 0 && st.st_uid == ::geteuid() &&
+        !(st.st_mode & S_IWUSR))
         platform::chmod_at(filename_, (st.st_mode & 07777) | S_IWUSR);
     return write_settings_file(*map_, filename_, true, true, "settings", refusal);
 }

@@ -20,6 +20,7 @@
 
 #include "inner.h"
 #include "platform/heldfolder.h"
+#include "platform/linktrust.h"
 #include "platform/tempfile.h"
 
 namespace platform {
@@ -164,6 +165,13 @@ std::string write_path(const std::string& path) {
 
 namespace {
 
+bool refuse_theirs(const std::string& path, uid_t owner) {
+    note_refusal(EPERM, "'" + path + "' is a file of " + owner_text(owner) +
+                            ", which is never written: name a file of your own");
+    errno = EPERM;
+    return false;
+}
+
 // Six characters for a temporary name.
 std::string random_suffix() {
     std::string s(6, 'X');
@@ -222,6 +230,10 @@ bool FileWriter::begin_in(FolderAt& at, const std::string& path, Links links,
         // The link's name gets a new file; what it points to is never looked at.
         exists = false;
     }
+    // Another user's file is never replaced: the new file would be the user's (or, made by
+    // root, take their owner and their mode), where they wrote it first in a shared folder.
+    if (exists && st.st_uid != ::geteuid())
+        return refuse_theirs(path, st.st_uid);
     if (exists && !S_ISREG(st.st_mode)) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
@@ -267,11 +279,9 @@ bool FileWriter::begin_in(FolderAt& at, const std::string& path, Links links,
     }
     if (fd < 0)
         return false;
-    if (exists) {
-        // The owner and group go first: a change of owner clears the set-id bits.
-        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
-            (void)::fchown(fd, ::geteuid() == 0 ? st.st_uid : static_cast<uid_t>(-1), st.st_gid);
-    }
+    // The group goes first: a change of group clears the set-id bits.
+    if (exists && st.st_gid != ::getegid())
+        (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
     if (::fchmod(fd, exists ? (st.st_mode & 07777) : new_file_mode()) != 0) {
         const int err = errno;
         ::close(fd);
@@ -303,12 +313,13 @@ bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::
     if (!at.open(path))
         return false;
     const char* name = at.name().c_str();
-    // A link, a second name of another file or another user's file is replaced, so that
-    // emptying it never empties a file elsewhere.
+    // A link or a second name of another file is replaced, so that emptying it never empties
+    // a file elsewhere; another user's file is refused, never replaced nor waited on.
     struct stat st;
-    if (::fstatat(at.fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        (S_ISLNK(st.st_mode) ||
-         (S_ISREG(st.st_mode) && (st.st_nlink > 1 || st.st_uid != ::geteuid()))) &&
+    const bool there = ::fstatat(at.fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there && !S_ISLNK(st.st_mode) && st.st_uid != ::geteuid())
+        return refuse_theirs(path, st.st_uid);
+    if (there && (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)) &&
         ::unlinkat(at.fd(), name, 0) != 0)
         return false;
     // As the stream would open it by name: emptied unless it is appended to or updated.
@@ -342,6 +353,11 @@ bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::
         ::close(fd);
         errno = EINVAL;
         return false;
+    }
+    // Made by another user since it was looked at.
+    if (st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return refuse_theirs(path, st.st_uid);
     }
     if (made && ::fchmod(fd, new_file_mode()) != 0) {
         const int err = errno;

@@ -49,18 +49,13 @@ uid_t unmapped_root_id() {
 
 }  // namespace
 
-LinkTrust link_trust(uid_t owner, int holder) {
+LinkTrust link_trust(uid_t owner) {
     if (owner == ::geteuid() || owner == 0)
         return LinkTrust::follow;
-    if (!trusted_owner(owner))
-        return LinkTrust::refuse;
     // The overflow id hides who made the link: root (/bin -> usr/bin) or any user the
-    // namespace does not map, who could lead the walk onto the user's own files. It is
-    // followed where only its owner may have put it, and away from the user's files.
-    struct stat st;
-    if (::fstat(holder, &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return LinkTrust::refuse;
-    return LinkTrust::guarded;
+    // namespace does not map, who could lead a run to a folder of theirs or onto the user's
+    // own files. Nothing tells which, so it is never followed.
+    return trusted_owner(owner) ? LinkTrust::unmapped : LinkTrust::refuse;
 }
 
 bool trusted_owner(uid_t uid) {

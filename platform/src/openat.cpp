@@ -152,6 +152,13 @@ int open_once(const std::string& path, int flags, mode_t mode, bool again = true
     return fd;
 }
 
+int refuse_theirs(const std::string& path, uid_t owner) {
+    note_refusal(EPERM, "'" + path + "' is a file of " + owner_text(owner) +
+                            ", which is never written: name a file of your own");
+    errno = EPERM;
+    return -1;
+}
+
 }  // namespace
 
 int open_at(const std::string& path, int flags, mode_t mode) {
@@ -170,20 +177,40 @@ int open_at(const std::string& path, int flags, mode_t mode) {
     if (errno != EEXIST || (flags & O_EXCL) != 0)
         return -1;
     // Another user may have made the name first (in a shared folder): the file opened is
-    // emptied and written only when it is the user's own.
-    fd = open_once(path, flags & ~O_CREAT & ~O_TRUNC, mode);
-    if (fd < 0)
-        return -1;
+    // emptied and written only when it is the user's own. It is opened without waiting, for
+    // without O_CREAT the kernel's guard of FIFOs in shared folders no longer holds: a FIFO
+    // planted there would hold the open until someone read it.
+    fd = open_once(path, (flags & ~O_CREAT & ~O_TRUNC) | O_NONBLOCK | O_NOCTTY, mode);
     struct stat st;
+    if (fd < 0) {
+        // A FIFO no one reads (ENXIO): whoever's it is, it is not waited for.
+        const int err = errno;
+        const bool follow = (flags & O_NOFOLLOW) == 0;
+        if (err != ENXIO || (follow ? stat_at(path, st) : lstat_at(path, st)) != 0) {
+            errno = err;
+            return -1;
+        }
+        if (st.st_uid != ::geteuid())
+            return refuse_theirs(path, st.st_uid);
+        note_refusal(ENXIO, "'" + path + "' is a pipe no program reads from");
+        errno = ENXIO;
+        return -1;
+    }
     if (::fstat(fd, &st) != 0) {
         close_keeping_errno(fd);
         return -1;
     }
     if (st.st_uid != ::geteuid()) {
         ::close(fd);
-        note_refusal(EPERM, "'" + path + "' is a file of " + owner_text(st.st_uid) +
-                                ", which is never written: name a file of your own");
-        errno = EPERM;
+        return refuse_theirs(path, st.st_uid);
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    if ((flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close_keeping_errno(fd);
         return -1;
     }
     if ((flags & O_TRUNC) && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {

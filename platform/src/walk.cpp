@@ -75,8 +75,7 @@ bool link_target(int link, std::string& target) {
     return true;
 }
 
-// Folders a plain walk reached from the root (no check, nothing made, no "..", no guarded
-// link before them), held by their path as written: the next file read in the same folder
+// Folders a plain walk reached from the root (no check, nothing made, no ".."), held by their path as written: the next file read in the same folder
 // starts there. A held folder is used only while its path, looked up now by the kernel with
 // the process's present rights, still leads to it: a folder renamed, swapped or made anew
 // since, a link changed, or a folder above that the process may no longer search (its user
@@ -237,34 +236,11 @@ int walk_from(const std::vector<std::string>& parts, bool absolute, PathWalk& wa
     // links on the way resolved.
     std::vector<int> fds;
     std::vector<std::string> places;
-    // The last link of the overflow id followed (LinkTrust::guarded), and its owner: from
-    // there on nothing of the running user's own is reached.
-    std::string guarded;
-    uid_t guarded_owner = 0;
-    const auto refuse_guarded = [&]() {
-        walk.link_owner = guarded_owner;
-        if (!walk.check)
-            note_refusal(EPERM, "'" + guarded +
-                                    "' is a symbolic link of a user this namespace does not map "
-                                    "(shown as uid " + std::to_string(guarded_owner) +
-                                    "), which is never followed to your own files: name them by "
-                                    "a path that does not pass through it");
-        return stop_walk(fds, walk, PathWalk::Why::other_users_link, guarded, EPERM, true);
-    };
-    const auto users_own = [&](int fd, const char* name) {
-        struct stat st;
-        return !guarded.empty() &&
-               ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW | (*name ? 0 : AT_EMPTY_PATH)) == 0 &&
-               st.st_uid == ::geteuid();
-    };
-    // fd becomes the folder the walk is in, where the walk's check takes it; mine (made by
-    // the walk, or the root a link restarts from) is not asked whether it is the user's.
-    const auto enter = [&](int fd, const std::string& at, bool mine = false) {
+    // fd becomes the folder the walk is in, where the walk's check takes it.
+    const auto enter = [&](int fd, const std::string& at) {
         fds.push_back(fd);
         places.push_back(at);
-        if (!mine && users_own(fd, ""))
-            return refuse_guarded(), false;
-        if (plain && guarded.empty()) {
+        if (plain) {
             const std::size_t reached = todo.empty() ? parts.size() : todo.back().orig;
             if (reached != npos && reached > 0 && reached <= folders)
                 note_walked(parts, reached, fd);
@@ -283,7 +259,7 @@ int walk_from(const std::vector<std::string>& parts, bool absolute, PathWalk& wa
         const int fd = ::open(top, O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return stop_walk(fds, walk, PathWalk::Why::failed, top, errno, false), false;
-        return enter(fd, top, true);
+        return enter(fd, top);
     };
     if (start >= 0) {
         todo.resize(todo.size() - skipped);
@@ -329,15 +305,13 @@ int walk_from(const std::vector<std::string>& parts, bool absolute, PathWalk& wa
         const bool entry = part.last && !walk.whole;
         constexpr int folder = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
         int next = entry ? -1 : ::openat(fds.back(), part.name.c_str(), folder);
-        bool made = false;
         if (next < 0 && !entry && errno == ENOENT && walk.make &&
             (make_beneath(fds.back(), part.name, at, walk.mode) || errno == EEXIST)) {
-            made = true;
             walk.made = walk.made || part.last;
             next = ::openat(fds.back(), part.name.c_str(), folder);
         }
         if (next >= 0) {
-            if (!enter(next, at, made))
+            if (!enter(next, at))
                 return -1;
             continue;
         }
@@ -368,8 +342,6 @@ int walk_from(const std::vector<std::string>& parts, bool absolute, PathWalk& wa
         if (!S_ISLNK(st.st_mode) || (entry && !walk.follow_last)) {
             if (self >= 0)
                 ::close(self);
-            if (entry && !guarded.empty() && st.st_uid == ::geteuid())
-                return refuse_guarded();
             if (entry) {
                 walk.name = part.name;
                 break;
@@ -380,15 +352,20 @@ int walk_from(const std::vector<std::string>& parts, bool absolute, PathWalk& wa
             ::close(self);
             return stop_walk(fds, walk, PathWalk::Why::link, at, ELOOP, true);
         }
-        const LinkTrust trust = link_trust(st.st_uid, fds.back());
-        if (trust == LinkTrust::refuse) {
+        const LinkTrust trust = link_trust(st.st_uid);
+        if (trust != LinkTrust::follow) {
             ::close(self);
             walk.link_owner = st.st_uid;
             if (!walk.check)
-                note_refusal(EPERM, "'" + at +
-                                        "' is a symbolic link of another user, which is never "
-                                        "followed: name the file by a path that does not pass "
-                                        "through it");
+                note_refusal(EPERM,
+                             "'" + at +
+                                 (trust == LinkTrust::unmapped
+                                      ? "' is a symbolic link of a user this namespace does not "
+                                        "map (shown as uid " + std::to_string(st.st_uid) +
+                                            "), which is never followed"
+                                      : "' is a symbolic link of another user, which is never "
+                                        "followed") +
+                                 ": name the file by a path that does not pass through it");
             return stop_walk(fds, walk, PathWalk::Why::other_users_link, at, EPERM, true);
         }
         if (++links > 40) {
@@ -401,10 +378,6 @@ int walk_from(const std::vector<std::string>& parts, bool absolute, PathWalk& wa
         if (!read)
             return stop_walk(fds, walk, PathWalk::Why::failed, at, errno, true);
         walk.through = walk.through || part.last;
-        if (trust == LinkTrust::guarded) {
-            guarded = at;
-            guarded_owner = st.st_uid;
-        }
         const bool from_root = target[0] == '/';
         push(path_parts(target, false),
              from_root                                ? std::string("/")

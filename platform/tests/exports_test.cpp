@@ -85,7 +85,7 @@ const std::map<std::string, Path> exports = {
     {"platform::inner::make_or_found", Path::descriptor},
     {"platform::clear_folder", Path::descriptor},
     {"platform::note_temp_name", Path::descriptor},
-    {"platform::link_trust", Path::descriptor},
+    {"platform::link_trust", Path::none},
     {"platform::open_stream", Path::descriptor},
     {"platform::read_opened_file", Path::descriptor},
     {"platform::write_failure", Path::descriptor},

@@ -1,6 +1,7 @@
 // Files outside the output folder are reached one name at a time: a symbolic link on the way is
-// followed where it is the user's own or root's, and another user's link is refused at any
-// level of the path, for writes and reads alike, with the link named.
+// followed where it is the user's own or root's, and another user's link (or one of the
+// overflow id, in a user namespace) is refused at any level of the path, for writes and reads
+// alike, with the link named.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -216,12 +217,27 @@ TEST(UserLinks, AFolderSwappedAfterAReadIsRefusedAsBefore) {
         }
 }
 
+// What every way answers for a link of the overflow id.
+std::string unmapped_refusal(const std::string& link) {
+    return "EPERM: '" + link + "' is a symbolic link of a user this namespace does not map";
+}
+
+// The ways that did not refuse file, which passes through link, as a link of the overflow id.
+std::string not_refused(const std::string& file, const std::string& link) {
+    std::string wrong;
+    for (const Way& way : ways) {
+        const std::string got = answered(way.reach, file);
+        if (got.rfind(unmapped_refusal(link), 0) != 0)
+            wrong += std::string(way.what) + ": " + got + "\n";
+    }
+    return wrong;
+}
+
 // Root's link at the top of the file system, seen from a user namespace that does not map
-// root, shows the overflow id, which counts as root's: a stat, a read and the path resolved
-// reach the host's files behind it, the temporary folder's guard takes the folder behind it,
-// and a write goes as far as the kernel's rights (the link is followed). Runs with and
-// without root.
-TEST(UserLinks, RootsLinkAtTheTopIsFollowedWhereRootIsNotMapped) {
+// root, shows the overflow id, as the link of any user the namespace does not map does:
+// nothing tells them apart, so no way of reaching a file follows it, nor does the temporary
+// folder's guard. Runs with and without root.
+TEST(UserLinks, RootsLinkAtTheTopIsNotFollowedWhereRootIsNotMapped) {
     const std::string said = testsupport::behind_a_top_link_of_unmapped_root(
         [](const std::string& link, const std::string& behind) {
             struct stat st {};
@@ -238,30 +254,13 @@ TEST(UserLinks, RootsLinkAtTheTopIsFollowedWhereRootIsNotMapped) {
             }
             if (host.empty())
                 return "skip: no readable file of the host's behind " + link;
-            std::string wrong;
-            const std::string file = link + "/" + host;
-            for (const std::size_t way : {5u, 6u}) {
-                const std::string got = answered(ways[way].reach, file);
-                if (got != "ok")
-                    wrong += std::string(ways[way].what) + ": " + got + "\n";
-            }
-            const int fd = platform::open_regular(file.c_str());
-            if (fd < 0)
-                wrong += "read: " + std::string(std::strerror(errno)) + "\n";
-            else
-                ::close(fd);
-            if (platform::real_path(file) != platform::real_path(behind) + "/" + host)
-                wrong += "resolved as " + platform::real_path(file) + "\n";
+            std::string wrong = not_refused(link + "/" + host, link);
             platform::GuardStop why;
             const int guarded = platform::open_guarded_folder(link, why);
-            if (guarded >= 0)
+            if (guarded >= 0) {
                 ::close(guarded);
-            else
-                wrong += "the guard refused " + link + " at " + why.at + ": " +
-                         std::strerror(why.error) + "\n";
-            const std::string write = answered(ways[0].reach, link + "/ql-test-none");
-            if (write.rfind("EACCES", 0) != 0 && write.rfind("EROFS", 0) != 0)
-                wrong += "a save behind it: " + write + "\n";
+                wrong += "the guard took " + link + "\n";
+            }
             return wrong;
         });
     if (said.rfind("skip: ", 0) == 0)
@@ -272,9 +271,8 @@ TEST(UserLinks, RootsLinkAtTheTopIsFollowedWhereRootIsNotMapped) {
 // Inside a user namespace that does not map root, a user the namespace does not map either
 // (not the overflow id itself) shows the overflow id as root does. Their folder and link that
 // lead to a private folder of the running user's are refused by every way at every level, with
-// the link named, and nothing behind is read, changed or made; so is their link in a folder
-// others may write, wherever it leads. Their link that leads to files of their own, from a
-// folder only they may write, is followed as root's would be.
+// the link named, and nothing behind is read, changed or made; so is their link wherever it
+// stands and wherever it leads.
 TEST(UserLinks, AnUnmappedUsersLinkNeverLeadsToTheUsersOwnFiles) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give files to unmapped users";
@@ -322,28 +320,30 @@ TEST(UserLinks, AnUnmappedUsersLinkNeverLeadsToTheUsersOwnFiles) {
         EXPECT_FALSE(fs::exists(fs::path(p.behind).parent_path() / "new"));
     }
 
-    // Their link in a folder others may write (a shared sticky folder), leading to their own
-    // file; and the same link in a folder of theirs alone.
+    // Their link to a team folder of theirs (group-writable), in a folder others may write (a
+    // shared sticky folder) or in one of theirs alone: never followed, for reads and writes.
     testsupport::TempDir dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    const std::string file = dir.write("theirs/notes.txt", "theirs\n");
+    const std::string file = dir.write("team/notes.txt", "theirs\n");
+    ASSERT_EQ(::chmod(dir.file("team").c_str(), 0775), 0);
     fs::create_directories(dir.file("shared"));
     fs::create_directories(dir.file("own"));
     ASSERT_EQ(::chmod(dir.file("shared").c_str(), 01777), 0);
     for (const char* at : {"shared/link", "own/link"}) {
-        fs::create_directory_symlink(dir.file("theirs"), dir.file(at));
+        fs::create_directory_symlink(dir.file("team"), dir.file(at));
         ASSERT_EQ(::lchown(dir.file(at).c_str(), theirs, theirs), 0);
     }
-    for (const char* at : {"theirs", "theirs/notes.txt", "own"})
+    for (const char* at : {"team", "team/notes.txt", "own"})
         ASSERT_EQ(::chown(dir.file(at).c_str(), theirs, theirs), 0);
     const std::string said = testsupport::in_namespace_without_root([&] {
-        return "shared: " + answered(ways[2].reach, dir.file("shared/link/notes.txt")) +
-               "\nown: " + answered(ways[2].reach, dir.file("own/link/notes.txt"));
+        return not_refused(dir.file("shared/link/notes.txt"), dir.file("shared/link")) +
+               not_refused(dir.file("own/link/notes.txt"), dir.file("own/link"));
     });
     if (said.rfind("skip: ", 0) == 0)
         GTEST_SKIP() << said.substr(6);
-    EXPECT_EQ(said, "shared: " + refusal(dir.file("shared/link")) + "\nown: ok");
+    EXPECT_EQ(said, "");
     EXPECT_EQ(testsupport::read_file(file), "theirs\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("team")), fs::directory_iterator()), 1);
 }
 
 // The user's own links, at every level and as the file's own name, keep working: the save

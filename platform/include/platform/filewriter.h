@@ -47,7 +47,8 @@ public:
 
     // Makes the temporary file beside the file path names (beside the real file for a link
     // written through); an existing file keeps its mode (and group, where the user may set
-    // it). Below the held output folder the file is reached through it (heldfolder.h), and
+    // it); another user's file is refused (EPERM, its owner named for refusal_text), never
+    // replaced. Below the held output folder the file is reached through it (heldfolder.h), and
     // a link there is never written through (ELOOP). False when path names no writable
     // regular file or none can be made there; errno tells why.
     bool begin(const std::string& path, Links links, WriteOptions options = {});
@@ -97,7 +98,8 @@ private:
 bool open_stream(std::ofstream& out, int fd, std::ios::openmode mode);
 
 // Opens out on the regular file path for writing with mode, never through a symbolic link:
-// a link there (or a hard-linked file, or another user's) is replaced by a new file; below
+// a link there (or a hard-linked file) is replaced by a new file, another user's file is
+// refused (EPERM, its owner named for refusal_text); below
 // the held output folder the file is reached through it. A new file gets new_file_mode by
 // its descriptor. For files written in place in a folder of the program's own (the logs).
 // False, with errno, when path is no regular file.

@@ -22,7 +22,8 @@ int stat_at(const std::string& path, struct stat& st);
 // unless flags hold O_NOFOLLOW. A file it makes gets mode less the mask, set by its
 // descriptor (an inherited ACL grants no more). Without O_EXCL an existing file is opened
 // (and emptied, with O_TRUNC) only when it is the running user's: another user's is refused
-// (EPERM, its owner named for refusal_text).
+// (EPERM, its owner named for refusal_text). That open never waits: a FIFO no one reads
+// fails (ENXIO), another user's is refused by its owner before anything reaches it.
 int open_at(const std::string& path, int flags, mode_t mode = 0);
 
 }  // namespace platform
