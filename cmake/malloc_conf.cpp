@@ -1,11 +1,11 @@
 // jemalloc's settings for the programs linked with it, read at its start. Transparent huge
-// pages are left to the system's setting: asked for always, clearing them cost the kernel
-// more than their fewer TLB misses saved, a tenth of a small run's CPU and 5 to 9 % of runs
-// over 200 and 1 000 generated headers (1 to 3 % less user time, twice the system time). One
-// arena: a thread that starts when the memory has run out would fault making its own, where
-// it should see the allocation fail; a run allocates on one thread at a time, and takes no
+// pages for the heap: a run touches some hundred MB of small objects, and without them the
+// TLB misses cost more than the kernel's clearing of the larger pages (the 200-header
+// benchmark took 1.6 times the CPU without them, a one-header project 1.4 times). One arena:
+// a thread that starts when the memory has run out would fault making its own, where it
+// should see the allocation fail; a run allocates on one thread at a time, and takes no
 // longer so. The MALLOC_CONF environment variable still overrides it.
 extern "C" {
 extern const char* malloc_conf;
-const char* malloc_conf = "narenas:1";
+const char* malloc_conf = "narenas:1,thp:always,metadata_thp:auto";
 }

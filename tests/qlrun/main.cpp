@@ -15,6 +15,7 @@
 #include "baslen/messages.h"
 #include "baslen/msg.h"
 #include "baslen/qapp.h"
+#include "tramlet/atxfiles.h"
 #include "core/ccout.h"
 #include "core/cerr.h"
 #include "core/csignal.h"
@@ -166,11 +167,13 @@ int main(int argc, char** argv) {
             } else {
                 // Each output reads the intermediate files itself: one that fails keeps none
                 // of the others from running.
-                for (const std::string& t : targets) {
+                for (std::size_t i = 0; i < targets.size(); ++i) {
+                    const std::string& t = targets[i];
                     if (broken()) {
                         status = report_break();
                         break;
                     }
+                    atx_outputs_after(static_cast<int>(targets.size() - i - 1));
                     const OutputResult r = run_output(t);
                     if (r == OutputResult::ok)
                         continue;

@@ -89,9 +89,9 @@ void release_atx_trees() {
 
 namespace {
 
-// The files of the last reading that met no fault, kept for the next outputs of the run:
+// The files of the last reading that met no fault, kept while outputs of the run are to come:
 // each reads them again only where a byte differs. The trees are the reader's, which the
-// outputs get copies of, as they change theirs.
+// outputs get copies of, as they change theirs; the last output takes them.
 struct ReadFiles {
     gString master;
     std::vector<std::string> texts;  // the master's first, then each section's
@@ -113,9 +113,16 @@ bool file_text(const gString& path, std::string& text) {
     return platform::read_regular_file(path.c_str(), text) == 0;
 }
 
-// Whether files is filled from the last reading, with the lines that reading logged.
+// The outputs of the run still to come after the one reading now.
+int& outputs_after() {
+    static int n = 0;
+    return n;
+}
+
+// Whether files is filled from the last reading, with the lines that reading logged. The
+// last output to come takes the kept trees themselves; an earlier one takes copies.
 bool take_last_read(const gString& file, gAtxFiles& files, std::list<tWinTypeEntry>& wintypes) {
-    const std::unique_ptr<ReadFiles>& last = last_read();
+    std::unique_ptr<ReadFiles>& last = last_read();
     if (!last || last->master != file || last->texts.size() != last->files.size())
         return false;
     std::string text;
@@ -129,23 +136,26 @@ bool take_last_read(const gString& file, gAtxFiles& files, std::list<tWinTypeEnt
         Qapp::progress.total(last->files.unit_count);
         Qapp::progress.pos(0);
     }
-    gAtxFiles copies;
+    const bool copy = outputs_after() > 0;
+    gAtxFiles taken;
     i = 0;
     for (const tAtxFileEntry& entry : last->files) {
         if (entry.number != 0)
             Msg::log() << "  " << entry.path << std::endl;
         if (Qapp::user_break)
             throw gExcUserBreak();
-        tAtxFileEntry copy = entry;
-        copy.tree = entry.tree->deep_copy();
-        copies.push_back(copy);
+        taken.push_back(entry);
+        if (copy)
+            taken.back().tree = entry.tree->deep_copy();
         if (last->units[i] > 0)
             Qapp::progress.step(last->units[i]);
         ++i;
     }
-    files.swap(copies);
+    files.swap(taken);
     files.unit_count = last->files.unit_count;
     wintypes = last->wintypes;
+    if (!copy)
+        last.reset();
     aa_parse_base::result() = files.back().tree;
     return true;
 }
@@ -172,6 +182,8 @@ void keep_read(const gString& file, const gAtxFiles& files,
 
 }  // namespace
 
+void atx_outputs_after(int n) { outputs_after() = n; }
+
 int ParseAtx(const gString& file, gAtxFiles& files, std::list<tWinTypeEntry>& wintypes) {
     auto parser = std::make_unique<aa_parse>(parser_stack);
     int result = 1;
@@ -184,10 +196,11 @@ int ParseAtx(const gString& file, gAtxFiles& files, std::list<tWinTypeEntry>& wi
         if (take_last_read(file, files, wintypes))
             return 0;
         last_read().reset();
-        // Each file's text as it was before its reading, to be compared with the next time.
+        // Each file's text as it was before its reading, to be compared with the next time:
+        // only an output to come needs them, and a copy of the trees.
         std::vector<std::string> texts(1);
         std::vector<int> units;
-        bool keep = file_text(file, texts.back());
+        bool keep = outputs_after() > 0 && file_text(file, texts.back());
         // A fresh tree, so the master never clears the tree of an earlier call's last file.
         cRef<gAtxTree>& slot = aa_parse_base::result();
         slot = new gAtxTree;
