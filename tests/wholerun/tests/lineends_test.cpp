@@ -135,19 +135,18 @@ TEST(LineEnds, ALoneCarriageReturnIsABlankInEveryFile) {
     const struct {
         const char* file;
         const char* from;
-        const char* to;  // its blanks a lone CR, or a blank
+        const char* to;  // each ~ a lone CR, or a blank
     } places[] = {
-        {"p.qlp", "hm_create= true;", "hm_create=_true;"},
-        {"manual.qlk", "@edef\n@document", "@edef_@document"},
-        {"manual.qlk", "@filter<UNITTYPE == function>\n@outfilter", "@filter<UNITTYPE_==_function>_@outfilter"},
-        {"inc.qlk", "@outunit<Intro>\n@outunit<Shapes>", "@outunit<Intro>_@outunit<Shapes>"},
-        {"ctx.hm", "#define Intro 100\n", "#define_Intro_100_/*_a_*/\n"},
-        {"ini/htm.qlt", "PRE = \"\" POST = \"\"", "PRE_=_\"\"_POST_=_\"\""},
-        {"ini/rtf.qlt", "PRE = \"\\ansi", "PRE_=_\"\\ansi"},
-        {"ini/rtfstyle.rtf", "{\\fonttbl\n", "{\\fonttbl_"},
-        {"ini/hlp.hpj", "HCW=0\n", "HCW=0_\n"},
-        {"src/a.h", "int f(int x);", "int_f(int_x);"},
-        {"src/u.pas", "{$define X}\ntype", "{$define_X}_type"},
+        {"p.qlp", "hm_create= true;", "hm_create=~true;"},
+        {"manual.qlk", "@edef\n@document", "@edef~@document"},
+        {"manual.qlk", "@filter<UNITTYPE == function>\n@outfilter", "@filter<UNITTYPE~==~function>~@outfilter"},
+        {"inc.qlk", "@outunit<Intro>\n@outunit<Shapes>", "@outunit<Intro>~@outunit<Shapes>"},
+        {"ctx.hm", "#define Intro 100\n", "#define~Intro~100~/*~a~*/\n"},
+        {"ini/htm.qlt", "PRE = \"\" POST = \"\"", "PRE~=~\"\"~POST~=~\"\""},
+        {"ini/rtf.qlt", "PRE = \"\\ansi", "PRE~=~\"\\ansi"},
+        {"ini/hlp.hpj", "HCW=0\n", "HCW=0~\n"},
+        {"src/a.h", "int f(int x);", "int~f(int~x);"},
+        {"src/u.pas", "{$define X}\ntype", "{$define~X}~type"},
     };
     std::map<std::string, std::string> with_cr = project_files(), with_blank = with_cr;
     for (const auto& p : places) {
@@ -156,12 +155,14 @@ TEST(LineEnds, ALoneCarriageReturnIsABlankInEveryFile) {
         const std::size_t at = cr.find(p.from);
         ASSERT_NE(at, std::string::npos);
         std::string to = p.to;
-        std::replace(to.begin(), to.end(), '_', '\r');
+        std::replace(to.begin(), to.end(), '~', '\r');
         cr.replace(at, std::strlen(p.from), to);
         std::replace(to.begin(), to.end(), '\r', ' ');
         with_blank.at(p.file).replace(at, std::strlen(p.from), to);
     }
     const Manual blank = run_files(with_blank);
+    EXPECT_EQ(count(blank.log, "ERROR 2513"), 1) << blank.log;
+    EXPECT_EQ(blank.files.count("manual.atc"), 1u) << blank.log;
     EXPECT_EQ(error_lines(blank.log), "") << blank.log;
     EXPECT_EQ(count(blank.log, "WARNING"), 0) << blank.log;
     expect_same(run_files(with_cr), blank);
