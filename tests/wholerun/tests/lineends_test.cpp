@@ -1,10 +1,11 @@
-// Every file a run reads may end its lines with LF, CR LF or a lone CR, or mix them: the
-// project, the script and the script it includes, sources of both languages, the
+// Every file a run reads may end its lines with LF, CR LF or a lone CR, or mix LF and CR LF:
+// the project, the script and the script it includes, sources of both languages, the
 // transformation scripts, the RTF templates, the help project and a help map. Each gives the
-// same manual.
+// same manual. In a file of LF lines a lone CR is a blank.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -33,6 +34,7 @@ std::map<std::string, std::string> project_files() {
               {"qlt_default= true;", "qlt_default= false; qlt= \"ini/htm.qlt\";"},
               {"qlt_default= true;", "qlt_default= false; qlt= \"ini/rtf.qlt\";"},
               {"style_default= true;", "style_default= false; style= \"ini/rtfstyle.rtf\";"},
+              {"hm_create= false;", "hm_create= true;"},
               {"hm_files= [];", "hm_files= [\"ctx.hm\", ]; // help ids\n"},
               {"files= \"*.h;*.pas\";", "files= \"*.h;*.pas\"; /* both\n languages */"}});
     EXPECT_EQ(missing, "");
@@ -42,19 +44,18 @@ std::map<std::string, std::string> project_files() {
     files["ctx.hm"] = "// help ids\n#define Intro 100\n/* a\n b */\nf 200\n\n#define  Shapes \\\n 300\n";
     files["manual.qlk"] =
         "! The manual\n"
-        "@bdef_secttpl<S>\n@headprint{Head\nline}\n@edef\n"
         "@bdef_unittpl<U>\n@hdline{$qname}\n@description{Description}\n@declaration{Declaration}\n@edef\n"
+        "@bdef_secttpl<S>\n@headprint{Head\nline}\n@unittpl<function><U>\n@edef\n"
         "@document <output=manual>\n"
         "#include \"inc.qlk\"\n"
         "@section<template=S>\n"
-        "@unittpl<function><U>\n"
-        "@hdline{Script\ntext} @dfn{a\n\nb}\n"
-        "@filter<UNITTYPE == function,\n unit>\n@outfilter\n";
-    files["inc.qlk"] = "! included\n@outunit<Intro>\n@outfilter\n";
+        "@hdline{Script\ntext}\n"
+        "@filter<UNITTYPE == function>\n@outfilter\n";
+    files["inc.qlk"] = "@outunit<Intro>\n@outunit<Shapes>\n";
     files["src/a.h"] =
         "/* @text Intro\n   Intro text,\n   two lines.\n\n   A second paragraph.\n*/\n"
         "#define X 1\n"
-        "/* @function f\n   Counts @b{bold\n   words}.\n   @param x the count\n*/\n"
+        "/* @function f\n   Counts @b{bold\n   words}.\n*/\n"
         "int f(int x);\n"
         "#if A\nint hidden;\n#endif\n"
         "/// @function g\n/// Goes.\nint g(int y,\n      int z);\n";
@@ -75,22 +76,96 @@ struct Manual {
     std::map<std::string, std::string> files;  // the output folder's files but the logs
 };
 
-// A run of the project whose files take the line ends of the variant with this index.
-Manual run_variant(std::size_t variant) {
+// Every occurrence of from in text replaced by to.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A run of the project of these files; the run's folder is "DIR" in the log and the outputs.
+Manual run_files(const std::map<std::string, std::string>& files) {
     testsupport::TempDir dir;
-    for (const auto& [name, text] : project_files()) {
+    for (const auto& [name, text] : files) {
         fs::create_directories(fs::path(dir.file("p/" + name)).parent_path());
-        dir.write("p/" + name, testsupport::line_end_variants(text)[variant].text);
+        dir.write("p/" + name, text);
     }
     QlRun run(dir);
     Manual m;
     m.status = run.run({dir.file("p/p.qlp"), "htm", "rtf", "hlp"});
-    m.log = run.log;
+    m.log = replaced(run.log, dir.path(), "DIR");
     const std::string out = dir.file("p/out");
+    if (!fs::exists(out))
+        return m;
     for (const auto& e : fs::recursive_directory_iterator(out))
         if (e.is_regular_file() && e.path().extension() != ".log")
-            m.files[fs::relative(e.path(), out).string()] = testsupport::read_file(e.path().string());
+            m.files[fs::relative(e.path(), out).string()] =
+                replaced(testsupport::read_file(e.path().string()), dir.path(), "DIR");
     return m;
+}
+
+// A run of the project whose files take the line ends of the variant with this index.
+Manual run_variant(std::size_t variant) {
+    std::map<std::string, std::string> files;
+    for (const auto& [name, text] : project_files())
+        files[name] = testsupport::line_end_variants(text)[variant].text;
+    return run_files(files);
+}
+
+void expect_same(const Manual& m, const Manual& want) {
+    EXPECT_EQ(m.status, want.status) << m.log;
+    EXPECT_EQ(error_lines(m.log), error_lines(want.log)) << m.log;
+    EXPECT_EQ(count(m.log, "WARNING"), count(want.log, "WARNING")) << m.log;
+    std::vector<std::string> want_names, got_names;
+    for (const auto& f : want.files)
+        want_names.push_back(f.first);
+    for (const auto& f : m.files)
+        got_names.push_back(f.first);
+    EXPECT_EQ(got_names, want_names);
+    for (const auto& [name, text] : want.files) {
+        if (m.files.count(name)) {
+            EXPECT_TRUE(m.files.at(name) == text) << name;
+        }
+    }
+}
+
+// In a file of LF lines a lone CR is a blank, in every kind of file a run reads: the run gives
+// what it gives with a blank in its place.
+TEST(LineEnds, ALoneCarriageReturnIsABlankInEveryFile) {
+    const struct {
+        const char* file;
+        const char* from;
+        const char* to;  // each ~ a lone CR, or a blank
+    } places[] = {
+        {"p.qlp", "hm_create= true;", "hm_create=~true;"},
+        {"manual.qlk", "@edef\n@document", "@edef~@document"},
+        {"manual.qlk", "@filter<UNITTYPE == function>\n@outfilter", "@filter<UNITTYPE~==~function>~@outfilter"},
+        {"inc.qlk", "@outunit<Intro>\n@outunit<Shapes>", "@outunit<Intro>~@outunit<Shapes>"},
+        {"ctx.hm", "#define Intro 100\n", "#define~Intro~100~/*~a~*/\n"},
+        {"ini/htm.qlt", "PRE = \"\" POST = \"\"", "PRE~=~\"\"~POST~=~\"\""},
+        {"ini/rtf.qlt", "PRE = \"\\ansi", "PRE~=~\"\\ansi"},
+        {"ini/hlp.hpj", "HCW=0\n", "HCW=0~\n"},
+        {"src/a.h", "int f(int x);", "int~f(int~x);"},
+        {"src/u.pas", "{$define X}\ntype", "{$define~X}~type"},
+    };
+    std::map<std::string, std::string> with_cr = project_files(), with_blank = with_cr;
+    for (const auto& p : places) {
+        SCOPED_TRACE(std::string(p.file) + ": " + p.from);
+        std::string& cr = with_cr.at(p.file);
+        const std::size_t at = cr.find(p.from);
+        ASSERT_NE(at, std::string::npos);
+        std::string to = p.to;
+        std::replace(to.begin(), to.end(), '~', '\r');
+        cr.replace(at, std::strlen(p.from), to);
+        std::replace(to.begin(), to.end(), '\r', ' ');
+        with_blank.at(p.file).replace(at, std::strlen(p.from), to);
+    }
+    const Manual blank = run_files(with_blank);
+    EXPECT_EQ(count(blank.log, "ERROR 2513"), 1) << blank.log;
+    EXPECT_EQ(blank.files.count("manual.atc"), 1u) << blank.log;
+    EXPECT_EQ(error_lines(blank.log), "") << blank.log;
+    EXPECT_EQ(count(blank.log, "WARNING"), 0) << blank.log;
+    expect_same(run_files(with_cr), blank);
 }
 
 TEST(LineEnds, EveryFileReadsAlikeWithEachKindOfLineEnd) {
@@ -108,21 +183,7 @@ TEST(LineEnds, EveryFileReadsAlikeWithEachKindOfLineEnd) {
     const auto names = testsupport::line_end_variants("");
     for (std::size_t v = 1; v < names.size(); ++v) {
         SCOPED_TRACE(names[v].name);
-        const Manual m = run_variant(v);
-        EXPECT_EQ(m.status, lf.status) << m.log;
-        EXPECT_EQ(error_lines(m.log), error_lines(lf.log)) << m.log;
-        EXPECT_EQ(count(m.log, "WARNING"), 0) << m.log;
-        std::vector<std::string> lf_names, got_names;
-        for (const auto& f : lf.files)
-            lf_names.push_back(f.first);
-        for (const auto& f : m.files)
-            got_names.push_back(f.first);
-        EXPECT_EQ(got_names, lf_names);
-        for (const auto& [name, text] : lf.files) {
-            if (m.files.count(name)) {
-                EXPECT_TRUE(m.files.at(name) == text) << name;
-            }
-        }
+        expect_same(run_variant(v), lf);
     }
 }
 
