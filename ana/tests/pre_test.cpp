@@ -112,6 +112,13 @@ TEST_F(Preprocess, CppComments) {
         {"/* a */\n// b\nx", B + " a\n   b" + E + "\nx"},
         {"/* a */ /* b */x", B + " a    b" + E + "x"},
         {"// a\n  \n// b", B + " a" + E + "\n  \n" + B + " b" + E},
+        // A comment after code on its line is that code's: the next line's comment starts a
+        // block of its own, while a block comment after code goes on over its lines.
+        {"int a; // first\n// second\nint b;", "int a; " + B + " first" + E + "\n" + B + " second" + E + "\nint b;"},
+        {"int a; /* first */\n/* second */", "int a; " + B + " first" + E + "\n" + B + " second" + E},
+        {"int a; /* one\n two */\n// three", "int a; " + B + " one\n two" + E + "\n" + B + " three" + E},
+        {"int a; /* b */ // c\n", "int a; " + B + " b    c" + E + "\n"},
+        {"  // one\n// two\n", "  " + B + " one\n   two" + E + "\n"},
         // Separator lines vanish, frame characters at both ends become blanks or go.
         {"/*-------\n | text |\n +=====+ */", B + "\n   text \n" + E},
         {"/* a | b */", B + " a | b" + E},
@@ -244,7 +251,7 @@ TEST_F(Preprocess, CppFrameOptions) {
 }
 
 // "<" among the frame characters frames the opener of a comment after its element ("/**<",
-// "///<", "/*!<") alone: elsewhere, also at a line's start, it is text. Without it the
+// "///<", "//!<", "/*!<") alone: elsewhere, also at a line's start, it is text. Without it the
 // opener's "<" is text as well.
 TEST_F(Preprocess, LessThanFramesOnlyTheOpenerOfACommentAfterItsElement) {
     const Case framed[] = {
@@ -252,6 +259,8 @@ TEST_F(Preprocess, LessThanFramesOnlyTheOpenerOfACommentAfterItsElement) {
          "int e; " + B + "   The error:\n  <0 - Negative\n  0 - Success" + E},
         {"int x; ///< <x> marks\n", "int x; " + B + "   <x> marks" + E + "\n"},
         {"int y; /*!< 0: ok */", "int y; " + B + "   0: ok" + E},
+        {"int z; //!< <z> marks\n", "int z; " + B + "   <z> marks" + E + "\n"},
+        {"int a; /**< A. */\n       //!< <b> too", "int a; " + B + "   A.\n            <b> too" + E},
         {"int a; /**< A. */\n       /**< <b> too */", "int a; " + B + "   A.\n            <b> too" + E},
         {"/* <b> bold */", B + " <b> bold" + E},
         {"/*\n * <0 x\n */", B + "\n   <0 x\n" + E},
@@ -371,8 +380,9 @@ TEST_F(Preprocess, CommentOfADirectiveLineEndsWhereItEnds) {
 // A lone CR ends a line as CR LF and LF do, in code, directives and comments of both
 // preprocessors.
 TEST_F(Preprocess, LoneCarriageReturnEndsALine) {
-    EXPECT_EQ(cpre("/* one\r   two */\rint a;\r#define X 1\rint b; // c\r// d\rint e;\r"),
-              B + " one\n   two" + E + "\nint a;\n\nint b; " + B + " c\n   d" + E + "\nint e;\n");
+    EXPECT_EQ(cpre("/* one\r   two */\rint a;\r#define X 1\rint b;\r// c\r// d\rint e; // f\r// g\r"),
+              B + " one\n   two" + E + "\nint a;\n\nint b;\n" + B + " c\n   d" + E + "\nint e; " + B + " f" + E +
+                  "\n" + B + " g" + E + "\n");
     EXPECT_EQ(cpre("#if A\rint a;\r#else\rint b;\r#endif\rint c;"), "\nint a;\n\n\n\nint c;");
     EXPECT_EQ(ppre("{ a\r  b }\rx := 1; // c\r(* d *)\ry\r"),
               B + " a\n  b" + E + "\nx := 1; " + B + " c\n   d" + E + "\ny\n");
