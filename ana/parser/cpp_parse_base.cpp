@@ -595,8 +595,8 @@ bool declares_only(const gCppDecl& decl, const std::vector<gString>& names) {
     return true;
 }
 
-// Whether elements from..to of a declaration declare names of names only, read as a
-// declaration of their own; the elements are left as they were.
+// Whether the elements from `from` on, read as a declaration of their own, declare names among
+// names only; the elements are left as they were.
 bool declare_only(const std::vector<cRef<gCppDeclElem>>& elems, std::size_t from,
                   const std::vector<gString>& names) {
     // The last name must be one of them: elements of other declarations are not split.
