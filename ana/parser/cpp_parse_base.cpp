@@ -598,8 +598,8 @@ bool declares_only(const gCppDecl& decl, const std::vector<gString>& names) {
     return true;
 }
 
-// Whether elements from..to of a declaration declare names of names only, read as a
-// declaration of their own; the elements are left as they were.
+// Whether the elements from `from` on, read as a declaration of their own, declare names among
+// names only; the elements are left as they were.
 bool declare_only(const std::vector<cRef<gCppDeclElem>>& elems, std::size_t from,
                   const std::vector<gString>& names) {
     // The last name must be one of them: elements of other declarations are not split.
@@ -644,7 +644,8 @@ bool cpp_parse_base::old_style_head(gCppDecl& decl, int at_line) {
             break;
         }
     }
-    if (!function || !declare_only(elems, head_end + 1, names))
+    if (!function || head_end + 1 >= elems.size() || elems[head_end + 1]->is_separator() ||
+        !declare_only(elems, head_end + 1, names))
         return false;
     gCppDecl head;
     for (std::size_t i = 0; i <= head_end; ++i)
@@ -709,12 +710,16 @@ void cpp_parse_base::note_function_type(const gCppDecl& decl, const gCppDcltor& 
     if (own.empty())
         return;
     const bool plain = d.text_ref() == *own.back();
-    if (!d.names_a_function() && !(plain && function_type_specified(decl)))
-        return;
     gString qualified;
     for (const cRef<gString>& p : scope_list_)
         qualified += *p + "::";
     qualified += *own.back();
-    g_cpp_function_types.insert(*own.back(), 1);
-    g_cpp_function_types.insert(qualified, 1);
+    if (d.names_a_function() || (plain && function_type_specified(decl))) {
+        g_cpp_function_types.insert(*own.back(), 1);
+        g_cpp_function_types.insert(qualified, 1);
+    } else if (g_cpp_function_types.size() != 0) {
+        // A type of that name in another scope: the plain name no longer tells.
+        g_cpp_function_types.remove(*own.back());
+        g_cpp_function_types.remove(qualified);
+    }
 }

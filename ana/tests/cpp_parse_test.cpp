@@ -1056,6 +1056,7 @@ TEST_F(CppParse, OldStyleDefinitionIsOneFunction) {
          "2 2 n.nf undefined 0 b int nf(a); | 5 128 n.after undefined 0 d int after;"},
         // Names that a declaration of parameters does not declare: no old-style head.
         {"int f(a, b);\nint h(a) MACRO;", "1 2 f undefined 0 d int f(a, b); | 2 2 h undefined 0 d int h(a) MACRO;"},
+        {"X x(a), a;", "1 128 a undefined 0 d X a;"},
     });
     // Its parameter declarations keep the comments before them from later elements.
     g_code_elems.reset();
@@ -1103,5 +1104,9 @@ TEST_F(CppParse, NameOfAFunctionTypeIsAFunction) {
          "2 64 c_fn undefined 256 d extern \"C\" typedef void c_fn(void); | "
          "3 2 c_handler undefined 0 d extern \"C\" c_fn c_handler;"},
         {"unknown_fn h;", "1 128 h undefined 0 d unknown_fn h;"},
+        // A type of the name in another scope: the plain name tells no function type.
+        {"namespace a {\ntypedef int cb(int);\n}\nnamespace b {\ntypedef int cb;\ncb value;\n}\na::cb fn;",
+         "2 64 a.cb undefined 256 d typedef int cb(int); | 5 64 b.cb undefined 256 d typedef int cb; | "
+         "6 128 b.value undefined 0 d cb value; | 8 2 fn undefined 0 d a::cb fn;"},
     });
 }
