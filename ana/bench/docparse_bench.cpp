@@ -23,7 +23,7 @@ namespace {
 std::string make_header(int elements) {
     std::string text;
     for (int i = 0; i < elements; ++i) {
-        const std::string name = "f" + std::to_string(i);
+        const std::string name = std::to_string(i).insert(0, 1, 'f');
         text += "@_qlbcom \n   @func " + name + "\n"
                 "   Computes @em{the value} of ´" + name + "´ and calls @cref<f" +
                 std::to_string(i + 1) + ">.\n"

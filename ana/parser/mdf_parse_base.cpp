@@ -219,7 +219,10 @@ List mdf_parse_base::cref(const char* command, gActParList& pars, bool nested_ch
         // References of one call in running text stand apart; a link line spaces its own.
         if (nested_check && !l->empty())
             *l << gString(" ");
-        *l << gString("@cref") << "<" + atx_escape(wintype) + ">" << *target << gString("{");
+        gString window('<');
+        window += atx_escape(wintype);
+        window += '>';
+        *l << gString("@cref") << window << *target << gString("{");
         if (link.empty())
             *l << atx_escape(*target);
         else

@@ -508,7 +508,7 @@ simple_type
           const std::string high = norm(collect_until_any({'=', ';', ABSOLUTE}));
           $$ = str(norm(norm(txt(low.get())) + ".." + high));
       }
-    | '(' ident_list ')' [85] { own($1); auto l = own($2); own($3); $$ = str("(" + join(l.get(), ", ") + ")"); }
+    | '(' ident_list ')' [85] { own($1); auto l = own($2); own($3); $$ = str(std::string(1, '(').append(join(l.get(), ", ")).append(1, ')')); }
     ;
 // The tables reduce this wherever no other type form starts; a token that cannot start a
 // lower bound is the syntax error it would have been without this.
@@ -646,7 +646,7 @@ property_interface
 property_params
     : [29] { $$ = nullptr; }
     | '[' param_groups ']' [55]
-      { own($1); auto p = own_ref($2); own($3); $$ = str("[" + std::string(p->decl_text()) + "]"); }
+      { own($1); auto p = own_ref($2); own($3); $$ = str(std::string(1, '[').append(p->decl_text()).append(1, ']')); }
     ;
 property_specifiers
     : property_specifiers property_specifier [53]

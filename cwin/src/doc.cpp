@@ -274,7 +274,8 @@ void cMdiFrame::OnUpdateFrameTitle(bool add) {
     std::string t = d ? d->GetTitle() : windowTitle().toStdString();
     if (d && d->views_.size() > 1) {
         auto it = std::find(d->views_.begin(), d->views_.end(), view_);
-        t += ":" + std::to_string(it - d->views_.begin() + 1);
+        t += ':';
+        t += std::to_string(it - d->views_.begin() + 1);
     }
     setwindowtext(this, t.c_str());
 }

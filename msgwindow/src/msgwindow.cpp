@@ -263,7 +263,21 @@ int crlf_to_position(const QTextDocument& d, int chars) {
 cTxtOut::cTxtOut(cDoc* doc) : cViewBase(doc), out_slot(this, &cTxtOut::out) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The whole of every message is seen: a long one wraps, at a blank or, in a long path,
+    // anywhere.
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QScrollBar* bar = verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (!own_move_)
+            follow_ = value >= bar->maximum();
+    });
+    // Lines are laid out after they are added, and wrapped lines and a resize change the
+    // range then: a view that follows stays at the end.
+    connect(bar, &QScrollBar::rangeChanged, this, [this] {
+        if (follow_)
+            to_end();
+    });
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     msg_queue.start();
     msg_queue.shown.connect(out_slot);
@@ -280,7 +294,7 @@ void cTxtOut::out(const char* text) {
     const bool modified = doc && doc->IsModified();
     QScrollBar* bar = verticalScrollBar();
     const int scroll = bar->value();
-    const bool at_end = scroll >= bar->maximum();
+    own_move_ = true;
 
     QTextDocument* d = document();
     int length = d->characterCount() - 1;
@@ -308,12 +322,11 @@ void cTxtOut::out(const char* text) {
     c.setPosition(std::min(length + (starts_line ? 1 : 0), d->characterCount() - 1));
     setTextCursor(c);
     // At the end the view follows the newest line; elsewhere it stays where the user put it.
-    if (at_end) {
-        ensureCursorVisible();
-        bar->setValue(bar->maximum());
-    } else {
+    if (follow_)
+        to_end();
+    else
         bar->setValue(scroll);
-    }
+    own_move_ = false;
     if (bell)
         QApplication::beep();
     d->setModified(false);
@@ -321,9 +334,22 @@ void cTxtOut::out(const char* text) {
         doc->setmodified_title(modified);
 }
 
+void cTxtOut::to_end() {
+    const bool own = own_move_;
+    own_move_ = true;
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    own_move_ = own;
+}
+
+void cTxtOut::follow() {
+    follow_ = true;
+    to_end();
+}
+
 void cTxtOut::clr() {
     cDoc* doc = GetDocument();
     const bool modified = doc && doc->IsModified();
+    follow_ = true;
     QTextCursor c(document());
     c.select(QTextCursor::Document);
     c.removeSelectedText();
@@ -418,6 +444,9 @@ void show_msgwindow(bool maximize) {
         frame->showMaximized();
     else
         frame->showNormal();
+    // Every run is followed, wherever the user left the view in the one before.
+    if (auto* view = dynamic_cast<cTxtOut*>(doc->views().front()))
+        view->follow();
 }
 
 void clear_msgwindow() {

@@ -3,6 +3,8 @@
 #include "qttest.h"
 
 #include <QScrollBar>
+#include <QTextLayout>
+#include <cstdlib>
 #include <atomic>
 #include <fcntl.h>
 #include <iostream>
@@ -205,6 +207,44 @@ TEST_F(Desk, ViewFollowsOnlyWhileAtTheEnd) {
     bar->setValue(bar->maximum());
     msgview->out(numbered_lines(320, 1).c_str());
     EXPECT_GE(bar->value(), bar->maximum() - 1);
+}
+
+// A message longer than the window is wide wraps: the whole of it is seen without scrolling
+// sideways, a long path without blanks too.
+TEST_F(Desk, LongMessagesWrapToTheWindowWidth) {
+    const std::string words = "/p/src/a.h(12): WARNING 430: There is no code element "
+                              "associated with this text unit: " + std::string(300, 'w');
+    const std::string path = "ERROR 1924: Cannot create folder: /" + std::string(400, 'p');
+    msgview->out((words + "\n" + path + "\n").c_str());
+    QTRY_VERIFY_WITH_TIMEOUT(msgview->document()->firstBlock().layout()->lineCount() > 1, 10000);
+    EXPECT_GT(msgview->document()->firstBlock().next().layout()->lineCount(), 1);
+    EXPECT_EQ(msgview->horizontalScrollBar()->maximum(), 0);
+    if (const char* shot = std::getenv("QL_MSGWINDOW_SHOT"))
+        main->grab().save(QString::fromStdString(shot));
+}
+
+// Every run is followed: the window shows the newest lines as they come, also after long
+// lines and once the user scrolled away in the run before; within a run a view the user
+// scrolled away stays where it is.
+TEST_F(Desk, EveryRunIsFollowed) {
+    QScrollBar* bar = msgview->verticalScrollBar();
+    for (int i = 0; i < 40; ++i)
+        msgview->out((numbered_lines(i * 10, 10) + std::string(500, 'x') + "\n").c_str());
+    settle();
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 10000);
+    EXPECT_GT(bar->maximum(), 0);
+    bar->setValue(10);
+    msgview->out(numbered_lines(400, 20).c_str());
+    settle();
+    EXPECT_EQ(bar->value(), 10);
+    // The next run.
+    show_msgwindow(true);
+    msgview->out(numbered_lines(420, 20).c_str());
+    settle();
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 10000);
+    msgview->out((std::string(900, 'y') + "\n" + numbered_lines(440, 5)).c_str());
+    settle();
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 10000);
 }
 
 TEST_F(Desk, SecondWindowIsNumberedAndOnlyTheFirstRefusesToClose) {

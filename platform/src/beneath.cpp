@@ -26,6 +26,17 @@ struct Refusal {
 
 thread_local Refusal last_refusal;
 
+// A path in single quotes, for a refusal. Built by appending: GCC 12 takes "'" + a temporary
+// string for an overlapping copy (-Wrestrict) once it is inlined.
+std::string quoted(const std::string& path) {
+    std::string text;
+    text.reserve(path.size() + 2);
+    text += '\'';
+    text += path;
+    text += '\'';
+    return text;
+}
+
 using Place = MountPlace;
 
 // name in dir (links not followed, no automount); an empty name is dir itself.
@@ -166,8 +177,10 @@ int inner::beneath(int dirfd, const std::vector<std::string>& parts, int flags, 
     last_refusal = Refusal();
     for (const std::string& part : parts)
         if (part == "..") {
-            note_refusal(EXDEV, "'" + joined(base, parts, parts.size()) + "' leads out of '" +
-                                    base + "'");
+            std::string text = quoted(joined(base, parts, parts.size()));
+            text += " leads out of ";
+            text += quoted(base);
+            note_refusal(EXDEV, text);
             errno = EXDEV;
             return -1;
         }
@@ -200,10 +213,12 @@ int inner::beneath(int dirfd, const std::vector<std::string>& parts, int flags, 
             if (err == ELOOP || err == EXDEV) {
                 // Which part it was, for the message.
                 walk_beneath(dirfd, parts, flags, 0, base, true);
-                if (refusal_text(err).empty())
-                    note_refusal(err, "'" + joined(base, parts, parts.size()) + "' " +
-                                          (err == EXDEV ? "lies across a mount point"
-                                                        : "is reached through a symbolic link"));
+                if (refusal_text(err).empty()) {
+                    std::string text = quoted(joined(base, parts, parts.size()));
+                    text += err == EXDEV ? " lies across a mount point"
+                                         : " is reached through a symbolic link";
+                    note_refusal(err, text);
+                }
             }
             errno = err;
             return -1;

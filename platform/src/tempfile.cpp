@@ -191,7 +191,11 @@ bool folder_gone(int fd) {
 }
 
 std::string path_of(const FolderSlot& slot) {
-    return slot.parent == "/" ? "/" + std::string(slot.name) : slot.parent + "/" + slot.name;
+    // Appended, not "/" + a temporary: GCC 12 takes that for an overlapping copy (-Wrestrict).
+    std::string path = slot.parent == "/" ? std::string() : slot.parent;
+    path += '/';
+    path += slot.name;
+    return path;
 }
 
 // Whether a slot's descriptors may be given up by the thread that holds maker: marked as

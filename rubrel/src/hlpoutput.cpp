@@ -133,7 +133,7 @@ gString gWindowNames::short_name(const gString& name) {
         if (!used_.count(candidate))
             return take(candidate);
         gString nines(candidate);
-        nines.replace(nines.size() - d, d, std::string(d, '9'));
+        nines.replace(nines.size() - d, d, d, '9');
         if (used_.count(nines)) {
             candidate = nines;
             continue;
@@ -392,7 +392,9 @@ bool gHlpOutput::write_hpj_merged(gHpjProject& project) {
     gHpjEntries& options = project["[OPTIONS]"];
     options["CNT"] = "=" + cnt_path;
     options["HLP"] = "=" + hlp_name;
-    options["TITLE"] = "=" + ansi_text(projecttitle());
+    gString& title = options["TITLE"];
+    title.assign(1, '=');
+    title += ansi_text(projecttitle());
     gString& separators = options["INDEX_SEPARATORS"];
     if (separators.find(indexsep) == std::string::npos)
         separators = "=\"" + indexsep + separators_of(separators) + "\"";
@@ -708,8 +710,10 @@ void gHlpProcessor2::contents_headline(W& w, const iterator& it, gRtfSDParm& def
     gAtxTree& t = *w.tree();
     iterator unit;
     if (!t.UpFind(Unit, unit, it)) {
-        Outbase::internal_error("rubrel/hlpoutput", 274,
-                                "\n" + gRtfLoc() + RTF::txt_no_containing_unit);
+        gString where('\n');
+        where += gRtfLoc();
+        where += RTF::txt_no_containing_unit;
+        Outbase::internal_error("rubrel/hlpoutput", 274, where);
         return;
     }
     if (!has_s(**unit))

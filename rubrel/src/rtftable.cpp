@@ -244,7 +244,7 @@ namespace RTF {
 std::vector<int> parse_column_spec(const gString& spec_text, const gRtfTemplate* rtf_template) {
     std::string spec(spec_text);
     for (std::size_t at = spec.find("\\,"); at != std::string::npos; at = spec.find("\\,", at))
-        spec.replace(at, 2, ".");
+        spec.replace(at, 2, 1, '.');
     for (char& c : spec)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::vector<int> widths;

@@ -293,8 +293,10 @@ const gHash<htm_meta_tag>& gHtmSDEMeta::keywords() {
         h.insert("$last_unit", htm_meta_last_unit);
         h.insert("$idx", htm_meta_idx);
         h.insert("$cnt", htm_meta_cnt);
-        for (int i = 1; i <= 9; ++i)
-            h.insert("$" + std::to_string(i), static_cast<htm_meta_tag>(htm_meta_parm1 + i - 1));
+        for (int i = 1; i <= 9; ++i) {
+            const char name[] = {'$', static_cast<char>('0' + i), '\0'};
+            h.insert(name, static_cast<htm_meta_tag>(htm_meta_parm1 + i - 1));
+        }
         h.insert("$$", htm_meta_dollar);
         h.insert("$n", htm_meta_newline);
     }
@@ -381,11 +383,13 @@ bool gHtmSDEMeta::value_at(const gHtmPos& pos, const cRef<gAtxTree>& tree,
     case htm_meta_cnt:
         value = Htm::page_table().first();
         break;
+    // One character each, assigned as such: GCC 12 takes a one-character literal assigned
+    // here for an overlapping copy (-Wrestrict).
     case htm_meta_dollar:
-        value = "$";
+        value.assign(1, '$');
         break;
     case htm_meta_newline:
-        value = "\n";
+        value.assign(1, '\n');
         break;
     default:
         if (kind >= htm_meta_parm1 && kind <= htm_meta_parm9 && tree && pos != tree->end() &&

@@ -25,6 +25,11 @@ public:
 
     gStrList headline;
     gString template_name;
+
+private:
+    gString warned_name() const;
+
+public:
     // -2 not set, -1 all levels, 0 none, n levels.
     int hier_up = -2;
     int hier_down = -2;

@@ -201,6 +201,16 @@ void gSyntUnit::write_atx(std::ostream& os) {
         child->write_atx(os);
 }
 
+// The message names the unit; one without a name by its kind, so that the sentence ends.
+gString gSyntUnit::warned_name() const {
+    if (!qname().empty())
+        return qname();
+    const gString type = getattr("UNITTYPE");
+    if (type.empty() || type == "undefined")
+        return gString("an unnamed unit");
+    return gString("an unnamed ") + type + " unit";
+}
+
 void gSyntUnit::check_missing() {
     bool miss_warn = true;
     setting_value(kept_member(kept_member(kept_member(Qapp::options, "ana"), "alloc"), "miss_warn"),
@@ -208,7 +218,7 @@ void gSyntUnit::check_missing() {
     // A unit whose keyword left it without a name is reported as such
     // (report_units_without_name).
     if (!code_element && miss_warn && (!qname().empty() || !named_by_keyword))
-        Msg::log(Msg::warning, Ana::msg_no_code_element, qname(), location.make_string());
+        Msg::log(Msg::warning, Ana::msg_no_code_element, warned_name(), location.make_string());
     // Its sections are none the user wrote, and it stands in no manual.
     if (documents_nothing())
         return;

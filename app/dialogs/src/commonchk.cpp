@@ -1,9 +1,13 @@
 #include "dialogs/commonchk.h"
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <type_traits>
 
 #include "baslen/qapp.h"
+#include "platform/openat.h"
+#include "platform/walk.h"
 #include "core/cattr.h"
 #include "core/citer.h"
 #include "core/cvop.h"
@@ -41,6 +45,21 @@ std::string fill_in(const char* format, const std::string& a, const std::string&
         }
     }
     return out;
+}
+
+std::string missing_path_text(const std::string& path, bool folder) {
+    struct stat st;
+    errno = 0;
+    if (platform::stat_at(path, st) == 0) {
+        if (S_ISDIR(st.st_mode) == folder)
+            return std::string();
+        errno = 0;
+    }
+    const std::string why = errno != 0 ? platform::refusal_text(errno) : std::string();
+    if (!why.empty())
+        return fill_in(folder ? "Folder '%s' cannot be used: %s." : "File '%s' cannot be used: %s.",
+                       path, why);
+    return fill_in(folder ? "Folder '%s' does not exist." : "File '%s' does not exist.", path);
 }
 
 bool check_path_chars(const std::string& text, cErr& err) {

@@ -13,6 +13,7 @@
 #include "core/citer.h"
 #include "core/cvop.h"
 #include "cwin/modal.h"
+#include "dialogs/commonchk.h"
 #include "project/projfile.h"
 #include "project/shell.h"
 
@@ -124,9 +125,8 @@ bool gDiaHMModel::check_name() {
     }
     if (!gFileSystem::file_exists(path)) {
         const std::string folder(path.dir_name());
-        if (!gFileSystem::dir_exists(gPathstring(folder.c_str()))) {
-            cwin::message_box(with_name("Folder '%s' does not exist.", folder).c_str(),
-                              cwin::MB_OK | cwin::MB_ICONSTOP);
+        if (const std::string refusal = missing_path_text(folder, true); !refusal.empty()) {
+            cwin::message_box(refusal.c_str(), cwin::MB_OK | cwin::MB_ICONSTOP);
             focus = kHmNameField;
             return false;
         }

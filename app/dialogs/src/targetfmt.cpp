@@ -6,6 +6,7 @@
 #include "baslen/qapp.h"
 #include "core/cattr.h"
 #include "cwin/modal.h"
+#include "dialogs/commonchk.h"
 #include "project/defaults.h"
 #include "project/projfile.h"
 #include "project/shell.h"
@@ -112,13 +113,11 @@ bool gTargetPage::check_field(std::size_t i, int focus_id) {
     std::string path = f.path;
     Qapp::make_absolute_qlp(path);
     const gPathstring abs(path.c_str());
-    std::string refusal;
-    if (f.kind == gFileKind::folder) {
-        if (!gFileSystem::dir_exists(abs))
-            refusal = with_name("Folder '%s' does not exist.", path);
-    } else if (!gFileSystem::file_exists(abs)) {
-        refusal = with_name("File '%s' does not exist.", path);
-    }
+    const bool folder = f.kind == gFileKind::folder;
+    const std::string refusal =
+        abs.is_absolute()
+            ? missing_path_text(path, folder)
+            : with_name(folder ? "Folder '%s' does not exist." : "File '%s' does not exist.", path);
     if (!refusal.empty()) {
         goto_page();
         cwin::message_box(refusal.c_str(), cwin::MB_OK | cwin::MB_ICONSTOP);

@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "cfgtest.h"
+#include "otheruser.h"
 #include "dialogs/helpmap.h"
 
 namespace {
@@ -98,6 +102,27 @@ TEST_F(HelpMapTest, NameIsCompletedAndChecked) {
             }
         }
     }
+}
+
+// A folder reached through another user's link is there, but no run writes through it: the
+// dialog says so as the run would, with the way on.
+TEST_F(HelpMapTest, NameThroughAnotherUsersLinkIsRefusedAsTheRunRefusesIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    ::mkdir(dir.file("maps").c_str(), 0755);
+    ::mkdir(dir.file("eve").c_str(), 0755);
+    const std::string link = dir.file("eve/L");
+    ASSERT_TRUE(testsupport::make_others_link(dir.file("maps"), link));
+    cwin::cModalAnswers local;
+    gDiaHMModel dlg;
+    dlg.click_create(true);
+    dlg.edit_name(link + "/help.hm");
+    EXPECT_FALSE(dlg.leave_name(0));
+    ASSERT_EQ(1u, local.shown().size());
+    EXPECT_EQ("Folder '" + link + "' cannot be used: " + testsupport::others_link_refusal(link) +
+                  ".",
+              local.shown()[0].text);
+    EXPECT_EQ(kHmNameField, dlg.focus);
 }
 
 TEST_F(HelpMapTest, EmptyNameRefusedOnlyWhenGenerating) {

@@ -896,9 +896,12 @@ void OutputWatch::output(const char* text) {
     const std::string line(text);
     if (line.find(std::string(Baslen::txt_user_break)) != std::string::npos)
         told_break_ = true;
-    if (line.find(" " + std::to_string(Baslen::msg_cannot_write.code) + ": " +
-                  std::string(Baslen::msg_cannot_write.text)) != std::string::npos)
-        unwritten_ = true;
+    // A file the run could not write, or the folder it could not make for one (a help map
+    // behind another user's link): the manual is not whole.
+    for (const gMessage* m : {&Baslen::msg_cannot_write, &Baslen::msg_cannot_mkdir})
+        if (line.find(" " + std::to_string(m->code) + ": " + std::string(m->text)) !=
+            std::string::npos)
+            unwritten_ = true;
     if (line.find(std::string(Baslen::txt_warnings)) != std::string::npos &&
         line.find(std::string(Baslen::txt_errors)) != std::string::npos)
         ended_ = true;

@@ -51,7 +51,7 @@ gHelpMap::gHelpMap(const std::string& map_path) : map_path_(map_path) {
     url_folder(base_);
     // An absolute folder keeps its root: "file://" + "/usr/..." names a local file.
     if (!map_path.empty() && map_path[0] == '/')
-        base_.insert(0, "/");
+        base_.insert(0, 1, '/');
     init_pages();
 }
 
@@ -70,7 +70,8 @@ void gHelpMap::init_pages() {
         index_page_ = "file://" + base_;
         const std::size_t slash = map_path_.find_last_of("/\\");
         if (slash != std::string::npos) {
-            index_page_ += "/" + map_path_.substr(slash + 1);
+            index_page_ += '/';
+            index_page_.append(map_path_, slash + 1);
             const std::size_t dot = index_page_.rfind('.');
             if (dot != std::string::npos)
                 index_page_.erase(dot);

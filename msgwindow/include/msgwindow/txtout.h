@@ -45,11 +45,23 @@ public:
     void clr();
     // A double-clicked line: true when it was taken care of.
     virtual bool treatline(const char* line);
+    // Shows the newest line and keeps showing the newest lines as they come, until the user
+    // scrolls away from the end (a new run calls it).
+    void follow();
+    bool following() const { return follow_; }
 
     cSlot1<cTxtOut, const char*> out_slot;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void to_end();
+
+    // The view shows the newest line: set by the user's scrolling to the end, cleared by
+    // scrolling away; not by the view's own moves while it lays out or cuts its text.
+    bool follow_ = true;
+    bool own_move_ = false;
 };
 
 // The message window's document and view.

@@ -3,6 +3,7 @@
 
 #include "baslen/gmessage.h"
 #include "baslen/gstring.h"
+#include "baslen/messages.h"
 
 namespace Outbase {
 
@@ -31,7 +32,7 @@ inline const gMessage msg_name_is_folder(1920, "The specified name is a folder: 
 inline const gMessage msg_overwriting(1921, "Overwriting file: ");
 inline const gMessage msg_overwrite_ask(1922, "File already exists. Overwrite? : ");
 inline const gMessage msg_exists_no_write(1923, "File already exists and cannot be written: ");
-inline const gMessage msg_cannot_mkdir(1924, "Cannot create folder: ");
+inline const gMessage& msg_cannot_mkdir = Baslen::msg_cannot_mkdir;
 inline const gMessage msg_no_file_name(1926, "Opening file: No file name specified");
 inline const gMessage msg_unknown_target(1927, "Unknown target format: ");
 inline const gMessage msg_hidalias_same(1928, "@hidalias referring to same unit: ");

@@ -155,8 +155,8 @@ TEST(DeclPlace, UnitsWithoutANameKeepTheirTextAndListNothing) {
                "/**\n * xmlIsBlank:\n * @c: char to test\n */\n/**\n * @c: another\n */\n"
                "int xmlIsBlank(int c);\n\nint plain(int x);\n"}});
     EXPECT_EQ(r.status, 0) << r.log;
-    const std::string no_element =
-        ": WARNING 430: There is no code element associated with this text unit: \n";
+    const std::string no_element = ": WARNING 430: There is no code element associated with "
+                                   "this text unit: an unnamed class unit\n";
     EXPECT_EQ(count(r.log, r.src + "/chars.h(11)" + no_element), 1) << r.log;
     EXPECT_EQ(count(r.log, "WARNING 430"), 1) << r.log;
     EXPECT_EQ(count(r.log, "WARNING 420"), 0) << r.log;
@@ -192,9 +192,9 @@ TEST(DeclPlace, MethodAndMemberUnitsWithoutANameKeepTheirText) {
         EXPECT_EQ(count(r.atc, "Words of a method"), 1) << r.atc;
         EXPECT_EQ(count(r.atc, "Words of a member"), 1) << r.atc;
         const std::string no_element =
-            ": WARNING 430: There is no code element associated with this text unit: \n";
-        EXPECT_EQ(count(r.log, r.src + "/m.h(4)" + no_element), 1) << r.log;
-        EXPECT_EQ(count(r.log, r.src + "/m.h(5)" + no_element), 1) << r.log;
+            ": WARNING 430: There is no code element associated with this text unit: an unnamed ";
+        EXPECT_EQ(count(r.log, r.src + "/m.h(4)" + no_element + "method unit\n"), 1) << r.log;
+        EXPECT_EQ(count(r.log, r.src + "/m.h(5)" + no_element + "member unit\n"), 1) << r.log;
         EXPECT_EQ(count(r.log, "WARNING"), 2) << r.log;
     }
 }
@@ -597,8 +597,8 @@ TEST(DeclPlace, DocumentationCommentOfNothingIsToldOnce) {
                     "int run_start(void);\n\n/** Group title. */\n"}},
         false, true, true);
     EXPECT_EQ(r.status, 0) << r.log;
-    const std::string no_element =
-        ": WARNING 430: There is no code element associated with this text unit: \n";
+    const std::string no_element = ": WARNING 430: There is no code element associated with "
+                                   "this text unit: an unnamed unit\n";
     EXPECT_EQ(count(r.log, r.src + "/lone.h(1)" + no_element), 1) << r.log;
     EXPECT_EQ(count(r.log, r.src + "/lone.h(8)" + no_element), 1) << r.log;
     EXPECT_EQ(count(r.log, "WARNING"), 2) << r.log;
@@ -636,7 +636,7 @@ TEST(DeclPlace, EveryWarningIsShown) {
     const Analysis r = analyse(dir, {{"many.h", header}});
     EXPECT_EQ(r.status, 0) << r.log.substr(0, 4096);
     EXPECT_EQ(count(r.log, "): WARNING 430: There is no code element associated with this text "
-                           "unit: \n"),
+                           "unit: an unnamed function unit\n"),
               1100)
         << r.log.substr(0, 4096);
     EXPECT_EQ(count(r.log, "WARNING 420"), 0);

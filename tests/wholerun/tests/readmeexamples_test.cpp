@@ -213,7 +213,8 @@ const Example examples[] = {
       not_in_log("WARNING 420")},
      {1, 2}},
     {"TextUnitWithoutElementUnnamed", "a.h", "/* @function\n   Nothing here.\n*/\n", 0,
-     {in_log("a.h(1): WARNING 430: There is no code element associated with this text unit"),
+     {in_log("a.h(1): WARNING 430: There is no code element associated with this text unit: "
+             "an unnamed function unit\n"),
       not_in_log("WARNING 420")}},
     {"DefaultTemplates", "a.h", "/* @class{{K}}\n   A class.\n*/\nclass K {\npublic:\n    int m;\n};\n{{after}}",
      0,

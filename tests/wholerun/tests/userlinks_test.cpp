@@ -14,6 +14,7 @@
 
 #include "folders.h"
 #include "otheruser.h"
+#include "qlpedits.h"
 #include "qlrunner.h"
 #include "testsupport.h"
 
@@ -50,6 +51,37 @@ TEST(UserLinks, AProjectPastAnotherUsersLinkIsNeitherReadNorWritten) {
         EXPECT_NE(run.log.find(others_link_refusal(link)), std::string::npos) << run.log;
         EXPECT_EQ(snapshot(dir.file("private")), before);
     }
+}
+
+// A help map file named through another user's link is not written: the WinHelp output says
+// why, and names no manual as if it were whole, for the help project lacks its map.
+TEST(UserLinks, AHelpMapPastAnotherUsersLinkLeavesNoManualNamed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a link to another user";
+    testsupport::TempDir dir;
+    const std::string proj = wholerun::copy_example(dir);
+    fs::create_directories(dir.file("maps"));
+    fs::create_directories(dir.file("eve"));
+    const std::string link = dir.file("eve/L");
+    ASSERT_TRUE(testsupport::make_others_link(dir.file("maps"), link));
+    std::string qlp = testsupport::read_file(proj + "/shapes.qlp");
+    ASSERT_EQ(wholerun::apply_qlp_edits(qlp, {{"hm_create= false;", "hm_create= true;"},
+                                              {"hm_newfile= \"\";",
+                                               "hm_newfile= \"" + link + "/map.hm\";"}}),
+              "");
+    dir.write("shapes/shapes.qlp", qlp);
+    QlRun run(dir);
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "hlp"}), 1) << run.log;
+    EXPECT_NE(run.log.find("ERROR 1924: Cannot create folder: " + link + " (" +
+                           others_link_refusal(link) + ")"),
+              std::string::npos)
+        << run.log;
+    EXPECT_FALSE(fs::exists(dir.file("maps/map.hm")));
+    EXPECT_EQ(run.log.find("\nWinHelp manual: "), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("\nWinHelp output failed: the manual is not whole: " + proj +
+                           "/out/hlp/manual.hpj\n"),
+              std::string::npos)
+        << run.log;
 }
 
 // Root documents a project in another user's folder; while the run reads the sources, that

@@ -16,6 +16,11 @@ extern const char* const txt_file_name_chars;  // message of check_file_name_cha
 // The message format with each "%s" replaced by the next argument, in order.
 std::string fill_in(const char* format, const std::string& a, const std::string& b = "");
 
+// Why a dialog refuses an absolute path that names no folder (folder) or no file: "Folder
+// '...' does not exist." or "File '...' does not exist."; where the path passes through a
+// link that a run never follows, the run's own reason with its way on. Empty when it is there.
+std::string missing_path_text(const std::string& path, bool folder);
+
 // True when text holds none of * ? < > | ". Otherwise err gets the message (code 1).
 bool check_path_chars(const std::string& text, cErr& err);
 // True when text holds none of \ / : * ? < > | ". Otherwise err gets the message (code 1)
