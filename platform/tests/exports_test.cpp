@@ -29,8 +29,9 @@ const std::map<std::string, const char*> by_name_reasons = {
     {"platform::run_process", "runs a program found on PATH: running it is the job"},
     {"platform::on_path", "looks a program up on PATH, as running it does"},
     {"platform::dynlib_open",
-     "the loader maps the program's own modules from program_dir by name (their own "
-     "dependencies are found beside them)"},
+     "the loader maps the program's own modules by name (their own dependencies are found "
+     "beside them): only an absolute name in program_dir or its modules folder, every folder "
+     "on the way guarded so that the name cannot change after (dynlib_test)"},
     {"platform::dynlib_is_loaded", "asks the loader by the name dynlib_open gave it"},
     {"platform::program_dir", "reads /proc/self/exe, which the kernel resolves"},
     {"platform::module_dir_of", "resolves the name the loader gives a loaded module"},
