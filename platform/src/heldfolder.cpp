@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "inner.h"
+#include "platform/process.h"
 
 namespace platform {
 
@@ -136,11 +137,60 @@ int inner::held_folder_of(const std::string& path, std::shared_ptr<HeldDir>& dir
             close_keeping_errno(fd);
         return -1;
     }
-    if (h.subs.size() >= subs_max)
+    // As many as the descriptor limit leaves room for, and the one in use.
+    while (!h.subs.empty() && h.subs.size() >= std::max<std::size_t>(1, cache_descriptors(subs_max)))
         h.subs.erase(h.subs.begin());
     h.subs.push_back(Sub{rest, std::make_shared<HeldDir>(fd, place)});
     dir = h.subs.back().dir;
     return 1;
+}
+
+namespace {
+
+bool same_folder(int a, int b) {
+    struct stat sa, sb;
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+std::string kept_folder_moved() {
+    std::string top_path;
+    int top = -1;
+    {
+        Held& h = held();
+        std::lock_guard<std::mutex> guard(h.lock);
+        if (!h.top)
+            return std::string();
+        const int err = errno;
+        for (const Sub& sub : h.subs) {
+            const int now = inner::beneath(h.top->fd, sub.rest, O_PATH | O_DIRECTORY, 0, h.folder);
+            const bool there = now >= 0 && same_folder(now, sub.dir->fd);
+            if (now >= 0)
+                ::close(now);
+            if (!there) {
+                errno = err;
+                return inner::joined(h.folder, sub.rest, sub.rest.size());
+            }
+        }
+        errno = err;
+        top_path = h.folder;
+        top = ::fcntl(h.top->fd, F_DUPFD_CLOEXEC, 0);
+    }
+    if (top < 0)
+        return std::string();
+    // The held folder itself, by its path as any path outside it is reached.
+    const int err = errno;
+    PathWalk walk;
+    walk.whole = true;
+    const int now = walk_path(top_path, walk);
+    const bool there = now >= 0 && same_folder(now, top);
+    if (now >= 0)
+        ::close(now);
+    ::close(top);
+    errno = err;
+    return there ? std::string() : top_path;
 }
 
 void forget_held_subfolders() {

@@ -1,5 +1,10 @@
 #include "platform/process.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdint>
+
 #include <dlfcn.h>
 #include <limits.h>
 #include <unistd.h>
@@ -31,6 +36,23 @@ std::string module_dir_of(const void* address) {
     if (!realpath(info.dli_fname, buf))
         return dir_of(info.dli_fname);
     return dir_of(buf);
+}
+
+std::size_t descriptor_limit() {
+    rlimit lim{};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY ||
+        lim.rlim_cur > SIZE_MAX)
+        return SIZE_MAX;
+    return static_cast<std::size_t>(lim.rlim_cur);
+}
+
+std::size_t cache_descriptors(std::size_t wanted) {
+    // The two caches (walked folders, kept output folders) share what a run leaves over.
+    static const std::size_t share = [] {
+        const std::size_t limit = descriptor_limit();
+        return limit <= run_descriptors ? std::size_t{0} : (limit - run_descriptors) / 4;
+    }();
+    return std::min(wanted, share);
 }
 
 }  // namespace platform

@@ -475,17 +475,20 @@ TempFolderStop check_temp_folder(const std::string& tmp, const std::string& out_
     const int file = open_unnamed_temp(tmp);
     bool ok = file >= 0;
     if (ok) {
-        // Reserving the block finds a full file system (or quota) without a flush to the disk;
-        // where the file system cannot reserve, the block is written and synced.
-        static const char block[4096] = {};
-        if (::fallocate(file, 0, 0, sizeof block) != 0) {
+        // Reserving the room finds a full file system (or quota) without a flush to the disk;
+        // where the file system cannot reserve, the room is written and synced.
+        if (::fallocate(file, 0, 0, temp_room) != 0) {
             if (errno != EOPNOTSUPP && errno != ENOSYS) {
                 ok = false;
             } else {
-                const ssize_t written = ::write(file, block, sizeof block);
-                if (written >= 0 && written < static_cast<ssize_t>(sizeof block))
-                    errno = ENOSPC;  // a short write: the file system is full
-                ok = written == static_cast<ssize_t>(sizeof block) && ::fsync(file) == 0;
+                static const char block[4096] = {};
+                for (off_t done = 0; ok && done < temp_room; done += sizeof block) {
+                    const ssize_t written = ::write(file, block, sizeof block);
+                    if (written >= 0 && written < static_cast<ssize_t>(sizeof block))
+                        errno = ENOSPC;  // a short write: the file system is full
+                    ok = written == static_cast<ssize_t>(sizeof block);
+                }
+                ok = ok && ::fsync(file) == 0;
             }
         }
     }

@@ -14,6 +14,7 @@
 #include "inner.h"
 #include "platform/filewriter.h"
 #include "platform/linktrust.h"
+#include "platform/process.h"
 #include "platform/walk.h"
 
 namespace platform {
@@ -161,9 +162,11 @@ void note_walked(const std::vector<std::string>& parts, std::size_t count, int f
             errno = err;
             return;
         }
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    // As many as the descriptor limit leaves room for: none under a low one.
+    const std::size_t most = cache_descriptors(walked_max);
+    const int copy = most == 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (copy >= 0) {
-        if (walked.size() >= walked_max) {
+        while (walked.size() >= most) {
             ::close(walked.front().fd);
             walked.erase(walked.begin());
         }

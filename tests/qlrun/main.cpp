@@ -95,7 +95,8 @@ OutputResult run_output(const std::string& target) {
         Msg::log.close_logfile();
         return OutputResult::stopped;
     }
-    const OutputResult result = !watch.ended()               ? OutputResult::failed
+    const bool moved = output_folder_moved();
+    const OutputResult result = !watch.ended() || moved        ? OutputResult::failed
                                 : Msg::log.err_count() > 0 ? OutputResult::errors
                                                            : OutputResult::ok;
     entry.report(watch.failed());

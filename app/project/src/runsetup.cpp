@@ -28,6 +28,7 @@
 #include "core/cvop.h"
 #include "platform/heldfolder.h"
 #include "platform/outputdir.h"
+#include "platform/process.h"
 #include "platform/tempfile.h"
 #include "platform/usersettings.h"
 #include "project/defaults.h"
@@ -726,6 +727,13 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
         return fail(err, ana_start_no_script, "No script file specified.");
     if (text_setting(Qapp::options / "out_dir").empty())
         return fail(err, ana_start_no_out_dir, "No output folder specified.");
+    // A limit the run would meet part-way is refused before anything is touched.
+    const std::size_t files = platform::descriptor_limit();
+    if (files < platform::run_descriptors)
+        return fail(err, ana_start_temp_folder,
+                    "The limit of open files (ulimit -n) is " + std::to_string(files) +
+                        ", and a run needs " + std::to_string(platform::run_descriptors) +
+                        ": raise it. The analysis did not start, and nothing was removed.");
     // The temporary folder is checked, its first file written, before the output folder is
     // made or marked; again where the question chose another output folder: the clearing
     // would remove a temporary folder inside it.
@@ -911,7 +919,11 @@ void OutputWatch::output(const char* text) {
 
 std::string OutputEntry::report(bool failed) const {
     std::string text;
-    if (!failed) {
+    // Pages in a folder that was moved away are not where their paths say: none is named.
+    const std::string moved = platform::kept_folder_moved();
+    if (!moved.empty()) {
+        text = output_moved_text(target, moved);
+    } else if (!failed) {
         text = output_entry_text(target, output_entry_pages(target, folder, started));
     } else {
         // Every entry page there: those the run found as it started are the earlier manual's.
@@ -991,6 +1003,13 @@ std::string output_entry_text(const std::string& target, const std::vector<std::
     if (pages.empty())
         return std::string();
     return std::string(target_title(target)) + " manual: " + page_list(pages);
+}
+
+bool output_folder_moved() { return !platform::kept_folder_moved().empty(); }
+
+std::string output_moved_text(const std::string& target, const std::string& folder) {
+    return std::string(target_title(target)) + " output failed: '" + folder +
+           "' was moved or removed while the run wrote into it: no manual is at that path";
 }
 
 std::string output_failed_text(const std::string& target, const std::vector<std::string>& fresh,

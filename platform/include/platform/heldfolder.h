@@ -87,6 +87,11 @@ bool make_folders(const std::string& path, mode_t mode = 0755);
 // Whether path lies below the held folder or a private folder of temporary files (or is it).
 bool below_held_folder(const std::string& path);
 
+// The first of the held folder and the folders below it that the run keeps open which is no
+// longer at its path (moved or removed since it was opened): what the run wrote there is not
+// where its path says. Empty where each is in place, or no folder is held.
+std::string kept_folder_moved();
+
 // Lets go of the folders below the held folder that the run keeps open: for when folders
 // there were removed.
 void forget_held_subfolders();

@@ -64,12 +64,16 @@ struct TempFolderStop {
     mode_t mask = 0;
 };
 
+// The room a run's temporary files take at least: a temporary folder with less free is
+// refused at the start, before the output folder is cleared.
+constexpr long temp_room = 32 * 1024;
+
 // Whether the temporary folder tmp can serve a run that clears out_dir: the file-creation
 // mask takes the owner's right to read or write (looked at first, before anything is made),
 // it is missing or no folder, it cannot be reached, another user than the running user or
 // root could change it or a folder or link on its way, it may not be written, or it lies in
-// out_dir. Where out_dir is given, the private folder is made here and a first file made and
-// written in it.
+// out_dir. Where out_dir is given, the private folder is made here and a first file made in
+// it, temp_room reserved.
 TempFolderStop check_temp_folder(const std::string& tmp, const std::string& out_dir);
 
 // A temporary file in a folder (a new output file under its temporary name) that

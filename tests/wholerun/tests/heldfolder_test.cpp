@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -194,3 +195,33 @@ TEST(HeldOutputFolder, TheTitlePassNeverFollowsALink) {
 }
 
 }  // namespace
+
+// The user moves the HTML folder away while the output writes its pages: the run names no
+// manual at a path where none is; it says the folder was moved and fails.
+TEST(HeldOutputFolder, AFolderMovedAwayDuringTheOutputIsSaidAndTheRunFails) {
+    testsupport::TempDir dir;
+    const std::string proj = wholerun::copy_example(dir);
+    dir.write("shapes/src/many.h", wholerun::many_functions(3000));
+    const std::string out = proj + "/out";
+    QlRun run(dir);
+    run.start({proj + "/shapes.qlp", "htm"});
+    ASSERT_TRUE(run.read_until("STATUS: Generating HTML files")) << run.log;
+    const auto pages_written = [&] {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(out + "/htm", ec))
+            if (e.path().extension() == ".htm")
+                return true;
+        return false;
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    while (!pages_written() && std::chrono::steady_clock::now() < limit &&
+           run.read_for(std::chrono::milliseconds(20))) {
+    }
+    ASSERT_TRUE(pages_written()) << run.log;
+    fs::rename(out + "/htm", out + "/moved");
+    EXPECT_EQ(run.finish_within(std::chrono::seconds(600)), 1) << run.log;
+    EXPECT_NE(run.log.find("HTML output failed: '" + out + "/htm' was moved or removed"),
+              std::string::npos)
+        << run.log;
+    EXPECT_EQ(run.log.find("HTML manual:"), std::string::npos) << run.log;
+}

@@ -177,17 +177,19 @@ TEST(MachineFaults, MissingOrUnwritableTemporaryFolderIsNamed) {
     }
 }
 
-// A temporary folder on a full file system (no room for a file's bytes, or for another file
-// at all) is refused with its reason before the output folder is made, marked or cleared:
-// the manual of the run before stays whole.
+// A temporary folder on a full file system (no room for a file's bytes, for another file at
+// all, or for less than a run's own temporary files take) is refused with its reason before
+// the output folder is made, marked or cleared: the manual of the run before stays whole.
 TEST(MachineFaults, FullTemporaryFolderIsRefusedBeforeTheOutputFolderIsTouched) {
     struct Case {
         const char* name;
         const char* options;  // of the tmpfs
+        long long fill;       // the bytes it is filled with; -1 to the last byte or inode
     };
     const Case cases[] = {
-        {"no room for bytes", "size=64k,mode=0755"},
-        {"no room for a file", "size=1m,nr_inodes=2,mode=0755"},
+        {"no room for bytes", "size=64k,mode=0755", -1},
+        {"no room for a file", "size=1m,nr_inodes=2,mode=0755", -1},
+        {"room for two blocks", "size=64k,mode=0755", 56 * 1024},
     };
     for (const Case& c : cases) {
         for (const bool earlier : {false, true}) {
@@ -206,11 +208,13 @@ TEST(MachineFaults, FullTemporaryFolderIsRefusedBeforeTheOutputFolderIsTouched) 
             const MountSpace space({{"tmpfs", run.tmp(), "tmpfs", 0, c.options}});
             if (!space.ok())
                 GTEST_SKIP() << "no small file system can be mounted: " << space.why();
-            // Filled to the last byte, or to the last inode.
+            // Filled to the last byte, or to the last inode, or as the case says.
             {
                 std::ofstream fill(space.inside(run.tmp() + "/fill"), std::ios::binary);
                 const std::string block(4096, 'x');
-                while (fill.write(block.data(), block.size()) && fill.flush()) {
+                for (long long n = 0; (c.fill < 0 || n < c.fill) &&
+                                      fill.write(block.data(), block.size()) && fill.flush();
+                     n += 4096) {
                 }
             }
             run.mount_ns = space.mount_ns();
@@ -231,6 +235,42 @@ TEST(MachineFaults, FullTemporaryFolderIsRefusedBeforeTheOutputFolderIsTouched) 
             EXPECT_EQ(left, std::vector<std::string>());
         }
     }
+}
+
+// A limit of open files (ulimit -n) below what a run needs is refused at the start, named as
+// that limit, before the output folder is cleared: the manual of the run before stays whole.
+// At the least limit the start lets pass, the run makes its whole manual.
+TEST(MachineFaults, TooFewDescriptorsAreRefusedBeforeTheOutputFolderIsTouched) {
+    testsupport::TempDir dir;
+    const std::string proj = copy_example(dir);
+    const std::string out = proj + "/out";
+    QlRun first(dir);
+    ASSERT_EQ(first.run({proj + "/shapes.qlp", "htm"}), 0) << first.log;
+    const std::string before = testsupport::read_file(out + "/htm/index.htm");
+    const auto files = [&] {
+        return std::distance(fs::recursive_directory_iterator(out), fs::recursive_directory_iterator());
+    };
+    const auto had = files();
+    for (const int n : {12, 16, 20, 24, 39}) {
+        SCOPED_TRACE("ulimit -n " + std::to_string(n));
+        QlRun run(dir);
+        run.descriptor_limit = n;
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
+        EXPECT_EQ(count(run.log, "The limit of open files (ulimit -n) is " + std::to_string(n) +
+                                     ", and a run needs 40: raise it. The analysis did not "
+                                     "start, and nothing was removed."),
+                  1)
+            << run.log;
+        EXPECT_EQ(count(run.log, "TMPDIR"), 0) << run.log;
+        EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
+        EXPECT_EQ(testsupport::read_file(out + "/htm/index.htm"), before);
+        EXPECT_EQ(files(), had);
+    }
+    QlRun run(dir);
+    run.descriptor_limit = 40;
+    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm", "rtf"}), 0) << run.log;
+    EXPECT_EQ(count(run.log, "HTML manual: "), 1) << run.log;
+    EXPECT_EQ(count(run.log, "RTF manual: "), 1) << run.log;
 }
 
 // A file-creation mask that takes the owner's right to read or write (umask 0777, 0200,

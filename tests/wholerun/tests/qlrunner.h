@@ -169,6 +169,11 @@ public:
                 _exit(124);
             if (mask)
                 ::umask(*mask);
+            if (descriptor_limit >= 0) {
+                const struct rlimit limit = {static_cast<rlim_t>(descriptor_limit),
+                                             static_cast<rlim_t>(descriptor_limit)};
+                setrlimit(RLIMIT_NOFILE, &limit);
+            }
             if (address_space_limit >= 0) {
                 const struct rlimit limit = {static_cast<rlim_t>(address_space_limit),
                                              static_cast<rlim_t>(address_space_limit)};
@@ -324,6 +329,7 @@ public:
     std::vector<int> ignored_signals;         // ignored when qlrun starts
     long long file_size_limit = -1;           // ulimit -f in bytes; -1 leaves it
     long long address_space_limit = -1;       // ulimit -v in bytes; -1 leaves it
+    long long descriptor_limit = -1;          // ulimit -n; -1 leaves it
     std::optional<rlim_t> core_limit;         // ulimit -c in bytes (RLIM_INFINITY: none)
                                               // up to the hard limit
     std::optional<uid_t> run_as;              // run as this user and group (needs root)

@@ -26,7 +26,7 @@ enum ana_start_error {
     ana_start_foreign = 6,         // stop: the folder is not the program's own
     ana_start_busy = 7,            // stop: another run holds the folder
     ana_start_stopped = 8,         // a break stopped the clearing of the folder
-    ana_start_temp_folder = 9,     // stop: TMPDIR or the mask refused, said in the log too
+    ana_start_temp_folder = 9,     // stop: TMPDIR, the mask or a limit refused, said in the log too
 };
 
 // What the check of an output folder found, in the words of the analysis.
@@ -128,6 +128,12 @@ struct OutputEntry {
     // summary) names no manual: its line says so, and whether an earlier manual is there.
     std::string report(bool failed = false) const;
 };
+
+// Whether the output folder, or a folder in it that the run wrote into, is no longer at its
+// path (moved or removed while the run worked): the run failed, its pages are elsewhere.
+bool output_folder_moved();
+// The line of a run whose folder was moved: "<Title> output failed: '<folder>' was moved...".
+std::string output_moved_text(const std::string& target, const std::string& folder);
 
 // The pages a finished output run wrote into `folder` since `since`: index.htm of HTML, the
 // RTF files, the compiled help file (else the help project) of WinHelp.
