@@ -184,10 +184,14 @@ TEST_F(AtxFiles, MissingFilesEndTheRead) {
               log.lines().substr(log.lines().rfind('|') + 1));
 }
 
-// The outputs of a run read the same files one after the other: a file read before without
-// fault is not read again, but each reading still gets trees of its own, which its output
-// changes freely, the same lines and the same progress; a byte changed is read anew.
+// The outputs of a run read the same files one after the other: while outputs are to come, a
+// file read before without fault is not read again, but each reading still gets trees of its
+// own, which its output changes freely, the same lines and the same progress; the last output
+// takes the kept trees; a byte changed is read anew.
 TEST_F(AtxFiles, AFileReadAgainGivesTreesOfItsOwn) {
+    struct NoneToCome {
+        ~NoneToCome() { atx_outputs_after(0); }
+    } none_to_come;
     testsupport::TempDir dir;
     const std::string section = testsupport::read_file(data + "/run/sec_a.atx");
     dir.write("sec_a.atx", section);
@@ -205,6 +209,7 @@ TEST_F(AtxFiles, AFileReadAgainGivesTreesOfItsOwn) {
     };
     gAtxFiles first, second, third;
     std::string first_lines, lines;
+    atx_outputs_after(2);
     ASSERT_EQ(0, read(first, first_lines)) << first_lines;
     const std::string tree = dump(*std::next(first.begin())->tree);
     EXPECT_NE(std::string::npos, tree.find("\"Cls\"")) << tree;
@@ -212,6 +217,7 @@ TEST_F(AtxFiles, AFileReadAgainGivesTreesOfItsOwn) {
     for (auto it = first.back().tree->begin(); it != first.back().tree->end(); ++it)
         (*it)->SetParm(0, "changed");
 
+    atx_outputs_after(1);
     ASSERT_EQ(0, read(second, lines));
     EXPECT_EQ(first_lines, lines);
     EXPECT_EQ(entries(first), entries(second));
@@ -222,8 +228,18 @@ TEST_F(AtxFiles, AFileReadAgainGivesTreesOfItsOwn) {
         for (auto it = entry.tree->begin(); it != entry.tree->end(); ++it)
             (*it)->SetText("changed too");
     gAtxFiles again;
+    atx_outputs_after(0);
     ASSERT_EQ(0, read(again, lines));
     EXPECT_EQ(tree, dump(*std::next(again.begin())->tree));
+    // Nothing was kept for later: the next reading reads the files, and gives what they hold.
+    for (const tAtxFileEntry& entry : again)
+        for (auto it = entry.tree->begin(); it != entry.tree->end(); ++it)
+            (*it)->SetText("changed by the last");
+    gAtxFiles fresh;
+    ASSERT_EQ(0, read(fresh, lines));
+    EXPECT_EQ(first_lines, lines);
+    EXPECT_EQ(tree, dump(*std::next(fresh.begin())->tree));
+    atx_outputs_after(1);
 
     // One byte of the section changed, its length kept.
     std::string changed = section;

@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
 """Times whole runs to HTML with qlrun over generated C++ and Pascal corpora.
 
-Each corpus has N files of 20 documented items (ten classes with methods and fields, ten
-functions with parameters), written in the comment syntax of a new project; the 1x C++
-corpus is about 4.4 MB. Every run is one qlrun process (analysis and HTML output on one
-thread); its wall time and peak resident memory are reported per MB of source.
+Each corpus has 200 files per scale step of 30 documented items (15 classes with methods and
+fields, 15 functions with parameters), written in the comment syntax of a new project; the 1x
+C++ corpus is about 7 MB. Every run is one qlrun process (analysis and HTML output on one
+thread); its wall time, CPU (user + system) and peak resident memory are reported, the peak
+also in KiB per KiB of source. Given several --bin folders, their runs alternate on the same
+corpus and each later build's CPU and peak are given as a ratio to the first's.
 
-usage: wholerun_bench.py [--bin build/release/bin] [--scales 1,5] [--keep DIR]
+--max-peak N fails the run when a peak exceeds N KiB per KiB of source: the release build's
+peak does not vary from run to run, so CI holds it with this.
+
+usage: wholerun_bench.py [--bin build/release/bin ...] [--scales 1,5] [--langs cpp,pas]
+                         [--repeat N] [--max-peak KIB] [--keep DIR]
 """
 import argparse
 import os
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -29,9 +36,13 @@ def prose(seed, words):
     return " ".join(WORDS[(seed + i * 7) % len(WORDS)] for i in range(words))
 
 
+CLASSES = 15    # per file
+FUNCTIONS = 15  # per file
+
+
 def cpp_file(n):
     out = [f"// Generated header {n} of the benchmark corpus.\n#pragma once\n\n#include <string>\n\n"]
-    for c in range(10):
+    for c in range(CLASSES):
         cls = f"Widget{n}_{c}"
         out.append(f"/*\n * @class\n * {cls} {prose(n + c, 30)}.\n * {prose(c, 6)}.\n */\n")
         out.append(f"class {cls} : public Base{c} {{\npublic:\n")
@@ -44,7 +55,7 @@ def cpp_file(n):
         for f in range(2):
             out.append(f"    /* @member\n       Field {f}: {prose(f + c, 10)}. */\n    int field{f}_;\n")
         out.append("};\n\n")
-    for f in range(10):
+    for f in range(FUNCTIONS):
         out.append(f"/*\n * @function\n * Function {f}: {prose(n + f, 30)}.\n"
                    f" * @parameter\n * - @tt{{left}} {prose(f, 10)}\n * - @tt{{right}} {prose(f + 3, 10)}\n"
                    f" * @return {prose(f + 5, 8)}\n */\n"
@@ -54,7 +65,7 @@ def cpp_file(n):
 
 def pas_file(n):
     out = [f"{{ Generated unit {n} of the benchmark corpus. }}\nunit Gen{n};\n\ninterface\n\ntype\n"]
-    for c in range(10):
+    for c in range(CLASSES):
         cls = f"TWidget{n}_{c}"
         out.append(f"  {{*\n   @class\n   {cls} {prose(n + c, 30)}.\n   {prose(c, 6)}.\n  }}\n")
         out.append(f"  {cls} = class(TBase{c})\n  public\n")
@@ -67,13 +78,13 @@ def pas_file(n):
                        f"     @return {prose(m + 2, 6)}\n    }}\n"
                        f"    function Method{m}(Count: Integer; const Name: string): Integer; virtual;\n")
         out.append("  end;\n\n")
-    for f in range(10):
+    for f in range(FUNCTIONS):
         out.append(f"{{*\n @function\n Function {f}: {prose(n + f, 30)}.\n"
                    f" @parameter\n - @tt{{Left}} {prose(f, 10)}\n - @tt{{Right}} {prose(f + 3, 10)}\n"
                    f" @return {prose(f + 5, 8)}\n}}\n"
                    f"function Compute{n}_{f}(Left, Right: Double): Double;\n\n")
     out.append("implementation\n\n")
-    for f in range(10):
+    for f in range(FUNCTIONS):
         out.append(f"function Compute{n}_{f}(Left, Right: Double): Double;\nbegin\n"
                    f"  Result := Left + Right;\nend;\n\n")
     out.append("end.\n")
@@ -120,6 +131,8 @@ def make_project(folder, lang, files):
 
 
 def timed_run(qlrun, folder):
+    """One run to HTML on a fresh output folder: wall and CPU seconds, peak KiB, status."""
+    shutil.rmtree(os.path.join(folder, "out"), ignore_errors=True)  # the project's out_dir
     log = open(os.path.join(folder, "qlrun.txt"), "w")
     start = time.monotonic()
     proc = subprocess.Popen([qlrun, os.path.join(folder, "bench.qlp"), "htm"], stderr=log,
@@ -127,24 +140,30 @@ def timed_run(qlrun, folder):
     _, status, usage = os.wait4(proc.pid, 0)
     elapsed = time.monotonic() - start
     log.close()
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    return elapsed, usage.ru_maxrss / 1024.0, proc.returncode
+    return (elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss,
+            os.waitstatus_to_exitcode(status))
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--bin", default=os.path.join(ROOT, "build/release/bin"))
+    ap.add_argument("--bin", action="append",
+                    help="folder of a qlrun build; given again, the builds alternate")
     ap.add_argument("--scales", default="1,5")
     ap.add_argument("--langs", default="cpp,pas")
+    ap.add_argument("--repeat", type=int, default=1, help="runs of each build; the median is shown")
+    ap.add_argument("--max-peak", type=float,
+                    help="fail when a peak exceeds this many KiB per KiB of source")
     ap.add_argument("--keep", help="folder that keeps the corpora and their output")
     args = ap.parse_args()
-    qlrun = os.path.join(args.bin, "qlrun")
-    if not os.access(qlrun, os.X_OK):
-        sys.exit(f"{qlrun} is missing: build the release preset first")
+    bins = args.bin or [os.path.join(ROOT, "build/release/bin")]
+    qlruns = [os.path.join(b, "qlrun") for b in bins]
+    for qlrun in qlruns:
+        if not os.access(qlrun, os.X_OK):
+            sys.exit(f"{qlrun} is missing: build the release preset first")
     base = args.keep or tempfile.mkdtemp(prefix="qlbench-")
     os.makedirs(base, exist_ok=True)
-    print(f"{'corpus':8} {'scale':>5} {'files':>6} {'MB':>7} {'seconds':>8} {'s/MB':>6} "
-          f"{'peak MB':>8} {'MB/MB':>6}")
+    print(f"{'corpus':6} {'scale':>5} {'files':>5} {'MB':>6} {'build':>5} {'wall s':>7} "
+          f"{'CPU s':>7} {'peak MiB':>8} {'KiB/KiB':>7} {'CPU x':>6} {'peak x':>6}")
     failed = False
     try:
         for lang in args.langs.split(","):
@@ -152,12 +171,25 @@ def main():
                 folder = os.path.join(base, f"{lang}{scale}x")
                 shutil.rmtree(folder, ignore_errors=True)
                 os.makedirs(folder)
-                size = make_project(folder, lang, FILES_1X * scale) / 1e6
-                elapsed, peak, rc = timed_run(qlrun, folder)
-                failed |= rc != 0
-                print(f"{lang:8} {scale:>4}x {FILES_1X * scale:>6} {size:7.2f} {elapsed:8.2f} "
-                      f"{elapsed / size:6.3f} {peak:8.1f} {peak / size:6.1f}"
-                      + ("" if rc == 0 else f"  (exit {rc}, see {folder}/qlrun.txt)"), flush=True)
+                size = make_project(folder, lang, FILES_1X * scale)
+                runs = [[] for _ in qlruns]
+                for _ in range(args.repeat):
+                    for b, qlrun in enumerate(qlruns):
+                        runs[b].append(timed_run(qlrun, folder))
+                first = None
+                for b, results in enumerate(runs):
+                    wall, cpu, peak = (statistics.median(r[i] for r in results) for i in range(3))
+                    bad = [r[3] for r in results if r[3] != 0]
+                    per_kib = peak / (size / 1024)
+                    first = first or (cpu, peak)
+                    over = args.max_peak is not None and per_kib > args.max_peak
+                    failed |= bool(bad) or over
+                    print(f"{lang:6} {scale:>4}x {FILES_1X * scale:>5} {size / 1e6:6.2f} {b:>5} "
+                          f"{wall:7.2f} {cpu:7.2f} {peak / 1024:8.1f} {per_kib:7.2f} "
+                          f"{cpu / first[0]:6.2f} {peak / first[1]:6.2f}"
+                          + (f"  (exit {bad[0]}, see {folder}/qlrun.txt)" if bad else "")
+                          + (f"  (over {args.max_peak:g} KiB per KiB)" if over else ""),
+                          flush=True)
     finally:
         if not args.keep:
             shutil.rmtree(base, ignore_errors=True)
