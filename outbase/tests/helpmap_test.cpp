@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baslen/qapp.h"
@@ -171,32 +172,35 @@ TEST(HelpMap, AFileThatFailsDoesNotStopTheOthers) {
     EXPECT_NE(log.lines().find("ERROR 1935: Error reading HM file " + bad), std::string::npos) << log.lines();
 }
 
+namespace {
+
+// The help ids one map of this text gives, and what the reading logged.
+std::pair<std::string, std::string> read_map(const std::string& text) {
+    testsupport::TempDir dir;
+    HlpSettings settings(true, {dir.write("a.hm", text)}, "", 100);
+    gHelpIdNumbering n;
+    outtest::LogCapture log;
+    n.read_hm_files();
+    return {dump(n.help_ids), log.lines()};
+}
+
+}  // namespace
+
 // A quoted text of any length is skipped as a short one is; LF, CR LF, a lone CR and a mix
 // read alike.
 TEST(HelpMap, LongTextsAndEveryLineEndReadAlike) {
     const std::string text = "A 1\n\"" + std::string(100000, 'n') + "\"\n// c\n#define  C \\\n 2\n/* d\n e */\nD 4\n";
     for (const auto& v : testsupport::line_end_variants(text)) {
         SCOPED_TRACE(v.name);
-        testsupport::TempDir dir;
-        HlpSettings settings(true, {dir.write("a.hm", v.text)}, "", 100);
-        gHelpIdNumbering n;
-        outtest::LogCapture log;
-        n.read_hm_files();
-        EXPECT_EQ("A=1 C=2 D=4", dump(n.help_ids));
-        EXPECT_EQ("", log.lines());
+        EXPECT_EQ(read_map(v.text), std::make_pair(std::string("A=1 C=2 D=4"), std::string()));
     }
 }
 
 // In a help map of LF lines a lone CR is a blank: after a name or a number, and before a
 // comment.
 TEST(HelpMap, LoneCarriageReturnIsABlank) {
-    testsupport::TempDir dir;
-    HlpSettings settings(true, {dir.write("a.hm", "A 1\n#define\rB\r2\r// b\nC\r3\r/* c */\nD 4\r\n")}, "", 100);
-    gHelpIdNumbering n;
-    outtest::LogCapture log;
-    n.read_hm_files();
-    EXPECT_EQ("A=1 B=2 C=3 D=4", dump(n.help_ids));
-    EXPECT_EQ("", log.lines());
+    EXPECT_EQ(read_map("A 1\n#define\rB\r2\r// b\nC\r3\r/* c */\nD 4\r\n"),
+              std::make_pair(std::string("A=1 B=2 C=3 D=4"), std::string()));
 }
 
 // A help map that is no readable file is an error naming it with the system's reason, as

@@ -720,17 +720,22 @@ void expect_texts_in_no_unit(const std::string& atc, const BodyForm& f,
         EXPECT_EQ(count(atc, text), 0) << text << atc;
 }
 
-std::string body_source(const std::string& fixture, const BodyForm& f) {
+// The fixture with each "<" made the comment's opener and each ">" its closer.
+std::string commented(const std::string& fixture, const char* open, const char* close) {
     std::string out;
     for (char c : fixture) {
         if (c == '<')
-            out += f.open;
+            out += open;
         else if (c == '>')
-            out += f.close;
+            out += close;
         else
             out += c;
     }
     return out;
+}
+
+std::string body_source(const std::string& fixture, const BodyForm& f) {
+    return commented(fixture, f.open, f.close);
 }
 
 }  // namespace
@@ -984,16 +989,7 @@ const CommentForm after_forms[] = {
 };
 
 std::string with_comments(const std::string& fixture, const CommentForm& f) {
-    std::string out;
-    for (char c : fixture) {
-        if (c == '<')
-            out += f.open;
-        else if (c == '>')
-            out += f.close;
-        else
-            out += c;
-    }
-    return out;
+    return commented(fixture, f.open, f.close);
 }
 
 }  // namespace
