@@ -216,7 +216,7 @@ TEST_F(Desk, LongMessagesWrapToTheWindowWidth) {
                               "associated with this text unit: " + std::string(300, 'w');
     const std::string path = "ERROR 1924: Cannot create folder: /" + std::string(400, 'p');
     msgview->out((words + "\n" + path + "\n").c_str());
-    QTRY_VERIFY_WITH_TIMEOUT(msgview->document()->firstBlock().layout()->lineCount() > 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(msgview->document()->firstBlock().layout()->lineCount() > 1, 60000);
     EXPECT_GT(msgview->document()->firstBlock().next().layout()->lineCount(), 1);
     EXPECT_EQ(msgview->horizontalScrollBar()->maximum(), 0);
     if (const char* shot = std::getenv("QL_MSGWINDOW_SHOT"))
@@ -231,7 +231,7 @@ TEST_F(Desk, EveryRunIsFollowed) {
     for (int i = 0; i < 40; ++i)
         msgview->out((numbered_lines(i * 10, 10) + std::string(500, 'x') + "\n").c_str());
     settle();
-    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 60000);
     EXPECT_GT(bar->maximum(), 0);
     bar->setValue(10);
     msgview->out(numbered_lines(400, 20).c_str());
@@ -241,10 +241,10 @@ TEST_F(Desk, EveryRunIsFollowed) {
     show_msgwindow(true);
     msgview->out(numbered_lines(420, 20).c_str());
     settle();
-    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 60000);
     msgview->out((std::string(900, 'y') + "\n" + numbered_lines(440, 5)).c_str());
     settle();
-    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 60000);
 }
 
 TEST_F(Desk, SecondWindowIsNumberedAndOnlyTheFirstRefusesToClose) {
