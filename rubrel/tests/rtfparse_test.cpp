@@ -49,6 +49,9 @@ TEST_F(RtfScan, Tokens) {
         {"\\~\\-\\:\\_", "261:\\~ 261:\\- 261:\\: 261:\\_"},
         {"", ""},
         {"\n\n\r\n", ""},
+        // A lone CR is no text, as an LF is not: "\fonttbl" and the group after it stay apart.
+        {"\\b\ra\r", "259:\\b 264:a"},
+        {"{\\fonttbl\r{\\f0 A;}}", "257:{ 259:\\fonttbl 257:{ 260:\\f 262:0  264:A 264:; 258:} 258:}"},
         {"\xe4\xff", "264:\xe4 264:\xff"},
     };
     for (const Case& c : cases)

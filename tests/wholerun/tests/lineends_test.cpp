@@ -144,6 +144,7 @@ TEST(LineEnds, ALoneCarriageReturnIsABlankInEveryFile) {
         {"ctx.hm", "#define Intro 100\n", "#define~Intro~100~/*~a~*/\n"},
         {"ini/htm.qlt", "PRE = \"\" POST = \"\"", "PRE~=~\"\"~POST~=~\"\""},
         {"ini/rtf.qlt", "PRE = \"\\ansi", "PRE~=~\"\\ansi"},
+        {"ini/rtfstyle.rtf", "\\fonttbl\n", "\\fonttbl~"},
         {"ini/hlp.hpj", "HCW=0\n", "HCW=0~\n"},
         {"src/a.h", "int f(int x);", "int~f(int~x);"},
         {"src/u.pas", "{$define X}\ntype", "{$define~X}~type"},
