@@ -734,6 +734,15 @@ std::string commented(const std::string& fixture, const char* open, const char* 
     return out;
 }
 
+// Every form of a C/C++ comment: plain, a unit opened by its opener, and a keyword unit.
+const BodyForm c_comment_forms[] = {
+    {"/* */", "/* ", " */", false, false, false},
+    {"//", "// ", "", false, false, false},
+    {"/** */", "/** ", " */", true, true, false},
+    {"///", "/// ", "", true, false, true},
+    {"/* @function */", "/* @function ", " */", true, false, false},
+};
+
 std::string body_source(const std::string& fixture, const BodyForm& f) {
     return commented(fixture, f.open, f.close);
 }
@@ -756,14 +765,7 @@ TEST(DeclPlace, CommentInsideABodyIsNoLaterElements) {
         "int table[2] = { <first item>\n    1, 2 };\n"
         "int fifth(int k);\n"
         "<The sixth.>\nint sixth(int k);\n";
-    const BodyForm forms[] = {
-        {"/* */", "/* ", " */", false, false, false},
-        {"//", "// ", "", false, false, false},
-        {"/** */", "/** ", " */", true, true, false},
-        {"///", "/// ", "", true, false, true},
-        {"/* @function */", "/* @function ", " */", true, false, false},
-    };
-    for (const BodyForm& f : forms) {
+    for (const BodyForm& f : c_comment_forms) {
         SCOPED_TRACE(f.name);
         testsupport::TempDir dir;
         const Analysis r = analyse(dir, {{"b.h", body_source(fixture, f)}}, false, true, f.doc_2star,
@@ -812,14 +814,7 @@ TEST(DeclPlace, CommentInsideADeclarationIsNoElementsText) {
         "int m(int a, <in definition>\n      int b) { return a; }\n"
         "<The old.>\nint old(a, b)\n    int a; <the a>\n    char *b;\n<before the body>\n{ return a; }\n"
         "<The last.>\nint last(int k);\n";
-    const BodyForm forms[] = {
-        {"/* */", "/* ", " */", false, false, false},
-        {"//", "// ", "", false, false, false},
-        {"/** */", "/** ", " */", true, true, false},
-        {"///", "/// ", "", true, false, true},
-        {"/* @function */", "/* @function ", " */", true, false, false},
-    };
-    for (const BodyForm& f : forms) {
+    for (const BodyForm& f : c_comment_forms) {
         SCOPED_TRACE(f.name);
         testsupport::TempDir dir;
         const Analysis r = analyse(dir, {{"d.h", body_source(fixture, f)}}, false, true, f.doc_2star,
