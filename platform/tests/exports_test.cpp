@@ -35,6 +35,9 @@ const std::map<std::string, const char*> by_name_reasons = {
     {"platform::dynlib_is_loaded", "asks the loader by the name dynlib_open gave it"},
     {"platform::program_dir", "reads /proc/self/exe, which the kernel resolves"},
     {"platform::module_dir_of", "resolves the name the loader gives a loaded module"},
+    {"platform::inner::walked_start",
+     "asks the kernel (stat) whether the path of a folder a plain walk holds still leads to "
+     "it; what it hands on is the held folder, never one reached by the name"},
 };
 
 const std::map<std::string, Path> exports = {
@@ -78,6 +81,12 @@ const std::map<std::string, Path> exports = {
     {"platform::open_beneath", Path::descriptor},
     {"platform::inner::beneath", Path::descriptor},
     {"platform::inner::folder_place", Path::descriptor},
+    {"platform::inner::folder_names", Path::descriptor},
+    {"platform::inner::is_regular_own", Path::descriptor},
+    {"platform::inner::valid_mark", Path::descriptor},
+    {"platform::inner::mount_table_below", Path::descriptor},
+    {"platform::inner::note_walked", Path::descriptor},
+    {"platform::inner::remove_private_folder", Path::descriptor},
     {"platform::HeldDir::HeldDir", Path::descriptor},
     {"platform::HeldDir::~HeldDir", Path::descriptor},
     {"platform::make_private_folder", Path::descriptor},
@@ -116,6 +125,7 @@ const std::map<std::string, Path> exports = {
     {"platform::let_go_private_folder", Path::text},
     {"platform::inner::held_parts", Path::text},
     {"platform::inner::joined", Path::text},
+    {"platform::inner::normal_parent", Path::text},
     {"platform::note_refusal", Path::text},
     {"platform::refusal_text", Path::text},
     {"platform::read_error_text", Path::text},
@@ -127,6 +137,11 @@ const std::map<std::string, Path> exports = {
     {"platform::inner::clear_refusal", Path::none},
     {"platform::inner::close_keeping_errno", Path::none},
     {"platform::inner::keep_mask", Path::none},
+    {"platform::inner::noting_thread", Path::none},
+    {"platform::inner::may_give_up", Path::none},
+    {"platform::inner::same_file", Path::none},
+    {"platform::inner::FolderSlot::FolderSlot", Path::none},
+    {"platform::inner::FolderSlot::~FolderSlot", Path::none},
     {"platform::trusted_owner", Path::none},
     {"platform::owner_text", Path::none},
     {"platform::other_mount", Path::none},
@@ -169,6 +184,7 @@ const std::map<std::string, Path> exports = {
     {"platform::dynlib_is_loaded", Path::by_name},
     {"platform::program_dir", Path::by_name},
     {"platform::module_dir_of", Path::by_name},
+    {"platform::inner::walked_start", Path::by_name},
     // The members of the classes: those that take a path walk it like the functions above,
     // the rest work on what their object opened, or are plain data.
     {"platform::FileWriter::begin_in", Path::descriptor},

@@ -1,0 +1,97 @@
+// The mark that tells a folder the program may clear: the program's text and nothing more,
+// read back whatever the mask under which it was written.
+#include "platform/outputdir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "outputinner.h"
+#include "platform/filewriter.h"
+
+namespace platform {
+
+const char* const output_mark_name = ".quillory-output";
+const char* const output_mark_text =
+    "Quillory output folder: each analysis of the project deletes everything in it.\n";
+
+namespace {
+
+// A regular file of the user's that the owner may not read (made under a mask that took the
+// owner's rights, umask 0777): the owner's right to read it is given back through a
+// descriptor of the file itself, and it is opened for reading; -1 with errno set.
+int open_unreadable_own(int dirfd, const char* name) {
+    const int path = ::openat(dirfd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (path < 0)
+        return -1;
+    struct stat st;
+    int fd = -1;
+    const std::string self = "/proc/self/fd/" + std::to_string(path);
+    if (::fstat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & S_IRUSR) == 0 && ::chmod(self.c_str(), (st.st_mode & 07777) | S_IRUSR) == 0)
+        fd = ::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    else
+        errno = EACCES;
+    const int err = errno;
+    ::close(path);
+    errno = err;
+    return fd;
+}
+
+}  // namespace
+
+// A mark that the user wrote on under is no mark.
+bool inner::valid_mark(int dirfd) {
+    if (!is_regular_own(dirfd, output_mark_name))
+        return false;
+    int fd = ::openat(dirfd, output_mark_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = open_unreadable_own(dirfd, output_mark_name);
+    if (fd < 0)
+        return false;
+    const std::size_t want = std::strlen(output_mark_text);
+    std::string text(want + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    return text == output_mark_text;
+}
+
+bool OutputDir::mark() const {
+    if (inner::valid_mark(fd_))
+        return true;
+    if (::unlinkat(fd_, output_mark_name, 0) != 0 && errno != ENOENT)
+        return false;
+    const int fd = ::openat(fd_, output_mark_name,
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    // As every file the run makes: the mask's mode, whatever a default ACL would grant; but
+    // the next run reads it back, under whatever mask.
+    if (::fchmod(fd, new_file_mode() | S_IRUSR) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return false;
+    }
+    const std::size_t size = std::strlen(output_mark_text);
+    const bool ok = ::write(fd, output_mark_text, size) == static_cast<ssize_t>(size);
+    const int err = errno;
+    const bool closed = ::close(fd) == 0;
+    errno = err;
+    return ok && closed;
+}
+
+}  // namespace platform
