@@ -16,6 +16,7 @@
 // sanitizer shows only by its caller (below). Every report that is not a race or a use after
 // free is kept. The controls of app/tests/tsancontrol check both ways.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstring>
@@ -36,39 +37,44 @@ bool OnReport(const ReportDesc* rep, bool suppressed);
 
 namespace {
 
-// More than the sanitizer keeps of a stack: the trace is copied from its outer end.
+// More than the sanitizer keeps of a stack, with the frames of its inlined calls.
 constexpr std::size_t depth = 512;
 
-// The folder of the program that carries this filter, with its closing slash.
+// The program that carries this filter, and its folder with the closing slash: read as the
+// program starts, as the loader names its libraries found there (a whole path, links
+// resolved), whatever path the program was started by.
+const void* our_program = nullptr;
 char our_folder[4096];
 std::size_t our_folder_length = 0;
 
 bool find_our_folder() {
-    if (our_folder_length != 0)
-        return true;
     Dl_info info;
-    if (dladdr(reinterpret_cast<const void*>(&find_our_folder), &info) == 0 || info.dli_fname == nullptr)
+    if (dladdr(reinterpret_cast<const void*>(&find_our_folder), &info) == 0)
         return false;
-    const char* slash = std::strrchr(info.dli_fname, '/');
+    our_program = info.dli_fbase;
+    const ssize_t n = readlink("/proc/self/exe", our_folder, sizeof our_folder - 1);
+    if (n <= 0)
+        return false;
+    our_folder[n] = '\0';
+    char* slash = std::strrchr(our_folder, '/');
     if (slash == nullptr)
         return false;
-    const std::size_t length = static_cast<std::size_t>(slash - info.dli_fname) + 1;
-    if (length >= sizeof our_folder)
-        return false;
-    std::memcpy(our_folder, info.dli_fname, length);
-    our_folder[length] = '\0';
-    our_folder_length = length;
+    slash[1] = '\0';
+    our_folder_length = static_cast<std::size_t>(slash + 1 - our_folder);
     return true;
 }
 
-bool in_module(const void* pc, const char* folder, std::size_t length) {
-    Dl_info info;
-    if (pc == nullptr || dladdr(pc, &info) == 0 || info.dli_fname == nullptr)
-        return false;
-    return std::strncmp(info.dli_fname, folder, length) == 0;
-}
+const bool folder_found = find_our_folder();
 
-bool ours(const void* pc) { return in_module(pc, our_folder, our_folder_length); }
+bool ours(const void* pc) {
+    Dl_info info;
+    if (pc == nullptr || dladdr(pc, &info) == 0)
+        return false;
+    if (info.dli_fbase == our_program)
+        return true;
+    return our_folder_length != 0 && info.dli_fname != nullptr &&
+           std::strncmp(info.dli_fname, our_folder, our_folder_length) == 0;
+}
 
 bool runtime(const void* pc) {
     Dl_info info;
@@ -120,7 +126,7 @@ bool __tsan::OnReport(const ReportDesc* rep, bool suppressed) {
         return false;
     if (std::strcmp(description, "data-race") != 0 && std::strcmp(description, "heap-use-after-free") != 0)
         return false;
-    if (mops == 0 || !find_our_folder())
+    if (mops == 0 || !folder_found)
         return false;
     for (int i = 0; i < mops; ++i) {
         void* trace[depth] = {};
