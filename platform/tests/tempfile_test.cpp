@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,19 +103,38 @@ TEST(TempFile, UnnamedFileLiesInThePrivateFolderBelowTheFolderGiven) {
 // signal runs.
 // The process id and the names' key are asked once per process: a child forked after the
 // parent made its folder and names makes its own folder, named by its own id, and names
-// unlike the parent's.
+// unlike the parent's. The key is seen without the id: the characters each name drew, which
+// two children of one parent, and the parent after them, would draw alike from a key and a
+// count they shared.
 TEST(TempFile, AForkedChildMakesItsOwnFolderAndNames) {
     testsupport::TempDir dir;
     const std::string parent = platform::make_private_temp(dir.path(), "n", "");
     ASSERT_FALSE(parent.empty()) << std::strerror(errno);
-    const std::string child = testsupport::in_child([&] {
-        return platform::make_private_temp(dir.path(), "n", "");
-    });
+    const auto child_name = [&] {
+        return testsupport::in_child([&] { return platform::make_private_temp(dir.path(), "n", ""); });
+    };
+    const std::string first = child_name();
+    const std::string second = child_name();
+    const std::string later = platform::make_private_temp(dir.path(), "n", "");
     const std::string stem = dir.path() + "/~ql";
     ASSERT_EQ(parent.rfind(stem + std::to_string(::getpid()) + "-", 0), 0u) << parent;
-    ASSERT_EQ(child.rfind(stem, 0), 0u) << child;
-    EXPECT_EQ(child.find(stem + std::to_string(::getpid()) + "-"), std::string::npos) << child;
-    EXPECT_NE(fs::path(child).filename(), fs::path(parent).filename());
+    for (const std::string& child : {first, second}) {
+        ASSERT_EQ(child.rfind(stem, 0), 0u) << child;
+        EXPECT_EQ(child.find(stem + std::to_string(::getpid()) + "-"), std::string::npos) << child;
+        EXPECT_NE(fs::path(child).filename(), fs::path(parent).filename());
+    }
+    // The folder's characters after the id, and the file's after its prefix.
+    std::vector<std::string> drawn;
+    for (const std::string& path : {first, second}) {
+        const std::string folder = fs::path(path).parent_path().filename();
+        drawn.push_back(folder.substr(folder.find('-') + 1));
+    }
+    for (const std::string& path : {first, second, later}) {
+        drawn.push_back(fs::path(path).filename().string().substr(1));
+        EXPECT_EQ(drawn.back().size(), 6u) << path;
+    }
+    EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.end()).size(), drawn.size())
+        << first << "\n" << second << "\n" << later;
     std::vector<std::string> names;
     for (int i = 0; i < 200; ++i)
         names.push_back(fs::path(platform::make_private_temp(dir.path(), "n", "")).filename());

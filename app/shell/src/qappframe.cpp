@@ -158,18 +158,17 @@ gQappFrame::gQappFrame(const std::string& help_map_path)
     setAcceptDrops(true);
     statusBar()->setObjectName(QStringLiteral("status"));
     // Worker threads report status text too: it reaches the bar on this window's thread, and
-    // the buttons follow the run flags that changed with it.
+    // the buttons follow the run flags that changed with it. Queued from every thread, this one
+    // too, so that the texts reach the bar in the order they were set.
     QPointer<gQappFrame> self = this;
     Baslen::SetStatusSink([self](const gString& text) {
         const QString shown = QString::fromUtf8(std::string(text));
-        cwin::invoke(
-            qApp, [self, shown] {
-                if (!self)
-                    return;
-                self->statusBar()->showMessage(shown);
-                self->update_toolbar_state();
-            },
-            Qt::AutoConnection);
+        cwin::invoke(qApp, [self, shown] {
+            if (!self)
+                return;
+            self->statusBar()->showMessage(shown);
+            self->update_toolbar_state();
+        });
     });
     // Not every change of the run flags comes with a status text.
     QObject::connect(state_timer_, &QTimer::timeout, this, [this] { update_toolbar_state(); });

@@ -827,12 +827,10 @@ TEST_F(RunTest, TheFolderIsFreeAndBreakGoneOnceTheAnalysisHasWrittenItsLastFile)
         const QString shown = QString::fromUtf8(std::string(text));
         if (!Qapp::ana_active)
             return;
-        cwin::invoke(
-            qApp, [&, shown] {
-                frame()->statusBar()->showMessage(shown);
-                still_active.push_back({folder_free(), offered("Analysis|Break Analysis")});
-            },
-            Qt::BlockingQueuedConnection);
+        cwin::invoke_and_wait(qApp, [&, shown] {
+            frame()->statusBar()->showMessage(shown);
+            still_active.push_back({folder_free(), offered("Analysis|Break Analysis")});
+        });
     });
     ASSERT_TRUE(choose("Analysis|Start Analysis"));
     ASSERT_TRUE(wait_for(idle));

@@ -62,14 +62,16 @@ inline void status_sink_that_stops_at(gQappFrame* frame, std::function<bool(cons
         const bool stop = !*done && when(shown);
         if (stop)
             *done = true;
-        cwin::invoke(
-            qApp, [frame, shown, stop, act] {
-                frame->statusBar()->showMessage(shown);
-                frame->update_toolbar_state();
-                if (stop)
-                    act();
-            },
-            stop ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+        const auto show = [frame, shown, stop, act] {
+            frame->statusBar()->showMessage(shown);
+            frame->update_toolbar_state();
+            if (stop)
+                act();
+        };
+        if (stop)
+            cwin::invoke_and_wait(qApp, show);
+        else
+            cwin::invoke(qApp, show);
     });
 }
 

@@ -3,11 +3,13 @@
 // a relaxed atomic, which orders the accesses in time but is no synchronisation to the
 // sanitizer: the accesses are racing, yet never overlap, so the program itself stays sound.
 // "synced" does the same with release and acquire, and "handoff" hands Qt values to the main
-// thread through queued calls as the program's workers do (cwin::invoke): neither may give a
-// report.
+// thread through queued calls as the program's workers do (cwin::invoke), "handoff filtered"
+// with an event filter of the application as the program has: none may give a report.
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <cstdio>
@@ -74,6 +76,15 @@ void one_after_the_other(First first, Second second, std::memory_order order) {
 }
 
 volatile long sink = 0;
+
+// Reads the type of every event of the application, as the program's filter of help keys.
+class EventTypes : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        sink = event->type();
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -144,6 +155,56 @@ int main(int argc, char** argv) {
                     list.append(i);
             },
             relaxed);
+    } else if (std::strcmp(what, "qtappend") == 0) {
+        // Two threads of ours append to one QString: every access the sanitizer sees is made
+        // by Qt's own append (its realloc and copy), our frames stand only below it.
+        s.name = QStringLiteral("start");
+        const QString more(200, QLatin1Char('x'));
+        one_after_the_other([&] { s.name.append(more); }, [&] { s.name.append(more); }, relaxed);
+    } else if (std::strcmp(what, "qtconcurrent") == 0) {
+        // A task of Qt's thread pool changes a byte array the caller holds by reference, and
+        // the caller copies it, both inside Qt. The task's end is told to the sanitizer, so
+        // that the caller's destruction of the array is no race.
+        QByteArray bytes("start");
+        std::atomic<int> over{0};
+        QFuture<void> task = QtConcurrent::run([&bytes, &over] {
+            bytes.append(QByteArray(500, 'x'));
+            done.store(1, std::memory_order_relaxed);
+            over.store(1, std::memory_order_release);
+        });
+        while (done.load(relaxed) == 0)
+            std::this_thread::yield();
+        const QByteArray copy(bytes.constData(), bytes.size());
+        while (over.load(std::memory_order_acquire) == 0)
+            std::this_thread::yield();
+        sink = copy.size();
+        task.waitForFinished();
+    } else if (std::strcmp(what, "qtuse") == 0) {
+        // A use after free inside Qt of a buffer of ours: Qt's assignment frees it on one
+        // thread, and Qt copies from it on the other, through a pointer taken before.
+        QString text = QString::number(1234567890);
+        const QChar* chars = text.constData();
+        const QString other = QStringLiteral("other");
+        one_after_the_other([&] { text = other; }, [&] { sink = QString(chars, 10).size(); }, relaxed);
+    } else if (std::strcmp(what, "direct") == 0) {
+        // A lambda that invokeMethod runs at once, Qt's frame below it, races with the other
+        // thread: asked for directly from a thread of ours, or left to Qt (an automatic
+        // connection) on the object's own thread.
+        QCoreApplication app(argc, argv);
+        if (argc > 2 && std::strcmp(argv[2], "auto") == 0)
+            one_after_the_other([&] { s.name = QString::number(42); },
+                                [&] {
+                                    QMetaObject::invokeMethod(
+                                        &app, [&] { sink = s.name.size(); }, Qt::AutoConnection);
+                                },
+                                relaxed);
+        else
+            one_after_the_other(
+                [&] {
+                    QMetaObject::invokeMethod(
+                        &app, [&] { s.name = QString::number(42); }, Qt::DirectConnection);
+                },
+                [&] { sink = s.name.size(); }, relaxed);
     } else if (std::strcmp(what, "new") == 0) {
         // Memory read in one thread right after another allocated it: operator new's side.
         one_after_the_other([&] { fresh.store(new char[16], relaxed); },
@@ -221,6 +282,9 @@ int main(int argc, char** argv) {
         t.join();
     } else if (std::strcmp(what, "handoff") == 0) {
         QCoreApplication app(argc, argv);
+        EventTypes types;
+        if (argc > 2 && std::strcmp(argv[2], "filtered") == 0)
+            app.installEventFilter(&types);
         std::thread t([&] {
             for (int i = 0; i < 50; ++i) {
                 const QString text = QString::number(i) + QStringLiteral(" pages");
@@ -235,7 +299,7 @@ int main(int argc, char** argv) {
         one_after_the_other([&] { s.name = QString::number(42); }, [&] { sink = s.name.size(); },
                             std::memory_order_release);
     } else {
-        std::fputs("usage: tsan_control qstring|qlist|delete|qtfree|qtalloc|memmove|qtgrow|qtboth|new|queued|refcount|lastowner|synced|handoff\n", stderr);
+        std::fputs("usage: tsan_control qstring|qlist|delete|qtfree|qtalloc|memmove|qtgrow|qtboth|qtappend|qtconcurrent|qtuse|direct [auto]|new|queued|refcount|lastowner|synced|handoff [filtered]\n", stderr);
         return 2;
     }
     delete s.node;

@@ -56,13 +56,26 @@ struct Carried {
     }
 };
 
-}  // namespace detail
-
-// QMetaObject::invokeMethod(context, f, type) with the hand-off told to the sanitizer.
 template <class F>
-bool invoke(QObject* context, F&& f, Qt::ConnectionType type = Qt::QueuedConnection) {
+bool post(QObject* context, F&& f, Qt::ConnectionType type) {
     return QMetaObject::invokeMethod(
         context, detail::Carried<std::decay_t<F>>{std::forward<F>(f), detail::HandOff()}, type);
+}
+
+}  // namespace detail
+
+// A queued call, QMetaObject::invokeMethod(context, f, Qt::QueuedConnection), with the hand-off
+// told to the sanitizer. Always queued, from the context's own thread too: there is no way to
+// ask for a call that Qt would run at once, inside the caller.
+template <class F>
+bool invoke(QObject* context, F&& f) {
+    return detail::post(context, std::forward<F>(f), Qt::QueuedConnection);
+}
+
+// The same, the calling thread waiting until the call has run (never from the context's thread).
+template <class F>
+bool invoke_and_wait(QObject* context, F&& f) {
+    return detail::post(context, std::forward<F>(f), Qt::BlockingQueuedConnection);
 }
 
 }  // namespace cwin

@@ -1,14 +1,16 @@
-// The suppressions file hides only what lies inside Qt and the system libraries and Qt's own
-// hand-off of a queued call: each race of the control program between two threads of our
-// own is reported with it, on Qt types, on memory our code allocates or frees, or in the body
-// of a queued call; a hand-off done with release and acquire, or through queued calls that
-// carry Qt values, is not.
+// The suppressions file and the filter of Qt's own reports hide only what lies inside Qt and
+// the system libraries and Qt's own hand-off of a queued call: each race of the control
+// program between two threads of our own is reported with them, on Qt types, on memory our
+// code allocates or frees, made inside Qt on both sides, in the body of a queued call or of a
+// call Qt runs at once; a hand-off done with release and acquire, or through queued calls
+// that carry Qt values, is not.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -17,9 +19,9 @@ struct ControlRun {
     std::string err;
 };
 
-// The control program with the case, its standard error gathered; the suppressions file of
-// the tree, whatever the environment says.
-ControlRun control(const std::string& what) {
+// The control program with the case (and its variant), its standard error gathered; the
+// suppressions file of the tree, whatever the environment says.
+ControlRun control(const std::string& what, const std::string& variant = "") {
     ControlRun run;
     int fds[2];
     if (pipe(fds) != 0)
@@ -33,7 +35,8 @@ ControlRun control(const std::string& what) {
             std::string("halt_on_error=0:suppressions=") + QL_SOURCE_DIR + "/scripts/tsan.supp";
         setenv("TSAN_OPTIONS", options.c_str(), 1);
         const std::string program = std::string(QL_BIN_DIR) + "/tsan_control";
-        execl(program.c_str(), program.c_str(), what.c_str(), static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), what.c_str(), variant.empty() ? nullptr : variant.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -50,30 +53,40 @@ ControlRun control(const std::string& what) {
 TEST(TsanSuppressions, RacesOfOurOwnThreadsAreReported) {
     const struct {
         const char* what;
+        const char* variant;
         const char* kind;
     } cases[] = {
-        {"qstring", "data race"},
-        {"qlist", "data race"},
-        {"delete", "heap-use-after-free"},
+        {"qstring", "", "data race"},
+        {"qlist", "", "data race"},
+        {"delete", "", "heap-use-after-free"},
         // Qt's code frees the buffer: the free is ours all the same.
-        {"qtfree", "heap-use-after-free"},
+        {"qtfree", "", "heap-use-after-free"},
         // Qt allocates the string: the race on its characters is ours.
-        {"qtalloc", "data race"},
+        {"qtalloc", "", "data race"},
         // One side a memmove of ours, or Qt's realloc of our list: the same frames as Qt's own
         // shifts of its lists, which the file must not match by them.
-        {"memmove", "data race"},
-        {"qtgrow", "heap-use-after-free"},
+        {"memmove", "", "data race"},
+        {"qtgrow", "", "heap-use-after-free"},
         // Qt's realloc on both sides: a race of ours all the same.
-        {"qtboth", "data race"},
-        {"new", "data race"},
-        {"queued", "data race"},
+        {"qtboth", "", "data race"},
+        // Every access made inside Qt, our code only below it: Qt's append on both sides, a
+        // task of Qt's thread pool and Qt's copy, Qt's free and Qt's copy.
+        {"qtappend", "", "data race"},
+        {"qtconcurrent", "", "data race"},
+        {"qtuse", "", "heap-use-after-free"},
+        {"new", "", "data race"},
+        {"queued", "", "data race"},
+        // A call that invokeMethod runs at once: directly asked for from another thread, or
+        // automatic on the object's own one.
+        {"direct", "", "data race"},
+        {"direct", "auto", "data race"},
         // What Qt's queued event destroys for us runs our code: never hidden by its frame.
-        {"refcount", "data race"},
-        {"lastowner", "heap-use-after-free"},
+        {"refcount", "", "data race"},
+        {"lastowner", "", "heap-use-after-free"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const ControlRun run = control(c.what);
+        SCOPED_TRACE(std::string(c.what) + " " + c.variant);
+        const ControlRun run = control(c.what, c.variant);
         EXPECT_EQ(run.status, 66) << run.err;
         EXPECT_NE(run.err.find(std::string("WARNING: ThreadSanitizer: ") + c.kind),
                   std::string::npos)
@@ -82,9 +95,13 @@ TEST(TsanSuppressions, RacesOfOurOwnThreadsAreReported) {
 }
 
 TEST(TsanSuppressions, SynchronisedHandOffsAreNoRace) {
-    for (const char* what : {"synced", "handoff"}) {
-        SCOPED_TRACE(what);
-        const ControlRun run = control(what);
+    // Queued calls with and without an application's event filter, which reads the type of
+    // each event Qt hands over.
+    const std::pair<const char*, const char*> cases[] = {
+        {"synced", ""}, {"handoff", ""}, {"handoff", "filtered"}};
+    for (const auto& [what, variant] : cases) {
+        SCOPED_TRACE(std::string(what) + " " + variant);
+        const ControlRun run = control(what, variant);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err.find("WARNING: ThreadSanitizer"), std::string::npos) << run.err;
     }
