@@ -124,7 +124,8 @@ struct Limit {
 };
 
 Limit address_space_limit() {
-    unsigned long long lim[2] = {0, 0};
+    unsigned long long lim[2];  // no initializer: a compiler may make that a call of memset
+    lim[0] = lim[1] = 0;
     if (failed(sys(nr_prlimit64, 0, rlimit_as, 0, reinterpret_cast<long>(lim))) ||
         lim[0] == rlim_infinity)
         return {};
