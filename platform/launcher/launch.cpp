@@ -252,9 +252,9 @@ int launch(int argc, char** argv, char** envp) {
     for (unsigned long i = 0; i < sizeof suffix; ++i)
         program[dir_end + static_cast<long>(i)] = suffix[i];
 
-    // The image, then the loader, the C library and the stack, which the real program's own
-    // check of the room before its start cannot see: that check asks for as much as they take
-    // beside the image, and more.
+    // Room for the image and for what the program's own check before its start asks beside
+    // it, which is more than the loader, the C library and the stack take before that check
+    // runs: a limit that passes here reaches that check.
     const Limit limit = address_space_limit();
     if (limit.set) {
         long err = 0;
