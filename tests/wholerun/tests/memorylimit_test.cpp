@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,6 +95,47 @@ TEST(MemoryLimit, AnUncaughtFailureInMainEndsWithTheMessage) {
                            "-v) is 262144 KiB\n"),
               std::string::npos)
         << run.log;
+}
+
+// A limit that leaves less than qlrun's image, in every build (a sanitized one too: the
+// command checks before that image is mapped): the message and status 1, where the system
+// would kill the program as it mapped it, before any code of its own ran. From a few hundred
+// KiB, under which the system starts no program at all.
+TEST(MemoryLimit, ALimitBelowTheImageEndsWithTheMessage) {
+    testsupport::TempDir dir;
+    const std::string project = wholerun::copy_example(dir);
+    const long long image_kib =
+        static_cast<long long>(std::filesystem::file_size(std::string(QL_BIN_DIR) + "/qlrun.bin")) /
+        1024;
+    ASSERT_GT(image_kib, 2048);
+    for (const long long kib : {512LL, 1024LL, image_kib / 2}) {
+        wholerun::QlRun run(dir);
+        run.address_space_limit = kib * 1024;
+        EXPECT_EQ(run.run({project + "/shapes.qlp", "htm"}), 1) << kib << " KiB\n" << run.log;
+        EXPECT_EQ(run.log, "qlrun: too little memory to start: the address-space limit (ulimit -v) is " +
+                               std::to_string(kib) + " KiB\n");
+    }
+}
+
+// The command without its program beside it says so, as a shell says of a command it does not
+// find (127), and never looks for one elsewhere.
+TEST(MemoryLimit, TheCommandWithoutItsProgramSaysSo) {
+    testsupport::TempDir dir;
+    const std::string alone = dir.file("alone");
+    std::filesystem::create_directories(alone);
+    std::filesystem::copy_file(std::string(QL_BIN_DIR) + "/qlrun", alone + "/qlrun");
+    // As the system resolved it.
+    const std::string folder = std::filesystem::canonical(alone).string();
+    for (const long long limit : {-1LL, 64LL << 20}) {
+        wholerun::QlRun run(dir);
+        run.program = alone + "/qlrun";
+        run.address_space_limit = limit;
+        EXPECT_EQ(run.run({"--help"}), 127) << run.log;
+        EXPECT_NE(run.log.find("qlrun: cannot " + std::string(limit < 0 ? "start" : "read") +
+                               " its program " + folder + "/qlrun.bin: no such file\n"),
+                  std::string::npos)
+            << run.log;
+    }
 }
 
 }  // namespace
