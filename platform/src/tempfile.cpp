@@ -89,10 +89,11 @@ std::atomic<bool> ending{false};
 using Thread = unsigned long;
 Thread this_thread() { return static_cast<Thread>(::pthread_self()); }
 
-// The same, asked of the system once per thread: each page a run writes notes its temporary
-// name. A forked child asks anew.
-thread_local pid_t noted_thread = 0;
-pid_t noting_thread() {
+// The same, kept per thread: each page a run writes notes its temporary name. A forked child
+// asks anew. Kept whole: cut short, it names no thread, and an end at once in the noting
+// thread would wait for it as for another's.
+thread_local Thread noted_thread = 0;
+Thread noting_thread() {
     static const bool reset_in_child =
         ::pthread_atfork(nullptr, nullptr, [] { noted_thread = 0; }) == 0;
     (void)reset_in_child;
