@@ -36,7 +36,7 @@ extern std::atomic<bool> temp_ending;
 
 // The thread, asked of the system once per thread: each page a run writes notes its
 // temporary name. A forked child asks anew.
-pid_t noting_thread();
+Thread noting_thread();
 
 // Whether a slot's descriptors may be given up by the thread that holds maker: marked as
 // being changed first, then the end looked at, so that either the end waits for the change

@@ -32,7 +32,9 @@ using inner::temp_ending;
 
 Thread this_thread() { return static_cast<Thread>(::pthread_self()); }
 
-thread_local pid_t noted_thread = 0;
+// Kept whole: cut short, it names no thread, and an end at once in the noting thread would
+// wait for it as for another's.
+thread_local Thread noted_thread = 0;
 
 // What a slot names is being made by the thread maker holds (0: by none). The clean-up waits
 // for another thread's making to end; a making of its own thread, which it interrupted, goes
@@ -92,7 +94,7 @@ void empty_folder(int fd) {
 
 }  // namespace
 
-pid_t inner::noting_thread() {
+Thread inner::noting_thread() {
     static const bool reset_in_child =
         ::pthread_atfork(nullptr, nullptr, [] { noted_thread = 0; }) == 0;
     (void)reset_in_child;

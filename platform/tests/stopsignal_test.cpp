@@ -117,6 +117,7 @@ TEST(EndingSignals, EndAtOnceRemovesTheTemporaryFilesAndEndsByTheDefault) {
         testsupport::TempDir dir;
         const std::string out = dir.file("out");
         std::filesystem::create_directories(out);
+        const auto forked = std::chrono::steady_clock::now();
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -156,6 +157,9 @@ TEST(EndingSignals, EndAtOnceRemovesTheTemporaryFilesAndEndsByTheDefault) {
         } else if (ends) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
             EXPECT_TRUE(gone);
+            // The page's name was noted by the thread the signal interrupted: the end waits
+            // for no other thread's making (that wait gives up after 2 s).
+            EXPECT_LT(std::chrono::steady_clock::now() - forked, std::chrono::seconds(2));
         } else {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << status;
             EXPECT_FALSE(gone);
