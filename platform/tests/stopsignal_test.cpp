@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -20,6 +21,7 @@
 
 #include "platform/stopsignal.h"
 #include "platform/tempfile.h"
+#include "../src/tempinner.h"
 #include "folders.h"
 #include "testsupport.h"
 
@@ -117,7 +119,6 @@ TEST(EndingSignals, EndAtOnceRemovesTheTemporaryFilesAndEndsByTheDefault) {
         testsupport::TempDir dir;
         const std::string out = dir.file("out");
         std::filesystem::create_directories(out);
-        const auto forked = std::chrono::steady_clock::now();
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -157,9 +158,6 @@ TEST(EndingSignals, EndAtOnceRemovesTheTemporaryFilesAndEndsByTheDefault) {
         } else if (ends) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
             EXPECT_TRUE(gone);
-            // The page's name was noted by the thread the signal interrupted: the end waits
-            // for no other thread's making (that wait gives up after 2 s).
-            EXPECT_LT(std::chrono::steady_clock::now() - forked, std::chrono::seconds(2));
         } else {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << status;
             EXPECT_FALSE(gone);
@@ -196,3 +194,11 @@ TEST(EndingSignals, GivenBackTheyHaveTheirDefaultAgain) {
 }
 
 }  // namespace
+
+// An end at once waits only for another thread's making of a name: the thread that noted one
+// is told whole, as the slot keeps it (a thread's id is wider than a process id).
+TEST(EndingSignals, TheThreadThatNotesANameIsToldWhole) {
+    const auto self = [] { return static_cast<platform::inner::Thread>(::pthread_self()); };
+    EXPECT_EQ(platform::inner::noting_thread(), self());
+    std::thread([&] { EXPECT_EQ(platform::inner::noting_thread(), self()); }).join();
+}
