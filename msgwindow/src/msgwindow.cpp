@@ -8,7 +8,10 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstring>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "baslen/errtag.h"
 #include "core/ccout.h"
@@ -44,8 +48,14 @@ void drain_queue();
 
 // Every piece of the output stream buffer, from any thread, in the order it came; the GUI
 // thread hands the pieces to the message views. No writer waits for the GUI.
+//
+// A run writes tens of thousands of lines: the views take everything queued in one edit, and
+// the next edit comes a short pause later at the earliest, so that a view's work grows with
+// the time the output streams in, not with its lines.
 class cMsgQueue {
 public:
+    using clock = std::chrono::steady_clock;
+
     cMsgQueue() : feeder_(this, &cMsgQueue::push) { cOutSigStreambuf.sig_out.connect(feeder_); }
     ~cMsgQueue() {
         std::lock_guard<std::mutex> hold(lock_);
@@ -59,12 +69,16 @@ public:
         if (!pump_ && qApp) {
             pump_ = new cMsgPump;
             pump_->setParent(qApp);  // goes with the application
+            timer_ = new QTimer(pump_);
+            timer_->setSingleShot(true);
+            QObject::connect(timer_, &QTimer::timeout, pump_, [this] { drain(true); });
         }
     }
     void pump_gone(cMsgPump* pump) {
         std::lock_guard<std::mutex> hold(lock_);
         if (pump_ == pump) {
             pump_ = nullptr;
+            timer_ = nullptr;
             pending_.clear();
             pending_bytes_ = 0;
             posted_ = false;
@@ -104,29 +118,41 @@ public:
         }
     }
 
-    // GUI thread: every queued piece, one by one, in order.
-    void drain() {
-        for (;;) {
-            std::string piece;
-            {
-                std::lock_guard<std::mutex> hold(lock_);
-                if (pending_.empty()) {
-                    posted_ = false;
-                    return;
-                }
-                piece = std::move(pending_.front());
-                pending_.pop_front();
-                pending_bytes_ -= piece.size();
-            }
-            if (views_.load() == 0)
-                to_stderr(piece.c_str());
-            else
-                shown.emit(piece.c_str());
+    // GUI thread: every queued piece, in order, in one emission. Unless `now`, a drain within
+    // a pause after the last waits for the rest of it.
+    void drain(bool now) {
+        const clock::time_point at = clock::now();
+        if (!now && at < quiet_until_ && timer_) {
+            if (!timer_->isActive())
+                timer_->start(static_cast<int>(
+                    std::chrono::ceil<std::chrono::milliseconds>(quiet_until_ - at).count()));
+            return;
         }
+        if (timer_)
+            timer_->stop();
+        std::vector<std::string> batch;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            posted_ = false;
+            batch.reserve(pending_.size());
+            for (std::string& piece : pending_)
+                batch.push_back(std::move(piece));
+            pending_.clear();
+            pending_bytes_ = 0;
+        }
+        if (batch.empty())
+            return;
+        quiet_until_ = at + pause;
+        if (views_.load() == 0) {
+            for (const std::string& piece : batch)
+                to_stderr(piece.c_str());
+            return;
+        }
+        shown.emit(&batch);
     }
 
     // Emitted on the GUI thread only; the message views listen.
-    cSignal1<const char*> shown;
+    cSignal1<const std::vector<std::string>*> shown;
 
 private:
     cSlot1<cMsgQueue, const char*> feeder_;
@@ -143,17 +169,22 @@ private:
     }
 
     static constexpr std::size_t max_pending = 1 << 20;
+    // The shortest time between two drains that the GUI thread asks for itself.
+    static constexpr std::chrono::milliseconds pause{40};
 
     std::deque<std::string> pending_;
     std::size_t pending_bytes_ = 0;
     cMsgPump* pump_ = nullptr;
     bool posted_ = false;
     std::atomic<int> views_{0};
+    // GUI thread only.
+    QTimer* timer_ = nullptr;
+    clock::time_point quiet_until_{};
 };
 
 cMsgQueue msg_queue;
 
-void drain_queue() { msg_queue.drain(); }
+void drain_queue() { msg_queue.drain(false); }
 
 cMsgPump::~cMsgPump() { msg_queue.pump_gone(this); }
 
@@ -258,11 +289,32 @@ int crlf_to_position(const QTextDocument& d, int chars) {
     return 0;
 }
 
+// Takes a text apart at lines as a cut of the window does: at least cut_chars characters
+// from the front, then the rest of the line the cut ends in. Counted as crlf_length does.
+std::size_t cut_length(const std::string& text) {
+    std::size_t counted = 0, at = 0;
+    for (; at < text.size(); ++at) {
+        const std::size_t width = text[at] == '\n' ? 2 : 1;
+        if (counted + width > static_cast<std::size_t>(cTxtOut::cut_chars))
+            break;
+        counted += width;
+    }
+    const std::size_t end = text.find('\n', at);
+    return end == std::string::npos ? text.size() : end + 1;
+}
+
+std::size_t crlf_size(const std::string& text) {
+    return text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
 }  // namespace
 
-cTxtOut::cTxtOut(cDoc* doc) : cViewBase(doc), out_slot(this, &cTxtOut::out) {
+cTxtOut::cTxtOut(cDoc* doc)
+    : cViewBase(doc), out_slot(this, &cTxtOut::out), batch_slot(this, &cTxtOut::out_batch) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Nothing is undone in a view that only appends: a run's lines must not pile up there.
+    document()->setUndoRedoEnabled(false);
     // The whole of every message is seen: a long one wraps, at a blank or, in a long path,
     // anywhere.
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -280,7 +332,7 @@ cTxtOut::cTxtOut(cDoc* doc) : cViewBase(doc), out_slot(this, &cTxtOut::out) {
     });
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     msg_queue.start();
-    msg_queue.shown.connect(out_slot);
+    msg_queue.shown.connect(batch_slot);
     msg_queue.attach();
     std::cerr.flush();
 }
@@ -290,36 +342,77 @@ cTxtOut::~cTxtOut() { msg_queue.detach(); }
 void cTxtOut::out(const char* text) {
     if (!text || !*text)
         return;
+    out(std::vector<std::string>{text});
+}
+
+void cTxtOut::out(const std::vector<std::string>& texts) {
+    QTextDocument* d = document();
+    // The texts joined as they would stand, each after the window's cut before it.
+    std::string added;
+    std::size_t last = 0;       // where the last text starts in `added`
+    bool last_starts_line = false;
+    bool bell = false;
+    int length = d->characterCount() - 1;
+    for (const std::string& text : texts) {
+        if (text.empty())
+            continue;
+        const char* from = text.c_str();
+        const bool empty = length == 0 && added.empty();
+        if (empty)
+            while (*from == '\n' || *from == '\r')
+                ++from;
+        bool rang = false;
+        std::string converted = cConvertNl(from, &rang);
+        std::erase(converted, '\r');  // the widget keeps LF line ends
+        bell = bell || rang;
+        last = added.size();
+        last_starts_line = (text[0] == '\n' || text[0] == '\r') && !empty;
+        added += converted;
+    }
+    if (added.empty())
+        return;
+    // What is added past the limit is cut in the same steps; then nothing older stays.
+    bool drop_old = false;
+    std::size_t dropped = 0;
+    while (crlf_size(added) > static_cast<std::size_t>(max_chars)) {
+        const std::size_t n = cut_length(added);
+        added.erase(0, n);
+        dropped += n;
+        drop_old = true;
+    }
+
     cDoc* doc = GetDocument();
     const bool modified = doc && doc->IsModified();
     QScrollBar* bar = verticalScrollBar();
     const int scroll = bar->value();
     own_move_ = true;
 
-    QTextDocument* d = document();
-    int length = d->characterCount() - 1;
-    if (crlf_length(*d) > max_chars) {
-        // Cut a block at once, then the rest of the line the cut ends in.
-        QTextCursor cut(d);
-        cut.setPosition(crlf_to_position(*d, cut_chars), QTextCursor::KeepAnchor);
-        cut.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        cut.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-        cut.removeSelectedText();
-        length = d->characterCount() - 1;
-    }
-    const char* from = text;
-    if (length == 0)
-        while (*from == '\n' || *from == '\r')
-            ++from;
-    bool bell = false;
-    std::string converted = cConvertNl(from, &bell);
-    std::erase(converted, '\r');  // the widget keeps LF line ends
-
     QTextCursor c(d);
+    c.beginEditBlock();
+    if (drop_old) {
+        c.select(QTextCursor::Document);
+        c.removeSelectedText();
+    } else {
+        // The window's text before the new: cut while it is over the limit.
+        while (crlf_length(*d) > max_chars) {
+            // Cut a block at once, then the rest of the line the cut ends in.
+            c.setPosition(0);
+            c.setPosition(crlf_to_position(*d, cut_chars), QTextCursor::KeepAnchor);
+            c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        }
+    }
+    length = d->characterCount() - 1;
     c.movePosition(QTextCursor::End);
-    c.insertText(QString::fromUtf8(converted));
-    const bool starts_line = (*text == '\n' || *text == '\r') && length > 0;
-    c.setPosition(std::min(length + (starts_line ? 1 : 0), d->characterCount() - 1));
+    c.insertText(QString::fromUtf8(added));
+    c.endEditBlock();
+    // The caret stands where the last text begins (a text that begins a line: on its line).
+    std::size_t caret = 0;
+    if (last >= dropped)
+        caret = QString::fromUtf8(added.data(), static_cast<qsizetype>(last - dropped)).size() +
+                (last_starts_line ? 1 : 0);
+    c.setPosition(std::min(length + static_cast<int>(caret), d->characterCount() - 1));
     setTextCursor(c);
     // At the end the view follows the newest line; elsewhere it stays where the user put it.
     if (follow_)
@@ -448,6 +541,8 @@ void show_msgwindow(bool maximize) {
     if (auto* view = dynamic_cast<cTxtOut*>(doc->views().front()))
         view->follow();
 }
+
+void flush_msgwindow() { msg_queue.drain(true); }
 
 void clear_msgwindow() {
     cMainFrame* main = main_frame();

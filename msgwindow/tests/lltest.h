@@ -25,11 +25,13 @@
 
 namespace lltest {
 
-// Runs queued output and deferred deletions.
+// Runs queued output and deferred deletions. Output queued within the message windows'
+// pause between two edits is handed over at once.
 inline void settle() {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
+        flush_msgwindow();
     }
 }
 

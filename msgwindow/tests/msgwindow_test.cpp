@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "core/ccout.h"
 #include "lltest.h"
 
 namespace {
@@ -173,6 +174,67 @@ TEST_F(Desk, WorkerOutputThroughStandardErrorIsQueuedInOrder) {
     }
     EXPECT_EQ(expect, lines);
     EXPECT_GT(count, 100);
+}
+
+// The edits of a view's document and the moves of its scroll bar while it takes output.
+struct EditCount {
+    explicit EditCount(QPlainTextEdit* view) {
+        QObject::connect(view->document(), &QTextDocument::contentsChange, &context,
+                         [this] { ++edits; });
+        QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, &context,
+                         [this] { ++moves; });
+    }
+    QObject context;
+    int edits = 0;
+    int moves = 0;
+};
+
+// A run's many lines: the messages and what reaches the standard error stream come through one
+// queue in the order they were written, and the window takes everything queued in one edit and
+// one move, not an edit per line.
+TEST_F(Desk, QueuedLinesReachTheWindowInOneEditInOrder) {
+    msgview->out(numbered_lines(0, 1).c_str());  // a window with text, at its end
+    EditCount count(msgview);
+    constexpr int lines = 1200;  // 16 characters each: within the window's limit
+    std::thread worker([] {
+        for (int i = 1; i <= lines; ++i) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "L%05d .......\n", i);
+            if (i % 2)
+                std::cerr << buf << std::flush;
+            else
+                cMsgDispOut(buf);
+        }
+    });
+    worker.join();
+    settle();
+    EXPECT_EQ(text_of(msgview), numbered_lines(0, lines + 1));
+    EXPECT_LE(count.edits, 2);
+    EXPECT_LE(count.moves, 2);
+    QScrollBar* bar = msgview->verticalScrollBar();
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 60000);
+}
+
+// While a worker writes, the window takes its lines in edits far fewer than the lines, and
+// shows the last of them in the end; past the window's limit it keeps the newest whole lines.
+TEST_F(Desk, StreamingLinesComeInFewEdits) {
+    EditCount count(msgview);
+    constexpr int lines = 20000;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < lines; ++i) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "L%05d .........", i);
+            std::cerr << buf << std::endl;
+        }
+        done = true;
+    });
+    const std::string last = "L19999 .........\n";
+    QTRY_VERIFY_WITH_TIMEOUT(done && text_of(msgview).ends_with(last), 600000);
+    worker.join();
+    EXPECT_LT(count.edits, lines / 10);
+    EXPECT_LE(text_of(msgview).size(), 32768u);
+    EXPECT_EQ(text_of(msgview).find('\n'), 16u) << "the first line is whole";
 }
 
 // Once the last message view is gone, the standard streams reach the process's own error

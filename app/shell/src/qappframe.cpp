@@ -28,6 +28,7 @@
 #include "cwin/textdlg.h"
 #include "cwin/toolbar.h"
 #include "msgwindow/editor.h"
+#include "msgwindow/msgwindow.h"
 #include "shell/progsettings.h"
 #include "shell/projcmds.h"
 #include "shell/qapp.h"
@@ -163,9 +164,14 @@ gQappFrame::gQappFrame(const std::string& help_map_path)
     QPointer<gQappFrame> self = this;
     Baslen::SetStatusSink([self](const gString& text) {
         const QString shown = QString::fromUtf8(std::string(text));
-        cwin::invoke(qApp, [self, shown] {
+        // A status the run keeps (not a progress step) comes after every line the run wrote
+        // before it: the message windows show those first.
+        const bool kept = Baslen::GetRememberedStatus() == text;
+        cwin::invoke(qApp, [self, shown, kept] {
             if (!self)
                 return;
+            if (kept)
+                flush_msgwindow();
             self->statusBar()->showMessage(shown);
             self->update_toolbar_state();
         });

@@ -5,6 +5,9 @@
 
 // Brings the message window to the front, maximised or shown normally; never creates one.
 void show_msgwindow(bool maximize);
+// Hands every text still queued for the message windows to them now (GUI thread), as a run's
+// status changes: the window then tells all that came before the status.
+void flush_msgwindow();
 // Empties the active view when it is the message view.
 void clear_msgwindow();
 // Emitted when F1 is pressed in a message view.

@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <QPlainTextEdit>
 
@@ -41,6 +42,9 @@ public:
     QWidget* widget() override { return this; }
     // Appends a text; null and empty texts are ignored.
     void out(const char* text);
+    // Appends the texts as out() one by one would, in one edit of the document and with one
+    // move of the view.
+    void out(const std::vector<std::string>& texts);
     // Empties the view, keeping the document's modified state.
     void clr();
     // A double-clicked line: true when it was taken care of.
@@ -51,12 +55,14 @@ public:
     bool following() const { return follow_; }
 
     cSlot1<cTxtOut, const char*> out_slot;
+    cSlot1<cTxtOut, const std::vector<std::string>*> batch_slot;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void to_end();
+    void out_batch(const std::vector<std::string>* texts) { out(*texts); }
 
     // The view shows the newest line: set by the user's scrolling to the end, cleared by
     // scrolling away; not by the view's own moves while it lays out or cuts its text.
