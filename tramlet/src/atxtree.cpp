@@ -14,16 +14,17 @@
 
 const gString gAtxSe::empty_string;
 
-gAtxSe::gAtxSe() : line(0), index(PlainText) {}
+gAtxSe::gAtxSe() : shared_(1 | symbol_word(PlainText)), line(0) {}
 
-gAtxSe::gAtxSe(int l) : line(l), index(PlainText) {}
+gAtxSe::gAtxSe(int l) : shared_(1 | symbol_word(PlainText)), line(l) {}
 
 gAtxSe::gAtxSe(const gAtxSym& sym, std::string_view t, int l)
-    : line(l), index(static_cast<std::uint8_t>(sym)) {
+    : shared_(1 | symbol_word(sym)), line(l) {
     SetText(t);
 }
 
-gAtxSe::gAtxSe(const gAtxSe& other) : cShared(), line(other.line), index(other.index) {
+gAtxSe::gAtxSe(const gAtxSe& other)
+    : shared_(1 | symbol_word(other.GetIndex())), line(other.line) {
     if (!other.data)
         return;
     // The block as it stands, up to the text's end and its NUL: a copy has no room to spare.
@@ -40,7 +41,7 @@ gAtxSe& gAtxSe::operator=(const gAtxSe& other) {
     const gAtxText t = other.GetText();
     rebuild(other.ParmCount(), [&](unsigned i) { return other.GetParm(static_cast<int>(i)); },
             t, t.size());
-    index = other.index;
+    SetIndex(other.GetIndex());
     line = other.line;
     return *this;
 }
@@ -127,13 +128,13 @@ void gAtxSe::ShrinkText() {
 }
 
 void gAtxSe::clear() {
-    index = PlainText;
+    SetIndex(PlainText);
     free_data();
     line = 0;
 }
 
 void gAtxSe::Reset(gAtxSym sym, std::string_view s, int l) {
-    index = static_cast<std::uint8_t>(sym);
+    SetIndex(sym);
     line = l;
     if (!s.empty() && data && word(parm_count) == 0 && s.size() <= word(text_room)) {
         char* t = text_area();

@@ -76,6 +76,29 @@ TEST(gAtxSe, Parameters) {
     EXPECT_EQ("PlainText", atxtest::element(*copy));
 }
 
+// A tree has an element per node: the symbol and the count share a word, and neither
+// disturbs the other.
+TEST(gAtxSe, SymbolAndCountShareAWord) {
+    static_assert(sizeof(gAtxSe) <= 16);
+    cRef<gAtxSe> se(new gAtxSe(Intern, "t", 3));
+    {
+        cRef<gAtxSe> more[3] = {se, se, se};
+        EXPECT_EQ(4u, se->refs());
+        EXPECT_EQ(Intern, se->GetIndex());
+        se->SetIndex(Cref);
+        EXPECT_EQ(Cref, more[2]->GetIndex());
+    }
+    EXPECT_EQ(1u, se->refs());
+    EXPECT_EQ(Cref, se->GetIndex());
+    gAtxSe other(Xe, "", 1);
+    other = *se;
+    EXPECT_EQ(Cref, other.GetIndex());
+    EXPECT_EQ(1u, se->refs());
+    gAtxSe copy(*se);
+    EXPECT_EQ(1u, copy.refs());
+    EXPECT_EQ(Cref, copy.GetIndex());
+}
+
 TEST(gAtxSe, TextAndParametersKeepEachOther) {
     gAtxSe se(Unit, "", 1);
     EXPECT_EQ("", se.GetText());

@@ -127,7 +127,7 @@ inline std::string operator+(const gAtxText& a, const char* b) {
 
 // One element: its symbol, running text, parameters and the line it was read from. Shared
 // through cRef; copying copies the contents, never the reference count.
-class gAtxSe : public cShared {
+class gAtxSe {
 public:
     gAtxSe();
     explicit gAtxSe(int line);
@@ -142,8 +142,8 @@ public:
     // before takes its place without a new block (ShrinkText gives the rest back).
     void Reset(gAtxSym sym, std::string_view text, int l);
 
-    gAtxSym GetIndex() const { return static_cast<gAtxSym>(index); }
-    void SetIndex(const gAtxSym& sym) { index = static_cast<std::uint8_t>(sym); }
+    gAtxSym GetIndex() const { return static_cast<gAtxSym>(shared_ >> count_bits); }
+    void SetIndex(const gAtxSym& sym) { shared_ = (shared_ & count_mask) | symbol_word(sym); }
     gAtxText GetText() const {
         if (!data)
             return gAtxText();
@@ -177,6 +177,12 @@ public:
 
     static const gString empty_string;
 
+    // The reference count, for cRef.
+    void incref() const noexcept { ++shared_; }
+    // True when this dropped the last reference; the caller deletes the element.
+    bool decref() const noexcept { return (shared_-- & count_mask) == 1; }
+    unsigned refs() const noexcept { return shared_ & count_mask; }
+
 private:
     // A tree holds one of these per element, most of them with either text or parameters
     // and many with neither. Both live in one block, null while there is nothing:
@@ -203,9 +209,30 @@ private:
     void rebuild_parms(unsigned n, std::string_view changed, unsigned at);
     void free_data() noexcept;
 
+    // A tree holds one element per node: the symbol shares a word with the reference count,
+    // which no element comes near 2^24 of, so that an element takes 16 bytes, not 24.
+    static constexpr unsigned count_bits = 24;
+    static constexpr std::uint32_t count_mask = (std::uint32_t(1) << count_bits) - 1;
+    static std::uint32_t symbol_word(gAtxSym sym) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(sym)) << count_bits;
+    }
+
+    mutable std::uint32_t shared_;
     int line;
-    std::uint8_t index;
     char* data = nullptr;
+};
+
+template <>
+struct cRefTraits<gAtxSe> {
+    static void adopt(gAtxSe*) noexcept {}
+    static void take(gAtxSe* p) noexcept { p->incref(); }
+    // True when the element was deleted.
+    static bool drop(gAtxSe* p) noexcept {
+        if (!p->decref())
+            return false;
+        delete p;
+        return true;
+    }
 };
 
 // An ordered n-ary tree with a header node. Siblings are linked through next and prev; the
