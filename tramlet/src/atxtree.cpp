@@ -12,6 +12,73 @@
 #include "baslen/msg.h"
 #include "tramlet/atxmsg.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QL_POOL_BY_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define QL_POOL_BY_ALLOCATOR 1
+#endif
+#endif
+
+namespace {
+constexpr std::size_t blocks_per_slab = 4096;
+}
+
+gBlockPool::gBlockPool(std::size_t size, std::size_t align) {
+    align = std::max(align, alignof(void*));
+    size_ = (std::max(size, sizeof(void*)) + align - 1) / align * align;
+}
+
+void* gBlockPool::get() {
+#ifdef QL_POOL_BY_ALLOCATOR
+    void* block = ::operator new(size_);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++live_;
+    return block;
+#else
+    const std::lock_guard<std::mutex> lock(mutex_);
+    void* block = free_;
+    if (block) {
+        free_ = *static_cast<void**>(block);
+    } else {
+        if (slabs_.empty() || carved_ == blocks_per_slab) {
+            slabs_.reserve(slabs_.size() + 1);
+            slabs_.push_back(static_cast<char*>(::operator new(size_ * blocks_per_slab)));
+            carved_ = 0;
+        }
+        block = slabs_.back() + size_ * carved_++;
+    }
+    ++live_;
+    return block;
+#endif
+}
+
+void gBlockPool::put(void* block) noexcept {
+#ifdef QL_POOL_BY_ALLOCATOR
+    ::operator delete(block);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    --live_;
+#else
+    const std::lock_guard<std::mutex> lock(mutex_);
+    *static_cast<void**>(block) = free_;
+    free_ = block;
+    if (--live_ != 0)
+        return;
+    for (char* slab : slabs_)
+        ::operator delete(slab);
+    slabs_.clear();
+    slabs_.shrink_to_fit();
+    free_ = nullptr;
+    carved_ = 0;
+#endif
+}
+
+std::size_t gBlockPool::live() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return live_;
+}
+
 const gString gAtxSe::empty_string;
 
 gAtxSe::gAtxSe() : shared_(1 | symbol_word(PlainText)), line(0) {}

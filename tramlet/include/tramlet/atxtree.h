@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -235,6 +236,31 @@ struct cRefTraits<gAtxSe> {
     }
 };
 
+// Blocks of one size, cut from large slabs and used again through a free list: a large
+// project's tree has a million nodes, which the allocator's size classes would round up
+// (40 bytes to 48). The slabs go back when the last block does. Under a sanitizer every
+// block is the allocator's own, so that it still sees each one.
+class gBlockPool {
+public:
+    // align at most that of the allocator's blocks.
+    gBlockPool(std::size_t size, std::size_t align);
+    gBlockPool(const gBlockPool&) = delete;
+    gBlockPool& operator=(const gBlockPool&) = delete;
+
+    void* get();
+    void put(void* block) noexcept;
+    // The blocks handed out and not yet given back.
+    std::size_t live() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::size_t size_ = 0;
+    void* free_ = nullptr;
+    std::vector<char*> slabs_;
+    std::size_t carved_ = 0;  // blocks handed out of the last slab
+    std::size_t live_ = 0;
+};
+
 // An ordered n-ary tree with a header node. Siblings are linked through next and prev; the
 // last child's next and the first child's prev lead back to the parent (to the header at the
 // top level), and a node without children points first_child and last_child at itself.
@@ -251,6 +277,15 @@ class tree {
         explicit node(const T& v)
             : next(this), prev(this), first_child(this), last_child(this), value(v) {}
         bool has_children() const { return first_child != this; }
+
+        // The header lives in its tree; every other node comes from the pool.
+        static void* operator new(std::size_t) { return pool().get(); }
+        static void operator delete(void* p) noexcept { pool().put(p); }
+        static gBlockPool& pool() {
+            // Never destroyed: a tree may outlive the statics.
+            static gBlockPool* p = new gBlockPool(sizeof(node), alignof(node));
+            return *p;
+        }
     };
 
 public:
