@@ -63,12 +63,12 @@ void gBlockPool::put(void* block) noexcept {
     const std::lock_guard<std::mutex> lock(mutex_);
     *static_cast<void**>(block) = free_;
     free_ = block;
-    if (--live_ != 0)
+    if (--live_ != 0 || slabs_.empty())
         return;
-    for (char* slab : slabs_)
-        ::operator delete(slab);
-    slabs_.clear();
-    slabs_.shrink_to_fit();
+    // The first slab stays for the small trees that come and go between large ones.
+    for (std::size_t i = 1; i < slabs_.size(); ++i)
+        ::operator delete(slabs_[i]);
+    slabs_.resize(1);
     free_ = nullptr;
     carved_ = 0;
 #endif

@@ -238,8 +238,8 @@ struct cRefTraits<gAtxSe> {
 
 // Blocks of one size, cut from large slabs and used again through a free list: a large
 // project's tree has a million nodes, which the allocator's size classes would round up
-// (40 bytes to 48). The slabs go back when the last block does. Under a sanitizer every
-// block is the allocator's own, so that it still sees each one.
+// (40 bytes to 48). The slabs but the first go back when the last block does. Under a
+// sanitizer every block is the allocator's own, so that it still sees each one.
 class gBlockPool {
 public:
     // align at most that of the allocator's blocks.
