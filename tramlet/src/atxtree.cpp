@@ -12,18 +12,86 @@
 #include "baslen/msg.h"
 #include "tramlet/atxmsg.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QL_POOL_BY_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define QL_POOL_BY_ALLOCATOR 1
+#endif
+#endif
+
+namespace {
+constexpr std::size_t blocks_per_slab = 4096;
+}
+
+gBlockPool::gBlockPool(std::size_t size, std::size_t align) {
+    align = std::max(align, alignof(void*));
+    size_ = (std::max(size, sizeof(void*)) + align - 1) / align * align;
+}
+
+void* gBlockPool::get() {
+#ifdef QL_POOL_BY_ALLOCATOR
+    void* block = ::operator new(size_);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++live_;
+    return block;
+#else
+    const std::lock_guard<std::mutex> lock(mutex_);
+    void* block = free_;
+    if (block) {
+        free_ = *static_cast<void**>(block);
+    } else {
+        if (slabs_.empty() || carved_ == blocks_per_slab) {
+            slabs_.reserve(slabs_.size() + 1);
+            slabs_.push_back(static_cast<char*>(::operator new(size_ * blocks_per_slab)));
+            carved_ = 0;
+        }
+        block = slabs_.back() + size_ * carved_++;
+    }
+    ++live_;
+    return block;
+#endif
+}
+
+void gBlockPool::put(void* block) noexcept {
+#ifdef QL_POOL_BY_ALLOCATOR
+    ::operator delete(block);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    --live_;
+#else
+    const std::lock_guard<std::mutex> lock(mutex_);
+    *static_cast<void**>(block) = free_;
+    free_ = block;
+    if (--live_ != 0 || slabs_.empty())
+        return;
+    // The first slab stays for the small trees that come and go between large ones.
+    for (std::size_t i = 1; i < slabs_.size(); ++i)
+        ::operator delete(slabs_[i]);
+    slabs_.resize(1);
+    free_ = nullptr;
+    carved_ = 0;
+#endif
+}
+
+std::size_t gBlockPool::live() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return live_;
+}
+
 const gString gAtxSe::empty_string;
 
-gAtxSe::gAtxSe() : line(0), index(PlainText) {}
+gAtxSe::gAtxSe() : shared_(1 | symbol_word(PlainText)), line(0) {}
 
-gAtxSe::gAtxSe(int l) : line(l), index(PlainText) {}
+gAtxSe::gAtxSe(int l) : shared_(1 | symbol_word(PlainText)), line(l) {}
 
 gAtxSe::gAtxSe(const gAtxSym& sym, std::string_view t, int l)
-    : line(l), index(static_cast<std::uint8_t>(sym)) {
+    : shared_(1 | symbol_word(sym)), line(l) {
     SetText(t);
 }
 
-gAtxSe::gAtxSe(const gAtxSe& other) : cShared(), line(other.line), index(other.index) {
+gAtxSe::gAtxSe(const gAtxSe& other)
+    : shared_(1 | symbol_word(other.GetIndex())), line(other.line) {
     if (!other.data)
         return;
     // The block as it stands, up to the text's end and its NUL: a copy has no room to spare.
@@ -40,7 +108,7 @@ gAtxSe& gAtxSe::operator=(const gAtxSe& other) {
     const gAtxText t = other.GetText();
     rebuild(other.ParmCount(), [&](unsigned i) { return other.GetParm(static_cast<int>(i)); },
             t, t.size());
-    index = other.index;
+    SetIndex(other.GetIndex());
     line = other.line;
     return *this;
 }
@@ -127,13 +195,13 @@ void gAtxSe::ShrinkText() {
 }
 
 void gAtxSe::clear() {
-    index = PlainText;
+    SetIndex(PlainText);
     free_data();
     line = 0;
 }
 
 void gAtxSe::Reset(gAtxSym sym, std::string_view s, int l) {
-    index = static_cast<std::uint8_t>(sym);
+    SetIndex(sym);
     line = l;
     if (!s.empty() && data && word(parm_count) == 0 && s.size() <= word(text_room)) {
         char* t = text_area();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -74,6 +75,48 @@ TEST(gAtxSe, Parameters) {
     EXPECT_EQ(0, se.GetLineNo());
     *copy = se;
     EXPECT_EQ("PlainText", atxtest::element(*copy));
+}
+
+// A tree has an element per node: the symbol and the count share a word, and neither
+// disturbs the other.
+TEST(gAtxSe, SymbolAndCountShareAWord) {
+    static_assert(sizeof(gAtxSe) <= 16);
+    cRef<gAtxSe> se(new gAtxSe(Intern, "t", 3));
+    {
+        cRef<gAtxSe> more[3] = {se, se, se};
+        EXPECT_EQ(4u, se->refs());
+        EXPECT_EQ(Intern, se->GetIndex());
+        se->SetIndex(Cref);
+        EXPECT_EQ(Cref, more[2]->GetIndex());
+    }
+    EXPECT_EQ(1u, se->refs());
+    EXPECT_EQ(Cref, se->GetIndex());
+    gAtxSe other(Xe, "", 1);
+    other = *se;
+    EXPECT_EQ(Cref, other.GetIndex());
+    EXPECT_EQ(1u, se->refs());
+    gAtxSe copy(*se);
+    EXPECT_EQ(1u, copy.refs());
+    EXPECT_EQ(Cref, copy.GetIndex());
+}
+
+TEST(gBlockPool, BlocksAreDistinctAndComeBack) {
+    gBlockPool pool(40, 8);
+    std::vector<char*> blocks;
+    // More than one slab's worth, each block writable on its own.
+    for (int i = 0; i < 5000; ++i) {
+        blocks.push_back(static_cast<char*>(pool.get()));
+        std::memset(blocks.back(), i & 0xff, 40);
+    }
+    EXPECT_EQ(5000u, pool.live());
+    for (int i = 0; i < 5000; ++i)
+        EXPECT_EQ(static_cast<char>(i & 0xff), blocks[i][39]);
+    for (char* b : blocks)
+        pool.put(b);
+    EXPECT_EQ(0u, pool.live());
+    void* again = pool.get();
+    EXPECT_EQ(1u, pool.live());
+    pool.put(again);
 }
 
 TEST(gAtxSe, TextAndParametersKeepEachOther) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,7 +128,7 @@ inline std::string operator+(const gAtxText& a, const char* b) {
 
 // One element: its symbol, running text, parameters and the line it was read from. Shared
 // through cRef; copying copies the contents, never the reference count.
-class gAtxSe : public cShared {
+class gAtxSe {
 public:
     gAtxSe();
     explicit gAtxSe(int line);
@@ -142,8 +143,8 @@ public:
     // before takes its place without a new block (ShrinkText gives the rest back).
     void Reset(gAtxSym sym, std::string_view text, int l);
 
-    gAtxSym GetIndex() const { return static_cast<gAtxSym>(index); }
-    void SetIndex(const gAtxSym& sym) { index = static_cast<std::uint8_t>(sym); }
+    gAtxSym GetIndex() const { return static_cast<gAtxSym>(shared_ >> count_bits); }
+    void SetIndex(const gAtxSym& sym) { shared_ = (shared_ & count_mask) | symbol_word(sym); }
     gAtxText GetText() const {
         if (!data)
             return gAtxText();
@@ -177,6 +178,12 @@ public:
 
     static const gString empty_string;
 
+    // The reference count, for cRef.
+    void incref() const noexcept { ++shared_; }
+    // True when this dropped the last reference; the caller deletes the element.
+    bool decref() const noexcept { return (shared_-- & count_mask) == 1; }
+    unsigned refs() const noexcept { return shared_ & count_mask; }
+
 private:
     // A tree holds one of these per element, most of them with either text or parameters
     // and many with neither. Both live in one block, null while there is nothing:
@@ -203,9 +210,55 @@ private:
     void rebuild_parms(unsigned n, std::string_view changed, unsigned at);
     void free_data() noexcept;
 
+    // A tree holds one element per node: the symbol shares a word with the reference count,
+    // which no element comes near 2^24 of, so that an element takes 16 bytes, not 24.
+    static constexpr unsigned count_bits = 24;
+    static constexpr std::uint32_t count_mask = (std::uint32_t(1) << count_bits) - 1;
+    static std::uint32_t symbol_word(gAtxSym sym) {
+        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(sym)) << count_bits;
+    }
+
+    mutable std::uint32_t shared_;
     int line;
-    std::uint8_t index;
     char* data = nullptr;
+};
+
+template <>
+struct cRefTraits<gAtxSe> {
+    static void adopt(gAtxSe*) noexcept {}
+    static void take(gAtxSe* p) noexcept { p->incref(); }
+    // True when the element was deleted.
+    static bool drop(gAtxSe* p) noexcept {
+        if (!p->decref())
+            return false;
+        delete p;
+        return true;
+    }
+};
+
+// Blocks of one size, cut from large slabs and used again through a free list: a large
+// project's tree has a million nodes, which the allocator's size classes would round up
+// (40 bytes to 48). The slabs but the first go back when the last block does. Under a
+// sanitizer every block is the allocator's own, so that it still sees each one.
+class gBlockPool {
+public:
+    // align at most that of the allocator's blocks.
+    gBlockPool(std::size_t size, std::size_t align);
+    gBlockPool(const gBlockPool&) = delete;
+    gBlockPool& operator=(const gBlockPool&) = delete;
+
+    void* get();
+    void put(void* block) noexcept;
+    // The blocks handed out and not yet given back.
+    std::size_t live() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::size_t size_ = 0;
+    void* free_ = nullptr;
+    std::vector<char*> slabs_;
+    std::size_t carved_ = 0;  // blocks handed out of the last slab
+    std::size_t live_ = 0;
 };
 
 // An ordered n-ary tree with a header node. Siblings are linked through next and prev; the
@@ -224,6 +277,15 @@ class tree {
         explicit node(const T& v)
             : next(this), prev(this), first_child(this), last_child(this), value(v) {}
         bool has_children() const { return first_child != this; }
+
+        // The header lives in its tree; every other node comes from the pool.
+        static void* operator new(std::size_t) { return pool().get(); }
+        static void operator delete(void* p) noexcept { pool().put(p); }
+        static gBlockPool& pool() {
+            // Never destroyed: a tree may outlive the statics.
+            static gBlockPool* p = new gBlockPool(sizeof(node), alignof(node));
+            return *p;
+        }
     };
 
 public:
