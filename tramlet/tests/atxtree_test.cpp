@@ -100,6 +100,18 @@ TEST(gAtxSe, SymbolAndCountShareAWord) {
     EXPECT_EQ(Cref, copy.GetIndex());
 }
 
+// A count past what its bits hold stays at their top: the symbol beside it is never changed
+// and the element never freed under a reference.
+TEST(gAtxSe, ACountAtTheTopOfItsBitsLeavesTheSymbolAlone) {
+    gAtxSe se(Cref, "t", 3);
+    for (unsigned i = 0; i < (1u << 24) + 5; ++i)
+        se.incref();
+    EXPECT_EQ(Cref, se.GetIndex());
+    EXPECT_EQ((1u << 24) - 1, se.refs());
+    EXPECT_FALSE(se.decref());
+    EXPECT_EQ(Cref, se.GetIndex());
+}
+
 TEST(gBlockPool, BlocksAreDistinctAndComeBack) {
     gBlockPool pool(40, 8);
     std::vector<char*> blocks;

@@ -178,10 +178,20 @@ public:
 
     static const gString empty_string;
 
-    // The reference count, for cRef.
-    void incref() const noexcept { ++shared_; }
+    // The reference count, for cRef. A count that reached the top of its bits stays there
+    // (the element is then kept to the end) rather than run into the symbol.
+    void incref() const noexcept {
+        if ((shared_ & count_mask) != count_mask)
+            ++shared_;
+    }
     // True when this dropped the last reference; the caller deletes the element.
-    bool decref() const noexcept { return (shared_-- & count_mask) == 1; }
+    bool decref() const noexcept {
+        const std::uint32_t count = shared_ & count_mask;
+        if (count == count_mask)
+            return false;
+        --shared_;
+        return count == 1;
+    }
     unsigned refs() const noexcept { return shared_ & count_mask; }
 
 private:
@@ -211,7 +221,7 @@ private:
     void free_data() noexcept;
 
     // A tree holds one element per node: the symbol shares a word with the reference count,
-    // which no element comes near 2^24 of, so that an element takes 16 bytes, not 24.
+    // which saturates at 2^24 - 1, so that an element takes 16 bytes, not 24.
     static constexpr unsigned count_bits = 24;
     static constexpr std::uint32_t count_mask = (std::uint32_t(1) << count_bits) - 1;
     static std::uint32_t symbol_word(gAtxSym sym) {
