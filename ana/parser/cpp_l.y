@@ -416,7 +416,8 @@ member_access
     | PUBLIC [68] { own($1); current_access_ = gString("public"); $$ = str("\npublic:\n"); }
     ;
 member_declaration : simple_declaration [178] | function_definition ';' [179] | static_assertion [227]
-    | using_declaration [180] | template_declaration [181] | function_definition [218] ;
+    | using_declaration [180] | template_declaration [181] | function_definition [218]
+    | old_style_body [232] ;
 enum_specifier
     : enum_head enum_mark '{' enumerator_list_opt '}' [130]
       { auto h = own($1); own($3); auto l = own($4); own($5); $$ = str(record_enum(*h, $2, gString(txt(l.get())))); }

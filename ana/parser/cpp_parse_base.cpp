@@ -357,7 +357,7 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
     unnamed_enum_line_ = 0;
     const int body_line = body_closed_line_;
     body_closed_line_ = 0;
-    if (!definition && !in_class() && template_prefix_.empty()) {
+    if (!definition) {
         if (!old_style_names_.empty() && old_style_parameters(decl, at_line))
             return gString();
         end_old_style();
@@ -647,10 +647,17 @@ bool cpp_parse_base::old_style_head(gCppDecl& decl, int at_line) {
     if (!function || head_end + 1 >= elems.size() || elems[head_end + 1]->is_separator() ||
         !declare_only(elems, head_end + 1, names))
         return false;
-    gCppDecl head;
-    for (std::size_t i = 0; i <= head_end; ++i)
-        head.add(elems[i]);
-    record_declaration(head, function->parameters_line(), true);
+    if (in_class() || !template_prefix_.empty()) {
+        gString text = cpp_decl_text(decl);
+        text.wsp_norm();
+        Msg::log(Msg::error, Ana::msg_decl_not_read, text, gLoc(infile(), at_line).make_string());
+        template_prefix_.clear();
+    } else {
+        gCppDecl head;
+        for (std::size_t i = 0; i <= head_end; ++i)
+            head.add(elems[i]);
+        record_declaration(head, function->parameters_line(), true);
+    }
     old_style_names_ = std::move(names);
     auto* scan = static_cast<cpp_scan_base*>(scanner());
     scan->in_body = true;

@@ -88,6 +88,9 @@ protected:
     // function is recorded as a definition at the line its parameter list closed on, the
     // parameter declaration is no element, and true is answered. Until the body, the
     // comments met are the definition's.
+    // In a class or after a template head, where C has no such definition, the same form is
+    // a declaration not read, told as such; its parameter declarations and body follow it
+    // into no element.
     bool old_style_head(gCppDecl& decl, int at_line);
     // A declaration of names of the open old-style definition's parameters only: no element.
     bool old_style_parameters(const gCppDecl& decl, int at_line);

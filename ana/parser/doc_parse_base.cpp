@@ -118,6 +118,12 @@ void doc_parse_base::set_unit_ident(doc_text name) {
 void doc_parse_base::set_decl_name(doc_pieces names) {
     if (!names || names->empty())
         return;
+    // Words written after a head's name on its line are no declaration: the head cannot be
+    // read, and keeps its words.
+    if (const doc_scan_base* s = doc_scanner(); s && s->head_is_plain_words()) {
+        unparsable_ident();
+        return;
+    }
     cur_unit->separator = *names->front();
     names->pop_front();
     cur_unit->set_name(*names);

@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <set>
+#include <string_view>
 #include <utility>
 
 #include "ana/anamsg.h"
@@ -352,11 +354,64 @@ void doc_scan_base::internal_error(int rule_line, const char* what, int value) {
 
 bool doc_scan_base::is_pascal() const { return infile().type() == gSrcFile::pascal; }
 
+bool doc_scan_base::head_trailer_word(const char* word) const {
+    static const std::set<std::string_view> cpp{"const", "volatile", "override", "final", "noexcept",
+                                                "throw", "default", "delete"};
+    static const std::set<std::string_view> pascal{
+        "overload", "virtual", "abstract", "override", "reintroduce", "static", "dynamic", "cdecl",
+        "stdcall", "register", "pascal", "safecall", "inline", "message", "deprecated", "platform",
+        "experimental", "external", "forward", "assembler", "export", "far", "near", "final", "of",
+        "object"};
+    std::string w(word);
+    if (is_pascal()) {
+        for (char& c : w)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return pascal.contains(w);
+    }
+    if (cpp.contains(w))
+        return true;
+    // A macro: capitals, digits and underscores, with at least two capitals.
+    int capitals = 0;
+    for (char c : w) {
+        if (std::islower(static_cast<unsigned char>(c)))
+            return false;
+        capitals += std::isupper(static_cast<unsigned char>(c)) ? 1 : 0;
+    }
+    return capitals >= 2;
+}
+
+bool doc_scan_base::declaration_keyword(const gString& word) const {
+    static const std::set<std::string_view> cpp{
+        "auto", "bool", "char", "char8_t", "char16_t", "char32_t", "wchar_t", "const", "constexpr",
+        "consteval", "constinit", "double", "float", "int", "long", "short", "signed", "unsigned",
+        "void", "volatile", "static", "extern", "inline", "virtual", "explicit", "friend",
+        "mutable", "register", "thread_local", "typedef", "typename", "enum"};
+    static const std::set<std::string_view> pascal{"property", "var", "const", "type", "threadvar",
+                                                   "resourcestring", "packed", "class", "operator"};
+    std::string w(word);
+    if (is_pascal()) {
+        for (char& c : w)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return pascal.contains(w);
+    }
+    // A macro in capitals stands where a keyword does ("QL_EXPORT int f").
+    return cpp.contains(w) || head_trailer_word(w.c_str());
+}
+
+bool doc_scan_base::holds_word(const char* text) {
+    for (; *text; ++text)
+        if (std::isalnum(static_cast<unsigned char>(*text)) || *text == '_')
+            return true;
+    return false;
+}
+
 void doc_scan_base::note_head_token(int token) {
     switch (token) {
     case UNIT_KWD:
         head_words.clear();
         head_raw.clear();
+        head_marked = false;
+        head_other_words = 0;
         return;
     case DECL_NAME:
     case KW_CLASS:
@@ -369,6 +424,10 @@ void doc_scan_base::note_head_token(int token) {
     case KW_CONSTRUCTOR:
     case KW_DESTRUCTOR: {
         const gString word = doc_lval.text ? gString(*doc_lval.text) : gString(text());
+        if (token != DECL_NAME || word.starts_with("operator") || word.starts_with("~"))
+            head_marked = true;
+        else if (!declaration_keyword(word))
+            ++head_other_words;
         const char last = head_words.empty() ? ' ' : head_words.back();
         if (last != ' ' && last != ':' && last != '.')
             head_words += ' ';
@@ -376,13 +435,20 @@ void doc_scan_base::note_head_token(int token) {
         return;
     }
     case SCOPE:
+        head_marked = true;
         head_words += "::";
         return;
     case PARENS:
+        head_marked = true;
         head_words += "()";
         return;
     case '.':
+        head_marked = true;
         head_words += '.';
+        return;
+    case TARGS_END:
+    case BASE_END:
+        head_marked = true;
         return;
     default:
         return;

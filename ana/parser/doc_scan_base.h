@@ -138,6 +138,15 @@ public:
     // The head's last token is a name: a "<" after it opens that name's template arguments,
     // which the name leaves out ("Table<T>::size" names "Table::size").
     bool head_after_name = false;
+    // The head's parameter list is closed: only its trailer words ("const") follow in the head.
+    bool head_after_params = false;
+    // A Pascal head's ":" was read: the word after it is a type.
+    bool head_type_next = false;
+    // A word that may follow a parameter list in a declaration head: a qualifier, a Pascal
+    // directive, or a macro in capitals.
+    bool head_trailer_word(const char* word) const;
+    // The text holds a letter, digit or underscore.
+    static bool holds_word(const char* text);
     // The template arguments being skipped are a name's, and where they start in head_raw.
     bool targs_of_name = false;
     std::size_t targs_at = 0;
@@ -154,6 +163,13 @@ public:
     gString head_raw;
     gString ended_head_raw;
     void note_head_token(int token);
+    // The head read last is plain words (no scope, parameter list, template, class key,
+    // operator or destructor) of which more than the type before the last name are no
+    // declaration keywords: words written after the name, not a declaration.
+    bool head_is_plain_words() const { return !head_marked && head_other_words > 2; }
+    bool head_marked = false;
+    int head_other_words = 0;  // the head's names that are no declaration keywords
+    bool declaration_keyword(const gString& word) const;
     // The token read last is the first after a declaration head.
     bool head_just_ended = false;
     // Plain text tokens handed on in a row, counted from the first word among them.
@@ -177,7 +193,7 @@ protected:
                 c_decl_head = 8, c_after_unit_kwd = 9, c_simple_ident = 10,
                 c_after_ident = 11, c_params = 12, c_par_start = 13, c_brace_text = 14,
                 c_decl_targs = 15, c_after_text_unit_kwd = 16, c_verbatim = 17,
-                c_index_entry = 18 };
+                c_index_entry = 18, c_decl_params = 19 };
 
     // Keyword recognition on the matched text, separator included, and the character after
     // it (a keyword is a whole word: one that a letter or digit follows is none); kinds is a

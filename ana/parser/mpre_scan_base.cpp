@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "ana/setting.h"
 #include "baslen/messages.h"
@@ -15,10 +16,18 @@
 #include "baslen/srcfile.h"
 #include "platform/textfile.h"
 
-void mpre_scan_base::include_file(const char* directive, int length, int next_line) {
+int mpre_scan_base::name_length(const char* directive) {
+    const char* name = directive + std::strspn(directive, " \t");
+    const char* end = std::strchr(name + 1, *name == '<' ? '>' : '"');
+    return static_cast<int>(end + 1 - directive);
+}
+
+void mpre_scan_base::include_file(const char* directive, int length, int next_line, bool line_ends) {
+    const bool after_cr = std::exchange(include_after_cr, false);
     if (std::memchr(directive, '\0', static_cast<std::size_t>(length))) {
         error(Msg::error, Baslen::msg_syntax_error, gString(shown_nul(directive, length)));
-        ECHO('\n');
+        if (line_ends)
+            ECHO('\n');
         return;
     }
     std::string name(directive, static_cast<std::size_t>(length));
@@ -37,9 +46,13 @@ void mpre_scan_base::include_file(const char* directive, int length, int next_li
     std::unique_ptr<FILE, int (*)(FILE*)> in(gSrcFile(path).open_read_text(), &std::fclose);
     if (!in) {
         error(Msg::error, Baslen::msg_cannot_read, gSrcFile::failed_read(path, errno));
-        ECHO('\n');
+        if (line_ends)
+            ECHO('\n');
         return;
     }
+    // A line marker starts its line.
+    if (after_cr)
+        ECHO('\n');
     ECHO("#line 1 \"" + path + "\"\n");
     // Copied as it stands: directives and comments of an included file stay. A break, a
     // read that fails and a copy grown past what the parser reads end the run here, as soon

@@ -35,6 +35,7 @@ int ppre_scan_base::wrap() {
 void ppre_scan_base::reset() {
     gPreScanBase::reset();
     in_comment = false;
+    block_after_code = false;
     brace_depth = 0;
     paren_depth = 0;
     saved_brace_depth = 0;

@@ -45,4 +45,5 @@ protected:
     int saved_paren_depth;
     bool saved_in_line_cmt;    // at the start of the comment
     bool in_comment;           // inside a comment block (not after its end)
+    bool block_after_code = false;  // the block was opened by a comment after code on its line
 };

@@ -1074,6 +1074,57 @@ TEST_F(CppParse, OldStyleDefinitionIsOneFunction) {
         << capture.got;
 }
 
+// The old-style form where C has none (in a class body, after a template head) is a
+// declaration not read, told at its line: its parameter declarations and body go with it,
+// and the members and declarations after it are read. The forms near it that C++ reads (a
+// const member, a variable with an initialiser, a template member before a declaration)
+// stay what they are.
+TEST_F(CppParse, OldStyleFormWhereCHasNoneIsToldAndSkipped) {
+    struct Case {
+        const char* in;
+        const char* out;
+        int told;  // the line of the error; 0: none
+    };
+    const Case cases[] = {
+        {"struct S {\n int kr(a, b)\n int a;\n char *b;\n { return a; }\n int after;\n};\nint next;",
+         "1 1 S undefined 0 b struct S | 6 4 S.after public 0 d int after; | "
+         "8 128 next undefined 0 d int next;",
+         3},
+        {"class C {\npublic:\n int kr(a) int a; { return a; }\n int after;\n};\nint next;",
+         "1 1 C undefined 0 b class C | 4 4 C.after public 0 d int after; | 6 128 next undefined 0 d int next;",
+         3},
+        {"template <class T> T tf(a)\nT a;\n{ return a; }\nint after;", "4 128 after undefined 0 d int after;", 2},
+        {"template <class T>\nstruct B {\n T kr(v)\n  T v;\n { return v; }\n T after;\n};\nint next;",
+         "2 1 B undefined 0 b template<class T> struct B | 6 4 B.after public 0 d T after; | "
+         "8 128 next undefined 0 d int next;",
+         4},
+        {"class C {\n int f(a) const;\n Widget g(x);\n int h;\n};\nWidget w(x);\nint x;",
+         "1 1 C undefined 0 b class C | 2 8 C.f private 0 d int f(a) const; | 3 8 C.g private 0 d Widget g(x); | "
+         "4 4 C.h private 0 d int h; | 6 2 w undefined 0 d Widget w(x); | 7 128 x undefined 0 d int x;",
+         0},
+        {"template <class T>\nstruct B {\n T get(v) const;\n int v;\n};\ntemplate <class T> T tf(T a);\nT a;",
+         "2 1 B undefined 0 b template<class T> struct B | 3 8 B.get public 0 d T get(v) const; | "
+         "4 4 B.v public 0 d int v; | 6 2 tf undefined 0 d template<class T> T tf(T a); | 7 128 a undefined 0 d T a;",
+         0},
+    };
+    const auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        g_code_elems.reset();
+        capture.got.clear();
+        EXPECT_EQ(parse(c.in), 0) << capture.got;
+        EXPECT_EQ(elements(), c.out);
+        const std::string told = "in.cpp(" + std::to_string(c.told) + "): ERROR: Declaration not read, left out: ";
+        EXPECT_EQ(count(capture.got, told), c.told ? 1 : 0) << capture.got;
+        EXPECT_EQ(count(capture.got, "ERROR"), c.told ? 1 : 0) << capture.got;
+    }
+}
+
 // A name declared with a typedef of a function type read before ("typedef int handler_fn(int);"
 // then "handler_fn on_event;") is a function, a method in a class; a typedef of a pointer to a
 // function, or a pointer to such a function, declares a variable. Without the typedef read,

@@ -169,7 +169,7 @@ TEST_F(DocScan, Tokens) {
          "BEGIN UNIT[@class] NAME\"A\" SCOPE NAME\"B\" BASE_END SUBJECT TEXT\" \" "
          "TEXT\"subject\" SUBJECT_END TEXT\"body\" TEXT\" \" END"},
         {"@method template<class T> operator <<  (x)\nbody",
-         "BEGIN UNIT[@method] KW_TEMPLATE TARGS_END NAME\"operator<<\" NAME\"x\" TEXT\"body\" "
+         "BEGIN UNIT[@method] KW_TEMPLATE TARGS_END NAME\"operator<<\" PARENS TEXT\"body\" "
          "TEXT\" \" END"},
         // A conversion's type of several words is one name with the operator.
         {"@method operator new [] ; operator const char *",

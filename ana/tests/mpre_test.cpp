@@ -142,6 +142,35 @@ TEST_F(ScriptPre, IncludeNamesMayUseBackslashes) {
     EXPECT_EQ(Msg::log.err_count(), 0) << capture.got;
 }
 
+// A lone CR in a file of LF lines ends an include directive's line and starts one: the
+// script after it is read on the directive's line by the count, and the words between the
+// name and the CR are the directive's, as its line's rest is.
+TEST_F(ScriptPre, LoneCarriageReturnEndsAnIncludeLine) {
+    std::ofstream(dir.path() + "/inc.qlk") << "I\n";
+    const std::string inc = "#line 1 \"" + dir.path() + "/inc.qlk\"\nI\n";
+    const auto back = [&](int line) { return "#line " + std::to_string(line) + " \"" + dir.path() + "/s.qlk\"\n"; };
+    struct Case {
+        std::string in, out;
+        int errors;
+    };
+    // The first line ends with an LF: the file is one of LF lines.
+    const Case cases[] = {
+        {"@z\n#include \"inc.qlk\"\r@a\n@b\n", "@z\n" + inc + back(2) + "@a\n@b\n", 0},
+        {"@z\n#include <inc.qlk> rest\r @a ! note\n@b\n", "@z\n" + inc + back(2) + " @a \n@b\n", 0},
+        {"@z\n@a\r#include \"inc.qlk\"\n@b\n", "@z\n@a\n" + inc + back(3) + "@b\n", 0},
+        {"@z\n@a\r #include \"inc.qlk\"\r@b\n@c\n", "@z\n@a\n" + inc + back(2) + "@b\n@c\n", 0},
+        {"@z\n#include \"missing.qlk\"\r@a\n@b\n", "@z\n@a\n@b\n", 1},
+        {"@z\n@a\r#include \"missing.qlk\"\n@b\n", "@z\n@a\n@b\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        Msg::log.reset();
+        EXPECT_EQ(run_text(c.in), c.out);
+        EXPECT_EQ(Msg::log.err_count(), c.errors);
+    }
+    Msg::log.reset();
+}
+
 // A line of any length passes: a comment line becomes an empty line, text stays.
 TEST_F(ScriptPre, LongLinesPass) {
     const std::string text(100000, 'x');

@@ -385,7 +385,7 @@ TEST_F(Preprocess, LoneCarriageReturnEndsALine) {
                   "\n" + B + " g" + E + "\n");
     EXPECT_EQ(cpre("#if A\rint a;\r#else\rint b;\r#endif\rint c;"), "\nint a;\n\n\n\nint c;");
     EXPECT_EQ(ppre("{ a\r  b }\rx := 1; // c\r(* d *)\ry\r"),
-              B + " a\n  b" + E + "\nx := 1; " + B + " c\n   d" + E + "\ny\n");
+              B + " a\n  b" + E + "\nx := 1; " + B + " c" + E + "\n" + B + " d" + E + "\ny\n");
     EXPECT_EQ(capture.got, "");
 }
 

@@ -1052,6 +1052,40 @@ TEST(DeclPlace, PlainCommentAfterAnElementLeavesTheNextLinesCommentAlone) {
     }
 }
 
+// As in C/C++, a Pascal comment after code on its line and one on the next line stay apart,
+// for each comment form: in a class's fields and methods, constants, variables and routines
+// of an interface, and where a block comment after code goes on to later lines it is one comment.
+TEST(DeclPlace, PascalCommentAfterCodeLeavesTheNextLinesCommentAlone) {
+    const std::string fixture =
+        "unit P;\ninterface\ntype\n  TK = class\n  public\n    A: Integer; <Alpha.>\n    <Beta.>\n"
+        "    B: Integer;\n    procedure F; <Eps.>\n    <Zeta.>\n"
+        "    procedure G;\n  end;\nconst\n  C1 = 1; <Gamma.>\n  <Delta.>\n  C2 = 2;\n"
+        "var\n  X: Integer; <Iota.>\n  <Kappa.>\n  Y: Integer;\n"
+        "procedure M; <Lambda.>\n<Mu.>\nprocedure N;\n";
+    struct Form {
+        const char *open, *close, *wrapped;  // a comment after code that goes on to a later line
+    };
+    const Form forms[] = {{"// ", "", "  Z: Integer; // Eta.\n// Theta.\n  Z2: Integer;\n"},
+                          {"{ ", " }", "  Z: Integer; { Eta\n    more. }\n  { Theta. }\n  Z2: Integer;\n"},
+                          {"(* ", " *)", "  Z: Integer; (* Eta\n    more. *)\n  (* Theta. *)\n  Z2: Integer;\n"}};
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.open);
+        std::string src = commented(fixture, f.open, f.close);
+        src.insert(src.find("procedure M;"), std::string("var\n") + f.wrapped);
+        src += "implementation\nprocedure TK.F;\nbegin\nend;\nprocedure TK.G;\nbegin\nend;\n"
+               "procedure M;\nbegin\nend;\nprocedure N;\nbegin\nend;\nend.\n";
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"p.pas", src}}, false, true, false, true, false,
+                                   {{"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}});
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_own_texts(r.atc, {{"P.TK.A", "Alpha."}, {"P.TK.B", "Beta."}, {"P.TK.F", "Eps."},
+                                 {"P.TK.G", "Zeta."}, {"P.C1", "Gamma."}, {"P.C2", "Delta."},
+                                 {"P.X", "Iota."}, {"P.Y", "Kappa."}, {"P.M", "Lambda."}, {"P.N", "Mu."},
+                                 {"P.Z", "Eta"}, {"P.Z2", "Theta."}});
+        EXPECT_EQ(count(r.log, "WARNING 437"), 0) << r.log;
+    }
+}
+
 // A macro statement and a declaration not read are no element, but the comments on their line
 // and before them are theirs: none is the text of the element after them.
 TEST(DeclPlace, CommentOfAMacroStatementStaysOnItsLine) {
@@ -1074,5 +1108,37 @@ TEST(DeclPlace, CommentOfAMacroStatementStaysOnItsLine) {
         }
         for (const char* line : {"3", "5", "10"})
             EXPECT_EQ(count(r.log, r.src + "/m.h(" + line + "): WARNING 430"), 1) << line << r.log;
+    }
+}
+
+// A macro statement and a declaration not read that go on over lines keep the comments on
+// their last line, and the one before them, as the one-line forms do: none is the text of the
+// element after them, in any form of a comment after its element.
+TEST(DeclPlace, CommentOfAMacroStatementOverLinesStaysWithIt) {
+    const std::string src =
+        "DECLARE_HANDLE(H1,\n    x); /**< Handle one. */\nint after1(void);\n"
+        "/** Doc two. */ DECLARE_HANDLE(H2,\n  y);\nint after2(void);\n"
+        "int *p MACRO(a,\n   b); /**< Pee. */\nint after3(void);\n"
+        "/** Doc four. */\nint *q MACRO(c,\n   d);\nint after4(void);\n"
+        "DECLARE_HANDLE(H5,\n    z); ///< Handle five.\nint after5(void);\n"
+        "DECLARE_HANDLE(H6,\n    w); //!< Handle six.\nint after6(void);\n"
+        "DECLARE_HANDLE(H7,\n  v\n  ); /*!< Handle seven. */\nint after7(void);\n"
+        "struct S {\n    int a;\n};\nDECLARE_MEMBERS(S,\n    a); /**< Members. */\nint after8(void);\n";
+    const auto names = {"after1", "after2", "after3", "after4", "after5", "after6", "after7", "after8"};
+    for (const bool ranked : {true, false}) {
+        SCOPED_TRACE(ranked ? "ranked" : "not ranked");
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"m.h", src}}, false, true, true, ranked, true);
+        EXPECT_EQ(r.status, 1) << r.log;
+        for (const char* name : names) {
+            const std::string part = class_part(r.atc, name, names);
+            EXPECT_NE(part, "") << name << r.atc;
+            for (const char* text : {"Handle one.", "Doc two.", "Pee.", "Doc four.", "Handle five.",
+                                     "Handle six.", "Handle seven.", "Members."})
+                EXPECT_EQ(count(part, text), 0) << name << ": " << text << "\n" << part;
+        }
+        for (const char* line : {"4", "10"})
+            EXPECT_EQ(count(r.log, r.src + "/m.h(" + line + "): WARNING 430"), 1) << line << r.log;
+        EXPECT_EQ(count(r.log, "WARNING 430"), 2) << r.log;
     }
 }

@@ -371,6 +371,64 @@ TEST(UnitHeads, UnreadHeadKeepsAllItsWords) {
     }
 }
 
+// A declaration head never reads past its declaration into the words after it on its line:
+// a parameter list is left out of the name as "()" is, only a trailer ("const", a Pascal
+// result type) follows it, and the words after them are the unit's text. A head of plain
+// words (more than a type and a name), template arguments of no word ("<&>") and a list
+// left open at the line's end cannot be read: their words stay the unit's text (421). A lone
+// CR ends the head's line. In both languages, under every frame setting.
+TEST(UnitHeads, HeadAndTextOnOneLine) {
+    struct Case {
+        bool pascal;
+        const char* head;  // the head and its text, on the line of the keyword
+        const char* element;
+        const char* name;  // the element the unit documents
+        const char* text;  // its text there
+        bool unread;       // WARNING 421 at the head
+    };
+    const Case cases[] = {
+        {false, "@function count T3 counts words", "int count(void);", "count", "count T3 counts words", true},
+        {false, "@function int scale(int a) Scales it.", "int scale(int a);", "scale", "Scales it.", false},
+        {false, "@function int scale(int a, int (*f)(int))\nScales it.", "int scale(int a, int (*f)(int));",
+         "scale", "Scales it.", false},
+        {false, "@function const char *name(void) const NAME_ATTR Names it", "const char *name(void);", "name",
+         "Names it", false},
+        {false, "@function lt<&> words", "int lt(void);", "lt", "lt<&\\> words", true},
+        {false, "@function crf\r   Cee text.", "int crf(void);", "crf", "Cee text.", false},
+        {false, "@function half(int a\r   Half text.", "int half(int a);", "half", "half(int a Half text.", true},
+        {false, "@var unsigned long total", "unsigned long total;", "total", "", false},
+        {true, "@function Scale(A: Integer): Integer Scales it.", "function Scale(A: Integer): Integer;", "a.Scale",
+         "Scales it.", false},
+        {true, "@function Count T3 counts words", "function Count: Integer;", "a.Count", "Count T3 counts words", true},
+        {true, "@function Twice(A: Integer)\r   Twice text.", "function Twice(A: Integer): Integer;", "a.Twice",
+         "Twice text.", false},
+    };
+    for (const Case& c : cases) {
+        for (const char* frame : {"/*|", ""}) {
+            const TextSetting set{2, frame, c.pascal};
+            SCOPED_TRACE(set.name() + " " + c.head);
+            std::string unit = set.comment(c.head);
+            const std::string source =
+                c.pascal ? "unit a;\ninterface\n" + unit + c.element + "\nimplementation\nend.\n"
+                         : "int before;\n" + unit + c.element + "\n";
+            testsupport::TempDir dir;
+            const Outcome r = run_project(dir, set, source);
+            // A list left open is a syntax error as well.
+            const bool open = c.unread && std::string(c.head).find_first_of("<(") != std::string::npos;
+            EXPECT_EQ(r.status, open ? 1 : 0) << r.log;
+            EXPECT_EQ(count(r.log, "ERROR 11"), open ? 1 : 0) << r.log;
+            const std::size_t at = r.atc.find("@hdline{" + std::string(c.name) + "}");
+            ASSERT_NE(at, std::string::npos) << r.atc;
+            EXPECT_NE(r.atc.substr(at, r.atc.find("@end", at) - at).find(c.text), std::string::npos) << r.atc;
+            EXPECT_EQ(count(r.log, "): WARNING 421"), c.unread ? 1 : 0) << r.log;
+            EXPECT_EQ(count(r.log, "WARNING 430"), 0) << r.log;
+            if (*c.text) {
+                EXPECT_EQ(count(r.atc, c.text), 1) << r.atc;
+            }
+        }
+    }
+}
+
 // A field of a struct without a name is reached by its own name, as a plain member is, and by
 // every tail of its path: in a class and in a variable, at depth, under both head settings.
 TEST(UnitHeads, FieldOfAnUnnamedStructByItsOwnName) {
