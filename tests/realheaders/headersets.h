@@ -24,6 +24,7 @@ struct HeaderSet {
     std::vector<std::string> left_out = {};
     // Macros that clang is given, so that it reads the sections that the reader reads.
     std::vector<std::string> clang_defines = {};
+    bool cplusplus = false;  // clang reads the set as C++
 };
 
 inline const char* const zlib_macros = R"(

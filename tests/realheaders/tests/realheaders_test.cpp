@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "clangdocs.h"
+#include "judge.h"
 #include "headersets.h"
 #include "qlrunner.h"
 #include "testsupport.h"
@@ -634,44 +636,6 @@ const wholerun::QlpEdits every_documentation_comment = [] {
     return edits;
 }();
 
-// The document variables ("$name" ...), which a comment's text holds as markup: the master
-// has their values in their place.
-const std::set<std::string, std::less<>> document_variables = {
-    "name", "qname", "cname", "curclass", "curfile", "curpage", "curdate", "curtime"};
-
-// The words of a comment or of a unit's text, each with its count: runs of letters, digits,
-// "_" and the bytes of non-ASCII characters. A word right after "@" or "\" is markup (a
-// command of the comment's, a keyword or an escape of the master's) and left out, and so is
-// a document variable after "$".
-std::map<std::string, int> words_of(const std::string& text) {
-    std::map<std::string, int> out;
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!identifier_char(static_cast<char>(c)) && c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < text.size() && (identifier_char(text[end]) || static_cast<unsigned char>(text[end]) >= 0x80))
-            ++end;
-        const std::string word = text.substr(i, end - i);
-        if (i == 0 || (text[i - 1] != '@' && text[i - 1] != '\\' &&
-                       (text[i - 1] != '$' || !document_variables.contains(word))))
-            ++out[word];
-        i = end;
-    }
-    return out;
-}
-
-bool holds_words(const std::map<std::string, int>& all, const std::map<std::string, int>& part) {
-    for (const auto& [w, n] : part) {
-        const auto it = all.find(w);
-        if (it == all.end() || it->second < n)
-            return false;
-    }
-    return true;
-}
-
 // The keywords of a project that its comments hold as markup: the section keywords written
 // as words ("See also" with ":"), which the master writes as the section's heading, and the
 // unit keywords ("@type"), each of which opens a unit of its own in a comment.
@@ -733,39 +697,58 @@ bool holds_unit_keyword(const std::string& comment, const Keywords& k) {
     return false;
 }
 
-// The forms of the README's lists of what is not read that the oracle meets: a declaration
-// that clang finds documented and whose unit in the master does not hold its comment's words
-// is one of them, told by its message at the declaration or its comment, or it fails the set.
-// Each is tied to the words of the README that list it; a new kind of difference fails,
-// naming the declaration and the messages at it, until it is fixed or reviewed here.
+// The forms of the README's lists of what is not read that the judge meets: each difference
+// between clang's view and the master is one of them, told by its message at the declaration,
+// its comment or its unit, or it fails the set. Each is tied to the words of the README that
+// list it and checks what it claims; a new kind of difference fails, naming the declaration
+// and the messages at it, until it is fixed or reviewed here.
+struct Told {
+    const judge::Difference& d;
+    const Keywords& keywords;
+    int message_line;
+    const std::string& file_text;  // the file as written
+};
+
 struct Form {
     const char* message;  // "WARNING 436", as the log writes it
     const char* text;     // what the message's line holds besides it, or ""
     const char* readme;   // words of the README's list that name the form
-    bool (*fits)(const clangdocs::Declaration&, const Keywords&);
+    bool (*fits)(const Told&);
 };
 
-bool enumerator(const clangdocs::Declaration& d, const Keywords&) { return d.kind == "EnumConstantDecl"; }
+bool enumerator(const Told& t) { return t.d.declaration && t.d.declaration->kind == "EnumConstantDecl"; }
+
+bool forward(const Told& t) { return t.d.declaration && !t.d.declaration->definition; }
+
+// The master holds the other comment at the element: the one right before it, or the one
+// after it on its line.
+bool took(const Told& t, const std::string& comment) {
+    return t.d.what == "text" && !comment.empty() &&
+           judge::same_words(judge::comment_text(comment), t.d.master);
+}
 
 const Form reviewed_forms[] = {
     {"WARNING 436", "", "Comments of enumerators: an enumerator is no code element", enumerator},
     {"WARNING 430", "", "a text unit before one (`/** Red. */` read as a unit,", enumerator},
-    {"WARNING 430", "", "A forward declaration of a struct, union or enum",
-     [](const clangdocs::Declaration& d, const Keywords&) { return !d.definition; }},
+    {"WARNING 430", "", "A forward declaration of a struct, union or enum", forward},
     {"WARNING 436", "A forward declaration", "A comment after one on its line in the form that documents its element",
-     [](const clangdocs::Declaration& d, const Keywords&) { return !d.definition && d.trailing; }},
+     [](const Told& t) { return forward(t) && t.d.declaration->trailing; }},
     {"WARNING 430", "", "A unit keyword of the project inside a `/**` comment",
-     [](const clangdocs::Declaration& d, const Keywords& k) { return holds_unit_keyword(d.comment, k); }},
+     [](const Told& t) { return t.d.declaration && holds_unit_keyword(t.d.declaration->comment, t.keywords); }},
     {"WARNING 437", "", "the other one, when it is the comment after it, is named at its line (`WARNING 437`)",
-     [](const clangdocs::Declaration& d, const Keywords&) { return d.trailing; }},
+     [](const Told& t) {
+         return t.d.declaration && t.d.declaration->trailing && took(t, t.d.declaration->before);
+     }},
     {"WARNING 438", "", "a plain comment before it that the element would take is named at its line (`WARNING 438`)",
-     [](const clangdocs::Declaration& d, const Keywords&) { return !d.trailing; }},
+     [](const Told& t) {
+         return t.d.declaration && !t.d.declaration->trailing && took(t, t.d.declaration->after);
+     }},
     {"ERROR 11", "\"@\"", "Objective-C in the branch that is kept",
-     [](const clangdocs::Declaration&, const Keywords&) { return true; }},
+     [](const Told& t) { return clangdocs::objective_c_at(t.file_text, t.message_line); }},
 };
 
 struct OracleResult {
-    int documented = 0, same = 0;
+    int documented = 0, same = 0, units = 0, seen = 0;
     std::vector<std::string> differing;  // each with clang's text and the master's
     // Of them, those that no message tells as a reviewed form.
     std::vector<std::string> unexplained;
@@ -782,10 +765,21 @@ std::vector<std::string> lines_of(const std::string& text) {
     return out;
 }
 
+// The document variables of a comment replaced as the master replaces them.
+std::string with_variables(std::string c, const std::string& name) {
+    const std::size_t sep = name.rfind("::");
+    const std::string own = sep == std::string::npos ? name : name.substr(sep + 2);
+    const std::string cls = sep == std::string::npos ? std::string() : name.substr(0, sep);
+    for (const auto& [var, value] : {std::pair<std::string, std::string>{"$qname", name}, {"$cname", cls},
+                                     {"$name", own}})
+        for (std::size_t at; (at = c.find(var)) != std::string::npos;)
+            c.replace(at, var.size(), value);
+    return c;
+}
+
 OracleResult compare_with_clang(const std::vector<std::string>& files, const HeaderSet& set,
-                                const std::map<std::string, std::string>& analysed,
-                                const std::vector<Unit>& units, const std::string& log,
-                                const Keywords& keywords) {
+                                const std::map<std::string, std::string>& analysed, const std::string& atc,
+                                const std::string& log, const Keywords& keywords) {
     OracleResult r;
     if (!clangdocs::available()) {
         if (headers_required())
@@ -798,65 +792,57 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
         args.insert(args.end(), {"-I" + folder, "-I" + fs::path(folder).parent_path().string()});
     for (const std::string& d : set.clang_defines)
         args.push_back("-D" + d);
-    const clangdocs::Listing listing = clangdocs::documented(files, args);
+    clangdocs::Options options;
+    options.cplusplus = set.cplusplus;
+    options.all_comments = true;  // the project reads any comment right before its element
+    const clangdocs::Listing listing = clangdocs::documented(files, args, options);
     if (listing.errors < 0) {
         r.error = "clang could not parse the headers of " + std::string(set.name);
         return r;
     }
     r.clang_errors = listing.errors;
     r.ambiguous = listing.shared + listing.apart + listing.by_macro;
-    std::map<std::string, std::vector<const Unit*>> by_name;
-    for (const Unit& u : units)
-        by_name[u.name].push_back(&u);
     std::map<std::string, std::vector<std::string>> lines;
     for (const auto& [file, text] : analysed)
         lines[file] = lines_of(text);
+    judge::Settings settings;
     // A line that the reader reads: not blanked as a directive or in a branch left out.
-    auto read = [&](const std::string& file, int line) {
+    settings.read = [&](const std::string& file, int line) {
         const auto it = lines.find(file);
         return it != lines.end() && line > 0 && line < static_cast<int>(it->second.size()) &&
                !realheaders::trimmed(it->second[static_cast<std::size_t>(line)]).empty();
     };
-    for (const clangdocs::Declaration& d : listing.documented) {
-        if (!read(d.file, d.line) || !read(d.file, d.comment_line)) {
-            ++r.other_branch;
-            continue;
-        }
-        ++r.documented;
-        const std::map<std::string, int> want = words_of(without_section_words(d.comment, keywords));
-        const auto found = by_name.find(d.name);
-        std::string theirs = "(no unit of this name)", lacks;
-        if (found != by_name.end()) {
-            bool same = false;
-            for (const Unit* u : found->second)
-                same = same || holds_words(words_of(u->text), want);
-            if (same) {
-                ++r.same;
-                continue;
-            }
-            theirs = found->second.front()->text.substr(0, 300);
-            const std::map<std::string, int> has = words_of(found->second.front()->text);
-            for (const auto& [w, n] : want)
-                if (const auto it = has.find(w); it == has.end() || it->second < n)
-                    lacks += " " + w;
-        }
-        // The messages at the declaration and its comment, and the error that ended its file's
-        // parse before it.
-        const int first = std::min(d.comment_line, d.line), last = std::max(d.comment_end, d.line);
+    settings.prepare = [&](const std::string& c, const clangdocs::Declaration& d) {
+        return with_variables(without_section_words(c, keywords), d.name);
+    };
+    const judge::Verdict verdict = judge::compare(listing, judge::master_units(atc), settings);
+    r.documented = verdict.documented;
+    r.same = verdict.same;
+    r.units = verdict.units;
+    r.seen = verdict.seen;
+    r.other_branch = verdict.not_read;
+    std::map<std::string, std::string> texts;
+    for (const judge::Difference& d : verdict.differences) {
+        // The messages at the declaration, its comment and its unit, and the error that ended
+        // its file's parse before it.
+        const int first = d.comment_line ? std::min(d.comment_line, d.line) : d.line;
+        const int last = std::max(d.comment_end, d.line);
         std::vector<std::string> told = messages_at(log, d.file, first, last);
         if (d.line >= ended_at(log, d.file))
             told.push_back(ending_error(log, d.file));
+        if (!texts.count(d.file))
+            texts[d.file] = testsupport::read_file(d.file);
         const Form* form = nullptr;
         for (const Form& f : reviewed_forms)
-            for (const std::string& m : told)
+            for (const std::string& m : told) {
+                const std::string at = d.file + "(";
+                const int message_line = m.starts_with(at) ? std::atoi(m.c_str() + at.size()) : 0;
                 if (!form && m.find("): " + std::string(f.message) + ":") != std::string::npos &&
-                    m.find(f.text) != std::string::npos && f.fits(d, keywords))
+                    m.find(f.text) != std::string::npos && f.fits({d, keywords, message_line, texts[d.file]}))
                     form = &f;
-        std::string entry = d.name + " (" + d.kind + ") at " + d.file + "(" + std::to_string(d.line) + ")" +
-                            (form ? ", " + std::string(form->message) + ": " + form->readme
-                                  : told.empty() ? ", no message" : ", no reviewed form") +
-                            "\n    clang:    " + wholerun::flat(d.comment).substr(0, 300) +
-                            "\n    Quillory: " + theirs + (lacks.empty() ? "" : "\n    lacks:   " + lacks);
+            }
+        std::string entry = d.describe() + (form ? "\n    form:     " + std::string(form->message) + ": " + form->readme
+                                                 : told.empty() ? "\n    no message" : "\n    no reviewed form");
         if (!form) {
             for (const std::string& m : told)
                 entry += "\n    message:  " + m;
@@ -1017,6 +1003,12 @@ void check_set(const HeaderSet& set) {
     // Errors are allowed (a form the README lists is reported and left out); a crash is not.
     ASSERT_TRUE(status == 0 || status == 1) << status << "\n" << run.log.substr(0, 4096);
     const std::string atc = testsupport::read_file(dir.file("p/out/manual.atc"));
+    // QL_REAL_KEEP=folder keeps the project and its master there, with the log as run.log.
+    if (const char* keep = std::getenv("QL_REAL_KEEP"); keep && *keep) {
+        fs::remove_all(keep);
+        fs::copy(dir.file("p"), keep, fs::copy_options::recursive);
+        std::ofstream(std::string(keep) + "/run.log") << run.log;
+    }
     ASSERT_FALSE(atc.empty()) << run.log.substr(0, 4096);
     const std::string flat_atc = wholerun::flat(atc);
     const std::vector<Unit> units = units_of(atc);
@@ -1103,7 +1095,7 @@ void check_set(const HeaderSet& set) {
     }
     // What clang finds documented, in the code the reader reads: each must be in the master
     // under its name with its comment's words.
-    const OracleResult oracle = compare_with_clang(files, set, analysed, units, run.log, keywords_of(qlp));
+    const OracleResult oracle = compare_with_clang(files, set, analysed, atc, run.log, keywords_of(qlp));
     figures.clang_documented = oracle.documented;
     figures.clang_same = oracle.same;
     figures.clang_differing = static_cast<int>(oracle.differing.size());

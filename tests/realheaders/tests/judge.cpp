@@ -1,0 +1,320 @@
+#include "judge.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace judge {
+
+namespace {
+
+std::string flat(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v';
+        if (!blank || (!out.empty() && out.back() != ' '))
+            out += blank ? ' ' : c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+std::string unescaped(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size())
+            ++i;
+        out += s[i];
+    }
+    return out;
+}
+
+bool word_char(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
+}
+
+// The master's markup taken out of a line: its commands ("@endp", "@b_enum<>", "@enum"), with
+// their arguments in angle brackets; a command's braces keep their text ("@b{bold}").
+std::string without_markup(const std::string& l) {
+    std::string out;
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        if (l[i] == '\\' && i + 1 < l.size()) {
+            out += l.substr(i, 2);
+            ++i;
+            continue;
+        }
+        if (l[i] != '@' || i + 1 >= l.size() || !word_char(static_cast<unsigned char>(l[i + 1]))) {
+            if (l[i] != '{' && l[i] != '}')
+                out += l[i];
+            continue;
+        }
+        std::size_t e = i + 1;
+        while (e < l.size() && word_char(static_cast<unsigned char>(l[e])))
+            ++e;
+        while (e < l.size() && l[e] == '<') {
+            const std::size_t close = l.find('>', e);
+            e = close == std::string::npos ? l.size() : close + 1;
+        }
+        out += ' ';
+        i = e - 1;
+    }
+    return out;
+}
+
+// A unit's part of the master without its declaration, its head and its markup.
+std::string unit_text(std::string part) {
+    const std::size_t decl = part.find("@subtitle{Declaration}");
+    if (decl != std::string::npos) {
+        const std::size_t end = part.find("@e_verbatim", decl);
+        part.erase(decl, end == std::string::npos ? std::string::npos : end + 11 - decl);
+    }
+    std::string out;
+    std::istringstream in(part);
+    for (std::string l; std::getline(in, l);) {
+        // The unit's own lines: its bookmarks, index entries, heads and section headings.
+        bool own = false;
+        for (const char* m : {"@bkmk", "@xe<", "@hdltoc", "@hdline", "@index", "@unit<", "@subentry", "@subtitle",
+                              "@macro<srclink>"})
+            own = own || l.starts_with(m);
+        if (own || l == "@end")
+            continue;
+        out += without_markup(l) + "\n";
+    }
+    return flat(unescaped(out));
+}
+
+}  // namespace
+
+std::vector<Unit> master_units(const std::string& atc) {
+    std::vector<Unit> out;
+    const std::string pos = "><pos><", head = "\n@hdline{";
+    for (std::size_t at = atc.find("@unit<"); at != std::string::npos;) {
+        const std::size_t next = atc.find("\n@unit<", at + 1);
+        const std::string part = atc.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at);
+        at = next == std::string::npos ? next : next + 1;
+        const std::size_t p = part.find(pos), h = part.find(head);
+        if (p == std::string::npos || h == std::string::npos)
+            continue;
+        Unit u;
+        const std::size_t kind_start = part.rfind('<', p);
+        u.kind = part.substr(kind_start + 1, p - kind_start - 1);
+        const std::size_t file_end = part.find("><", p + pos.size());
+        u.file = part.substr(p + pos.size(), file_end - p - pos.size());
+        if (u.file.ends_with(".qlk") || u.file.ends_with(".qlp"))
+            continue;
+        u.line = std::atoi(part.c_str() + file_end + 2);
+        const std::size_t h_end = part.find("}\n", h);
+        u.name = unescaped(part.substr(h + head.size(), h_end - h - head.size()));
+        u.text = unit_text(part.substr(h_end + 2));
+        out.push_back(u);
+    }
+    return out;
+}
+
+std::string comment_text(const std::string& raw) {
+    std::string out;
+    std::istringstream in(raw);
+    bool first = true;
+    for (std::string l; std::getline(in, l); first = false) {
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+        std::size_t a = l.find_first_not_of(" \t");
+        if (a == std::string::npos) {
+            out += "\n";
+            continue;
+        }
+        std::size_t b = l.size();
+        // The markers: "/*" and "//" open, "*/" closes; then the frame characters.
+        if (l.compare(a, 2, "//") == 0) {
+            a += 2;
+            while (a < b && l[a] == '/')
+                ++a;
+        } else if (first && l.compare(a, 2, "/*") == 0) {
+            a += 2;
+        }
+        if (b >= a + 2 && l.compare(b - 2, 2, "*/") == 0)
+            b -= 2;
+        if (first || l.compare(l.find_first_not_of(" \t"), 2, "//") == 0)
+            while (a < b && (l[a] == '*' || l[a] == '!' || l[a] == '<'))
+                ++a;
+        else
+            while (a < b && (l[a] == '*' || l[a] == ' ' || l[a] == '\t'))
+                ++a;
+        // A frame at the line's end, apart from the text.
+        std::size_t e = b;
+        while (e > a && l[e - 1] == '*')
+            --e;
+        if (e < b && (e == a || l[e - 1] == ' ' || l[e - 1] == '\t'))
+            b = e;
+        out += l.substr(a, b - a) + "\n";
+    }
+    // A backslash escapes the character after it.
+    std::string text;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\\' && i + 1 < out.size() && out[i + 1] != '\n')
+            ++i;
+        text += out[i];
+    }
+    return flat(text);
+}
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!word_char(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && word_char(static_cast<unsigned char>(text[end])))
+            ++end;
+        out.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    return out;
+}
+
+bool same_words(const std::string& comment, const std::string& text) {
+    // A word after "@" or "\\" in the comment is a command that the master may write as markup.
+    std::vector<std::pair<std::string, bool>> want;
+    for (std::size_t i = 0; i < comment.size();) {
+        if (!word_char(static_cast<unsigned char>(comment[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < comment.size() && word_char(static_cast<unsigned char>(comment[end])))
+            ++end;
+        want.emplace_back(comment.substr(i, end - i), i > 0 && (comment[i - 1] == '@' || comment[i - 1] == '\\'));
+        i = end;
+    }
+    const std::vector<std::string> has = words(text);
+    std::size_t j = 0;
+    for (const auto& [w, command] : want) {
+        if (j < has.size() && has[j] == w)
+            ++j;
+        else if (!command)
+            return false;
+    }
+    return j == has.size();
+}
+
+bool kind_fits(const std::string& u, const clangdocs::Declaration& d) {
+    const std::string& k = d.kind;
+    const bool function = k == "FunctionDecl" || k == "FunctionTemplate";
+    const bool method = k == "CXXMethod" || k == "CXXConstructor" || k == "CXXDestructor" ||
+                        k == "CXXConversion" || (k == "FunctionTemplate" && d.in_class);
+    const bool record = !d.declarator_of && (k == "StructDecl" || k == "UnionDecl" || k == "ClassDecl" || k == "ClassTemplate" ||
+                        k == "EnumDecl");
+    const bool typedef_decl = k == "TypedefDecl" || k == "TypeAliasDecl" || k == "TypeAliasTemplateDecl";
+    const bool data = k == "FieldDecl" || k == "VarDecl" || d.declarator_of;
+    if (u == "function")
+        return (function && !d.in_class) || (data && d.function_pointer);
+    if (u == "method")
+        return method || (data && d.in_class && d.function_pointer);
+    if (u == "member")
+        return data && d.in_class;
+    if (u == "var")
+        return data;
+    if (u == "type")
+        return typedef_decl || record;
+    if (u == "class")
+        return record || typedef_decl;
+    if (u == "namespace")
+        return k == "Namespace";
+    return false;
+}
+
+std::string Difference::describe() const {
+    std::string out = what + ": " + name + " at " + file + "(" + std::to_string(line) + ")";
+    if (declaration)
+        out += " (" + declaration->kind + ")";
+    // From a little before where they part.
+    std::size_t at = 0;
+    while (at < clang.size() && at < master.size() && clang[at] == master[at])
+        ++at;
+    const std::size_t from = at > 60 ? at - 60 : 0;
+    const std::string cut = from ? "..." : "";
+    out += "\n    clang:    " + cut + clang.substr(from, 300) + "\n    master:   " + cut + master.substr(from, 300);
+    return out;
+}
+
+Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units, const Settings& settings) {
+    Verdict v;
+    std::map<std::string, std::vector<const Unit*>> unit_of;
+    for (const Unit& u : units)
+        unit_of[u.name].push_back(&u);
+    std::map<std::string, std::vector<const clangdocs::Declaration*>> declaration_of;
+    for (const clangdocs::Declaration& d : clang.all)
+        declaration_of[d.name].push_back(&d);
+    auto same = [&](const clangdocs::Declaration& d, const std::string& text) {
+        const std::string want = comment_text(settings.prepare(d.comment, d));
+        return settings.exact ? want == text : same_words(want, text);
+    };
+    // Clang's documented declarations: each a unit of its name and kind with its text.
+    for (const clangdocs::Declaration& d : clang.all) {
+        if (d.comment.empty() || d.unclear)
+            continue;
+        if (!settings.read(d.file, d.line) || !settings.read(d.file, d.comment_line)) {
+            ++v.not_read;
+            continue;
+        }
+        ++v.documented;
+        Difference diff{"missing", d.name, d.file, d.line, d.comment_line, d.comment_end,
+                        comment_text(d.comment), "(no unit of this name and kind)", &d};
+        bool held = false;
+        if (const auto it = unit_of.find(d.name); it != unit_of.end())
+            for (const Unit* u : it->second) {
+                if (!kind_fits(u->kind, d))
+                    continue;
+                held = held || same(d, u->text);
+                diff.what = "text";
+                diff.master = u->text;
+            }
+        if (held)
+            ++v.same;
+        else
+            v.differences.push_back(diff);
+    }
+    // The master's units: each a declaration clang sees, with clang's text or none.
+    for (const Unit& u : units) {
+        if (u.name.empty())
+            continue;
+        if (!clang.reads(u.file, u.line)) {
+            ++v.not_read;
+            continue;
+        }
+        ++v.units;
+        const auto it = declaration_of.find(u.name);
+        std::vector<const clangdocs::Declaration*> fitting;
+        if (it != declaration_of.end())
+            for (const clangdocs::Declaration* d : it->second)
+                if (kind_fits(u.kind, *d))
+                    fitting.push_back(d);
+        if (fitting.empty()) {
+            std::string kinds;
+            if (it != declaration_of.end())
+                for (const clangdocs::Declaration* d : it->second)
+                    kinds += (kinds.empty() ? "" : ", ") + d->kind;
+            v.differences.push_back({"unseen", u.name, u.file, u.line, 0, 0,
+                                     kinds.empty() ? "(no declaration of this name)" : "(only as " + kinds + ")",
+                                     u.kind + ": " + u.text, nullptr});
+            continue;
+        }
+        ++v.seen;
+        if (u.text.empty())
+            continue;
+        // Its text is that of one of its declarations (told above when it differs), or one
+        // whose comment clang leaves unclear; else clang gives it none.
+        bool told = false;
+        for (const clangdocs::Declaration* d : fitting)
+            told = told || d->unclear || !d->comment.empty();
+        if (!told)
+            v.differences.push_back({"untold", u.name, u.file, u.line, 0, 0, "(no comment)", u.text, fitting.front()});
+    }
+    return v;
+}
+
+}  // namespace judge
