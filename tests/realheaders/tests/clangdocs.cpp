@@ -366,6 +366,27 @@ private:
             return;
         }
         if (raw.empty()) {
+            // Clang attaches a plain comment after its declaration on its line to none (only
+            // "/**<" and the like to a member, an enumerator or a variable); a reader that
+            // takes it as the text of any element but an enumerator is judged by that.
+            if (options_.all_comments && kind != CXCursor_EnumConstantDecl && kind != CXCursor_StaticAssert) {
+                const CXSourceRange extent = clang_getCursorExtent(k);
+                const Place end = expansion(clang_getRangeEnd(extent));
+                const std::string& text = text_of(at.file);
+                if (end.file == at.file && end.offset <= text.size()) {
+                    const std::string after = comment_after(text, end.offset);
+                    const std::size_t from = text.find(after, end.offset);
+                    if (!after.empty() && text.find('\n', end.offset) >= from) {
+                        f.d.comment = after;
+                        f.d.after = after;
+                        f.d.trailing = true;
+                        f.d.comment_line = static_cast<int>(end.line);
+                        f.d.comment_end = f.d.comment_line +
+                                          static_cast<int>(std::count(after.begin(), after.end(), '\n'));
+                        f.comment_offset = static_cast<unsigned>(from);
+                    }
+                }
+            }
             found_.push_back(f);
             return;
         }
@@ -375,7 +396,10 @@ private:
         const Place start = expansion(clang_getRangeStart(extent)), end = expansion(clang_getRangeEnd(extent));
         const std::string& text = text_of(at.file);
         const bool trailing = from.offset > start.offset;
-        bool plain = from.file == at.file && (options_.all_comments || documenting_form(raw)) &&
+        // An enumerator's plain comment documents nothing (it is no element), as in clang's
+        // own rule.
+        const bool form = documenting_form(raw) || (options_.all_comments && kind != CXCursor_EnumConstantDecl);
+        bool plain = from.file == at.file && form &&
                      to.offset <= text.size() && from.offset < to.offset && start.offset <= text.size() &&
                      end.offset <= text.size();
         if (plain && !trailing) {
@@ -452,7 +476,9 @@ Listing documented(const std::vector<std::string>& files, const std::vector<std:
     CXTranslationUnit tu = nullptr;
     const CXErrorCode e = clang_parseTranslationUnit2(
         index, source, argv.data(), static_cast<int>(argv.size()), &unsaved, 1,
-        CXTranslationUnit_SkipFunctionBodies | CXTranslationUnit_KeepGoing, &tu);
+        CXTranslationUnit_SkipFunctionBodies | CXTranslationUnit_KeepGoing |
+            CXTranslationUnit_DetailedPreprocessingRecord,
+        &tu);
     if (e == CXError_Success && tu) {
         for (unsigned i = 0, n = clang_getNumDiagnostics(tu); i < n; ++i) {
             CXDiagnostic d = clang_getDiagnostic(tu, i);
