@@ -139,6 +139,30 @@ std::string comment_after(const std::string& text, std::size_t offset) {
     return std::string();
 }
 
+// Of comments that clang merges (one after the other, nothing between), those the reader takes
+// as one: a "/**" or "///" comment after a plain one starts a block of its own.
+std::string last_block(const std::string& raw) {
+    std::size_t start = 0;
+    bool previous_doc = true;
+    for (std::size_t i = 0; i + 1 < raw.size();) {
+        if (raw.compare(i, 2, "/*") == 0 || raw.compare(i, 2, "//") == 0) {
+            const bool block = raw[i + 1] == '*';
+            std::size_t end = block ? raw.find("*/", i + 2) : raw.find('\n', i);
+            end = end == std::string::npos ? raw.size() : end + (block ? 2 : 0);
+            const std::string piece = raw.substr(i, end - i);
+            const bool doc = piece.size() > 3 && (piece.compare(0, 3, "/**") == 0 || piece.compare(0, 3, "///") == 0) &&
+                             (piece[3] == ' ' || piece[3] == '\t' || piece[3] == '\n' || piece[3] == '\r');
+            if (doc && !previous_doc)
+                start = i;
+            previous_doc = doc;
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return raw.substr(start);
+}
+
 class Walker {
 public:
     Walker(CXTranslationUnit tu, const std::vector<std::string>& files, Listing& out, const Options& options)
@@ -373,7 +397,23 @@ private:
                 const CXSourceRange extent = clang_getCursorExtent(k);
                 const Place end = expansion(clang_getRangeEnd(extent));
                 const std::string& text = text_of(at.file);
-                if (end.file == at.file && end.offset <= text.size()) {
+                const CXSourceRange whole = clang_getCursorExtent(k);
+                const Place start = expansion(clang_getRangeStart(whole));
+                // A comment in the form that documents the element before it ("/**<"), on lines
+                // of its own right before this one: clang attaches it to none, the reader reads
+                // it as the plain comment before this one.
+                const std::string before = start.file == at.file ? comment_before(text, start.offset) : "";
+                const std::size_t before_at = before.empty() ? std::string::npos : text.rfind(before, start.offset);
+                const std::size_t line_start =
+                    before_at == std::string::npos || before_at == 0 ? 0 : text.rfind('\n', before_at - 1) + 1;
+                if (before_at != std::string::npos && before.size() > 3 && before[3] == '<' &&
+                    blank(text.substr(line_start, before_at - line_start))) {
+                    f.d.comment = before;
+                    f.d.before = before;
+                    f.d.comment_line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(before_at), '\n')) + 1;
+                    f.d.comment_end = f.d.comment_line + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+                    f.comment_offset = static_cast<unsigned>(before_at);
+                } else if (end.file == at.file && end.offset <= text.size()) {
                     const std::string after = comment_after(text, end.offset);
                     const std::size_t from = text.find(after, end.offset);
                     if (!after.empty() && text.find('\n', end.offset) >= from) {
@@ -430,7 +470,7 @@ private:
         f.d.after = comment_after(text, end.offset);
         f.d.comment_line = static_cast<int>(from.line);
         f.d.comment_end = static_cast<int>(to.line);
-        f.d.comment = raw;
+        f.d.comment = last_block(raw);
         f.d.trailing = trailing;
         f.comment_offset = from.offset;
         found_.push_back(f);

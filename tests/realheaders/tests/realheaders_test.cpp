@@ -1192,5 +1192,11 @@ TEST(RealHeaders, Zstd) { check_set(realheaders::header_set("zstd")); }
 TEST(RealHeaders, JsonC) { check_set(realheaders::header_set("json-c")); }
 TEST(RealHeaders, Vulkan) { check_set(realheaders::header_set("Vulkan")); }
 TEST(RealHeaders, Libjpeg) { check_set(realheaders::header_set("libjpeg")); }
+TEST(RealHeaders, Libxkbcommon) { check_set(realheaders::header_set("libxkbcommon")); }
+TEST(RealHeaders, Libdrm) { check_set(realheaders::header_set("libdrm")); }
+TEST(RealHeaders, Libpng) { check_set(realheaders::header_set("libpng")); }
+TEST(RealHeaders, Libevent) { check_set(realheaders::header_set("libevent")); }
+TEST(RealHeaders, Fmt) { check_set(realheaders::header_set("fmt")); }
+TEST(RealHeaders, Tinyxml2) { check_set(realheaders::header_set("tinyxml2")); }
 
 }  // namespace
