@@ -27,6 +27,24 @@ struct HeaderSet {
     bool cplusplus = false;  // clang reads the set as C++
 };
 
+// Every documentation comment that clang reads is read: "/**" and "///" comments as text
+// units, any other comment right before its element or after it on its line as its text,
+// with "!" a frame character too ("/*!", "//!", "/*!<"). The one-letter keywords of the
+// example are left out: "@c", "@p" and "@e" are markup in these comments, not unit heads.
+inline const wholerun::QlpEdits every_documentation_comment = [] {
+    wholerun::QlpEdits edits = {
+        {"spt_3slash= false;", "spt_3slash= true;"},
+        {"          spt_2star= {\n",
+         "          spt_3slash= {\n              kwd= []; \n              attr= {\n              }; \n"
+         "              idspec= 0; \n              slspec= 0; \n              slsep= \"\"; \n          }; \n"
+         "          spt_2star= {\n"},
+        {"cpp_frame= \"/*|<\";", "cpp_frame= \"/*|<!\";"},
+        {"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}};
+    for (const char* k : {"c", "f", "m", "e", "p", "t", "v", "u", "x"})
+        edits.push_back({std::string(", [\"@") + k + "\", \"\", ], ]", ", ]"});
+    return edits;
+}();
+
 inline const char* const zlib_macros = R"(
 ZEXTERN remove
 ZEXPORT remove

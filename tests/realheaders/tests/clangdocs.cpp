@@ -163,6 +163,14 @@ std::string last_block(const std::string& raw) {
     return raw.substr(start);
 }
 
+bool defined_outside(CXCursor k) {
+    const CXCursor semantic = clang_getCursorSemanticParent(k);
+    const CXCursorKind sk = clang_getCursorKind(semantic);
+    const bool in_record = sk == CXCursor_StructDecl || sk == CXCursor_UnionDecl || sk == CXCursor_ClassDecl ||
+                           sk == CXCursor_ClassTemplate || sk == CXCursor_ClassTemplatePartialSpecialization;
+    return in_record && !clang_equalCursors(semantic, clang_getCursorLexicalParent(k));
+}
+
 class Walker {
 public:
     Walker(CXTranslationUnit tu, const std::vector<std::string>& files, Listing& out, const Options& options)
@@ -256,9 +264,8 @@ private:
             case CXCursor_TypeAliasDecl:
             case CXCursor_TypeAliasTemplateDecl:
             case CXCursor_StaticAssert:
-                // A method defined outside its class is the class's, named there.
-                if (clang_equalCursors(clang_getCursorSemanticParent(k), clang_getCursorLexicalParent(k)) ||
-                    kind == CXCursor_StaticAssert)
+                // A member defined outside its class is the class's, named there.
+                if (!defined_outside(k))
                     consider(k, prefix + name);
                 break;
             case CXCursor_Namespace:
@@ -393,7 +400,8 @@ private:
             // Clang attaches a plain comment after its declaration on its line to none (only
             // "/**<" and the like to a member, an enumerator or a variable); a reader that
             // takes it as the text of any element but an enumerator is judged by that.
-            if (options_.all_comments && kind != CXCursor_EnumConstantDecl && kind != CXCursor_StaticAssert) {
+            if (options_.all_comments && kind != CXCursor_EnumConstantDecl && kind != CXCursor_StaticAssert &&
+                !(f.record && !f.definition)) {
                 const CXSourceRange extent = clang_getCursorExtent(k);
                 const Place end = expansion(clang_getRangeEnd(extent));
                 const std::string& text = text_of(at.file);
@@ -436,9 +444,10 @@ private:
         const Place start = expansion(clang_getRangeStart(extent)), end = expansion(clang_getRangeEnd(extent));
         const std::string& text = text_of(at.file);
         const bool trailing = from.offset > start.offset;
-        // An enumerator's plain comment documents nothing (it is no element), as in clang's
-        // own rule.
-        const bool form = documenting_form(raw) || (options_.all_comments && kind != CXCursor_EnumConstantDecl);
+        // The plain comment of an enumerator or of a forward declaration documents nothing
+        // (neither is an element), as in clang's own rule.
+        const bool form = documenting_form(raw) ||
+                          (options_.all_comments && kind != CXCursor_EnumConstantDecl && !(f.record && !f.definition));
         bool plain = from.file == at.file && form &&
                      to.offset <= text.size() && from.offset < to.offset && start.offset <= text.size() &&
                      end.offset <= text.size();

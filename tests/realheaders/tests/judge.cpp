@@ -241,6 +241,78 @@ std::string Difference::describe() const {
     return out;
 }
 
+bool holds_unit_keyword(const std::string& comment, const std::vector<std::string>& unit_keywords) {
+    for (const std::string& word : unit_keywords)
+        for (std::size_t at = comment.find(word); at != std::string::npos; at = comment.find(word, at + 1))
+            if (at + word.size() == comment.size() || !word_char(static_cast<unsigned char>(comment[at + word.size()])))
+                return true;
+    return false;
+}
+
+namespace {
+
+using Keys = std::vector<std::string>;
+
+bool enumerator(const Difference& d, int, const Keys&, const std::string&) {
+    return d.declaration && d.declaration->kind == "EnumConstantDecl";
+}
+
+bool forward(const Difference& d, int, const Keys&, const std::string&) {
+    return d.declaration && !d.declaration->definition;
+}
+
+// The master holds the other comment at the element: the one right before it, or the one
+// after it on its line.
+bool took(const Difference& d, const std::string& comment) {
+    return d.what == "text" && !comment.empty() && same_words(comment_text(comment), d.master);
+}
+
+}  // namespace
+
+const std::vector<Form>& reviewed_forms() {
+    static const std::vector<Form> forms = {
+        {"WARNING 436", "", "Comments of enumerators: an enumerator is no code element", enumerator},
+        {"WARNING 430", "", "a text unit before one (`/** Red. */` read as a unit,", enumerator},
+        {"WARNING 430", "", "A forward declaration of a struct, union or enum", forward},
+        {"WARNING 436", "A forward declaration",
+         "A comment after one on its line in the form that documents its element",
+         [](const Difference& d, int l, const Keys& k, const std::string& t) {
+             return forward(d, l, k, t) && d.declaration->trailing;
+         }},
+        {"WARNING 430", "", "A unit keyword of the project inside a `/**` comment",
+         [](const Difference& d, int, const Keys& k, const std::string&) {
+             return d.declaration && holds_unit_keyword(d.declaration->comment, k);
+         }},
+        {"WARNING 437", "", "the other one, when it is the comment after it, is named at its line (`WARNING 437`)",
+         [](const Difference& d, int, const Keys&, const std::string&) {
+             return d.declaration && d.declaration->trailing && took(d, d.declaration->before);
+         }},
+        {"WARNING 438", "",
+         "a plain comment before it that the element would take is named at its line (`WARNING 438`)",
+         [](const Difference& d, int, const Keys&, const std::string&) {
+             return d.declaration && !d.declaration->trailing && took(d, d.declaration->after);
+         }},
+        {"ERROR 11", "\"@\"", "Objective-C in the branch that is kept",
+         [](const Difference&, int line, const Keys&, const std::string& text) {
+             return clangdocs::objective_c_at(text, line);
+         }},
+    };
+    return forms;
+}
+
+const Form* form_of(const Difference& d, const std::vector<std::string>& messages, const Keys& unit_keywords,
+                    const std::string& file_text) {
+    for (const Form& f : reviewed_forms())
+        for (const std::string& m : messages) {
+            const std::string at = d.file + "(";
+            const int line = m.starts_with(at) ? std::atoi(m.c_str() + at.size()) : 0;
+            if (m.find("): " + std::string(f.message) + ":") != std::string::npos &&
+                m.find(f.text) != std::string::npos && f.fits(d, line, unit_keywords, file_text))
+                return &f;
+        }
+    return nullptr;
+}
+
 Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units, const Settings& settings) {
     Verdict v;
     std::map<std::string, std::vector<const Unit*>> unit_of;

@@ -66,6 +66,29 @@ struct Verdict {
     int not_read = 0;              // declarations and units left out: a line the other does not read
 };
 
+// The forms of the README's lists of what is not read that the judge meets: a difference passes
+// only as one of them, told by its message at the declaration, its comment or its unit. Each
+// is tied to the words of the README that list it and checks what it claims.
+struct Form {
+    const char* message;  // "WARNING 436", as the log writes it
+    const char* text;     // what the message's line holds besides it, or ""
+    const char* readme;   // words of the README's list that name the form
+    // Whether the difference is that form: d, the line of the message, the project's unit
+    // keywords ("@type") and the file's text as written.
+    bool (*fits)(const Difference& d, int message_line, const std::vector<std::string>& unit_keywords,
+                 const std::string& file_text);
+};
+
+const std::vector<Form>& reviewed_forms();
+
+// The form of the difference that one of the messages (log lines "file(line): ...") tells, or
+// none.
+const Form* form_of(const Difference& d, const std::vector<std::string>& messages,
+                    const std::vector<std::string>& unit_keywords, const std::string& file_text);
+
+// Whether the comment holds one of the unit keywords ("@type" followed by no letter).
+bool holds_unit_keyword(const std::string& comment, const std::vector<std::string>& unit_keywords);
+
 Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units, const Settings& settings);
 
 }  // namespace judge

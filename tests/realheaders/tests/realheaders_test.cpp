@@ -618,23 +618,7 @@ std::string package_version(const std::string& package) {
     return out.empty() ? "(version unknown)" : out;
 }
 
-// Every documentation comment that clang reads is read: "/**" and "///" comments as text
-// units, any other comment right before its element or after it on its line as its text,
-// with "!" a frame character too ("/*!", "//!", "/*!<"). The one-letter keywords of the
-// example are left out: "@c", "@p" and "@e" are markup in these comments, not unit heads.
-const wholerun::QlpEdits every_documentation_comment = [] {
-    wholerun::QlpEdits edits = {
-        {"spt_3slash= false;", "spt_3slash= true;"},
-        {"          spt_2star= {\n",
-         "          spt_3slash= {\n              kwd= []; \n              attr= {\n              }; \n"
-         "              idspec= 0; \n              slspec= 0; \n              slsep= \"\"; \n          }; \n"
-         "          spt_2star= {\n"},
-        {"cpp_frame= \"/*|<\";", "cpp_frame= \"/*|<!\";"},
-        {"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}};
-    for (const char* k : {"c", "f", "m", "e", "p", "t", "v", "u", "x"})
-        edits.push_back({std::string(", [\"@") + k + "\", \"\", ], ]", ", ]"});
-    return edits;
-}();
+
 
 // The keywords of a project that its comments hold as markup: the section keywords written
 // as words ("See also" with ":"), which the master writes as the section's heading, and the
@@ -688,64 +672,6 @@ std::string without_section_words(std::string comment, const Keywords& k) {
     return comment;
 }
 
-// Whether the comment holds a unit keyword of the project ("@type" followed by no letter).
-bool holds_unit_keyword(const std::string& comment, const Keywords& k) {
-    for (const std::string& word : k.units)
-        for (std::size_t at = comment.find(word); at != std::string::npos; at = comment.find(word, at + 1))
-            if (at + word.size() == comment.size() || !identifier_char(comment[at + word.size()]))
-                return true;
-    return false;
-}
-
-// The forms of the README's lists of what is not read that the judge meets: each difference
-// between clang's view and the master is one of them, told by its message at the declaration,
-// its comment or its unit, or it fails the set. Each is tied to the words of the README that
-// list it and checks what it claims; a new kind of difference fails, naming the declaration
-// and the messages at it, until it is fixed or reviewed here.
-struct Told {
-    const judge::Difference& d;
-    const Keywords& keywords;
-    int message_line;
-    const std::string& file_text;  // the file as written
-};
-
-struct Form {
-    const char* message;  // "WARNING 436", as the log writes it
-    const char* text;     // what the message's line holds besides it, or ""
-    const char* readme;   // words of the README's list that name the form
-    bool (*fits)(const Told&);
-};
-
-bool enumerator(const Told& t) { return t.d.declaration && t.d.declaration->kind == "EnumConstantDecl"; }
-
-bool forward(const Told& t) { return t.d.declaration && !t.d.declaration->definition; }
-
-// The master holds the other comment at the element: the one right before it, or the one
-// after it on its line.
-bool took(const Told& t, const std::string& comment) {
-    return t.d.what == "text" && !comment.empty() &&
-           judge::same_words(judge::comment_text(comment), t.d.master);
-}
-
-const Form reviewed_forms[] = {
-    {"WARNING 436", "", "Comments of enumerators: an enumerator is no code element", enumerator},
-    {"WARNING 430", "", "a text unit before one (`/** Red. */` read as a unit,", enumerator},
-    {"WARNING 430", "", "A forward declaration of a struct, union or enum", forward},
-    {"WARNING 436", "A forward declaration", "A comment after one on its line in the form that documents its element",
-     [](const Told& t) { return forward(t) && t.d.declaration->trailing; }},
-    {"WARNING 430", "", "A unit keyword of the project inside a `/**` comment",
-     [](const Told& t) { return t.d.declaration && holds_unit_keyword(t.d.declaration->comment, t.keywords); }},
-    {"WARNING 437", "", "the other one, when it is the comment after it, is named at its line (`WARNING 437`)",
-     [](const Told& t) {
-         return t.d.declaration && t.d.declaration->trailing && took(t, t.d.declaration->before);
-     }},
-    {"WARNING 438", "", "a plain comment before it that the element would take is named at its line (`WARNING 438`)",
-     [](const Told& t) {
-         return t.d.declaration && !t.d.declaration->trailing && took(t, t.d.declaration->after);
-     }},
-    {"ERROR 11", "\"@\"", "Objective-C in the branch that is kept",
-     [](const Told& t) { return clangdocs::objective_c_at(t.file_text, t.message_line); }},
-};
 
 struct OracleResult {
     int documented = 0, same = 0, units = 0, seen = 0;
@@ -832,15 +758,7 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
             told.push_back(ending_error(log, d.file));
         if (!texts.count(d.file))
             texts[d.file] = testsupport::read_file(d.file);
-        const Form* form = nullptr;
-        for (const Form& f : reviewed_forms)
-            for (const std::string& m : told) {
-                const std::string at = d.file + "(";
-                const int message_line = m.starts_with(at) ? std::atoi(m.c_str() + at.size()) : 0;
-                if (!form && m.find("): " + std::string(f.message) + ":") != std::string::npos &&
-                    m.find(f.text) != std::string::npos && f.fits({d, keywords, message_line, texts[d.file]}))
-                    form = &f;
-            }
+        const judge::Form* form = judge::form_of(d, told, keywords.units, texts[d.file]);
         std::string entry = d.describe() + (form ? "\n    form:     " + std::string(form->message) + ": " + form->readme
                                                  : told.empty() ? "\n    no message" : "\n    no reviewed form");
         if (!form) {
@@ -987,7 +905,7 @@ void check_set(const HeaderSet& set) {
                  {{{"gen_unit= 11;", "gen_unit= 511;"}},
                   wholerun::two_star_units,
                   wholerun::comment_after_ranked,
-                  every_documentation_comment,
+                  realheaders::every_documentation_comment,
                   {{"      \"0\"= {\n          path= src; \n          files= \"*.h;*.pas\"; \n      }; \n",
                     inputs},
                    {"  atc_title=", macro_table(set.macros) + "  atc_title="}}})));
@@ -1169,7 +1087,7 @@ void check_set(const HeaderSet& set) {
 TEST(RealHeaders, ReviewedFormsAreListedInTheReadme) {
     const std::string readme = wholerun::flat(testsupport::read_file(QL_SOURCE_DIR "/README.md"));
     ASSERT_FALSE(readme.empty());
-    for (const Form& f : reviewed_forms) {
+    for (const judge::Form& f : judge::reviewed_forms()) {
         const std::size_t at = readme.find(wholerun::flat(f.readme));
         ASSERT_NE(at, std::string::npos) << f.readme;
         EXPECT_NE(readme.substr(at, 700).find(std::string("`") + f.message), std::string::npos)
