@@ -75,6 +75,8 @@ public:
     }
 
     // The header of the pieces.
+    bool file_comment = false;  // the header opens with a comment, a directive after it
+
     std::string write(const std::vector<Piece>& ps) const {
         std::string out = prologue();
         for (const Piece& p : ps)
@@ -94,7 +96,7 @@ private:
     // project's macro table removes QL_API, QL_FIELDS and QL_DEPRECATED(...).
     std::string prologue() const {
         std::string out;
-        if (file_comment_)
+        if (file_comment)
             out += "/* Qd0x The file's opening comment, a licence. */\n#pragma once\n";
         out += "#include <stddef.h>\n"
                "#define QL_API __attribute__((visibility(\"default\")))\n"
@@ -225,8 +227,8 @@ private:
     Piece top() {
         Piece p;
         const int k = rng_.pick(cplusplus ? 16 : 12);
-        if (!file_comment_ && rng_.chance(15))
-            file_comment_ = true;
+        if (!file_comment && rng_.chance(15))
+            file_comment = true;
         std::string doc = before("");
         switch (k) {
         case 0:
@@ -317,7 +319,6 @@ private:
 
     Rng rng_;
     int mark_ = 0, names_ = 0;
-    bool file_comment_ = false;
     std::string class_name_ = "S0";
 };
 
@@ -390,6 +391,16 @@ Outcome judged(const std::string& header, bool cplusplus) {
         if (judge::form_of(d, told, {}, header))
             continue;
         std::string described = d.describe();
+        // The syntax error that ended the file's reading before it, if any.
+        std::istringstream all(run.log);
+        for (std::string l; std::getline(all, l);) {
+            const std::string at = file + "(";
+            if (l.starts_with(at) && l.find("ERROR 11") != std::string::npos &&
+                std::atoi(l.c_str() + at.size()) < first) {
+                described += "\n    after:    " + l;
+                break;
+            }
+        }
         for (const std::string& m : told)
             described += "\n    message:  " + m;
         for (std::size_t p; (p = described.find(src)) != std::string::npos;)
@@ -445,7 +456,7 @@ std::vector<Piece> accepted(const Generator& g, std::vector<Piece> pieces) {
 std::string kind_of(const std::string& difference) { return difference.substr(0, difference.find(':')); }
 
 // Drops pieces and members while a difference of the first one's kind stays; at most budget runs.
-std::vector<Piece> shrink(const Generator& g, std::vector<Piece> pieces, const std::string& kind, int budget) {
+std::vector<Piece> shrink(Generator& g, std::vector<Piece> pieces, const std::string& kind, int budget) {
     auto fails = [&](const std::vector<Piece>& ps) {
         if (budget-- <= 0)
             return false;
@@ -453,6 +464,10 @@ std::vector<Piece> shrink(const Generator& g, std::vector<Piece> pieces, const s
         return !o.refused && std::any_of(o.differences.begin(), o.differences.end(),
                                          [&](const std::string& d) { return kind_of(d) == kind; });
     };
+    if (g.file_comment) {
+        g.file_comment = false;
+        g.file_comment = !fails(pieces);
+    }
     for (std::size_t i = 0; i < pieces.size();) {
         std::vector<Piece> fewer = pieces;
         fewer.erase(fewer.begin() + static_cast<long>(i));
@@ -520,7 +535,7 @@ TEST_P(ClangJudged, TheMasterIsWhatClangSeesBothWays) {
             continue;
         }
         shrunk = true;
-        const std::vector<Piece> small = shrink(g, pieces, kind_of(o.differences.front()), 80);
+        const std::vector<Piece> small = shrink(g, pieces, kind_of(o.differences.front()), 40);
         const Outcome s = judged(g.write(small), g.cplusplus);
         std::string small_found;
         for (const std::string& d : s.differences)
@@ -529,6 +544,20 @@ TEST_P(ClangJudged, TheMasterIsWhatClangSeesBothWays) {
                       << (g.cplusplus ? "C++" : "C") << "\n" << found << "smallest header that fails so:\n"
                       << small_found << "---- a.h\n" << g.write(small);
     }
+}
+
+// QL_JUDGE_FILE=header judges one header of one's own (C++ when its name ends in ".hpp").
+TEST(ClangJudged, OneFile) {
+    const char* path = std::getenv("QL_JUDGE_FILE");
+    if (!path || !*path)
+        GTEST_SKIP() << "QL_JUDGE_FILE names no header";
+    const std::string name = path;
+    const Outcome o = judged(testsupport::read_file(name), name.ends_with(".hpp"));
+    std::string found;
+    for (const std::string& d : o.differences)
+        found += "  " + d + "\n";
+    EXPECT_FALSE(o.refused) << o.clang_errors;
+    EXPECT_EQ("", found);
 }
 
 std::string shard_name(const ::testing::TestParamInfo<int>& info) { return "shard" + std::to_string(info.param); }

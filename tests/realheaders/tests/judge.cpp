@@ -327,7 +327,8 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
     };
     // Clang's documented declarations: each a unit of its name and kind with its text.
     for (const clangdocs::Declaration& d : clang.all) {
-        if (d.comment.empty() || d.unclear)
+        // A declaration without a name ("int : 4;", static_assert) is no element.
+        if (d.comment.empty() || d.unclear || d.name.empty() || d.name.ends_with("::"))
             continue;
         if (!settings.read(d.file, d.line) || !settings.read(d.file, d.comment_line)) {
             ++v.not_read;
