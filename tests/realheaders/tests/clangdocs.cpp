@@ -171,6 +171,15 @@ bool defined_outside(CXCursor k) {
     return in_record && !clang_equalCursors(semantic, clang_getCursorLexicalParent(k));
 }
 
+// The reader's text units ("/**", "///") before an element, and its forms of a comment after
+// one ("/**<", "///<", "/*!<").
+bool unit_form(const std::string& c, bool trailing) {
+    if (trailing)
+        return c.rfind("/**<", 0) == 0 || c.rfind("///<", 0) == 0 || c.rfind("/*!<", 0) == 0;
+    return c.size() > 3 && (c.rfind("/**", 0) == 0 || c.rfind("///", 0) == 0) &&
+           (c[3] == ' ' || c[3] == '\t' || c[3] == '\n' || c[3] == '\r');
+}
+
 class Walker {
 public:
     Walker(CXTranslationUnit tu, const std::vector<std::string>& files, Listing& out, const Options& options)
@@ -444,10 +453,13 @@ private:
         const Place start = expansion(clang_getRangeStart(extent)), end = expansion(clang_getRangeEnd(extent));
         const std::string& text = text_of(at.file);
         const bool trailing = from.offset > start.offset;
-        // The plain comment of an enumerator or of a forward declaration documents nothing
-        // (neither is an element), as in clang's own rule.
-        const bool form = documenting_form(raw) ||
-                          (options_.all_comments && kind != CXCursor_EnumConstantDecl && !(f.record && !f.definition));
+        // Of an enumerator or a forward declaration (no element), only a text unit before it
+        // or a comment after it in the form that documents its element tell: a plain one is
+        // left alone.
+        const bool no_element = kind == CXCursor_EnumConstantDecl || (f.record && !f.definition);
+        const bool form = options_.all_comments
+                              ? (no_element ? unit_form(raw, trailing) : true)
+                              : documenting_form(raw);
         bool plain = from.file == at.file && form &&
                      to.offset <= text.size() && from.offset < to.offset && start.offset <= text.size() &&
                      end.offset <= text.size();

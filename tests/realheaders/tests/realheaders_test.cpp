@@ -1,8 +1,8 @@
-// Whole analyses over the public headers of real C libraries (zlib, sqlite3, libxml2,
-// libgit2, SDL2, libyaml, PulseAudio, mbed TLS, FreeType, as scripts/deps installs them), each
-// with a short macro table as a user of the library writes one, "/**" comments read as text
-// units and a member's comment after it ("/**<", "///<") taken as its text. Each set's figures
-// are pinned in one table, pinned_figures, and any change fails until they are updated on purpose:
+// Whole analyses over the public headers of real C and C++ libraries (zlib, sqlite3, libxml2,
+// libgit2, SDL2, ... fmt and tinyxml2, as scripts/deps installs them), each with a short macro
+// table as a user of the library writes one, every comment that documents read. Each set's
+// figures are pinned in one table, pinned_figures, and any change fails until they are updated
+// on purpose:
 // - the elements named after a macro that the headers define;
 // - the fields documented in the source (a "/**" comment right before them, or a "/**<" or
 //   "///<" comment after them on their line), and of them those whose unit of the master,
@@ -11,8 +11,9 @@
 // - the files whose units end early unseen: the text of the last documented declaration of
 //   the file is not in the master, and no message names the file at that comment, nor did an
 //   error end the file's parse before it.
-// - what clang finds documented: those whose unit of the same name holds the comment's words,
-//   and those whose does not, each of which must be a form of reviewed_forms, told by its
+// - the master judged by clang both ways (judge.h): the declarations clang finds documented,
+//   and those whose unit holds their comment's words; the units of the sources, and those that
+//   are a declaration clang sees; each difference must be a form of reviewed_forms, told by its
 //   message, on every version of the headers.
 // The headers are read in place. A set whose headers are missing is skipped with the reason.
 #include <gtest/gtest.h>
@@ -62,6 +63,8 @@ struct Figures {
     // The declarations that clang finds documented in a place the reader reads, those whose
     // unit of the same name in the master holds the comment's text, and those whose does not.
     int clang_documented = 0, clang_same = 0, clang_differing = 0;
+    // The units of the master judged, and those that are a declaration clang sees.
+    int clang_units = 0, clang_seen = 0;
 
     bool operator==(const Figures&) const = default;
 
@@ -75,7 +78,8 @@ struct Figures {
             << next << "lost_with_message = " << lost_with_message << ", .missing_unseen = " << missing_unseen
             << next << "macro_named = " << macro_named << ", .ending_early = " << ending_early
             << next << "clang_documented = " << clang_documented << ", .clang_same = " << clang_same
-            << ", .clang_differing = " << clang_differing << "}},";
+            << ", .clang_differing = " << clang_differing
+            << next << "clang_units = " << clang_units << ", .clang_seen = " << clang_seen << "}},";
         return out.str();
     }
 };
@@ -772,7 +776,11 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
 }
 
 // The figures of each set, those of Debian 12's packages: the one place to update when they move
-// on purpose. A set's test that fails prints its new row as written here.
+// on purpose. A set's test that fails prints its new row as written here. The clang figures
+// are today's reader's: clang_differing counts differences that no reviewed form tells yet
+// (faults of the reader that are being fixed: attributes, a file's opening comment, macro
+// declarations, comments inside bodies ...), which fail the sets until then and move the
+// figures when they are fixed.
 const std::map<std::string, Figures, std::less<>> pinned_figures = {
     {"zlib",
      {.files = 2, .bytes = 113912, .units = 148,
@@ -780,105 +788,168 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
+      .clang_documented = 94, .clang_same = 93, .clang_differing = 3,
+      .clang_units = 127, .clang_seen = 127}},
     {"sqlite3",
      {.files = 2, .bytes = 653851, .units = 871,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
+      .clang_documented = 135, .clang_same = 126, .clang_differing = 23,
+      .clang_units = 805, .clang_seen = 805}},
     {"libxml2",
      {.files = 47, .bytes = 427280, .units = 2784,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 167, .clang_same = 163, .clang_differing = 4}},
+      .clang_documented = 692, .clang_same = 681, .clang_differing = 50,
+      .clang_units = 2745, .clang_seen = 2745}},
     {"libgit2",
      {.files = 92, .bytes = 755142, .units = 1866,
       .fields_before = 307, .before_with_text = 307,
       .fields_after = 78, .after_with_text = 78,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1834, .clang_same = 1466, .clang_differing = 368}},
+      .clang_documented = 1839, .clang_same = 1471, .clang_differing = 374,
+      .clang_units = 1825, .clang_seen = 1825}},
     {"SDL2",
      {.files = 69, .bytes = 1024895, .units = 1807,
       .fields_before = 26, .before_with_text = 26,
       .fields_after = 379, .after_with_text = 341,
       .lost_with_message = 38, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1534, .clang_same = 1267, .clang_differing = 267}},
+      .clang_documented = 1592, .clang_same = 1311, .clang_differing = 300,
+      .clang_units = 1751, .clang_seen = 1751}},
     {"libyaml",
      {.files = 1, .bytes = 54439, .units = 359,
       .fields_before = 254, .before_with_text = 254,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 390, .clang_same = 283, .clang_differing = 107}},
+      .clang_documented = 439, .clang_same = 332, .clang_differing = 107,
+      .clang_units = 355, .clang_seen = 355}},
     {"PulseAudio",
      {.files = 32, .bytes = 329714, .units = 799,
       .fields_before = 14, .before_with_text = 14,
       .fields_after = 187, .after_with_text = 185,
       .lost_with_message = 2, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 793, .clang_same = 708, .clang_differing = 85}},
+      .clang_documented = 818, .clang_same = 730, .clang_differing = 88,
+      .clang_units = 795, .clang_seen = 795}},
     {"mbed TLS",
      {.files = 96, .bytes = 2252426, .units = 2374,
       .fields_before = 134, .before_with_text = 134,
       .fields_after = 101, .after_with_text = 101,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1758, .clang_same = 1609, .clang_differing = 149}},
+      .clang_documented = 1858, .clang_same = 1678, .clang_differing = 220,
+      .clang_units = 2131, .clang_seen = 2113}},
     {"FreeType",
      {.files = 55, .bytes = 865025, .units = 998,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
+      .clang_documented = 495, .clang_same = 396, .clang_differing = 105,
+      .clang_units = 989, .clang_seen = 988}},
     {"liblzma",
      {.files = 15, .bytes = 207124, .units = 300,
       .fields_before = 61, .before_with_text = 61,
       .fields_after = 6, .after_with_text = 6,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 198, .clang_same = 197, .clang_differing = 1}},
+      .clang_documented = 205, .clang_same = 204, .clang_differing = 1,
+      .clang_units = 293, .clang_seen = 293}},
     {"libusb",
      {.files = 1, .bytes = 76208, .units = 267,
       .fields_before = 109, .before_with_text = 109,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 303, .clang_same = 174, .clang_differing = 129}},
+      .clang_documented = 305, .clang_same = 176, .clang_differing = 130,
+      .clang_units = 262, .clang_seen = 262}},
     {"zstd",
      {.files = 3, .bytes = 199867, .units = 297,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 19, .after_with_text = 19,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 133, .clang_same = 127, .clang_differing = 6}},
+      .clang_documented = 211, .clang_same = 194, .clang_differing = 21,
+      .clang_units = 291, .clang_seen = 291}},
     {"json-c",
      {.files = 15, .bytes = 100284, .units = 210,
       .fields_before = 16, .before_with_text = 16,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 154, .clang_same = 152, .clang_differing = 2}},
+      .clang_documented = 157, .clang_same = 152, .clang_differing = 13,
+      .clang_units = 206, .clang_seen = 203}},
     {"Vulkan",
      {.files = 28, .bytes = 1010837, .units = 9517,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
+      .clang_documented = 16, .clang_same = 16, .clang_differing = 25,
+      .clang_units = 9452, .clang_seen = 9452}},
     {"libjpeg",
      {.files = 5, .bytes = 97208, .units = 562,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
+      .clang_documented = 262, .clang_same = 247, .clang_differing = 22,
+      .clang_units = 511, .clang_seen = 511}},
+    {"libxkbcommon",
+     {.files = 5, .bytes = 321718, .units = 124,
+      .fields_before = 5, .before_with_text = 5,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 163, .clang_same = 120, .clang_differing = 43,
+      .clang_units = 120, .clang_seen = 120}},
+    {"libdrm",
+     {.files = 5, .bytes = 185071, .units = 1068,
+      .fields_before = 51, .before_with_text = 50,
+      .fields_after = 120, .after_with_text = 116,
+      .lost_with_message = 0, .missing_unseen = 5,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 412, .clang_same = 328, .clang_differing = 91,
+      .clang_units = 1063, .clang_seen = 1063}},
+    {"libpng",
+     {.files = 3, .bytes = 173277, .units = 156,
+      .fields_before = 0, .before_with_text = 0,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
+      .macro_named = 10, .ending_early = 0,
+      .clang_documented = 54, .clang_same = 48, .clang_differing = 17,
+      .clang_units = 149, .clang_seen = 139}},
+    {"libevent",
+     {.files = 26, .bytes = 368427, .units = 659,
+      .fields_before = 22, .before_with_text = 22,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 149, .clang_same = 105, .clang_differing = 47,
+      .clang_units = 640, .clang_seen = 640}},
+    {"fmt",
+     {.files = 13, .bytes = 540136, .units = 64,
+      .fields_before = 2, .before_with_text = 0,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_message = 2, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 334, .clang_same = 9, .clang_differing = 346,
+      .clang_units = 57, .clang_seen = 46}},
+    {"tinyxml2",
+     {.files = 1, .bytes = 74636, .units = 448,
+      .fields_before = 0, .before_with_text = 0,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 241, .clang_same = 227, .clang_differing = 28,
+      .clang_units = 444, .clang_seen = 438}},
 };
 
 void check_set(const HeaderSet& set) {
@@ -1017,6 +1088,8 @@ void check_set(const HeaderSet& set) {
     figures.clang_documented = oracle.documented;
     figures.clang_same = oracle.same;
     figures.clang_differing = static_cast<int>(oracle.differing.size());
+    figures.clang_units = oracle.units;
+    figures.clang_seen = oracle.seen;
     figures.files = static_cast<int>(files.size());
     figures.units = static_cast<int>(units.size());
     figures.lost_with_message = static_cast<int>(lost.size());
@@ -1031,7 +1104,8 @@ void check_set(const HeaderSet& set) {
               << " missing unseen; macro-named elements " << figures.macro_named
               << "; files ending early unseen " << figures.ending_early << "; clang: "
               << figures.clang_documented << " documented, " << figures.clang_same << " same, "
-              << figures.clang_differing << " differing (left out: " << oracle.other_branch
+              << figures.clang_differing << " differing; " << figures.clang_units << " units judged, "
+              << figures.clang_seen << " seen (left out: " << oracle.other_branch
               << " in branches the reader leaves out, " << oracle.ambiguous << " ambiguous, "
               << oracle.clang_errors << " clang errors); " << static_cast<int>(seconds + 0.5) << " s"
               << std::endl;
@@ -1053,9 +1127,8 @@ void check_set(const HeaderSet& set) {
                       listing("files whose last documented declaration is missing, and no message "
                               "names them",
                               early) +
-                      listing("declarations that clang finds documented whose unit in the master does "
-                              "not hold their comment's text, and no message tells a form of "
-                              "reviewed_forms at them",
+                      listing("differences between clang's view and the master that no message tells "
+                              "as a form of reviewed_forms",
                               oracle.unexplained))
         << set.name << " " << version;
     // The exact figures are those of one version of the headers (their size tells): another
@@ -1078,9 +1151,7 @@ void check_set(const HeaderSet& set) {
         << listing("documented fields missing unseen", missing)
         << listing("files whose last documented declaration is missing, and no message names them",
                    early)
-        << listing("declarations that clang finds documented whose unit in the master does not hold "
-                   "their comment's text",
-                   oracle.differing);
+        << listing("differences between clang's view and the master", oracle.differing);
 }
 
 // Each reviewed form is one of the README's: its words stand there, with its message soon after.
