@@ -535,7 +535,7 @@ TEST_P(ClangJudged, TheMasterIsWhatClangSeesBothWays) {
             continue;
         }
         shrunk = true;
-        const std::vector<Piece> small = shrink(g, pieces, kind_of(o.differences.front()), 40);
+        const std::vector<Piece> small = shrink(g, pieces, kind_of(o.differences.front()), 24);
         const Outcome s = judged(g.write(small), g.cplusplus);
         std::string small_found;
         for (const std::string& d : s.differences)
