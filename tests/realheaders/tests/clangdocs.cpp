@@ -259,7 +259,10 @@ private:
         for (std::size_t i = 0; i < kids.size(); ++i) {
             const CXCursor k = kids[i];
             const CXCursorKind kind = clang_getCursorKind(k);
-            const std::string name = take(clang_getCursorSpelling(k));
+            std::string name = take(clang_getCursorSpelling(k));
+            // A class template's constructor is named as its class ("Box", not "Box<T>").
+            if ((kind == CXCursor_Constructor || kind == CXCursor_Destructor) && name.ends_with(">"))
+                name.erase(name.find('<'));
             switch (kind) {
             case CXCursor_FunctionDecl:
             case CXCursor_VarDecl:

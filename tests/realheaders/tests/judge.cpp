@@ -70,6 +70,12 @@ std::string unit_text(std::string part) {
         const std::size_t end = part.find("@e_verbatim", decl);
         part.erase(decl, end == std::string::npos ? std::string::npos : end + 11 - decl);
     }
+    // The lists that the script writes (a class's bases and derived classes, its source link)
+    // hold no text of its.
+    for (std::size_t at; (at = part.find("@b_ll")) != std::string::npos;) {
+        const std::size_t end = part.find("@e_ll", at);
+        part.erase(at, end == std::string::npos ? std::string::npos : end + 5 - at);
+    }
     std::string out;
     std::istringstream in(part);
     for (std::string l; std::getline(in, l);) {

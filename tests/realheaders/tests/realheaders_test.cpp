@@ -940,16 +940,16 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 2, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 334, .clang_same = 9, .clang_differing = 346,
-      .clang_units = 57, .clang_seen = 46}},
+      .clang_documented = 334, .clang_same = 11, .clang_differing = 339,
+      .clang_units = 57, .clang_seen = 51}},
     {"tinyxml2",
      {.files = 1, .bytes = 74636, .units = 448,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 241, .clang_same = 227, .clang_differing = 28,
-      .clang_units = 444, .clang_seen = 438}},
+      .clang_documented = 241, .clang_same = 229, .clang_differing = 20,
+      .clang_units = 444, .clang_seen = 444}},
 };
 
 void check_set(const HeaderSet& set) {
