@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -521,6 +522,9 @@ TEST_P(ClangJudged, TheMasterIsWhatClangSeesBothWays) {
         g.generate();
         const std::vector<Piece> pieces = accepted(g, g.pieces);
         const Outcome o = judged(g.write(pieces), g.cplusplus);
+        // A long run tells how far it got.
+        if (std::getenv("QL_JUDGE_SEEDS"))
+            std::cout << "[ JUDGED   ] seed " << seed << (o.differences.empty() ? " clean" : " differs") << std::endl;
         ASSERT_FALSE(o.refused) << "seed " << seed << ": clang refuses the header kept\n" << o.clang_errors
                                 << g.write(pieces);
         if (o.differences.empty())
@@ -544,6 +548,37 @@ TEST_P(ClangJudged, TheMasterIsWhatClangSeesBothWays) {
                       << (g.cplusplus ? "C++" : "C") << "\n" << found << "smallest header that fails so:\n"
                       << small_found << "---- a.h\n" << g.write(small);
     }
+}
+
+// The declarations inside a linkage block of a C++ header are the judge's too: libclang 14
+// gives the block no kind of its own.
+TEST(ClangJudged, DeclarationsInLinkageBlocksAreSeen) {
+    if (!clangdocs::available())
+        GTEST_SKIP() << "the tests were built without libclang";
+    const Outcome o = judged("extern \"C\" {\n"
+                             "/** Gets one. */\n"
+                             "int g1(int a);\n"
+                             "/** The pair. */\n"
+                             "struct P2 {\n"
+                             "    int m3; /**< A member. */\n"
+                             "};\n"
+                             "extern \"C++\" {\n"
+                             "/** Nested. */\n"
+                             "int n4(int a);\n"
+                             "}\n"
+                             "}\n"
+                             "namespace ns {\n"
+                             "extern \"C\" {\n"
+                             "/** In a namespace. */\n"
+                             "int k5(int a);\n"
+                             "}\n"
+                             "}\n",
+                             true);
+    std::string found;
+    for (const std::string& d : o.differences)
+        found += "  " + d + "\n";
+    EXPECT_FALSE(o.refused) << o.clang_errors;
+    EXPECT_EQ("", found);
 }
 
 // QL_JUDGE_FILE=header judges one header of one's own (C++ when its name ends in ".hpp").

@@ -287,6 +287,12 @@ private:
             case CXCursor_LinkageSpec:
                 scope(k, prefix, false);
                 break;
+            case CXCursor_UnexposedDecl:
+                // libclang 14 gives a linkage block (extern "C" { }) no kind of its own; what
+                // else it leaves unexposed outside a class declares nothing the walk lists.
+                if (!in_class_)
+                    scope(k, prefix, false);
+                break;
             case CXCursor_EnumConstantDecl:
                 consider(k, (in_enum ? enumerator_prefix_ : prefix) + name);
                 break;
