@@ -139,6 +139,12 @@ std::string comment_after(const std::string& text, std::size_t offset) {
     return std::string();
 }
 
+// Where the declarator after a struct's closing brace ends ("} in;"): its ";" on its line.
+std::size_t declarator_end(const std::string& text, std::size_t brace_end) {
+    const std::size_t semi = text.find(';', brace_end), nl = text.find('\n', brace_end);
+    return semi != std::string::npos && semi < nl ? semi + 1 : brace_end;
+}
+
 // Of comments that clang merges (one after the other, nothing between), those the reader takes
 // as one: a "/**" or "///" comment after a plain one starts a block of its own.
 std::string last_block(const std::string& raw) {
@@ -419,7 +425,7 @@ private:
             // "/**<" and the like to a member, an enumerator or a variable); a reader that
             // takes it as the text of any element but an enumerator is judged by that.
             if (options_.all_comments && kind != CXCursor_EnumConstantDecl && kind != CXCursor_StaticAssert &&
-                !(f.record && !f.definition)) {
+                kind != CXCursor_Namespace && !(f.record && !f.definition)) {
                 const CXSourceRange extent = clang_getCursorExtent(k);
                 const Place end = expansion(clang_getRangeEnd(extent));
                 const std::string& text = text_of(at.file);
@@ -465,7 +471,8 @@ private:
         // Of an enumerator or a forward declaration (no element), only a text unit before it
         // or a comment after it in the form that documents its element tell: a plain one is
         // left alone.
-        const bool no_element = kind == CXCursor_EnumConstantDecl || (f.record && !f.definition);
+        const bool no_element = kind == CXCursor_EnumConstantDecl || (f.record && !f.definition) ||
+                                kind == CXCursor_Namespace;
         const bool form = options_.all_comments
                               ? (no_element ? unit_form(raw, trailing) : true)
                               : documenting_form(raw);
@@ -497,7 +504,7 @@ private:
             return;
         }
         f.d.before = comment_before(text, start.offset);
-        f.d.after = comment_after(text, end.offset);
+        f.d.after = comment_after(text, declarator_of_ ? declarator_end(text, end.offset) : end.offset);
         f.d.comment_line = static_cast<int>(from.line);
         f.d.comment_end = static_cast<int>(to.line);
         f.d.comment = last_block(raw);

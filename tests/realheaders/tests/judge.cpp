@@ -273,6 +273,61 @@ bool took(const Difference& d, const std::string& comment) {
     return d.what == "text" && !comment.empty() && same_words(comment_text(comment), d.master);
 }
 
+// The unit's text is that of a comment that ends before its declaration with only blank and
+// preprocessor lines between, one of them at least: the reader reaches the declaration across
+// them, a compiler does not.
+bool across_directives(const Difference& d, int, const Keys&, const std::string& file_text) {
+    if ((d.what != "untold" && d.what != "text") || d.master.empty())
+        return false;
+    std::vector<std::string> lines(1);
+    std::istringstream in(file_text);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l.empty() || l.back() != '\r' ? l : l.substr(0, l.size() - 1));
+    auto trim = [](const std::string& l) {
+        const std::size_t a = l.find_first_not_of(" \t");
+        return a == std::string::npos ? std::string() : l.substr(a, l.find_last_not_of(" \t") - a + 1);
+    };
+    auto directive = [&](int i) {
+        return trim(lines[static_cast<std::size_t>(i)]).starts_with("#") ||
+               (i > 1 && lines[static_cast<std::size_t>(i - 1)].ends_with("\\"));
+    };
+    int i = std::min(d.line, static_cast<int>(lines.size()) - 1);
+    // The declaration's own lines.
+    for (int n = 0; i > 0 && n < 8; ++n, --i) {
+        const std::string t = trim(lines[static_cast<std::size_t>(i)]);
+        if (t.empty() || directive(i) || t.ends_with("*/") || t.starts_with("//"))
+            break;
+    }
+    int directives = 0;
+    for (; i > 0; --i) {
+        if (directive(i))
+            ++directives;
+        else if (!trim(lines[static_cast<std::size_t>(i)]).empty())
+            break;
+    }
+    if (i <= 0 || directives == 0)
+        return false;
+    std::string comment;
+    const std::string last = trim(lines[static_cast<std::size_t>(i)]);
+    if (last.ends_with("*/")) {
+        int first = i;
+        while (first > 1 && lines[static_cast<std::size_t>(first)].find("/*") == std::string::npos)
+            --first;
+        for (int l = first; l <= i; ++l)
+            comment += lines[static_cast<std::size_t>(l)] + "\n";
+        comment.erase(0, comment.find("/*"));
+    } else if (last.starts_with("//")) {
+        int first = i;
+        while (first > 1 && trim(lines[static_cast<std::size_t>(first - 1)]).starts_with("//"))
+            --first;
+        for (int l = first; l <= i; ++l)
+            comment += trim(lines[static_cast<std::size_t>(l)]) + "\n";
+    } else {
+        return false;
+    }
+    return same_words(comment_text(comment), d.master);
+}
+
 }  // namespace
 
 const std::vector<Form>& reviewed_forms() {
@@ -298,6 +353,18 @@ const std::vector<Form>& reviewed_forms() {
          [](const Difference& d, int, const Keys&, const std::string&) {
              return d.declaration && !d.declaration->trailing && took(d, d.declaration->after);
          }},
+        {"WARNING 430", "", "or before a namespace (`namespace geo {`) is the block's or the namespace's",
+         [](const Difference& d, int, const Keys&, const std::string&) {
+             return d.declaration && d.declaration->kind == "Namespace";
+         }},
+        {"", "", "a comment that ends before `#define` or `#include` lines reaches the declaration after them",
+         across_directives},
+        {"ERROR 11", "",
+         "A file that uses one of these forms is reported with a syntax error at that place (`ERROR 11`), and its later "
+         "declarations are not documented",
+         [](const Difference& d, int line, const Keys&, const std::string&) {
+             return d.what == "missing" && line > 0 && line <= d.line;
+         }},
         {"ERROR 11", "\"@\"", "Objective-C in the branch that is kept",
          [](const Difference&, int line, const Keys&, const std::string& text) {
              return clangdocs::objective_c_at(text, line);
@@ -308,7 +375,13 @@ const std::vector<Form>& reviewed_forms() {
 
 const Form* form_of(const Difference& d, const std::vector<std::string>& messages, const Keys& unit_keywords,
                     const std::string& file_text) {
-    for (const Form& f : reviewed_forms())
+    for (const Form& f : reviewed_forms()) {
+        // A form without a message is told by its difference alone.
+        if (!*f.message) {
+            if (f.fits(d, 0, unit_keywords, file_text))
+                return &f;
+            continue;
+        }
         for (const std::string& m : messages) {
             const std::string at = d.file + "(";
             const int line = m.starts_with(at) ? std::atoi(m.c_str() + at.size()) : 0;
@@ -316,6 +389,7 @@ const Form* form_of(const Difference& d, const std::vector<std::string>& message
                 m.find(f.text) != std::string::npos && f.fits(d, line, unit_keywords, file_text))
                 return &f;
         }
+    }
     return nullptr;
 }
 

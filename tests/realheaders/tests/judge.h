@@ -70,7 +70,7 @@ struct Verdict {
 // only as one of them, told by its message at the declaration, its comment or its unit. Each
 // is tied to the words of the README that list it and checks what it claims.
 struct Form {
-    const char* message;  // "WARNING 436", as the log writes it
+    const char* message;  // "WARNING 436", as the log writes it; "": a form that no message tells
     const char* text;     // what the message's line holds besides it, or ""
     const char* readme;   // words of the README's list that name the form
     // Whether the difference is that form: d, the line of the message, the project's unit

@@ -1161,8 +1161,10 @@ TEST(RealHeaders, ReviewedFormsAreListedInTheReadme) {
     for (const judge::Form& f : judge::reviewed_forms()) {
         const std::size_t at = readme.find(wholerun::flat(f.readme));
         ASSERT_NE(at, std::string::npos) << f.readme;
-        EXPECT_NE(readme.substr(at, 700).find(std::string("`") + f.message), std::string::npos)
-            << f.message << " after " << f.readme;
+        if (*f.message) {
+            EXPECT_NE(readme.substr(at, 700).find(std::string("`") + f.message), std::string::npos)
+                << f.message << " after " << f.readme;
+        }
     }
 }
 
