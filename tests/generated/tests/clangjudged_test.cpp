@@ -490,6 +490,8 @@ std::vector<Piece> shrink(Generator& g, std::vector<Piece> pieces, const std::st
 }
 
 constexpr int shards = 8;
+// CI's fixed seeds: a fixed set, at most some 60 s of CPU in all (each costs two parses by clang
+// and one qlrun under ASan, 2 to 3 s; a failing one more, while it shrinks).
 constexpr int fixed_seeds = 16;
 
 std::vector<std::uint64_t> seeds_of(int shard) {
@@ -581,8 +583,9 @@ TEST(ClangJudged, DeclarationsInLinkageBlocksAreSeen) {
     EXPECT_EQ("", found);
 }
 
-// QL_JUDGE_FILE=header judges one header of one's own (C++ when its name ends in ".hpp").
-TEST(ClangJudged, OneFile) {
+// QL_JUDGE_FILE=header judges one header of one's own (C++ when its name ends in ".hpp"); run
+// by hand only (--gtest_also_run_disabled_tests), since a skip in CI fails the run.
+TEST(ClangJudged, DISABLED_OneFile) {
     const char* path = std::getenv("QL_JUDGE_FILE");
     if (!path || !*path)
         GTEST_SKIP() << "QL_JUDGE_FILE names no header";

@@ -139,6 +139,15 @@ std::string comment_after(const std::string& text, std::size_t offset) {
     return std::string();
 }
 
+// Where a declaration starts as written: the start of its line when only words that its extent
+// leaves out stand there before it ("alignas(8) char x[8];").
+std::size_t line_start_before(const std::string& text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    const std::size_t line = offset == 0 ? 0 : text.rfind('\n', offset - 1) + 1;
+    const std::string lead = text.substr(line, offset - line);
+    return lead.find_first_of(";{}/") == std::string::npos ? line : offset;
+}
+
 // Where the declarator after a struct's closing brace ends ("} in;"): its ";" on its line.
 std::size_t declarator_end(const std::string& text, std::size_t brace_end) {
     const std::size_t semi = text.find(';', brace_end), nl = text.find('\n', brace_end);
@@ -446,8 +455,13 @@ private:
                     f.d.comment_end = f.d.comment_line + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
                     f.comment_offset = static_cast<unsigned>(before_at);
                 } else if (end.file == at.file && end.offset <= text.size()) {
-                    const std::string after = comment_after(text, end.offset);
-                    const std::size_t from = text.find(after, end.offset);
+                    // A declaration that ends in a macro's expansion ("f OF((int a));") ends,
+                    // as written, at its ";" on that line.
+                    std::size_t end_at = end.offset;
+                    if (!(spelling(clang_getRangeEnd(extent)) == end))
+                        end_at = declarator_end(text, end.offset);
+                    const std::string after = comment_after(text, end_at);
+                    const std::size_t from = text.find(after, end_at);
                     if (!after.empty() && text.find('\n', end.offset) >= from) {
                         f.d.comment = after;
                         f.d.after = after;
@@ -503,7 +517,7 @@ private:
             found_.push_back(f);
             return;
         }
-        f.d.before = comment_before(text, start.offset);
+        f.d.before = comment_before(text, line_start_before(text, start.offset));
         f.d.after = comment_after(text, declarator_of_ ? declarator_end(text, end.offset) : end.offset);
         f.d.comment_line = static_cast<int>(from.line);
         f.d.comment_end = static_cast<int>(to.line);

@@ -273,9 +273,10 @@ bool took(const Difference& d, const std::string& comment) {
     return d.what == "text" && !comment.empty() && same_words(comment_text(comment), d.master);
 }
 
-// The unit's text is that of a comment that ends before its declaration with only blank and
-// preprocessor lines between, one of them at least: the reader reaches the declaration across
-// them, a compiler does not.
+// The unit's text is that of a comment before its declaration with only lines between that
+// the reader leaves out, one of them at least: directives, the branches after a conditional's
+// first, a macro alone on its line, and plain comments. The reader reaches the declaration
+// across them, a compiler does not.
 bool across_directives(const Difference& d, int, const Keys&, const std::string& file_text) {
     if ((d.what != "untold" && d.what != "text") || d.master.empty())
         return false;
@@ -287,45 +288,104 @@ bool across_directives(const Difference& d, int, const Keys&, const std::string&
         const std::size_t a = l.find_first_not_of(" \t");
         return a == std::string::npos ? std::string() : l.substr(a, l.find_last_not_of(" \t") - a + 1);
     };
-    auto directive = [&](int i) {
-        return trim(lines[static_cast<std::size_t>(i)]).starts_with("#") ||
-               (i > 1 && lines[static_cast<std::size_t>(i - 1)].ends_with("\\"));
-    };
-    int i = std::min(d.line, static_cast<int>(lines.size()) - 1);
-    // The declaration's own lines.
-    for (int n = 0; i > 0 && n < 8; ++n, --i) {
+    // The lines the reader leaves out: directives (with their continuation lines) and every
+    // branch of a conditional but its first.
+    const int n = static_cast<int>(lines.size());
+    std::vector<bool> left_out(static_cast<std::size_t>(n), false);
+    std::vector<bool> kept_branch;  // per open conditional: whether its branch is the first
+    for (int i = 1; i < n; ++i) {
         const std::string t = trim(lines[static_cast<std::size_t>(i)]);
-        if (t.empty() || directive(i) || t.ends_with("*/") || t.starts_with("//"))
+        const bool continued = i > 1 && lines[static_cast<std::size_t>(i - 1)].ends_with("\\") &&
+                               left_out[static_cast<std::size_t>(i - 1)];
+        bool removed = false;
+        for (bool k : kept_branch)
+            removed = removed || !k;
+        if (t.starts_with("#") && !continued) {
+            std::string w = trim(t.substr(1));
+            w = w.substr(0, w.find_first_of(" \t("));
+            if (w == "if" || w == "ifdef" || w == "ifndef")
+                kept_branch.push_back(true);
+            else if ((w == "else" || w == "elif") && !kept_branch.empty())
+                kept_branch.back() = false;
+            else if (w == "endif" && !kept_branch.empty())
+                kept_branch.pop_back();
+            left_out[static_cast<std::size_t>(i)] = true;
+        } else {
+            left_out[static_cast<std::size_t>(i)] = removed || continued;
+        }
+    }
+    auto macro_alone = [&](const std::string& t) {
+        return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        });
+    };
+    int i = std::min(d.line, n - 1);
+    // The declaration's own lines.
+    for (int k = 0; i > 0 && k < 8; ++k, --i) {
+        const std::string t = trim(lines[static_cast<std::size_t>(i)]);
+        if (t.empty() || left_out[static_cast<std::size_t>(i)] || t.ends_with("*/") || t.starts_with("//"))
             break;
     }
-    int directives = 0;
-    for (; i > 0; --i) {
-        if (directive(i))
-            ++directives;
-        else if (!trim(lines[static_cast<std::size_t>(i)]).empty())
+    int skipped = 0;
+    for (int comments = 0; i > 0 && comments < 4; ++comments) {
+        for (; i > 0; --i) {
+            const std::string t = trim(lines[static_cast<std::size_t>(i)]);
+            if (left_out[static_cast<std::size_t>(i)] || macro_alone(t))
+                ++skipped;
+            else if (!t.empty())
+                break;
+        }
+        if (i <= 0)
+            return false;
+        // The comment that ends there, with those right above it that the reader joins.
+        int first = i;
+        for (;;) {
+            const std::string t = trim(lines[static_cast<std::size_t>(first)]);
+            if (t.starts_with("//")) {
+                if (first > 1 && trim(lines[static_cast<std::size_t>(first - 1)]).starts_with("//")) {
+                    --first;
+                    continue;
+                }
+            } else if (t.ends_with("*/")) {
+                while (first > 1 && lines[static_cast<std::size_t>(first)].find("/*") == std::string::npos)
+                    --first;
+            } else {
+                return false;
+            }
+            if (first > 1 && (trim(lines[static_cast<std::size_t>(first - 1)]).ends_with("*/") ||
+                              trim(lines[static_cast<std::size_t>(first - 1)]).starts_with("//")) &&
+                !left_out[static_cast<std::size_t>(first - 1)]) {
+                --first;
+                continue;
+            }
             break;
-    }
-    if (i <= 0 || directives == 0)
-        return false;
-    std::string comment;
-    const std::string last = trim(lines[static_cast<std::size_t>(i)]);
-    if (last.ends_with("*/")) {
-        int first = i;
-        while (first > 1 && lines[static_cast<std::size_t>(first)].find("/*") == std::string::npos)
-            --first;
-        for (int l = first; l <= i; ++l)
-            comment += lines[static_cast<std::size_t>(l)] + "\n";
-        comment.erase(0, comment.find("/*"));
-    } else if (last.starts_with("//")) {
-        int first = i;
-        while (first > 1 && trim(lines[static_cast<std::size_t>(first - 1)]).starts_with("//"))
-            --first;
+        }
+        std::string comment;
         for (int l = first; l <= i; ++l)
             comment += trim(lines[static_cast<std::size_t>(l)]) + "\n";
-    } else {
-        return false;
+        if (const std::size_t open = comment.find_first_of("/"); open != std::string::npos)
+            comment.erase(0, open);
+        if (skipped > 0) {
+            // Each comment of the block, as the reader joins them: the text is theirs.
+            std::string text;
+            for (std::size_t at = 0; at < comment.size();) {
+                const bool line_comment = comment.compare(at, 2, "//") == 0;
+                std::size_t e = line_comment ? comment.find('\n', at) : comment.find("*/", at);
+                e = e == std::string::npos ? comment.size() : e + (line_comment ? 1 : 2);
+                text += comment_text(comment.substr(at, e - at)) + " ";
+                at = comment.find('/', e);
+                if (at == std::string::npos)
+                    break;
+            }
+            if (same_words(text, d.master))
+                return true;
+        }
+        // Past a plain comment only: a unit there would be the declaration's.
+        if (comment.starts_with("/**") || comment.starts_with("///"))
+            return false;
+        i = first - 1;
     }
-    return same_words(comment_text(comment), d.master);
+    return false;
 }
 
 }  // namespace
@@ -364,6 +424,18 @@ const std::vector<Form>& reviewed_forms() {
          "declarations are not documented",
          [](const Difference& d, int line, const Keys&, const std::string&) {
              return d.what == "missing" && line > 0 && line <= d.line;
+         }},
+        {"", "", "a member of a class template defined outside it",
+         [](const Difference& d, int, const Keys&, const std::string& text) {
+             if (d.what != "unseen" || d.name.find("::") != std::string::npos)
+                 return false;
+             for (std::size_t at = text.find(">::" + d.name); at != std::string::npos;
+                  at = text.find(">::" + d.name, at + 1)) {
+                 const std::size_t after = text.find_first_not_of(" \t", at + 3 + d.name.size());
+                 if (after != std::string::npos && text[after] == '(')
+                     return true;
+             }
+             return false;
          }},
         {"ERROR 11", "\"@\"", "Objective-C in the branch that is kept",
          [](const Difference&, int line, const Keys&, const std::string& text) {
