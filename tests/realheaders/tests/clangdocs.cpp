@@ -508,7 +508,11 @@ private:
                     (from.offset == 0 || blank(text.substr(from_line, from.offset - from_line)));
         } else if (plain) {
             const std::string between = text.substr(end.offset, from.offset - std::min(from.offset, end.offset));
-            plain = end.offset <= from.offset && from.line == end.line &&
+            // A comment before the declaration's ";" ("uint8_t mode /*bool*/;") is inside it.
+            const std::size_t next = text.find_first_not_of(" \t", to.offset);
+            const bool inside = next != std::string::npos && (text[next] == ';' || text[next] == ',') &&
+                                between.find_first_of(",;") == std::string::npos;
+            plain = end.offset <= from.offset && from.line == end.line && !inside &&
                     between.find_first_not_of(" \t,;") == std::string::npos;
         }
         if (!plain) {

@@ -437,6 +437,12 @@ const std::vector<Form>& reviewed_forms() {
              }
              return false;
          }},
+        {"", "", "such a one after a member on its line, `int r; /** The s. */`, opens the unit of the element after it",
+         [](const Difference& d, int, const Keys&, const std::string&) {
+             const clangdocs::Declaration* c = d.declaration;
+             return d.what == "text" && c && c->trailing && c->comment.starts_with("/**") &&
+                    !c->comment.starts_with("/**<") && !took(d, c->comment);
+         }},
         {"ERROR 11", "\"@\"", "Objective-C in the branch that is kept",
          [](const Difference&, int line, const Keys&, const std::string& text) {
              return clangdocs::objective_c_at(text, line);
