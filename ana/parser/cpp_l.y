@@ -512,8 +512,8 @@ namespace_definition
     | NAMESPACE IDENT '{' named_namespace_mark declaration_seq '}' [116]
       { own($1); auto i = own($2); own($3); auto l = own($5); own($6); leave_scope(); $$ = str("namespace " + txt(i.get()) + " {\n\n" + txt(l.get()) + "\n}\n"); }
     ;
-unnamed_namespace_mark : [115] { enter_scope(gStrList(), line()); $$ = 0; } ;
-named_namespace_mark : [117] { enter_scope(gStrList(gString(txt($<str>-1))), line()); $$ = 0; } ;
+unnamed_namespace_mark : [115] { open_namespace(gStrList()); $$ = 0; } ;
+named_namespace_mark : [117] { open_namespace(gStrList(gString(txt($<str>-1)))); $$ = 0; } ;
 linkage_block
     : EXTERN STRING linkage_decl_mark declaration [111]
       { own($1); auto s = own($2); auto d = own($4); pop_linkage(); $$ = str("extern " + txt(s.get()) + " " + txt(d.get())); }

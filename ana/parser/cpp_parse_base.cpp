@@ -123,6 +123,14 @@ void cpp_parse_base::enter_scope(const gStrList& parts, int at_line) {
     scope_count_ = static_cast<int>(parts.size());
 }
 
+void cpp_parse_base::open_namespace(const gStrList& parts) {
+    enter_scope(parts, line());
+    // A namespace is no element; a comment before it is its own, as one before a linkage
+    // block is, not the text of the first declaration inside.
+    const int at = static_cast<cpp_scan_base*>(scanner())->brace_line();
+    no_element_.get(infile().opath()).set(at, 3);
+}
+
 void cpp_parse_base::leave_scope() {
     for (int i = 0; i < scope_count_ && !scope_list_.empty(); ++i)
         scope_list_.pop_back();

@@ -29,6 +29,7 @@ public:
     void enter_unnamed_class(const gString& key);
     void leave_class();
     void enter_scope(const gStrList& parts, int at_line);
+    void open_namespace(const gStrList& parts);
     void leave_scope();
     void push_linkage(const gString& literal);
     // A linkage block opens ("extern \"C\" {"): no element, but the comment before it is the

@@ -24,7 +24,26 @@ struct HeaderSet {
     std::vector<std::string> left_out = {};
     // Macros that clang is given, so that it reads the sections that the reader reads.
     std::vector<std::string> clang_defines = {};
+    bool cplusplus = false;  // clang reads the set as C++
 };
+
+// Every documentation comment that clang reads is read: "/**" and "///" comments as text
+// units, any other comment right before its element or after it on its line as its text,
+// with "!" a frame character too ("/*!", "//!", "/*!<"). The one-letter keywords of the
+// example are left out: "@c", "@p" and "@e" are markup in these comments, not unit heads.
+inline const wholerun::QlpEdits every_documentation_comment = [] {
+    wholerun::QlpEdits edits = {
+        {"spt_3slash= false;", "spt_3slash= true;"},
+        {"          spt_2star= {\n",
+         "          spt_3slash= {\n              kwd= []; \n              attr= {\n              }; \n"
+         "              idspec= 0; \n              slspec= 0; \n              slsep= \"\"; \n          }; \n"
+         "          spt_2star= {\n"},
+        {"cpp_frame= \"/*|<\";", "cpp_frame= \"/*|<!\";"},
+        {"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}};
+    for (const char* k : {"c", "f", "m", "e", "p", "t", "v", "u", "x"})
+        edits.push_back({std::string(", [\"@") + k + "\", \"\", ], ]", ", ]"});
+    return edits;
+}();
 
 inline const char* const zlib_macros = R"(
 ZEXTERN remove
@@ -160,6 +179,61 @@ EXTERN() params
 jpeg_common_fields remove
 )";
 
+inline const char* const xkbcommon_macros = R"(
+XKB_EXPORT remove
+)";
+
+inline const char* const libdrm_macros = R"(
+DRM_PRINTFLIKE() remove
+)";
+
+// No table entry can stand for PNG_EXPORT(ordinal, type, name, args): the macro writes the
+// whole declaration.
+inline const char* const libpng_macros = R"(
+PNGAPI remove
+PNG_IMPEXP remove
+PNG_FUNCTION() params
+PNG_NORETURN remove
+PNG_ALLOCATED remove
+PNG_DEPRECATED remove
+PNG_PRIVATE remove
+PNG_RESTRICT remove
+)";
+
+inline const char* const libevent_macros = R"(
+EVENT2_EXPORT_SYMBOL remove
+EVENT2_CORE_EXPORT_SYMBOL remove
+EV_CHECK_FMT() remove
+EV_NORETURN remove
+)";
+
+inline const char* const fmt_macros = R"(
+FMT_API remove
+FMT_BEGIN_NAMESPACE remove
+FMT_END_NAMESPACE remove
+FMT_BEGIN_EXPORT remove
+FMT_END_EXPORT remove
+FMT_MODULE_EXPORT remove
+FMT_MODULE_EXPORT_BEGIN remove
+FMT_MODULE_EXPORT_END remove
+FMT_BEGIN_DETAIL_NAMESPACE remove
+FMT_END_DETAIL_NAMESPACE remove
+FMT_CONSTEXPR remove
+FMT_CONSTEXPR20 remove
+FMT_CONSTEXPR_CHAR_TRAITS remove
+FMT_INLINE remove
+FMT_NOEXCEPT remove
+FMT_NORETURN remove
+FMT_NODISCARD remove
+FMT_DEPRECATED remove
+FMT_CONSTEVAL remove
+FMT_GCC_VISIBILITY_HIDDEN remove
+)";
+
+inline const char* const tinyxml2_macros = R"(
+TINYXML2_LIB remove
+)";
+
 inline const std::vector<HeaderSet>& header_sets() {
     static const std::vector<HeaderSet> sets = {
         {"zlib", "zlib1g-dev", {{"/usr/include", "zlib.h;zconf.h"}}, zlib_macros},
@@ -190,6 +264,17 @@ inline const std::vector<HeaderSet>& header_sets() {
          {{"/usr/include", "jpeglib.h;jmorecfg.h;jerror.h;jpegint.h"},
           {"/usr/include/x86_64-linux-gnu", "jconfig.h"}},
          libjpeg_macros},
+        {"libxkbcommon", "libxkbcommon-dev", {{"/usr/include/xkbcommon", "*.h"}}, xkbcommon_macros},
+        // The kernel's interface and the library's own; the drivers' headers are left out.
+        {"libdrm", "libdrm-dev",
+         {{"/usr/include", "xf86drm.h;xf86drmMode.h"}, {"/usr/include/libdrm", "drm.h;drm_mode.h;drm_fourcc.h"}},
+         libdrm_macros},
+        {"libpng", "libpng-dev", {{"/usr/include/libpng16", "png.h;pngconf.h;pnglibconf.h"}}, libpng_macros},
+        {"libevent", "libevent-dev", {{"/usr/include/event2", "*.h"}}, libevent_macros},
+        // clang is given the namespace macros empty, as the table removes them.
+        {"fmt", "libfmt-dev", {{"/usr/include/fmt", "*.h"}}, fmt_macros, {},
+         {"FMT_BEGIN_NAMESPACE=", "FMT_END_NAMESPACE=", "FMT_BEGIN_DETAIL_NAMESPACE=", "FMT_END_DETAIL_NAMESPACE="}, true},
+        {"tinyxml2", "libtinyxml2-dev", {{"/usr/include", "tinyxml2.h"}}, tinyxml2_macros, {}, {}, true},
     };
     return sets;
 }

@@ -74,6 +74,7 @@ const std::vector<Head> heads = {
     {"Vec::operator+=", "method", "operator+=", "operator", true},
     {"Vec::operator+=", "method", "Vec::operator+=", "operator", false},
     {"Vec::operator+=", "method", "Vec::operator +=", "operator", false},
+    {"Vec::operator+=", "method", "Vec& Vec::operator+=(const Vec& o)", "declaration", false},
     {"Vec::operator bool", "method", "operator bool", "conversion", true},
     {"Vec::operator bool", "method", "Vec::operator bool", "conversion", false},
     {"Vec::count", "member", "count", "plain", true},
@@ -81,6 +82,7 @@ const std::vector<Head> heads = {
     {"Table", "class", "Table", "plain", true},
     {"Table", "class", "Table<T>", "template-qualified", false},
     {"Table::Table", "method", "Table<T>::Table", "template-qualified", false},
+    {"Table::Table", "method", "Table::Table", "qualified", false},
     {"Table::~Table", "method", "Table<T>::~Table", "template-qualified destructor", false},
     {"Table::~Table", "method", "Table::~Table", "destructor", false},
     {"Table::rows", "method", "rows", "plain", true},
@@ -98,11 +100,17 @@ const std::vector<Head> heads = {
     {"Point", "class", "Point", "plain", true},
     {"Point::px", "member", "px", "plain", true},
     {"Point::px", "member", "Point::px", "qualified", false},
+    {"Point::py", "member", "py", "plain", true},
+    {"Vec::operator bool", "method", "Vec::operator bool() const", "declaration", false},
 };
 
 // Heads that fail by a fault of the reader: the head, and the fault. Delete a line once its
 // fault is mended.
-const std::map<std::string, std::string> known_faults = {};
+const std::map<std::string, std::string> known_faults = {
+    {"Vec& Vec::operator+=(const Vec& o)",
+     "an operator's declaration head with a reference type puts its text on the operator but the run "
+     "gives a warning"},
+};
 
 // The units of a master by their head line's name: their text up to the next unit.
 std::multimap<std::string, std::string> units_by_name(const std::string& atc) {

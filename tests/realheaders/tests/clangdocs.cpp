@@ -87,18 +87,127 @@ bool documenting_form(const std::string& c) {
     return c.compare(0, 3, "/*!") == 0 || c.compare(0, 3, "//!") == 0;
 }
 
+bool is_function_pointer(CXType t) {
+    while (t.kind == CXType_Elaborated || t.kind == CXType_Typedef) {
+        const CXType c = clang_getCanonicalType(t);
+        if (c.kind == t.kind)
+            break;
+        t = c;
+    }
+    if (t.kind != CXType_Pointer)
+        return false;
+    const CXType p = clang_getCanonicalType(clang_getPointeeType(t));
+    return p.kind == CXType_FunctionProto || p.kind == CXType_FunctionNoProto;
+}
+
+// The comment that ends right before offset, with white space between, as written.
+std::string comment_before(const std::string& text, std::size_t offset) {
+    std::size_t e = std::min(offset, text.size());
+    while (e > 0 && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\n' || text[e - 1] == '\r'))
+        --e;
+    if (e >= 2 && text.compare(e - 2, 2, "*/") == 0) {
+        const std::size_t open = text.rfind("/*", e - 2);
+        return open == std::string::npos ? std::string() : text.substr(open, e - open);
+    }
+    // "//" lines: the last one's, and those right above it.
+    std::size_t first = std::string::npos, line_end = e;
+    for (;;) {
+        const std::size_t nl = line_end == 0 ? std::string::npos : text.rfind('\n', line_end - 1);
+        const std::size_t line = nl == std::string::npos ? 0 : nl + 1;
+        const std::size_t slash = text.find("//", line);
+        if (slash == std::string::npos || slash >= line_end || !blank(text.substr(line, slash - line)))
+            break;
+        first = slash;
+        if (line == 0)
+            break;
+        line_end = line - 1;
+    }
+    return first == std::string::npos ? std::string() : text.substr(first, e - first);
+}
+
+// The comment after offset on its line, with only blanks, "," and ";" between.
+std::string comment_after(const std::string& text, std::size_t offset) {
+    std::size_t a = std::min(offset, text.size());
+    while (a < text.size() && (text[a] == ' ' || text[a] == '\t' || text[a] == ',' || text[a] == ';'))
+        ++a;
+    if (text.compare(a, 2, "/*") == 0) {
+        const std::size_t close = text.find("*/", a + 2);
+        return close == std::string::npos ? std::string() : text.substr(a, close + 2 - a);
+    }
+    if (text.compare(a, 2, "//") == 0)
+        return text.substr(a, text.find('\n', a) - a);
+    return std::string();
+}
+
+// Where a declaration starts as written: the start of its line when only words that its extent
+// leaves out stand there before it ("alignas(8) char x[8];").
+std::size_t line_start_before(const std::string& text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    const std::size_t line = offset == 0 ? 0 : text.rfind('\n', offset - 1) + 1;
+    const std::string lead = text.substr(line, offset - line);
+    return lead.find_first_of(";{}/") == std::string::npos ? line : offset;
+}
+
+// Where the declarator after a struct's closing brace ends ("} in;"): its ";" on its line.
+std::size_t declarator_end(const std::string& text, std::size_t brace_end) {
+    const std::size_t semi = text.find(';', brace_end), nl = text.find('\n', brace_end);
+    return semi != std::string::npos && semi < nl ? semi + 1 : brace_end;
+}
+
+// Of comments that clang merges (one after the other, nothing between), those the reader takes
+// as one: a "/**" or "///" comment after a plain one starts a block of its own.
+std::string last_block(const std::string& raw) {
+    std::size_t start = 0;
+    bool previous_doc = true;
+    for (std::size_t i = 0; i + 1 < raw.size();) {
+        if (raw.compare(i, 2, "/*") == 0 || raw.compare(i, 2, "//") == 0) {
+            const bool block = raw[i + 1] == '*';
+            std::size_t end = block ? raw.find("*/", i + 2) : raw.find('\n', i);
+            end = end == std::string::npos ? raw.size() : end + (block ? 2 : 0);
+            const std::string piece = raw.substr(i, end - i);
+            const bool doc = piece.size() > 3 && (piece.compare(0, 3, "/**") == 0 || piece.compare(0, 3, "///") == 0) &&
+                             (piece[3] == ' ' || piece[3] == '\t' || piece[3] == '\n' || piece[3] == '\r');
+            if (doc && !previous_doc)
+                start = i;
+            previous_doc = doc;
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return raw.substr(start);
+}
+
+bool defined_outside(CXCursor k) {
+    const CXCursor semantic = clang_getCursorSemanticParent(k);
+    const CXCursorKind sk = clang_getCursorKind(semantic);
+    const bool in_record = sk == CXCursor_StructDecl || sk == CXCursor_UnionDecl || sk == CXCursor_ClassDecl ||
+                           sk == CXCursor_ClassTemplate || sk == CXCursor_ClassTemplatePartialSpecialization;
+    return in_record && !clang_equalCursors(semantic, clang_getCursorLexicalParent(k));
+}
+
+// The reader's text units ("/**", "///") before an element, and its forms of a comment after
+// one ("/**<", "///<", "/*!<").
+bool unit_form(const std::string& c, bool trailing) {
+    if (trailing)
+        return c.rfind("/**<", 0) == 0 || c.rfind("///<", 0) == 0 || c.rfind("/*!<", 0) == 0;
+    return c.size() > 3 && (c.rfind("/**", 0) == 0 || c.rfind("///", 0) == 0) &&
+           (c[3] == ' ' || c[3] == '\t' || c[3] == '\n' || c[3] == '\r');
+}
+
 class Walker {
 public:
-    Walker(CXTranslationUnit tu, const std::vector<std::string>& files, Listing& out)
-        : tu_(tu), files_(files.begin(), files.end()), out_(out) {}
+    Walker(CXTranslationUnit tu, const std::vector<std::string>& files, Listing& out, const Options& options)
+        : tu_(tu), files_(files.begin(), files.end()), out_(out), options_(options) {}
 
     void run() {
         scope(clang_getTranslationUnitCursor(tu_), "", false);
         // A comment that clang gives several declarations documents none of them plainly,
         // but a struct's (or enum's) and that of the typedef that names it.
-        std::map<std::pair<std::string, unsigned>, std::vector<const Found*>> by_comment;
-        for (const Found& f : found_)
-            by_comment[{f.d.file, f.comment_offset}].push_back(&f);
+        std::map<std::pair<std::string, unsigned>, std::vector<Found*>> by_comment;
+        for (Found& f : found_)
+            if (!f.d.comment.empty())
+                by_comment[{f.d.file, f.comment_offset}].push_back(&f);
         for (const auto& [at, group] : by_comment) {
             const Found* keep = group.front();
             bool plain = true;
@@ -133,11 +242,20 @@ public:
                 out_.documented.push_back(keep->d);
             else
                 out_.shared += static_cast<int>(group.size());
+            // The others of the group hold the comment unclearly.
+            for (Found* f : group)
+                if (!(plain && f == keep)) {
+                    f->d.unclear = true;
+                    f->d.comment.clear();
+                }
         }
-        std::sort(out_.documented.begin(), out_.documented.end(),
-                  [](const Declaration& a, const Declaration& b) {
-                      return std::tie(a.file, a.line, a.name) < std::tie(b.file, b.line, b.name);
-                  });
+        for (const Found& f : found_)
+            out_.all.push_back(f.d);
+        auto order = [](const Declaration& a, const Declaration& b) {
+            return std::tie(a.file, a.line, a.name) < std::tie(b.file, b.line, b.name);
+        };
+        std::sort(out_.documented.begin(), out_.documented.end(), order);
+        std::sort(out_.all.begin(), out_.all.end(), order);
     }
 
 private:
@@ -149,24 +267,54 @@ private:
 
     // The declarations of a translation unit, struct, union or enum; prefix qualifies their
     // names as the master does.
-    void scope(CXCursor parent, const std::string& prefix, bool in_enum) {
+    void scope(CXCursor parent, const std::string& prefix, bool in_enum, bool in_class = false) {
         const std::vector<CXCursor> kids = children(parent);
+        const bool saved_class = in_class_;
+        in_class_ = in_class;
         for (std::size_t i = 0; i < kids.size(); ++i) {
             const CXCursor k = kids[i];
             const CXCursorKind kind = clang_getCursorKind(k);
-            const std::string name = take(clang_getCursorSpelling(k));
+            std::string name = take(clang_getCursorSpelling(k));
+            // A class template's constructor is named as its class ("Box", not "Box<T>").
+            if ((kind == CXCursor_Constructor || kind == CXCursor_Destructor) && name.ends_with(">"))
+                name.erase(name.find('<'));
             switch (kind) {
             case CXCursor_FunctionDecl:
             case CXCursor_VarDecl:
             case CXCursor_TypedefDecl:
             case CXCursor_FieldDecl:
+            case CXCursor_CXXMethod:
+            case CXCursor_Constructor:
+            case CXCursor_Destructor:
+            case CXCursor_ConversionFunction:
+            case CXCursor_FunctionTemplate:
+            case CXCursor_TypeAliasDecl:
+            case CXCursor_TypeAliasTemplateDecl:
+            case CXCursor_StaticAssert:
+                // A member defined outside its class is the class's, named there.
+                if (!defined_outside(k))
+                    consider(k, prefix + name);
+                break;
+            case CXCursor_Namespace:
                 consider(k, prefix + name);
+                scope(k, prefix + (name.empty() ? "" : name + "::"), false);
+                break;
+            case CXCursor_LinkageSpec:
+                scope(k, prefix, false);
+                break;
+            case CXCursor_UnexposedDecl:
+                // libclang 14 gives a linkage block (extern "C" { }) no kind of its own; what
+                // else it leaves unexposed outside a class declares nothing the walk lists.
+                if (!in_class_)
+                    scope(k, prefix, false);
                 break;
             case CXCursor_EnumConstantDecl:
                 consider(k, (in_enum ? enumerator_prefix_ : prefix) + name);
                 break;
             case CXCursor_StructDecl:
             case CXCursor_UnionDecl:
+            case CXCursor_ClassDecl:
+            case CXCursor_ClassTemplate:
             case CXCursor_EnumDecl: {
                 const bool enum_decl = kind == CXCursor_EnumDecl;
                 if (!clang_Cursor_isAnonymous(k) && !name.empty() && name.find(' ') == std::string::npos) {
@@ -210,6 +358,10 @@ private:
                     consider(k, prefix + typedef_name);
                     inner(k, prefix, prefix + typedef_name + "::", enum_decl);
                 } else if (!declarator.empty()) {
+                    // The comment before "struct {" is its declarator's.
+                    declarator_of_ = true;
+                    consider(k, prefix + declarator);
+                    declarator_of_ = false;
                     inner(k, prefix, prefix + declarator + ".", enum_decl);
                 } else {
                     inner(k, prefix, prefix, enum_decl);
@@ -220,6 +372,7 @@ private:
                 break;
             }
         }
+        in_class_ = saved_class;
     }
 
     // The members of a record, or the enumerators of an enum: those are named in the scope
@@ -228,10 +381,10 @@ private:
         if (enum_decl) {
             const std::string saved = enumerator_prefix_;
             enumerator_prefix_ = outer;
-            scope(k, prefix, true);
+            scope(k, prefix, true, in_class_);
             enumerator_prefix_ = saved;
         } else {
-            scope(k, prefix, false);
+            scope(k, prefix, false, true);
         }
     }
 
@@ -247,14 +400,80 @@ private:
     }
 
     void consider(CXCursor k, const std::string& name) {
-        const std::string raw = take(clang_Cursor_getRawCommentText(k));
-        if (raw.empty())
-            return;
         const Place at = expansion(clang_getCursorLocation(k));
         if (!files_.count(at.file))
             return;
-        if (!(spelling(clang_getCursorLocation(k)) == at)) {
-            ++out_.by_macro;
+        const CXCursorKind kind = clang_getCursorKind(k);
+        Found f;
+        f.d.name = name;
+        f.d.file = at.file;
+        f.d.line = static_cast<int>(at.line);
+        f.d.kind = take(clang_getCursorKindSpelling(kind));
+        f.record = is_record(kind) || kind == CXCursor_ClassDecl || kind == CXCursor_ClassTemplate;
+        f.typedef_decl = kind == CXCursor_TypedefDecl;
+        f.definition = clang_isCursorDefinition(k) != 0;
+        f.d.definition = !f.record || f.definition;
+        f.d.in_class = in_class_;
+        f.d.declarator_of = declarator_of_;
+        f.d.function_pointer =
+            (kind == CXCursor_VarDecl || kind == CXCursor_FieldDecl) ? is_function_pointer(clang_getCursorType(k))
+            : kind == CXCursor_TypedefDecl ? is_function_pointer(clang_getTypedefDeclUnderlyingType(k))
+                                           : false;
+        f.comment_offset = 0;
+        const bool by_macro = !(spelling(clang_getCursorLocation(k)) == at);
+        const std::string raw = take(clang_Cursor_getRawCommentText(k));
+        if (by_macro) {
+            f.d.unclear = true;
+            if (!raw.empty())
+                ++out_.by_macro;
+            found_.push_back(f);
+            return;
+        }
+        if (raw.empty()) {
+            // Clang attaches a plain comment after its declaration on its line to none (only
+            // "/**<" and the like to a member, an enumerator or a variable); a reader that
+            // takes it as the text of any element but an enumerator is judged by that.
+            if (options_.all_comments && kind != CXCursor_EnumConstantDecl && kind != CXCursor_StaticAssert &&
+                kind != CXCursor_Namespace && !(f.record && !f.definition)) {
+                const CXSourceRange extent = clang_getCursorExtent(k);
+                const Place end = expansion(clang_getRangeEnd(extent));
+                const std::string& text = text_of(at.file);
+                const CXSourceRange whole = clang_getCursorExtent(k);
+                const Place start = expansion(clang_getRangeStart(whole));
+                // A comment in the form that documents the element before it ("/**<"), on lines
+                // of its own right before this one: clang attaches it to none, the reader reads
+                // it as the plain comment before this one.
+                const std::string before = start.file == at.file ? comment_before(text, start.offset) : "";
+                const std::size_t before_at = before.empty() ? std::string::npos : text.rfind(before, start.offset);
+                const std::size_t line_start =
+                    before_at == std::string::npos || before_at == 0 ? 0 : text.rfind('\n', before_at - 1) + 1;
+                if (before_at != std::string::npos && before.size() > 3 && before[3] == '<' &&
+                    blank(text.substr(line_start, before_at - line_start))) {
+                    f.d.comment = before;
+                    f.d.before = before;
+                    f.d.comment_line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(before_at), '\n')) + 1;
+                    f.d.comment_end = f.d.comment_line + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+                    f.comment_offset = static_cast<unsigned>(before_at);
+                } else if (end.file == at.file && end.offset <= text.size()) {
+                    // A declaration that ends in a macro's expansion ("f OF((int a));") ends,
+                    // as written, at its ";" on that line.
+                    std::size_t end_at = end.offset;
+                    if (!(spelling(clang_getRangeEnd(extent)) == end))
+                        end_at = declarator_end(text, end.offset);
+                    const std::string after = comment_after(text, end_at);
+                    const std::size_t from = text.find(after, end_at);
+                    if (!after.empty() && text.find('\n', end.offset) >= from) {
+                        f.d.comment = after;
+                        f.d.after = after;
+                        f.d.trailing = true;
+                        f.d.comment_line = static_cast<int>(end.line);
+                        f.d.comment_end = f.d.comment_line +
+                                          static_cast<int>(std::count(after.begin(), after.end(), '\n'));
+                        f.comment_offset = static_cast<unsigned>(from);
+                    }
+                }
+            }
+            found_.push_back(f);
             return;
         }
         const CXSourceRange range = clang_Cursor_getCommentRange(k);
@@ -263,12 +482,21 @@ private:
         const Place start = expansion(clang_getRangeStart(extent)), end = expansion(clang_getRangeEnd(extent));
         const std::string& text = text_of(at.file);
         const bool trailing = from.offset > start.offset;
-        bool plain = from.file == at.file && documenting_form(raw) && to.offset <= text.size() &&
-                     from.offset < to.offset && start.offset <= text.size() && end.offset <= text.size();
+        // Of an enumerator or a forward declaration (no element), only a text unit before it
+        // or a comment after it in the form that documents its element tell: a plain one is
+        // left alone.
+        const bool no_element = kind == CXCursor_EnumConstantDecl || (f.record && !f.definition) ||
+                                kind == CXCursor_Namespace;
+        const bool form = options_.all_comments
+                              ? (no_element ? unit_form(raw, trailing) : true)
+                              : documenting_form(raw);
+        bool plain = from.file == at.file && form &&
+                     to.offset <= text.size() && from.offset < to.offset && start.offset <= text.size() &&
+                     end.offset <= text.size();
         if (plain && !trailing) {
             // Nothing but white space between, or a typedef's keyword before its struct.
             std::string between = text.substr(to.offset, start.offset - std::min(start.offset, to.offset));
-            if (is_record(clang_getCursorKind(k)))
+            if (is_record(kind) || kind == CXCursor_ClassDecl)
                 if (const std::size_t t = between.find("typedef"); t != std::string::npos &&
                     blank(between.substr(0, t)))
                     between.erase(0, t + 7);
@@ -280,28 +508,26 @@ private:
                     (from.offset == 0 || blank(text.substr(from_line, from.offset - from_line)));
         } else if (plain) {
             const std::string between = text.substr(end.offset, from.offset - std::min(from.offset, end.offset));
-            plain = end.offset <= from.offset && from.line == end.line &&
+            // A comment before the declaration's ";" ("uint8_t mode /*bool*/;") is inside it.
+            const std::size_t next = text.find_first_not_of(" \t", to.offset);
+            const bool inside = next != std::string::npos && (text[next] == ';' || text[next] == ',') &&
+                                between.find_first_of(",;") == std::string::npos;
+            plain = end.offset <= from.offset && from.line == end.line && !inside &&
                     between.find_first_not_of(" \t,;") == std::string::npos;
         }
         if (!plain) {
             ++out_.apart;
+            f.d.unclear = true;
+            found_.push_back(f);
             return;
         }
-        Found f;
-        f.d.name = name;
-        f.d.file = at.file;
-        f.d.line = static_cast<int>(at.line);
+        f.d.before = comment_before(text, line_start_before(text, start.offset));
+        f.d.after = comment_after(text, declarator_of_ ? declarator_end(text, end.offset) : end.offset);
         f.d.comment_line = static_cast<int>(from.line);
         f.d.comment_end = static_cast<int>(to.line);
-        f.d.comment = raw;
+        f.d.comment = last_block(raw);
         f.d.trailing = trailing;
-        f.d.kind = take(clang_getCursorKindSpelling(clang_getCursorKind(k)));
         f.comment_offset = from.offset;
-        const CXCursorKind kind = clang_getCursorKind(k);
-        f.record = is_record(kind);
-        f.typedef_decl = kind == CXCursor_TypedefDecl;
-        f.definition = clang_isCursorDefinition(k) != 0;
-        f.d.definition = !f.record || f.definition;
         found_.push_back(f);
     }
 
@@ -311,6 +537,9 @@ private:
     std::vector<Found> found_;
     std::map<std::string, std::string> texts_;
     std::string enumerator_prefix_;
+    Options options_;
+    bool in_class_ = false;
+    bool declarator_of_ = false;
 };
 
 }  // namespace
@@ -319,32 +548,54 @@ bool available() {
     return true;
 }
 
-Listing documented(const std::vector<std::string>& files, const std::vector<std::string>& extra) {
+Listing documented(const std::vector<std::string>& files, const std::vector<std::string>& extra,
+                   const Options& options) {
     Listing out;
-    std::string all = "#include <stddef.h>\n#include <stdint.h>\n#include <stdio.h>\n#include <stdarg.h>\n";
+    std::string all = options.with_common_headers
+                          ? "#include <stddef.h>\n#include <stdint.h>\n#include <stdio.h>\n#include <stdarg.h>\n"
+                          : "";
     for (const std::string& f : files)
         all += "#include \"" + f + "\"\n";
-    std::vector<std::string> args = {"-xc", "-std=gnu11", "-fretain-comments-from-system-headers",
-                                     "-ferror-limit=0", "-w"};
+    std::vector<std::string> args = {options.cplusplus ? "-xc++" : "-xc",
+                                     options.cplusplus ? "-std=gnu++20" : "-std=gnu11",
+                                     "-fretain-comments-from-system-headers", "-ferror-limit=0", "-w"};
+    if (options.all_comments)
+        args.push_back("-fparse-all-comments");
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<const char*> argv;
     for (const std::string& a : args)
         argv.push_back(a.c_str());
-    const char* const source = "/realheaders-oracle.c";
+    const char* const source = options.cplusplus ? "/realheaders-oracle.cpp" : "/realheaders-oracle.c";
     CXUnsavedFile unsaved{source, all.c_str(), static_cast<unsigned long>(all.size())};
     CXIndex index = clang_createIndex(0, 0);
     CXTranslationUnit tu = nullptr;
     const CXErrorCode e = clang_parseTranslationUnit2(
         index, source, argv.data(), static_cast<int>(argv.size()), &unsaved, 1,
-        CXTranslationUnit_SkipFunctionBodies | CXTranslationUnit_KeepGoing, &tu);
+        CXTranslationUnit_SkipFunctionBodies | CXTranslationUnit_KeepGoing |
+            CXTranslationUnit_DetailedPreprocessingRecord,
+        &tu);
     if (e == CXError_Success && tu) {
         for (unsigned i = 0, n = clang_getNumDiagnostics(tu); i < n; ++i) {
             CXDiagnostic d = clang_getDiagnostic(tu, i);
-            if (clang_getDiagnosticSeverity(d) >= CXDiagnostic_Error)
+            if (clang_getDiagnosticSeverity(d) >= CXDiagnostic_Error) {
                 ++out.errors;
+                const Place p = expansion(clang_getDiagnosticLocation(d));
+                out.error_texts.push_back(p.file + ":" + std::to_string(p.line) + ": " +
+                                          take(clang_getDiagnosticSpelling(d)));
+            }
             clang_disposeDiagnostic(d);
         }
-        Walker(tu, files, out).run();
+        Walker(tu, files, out, options).run();
+        for (const std::string& name : files) {
+            CXFile f = clang_getFile(tu, name.c_str());
+            if (!f)
+                continue;
+            CXSourceRangeList* ranges = clang_getSkippedRanges(tu, f);
+            for (unsigned i = 0; ranges && i < ranges->count; ++i)
+                out.skipped[name].emplace_back(static_cast<int>(expansion(clang_getRangeStart(ranges->ranges[i])).line),
+                                               static_cast<int>(expansion(clang_getRangeEnd(ranges->ranges[i])).line));
+            clang_disposeSourceRangeList(ranges);
+        }
         clang_disposeTranslationUnit(tu);
     } else {
         out.errors = -1;
@@ -363,10 +614,39 @@ bool available() {
     return false;
 }
 
-Listing documented(const std::vector<std::string>&, const std::vector<std::string>&) {
+Listing documented(const std::vector<std::string>&, const std::vector<std::string>&, const Options&) {
     return {};
 }
 
 }  // namespace clangdocs
 
 #endif
+
+namespace clangdocs {
+
+bool Listing::reads(const std::string& file, int line) const {
+    const auto it = skipped.find(file);
+    if (it != skipped.end())
+        for (const auto& [first, last] : it->second)
+            if (line >= first && line <= last)
+                return false;
+    return true;
+}
+
+bool objective_c_at(const std::string& text, int line) {
+    std::size_t at = 0;
+    for (int l = 1; l < line; ++l) {
+        at = text.find('\n', at);
+        if (at == std::string::npos)
+            return false;
+        ++at;
+    }
+    const std::string l = text.substr(at, text.find('\n', at) - at);
+    for (const char* word : {"@class", "@interface", "@protocol", "@end", "@implementation", "@property",
+                             "@selector", "@import", "@autoreleasepool", "@synthesize", "@\""})
+        if (const std::size_t w = l.find(word); w != std::string::npos)
+            return l.compare(w, std::string(word).size(), word) == 0;
+    return false;
+}
+
+}  // namespace clangdocs

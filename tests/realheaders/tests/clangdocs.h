@@ -1,10 +1,12 @@
-// The declarations of C headers that clang finds documented, by libclang: each with the
-// documentation comment that clang's own rules attach to it, where that comment stands
-// directly before it (nothing but white space between) or after it on its line (a member, an
-// enumerator or a variable: "/**<", "///<", "/*!<", "//!<").
+// The declarations of C and C++ headers as libclang sees them: every one, each with the
+// comment that clang's own rules attach to it, where that comment stands directly before it
+// (nothing but white space between) or after it on its line (a member, an enumerator or a
+// variable: "/**<", "///<", "/*!<", "//!<").
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace clangdocs {
@@ -21,15 +23,40 @@ struct Declaration {
     // A struct, union or enum with its body; false for one declared by its key alone
     // ("struct X;"), which is named as the typedef of it right after it, if any.
     bool definition = true;
+    // A comment that clang attaches but that does not plainly document it: shared with another
+    // declaration, apart from it, or a name that a macro writes. Its text is not judged.
+    bool unclear = false;
+    bool function_pointer = false;  // a variable, field or typedef of a pointer to a function
+    bool in_class = false;          // declared inside a struct, union or class
+    // A struct or union without a name, listed under the name of the field or variable that
+    // it is the type of ("struct { ... } buffer;"): the comment before it is that one's.
+    bool declarator_of = false;
+    // Of a documented one, the comments around it as written: the one that ends right before
+    // it (white space between), and the one after it on its line.
+    std::string before, after;
 };
 
 struct Listing {
     std::vector<Declaration> documented;
+    // Every declaration written in the files, documented or not (comment empty).
+    std::vector<Declaration> all;
     // Declarations left out as ambiguous: a comment that clang gives several declarations
     // (but a struct's and the typedef that names it), a comment with code or another comment
     // between it and its declaration, a name that a macro writes.
     int shared = 0, apart = 0, by_macro = 0;
     int errors = 0;  // clang's errors in the headers (a header of another platform)
+    std::vector<std::string> error_texts;  // "file:line: text" of each
+    // Per file, the lines that clang's preprocessor skipped (first, last): branches left out.
+    std::map<std::string, std::vector<std::pair<int, int>>> skipped;
+    bool reads(const std::string& file, int line) const;
+};
+
+struct Options {
+    bool cplusplus = false;
+    // Every comment documents, as with "/**" (-fparse-all-comments): a reader that takes a
+    // plain comment right before its element as its text is judged by that.
+    bool all_comments = false;
+    bool with_common_headers = true;  // the C library's common headers before the files
 };
 
 // Whether libclang was found when the tests were built.
@@ -38,6 +65,10 @@ bool available();
 // Parses the files as one C translation unit (each included in turn after the C library's
 // common headers, with clang's arguments args: "-I", "-D") and lists the documented
 // declarations written in them.
-Listing documented(const std::vector<std::string>& files, const std::vector<std::string>& args);
+Listing documented(const std::vector<std::string>& files, const std::vector<std::string>& args,
+                   const Options& options = {});
+
+// Whether file holds Objective-C at line: a "@" that starts a word of that language.
+bool objective_c_at(const std::string& text, int line);
 
 }  // namespace clangdocs

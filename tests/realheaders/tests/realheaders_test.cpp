@@ -1,8 +1,8 @@
-// Whole analyses over the public headers of real C libraries (zlib, sqlite3, libxml2,
-// libgit2, SDL2, libyaml, PulseAudio, mbed TLS, FreeType, as scripts/deps installs them), each
-// with a short macro table as a user of the library writes one, "/**" comments read as text
-// units and a member's comment after it ("/**<", "///<") taken as its text. Each set's figures
-// are pinned in one table, pinned_figures, and any change fails until they are updated on purpose:
+// Whole analyses over the public headers of real C and C++ libraries (zlib, sqlite3, libxml2,
+// libgit2, SDL2, ... fmt and tinyxml2, as scripts/deps installs them), each with a short macro
+// table as a user of the library writes one, every comment that documents read. Each set's
+// figures are pinned in one table, pinned_figures, and any change fails until they are updated
+// on purpose:
 // - the elements named after a macro that the headers define;
 // - the fields documented in the source (a "/**" comment right before them, or a "/**<" or
 //   "///<" comment after them on their line), and of them those whose unit of the master,
@@ -11,8 +11,9 @@
 // - the files whose units end early unseen: the text of the last documented declaration of
 //   the file is not in the master, and no message names the file at that comment, nor did an
 //   error end the file's parse before it.
-// - what clang finds documented: those whose unit of the same name holds the comment's words,
-//   and those whose does not, each of which must be a form of reviewed_forms, told by its
+// - the master judged by clang both ways (judge.h): the declarations clang finds documented,
+//   and those whose unit holds their comment's words; the units of the sources, and those that
+//   are a declaration clang sees; each difference must be a form of reviewed_forms, told by its
 //   message, on every version of the headers.
 // The headers are read in place. A set whose headers are missing is skipped with the reason.
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "clangdocs.h"
+#include "judge.h"
 #include "headersets.h"
 #include "qlrunner.h"
 #include "testsupport.h"
@@ -60,6 +63,8 @@ struct Figures {
     // The declarations that clang finds documented in a place the reader reads, those whose
     // unit of the same name in the master holds the comment's text, and those whose does not.
     int clang_documented = 0, clang_same = 0, clang_differing = 0;
+    // The units of the master judged, and those that are a declaration clang sees.
+    int clang_units = 0, clang_seen = 0;
 
     bool operator==(const Figures&) const = default;
 
@@ -73,7 +78,8 @@ struct Figures {
             << next << "lost_with_message = " << lost_with_message << ", .missing_unseen = " << missing_unseen
             << next << "macro_named = " << macro_named << ", .ending_early = " << ending_early
             << next << "clang_documented = " << clang_documented << ", .clang_same = " << clang_same
-            << ", .clang_differing = " << clang_differing << "}},";
+            << ", .clang_differing = " << clang_differing
+            << next << "clang_units = " << clang_units << ", .clang_seen = " << clang_seen << "}},";
         return out.str();
     }
 };
@@ -616,61 +622,7 @@ std::string package_version(const std::string& package) {
     return out.empty() ? "(version unknown)" : out;
 }
 
-// Every documentation comment that clang reads is read: "/**" and "///" comments as text
-// units, any other comment right before its element or after it on its line as its text,
-// with "!" a frame character too ("/*!", "//!", "/*!<"). The one-letter keywords of the
-// example are left out: "@c", "@p" and "@e" are markup in these comments, not unit heads.
-const wholerun::QlpEdits every_documentation_comment = [] {
-    wholerun::QlpEdits edits = {
-        {"spt_3slash= false;", "spt_3slash= true;"},
-        {"          spt_2star= {\n",
-         "          spt_3slash= {\n              kwd= []; \n              attr= {\n              }; \n"
-         "              idspec= 0; \n              slspec= 0; \n              slsep= \"\"; \n          }; \n"
-         "          spt_2star= {\n"},
-        {"cpp_frame= \"/*|<\";", "cpp_frame= \"/*|<!\";"},
-        {"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}};
-    for (const char* k : {"c", "f", "m", "e", "p", "t", "v", "u", "x"})
-        edits.push_back({std::string(", [\"@") + k + "\", \"\", ], ]", ", ]"});
-    return edits;
-}();
 
-// The document variables ("$name" ...), which a comment's text holds as markup: the master
-// has their values in their place.
-const std::set<std::string, std::less<>> document_variables = {
-    "name", "qname", "cname", "curclass", "curfile", "curpage", "curdate", "curtime"};
-
-// The words of a comment or of a unit's text, each with its count: runs of letters, digits,
-// "_" and the bytes of non-ASCII characters. A word right after "@" or "\" is markup (a
-// command of the comment's, a keyword or an escape of the master's) and left out, and so is
-// a document variable after "$".
-std::map<std::string, int> words_of(const std::string& text) {
-    std::map<std::string, int> out;
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!identifier_char(static_cast<char>(c)) && c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < text.size() && (identifier_char(text[end]) || static_cast<unsigned char>(text[end]) >= 0x80))
-            ++end;
-        const std::string word = text.substr(i, end - i);
-        if (i == 0 || (text[i - 1] != '@' && text[i - 1] != '\\' &&
-                       (text[i - 1] != '$' || !document_variables.contains(word))))
-            ++out[word];
-        i = end;
-    }
-    return out;
-}
-
-bool holds_words(const std::map<std::string, int>& all, const std::map<std::string, int>& part) {
-    for (const auto& [w, n] : part) {
-        const auto it = all.find(w);
-        if (it == all.end() || it->second < n)
-            return false;
-    }
-    return true;
-}
 
 // The keywords of a project that its comments hold as markup: the section keywords written
 // as words ("See also" with ":"), which the master writes as the section's heading, and the
@@ -724,48 +676,9 @@ std::string without_section_words(std::string comment, const Keywords& k) {
     return comment;
 }
 
-// Whether the comment holds a unit keyword of the project ("@type" followed by no letter).
-bool holds_unit_keyword(const std::string& comment, const Keywords& k) {
-    for (const std::string& word : k.units)
-        for (std::size_t at = comment.find(word); at != std::string::npos; at = comment.find(word, at + 1))
-            if (at + word.size() == comment.size() || !identifier_char(comment[at + word.size()]))
-                return true;
-    return false;
-}
-
-// The forms of the README's lists of what is not read that the oracle meets: a declaration
-// that clang finds documented and whose unit in the master does not hold its comment's words
-// is one of them, told by its message at the declaration or its comment, or it fails the set.
-// Each is tied to the words of the README that list it; a new kind of difference fails,
-// naming the declaration and the messages at it, until it is fixed or reviewed here.
-struct Form {
-    const char* message;  // "WARNING 436", as the log writes it
-    const char* text;     // what the message's line holds besides it, or ""
-    const char* readme;   // words of the README's list that name the form
-    bool (*fits)(const clangdocs::Declaration&, const Keywords&);
-};
-
-bool enumerator(const clangdocs::Declaration& d, const Keywords&) { return d.kind == "EnumConstantDecl"; }
-
-const Form reviewed_forms[] = {
-    {"WARNING 436", "", "Comments of enumerators: an enumerator is no code element", enumerator},
-    {"WARNING 430", "", "a text unit before one (`/** Red. */` read as a unit,", enumerator},
-    {"WARNING 430", "", "A forward declaration of a struct, union or enum",
-     [](const clangdocs::Declaration& d, const Keywords&) { return !d.definition; }},
-    {"WARNING 436", "A forward declaration", "A comment after one on its line in the form that documents its element",
-     [](const clangdocs::Declaration& d, const Keywords&) { return !d.definition && d.trailing; }},
-    {"WARNING 430", "", "A unit keyword of the project inside a `/**` comment",
-     [](const clangdocs::Declaration& d, const Keywords& k) { return holds_unit_keyword(d.comment, k); }},
-    {"WARNING 437", "", "the other one, when it is the comment after it, is named at its line (`WARNING 437`)",
-     [](const clangdocs::Declaration& d, const Keywords&) { return d.trailing; }},
-    {"WARNING 438", "", "a plain comment before it that the element would take is named at its line (`WARNING 438`)",
-     [](const clangdocs::Declaration& d, const Keywords&) { return !d.trailing; }},
-    {"ERROR 11", "\"@\"", "Objective-C in the branch that is kept",
-     [](const clangdocs::Declaration&, const Keywords&) { return true; }},
-};
 
 struct OracleResult {
-    int documented = 0, same = 0;
+    int documented = 0, same = 0, units = 0, seen = 0;
     std::vector<std::string> differing;  // each with clang's text and the master's
     // Of them, those that no message tells as a reviewed form.
     std::vector<std::string> unexplained;
@@ -782,10 +695,21 @@ std::vector<std::string> lines_of(const std::string& text) {
     return out;
 }
 
+// The document variables of a comment replaced as the master replaces them.
+std::string with_variables(std::string c, const std::string& name) {
+    const std::size_t sep = name.rfind("::");
+    const std::string own = sep == std::string::npos ? name : name.substr(sep + 2);
+    const std::string cls = sep == std::string::npos ? std::string() : name.substr(0, sep);
+    for (const auto& [var, value] : {std::pair<std::string, std::string>{"$qname", name}, {"$cname", cls},
+                                     {"$name", own}})
+        for (std::size_t at; (at = c.find(var)) != std::string::npos;)
+            c.replace(at, var.size(), value);
+    return c;
+}
+
 OracleResult compare_with_clang(const std::vector<std::string>& files, const HeaderSet& set,
-                                const std::map<std::string, std::string>& analysed,
-                                const std::vector<Unit>& units, const std::string& log,
-                                const Keywords& keywords) {
+                                const std::map<std::string, std::string>& analysed, const std::string& atc,
+                                const std::string& log, const Keywords& keywords) {
     OracleResult r;
     if (!clangdocs::available()) {
         if (headers_required())
@@ -798,65 +722,49 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
         args.insert(args.end(), {"-I" + folder, "-I" + fs::path(folder).parent_path().string()});
     for (const std::string& d : set.clang_defines)
         args.push_back("-D" + d);
-    const clangdocs::Listing listing = clangdocs::documented(files, args);
+    clangdocs::Options options;
+    options.cplusplus = set.cplusplus;
+    options.all_comments = true;  // the project reads any comment right before its element
+    const clangdocs::Listing listing = clangdocs::documented(files, args, options);
     if (listing.errors < 0) {
         r.error = "clang could not parse the headers of " + std::string(set.name);
         return r;
     }
     r.clang_errors = listing.errors;
     r.ambiguous = listing.shared + listing.apart + listing.by_macro;
-    std::map<std::string, std::vector<const Unit*>> by_name;
-    for (const Unit& u : units)
-        by_name[u.name].push_back(&u);
     std::map<std::string, std::vector<std::string>> lines;
     for (const auto& [file, text] : analysed)
         lines[file] = lines_of(text);
+    judge::Settings settings;
     // A line that the reader reads: not blanked as a directive or in a branch left out.
-    auto read = [&](const std::string& file, int line) {
+    settings.read = [&](const std::string& file, int line) {
         const auto it = lines.find(file);
         return it != lines.end() && line > 0 && line < static_cast<int>(it->second.size()) &&
                !realheaders::trimmed(it->second[static_cast<std::size_t>(line)]).empty();
     };
-    for (const clangdocs::Declaration& d : listing.documented) {
-        if (!read(d.file, d.line) || !read(d.file, d.comment_line)) {
-            ++r.other_branch;
-            continue;
-        }
-        ++r.documented;
-        const std::map<std::string, int> want = words_of(without_section_words(d.comment, keywords));
-        const auto found = by_name.find(d.name);
-        std::string theirs = "(no unit of this name)", lacks;
-        if (found != by_name.end()) {
-            bool same = false;
-            for (const Unit* u : found->second)
-                same = same || holds_words(words_of(u->text), want);
-            if (same) {
-                ++r.same;
-                continue;
-            }
-            theirs = found->second.front()->text.substr(0, 300);
-            const std::map<std::string, int> has = words_of(found->second.front()->text);
-            for (const auto& [w, n] : want)
-                if (const auto it = has.find(w); it == has.end() || it->second < n)
-                    lacks += " " + w;
-        }
-        // The messages at the declaration and its comment, and the error that ended its file's
-        // parse before it.
-        const int first = std::min(d.comment_line, d.line), last = std::max(d.comment_end, d.line);
+    settings.prepare = [&](const std::string& c, const clangdocs::Declaration& d) {
+        return with_variables(without_section_words(c, keywords), d.name);
+    };
+    const judge::Verdict verdict = judge::compare(listing, judge::master_units(atc), settings);
+    r.documented = verdict.documented;
+    r.same = verdict.same;
+    r.units = verdict.units;
+    r.seen = verdict.seen;
+    r.other_branch = verdict.not_read;
+    std::map<std::string, std::string> texts;
+    for (const judge::Difference& d : verdict.differences) {
+        // The messages at the declaration, its comment and its unit, and the error that ended
+        // its file's parse before it.
+        const int first = d.comment_line ? std::min(d.comment_line, d.line) : d.line;
+        const int last = std::max(d.comment_end, d.line);
         std::vector<std::string> told = messages_at(log, d.file, first, last);
         if (d.line >= ended_at(log, d.file))
             told.push_back(ending_error(log, d.file));
-        const Form* form = nullptr;
-        for (const Form& f : reviewed_forms)
-            for (const std::string& m : told)
-                if (!form && m.find("): " + std::string(f.message) + ":") != std::string::npos &&
-                    m.find(f.text) != std::string::npos && f.fits(d, keywords))
-                    form = &f;
-        std::string entry = d.name + " (" + d.kind + ") at " + d.file + "(" + std::to_string(d.line) + ")" +
-                            (form ? ", " + std::string(form->message) + ": " + form->readme
-                                  : told.empty() ? ", no message" : ", no reviewed form") +
-                            "\n    clang:    " + wholerun::flat(d.comment).substr(0, 300) +
-                            "\n    Quillory: " + theirs + (lacks.empty() ? "" : "\n    lacks:   " + lacks);
+        if (!texts.count(d.file))
+            texts[d.file] = testsupport::read_file(d.file);
+        const judge::Form* form = judge::form_of(d, told, keywords.units, texts[d.file]);
+        std::string entry = d.describe() + (form ? "\n    form:     " + std::string(form->message) + ": " + form->readme
+                                                 : told.empty() ? "\n    no message" : "\n    no reviewed form");
         if (!form) {
             for (const std::string& m : told)
                 entry += "\n    message:  " + m;
@@ -868,7 +776,11 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
 }
 
 // The figures of each set, those of Debian 12's packages: the one place to update when they move
-// on purpose. A set's test that fails prints its new row as written here.
+// on purpose. A set's test that fails prints its new row as written here. The clang figures
+// are today's reader's: clang_differing counts differences that no reviewed form tells yet
+// (faults of the reader that are being fixed: attributes, a file's opening comment, macro
+// declarations, comments inside bodies ...), which fail the sets until then and move the
+// figures when they are fixed.
 const std::map<std::string, Figures, std::less<>> pinned_figures = {
     {"zlib",
      {.files = 2, .bytes = 113912, .units = 148,
@@ -876,105 +788,168 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
+      .clang_documented = 95, .clang_same = 94, .clang_differing = 2,
+      .clang_units = 127, .clang_seen = 127}},
     {"sqlite3",
      {.files = 2, .bytes = 653851, .units = 871,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
+      .clang_documented = 135, .clang_same = 135, .clang_differing = 3,
+      .clang_units = 805, .clang_seen = 805}},
     {"libxml2",
      {.files = 47, .bytes = 427280, .units = 2784,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 167, .clang_same = 163, .clang_differing = 4}},
+      .clang_documented = 692, .clang_same = 685, .clang_differing = 31,
+      .clang_units = 2745, .clang_seen = 2745}},
     {"libgit2",
      {.files = 92, .bytes = 755142, .units = 1866,
       .fields_before = 307, .before_with_text = 307,
       .fields_after = 78, .after_with_text = 78,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1834, .clang_same = 1466, .clang_differing = 368}},
+      .clang_documented = 1839, .clang_same = 1471, .clang_differing = 374,
+      .clang_units = 1825, .clang_seen = 1825}},
     {"SDL2",
      {.files = 69, .bytes = 1024895, .units = 1807,
       .fields_before = 26, .before_with_text = 26,
       .fields_after = 379, .after_with_text = 341,
       .lost_with_message = 38, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1534, .clang_same = 1267, .clang_differing = 267}},
+      .clang_documented = 1592, .clang_same = 1315, .clang_differing = 292,
+      .clang_units = 1751, .clang_seen = 1751}},
     {"libyaml",
      {.files = 1, .bytes = 54439, .units = 359,
       .fields_before = 254, .before_with_text = 254,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 390, .clang_same = 283, .clang_differing = 107}},
+      .clang_documented = 439, .clang_same = 332, .clang_differing = 107,
+      .clang_units = 355, .clang_seen = 355}},
     {"PulseAudio",
      {.files = 32, .bytes = 329714, .units = 799,
       .fields_before = 14, .before_with_text = 14,
       .fields_after = 187, .after_with_text = 185,
       .lost_with_message = 2, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 793, .clang_same = 708, .clang_differing = 85}},
+      .clang_documented = 818, .clang_same = 730, .clang_differing = 88,
+      .clang_units = 795, .clang_seen = 795}},
     {"mbed TLS",
      {.files = 96, .bytes = 2252426, .units = 2374,
       .fields_before = 134, .before_with_text = 134,
       .fields_after = 101, .after_with_text = 101,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1758, .clang_same = 1609, .clang_differing = 149}},
+      .clang_documented = 1858, .clang_same = 1687, .clang_differing = 202,
+      .clang_units = 2130, .clang_seen = 2116}},
     {"FreeType",
      {.files = 55, .bytes = 865025, .units = 998,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
+      .clang_documented = 495, .clang_same = 395, .clang_differing = 107,
+      .clang_units = 989, .clang_seen = 988}},
     {"liblzma",
      {.files = 15, .bytes = 207124, .units = 300,
       .fields_before = 61, .before_with_text = 61,
       .fields_after = 6, .after_with_text = 6,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 198, .clang_same = 197, .clang_differing = 1}},
+      .clang_documented = 205, .clang_same = 204, .clang_differing = 1,
+      .clang_units = 293, .clang_seen = 293}},
     {"libusb",
      {.files = 1, .bytes = 76208, .units = 267,
       .fields_before = 109, .before_with_text = 109,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 303, .clang_same = 174, .clang_differing = 129}},
+      .clang_documented = 305, .clang_same = 176, .clang_differing = 130,
+      .clang_units = 262, .clang_seen = 262}},
     {"zstd",
      {.files = 3, .bytes = 199867, .units = 297,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 19, .after_with_text = 19,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 133, .clang_same = 127, .clang_differing = 6}},
+      .clang_documented = 211, .clang_same = 194, .clang_differing = 21,
+      .clang_units = 291, .clang_seen = 291}},
     {"json-c",
      {.files = 15, .bytes = 100284, .units = 210,
       .fields_before = 16, .before_with_text = 16,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 154, .clang_same = 152, .clang_differing = 2}},
+      .clang_documented = 157, .clang_same = 153, .clang_differing = 6,
+      .clang_units = 206, .clang_seen = 204}},
     {"Vulkan",
      {.files = 28, .bytes = 1010837, .units = 9517,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
+      .clang_documented = 16, .clang_same = 16, .clang_differing = 7,
+      .clang_units = 9452, .clang_seen = 9452}},
     {"libjpeg",
      {.files = 5, .bytes = 97208, .units = 562,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 0, .clang_same = 0, .clang_differing = 0}},
+      .clang_documented = 262, .clang_same = 260, .clang_differing = 9,
+      .clang_units = 511, .clang_seen = 511}},
+    {"libxkbcommon",
+     {.files = 5, .bytes = 321718, .units = 124,
+      .fields_before = 5, .before_with_text = 5,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 163, .clang_same = 120, .clang_differing = 43,
+      .clang_units = 120, .clang_seen = 120}},
+    {"libdrm",
+     {.files = 5, .bytes = 185071, .units = 1068,
+      .fields_before = 51, .before_with_text = 50,
+      .fields_after = 120, .after_with_text = 116,
+      .lost_with_message = 0, .missing_unseen = 5,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 412, .clang_same = 329, .clang_differing = 90,
+      .clang_units = 1063, .clang_seen = 1063}},
+    {"libpng",
+     {.files = 3, .bytes = 173277, .units = 146,
+      .fields_before = 0, .before_with_text = 0,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 54, .clang_same = 48, .clang_differing = 7,
+      .clang_units = 139, .clang_seen = 139}},
+    {"libevent",
+     {.files = 26, .bytes = 368427, .units = 668,
+      .fields_before = 22, .before_with_text = 22,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 149, .clang_same = 104, .clang_differing = 48,
+      .clang_units = 648, .clang_seen = 648}},
+    {"fmt",
+     {.files = 13, .bytes = 540136, .units = 64,
+      .fields_before = 2, .before_with_text = 0,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_message = 2, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 312, .clang_same = 11, .clang_differing = 310,
+      .clang_units = 57, .clang_seen = 51}},
+    {"tinyxml2",
+     {.files = 1, .bytes = 74636, .units = 447,
+      .fields_before = 0, .before_with_text = 0,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 240, .clang_same = 229, .clang_differing = 11,
+      .clang_units = 443, .clang_seen = 443}},
 };
 
 void check_set(const HeaderSet& set) {
@@ -1001,7 +976,7 @@ void check_set(const HeaderSet& set) {
                  {{{"gen_unit= 11;", "gen_unit= 511;"}},
                   wholerun::two_star_units,
                   wholerun::comment_after_ranked,
-                  every_documentation_comment,
+                  realheaders::every_documentation_comment,
                   {{"      \"0\"= {\n          path= src; \n          files= \"*.h;*.pas\"; \n      }; \n",
                     inputs},
                    {"  atc_title=", macro_table(set.macros) + "  atc_title="}}})));
@@ -1017,6 +992,12 @@ void check_set(const HeaderSet& set) {
     // Errors are allowed (a form the README lists is reported and left out); a crash is not.
     ASSERT_TRUE(status == 0 || status == 1) << status << "\n" << run.log.substr(0, 4096);
     const std::string atc = testsupport::read_file(dir.file("p/out/manual.atc"));
+    // QL_REAL_KEEP=folder keeps the project and its master there, with the log as run.log.
+    if (const char* keep = std::getenv("QL_REAL_KEEP"); keep && *keep) {
+        fs::remove_all(keep);
+        fs::copy(dir.file("p"), keep, fs::copy_options::recursive);
+        std::ofstream(std::string(keep) + "/run.log") << run.log;
+    }
     ASSERT_FALSE(atc.empty()) << run.log.substr(0, 4096);
     const std::string flat_atc = wholerun::flat(atc);
     const std::vector<Unit> units = units_of(atc);
@@ -1103,10 +1084,12 @@ void check_set(const HeaderSet& set) {
     }
     // What clang finds documented, in the code the reader reads: each must be in the master
     // under its name with its comment's words.
-    const OracleResult oracle = compare_with_clang(files, set, analysed, units, run.log, keywords_of(qlp));
+    const OracleResult oracle = compare_with_clang(files, set, analysed, atc, run.log, keywords_of(qlp));
     figures.clang_documented = oracle.documented;
     figures.clang_same = oracle.same;
     figures.clang_differing = static_cast<int>(oracle.differing.size());
+    figures.clang_units = oracle.units;
+    figures.clang_seen = oracle.seen;
     figures.files = static_cast<int>(files.size());
     figures.units = static_cast<int>(units.size());
     figures.lost_with_message = static_cast<int>(lost.size());
@@ -1121,7 +1104,8 @@ void check_set(const HeaderSet& set) {
               << " missing unseen; macro-named elements " << figures.macro_named
               << "; files ending early unseen " << figures.ending_early << "; clang: "
               << figures.clang_documented << " documented, " << figures.clang_same << " same, "
-              << figures.clang_differing << " differing (left out: " << oracle.other_branch
+              << figures.clang_differing << " differing; " << figures.clang_units << " units judged, "
+              << figures.clang_seen << " seen (left out: " << oracle.other_branch
               << " in branches the reader leaves out, " << oracle.ambiguous << " ambiguous, "
               << oracle.clang_errors << " clang errors); " << static_cast<int>(seconds + 0.5) << " s"
               << std::endl;
@@ -1143,9 +1127,8 @@ void check_set(const HeaderSet& set) {
                       listing("files whose last documented declaration is missing, and no message "
                               "names them",
                               early) +
-                      listing("declarations that clang finds documented whose unit in the master does "
-                              "not hold their comment's text, and no message tells a form of "
-                              "reviewed_forms at them",
+                      listing("differences between clang's view and the master that no message tells "
+                              "as a form of reviewed_forms",
                               oracle.unexplained))
         << set.name << " " << version;
     // The exact figures are those of one version of the headers (their size tells): another
@@ -1168,20 +1151,20 @@ void check_set(const HeaderSet& set) {
         << listing("documented fields missing unseen", missing)
         << listing("files whose last documented declaration is missing, and no message names them",
                    early)
-        << listing("declarations that clang finds documented whose unit in the master does not hold "
-                   "their comment's text",
-                   oracle.differing);
+        << listing("differences between clang's view and the master", oracle.differing);
 }
 
 // Each reviewed form is one of the README's: its words stand there, with its message soon after.
 TEST(RealHeaders, ReviewedFormsAreListedInTheReadme) {
     const std::string readme = wholerun::flat(testsupport::read_file(QL_SOURCE_DIR "/README.md"));
     ASSERT_FALSE(readme.empty());
-    for (const Form& f : reviewed_forms) {
+    for (const judge::Form& f : judge::reviewed_forms()) {
         const std::size_t at = readme.find(wholerun::flat(f.readme));
         ASSERT_NE(at, std::string::npos) << f.readme;
-        EXPECT_NE(readme.substr(at, 700).find(std::string("`") + f.message), std::string::npos)
-            << f.message << " after " << f.readme;
+        if (*f.message) {
+            EXPECT_NE(readme.substr(at, 700).find(std::string("`") + f.message), std::string::npos)
+                << f.message << " after " << f.readme;
+        }
     }
 }
 
@@ -1200,5 +1183,11 @@ TEST(RealHeaders, Zstd) { check_set(realheaders::header_set("zstd")); }
 TEST(RealHeaders, JsonC) { check_set(realheaders::header_set("json-c")); }
 TEST(RealHeaders, Vulkan) { check_set(realheaders::header_set("Vulkan")); }
 TEST(RealHeaders, Libjpeg) { check_set(realheaders::header_set("libjpeg")); }
+TEST(RealHeaders, Libxkbcommon) { check_set(realheaders::header_set("libxkbcommon")); }
+TEST(RealHeaders, Libdrm) { check_set(realheaders::header_set("libdrm")); }
+TEST(RealHeaders, Libpng) { check_set(realheaders::header_set("libpng")); }
+TEST(RealHeaders, Libevent) { check_set(realheaders::header_set("libevent")); }
+TEST(RealHeaders, Fmt) { check_set(realheaders::header_set("fmt")); }
+TEST(RealHeaders, Tinyxml2) { check_set(realheaders::header_set("tinyxml2")); }
 
 }  // namespace

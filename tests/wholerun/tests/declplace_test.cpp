@@ -925,6 +925,33 @@ TEST(DeclPlace, CommentBeforeALinkageBlockIsTheBlocks) {
     expect_own_texts(q.atc, {{"d", "Not C."}});
 }
 
+// A comment before a namespace is the namespace's, which is no element, as one before a linkage
+// block is: it documents no declaration inside, named or unnamed namespace, brace on the
+// name's line or the next, a text unit (told) or a plain comment before it; the first
+// declaration inside keeps its own.
+TEST(DeclPlace, CommentBeforeANamespaceIsTheNamespaces) {
+    struct Case {
+        const char* comment;
+        const char* head;
+        int warnings;  // WARNING 430 at the comment
+    };
+    for (const Case& c : {Case{"/** The geo part. */", "namespace geo {", 1}, Case{"/// The geo part.", "namespace geo\n{", 1},
+                          Case{"/* The geo part. */", "namespace geo {", 0}, Case{"// The geo part.", "namespace {", 0},
+                          Case{"/** The geo part. */", "namespace {", 1}}) {
+        SCOPED_TRACE(std::string(c.comment) + " " + c.head);
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir,
+                                   {{"g.hpp", std::string(c.comment) + "\n" + c.head + "\nint area(int w);\n"
+                                                  "/** Scales. */\nint scale(int a);\n}\n/** Total. */\nint total(int a);\n"}},
+                                   false, true, true, false, true, comment_before_ranked);
+        EXPECT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(count(r.atc, "The geo part."), 0) << r.atc;
+        EXPECT_EQ(count(r.atc, "Scales."), 1) << r.atc;
+        expect_own_texts(r.atc, {{"total", "Total."}});
+        EXPECT_EQ(count(r.log, r.src + "/g.hpp(1): WARNING 430"), c.warnings) << r.log;
+    }
+}
+
 namespace {
 
 // Attributes in every place of real headers (SDL2, libdrm), a bit-field width without a name,

@@ -1,0 +1,551 @@
+#include "judge.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace judge {
+
+namespace {
+
+std::string flat(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v';
+        if (!blank || (!out.empty() && out.back() != ' '))
+            out += blank ? ' ' : c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+std::string unescaped(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size())
+            ++i;
+        out += s[i];
+    }
+    return out;
+}
+
+bool word_char(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
+}
+
+// The master's markup taken out of a line: its commands ("@endp", "@b_enum<>", "@enum"), with
+// their arguments in angle brackets; a command's braces keep their text ("@b{bold}").
+std::string without_markup(const std::string& l) {
+    std::string out;
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        if (l[i] == '\\' && i + 1 < l.size()) {
+            out += l.substr(i, 2);
+            ++i;
+            continue;
+        }
+        if (l[i] != '@' || i + 1 >= l.size() || !word_char(static_cast<unsigned char>(l[i + 1]))) {
+            if (l[i] != '{' && l[i] != '}')
+                out += l[i];
+            continue;
+        }
+        std::size_t e = i + 1;
+        while (e < l.size() && word_char(static_cast<unsigned char>(l[e])))
+            ++e;
+        while (e < l.size() && l[e] == '<') {
+            const std::size_t close = l.find('>', e);
+            e = close == std::string::npos ? l.size() : close + 1;
+        }
+        out += ' ';
+        i = e - 1;
+    }
+    return out;
+}
+
+// A unit's part of the master without its declaration, its head and its markup.
+std::string unit_text(std::string part) {
+    const std::size_t decl = part.find("@subtitle{Declaration}");
+    if (decl != std::string::npos) {
+        const std::size_t end = part.find("@e_verbatim", decl);
+        part.erase(decl, end == std::string::npos ? std::string::npos : end + 11 - decl);
+    }
+    // The lists that the script writes (a class's bases and derived classes, its source link)
+    // hold no text of its.
+    for (std::size_t at; (at = part.find("@b_ll")) != std::string::npos;) {
+        const std::size_t end = part.find("@e_ll", at);
+        part.erase(at, end == std::string::npos ? std::string::npos : end + 5 - at);
+    }
+    std::string out;
+    std::istringstream in(part);
+    for (std::string l; std::getline(in, l);) {
+        // The unit's own lines: its bookmarks, index entries, heads and section headings.
+        bool own = false;
+        for (const char* m : {"@bkmk", "@xe<", "@hdltoc", "@hdline", "@index", "@unit<", "@subentry", "@subtitle",
+                              "@macro<srclink>"})
+            own = own || l.starts_with(m);
+        if (own || l == "@end")
+            continue;
+        out += without_markup(l) + "\n";
+    }
+    return flat(unescaped(out));
+}
+
+}  // namespace
+
+std::vector<Unit> master_units(const std::string& atc) {
+    std::vector<Unit> out;
+    const std::string pos = "><pos><", head = "\n@hdline{";
+    for (std::size_t at = atc.find("@unit<"); at != std::string::npos;) {
+        const std::size_t next = atc.find("\n@unit<", at + 1);
+        const std::string part = atc.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at);
+        at = next == std::string::npos ? next : next + 1;
+        const std::size_t p = part.find(pos), h = part.find(head);
+        if (p == std::string::npos || h == std::string::npos)
+            continue;
+        Unit u;
+        const std::size_t kind_start = part.rfind('<', p);
+        u.kind = part.substr(kind_start + 1, p - kind_start - 1);
+        const std::size_t file_end = part.find("><", p + pos.size());
+        u.file = part.substr(p + pos.size(), file_end - p - pos.size());
+        if (u.file.ends_with(".qlk") || u.file.ends_with(".qlp"))
+            continue;
+        u.line = std::atoi(part.c_str() + file_end + 2);
+        const std::size_t h_end = part.find("}\n", h);
+        u.name = unescaped(part.substr(h + head.size(), h_end - h - head.size()));
+        u.text = unit_text(part.substr(h_end + 2));
+        out.push_back(u);
+    }
+    return out;
+}
+
+std::string comment_text(const std::string& raw) {
+    std::string out;
+    std::istringstream in(raw);
+    bool first = true;
+    for (std::string l; std::getline(in, l); first = false) {
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+        std::size_t a = l.find_first_not_of(" \t");
+        if (a == std::string::npos) {
+            out += "\n";
+            continue;
+        }
+        std::size_t b = l.size();
+        // The markers: "/*" and "//" open, "*/" closes; then the frame characters.
+        if (l.compare(a, 2, "//") == 0) {
+            a += 2;
+            while (a < b && l[a] == '/')
+                ++a;
+        } else if (first && l.compare(a, 2, "/*") == 0) {
+            a += 2;
+        }
+        if (b >= a + 2 && l.compare(b - 2, 2, "*/") == 0)
+            b -= 2;
+        if (first || l.compare(l.find_first_not_of(" \t"), 2, "//") == 0)
+            while (a < b && (l[a] == '*' || l[a] == '!' || l[a] == '<'))
+                ++a;
+        else
+            while (a < b && (l[a] == '*' || l[a] == ' ' || l[a] == '\t'))
+                ++a;
+        // A frame at the line's end, apart from the text.
+        std::size_t e = b;
+        while (e > a && l[e - 1] == '*')
+            --e;
+        if (e < b && (e == a || l[e - 1] == ' ' || l[e - 1] == '\t'))
+            b = e;
+        out += l.substr(a, b - a) + "\n";
+    }
+    // A backslash escapes the character after it.
+    std::string text;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\\' && i + 1 < out.size() && out[i + 1] != '\n')
+            ++i;
+        text += out[i];
+    }
+    return flat(text);
+}
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!word_char(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && word_char(static_cast<unsigned char>(text[end])))
+            ++end;
+        out.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    return out;
+}
+
+bool same_words(const std::string& comment, const std::string& text) {
+    // A word after "@" or "\\" in the comment is a command that the master may write as markup.
+    std::vector<std::pair<std::string, bool>> want;
+    for (std::size_t i = 0; i < comment.size();) {
+        if (!word_char(static_cast<unsigned char>(comment[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < comment.size() && word_char(static_cast<unsigned char>(comment[end])))
+            ++end;
+        want.emplace_back(comment.substr(i, end - i), i > 0 && (comment[i - 1] == '@' || comment[i - 1] == '\\'));
+        i = end;
+    }
+    const std::vector<std::string> has = words(text);
+    std::size_t j = 0;
+    for (const auto& [w, command] : want) {
+        if (j < has.size() && has[j] == w)
+            ++j;
+        else if (!command)
+            return false;
+    }
+    return j == has.size();
+}
+
+bool kind_fits(const std::string& u, const clangdocs::Declaration& d) {
+    const std::string& k = d.kind;
+    const bool function = k == "FunctionDecl" || k == "FunctionTemplate";
+    const bool method = k == "CXXMethod" || k == "CXXConstructor" || k == "CXXDestructor" ||
+                        k == "CXXConversion" || (k == "FunctionTemplate" && d.in_class);
+    const bool record = !d.declarator_of && (k == "StructDecl" || k == "UnionDecl" || k == "ClassDecl" || k == "ClassTemplate" ||
+                        k == "EnumDecl");
+    const bool typedef_decl = k == "TypedefDecl" || k == "TypeAliasDecl" || k == "TypeAliasTemplateDecl";
+    const bool data = k == "FieldDecl" || k == "VarDecl" || d.declarator_of;
+    if (u == "function")
+        return (function && !d.in_class) || (data && d.function_pointer);
+    if (u == "method")
+        return method || (data && d.in_class && d.function_pointer);
+    if (u == "member")
+        return data && d.in_class;
+    if (u == "var")
+        return data;
+    if (u == "type")
+        return typedef_decl || record;
+    if (u == "class")
+        return record || typedef_decl;
+    if (u == "namespace")
+        return k == "Namespace";
+    return false;
+}
+
+std::string Difference::describe() const {
+    std::string out = what + ": " + name + " at " + file + "(" + std::to_string(line) + ")";
+    if (declaration)
+        out += " (" + declaration->kind + ")";
+    // From a little before where they part.
+    std::size_t at = 0;
+    while (at < clang.size() && at < master.size() && clang[at] == master[at])
+        ++at;
+    const std::size_t from = at > 60 ? at - 60 : 0;
+    const std::string cut = from ? "..." : "";
+    out += "\n    clang:    " + cut + clang.substr(from, 300) + "\n    master:   " + cut + master.substr(from, 300);
+    return out;
+}
+
+bool holds_unit_keyword(const std::string& comment, const std::vector<std::string>& unit_keywords) {
+    for (const std::string& word : unit_keywords)
+        for (std::size_t at = comment.find(word); at != std::string::npos; at = comment.find(word, at + 1))
+            if (at + word.size() == comment.size() || !word_char(static_cast<unsigned char>(comment[at + word.size()])))
+                return true;
+    return false;
+}
+
+namespace {
+
+using Keys = std::vector<std::string>;
+
+bool enumerator(const Difference& d, int, const Keys&, const std::string&) {
+    return d.declaration && d.declaration->kind == "EnumConstantDecl";
+}
+
+bool forward(const Difference& d, int, const Keys&, const std::string&) {
+    return d.declaration && !d.declaration->definition;
+}
+
+// The master holds the other comment at the element: the one right before it, or the one
+// after it on its line.
+bool took(const Difference& d, const std::string& comment) {
+    return d.what == "text" && !comment.empty() && same_words(comment_text(comment), d.master);
+}
+
+// The unit's text is that of a comment before its declaration with only lines between that
+// the reader leaves out, one of them at least: directives, the branches after a conditional's
+// first, a macro alone on its line, and plain comments. The reader reaches the declaration
+// across them, a compiler does not.
+bool across_directives(const Difference& d, int, const Keys&, const std::string& file_text) {
+    if ((d.what != "untold" && d.what != "text") || d.master.empty())
+        return false;
+    std::vector<std::string> lines(1);
+    std::istringstream in(file_text);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l.empty() || l.back() != '\r' ? l : l.substr(0, l.size() - 1));
+    auto trim = [](const std::string& l) {
+        const std::size_t a = l.find_first_not_of(" \t");
+        return a == std::string::npos ? std::string() : l.substr(a, l.find_last_not_of(" \t") - a + 1);
+    };
+    // The lines the reader leaves out: directives (with their continuation lines) and every
+    // branch of a conditional but its first.
+    const int n = static_cast<int>(lines.size());
+    std::vector<bool> left_out(static_cast<std::size_t>(n), false);
+    std::vector<bool> kept_branch;  // per open conditional: whether its branch is the first
+    for (int i = 1; i < n; ++i) {
+        const std::string t = trim(lines[static_cast<std::size_t>(i)]);
+        const bool continued = i > 1 && lines[static_cast<std::size_t>(i - 1)].ends_with("\\") &&
+                               left_out[static_cast<std::size_t>(i - 1)];
+        bool removed = false;
+        for (bool k : kept_branch)
+            removed = removed || !k;
+        if (t.starts_with("#") && !continued) {
+            std::string w = trim(t.substr(1));
+            w = w.substr(0, w.find_first_of(" \t("));
+            if (w == "if" || w == "ifdef" || w == "ifndef")
+                kept_branch.push_back(true);
+            else if ((w == "else" || w == "elif") && !kept_branch.empty())
+                kept_branch.back() = false;
+            else if (w == "endif" && !kept_branch.empty())
+                kept_branch.pop_back();
+            left_out[static_cast<std::size_t>(i)] = true;
+        } else {
+            left_out[static_cast<std::size_t>(i)] = removed || continued;
+        }
+    }
+    auto macro_alone = [&](const std::string& t) {
+        return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        });
+    };
+    int i = std::min(d.line, n - 1);
+    // The declaration's own lines.
+    for (int k = 0; i > 0 && k < 8; ++k, --i) {
+        const std::string t = trim(lines[static_cast<std::size_t>(i)]);
+        if (t.empty() || left_out[static_cast<std::size_t>(i)] || t.ends_with("*/") || t.starts_with("//"))
+            break;
+    }
+    int skipped = 0;
+    for (int comments = 0; i > 0 && comments < 4; ++comments) {
+        for (; i > 0; --i) {
+            const std::string t = trim(lines[static_cast<std::size_t>(i)]);
+            if (left_out[static_cast<std::size_t>(i)] || macro_alone(t))
+                ++skipped;
+            else if (!t.empty())
+                break;
+        }
+        if (i <= 0)
+            return false;
+        // The comment that ends there, with those right above it that the reader joins.
+        int first = i;
+        for (;;) {
+            const std::string t = trim(lines[static_cast<std::size_t>(first)]);
+            if (t.starts_with("//")) {
+                if (first > 1 && trim(lines[static_cast<std::size_t>(first - 1)]).starts_with("//")) {
+                    --first;
+                    continue;
+                }
+            } else if (t.ends_with("*/")) {
+                while (first > 1 && lines[static_cast<std::size_t>(first)].find("/*") == std::string::npos)
+                    --first;
+            } else {
+                return false;
+            }
+            if (first > 1 && (trim(lines[static_cast<std::size_t>(first - 1)]).ends_with("*/") ||
+                              trim(lines[static_cast<std::size_t>(first - 1)]).starts_with("//")) &&
+                !left_out[static_cast<std::size_t>(first - 1)]) {
+                --first;
+                continue;
+            }
+            break;
+        }
+        std::string comment;
+        for (int l = first; l <= i; ++l)
+            comment += trim(lines[static_cast<std::size_t>(l)]) + "\n";
+        if (const std::size_t open = comment.find_first_of("/"); open != std::string::npos)
+            comment.erase(0, open);
+        if (skipped > 0) {
+            // Each comment of the block, as the reader joins them: the text is theirs.
+            std::string text;
+            for (std::size_t at = 0; at < comment.size();) {
+                const bool line_comment = comment.compare(at, 2, "//") == 0;
+                std::size_t e = line_comment ? comment.find('\n', at) : comment.find("*/", at);
+                e = e == std::string::npos ? comment.size() : e + (line_comment ? 1 : 2);
+                text += comment_text(comment.substr(at, e - at)) + " ";
+                at = comment.find('/', e);
+                if (at == std::string::npos)
+                    break;
+            }
+            if (same_words(text, d.master))
+                return true;
+        }
+        // Past a plain comment only: a unit there would be the declaration's.
+        if (comment.starts_with("/**") || comment.starts_with("///"))
+            return false;
+        i = first - 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+const std::vector<Form>& reviewed_forms() {
+    static const std::vector<Form> forms = {
+        {"WARNING 436", "", "Comments of enumerators: an enumerator is no code element", enumerator},
+        {"WARNING 430", "", "a text unit before one (`/** Red. */` read as a unit,", enumerator},
+        {"WARNING 430", "", "A forward declaration of a struct, union or enum", forward},
+        {"WARNING 436", "A forward declaration",
+         "A comment after one on its line in the form that documents its element",
+         [](const Difference& d, int l, const Keys& k, const std::string& t) {
+             return forward(d, l, k, t) && d.declaration->trailing;
+         }},
+        {"WARNING 430", "", "A unit keyword of the project inside a `/**` comment",
+         [](const Difference& d, int, const Keys& k, const std::string&) {
+             return d.declaration && holds_unit_keyword(d.declaration->comment, k);
+         }},
+        {"WARNING 437", "", "the other one, when it is the comment after it, is named at its line (`WARNING 437`)",
+         [](const Difference& d, int, const Keys&, const std::string&) {
+             return d.declaration && d.declaration->trailing && took(d, d.declaration->before);
+         }},
+        {"WARNING 438", "",
+         "a plain comment before it that the element would take is named at its line (`WARNING 438`)",
+         [](const Difference& d, int, const Keys&, const std::string&) {
+             return d.declaration && !d.declaration->trailing && took(d, d.declaration->after);
+         }},
+        {"WARNING 430", "", "or before a namespace (`namespace geo {`) is the block's or the namespace's",
+         [](const Difference& d, int, const Keys&, const std::string&) {
+             return d.declaration && d.declaration->kind == "Namespace";
+         }},
+        {"", "", "a comment that ends before `#define` or `#include` lines reaches the declaration after them",
+         across_directives},
+        {"ERROR 11", "",
+         "A file that uses one of these forms is reported with a syntax error at that place (`ERROR 11`), and its later "
+         "declarations are not documented",
+         [](const Difference& d, int line, const Keys&, const std::string&) {
+             return d.what == "missing" && line > 0 && line <= d.line;
+         }},
+        {"", "", "a member of a class template defined outside it",
+         [](const Difference& d, int, const Keys&, const std::string& text) {
+             if (d.what != "unseen" || d.name.find("::") != std::string::npos)
+                 return false;
+             for (std::size_t at = text.find(">::" + d.name); at != std::string::npos;
+                  at = text.find(">::" + d.name, at + 1)) {
+                 const std::size_t after = text.find_first_not_of(" \t", at + 3 + d.name.size());
+                 if (after != std::string::npos && text[after] == '(')
+                     return true;
+             }
+             return false;
+         }},
+        {"", "", "such a one after a member on its line, `int r; /** The s. */`, opens the unit of the element after it",
+         [](const Difference& d, int, const Keys&, const std::string&) {
+             const clangdocs::Declaration* c = d.declaration;
+             return d.what == "text" && c && c->trailing && c->comment.starts_with("/**") &&
+                    !c->comment.starts_with("/**<") && !took(d, c->comment);
+         }},
+        {"ERROR 11", "\"@\"", "Objective-C in the branch that is kept",
+         [](const Difference&, int line, const Keys&, const std::string& text) {
+             return clangdocs::objective_c_at(text, line);
+         }},
+    };
+    return forms;
+}
+
+const Form* form_of(const Difference& d, const std::vector<std::string>& messages, const Keys& unit_keywords,
+                    const std::string& file_text) {
+    for (const Form& f : reviewed_forms()) {
+        // A form without a message is told by its difference alone.
+        if (!*f.message) {
+            if (f.fits(d, 0, unit_keywords, file_text))
+                return &f;
+            continue;
+        }
+        for (const std::string& m : messages) {
+            const std::string at = d.file + "(";
+            const int line = m.starts_with(at) ? std::atoi(m.c_str() + at.size()) : 0;
+            if (m.find("): " + std::string(f.message) + ":") != std::string::npos &&
+                m.find(f.text) != std::string::npos && f.fits(d, line, unit_keywords, file_text))
+                return &f;
+        }
+    }
+    return nullptr;
+}
+
+Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units, const Settings& settings) {
+    Verdict v;
+    std::map<std::string, std::vector<const Unit*>> unit_of;
+    for (const Unit& u : units)
+        unit_of[u.name].push_back(&u);
+    std::map<std::string, std::vector<const clangdocs::Declaration*>> declaration_of;
+    for (const clangdocs::Declaration& d : clang.all)
+        declaration_of[d.name].push_back(&d);
+    auto same = [&](const clangdocs::Declaration& d, const std::string& text) {
+        const std::string want = comment_text(settings.prepare(d.comment, d));
+        return settings.exact ? want == text : same_words(want, text);
+    };
+    // Clang's documented declarations: each a unit of its name and kind with its text.
+    for (const clangdocs::Declaration& d : clang.all) {
+        // A declaration without a name ("int : 4;", static_assert) is no element.
+        if (d.comment.empty() || d.unclear || d.name.empty() || d.name.ends_with("::"))
+            continue;
+        if (!settings.read(d.file, d.line) || !settings.read(d.file, d.comment_line)) {
+            ++v.not_read;
+            continue;
+        }
+        ++v.documented;
+        Difference diff{"missing", d.name, d.file, d.line, d.comment_line, d.comment_end,
+                        comment_text(d.comment), "(no unit of this name and kind)", &d};
+        bool held = false;
+        if (const auto it = unit_of.find(d.name); it != unit_of.end())
+            for (const Unit* u : it->second) {
+                if (!kind_fits(u->kind, d))
+                    continue;
+                held = held || same(d, u->text);
+                diff.what = "text";
+                diff.master = u->text;
+            }
+        if (held)
+            ++v.same;
+        else
+            v.differences.push_back(diff);
+    }
+    // The master's units: each a declaration clang sees, with clang's text or none.
+    for (const Unit& u : units) {
+        if (u.name.empty())
+            continue;
+        if (!clang.reads(u.file, u.line)) {
+            ++v.not_read;
+            continue;
+        }
+        ++v.units;
+        const auto it = declaration_of.find(u.name);
+        std::vector<const clangdocs::Declaration*> fitting;
+        if (it != declaration_of.end())
+            for (const clangdocs::Declaration* d : it->second)
+                if (kind_fits(u.kind, *d))
+                    fitting.push_back(d);
+        if (fitting.empty()) {
+            std::string kinds;
+            if (it != declaration_of.end())
+                for (const clangdocs::Declaration* d : it->second)
+                    kinds += (kinds.empty() ? "" : ", ") + d->kind;
+            v.differences.push_back({"unseen", u.name, u.file, u.line, 0, 0,
+                                     kinds.empty() ? "(no declaration of this name)" : "(only as " + kinds + ")",
+                                     u.kind + ": " + u.text, nullptr});
+            continue;
+        }
+        ++v.seen;
+        if (u.text.empty())
+            continue;
+        // Its text is that of one of its declarations (told above when it differs), or one
+        // whose comment clang leaves unclear; else clang gives it none.
+        bool told = false;
+        for (const clangdocs::Declaration* d : fitting)
+            told = told || d->unclear || !d->comment.empty();
+        if (!told)
+            v.differences.push_back({"untold", u.name, u.file, u.line, 0, 0, "(no comment)", u.text, fitting.front()});
+    }
+    return v;
+}
+
+}  // namespace judge

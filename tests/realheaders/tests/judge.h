@@ -1,0 +1,94 @@
+// A master judged by clang, both ways: every declaration that clang finds documented has a unit
+// of its name and kind with exactly its comment's text, and every unit of the sources is a
+// declaration that clang sees, by name and kind, with the text that clang gives it or none.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "clangdocs.h"
+
+namespace judge {
+
+// A unit of the master that comes from a source file.
+struct Unit {
+    std::string name, kind, file;  // kind: "function", "method", "member", "var", "type", "class"
+    int line = 0;
+    std::string text;  // what it says: its markup lines, head and declaration left out, blanks as one
+};
+
+std::vector<Unit> master_units(const std::string& atc);
+
+// A comment's text as the reader gives it: its markers and frame characters (frame: "*", and
+// "<" and "!" after the marker) taken away, a backslash's escape decoded, blanks as one.
+std::string comment_text(const std::string& raw);
+
+// The words of a text in order: runs of letters, digits, "_" and non-ASCII bytes.
+std::vector<std::string> words(const std::string& text);
+
+// Whether a text holds the words of a comment in order and no others; a command of the comment
+// ("@return", "\\brief", "@type:") may stand there or not.
+bool same_words(const std::string& comment, const std::string& text);
+
+// Whether a unit of the master's kind may be that declaration of clang's.
+bool kind_fits(const std::string& unit_kind, const clangdocs::Declaration& d);
+
+struct Difference {
+    // "text": a documented declaration whose unit holds other text; "missing": one without a
+    // unit of its name and kind; "unseen": a unit that is no declaration clang sees;
+    // "untold": a unit with text that clang gives its declaration none of.
+    std::string what;
+    std::string name, file;
+    int line = 0;                       // the declaration's, or the unit's
+    int comment_line = 0, comment_end = 0;  // of clang's comment, when it has one
+    std::string clang, master;          // the two texts
+    const clangdocs::Declaration* declaration = nullptr;
+    std::string describe() const;
+};
+
+struct Settings {
+    // Exact text (blanks as one); else the same words in the same order, markup left out.
+    bool exact = false;
+    // Whether the reader reads that line of the file (not in a branch or directive it leaves
+    // out): only those declarations are judged.
+    std::function<bool(const std::string& file, int line)> read = [](const std::string&, int) { return true; };
+    // The comment as the master is to hold it, before its markers are taken away: its markup
+    // that the master writes otherwise (a section keyword as a heading) taken out.
+    std::function<std::string(const std::string& comment, const clangdocs::Declaration&)> prepare =
+        [](const std::string& c, const clangdocs::Declaration&) { return c; };
+};
+
+struct Verdict {
+    std::vector<Difference> differences;
+    int documented = 0, same = 0;  // clang's documented declarations judged, and those that hold
+    int units = 0, seen = 0;       // the master's units judged, and those that clang sees
+    int not_read = 0;              // declarations and units left out: a line the other does not read
+};
+
+// The forms of the README's lists of what is not read that the judge meets: a difference passes
+// only as one of them, told by its message at the declaration, its comment or its unit. Each
+// is tied to the words of the README that list it and checks what it claims.
+struct Form {
+    const char* message;  // "WARNING 436", as the log writes it; "": a form that no message tells
+    const char* text;     // what the message's line holds besides it, or ""
+    const char* readme;   // words of the README's list that name the form
+    // Whether the difference is that form: d, the line of the message, the project's unit
+    // keywords ("@type") and the file's text as written.
+    bool (*fits)(const Difference& d, int message_line, const std::vector<std::string>& unit_keywords,
+                 const std::string& file_text);
+};
+
+const std::vector<Form>& reviewed_forms();
+
+// The form of the difference that one of the messages (log lines "file(line): ...") tells, or
+// none.
+const Form* form_of(const Difference& d, const std::vector<std::string>& messages,
+                    const std::vector<std::string>& unit_keywords, const std::string& file_text);
+
+// Whether the comment holds one of the unit keywords ("@type" followed by no letter).
+bool holds_unit_keyword(const std::string& comment, const std::vector<std::string>& unit_keywords);
+
+Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units, const Settings& settings);
+
+}  // namespace judge
