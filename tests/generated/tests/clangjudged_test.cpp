@@ -29,6 +29,7 @@
 #include "headersets.h"
 #include "judge.h"
 #include "qlrunner.h"
+#include "seeds.h"
 #include "testsupport.h"
 
 namespace {
@@ -495,22 +496,7 @@ constexpr int shards = 8;
 constexpr int fixed_seeds = 16;
 
 std::vector<std::uint64_t> seeds_of(int shard) {
-    std::uint64_t first = 0, last = fixed_seeds - 1;
-    if (const char* env = std::getenv("QL_JUDGE_SEEDS"); env && *env) {
-        const std::string s = env;
-        const std::size_t dash = s.find('-');
-        if (dash == std::string::npos) {
-            last = std::stoull(s) - 1;
-        } else {
-            first = std::stoull(s.substr(0, dash));
-            last = std::stoull(s.substr(dash + 1));
-        }
-    }
-    std::vector<std::uint64_t> out;
-    for (std::uint64_t s = first; s <= last && last != ~0ULL; ++s)
-        if (static_cast<int>(s % shards) == shard)
-            out.push_back(s);
-    return out;
+    return testsupport::seeds_of(shard, shards, fixed_seeds, "QL_JUDGE_SEEDS");
 }
 
 class ClangJudged : public ::testing::TestWithParam<int> {};

@@ -23,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "judge.h"
 #include "qlrunner.h"
+#include "seeds.h"
 #include "testsupport.h"
 
 namespace {
@@ -1109,16 +1111,7 @@ std::string project_text(const Setting& set) {
 
 // ---- Reading the master ----------------------------------------------------------------------
 
-// A name or text of the master as written: its escapes taken away.
-std::string unescaped(const std::string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 1 < s.size())
-            ++i;
-        out += s[i];
-    }
-    return out;
-}
+using judge::unescaped;
 
 std::string trimmed(std::string s) {
     while (!s.empty() && s.back() == ' ')
@@ -1362,22 +1355,7 @@ constexpr int fixed_seeds = 32;
 
 // The seeds of one shard: the fixed ones, or those QL_GEN_SEEDS names ("N" or "A-B").
 std::vector<std::uint64_t> seeds_of(int shard) {
-    std::uint64_t first = 0, last = fixed_seeds - 1;
-    if (const char* env = std::getenv("QL_GEN_SEEDS"); env && *env) {
-        const std::string s = env;
-        const std::size_t dash = s.find('-');
-        if (dash == std::string::npos) {
-            last = std::stoull(s) - 1;
-        } else {
-            first = std::stoull(s.substr(0, dash));
-            last = std::stoull(s.substr(dash + 1));
-        }
-    }
-    std::vector<std::uint64_t> out;
-    for (std::uint64_t s = first; s <= last && last != ~0ULL; ++s)
-        if (static_cast<int>(s % shards) == shard)
-            out.push_back(s);
-    return out;
+    return testsupport::seeds_of(shard, shards, fixed_seeds, "QL_GEN_SEEDS");
 }
 
 std::string show(const Project& p) {

@@ -21,15 +21,6 @@ std::string flat(const std::string& text) {
     return out;
 }
 
-std::string unescaped(const std::string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 1 < s.size())
-            ++i;
-        out += s[i];
-    }
-    return out;
-}
 
 bool word_char(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
@@ -92,6 +83,16 @@ std::string unit_text(std::string part) {
 }
 
 }  // namespace
+
+std::string unescaped(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size())
+            ++i;
+        out += s[i];
+    }
+    return out;
+}
 
 std::vector<Unit> master_units(const std::string& atc) {
     std::vector<Unit> out;

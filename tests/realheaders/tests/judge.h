@@ -79,6 +79,9 @@ struct Form {
                  const std::string& file_text);
 };
 
+// A name or text of the master as written: its escapes taken away.
+std::string unescaped(const std::string& s);
+
 const std::vector<Form>& reviewed_forms();
 
 // The form of the difference that one of the messages (log lines "file(line): ...") tells, or
