@@ -35,23 +35,9 @@ using wholerun::flat;
 
 // ---- Choices ---------------------------------------------------------------------------------
 
-class Rng {
+class Rng : public testsupport::Rng {
 public:
-    // Neighbouring seeds start far apart: the seed is mixed before it is used.
-    explicit Rng(std::uint64_t seed) : s_(seed) { s_ = next() ^ 0x632be59bd9b4e019ULL; }
-    std::uint64_t next() {
-        std::uint64_t z = (s_ += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    int pick(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-    bool chance(int percent) { return pick(100) < percent; }
-    template <class T>
-    const T& of(const std::vector<T>& v) { return v[static_cast<std::size_t>(pick(static_cast<int>(v.size())))]; }
-
-private:
-    std::uint64_t s_;
+    explicit Rng(std::uint64_t seed) : testsupport::Rng(seed, 0x632be59bd9b4e019ULL) {}
 };
 
 // The settings of one project: how unit heads are read, the frame characters, the line ends,
