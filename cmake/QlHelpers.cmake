@@ -103,8 +103,8 @@ function(ql_link_whole_in_order)
   endforeach()
 endfunction()
 
-# ql_tests(<target> LINK <libs...> [TIMEOUT <s>] [LABELS <label>]): one GoogleTest binary from tests/*_test.cpp,
-# every case its own ctest entry, run from the test binary's folder.
+# ql_tests(<target> LINK <libs...> [TIMEOUT <s>] [LABELS <label>]): one GoogleTest binary from
+# tests/*_test.cpp, its cases run in groups (ql_test_groups) from the test binary's folder.
 function(ql_tests target)
   if(NOT QL_TESTS)
     return()
@@ -119,14 +119,38 @@ function(ql_tests target)
   target_compile_definitions(${target} PRIVATE
     QL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   ql_warnings(${target})
-  set(props ENVIRONMENT "QL_TEST_BIN=${CMAKE_BINARY_DIR}/bin")
-  if(QL_TIMEOUT)
-    list(APPEND props TIMEOUT ${QL_TIMEOUT})
+  ql_test_groups(${target} TIMEOUT ${QL_TIMEOUT} LABELS ${QL_LABELS}
+                 ENV "QL_TEST_BIN=${CMAKE_BINARY_DIR}/bin")
+endfunction()
+
+# ql_test_groups(<target> [TIMEOUT <s>] [LABELS <label>] [ENV <VAR=value>]): the GoogleTest
+# binary's tests as ctest entries of at most QL_TEST_GROUP tests of one suite each, listed
+# once the binary is linked (see QlTestGroups.cmake). TIMEOUT is per test, QL_TEST_TIMEOUT
+# when not given.
+function(ql_test_groups target)
+  cmake_parse_arguments(QL "" "TIMEOUT;LABELS;ENV" "" ${ARGN})
+  if(NOT QL_TIMEOUT)
+    set(QL_TIMEOUT ${QL_TEST_TIMEOUT})
+  endif()
+  set(groups ${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  set(defs -D EXE=$<TARGET_FILE:${target}> -D OUT=${groups} -D GROUP=${QL_TEST_GROUP}
+           -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D TIMEOUT=${QL_TIMEOUT})
+  if(QL_ENV)
+    list(APPEND defs -D ENV=${QL_ENV})
   endif()
   if(QL_LABELS)
-    list(APPEND props LABELS ${QL_LABELS})
+    list(APPEND defs -D LABELS=${QL_LABELS})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  set(script ${PROJECT_SOURCE_DIR}/cmake/QlTestGroups.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_COMMAND} ${defs} -P ${script}
+    VERBATIM)
+  # A change of the script lists the cases again.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+  file(WRITE ${include}
+    "if(EXISTS [==[${groups}]==])\n  include([==[${groups}]==])\nelse()\n"
+    "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # ql_fast_malloc(<target> [STATIC_RUNTIME]): the program's allocator is jemalloc, when it was
