@@ -109,7 +109,7 @@ function(ql_tests target)
   if(NOT QL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(QL "" "TIMEOUT;LABELS" "LINK;SOURCES" ${ARGN})
+  cmake_parse_arguments(QL "" "TIMEOUT;LABELS;GROUP" "LINK;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   if(NOT srcs AND NOT QL_SOURCES)
     return()
@@ -119,22 +119,25 @@ function(ql_tests target)
   target_compile_definitions(${target} PRIVATE
     QL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   ql_warnings(${target})
-  ql_test_groups(${target} TIMEOUT ${QL_TIMEOUT} LABELS ${QL_LABELS}
+  ql_test_groups(${target} TIMEOUT ${QL_TIMEOUT} LABELS ${QL_LABELS} GROUP ${QL_GROUP}
                  ENV "QL_TEST_BIN=${CMAKE_BINARY_DIR}/bin")
 endfunction()
 
-# ql_test_groups(<target> [TIMEOUT <s>] [LABELS <label>] [ENV <VAR=value>]): the GoogleTest
-# binary's tests as ctest entries of at most QL_TEST_GROUP tests of one suite each, listed
-# once the binary is linked (see QlTestGroups.cmake). TIMEOUT is per test, QL_TEST_TIMEOUT
-# when not given.
+# ql_test_groups(<target> [TIMEOUT <s>] [LABELS <label>] [GROUP <n>] [ENV <VAR=value>]): the
+# GoogleTest binary's tests as ctest entries of at most GROUP (else QL_TEST_GROUP) tests of one
+# suite each, listed once the binary is linked (see QlTestGroups.cmake). TIMEOUT is per test,
+# QL_TEST_TIMEOUT when not given.
 function(ql_test_groups target)
-  cmake_parse_arguments(QL "" "TIMEOUT;LABELS;ENV" "" ${ARGN})
+  cmake_parse_arguments(QL "" "TIMEOUT;LABELS;GROUP;ENV" "" ${ARGN})
   if(NOT QL_TIMEOUT)
     set(QL_TIMEOUT ${QL_TEST_TIMEOUT})
   endif()
+  if(NOT QL_GROUP)
+    set(QL_GROUP ${QL_TEST_GROUP})
+  endif()
   set(groups ${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake)
   set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
-  set(defs -D EXE=$<TARGET_FILE:${target}> -D OUT=${groups} -D GROUP=${QL_TEST_GROUP}
+  set(defs -D EXE=$<TARGET_FILE:${target}> -D OUT=${groups} -D GROUP=${QL_GROUP}
            -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D TIMEOUT=${QL_TIMEOUT})
   if(QL_ENV)
     list(APPEND defs -D ENV=${QL_ENV})
