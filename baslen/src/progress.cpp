@@ -68,6 +68,10 @@ void SetStatus(const gString& text, bool remember) {
     StatusSink sink;
     {
         std::lock_guard<std::mutex> guard(s.lock);
+        // A progress step that leaves its line as it was (a page of thousands) shows nothing new:
+        // the window would be handed thousands of texts for a hundred changes.
+        if (!remember && s.text == text)
+            return;
         s.text = text;
         if (remember)
             s.remembered = text;

@@ -35,6 +35,19 @@ TEST_F(Progress, LineAfterEveryChange) {
     EXPECT_EQ("Parsing 20%", std::string(Baslen::GetStatus()));
 }
 
+// Thousands of steps (the pages of a large manual) reach the window as the changes of their
+// line only; a status the run keeps is shown each time it is set.
+TEST_F(Progress, OnlyAChangedLineIsShown) {
+    gProgress p(100000);
+    p.set_text("Writing ");
+    for (int i = 0; i < 2000; ++i)
+        p.step(1);
+    EXPECT_EQ((std::vector<std::string>{"Writing 0%", "Writing 1%", "Writing 2%"}), shown);
+    Baslen::SetStatus("Done", true);
+    Baslen::SetStatus("Done", true);
+    EXPECT_EQ(5u, shown.size());
+}
+
 TEST_F(Progress, CopiesCarryEveryMember) {
     gProgress p(100);
     p.set_text("x ");
