@@ -1,6 +1,7 @@
 #include "judge.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -157,10 +158,15 @@ std::string comment_text(const std::string& raw) {
             b = e;
         out += l.substr(a, b - a) + "\n";
     }
-    // A backslash escapes the character after it.
+    // In a text unit a backslash escapes the character after it; a plain comment that an
+    // element takes is text as written ("test\common.h").
+    const std::size_t open = raw.find_first_not_of(" \t\r\n");
+    const bool unit = open != std::string::npos && raw.size() > open + 3 &&
+                      (raw.compare(open, 3, "/**") == 0 || raw.compare(open, 3, "///") == 0) &&
+                      std::strchr(" \t\r\n", raw[open + 3]) != nullptr;
     std::string text;
     for (std::size_t i = 0; i < out.size(); ++i) {
-        if (out[i] == '\\' && i + 1 < out.size() && out[i + 1] != '\n')
+        if (unit && out[i] == '\\' && i + 1 < out.size() && out[i + 1] != '\n')
             ++i;
         text += out[i];
     }
