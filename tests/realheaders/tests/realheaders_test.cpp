@@ -989,27 +989,12 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
     {"SDL2",
      {
       "text: SDL_ReportAssertion at SDL_assert.h(129)",
-      "text: SDL_hid_device at SDL_hidapi.h(77)",
-      "untold: SDL_vulkanInstance at SDL_vulkan.h(57)",
-     }},
-    {"PulseAudio",
-     {
-     }},
-    {"mbed TLS",
-     {
      }},
     {"FreeType",
      {
       "missing: FT_Encoding_ at freetype.h(784)",
       "missing: FT_Glyph_Format_ at ftimage.h(749)",
-      "text: CID_FaceDictRec_::expansion_factor at t1tables.h(354)",
       "unseen: FT_Get_Font_Format at ftfntfmt.h(77)",
-      "untold: CID_FaceDictRec_::paint_type at t1tables.h(356)",
-     }},
-    {"zstd",
-     {
-      "text: ZSTD_createCStream at zstd.h(739)",
-      "text: ZSTD_createDStream at zstd.h(861)",
      }},
     {"json-c",
      {
@@ -1018,13 +1003,8 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
       "unseen: json_object_free_userdata at json_object.h(320)",
       "unseen: json_object_userdata_to_json_string at json_object.h(331)",
      }},
-    {"Vulkan",
-     {
-      "untold: VkPointClippingBehavior at vulkan_core.h(4761)",
-     }},
     {"libjpeg",
      {
-      "text: JHUFF_TBL::bits at jpeglib.h(105)",
       "untold: j_common_ptr at jpeglib.h(290)",
      }},
     {"libdrm",
