@@ -445,6 +445,8 @@ private:
         f.d.name = name;
         f.d.file = at.file;
         f.d.line = static_cast<int>(at.line);
+        if (const Place e = expansion(clang_getRangeEnd(clang_getCursorExtent(k))); e.file == at.file)
+            f.d.end_line = static_cast<int>(e.line);
         f.d.kind = take(clang_getCursorKindSpelling(kind));
         f.record = is_record(kind) || kind == CXCursor_ClassDecl || kind == CXCursor_ClassTemplate;
         f.typedef_decl = kind == CXCursor_TypedefDecl;

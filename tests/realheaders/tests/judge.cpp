@@ -494,7 +494,9 @@ const std::vector<Form>& reviewed_forms() {
          "A file that uses one of these forms is reported with a syntax error at that place (`ERROR 11`), and its later "
          "declarations are not documented",
          [](const Difference& d, int line, const Keys&, const std::string&) {
-             return d.what == "missing" && line > 0 && line <= d.line;
+             // At or before the declaration, or inside its body ("FT_ENC_TAG( ... ),").
+             const int end = d.declaration ? std::max(d.line, d.declaration->end_line) : d.line;
+             return d.what == "missing" && line > 0 && line <= end;
          }},
         {"", "", "a member of a class template defined outside it",
          [](const Difference& d, int, const Keys&, const std::string& text) {

@@ -782,10 +782,10 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
     r.other_branch = verdict.not_read;
     std::map<std::string, std::string> texts;
     for (const judge::Difference& d : verdict.differences) {
-        // The messages at the declaration, its comment and its unit, and the error that ended
-        // its file's parse before it.
+        // The messages at the declaration (its body too), its comment and its unit, and the
+        // error that ended its file's parse before it.
         const int first = d.comment_line ? std::min(d.comment_line, d.line) : d.line;
-        const int last = std::max(d.comment_end, d.line);
+        const int last = std::max({d.comment_end, d.line, d.declaration ? d.declaration->end_line : 0});
         std::vector<std::string> told = messages_at(log, d.file, first, last);
         if (d.line >= ended_at(log, d.file))
             told.push_back(ending_error(log, d.file));
@@ -992,8 +992,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"FreeType",
      {
-      "missing: FT_Encoding_ at freetype.h(784)",
-      "missing: FT_Glyph_Format_ at ftimage.h(749)",
       "unseen: FT_Get_Font_Format at ftfntfmt.h(77)",
      }},
     {"json-c",
