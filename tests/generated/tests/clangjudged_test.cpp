@@ -556,6 +556,35 @@ TEST(ClangJudged, DeclarationsInLinkageBlocksAreSeen) {
     EXPECT_EQ("", found);
 }
 
+// The judge names and reads as the reader writes: a comment before a member's ";" is inside
+// its declaration, a name that a macro replaces is the name as written, a type inside a struct
+// without a name is named in its class, and a plain comment keeps its backslashes.
+TEST(ClangJudged, NamesAndTextsAreJudgedAsWritten) {
+    if (!clangdocs::available())
+        GTEST_SKIP() << "the tests were built without libclang";
+    const Outcome o = judged("#define md2 mbedtls_md2\n"
+                             "/** The config. */\n"
+                             "struct cfg {\n"
+                             "    unsigned char endpoint /*bool*/; /**< 0: client, 1: server */\n"
+                             "    int md2; /**< The md2. */\n"
+                             "    /** The buffers. */\n"
+                             "    struct {\n"
+                             "        struct in_t {\n"
+                             "            int a; /**< The a. */\n"
+                             "        } hs[2];\n"
+                             "        int b; /**< The b. */\n"
+                             "    } buffering;\n"
+                             "};\n"
+                             "/* Ported from test\\common.h file. */\n"
+                             "typedef int ported_t;\n",
+                             false);
+    std::string found;
+    for (const std::string& d : o.differences)
+        found += "  " + d + "\n";
+    EXPECT_FALSE(o.refused) << o.clang_errors;
+    EXPECT_EQ("", found);
+}
+
 // QL_JUDGE_FILE=header judges one header of one's own (C++ when its name ends in ".hpp"); run
 // by hand only (--gtest_also_run_disabled_tests), since a skip in CI fails the run.
 TEST(ClangJudged, DISABLED_OneFile) {

@@ -5,8 +5,10 @@
 #include <clang-c/Index.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
+#include <sstream>
 #include <utility>
 
 namespace clangdocs {
@@ -72,6 +74,10 @@ CXCursor declaration_of(CXType t) {
         else
             return clang_getTypeDeclaration(t);
     }
+}
+
+bool identifier_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
 bool blank(const std::string& s) {
@@ -318,17 +324,26 @@ private:
             case CXCursor_EnumDecl: {
                 const bool enum_decl = kind == CXCursor_EnumDecl;
                 if (!clang_Cursor_isAnonymous(k) && !name.empty() && name.find(' ') == std::string::npos) {
+                    // A type is named in the scope of its class, not by the path of a field
+                    // ("S::in." holds "S::T", as "v." holds "T").
+                    const std::size_t path = prefix.find('.');
+                    const std::size_t scope_end =
+                        path == std::string::npos ? prefix.size() : prefix.rfind("::", path);
+                    const std::string type_prefix = path == std::string::npos ? prefix
+                                                    : scope_end == std::string::npos
+                                                        ? std::string()
+                                                        : prefix.substr(0, scope_end + 2);
                     // "struct X;" and "typedef struct X X_t;" right after it: the comment
                     // before both is the type's, as the master names it.
-                    std::string named = prefix + name;
+                    std::string named = type_prefix + name;
                     if (!clang_isCursorDefinition(k) && i + 1 < kids.size() &&
                         clang_getCursorKind(kids[i + 1]) == CXCursor_TypedefDecl &&
                         clang_equalCursors(
                             clang_getCanonicalCursor(declaration_of(clang_getTypedefDeclUnderlyingType(kids[i + 1]))),
                             clang_getCanonicalCursor(k)))
-                        named = prefix + take(clang_getCursorSpelling(kids[i + 1]));
+                        named = type_prefix + take(clang_getCursorSpelling(kids[i + 1]));
                     consider(k, named);
-                    inner(k, prefix, prefix + name + "::", enum_decl);
+                    inner(k, type_prefix, type_prefix + name + "::", enum_decl);
                     break;
                 }
                 // Without a name: the typedef that names it, or the declarator of its
@@ -388,6 +403,28 @@ private:
         }
     }
 
+    // Whether a macro of the translation unit is "#define word spelled".
+    bool renames(const std::string& word, const std::string& spelled) {
+        if (!macros_read_) {
+            macros_read_ = true;
+            for (const CXCursor c : children(clang_getTranslationUnitCursor(tu_))) {
+                if (clang_getCursorKind(c) != CXCursor_MacroDefinition || clang_Cursor_isMacroFunctionLike(c))
+                    continue;
+                const CXSourceRange r = clang_getCursorExtent(c);
+                const Place from = spelling(clang_getRangeStart(r)), to = spelling(clang_getRangeEnd(r));
+                const std::string& text = text_of(from.file);
+                if (from.file != to.file || from.offset > to.offset || to.offset > text.size())
+                    continue;
+                std::istringstream in(text.substr(from.offset, text.find('\n', to.offset) - from.offset));
+                std::string name, body, more;
+                if (in >> name >> body && !(in >> more))
+                    replaced_by_[name].insert(body);
+            }
+        }
+        const auto it = replaced_by_.find(word);
+        return it != replaced_by_.end() && it->second.count(spelled);
+    }
+
     const std::string& text_of(const std::string& file) {
         auto it = texts_.find(file);
         if (it == texts_.end()) {
@@ -408,6 +445,8 @@ private:
         f.d.name = name;
         f.d.file = at.file;
         f.d.line = static_cast<int>(at.line);
+        if (const Place e = expansion(clang_getRangeEnd(clang_getCursorExtent(k))); e.file == at.file)
+            f.d.end_line = static_cast<int>(e.line);
         f.d.kind = take(clang_getCursorKindSpelling(kind));
         f.record = is_record(kind) || kind == CXCursor_ClassDecl || kind == CXCursor_ClassTemplate;
         f.typedef_decl = kind == CXCursor_TypedefDecl;
@@ -422,7 +461,26 @@ private:
         f.comment_offset = 0;
         const bool by_macro = !(spelling(clang_getCursorLocation(k)) == at);
         const std::string raw = take(clang_Cursor_getRawCommentText(k));
-        if (by_macro) {
+        // A name that a macro of another header replaces ("md2" that "#define md2
+        // mbedtls_md2" makes "mbedtls_md2") is the reader's as written.
+        bool renamed = false;
+        {
+            const std::string& written = text_of(at.file);
+            const std::string spelled = take(clang_getCursorSpelling(k));
+            const std::size_t from = std::min<std::size_t>(at.offset, written.size());
+            std::size_t e = from;
+            while (e < written.size() && identifier_char(written[e]))
+                ++e;
+            const std::string word = written.substr(from, e - from);
+            const std::size_t next = written.find_first_not_of(" \t", e);
+            if (!word.empty() && !spelled.empty() && word != spelled &&
+                std::all_of(spelled.begin(), spelled.end(), identifier_char) && f.d.name.ends_with(spelled) &&
+                (next == std::string::npos || written[next] != '(') && renames(word, spelled)) {
+                f.d.name = f.d.name.substr(0, f.d.name.size() - spelled.size()) + word;
+                renamed = true;
+            }
+        }
+        if (by_macro || renamed) {
             f.d.unclear = true;
             if (!raw.empty())
                 ++out_.by_macro;
@@ -508,8 +566,11 @@ private:
                     (from.offset == 0 || blank(text.substr(from_line, from.offset - from_line)));
         } else if (plain) {
             const std::string between = text.substr(end.offset, from.offset - std::min(from.offset, end.offset));
-            // A comment before the declaration's ";" ("uint8_t mode /*bool*/;") is inside it.
-            const std::size_t next = text.find_first_not_of(" \t", to.offset);
+            // A comment before the declaration's ";" ("uint8_t mode /*bool*/;") is inside it. Its
+            // end is where its text as written ends: clang's range may end a character past it.
+            const std::size_t written_end =
+                text.compare(from.offset, raw.size(), raw) == 0 ? from.offset + raw.size() : to.offset;
+            const std::size_t next = text.find_first_not_of(" \t", written_end);
             const bool inside = next != std::string::npos && (text[next] == ';' || text[next] == ',') &&
                                 between.find_first_of(",;") == std::string::npos;
             plain = end.offset <= from.offset && from.line == end.line && !inside &&
@@ -540,6 +601,9 @@ private:
     Options options_;
     bool in_class_ = false;
     bool declarator_of_ = false;
+    // The object-like macros that replace a name by another: "#define md2 mbedtls_md2".
+    bool macros_read_ = false;
+    std::map<std::string, std::set<std::string>> replaced_by_;
 };
 
 }  // namespace

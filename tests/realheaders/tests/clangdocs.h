@@ -17,6 +17,7 @@ struct Declaration {
     int line = 0;          // of its name
     int comment_line = 0;  // where its comment begins
     int comment_end = 0;   // where it ends
+    int end_line = 0;      // where the declaration ends (its body's closing brace)
     std::string comment;   // as written, comment markers and all
     bool trailing = false;
     std::string kind;  // clang's name of its kind: "FunctionDecl", "FieldDecl", ...

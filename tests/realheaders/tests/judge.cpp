@@ -1,6 +1,8 @@
 #include "judge.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -157,10 +159,15 @@ std::string comment_text(const std::string& raw) {
             b = e;
         out += l.substr(a, b - a) + "\n";
     }
-    // A backslash escapes the character after it.
+    // In a text unit a backslash escapes the character after it; a plain comment that an
+    // element takes is text as written ("test\common.h").
+    const std::size_t open = raw.find_first_not_of(" \t\r\n");
+    const bool unit = open != std::string::npos && raw.size() > open + 3 &&
+                      (raw.compare(open, 3, "/**") == 0 || raw.compare(open, 3, "///") == 0) &&
+                      std::strchr(" \t\r\n", raw[open + 3]) != nullptr;
     std::string text;
     for (std::size_t i = 0; i < out.size(); ++i) {
-        if (out[i] == '\\' && i + 1 < out.size() && out[i + 1] != '\n')
+        if (unit && out[i] == '\\' && i + 1 < out.size() && out[i + 1] != '\n')
             ++i;
         text += out[i];
     }
@@ -315,10 +322,16 @@ bool across_directives(const Difference& d, int, const Keys&, const std::string&
             left_out[static_cast<std::size_t>(i)] = removed || continued;
         }
     }
+    // A macro alone on its line, or a call of one ("VK_DEFINE_HANDLE(VkInstance)"), which the
+    // macro table removes or the declaration after it takes in.
     auto macro_alone = [&](const std::string& t) {
-        return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) {
-            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        });
+        const std::size_t paren = t.find('(');
+        const std::string name = paren == std::string::npos ? t : trim(t.substr(0, paren));
+        return !name.empty() &&
+               std::all_of(name.begin(), name.end(), [](char c) {
+                   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+               }) &&
+               (paren == std::string::npos || (t.ends_with(")") && t.find_first_of(";{}") == std::string::npos));
     };
     int i = std::min(d.line, n - 1);
     // The declaration's own lines.
@@ -389,6 +402,29 @@ bool across_directives(const Difference& d, int, const Keys&, const std::string&
     return false;
 }
 
+// The block comment before the forward declaration ("struct X;") on the line before line,
+// which the typedef on that line takes as the type's.
+std::string before_forward_declaration(int line, const std::string& text) {
+    std::size_t start = 0;
+    for (int l = 1; l < line - 1 && start != std::string::npos; ++l)
+        start = text.find('\n', start) + 1;
+    if (start == std::string::npos || start == 0 || line < 3)
+        return "";
+    const std::size_t end = text.find('\n', start);
+    std::istringstream words(text.substr(start, end - start));
+    std::string key, name, rest;
+    words >> key >> name >> rest;
+    if ((key != "struct" && key != "union" && key != "enum") || !(name.ends_with(";") || rest == ";"))
+        return "";
+    std::size_t e = start;
+    while (e > 0 && std::isspace(static_cast<unsigned char>(text[e - 1])))
+        --e;
+    if (e < 2 || text.compare(e - 2, 2, "*/") != 0)
+        return "";
+    const std::size_t open = text.rfind("/*", e - 2);
+    return open == std::string::npos ? "" : text.substr(open, e - open);
+}
+
 }  // namespace
 
 const std::vector<Form>& reviewed_forms() {
@@ -406,8 +442,42 @@ const std::vector<Form>& reviewed_forms() {
              return d.declaration && holds_unit_keyword(d.declaration->comment, k);
          }},
         {"WARNING 437", "", "the other one, when it is the comment after it, is named at its line (`WARNING 437`)",
-         [](const Difference& d, int, const Keys&, const std::string&) {
-             return d.declaration && d.declaration->trailing && took(d, d.declaration->before);
+         [](const Difference& d, int, const Keys&, const std::string& text) {
+             return d.declaration && d.declaration->trailing &&
+                    (took(d, d.declaration->before) || took(d, before_forward_declaration(d.line, text)));
+         }},
+        {"", "", "any other comment there stands before the next element",
+         [](const Difference& d, int, const Keys&, const std::string& text) {
+             // Clang joins the next line's comment to the one after the member; the reader
+             // keeps the first one only, and the other one stands before the next member, with
+             // the comment right after it if any.
+             const int next = d.what == "untold" ? d.line : d.what == "text" ? d.comment_line : 0;
+             if (next > 2) {
+                 std::vector<std::string> lines(1);
+                 std::istringstream in(text);
+                 for (std::string l; std::getline(in, l) && static_cast<int>(lines.size()) < next;)
+                     lines.push_back(l);
+                 if (static_cast<int>(lines.size()) < next)
+                     return false;
+                 const std::string& above = lines[static_cast<std::size_t>(next - 2)];
+                 const std::string& own = lines[static_cast<std::size_t>(next - 1)];
+                 const std::size_t open = own.find_first_not_of(" \t");
+                 const std::size_t code_comment = above.find("/*");
+                 const std::string joined = d.what == "untold" || !d.declaration
+                                                ? std::string()
+                                                : " " + comment_text(d.declaration->comment);
+                 if (open != std::string::npos && own.compare(open, 2, "/*") == 0 &&
+                     own.find("*/") != std::string::npos && code_comment != std::string::npos &&
+                     code_comment > above.find_first_not_of(" \t") &&
+                     same_words(comment_text(own.substr(open)) + joined, d.master))
+                     return true;
+             }
+             const clangdocs::Declaration* c = d.declaration;
+             if (d.what != "text" || !c || !c->trailing || !c->comment.starts_with("/*"))
+                 return false;
+             const std::size_t end = c->comment.find("*/");
+             return end != std::string::npos && end + 2 < c->comment.size() &&
+                    same_words(comment_text(c->comment.substr(0, end + 2)), d.master);
          }},
         {"WARNING 438", "",
          "a plain comment before it that the element would take is named at its line (`WARNING 438`)",
@@ -424,7 +494,9 @@ const std::vector<Form>& reviewed_forms() {
          "A file that uses one of these forms is reported with a syntax error at that place (`ERROR 11`), and its later "
          "declarations are not documented",
          [](const Difference& d, int line, const Keys&, const std::string&) {
-             return d.what == "missing" && line > 0 && line <= d.line;
+             // At or before the declaration, or inside its body ("FT_ENC_TAG( ... ),").
+             const int end = d.declaration ? std::max(d.line, d.declaration->end_line) : d.line;
+             return d.what == "missing" && line > 0 && line <= end;
          }},
         {"", "", "a member of a class template defined outside it",
          [](const Difference& d, int, const Keys&, const std::string& text) {

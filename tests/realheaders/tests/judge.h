@@ -21,7 +21,8 @@ struct Unit {
 std::vector<Unit> master_units(const std::string& atc);
 
 // A comment's text as the reader gives it: its markers and frame characters (frame: "*", and
-// "<" and "!" after the marker) taken away, a backslash's escape decoded, blanks as one.
+// "<" and "!" after the marker) taken away, a backslash's escape decoded in a text unit
+// ("/**", "///"; a plain comment keeps it as written), blanks as one.
 std::string comment_text(const std::string& raw);
 
 // The words of a text in order: runs of letters, digits, "_" and non-ASCII bytes.

@@ -1079,6 +1079,41 @@ TEST(DeclPlace, PlainCommentAfterAnElementLeavesTheNextLinesCommentAlone) {
     }
 }
 
+// A plain comment after a unit's comment ends the unit: a "/**" or "///" comment after it opens
+// a unit of its own. Where a plain comment right before its element is read, one that stands
+// between a unit and the element is the element's text, and the unit, no element's, is told.
+TEST(DeclPlace, PlainCommentStandsBetweenAUnitAndTheElementAfterIt) {
+    const std::string src =
+        "/** Group. */\n/**@{*/\n/** Brief of f. */\nint f(void);\n\n"
+        "/// Lines.\n// plain\n/// Brief of g.\nint g(void);\n\n"
+        "/** File. */\n\n/* Avoid warning. */\ntypedef int t_x;\n\n"
+        "/** Opening. */\n#define A_H 1\n/* Ported from elsewhere. */\n#define B 2\ntypedef int t_y;\n\n"
+        "struct cfg {\n    /** Member group. */\n\n    /* The rate. */\n    int rate;\n};\n";
+    for (const bool before_read : {true, false}) {
+        SCOPED_TRACE(before_read ? "plain comment before its element read" : "not read");
+        testsupport::TempDir dir;
+        const wholerun::QlpEdits ranked = {{"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}};
+        const Analysis r = analyse(dir, {{"u.h", src}}, false, true, true, true, true,
+                                   before_read ? ranked : wholerun::QlpEdits{});
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_own_texts(r.atc, {{"f", "Brief of f."}, {"g", "Brief of g."}});
+        const std::string lone = ": WARNING 430: There is no code element associated with this text unit";
+        for (const int line : {1, 6})
+            EXPECT_EQ(count(r.log, r.src + "/u.h(" + std::to_string(line) + ")" + lone), 1) << line << r.log;
+        if (before_read) {
+            expect_own_texts(r.atc, {{"t_x", "Avoid warning."}, {"t_y", "Ported from elsewhere."}, {"cfg::rate", "The rate."}});
+            for (const int line : {11, 16, 23})
+                EXPECT_EQ(count(r.log, r.src + "/u.h(" + std::to_string(line) + ")" + lone), 1) << line << r.log;
+            for (const char* unit : {"File.", "Opening.", "Member group."})
+                EXPECT_EQ(count(r.atc, unit), 0) << unit << r.atc;
+        } else {
+            // Plain comments are no text here: the unit reaches its element across them.
+            expect_own_texts(r.atc, {{"t_x", "File."}, {"t_y", "Opening."}, {"cfg::rate", "Member group."}});
+        }
+        EXPECT_EQ(count(r.atc, "Group."), 0) << r.atc;
+    }
+}
+
 // As in C/C++, a Pascal comment after code on its line and one on the next line stay apart,
 // for each comment form: in a class's fields and methods, constants, variables and routines
 // of an interface, and where a block comment after code goes on to later lines it is one comment.
