@@ -285,11 +285,18 @@ int main(int argc, char** argv) {
         EventTypes types;
         if (argc > 2 && std::strcmp(argv[2], "filtered") == 0)
             app.installEventFilter(&types);
+        // "posting": each call posts events of Qt's own on the loop's thread meanwhile, as the
+        // message window's text does, into the list the worker's next call goes to.
+        const bool posting = argc > 2 && std::strcmp(argv[2], "posting") == 0;
         std::thread t([&] {
             for (int i = 0; i < 50; ++i) {
                 const QString text = QString::number(i) + QStringLiteral(" pages");
                 cwin::invoke(&app, [text] { sink = text.isEmpty() ? 0 : text.size(); });
-                cwin::invoke(&app, [] { sink = 1; });
+                cwin::invoke(&app, [&app, posting] {
+                    sink = 1;
+                    for (int k = 0; posting && k < 8; ++k)
+                        QCoreApplication::postEvent(&app, new QEvent(QEvent::User));
+                });
             }
             cwin::invoke(&app, [] { QCoreApplication::quit(); });
         });
@@ -299,7 +306,7 @@ int main(int argc, char** argv) {
         one_after_the_other([&] { s.name = QString::number(42); }, [&] { sink = s.name.size(); },
                             std::memory_order_release);
     } else {
-        std::fputs("usage: tsan_control qstring|qlist|delete|qtfree|qtalloc|memmove|qtgrow|qtboth|qtappend|qtconcurrent|qtuse|direct [auto]|new|queued|refcount|lastowner|synced|handoff [filtered]\n", stderr);
+        std::fputs("usage: tsan_control qstring|qlist|delete|qtfree|qtalloc|memmove|qtgrow|qtboth|qtappend|qtconcurrent|qtuse|direct [auto]|new|queued|refcount|lastowner|synced|handoff [filtered|posting]\n", stderr);
         return 2;
     }
     delete s.node;

@@ -12,6 +12,8 @@
 #if defined(__SANITIZE_THREAD__)
 extern "C" void __tsan_acquire(void* addr);
 extern "C" void __tsan_release(void* addr);
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
 #endif
 
 namespace cwin {
@@ -56,10 +58,31 @@ struct Carried {
     }
 };
 
+// Qt's queueing on the sending thread is not watched: it puts the call into the receiving
+// thread's list of posted events, which that thread's own posts change too, under a lock of
+// Qt's that the sanitizer cannot see. Only Qt's code and the move of the call into Qt's
+// functor run there; the hand-off is still told, and the call runs watched.
+class UnwatchedQueueing {
+public:
+    UnwatchedQueueing() {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_ignore_thread_begin();
+#endif
+    }
+    UnwatchedQueueing(const UnwatchedQueueing&) = delete;
+    UnwatchedQueueing& operator=(const UnwatchedQueueing&) = delete;
+    ~UnwatchedQueueing() {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_ignore_thread_end();
+#endif
+    }
+};
+
 template <class F>
 bool post(QObject* context, F&& f, Qt::ConnectionType type) {
-    return QMetaObject::invokeMethod(
-        context, detail::Carried<std::decay_t<F>>{std::forward<F>(f), detail::HandOff()}, type);
+    detail::Carried<std::decay_t<F>> call{std::forward<F>(f), detail::HandOff()};
+    const UnwatchedQueueing unwatched;
+    return QMetaObject::invokeMethod(context, std::move(call), type);
 }
 
 }  // namespace detail

@@ -96,9 +96,9 @@ TEST(TsanSuppressions, RacesOfOurOwnThreadsAreReported) {
 
 TEST(TsanSuppressions, SynchronisedHandOffsAreNoRace) {
     // Queued calls with and without an application's event filter, which reads the type of
-    // each event Qt hands over.
+    // each event Qt hands over, and while the loop's thread posts events of its own.
     const std::pair<const char*, const char*> cases[] = {
-        {"synced", ""}, {"handoff", ""}, {"handoff", "filtered"}};
+        {"synced", ""}, {"handoff", ""}, {"handoff", "filtered"}, {"handoff", "posting"}};
     for (const auto& [what, variant] : cases) {
         SCOPED_TRACE(std::string(what) + " " + variant);
         const ControlRun run = control(what, variant);
