@@ -177,7 +177,9 @@ void gWebbelput::add_xe(const gString& keyword, const gString& target, const gSt
                         const gString& title) {
     gString key(keyword);
     key.toupper();
-    index_[key].emplace(sub, index_record{keyword, target, sub, title});
+    if (!last_title_ || *last_title_ != title)
+        last_title_ = cRef<gString>(new gString(title));
+    index_[key].emplace(sub, index_record{keyword, target, last_title_});
 }
 
 bool gWebbelput::make_manual_out() {
@@ -432,16 +434,15 @@ void gWebbelput::make_index(const gTreeWalker<gHtmProcessor2>& walker) {
         }
         const auto& records = key.second;
         if (records.size() == 1) {
-            const index_record& r = records.begin()->second;
+            const auto& [sub, r] = *records.begin();
             o << "<P><A HREF=\"" << text(r.target) << "\">" << text(r.keyword)
-              << (r.sub.empty() ? "" : "&nbsp;&nbsp;") << text(r.sub) << "</A>";
+              << (sub.empty() ? "" : "&nbsp;&nbsp;") << text(sub) << "</A>";
         } else {
             o << "<P>" << text(records.begin()->second.keyword);
-            for (const auto& rec : records) {
-                const index_record& r = rec.second;
+            for (const auto& [sub, r] : records) {
                 o << "<BR>&nbsp;&nbsp;&nbsp;<A HREF=\"" << text(r.target) << "\">"
-                  << text(r.sub) << (r.sub.empty() ? "" : "&nbsp;&nbsp;") << "["
-                  << text(r.title) << "]</A>";
+                  << text(sub) << (sub.empty() ? "" : "&nbsp;&nbsp;") << "["
+                  << text(*r.title) << "]</A>";
             }
         }
     }

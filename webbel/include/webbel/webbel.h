@@ -90,11 +90,11 @@ public:
 
 class gWebbelput : public gTargetOutput {
 public:
+    // The subentry text is the record's key. The entries of one unit share its title.
     struct index_record {
         gString keyword;
         gString target;
-        gString sub;
-        gString title;
+        cRef<gString> title;
     };
     using index_map = std::map<gString, std::multimap<gString, index_record>>;
 
@@ -138,6 +138,7 @@ private:
     gOutStream idx_;
     gString idx_end_;
     index_map index_;
+    cRef<gString> last_title_;
     gCounter unit_cnt_;
     gCounter anchor_cnt_;
 };
