@@ -263,3 +263,24 @@ TEST_F(Units, OutattrAndVerbatimSubentries) {
 }
 
 }  // namespace
+
+// Units with attributes alike hold one map; a change still gives the one that makes it a map
+// of its own, and leaves the others as they were.
+TEST(DocUnit, AttributesAlikeShareOneMapUntilOneChanges) {
+    gDocUnit a, b, c;
+    for (gDocUnit* u : {&a, &b, &c})
+        u->setattr("UNITTYPE", "method");
+    c.setattr("VISIBILITY", "public");
+    gSharedMap<gString, gString>::pool maps;
+    for (gDocUnit* u : {&a, &b, &c})
+        u->attributes.share_alike(maps);
+    const gDocUnit& ra = a;
+    const gDocUnit& rb = b;
+    const gDocUnit& rc = c;
+    EXPECT_EQ(&*ra.attributes.begin(), &*rb.attributes.begin());
+    EXPECT_NE(&*ra.attributes.begin(), &*rc.attributes.begin());
+    b.setattr("UNITTYPE", "function");
+    EXPECT_EQ(a.getattr("UNITTYPE"), "method");
+    EXPECT_EQ(b.getattr("UNITTYPE"), "function");
+    EXPECT_EQ(c.getattr("VISIBILITY"), "public");
+}

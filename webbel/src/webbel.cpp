@@ -1,5 +1,6 @@
 #include "webbel/webbel.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -177,7 +178,25 @@ void gWebbelput::add_xe(const gString& keyword, const gString& target, const gSt
                         const gString& title) {
     gString key(keyword);
     key.toupper();
-    index_[key].emplace(sub, index_record{keyword, target, sub, title});
+    if (index_titles_.empty() || index_titles_.back() != title)
+        index_titles_.push_back(title);
+    index_record r{};
+    r.fields.reserve(key.size() + sub.size() + keyword.size() + target.size());
+    int n = 0;
+    const gString* const parts[] = {&key, &sub, &keyword, &target};
+    for (const gString* f : parts) {
+        r.fields.append(*f);
+        if (n < 3)
+            r.ends[n++] = static_cast<std::uint32_t>(r.fields.size());
+    }
+    r.title = static_cast<std::uint32_t>(index_titles_.size() - 1);
+    index_.push_back(std::move(r));
+}
+
+std::string_view gWebbelput::index_record::get(field f) const {
+    const std::size_t from = f == key ? 0 : ends[f - 1];
+    const std::size_t to = f == target ? fields.size() : ends[f];
+    return std::string_view(fields).substr(from, to - from);
 }
 
 bool gWebbelput::make_manual_out() {
@@ -403,16 +422,37 @@ void gWebbelput::make_index(const gTreeWalker<gHtmProcessor2>& walker) {
     if (!walker.style_sheet)
         throw gExcNoInfoAvail(Outbase::txt_no_style_sheet);
     // Keywords, titles and targets are the user's text.
-    auto text = [](const gString& t) {
+    auto text = [](std::string_view t) {
         gString out;
         append_html_escaped(out, t);
         return out;
     };
+    using R = index_record;
+    // By keyword, then subentry; entries alike keep the order they came in.
+    std::vector<const R*> order;
+    order.reserve(index_.size());
+    for (const R& r : index_)
+        order.push_back(&r);
+    std::stable_sort(order.begin(), order.end(), [](const R* a, const R* b) {
+        const std::string_view ka = a->get(R::key), kb = b->get(R::key);
+        return ka != kb ? ka < kb : a->get(R::sub) < b->get(R::sub);
+    });
+    // The entries of one keyword: [from, to).
+    std::vector<std::pair<std::size_t, std::size_t>> keys;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (i == 0 || order[i]->get(R::key) != order[i - 1]->get(R::key))
+            keys.emplace_back(i, i + 1);
+        else
+            keys.back().second = i + 1;
+    auto key_of = [&](const std::pair<std::size_t, std::size_t>& k) {
+        const std::string_view v = order[k.first]->get(R::key);
+        return gString(v.data(), static_cast<unsigned>(v.size()));
+    };
     std::ostream& o = idx_;
     o << "<P >\n";
     gString letter;
-    for (const auto& key : index_) {
-        const gString first = index_letter(key.first);
+    for (const auto& key : keys) {
+        const gString first = index_letter(key_of(key));
         if (first != letter) {
             letter = first;
             o << "<A HREF=\"#" << index_anchor(letter) << "\">" << text(letter) << "</A>  ";
@@ -423,25 +463,27 @@ void gWebbelput::make_index(const gTreeWalker<gHtmProcessor2>& walker) {
     Outbase::parse_context_path("Intern.IndexHeadline", hdl);
     auto style = walker.style_sheet->find_style(hdl);
     letter.clear();
-    for (const auto& key : index_) {
-        const gString first = index_letter(key.first);
+    for (const auto& key : keys) {
+        const gString first = index_letter(key_of(key));
         if (first != letter) {
             letter = first;
             o << "<P><A NAME=\"" << index_anchor(letter) << "\"></A>";
             o << style->pre.text() << text(letter) << style->post.text();
         }
-        const auto& records = key.second;
-        if (records.size() == 1) {
-            const index_record& r = records.begin()->second;
-            o << "<P><A HREF=\"" << text(r.target) << "\">" << text(r.keyword)
-              << (r.sub.empty() ? "" : "&nbsp;&nbsp;") << text(r.sub) << "</A>";
+        const R& head = *order[key.first];
+        if (key.second - key.first == 1) {
+            const std::string_view sub = head.get(R::sub);
+            o << "<P><A HREF=\"" << text(head.get(R::target)) << "\">"
+              << text(head.get(R::keyword)) << (sub.empty() ? "" : "&nbsp;&nbsp;") << text(sub)
+              << "</A>";
         } else {
-            o << "<P>" << text(records.begin()->second.keyword);
-            for (const auto& rec : records) {
-                const index_record& r = rec.second;
-                o << "<BR>&nbsp;&nbsp;&nbsp;<A HREF=\"" << text(r.target) << "\">"
-                  << text(r.sub) << (r.sub.empty() ? "" : "&nbsp;&nbsp;") << "["
-                  << text(r.title) << "]</A>";
+            o << "<P>" << text(head.get(R::keyword));
+            for (std::size_t i = key.first; i < key.second; ++i) {
+                const R& r = *order[i];
+                const std::string_view sub = r.get(R::sub);
+                o << "<BR>&nbsp;&nbsp;&nbsp;<A HREF=\"" << text(r.get(R::target)) << "\">"
+                  << text(sub) << (sub.empty() ? "" : "&nbsp;&nbsp;") << "["
+                  << text(index_titles_[r.title]) << "]</A>";
             }
         }
     }

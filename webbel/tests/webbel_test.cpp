@@ -482,3 +482,31 @@ TEST(HtmlRun, BreakAndUnwritableFolderEndInTheLog) {
 }
 
 }  // namespace
+
+TEST(HtmlRun, IndexGroupsKeywordsOfAnyCaseInSubentryThenArrivalOrder) {
+    testsupport::TempDir tmp;
+    std::string atc = master({{"A", "o", 1}, {"B", "o", 1}, {"C", "o", 1}, {"D", "o", 1}});
+    const std::pair<const char*, const char*> entries[] = {
+        {"A", "@xe<A><><gear><><><>"},
+        {"B", "@xe<B><><Gear><><><>"},
+        {"C", "@xe<C><><gear><a><><>"},
+        {"D", "@xe<D><><apple><><><>"}};
+    for (const auto& [id, xe] : entries) {
+        const std::string line = "@bkmk<" + std::string(id) + ">\n";
+        atc.replace(atc.find(line), line.size(), line + xe + "\n");
+    }
+    HtmSettings s(tmp.write("m.atc", atc), tmp.file("htm"));
+    webtest::LogCapture log;
+    Htm::make_manual(nullptr);
+    const std::string idx = testsupport::read_file(tmp.file("htm/m_idx.htm"));
+    // One keyword: its entry alone. Several: the first one's spelling heads them, sorted by
+    // subentry, and those of one subentry in the order they came.
+    const std::string apple = "<P><A HREF=\"manual_3.htm#D\">apple</A>";
+    const std::string gear = "<P>gear<BR>&nbsp;&nbsp;&nbsp;<A HREF=\"manual_0.htm#A\">[A]</A>"
+                             "<BR>&nbsp;&nbsp;&nbsp;<A HREF=\"manual_1.htm#B\">[B]</A>"
+                             "<BR>&nbsp;&nbsp;&nbsp;<A HREF=\"manual_2.htm#C\">a &nbsp;&nbsp;[C]</A>";
+    const std::size_t a = idx.find(apple), g = idx.find(gear);
+    EXPECT_NE(a, std::string::npos) << idx << log.got;
+    EXPECT_NE(g, std::string::npos) << idx;
+    EXPECT_LT(a, g) << idx;
+}

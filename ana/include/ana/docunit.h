@@ -6,6 +6,7 @@
 #include <list>
 #include <map>
 #include <ostream>
+#include <string>
 
 #include "ana/codeelem.h"
 #include "ana/docnode.h"
@@ -94,15 +95,21 @@ public:
     gString getattr(const gString& name) const;
     void setattr(const gString& name, const gString& value) { attributes[name] = value; }
 
+    // The members that every unit and every placed copy of one holds are packed, and the
+    // texts among them plain strings: a large project has many thousands of units.
     gSubentries subentries;
     int flags = f_all;
+    // The comment block it stands in: the line the block begins on and how many blocks began
+    // on that line before it.
+    int block_line = 0;
     gStrList name_parts;
-    gString separator;
+    std::string separator;
     gSharedMap<gString, gString> attributes;
-    gString type_override;
+    std::string type_override;
     gLoc location;
     cRef<gCodeElem> code_element;
     int match_priority = 0;
+    int block_ordinal = 0;
     // Its missing name was reported where the comment was read.
     bool unnamed_reported = false;
     // Its keyword reads a name (a simple identifier or a declaration head). A unit whose
@@ -110,6 +117,8 @@ public:
     bool named_by_keyword = false;
     // Opened by "/**" or "///" alone: no keyword of the user's names it.
     bool by_opener = false;
+    // The block lies inside a body: the unit documents no element.
+    bool in_body = false;
     // A unit that no element took and that has no name, opened by "/**" or "///" or holding
     // no text ("/* @function */" over nothing): a comment that documents nothing, which the
     // manual leaves out (reported once, msg_no_code_element).
@@ -117,16 +126,10 @@ public:
         return !code_element && name_parts.empty() &&
                (by_opener || (subentries.empty() && link_lines.empty()));
     }
-    // The comment block it stands in: the line the block begins on and how many blocks began
-    // on that line before it.
-    int block_line = 0;
-    int block_ordinal = 0;
-    // The block lies inside a body: the unit documents no element.
-    bool in_body = false;
-    gString bookmark_name;
+    std::string bookmark_name;
     gStrList link_lines;
     // The style the unit asks its writer for ("@style" in its text); empty for the default.
-    gString style_name;
+    std::string style_name;
     gStrList srclink_text;
     gHdlNumbers numbers;
 
@@ -136,7 +139,7 @@ protected:
     // The link-line block, when there is a link line or a source link; whether it wrote one.
     bool write_link_lines(std::ostream& os) const;
 
-    gString bookmark_;
+    std::string bookmark_;
 };
 
 // The units of one name.

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 #include "baslen/gstrlist.h"
 
@@ -64,6 +65,27 @@ public:
     iterator find(const K& key) { return own().find(key); }
     V& operator[](const K& key) { return own()[key]; }
     void clear() { own().clear(); }
+
+    // The maps that share_alike hands out, each held once.
+    class pool {
+        struct by_contents {
+            bool operator()(const std::shared_ptr<map_type>& a,
+                            const std::shared_ptr<map_type>& b) const {
+                return *a < *b;
+            }
+        };
+        std::set<std::shared_ptr<map_type>, by_contents> maps_;
+        friend class gSharedMap;
+    };
+    // Shares the map of p that is equal to this one, or adds this one to p: many holders
+    // have maps alike, and a change still gives the one that makes it a map of its own.
+    void share_alike(pool& p) {
+        if (!map_)
+            return;
+        auto [at, added] = p.maps_.insert(map_);
+        if (!added)
+            map_ = *at;
+    }
 
 private:
     const map_type& map() const {

@@ -24,7 +24,7 @@ public:
     }
 
     gStrList headline;
-    gString template_name;
+    std::string template_name;
 
 private:
     gString warned_name() const;

@@ -114,7 +114,7 @@ cRef<gDocUnit> gDocUnit::clone() const {
 }
 
 gString gDocUnit::type_name() const {
-    return type_override.empty() ? getattr("UNITTYPE") : type_override;
+    return type_override.empty() ? getattr("UNITTYPE") : gString(type_override);
 }
 
 gString gDocUnit::name() const {

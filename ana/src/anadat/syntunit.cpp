@@ -80,8 +80,9 @@ void gSyntUnit::prepare(gOutContext& context) {
         link_lines = more;
     }
     gStrList hdl;
+    // The template's pieces are shared: the resolution replaces a piece and changes none.
     if (headline.empty() && setting_value(kept_member(tpl, "hdline"), hdl))
-        headline.deep_copy(hdl);
+        headline = std::move(hdl);
     // The headline comes from the comment or the template, after the copy's own markers.
     resolve_marker_lines(headline);
     gDocUnit::prepare(context);

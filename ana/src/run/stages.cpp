@@ -368,6 +368,17 @@ void retype_units_without_class() {
     });
 }
 
+// Most units have attributes alike (a type, a visibility, a virtuality): one map serves them
+// all, and the placed copies share it in turn.
+void share_alike_attributes() {
+    gSharedMap<gString, gString>::pool maps;
+    each_unit([&maps](auto& unit) { unit.attributes.share_alike(maps); });
+    for (auto n = g_units_by_name.begin(); n != g_units_by_name.end(); ++n)
+        for (const cRef<gDocUnit>& unit : n->value)
+            if (unit)
+                unit->attributes.share_alike(maps);
+}
+
 }  // namespace
 
 void check_documentation() {
@@ -390,6 +401,7 @@ void check_documentation() {
     }
     report_units_without_name();
     retype_units_without_class();
+    share_alike_attributes();
 }
 
 void delete_temp_files(const std::list<gSrcFile>&) {

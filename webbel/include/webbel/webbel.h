@@ -2,7 +2,12 @@
 // and naming, page writing).
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "baslen/ghash.h"
 #include "baslen/gstring.h"
@@ -90,13 +95,16 @@ public:
 
 class gWebbelput : public gTargetOutput {
 public:
+    // One index entry in a single block: the upper-case keyword, the subentry text, the
+    // keyword and the target one after the other, the first three ending at ends. The
+    // entries of one unit share its title.
     struct index_record {
-        gString keyword;
-        gString target;
-        gString sub;
-        gString title;
+        enum field { key, sub, keyword, target };
+        std::string fields;
+        std::uint32_t ends[3];
+        std::uint32_t title;
+        std::string_view get(field f) const;
     };
-    using index_map = std::map<gString, std::multimap<gString, index_record>>;
 
     gWebbelput();
     ~gWebbelput() override;
@@ -114,7 +122,6 @@ public:
 
     void add_xe(const gString& keyword, const gString& target, const gString& sub,
                 const gString& title);
-    const index_map& index_entries() const { return index_; }
 
     // Bookmark name to "page.htm#name".
     gHash<gString> bookmark_targets;
@@ -137,7 +144,9 @@ private:
     gOutStream cnt_;
     gOutStream idx_;
     gString idx_end_;
-    index_map index_;
+    // In the order they came; the index page sorts them by keyword and subentry.
+    std::deque<index_record> index_;
+    std::vector<gString> index_titles_;
     gCounter unit_cnt_;
     gCounter anchor_cnt_;
 };
