@@ -970,7 +970,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 2, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 312, .clang_same = 11, .clang_differing = 310,
+      .clang_documented = 312, .clang_same = 13, .clang_differing = 306,
       .clang_units = 57, .clang_seen = 51}},
     {"tinyxml2",
      {.files = 1, .bytes = 74636, .units = 447,
@@ -978,7 +978,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 240, .clang_same = 229, .clang_differing = 11,
+      .clang_documented = 240, .clang_same = 240, .clang_differing = 0,
       .clang_units = 443, .clang_seen = 443}},
 };
 
@@ -1078,8 +1078,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"fmt",
      {
-      "text: detail::dynamic_arg_list::node at args.h(34)",
-      "text: dynamic_format_arg_store at args.h(74)",
       "text: safe_duration_cast::lossless_integral_conversion at chrono.h(118)",
       "unseen: detail::is_reference_wrapper<std::reference_wrapper<T>> at args.h(23)",
       "unseen: detail::locale_ref::get at format-inl.h(93)",
@@ -1087,22 +1085,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
       "unseen: detail::write_escaped_path<std::filesystem::path::value_type> at std.h(53)",
       "unseen: formatter<std::filesystem::path, Char> at std.h(62)",
       "unseen: max_size at chrono.h(321)",
-      "untold: basic_printf_parse_context at printf.h(22)",
-      "untold: detail::is_reference_wrapper at args.h(21)",
-     }},
-    {"tinyxml2",
-     {
-      "text: tinyxml2::MemPool at tinyxml2.h(333)",
-      "text: tinyxml2::MemPoolT at tinyxml2.h(350)",
-      "text: tinyxml2::XMLComment at tinyxml2.h(1034)",
-      "text: tinyxml2::XMLDeclaration at tinyxml2.h(1073)",
-      "text: tinyxml2::XMLDocument at tinyxml2.h(1719)",
-      "text: tinyxml2::XMLElement at tinyxml2.h(1267)",
-      "text: tinyxml2::XMLNode at tinyxml2.h(677)",
-      "text: tinyxml2::XMLPrinter at tinyxml2.h(2240)",
-      "text: tinyxml2::XMLText at tinyxml2.h(994)",
-      "text: tinyxml2::XMLUnknown at tinyxml2.h(1108)",
-      "text: tinyxml2::XMLVisitor at tinyxml2.h(484)",
      }},
 };
 
