@@ -460,13 +460,13 @@ elaborated_enum
     ;
 function_definition
     : decl_elements function_try_mark function_try_block [109]
-      { auto d = own($1); auto b = own($3); gString t = record_declaration(*d, $2, true); $$ = str(t + "\n" + txt(b.get())); }
+      { auto d = own($1); auto b = own($3); gString t = record_declaration(*d, $2, true, body_end_line_); $$ = str(t + "\n" + txt(b.get())); }
     | decl_elements function_body_mark '{' [110]
       {
           auto d = own($1); own($3);
           // Outside a class the text of a definition is never shown.
           std::string body = skip_balanced('{', '}', in_class());
-          gString t = record_declaration(*d, $2, true);
+          gString t = record_declaration(*d, $2, true, body_end_line_);
           $$ = str(t + "\n{\n" + body + "\n");
       }
     ;

@@ -77,7 +77,9 @@ void cpp_parse_base::reset() {
     forward_.clear();
     forward_line_ = 0;
     parameters_line_ = 0;
+    body_end_line_ = 0;
     old_style_names_.clear();
+    old_style_elems_.clear();
     no_element_.forget();
 }
 
@@ -286,6 +288,8 @@ gString cpp_parse_base::skip_balanced(char open, char close, bool keep_text) {
         if (t == static_cast<unsigned char>(open) || (open == '(' && t == cpp_tok::PTR_LPAREN)) {
             ++depth;
         } else if (t == static_cast<unsigned char>(close) && --depth == 0) {
+            if (close == '}')
+                body_end_line_ = line();
             break;
         } else if (open == '<') {
             if (t == '(' || t == cpp_tok::PTR_LPAREN)
@@ -357,7 +361,8 @@ void cpp_parse_base::note_forward(const gCppDecl& decl, int at_line, const gStri
     forward_line_ = at_line;
 }
 
-gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool definition) {
+gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool definition,
+                                           int body_end) {
     const gString elaborated = std::move(elaborated_), forward = std::move(forward_);
     elaborated_.clear();
     forward_.clear();
@@ -524,6 +529,11 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
             elem->set_end_line(at_line);
         else if (!at_start && body_line > 0)
             elem->set_comments_from(body_line);
+        // A definition ends with its body: a comment after that on its line is its own.
+        if (definition && body_end > elem->end_line())
+            elem->set_end_line(body_end);
+        else if (definition && body_end == 0)
+            old_style_elems_.push_back(elem);
         record(elem);
         if (kind == 1)
             g_base_clauses.add_base_classes(gString(*own.back()), cRef<gBaseClause>(new gBaseClause));
@@ -664,6 +674,7 @@ bool cpp_parse_base::old_style_head(gCppDecl& decl, int at_line) {
         gCppDecl head;
         for (std::size_t i = 0; i <= head_end; ++i)
             head.add(elems[i]);
+        old_style_elems_.clear();
         record_declaration(head, function->parameters_line(), true);
     }
     old_style_names_ = std::move(names);
@@ -684,6 +695,7 @@ bool cpp_parse_base::old_style_parameters(const gCppDecl& decl, int at_line) {
 }
 
 void cpp_parse_base::end_old_style() {
+    old_style_elems_.clear();
     if (old_style_names_.empty())
         return;
     old_style_names_.clear();
@@ -694,6 +706,9 @@ void cpp_parse_base::end_old_style() {
 
 void cpp_parse_base::old_style_body() {
     skip_balanced('{', '}', false);
+    for (const cRef<gCodeElem>& e : old_style_elems_)
+        if (body_end_line_ > e->end_line())
+            e->set_end_line(body_end_line_);
     end_old_style();
 }
 

@@ -50,8 +50,8 @@ public:
 
     // Splits a finished declaration, records one element per declarator and answers the
     // declaration's normalised text (empty outside a class, where no text shows it);
-    // definition: a function with a body.
-    gString record_declaration(gCppDecl& decl, int at_line, bool definition);
+    // definition: a function with a body, which closed on body_end (0: not yet read).
+    gString record_declaration(gCppDecl& decl, int at_line, bool definition, int body_end = 0);
     // A named class head: records the class, enters its base clause, opens its body and
     // answers the head text. parts: the key text, then the name parts; final_class: "final"
     // follows the name.
@@ -142,6 +142,10 @@ protected:
     gString template_prefix_;
     // The line the last parameter list closed on.
     int parameters_line_ = 0;
+    // The line the last brace skipped whole closed on: a definition's body ends there.
+    int body_end_line_ = 0;
+    // The elements of the open old-style definition, which end with its body.
+    std::vector<cRef<gCodeElem>> old_style_elems_;
     // The parameter names of the old-style definition whose parameter declarations are being
     // read; empty outside one.
     std::vector<gString> old_style_names_;

@@ -6,7 +6,7 @@
 // frame setting, and each way a head may name an element (plain, qualified, template-qualified,
 // destructor, operator, conversion, a whole declaration), the text must stand on that element
 // and on no other. Head forms that fail by a known fault of the reader stand in known_faults,
-// with the fault named, and run only in the disabled test (--gtest_also_run_disabled_tests).
+// with the fault named, and run in a test of their own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,6 +30,8 @@ const char* const header =
     "    ~Vec();\n"
     "    int length() const;\n"
     "    Vec& operator+=(const Vec& o);\n"
+    "    const int& operator[](int i) const;\n"
+    "    Vec* operator->();\n"
     "    operator bool() const;\n"
     "    int count;\n"
     "};\n"
@@ -75,6 +77,11 @@ const std::vector<Head> heads = {
     {"Vec::operator+=", "method", "Vec::operator+=", "operator", false},
     {"Vec::operator+=", "method", "Vec::operator +=", "operator", false},
     {"Vec::operator+=", "method", "Vec& Vec::operator+=(const Vec& o)", "declaration", false},
+    {"Vec::operator+=", "method", "Vec & Vec::operator += (const Vec & o)", "declaration", false},
+    {"Vec::operator[]", "method", "operator[]", "operator", true},
+    {"Vec::operator[]", "method", "const int& Vec::operator[](int i) const", "declaration", false},
+    {"Vec::operator->", "method", "Vec::operator->", "operator", false},
+    {"Vec::operator->", "method", "Vec* Vec::operator->()", "declaration", false},
     {"Vec::operator bool", "method", "operator bool", "conversion", true},
     {"Vec::operator bool", "method", "Vec::operator bool", "conversion", false},
     {"Vec::count", "member", "count", "plain", true},
@@ -106,11 +113,7 @@ const std::vector<Head> heads = {
 
 // Heads that fail by a fault of the reader: the head, and the fault. Delete a line once its
 // fault is mended.
-const std::map<std::string, std::string> known_faults = {
-    {"Vec& Vec::operator+=(const Vec& o)",
-     "an operator's declaration head with a reference type puts its text on the operator but the run "
-     "gives a warning"},
-};
+const std::map<std::string, std::string> known_faults = {};
 
 // The units of a master by their head line's name: their text up to the next unit.
 std::multimap<std::string, std::string> units_by_name(const std::string& atc) {
@@ -119,8 +122,14 @@ std::multimap<std::string, std::string> units_by_name(const std::string& atc) {
         const std::size_t next = atc.find("@unit<", at + 1);
         const std::string block = atc.substr(at, next == std::string::npos ? std::string::npos : next - at);
         const std::size_t h = block.find("@hdline{");
-        if (h != std::string::npos)
-            out.emplace(block.substr(h + 8, block.find('}', h) - h - 8), block);
+        if (h != std::string::npos) {
+            // The master escapes "<" and ">" in a name ("operator-\>").
+            std::string name;
+            for (std::size_t i = h + 8; i < block.size() && block[i] != '}'; ++i)
+                if (block[i] != '\\' || ++i < block.size())
+                    name += block[i];
+            out.emplace(name, block);
+        }
         at = next;
     }
     return out;
@@ -182,7 +191,11 @@ class Heads : public testing::TestWithParam<TextSetting> {};
 TEST_P(Heads, EachHeadPutsItsTextOnItsElementAlone) { check_heads(GetParam(), false); }
 
 // The heads of known_faults.
-TEST_P(Heads, DISABLED_EachHeadOfAKnownFaultPutsItsTextOnItsElementAlone) { check_heads(GetParam(), true); }
+TEST_P(Heads, EachHeadOfAKnownFaultPutsItsTextOnItsElementAlone) {
+    if (known_faults.empty())
+        GTEST_SKIP() << "no head of a known fault";
+    check_heads(GetParam(), true);
+}
 
 // Identifier heads and declaration heads, under the default frame and a frame of other
 // characters.

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
 #include <utility>
 
 namespace clangdocs {
@@ -143,6 +144,101 @@ std::string comment_after(const std::string& text, std::size_t offset) {
     if (text.compare(a, 2, "//") == 0)
         return text.substr(a, text.find('\n', a) - a);
     return std::string();
+}
+
+// The first offset from at that is neither white space nor inside a comment.
+std::size_t past_blanks(const std::string& text, std::size_t at) {
+    while (at < text.size()) {
+        if (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n' || text[at] == '\f' ||
+            text[at] == '\v') {
+            ++at;
+        } else if (text.compare(at, 2, "//") == 0) {
+            at = text.find('\n', at);
+        } else if (text.compare(at, 2, "/*") == 0) {
+            const std::size_t close = text.find("*/", at + 2);
+            at = close == std::string::npos ? std::string::npos : close + 2;
+        } else {
+            break;
+        }
+    }
+    return std::min(at, text.size());
+}
+
+// Past the bracket that closes the one at open (comments and literals inside skipped).
+std::size_t past_brackets(const std::string& text, std::size_t open) {
+    int depth = 0;
+    for (std::size_t i = open; i < text.size();) {
+        const std::size_t at = past_blanks(text, i);
+        if (at >= text.size())
+            return text.size();
+        const char c = text[at];
+        if (c == '"' || c == '\'') {
+            std::size_t e = at + 1;
+            while (e < text.size() && text[e] != c && text[e] != '\n')
+                e += text[e] == '\\' ? 2 : 1;
+            i = e + 1;
+            continue;
+        }
+        if (c == '(' || c == '[' || c == '{')
+            ++depth;
+        else if ((c == ')' || c == ']' || c == '}') && --depth == 0)
+            return at + 1;
+        i = at + 1;
+    }
+    return text.size();
+}
+
+bool word_at(const std::string& text, std::size_t at, const char* word) {
+    const std::size_t n = std::char_traits<char>::length(word);
+    return text.compare(at, n, word) == 0 &&
+           (at + n >= text.size() || !(std::isalnum(static_cast<unsigned char>(text[at + n])) || text[at + n] == '_'));
+}
+
+// Where the body of a function definition ends as written (past its "}", or past the last
+// handler of a function try block), from where its extent ends when clang skipped the body:
+// the extent then stops before it, and before a constructor's initialisers. npos when the
+// declaration has no body.
+std::size_t skipped_body_end(const std::string& text, std::size_t offset) {
+    std::size_t i = past_blanks(text, offset);
+    const bool try_block = word_at(text, i, "try");
+    if (try_block)
+        i = past_blanks(text, i + 3);
+    // In a constructor's initialisers a brace after a name is an initialiser ("m{0}").
+    const bool initialisers = i < text.size() && text[i] == ':' && text.compare(i, 2, "::") != 0;
+    char previous = 0;
+    while ((i = past_blanks(text, i)) < text.size()) {
+        const char c = text[i];
+        if (c == ';' || c == '=' || c == '}')
+            return std::string::npos;
+        if (c == '(' || c == '[') {
+            i = past_brackets(text, i);
+            previous = ')';
+        } else if (c == '{') {
+            const bool body = !initialisers || previous == ')' || previous == '}';
+            i = past_brackets(text, i);
+            previous = '}';
+            if (body)
+                break;
+        } else {
+            previous = c;
+            ++i;
+        }
+    }
+    if (i >= text.size())
+        return std::string::npos;
+    while (try_block) {
+        std::size_t h = past_blanks(text, i);
+        if (!word_at(text, h, "catch"))
+            break;
+        h = past_blanks(text, h + 5);
+        if (h >= text.size() || text[h] != '(')
+            break;
+        h = past_blanks(text, past_brackets(text, h));
+        if (h >= text.size() || text[h] != '{')
+            break;
+        i = past_brackets(text, h);
+    }
+    return i;
 }
 
 // Where a declaration starts as written: the start of its line when only words that its extent
@@ -436,6 +532,36 @@ private:
         return it->second;
     }
 
+    // Where a function's declaration ends as written: past its body, which clang skipped and
+    // left out of its extent (end: where the extent ends), and past the parameter
+    // declarations of a definition in the old style of C, which lie after it.
+    std::size_t written_end(CXCursor k, CXCursorKind kind, const std::string& text, std::size_t end) {
+        const bool function = kind == CXCursor_FunctionDecl || kind == CXCursor_CXXMethod ||
+                              kind == CXCursor_Constructor || kind == CXCursor_Destructor ||
+                              kind == CXCursor_ConversionFunction || kind == CXCursor_FunctionTemplate;
+        if (!function || clang_isCursorDefinition(k) || end >= text.size())
+            return end;
+        std::size_t from = end;
+        clang_visitChildren(
+            k,
+            [](CXCursor c, CXCursor, CXClientData data) {
+                if (clang_getCursorKind(c) == CXCursor_ParmDecl) {
+                    const Place e = expansion(clang_getRangeEnd(clang_getCursorExtent(c)));
+                    auto* at = static_cast<std::size_t*>(data);
+                    *at = std::max(*at, static_cast<std::size_t>(e.offset));
+                }
+                return CXChildVisit_Continue;
+            },
+            &from);
+        if (from > end) {
+            from = past_blanks(text, from);
+            if (from < text.size() && text[from] == ';')
+                ++from;
+        }
+        const std::size_t body = skipped_body_end(text, from);
+        return body == std::string::npos ? end : body;
+    }
+
     void consider(CXCursor k, const std::string& name) {
         const Place at = expansion(clang_getCursorLocation(k));
         if (!files_.count(at.file))
@@ -518,13 +644,16 @@ private:
                     std::size_t end_at = end.offset;
                     if (!(spelling(clang_getRangeEnd(extent)) == end))
                         end_at = declarator_end(text, end.offset);
+                    else
+                        end_at = written_end(k, kind, text, end.offset);
                     const std::string after = comment_after(text, end_at);
                     const std::size_t from = text.find(after, end_at);
-                    if (!after.empty() && text.find('\n', end.offset) >= from) {
+                    if (!after.empty() && text.find('\n', end_at) >= from) {
                         f.d.comment = after;
                         f.d.after = after;
                         f.d.trailing = true;
-                        f.d.comment_line = static_cast<int>(end.line);
+                        f.d.comment_line = end_at == end.offset ? static_cast<int>(end.line)
+                                                                : static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(end_at), '\n')) + 1;
                         f.d.comment_end = f.d.comment_line +
                                           static_cast<int>(std::count(after.begin(), after.end(), '\n'));
                         f.comment_offset = static_cast<unsigned>(from);
@@ -583,7 +712,8 @@ private:
             return;
         }
         f.d.before = comment_before(text, line_start_before(text, start.offset));
-        f.d.after = comment_after(text, declarator_of_ ? declarator_end(text, end.offset) : end.offset);
+        f.d.after = comment_after(text, declarator_of_ ? declarator_end(text, end.offset)
+                                                       : written_end(k, kind, text, end.offset));
         f.d.comment_line = static_cast<int>(from.line);
         f.d.comment_end = static_cast<int>(to.line);
         f.d.comment = last_block(raw);

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
 
 namespace judge {
 
@@ -65,10 +66,12 @@ std::string unit_text(std::string part) {
     }
     // The lists that the script writes (a class's bases and derived classes, its source link)
     // hold no text of its.
-    for (std::size_t at; (at = part.find("@b_ll")) != std::string::npos;) {
-        const std::size_t end = part.find("@e_ll", at);
-        part.erase(at, end == std::string::npos ? std::string::npos : end + 5 - at);
-    }
+    for (const auto& [open, close] : {std::pair<std::string, std::string>{"@b_ll", "@e_ll"},
+                                      {"@b_hierarchy", "@e_hierarchy"}})
+        for (std::size_t at; (at = part.find(open)) != std::string::npos;) {
+            const std::size_t end = part.find(close, at);
+            part.erase(at, end == std::string::npos ? std::string::npos : end + close.size() - at);
+        }
     std::string out;
     std::istringstream in(part);
     for (std::string l; std::getline(in, l);) {

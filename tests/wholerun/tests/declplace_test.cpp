@@ -1055,6 +1055,56 @@ TEST(DeclPlace, CommentAfterAnElementIsNeverTheNextElements) {
     }
 }
 
+// A definition ends where its body closes: a comment after the body on that line is the
+// definition's, whatever its kind (constructor, destructor, operator, method with a body on
+// lines of its own or on one line, function try block, static inline C function, old-style C
+// definition, template) and form, and never the next element's text.
+TEST(DeclPlace, CommentAfterABodyIsTheDefinitions) {
+    // "@" opens a comment, "$" closes it.
+    const std::string fixture =
+        "struct S {\n    S(int a) : a_(a) {\n    } @Ctor.$\n    ~S() {\n    } @Dtor.$\n"
+        "    S& operator+=(const S& o) {\n        return *this;\n    } @Plus.$\n"
+        "    int get() const\n    {\n        return a_;\n    } @Get.$\n"
+        "    int attempt() try {\n        return 1;\n    } catch (...) {\n        return 0;\n    } @Attempt.$\n"
+        "    int one() { return 1; } @One.$\n    int a_;\n};\n"
+        "static inline int c_fn(int x) {\n    return x;\n} @C fn.$\nint next_one(void);\n"
+        "int old(a)\n    int a;\n{\n    return a;\n} @Old.$\nint after_old(void);\n"
+        "template <class T> T tf(T x) {\n    return x;\n} @Tf.$\nint last(void);\n";
+    const std::pair<const char*, const char*> texts[] = {
+        {"S::S", "Ctor."}, {"S::~S", "Dtor."}, {"S::operator+=", "Plus."}, {"S::get", "Get."},
+        {"S::attempt", "Attempt."}, {"S::one", "One."}, {"c_fn", "C fn."}, {"old", "Old."}, {"tf", "Tf."}};
+    for (const CommentForm& f : after_forms) {
+        for (const bool ranked : {true, false}) {
+            SCOPED_TRACE(std::string(f.open) + (ranked ? " ranked" : " not ranked"));
+            // Unranked, a plain comment is the next element's (the placement of one before it).
+            if (!ranked && !f.trailing)
+                continue;
+            std::string src;
+            for (char c : fixture)
+                src += c == '@' ? std::string(f.open) : c == '$' ? std::string(f.close) : std::string(1, c);
+            testsupport::TempDir dir;
+            const Analysis r = analyse(dir, {{"d.h", src}}, false, true, false, ranked, false,
+                                       ranked ? wholerun::QlpEdits{} : comment_before_ranked);
+            EXPECT_EQ(r.status, 0) << r.log;
+            for (const auto& [name, text] : texts) {
+                if (!ranked) {
+                    EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
+                    continue;
+                }
+                const std::string head = "@hdline{" + std::string(name) + "}";
+                const std::size_t at = r.atc.find(head);
+                EXPECT_NE(at, std::string::npos) << name << r.atc;
+                if (at == std::string::npos)
+                    continue;
+                EXPECT_NE(r.atc.substr(at, r.atc.find("@hdline{", at + 1) - at).find(text), std::string::npos)
+                    << name << r.atc;
+                EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+            }
+            EXPECT_EQ(count(r.log, "WARNING 437"), 0) << r.log;
+        }
+    }
+}
+
 // A plain comment after an element on its line and one on the next line stay apart: the
 // first is that element's, the second stands before the next element (both placements of a
 // plain comment ranked).
