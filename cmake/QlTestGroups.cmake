@@ -61,10 +61,12 @@ foreach(suite IN LISTS suites)
     endif()
     math(EXPR timeout "${TIMEOUT} * ${size}")
     string(APPEND text
-      "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==]"
-    " --gtest_fail_if_no_test_matches)\n"
+      "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
-      " TIMEOUT ${timeout}")
+      " TIMEOUT ${timeout}"
+      # An entry that ran no test (a filter that names none, an option the binary does not
+      # take, which prints its help) fails, whatever its status.
+      " FAIL_REGULAR_EXPRESSION [==[\\[==========\\] 0 tests? from|Test Selection:]==]")
     if(DEFINED ENV)
       string(APPEND text " ENVIRONMENT [==[${ENV}]==]")
     endif()
