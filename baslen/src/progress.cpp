@@ -9,6 +9,7 @@ struct StatusState {
     Baslen::StatusSink sink;
     gString text;
     gString remembered;
+    gString shown;  // the last text handed to the sink
 };
 
 StatusState& status_state() {
@@ -61,6 +62,7 @@ void SetStatusSink(StatusSink sink) {
     StatusState& s = status_state();
     std::lock_guard<std::mutex> guard(s.lock);
     s.sink = std::move(sink);
+    s.shown.clear();
 }
 
 void SetStatus(const gString& text, bool remember) {
@@ -68,11 +70,13 @@ void SetStatus(const gString& text, bool remember) {
     StatusSink sink;
     {
         std::lock_guard<std::mutex> guard(s.lock);
-        // A progress step that leaves its line as it was (a page of thousands) shows nothing new:
-        // the window would be handed thousands of texts for a hundred changes.
-        if (!remember && s.text == text)
+        // A progress step that leaves its line as it was (a page of thousands) shows nothing new
+        // to the sink that was handed it: the window would get thousands of texts for a hundred
+        // changes.
+        if (!remember && s.sink && s.shown == text)
             return;
         s.text = text;
+        s.shown = text;
         if (remember)
             s.remembered = text;
         sink = s.sink;

@@ -195,7 +195,6 @@ public:
             if (opt_.order[i] >= 1 && opt_.order[i] <= 8 && opt_.prio[i] > top_prio_)
                 top_prio_ = opt_.prio[i];
             after_ranked_ = after_ranked_ || opt_.order[i] == comment_after;
-            before_tried_ = before_tried_ || opt_.order[i] == comment_before;
         }
     }
 
@@ -373,11 +372,6 @@ private:
             if (!before && unit.by_opener)
                 return false;
             if (stands_between(path, it->first, line, before))
-                return false;
-            // Where a plain comment right before an element documents it, one between the
-            // unit and the element stands before the element: the unit is not its.
-            if (before && before_tried_ && comments_.lines(path) &&
-                comments_.any_between(it->first, line, true))
                 return false;
             return claim_text_unit(unit, elem, p);
         }
@@ -641,7 +635,6 @@ private:
     const AllocOptions& opt_;
     int top_prio_ = 0;
     bool after_ranked_ = false;  // the placement of a comment after its element is tried
-    bool before_tried_ = false;  // ... of a comment before its element
     // The qualified name of the element being associated.
     gString qname_;
     std::string name_;

@@ -525,12 +525,22 @@ TEST_P(ClangJudged, TheMasterIsWhatClangSeesBothWays) {
     }
 }
 
+// The header is clang's and the master's alike, both ways.
+void expect_judged_alike(const std::string& header, bool cplusplus) {
+    const Outcome o = judged(header, cplusplus);
+    std::string found;
+    for (const std::string& d : o.differences)
+        found += "  " + d + "\n";
+    EXPECT_FALSE(o.refused) << o.clang_errors;
+    EXPECT_EQ("", found);
+}
+
 // The declarations inside a linkage block of a C++ header are the judge's too: libclang 14
 // gives the block no kind of its own.
 TEST(ClangJudged, DeclarationsInLinkageBlocksAreSeen) {
     if (!clangdocs::available())
         GTEST_SKIP() << "the tests were built without libclang";
-    const Outcome o = judged("extern \"C\" {\n"
+    expect_judged_alike("extern \"C\" {\n"
                              "/** Gets one. */\n"
                              "int g1(int a);\n"
                              "/** The pair. */\n"
@@ -549,11 +559,6 @@ TEST(ClangJudged, DeclarationsInLinkageBlocksAreSeen) {
                              "}\n"
                              "}\n",
                              true);
-    std::string found;
-    for (const std::string& d : o.differences)
-        found += "  " + d + "\n";
-    EXPECT_FALSE(o.refused) << o.clang_errors;
-    EXPECT_EQ("", found);
 }
 
 // The judge names and reads as the reader writes: a comment before a member's ";" is inside
@@ -562,7 +567,7 @@ TEST(ClangJudged, DeclarationsInLinkageBlocksAreSeen) {
 TEST(ClangJudged, NamesAndTextsAreJudgedAsWritten) {
     if (!clangdocs::available())
         GTEST_SKIP() << "the tests were built without libclang";
-    const Outcome o = judged("#define md2 mbedtls_md2\n"
+    expect_judged_alike("#define md2 mbedtls_md2\n"
                              "/** The config. */\n"
                              "struct cfg {\n"
                              "    unsigned char endpoint /*bool*/; /**< 0: client, 1: server */\n"
@@ -578,11 +583,6 @@ TEST(ClangJudged, NamesAndTextsAreJudgedAsWritten) {
                              "/* Ported from test\\common.h file. */\n"
                              "typedef int ported_t;\n",
                              false);
-    std::string found;
-    for (const std::string& d : o.differences)
-        found += "  " + d + "\n";
-    EXPECT_FALSE(o.refused) << o.clang_errors;
-    EXPECT_EQ("", found);
 }
 
 // QL_JUDGE_FILE=header judges one header of one's own (C++ when its name ends in ".hpp"); run
@@ -592,12 +592,7 @@ TEST(ClangJudged, DISABLED_OneFile) {
     if (!path || !*path)
         GTEST_SKIP() << "QL_JUDGE_FILE names no header";
     const std::string name = path;
-    const Outcome o = judged(testsupport::read_file(name), name.ends_with(".hpp"));
-    std::string found;
-    for (const std::string& d : o.differences)
-        found += "  " + d + "\n";
-    EXPECT_FALSE(o.refused) << o.clang_errors;
-    EXPECT_EQ("", found);
+    expect_judged_alike(testsupport::read_file(name), name.ends_with(".hpp"));
 }
 
 std::string shard_name(const ::testing::TestParamInfo<int>& info) { return "shard" + std::to_string(info.param); }

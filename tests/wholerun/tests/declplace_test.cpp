@@ -1130,15 +1130,11 @@ TEST(DeclPlace, PlainCommentAfterAnElementLeavesTheNextLinesCommentAlone) {
 }
 
 // A plain comment after a unit's comment ends the unit: a "/**" or "///" comment after it opens
-// a unit of its own. Where a plain comment right before its element is read, one that stands
-// between a unit and the element is the element's text, and the unit, no element's, is told.
-TEST(DeclPlace, PlainCommentStandsBetweenAUnitAndTheElementAfterIt) {
+// a unit of its own, and the first unit, no element's, is told.
+TEST(DeclPlace, PlainCommentAfterAUnitEndsIt) {
     const std::string src =
         "/** Group. */\n/**@{*/\n/** Brief of f. */\nint f(void);\n\n"
-        "/// Lines.\n// plain\n/// Brief of g.\nint g(void);\n\n"
-        "/** File. */\n\n/* Avoid warning. */\ntypedef int t_x;\n\n"
-        "/** Opening. */\n#define A_H 1\n/* Ported from elsewhere. */\n#define B 2\ntypedef int t_y;\n\n"
-        "struct cfg {\n    /** Member group. */\n\n    /* The rate. */\n    int rate;\n};\n";
+        "/// Lines.\n// plain\n/// Brief of g.\nint g(void);\n";
     for (const bool before_read : {true, false}) {
         SCOPED_TRACE(before_read ? "plain comment before its element read" : "not read");
         testsupport::TempDir dir;
@@ -1150,16 +1146,6 @@ TEST(DeclPlace, PlainCommentStandsBetweenAUnitAndTheElementAfterIt) {
         const std::string lone = ": WARNING 430: There is no code element associated with this text unit";
         for (const int line : {1, 6})
             EXPECT_EQ(count(r.log, r.src + "/u.h(" + std::to_string(line) + ")" + lone), 1) << line << r.log;
-        if (before_read) {
-            expect_own_texts(r.atc, {{"t_x", "Avoid warning."}, {"t_y", "Ported from elsewhere."}, {"cfg::rate", "The rate."}});
-            for (const int line : {11, 16, 23})
-                EXPECT_EQ(count(r.log, r.src + "/u.h(" + std::to_string(line) + ")" + lone), 1) << line << r.log;
-            for (const char* unit : {"File.", "Opening.", "Member group."})
-                EXPECT_EQ(count(r.atc, unit), 0) << unit << r.atc;
-        } else {
-            // Plain comments are no text here: the unit reaches its element across them.
-            expect_own_texts(r.atc, {{"t_x", "File."}, {"t_y", "Opening."}, {"cfg::rate", "Member group."}});
-        }
         EXPECT_EQ(count(r.atc, "Group."), 0) << r.atc;
     }
 }
