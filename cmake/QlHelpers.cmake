@@ -109,7 +109,7 @@ function(ql_tests target)
   if(NOT QL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(QL "" "TIMEOUT;LABELS;GROUP" "LINK;SOURCES" ${ARGN})
+  cmake_parse_arguments(QL "" "TIMEOUT;LABELS;GROUP" "LINK;SOURCES;ALONE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
   if(NOT srcs AND NOT QL_SOURCES)
     return()
@@ -120,15 +120,16 @@ function(ql_tests target)
     QL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   ql_warnings(${target})
   ql_test_groups(${target} TIMEOUT ${QL_TIMEOUT} LABELS ${QL_LABELS} GROUP ${QL_GROUP}
-                 ENV "QL_TEST_BIN=${CMAKE_BINARY_DIR}/bin")
+                 ENV "QL_TEST_BIN=${CMAKE_BINARY_DIR}/bin" ALONE ${QL_ALONE})
 endfunction()
 
-# ql_test_groups(<target> [TIMEOUT <s>] [LABELS <label>] [GROUP <n>] [ENV <VAR=value>]): the
+# ql_test_groups(<target> [TIMEOUT <s>] [LABELS <label>] [GROUP <n>] [ENV <VAR=value>]
+# [ALONE <Suite.Case...>]): the
 # GoogleTest binary's tests as ctest entries of at most GROUP (else QL_TEST_GROUP) tests of one
-# suite each, listed once the binary is linked (see QlTestGroups.cmake). TIMEOUT is per test,
-# QL_TEST_TIMEOUT when not given.
+# suite each, listed once the binary is linked (see QlTestGroups.cmake); the ALONE cases, which
+# need a process of their own, an entry each. TIMEOUT is per test, QL_TEST_TIMEOUT when not given.
 function(ql_test_groups target)
-  cmake_parse_arguments(QL "" "TIMEOUT;LABELS;GROUP;ENV" "" ${ARGN})
+  cmake_parse_arguments(QL "" "TIMEOUT;LABELS;GROUP;ENV" "ALONE" ${ARGN})
   if(NOT QL_TIMEOUT)
     set(QL_TIMEOUT ${QL_TEST_TIMEOUT})
   endif()
@@ -144,6 +145,10 @@ function(ql_test_groups target)
   endif()
   if(QL_LABELS)
     list(APPEND defs -D LABELS=${QL_LABELS})
+  endif()
+  if(QL_ALONE)
+    list(JOIN QL_ALONE "|" alone)
+    list(APPEND defs -D ALONE=${alone})
   endif()
   set(script ${PROJECT_SOURCE_DIR}/cmake/QlTestGroups.cmake)
   add_custom_command(TARGET ${target} POST_BUILD COMMAND ${CMAKE_COMMAND} ${defs} -P ${script}

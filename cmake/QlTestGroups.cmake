@@ -3,10 +3,11 @@
 # Each test in a process of its own costs a sanitized start, and thousands of those were most
 # of the suite's time; groups of a suite keep the entries short enough to run side by side.
 #   -D EXE=<binary> -D OUT=<file> -D GROUP=<n> -D WORKDIR=<dir> -D TIMEOUT=<s per test>
-#   [-D ENV=<VAR=value>] [-D LABELS=<label>]
+#   [-D ENV=<VAR=value>] [-D LABELS=<label>] [-D ALONE=<Suite.Case|Suite.Case...>]
 # A group's name is its suite's, with "#K" when the suite is split, or the test's own when it
 # holds one test (GROUP=1 gives an entry a test); an entry fails on any failing test in it,
 # and gtest's own lines name that test.
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND "${EXE}" --gtest_list_tests
                 OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE rc TIMEOUT 60)
 if(NOT rc EQUAL 0)
@@ -17,6 +18,8 @@ string(REGEX REPLACE "[ \t]*#[^\n]*" "" listing "${listing}")
 string(REGEX REPLACE "[][;]" "" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 
+# Cases that need a process of their own (ALONE, ';'-separated as '|') get an entry each.
+string(REPLACE "|" ";" alone "${ALONE}")
 set(suites)
 set(suite "")
 foreach(line IN LISTS lines)
@@ -28,9 +31,18 @@ foreach(line IN LISTS lines)
     set(tests_${suite})
   elseif(line MATCHES "^  +([^ ]+)$" AND NOT suite STREQUAL "")
     set(test "${CMAKE_MATCH_1}")
-    if(NOT test MATCHES "^DISABLED_")
+    if("${suite}.${test}" IN_LIST alone)
+      list(APPEND suites "${suite}.${test}")
+      set(tests_${suite}.${test} "${suite}.${test}")
+    elseif(NOT test MATCHES "^DISABLED_")
       list(APPEND tests_${suite} "${suite}.${test}")
     endif()
+  endif()
+endforeach()
+
+foreach(name IN LISTS alone)
+  if(NOT name IN_LIST suites)
+    message(FATAL_ERROR "${EXE} has no case ${name}, which ALONE names")
   endif()
 endforeach()
 

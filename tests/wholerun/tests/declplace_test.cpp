@@ -1150,6 +1150,25 @@ TEST(DeclPlace, PlainCommentAfterAUnitEndsIt) {
     }
 }
 
+// A plain comment inside a class head (before its base clause, under a directive) is no
+// comment before the class: the unit before the head stays the class's text, whether plain
+// comments before their element are read or not.
+TEST(DeclPlace, CommentInsideAClassHeadLeavesTheClassItsUnit) {
+    const std::string src =
+        "/** Doc of the store. */\ntemplate <typename C>\nclass store\n#if X\n"
+        "    // Workaround a bug.\n    : public base<C>\n#endif\n{\npublic:\n    int x;\n};\n";
+    for (const bool before_read : {true, false}) {
+        SCOPED_TRACE(before_read ? "plain comment before its element read" : "not read");
+        testsupport::TempDir dir;
+        const wholerun::QlpEdits ranked = {{"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}};
+        const Analysis r = analyse(dir, {{"s.hpp", src}}, false, true, true, true, true,
+                                   before_read ? ranked : wholerun::QlpEdits{});
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_own_texts(r.atc, {{"store", "Doc of the store."}});
+        EXPECT_EQ(count(r.atc, "Workaround"), 0) << r.atc;
+    }
+}
+
 // As in C/C++, a Pascal comment after code on its line and one on the next line stay apart,
 // for each comment form: in a class's fields and methods, constants, variables and routines
 // of an interface, and where a block comment after code goes on to later lines it is one comment.
