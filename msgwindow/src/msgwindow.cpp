@@ -393,8 +393,10 @@ void cTxtOut::out(const std::vector<std::string>& texts) {
         c.select(QTextCursor::Document);
         c.removeSelectedText();
     } else {
-        // The window's text before the new: cut while it is over the limit.
-        while (crlf_length(*d) > max_chars) {
+        // The window's text before the new: cut while it is over the limit, as it would be
+        // before each piece of the batch came: all but the last piece count.
+        const long before_last = static_cast<long>(crlf_size(added.substr(0, last)));
+        while (crlf_length(*d) > 0 && crlf_length(*d) + before_last > max_chars) {
             // Cut a block at once, then the rest of the line the cut ends in.
             c.setPosition(0);
             c.setPosition(crlf_to_position(*d, cut_chars), QTextCursor::KeepAnchor);

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <cstdlib>
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <iostream>
@@ -213,6 +214,25 @@ TEST_F(Desk, QueuedLinesReachTheWindowInOneEditInOrder) {
     EXPECT_LE(count.moves, 2);
     QScrollBar* bar = msgview->verticalScrollBar();
     QTRY_COMPARE_WITH_TIMEOUT(bar->value(), bar->maximum(), 60000);
+}
+
+// A batch of queued lines is cut as its lines would be one by one: the window never holds more
+// than its limit and the last line.
+TEST_F(Desk, ABatchPastTheLimitIsCutAsItsLinesWouldBe) {
+    msgview->out(numbered_lines(0, 1900).c_str());  // 30400 of the 32768 characters
+    std::thread worker([] {
+        for (int i = 5000; i < 5400; ++i) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "L%05d .......\n", i);
+            cMsgDispOut(buf);
+        }
+    });
+    worker.join();
+    settle();
+    const std::string text = text_of(msgview);
+    const auto crlf = text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    EXPECT_LE(crlf, 32768u + 16u);
+    EXPECT_TRUE(text.ends_with("L05399 .......\n"));
 }
 
 // While a worker writes, the window takes its lines in edits far fewer than the lines, and
