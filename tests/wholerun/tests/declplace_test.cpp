@@ -1129,18 +1129,29 @@ TEST(DeclPlace, PlainCommentAfterAnElementLeavesTheNextLinesCommentAlone) {
     }
 }
 
+// The analysis of one file with "/**" and "///" units, under both settings of a plain comment
+// right before its element: read as its text, or not.
+std::vector<std::pair<std::string, Analysis>> under_both_rankings(const std::string& file,
+                                                                  const std::string& src) {
+    std::vector<std::pair<std::string, Analysis>> runs;
+    for (const bool before_read : {true, false}) {
+        testsupport::TempDir dir;
+        const wholerun::QlpEdits ranked = {{"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}};
+        runs.emplace_back(before_read ? "plain comment before its element read" : "not read",
+                          analyse(dir, {{file, src}}, false, true, true, true, true,
+                                  before_read ? ranked : wholerun::QlpEdits{}));
+    }
+    return runs;
+}
+
 // A plain comment after a unit's comment ends the unit: a "/**" or "///" comment after it opens
 // a unit of its own, and the first unit, no element's, is told.
 TEST(DeclPlace, PlainCommentAfterAUnitEndsIt) {
     const std::string src =
         "/** Group. */\n/**@{*/\n/** Brief of f. */\nint f(void);\n\n"
         "/// Lines.\n// plain\n/// Brief of g.\nint g(void);\n";
-    for (const bool before_read : {true, false}) {
-        SCOPED_TRACE(before_read ? "plain comment before its element read" : "not read");
-        testsupport::TempDir dir;
-        const wholerun::QlpEdits ranked = {{"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}};
-        const Analysis r = analyse(dir, {{"u.h", src}}, false, true, true, true, true,
-                                   before_read ? ranked : wholerun::QlpEdits{});
+    for (const auto& [setting, r] : under_both_rankings("u.h", src)) {
+        SCOPED_TRACE(setting);
         EXPECT_EQ(r.status, 0) << r.log;
         expect_own_texts(r.atc, {{"f", "Brief of f."}, {"g", "Brief of g."}});
         const std::string lone = ": WARNING 430: There is no code element associated with this text unit";
@@ -1157,12 +1168,8 @@ TEST(DeclPlace, CommentInsideAClassHeadLeavesTheClassItsUnit) {
     const std::string src =
         "/** Doc of the store. */\ntemplate <typename C>\nclass store\n#if X\n"
         "    // Workaround a bug.\n    : public base<C>\n#endif\n{\npublic:\n    int x;\n};\n";
-    for (const bool before_read : {true, false}) {
-        SCOPED_TRACE(before_read ? "plain comment before its element read" : "not read");
-        testsupport::TempDir dir;
-        const wholerun::QlpEdits ranked = {{"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}};
-        const Analysis r = analyse(dir, {{"s.hpp", src}}, false, true, true, true, true,
-                                   before_read ? ranked : wholerun::QlpEdits{});
+    for (const auto& [setting, r] : under_both_rankings("s.hpp", src)) {
+        SCOPED_TRACE(setting);
         EXPECT_EQ(r.status, 0) << r.log;
         expect_own_texts(r.atc, {{"store", "Doc of the store."}});
         EXPECT_EQ(count(r.atc, "Workaround"), 0) << r.atc;
