@@ -103,6 +103,16 @@ function(ql_link_whole_in_order)
   endforeach()
 endfunction()
 
+# ql_test_code(<target>): UBSan's checks of pointers and dynamic types stay on the code under
+# test and are left out of the tests' own code, where they cost a quarter of its compile time
+# (over half of it in the large tables of cases) and would watch only the tests.
+function(ql_test_code target)
+  if(QL_SANITIZE)
+    target_compile_options(${target} PRIVATE
+      -fno-sanitize=vptr,alignment,null,object-size,pointer-overflow)
+  endif()
+endfunction()
+
 # ql_tests(<target> LINK <libs...> [TIMEOUT <s>] [LABELS <label>]): one GoogleTest binary from
 # tests/*_test.cpp, its cases run in groups (ql_test_groups) from the test binary's folder.
 function(ql_tests target)
@@ -119,6 +129,7 @@ function(ql_tests target)
   target_compile_definitions(${target} PRIVATE
     QL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   ql_warnings(${target})
+  ql_test_code(${target})
   ql_test_groups(${target} TIMEOUT ${QL_TIMEOUT} LABELS ${QL_LABELS} GROUP ${QL_GROUP}
                  ENV "QL_TEST_BIN=${CMAKE_BINARY_DIR}/bin" ALONE ${QL_ALONE})
 endfunction()
