@@ -275,6 +275,7 @@ declarator_id
           parts.push_back(entry(std::move(g)));
           parts.push_back(entry(std::move(u)));
           $$ = new gCppDcltor(std::move(parts), std::move(t));
+          $$->set_name_line(line());
       }
     | FINAL [220]
       {
@@ -294,6 +295,7 @@ declarator_id
               t += **it;
           }
           $$ = new gCppDcltor(std::move(*l), gString(std::move(t)));
+          $$->set_name_line(line());
       }
     ;
 qualified_declarator_id

@@ -529,6 +529,8 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
             elem->set_end_line(at_line);
         else if (!at_start && body_line > 0)
             elem->set_comments_from(body_line);
+        if (!at_start && d.get() != enum_at_start && d->name_line() > 0 && d->name_line() < elem_line)
+            elem->set_comments_until(d->name_line());
         // A definition ends with its body: a comment after that on its line is its own.
         if (definition && body_end > elem->end_line())
             elem->set_end_line(body_end);

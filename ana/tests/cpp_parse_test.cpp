@@ -964,7 +964,8 @@ TEST_F(CppParse, AttributesChangeNoElement) {
 }
 
 // "static_assert" and C11's "_Static_assert" declare nothing, at namespace and class scope; a
-// bit-field width without a name ("unsigned : 4;") neither. The next element keeps its name.
+// bit-field width without a name ("unsigned : 4;") neither, while a name after it and a comma
+// is a bit-field of its type. The next element keeps its name.
 TEST_F(CppParse, StaticAssertionsAndUnnamedBitFieldsDeclareNothing) {
     expect_rows({
         {"static_assert(sizeof(struct s) == 4, \"size\");\nint after;",
@@ -976,7 +977,8 @@ TEST_F(CppParse, StaticAssertionsAndUnnamedBitFieldsDeclareNothing) {
          "1 1 s undefined 0 b struct s | 3 4 s.k public 0 d int k;"},
         {"struct s {\n unsigned int : 4;\n int : 0;\n unsigned : 2, named : 3;\n"
          " const unsigned : 1;\n uint32_t : 3;\n unsigned int flags : 3;\n};",
-         "1 1 s undefined 0 b struct s | 7 4 s.flags public 0 d unsigned int flags : 3;"},
+         "1 1 s undefined 0 b struct s | 4 4 s.named public 0 d unsigned : 2 named : 3; | "
+         "7 4 s.flags public 0 d unsigned int flags : 3;"},
         {"union u {\n unsigned : 4;\n int v;\n};",
          "1 1 u undefined 0 b union u | 3 4 u.v public 0 d int v;"},
     });

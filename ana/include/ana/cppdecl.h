@@ -86,6 +86,9 @@ public:
     }
     const gString& parameters() const { return parameters_; }
     int parameters_line() const { return parameters_line_; }
+    // The line the declared name stands on, as far as the reader saw it; 0 when not known.
+    void set_name_line(int line) { name_line_ = line; }
+    int name_line() const { return name_line_; }
     // The parameter list holds names alone ("f(a, b)"): the head of a definition in the old
     // style of C, whose parameters are declared after it. The names go into names.
     bool old_style_parameters(std::vector<gString>& names) const;
@@ -104,6 +107,7 @@ private:
     bool unread_ = false;
     gString parameters_;
     int parameters_line_ = 0;
+    int name_line_ = 0;
     std::size_t tail_at_ = std::string::npos;
 };
 

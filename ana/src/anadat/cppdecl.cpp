@@ -637,8 +637,9 @@ bool declaration_macro_call(const gCppDcltor& d, bool declared) {
 }
 
 // A bit-field width without a name ("unsigned int : 4;", "uint32_t : 3;"): the group's last
-// word with a width is a fundamental type word or the only type there. It declares nothing;
-// false when there is none.
+// word with a width is a fundamental type word or the only type there; after a comma the type
+// is the first group's, so a word alone there is a name ("unsigned a : 1, b : 1;"). It declares
+// nothing; false when there is none.
 bool unnamed_bit_fields(gCppDecl& decl) {
     bool found = false;
     auto& elems = decl.elements();
@@ -653,7 +654,7 @@ bool unnamed_bit_fields(gCppDecl& decl) {
             bool alone = true;
             for (std::size_t i = start; i + 1 < end; ++i)
                 alone = alone && elems[i]->spec() != 0;
-            if (word && (fundamental(*word) || alone)) {
+            if (word && (fundamental(*word) || (alone && start == 0))) {
                 for (std::size_t i = start; i < end; ++i)
                     elems[i]->candidate = false;
                 found = true;

@@ -39,6 +39,7 @@ gFileObjTable<int> g_no_element_lines;
 gFileObjTable<int> g_trailing_doc_lines;
 gFileObjTable<int> g_leading_doc_lines;
 gFileObjTable<int> g_enum_body_comments;
+gFileObjTable<gBeforeClose> g_body_close_lines;
 gGlobalHash<int> g_cpp_function_types;
 gGlobalList<gLoc> g_enumerator_doc_comments;
 gGlobalList<gLoc> g_forward_declarations;
