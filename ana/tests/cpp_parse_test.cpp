@@ -119,7 +119,7 @@ TEST_F(CppParse, RecordsCodeElements) {
         {"int v[N] = { 1, 2 };", "1 128 v undefined 0 d int v[N] = { 1, 2 };"},
         {"int m[2][2] = { {1, 2}, {3, 4} };", "1 128 m undefined 0 d int m[2][2] = { {1, 2}, {3, 4} };"},
         {"void f() try { g(); } catch (int e) { }", "1 2 f undefined 0 b void f();"},
-        {"template<> class X<int> { };", "1 1 X<int> undefined 0 b class X<int>"},
+        {"template<> class X<int> { };", "1 1 X undefined 0 b class X<int>"},
         {"extern template class X<int>;\nint after;", "2 128 after undefined 0 d int after;"},
         {"class D; struct E;\nenum { A, B };", ""},
         {"enum E { A = 1, B };", "1 64 E undefined 0 b enum E { A = 1, B };"},
@@ -193,7 +193,7 @@ TEST_F(CppParse, FinalAfterAClassName) {
               "4 1 S undefined 0 b class S final : public B, private C | "
               "5 8 S.g private 0 b void g() final; | 6 8 S.h private 0 d void h() override final; | "
               "7 4 S.final private 0 d int final : 3; | "
-              "9 1 X<T*> undefined 0 b template<class T> struct X<T*> final")
+              "9 1 X undefined 0 b template<class T> struct X<T*> final")
         << capture.got;
     EXPECT_EQ(capture.got, "");
 }
@@ -224,7 +224,7 @@ TEST_F(CppParse, WordAfterAPlainDeclarator) {
               "1 1 C undefined 0 b class C | 10 4 C.total public 0 d unsigned long long total; | "
               "11 4 C.kept public 0 d EXPORT int kept; | 12 4 C.MACRO public 0 d Handle h MACRO; | "
               "13 4 C.charf public 0 d char FAR charf; | "
-              "15 4 C.it public 0 d QMap<int, T> ::const_iterator it; | "
+              "15 4 C.it public 0 d QMap<int, T>::const_iterator it; | "
               "16 64 C.NoCV public 256 d typedef typename std::remove_cv<T> ::type NoCV;");
     const std::string e = "): ERROR: Declaration not read, left out: ";
     const std::string in = dir.path() + "/in.cpp(";

@@ -81,6 +81,19 @@ extern gGlobalList<gLoc> g_forward_declarations;
 // The C/C++ typedefs of a function type read so far in the run ("typedef int handler_fn(int);"),
 // by their plain and their qualified name: a name declared with one of them is a function.
 extern gGlobalHash<int> g_cpp_function_types;
+// The names of the other C/C++ typedefs read so far, plain and qualified.
+extern gGlobalHash<int> g_cpp_other_types;
+
+// The C/C++ elements declared with a plain type name that no typedef of a function type read
+// before named ("del_fn free_it;"), with that name: where a file read later makes it one, they
+// are functions (methods in a class), as the typedefs of the whole run tell.
+struct gTypedByName {
+    cRef<gCodeElem> elem;
+    gString type;
+};
+extern gGlobalList<gTypedByName> g_cpp_typed_by_name;
+// Makes the elements of g_cpp_typed_by_name whose type is a function type functions.
+void settle_function_typed();
 
 // Keeps lines first to last of file as a comment block in g_comments, unless a text unit
 // (named or not) lies within them.

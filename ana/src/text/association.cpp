@@ -770,6 +770,7 @@ void report_forward_comments(const AllocOptions& options) {
 }  // namespace
 
 void associate_units() {
+    settle_function_typed();
     const long total = static_cast<long>(g_code_elems.object_count());
     Msg::log(Msg::status, Ana::msg_associating);
     const gSettingsScope settings;

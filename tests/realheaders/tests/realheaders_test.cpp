@@ -914,8 +914,8 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 157, .clang_same = 153, .clang_differing = 6,
-      .clang_units = 206, .clang_seen = 204}},
+      .clang_documented = 157, .clang_same = 155, .clang_differing = 2,
+      .clang_units = 206, .clang_seen = 206}},
     {"Vulkan",
      {.files = 28, .bytes = 1010837, .units = 9517,
       .fields_before = 0, .before_with_text = 0,
@@ -970,8 +970,8 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 2, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 314, .clang_same = 14, .clang_differing = 307,
-      .clang_units = 57, .clang_seen = 51}},
+      .clang_documented = 314, .clang_same = 14, .clang_differing = 303,
+      .clang_units = 57, .clang_seen = 55}},
     {"tinyxml2",
      {.files = 1, .bytes = 74636, .units = 447,
       .fields_before = 0, .before_with_text = 0,
@@ -1008,13 +1008,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
       "text: FT_Prop_IncreaseXHeight_ at ftdriver.h(1208)",
       "unseen: FT_Get_Font_Format at ftfntfmt.h(77)",
      }},
-    {"json-c",
-     {
-      "missing: json_object_free_userdata at json_object.h(320)",
-      "missing: json_object_userdata_to_json_string at json_object.h(331)",
-      "unseen: json_object_free_userdata at json_object.h(320)",
-      "unseen: json_object_userdata_to_json_string at json_object.h(331)",
-     }},
     {"libdrm",
      {
       "text: drm_fourcc_canonicalize_nvidia_format_mod at drm_fourcc.h(828)",
@@ -1022,12 +1015,8 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"fmt",
      {
-      "unseen: detail::is_reference_wrapper<std::reference_wrapper<T>> at args.h(23)",
       "unseen: detail::locale_ref::get at format-inl.h(93)",
       "unseen: detail::locale_ref::locale_ref at format-inl.h(89)",
-      "unseen: detail::write_escaped_path<std::filesystem::path::value_type> at std.h(53)",
-      "unseen: formatter<std::filesystem::path, Char> at std.h(62)",
-      "unseen: max_size at chrono.h(321)",
      }},
 };
 

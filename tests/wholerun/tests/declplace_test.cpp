@@ -477,6 +477,29 @@ TEST(DeclPlace, EachDeclaratorLineAndEachLeadingCommentFindsItsOwnElement) {
     EXPECT_EQ(count(r.atc, "@hdline{ctx_t}"), 1) << r.atc;
 }
 
+// A name declared with a typedef of a function type that a file read later declares is a
+// function, a method in a class; a name of another type stays a variable.
+TEST(DeclPlace, FunctionTypedefOfALaterFileMakesFunctions) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir,
+        {{"a.h", "/* The free. */\nextern del_fn free_it;\nstruct s {\n    /* The deleter. */\n    del_fn on_del;\n"
+                 "    /* The count. */\n    count_t n;\n};\n/* The plain. */\nother_t plain;\n"},
+         {"b.h", "typedef void (del_fn)(void *p);\ntypedef int count_t;\n"}},
+        false, true, false, false, false,
+        {{"prio= [4, 4, 3, 3, 2, 1, 0, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 0, ];"}});
+    EXPECT_EQ(r.status, 0) << r.log;
+    expect_own_texts(r.atc, {{"free_it", "The free."}, {"s::on_del", "The deleter."}, {"s::n", "The count."},
+                             {"plain", "The plain."}});
+    for (const auto& [name, kind] : {std::pair<const char*, const char*>{"free_it", "<function>"},
+                                     {"s::on_del", "<method>"}, {"s::n", "<member>"}, {"plain", "<var>"}}) {
+        const std::size_t at = r.atc.find("@hdline{" + std::string(name) + "}");
+        ASSERT_NE(at, std::string::npos) << name << r.atc;
+        const std::size_t unit = r.atc.rfind("@unit<", at);
+        EXPECT_NE(r.atc.substr(unit, at - unit).find(kind), std::string::npos) << name << "\n" << r.atc;
+    }
+}
+
 // A bit-field after a comma is a member of the first one's type, on the first one's line or a
 // line of its own; a width alone after the type declares nothing.
 TEST(DeclPlace, BitFieldsAfterACommaAreMembers) {
