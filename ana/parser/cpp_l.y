@@ -171,7 +171,17 @@ simple_decl_mark : [148] { $$ = line(); } ;
 decl_elements_opt : [4] { $$ = new gCppDecl; } | decl_elements [215] ;
 decl_elements
     : decl_elements decl_element [145] { auto d = own($1); auto e = own_ref($2); d->add(e); $$ = d.release(); }
-    | decl_element [146] { auto e = own_ref($1); $$ = new gCppDecl(e); }
+    // No declaration starts with a comma: one there follows braces read as a body, a member
+    // initialiser in braces ("S() : B{a}, n(a) { }").
+    | decl_element [146]
+      {
+          auto e = own_ref($1);
+          if (e->is_separator()) {
+              report_leading_comma();
+              abort_parse();
+          }
+          $$ = new gCppDecl(e);
+      }
     ;
 decl_element
     : init_declarator [140] { $$ = $1; }

@@ -6,6 +6,7 @@
 #include "ana/anaglobals.h"
 #include "ana/anamsg.h"
 #include "baslen/gexception.h"
+#include "baslen/messages.h"
 #include "baslen/msg.h"
 #include "ana/names.h"
 #include "cpp_scan_base.h"
@@ -234,7 +235,10 @@ const gCppDcltor* cpp_parse_base::place_unnamed_members(const gCppDecl& decl, bo
         return named;
     }
     // An anonymous member ("union { int u; };") or a member of such a type belongs to the
-    // class around it.
+    // class around it. The anonymous union is no element, but the comment before it is its own,
+    // not its first field's.
+    if (decl.declarators().empty() && unnamed_line_ > 0)
+        no_element_.get(infile().opath()).set(unnamed_line_, 2);
     if (!unnamed_members_.empty())
         for (cRef<gCodeElem>& m : members)
             unnamed_members_.back().push_back(std::move(m));
@@ -260,6 +264,10 @@ int cpp_parse_base::first_token(std::string* sink) {
     if (sink)
         sink->append(scanner()->text());
     return lookahead_;
+}
+
+void cpp_parse_base::report_leading_comma() const {
+    error(Msg::error, Baslen::msg_syntax_error, gString("#44 \",\""));
 }
 
 int cpp_parse_base::next_token() {

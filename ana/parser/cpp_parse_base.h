@@ -111,6 +111,8 @@ protected:
     // The look-ahead as the first token of collected text (its text into sink), else the
     // next token.
     int first_token(std::string* sink);
+    // A comma where a declaration starts: a syntax error at it.
+    void report_leading_comma() const;
     int next_token();
 
     gString current_access_;  // changed by the member access rules too

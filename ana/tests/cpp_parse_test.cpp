@@ -31,6 +31,8 @@ protected:
         g_left_out_elems.reset();
         g_no_element_lines.reset();
         g_cpp_function_types.reset();
+        g_cpp_other_types.reset();
+        g_cpp_typed_by_name.reset();
         CapturedLog::TearDown();
     }
 
@@ -77,6 +79,8 @@ protected:
             SCOPED_TRACE(r.in);
             g_code_elems.reset();
             g_cpp_function_types.reset();
+            g_cpp_other_types.reset();
+            g_cpp_typed_by_name.reset();
             capture.got.clear();
             EXPECT_EQ(parse(r.in), 0) << capture.got;
             const std::string want = r.out;
@@ -726,6 +730,20 @@ TEST_F(CppParse, ElementsBeforeASyntaxErrorStay) {
 TEST_F(CppParse, TemplateHeadOfAForwardDeclarationEndsWithIt) {
     EXPECT_EQ(parse("template<class T> class C;\nint x;"), 0);
     EXPECT_EQ(elements(), "2 128 x undefined 0 d int x;");
+}
+
+// A member of a class template defined outside it ("R<C>::m", however spaced) is the class's
+// member; a specialisation of a function or a class is named as its template.
+TEST_F(CppParse, MembersOfATemplateDefinedOutsideItAndSpecialisations) {
+    expect_rows({
+        {"template <class C> const int R<C>::m;",
+         "1 128 R.m undefined 0 d template<class C> const int R<C>::m;"},
+        {"template <class C> int N::R<C> ::size() const { return 1; }",
+         "1 2 N.R.size undefined 0 b template<class C> int N::R<C>::size() const;"},
+        {"template <> void w<char>(char t);\nbool operator<(const Q& a, const Q& b);",
+         "1 2 w undefined 0 d void w<char>(char t); | "
+         "2 2 operator< undefined 0 d bool operator<(const Q& a, const Q& b);"},
+    });
 }
 
 TEST_F(CppParse, BaseClausesAreEntered) {

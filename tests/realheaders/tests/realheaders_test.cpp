@@ -946,7 +946,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 117, .after_with_text = 117,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 412, .clang_same = 329, .clang_differing = 89,
+      .clang_documented = 412, .clang_same = 329, .clang_differing = 88,
       .clang_units = 1063, .clang_seen = 1063}},
     {"libpng",
      {.files = 3, .bytes = 173277, .units = 146,
@@ -1011,7 +1011,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
     {"libdrm",
      {
       "text: drm_fourcc_canonicalize_nvidia_format_mod at drm_fourcc.h(828)",
-      "untold: hdr_output_metadata::hdmi_metadata_type1 at drm_mode.h(818)",
      }},
     {"fmt",
      {

@@ -874,6 +874,27 @@ TEST(DeclPlace, CommentAtTheEndOfABodyIsNoLaterElements) {
     }
 }
 
+// A comment before an anonymous union or struct is its own, which is no element: its first
+// field does not take it, and a text unit there is told.
+TEST(DeclPlace, CommentBeforeAnAnonymousUnionIsNoFieldsText) {
+    // "<" opens a comment, ">" closes it.
+    const std::string fixture =
+        "struct h {\n    <The kind.>\n    int kind;\n    <The union.>\n    union {\n        int as_int;\n"
+        "        <The float.>\n        float as_float;\n    };\n    <The next.>\n    int next;\n};\n";
+    for (const BodyForm& f : c_comment_forms) {
+        SCOPED_TRACE(f.name);
+        if (std::string(f.open).find('@') != std::string::npos)
+            continue;  // a keyword unit names its own element
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"u.h", body_source(fixture, f)}}, false, true, f.doc_2star,
+                                   false, f.doc_3slash, comment_before_ranked);
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_own_texts(r.atc, {{"h::kind", "The kind."}, {"h::as_float", "The float."}, {"h::next", "The next."}});
+        expect_texts_in_no_unit(r.atc, f, {"h", "h::as_int"}, {"The union."});
+        EXPECT_EQ(count(r.log, r.src + "/u.h(4): WARNING 430"), f.unit ? 1 : 0) << r.log;
+    }
+}
+
 // A comment after a declaration's name and its parameter list, before its ";" or its body, is
 // inside the declaration: the comment before the declaration stays its text, for a function, a
 // definition and a method, whatever the comment's form.
