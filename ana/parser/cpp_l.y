@@ -171,7 +171,17 @@ simple_decl_mark : [148] { $$ = line(); } ;
 decl_elements_opt : [4] { $$ = new gCppDecl; } | decl_elements [215] ;
 decl_elements
     : decl_elements decl_element [145] { auto d = own($1); auto e = own_ref($2); d->add(e); $$ = d.release(); }
-    | decl_element [146] { auto e = own_ref($1); $$ = new gCppDecl(e); }
+    // No declaration starts with a comma: one there follows braces read as a body, a member
+    // initialiser in braces ("S() : B{a}, n(a) { }").
+    | decl_element [146]
+      {
+          auto e = own_ref($1);
+          if (e->is_separator()) {
+              report_leading_comma();
+              abort_parse();
+          }
+          $$ = new gCppDecl(e);
+      }
     ;
 decl_element
     : init_declarator [140] { $$ = $1; }
@@ -275,6 +285,7 @@ declarator_id
           parts.push_back(entry(std::move(g)));
           parts.push_back(entry(std::move(u)));
           $$ = new gCppDcltor(std::move(parts), std::move(t));
+          $$->set_name_line(line());
       }
     | FINAL [220]
       {
@@ -294,6 +305,7 @@ declarator_id
               t += **it;
           }
           $$ = new gCppDcltor(std::move(*l), gString(std::move(t)));
+          $$->set_name_line(line());
       }
     ;
 qualified_declarator_id

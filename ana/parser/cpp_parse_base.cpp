@@ -6,6 +6,7 @@
 #include "ana/anaglobals.h"
 #include "ana/anamsg.h"
 #include "baslen/gexception.h"
+#include "baslen/messages.h"
 #include "baslen/msg.h"
 #include "ana/names.h"
 #include "cpp_scan_base.h"
@@ -234,7 +235,10 @@ const gCppDcltor* cpp_parse_base::place_unnamed_members(const gCppDecl& decl, bo
         return named;
     }
     // An anonymous member ("union { int u; };") or a member of such a type belongs to the
-    // class around it.
+    // class around it. The anonymous union is no element, but the comment before it is its own,
+    // not its first field's.
+    if (decl.declarators().empty() && unnamed_line_ > 0)
+        no_element_.get(infile().opath()).set(unnamed_line_, 2);
     if (!unnamed_members_.empty())
         for (cRef<gCodeElem>& m : members)
             unnamed_members_.back().push_back(std::move(m));
@@ -260,6 +264,10 @@ int cpp_parse_base::first_token(std::string* sink) {
     if (sink)
         sink->append(scanner()->text());
     return lookahead_;
+}
+
+void cpp_parse_base::report_leading_comma() const {
+    error(Msg::error, Baslen::msg_syntax_error, gString("#44 \",\""));
 }
 
 int cpp_parse_base::next_token() {
@@ -479,9 +487,14 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
                 parts = scope_list_;
             ++first;
         }
-        // The declarator dies with the declaration: its name texts need no copies.
-        for (auto it = first; it != own.end(); ++it)
-            parts.push_back(*it);
+        // The declarator dies with the declaration: its name texts need no copies. A
+        // specialisation ("f<int>") is named as its template is.
+        for (auto it = first; it != own.end(); ++it) {
+            if (std::next(it) == own.end() && (*it)->ends_with(">"))
+                parts.push_back(without_template_arguments(**it));
+            else
+                parts.push_back(*it);
+        }
         int kind;
         if (definition)
             kind = in_class() ? 8 : 2;
@@ -529,12 +542,20 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
             elem->set_end_line(at_line);
         else if (!at_start && body_line > 0)
             elem->set_comments_from(body_line);
+        if (!at_start && d.get() != enum_at_start && d->name_line() > 0 && d->name_line() < elem_line)
+            elem->set_comments_until(d->name_line());
         // A definition ends with its body: a comment after that on its line is its own.
         if (definition && body_end > elem->end_line())
             elem->set_end_line(body_end);
         else if (definition && body_end == 0)
             old_style_elems_.push_back(elem);
         record(elem);
+        // A typedef of a file read later may still make the type a function type.
+        if ((kind == 4 || kind == 128) && !function_type && d->text_ref() == *own.back()) {
+            gString type;
+            if (plain_type_name(decl, type) && !g_cpp_other_types.contains(type))
+                g_cpp_typed_by_name.push_back(gTypedByName{elem, type});
+        }
         if (kind == 1)
             g_base_clauses.add_base_classes(gString(*own.back()), cRef<gBaseClause>(new gBaseClause));
     }
@@ -565,8 +586,9 @@ gString cpp_parse_base::record_class(const gStrList& parts, int at_line,
         head += " : " + heritage;
     gString head_text = normalised(head);
     gStrList elem_parts = scope_list_;
+    // A specialisation ("struct S<int>") is named as its template is.
     for (const auto& p : name)
-        elem_parts.push_back(gString(*p));
+        elem_parts.push_back(without_template_arguments(*p));
     cRef<gCodeElem> e(new gCodeElem(std::move(elem_parts), infile(), at_line, 1,
                                     normalised(template_prefix_ + linkage_prefix() + head_text),
                                     false, current_access_, 0, false));
@@ -713,8 +735,12 @@ void cpp_parse_base::old_style_body() {
 }
 
 bool cpp_parse_base::function_type_specified(const gCppDecl& decl) const {
-    if (g_cpp_function_types.size() == 0)
-        return false;
+    gString name;
+    return g_cpp_function_types.size() != 0 && plain_type_name(decl, name) &&
+           g_cpp_function_types.contains(name);
+}
+
+bool cpp_parse_base::plain_type_name(const gCppDecl& decl, gString& name) {
     const gCppDcltor* type = nullptr;
     for (const cRef<gCppDeclElem>& e : decl.elements()) {
         if (e->candidate || e->is_separator() || e->spec() != 0)
@@ -728,11 +754,11 @@ bool cpp_parse_base::function_type_specified(const gCppDecl& decl) const {
         return false;
     // The first part is the global scope's "::" or empty.
     const gStrList& parts = type->name_parts();
-    gString name;
+    name.clear();
     for (auto it = parts.begin(); it != parts.end(); ++it)
         if (it != parts.begin())
             name += (name.empty() ? "" : "::") + **it;
-    return g_cpp_function_types.contains(name);
+    return !name.empty();
 }
 
 void cpp_parse_base::note_function_type(const gCppDecl& decl, const gCppDcltor& d) {
@@ -747,9 +773,13 @@ void cpp_parse_base::note_function_type(const gCppDecl& decl, const gCppDcltor& 
     if (d.names_a_function() || (plain && function_type_specified(decl))) {
         g_cpp_function_types.insert(*own.back(), 1);
         g_cpp_function_types.insert(qualified, 1);
-    } else if (g_cpp_function_types.size() != 0) {
-        // A type of that name in another scope: the plain name no longer tells.
-        g_cpp_function_types.remove(*own.back());
-        g_cpp_function_types.remove(qualified);
+    } else {
+        g_cpp_other_types.insert(*own.back(), 1);
+        g_cpp_other_types.insert(qualified, 1);
+        if (g_cpp_function_types.size() != 0) {
+            // A type of that name in another scope: the plain name no longer tells.
+            g_cpp_function_types.remove(*own.back());
+            g_cpp_function_types.remove(qualified);
+        }
     }
 }

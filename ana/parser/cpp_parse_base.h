@@ -103,12 +103,16 @@ protected:
     // The type of a declaration is a typedef of a function type read before ("handler_fn
     // on_event;"): its plain names declare functions.
     bool function_type_specified(const gCppDecl& decl) const;
+    // The declaration's type is one plain (perhaps qualified) name, which goes into name.
+    static bool plain_type_name(const gCppDecl& decl, gString& name);
     // A typedef's declarator names a function type ("typedef int handler_fn(int);", or a
     // typedef of such a type): its names are noted for later declarations of the run.
     void note_function_type(const gCppDecl& decl, const gCppDcltor& d);
     // The look-ahead as the first token of collected text (its text into sink), else the
     // next token.
     int first_token(std::string* sink);
+    // A comma where a declaration starts: a syntax error at it.
+    void report_leading_comma() const;
     int next_token();
 
     gString current_access_;  // changed by the member access rules too

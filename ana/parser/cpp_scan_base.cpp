@@ -33,6 +33,7 @@ void cpp_scan_base::reset() {
     enum_head_ = false;
     enum_depth_ = 0;
     brace_line_ = 0;
+    close_brace_line_ = 0;
     in_body = false;
     old_style_body_next = false;
 }
@@ -143,12 +144,26 @@ void cpp_scan_base::comment_end() {
         g_enumerator_doc_comments.push_back(at);
 }
 
+void cpp_scan_base::body_closes(int at) {
+    const gString& path = infile().opath();
+    cRef<gLineObjMap<gBeforeClose>> lines = g_body_close_lines.file_map(path);
+    if (!lines) {
+        lines = new gLineObjMap<gBeforeClose>;
+        g_body_close_lines.insert(path, lines);
+    }
+    lines->set(at, gBeforeClose{comments.recorded_on(path, at), comments.blocks_on(at)});
+}
+
 int cpp_scan_base::character(const char* text) {
     const char c = text[0];
     if (c == ',')
         comma_line_ = line();
     if (c == '{')
         brace_line_ = line();
+    if (c == '}')
+        body_closes(line());
+    if (c == '}')
+        close_brace_line_ = line();
     if (c == '{' && old_style_body_next) {
         old_style_body_next = false;
         return cpp_tok::OLD_STYLE_BODY;

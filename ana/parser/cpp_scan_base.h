@@ -48,6 +48,8 @@ public:
     int comma_line() const { return comma_line_; }
     // The line of the last "{" scanned.
     int brace_line() const { return brace_line_; }
+    // The line of the last "}" scanned.
+    int close_brace_line() const { return close_brace_line_; }
     // Set while the reader skips statements or an initialiser's braces: the comments met are
     // the body's.
     bool in_body = false;
@@ -77,6 +79,8 @@ protected:
     // space follows it and it is a keyword, else 0.
     static int keyword_before_space(const char* text, int length);
     void comment_end();
+    // A closing brace on line: the comments before it are inside its body.
+    void body_closes(int line);
     // A character token: follows the braces of an enum's body.
     int character(const char* text);
 
@@ -95,6 +99,7 @@ private:
     int word_line_ = 0;
     int comma_line_ = 0;
     int brace_line_ = 0;
+    int close_brace_line_ = 0;
     bool enum_head_ = false;  // "enum" and perhaps its name read, no body yet
     int enum_depth_ = 0;      // braces open inside an enum's body; 0 outside one
 };

@@ -31,6 +31,8 @@ protected:
         g_left_out_elems.reset();
         g_no_element_lines.reset();
         g_cpp_function_types.reset();
+        g_cpp_other_types.reset();
+        g_cpp_typed_by_name.reset();
         CapturedLog::TearDown();
     }
 
@@ -77,6 +79,8 @@ protected:
             SCOPED_TRACE(r.in);
             g_code_elems.reset();
             g_cpp_function_types.reset();
+            g_cpp_other_types.reset();
+            g_cpp_typed_by_name.reset();
             capture.got.clear();
             EXPECT_EQ(parse(r.in), 0) << capture.got;
             const std::string want = r.out;
@@ -119,7 +123,7 @@ TEST_F(CppParse, RecordsCodeElements) {
         {"int v[N] = { 1, 2 };", "1 128 v undefined 0 d int v[N] = { 1, 2 };"},
         {"int m[2][2] = { {1, 2}, {3, 4} };", "1 128 m undefined 0 d int m[2][2] = { {1, 2}, {3, 4} };"},
         {"void f() try { g(); } catch (int e) { }", "1 2 f undefined 0 b void f();"},
-        {"template<> class X<int> { };", "1 1 X<int> undefined 0 b class X<int>"},
+        {"template<> class X<int> { };", "1 1 X undefined 0 b class X<int>"},
         {"extern template class X<int>;\nint after;", "2 128 after undefined 0 d int after;"},
         {"class D; struct E;\nenum { A, B };", ""},
         {"enum E { A = 1, B };", "1 64 E undefined 0 b enum E { A = 1, B };"},
@@ -193,7 +197,7 @@ TEST_F(CppParse, FinalAfterAClassName) {
               "4 1 S undefined 0 b class S final : public B, private C | "
               "5 8 S.g private 0 b void g() final; | 6 8 S.h private 0 d void h() override final; | "
               "7 4 S.final private 0 d int final : 3; | "
-              "9 1 X<T*> undefined 0 b template<class T> struct X<T*> final")
+              "9 1 X undefined 0 b template<class T> struct X<T*> final")
         << capture.got;
     EXPECT_EQ(capture.got, "");
 }
@@ -224,7 +228,7 @@ TEST_F(CppParse, WordAfterAPlainDeclarator) {
               "1 1 C undefined 0 b class C | 10 4 C.total public 0 d unsigned long long total; | "
               "11 4 C.kept public 0 d EXPORT int kept; | 12 4 C.MACRO public 0 d Handle h MACRO; | "
               "13 4 C.charf public 0 d char FAR charf; | "
-              "15 4 C.it public 0 d QMap<int, T> ::const_iterator it; | "
+              "15 4 C.it public 0 d QMap<int, T>::const_iterator it; | "
               "16 64 C.NoCV public 256 d typedef typename std::remove_cv<T> ::type NoCV;");
     const std::string e = "): ERROR: Declaration not read, left out: ";
     const std::string in = dir.path() + "/in.cpp(";
@@ -728,6 +732,20 @@ TEST_F(CppParse, TemplateHeadOfAForwardDeclarationEndsWithIt) {
     EXPECT_EQ(elements(), "2 128 x undefined 0 d int x;");
 }
 
+// A member of a class template defined outside it ("R<C>::m", however spaced) is the class's
+// member; a specialisation of a function or a class is named as its template.
+TEST_F(CppParse, MembersOfATemplateDefinedOutsideItAndSpecialisations) {
+    expect_rows({
+        {"template <class C> const int R<C>::m;",
+         "1 128 R.m undefined 0 d template<class C> const int R<C>::m;"},
+        {"template <class C> int N::R<C> ::size() const { return 1; }",
+         "1 2 N.R.size undefined 0 b template<class C> int N::R<C>::size() const;"},
+        {"template <> void w<char>(char t);\nbool operator<(const Q& a, const Q& b);",
+         "1 2 w undefined 0 d void w<char>(char t); | "
+         "2 2 operator< undefined 0 d bool operator<(const Q& a, const Q& b);"},
+    });
+}
+
 TEST_F(CppParse, BaseClausesAreEntered) {
     struct Case {
         const char* in;
@@ -964,7 +982,8 @@ TEST_F(CppParse, AttributesChangeNoElement) {
 }
 
 // "static_assert" and C11's "_Static_assert" declare nothing, at namespace and class scope; a
-// bit-field width without a name ("unsigned : 4;") neither. The next element keeps its name.
+// bit-field width without a name ("unsigned : 4;") neither, while a name after it and a comma
+// is a bit-field of its type. The next element keeps its name.
 TEST_F(CppParse, StaticAssertionsAndUnnamedBitFieldsDeclareNothing) {
     expect_rows({
         {"static_assert(sizeof(struct s) == 4, \"size\");\nint after;",
@@ -976,7 +995,8 @@ TEST_F(CppParse, StaticAssertionsAndUnnamedBitFieldsDeclareNothing) {
          "1 1 s undefined 0 b struct s | 3 4 s.k public 0 d int k;"},
         {"struct s {\n unsigned int : 4;\n int : 0;\n unsigned : 2, named : 3;\n"
          " const unsigned : 1;\n uint32_t : 3;\n unsigned int flags : 3;\n};",
-         "1 1 s undefined 0 b struct s | 7 4 s.flags public 0 d unsigned int flags : 3;"},
+         "1 1 s undefined 0 b struct s | 4 4 s.named public 0 d unsigned : 2 named : 3; | "
+         "7 4 s.flags public 0 d unsigned int flags : 3;"},
         {"union u {\n unsigned : 4;\n int v;\n};",
          "1 1 u undefined 0 b union u | 3 4 u.v public 0 d int v;"},
     });

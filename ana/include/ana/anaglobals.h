@@ -63,6 +63,15 @@ extern gFileObjTable<int> g_no_element_lines;
 // The comments inside the C/C++ enum bodies by file and first line, each line's value one
 // more than the ordinal of the last such comment there: they are no element's.
 extern gFileObjTable<int> g_enum_body_comments;
+// What started on a line before its last closing brace: so many recorded comments, so many
+// comment blocks (text units among them).
+struct gBeforeClose {
+    int comments = 0;
+    int blocks = 0;
+};
+// The lines of the closing braces of C/C++ bodies by file: a comment or text unit before a
+// closing brace is inside that body, and no element's after it.
+extern gFileObjTable<gBeforeClose> g_body_close_lines;
 // Of these, the comments in a form that documents its element after it.
 extern gGlobalList<gLoc> g_enumerator_doc_comments;
 // The forward declarations ("struct X;", "TShape = class;") by file and the line they end on:
@@ -72,6 +81,19 @@ extern gGlobalList<gLoc> g_forward_declarations;
 // The C/C++ typedefs of a function type read so far in the run ("typedef int handler_fn(int);"),
 // by their plain and their qualified name: a name declared with one of them is a function.
 extern gGlobalHash<int> g_cpp_function_types;
+// The names of the other C/C++ typedefs read so far, plain and qualified.
+extern gGlobalHash<int> g_cpp_other_types;
+
+// The C/C++ elements declared with a plain type name that no typedef of a function type read
+// before named ("del_fn free_it;"), with that name: where a file read later makes it one, they
+// are functions (methods in a class), as the typedefs of the whole run tell.
+struct gTypedByName {
+    cRef<gCodeElem> elem;
+    gString type;
+};
+extern gGlobalList<gTypedByName> g_cpp_typed_by_name;
+// Makes the elements of g_cpp_typed_by_name whose type is a function type functions.
+void settle_function_typed();
 
 // Keeps lines first to last of file as a comment block in g_comments, unless a text unit
 // (named or not) lies within them.
@@ -95,6 +117,12 @@ public:
     void forget();
     // How many comments started on the line of the one recorded last before it.
     int last_ordinal() const { return last_ordinal_; }
+    // How many comments were recorded so far that start on that line of that file.
+    int recorded_on(const std::string& path, int line) const {
+        return line == last_first_ && path == last_path_ ? last_ordinal_ + 1 : 0;
+    }
+    // How many blocks began so far on that line of the file being read.
+    int blocks_on(int line) const { return line == block_line_ ? block_ordinal_ + 1 : 0; }
 
 private:
     gFileLines<cRef<gDocUnit>> units_{g_text_units};

@@ -54,6 +54,11 @@ public:
     // ("} T;") takes no comment from inside the body.
     int comments_from() const { return comments_from_; }
     void set_comments_from(int line) { comments_from_ = line; }
+    // The last line a comment before the element may start on, where its declaration goes on
+    // after its name ("int f(int a)" and "/* inside */" before ";"): a comment after the name
+    // is inside the declaration. 0: the element's own line.
+    int comments_until() const { return comments_until_; }
+    void set_comments_until(int line) { comments_until_ = line; }
     // The next-to-last name part; "" for a one-part name.
     gString enclosing_name() const;
     // The name parts joined with the scope separator of the file's language.
@@ -72,6 +77,7 @@ private:
     bool declared_elsewhere_ = false;
     int end_line_ = 0;
     int comments_from_ = 0;
+    int comments_until_ = 0;
 };
 
 template <class T>

@@ -68,6 +68,9 @@ public:
     const gStrList& name_parts() const { return name_parts_; }
     // The declared name becomes name; the text stays.
     void rename(const gString& name) { name_parts_.back() = cRef<gString>(new gString(name)); }
+    // A name of the global scope ("::m") right after a class named with template arguments
+    // ("R<C>") is that class's member: "R<C>::m", named R::m.
+    void qualify_by(const gCppDcltor& scope);
     // Where an initialiser or a bit-field width starts in the text (" = 0", " : 3"); the
     // text's length while it has none.
     std::size_t tail_at() const { return tail_at_ < text_.size() ? tail_at_ : text_.size(); }
@@ -86,6 +89,9 @@ public:
     }
     const gString& parameters() const { return parameters_; }
     int parameters_line() const { return parameters_line_; }
+    // The line the declared name stands on, as far as the reader saw it; 0 when not known.
+    void set_name_line(int line) { name_line_ = line; }
+    int name_line() const { return name_line_; }
     // The parameter list holds names alone ("f(a, b)"): the head of a definition in the old
     // style of C, whose parameters are declared after it. The names go into names.
     bool old_style_parameters(std::vector<gString>& names) const;
@@ -104,6 +110,7 @@ private:
     bool unread_ = false;
     gString parameters_;
     int parameters_line_ = 0;
+    int name_line_ = 0;
     std::size_t tail_at_ = std::string::npos;
 };
 
@@ -150,6 +157,9 @@ private:
     bool unnamed_bit_field_ = false;
 };
 
+// A name part without the template arguments after its name ("R<C>" names R); an operator's
+// name stays whole.
+gString without_template_arguments(const gString& part);
 // The text of every element in order, each followed by one blank.
 gString cpp_decl_text(const gCppDecl& decl);
 // Keeps only the last candidate of every comma-separated group as a declarator; every other

@@ -465,6 +465,31 @@ bool names_in_place(const gCppDecl& decl) {
 
 }  // namespace
 
+gString without_template_arguments(const gString& part) {
+    const std::string& s = part;
+    if (s.empty() || s.back() != '>' || s.starts_with("operator"))
+        return part;
+    std::size_t open = s.find('<');
+    if (open == std::string::npos || open == 0)
+        return part;
+    while (open > 0 && s[open - 1] == ' ')
+        --open;
+    return gString(s.substr(0, open));
+}
+
+void gCppDcltor::qualify_by(const gCppDcltor& scope) {
+    gStrList parts;
+    for (auto it = scope.name_parts_.begin(); it != scope.name_parts_.end(); ++it)
+        parts.push_back(std::next(it) == scope.name_parts_.end() ? without_template_arguments(**it) : gString(**it));
+    for (auto it = name_parts_.begin(); it != name_parts_.end(); ++it)
+        if (it != name_parts_.begin())
+            parts.push_back(gString(**it));
+    name_parts_ = std::move(parts);
+    if (tail_at_ != std::string::npos)
+        tail_at_ += scope.text_.size();
+    text_ = gString(scope.text_ + text_);
+}
+
 void gCppDcltor::second_parameter_list() {
     if (!function_ || name_parts_.size() != 2 || !name_parts_.front()->empty())
         return;
@@ -637,8 +662,9 @@ bool declaration_macro_call(const gCppDcltor& d, bool declared) {
 }
 
 // A bit-field width without a name ("unsigned int : 4;", "uint32_t : 3;"): the group's last
-// word with a width is a fundamental type word or the only type there. It declares nothing;
-// false when there is none.
+// word with a width is a fundamental type word or the only type there; after a comma the type
+// is the first group's, so a word alone there is a name ("unsigned a : 1, b : 1;"). It declares
+// nothing; false when there is none.
 bool unnamed_bit_fields(gCppDecl& decl) {
     bool found = false;
     auto& elems = decl.elements();
@@ -653,7 +679,7 @@ bool unnamed_bit_fields(gCppDecl& decl) {
             bool alone = true;
             for (std::size_t i = start; i + 1 < end; ++i)
                 alone = alone && elems[i]->spec() != 0;
-            if (word && (fundamental(*word) || alone)) {
+            if (word && (fundamental(*word) || (alone && start == 0))) {
                 for (std::size_t i = start; i < end; ++i)
                     elems[i]->candidate = false;
                 found = true;
@@ -667,6 +693,26 @@ bool unnamed_bit_fields(gCppDecl& decl) {
 }  // namespace
 
 bool cpp_split_declarators(gCppDecl& decl) {
+    // "R<C> ::m" is "R<C>::m" however it is spaced: the class's member.
+    auto& all = decl.elements();
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        if (!all[i]->candidate || !all[i - 1]->candidate)
+            continue;
+        auto& d = static_cast<gCppDcltor&>(*all[i]);
+        const auto& scope = static_cast<const gCppDcltor&>(*all[i - 1]);
+        const gStrList& own = d.name_parts();
+        const gStrList& outer = scope.name_parts();
+        if (own.size() < 2 || **own.begin() != "::" || outer.empty() || scope.is_function() ||
+            !d.text_ref().starts_with("::"))
+            continue;
+        const std::string& last = *outer.back();
+        if (last.empty() || last.back() != '>' || without_template_arguments(last) == last ||
+            scope.text_ref().find_first_of("*&([") != std::string::npos)
+            continue;
+        d.qualify_by(scope);
+        all.erase(all.begin() + static_cast<std::ptrdiff_t>(i - 1));
+        --i;
+    }
     // A fundamental type word before one name in parentheses ("int (x);") declares that
     // name: no function is named by a type word.
     for (const cRef<gCppDeclElem>& e : decl.elements()) {

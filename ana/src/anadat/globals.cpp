@@ -39,7 +39,22 @@ gFileObjTable<int> g_no_element_lines;
 gFileObjTable<int> g_trailing_doc_lines;
 gFileObjTable<int> g_leading_doc_lines;
 gFileObjTable<int> g_enum_body_comments;
+gFileObjTable<gBeforeClose> g_body_close_lines;
 gGlobalHash<int> g_cpp_function_types;
+gGlobalHash<int> g_cpp_other_types;
+gGlobalList<gTypedByName> g_cpp_typed_by_name;
+
+void settle_function_typed() {
+    for (const gTypedByName& t : g_cpp_typed_by_name) {
+        if (!t.elem || !g_cpp_function_types.contains(t.type))
+            continue;
+        if (t.elem->kind() == gCodeElem::k_var)
+            t.elem->kind(gCodeElem::k_function);
+        else if (t.elem->kind() == gCodeElem::k_member)
+            t.elem->kind(gCodeElem::k_method);
+    }
+    g_cpp_typed_by_name.clear();
+}
 gGlobalList<gLoc> g_enumerator_doc_comments;
 gGlobalList<gLoc> g_forward_declarations;
 

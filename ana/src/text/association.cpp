@@ -352,7 +352,7 @@ private:
         case unnamed_before:
         case unnamed_after: {
             const bool before = t == unnamed_before;
-            const int line = before ? at.line() : elem->end_line();
+            const int line = before ? before_line(*elem) : elem->end_line();
             if (!unnamed_.lines(path))
                 return false;
             auto it = nearest(unnamed_, line, before);
@@ -364,6 +364,8 @@ private:
                 return false;
             gDocUnit& unit = *it->second;
             if (before && it->first < elem->comments_from())
+                return false;
+            if (before && unit_closes_before(path, unit, line))
                 return false;
             if (!before && !after_on_end_line(*elem, it->first))
                 return false;
@@ -390,7 +392,7 @@ private:
     gCmt* comment_of(const gCodeElem& elem, bool before) {
         const gLoc& at = elem.loc();
         const gString& path = at.file().opath();
-        const int line = before ? at.line() : elem.end_line();
+        const int line = before ? before_line(elem) : elem.end_line();
         if (!comments_.lines(path))
             return nullptr;
         auto it = nearest(comments_, line, before);
@@ -416,10 +418,19 @@ private:
         }
         if (!before && !after_on_end_line(elem, from))
             return nullptr;
+        if (before && closes_between(path, comment, from, line))
+            return nullptr;
         if (stands_between(path, from, line, before) ||
             (unnamed_.lines(path) && unnamed_.any_between(from, line, before)))
             return nullptr;
         return &comment;
+    }
+
+    // The line that a comment or unit before the element stands before: the element's, or the
+    // one after its name where its declaration goes on after that.
+    static int before_line(const gCodeElem& elem) {
+        const int until = elem.comments_until();
+        return until > 0 && until < elem.loc().line() ? until + 1 : elem.loc().line();
     }
 
     // The entry of a file's line map with the greatest line below line (before), or with the
@@ -450,6 +461,27 @@ private:
                (!exclusive && ends_between(path, at, from)) ||
                (exclusive && from < at && no_element_.lines(path) &&
                 no_element_.any_between(from, at, false));
+    }
+
+    // A body closes after the comment and before line: the comment is inside that body.
+    bool closes_between(const gString& path, const gCmt& comment, int from, int line) {
+        if (!closes_.lines(path))
+            return false;
+        for (auto it = closes_.lower_bound(from); it != closes_.end() && it->first < line; ++it)
+            if (it->first > from || comment.ordinal() < it->second.comments)
+                return true;
+        return false;
+    }
+
+    // As closes_between for a text unit, by its comment block.
+    bool unit_closes_before(const gString& path, const gDocUnit& unit, int line) {
+        if (!closes_.lines(path) || unit.block_line <= 0)
+            return false;
+        const int from = unit.block_line;
+        for (auto it = closes_.lower_bound(from); it != closes_.end() && it->first < line; ++it)
+            if (it->first > from || unit.block_ordinal < it->second.blocks)
+                return true;
+        return false;
     }
 
     static bool on_line(LineFinger<int>& lines, const gString& path, int line) {
@@ -661,6 +693,7 @@ private:
     LineFinger<cRef<gCodeElem>> elems_{g_code_elems};
     LineFinger<int> no_element_{g_no_element_lines};
     LineFinger<int> enum_comments_{g_enum_body_comments};
+    LineFinger<gBeforeClose> closes_{g_body_close_lines};
     LineFinger<int> trailing_forms_{g_trailing_doc_lines};
     LineFinger<int> leading_forms_{g_leading_doc_lines};
     std::unordered_map<std::string, std::vector<int>> ends_;  // per file, see ends_between
@@ -737,6 +770,7 @@ void report_forward_comments(const AllocOptions& options) {
 }  // namespace
 
 void associate_units() {
+    settle_function_typed();
     const long total = static_cast<long>(g_code_elems.object_count());
     Msg::log(Msg::status, Ana::msg_associating);
     const gSettingsScope settings;

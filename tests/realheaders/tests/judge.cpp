@@ -501,18 +501,6 @@ const std::vector<Form>& reviewed_forms() {
              const int end = d.declaration ? std::max(d.line, d.declaration->end_line) : d.line;
              return d.what == "missing" && line > 0 && line <= end;
          }},
-        {"", "", "a member of a class template defined outside it",
-         [](const Difference& d, int, const Keys&, const std::string& text) {
-             if (d.what != "unseen" || d.name.find("::") != std::string::npos)
-                 return false;
-             for (std::size_t at = text.find(">::" + d.name); at != std::string::npos;
-                  at = text.find(">::" + d.name, at + 1)) {
-                 const std::size_t after = text.find_first_not_of(" \t", at + 3 + d.name.size());
-                 if (after != std::string::npos && text[after] == '(')
-                     return true;
-             }
-             return false;
-         }},
         {"", "", "such a one after a member on its line, `int r; /** The s. */`, opens the unit of the element after it",
          [](const Difference& d, int, const Keys&, const std::string&) {
              const clangdocs::Declaration* c = d.declaration;
@@ -577,6 +565,11 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
                 if (!kind_fits(u->kind, d))
                     continue;
                 held = held || same(d, u->text);
+                // Of another file only, with another text, the unit is another declaration's
+                // (a specialisation's, where the file of its template ended early): this one is
+                // missing.
+                if (u->file != d.file)
+                    continue;
                 diff.what = "text";
                 diff.master = u->text;
             }

@@ -477,6 +477,45 @@ TEST(DeclPlace, EachDeclaratorLineAndEachLeadingCommentFindsItsOwnElement) {
     EXPECT_EQ(count(r.atc, "@hdline{ctx_t}"), 1) << r.atc;
 }
 
+// A name declared with a typedef of a function type that a file read later declares is a
+// function, a method in a class; a name of another type stays a variable.
+TEST(DeclPlace, FunctionTypedefOfALaterFileMakesFunctions) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir,
+        {{"a.h", "/* The free. */\nextern del_fn free_it;\nstruct s {\n    /* The deleter. */\n    del_fn on_del;\n"
+                 "    /* The count. */\n    count_t n;\n};\n/* The plain. */\nother_t plain;\n"},
+         {"b.h", "typedef void (del_fn)(void *p);\ntypedef int count_t;\n"}},
+        false, true, false, false, false,
+        {{"prio= [4, 4, 3, 3, 2, 1, 0, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 0, ];"}});
+    EXPECT_EQ(r.status, 0) << r.log;
+    expect_own_texts(r.atc, {{"free_it", "The free."}, {"s::on_del", "The deleter."}, {"s::n", "The count."},
+                             {"plain", "The plain."}});
+    for (const auto& [name, kind] : {std::pair<const char*, const char*>{"free_it", "<function>"},
+                                     {"s::on_del", "<method>"}, {"s::n", "<member>"}, {"plain", "<var>"}}) {
+        const std::size_t at = r.atc.find("@hdline{" + std::string(name) + "}");
+        ASSERT_NE(at, std::string::npos) << name << r.atc;
+        const std::size_t unit = r.atc.rfind("@unit<", at);
+        EXPECT_NE(r.atc.substr(unit, at - unit).find(kind), std::string::npos) << name << "\n" << r.atc;
+    }
+}
+
+// A bit-field after a comma is a member of the first one's type, on the first one's line or a
+// line of its own; a width alone after the type declares nothing.
+TEST(DeclPlace, BitFieldsAfterACommaAreMembers) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir,
+        {{"b.h", "struct flags {\n    unsigned chunked:1,  /**< Chunked. */\n        userdone:1;      /**< Done. */\n"
+                 "    int e,\n        f : 3;           /**< The f. */\n    unsigned : 4;\n    int g;\n};\n"}},
+        false, true, true, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    expect_own_texts(r.atc, {{"flags::chunked", "Chunked."}, {"flags::userdone", "Done."}, {"flags::f", "The f."}});
+    for (const char* name : {"flags::e}", "flags::g}"})
+        EXPECT_EQ(count(r.atc, "@hdline{" + std::string(name)), 1) << name << r.atc;
+    EXPECT_EQ(count(r.atc, "@hdline{flags::unsigned}"), 0) << r.atc;
+}
+
 // A comment that opens a text unit of its own ("/**" or "///") starts a block of its own on
 // the line after a plain comment or a comment after its element: it documents the element after
 // it, and the comment before keeps its place. Documentation comments one after the other stay
@@ -797,6 +836,84 @@ TEST(DeclPlace, CommentInsideAOneLineBodyIsNoElementsText) {
             false, true, false, after, false, after ? wholerun::QlpEdits{} : comment_before_ranked);
         EXPECT_EQ(r.status, 0) << r.log;
         EXPECT_EQ(count(r.atc, "double it"), 0) << r.atc;
+    }
+}
+
+// A comment at the end of a class's or a namespace's body, before its closing brace, is the
+// body's: the element after the brace does not take it, at any depth, whatever its form; a text
+// unit there documents nothing and is told as such. So is one before the brace on its line.
+TEST(DeclPlace, CommentAtTheEndOfABodyIsNoLaterElements) {
+    // "<" opens a comment, ">" closes it; the comment before w is its own.
+    const std::string fixture =
+        "struct r {\n    int x;\n    <end of r>\n};\ntypedef struct r *r_ptr;\n"
+        "namespace n {\nstruct o {\n    struct i {\n        int a;\n        <end of i>\n    };\n"
+        "    int b;\n};\n<end of n>\n}\nint v;\n<The w.>\nint w;\n";
+    for (const BodyForm& f : c_comment_forms) {
+        SCOPED_TRACE(f.name);
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"e.hpp", body_source(fixture, f)}}, false, true, f.doc_2star,
+                                   false, f.doc_3slash, comment_before_ranked);
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_texts_in_no_unit(r.atc, f, {"r", "r::x", "r_ptr", "n::o", "n::o::b", "v", "w"},
+                                {"end of r", "end of i", "end of n"});
+        expect_own_texts(r.atc, {{"w", "The w."}});
+        EXPECT_EQ(count(r.log, "WARNING 430"), f.unit ? 3 : 0) << r.log;
+        if (f.unit) {
+            for (const char* line : {"3", "10", "14"})
+                EXPECT_EQ(count(r.log, r.src + "/e.hpp(" + line + "): WARNING 430"), 1) << line << r.log;
+        }
+    }
+    for (const bool after : {false, true}) {
+        SCOPED_TRACE(after ? "comment after ranked" : "comment before ranked");
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"t.h", "struct q { int x; /* in q */ };\ntypedef struct q *q_ptr;\n"}},
+                                   false, true, false, after, false,
+                                   after ? wholerun::QlpEdits{} : comment_before_ranked);
+        EXPECT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(count(class_part(r.atc, "q_ptr", {}), "in q"), 0) << r.atc;
+    }
+}
+
+// A comment before an anonymous union or struct is its own, which is no element: its first
+// field does not take it, and a text unit there is told.
+TEST(DeclPlace, CommentBeforeAnAnonymousUnionIsNoFieldsText) {
+    // "<" opens a comment, ">" closes it.
+    const std::string fixture =
+        "struct h {\n    <The kind.>\n    int kind;\n    <The union.>\n    union {\n        int as_int;\n"
+        "        <The float.>\n        float as_float;\n    };\n    <The next.>\n    int next;\n};\n";
+    for (const BodyForm& f : c_comment_forms) {
+        SCOPED_TRACE(f.name);
+        if (std::string(f.open).find('@') != std::string::npos)
+            continue;  // a keyword unit names its own element
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"u.h", body_source(fixture, f)}}, false, true, f.doc_2star,
+                                   false, f.doc_3slash, comment_before_ranked);
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_own_texts(r.atc, {{"h::kind", "The kind."}, {"h::as_float", "The float."}, {"h::next", "The next."}});
+        expect_texts_in_no_unit(r.atc, f, {"h", "h::as_int"}, {"The union."});
+        EXPECT_EQ(count(r.log, r.src + "/u.h(4): WARNING 430"), f.unit ? 1 : 0) << r.log;
+    }
+}
+
+// A comment after a declaration's name and its parameter list, before its ";" or its body, is
+// inside the declaration: the comment before the declaration stays its text, for a function, a
+// definition and a method, whatever the comment's form.
+TEST(DeclPlace, CommentAfterTheParametersIsNoElementsText) {
+    // "<" opens a comment, ">" closes it.
+    const std::string fixture =
+        "<The f.>\nint f(int a)\n<inside f>\n;\n"
+        "<The g.>\nint g(int a,\n      int b)\n<inside g>\n{\n    return a;\n}\n"
+        "class C {\npublic:\n    <The m.>\n    void m(int a)\n        <inside m>\n        ;\n};\n";
+    for (const BodyForm& f : c_comment_forms) {
+        SCOPED_TRACE(f.name);
+        if (std::string(f.open).find('@') != std::string::npos)
+            continue;  // a keyword unit names its own element
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"d.h", body_source(fixture, f)}}, false, true, f.doc_2star,
+                                   false, f.doc_3slash, comment_before_ranked);
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_own_texts(r.atc, {{"f", "The f."}, {"g", "The g."}, {"C::m", "The m."}});
+        expect_texts_in_no_unit(r.atc, f, {"f", "g", "C", "C::m"}, {"inside f", "inside g", "inside m"});
     }
 }
 
