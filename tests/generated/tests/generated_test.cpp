@@ -770,13 +770,14 @@ public:
     std::vector<std::size_t> lone_cr_after;  // lines that end in a lone CR in an LF file
 
     void add(const std::string& line) { lines.push_back(line); }
-    // A line that opens a section or a namespace and declares nothing.
+    // A line that opens a section and declares nothing. A comment after "namespace ns {" on
+    // its line is the namespace's, as one before it is.
     static bool opens_only(const std::string& line) {
         const std::size_t at = line.find_first_not_of(' ');
         if (at == std::string::npos)
             return false;
         const std::string t = line.substr(at);
-        return t == "public:" || t == "public" || (t.starts_with("namespace ") && t.ends_with("{"));
+        return t == "public:" || t == "public";
     }
     int line_no() const { return static_cast<int>(lines.size()) + 1; }
 
@@ -802,9 +803,10 @@ public:
             add("");
         }
         // A lone CR is white space: the comment goes on the line before, where it must stand
-        // apart from any element or directive ("public:", "namespace ns {"): after
-        // "struct S {" on its line it would be the struct's.
-        if (d.lone_cr_before && !lines.empty() && opens_only(lines.back()))
+        // apart from any element or directive ("public:"): after "struct S {" on its line it
+        // would be the struct's. A "//" comment after code parts from the next line's, so a
+        // unit of "//" lines stays on lines of its own.
+        if (d.lone_cr_before && !lines.empty() && opens_only(lines.back()) && d.kind != DocKind::slash_keyword)
             lone_cr_after.push_back(lines.size() - 1);
         const std::string head = d.head.empty() ? "" : " " + d.head;
         const std::string kw =
