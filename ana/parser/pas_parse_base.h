@@ -63,6 +63,9 @@ public:
 
     // Enters e into g_code_elems at its file and line, unless it lies in a routine body.
     void record_code_elem(const cRef<gCodeElem>& e);
+    // The same for a declaration that ends with the ';' read last: one written over lines
+    // ends there, so that a comment after that ';' on its line is its own.
+    void record_ended(const cRef<gCodeElem>& e);
 
     // The collectors read raw token text from the scanner, starting with the look-ahead;
     // the end of input throws gExcFatalErr "Unexpected end of file".
