@@ -127,7 +127,7 @@ gPasParamList* make_group(const gStrList& names, const std::string& type, int mo
 %token <str> OPERATOR 350
 %token <str> '(' ')' ',' '.' ':' ';' '=' '[' ']' '^' '+' '-' '*' '/' '<' '>'
 %type <num> unit_start const_start type_start var_start routine_start field_start
-%type <num> property_start param_mode opt_class_body
+%type <num> property_start param_mode opt_class_body body_start
 %type <str> opt_const_type opt_absolute opt_index routine_body opt_call_directive
 %type <str> routine_block external_directive external_spec routine_keyword param_type
 %type <str> opt_result ident qualified_ident type simple_type subrange_low structured_type array_type
@@ -285,7 +285,7 @@ routine_decl
           --routine_depth;
           r->text += txt(b.get());
           r->text += ';';
-          record_code_elem(finish_routine(std::move(*r), false));
+          record_ended(finish_routine(std::move(*r), false), $3);
       }
     // A class method's body (also a record's operator): "class operator TVec.Add(...)".
     | "class" routine_heading ';' body_start routine_body ';' [251]
@@ -295,10 +295,12 @@ routine_decl
           r->text = gString("class " + r->text);
           r->text += txt(b.get());
           r->text += ';';
-          record_code_elem(finish_routine(std::move(*r), false));
+          record_ended(finish_routine(std::move(*r), false), $4);
       }
     ;
-body_start : [112] { ++routine_depth; } ;
+// The heading's ';' is read: a routine with a body ends there, for a comment after that ';' on
+// its line is the routine's.
+body_start : [112] { ++routine_depth; $$ = last_semicolon_line(); } ;
 routine_body
     : inline_code [98] { $$ = nullptr; }
     | opt_call_directive routine_block [99]

@@ -122,8 +122,10 @@ void pas_parse_base::record_code_elem(const cRef<gCodeElem>& e) {
     enter_code_elem(elems_.get(e->loc().file().opath()), e);
 }
 
-void pas_parse_base::record_ended(const cRef<gCodeElem>& e) {
-    const int end = static_cast<pas_scan_base*>(scanner())->semicolon_line;
+int pas_parse_base::last_semicolon_line() { return static_cast<pas_scan_base*>(scanner())->semicolon_line; }
+
+void pas_parse_base::record_ended(const cRef<gCodeElem>& e, int end_line) {
+    const int end = end_line > 0 ? end_line : last_semicolon_line();
     if (end > e->loc().line())
         e->set_end_line(end);
     record_code_elem(e);

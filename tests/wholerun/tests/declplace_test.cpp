@@ -1231,7 +1231,8 @@ TEST(DeclPlace, PascalCommentAfterADeclarationOverLinesIsItsOwn) {
         "procedure H(A: Integer;\n  B: Integer); <Lambda.>\nprocedure HAfter;\n"
         "implementation\nprocedure TK.M(A: Integer; B: Integer);\nbegin\nend;\n"
         "procedure TK.AfterMeth;\nbegin\nend;\nprocedure H(A: Integer; B: Integer);\nbegin\nend;\n"
-        "procedure HAfter;\nbegin\nend;\nend.\n";
+        "procedure HAfter; <Nu.>\nbegin\nend;\nprocedure Impl(A: Integer;\n  B: Integer); <Mu.>\nbegin\nend;\n"
+        "procedure ImplAfter;\nbegin\nend;\nend.\n";
     const char* const forms[][2] = {{"// ", ""}, {"{ ", " }"}, {"(* ", " *)"}};
     for (const auto& [open, close] : forms) {
         SCOPED_TRACE(open);
@@ -1241,16 +1242,18 @@ TEST(DeclPlace, PascalCommentAfterADeclarationOverLinesIsItsOwn) {
             expect_own_texts(r.atc, {{"P.TRec", "Alpha."}, {"P.TCls", "Beta."}, {"P.TEnum", "Gamma."},
                                      {"P.TSet", "Delta."}, {"P.TFirst", "Eps."}, {"P.TK", "Zeta."},
                                      {"P.TK.M", "Eta."}, {"P.TK.Q", "Theta."}, {"P.C1", "Iota."},
-                                     {"P.V1", "Kappa."}, {"P.H", "Lambda."}});
+                                     {"P.V1", "Kappa."}, {"P.H", "Lambda."}, {"P.Impl", "Mu."}});
             for (const char* name : {"P.TAfterRec", "P.TAfterCls", "P.TAfterEnum", "P.TAfterSet", "P.TAfterFirst",
                                      "P.TK.F", "P.TK.AfterMeth", "P.TK.AfterProp", "P.CAfter", "P.VAfter",
-                                     "P.HAfter"}) {
+                                     "P.ImplAfter"}) {
                 const std::string head = "@hdline{" + std::string(name) + "}";
                 const std::size_t at = r.atc.find(head);
                 ASSERT_NE(at, std::string::npos) << name << r.atc;
                 const std::string part = r.atc.substr(at, r.atc.find("@hdline{", at + 1) - at);
                 EXPECT_EQ(count(part, "Description"), 0) << name << "\n" << part;
             }
+            // The body of a routine declared before takes a comment as one before it does.
+            EXPECT_EQ(count(r.atc, "Nu."), 1) << r.atc;
             EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
         }
     }
