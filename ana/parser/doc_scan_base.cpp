@@ -354,6 +354,18 @@ void doc_scan_base::internal_error(int rule_line, const char* what, int value) {
 
 bool doc_scan_base::is_pascal() const { return infile().type() == gSrcFile::pascal; }
 
+bool doc_scan_base::type_goes_on(const char* word) {
+    static const std::set<std::string_view> words{"array", "set", "file", "of", "packed", "class"};
+    std::string w(word);
+    for (char& c : w)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return words.contains(w);
+}
+
+bool doc_scan_base::type_of_word(const char* word) {
+    return (word[0] == 'o' || word[0] == 'O') && (word[1] == 'f' || word[1] == 'F') && word[2] == 0;
+}
+
 bool doc_scan_base::head_trailer_word(const char* word) const {
     static const std::set<std::string_view> cpp{"const", "volatile", "override", "final", "noexcept",
                                                 "throw", "default", "delete"};

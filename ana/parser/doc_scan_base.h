@@ -142,6 +142,14 @@ public:
     bool head_after_params = false;
     // A Pascal head's ":" was read: the word after it is a type.
     bool head_type_next = false;
+    // A Pascal head's type is being read: a "." qualifies its name, "[...]" are its bounds
+    // (head_type_brackets deep) and "of" goes on to its element type ("array of Integer").
+    bool head_in_type = false;
+    int head_type_brackets = 0;
+    // A word of a Pascal type after which the type goes on ("array", "set", "of"); "of" goes
+    // on after a type's name or bounds as well ("array [0..2] of Integer").
+    static bool type_goes_on(const char* word);
+    static bool type_of_word(const char* word);
     // A word that may follow a parameter list in a declaration head: a qualifier, a Pascal
     // directive, or a macro in capitals.
     bool head_trailer_word(const char* word) const;

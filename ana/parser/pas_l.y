@@ -127,7 +127,7 @@ gPasParamList* make_group(const gStrList& names, const std::string& type, int mo
 %token <str> OPERATOR 350
 %token <str> '(' ')' ',' '.' ':' ';' '=' '[' ']' '^' '+' '-' '*' '/' '<' '>'
 %type <num> unit_start const_start type_start var_start routine_start field_start
-%type <num> property_start param_mode opt_class_body
+%type <num> property_start param_mode opt_class_body body_start
 %type <str> opt_const_type opt_absolute opt_index routine_body opt_call_directive
 %type <str> routine_block external_directive external_spec routine_keyword param_type
 %type <str> opt_result ident qualified_ident type simple_type subrange_low structured_type array_type
@@ -184,9 +184,9 @@ interface_decl : const_section [141] | type_section [142] | var_section [143]
     | heading_decl [144] ;
 heading_decl
     : routine_heading ';' [6]
-      { auto r = own($1); own($2); r->text += ";"; record_code_elem(finish_routine(std::move(*r), true)); }
+      { auto r = own($1); own($2); r->text += ";"; record_ended(finish_routine(std::move(*r), true)); }
     | routine_heading ';' inline_code ';' [124]
-      { auto r = own($1); own($2); own($4); r->text += ";"; record_code_elem(finish_routine(std::move(*r), false)); }
+      { auto r = own($1); own($2); own($4); r->text += ";"; record_ended(finish_routine(std::move(*r), false)); }
     ;
 inline_code : "inline" '(' [88] { own($1); own($2); collect_balanced('(', ')'); } ;
 implementation_part
@@ -224,7 +224,7 @@ const_value
       {
           const std::string name = txt($<str>-3);
           const std::string value = norm(collect_until_level0(';'));
-          record_code_elem(make_elem(elem_parts(gStrList(gString(name)), false), $<num>-2,
+          record_ended(make_elem(elem_parts(gStrList(gString(name)), false), $<num>-2,
                                      gCodeElem::k_var,
                                      gString("const " + name + txt($<str>-1) + " = " + value + ";")));
       }
@@ -252,7 +252,7 @@ var_decl
               tail += " " + txt(a.get());
           tail += ";";
           for (const auto& n : *names)
-              record_code_elem(make_elem(elem_parts(gStrList(*n), false), take_name_line(n, $3),
+              record_ended(make_elem(elem_parts(gStrList(*n), false), take_name_line(n, $3),
                                          gCodeElem::k_var, gString("var " + *n + tail)));
       }
     ;
@@ -285,7 +285,7 @@ routine_decl
           --routine_depth;
           r->text += txt(b.get());
           r->text += ';';
-          record_code_elem(finish_routine(std::move(*r), false));
+          record_ended(finish_routine(std::move(*r), false), $3);
       }
     // A class method's body (also a record's operator): "class operator TVec.Add(...)".
     | "class" routine_heading ';' body_start routine_body ';' [251]
@@ -295,10 +295,12 @@ routine_decl
           r->text = gString("class " + r->text);
           r->text += txt(b.get());
           r->text += ';';
-          record_code_elem(finish_routine(std::move(*r), false));
+          record_ended(finish_routine(std::move(*r), false), $4);
       }
     ;
-body_start : [112] { ++routine_depth; } ;
+// The heading's ';' is read: a routine with a body ends there, for a comment after that ';' on
+// its line is the routine's.
+body_start : [112] { ++routine_depth; $$ = last_semicolon_line(); } ;
 routine_body
     : inline_code [98] { $$ = nullptr; }
     | opt_call_directive routine_block [99]
@@ -579,7 +581,7 @@ field_decl
       {
           auto names = own($1); own($3); auto t = own($4); own($5);
           for (const auto& n : *names)
-              record_code_elem(make_elem(elem_parts(gStrList(*n), true), take_name_line(n, $2),
+              record_ended(make_elem(elem_parts(gStrList(*n), true), take_name_line(n, $2),
                                          gCodeElem::k_member,
                                          gString("var " + *n + ": " + txt(t.get()) + ";")));
       }
@@ -596,7 +598,7 @@ method_decl
           auto r = own($1); own($2); auto d = own($3);
           r->text += ';';
           r->text += txt(d.get());
-          record_code_elem(finish_routine(std::move(*r), false));
+          record_ended(finish_routine(std::move(*r), false));
       }
     ;
 method_heading
@@ -625,7 +627,7 @@ property_decl
           std::string text = "property " + txt(n.get()) + txt(i.get());
           if (!txt(s.get()).empty())
               text += " " + txt(s.get());
-          record_code_elem(make_elem(elem_parts(gStrList(gString(txt(n.get()))), true), $3,
+          record_ended(make_elem(elem_parts(gStrList(gString(txt(n.get()))), true), $3,
                                      gCodeElem::k_property, gString(text + ";" + txt(d.get()))));
       }
     ;

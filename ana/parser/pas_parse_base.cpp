@@ -122,6 +122,15 @@ void pas_parse_base::record_code_elem(const cRef<gCodeElem>& e) {
     enter_code_elem(elems_.get(e->loc().file().opath()), e);
 }
 
+int pas_parse_base::last_semicolon_line() { return static_cast<pas_scan_base*>(scanner())->semicolon_line; }
+
+void pas_parse_base::record_ended(const cRef<gCodeElem>& e, int end_line) {
+    const int end = end_line > 0 ? end_line : last_semicolon_line();
+    if (end > e->loc().line())
+        e->set_end_line(end);
+    record_code_elem(e);
+}
+
 int pas_parse_base::first_token(std::string* out) {
     if (lookahead_ < 0)
         return next_token();
@@ -417,7 +426,7 @@ void pas_parse_base::record_type(const gString& name, int at_line, const gString
                                     current_visibility, record_ops ? 256 : 0, false));
     if (class_seen && ancestor)
         e->set_base_text(ancestor->decl_text());
-    record_code_elem(e);
+    record_ended(e);
     if (record_ops)
         for (const RecordOperator& op : record_ops_) {
             const gString outside = current_visibility;

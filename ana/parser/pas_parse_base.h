@@ -63,6 +63,11 @@ public:
 
     // Enters e into g_code_elems at its file and line, unless it lies in a routine body.
     void record_code_elem(const cRef<gCodeElem>& e);
+    // The same for a declaration that ends with the ';' read last (or at line end_line): one
+    // written over lines ends there, so that a comment after that ';' on its line is its own.
+    void record_ended(const cRef<gCodeElem>& e, int end_line = 0);
+    // The line of the ';' read last.
+    int last_semicolon_line();
 
     // The collectors read raw token text from the scanner, starting with the look-ahead;
     // the end of input throws gExcFatalErr "Unexpected end of file".

@@ -15,6 +15,7 @@ void pas_scan_base::reset() {
     cmt_first_line = 0;
     keywords_only_ = false;
     in_body = false;
+    semicolon_line = 0;
     comments.forget();
     close_collection();
 }
@@ -34,6 +35,8 @@ int pas_scan_base::value_token(const char* text, int token) {
 }
 
 int pas_scan_base::text_token(const char* text, int token) {
+    if (token == ';')
+        semicolon_line = line();
     text_value(text);
     return token;
 }

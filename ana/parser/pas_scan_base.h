@@ -43,6 +43,8 @@ public:
     void keywords_only(bool on) { keywords_only_ = on; }
     // Set while the reader skips statements: the comments met are the body's.
     bool in_body = false;
+    // The line of the last ';' read, where a declaration over lines ends.
+    int semicolon_line = 0;
 
 protected:
     friend class gCollectingScan<pas_scan_base>;

@@ -392,10 +392,20 @@ private:
     gCmt* comment_of(const gCodeElem& elem, bool before) {
         const gLoc& at = elem.loc();
         const gString& path = at.file().opath();
-        const int line = before ? before_line(elem) : elem.end_line();
+        int line = before ? before_line(elem) : elem.end_line();
         if (!comments_.lines(path))
             return nullptr;
         auto it = nearest(comments_, line, before);
+        // An element over lines takes a comment after the code of its first line too, where
+        // none stands after its end ("TPoint = record // The point." as "end; // The point.").
+        if (!before && line != at.line() && (it == comments_.end() || it->first != line) &&
+            stands_alone_at(path, elem)) {
+            auto first = comments_.lower_bound(at.line());
+            if (first != comments_.end() && first->first == at.line()) {
+                it = first;
+                line = at.line();
+            }
+        }
         if (it == comments_.end() || !it->second)
             return nullptr;
         gCmt& comment = *it->second;
@@ -416,7 +426,7 @@ private:
                 in_enum->second > comment.ordinal())
                 return nullptr;
         }
-        if (!before && !after_on_end_line(elem, from))
+        if (!before && from != line && !after_on_end_line(elem, from))
             return nullptr;
         if (before && closes_between(path, comment, from, line))
             return nullptr;
@@ -491,15 +501,23 @@ private:
         return it != lines.end() && it->first == line;
     }
 
-    // An element ends on line: one on that line alone, or one that began before it.
+    // An element stands on line: one on that line alone, one that begins there and goes on
+    // (its first line's comment is its own), or one that began before it and ends there.
     bool element_ends_at(const gString& path, int line) {
         if (elems_.lines(path)) {
             auto it = elems_.lower_bound(line);
-            if (it != elems_.end() && it->first == line && it->second &&
-                it->second->end_line() == line)
+            if (it != elems_.end() && it->first == line && it->second)
                 return true;
         }
         return ends_between(path, line - 1, line);
+    }
+
+    // The element is the one its first line declares.
+    bool stands_alone_at(const gString& path, const gCodeElem& elem) {
+        if (!elems_.lines(path))
+            return false;
+        auto it = elems_.lower_bound(elem.loc().line());
+        return it != elems_.end() && it->first == elem.loc().line() && it->second.get() == &elem;
     }
 
     // An element that stands at an earlier line and ends after line `at`, up to `to`: a

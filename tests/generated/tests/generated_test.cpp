@@ -244,8 +244,9 @@ private:
             kinds.push_back(DocKind::two_star);
         if (set_.three_slash)
             kinds.push_back(DocKind::three_slash);
-        // After a forward class every comment is one that would document an element there.
-        if (set_.trailing && n.trail_ok && (c || n.fwd))
+        // After a forward class every comment is one that would document an element there; a
+        // Pascal declaration takes one after its last line (a record's or class's "end;").
+        if (set_.trailing && n.trail_ok)
             for (int i = 0; i < 2; ++i)
                 kinds.push_back(DocKind::after);
         if (kinds.empty())
@@ -274,7 +275,7 @@ private:
         d.plain_inside = c && n.trail_ok && n.close.empty() && rng_.chance(20) &&
                          (!set_.trailing || d.kind == DocKind::after);
         d.lone_cr_before = set_.eol == 3 && !set_.trailing && d.kind != DocKind::after && rng_.chance(30);
-        n.after_on_first = d.kind == DocKind::after && n.open.size() == 2 && rng_.chance(40);
+        n.after_on_first = c && d.kind == DocKind::after && n.open.size() == 2 && rng_.chance(40);
     }
 
     // ---- C/C++ ----
@@ -661,6 +662,7 @@ private:
     // ---- Pascal ----
     Node top_pas() {
         Node n;
+        n.trail_ok = true;
         const int k = rng_.pick(7);
         if (k == 0 || k == 1) {
             const std::string name = fresh(k == 0 ? "F" : "P");
@@ -682,6 +684,7 @@ private:
             for (int i = 0, m = 1 + rng_.pick(3); i < m; ++i) {
                 // A record's fields stand in its declaration: no elements of their own.
                 Node f;
+                f.trail_ok = true;
                 const std::string fname = fresh("F");
                 f.kw = rec ? "" : "member";
                 f.name = rec ? "" : n.name + "." + fname;
@@ -693,6 +696,7 @@ private:
             if (!rec) {
                 for (int i = 0, m = rng_.pick(3); i < m; ++i) {
                     Node f;
+                    f.trail_ok = true;
                     const std::string fname = fresh("M");
                     f.kw = "method";
                     f.name = n.name + "." + fname;
@@ -702,6 +706,7 @@ private:
                 }
                 if (rng_.chance(40)) {
                     Node f;
+                    f.trail_ok = true;
                     const std::string fname = fresh("Prop");
                     f.kw = "property";
                     f.name = n.name + "." + fname;
@@ -716,6 +721,7 @@ private:
                 const auto& [written, op_name] = rng_.of(ops);
                 if (used_ops_.insert("b." + op_name).second) {
                     Node f;
+                    f.trail_ok = true;
                     f.kw = "method";
                     f.name = n.name + "." + op_name;
                     f.head = op_name;
@@ -770,13 +776,14 @@ public:
     std::vector<std::size_t> lone_cr_after;  // lines that end in a lone CR in an LF file
 
     void add(const std::string& line) { lines.push_back(line); }
-    // A line that opens a section or a namespace and declares nothing.
+    // A line that opens a section and declares nothing. A comment after "namespace ns {" on
+    // its line is the namespace's, as one before it is.
     static bool opens_only(const std::string& line) {
         const std::size_t at = line.find_first_not_of(' ');
         if (at == std::string::npos)
             return false;
         const std::string t = line.substr(at);
-        return t == "public:" || t == "public" || (t.starts_with("namespace ") && t.ends_with("{"));
+        return t == "public:" || t == "public";
     }
     int line_no() const { return static_cast<int>(lines.size()) + 1; }
 
@@ -802,9 +809,10 @@ public:
             add("");
         }
         // A lone CR is white space: the comment goes on the line before, where it must stand
-        // apart from any element or directive ("public:", "namespace ns {"): after
-        // "struct S {" on its line it would be the struct's.
-        if (d.lone_cr_before && !lines.empty() && opens_only(lines.back()))
+        // apart from any element or directive ("public:"): after "struct S {" on its line it
+        // would be the struct's. A "//" comment after code parts from the next line's, so a
+        // unit of "//" lines stays on lines of its own.
+        if (d.lone_cr_before && !lines.empty() && opens_only(lines.back()) && d.kind != DocKind::slash_keyword)
             lone_cr_after.push_back(lines.size() - 1);
         const std::string head = d.head.empty() ? "" : " " + d.head;
         const std::string kw =

@@ -1327,6 +1327,55 @@ TEST(DeclPlace, PascalCommentAfterCodeLeavesTheNextLinesCommentAlone) {
     }
 }
 
+// A Pascal declaration written over lines ends with its last ';': a comment after that on its
+// line is its own, never the next declaration's (types of every form, constants, variables,
+// routine and method headings, properties), and one after the code of its first line is its own
+// too, none of a member inside. Under both rankings of a plain comment before its element, in
+// each comment form.
+TEST(DeclPlace, PascalCommentAfterADeclarationOverLinesIsItsOwn) {
+    const std::string fixture =
+        "unit P;\ninterface\ntype\n"
+        "  TRec = record\n    X, Y: Integer;\n  end; <Alpha.>\n  TAfterRec = Integer;\n"
+        "  TCls = class(TObject)\n    A: Integer;\n  end; <Beta.>\n  TAfterCls = Integer;\n"
+        "  TEnum = (eA,\n    eB); <Gamma.>\n  TAfterEnum = Integer;\n"
+        "  TSet = set of (sA,\n    sB); <Delta.>\n  TAfterSet = Integer;\n"
+        "  TFirst = record <Eps.>\n    Z: Integer;\n  end;\n  TAfterFirst = Integer;\n"
+        "  TK = class <Zeta.>\n    F: Integer;\n    procedure M(A: Integer;\n      B: Integer); <Eta.>\n"
+        "    procedure AfterMeth;\n    property Q: Integer\n      read F; <Theta.>\n"
+        "    property AfterProp: Integer read F;\n  end;\n"
+        "const\n  C1 = (1 +\n    2); <Iota.>\n  CAfter = 3;\n"
+        "var\n  V1: record\n    R: Integer;\n  end; <Kappa.>\n  VAfter: Integer;\n"
+        "procedure H(A: Integer;\n  B: Integer); <Lambda.>\nprocedure HAfter;\n"
+        "implementation\nprocedure TK.M(A: Integer; B: Integer);\nbegin\nend;\n"
+        "procedure TK.AfterMeth;\nbegin\nend;\nprocedure H(A: Integer; B: Integer);\nbegin\nend;\n"
+        "procedure HAfter; <Nu.>\nbegin\nend;\nprocedure Impl(A: Integer;\n  B: Integer); <Mu.>\nbegin\nend;\n"
+        "procedure ImplAfter;\nbegin\nend;\nend.\n";
+    const char* const forms[][2] = {{"// ", ""}, {"{ ", " }"}, {"(* ", " *)"}};
+    for (const auto& [open, close] : forms) {
+        SCOPED_TRACE(open);
+        for (const auto& [setting, r] : under_both_rankings("p.pas", commented(fixture, open, close))) {
+            SCOPED_TRACE(setting);
+            EXPECT_EQ(r.status, 0) << r.log;
+            expect_own_texts(r.atc, {{"P.TRec", "Alpha."}, {"P.TCls", "Beta."}, {"P.TEnum", "Gamma."},
+                                     {"P.TSet", "Delta."}, {"P.TFirst", "Eps."}, {"P.TK", "Zeta."},
+                                     {"P.TK.M", "Eta."}, {"P.TK.Q", "Theta."}, {"P.C1", "Iota."},
+                                     {"P.V1", "Kappa."}, {"P.H", "Lambda."}, {"P.Impl", "Mu."}});
+            for (const char* name : {"P.TAfterRec", "P.TAfterCls", "P.TAfterEnum", "P.TAfterSet", "P.TAfterFirst",
+                                     "P.TK.F", "P.TK.AfterMeth", "P.TK.AfterProp", "P.CAfter", "P.VAfter",
+                                     "P.ImplAfter"}) {
+                const std::string head = "@hdline{" + std::string(name) + "}";
+                const std::size_t at = r.atc.find(head);
+                ASSERT_NE(at, std::string::npos) << name << r.atc;
+                const std::string part = r.atc.substr(at, r.atc.find("@hdline{", at + 1) - at);
+                EXPECT_EQ(count(part, "Description"), 0) << name << "\n" << part;
+            }
+            // The body of a routine declared before takes a comment as one before it does.
+            EXPECT_EQ(count(r.atc, "Nu."), 1) << r.atc;
+            EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+        }
+    }
+}
+
 // A macro statement and a declaration not read are no element, but the comments on their line
 // and before them are theirs: none is the text of the element after them.
 TEST(DeclPlace, CommentOfAMacroStatementStaysOnItsLine) {

@@ -373,7 +373,8 @@ TEST(UnitHeads, UnreadHeadKeepsAllItsWords) {
 
 // A declaration head never reads past its declaration into the words after it on its line:
 // a parameter list is left out of the name as "()" is, only a trailer ("const", a Pascal
-// result type) follows it, and the words after them are the unit's text. A head of plain
+// result or variable type, qualified or an array's) follows it, and the words after them are
+// the unit's text. A head of plain
 // words (more than a type and a name), template arguments of no word ("<&>") and a list
 // left open at the line's end cannot be read: their words stay the unit's text (421). A lone
 // CR ends the head's line. In both languages, under every frame setting.
@@ -402,6 +403,12 @@ TEST(UnitHeads, HeadAndTextOnOneLine) {
         {true, "@function Count T3 counts words", "function Count: Integer;", "a.Count", "Count T3 counts words", true},
         {true, "@function Twice(A: Integer)\r   Twice text.", "function Twice(A: Integer): Integer;", "a.Twice",
          "Twice text.", false},
+        {true, "@var Level: Integer Text", "var Level: Integer;", "a.Level", "Text", false},
+        {true, "@var Depth: System.Integer Its depth.", "var Depth: Integer;", "a.Depth", "Its depth.", false},
+        {true, "@var Cells: packed array [0..2] of a.TCell Its cells.", "var Cells: packed array [0..2] of Integer;",
+         "a.Cells", "Its cells.", false},
+        {true, "@function Total(A: Integer): System.Integer Sums it.", "function Total(A: Integer): Integer;",
+         "a.Total", "Sums it.", false},
     };
     for (const Case& c : cases) {
         for (const char* frame : {"/*|", ""}) {
