@@ -874,6 +874,22 @@ TEST(DeclPlace, CommentAtTheEndOfABodyIsNoLaterElements) {
     }
 }
 
+// Analyses the fixture in each comment form, with plain comments before their elements ranked,
+// and checks each analysis; a keyword unit names its own element, so its forms may be left out.
+template <class Check>
+void in_each_form(const std::string& file, const std::string& fixture, bool keyword_units, Check check) {
+    for (const BodyForm& f : c_comment_forms) {
+        SCOPED_TRACE(f.name);
+        if (!keyword_units && std::string(f.open).find('@') != std::string::npos)
+            continue;
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{file, body_source(fixture, f)}}, false, true, f.doc_2star,
+                                   false, f.doc_3slash, comment_before_ranked);
+        EXPECT_EQ(r.status, 0) << r.log;
+        check(f, r);
+    }
+}
+
 // A comment before an anonymous union or struct is its own, which is no element: its first
 // field does not take it, and a text unit there is told.
 TEST(DeclPlace, CommentBeforeAnAnonymousUnionIsNoFieldsText) {
@@ -881,18 +897,11 @@ TEST(DeclPlace, CommentBeforeAnAnonymousUnionIsNoFieldsText) {
     const std::string fixture =
         "struct h {\n    <The kind.>\n    int kind;\n    <The union.>\n    union {\n        int as_int;\n"
         "        <The float.>\n        float as_float;\n    };\n    <The next.>\n    int next;\n};\n";
-    for (const BodyForm& f : c_comment_forms) {
-        SCOPED_TRACE(f.name);
-        if (std::string(f.open).find('@') != std::string::npos)
-            continue;  // a keyword unit names its own element
-        testsupport::TempDir dir;
-        const Analysis r = analyse(dir, {{"u.h", body_source(fixture, f)}}, false, true, f.doc_2star,
-                                   false, f.doc_3slash, comment_before_ranked);
-        EXPECT_EQ(r.status, 0) << r.log;
+    in_each_form("u.h", fixture, false, [](const BodyForm& f, const Analysis& r) {
         expect_own_texts(r.atc, {{"h::kind", "The kind."}, {"h::as_float", "The float."}, {"h::next", "The next."}});
         expect_texts_in_no_unit(r.atc, f, {"h", "h::as_int"}, {"The union."});
         EXPECT_EQ(count(r.log, r.src + "/u.h(4): WARNING 430"), f.unit ? 1 : 0) << r.log;
-    }
+    });
 }
 
 // A comment after a declaration's name and its parameter list, before its ";" or its body, is
@@ -904,17 +913,10 @@ TEST(DeclPlace, CommentAfterTheParametersIsNoElementsText) {
         "<The f.>\nint f(int a)\n<inside f>\n;\n"
         "<The g.>\nint g(int a,\n      int b)\n<inside g>\n{\n    return a;\n}\n"
         "class C {\npublic:\n    <The m.>\n    void m(int a)\n        <inside m>\n        ;\n};\n";
-    for (const BodyForm& f : c_comment_forms) {
-        SCOPED_TRACE(f.name);
-        if (std::string(f.open).find('@') != std::string::npos)
-            continue;  // a keyword unit names its own element
-        testsupport::TempDir dir;
-        const Analysis r = analyse(dir, {{"d.h", body_source(fixture, f)}}, false, true, f.doc_2star,
-                                   false, f.doc_3slash, comment_before_ranked);
-        EXPECT_EQ(r.status, 0) << r.log;
+    in_each_form("d.h", fixture, false, [](const BodyForm& f, const Analysis& r) {
         expect_own_texts(r.atc, {{"f", "The f."}, {"g", "The g."}, {"C::m", "The m."}});
         expect_texts_in_no_unit(r.atc, f, {"f", "g", "C", "C::m"}, {"inside f", "inside g", "inside m"});
-    }
+    });
 }
 
 // A comment inside a declaration (between its parameters, in a bound, before the body of a
@@ -931,12 +933,7 @@ TEST(DeclPlace, CommentInsideADeclarationIsNoElementsText) {
         "int m(int a, <in definition>\n      int b) { return a; }\n"
         "<The old.>\nint old(a, b)\n    int a; <the a>\n    char *b;\n<before the body>\n{ return a; }\n"
         "<The last.>\nint last(int k);\n";
-    for (const BodyForm& f : c_comment_forms) {
-        SCOPED_TRACE(f.name);
-        testsupport::TempDir dir;
-        const Analysis r = analyse(dir, {{"d.h", body_source(fixture, f)}}, false, true, f.doc_2star,
-                                   false, f.doc_3slash, comment_before_ranked);
-        EXPECT_EQ(r.status, 0) << r.log;
+    in_each_form("d.h", fixture, true, [](const BodyForm& f, const Analysis& r) {
         expect_texts_in_no_unit(r.atc, f, {"f", "g", "k", "r", "m", "old", "last"},
                                 {"the b", "first", "second", "param k", "four", "in definition",
                                  "the a", "before the body"});
@@ -947,7 +944,7 @@ TEST(DeclPlace, CommentInsideADeclarationIsNoElementsText) {
             for (const char* line : {"3", "5", "7", "9", "11", "13", "17", "19"})
                 EXPECT_EQ(count(r.log, at + line + "): WARNING 430"), 1) << line << r.log;
         }
-    }
+    });
 }
 
 // A comment in the form that documents its element after it, after a parameter ("int a,
