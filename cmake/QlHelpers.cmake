@@ -131,7 +131,6 @@ function(ql_tests target)
   target_compile_definitions(${target} PRIVATE
     QL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   ql_warnings(${target})
-  ql_test_code(${target})
   ql_test_groups(${target} TIMEOUT ${QL_TIMEOUT} LABELS ${QL_LABELS} GROUP ${QL_GROUP}
                  ENV "QL_TEST_BIN=${CMAKE_BINARY_DIR}/bin" ALONE ${QL_ALONE})
 endfunction()
@@ -143,6 +142,7 @@ endfunction()
 # need a process of their own, an entry each. TIMEOUT is per test, QL_TEST_TIMEOUT when not given.
 function(ql_test_groups target)
   cmake_parse_arguments(QL "" "TIMEOUT;LABELS;GROUP;ENV" "ALONE" ${ARGN})
+  ql_test_code(${target})
   if(NOT QL_TIMEOUT)
     set(QL_TIMEOUT ${QL_TEST_TIMEOUT})
   endif()
