@@ -788,6 +788,22 @@ std::string body_source(const std::string& fixture, const BodyForm& f) {
 
 }  // namespace
 
+// Analyses the fixture in each comment form, with plain comments before their elements ranked,
+// and checks each analysis; a keyword unit names its own element, so its forms may be left out.
+template <class Check>
+void in_each_form(const std::string& file, const std::string& fixture, bool keyword_units, Check check) {
+    for (const BodyForm& f : c_comment_forms) {
+        SCOPED_TRACE(f.name);
+        if (!keyword_units && std::string(f.open).find('@') != std::string::npos)
+            continue;
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{file, body_source(fixture, f)}}, false, true, f.doc_2star,
+                                   false, f.doc_3slash, comment_before_ranked);
+        EXPECT_EQ(r.status, 0) << r.log;
+        check(f, r);
+    }
+}
+
 // A comment inside a body (a function's or an inline method's, a constructor's after its
 // initialisers, nested braces, an initialiser's braces) is the body's: no later element takes it,
 // whatever its form; a text unit there documents nothing and is told as such.
@@ -804,12 +820,7 @@ TEST(DeclPlace, CommentInsideABodyIsNoLaterElements) {
         "int table[2] = { <first item>\n    1, 2 };\n"
         "int fifth(int k);\n"
         "<The sixth.>\nint sixth(int k);\n";
-    for (const BodyForm& f : c_comment_forms) {
-        SCOPED_TRACE(f.name);
-        testsupport::TempDir dir;
-        const Analysis r = analyse(dir, {{"b.h", body_source(fixture, f)}}, false, true, f.doc_2star,
-                                   false, f.doc_3slash, comment_before_ranked);
-        EXPECT_EQ(r.status, 0) << r.log;
+    in_each_form("b.h", fixture, true, [](const BodyForm& f, const Analysis& r) {
         expect_texts_in_no_unit(r.atc, f,
                                 {"other", "Vec", "Vec::Vec", "Vec::grow", "Vec::n_", "third",
                                  "fourth", "table", "fifth", "sixth"},
@@ -822,7 +833,7 @@ TEST(DeclPlace, CommentInsideABodyIsNoLaterElements) {
             for (const char* line : {"1", "7", "10", "11", "18", "21"})
                 EXPECT_EQ(count(r.log, at + line + "): WARNING 430"), 1) << line << r.log;
         }
-    }
+    });
 }
 
 // The smallest form: a block comment inside a body on one line is not the text of the element
@@ -848,12 +859,7 @@ TEST(DeclPlace, CommentAtTheEndOfABodyIsNoLaterElements) {
         "struct r {\n    int x;\n    <end of r>\n};\ntypedef struct r *r_ptr;\n"
         "namespace n {\nstruct o {\n    struct i {\n        int a;\n        <end of i>\n    };\n"
         "    int b;\n};\n<end of n>\n}\nint v;\n<The w.>\nint w;\n";
-    for (const BodyForm& f : c_comment_forms) {
-        SCOPED_TRACE(f.name);
-        testsupport::TempDir dir;
-        const Analysis r = analyse(dir, {{"e.hpp", body_source(fixture, f)}}, false, true, f.doc_2star,
-                                   false, f.doc_3slash, comment_before_ranked);
-        EXPECT_EQ(r.status, 0) << r.log;
+    in_each_form("e.hpp", fixture, true, [](const BodyForm& f, const Analysis& r) {
         expect_texts_in_no_unit(r.atc, f, {"r", "r::x", "r_ptr", "n::o", "n::o::b", "v", "w"},
                                 {"end of r", "end of i", "end of n"});
         expect_own_texts(r.atc, {{"w", "The w."}});
@@ -862,7 +868,7 @@ TEST(DeclPlace, CommentAtTheEndOfABodyIsNoLaterElements) {
             for (const char* line : {"3", "10", "14"})
                 EXPECT_EQ(count(r.log, r.src + "/e.hpp(" + line + "): WARNING 430"), 1) << line << r.log;
         }
-    }
+    });
     for (const bool after : {false, true}) {
         SCOPED_TRACE(after ? "comment after ranked" : "comment before ranked");
         testsupport::TempDir dir;
@@ -871,22 +877,6 @@ TEST(DeclPlace, CommentAtTheEndOfABodyIsNoLaterElements) {
                                    after ? wholerun::QlpEdits{} : comment_before_ranked);
         EXPECT_EQ(r.status, 0) << r.log;
         EXPECT_EQ(count(class_part(r.atc, "q_ptr", {}), "in q"), 0) << r.atc;
-    }
-}
-
-// Analyses the fixture in each comment form, with plain comments before their elements ranked,
-// and checks each analysis; a keyword unit names its own element, so its forms may be left out.
-template <class Check>
-void in_each_form(const std::string& file, const std::string& fixture, bool keyword_units, Check check) {
-    for (const BodyForm& f : c_comment_forms) {
-        SCOPED_TRACE(f.name);
-        if (!keyword_units && std::string(f.open).find('@') != std::string::npos)
-            continue;
-        testsupport::TempDir dir;
-        const Analysis r = analyse(dir, {{file, body_source(fixture, f)}}, false, true, f.doc_2star,
-                                   false, f.doc_3slash, comment_before_ranked);
-        EXPECT_EQ(r.status, 0) << r.log;
-        check(f, r);
     }
 }
 
