@@ -105,11 +105,13 @@ endfunction()
 
 # ql_test_code(<target>): UBSan's checks of pointers and dynamic types stay on the code under
 # test and are left out of the tests' own code, where they cost a quarter of its compile time
-# (over half of it in the large tables of cases) and would watch only the tests.
+# (over half of it in the large tables of cases) and would watch only the tests. The code
+# under test is optimised (-O1 in the asan preset), as the runs it makes are most of the
+# tests' time; the tests' own code is not, as it is most of the compile time.
 function(ql_test_code target)
   if(QL_SANITIZE)
     target_compile_options(${target} PRIVATE
-      -fno-sanitize=vptr,alignment,null,object-size,pointer-overflow)
+      -fno-sanitize=vptr,alignment,null,object-size,pointer-overflow -O0)
   endif()
 endfunction()
 

@@ -165,6 +165,14 @@ std::string write_path(const std::string& path) {
 
 namespace {
 
+// The write hold of a test program (ql_test_write_hold); none in the shipped programs.
+void hold_write(const std::string& path) {
+    using Hold = void (*)(const char*);
+    static const Hold hold = reinterpret_cast<Hold>(::dlsym(RTLD_DEFAULT, "ql_test_write_hold"));
+    if (hold)
+        hold(path.c_str());
+}
+
 bool refuse_theirs(const std::string& path, uid_t owner) {
     note_refusal(EPERM, "'" + path + "' is a file of " + owner_text(owner) +
                             ", which is never written: name a file of your own");
@@ -301,6 +309,7 @@ bool FileWriter::begin_in(FolderAt& at, const std::string& path, Links links,
     noted_ = noted;
     options_ = options;
     through_link_ = through;
+    hold_write(path);
     return true;
 }
 

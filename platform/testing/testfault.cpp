@@ -1,6 +1,10 @@
 #include "platform/testfault.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,6 +31,17 @@ bool write_fault_listed(const std::string& list, const std::string& path) {
 extern "C" __attribute__((visibility("default"))) bool ql_test_write_fault(const char* path) {
     const char* list = std::getenv("QL_TEST_WRITE_FAULT");
     return list && *list && path && platform::testing::write_fault_listed(list, path);
+}
+
+extern "C" __attribute__((visibility("default"))) void ql_test_write_hold(const char* path) {
+    const char* list = std::getenv("QL_TEST_WRITE_HOLD");
+    const char* gate = std::getenv("QL_TEST_WRITE_GATE");
+    if (!list || !*list || !gate || !*gate || !path ||
+        !platform::testing::write_fault_listed(list, path) || ::access(path, F_OK) != 0)
+        return;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (::access(gate, F_OK) == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 extern "C" __attribute__((visibility("default"))) int ql_test_lock_fault() {

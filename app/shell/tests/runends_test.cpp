@@ -438,7 +438,12 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
     const Stage& s = *c.stage;
     const Way way = c.end->way;
     const std::string command = command_of(s.phase);
-    set_up_project(dir, s, 300);
+    // An output's first file waits under its temporary name until the end is sent:
+    // however quick the output, the end comes while it is under way, and a small manual does.
+    const std::string gate = dir.file("gate");
+    const bool held = (way == Way::sent || way == Way::log_reader_gone) && is_output(s.phase) &&
+                      !s.last_step;
+    set_up_project(dir, s, held ? 20 : 300);
     // The program's folder is the test's own: the program writes its settings there.
     const std::string program = prog + "/quillory_driven";
     std::error_code linked;
@@ -499,6 +504,10 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
 
     wholerun::QlRun run(dir);
     driven(run);
+    if (held) {
+        run.env["QL_TEST_WRITE_HOLD"] = out + "/" + target_of(s.phase);
+        run.env["QL_TEST_WRITE_GATE"] = gate;
+    }
     if (space)
         run.mount_ns = space->mount_ns();
     run.start(args);
@@ -545,6 +554,8 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
             ::close(fd);
         }
     }
+    if (held)
+        dir.write("gate", "");
     dir.write("go", "");
     std::size_t from = run.log.size();
     if (way == Way::sent || way == Way::log_reader_gone) {
@@ -562,6 +573,13 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
             run.drop_output();
         for (const int sig : c.end->signals)
             run.signal(sig);
+        // A break is taken once the program says so: the output may then go on to its end.
+        if (held && way == Way::sent && c.end->outcome == Outcome::as_break) {
+            EXPECT_TRUE(read_until([&] {
+                return run.log.find("User aborted program.", from) != std::string::npos;
+            })) << run.log;
+        }
+        fs::remove(gate);
     }
     const int status = run.finish_within(std::chrono::minutes(5));
     EXPECT_FALSE(run.timed_out);

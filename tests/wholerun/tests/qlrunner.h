@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstring>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -234,6 +235,29 @@ public:
                 usleep(20000);
         }
         return false;
+    }
+
+    // Waits until the signals sent to the process are no longer pending: a handler has taken
+    // them (it runs as the kernel hands it one), or the process has ended. Its output is read
+    // meanwhile.
+    void wait_taken(const std::vector<int>& sigs, std::chrono::seconds limit) {
+        std::uint64_t sent = 0;
+        for (const int sig : sigs)
+            sent |= 1ULL << (sig - 1);
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        const std::string status_file = "/proc/" + std::to_string(pid_) + "/status";
+        while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::ifstream in(status_file);
+            bool pending = false, read = false;
+            for (std::string line; std::getline(in, line);) {
+                if (line.rfind("ShdPnd:", 0) == 0) {
+                    read = true;
+                    pending = (std::stoull(line.substr(7), nullptr, 16) & sent) != 0;
+                }
+            }
+            if (!read || !pending || !read_for(std::chrono::milliseconds(2)))
+                return;
+        }
     }
 
     // Lets the run write a core where the kernel puts it: no core limit, and the sanitizer's

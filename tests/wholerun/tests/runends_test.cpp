@@ -126,6 +126,17 @@ int signal_of(End e) {
     return 0;
 }
 
+// The ends that are signals sent to qlrun, and those of them that are a break.
+bool breaks(End e) {
+    return e == End::sigint || e == End::sigterm || e == End::sighup || e == End::sigusr1 ||
+           e == End::sigusr2 || e == End::sigalrm;
+}
+
+bool signal_ends(End e) {
+    return breaks(e) || e == End::sigquit || e == End::sigquit_core || e == End::two_signals ||
+           e == End::quit_after_break;
+}
+
 bool writes_fail(End e) {
     return e == End::file_size_limit || e == End::full_disk || e == End::failed_write;
 }
@@ -197,7 +208,7 @@ const std::string mark = "/.quillory-output";
 // The project of a phase: an earlier manual of many files to clear, many sources whose log
 // keeps the analysis waiting for the reader, or a manual big enough that its output takes a
 // while; for the last step, auxiliary files of its own.
-std::string project_for(const testsupport::TempDir& dir, Phase p, bool last_step) {
+std::string project_for(const testsupport::TempDir& dir, Phase p, bool last_step, int functions) {
     if (p == Phase::analysis)
         return wholerun::slow_example(dir);
     const std::string proj = wholerun::copy_example(dir);
@@ -205,7 +216,7 @@ std::string project_for(const testsupport::TempDir& dir, Phase p, bool last_step
         wholerun::earlier_manual(proj, 20, 500);
         return proj;
     }
-    dir.write("shapes/src/many.h", wholerun::many_functions(300));
+    dir.write("shapes/src/many.h", wholerun::many_functions(functions));
     if (last_step) {
         const std::string helpers = dir.file("helpers");
         wholerun::write_helpers(helpers, std::string(QL_BIN_DIR) + "/htm_helpers/index.htm");
@@ -347,7 +358,12 @@ class RunEnds : public testing::TestWithParam<Case> {};
 TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     const Case c = GetParam();
     testsupport::TempDir dir;
-    const std::string proj = project_for(dir, c.phase, c.last_step);
+    // A signal's output: the ended run's first file that replaces one of the earlier manual
+    // waits under its temporary name until the end is taken, so the end comes while the
+    // output is under way however quick it is, and a small manual does.
+    const bool held = testsupport::is_output(c.phase) && !c.last_step && signal_ends(c.end);
+    const std::string gate = dir.file("gate");
+    const std::string proj = project_for(dir, c.phase, c.last_step, held ? 20 : 300);
     const std::string out = proj + "/out";
     const std::string target = target_of(c.phase);
     const bool output = testsupport::is_output(c.phase);
@@ -421,6 +437,12 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     case End::two_signals:
     case End::quit_after_break:
     case End::log_reader_gone: {
+        if (held) {
+            run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
+            run.env["QL_TEST_WRITE_HOLD"] = out + written_in(c.phase);
+            run.env["QL_TEST_WRITE_GATE"] = gate;
+            dir.write("gate", "");
+        }
         run.start(args);
         ASSERT_TRUE(wait_for_phase(c, out, run.log, read_for)) << run.log;
         const std::size_t from = run.log.size();
@@ -435,6 +457,10 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
         } else {
             run.signal(signal_of(c.end));
         }
+        // The output goes on once the break is taken: its handler sets it as it runs.
+        if (held && breaks(c.end))
+            run.wait_taken({signal_of(c.end)}, std::chrono::seconds(300));
+        fs::remove(gate);
         status = run.finish_within(std::chrono::seconds(300));
         EXPECT_FALSE(run.timed_out);
         log = run.log.substr(std::min(from, run.log.size()));
