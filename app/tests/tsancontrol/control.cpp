@@ -6,21 +6,20 @@
 // thread through queued calls as the program's workers do (cwin::invoke), "handoff filtered"
 // with an event filter of the application as the program has: none may give a report.
 // "gatherer" lists a folder with Qt's file system model, whose own thread gathers the entries:
-// Qt's hand-off of them gives no report, our code on that thread or on what it made does.
+// Qt's hand-off of them gives no report, our code's use of what that thread made does.
 #include <QAbstractFileIconProvider>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QGuiApplication>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
