@@ -15,10 +15,23 @@
 // program and library of ours there, and the modules the tests load below it), and what the
 // sanitizer shows only by its caller (below). Every report that is not a race or a use after
 // free is kept. The controls of app/tests/tsancontrol check both ways.
+//
+// One more kind is Qt's own though a frame of ours stands below it: Qt's file information
+// gatherer (the thread of a file dialog's model) hands what it reads to the model's thread by
+// queued signals, and the model's thread reads and frees it from Qt's event loop, below which
+// stands our caller of the dialog. The gatherer runs no code of ours. A report is dropped as
+// the gatherer's hand-off only when every access and allocation in it is either the gatherer's
+// own (its thread, no frame of ours) or made by Qt Core itself (an interceptor whose caller is
+// Qt Core's) on the thread that started the gatherer, inside the same call of ours that started
+// it (the same frames below Qt's), and one of them is the gatherer's. Our code that Qt calls
+// with the entries (an icon provider), a later function of ours or another thread keeps the
+// report, even where Qt's copy makes the access.
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 extern "C" int __tsan_get_report_data(void* report, const char** description, int* count, int* stack_count,
@@ -26,6 +39,9 @@ extern "C" int __tsan_get_report_data(void* report, const char** description, in
                                       int* unique_tid_count, void** sleep_trace, std::size_t trace_size);
 extern "C" int __tsan_get_report_mop(void* report, std::size_t idx, int* tid, void** addr, int* size,
                                      int* write, int* atomic, void** trace, std::size_t trace_size);
+extern "C" int __tsan_get_report_thread(void* report, std::size_t idx, int* tid, std::uint64_t* os_id,
+                                        int* running, const char** name, int* parent_tid, void** trace,
+                                        std::size_t trace_size);
 extern "C" int __tsan_get_report_loc(void* report, std::size_t idx, const char** type, void** addr,
                                      std::size_t* start, std::size_t* size, int* tid, int* fd,
                                      int* suppressable, void** trace, std::size_t trace_size);
@@ -76,13 +92,16 @@ bool ours(const void* pc) {
            std::strncmp(info.dli_fname, our_folder, our_folder_length) == 0;
 }
 
-bool runtime(const void* pc) {
+// Whether pc lies in the library whose file name starts with name.
+bool in_library(const void* pc, const char* name) {
     Dl_info info;
     if (pc == nullptr || dladdr(pc, &info) == 0 || info.dli_fname == nullptr)
         return false;
     const char* base = std::strrchr(info.dli_fname, '/');
-    return std::strncmp(base ? base + 1 : info.dli_fname, "libtsan.so", 10) == 0;
+    return std::strncmp(base ? base + 1 : info.dli_fname, name, std::strlen(name)) == 0;
 }
+
+bool runtime(const void* pc) { return in_library(pc, "libtsan.so"); }
 
 // Whether a frame of the trace, at any depth, is our code. The trace names the frames top
 // first, an inlined call as frames of the same address. Only instrumented code, which is ours,
@@ -111,6 +130,87 @@ bool holds_ours(void* const* trace) {
     return false;
 }
 
+// The frames below the first that is neither the runtime's nor ours, which must be Qt
+// Core's: that frame called the interceptor (malloc, memcpy, pthread_create) on top; null where
+// the trace is no such call of Qt Core's.
+void* const* below_qt_core(void* const* trace) {
+    if (trace[0] == nullptr || !runtime(trace[0]))
+        return nullptr;
+    for (std::size_t i = 1; i < depth && trace[i] != nullptr; ++i) {
+        const void* pc = static_cast<const char*>(trace[i]) - 1;
+        if (runtime(pc))
+            continue;
+        if (ours(pc) || !in_library(pc, "libQt6Core.so"))
+            return nullptr;
+        return trace + i + 1;
+    }
+    return nullptr;
+}
+
+// Whether two traces, from their starts, name the same frames to their ends.
+bool same_frames(void* const* a, void* const* b, std::size_t room) {
+    for (std::size_t i = 0; i < room; ++i) {
+        if (a[i] != b[i])
+            return false;
+        if (a[i] == nullptr)
+            return true;
+    }
+    return true;
+}
+
+// The name Qt gives the thread of its file information gatherer (cut to the 15 bytes a
+// thread's name holds).
+constexpr const char* gatherer_name = "QFileInfoGather";
+
+// The gatherer's hand-off to its model's thread (see above). sides holds the thread and trace
+// of each access and allocation of the report. An access of the model's thread is Qt Core's,
+// made inside the same call of ours that started the gatherer (the dialog's caller, waiting in
+// Qt's loop): the frames below Qt Core's are those below Qt's start of the thread.
+struct Side {
+    int tid = -1;
+    void* trace[depth] = {};
+};
+
+bool gatherer_handoff(void* report, int threads, const Side* sides, int count) {
+    int gatherer = -1, starter = -1;
+    static void* started[depth];
+    for (int i = 0; i < threads; ++i) {
+        int tid = 0, running = 0, parent = -1;
+        std::uint64_t os_id = 0;
+        const char* name = nullptr;
+        static void* trace[depth];
+        std::memset(trace, 0, sizeof trace);
+        if (__tsan_get_report_thread(report, static_cast<std::size_t>(i), &tid, &os_id, &running, &name,
+                                     &parent, trace, depth) == 0)
+            return false;
+        if (name != nullptr && std::strcmp(name, gatherer_name) == 0) {
+            if (gatherer != -1)
+                return false;
+            gatherer = tid;
+            starter = parent;
+            std::memcpy(started, trace, sizeof started);
+        }
+    }
+    void* const* below_start = gatherer == -1 ? nullptr : below_qt_core(started);
+    if (below_start == nullptr || starter == gatherer)
+        return false;
+    bool gatherers = false;
+    for (int i = 0; i < count; ++i) {
+        if (sides[i].tid == gatherer && !holds_ours(sides[i].trace)) {
+            gatherers = true;
+            continue;
+        }
+        void* const* below = below_qt_core(sides[i].trace);
+        if (sides[i].tid != starter || below == nullptr)
+            return false;
+        const auto used = std::max(below - sides[i].trace, below_start - started);
+        const std::size_t room = depth - static_cast<std::size_t>(used);
+        if (!same_frames(below, below_start, room))
+            return false;
+    }
+    return gatherers;
+}
+
 }  // namespace
 
 bool __tsan::OnReport(const ReportDesc* rep, bool suppressed) {
@@ -128,25 +228,34 @@ bool __tsan::OnReport(const ReportDesc* rep, bool suppressed) {
         return false;
     if (mops == 0 || !folder_found)
         return false;
+    // Kept off the stack of the thread that reports: a few hundred frames for each side.
+    static Side sides[8];
+    if (mops + locs > static_cast<int>(sizeof sides / sizeof sides[0]))
+        return false;
+    bool ours_seen = false;
     for (int i = 0; i < mops; ++i) {
-        void* trace[depth] = {};
-        int tid = 0, size = 0, write = 0, atomic = 0;
+        Side& side = sides[i];
+        side = Side{};
+        int size = 0, write = 0, atomic = 0;
         void* addr = nullptr;
-        if (__tsan_get_report_mop(report, static_cast<std::size_t>(i), &tid, &addr, &size, &write, &atomic, trace,
-                                  depth) == 0 ||
-            holds_ours(trace))
+        if (__tsan_get_report_mop(report, static_cast<std::size_t>(i), &side.tid, &addr, &size, &write, &atomic,
+                                  side.trace, depth) == 0)
             return false;
+        ours_seen = ours_seen || holds_ours(side.trace);
     }
     for (int i = 0; i < locs; ++i) {
-        void* trace[depth] = {};
+        Side& side = sides[mops + i];
+        side = Side{};
         const char* type = nullptr;
         void* addr = nullptr;
         std::size_t start = 0, size = 0;
-        int tid = 0, fd = 0, suppressable = 0;
-        if (__tsan_get_report_loc(report, static_cast<std::size_t>(i), &type, &addr, &start, &size, &tid, &fd,
-                                  &suppressable, trace, depth) == 0 ||
-            holds_ours(trace))
+        int fd = 0, suppressable = 0;
+        if (__tsan_get_report_loc(report, static_cast<std::size_t>(i), &type, &addr, &start, &size, &side.tid, &fd,
+                                  &suppressable, side.trace, depth) == 0)
             return false;
+        ours_seen = ours_seen || holds_ours(side.trace);
     }
+    if (ours_seen)
+        return gatherer_handoff(report, threads, sides, mops + locs);
     return true;
 }

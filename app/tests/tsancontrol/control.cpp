@@ -5,10 +5,18 @@
 // "synced" does the same with release and acquire, and "handoff" hands Qt values to the main
 // thread through queued calls as the program's workers do (cwin::invoke), "handoff filtered"
 // with an event filter of the application as the program has: none may give a report.
+// "gatherer" lists a folder with Qt's file system model, whose own thread gathers the entries:
+// Qt's hand-off of them gives no report, our code's use of what that thread made does.
+#include <QAbstractFileIconProvider>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
@@ -85,6 +93,78 @@ protected:
         return false;
     }
 };
+
+// Qt calls the provider on the loop's thread with each entry its gatherer thread made (as the
+// dialog's own provider is called). "provider" has Qt read the entry for us; "copy" and
+// "worker" keep the path of the first file and hand its characters, which the gatherer made,
+// over without synchronisation: to a later function of ours on this thread, or to a thread of
+// ours. Each copies them through Qt.
+QString kept;
+
+class Provider : public QAbstractFileIconProvider {
+public:
+    explicit Provider(bool keep) : keep_(keep) {}
+    QString type(const QFileInfo& info) const override {
+        if (!keep_)
+            return QAbstractFileIconProvider::type(info);
+        if (info.fileName().endsWith(QStringLiteral(".txt")) && kept.isEmpty()) {
+            kept = info.filePath();
+            fresh.store(reinterpret_cast<char*>(const_cast<QChar*>(kept.constData())),
+                        std::memory_order_relaxed);
+        }
+        return QString();
+    }
+
+private:
+    bool keep_;
+};
+
+[[gnu::noinline]] void copy_behind() {
+    if (const char* chars = fresh.load(std::memory_order_relaxed))
+        sink = QString(reinterpret_cast<const QChar*>(chars), 1).size();
+}
+
+// Lists a folder of a few files with a file system model until its gatherer has loaded it.
+int browse(int argc, char** argv, const char* variant) {
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    for (int i = 0; i < 5; ++i) {
+        QFile f(dir.filePath(QString::number(i) + QStringLiteral(".txt")));
+        if (!f.open(QIODevice::WriteOnly))
+            return 3;
+    }
+    const bool provide = std::strcmp(variant, "provider") == 0;
+    const bool copy = std::strcmp(variant, "copy") == 0;
+    const bool worker = std::strcmp(variant, "worker") == 0;
+    Provider provider(copy || worker);
+    std::thread reader;
+    if (worker)
+        reader = std::thread([] {
+            while (fresh.load(std::memory_order_relaxed) == nullptr &&
+                   done.load(std::memory_order_relaxed) == 0)
+                std::this_thread::yield();
+            copy_behind();
+        });
+    bool loaded = false;
+    {
+        QFileSystemModel model;
+        if (provide || copy || worker)
+            model.setIconProvider(&provider);
+        QObject::connect(&model, &QFileSystemModel::directoryLoaded, &app, [&] {
+            loaded = true;
+            QCoreApplication::quit();
+        });
+        QTimer::singleShot(60000, &app, [] { QCoreApplication::quit(); });
+        model.setRootPath(dir.path());
+        QCoreApplication::exec();
+        if (copy)
+            copy_behind();
+    }
+    done.store(1, std::memory_order_relaxed);
+    if (reader.joinable())
+        reader.join();
+    return loaded ? 0 : 4;
+}
 
 }  // namespace
 
@@ -302,11 +382,14 @@ int main(int argc, char** argv) {
         });
         QCoreApplication::exec();
         t.join();
+    } else if (std::strcmp(what, "gatherer") == 0) {
+        delete s.node;
+        return browse(argc, argv, argc > 2 ? argv[2] : "");
     } else if (std::strcmp(what, "synced") == 0) {
         one_after_the_other([&] { s.name = QString::number(42); }, [&] { sink = s.name.size(); },
                             std::memory_order_release);
     } else {
-        std::fputs("usage: tsan_control qstring|qlist|delete|qtfree|qtalloc|memmove|qtgrow|qtboth|qtappend|qtconcurrent|qtuse|direct [auto]|new|queued|refcount|lastowner|synced|handoff [filtered|posting]\n", stderr);
+        std::fputs("usage: tsan_control qstring|qlist|delete|qtfree|qtalloc|memmove|qtgrow|qtboth|qtappend|qtconcurrent|qtuse|direct [auto]|new|queued|refcount|lastowner|synced|handoff [filtered|posting]|gatherer [provider|copy|worker]\n", stderr);
         return 2;
     }
     delete s.node;

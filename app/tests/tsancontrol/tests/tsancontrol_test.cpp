@@ -2,13 +2,14 @@
 // the system libraries and Qt's own hand-off of a queued call: each race of the control
 // program between two threads of our own is reported with them, on Qt types, on memory our
 // code allocates or frees, made inside Qt on both sides, in the body of a queued call or of a
-// call Qt runs at once; a hand-off done with release and acquire, or through queued calls
-// that carry Qt values, is not.
+// call Qt runs at once, or on the thread of Qt's file system model; a hand-off done with
+// release and acquire, through queued calls that carry Qt values, or the model's own, is not.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 #include <utility>
 
@@ -34,6 +35,7 @@ ControlRun control(const std::string& what, const std::string& variant = "") {
         const std::string options =
             std::string("halt_on_error=0:suppressions=") + QL_SOURCE_DIR + "/scripts/tsan.supp";
         setenv("TSAN_OPTIONS", options.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
         const std::string program = std::string(QL_BIN_DIR) + "/tsan_control";
         execl(program.c_str(), program.c_str(), what.c_str(), variant.empty() ? nullptr : variant.c_str(),
               static_cast<char*>(nullptr));
@@ -94,11 +96,38 @@ TEST(TsanSuppressions, RacesOfOurOwnThreadsAreReported) {
     }
 }
 
+// Qt's file system model gathers a folder's entries in a thread of its own, which runs no code
+// of ours, and hands them to the loop's thread: reports of that hand-off are dropped only where
+// Qt itself touches the entries inside the call of ours that started the gatherer. Our code
+// that Qt calls with the entries, a later function of ours, or a thread of ours copying them
+// (through Qt) keeps its report.
+TEST(TsanSuppressions, OurUseOfTheFileGatherersEntriesIsReported) {
+    const struct {
+        const char* variant;
+        const char* shows;  // the access of ours that the report names
+    } cases[] = {
+        {"provider", R"(by main thread:\n( +#[^\n]*\n)*? +#[0-9]+ QFileInfoGatherer::getInfo)"},
+        {"copy", R"(QString::QString\(QChar const\*, long long\)[^\n]*\n +#[0-9]+ browse)"},
+        {"worker", R"(Read of size [0-9]+ at [^\n]* by thread T[0-9]+:\n( +#[^\n]*\n)*? +#[0-9]+ )"
+                   R"(QString::QString\(QChar const\*, long long\)[^\n]*\n +#[0-9]+ operator\(\))"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        const ControlRun run = control("gatherer", c.variant);
+        EXPECT_EQ(run.status, 66) << run.err;
+        EXPECT_TRUE(std::regex_search(run.err, std::regex(c.shows))) << run.err;
+    }
+}
+
 TEST(TsanSuppressions, SynchronisedHandOffsAreNoRace) {
     // Queued calls with and without an application's event filter, which reads the type of
-    // each event Qt hands over, and while the loop's thread posts events of its own.
-    const std::pair<const char*, const char*> cases[] = {
-        {"synced", ""}, {"handoff", ""}, {"handoff", "filtered"}, {"handoff", "posting"}};
+    // each event Qt hands over, and while the loop's thread posts events of its own; and the
+    // entries of a folder that Qt's file system model gathers in its own thread.
+    const std::pair<const char*, const char*> cases[] = {{"synced", ""},
+                                                         {"handoff", ""},
+                                                         {"handoff", "filtered"},
+                                                         {"handoff", "posting"},
+                                                         {"gatherer", ""}};
     for (const auto& [what, variant] : cases) {
         SCOPED_TRACE(std::string(what) + " " + variant);
         const ControlRun run = control(what, variant);
