@@ -123,6 +123,9 @@ public:
     }
     // How many blocks began so far on that line of the file being read.
     int blocks_on(int line) const { return line == block_line_ ? block_ordinal_ + 1 : 0; }
+    // A body of the file closes at that line: what was recorded before is inside it
+    // (g_body_close_lines).
+    void body_closes(const gSrcFile& file, int line) const;
 
 private:
     gFileLines<cRef<gDocUnit>> units_{g_text_units};
