@@ -970,7 +970,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 2, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 314, .clang_same = 14, .clang_differing = 304,
+      .clang_documented = 314, .clang_same = 14, .clang_differing = 303,
       .clang_units = 57, .clang_seen = 55}},
     {"tinyxml2",
      {.files = 1, .bytes = 74636, .units = 447,
@@ -1016,7 +1016,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      {
       "unseen: detail::locale_ref::get at format-inl.h(93)",
       "unseen: detail::locale_ref::locale_ref at format-inl.h(89)",
-      "untold: formatter at std.h(62)",
      }},
 };
 

@@ -1431,6 +1431,35 @@ TEST(DeclPlace, PascalCommentAfterARoutineBodyIsTheRoutines) {
     }
 }
 
+// A comment after the closing brace of a namespace or a linkage block on its line is the
+// block's, no later element's, at any depth and in either comment form; a comment on a line of
+// its own after it stands before the next element.
+TEST(DeclPlace, CommentAfterANamespacesClosingBraceIsNoElements) {
+    const std::string fixture =
+        "namespace a {\nnamespace b {\nint x;\n}  <End of b.>\n}  <End of a.>\n\nint after_a;\n"
+        "extern \"C\" {\nint y;\n}  <End of the block.>\nint after_block;\n"
+        "namespace c {\nint z;\n}  <End of c.>\n<Doc of next.>\nint next;\n";
+    const char* const forms[][2] = {{"// ", ""}, {"/* ", " */"}};
+    for (const auto& [open, close] : forms) {
+        SCOPED_TRACE(open);
+        for (const auto& [setting, r] : under_both_rankings("n.hpp", commented(fixture, open, close))) {
+            SCOPED_TRACE(setting);
+            EXPECT_EQ(r.status, 0) << r.log;
+            for (const char* text : {"End of b.", "End of a.", "End of the block.", "End of c."})
+                EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
+            for (const char* name : {"after_a", "after_block"}) {
+                const std::string parts = parts_headed(r.atc, name);
+                EXPECT_NE(parts, "") << name << r.atc;
+                EXPECT_EQ(count(parts, "Description"), 0) << name << "\n" << parts;
+            }
+            if (setting == "plain comment before its element read") {
+                EXPECT_NE(parts_headed(r.atc, "next").find("Doc of next."), std::string::npos) << r.atc;
+            }
+            EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+        }
+    }
+}
+
 // A macro statement and a declaration not read are no element, but the comments on their line
 // and before them are theirs: none is the text of the element after them.
 TEST(DeclPlace, CommentOfAMacroStatementStaysOnItsLine) {
