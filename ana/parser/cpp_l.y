@@ -520,9 +520,9 @@ explicit_instantiation
     ;
 namespace_definition
     : NAMESPACE '{' unnamed_namespace_mark declaration_seq '}' [114]
-      { own($1); own($2); auto l = own($4); own($5); leave_scope(); $$ = str("namespace {\n\n" + txt(l.get()) + "\n}\n"); }
+      { own($1); own($2); auto l = own($4); own($5); block_closes(); leave_scope(); $$ = str("namespace {\n\n" + txt(l.get()) + "\n}\n"); }
     | NAMESPACE IDENT '{' named_namespace_mark declaration_seq '}' [116]
-      { own($1); auto i = own($2); own($3); auto l = own($5); own($6); leave_scope(); $$ = str("namespace " + txt(i.get()) + " {\n\n" + txt(l.get()) + "\n}\n"); }
+      { own($1); auto i = own($2); own($3); auto l = own($5); own($6); block_closes(); leave_scope(); $$ = str("namespace " + txt(i.get()) + " {\n\n" + txt(l.get()) + "\n}\n"); }
     ;
 unnamed_namespace_mark : [115] { open_namespace(gStrList()); $$ = 0; } ;
 named_namespace_mark : [117] { open_namespace(gStrList(gString(txt($<str>-1)))); $$ = 0; } ;
@@ -530,7 +530,7 @@ linkage_block
     : EXTERN STRING linkage_decl_mark declaration [111]
       { own($1); auto s = own($2); auto d = own($4); pop_linkage(); $$ = str("extern " + txt(s.get()) + " " + txt(d.get())); }
     | EXTERN STRING '{' linkage_block_mark declaration_seq '}' [112]
-      { own($1); auto s = own($2); own($3); auto l = own($5); own($6); pop_linkage(); $$ = str("extern " + txt(s.get()) + " {\n\n" + txt(l.get()) + "\n}\n"); }
+      { own($1); auto s = own($2); own($3); auto l = own($5); own($6); block_closes(); pop_linkage(); $$ = str("extern " + txt(s.get()) + " {\n\n" + txt(l.get()) + "\n}\n"); }
     ;
 linkage_decl_mark : [9] { push_linkage(gString(txt($<str>0))); $$ = 0; } ;
 linkage_block_mark : [113] { open_linkage_block(gString(txt($<str>-1))); $$ = 0; } ;

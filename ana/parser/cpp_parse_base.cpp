@@ -134,6 +134,12 @@ void cpp_parse_base::open_namespace(const gStrList& parts) {
     no_element_.get(infile().opath()).set(at, 3);
 }
 
+void cpp_parse_base::block_closes() {
+    const int at = static_cast<cpp_scan_base*>(scanner())->close_brace_line();
+    if (at > 0)
+        no_element_.get(infile().opath()).set(at, 4);
+}
+
 void cpp_parse_base::leave_scope() {
     for (int i = 0; i < scope_count_ && !scope_list_.empty(); ++i)
         scope_list_.pop_back();

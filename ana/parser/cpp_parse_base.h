@@ -31,6 +31,9 @@ public:
     void enter_scope(const gStrList& parts, int at_line);
     void open_namespace(const gStrList& parts);
     void leave_scope();
+    // A namespace or linkage block closes with the '}' read last: a comment on that line is
+    // the block's, no later element's.
+    void block_closes();
     void push_linkage(const gString& literal);
     // A linkage block opens ("extern \"C\" {"): no element, but the comment before it is the
     // block's own.

@@ -144,15 +144,7 @@ void cpp_scan_base::comment_end() {
         g_enumerator_doc_comments.push_back(at);
 }
 
-void cpp_scan_base::body_closes(int at) {
-    const gString& path = infile().opath();
-    cRef<gLineObjMap<gBeforeClose>> lines = g_body_close_lines.file_map(path);
-    if (!lines) {
-        lines = new gLineObjMap<gBeforeClose>;
-        g_body_close_lines.insert(path, lines);
-    }
-    lines->set(at, gBeforeClose{comments.recorded_on(path, at), comments.blocks_on(at)});
-}
+void cpp_scan_base::body_closes(int at) { comments.body_closes(infile(), at); }
 
 int cpp_scan_base::character(const char* text) {
     const char c = text[0];

@@ -285,7 +285,7 @@ routine_decl
           --routine_depth;
           r->text += txt(b.get());
           r->text += ';';
-          record_ended(finish_routine(std::move(*r), false), $3);
+          record_with_body(finish_routine(std::move(*r), false), $3);
       }
     // A class method's body (also a record's operator): "class operator TVec.Add(...)".
     | "class" routine_heading ';' body_start routine_body ';' [251]
@@ -295,7 +295,7 @@ routine_decl
           r->text = gString("class " + r->text);
           r->text += txt(b.get());
           r->text += ';';
-          record_ended(finish_routine(std::move(*r), false), $4);
+          record_with_body(finish_routine(std::move(*r), false), $4);
       }
     ;
 // The heading's ';' is read: a routine with a body ends there, for a comment after that ';' on

@@ -122,6 +122,13 @@ void pas_parse_base::record_code_elem(const cRef<gCodeElem>& e) {
     enter_code_elem(elems_.get(e->loc().file().opath()), e);
 }
 
+void pas_parse_base::record_with_body(const cRef<gCodeElem>& e, int head_end) {
+    const int body_end = last_semicolon_line();
+    if (body_end > head_end && body_end > e->loc().line())
+        e->set_body_end_line(body_end);
+    record_ended(e, head_end);
+}
+
 int pas_parse_base::last_semicolon_line() { return static_cast<pas_scan_base*>(scanner())->semicolon_line; }
 
 void pas_parse_base::record_ended(const cRef<gCodeElem>& e, int end_line) {
@@ -192,7 +199,7 @@ gString pas_parse_base::collect_block(bool keep_text) {
     KeywordsOnly only(scanner(), !keep_text);
     InBody in_body(scanner(), true);
     int depth = 1;
-    return collect([&](int t) {
+    gString text = collect([&](int t) {
         switch (t) {
         case pas_tok::BEGIN:
         case pas_tok::CASE:
@@ -209,6 +216,10 @@ gString pas_parse_base::collect_block(bool keep_text) {
         }
         return Step::take;
     }, keep_text);
+    // A routine's local declarations are its body's: their comments are no later element's.
+    if (routine_depth > 0)
+        static_cast<pas_scan_base*>(scanner())->body_closes();
+    return text;
 }
 
 namespace {

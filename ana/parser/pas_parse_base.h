@@ -66,6 +66,9 @@ public:
     // The same for a declaration that ends with the ';' read last (or at line end_line): one
     // written over lines ends there, so that a comment after that ';' on its line is its own.
     void record_ended(const cRef<gCodeElem>& e, int end_line = 0);
+    // The same for a routine whose heading ends at line head_end and whose body ends with
+    // the ';' read last.
+    void record_with_body(const cRef<gCodeElem>& e, int head_end);
     // The line of the ';' read last.
     int last_semicolon_line();
 

@@ -43,6 +43,8 @@ public:
     void keywords_only(bool on) { keywords_only_ = on; }
     // Set while the reader skips statements: the comments met are the body's.
     bool in_body = false;
+    // A body closes on the current line.
+    void body_closes() const { comments.body_closes(infile(), line()); }
     // The line of the last ';' read, where a declaration over lines ends.
     int semicolon_line = 0;
 

@@ -57,8 +57,9 @@ extern gFileObjTable<int> g_trailing_doc_lines;
 // may still be the next element's.
 extern gFileObjTable<int> g_leading_doc_lines;
 // The lines of the C/C++ declarations that are no code element per file, but a comment before
-// them is theirs: enumerators (1), declarations that declare none, "struct X;" (2), and the
-// opening lines of linkage blocks, "extern "C" {" (3).
+// them is theirs: enumerators (1), declarations that declare none, "struct X;" (2), the
+// opening lines of linkage blocks and namespaces, "extern "C" {" (3), and their closing lines
+// (4).
 extern gFileObjTable<int> g_no_element_lines;
 // The comments inside the C/C++ enum bodies by file and first line, each line's value one
 // more than the ordinal of the last such comment there: they are no element's.
@@ -123,6 +124,9 @@ public:
     }
     // How many blocks began so far on that line of the file being read.
     int blocks_on(int line) const { return line == block_line_ ? block_ordinal_ + 1 : 0; }
+    // A body of the file closes at that line: what was recorded before is inside it
+    // (g_body_close_lines).
+    void body_closes(const gSrcFile& file, int line) const;
 
 private:
     gFileLines<cRef<gDocUnit>> units_{g_text_units};

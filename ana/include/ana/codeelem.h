@@ -50,6 +50,11 @@ public:
     // member that stands at its "struct {"): a comment after it on its line is its own.
     int end_line() const { return end_line_ > 0 ? end_line_ : loc_.line(); }
     void set_end_line(int line) { end_line_ = line; }
+    // The line a routine's body ends on, below the line its heading ends on (0: none): a
+    // comment after the body on that line is the routine's where none stands after its
+    // heading, and never the next element's.
+    int body_end_line() const { return body_end_line_; }
+    void set_body_end_line(int line) { body_end_line_ = line; }
     // The first line a comment before the element may start on: a name after a class body
     // ("} T;") takes no comment from inside the body.
     int comments_from() const { return comments_from_; }
@@ -76,6 +81,7 @@ private:
     gString heritage_;
     bool declared_elsewhere_ = false;
     int end_line_ = 0;
+    int body_end_line_ = 0;
     int comments_from_ = 0;
     int comments_until_ = 0;
 };

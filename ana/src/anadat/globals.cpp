@@ -91,6 +91,16 @@ void gCommentRecorder::record(const gSrcFile& file, int first, int last, bool in
     comments_.get(path).set(from.line(), cRef<gCmt>(new gCmt(file, first, last, ordinal)));
 }
 
+void gCommentRecorder::body_closes(const gSrcFile& file, int line) const {
+    const gString& path = file.opath();
+    cRef<gLineObjMap<gBeforeClose>> lines = g_body_close_lines.file_map(path);
+    if (!lines) {
+        lines = new gLineObjMap<gBeforeClose>;
+        g_body_close_lines.insert(path, lines);
+    }
+    lines->set(line, gBeforeClose{recorded_on(path, line), blocks_on(line)});
+}
+
 void gCommentRecorder::forget() {
     units_.forget();
     unnamed_units_.forget();

@@ -406,6 +406,16 @@ private:
                 line = at.line();
             }
         }
+        // A routine's body ends after its heading: a comment after the body on its last line
+        // is the routine's where none stands after the heading ("end; // The routine.").
+        if (!before && elem.body_end_line() > line && (it == comments_.end() || it->first != line) &&
+            !starts_at(path, elem.body_end_line())) {
+            auto last = comments_.lower_bound(elem.body_end_line());
+            if (last != comments_.end() && last->first == elem.body_end_line()) {
+                it = last;
+                line = last->first;
+            }
+        }
         if (it == comments_.end() || !it->second)
             return nullptr;
         gCmt& comment = *it->second;
@@ -504,12 +514,15 @@ private:
     // An element stands on line: one on that line alone, one that begins there and goes on
     // (its first line's comment is its own), or one that began before it and ends there.
     bool element_ends_at(const gString& path, int line) {
-        if (elems_.lines(path)) {
-            auto it = elems_.lower_bound(line);
-            if (it != elems_.end() && it->first == line && it->second)
-                return true;
-        }
-        return ends_between(path, line - 1, line);
+        return starts_at(path, line) || ends_between(path, line - 1, line);
+    }
+
+    // An element's declaration starts on line.
+    bool starts_at(const gString& path, int line) {
+        if (!elems_.lines(path))
+            return false;
+        auto it = elems_.lower_bound(line);
+        return it != elems_.end() && it->first == line && it->second;
     }
 
     // The element is the one its first line declares.
@@ -528,8 +541,12 @@ private:
             std::vector<int> ends;
             if (const auto* lines = elems_.lines(path))
                 for (const auto& entry : *lines)
-                    if (entry.second && entry.second->end_line() != entry.first)
-                        ends.push_back(entry.second->end_line());
+                    if (entry.second) {
+                        if (entry.second->end_line() != entry.first)
+                            ends.push_back(entry.second->end_line());
+                        if (entry.second->body_end_line() > 0)
+                            ends.push_back(entry.second->body_end_line());
+                    }
             std::sort(ends.begin(), ends.end());
             found = ends_.emplace(std::string(path), std::move(ends)).first;
         }

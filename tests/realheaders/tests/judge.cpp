@@ -562,14 +562,13 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
         bool held = false;
         if (const auto it = unit_of.find(d.name); it != unit_of.end())
             for (const Unit* u : it->second) {
-                if (!kind_fits(u->kind, d))
+                // A unit of another file is another declaration's (a specialisation's, where
+                // the file of its template ended early), whatever its text: with none of its
+                // own file this one is missing, and a text of its own put on an element of
+                // another file is no holding.
+                if (!kind_fits(u->kind, d) || u->file != d.file)
                     continue;
                 held = held || same(d, u->text);
-                // Of another file only, with another text, the unit is another declaration's
-                // (a specialisation's, where the file of its template ended early): this one is
-                // missing.
-                if (u->file != d.file)
-                    continue;
                 diff.what = "text";
                 diff.master = u->text;
             }
@@ -610,7 +609,7 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
         // whose comment clang leaves unclear; else clang gives it none.
         bool told = false;
         for (const clangdocs::Declaration* d : fitting)
-            told = told || d->unclear || !d->comment.empty();
+            told = told || (d->file == u.file && (d->unclear || !d->comment.empty()));
         if (!told)
             v.differences.push_back({"untold", u.name, u.file, u.line, 0, 0, "(no comment)", u.text, fitting.front()});
     }

@@ -874,7 +874,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 101, .after_with_text = 101,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1842, .clang_same = 1688, .clang_differing = 171,
+      .clang_documented = 1842, .clang_same = 1688, .clang_differing = 172,
       .clang_units = 2130, .clang_seen = 2130}},
     {"FreeType",
      {.files = 55, .bytes = 865025, .units = 998,
@@ -1248,6 +1248,37 @@ TEST(RealHeaders, ReviewedFormsAreListedInTheReadme) {
                 << f.message << " after " << f.readme;
         }
     }
+}
+
+// The judge reads each file apart: a declaration's comment put on an element of its name in
+// another file holds nothing, and a unit's text is told only by a declaration of its own file;
+// a unit with its own declaration's text holds.
+TEST(RealHeaders, JudgeHoldsATextInItsOwnFileOnly) {
+    clangdocs::Declaration f;
+    f.name = "f";
+    f.kind = "FunctionDecl";
+    f.file = "a.h";
+    f.line = f.end_line = 2;
+    f.comment_line = f.comment_end = 1;
+    f.comment = "/** Doc of f. */";
+    clangdocs::Declaration f_again = f;  // undocumented, in another file
+    f_again.file = "b.h";
+    f_again.comment.clear();
+    f_again.comment_line = f_again.comment_end = 0;
+    clangdocs::Declaration g = f;
+    g.name = "g";
+    g.comment = "/** Doc of g. */";
+    clangdocs::Listing clang;
+    clang.all = {f, f_again, g};
+    clang.documented = {f, g};
+    const std::vector<judge::Unit> units = {{"f", "function", "b.h", 2, "Doc of f."},
+                                            {"g", "function", "a.h", 2, "Doc of g."}};
+    const judge::Verdict v = judge::compare(clang, units, judge::Settings{});
+    std::vector<std::string> told;
+    for (const judge::Difference& d : v.differences)
+        told.push_back(d.what + " " + d.name + " " + d.file);
+    EXPECT_EQ(told, (std::vector<std::string>{"missing f a.h", "untold f b.h"}));
+    EXPECT_EQ(v.same, 1);
 }
 
 TEST(RealHeaders, Zlib) { check_set(realheaders::header_set("zlib")); }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "qlrunner.h"
 #include "testsupport.h"
@@ -1358,6 +1360,101 @@ TEST(DeclPlace, PascalCommentAfterADeclarationOverLinesIsItsOwn) {
             }
             // The body of a routine declared before takes a comment as one before it does.
             EXPECT_EQ(count(r.atc, "Nu."), 1) << r.atc;
+            EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+        }
+    }
+}
+
+// The text of every unit of the master headed name (a routine's heading and its body may
+// each have one), one after the other.
+std::string parts_headed(const std::string& atc, const std::string& name) {
+    std::string all;
+    const std::string head = "@hdline{" + name + "}";
+    for (std::size_t at = atc.find(head); at != std::string::npos; at = atc.find(head, at + 1))
+        all += atc.substr(at, atc.find("@hdline{", at + 1) - at);
+    return all;
+}
+
+// A comment after a routine's body on the line it ends on is the routine's, where comments
+// after their element are read, and never the next element's: with the body on its heading's
+// line or over lines, with local declarations and routines (whose comments are the body's), a
+// method's body, in a unit's implementation part and in a program. One after the heading is
+// still the routine's first. For each comment form, whether a comment before its element is
+// read or not.
+TEST(DeclPlace, PascalCommentAfterARoutineBodyIsTheRoutines) {
+    struct Case {
+        const char* file;
+        const char* fixture;
+        std::vector<std::pair<const char*, const char*>> taken;  // element and its text
+        std::vector<const char*> bare;  // elements after those, with no text
+    };
+    const Case cases[] = {
+        {"p.pas",
+         "unit P;\ninterface\ntype\n  TK = class\n    procedure M;\n    procedure MAfter;\n  end;\n"
+         "implementation\nprocedure TK.M;\nbegin\nend; <Alpha.>\nprocedure TK.MAfter;\nbegin\nend;\n"
+         "procedure A; begin end; <Beta.>\nprocedure AAfter;\nbegin\nend;\n"
+         "procedure H; <Head.>\nbegin\nend; <Tail.>\nprocedure HAfter;\nbegin\nend;\n"
+         "procedure S;\nbegin\nend; procedure SNext; <Sigma.>\nbegin\nend;\nend.\n",
+         {{"P.TK.M", "Alpha."}, {"P.A", "Beta."}, {"P.H", "Head."}, {"P.SNext", "Sigma."}},
+         {"P.TK.MAfter", "P.AAfter", "P.HAfter", "P.S"}},
+        {"q.pas",
+         "program Q;\nfunction F(X: Integer;\n  Y: Integer): Integer;\nvar\n  L: Integer; <Local.>\n"
+         "  procedure Inner; <Inner.>\n  begin\n  end; <Inner end.>\n  <Before inner two.>\n"
+         "  procedure Inner2;\n  begin\n  end;\nbegin\n  Result := X;\nend; <Gamma.>\n"
+         "function FAfter: Integer;\nbegin\n  Result := 0;\nend;\n"
+         "procedure G;\nvar\n  V: Integer; <Local two.>\nbegin\nend;\nprocedure GAfter;\nbegin\nend;\n"
+         "begin\nend.\n",
+         {{"F", "Gamma."}},
+         {"FAfter", "G", "GAfter"}}};
+    const char* const forms[][2] = {{"// ", ""}, {"{ ", " }"}, {"(* ", " *)"}};
+    for (const auto& [open, close] : forms) {
+        SCOPED_TRACE(open);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.file);
+            for (const auto& [setting, r] : under_both_rankings(c.file, commented(c.fixture, open, close))) {
+                SCOPED_TRACE(setting);
+                EXPECT_EQ(r.status, 0) << r.log;
+                for (const auto& [name, text] : c.taken) {
+                    EXPECT_NE(parts_headed(r.atc, name).find(text), std::string::npos) << name << r.atc;
+                    EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+                }
+                for (const char* name : c.bare) {
+                    const std::string parts = parts_headed(r.atc, name);
+                    EXPECT_NE(parts, "") << name << r.atc;
+                    EXPECT_EQ(count(parts, "Description"), 0) << name << "\n" << parts;
+                }
+                for (const char* text : {"Tail.", "Local.", "Inner.", "Inner end.", "Before inner two.", "Local two."})
+                    EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
+                EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+            }
+        }
+    }
+}
+
+// A comment after the closing brace of a namespace or a linkage block on its line is the
+// block's, no later element's, at any depth and in either comment form; a comment on a line of
+// its own after it stands before the next element.
+TEST(DeclPlace, CommentAfterANamespacesClosingBraceIsNoElements) {
+    const std::string fixture =
+        "namespace a {\nnamespace b {\nint x;\n}  <End of b.>\n}  <End of a.>\n\nint after_a;\n"
+        "extern \"C\" {\nint y;\n}  <End of the block.>\nint after_block;\n"
+        "namespace c {\nint z;\n}  <End of c.>\n<Doc of next.>\nint next;\n";
+    const char* const forms[][2] = {{"// ", ""}, {"/* ", " */"}};
+    for (const auto& [open, close] : forms) {
+        SCOPED_TRACE(open);
+        for (const auto& [setting, r] : under_both_rankings("n.hpp", commented(fixture, open, close))) {
+            SCOPED_TRACE(setting);
+            EXPECT_EQ(r.status, 0) << r.log;
+            for (const char* text : {"End of b.", "End of a.", "End of the block.", "End of c."})
+                EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
+            for (const char* name : {"after_a", "after_block"}) {
+                const std::string parts = parts_headed(r.atc, name);
+                EXPECT_NE(parts, "") << name << r.atc;
+                EXPECT_EQ(count(parts, "Description"), 0) << name << "\n" << parts;
+            }
+            if (setting == "plain comment before its element read") {
+                EXPECT_NE(parts_headed(r.atc, "next").find("Doc of next."), std::string::npos) << r.atc;
+            }
             EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
         }
     }
