@@ -337,6 +337,52 @@ TEST(AtxTree, CopySharesElementsAndClearReleasesThem) {
     EXPECT_EQ(1u, unit->refs());
 }
 
+// The iterator at the node goes on to its next sibling, as a walker's does after the node's
+// end; the elements below are released.
+TEST(AtxTree, EraseChildrenKeepsTheNodeInPlace) {
+    struct Case {
+        const char* node;
+        const char* want;
+        const char* next;  // the node after it once its children are gone
+    };
+    const Case cases[] = {
+        {"s", "File\"f\"(Section\"s\" Section\"s2\"(Unit\"v\"))", "s2"},
+        {"s2", "File\"f\"(Section\"s\"(Unit\"u\"(Text\"t\") Unit\"w\") Section\"s2\")", "end"},
+        {"u", "File\"f\"(Section\"s\"(Unit\"u\" Unit\"w\") Section\"s2\"(Unit\"v\"))", "w"},
+        {"w", "File\"f\"(Section\"s\"(Unit\"u\"(Text\"t\") Unit\"w\") Section\"s2\"(Unit\"v\"))",
+         "s2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        cRef<gAtxTree> t =
+            build("File:f(Section:s(Unit:u(Text:t) Unit:w) Section:s2(Unit:v))");
+        cRef<gAtxSe> leaf = *at(*t, "t");
+        const std::size_t size = t->size();
+        iter it = at(*t, c.node);
+        const std::size_t below = [&] {
+            iter end = it;
+            end.skip_children();
+            std::size_t n = 0;
+            for (iter i = it; ++i != end;)
+                ++n;
+            return n;
+        }();
+        t->erase_children(it);
+        EXPECT_EQ(c.want, dump(*t));
+        EXPECT_EQ(size - below, t->size());
+        EXPECT_FALSE(it.has_children());
+        it.skip_children();
+        EXPECT_EQ(c.next, tag_of(*t, it));
+        EXPECT_EQ(std::string(c.node) == "s" || std::string(c.node) == "u" ? 1u : 2u, leaf->refs());
+        const std::string w = walk(*t);
+        std::istringstream fwd(w.substr(0, w.find('|')));
+        std::istringstream back(w.substr(w.find('|') + 1));
+        std::vector<std::string> a{std::istream_iterator<std::string>(fwd), {}};
+        std::vector<std::string> b{std::istream_iterator<std::string>(back), {}};
+        EXPECT_EQ(a, std::vector<std::string>(b.rbegin(), b.rend())) << w;
+    }
+}
+
 TEST(AtxTree, DeepTreesNeedNoRecursion) {
     // Built bottom-up by splicing, which costs nothing per level.
     auto t = std::make_unique<gAtxTree>();

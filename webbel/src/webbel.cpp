@@ -793,6 +793,13 @@ bool gHtmProcessor2::end_element(W& w, const iterator& it) {
         a.append_expanded(text, &pending, it, w.tree());
         current = &page;
     }
+    // A written page is read no more: its elements make room for the index and the pages
+    // still to come. The headline texts kept are keyed by element, whose place a new one
+    // may take.
+    if (e.GetIndex() == Section) {
+        titles_.clear();
+        w.tree()->erase_children(it);
+    }
     return true;
 }
 

@@ -488,6 +488,20 @@ public:
         gone.size_ = count;
         size_ -= count;
     }
+    // Removes the subtrees below pos; pos keeps its place and stays valid.
+    void erase_children(const preorder_iterator& pos) {
+        node* n = pos.node_;
+        if (n == head_ || !n->has_children())
+            return;
+        tree gone;
+        gone.link_before(gone.head_, gone.head_, n->first_child, n->last_child);
+        n->first_child = n->last_child = n;
+        std::size_t count = 0;
+        for (preorder_iterator it = gone.begin(); it != gone.end(); ++it)
+            ++count;
+        gone.size_ = count;
+        size_ -= count;
+    }
     // A new node takes the place of the node at pos, which becomes its only child; answers
     // the new node. pos is invalid afterwards.
     preorder_iterator wrap(const preorder_iterator& pos, const T& value) {
