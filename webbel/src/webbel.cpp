@@ -228,6 +228,8 @@ bool gWebbelput::make_manual_out() {
 
     resolve_hid_aliases();
     read_hm_files();
+    // Numbered now: the names are not read again, and the pages to come want the room.
+    bookmarks = {};
     Msg::log(Msg::status, Htm::msg_generating_files);
     Htm::page_table().add(base + "_idx.htm", page_link(base + "_idx.htm"), 0, true);
     Htm::page_table().link();
