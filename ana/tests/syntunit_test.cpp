@@ -87,6 +87,30 @@ TEST_F(SyntUnits, DefaultTemplateLayout) {
     EXPECT_EQ(std::string(u->srclink_text.make_string("")), "Source Code");
 }
 
+// A placed unit keeps the template's headline setting, not a list of its own: the list is
+// made while the unit is written, each time the same. A headline of the unit's own stays.
+TEST_F(SyntUnits, TheTemplateHeadlineIsMadeOnlyForTheWriting) {
+    cRef<gSyntUnit> u = unit({"N", "f"}, "function");
+    u->set_subentry("@description", strs({"Does it."}));
+    u->prepare(ctx);
+    g_doc_manager.add_unit(u);
+    EXPECT_TRUE(u->headline.empty());
+    EXPECT_TRUE(u->template_headline);
+    const std::string first = written(u);
+    EXPECT_NE(first.find("@hdltoc{N::f}\n@hdline{N::f}\n"), std::string::npos) << first;
+    EXPECT_EQ(first, written(u));
+    EXPECT_TRUE(u->headline.empty());
+
+    cRef<gSyntUnit> own = unit({"N", "g"}, "function");
+    own->set_headline(strs({"@hdline{Own}\n"}));
+    own->prepare(ctx);
+    g_doc_manager.add_unit(own);
+    EXPECT_FALSE(own->template_headline);
+    const std::string atx = written(own);
+    EXPECT_NE(atx.find("@hdline{Own}"), std::string::npos) << atx;
+    EXPECT_EQ(atx.find("@hdltoc{N::g}"), std::string::npos) << atx;
+}
+
 // A verbatim subentry whose lines are all blank (the bases of a root class) is empty.
 TEST_F(SyntUnits, BlankVerbatimSubentryWritesNothing) {
     cRef<gSyntUnit> u = unit({"f"}, "function");

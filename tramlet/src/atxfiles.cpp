@@ -90,14 +90,16 @@ void release_atx_trees() {
 namespace {
 
 // The files of the last reading that met no fault, kept while outputs of the run are to come:
-// each reads them again only where a byte differs. The trees are the reader's, which the
-// outputs get copies of, as they change theirs; the last output takes them.
+// each reads them again only where a byte differs. Each output gets its own copy of the
+// trees, as it changes them; they are kept packed, which takes a fraction of a tree's memory
+// beside the output's own.
 struct ReadFiles {
     gString master;
     std::vector<std::string> texts;  // the master's first, then each section's
     std::vector<int> units;          // the progress steps of each file's units
     bool sets_total = false;         // the master gives the unit count
-    gAtxFiles files;
+    gAtxFiles files;                 // without their trees
+    std::vector<std::string> packed; // the trees, in the order of files
     std::list<tWinTypeEntry> wintypes;
 };
 
@@ -120,7 +122,7 @@ int& outputs_after() {
 }
 
 // Whether files is filled from the last reading, with the lines that reading logged. The
-// last output to come takes the kept trees themselves; an earlier one takes copies.
+// last output to come lets the kept trees go.
 bool take_last_read(const gString& file, gAtxFiles& files, std::list<tWinTypeEntry>& wintypes) {
     std::unique_ptr<ReadFiles>& last = last_read();
     if (!last || last->master != file || last->texts.size() != last->files.size())
@@ -145,8 +147,7 @@ bool take_last_read(const gString& file, gAtxFiles& files, std::list<tWinTypeEnt
         if (Qapp::user_break)
             throw gExcUserBreak();
         taken.push_back(entry);
-        if (copy)
-            taken.back().tree = entry.tree->deep_copy();
+        taken.back().tree = gAtxTree::unpack(last->packed[i]);
         if (last->units[i] > 0)
             Qapp::progress.step(last->units[i]);
         ++i;
@@ -172,8 +173,9 @@ void keep_read(const gString& file, const gAtxFiles& files,
     kept->sets_total = files.front().tree->Find(UNITCOUNT, count);
     for (const tAtxFileEntry& entry : files) {
         tAtxFileEntry copy = entry;
-        copy.tree = entry.tree->deep_copy();
+        copy.tree = cRef<gAtxTree>();
         kept->files.push_back(copy);
+        kept->packed.push_back(entry.tree->pack());
     }
     kept->files.unit_count = files.unit_count;
     kept->wintypes = wintypes;

@@ -338,3 +338,88 @@ cRef<gAtxTree> gAtxTree::deep_copy() const {
     });
     return copy;
 }
+
+namespace {
+
+template <class T>
+void put_raw(std::string& out, T v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <class T>
+T get_raw(const char*& p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return v;
+}
+
+}  // namespace
+
+// The symbol, the line, the block's size and the block as a copy has it, without room.
+void gAtxSe::pack(std::string& out) const {
+    put_raw(out, static_cast<std::uint8_t>(GetIndex()));
+    put_raw(out, static_cast<std::int32_t>(line));
+    if (!data) {
+        put_raw(out, std::uint32_t(0));
+        return;
+    }
+    const std::size_t text_at = static_cast<std::size_t>(text_area() - data);
+    const std::size_t size = text_at + word(text_size) + 1;
+    put_raw(out, static_cast<std::uint32_t>(size));
+    const std::size_t at = out.size();
+    out.append(data, size);
+    const std::uint32_t room = word(text_size);
+    std::memcpy(&out[at + text_room * sizeof room], &room, sizeof room);
+}
+
+gAtxSe* gAtxSe::unpack(const char*& p) {
+    const auto sym = static_cast<gAtxSym>(get_raw<std::uint8_t>(p));
+    auto* e = new gAtxSe(get_raw<std::int32_t>(p));
+    e->SetIndex(sym);
+    const auto size = get_raw<std::uint32_t>(p);
+    if (size) {
+        e->data = static_cast<char*>(::operator new(size));
+        std::memcpy(e->data, p, size);
+        p += size;
+    }
+    return e;
+}
+
+std::size_t gAtxSe::packed_size() const {
+    std::size_t size = sizeof(std::uint8_t) + sizeof(std::int32_t) + sizeof(std::uint32_t);
+    if (data)
+        size += static_cast<std::size_t>(text_area() - data) + word(text_size) + 1;
+    return size;
+}
+
+// Each node as its depth, whether it holds an element, and the element. Sized first: the
+// string's doubling would hold up to twice the bytes beside the tree.
+std::string gAtxTree::pack() const {
+    std::size_t size = 0;
+    for (iterator it = begin(); it != end(); ++it)
+        size += sizeof(std::uint32_t) + sizeof(std::uint8_t) + (*it ? (*it)->packed_size() : 0);
+    std::string out;
+    out.reserve(size);
+    for (iterator it = begin(); it != end(); ++it) {
+        put_raw(out, static_cast<std::uint32_t>(it.depth()));
+        put_raw(out, static_cast<std::uint8_t>(*it ? 1 : 0));
+        if (*it)
+            (*it)->pack(out);
+    }
+    return out;
+}
+
+cRef<gAtxTree> gAtxTree::unpack(std::string_view packed) {
+    cRef<gAtxTree> t(new gAtxTree);
+    const char* p = packed.data();
+    const char* const end = p + packed.size();
+    t->append_preorder([&](std::size_t& depth, cRef<gAtxSe>& value) {
+        if (p == end)
+            return false;
+        depth = get_raw<std::uint32_t>(p);
+        value = get_raw<std::uint8_t>(p) ? cRef<gAtxSe>(gAtxSe::unpack(p)) : cRef<gAtxSe>();
+        return true;
+    });
+    return t;
+}

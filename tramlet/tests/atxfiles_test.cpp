@@ -186,8 +186,8 @@ TEST_F(AtxFiles, MissingFilesEndTheRead) {
 
 // The outputs of a run read the same files one after the other: while outputs are to come, a
 // file read before without fault is not read again, but each reading still gets trees of its
-// own, which its output changes freely, the same lines and the same progress; the last output
-// takes the kept trees; a byte changed is read anew.
+// own, which its output changes freely, the same lines and the same progress; after the last
+// output nothing is kept; a byte changed is read anew.
 TEST_F(AtxFiles, AFileReadAgainGivesTreesOfItsOwn) {
     struct NoneToCome {
         ~NoneToCome() { atx_outputs_after(0); }

@@ -337,6 +337,100 @@ TEST(AtxTree, CopySharesElementsAndClearReleasesThem) {
     EXPECT_EQ(1u, unit->refs());
 }
 
+// The iterator at the node goes on to its next sibling, as a walker's does after the node's
+// end; the elements below are released.
+TEST(AtxTree, EraseChildrenKeepsTheNodeInPlace) {
+    struct Case {
+        const char* node;
+        const char* want;
+        const char* next;  // the node after it once its children are gone
+    };
+    const Case cases[] = {
+        {"s", "File\"f\"(Section\"s\" Section\"s2\"(Unit\"v\"))", "s2"},
+        {"s2", "File\"f\"(Section\"s\"(Unit\"u\"(Text\"t\") Unit\"w\") Section\"s2\")", "end"},
+        {"u", "File\"f\"(Section\"s\"(Unit\"u\" Unit\"w\") Section\"s2\"(Unit\"v\"))", "w"},
+        {"w", "File\"f\"(Section\"s\"(Unit\"u\"(Text\"t\") Unit\"w\") Section\"s2\"(Unit\"v\"))",
+         "s2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        cRef<gAtxTree> t =
+            build("File:f(Section:s(Unit:u(Text:t) Unit:w) Section:s2(Unit:v))");
+        cRef<gAtxSe> leaf = *at(*t, "t");
+        const std::size_t size = t->size();
+        iter it = at(*t, c.node);
+        const std::size_t below = [&] {
+            iter end = it;
+            end.skip_children();
+            std::size_t n = 0;
+            for (iter i = it; ++i != end;)
+                ++n;
+            return n;
+        }();
+        t->erase_children(it);
+        EXPECT_EQ(c.want, dump(*t));
+        EXPECT_EQ(size - below, t->size());
+        EXPECT_FALSE(it.has_children());
+        it.skip_children();
+        EXPECT_EQ(c.next, tag_of(*t, it));
+        EXPECT_EQ(std::string(c.node) == "s" || std::string(c.node) == "u" ? 1u : 2u, leaf->refs());
+        const std::string w = walk(*t);
+        std::istringstream fwd(w.substr(0, w.find('|')));
+        std::istringstream back(w.substr(w.find('|') + 1));
+        std::vector<std::string> a{std::istream_iterator<std::string>(fwd), {}};
+        std::vector<std::string> b{std::istream_iterator<std::string>(back), {}};
+        EXPECT_EQ(a, std::vector<std::string>(b.rbegin(), b.rend())) << w;
+    }
+}
+
+// The packed tree gives back what a deep copy gives: every element's symbol, parameters,
+// text and line, in a tree of the same shape, shared with nothing; an element's room for
+// more text is not kept, but it can still grow.
+TEST(AtxTree, UnpackGivesWhatADeepCopyGives) {
+    cRef<gAtxTree> t = build(
+        "File(Section:a(Unit:u(PlainText:x Xe:y) Unit) Section(Text:deep(Text(Text(Text)))) "
+        "Endl) Section:last");
+    int line = 7;
+    for (gAtxTree::iterator it = t->begin(); it != t->end(); ++it)
+        (*it)->SetLineNo(line += 1000);
+    (*at(*t, "a"))->SetParm(2, "c");
+    (*at(*t, "y"))->SetParm(0, "k");
+    (*at(*t, "last"))->SetParm(0, "only");
+    (*at(*t, "last"))->SetText("");
+    // Room behind the text, and a text with a NUL in it.
+    (*at(*t, "x"))->AddText("more");
+    (*at(*t, "deep"))->SetText(std::string("d\0e", 3));
+    const std::string want = dump(*t->deep_copy());
+    // A node without an element, as the readers never make but a tree may hold.
+    t->append_child(at(*t, "y"), cRef<gAtxSe>());
+    EXPECT_TRUE(gAtxTree::unpack(std::string())->empty());
+    cRef<gAtxTree> back = gAtxTree::unpack(t->pack());
+    EXPECT_EQ(t->size(), back->size());
+    gAtxTree::iterator a = t->begin();
+    for (gAtxTree::iterator b = back->begin(); b != back->end(); ++a, ++b) {
+        ASSERT_NE(t->end(), a);
+        ASSERT_EQ(a.depth(), b.depth());
+        ASSERT_EQ(!*a, !*b);
+        if (!*a)
+            continue;
+        EXPECT_NE(a->get(), b->get());
+        EXPECT_EQ(1u, (*b)->refs());
+        EXPECT_EQ((*a)->GetLineNo(), (*b)->GetLineNo());
+    }
+    // Taken out again, so that the rest compares by its text.
+    for (gAtxTree::iterator b = back->begin(); b != back->end(); ++b)
+        if (!*b) {
+            back->erase(b);
+            break;
+        }
+    EXPECT_EQ(want, dump(*back));
+    cRef<gAtxSe> x = *at(*back, "xmore");
+    x->AddText("!");
+    x->SetParm(2, "p");
+    EXPECT_EQ("PlainText[,,p]\"xmore!\"", atxtest::element(*x));
+    EXPECT_EQ("xmore", std::string((*at(*t, "xmore"))->GetText()));
+}
+
 TEST(AtxTree, DeepTreesNeedNoRecursion) {
     // Built bottom-up by splicing, which costs nothing per level.
     auto t = std::make_unique<gAtxTree>();

@@ -228,6 +228,8 @@ bool gWebbelput::make_manual_out() {
 
     resolve_hid_aliases();
     read_hm_files();
+    // Numbered now: the names are not read again, and the pages to come want the room.
+    bookmarks = {};
     Msg::log(Msg::status, Htm::msg_generating_files);
     Htm::page_table().add(base + "_idx.htm", page_link(base + "_idx.htm"), 0, true);
     Htm::page_table().link();
@@ -792,6 +794,13 @@ bool gHtmProcessor2::end_element(W& w, const iterator& it) {
         gHtmSDETag a(gHtmTag(Htm::tag_types().get("a"), false, gString()));
         a.append_expanded(text, &pending, it, w.tree());
         current = &page;
+    }
+    // A written page is read no more: its elements make room for the index and the pages
+    // still to come. The headline texts kept are keyed by element, whose place a new one
+    // may take.
+    if (e.GetIndex() == Section) {
+        titles_.clear();
+        w.tree()->erase_children(it);
     }
     return true;
 }

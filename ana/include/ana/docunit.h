@@ -81,6 +81,8 @@ public:
     // User bookmarks and index-entry markers of text that a copy writes: a user bookmark
     // becomes "@bkmk" once per run, an index entry gets a bookmark of its own.
     static void resolve_marker_lines(gStrList& lines);
+    // Whether resolve_marker_lines would change lines.
+    static bool has_marker_lines(const gStrList& lines);
     // The same markers taken out, their text kept: for text written more than once, such as
     // a table-of-contents line or a print line that every page repeats.
     static void drop_marker_lines(gStrList& lines);

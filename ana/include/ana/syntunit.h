@@ -24,6 +24,9 @@ public:
     }
 
     gStrList headline;
+    // The template's headline setting, which the unit is written with in place of an empty
+    // headline; null when the headline is the unit's own.
+    cRef<cObj> template_headline;
     std::string template_name;
 
 private:

@@ -215,6 +215,17 @@ void gDocUnit::resolve_markers() {
             resolve_marker_lines(lines);
 }
 
+bool gDocUnit::has_marker_lines(const gStrList& lines) {
+    for (const cRef<gString>& piece : lines) {
+        if (!may_be_marker(piece))
+            continue;
+        for (const char* m : copy_markers)
+            if (static_cast<const std::string&>(*piece) == m)
+                return true;
+    }
+    return false;
+}
+
 void gDocUnit::resolve_marker_lines(gStrList& lines) {
     for (auto it = lines.begin(); it != lines.end(); ++it) {
         if (!may_be_marker(*it))

@@ -81,8 +81,19 @@ void gSyntUnit::prepare(gOutContext& context) {
     }
     gStrList hdl;
     // The template's pieces are shared: the resolution replaces a piece and changes none.
-    if (headline.empty() && setting_value(kept_member(tpl, "hdline"), hdl))
-        headline = std::move(hdl);
+    // A template headline without markers is the same for every unit: the unit keeps the
+    // setting, and the list is made only while the unit is written (a list per placed unit
+    // was a large part of a run's memory).
+    template_headline = cRef<cObj>();
+    if (headline.empty()) {
+        cRef<cObj> setting = kept_member(tpl, "hdline");
+        if (setting_value(setting, hdl)) {
+            if (has_marker_lines(hdl))
+                headline = std::move(hdl);
+            else
+                template_headline = setting;
+        }
+    }
     // The headline comes from the comment or the template, after the copy's own markers.
     resolve_marker_lines(headline);
     gDocUnit::prepare(context);
@@ -92,8 +103,12 @@ void gSyntUnit::write_atx(std::ostream& os) {
     if (Qapp::user_break)
         throw gExcUserBreak();
     resolve_text();
-    for (auto pos = headline.begin(); pos != headline.end();)
-        resolve_line(headline, pos, false);
+    gStrList from_template;
+    if (template_headline)
+        setting_value(template_headline, from_template);
+    gStrList& head_lines = template_headline ? from_template : headline;
+    for (auto pos = head_lines.begin(); pos != head_lines.end();)
+        resolve_line(head_lines, pos, false);
     write_unit_head(os);
     cRef<cObj> tpl = unit_template(template_name);
     gStrList contents;
@@ -158,7 +173,7 @@ void gSyntUnit::write_atx(std::ostream& os) {
                 }
             } else if (entry == "@_qlhdl") {
                 // An unnamed unit's "$qname" heading shows nothing: the unit has none.
-                const gString head = without_empty_headings(headline.make_string(""));
+                const gString head = without_empty_headings(head_lines.make_string(""));
                 if (!head.wsp_only()) {
                     os << head;
                     in_text = false;

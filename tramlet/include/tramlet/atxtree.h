@@ -178,6 +178,12 @@ public:
 
     static const gString empty_string;
 
+    // Appends the element to out as bytes that unpack reads back into an equal one.
+    void pack(std::string& out) const;
+    std::size_t packed_size() const;
+    // The element whose bytes begin at p; p is left after them.
+    static gAtxSe* unpack(const char*& p);
+
     // The reference count, for cRef. A count that reached the top of its bits stays there
     // (the element is then kept to the end) rather than run into the symbol.
     void incref() const noexcept {
@@ -488,6 +494,20 @@ public:
         gone.size_ = count;
         size_ -= count;
     }
+    // Removes the subtrees below pos; pos keeps its place and stays valid.
+    void erase_children(const preorder_iterator& pos) {
+        node* n = pos.node_;
+        if (n == head_ || !n->has_children())
+            return;
+        tree gone;
+        gone.link_before(gone.head_, gone.head_, n->first_child, n->last_child);
+        n->first_child = n->last_child = n;
+        std::size_t count = 0;
+        for (preorder_iterator it = gone.begin(); it != gone.end(); ++it)
+            ++count;
+        gone.size_ = count;
+        size_ -= count;
+    }
     // A new node takes the place of the node at pos, which becomes its only child; answers
     // the new node. pos is invalid afterwards.
     preorder_iterator wrap(const preorder_iterator& pos, const T& value) {
@@ -633,6 +653,22 @@ private:
     }
 
 protected:
+    // Appends the nodes that next gives in preorder: next(depth, value) fills both and
+    // answers false after the last one. A depth goes at most one beyond the one before.
+    template <class Next>
+    void append_preorder(Next next) {
+        std::vector<node*> path(1, head_);
+        std::size_t depth = 0;
+        T value;
+        while (next(depth, value)) {
+            path.resize(depth + 1);
+            node* p = path.back();
+            node* n = new node(value);
+            link_before(p, p, n, n);
+            ++size_;
+            path.push_back(n);
+        }
+    }
     // Appends a copy of other's nodes, each value made by make from the original's.
     template <class Make>
     void copy_from(const tree& other, Make make) {
@@ -693,4 +729,8 @@ public:
 
     // A tree of the same shape whose elements are copies of these, shared with nothing.
     cRef<gAtxTree> deep_copy() const;
+    // The tree as bytes, from which unpack makes what deep_copy would: a small part of the
+    // tree's own size, for a copy that is wanted later.
+    std::string pack() const;
+    static cRef<gAtxTree> unpack(std::string_view packed);
 };
