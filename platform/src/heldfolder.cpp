@@ -153,6 +153,10 @@ bool same_folder(int a, int b) {
            sa.st_ino == sb.st_ino;
 }
 
+// A look-up that failed for want of descriptors or memory tells nothing of where the folder
+// is: a run short of them is not told that its folder moved.
+bool cannot_tell(int now) { return now < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOMEM); }
+
 }  // namespace
 
 std::string kept_folder_moved() {
@@ -166,7 +170,7 @@ std::string kept_folder_moved() {
         const int err = errno;
         for (const Sub& sub : h.subs) {
             const int now = inner::beneath(h.top->fd, sub.rest, O_PATH | O_DIRECTORY, 0, h.folder);
-            const bool there = now >= 0 && same_folder(now, sub.dir->fd);
+            const bool there = cannot_tell(now) || (now >= 0 && same_folder(now, sub.dir->fd));
             if (now >= 0)
                 ::close(now);
             if (!there) {
@@ -185,7 +189,7 @@ std::string kept_folder_moved() {
     PathWalk walk;
     walk.whole = true;
     const int now = walk_path(top_path, walk);
-    const bool there = now >= 0 && same_folder(now, top);
+    const bool there = cannot_tell(now) || (now >= 0 && same_folder(now, top));
     if (now >= 0)
         ::close(now);
     ::close(top);

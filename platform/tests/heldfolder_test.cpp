@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -397,3 +399,32 @@ TEST(HeldFolder, ARunsFilesDoNotReadTheMaskEachTime) {
 }
 
 }  // namespace
+
+// A run that has used up its descriptors cannot look its folders up: that tells nothing of
+// where they are, and it is not told that its folder moved. A real move still is.
+TEST(HeldFolder, NoDescriptorLeftIsNoMovedFolder) {
+    testsupport::TempDir dir;
+    const std::string out = dir.file("out");
+    fs::create_directories(out + "/htm");
+    Hold hold(out);
+    ASSERT_TRUE(write_page(out + "/htm/index.htm", "page\n")) << std::strerror(errno);
+    // In a child: the descriptors it uses up are its own.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit lim {};
+        ::getrlimit(RLIMIT_NOFILE, &lim);
+        lim.rlim_cur = static_cast<rlim_t>(::open("/dev/null", O_RDONLY) + 4);
+        if (::setrlimit(RLIMIT_NOFILE, &lim) != 0)
+            ::_exit(3);
+        while (::open("/dev/null", O_RDONLY) >= 0) {
+        }
+        ::_exit(errno == EMFILE && platform::kept_folder_moved().empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    fs::rename(out + "/htm", out + "/away");
+    EXPECT_EQ(platform::kept_folder_moved(), out + "/htm");
+}
