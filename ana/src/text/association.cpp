@@ -236,10 +236,11 @@ public:
         });
     }
 
-    // A plain comment right before an element that took the one after it, where the
-    // placement of a comment before its element is tried: the element's text would have been
-    // that comment, which no element took. Said at the comment, naming the element, as 437
-    // says it of a comment after its element.
+    // A plain comment right before an element that took the one after it, or a unit above
+    // that comment (comments do not block a unit), where the placement of a comment before its
+    // element is tried: the element's text would have been that comment, which no element
+    // took. Said at the comment, naming the element, as 437 says it of a comment after its
+    // element.
     void report_comments_before_not_taken() {
         bool tried = false;
         for (int i = 0; i < 8 && opt_.prio[i] > 0; ++i)
@@ -247,13 +248,24 @@ public:
         if (!tried)
             return;
         std::unordered_set<const gCmt*> said;
+        auto tell = [&](const gCodeElem& elem, const gCmt* before) {
+            if (said.insert(before).second)
+                Msg::log(Msg::warning, Ana::msg_before_not_taken, elem.qualified_name(),
+                         before->loc().make_string());
+        };
         for (const auto& [elem, after] : took_after_) {
             if (after->match().get() != elem.get())
                 continue;
             const gCmt* before = comment_of(*elem, true);
-            if (before && before != after.get() && !before->match() && said.insert(before).second)
-                Msg::log(Msg::warning, Ana::msg_before_not_taken, elem->qualified_name(),
-                         before->loc().make_string());
+            if (before && before != after.get() && !before->match())
+                tell(*elem, before);
+        }
+        for (const TookBefore& took : took_before_) {
+            if (took.unit->code_element.get() != took.elem.get())
+                continue;
+            const gCmt* before = comment_of(*took.elem, true);
+            if (before && !before->match() && before->loc().line() > took.unit_line)
+                tell(*took.elem, before);
         }
     }
 
@@ -375,7 +387,11 @@ private:
                 return false;
             if (stands_between(path, it->first, line, before))
                 return false;
-            return claim_text_unit(unit, elem, p);
+            if (!claim_text_unit(unit, elem, p))
+                return false;
+            if (before)
+                took_before_.push_back({elem, cRef<gDocUnit>(unit), it->first});
+            return true;
         }
         case named_before:
         case named_after:
@@ -616,8 +632,11 @@ private:
                 lists[best]->erase(it);
                 continue;
             }
-            if (claim_text_unit(unit, elem, p))
+            if (claim_text_unit(unit, elem, p)) {
+                if (before)
+                    took_before_.push_back({elem, cRef<gDocUnit>(unit), it->first});
                 return true;
+            }
         }
     }
 
@@ -717,6 +736,13 @@ private:
     cRef<gCodeElem> displaced_;
     // The elements that took a comment after them, with that comment.
     std::vector<std::pair<cRef<gCodeElem>, cRef<gCmt>>> took_after_;
+    // The elements that took a unit before them, with that unit and its line.
+    struct TookBefore {
+        cRef<gCodeElem> elem;
+        cRef<gDocUnit> unit;
+        int unit_line;
+    };
+    std::vector<TookBefore> took_before_;
     std::unordered_map<std::string, NameIndex> names_;
     // The index asked for last; names_ keeps its entries where they are.
     bool index_known_ = false;

@@ -428,6 +428,73 @@ std::string before_forward_declaration(int line, const std::string& text) {
     return open == std::string::npos ? "" : text.substr(open, e - open);
 }
 
+// Whether a comment opens a text unit: "/**" or "///" before white space.
+bool unit_opener(const std::string& comment) {
+    return (comment.starts_with("/**") || comment.starts_with("///")) &&
+           (comment.size() == 3 || std::isspace(static_cast<unsigned char>(comment[3])));
+}
+
+// Clang's comment is the plain comment right before the declaration, told at its first line,
+// and the master's text is a unit above that one: a unit that a plain comment does not keep
+// from its element.
+bool unit_above_plain_comment(const Difference& d, int message_line, const Keys&, const std::string& text) {
+    const clangdocs::Declaration* c = d.declaration;
+    if (d.what != "text" || !c || c->trailing || unit_opener(c->comment) || message_line <= 0 ||
+        message_line > d.comment_line || same_words(comment_text(c->comment), d.master))
+        return false;
+    // The offsets of the message's line and of clang's comment's: one comment from the one to
+    // the other.
+    auto line_start = [&](int line) {
+        std::size_t at = 0;
+        for (int l = 1; l < line && at != std::string::npos; ++l) {
+            at = text.find('\n', at);
+            at = at == std::string::npos ? at : at + 1;
+        }
+        return at;
+    };
+    const std::size_t from = line_start(message_line);
+    const std::size_t to = line_start(d.comment_line);
+    if (from == std::string::npos || to == std::string::npos ||
+        text.compare(text.find_first_not_of(" \t", from), 2, "/*") != 0 ||
+        text.substr(from, to - from).find("*/") != std::string::npos)
+        return false;
+    // The comments of the file that end before it, in order.
+    std::vector<std::string> above;
+    for (std::size_t i = 0; i < from;) {
+        if (text.compare(i, 2, "/*") == 0) {
+            const std::size_t e = text.find("*/", i + 2);
+            if (e == std::string::npos || e + 2 > from)
+                break;
+            above.push_back(text.substr(i, e + 2 - i));
+            i = e + 2;
+        } else if (text.compare(i, 2, "//") == 0) {
+            const std::size_t e = std::min(text.find('\n', i), from);
+            above.push_back(text.substr(i, e - i));
+            i = e;
+        } else if (text[i] == '"' || text[i] == '\'') {
+            const char quote = text[i];
+            for (++i; i < from && text[i] != quote && text[i] != '\n'; ++i)
+                i += text[i] == '\\';
+            ++i;
+        } else {
+            ++i;
+        }
+    }
+    // A unit of no words of its own (a "\\file" unit) is the nearest one.
+    if (d.master.empty())
+        return !above.empty() && unit_opener(above.back());
+    // A unit, with the plain comments that joined its block.
+    for (std::size_t j = above.size(); j-- > 0;) {
+        std::string joined;
+        for (std::size_t k = j; k < above.size() && k < j + 4; ++k) {
+            joined += comment_text(above[k]) + " ";
+            if (same_words(joined, d.master))
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 const std::vector<Form>& reviewed_forms() {
@@ -487,6 +554,9 @@ const std::vector<Form>& reviewed_forms() {
          [](const Difference& d, int, const Keys&, const std::string&) {
              return d.declaration && !d.declaration->trailing && took(d, d.declaration->after);
          }},
+        {"WARNING 438", "",
+         "an element that takes a unit from above the plain comment right before it leaves that comment",
+         unit_above_plain_comment},
         {"WARNING 430", "", "or before a namespace (`namespace geo {`) is the block's or the namespace's",
          [](const Difference& d, int, const Keys&, const std::string&) {
              return d.declaration && d.declaration->kind == "Namespace";

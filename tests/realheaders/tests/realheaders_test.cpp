@@ -986,31 +986,13 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
 // open, each by where it is. A set fails on any difference not here, and on one here that is
 // gone (remove it then), so that none comes unseen and none stays listed once mended.
 const std::map<std::string, std::set<std::string>, std::less<>> pending_differences = {
-    {"zstd",
-     {
-      "text: ZSTD_compressBegin at zstd.h(2639)",
-      "text: ZSTD_frameType_e at zstd.h(2731)",
-      "text: ZSTD_getBlockSize at zstd.h(2803)",
-     }},
     {"mbed TLS",
      {
-      "text: mbedtls_iso_c_forbids_empty_translation_units at check_config.h(958)",
-      "text: mbedtls_ssl_premaster_secret at ssl.h(496)",
       "untold: mbedtls_deprecated_string_constant_t at platform_util.h(122)",
-     }},
-    {"PulseAudio",
-     {
-      "text: pa_ext_device_manager_role_priority_info at ext-device-manager.h(38)",
      }},
     {"FreeType",
      {
-      "text: FT_Prop_GlyphToScriptMap_ at ftdriver.h(1058)",
-      "text: FT_Prop_IncreaseXHeight_ at ftdriver.h(1208)",
       "unseen: FT_Get_Font_Format at ftfntfmt.h(77)",
-     }},
-    {"libdrm",
-     {
-      "text: drm_fourcc_canonicalize_nvidia_format_mod at drm_fourcc.h(828)",
      }},
     {"fmt",
      {

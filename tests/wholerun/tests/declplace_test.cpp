@@ -1282,6 +1282,77 @@ TEST(DeclPlace, CommentInsideAClassHeadLeavesTheClassItsUnit) {
     }
 }
 
+// A unit above a plain comment right before its element is still the element's (a comment does
+// not block a unit); where that comment is read as an element's text too, it is told at its line
+// (WARNING 438), naming the element, once, and not where it joins the unit's block or stands
+// above the unit.
+TEST(DeclPlace, PlainCommentBetweenAUnitAndItsElementIsTold) {
+    struct Case {
+        const char* file;
+        const char* src;
+        const char* element;
+        const char* text;
+        int told;  // the line of the 438, or 0
+        const char* left;  // the plain comment that no element takes, or null
+    };
+    const Case cases[] = {
+        {"a.h", "/** Group a. */\n\n/* ==== Banner a ==== */\nint fa(int a);\n", "fa", "Group a.", 3, "Banner a"},
+        {"b.h", "/// Group b.\n\n// ==== Banner b ====\nint fb(int a);\n", "fb", "Group b.", 3, "Banner b"},
+        {"c.h", "/* @function\n   Group c. */\n\n/* Banner c */\nint fc(int a);\n", "fc", "Group c.", 4, "Banner c"},
+        {"d.h", "/* @function int fd(int a)\n   Group d. */\nint gd(void);\n\n/* Banner d */\nint fd(int a);\n", "fd",
+         "Group d.", 5, "Banner d"},
+        {"e.h", "/** Group e. */\n#define E1 1\n\n/* Banner e */\n#define E2 2\nint fe(int a);\n", "fe",
+         "Group e.", 4, "Banner e"},
+        {"f.h", "/** Group f. */\n/* Banner f */\nint ff(int a);\n", "ff", "Group f. Banner f", 0, nullptr},
+        {"g.h", "/* Banner g */\n\n/** Group g. */\nint fg(int a);\n", "fg", "Group g.", 0, "Banner g"},
+    };
+    std::map<std::string, std::string> sources;
+    for (const Case& c : cases)
+        sources[c.file] = c.src;
+    const wholerun::QlpEdits both_ranked = {
+        {"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}};
+    struct Setting {
+        const char* name;
+        bool comment_after;
+        wholerun::QlpEdits edits;
+        bool before_read;
+    };
+    const Setting settings[] = {
+        {"plain comment before its element read", false, comment_before_ranked, true},
+        {"both plain comments read", true, both_ranked, true},
+        {"plain comment before its element not read", true, {}, false},
+    };
+    // Function units named by their declaration head.
+    const wholerun::QlpEdits heads = {{"UNITTYPE= function; \n              }; \n              idspec= 0;",
+                                       "UNITTYPE= function; \n              }; \n              idspec= 2;"}};
+    for (const Setting& s : settings) {
+        SCOPED_TRACE(s.name);
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, sources, false, true, true, s.comment_after, true,
+                                   wholerun::qlp_edits({s.edits, heads}));
+        EXPECT_EQ(r.status, 0) << r.log;
+        int told = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.file);
+            expect_own_texts(r.atc, {{c.element, c.text}});
+            if (c.left) {
+                EXPECT_EQ(count(r.atc, c.left), 0) << r.atc;
+            }
+            const std::string at = r.src + "/" + c.file + "(";
+            const int here = s.before_read ? c.told : 0;
+            told += here > 0;
+            if (here > 0) {
+                EXPECT_EQ(count(r.log, at + std::to_string(here) +
+                                           "): WARNING 438: The comment before this element is not its "
+                                           "text, which another comment gives: " + c.element + "\n"),
+                          1)
+                    << r.log;
+            }
+        }
+        EXPECT_EQ(count(r.log, "WARNING 438"), told) << r.log;
+    }
+}
+
 // As in C/C++, a Pascal comment after code on its line and one on the next line stay apart,
 // for each comment form: in a class's fields and methods, constants, variables and routines
 // of an interface, and where a block comment after code goes on to later lines it is one comment.
