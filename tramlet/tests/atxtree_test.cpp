@@ -48,6 +48,16 @@ std::string walk(const gAtxTree& t) {
     return out;
 }
 
+// The links hold: walking backward gives the forward order reversed.
+void expect_links_hold(const gAtxTree& t) {
+    const std::string w = walk(t);
+    std::istringstream fwd(w.substr(0, w.find('|')));
+    std::istringstream back(w.substr(w.find('|') + 1));
+    std::vector<std::string> a{std::istream_iterator<std::string>(fwd), {}};
+    std::vector<std::string> b{std::istream_iterator<std::string>(back), {}};
+    EXPECT_EQ(a, std::vector<std::string>(b.rbegin(), b.rend())) << w;
+}
+
 TEST(gAtxSe, Parameters) {
     gAtxSe se(Unit, "u", 7);
     se.ResizeParmList(3);
@@ -303,13 +313,7 @@ TEST(AtxTree, MoveRestToEndOf) {
         t->move_rest_to_end_of(target, at(*t, c.pos));
         EXPECT_EQ(c.want, dump(*t));
         EXPECT_EQ(size, t->size());
-        // The links hold: walking backward gives the forward order reversed.
-        const std::string w = walk(*t);
-        std::istringstream fwd(w.substr(0, w.find('|')));
-        std::istringstream back(w.substr(w.find('|') + 1));
-        std::vector<std::string> a{std::istream_iterator<std::string>(fwd), {}};
-        std::vector<std::string> b{std::istream_iterator<std::string>(back), {}};
-        EXPECT_EQ(a, std::vector<std::string>(b.rbegin(), b.rend())) << w;
+        expect_links_hold(*t);
     }
 }
 
@@ -374,12 +378,7 @@ TEST(AtxTree, EraseChildrenKeepsTheNodeInPlace) {
         it.skip_children();
         EXPECT_EQ(c.next, tag_of(*t, it));
         EXPECT_EQ(std::string(c.node) == "s" || std::string(c.node) == "u" ? 1u : 2u, leaf->refs());
-        const std::string w = walk(*t);
-        std::istringstream fwd(w.substr(0, w.find('|')));
-        std::istringstream back(w.substr(w.find('|') + 1));
-        std::vector<std::string> a{std::istream_iterator<std::string>(fwd), {}};
-        std::vector<std::string> b{std::istream_iterator<std::string>(back), {}};
-        EXPECT_EQ(a, std::vector<std::string>(b.rbegin(), b.rend())) << w;
+        expect_links_hold(*t);
     }
 }
 
