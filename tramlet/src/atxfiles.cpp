@@ -138,7 +138,7 @@ bool take_last_read(const gString& file, gAtxFiles& files, std::list<tWinTypeEnt
         Qapp::progress.total(last->files.unit_count);
         Qapp::progress.pos(0);
     }
-    const bool copy = outputs_after() > 0;
+    const bool keep = outputs_after() > 0;
     gAtxFiles taken;
     i = 0;
     for (const tAtxFileEntry& entry : last->files) {
@@ -155,7 +155,7 @@ bool take_last_read(const gString& file, gAtxFiles& files, std::list<tWinTypeEnt
     files.swap(taken);
     files.unit_count = last->files.unit_count;
     wintypes = last->wintypes;
-    if (!copy)
+    if (!keep)
         last.reset();
     aa_parse_base::result() = files.back().tree;
     return true;
