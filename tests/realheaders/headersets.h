@@ -25,6 +25,10 @@ struct HeaderSet {
     // Macros that clang is given, so that it reads the sections that the reader reads.
     std::vector<std::string> clang_defines = {};
     bool cplusplus = false;  // clang reads the set as C++
+    // Files, by name, that clang reads only where a header of the set includes them: a list of
+    // macro calls that the header around it defines (FreeType's error codes), which alone is a
+    // syntax error whose recovery takes in the next file's first declaration.
+    std::vector<std::string> clang_not_alone = {};
 };
 
 // Every documentation comment that clang reads is read: "/**" and "///" comments as text
@@ -252,7 +256,7 @@ inline const std::vector<HeaderSet>& header_sets() {
          {{"/usr/include/freetype2", "ft2build.h"},
           {"/usr/include/freetype2/freetype", "*.h"},
           {"/usr/include/freetype2/freetype/config", "*.h"}},
-         freetype_macros},
+         freetype_macros, {}, {}, false, {"fterrdef.h"}},
         {"liblzma", "liblzma-dev", {{"/usr/include", "lzma.h"}, {"/usr/include/lzma", "*.h"}}, lzma_macros},
         {"libusb", "libusb-1.0-0-dev", {{"/usr/include/libusb-1.0", "libusb.h"}}, libusb_macros},
         {"zstd", "libzstd-dev", {{"/usr/include", "zstd.h;zdict.h;zstd_errors.h"}}, zstd_macros, {},

@@ -749,7 +749,8 @@ Listing documented(const std::vector<std::string>& files, const std::vector<std:
                           ? "#include <stddef.h>\n#include <stdint.h>\n#include <stdio.h>\n#include <stdarg.h>\n"
                           : "";
     for (const std::string& f : files)
-        all += "#include \"" + f + "\"\n";
+        if (std::find(options.not_alone.begin(), options.not_alone.end(), f) == options.not_alone.end())
+            all += "#include \"" + f + "\"\n";
     std::vector<std::string> args = {options.cplusplus ? "-xc++" : "-xc",
                                      options.cplusplus ? "-std=gnu++20" : "-std=gnu11",
                                      "-fretain-comments-from-system-headers", "-ferror-limit=0", "-w"};

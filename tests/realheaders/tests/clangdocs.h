@@ -58,14 +58,18 @@ struct Options {
     // plain comment right before its element as its text is judged by that.
     bool all_comments = false;
     bool with_common_headers = true;  // the C library's common headers before the files
+    // Files that the translation unit does not include on their own: clang reads them only
+    // where a header includes them (a list of macro calls, which alone is a syntax error whose
+    // recovery runs on into the next file and takes in its first declaration).
+    std::vector<std::string> not_alone;
 };
 
 // Whether libclang was found when the tests were built.
 bool available();
 
 // Parses the files as one C translation unit (each included in turn after the C library's
-// common headers, with clang's arguments args: "-I", "-D") and lists the documented
-// declarations written in them.
+// common headers, but those of options.not_alone, with clang's arguments args: "-I", "-D")
+// and lists the documented declarations written in them.
 Listing documented(const std::vector<std::string>& files, const std::vector<std::string>& args,
                    const Options& options = {});
 

@@ -754,6 +754,9 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
     clangdocs::Options options;
     options.cplusplus = set.cplusplus;
     options.all_comments = true;  // the project reads any comment right before its element
+    for (const std::string& f : files)
+        if (std::count(set.clang_not_alone.begin(), set.clang_not_alone.end(), fs::path(f).filename().string()))
+            options.not_alone.push_back(f);
     const clangdocs::Listing listing = clangdocs::documented(files, args, options);
     if (listing.errors < 0) {
         r.error = "clang could not parse the headers of " + std::string(set.name);
@@ -882,8 +885,8 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 495, .clang_same = 395, .clang_differing = 107,
-      .clang_units = 989, .clang_seen = 988}},
+      .clang_documented = 496, .clang_same = 396, .clang_differing = 106,
+      .clang_units = 989, .clang_seen = 989}},
     {"liblzma",
      {.files = 15, .bytes = 207124, .units = 300,
       .fields_before = 61, .before_with_text = 61,
@@ -989,10 +992,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
     {"mbed TLS",
      {
       "untold: mbedtls_deprecated_string_constant_t at platform_util.h(122)",
-     }},
-    {"FreeType",
-     {
-      "unseen: FT_Get_Font_Format at ftfntfmt.h(77)",
      }},
     {"fmt",
      {
@@ -1261,6 +1260,34 @@ TEST(RealHeaders, JudgeHoldsATextInItsOwnFileOnly) {
         told.push_back(d.what + " " + d.name + " " + d.file);
     EXPECT_EQ(told, (std::vector<std::string>{"missing f a.h", "untold f b.h"}));
     EXPECT_EQ(v.same, 1);
+}
+
+// A list of macro calls that a header includes where it defines them (FreeType's fterrdef.h)
+// is, included alone, a syntax error whose recovery runs on to the next ";", past the end of
+// the list into the next file: the declaration there is lost to clang, and its unit was told
+// as no declaration clang sees. Read only through its header, the list loses nothing.
+TEST(RealHeaders, ClangReadsAMacroListOnlyThroughItsHeader) {
+    if (!clangdocs::available())
+        GTEST_SKIP() << "the tests were built without libclang (Debian's libclang-dev, which scripts/deps installs)";
+    testsupport::TempDir dir;
+    const std::vector<std::string> files = {
+        dir.write("codes.h", "#define CODE(n, v) n = v,\nenum code {\n#include \"list.h\"\n};\n#undef CODE\n"),
+        dir.write("list.h", "CODE(ok, 0)\nCODE(bad, 1)\n"),
+        dir.write("f.h", "/** Doc of f. */\nint f(void);\n")};
+    const std::vector<judge::Unit> units = {{"f", "function", files[2], 2, "Doc of f."}};
+    auto judged = [&](const std::vector<std::string>& not_alone) {
+        clangdocs::Options options;
+        options.all_comments = true;
+        options.with_common_headers = false;
+        options.not_alone = not_alone;
+        const judge::Verdict v = judge::compare(clangdocs::documented(files, {}, options), units, judge::Settings{});
+        std::string out = std::to_string(v.same) + " same";
+        for (const judge::Difference& d : v.differences)
+            out += ", " + d.what + " " + d.name;
+        return out;
+    };
+    EXPECT_EQ(judged({}), "0 same, unseen f");
+    EXPECT_EQ(judged({files[1]}), "1 same");
 }
 
 TEST(RealHeaders, Zlib) { check_set(realheaders::header_set("zlib")); }
