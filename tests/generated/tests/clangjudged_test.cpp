@@ -366,15 +366,17 @@ Outcome judged(const std::string& header, bool cplusplus) {
     const judge::Verdict v = judge::compare(listing, judge::master_units(atc), settings);
     const std::string src = dir.file("p/src/");
     for (const judge::Difference& d : v.differences) {
-        // The messages at its lines, which may tell a form the README lists.
+        // The messages at its lines (and at the comment the reader reads before it where clang
+        // gives none), which may tell a form the README lists.
         std::vector<std::string> told;
         const int first = d.comment_line ? std::min(d.comment_line, d.line) : d.line;
         const int last = std::max(d.comment_end, d.line);
+        const int before = judge::plain_comment_across_directives(d, header);
         std::istringstream log(run.log);
         for (std::string l; std::getline(log, l);) {
             const std::string at = file + "(";
             const int line = l.starts_with(at) ? std::atoi(l.c_str() + at.size()) : 0;
-            if (line >= first && line <= last)
+            if ((line >= first && line <= last) || (line > 0 && line == before))
                 told.push_back(l);
         }
         if (judge::form_of(d, told, {}, header))

@@ -284,23 +284,23 @@ bool took(const Difference& d, const std::string& comment) {
     return d.what == "text" && !comment.empty() && same_words(comment_text(comment), d.master);
 }
 
-// The unit's text is that of a comment before its declaration with only lines between that
-// the reader leaves out, one of them at least: directives, the branches after a conditional's
-// first, a macro alone on its line, and plain comments. The reader reaches the declaration
-// across them, a compiler does not.
-bool across_directives(const Difference& d, int, const Keys&, const std::string& file_text) {
-    if ((d.what != "untold" && d.what != "text") || d.master.empty())
-        return false;
+// The lines of a file from 1 (line 0 is empty), and those that the reader leaves out:
+// directives (with their continuation lines) and every branch of a conditional but its first.
+struct ReadLines {
+    std::vector<std::string> lines;
+    std::vector<bool> left_out;
+};
+
+std::string trim(const std::string& l) {
+    const std::size_t a = l.find_first_not_of(" \t");
+    return a == std::string::npos ? std::string() : l.substr(a, l.find_last_not_of(" \t") - a + 1);
+}
+
+ReadLines read_lines(const std::string& file_text) {
     std::vector<std::string> lines(1);
     std::istringstream in(file_text);
     for (std::string l; std::getline(in, l);)
         lines.push_back(l.empty() || l.back() != '\r' ? l : l.substr(0, l.size() - 1));
-    auto trim = [](const std::string& l) {
-        const std::size_t a = l.find_first_not_of(" \t");
-        return a == std::string::npos ? std::string() : l.substr(a, l.find_last_not_of(" \t") - a + 1);
-    };
-    // The lines the reader leaves out: directives (with their continuation lines) and every
-    // branch of a conditional but its first.
     const int n = static_cast<int>(lines.size());
     std::vector<bool> left_out(static_cast<std::size_t>(n), false);
     std::vector<bool> kept_branch;  // per open conditional: whether its branch is the first
@@ -325,6 +325,20 @@ bool across_directives(const Difference& d, int, const Keys&, const std::string&
             left_out[static_cast<std::size_t>(i)] = removed || continued;
         }
     }
+    return {std::move(lines), std::move(left_out)};
+}
+
+// The unit's text is that of a comment before its declaration with only lines between that
+// the reader leaves out, one of them at least: directives, the branches after a conditional's
+// first, a macro alone on its line, and plain comments. The reader reaches the declaration
+// across them, a compiler does not.
+bool across_directives(const Difference& d, int, const Keys&, const std::string& file_text) {
+    if ((d.what != "untold" && d.what != "text") || d.master.empty())
+        return false;
+    const ReadLines read = read_lines(file_text);
+    const std::vector<std::string>& lines = read.lines;
+    const std::vector<bool>& left_out = read.left_out;
+    const int n = static_cast<int>(lines.size());
     // A macro alone on its line, or a call of one ("VK_DEFINE_HANDLE(VkInstance)"), which the
     // macro table removes or the declaration after it takes in.
     auto macro_alone = [&](const std::string& t) {
@@ -434,13 +448,22 @@ bool unit_opener(const std::string& comment) {
            (comment.size() == 3 || std::isspace(static_cast<unsigned char>(comment[3])));
 }
 
+// Whether the reader reads a comment as a text unit: a banner ("/****") too.
+bool read_as_unit(const std::string& comment) {
+    return comment.starts_with("/**") || comment.starts_with("///");
+}
+
 // Clang's comment is the plain comment right before the declaration, told at its first line,
 // and the master's text is a unit above that one: a unit that a plain comment does not keep
 // from its element.
+// Where directives stand between that comment and the declaration, clang gives it none, and the
+// message stands at the comment that the reader reads before it.
 bool unit_above_plain_comment(const Difference& d, int message_line, const Keys&, const std::string& text) {
     const clangdocs::Declaration* c = d.declaration;
-    if (d.what != "text" || !c || c->trailing || unit_opener(c->comment) || message_line <= 0 ||
-        message_line > d.comment_line || same_words(comment_text(c->comment), d.master))
+    const bool across = d.what == "untold" && message_line > 0 &&
+                        message_line == plain_comment_across_directives(d, text);
+    if (!across && (d.what != "text" || !c || c->trailing || unit_opener(c->comment) || message_line <= 0 ||
+                    message_line > d.comment_line || same_words(comment_text(c->comment), d.master)))
         return false;
     // The offsets of the message's line and of clang's comment's: one comment from the one to
     // the other.
@@ -453,11 +476,14 @@ bool unit_above_plain_comment(const Difference& d, int message_line, const Keys&
         return at;
     };
     const std::size_t from = line_start(message_line);
-    const std::size_t to = line_start(d.comment_line);
-    if (from == std::string::npos || to == std::string::npos ||
-        text.compare(text.find_first_not_of(" \t", from), 2, "/*") != 0 ||
-        text.substr(from, to - from).find("*/") != std::string::npos)
+    if (from == std::string::npos)
         return false;
+    if (!across) {
+        const std::size_t to = line_start(d.comment_line);
+        if (to == std::string::npos || text.compare(text.find_first_not_of(" \t", from), 2, "/*") != 0 ||
+            text.substr(from, to - from).find("*/") != std::string::npos)
+            return false;
+    }
     // The comments of the file that end before it, in order.
     std::vector<std::string> above;
     for (std::size_t i = 0; i < from;) {
@@ -485,6 +511,8 @@ bool unit_above_plain_comment(const Difference& d, int message_line, const Keys&
         return !above.empty() && unit_opener(above.back());
     // A unit, with the plain comments that joined its block.
     for (std::size_t j = above.size(); j-- > 0;) {
+        if (!read_as_unit(above[j]))
+            continue;
         std::string joined;
         for (std::size_t k = j; k < above.size() && k < j + 4; ++k) {
             joined += comment_text(above[k]) + " ";
@@ -496,6 +524,48 @@ bool unit_above_plain_comment(const Difference& d, int message_line, const Keys&
 }
 
 }  // namespace
+
+int plain_comment_across_directives(const Difference& d, const std::string& file_text) {
+    if (d.what != "untold" || !d.declaration || !d.declaration->comment.empty())
+        return 0;
+    const ReadLines read = read_lines(file_text);
+    const std::vector<std::string>& lines = read.lines;
+    const std::vector<bool>& left_out = read.left_out;
+    const int n = static_cast<int>(lines.size());
+    if (d.line < 1 || d.line >= n)
+        return 0;
+    auto line = [&](int i) { return trim(lines[static_cast<std::size_t>(i)]); };
+    auto out = [&](int i) { return left_out[static_cast<std::size_t>(i)]; };
+    // The declaration's own lines, then lines that the reader leaves out, one at least.
+    int i = d.line;
+    while (i > 0 && i > d.line - 8 && !line(i).empty() && !out(i) && !line(i).ends_with("*/") &&
+           !line(i).starts_with("//"))
+        --i;
+    int skipped = 0;
+    for (; i > 0 && (out(i) || line(i).empty()); --i)
+        skipped += out(i);
+    if (i <= 0 || skipped == 0)
+        return 0;
+    // The comment that ends there, on lines of its own, with those right above it that join its
+    // block.
+    int first = i;
+    for (;;) {
+        if (!line(first).starts_with("//")) {
+            if (!line(first).ends_with("*/"))
+                return 0;
+            while (first > 1 && lines[static_cast<std::size_t>(first)].find("/*") == std::string::npos)
+                --first;
+            if (!line(first).starts_with("/*"))
+                return 0;
+        }
+        if (first > 1 && !out(first - 1) && (line(first - 1).ends_with("*/") || line(first - 1).starts_with("//"))) {
+            --first;
+            continue;
+        }
+        break;
+    }
+    return read_as_unit(line(first)) ? 0 : first;
+}
 
 const std::vector<Form>& reviewed_forms() {
     static const std::vector<Form> forms = {

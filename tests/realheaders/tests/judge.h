@@ -90,6 +90,11 @@ const std::vector<Form>& reviewed_forms();
 const Form* form_of(const Difference& d, const std::vector<std::string>& messages,
                     const std::vector<std::string>& unit_keywords, const std::string& file_text);
 
+// The first line of the plain comment that the reader reads right before an untold
+// difference's declaration, to which clang gives none for lines of directives between them;
+// 0 where there is none. Its message there tells the difference as well.
+int plain_comment_across_directives(const Difference& d, const std::string& file_text);
+
 // Whether the comment holds one of the unit keywords ("@type" followed by no letter).
 bool holds_unit_keyword(const std::string& comment, const std::vector<std::string>& unit_keywords);
 

@@ -785,8 +785,9 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
     r.other_branch = verdict.not_read;
     std::map<std::string, std::string> texts;
     for (const judge::Difference& d : verdict.differences) {
-        // The messages at the declaration (its body too), its comment and its unit, and the
-        // error that ended its file's parse before it.
+        // The messages at the declaration (its body too), its comment and its unit (the comment
+        // the reader reads before it too, where clang gives none), and the error that ended
+        // its file's parse before it.
         const int first = d.comment_line ? std::min(d.comment_line, d.line) : d.line;
         const int last = std::max({d.comment_end, d.line, d.declaration ? d.declaration->end_line : 0});
         std::vector<std::string> told = messages_at(log, d.file, first, last);
@@ -794,6 +795,9 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
             told.push_back(ending_error(log, d.file));
         if (!texts.count(d.file))
             texts[d.file] = testsupport::read_file(d.file);
+        if (const int at = judge::plain_comment_across_directives(d, texts[d.file]))
+            for (const std::string& m : messages_at(log, d.file, at, at))
+                told.push_back(m);
         const judge::Form* form = judge::form_of(d, told, keywords.units, texts[d.file]);
         std::string entry = d.describe() + (form ? "\n    form:     " + std::string(form->message) + ": " + form->readme
                                                  : told.empty() ? "\n    no message" : "\n    no reviewed form");
@@ -989,10 +993,6 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
 // open, each by where it is. A set fails on any difference not here, and on one here that is
 // gone (remove it then), so that none comes unseen and none stays listed once mended.
 const std::map<std::string, std::set<std::string>, std::less<>> pending_differences = {
-    {"mbed TLS",
-     {
-      "untold: mbedtls_deprecated_string_constant_t at platform_util.h(122)",
-     }},
     {"fmt",
      {
       "unseen: detail::locale_ref::get at format-inl.h(93)",
@@ -1260,6 +1260,68 @@ TEST(RealHeaders, JudgeHoldsATextInItsOwnFileOnly) {
         told.push_back(d.what + " " + d.name + " " + d.file);
     EXPECT_EQ(told, (std::vector<std::string>{"missing f a.h", "untold f b.h"}));
     EXPECT_EQ(v.same, 1);
+}
+
+// A plain comment keeps no unit above it from the element, across directives too (mbed TLS's
+// platform_util.h): the element takes the unit and the comment it left is named at its own
+// line (WARNING 438). With a directive between that comment and the declaration clang gives it
+// none, so the difference is an untold text, and the judge looked for the message at the
+// declaration alone. It is told there only by a 438 at the first line of that plain comment,
+// and only where the text is a unit's above it.
+TEST(RealHeaders, JudgeTellsAUnitTakenAcrossAPlainCommentAndDirectives) {
+    // Five plain comments between the unit and the declaration: more than a comment that
+    // reaches its declaration across directives has before it.
+    const std::string across =
+        "/** Group. */\n#define G 1\n/* One. */\n#define A 1\n/* Two. */\n#define B 2\n/* Three. */\n"
+        "#define C 3\n/* Four. */\n#define D 4\n";
+    struct Case {
+        const char* why;
+        std::string text;  // of x.h, whose last line declares t
+        const char* master;
+        const char* message;  // at its line, "" for none
+        bool told;
+    };
+    const Case cases[] = {
+        {"438 at the plain comment", across + "/* Banner\n   of t. */\n#define X 2\n\ntypedef int t;\n", "Group.",
+         "11): WARNING 438", true},
+        {"438 at the plain comments that join its block", across + "// Banner\n// of t.\n#define X 2\ntypedef int t;\n",
+         "Group.", "11): WARNING 438", true},
+        {"438 at its last line", across + "/* Banner\n   of t. */\n#define X 2\ntypedef int t;\n", "Group.",
+         "12): WARNING 438", false},
+        {"438 at the declaration", across + "/* Banner. */\n#define X 2\ntypedef int t;\n", "Group.", "13): WARNING 438",
+         false},
+        {"438 at the unit", across + "/* Banner. */\n#define X 2\ntypedef int t;\n", "Group.", "1): WARNING 438", false},
+        {"another message", across + "/* Banner. */\n#define X 2\ntypedef int t;\n", "Group.", "11): WARNING 437",
+         false},
+        {"a plain comment's text", across + "/* Banner. */\n#define X 2\ntypedef int t;\n", "One.", "11): WARNING 438",
+         false},
+        {"no directive between: clang gives the comment", across + "#define X 2\n/* Banner. */\ntypedef int t;\n",
+         "Group.", "12): WARNING 438", false},
+        {"a unit before it", across + "/** Banner. */\n#define X 2\ntypedef int t;\n", "Group.", "11): WARNING 438",
+         false},
+        {"a banner, a unit, before it", across + "/*****\n * Banner.\n */\n#define X 2\ntypedef int t;\n", "Group.",
+         "11): WARNING 438", false},
+        {"a comment after code", across + "int u; /* Banner. */\n#define X 2\ntypedef int t;\n", "Group.",
+         "11): WARNING 438", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        clangdocs::Declaration t;
+        t.name = "t";
+        t.kind = "TypedefDecl";
+        t.file = "x.h";
+        t.line = t.end_line = static_cast<int>(std::count(c.text.begin(), c.text.end(), '\n'));
+        clangdocs::Listing clang;
+        clang.all = {t};
+        const judge::Verdict v = judge::compare(clang, {{"t", "type", "x.h", t.line, c.master}}, judge::Settings{});
+        ASSERT_EQ(v.differences.size(), 1u);
+        const judge::Difference& d = v.differences[0];
+        EXPECT_EQ(d.what, "untold");
+        const std::vector<std::string> messages = {
+            std::string("x.h(") + c.message + ": The comment before this element is not its text, which another comment gives: t"};
+        const judge::Form* form = judge::form_of(d, messages, {}, c.text);
+        EXPECT_EQ(form != nullptr, c.told) << (form ? form->readme : "");
+    }
 }
 
 // A list of macro calls that a header includes where it defines them (FreeType's fterrdef.h)
