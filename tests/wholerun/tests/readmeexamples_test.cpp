@@ -391,6 +391,10 @@ const Example examples[] = {
      {master_count(2, "@hdline{A::get}"), unit_kind("A::get=method"), not_in_master("N::A"), in_master(c_read),
       not_in_log("ERROR")},
      {0}, {"/*|"}, {}, nullptr, "", "struct A {\n    int get() const;\n};\n"},
+    // ... and a member of a class that a syntax error left out is a function.
+    {"MemberOfAClassLeftOutByAnError", "a.h", "int L::get() const { return 0; }\n{{after}}", 1,
+     {unit_kind("L::get=function"), in_log("b.h(1): ERROR 11"), in_master(c_read)},
+     {0}, {"/*|"}, {}, nullptr, "", "template <class T> using V = T;\nclass L {\npublic:\n    int get() const;\n};\n"},
 
     // ---- C/C++ declarations the reader does not accept: C++11 and later. A syntax error at
     // the form, or the declaration read wrongly.
