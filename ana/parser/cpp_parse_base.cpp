@@ -58,6 +58,7 @@ void cpp_parse_base::reset() {
     gQLParseBase::reset();
     class_depth_ = 0;
     class_unnamed_.clear();
+    head_scopes_.clear();
     unnamed_members_.clear();
     pending_members_.clear();
     unnamed_closed_ = false;
@@ -87,6 +88,7 @@ void cpp_parse_base::reset() {
 void cpp_parse_base::enter_class(const gStrList& name_parts, const gString& key, int at_line) {
     ++class_depth_;
     class_unnamed_.push_back(false);
+    head_scopes_.push_back(no_head);
     access_stack_.push_back(current_access_);
     current_access_ = gString(key == "class " ? "private" : "public");
     enter_scope(name_parts, at_line);
@@ -109,6 +111,8 @@ void cpp_parse_base::leave_class() {
         }
         class_unnamed_.pop_back();
     }
+    if (!head_scopes_.empty())
+        head_scopes_.pop_back();
     if (class_depth_ > 0)
         --class_depth_;
     if (!access_stack_.empty()) {
@@ -128,6 +132,8 @@ void cpp_parse_base::enter_scope(const gStrList& parts, int at_line) {
 
 void cpp_parse_base::open_namespace(const gStrList& parts) {
     enter_scope(parts, line());
+    if (!parts.empty())
+        g_cpp_namespaces.insert(scope_list_.make_string(gString("::")), 1);
     // A namespace is no element; a comment before it is its own, as one before a linkage
     // block is, not the text of the first declaration inside.
     const int at = static_cast<cpp_scan_base*>(scanner())->brace_line();
@@ -182,10 +188,19 @@ void cpp_parse_base::append_linkage_prefix(std::string& out) const {
     out += ' ';
 }
 
-void cpp_parse_base::record(const cRef<gCodeElem>& elem) {
+void cpp_parse_base::record(const cRef<gCodeElem>& elem, std::size_t head_scope) {
     enter_code_elem(elems_.get(elem->loc().file().opath()), elem);
     if (!unnamed_members_.empty())
         unnamed_members_.back().push_back(elem);
+    // In a class of a qualified head, that head places the member as it places its class.
+    for (const std::size_t outer : head_scopes_)
+        if (outer != no_head) {
+            head_scope = outer;
+            break;
+        }
+    // At global scope the head's first name has nowhere further out to be found.
+    if (head_scope != no_head && head_scope > 0)
+        g_cpp_qualified_heads.push_back(gQualifiedHead{elem, head_scope});
 }
 
 const gCppDcltor* cpp_parse_base::place_unnamed_members(const gCppDecl& decl, bool names_them,
@@ -488,9 +503,14 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
         const gStrList& own = d->name_parts();
         gStrList parts;
         auto first = own.begin();
+        // "A::f": a head whose first name is looked up from the scope around it.
+        std::size_t head_scope = no_head;
         if (first != own.end()) {
-            if (**first != "::")
+            if (**first != "::") {
                 parts = scope_list_;
+                if (own.size() > 2)
+                    head_scope = scope_list_.size();
+            }
             ++first;
         }
         // The declarator dies with the declaration: its name texts need no copies. A
@@ -555,7 +575,7 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
             elem->set_end_line(body_end);
         else if (definition && body_end == 0)
             old_style_elems_.push_back(elem);
-        record(elem);
+        record(elem, head_scope);
         // A typedef of a file read later may still make the type a function type.
         if ((kind == 4 || kind == 128) && !function_type && d->text_ref() == *own.back()) {
             gString type;
@@ -600,9 +620,11 @@ gString cpp_parse_base::record_class(const gStrList& parts, int at_line,
                                     false, current_access_, 0, false));
     e->set_base_text(heritage);
     template_prefix_ = gString();
-    record(e);
+    const std::size_t head_scope = name.size() > 1 ? scope_list_.size() : no_head;
+    record(e, head_scope);
     g_base_clauses.add_base_classes(gString(class_name), clause ? clause : cRef<gBaseClause>(new gBaseClause));
     enter_class(name, key, at_line);
+    head_scopes_.back() = head_scope;
     return head_text;
 }
 

@@ -3,6 +3,7 @@
 // and the collection of source text the grammar does not parse.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 
 class cpp_parse_base : public gQLParseBase {
 public:
+    static constexpr std::size_t no_head = static_cast<std::size_t>(-1);
+
     cpp_parse_base();
 
     void reset() override;
@@ -49,7 +52,8 @@ public:
     void template_prefix(const gString& text) { template_prefix_ = text; }
 
     // Enters the element into g_code_elems at its file and line (replacing one there).
-    void record(const cRef<gCodeElem>& elem);
+    // head_scope: a qualified head named it, inside so many parts of the scope around it.
+    void record(const cRef<gCodeElem>& elem, std::size_t head_scope = no_head);
 
     // Splits a finished declaration, records one element per declarator and answers the
     // declaration's normalised text (empty outside a class, where no text shows it);
@@ -121,6 +125,9 @@ protected:
     gString current_access_;  // changed by the member access rules too
     int class_depth_ = 0;
     std::vector<bool> class_unnamed_;  // per open class
+    // Per open class, the scope parts around its qualified head ("struct A::B"), else no_head:
+    // its members are named by where that head's first name is found.
+    std::vector<std::size_t> head_scopes_;
     // Per open class without a name, the elements recorded in it so far.
     std::vector<std::vector<cRef<gCodeElem>>> unnamed_members_;
     // The members of the class without a name that closed last, for the declaration it

@@ -33,6 +33,8 @@ protected:
         g_cpp_function_types.reset();
         g_cpp_other_types.reset();
         g_cpp_typed_by_name.reset();
+        g_cpp_namespaces.reset();
+        g_cpp_qualified_heads.reset();
         CapturedLog::TearDown();
     }
 
@@ -744,6 +746,64 @@ TEST_F(CppParse, MembersOfATemplateDefinedOutsideItAndSpecialisations) {
          "1 2 w undefined 0 d void w<char>(char t); | "
          "2 2 operator< undefined 0 d bool operator<(const Q& a, const Q& b);"},
     });
+}
+
+// A qualified head's first name is looked up from the scope around it outward, over the classes
+// and namespaces of the whole run (a class later in the file too): "A::f" in namespace N is N's
+// A where N holds one, else that of the nearest enclosing scope that holds one; where none
+// does, the name stays as read. The members of a class of a qualified head follow it.
+TEST_F(CppParse, QualifiedHeadsAreLookedUpFromTheirScopeOutward) {
+    struct Case {
+        const char* in;
+        const char* names;  // "line name" of each element
+    };
+    const Case cases[] = {
+        // A class at global scope, its templated members defined in a namespace.
+        {"class L {\n template <class T> L(const T& t);\n template <class T> T get() const;\n};\n"
+         "namespace d {\ntemplate <class T> L::L(const T& t) {}\ntemplate <class T> T L::get() const { return T(); }\n}",
+         "1 L | 2 L.L | 3 L.get | 6 L.L | 7 L.get"},
+        // The class is declared after the definition: the run's classes tell, not their order.
+        {"namespace d {\nint L::get() { return 0; }\n}\nclass L {\n int get();\n};", "2 L.get | 4 L | 5 L.get"},
+        // The enclosing namespace's own name.
+        {"namespace n {\nstruct C {\n void f();\n};\nvoid n::C::f() {}\n}", "2 n.C | 3 n.C.f | 5 n.C.f"},
+        // A class of the same name in the namespace itself hides the outer one.
+        {"struct A {\n void f();\n};\nnamespace n {\nstruct A {\n void f();\n};\nvoid A::f() {}\n}",
+         "1 A | 2 A.f | 5 n.A | 6 n.A.f | 8 n.A.f"},
+        // Nested namespaces: the class of the outer one; a namespace reopened keeps its own.
+        {"namespace o {\nstruct A {\n void f();\n};\nnamespace i {\nvoid A::f() {}\n}\n}\n"
+         "namespace o {\nnamespace i {\nstruct B {\n int g();\n};\n}\n}\n"
+         "namespace o {\nnamespace i {\nint B::g() { return 0; }\n}\n}",
+         "2 o.A | 3 o.A.f | 6 o.A.f | 11 o.i.B | 12 o.i.B.g | 18 o.i.B.g"},
+        // Inside linkage blocks, as outside them.
+        {"extern \"C++\" {\nstruct A {\n void f();\n};\nnamespace n {\nextern \"C++\" void A::f() {}\n}\n}",
+         "2 A | 3 A.f | 6 A.f"},
+        // A member of a class template; the members of a class of a qualified head follow it.
+        {"template <class T> struct Box {\n int size() const;\n struct In;\n};\nnamespace n {\n"
+         "template <class T> int Box<T>::size() const { return 0; }\nstruct Box::In {\n int m;\n};\n}",
+         "1 Box | 2 Box.size | 6 Box.size | 7 Box.In | 8 Box.In.m"},
+        // Nothing of the name anywhere: the name stays as read.
+        {"namespace n {\nvoid U::f() {}\n}", "2 n.U.f"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        g_code_elems.reset();
+        g_left_out_elems.reset();
+        g_cpp_namespaces.reset();
+        g_cpp_qualified_heads.reset();
+        capture.got.clear();
+        EXPECT_EQ(parse(c.in), 0) << capture.got;
+        settle_qualified_heads();
+        std::string names;
+        for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
+            for (const auto& [line, e] : *f->value) {
+                std::string name;
+                for (const auto& p : e->name_parts())
+                    name += (name.empty() ? "" : ".") + std::string(*p);
+                names += (names.empty() ? "" : " | ") + std::to_string(line) + " " + name;
+            }
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(capture.got, "");
+    }
 }
 
 TEST_F(CppParse, BaseClausesAreEntered) {

@@ -2,6 +2,7 @@
 // init fills the constant tables once, reset empties the run tables after every run.
 #pragma once
 
+#include <cstddef>
 #include <list>
 #include <string>
 
@@ -95,6 +96,23 @@ struct gTypedByName {
 extern gGlobalList<gTypedByName> g_cpp_typed_by_name;
 // Makes the elements of g_cpp_typed_by_name whose type is a function type functions.
 void settle_function_typed();
+
+// The C/C++ elements whose name a qualified head gave inside a namespace or class ("A::f" in
+// namespace N, and the members of "struct A::B { ... };"), with how many leading name parts
+// are the scope around the head: its first name is looked up from there outward, which only
+// the whole run's classes and namespaces tell.
+struct gQualifiedHead {
+    cRef<gCodeElem> elem;
+    std::size_t scope_parts;
+};
+extern gGlobalList<gQualifiedHead> g_cpp_qualified_heads;
+// The C/C++ namespaces read so far in the run, by their qualified names ("N::M").
+extern gGlobalHash<int> g_cpp_namespaces;
+// Names each element of g_cpp_qualified_heads as C++ looks its head up: the scope around it
+// stays where it holds a class or namespace of the head's first name, else the nearest
+// enclosing scope that holds one takes its place ("A::f" in namespace N is "A::f" where N
+// holds no A); where none does, the name stays as read.
+void settle_qualified_heads();
 
 // Keeps lines first to last of file as a comment block in g_comments, unless a text unit
 // (named or not) lies within them.

@@ -3,8 +3,13 @@
 // taking them apart at exit only costs time.
 #include "ana/anaglobals.h"
 
+#include <iterator>
+#include <string>
+#include <unordered_set>
+
 #include "ana/classhier.h"
 #include "ana/cmddefs.h"
+#include "ana/cppdecl.h"
 #include "ana/cppkw.h"
 #include "ana/docmanager.h"
 #include "ana/keywords.h"
@@ -55,6 +60,62 @@ void settle_function_typed() {
     }
     g_cpp_typed_by_name.clear();
 }
+
+gGlobalList<gQualifiedHead> g_cpp_qualified_heads;
+gGlobalHash<int> g_cpp_namespaces;
+
+void settle_qualified_heads() {
+    if (g_cpp_qualified_heads.empty())
+        return;
+    // A specialisation's scope ("S<int>") is its template's.
+    auto key = [](const gStrList& parts, std::size_t count) {
+        std::string out;
+        auto it = parts.begin();
+        for (std::size_t i = 0; i < count && it != parts.end(); ++i, ++it) {
+            if (i > 0)
+                out += "::";
+            out += without_template_arguments(**it);
+        }
+        return out;
+    };
+    std::unordered_set<std::string> scopes;
+    for (auto n = g_cpp_namespaces.begin(); n != g_cpp_namespaces.end(); ++n)
+        scopes.insert(n->key);
+    auto add_class = [&](const cRef<gCodeElem>& e) {
+        if (e && e->kind() == gCodeElem::k_class && e->loc().file().type() == gSrcFile::cpp)
+            scopes.insert(key(e->name_parts(), e->name_parts().size()));
+    };
+    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
+        if (f->value)
+            for (const auto& [line, e] : *f->value)
+                add_class(e);
+    for (const cRef<gCodeElem>& e : g_left_out_elems)
+        add_class(e);
+    for (const gQualifiedHead& h : g_cpp_qualified_heads) {
+        const gStrList& parts = h.elem->name_parts();
+        if (parts.size() <= h.scope_parts + 1)
+            continue;
+        const std::string first(
+            without_template_arguments(**std::next(parts.begin(), static_cast<long>(h.scope_parts))));
+        auto holds = [&](std::size_t scope) {
+            const std::string outer = key(parts, scope);
+            return scopes.count(outer.empty() ? first : outer + "::" + first) != 0;
+        };
+        if (holds(h.scope_parts))
+            continue;
+        for (std::size_t scope = h.scope_parts; scope-- > 0;)
+            if (holds(scope)) {
+                gStrList prefix;
+                auto it = parts.begin();
+                for (std::size_t i = 0; i < scope; ++i, ++it)
+                    prefix.push_back(*it);
+                h.elem->rescope(h.scope_parts, prefix);
+                break;
+            }
+    }
+    g_cpp_qualified_heads.clear();
+}
+
 gGlobalList<gLoc> g_enumerator_doc_comments;
 gGlobalList<gLoc> g_forward_declarations;
 

@@ -647,6 +647,13 @@ const std::vector<Form>& reviewed_forms() {
              return d.what == "text" && c && c->trailing && c->comment.starts_with("/**") &&
                     !c->comment.starts_with("/**<") && !took(d, c->comment);
          }},
+        {"ERROR 11", "", "where a syntax error left its class out (`ERROR 11`), it is documented as a function",
+         [](const Difference& d, int line, const Keys&, const std::string&) {
+             // The error that ended the parse of the class's file before the class: in another
+             // file than the unit's, or in its own before the class.
+             return d.what == "unseen" && d.scope &&
+                    (d.scope->file == d.file ? line > 0 && line <= d.scope->line : line == 0);
+         }},
         {"ERROR 11", "\"@\"", "Objective-C in the branch that is kept",
          [](const Difference&, int line, const Keys&, const std::string& text) {
              return clangdocs::objective_c_at(text, line);
@@ -740,6 +747,23 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
             v.differences.push_back({"unseen", u.name, u.file, u.line, 0, 0,
                                      kinds.empty() ? "(no declaration of this name)" : "(only as " + kinds + ")",
                                      u.kind + ": " + u.text, nullptr});
+            // A function or variable that clang has as a member: the class, its definition
+            // where clang sees one.
+            const std::string as_member = u.kind == "function" ? "method" : u.kind == "var" ? "member" : "";
+            const std::size_t sep = u.name.rfind("::");
+            bool member = false;
+            if (it != declaration_of.end() && !as_member.empty())
+                for (const clangdocs::Declaration* d : it->second)
+                    member = member || kind_fits(as_member, *d);
+            if (const auto c = member && sep != std::string::npos ? declaration_of.find(u.name.substr(0, sep))
+                                                                  : declaration_of.end();
+                c != declaration_of.end())
+                for (const clangdocs::Declaration* d : c->second) {
+                    const bool record = d->kind == "ClassDecl" || d->kind == "StructDecl" || d->kind == "UnionDecl" ||
+                                        d->kind == "ClassTemplate";
+                    if (record && (!v.differences.back().scope || d->definition))
+                        v.differences.back().scope = d;
+                }
             continue;
         }
         ++v.seen;

@@ -45,6 +45,9 @@ struct Difference {
     int comment_line = 0, comment_end = 0;  // of clang's comment, when it has one
     std::string clang, master;          // the two texts
     const clangdocs::Declaration* declaration = nullptr;
+    // Of an "unseen" function or variable that clang sees only as a member of a class: that
+    // class's declaration, which the reader did not read where the unit is no member.
+    const clangdocs::Declaration* scope = nullptr;
     std::string describe() const;
 };
 

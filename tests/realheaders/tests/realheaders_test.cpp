@@ -793,6 +793,9 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
         std::vector<std::string> told = messages_at(log, d.file, first, last);
         if (d.line >= ended_at(log, d.file))
             told.push_back(ending_error(log, d.file));
+        // A unit that clang sees as a member of a class that an error left out: that error.
+        if (d.scope && d.scope->line >= ended_at(log, d.scope->file))
+            told.push_back(ending_error(log, d.scope->file));
         if (!texts.count(d.file))
             texts[d.file] = testsupport::read_file(d.file);
         if (const int at = judge::plain_comment_across_directives(d, texts[d.file]))
@@ -993,11 +996,6 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
 // open, each by where it is. A set fails on any difference not here, and on one here that is
 // gone (remove it then), so that none comes unseen and none stays listed once mended.
 const std::map<std::string, std::set<std::string>, std::less<>> pending_differences = {
-    {"fmt",
-     {
-      "unseen: detail::locale_ref::get at format-inl.h(93)",
-      "unseen: detail::locale_ref::locale_ref at format-inl.h(89)",
-     }},
 };
 
 void check_set(const HeaderSet& set) {
@@ -1350,6 +1348,50 @@ TEST(RealHeaders, ClangReadsAMacroListOnlyThroughItsHeader) {
     };
     EXPECT_EQ(judged({}), "0 same, unseen f");
     EXPECT_EQ(judged({files[1]}), "1 same");
+}
+
+// A member defined outside its class in one file, whose class a syntax error in another file
+// left out, is a function of the master: the error that ended that file's parse before the
+// class tells it, and no other message does (one at the unit, or one after the class).
+TEST(RealHeaders, JudgeTellsAMemberOfAClassLeftOutByTheErrorBeforeTheClass) {
+    clangdocs::Declaration cls;
+    cls.name = "L";
+    cls.kind = "ClassDecl";
+    cls.file = "a.h";
+    cls.line = cls.end_line = 5;
+    clangdocs::Declaration get = cls;
+    get.name = "L::get";
+    get.kind = "CXXMethod";
+    get.line = get.end_line = 6;
+    get.in_class = true;
+    clangdocs::Listing clang;
+    clang.all = {cls, get};
+    const std::vector<judge::Unit> units = {{"L::get", "function", "b.h", 3, ""}};
+    const judge::Verdict v = judge::compare(clang, units, judge::Settings{});
+    ASSERT_EQ(v.differences.size(), 1u);
+    const judge::Difference& d = v.differences.front();
+    EXPECT_EQ(d.what + " " + d.name, "unseen L::get");
+    const std::string error = "): ERROR 11: Syntax error with token: #279 \"template\"";
+    struct Case {
+        std::vector<std::string> messages;
+        bool told;
+    };
+    const Case cases[] = {
+        {{"a.h(2" + error}, true},
+        {{}, false},
+        {{"b.h(3" + error}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.messages.empty() ? "" : c.messages.front());
+        const judge::Form* form = judge::form_of(d, c.messages, {}, "");
+        EXPECT_EQ(form != nullptr, c.told);
+    }
+    // In the unit's own file, only an error before the class tells.
+    const std::vector<judge::Unit> same_file = {{"L::get", "function", "a.h", 9, ""}};
+    const judge::Verdict w = judge::compare(clang, same_file, judge::Settings{});
+    ASSERT_EQ(w.differences.size(), 1u);
+    EXPECT_NE(judge::form_of(w.differences.front(), {"a.h(2" + error}, {}, ""), nullptr);
+    EXPECT_EQ(judge::form_of(w.differences.front(), {"a.h(7" + error}, {}, ""), nullptr);
 }
 
 TEST(RealHeaders, Zlib) { check_set(realheaders::header_set("zlib")); }

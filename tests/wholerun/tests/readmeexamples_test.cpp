@@ -382,6 +382,20 @@ const Example examples[] = {
      {in_log("a.pas(7): ERROR 11: Syntax error with token: #0 \"end of file\""), not_in_log("#0 \"\""),
       in_master(pas_read)}},
 
+    // ---- C/C++ declarations: a qualified head is named after what its first name finds, from
+    // the scope around it outward, whichever file declares the class.
+    {"QualifiedHeadOfTheEnclosingNamespace", "a.h",
+     "namespace N {\nstruct C {\n    void f();\n};\nvoid N::C::f() { }\n}\n{{after}}", 0,
+     {master_count(2, "@hdline{N::C::f}"), not_in_master("N::N"), in_master(c_read), not_in_log("ERROR")}},
+    {"QualifiedHeadOfAClassFurtherOut", "a.h", "namespace N {\nint A::get() const { return 0; }\n}\n{{after}}", 0,
+     {master_count(2, "@hdline{A::get}"), unit_kind("A::get=method"), not_in_master("N::A"), in_master(c_read),
+      not_in_log("ERROR")},
+     {0}, {"/*|"}, {}, nullptr, "", "struct A {\n    int get() const;\n};\n"},
+    // ... and a member of a class that a syntax error left out is a function.
+    {"MemberOfAClassLeftOutByAnError", "a.h", "int L::get() const { return 0; }\n{{after}}", 1,
+     {unit_kind("L::get=function"), in_log("b.h(1): ERROR 11"), in_master(c_read)},
+     {0}, {"/*|"}, {}, nullptr, "", "template <class T> using V = T;\nclass L {\npublic:\n    int get() const;\n};\n"},
+
     // ---- C/C++ declarations the reader does not accept: C++11 and later. A syntax error at
     // the form, or the declaration read wrongly.
     {"ScopedEnumeration", "a.h", "enum class Color { Red, Green };\n{{after}}", 1,
