@@ -120,8 +120,8 @@ TEST(DocTable, RegistersEverySuffix) {
     table.add_unit(unit("f"));
     table.add_unit(unit("x::y", ""));
     std::string keys;
-    for (auto it = table.begin(); it != table.end(); ++it)
-        keys += it->key + "=" + std::to_string(it->value.size()) + " ";
+    for (std::size_t i = 0; i < table.size(); ++i)
+        keys += std::string(table.key(i)) + "=" + std::to_string(table.count(i)) + " ";
     EXPECT_EQ(keys, "Unit1.TForm1.Button1Click=1 TForm1.Button1Click=1 Button1Click=1 "
                     "A::B::f=1 B::f=1 f=2 x::y=1 ");
 }
