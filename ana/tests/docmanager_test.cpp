@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ana/anaglobals.h"
 #include "ana/secthead.h"
@@ -120,10 +122,42 @@ TEST(DocTable, RegistersEverySuffix) {
     table.add_unit(unit("f"));
     table.add_unit(unit("x::y", ""));
     std::string keys;
-    for (auto it = table.begin(); it != table.end(); ++it)
-        keys += it->key + "=" + std::to_string(it->value.size()) + " ";
+    for (std::size_t i = 0; i < table.size(); ++i)
+        keys += std::string(table.key(i)) + "=" + std::to_string(table.count(i)) + " ";
     EXPECT_EQ(keys, "Unit1.TForm1.Button1Click=1 TForm1.Button1Click=1 Button1Click=1 "
                     "A::B::f=1 B::f=1 f=2 x::y=1 ");
+}
+
+// Past the first growth of its slots every name still finds its own units, in their order.
+TEST(DocTable, ManyNamesKeepTheirUnits) {
+    gDocTable table;
+    std::vector<cRef<gDocUnit>> units;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "C" + std::to_string(i) + "::m" + std::to_string(i % 3);
+        units.push_back(unit(name.c_str()));
+        table.add_unit(units.back());
+    }
+    EXPECT_EQ(table.size(), 303u);  // every class's name, and m0, m1 and m2
+    for (int i = 0; i < 300; i += 37) {
+        std::list<cRef<gDocUnit>> found;
+        ASSERT_TRUE(table.find("C" + std::to_string(i) + "::m" + std::to_string(i % 3), found));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found.front().get(), units[static_cast<std::size_t>(i)].get());
+    }
+    std::list<cRef<gDocUnit>> m1;
+    ASSERT_TRUE(table.find("m1", m1));
+    ASSERT_EQ(m1.size(), 100u);
+    int i = 1;
+    for (const cRef<gDocUnit>& u : m1) {
+        EXPECT_EQ(u.get(), units[static_cast<std::size_t>(i)].get());
+        i += 3;
+    }
+    std::list<cRef<gDocUnit>> none;
+    EXPECT_FALSE(table.find("C1", none));
+    EXPECT_FALSE(table.find("c1::m1", none));  // case counts
+    table.clear();
+    EXPECT_EQ(table.size(), 0u);
+    EXPECT_FALSE(table.find("m1", none));
 }
 
 TEST_F(DocManager, FindBookmark) {

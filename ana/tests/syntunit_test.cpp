@@ -95,7 +95,7 @@ TEST_F(SyntUnits, TheTemplateHeadlineIsMadeOnlyForTheWriting) {
     u->prepare(ctx);
     g_doc_manager.add_unit(u);
     EXPECT_TRUE(u->headline.empty());
-    EXPECT_TRUE(u->template_headline);
+    EXPECT_TRUE(u->template_headline());
     const std::string first = written(u);
     EXPECT_NE(first.find("@hdltoc{N::f}\n@hdline{N::f}\n"), std::string::npos) << first;
     EXPECT_EQ(first, written(u));
@@ -105,7 +105,7 @@ TEST_F(SyntUnits, TheTemplateHeadlineIsMadeOnlyForTheWriting) {
     own->set_headline(strs({"@hdline{Own}\n"}));
     own->prepare(ctx);
     g_doc_manager.add_unit(own);
-    EXPECT_FALSE(own->template_headline);
+    EXPECT_FALSE(own->template_headline());
     const std::string atx = written(own);
     EXPECT_NE(atx.find("@hdline{Own}"), std::string::npos) << atx;
     EXPECT_EQ(atx.find("@hdltoc{N::g}"), std::string::npos) << atx;
@@ -137,7 +137,7 @@ TEST_F(SyntUnits, TemplateChoiceAndFlags) {
     u->set_headline(strs({"Head2\n"}));
     u->prepare(ctx);
     g_doc_manager.add_unit(u);
-    EXPECT_EQ(u->template_name, "Short");
+    EXPECT_EQ(u->template_name(), "Short");
     EXPECT_EQ(written(u), "\n@unit<1><main><function><pos></p/a.cpp><3><BM>\n@bkmk<BM>\n"
                           "Head2\n@text\nf\n@b_ll\n@up\n@e_ll\n@end\n");
     gString bm;

@@ -1,19 +1,109 @@
 #include "webbel/htmlinks.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "baslen/msg.h"
 #include "webbel/htmmsg.h"
 
-gHtmLinks::gHtmLinks() : count(0), names_(97) {}
+// ---- link targets
+
+std::size_t gLinkTargets::slot_of(std::string_view name) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = std::hash<std::string_view>{}(name) & mask;
+    while (slots_[i] != 0 && this->name(static_cast<int>(slots_[i] - 1)) != name)
+        i = (i + 1) & mask;
+    return i;
+}
+
+void gLinkTargets::grow() {
+    std::vector<std::uint32_t> old;
+    old.swap(slots_);
+    slots_.assign(std::max<std::size_t>(64, old.size() * 2), 0);
+    for (std::uint32_t number : old)
+        if (number != 0)
+            slots_[slot_of(name(static_cast<int>(number - 1)))] = number;
+}
+
+int gLinkTargets::find(std::string_view name) const {
+    if (slots_.empty())
+        return -1;
+    const std::uint32_t number = slots_[slot_of(name)];
+    return static_cast<int>(number) - 1;
+}
+
+bool gLinkTargets::find(std::string_view name, gString& target) const {
+    const int i = find(name);
+    if (i < 0)
+        return false;
+    target = this->target(i);
+    return true;
+}
+
+bool gLinkTargets::insert(std::string_view name, std::string_view target) {
+    if (find(name) >= 0)
+        return false;
+    // At most half the slots taken, so that a search soon meets a free one.
+    if ((places_.size() + 1) * 2 > slots_.size())
+        grow();
+    place p{};
+    std::string_view page = target;
+    if (target.size() > name.size() && target.ends_with(name) &&
+        target[target.size() - name.size() - 1] == '#') {
+        page = target.substr(0, target.size() - name.size() - 1);
+        p.anchor = true;
+    }
+    // The page of the entry before is used again, as the next page starts a run of its own.
+    const place* last = places_.empty() ? nullptr : &places_.back();
+    if (last && std::string_view(pages_).substr(last->page_at, last->page_size) == page) {
+        p.page_at = last->page_at;
+    } else {
+        p.page_at = static_cast<std::uint32_t>(pages_.size());
+        pages_.append(page);
+    }
+    p.page_size = static_cast<std::uint32_t>(page.size());
+    names_.append(name);
+    p.name_end = static_cast<std::uint32_t>(names_.size());
+    places_.push_back(p);
+    slots_[slot_of(name)] = static_cast<std::uint32_t>(places_.size());
+    return true;
+}
+
+std::string_view gLinkTargets::name(int i) const {
+    const std::size_t n = static_cast<std::size_t>(i);
+    const std::uint32_t from = n == 0 ? 0 : places_[n - 1].name_end;
+    return std::string_view(names_).substr(from, places_[n].name_end - from);
+}
+
+gString gLinkTargets::target(int i) const {
+    const place& p = places_[static_cast<std::size_t>(i)];
+    const std::string_view page = std::string_view(pages_).substr(p.page_at, p.page_size);
+    gString out(page.data(), static_cast<unsigned>(page.size()));
+    if (!p.anchor)
+        return out;
+    const std::string_view anchor = name(i);
+    out.reserve(page.size() + 1 + anchor.size());
+    out.append(1, '#').append(anchor);
+    return out;
+}
+
+void gLinkTargets::clear() {
+    std::string().swap(names_);
+    std::string().swap(pages_);
+    std::vector<place>().swap(places_);
+    std::vector<std::uint32_t>().swap(slots_);
+}
+
+// ---- navigation
+
+gHtmLinks::gHtmLinks() = default;
 
 void gHtmLinks::add(const gString& key, const gString& target, int level, bool in_sequence) {
-    if (!names_.insert(key, count)) {
+    if (!targets_.insert(key, target)) {
         Msg::log(Msg::error, Htm::msg_repeated_bookmark, key);
         return;
     }
-    entries_.push_back(entry{count, target, level, 0, 0, 0, in_sequence});
-    ++count;
+    entries_.push_back(entry{level, 0, 0, 0, in_sequence});
 }
 
 void gHtmLinks::link() {
@@ -24,12 +114,13 @@ void gHtmLinks::link() {
     auto slot_of = [](int level) { return std::clamp(level, 0, max_level); };
     int slots[max_level + 1] = {};
     int last = 0;
-    for (entry& e : entries_) {
+    for (int i = 0; i < n; ++i) {
+        entry& e = entries_[static_cast<std::size_t>(i)];
         e.prev = last;
         e.up = e.level > 0 ? slots[slot_of(e.level - 1)] : 0;
         if (e.in_sequence) {
-            slots[slot_of(e.level)] = e.index;
-            last = e.index;
+            slots[slot_of(e.level)] = i;
+            last = i;
         }
     }
     entries_.front().prev = last;
@@ -38,7 +129,7 @@ void gHtmLinks::link() {
         entry& e = entries_[static_cast<std::size_t>(i)];
         e.next = next;
         if (e.in_sequence)
-            next = e.index;
+            next = i;
     }
     entries_.front().next = next;
     if (entries_.front().in_sequence)
@@ -47,39 +138,36 @@ void gHtmLinks::link() {
 }
 
 const gHtmLinks::entry* gHtmLinks::find_entry(const gString& key) const {
-    int i = 0;
-    if (!names_.find(key, i) || i < 0 || i >= static_cast<int>(entries_.size()))
+    const int i = targets_.find(key);
+    if (i < 0 || i >= static_cast<int>(entries_.size()))
         return nullptr;
     return &entries_[static_cast<std::size_t>(i)];
 }
 
 gString gHtmLinks::next(const gString& key) const {
     const entry* e = find_entry(key);
-    return e ? entries_[static_cast<std::size_t>(e->next)].target : gString();
+    return e ? targets_.target(e->next) : gString();
 }
 
 gString gHtmLinks::prev(const gString& key) const {
     const entry* e = find_entry(key);
-    return e ? entries_[static_cast<std::size_t>(e->prev)].target : gString();
+    return e ? targets_.target(e->prev) : gString();
 }
 
 gString gHtmLinks::up(const gString& key) const {
     const entry* e = find_entry(key);
-    return e ? entries_[static_cast<std::size_t>(e->up)].target : gString();
+    return e ? targets_.target(e->up) : gString();
 }
 
-gString gHtmLinks::first() const {
-    return entries_.empty() ? gString() : entries_.front().target;
-}
+gString gHtmLinks::first() const { return entries_.empty() ? gString() : targets_.target(0); }
 
 gString gHtmLinks::last() const {
-    return entries_.empty() ? gString() : entries_.back().target;
+    return entries_.empty() ? gString() : targets_.target(size() - 1);
 }
 
 void gHtmLinks::reset() {
-    entries_.clear();
-    names_.clear();
-    count = 0;
+    std::vector<entry>().swap(entries_);
+    targets_.clear();
 }
 
 gHtmLinks& Htm::page_table() {

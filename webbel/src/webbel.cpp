@@ -170,7 +170,7 @@ void make_manual(void*) {
 
 // ---- target output
 
-gWebbelput::gWebbelput() : bookmark_targets(97) {}
+gWebbelput::gWebbelput() = default;
 
 gWebbelput::~gWebbelput() = default;
 

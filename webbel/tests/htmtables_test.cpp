@@ -109,6 +109,47 @@ TEST_F(LinksTest, LevelsBeyondTheSlotsStayInBounds) {
     EXPECT_EQ(links.next("a"), "deep");
 }
 
+// Targets are kept as a page and an anchor where they are one: each must read back as given,
+// whatever the page runs and however far the table grew.
+TEST(LinkTargets, TargetsReadBackAsGiven) {
+    gLinkTargets t;
+    struct {
+        std::string name, target;
+    } rows[] = {
+        {"a", "p1.htm#a"},       {"b", "p1.htm#b"},  // a run of one page
+        {"c", "p2.htm#c"},       {"d", "p1.htm#d"},  // a page again after another
+        {"e", "p2.htm"},         {"f", "p2.htm#xf"}, // no anchor; an anchor that is not the name
+        {"g", "#g"},             {"h", "h"},         // an empty page; the name alone
+        {"ij", "p.htm#j"},       {"", "p.htm#"},     // the name's end only; the empty name
+    };
+    for (const auto& r : rows)
+        EXPECT_TRUE(t.insert(r.name, r.target)) << r.name;
+    for (int i = 0; i < 500; ++i)
+        EXPECT_TRUE(t.insert("n" + std::to_string(i), "q" + std::to_string(i / 7) + ".htm#n" +
+                                                          std::to_string(i)));
+    EXPECT_FALSE(t.insert("c", "other"));
+    EXPECT_FALSE(t.insert("n499", "other"));
+    ASSERT_EQ(t.size(), 510);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        gString target;
+        EXPECT_TRUE(t.find(rows[i].name, target)) << rows[i].name;
+        EXPECT_EQ(target, rows[i].target);
+        EXPECT_EQ(t.name(static_cast<int>(i)), rows[i].name);
+    }
+    for (int i = 0; i < 500; ++i)
+        EXPECT_EQ(t.target(t.find("n" + std::to_string(i))),
+                  "q" + std::to_string(i / 7) + ".htm#n" + std::to_string(i));
+    gString untouched("x");
+    EXPECT_FALSE(t.find("n500", untouched));
+    EXPECT_EQ(untouched, "x");
+    EXPECT_EQ(t.find("A"), -1);  // case counts
+    t.clear();
+    EXPECT_EQ(t.size(), 0);
+    EXPECT_EQ(t.find("a"), -1);
+    EXPECT_TRUE(t.insert("a", "p.htm#a"));
+    EXPECT_EQ(t.target(0), "p.htm#a");
+}
+
 TEST(HtmLinks, GlobalResetEmptiesBothTables) {
     Htm::page_table().add("p", "p", 0, true);
     Htm::unit_table().add("u", "u", 0, true);

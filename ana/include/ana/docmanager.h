@@ -4,9 +4,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <list>
 #include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "ana/docnode.h"
 #include "ana/docunit.h"
@@ -17,10 +21,47 @@ class gSectHeader;
 
 // Name -> units registered under it. A qualified name is registered under every suffix
 // that starts after a separator: 'A::B::f' under 'A::B::f', 'B::f' and 'f'.
-class gDocTable : public gHash<std::list<cRef<gDocUnit>>> {
+// Every placed unit has a name or two here, and a large project places many thousands: the
+// names lie in one block of text and the units of a name are chained in one list.
+class gDocTable {
 public:
-    gDocTable() : gHash<std::list<cRef<gDocUnit>>>(97) {}
     void add_unit(const cRef<gDocUnit>& unit);
+    // The units registered under key, in the order they came; false when there are none.
+    bool find(std::string_view key, std::list<cRef<gDocUnit>>& units) const;
+    // fn(unit) for each unit registered under key, in the order they came.
+    template <class Fn>
+    void for_each(std::string_view key, Fn fn) const {
+        const int k = find_key(key);
+        for (std::uint32_t i = k < 0 ? 0 : names_[static_cast<std::size_t>(k)].first; i != 0;
+             i = units_[i - 1].next)
+            fn(units_[i - 1].unit);
+    }
+    // The names in the order they came, with the count of units under each.
+    std::size_t size() const { return names_.size(); }
+    std::string_view key(std::size_t i) const;
+    std::size_t count(std::size_t i) const { return names_[i].count; }
+    // Empties the table and gives its memory back.
+    void clear();
+
+private:
+    struct name_entry {
+        std::uint32_t key_end;
+        std::uint32_t first;  // units_ index + 1 of the first and last unit; 0 for none
+        std::uint32_t last;
+        std::uint32_t count;
+    };
+    struct unit_entry {
+        cRef<gDocUnit> unit;
+        std::uint32_t next;  // units_ index + 1 of the next unit of the name; 0 at the end
+    };
+    int find_key(std::string_view key) const;
+    std::size_t slot_of(std::string_view key) const;
+    void grow();
+
+    std::string keys_;
+    std::vector<name_entry> names_;
+    std::vector<unit_entry> units_;
+    std::vector<std::uint32_t> slots_;  // names_ index + 1 by the key's hash, 0 when free
 };
 
 class gDocManager : public gGlobalObj {

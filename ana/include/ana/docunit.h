@@ -36,7 +36,7 @@ public:
     virtual cRef<gDocUnit> clone() const;
     virtual void check_missing() {}
     virtual void prepare(gOutContext& context);
-    // type_override, else the attribute UNITTYPE.
+    // The attribute UNITTYPE.
     virtual gString type_name() const;
     virtual void resolve_tables(gOutContext& context);
     virtual void resolve_text();
@@ -107,7 +107,6 @@ public:
     gStrList name_parts;
     std::string separator;
     gSharedMap<gString, gString> attributes;
-    std::string type_override;
     gLoc location;
     cRef<gCodeElem> code_element;
     int match_priority = 0;

@@ -24,13 +24,23 @@ public:
     }
 
     gStrList headline;
+    // The unit template that prepare chose; empty before.
+    const std::string& template_name() const;
     // The template's headline setting, which the unit is written with in place of an empty
     // headline; null when the headline is the unit's own.
-    cRef<cObj> template_headline;
-    std::string template_name;
+    const cRef<cObj>& template_headline() const;
 
 private:
     gString warned_name() const;
+
+    // The template's name and headline setting: the placed units of a kind share one, as
+    // a large project has many thousands of them.
+    struct Template : cShared {
+        std::string name;
+        cRef<cObj> headline;
+    };
+    static cRef<Template> shared_template(const std::string& name, const cRef<cObj>& headline);
+    cRef<Template> template_;
 
 public:
     // -2 not set, -1 all levels, 0 none, n levels.

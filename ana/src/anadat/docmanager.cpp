@@ -1,5 +1,8 @@
 #include "ana/docmanager.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "ana/anaglobals.h"
 #include "ana/names.h"
 #include "ana/secthead.h"
@@ -19,17 +22,71 @@ bool is_constructor(const gDocUnit& unit) {
 
 }  // namespace
 
+std::string_view gDocTable::key(std::size_t i) const {
+    const std::uint32_t from = i == 0 ? 0 : names_[i - 1].key_end;
+    return std::string_view(keys_).substr(from, names_[i].key_end - from);
+}
+
+std::size_t gDocTable::slot_of(std::string_view k) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = std::hash<std::string_view>{}(k) & mask;
+    while (slots_[i] != 0 && key(slots_[i] - 1) != k)
+        i = (i + 1) & mask;
+    return i;
+}
+
+int gDocTable::find_key(std::string_view k) const {
+    return slots_.empty() ? -1 : static_cast<int>(slots_[slot_of(k)]) - 1;
+}
+
+void gDocTable::grow() {
+    std::vector<std::uint32_t> old;
+    old.swap(slots_);
+    slots_.assign(std::max<std::size_t>(64, old.size() * 2), 0);
+    for (std::uint32_t n : old)
+        if (n != 0)
+            slots_[slot_of(key(n - 1))] = n;
+}
+
+bool gDocTable::find(std::string_view k, std::list<cRef<gDocUnit>>& units) const {
+    if (find_key(k) < 0)
+        return false;
+    units.clear();
+    for_each(k, [&units](const cRef<gDocUnit>& u) { units.push_back(u); });
+    return true;
+}
+
+void gDocTable::clear() {
+    std::string().swap(keys_);
+    std::vector<name_entry>().swap(names_);
+    std::vector<unit_entry>().swap(units_);
+    std::vector<std::uint32_t>().swap(slots_);
+}
+
 void gDocTable::add_unit(const cRef<gDocUnit>& unit) {
     gString key = unit->qualified_name();
     const gString& sep = unit->separator;
     const bool constructor = is_constructor(*unit);
     while (!key.empty()) {
-        entry_type* e = entry(key);
-        if (!e) {
-            insert(key, std::list<cRef<gDocUnit>>());
-            e = entry(key);
+        int k = find_key(key);
+        if (k < 0) {
+            // At most half the slots taken, so that a search soon meets a free one.
+            if ((names_.size() + 1) * 2 > slots_.size())
+                grow();
+            keys_.append(key);
+            names_.push_back(name_entry{static_cast<std::uint32_t>(keys_.size()), 0, 0, 0});
+            k = static_cast<int>(names_.size()) - 1;
+            slots_[slot_of(key)] = static_cast<std::uint32_t>(names_.size());
         }
-        e->value.push_back(unit);
+        name_entry& e = names_[static_cast<std::size_t>(k)];
+        units_.push_back(unit_entry{unit, 0});
+        const auto added = static_cast<std::uint32_t>(units_.size());
+        if (e.last != 0)
+            units_[e.last - 1].next = added;
+        else
+            e.first = added;
+        e.last = added;
+        ++e.count;
         std::size_t at = sep.empty() ? std::string::npos : key.find(sep);
         if (at == std::string::npos)
             break;
@@ -155,20 +212,17 @@ bool gDocManager::find_bookmark(const gHdlNumbers& position, const gString& name
         bookmark = name;
         return true;
     }
-    std::list<cRef<gDocUnit>> units;
-    if (!table.find(name, units))
-        return false;
     const gDocUnit* best = nullptr;
     gHdlNumbers best_distance;
-    for (const cRef<gDocUnit>& u : units) {
+    table.for_each(name, [&](const cRef<gDocUnit>& u) {
         if (!(u->flags & gDocUnit::f_reftarget))
-            continue;
+            return;
         gHdlNumbers d = position.distance(u->numbers);
         if (!best || d < best_distance) {
             best = u.get();
             best_distance = d;
         }
-    }
+    });
     if (!best)
         return false;
     bookmark = best->bookmark();

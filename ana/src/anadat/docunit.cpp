@@ -70,7 +70,6 @@ gDocUnit::gDocUnit(const gDocUnit& other)
       name_parts(other.name_parts),
       separator(other.separator),
       attributes(other.attributes),
-      type_override(other.type_override),
       location(other.location),
       code_element(other.code_element),
       match_priority(other.match_priority),
@@ -114,7 +113,7 @@ cRef<gDocUnit> gDocUnit::clone() const {
 }
 
 gString gDocUnit::type_name() const {
-    return type_override.empty() ? getattr("UNITTYPE") : gString(type_override);
+    return getattr("UNITTYPE");
 }
 
 gString gDocUnit::name() const {

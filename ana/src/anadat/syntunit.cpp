@@ -47,14 +47,41 @@ void gSyntUnit::set_headline(const gStrList& lines) {
     headline = lines;
 }
 
+const std::string& gSyntUnit::template_name() const {
+    static const std::string none;
+    return template_ ? template_->name : none;
+}
+
+const cRef<cObj>& gSyntUnit::template_headline() const {
+    static const cRef<cObj> none;
+    return template_ ? template_->headline : none;
+}
+
+cRef<gSyntUnit::Template> gSyntUnit::shared_template(const std::string& name,
+                                                     const cRef<cObj>& headline) {
+    // A run has a few templates; a headline held here keeps its setting alive, so the same
+    // pointer is the same setting. The list starts again when the templates keep changing.
+    thread_local std::vector<cRef<Template>> made;
+    for (const cRef<Template>& t : made)
+        if (t->name == name && t->headline.get() == headline.get())
+            return t;
+    if (made.size() >= 64)
+        made.clear();
+    cRef<Template> t(new Template);
+    t->name = name;
+    t->headline = headline;
+    made.push_back(t);
+    return t;
+}
+
 void gSyntUnit::prepare(gOutContext& context) {
     gString type = getattr("UNITTYPE");
-    template_name = "UTPL_Default";
+    std::string tpl_name = "UTPL_Default";
     cRef<cObj> stpl = kept_member(kept_member(gQLAttributes, "secttpl"), context.section_template);
     std::string chosen;
     if (setting_value(kept_member(kept_member(stpl, "utpl"), type), chosen))
-        template_name = gString(chosen);
-    cRef<cObj> tpl = unit_template(template_name);
+        tpl_name = chosen;
+    cRef<cObj> tpl = unit_template(tpl_name);
     if (flag_set(tpl, "nobook"))
         flags &= ~f_reftarget;
     if (flag_set(tpl, "noxe"))
@@ -84,16 +111,17 @@ void gSyntUnit::prepare(gOutContext& context) {
     // A template headline without markers is the same for every unit: the unit keeps the
     // setting, and the list is made only while the unit is written (a list per placed unit
     // was a large part of a run's memory).
-    template_headline = cRef<cObj>();
+    cRef<cObj> from_template;
     if (headline.empty()) {
         cRef<cObj> setting = kept_member(tpl, "hdline");
         if (setting_value(setting, hdl)) {
             if (has_marker_lines(hdl))
                 headline = std::move(hdl);
             else
-                template_headline = setting;
+                from_template = setting;
         }
     }
+    template_ = shared_template(tpl_name, from_template);
     // The headline comes from the comment or the template, after the copy's own markers.
     resolve_marker_lines(headline);
     gDocUnit::prepare(context);
@@ -104,13 +132,14 @@ void gSyntUnit::write_atx(std::ostream& os) {
         throw gExcUserBreak();
     resolve_text();
     gStrList from_template;
-    if (template_headline)
-        setting_value(template_headline, from_template);
-    gStrList& head_lines = template_headline ? from_template : headline;
+    const cRef<cObj>& headline_setting = template_headline();
+    if (headline_setting)
+        setting_value(headline_setting, from_template);
+    gStrList& head_lines = headline_setting ? from_template : headline;
     for (auto pos = head_lines.begin(); pos != head_lines.end();)
         resolve_line(head_lines, pos, false);
     write_unit_head(os);
-    cRef<cObj> tpl = unit_template(template_name);
+    cRef<cObj> tpl = unit_template(template_name());
     gStrList contents;
     gString type = getattr("UNITTYPE");
     const gVerbatimSubentries is_verbatim(type);

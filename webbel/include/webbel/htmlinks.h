@@ -2,17 +2,52 @@
 // and parent entry of the browse sequence.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "baslen/ghash.h"
 #include "baslen/globalobj.h"
 #include "baslen/gstring.h"
 
+// Names and their link targets, numbered from 0 in the order added. A manual's units and
+// bookmarks are many thousands, and most targets are a page with the name as its anchor
+// ("page.htm#name"), the pages in runs: the names lie in one block of text, each page once
+// for its run, and a string per entry would take three times the room.
+class gLinkTargets {
+public:
+    // False, and nothing changes, when name is present.
+    bool insert(std::string_view name, std::string_view target);
+    // The number of name; -1 when it is absent.
+    int find(std::string_view name) const;
+    // The target of name, when it is present.
+    bool find(std::string_view name, gString& target) const;
+    gString target(int i) const;
+    std::string_view name(int i) const;
+    int size() const { return static_cast<int>(places_.size()); }
+    // Empties the table and gives its memory back.
+    void clear();
+
+private:
+    struct place {
+        std::uint32_t name_end;
+        std::uint32_t page_at;
+        std::uint32_t page_size;
+        bool anchor;  // the target is the page, '#' and the name
+    };
+    std::size_t slot_of(std::string_view name) const;
+    void grow();
+
+    std::string names_;
+    std::string pages_;
+    std::vector<place> places_;
+    std::vector<std::uint32_t> slots_;  // number + 1 by the name's hash, 0 when free
+};
+
 class gHtmLinks : public gGlobalObj {
 public:
+    // The key and target of entry i are those of number i in the targets.
     struct entry {
-        int index;
-        gString target;
         int level;
         int next;
         int prev;
@@ -38,7 +73,7 @@ public:
     gString first() const;
     gString last() const;
 
-    int size() const { return count; }
+    int size() const { return targets_.size(); }
     const std::vector<entry>& entries() const { return entries_; }
 
     void init() override {}
@@ -47,8 +82,7 @@ public:
 private:
     const entry* find_entry(const gString& key) const;
 
-    int count;
-    gHash<int> names_;
+    gLinkTargets targets_;
     std::vector<entry> entries_;
 };
 

@@ -18,6 +18,7 @@
 #include "outbase/processor.h"
 #include "outbase/tmpoutput.h"
 #include "outbase/walker.h"
+#include "webbel/htmlinks.h"
 #include "webbel/htmsd.h"
 #include "webbel/htmstyle.h"
 
@@ -124,7 +125,7 @@ public:
                 const gString& title);
 
     // Bookmark name to "page.htm#name".
-    gHash<gString> bookmark_targets;
+    gLinkTargets bookmark_targets;
 
     bool make_manual_out() override;
 
