@@ -33,7 +33,7 @@ extern "C" __attribute__((visibility("default"))) bool ql_test_write_fault(const
     return list && *list && path && platform::testing::write_fault_listed(list, path);
 }
 
-extern "C" __attribute__((visibility("default"))) void ql_test_write_hold(const char* path) {
+extern "C" __attribute__((visibility("default"))) void ql_test_hold(const char* path) {
     const char* list = std::getenv("QL_TEST_WRITE_HOLD");
     const char* gate = std::getenv("QL_TEST_WRITE_GATE");
     if (!list || !*list || !gate || !*gate || !path ||
