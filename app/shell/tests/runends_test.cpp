@@ -584,7 +584,10 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
     dir.write("go", "");
     std::size_t from = run.log.size();
     if (way == Way::sent || way == Way::log_reader_gone) {
+        // A held stage is under way once the hold says it waits.
         ASSERT_TRUE(read_until([&] {
+            if (held && !fs::exists(gate + ".held"))
+                return false;
             if (s.phase == Phase::clearing)
                 return run.log.find("Clearing output folder '" + out + "'...", from) !=
                        std::string::npos;

@@ -328,8 +328,10 @@ private:
 // Waits until the phase is under way: a log line of it, or, for an output, its second run
 // (the first wrote the earlier manual) begun and a file of it under its temporary name in its
 // folder; for the last step, the first auxiliary file's copy under its temporary name where
-// it is held, else the first auxiliary file replaced by the second run's copy.
-bool wait_for_phase(const Case& c, bool held, const std::string& out, std::string& log,
+// it is held, else the first auxiliary file replaced by the second run's copy. A held phase
+// is under way once the hold says it waits (its gate's ".held" file).
+bool wait_for_phase(const Case& c, const std::string& held, const std::string& out,
+                    std::string& log,
                     const std::function<bool(std::chrono::milliseconds)>& read_for) {
     const auto deadline = Clock::now() + std::chrono::seconds(300);
     std::string text;
@@ -344,7 +346,7 @@ bool wait_for_phase(const Case& c, bool held, const std::string& out, std::strin
             return false;
         if (!c.last_step)
             return !temp_files_below(out + written_in(c.phase)).empty();
-        if (held) {
+        if (!held.empty()) {
             for (const std::string& f : temp_files_below(out + "/htm"))
                 if (fs::path(f).filename().string().rfind("~ql" + helper_name(0) + ".", 0) == 0)
                     return true;
@@ -358,7 +360,8 @@ bool wait_for_phase(const Case& c, bool held, const std::string& out, std::strin
         return st.st_ino != earlier_copy;
     };
     while (Clock::now() < deadline) {
-        if (!text.empty() ? log.find(text) != std::string::npos : under_way())
+        if ((!text.empty() ? log.find(text) != std::string::npos : under_way()) &&
+            (held.empty() || fs::exists(held)))
             return true;
         if (!read_for(std::chrono::milliseconds(text.empty() ? 2 : 20)))
             return false;
@@ -375,11 +378,12 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     // of the earlier manual, the analysis before it reads a source, an output's first file
     // that replaces one of the earlier manual (for the last step, the first auxiliary file)
     // under its temporary name. The end comes while the phase is under way however quick it
-    // is, and a small project does; so does one for a write that fails.
+    // is, and a small project does; so does one for a write that fails, but for a file-size
+    // limit: the small project's master would set it below the temporary folder's check.
     const bool held = signal_ends(c.end);
     const std::string gate = dir.file("gate");
-    const std::string proj =
-        project_for(dir, c.phase, c.last_step, held || writes_fail(c.end), held ? 20 : 300);
+    const bool small = held || (writes_fail(c.end) && c.end != End::file_size_limit);
+    const std::string proj = project_for(dir, c.phase, c.last_step, small, held ? 20 : 300);
     const std::string out = proj + "/out";
     const std::string target = target_of(c.phase);
     const bool output = testsupport::is_output(c.phase);
@@ -465,7 +469,8 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
             dir.write("gate", "");
         }
         run.start(args);
-        ASSERT_TRUE(wait_for_phase(c, held, out, run.log, read_for)) << run.log;
+        ASSERT_TRUE(wait_for_phase(c, held ? gate + ".held" : "", out, run.log, read_for))
+            << run.log;
         const std::size_t from = run.log.size();
         if (c.end == End::log_reader_gone) {
             run.drop_output();
@@ -493,7 +498,7 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
         std::string why;
         if (!term.start(args, why))
             GTEST_SKIP() << why;
-        ASSERT_TRUE(wait_for_phase(c, false, out, term.log, [&term](std::chrono::milliseconds ms) {
+        ASSERT_TRUE(wait_for_phase(c, "", out, term.log, [&term](std::chrono::milliseconds ms) {
             return term.read_for(ms);
         })) << term.log;
         term.close_terminal();

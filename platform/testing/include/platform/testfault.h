@@ -19,8 +19,9 @@ extern "C" bool ql_test_write_fault(const char* path);
 // QL_TEST_WRITE_GATE names exists (a few minutes at most), an existing file at or below one
 // of them waits where the platform layer asks: a file that replaces it waits under its
 // temporary name before it is written, the clearing waits before it removes it, the reader
-// before it reads it as a source. The tests that end a run from outside end it there, however
-// quick the phase has become; a first output in the same run, which replaces nothing, goes
+// before it reads it as a source. Once a wait begins, the file named as the gate with
+// ".held" added exists. The tests that end a run from outside end it there, however quick
+// the phase has become; a first output in the same run, which replaces nothing, goes
 // through.
 extern "C" void ql_test_hold(const char* path);
 
