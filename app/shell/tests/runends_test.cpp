@@ -459,11 +459,12 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
     // The stage waits until the end is sent: the clearing before it removes a file of the
     // earlier manual, the analysis before it reads a source, an output's first file (for the
     // last step, the first helper's copy) under its temporary name. However quick the stage,
-    // the end comes while it is under way, and a small project does; so does one for a write
-    // that fails in the analysis.
+    // the end comes while it is under way, and a small project does. A write that fails in
+    // the analysis keeps the many sources: with a few, the limit or the room measured from
+    // the first run's files fails no write.
     const std::string gate = dir.file("gate");
     const bool held = way == Way::sent || way == Way::log_reader_gone;
-    set_up_project(dir, s, held ? 20 : 300, held || (writes_fail(way) && s.phase == Phase::analysis));
+    set_up_project(dir, s, held ? 20 : 300, held);
     // The program's folder is the test's own: the program writes its settings there.
     const std::string program = prog + "/quillory_driven";
     std::error_code linked;
