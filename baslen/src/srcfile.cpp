@@ -103,6 +103,7 @@ gSrcFile::file_type gSrcFile::type_of_ext(const gString& ext) {
 }
 
 FILE* gSrcFile::open_read_text() const {
+    platform::test_hold(path().native());
     return platform::open_text_read(path().native().c_str());
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "outputinner.h"
+#include "platform/filewriter.h"
 #include "platform/heldfolder.h"
 #include "platform/walk.h"
 
@@ -222,6 +223,7 @@ bool Walk::kept(int dirfd, const std::string& name, const Entry& e) const {
 }
 
 void Walk::remove_file(int dirfd, const std::string& name) {
+    test_hold_at(dirfd, name);
     if (::unlinkat(dirfd, name.c_str(), 0) == 0)
         removed();
     else if (errno != ENOENT)

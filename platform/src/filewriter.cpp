@@ -165,13 +165,34 @@ std::string write_path(const std::string& path) {
 
 namespace {
 
-// The write hold of a test program (ql_test_write_hold); none in the shipped programs.
-void hold_write(const std::string& path) {
-    using Hold = void (*)(const char*);
-    static const Hold hold = reinterpret_cast<Hold>(::dlsym(RTLD_DEFAULT, "ql_test_write_hold"));
-    if (hold)
+using Hold = void (*)(const char*);
+
+Hold test_hold_function() {
+    static const Hold hold = reinterpret_cast<Hold>(::dlsym(RTLD_DEFAULT, "ql_test_hold"));
+    return hold;
+}
+
+}  // namespace
+
+void test_hold(const std::string& path) {
+    if (const Hold hold = test_hold_function())
         hold(path.c_str());
 }
+
+void test_hold_at(int dirfd, const std::string& name) {
+    const Hold hold = test_hold_function();
+    if (!hold)
+        return;
+    // The folder's path as the kernel knows it: the hold lists paths.
+    char folder[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(dirfd);
+    const ssize_t n = ::readlink(link.c_str(), folder, sizeof folder - 1);
+    if (n <= 0)
+        return;
+    hold((std::string(folder, static_cast<std::size_t>(n)) + "/" + name).c_str());
+}
+
+namespace {
 
 bool refuse_theirs(const std::string& path, uid_t owner) {
     note_refusal(EPERM, "'" + path + "' is a file of " + owner_text(owner) +
@@ -309,7 +330,7 @@ bool FileWriter::begin_in(FolderAt& at, const std::string& path, Links links,
     noted_ = noted;
     options_ = options;
     through_link_ = through;
-    hold_write(path);
+    test_hold(path);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/testfault.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,12 +34,17 @@ extern "C" __attribute__((visibility("default"))) bool ql_test_write_fault(const
     return list && *list && path && platform::testing::write_fault_listed(list, path);
 }
 
-extern "C" __attribute__((visibility("default"))) void ql_test_write_hold(const char* path) {
+extern "C" __attribute__((visibility("default"))) void ql_test_hold(const char* path) {
     const char* list = std::getenv("QL_TEST_WRITE_HOLD");
     const char* gate = std::getenv("QL_TEST_WRITE_GATE");
     if (!list || !*list || !gate || !*gate || !path ||
         !platform::testing::write_fault_listed(list, path) || ::access(path, F_OK) != 0)
         return;
+    if (::access(gate, F_OK) != 0)
+        return;
+    const std::string held = std::string(gate) + ".held";
+    if (const int fd = ::open(held.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); fd >= 0)
+        ::close(fd);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (::access(gate, F_OK) == 0 && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

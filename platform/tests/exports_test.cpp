@@ -120,6 +120,8 @@ const std::map<std::string, Path> exports = {
     {"platform::path_parts", Path::text},
     {"platform::write_path", Path::text},
     {"platform::write_fault", Path::text},
+    {"platform::test_hold", Path::text},
+    {"platform::test_hold_at", Path::descriptor},
     {"platform::below_held_folder", Path::text},
     {"platform::held_folder", Path::text},
     {"platform::let_go_private_folder", Path::text},

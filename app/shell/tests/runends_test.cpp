@@ -146,13 +146,22 @@ std::vector<std::string> temp_files_below(const std::string& folder) {
 }
 
 // Whether the stage's work is under way in the output folder: an output's first file under
-// its temporary name in its folder; for the last step, the earlier copy of the first helper
-// replaced by a new one (take_earlier() marks the earlier copy).
+// its temporary name in its folder; for the last step, the copy of the first helper under its
+// temporary name where it is held, else the earlier copy of the first helper replaced by a
+// new one (take_earlier() marks the earlier copy).
 class StageWatch {
 public:
-    StageWatch(const Stage& s, std::string out) : s_(s), out_(std::move(out)) {}
+    StageWatch(const Stage& s, std::string out, bool held = false)
+        : s_(s), out_(std::move(out)), held_(held) {}
     void take_earlier() { earlier_ = first_helper(); }
     bool under_way() const {
+        if (s_.last_step && held_) {
+            const std::string copy = "~ql" + wholerun::helper_name(0) + ".";
+            for (const std::string& f : temp_files_below(out_ + "/htm"))
+                if (fs::path(f).filename().string().rfind(copy, 0) == 0)
+                    return true;
+            return false;
+        }
         if (s_.last_step) {
             const ino_t now = first_helper();
             return now != 0 && now != earlier_;
@@ -168,24 +177,33 @@ private:
     }
     const Stage& s_;
     const std::string out_;
+    const bool held_;
     ino_t earlier_ = 0;
 };
 
 // The example project set up for a stage in the test's folder: an earlier output folder of
-// many files to clear, many sources for the analysis, or a manual of `functions` functions
-// for an output; the last step copies many helper files of the test's.
-void set_up_project(const testsupport::TempDir& dir, const Stage& s, int functions) {
+// files to clear, sources for the analysis, or a manual of `functions` functions for an
+// output; the last step copies helper files of the test's. Where the stage is not held
+// (small: a few of each) it must take a while by itself: many files to clear, many sources,
+// many helper files.
+void set_up_project(const testsupport::TempDir& dir, const Stage& s, int functions,
+                    bool small = false) {
     const std::string out = dir.file("hello/out");
     if (s.phase == Phase::clearing) {
-        wholerun::earlier_manual(dir.file("hello"), 20, 500);
+        if (small)
+            wholerun::earlier_manual(dir.file("hello"), 2, 5);
+        else
+            wholerun::earlier_manual(dir.file("hello"), 20, 500);
     } else if (s.phase == Phase::analysis) {
-        shelltest::write_many_sources(dir.file("hello/src"));
+        if (!small)
+            shelltest::write_many_sources(dir.file("hello/src"));
     } else {
         dir.write("hello/src/many.h", wholerun::many_functions(functions));
     }
     if (s.last_step) {
         const std::string helpers = dir.file("helpers");
-        wholerun::write_helpers(helpers, testsupport::bin_dir() + "/htm_helpers/index.htm");
+        wholerun::write_helpers(helpers, testsupport::bin_dir() + "/htm_helpers/index.htm",
+                                small ? 5 : wholerun::helper_count);
         std::string qlp = testsupport::read_file(dir.file("hello/hello.qlp"));
         // The project names the helpers' folder already: its setting takes the folder.
         ASSERT_TRUE(wholerun::edit_qlp(
@@ -438,12 +456,15 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
     const Stage& s = *c.stage;
     const Way way = c.end->way;
     const std::string command = command_of(s.phase);
-    // An output's first file waits under its temporary name until the end is sent:
-    // however quick the output, the end comes while it is under way, and a small manual does.
+    // The stage waits until the end is sent: the clearing before it removes a file of the
+    // earlier manual, the analysis before it reads a source, an output's first file (for the
+    // last step, the first helper's copy) under its temporary name. However quick the stage,
+    // the end comes while it is under way, and a small project does. A write that fails in
+    // the analysis keeps the many sources: with a few, the limit or the room measured from
+    // the first run's files fails no write.
     const std::string gate = dir.file("gate");
-    const bool held = (way == Way::sent || way == Way::log_reader_gone) && is_output(s.phase) &&
-                      !s.last_step;
-    set_up_project(dir, s, held ? 20 : 300);
+    const bool held = way == Way::sent || way == Way::log_reader_gone;
+    set_up_project(dir, s, held ? 20 : 300, held);
     // The program's folder is the test's own: the program writes its settings there.
     const std::string program = prog + "/quillory_driven";
     std::error_code linked;
@@ -505,7 +526,12 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
     wholerun::QlRun run(dir);
     driven(run);
     if (held) {
-        run.env["QL_TEST_WRITE_HOLD"] = out + "/" + target_of(s.phase);
+        // The clearing names the files it removes by their folder's real path.
+        run.env["QL_TEST_WRITE_HOLD"] =
+            s.phase == Phase::clearing   ? fs::canonical(out).string() + "/htm0"
+            : s.phase == Phase::analysis ? dir.file("hello/src/hello.h")
+            : s.last_step                ? out + "/htm/" + wholerun::helper_name(0)
+                                         : out + "/" + target_of(s.phase);
         run.env["QL_TEST_WRITE_GATE"] = gate;
     }
     if (space)
@@ -520,7 +546,7 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
     };
     const std::string folder = kept_in(s, at_out);
     Files earlier;
-    StageWatch stage(s, at_out);
+    StageWatch stage(s, at_out, held);
     if (is_output(s.phase)) {
         ASSERT_TRUE(read_until([&] { return run.log.find(command + ": done") != std::string::npos; }))
             << run.log;
@@ -559,7 +585,10 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
     dir.write("go", "");
     std::size_t from = run.log.size();
     if (way == Way::sent || way == Way::log_reader_gone) {
+        // A held stage is under way once the hold says it waits.
         ASSERT_TRUE(read_until([&] {
+            if (held && !fs::exists(gate + ".held"))
+                return false;
             if (s.phase == Phase::clearing)
                 return run.log.find("Clearing output folder '" + out + "'...", from) !=
                        std::string::npos;

@@ -129,4 +129,11 @@ std::string write_path(const std::string& path);
 // (ql_test_write_fault); always false in the shipped programs, which have none.
 bool write_fault(const std::string& path);
 
+// The hold of a test program (ql_test_hold), which may wait at path: before a file that
+// replaces an earlier one is written, before the clearing removes a file, before a source is
+// read. Nothing in the shipped programs, which have none.
+void test_hold(const std::string& path);
+// The same for name in the folder dirfd.
+void test_hold_at(int dirfd, const std::string& name);
+
 }  // namespace platform

@@ -393,17 +393,18 @@ inline std::string slow_example(const testsupport::TempDir& dir) {
 }
 
 // The auxiliary files of the HTML output, for its last step: the entry page and, after it
-// in the order of their names, enough small files that their copying takes a while.
+// in the order of their names, count small files; helper_count of them take a while to copy.
 inline constexpr int helper_count = 2000;
 inline std::string helper_name(int i) {
     char name[32];
     std::snprintf(name, sizeof name, "part%04d.css", i);
     return name;
 }
-inline void write_helpers(const std::string& folder, const std::string& index_page) {
+inline void write_helpers(const std::string& folder, const std::string& index_page,
+                          int count = helper_count) {
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(index_page, folder + "/index.htm");
-    for (int i = 0; i < helper_count; ++i)
+    for (int i = 0; i < count; ++i)
         std::ofstream(folder + "/" + helper_name(i)) << "/* " << i << " */\n";
 }
 

@@ -205,21 +205,27 @@ using wholerun::helper_name;
 
 const std::string mark = "/.quillory-output";
 
-// The project of a phase: an earlier manual of many files to clear, many sources whose log
-// keeps the analysis waiting for the reader, or a manual big enough that its output takes a
-// while; for the last step, auxiliary files of its own.
-std::string project_for(const testsupport::TempDir& dir, Phase p, bool last_step, int functions) {
+// The project of a phase: an earlier manual of files to clear, sources for the analysis, or a
+// manual for an output; for the last step, auxiliary files of its own. A phase that is not
+// held (small: a few of each) must take a while by itself: many files to clear, many sources
+// whose log keeps the analysis waiting for the reader, a big manual, many auxiliary files.
+std::string project_for(const testsupport::TempDir& dir, Phase p, bool last_step, bool small,
+                        int functions) {
     if (p == Phase::analysis)
-        return wholerun::slow_example(dir);
+        return small ? wholerun::copy_example(dir) : wholerun::slow_example(dir);
     const std::string proj = wholerun::copy_example(dir);
     if (p == Phase::clearing) {
-        wholerun::earlier_manual(proj, 20, 500);
+        if (small)
+            wholerun::earlier_manual(proj, 2, 5);
+        else
+            wholerun::earlier_manual(proj, 20, 500);
         return proj;
     }
     dir.write("shapes/src/many.h", wholerun::many_functions(functions));
     if (last_step) {
         const std::string helpers = dir.file("helpers");
-        wholerun::write_helpers(helpers, std::string(QL_BIN_DIR) + "/htm_helpers/index.htm");
+        wholerun::write_helpers(helpers, std::string(QL_BIN_DIR) + "/htm_helpers/index.htm",
+                                small ? 5 : wholerun::helper_count);
         std::string qlp = testsupport::read_file(proj + "/shapes.qlp");
         EXPECT_TRUE(wholerun::edit_qlp(qlp, wholerun::helpers_from(helpers)));
         dir.write("shapes/shapes.qlp", qlp);
@@ -321,8 +327,11 @@ private:
 
 // Waits until the phase is under way: a log line of it, or, for an output, its second run
 // (the first wrote the earlier manual) begun and a file of it under its temporary name in its
-// folder; for the last step, the first auxiliary file replaced by the second run's copy.
-bool wait_for_phase(const Case& c, const std::string& out, std::string& log,
+// folder; for the last step, the first auxiliary file's copy under its temporary name where
+// it is held, else the first auxiliary file replaced by the second run's copy. A held phase
+// is under way once the hold says it waits (its gate's ".held" file).
+bool wait_for_phase(const Case& c, const std::string& held, const std::string& out,
+                    std::string& log,
                     const std::function<bool(std::chrono::milliseconds)>& read_for) {
     const auto deadline = Clock::now() + std::chrono::seconds(300);
     std::string text;
@@ -337,6 +346,12 @@ bool wait_for_phase(const Case& c, const std::string& out, std::string& log,
             return false;
         if (!c.last_step)
             return !temp_files_below(out + written_in(c.phase)).empty();
+        if (!held.empty()) {
+            for (const std::string& f : temp_files_below(out + "/htm"))
+                if (fs::path(f).filename().string().rfind("~ql" + helper_name(0) + ".", 0) == 0)
+                    return true;
+            return false;
+        }
         struct stat st {};
         if (stat(first_helper.c_str(), &st) != 0)
             return false;
@@ -345,7 +360,8 @@ bool wait_for_phase(const Case& c, const std::string& out, std::string& log,
         return st.st_ino != earlier_copy;
     };
     while (Clock::now() < deadline) {
-        if (!text.empty() ? log.find(text) != std::string::npos : under_way())
+        if ((!text.empty() ? log.find(text) != std::string::npos : under_way()) &&
+            (held.empty() || fs::exists(held)))
             return true;
         if (!read_for(std::chrono::milliseconds(text.empty() ? 2 : 20)))
             return false;
@@ -358,12 +374,16 @@ class RunEnds : public testing::TestWithParam<Case> {};
 TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     const Case c = GetParam();
     testsupport::TempDir dir;
-    // A signal's output: the ended run's first file that replaces one of the earlier manual
-    // waits under its temporary name until the end is taken, so the end comes while the
-    // output is under way however quick it is, and a small manual does.
-    const bool held = testsupport::is_output(c.phase) && !c.last_step && signal_ends(c.end);
+    // A signal's phase is held until the end is taken: the clearing before it removes a file
+    // of the earlier manual, the analysis before it reads a source, an output's first file
+    // that replaces one of the earlier manual (for the last step, the first auxiliary file)
+    // under its temporary name. The end comes while the phase is under way however quick it
+    // is, and a small project does; so does one for a write that fails, but for a file-size
+    // limit: the small project's master would set it below the temporary folder's check.
+    const bool held = signal_ends(c.end);
     const std::string gate = dir.file("gate");
-    const std::string proj = project_for(dir, c.phase, c.last_step, held ? 20 : 300);
+    const bool small = held || (writes_fail(c.end) && c.end != End::file_size_limit);
+    const std::string proj = project_for(dir, c.phase, c.last_step, small, held ? 20 : 300);
     const std::string out = proj + "/out";
     const std::string target = target_of(c.phase);
     const bool output = testsupport::is_output(c.phase);
@@ -439,12 +459,18 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     case End::log_reader_gone: {
         if (held) {
             run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
-            run.env["QL_TEST_WRITE_HOLD"] = out + written_in(c.phase);
+            // The clearing names the files it removes by their folder's real path.
+            run.env["QL_TEST_WRITE_HOLD"] =
+                c.phase == Phase::clearing   ? fs::canonical(out).string() + "/htm0"
+                : c.phase == Phase::analysis ? proj + "/src/shapes.h"
+                : c.last_step                ? out + "/htm/" + helper_name(0)
+                                             : out + written_in(c.phase);
             run.env["QL_TEST_WRITE_GATE"] = gate;
             dir.write("gate", "");
         }
         run.start(args);
-        ASSERT_TRUE(wait_for_phase(c, out, run.log, read_for)) << run.log;
+        ASSERT_TRUE(wait_for_phase(c, held ? gate + ".held" : "", out, run.log, read_for))
+            << run.log;
         const std::size_t from = run.log.size();
         if (c.end == End::log_reader_gone) {
             run.drop_output();
@@ -457,7 +483,7 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
         } else {
             run.signal(signal_of(c.end));
         }
-        // The output goes on once the break is taken: its handler sets it as it runs.
+        // The phase goes on once the break is taken: its handler sets it as it runs.
         if (held && breaks(c.end))
             run.wait_taken({signal_of(c.end)}, std::chrono::seconds(300));
         fs::remove(gate);
@@ -472,7 +498,7 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
         std::string why;
         if (!term.start(args, why))
             GTEST_SKIP() << why;
-        ASSERT_TRUE(wait_for_phase(c, out, term.log, [&term](std::chrono::milliseconds ms) {
+        ASSERT_TRUE(wait_for_phase(c, "", out, term.log, [&term](std::chrono::milliseconds ms) {
             return term.read_for(ms);
         })) << term.log;
         term.close_terminal();

@@ -15,12 +15,15 @@ bool write_fault_listed(const std::string& list, const std::string& path);
 
 extern "C" bool ql_test_write_fault(const char* path);
 
-// The write hold: QL_TEST_WRITE_HOLD holds paths as QL_TEST_WRITE_FAULT does; while the file
-// that QL_TEST_WRITE_GATE names exists (a few minutes at most), a file at or below one of them
-// that replaces an earlier file waits under its temporary name before it is written. The tests
-// that end a run from outside end it there, however quick the output has become; a first
-// output in the same run, which replaces nothing, goes through.
-extern "C" void ql_test_write_hold(const char* path);
+// The hold: QL_TEST_WRITE_HOLD holds paths as QL_TEST_WRITE_FAULT does; while the file that
+// QL_TEST_WRITE_GATE names exists (a few minutes at most), an existing file at or below one
+// of them waits where the platform layer asks: a file that replaces it waits under its
+// temporary name before it is written, the clearing waits before it removes it, the reader
+// before it reads it as a source. Once a wait begins, the file named as the gate with
+// ".held" added exists. The tests that end a run from outside end it there, however quick
+// the phase has become; a first output in the same run, which replaces nothing, goes
+// through.
+extern "C" void ql_test_hold(const char* path);
 
 // The lock fault: QL_TEST_LOCK_FAULT names an errno (ENOLCK, EINVAL, EOPNOTSUPP, EWOULDBLOCK,
 // EIO, or a number) with which every lock of an output folder fails; 0 for none.
