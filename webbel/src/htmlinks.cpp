@@ -8,29 +8,7 @@
 
 // ---- link targets
 
-std::size_t gLinkTargets::slot_of(std::string_view name) const {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = std::hash<std::string_view>{}(name) & mask;
-    while (slots_[i] != 0 && this->name(static_cast<int>(slots_[i] - 1)) != name)
-        i = (i + 1) & mask;
-    return i;
-}
-
-void gLinkTargets::grow() {
-    std::vector<std::uint32_t> old;
-    old.swap(slots_);
-    slots_.assign(std::max<std::size_t>(64, old.size() * 2), 0);
-    for (std::uint32_t number : old)
-        if (number != 0)
-            slots_[slot_of(name(static_cast<int>(number - 1)))] = number;
-}
-
-int gLinkTargets::find(std::string_view name) const {
-    if (slots_.empty())
-        return -1;
-    const std::uint32_t number = slots_[slot_of(name)];
-    return static_cast<int>(number) - 1;
-}
+int gLinkTargets::find(std::string_view name) const { return index_.find(name, name_of()); }
 
 bool gLinkTargets::find(std::string_view name, gString& target) const {
     const int i = find(name);
@@ -43,9 +21,7 @@ bool gLinkTargets::find(std::string_view name, gString& target) const {
 bool gLinkTargets::insert(std::string_view name, std::string_view target) {
     if (find(name) >= 0)
         return false;
-    // At most half the slots taken, so that a search soon meets a free one.
-    if ((places_.size() + 1) * 2 > slots_.size())
-        grow();
+    index_.make_room(places_.size(), name_of());
     place p{};
     std::string_view page = target;
     if (target.size() > name.size() && target.ends_with(name) &&
@@ -65,7 +41,7 @@ bool gLinkTargets::insert(std::string_view name, std::string_view target) {
     names_.append(name);
     p.name_end = static_cast<std::uint32_t>(names_.size());
     places_.push_back(p);
-    slots_[slot_of(name)] = static_cast<std::uint32_t>(places_.size());
+    index_.enter(name, static_cast<int>(places_.size()) - 1, name_of());
     return true;
 }
 
@@ -91,7 +67,7 @@ void gLinkTargets::clear() {
     std::string().swap(names_);
     std::string().swap(pages_);
     std::vector<place>().swap(places_);
-    std::vector<std::uint32_t>().swap(slots_);
+    index_.clear();
 }
 
 // ---- navigation

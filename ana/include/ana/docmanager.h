@@ -16,6 +16,7 @@
 #include "ana/docunit.h"
 #include "baslen/ghash.h"
 #include "baslen/globalobj.h"
+#include "core/cnameindex.h"
 
 class gSectHeader;
 
@@ -55,13 +56,14 @@ private:
         std::uint32_t next;  // units_ index + 1 of the next unit of the name; 0 at the end
     };
     int find_key(std::string_view key) const;
-    std::size_t slot_of(std::string_view key) const;
-    void grow();
+    auto key_of() const {
+        return [this](int i) { return key(static_cast<std::size_t>(i)); };
+    }
 
     std::string keys_;
     std::vector<name_entry> names_;
     std::vector<unit_entry> units_;
-    std::vector<std::uint32_t> slots_;  // names_ index + 1 by the key's hash, 0 when free
+    cNameIndex index_;  // names_ index by key
 };
 
 class gDocManager : public gGlobalObj {

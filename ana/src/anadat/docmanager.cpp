@@ -27,26 +27,7 @@ std::string_view gDocTable::key(std::size_t i) const {
     return std::string_view(keys_).substr(from, names_[i].key_end - from);
 }
 
-std::size_t gDocTable::slot_of(std::string_view k) const {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = std::hash<std::string_view>{}(k) & mask;
-    while (slots_[i] != 0 && key(slots_[i] - 1) != k)
-        i = (i + 1) & mask;
-    return i;
-}
-
-int gDocTable::find_key(std::string_view k) const {
-    return slots_.empty() ? -1 : static_cast<int>(slots_[slot_of(k)]) - 1;
-}
-
-void gDocTable::grow() {
-    std::vector<std::uint32_t> old;
-    old.swap(slots_);
-    slots_.assign(std::max<std::size_t>(64, old.size() * 2), 0);
-    for (std::uint32_t n : old)
-        if (n != 0)
-            slots_[slot_of(key(n - 1))] = n;
-}
+int gDocTable::find_key(std::string_view k) const { return index_.find(k, key_of()); }
 
 bool gDocTable::find(std::string_view k, std::list<cRef<gDocUnit>>& units) const {
     if (find_key(k) < 0)
@@ -60,7 +41,7 @@ void gDocTable::clear() {
     std::string().swap(keys_);
     std::vector<name_entry>().swap(names_);
     std::vector<unit_entry>().swap(units_);
-    std::vector<std::uint32_t>().swap(slots_);
+    index_.clear();
 }
 
 void gDocTable::add_unit(const cRef<gDocUnit>& unit) {
@@ -70,13 +51,11 @@ void gDocTable::add_unit(const cRef<gDocUnit>& unit) {
     while (!key.empty()) {
         int k = find_key(key);
         if (k < 0) {
-            // At most half the slots taken, so that a search soon meets a free one.
-            if ((names_.size() + 1) * 2 > slots_.size())
-                grow();
+            index_.make_room(names_.size(), key_of());
             keys_.append(key);
             names_.push_back(name_entry{static_cast<std::uint32_t>(keys_.size()), 0, 0, 0});
             k = static_cast<int>(names_.size()) - 1;
-            slots_[slot_of(key)] = static_cast<std::uint32_t>(names_.size());
+            index_.enter(key, k, key_of());
         }
         name_entry& e = names_[static_cast<std::size_t>(k)];
         units_.push_back(unit_entry{unit, 0});

@@ -9,6 +9,7 @@
 
 #include "baslen/globalobj.h"
 #include "baslen/gstring.h"
+#include "core/cnameindex.h"
 
 // Names and their link targets, numbered from 0 in the order added. A manual's units and
 // bookmarks are many thousands, and most targets are a page with the name as its anchor
@@ -35,13 +36,14 @@ private:
         std::uint32_t page_size;
         bool anchor;  // the target is the page, '#' and the name
     };
-    std::size_t slot_of(std::string_view name) const;
-    void grow();
+    auto name_of() const {
+        return [this](int i) { return name(i); };
+    }
 
     std::string names_;
     std::string pages_;
     std::vector<place> places_;
-    std::vector<std::uint32_t> slots_;  // number + 1 by the name's hash, 0 when free
+    cNameIndex index_;
 };
 
 class gHtmLinks : public gGlobalObj {
