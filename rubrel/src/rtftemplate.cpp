@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "baslen/gexception.h"
+#include "baslen/messages.h"
 #include "baslen/msg.h"
 #include "baslen/srcfile.h"
 #include "rr_parse.h"
@@ -46,5 +47,10 @@ int gRtfTemplate::read(const gString& file_name) {
     }
     tree.reset();
     Msg::log(Msg::error, RTF::msg_template_error, failure);
-    throw gExcFatalErr(gString(), gString());
+    // The fatal error that ends the output names the template and what failed, as its last
+    // line: an empty one said nothing.
+    if (failure.starts_with(Baslen::txt_fatal_error))
+        failure.erase(0, Baslen::txt_fatal_error.size());
+    throw gExcFatalErr(RTF::msg_template_error.text + file_name,
+                       failure.empty() ? gString() : gString(": " + failure));
 }

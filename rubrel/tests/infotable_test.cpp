@@ -240,13 +240,25 @@ TEST_F(RtfTemplate, SyntaxErrorIsAResult) {
                                "(1): ERROR 11: Syntax error with token: #264 \" \"");
 }
 
+// The fatal error that ends the output names the template and the cause, once: it was an
+// empty "FATAL ERROR: " line after the 2030.
 TEST_F(RtfTemplate, MissingFileIsFatal) {
     std::string path = dir.path() + "/none.rtf";
     gRtfTemplate t;
-    EXPECT_THROW(t.read(path), gExcFatalErr);
+    std::string fatal;
+    try {
+        t.read(path);
+    } catch (const gExcFatalErr& e) {
+        fatal = e.what();
+    }
     EXPECT_NE(log.got.find("ERROR 2030: Error reading RTF document template: "),
               std::string::npos);
     EXPECT_NE(log.got.find("Cannot read from file: " + path), std::string::npos);
+    EXPECT_EQ(fatal.rfind("FATAL ERROR: Error reading RTF document template: " + path +
+                              ": Cannot read from file: " + path,
+                          0),
+              0u)
+        << fatal;
 }
 
 }  // namespace
