@@ -344,10 +344,33 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
     log.clear();
     const char* break_command = is_output(s.phase) ? "Output|Break Output"
                                                    : "Analysis|Break Analysis";
+    // An output's first file that replaces one of the earlier manual waits under its
+    // temporary name until the end is given: the main loop may not poll while a quick output
+    // runs through on a busy machine.
+    const std::string gate = dir.file("gate");
+    const bool held = is_output(s.phase) && !s.last_step &&
+                      (c.end->way == Way::break_command || c.end->way == Way::raised);
+    if (held) {
+        dir.write("gate", "");
+        ::setenv("QL_TEST_WRITE_HOLD", (out + "/" + target_of(s.phase)).c_str(), 1);
+        ::setenv("QL_TEST_WRITE_GATE", gate.c_str(), 1);
+    }
+    struct Unhold {
+        std::string gate;
+        ~Unhold() {
+            std::error_code ignored;
+            fs::remove(gate, ignored);
+            ::unsetenv("QL_TEST_WRITE_HOLD");
+            ::unsetenv("QL_TEST_WRITE_GATE");
+        }
+    } unhold{gate};
 
     switch (c.end->way) {
     case Way::break_command:
-        at_stage(s, [&] { EXPECT_TRUE(choose(break_command)); });
+        at_stage(s, [&] {
+            EXPECT_TRUE(choose(break_command));
+            fs::remove(gate);
+        });
         ASSERT_TRUE(choose(command));
         ASSERT_TRUE(wait_for(idle, long_run));
         join_workers();
@@ -364,9 +387,11 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
     case Way::raised: {
         const std::vector<int> signals = c.end->signals;
         stop_on_signals();
-        at_stage(s, [signals] {
+        at_stage(s, [signals, gate] {
             for (const int sig : signals)
                 std::raise(sig);
+            // The handler has taken the signal: the held output goes on to meet it.
+            fs::remove(gate);
         });
         ASSERT_TRUE(choose(command));
         const int code = loop_until_the_signal_ends_it();
