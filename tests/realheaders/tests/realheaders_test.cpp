@@ -1229,15 +1229,21 @@ TEST(RealHeaders, ReviewedFormsAreListedInTheReadme) {
     }
 }
 
+// A declaration as clang lists it, on one line and without a comment.
+clangdocs::Declaration declared(const char* name, const char* kind, const char* file, int line) {
+    clangdocs::Declaration d;
+    d.name = name;
+    d.kind = kind;
+    d.file = file;
+    d.line = d.end_line = line;
+    return d;
+}
+
 // The judge reads each file apart: a declaration's comment put on an element of its name in
 // another file holds nothing, and a unit's text is told only by a declaration of its own file;
 // a unit with its own declaration's text holds.
 TEST(RealHeaders, JudgeHoldsATextInItsOwnFileOnly) {
-    clangdocs::Declaration f;
-    f.name = "f";
-    f.kind = "FunctionDecl";
-    f.file = "a.h";
-    f.line = f.end_line = 2;
+    clangdocs::Declaration f = declared("f", "FunctionDecl", "a.h", 2);
     f.comment_line = f.comment_end = 1;
     f.comment = "/** Doc of f. */";
     clangdocs::Declaration f_again = f;  // undocumented, in another file
@@ -1304,11 +1310,8 @@ TEST(RealHeaders, JudgeTellsAUnitTakenAcrossAPlainCommentAndDirectives) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        clangdocs::Declaration t;
-        t.name = "t";
-        t.kind = "TypedefDecl";
-        t.file = "x.h";
-        t.line = t.end_line = static_cast<int>(std::count(c.text.begin(), c.text.end(), '\n'));
+        const clangdocs::Declaration t = declared(
+            "t", "TypedefDecl", "x.h", static_cast<int>(std::count(c.text.begin(), c.text.end(), '\n')));
         clangdocs::Listing clang;
         clang.all = {t};
         const judge::Verdict v = judge::compare(clang, {{"t", "type", "x.h", t.line, c.master}}, judge::Settings{});
@@ -1354,15 +1357,8 @@ TEST(RealHeaders, ClangReadsAMacroListOnlyThroughItsHeader) {
 // left out, is a function of the master: the error that ended that file's parse before the
 // class tells it, and no other message does (one at the unit, or one after the class).
 TEST(RealHeaders, JudgeTellsAMemberOfAClassLeftOutByTheErrorBeforeTheClass) {
-    clangdocs::Declaration cls;
-    cls.name = "L";
-    cls.kind = "ClassDecl";
-    cls.file = "a.h";
-    cls.line = cls.end_line = 5;
-    clangdocs::Declaration get = cls;
-    get.name = "L::get";
-    get.kind = "CXXMethod";
-    get.line = get.end_line = 6;
+    const clangdocs::Declaration cls = declared("L", "ClassDecl", "a.h", 5);
+    clangdocs::Declaration get = declared("L::get", "CXXMethod", "a.h", 6);
     get.in_class = true;
     clangdocs::Listing clang;
     clang.all = {cls, get};
