@@ -58,6 +58,8 @@ void cpp_parse_base::reset() {
     gQLParseBase::reset();
     class_depth_ = 0;
     class_unnamed_.clear();
+    class_elems_.clear();
+    closed_class_ = cRef<gCodeElem>();
     head_scopes_.clear();
     unnamed_members_.clear();
     pending_members_.clear();
@@ -88,6 +90,7 @@ void cpp_parse_base::reset() {
 void cpp_parse_base::enter_class(const gStrList& name_parts, const gString& key, int at_line) {
     ++class_depth_;
     class_unnamed_.push_back(false);
+    class_elems_.emplace_back();
     head_scopes_.push_back(no_head);
     access_stack_.push_back(current_access_);
     current_access_ = gString(key == "class " ? "private" : "public");
@@ -102,6 +105,10 @@ void cpp_parse_base::enter_unnamed_class(const gString& key) {
 
 void cpp_parse_base::leave_class() {
     body_closed_line_ = line();
+    if (!class_elems_.empty()) {
+        closed_class_ = std::move(class_elems_.back());
+        class_elems_.pop_back();
+    }
     if (!class_unnamed_.empty()) {
         if (class_unnamed_.back() && !unnamed_members_.empty()) {
             pending_members_ = std::move(unnamed_members_.back());
@@ -399,6 +406,8 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
     unnamed_enum_line_ = 0;
     const int body_line = body_closed_line_;
     body_closed_line_ = 0;
+    const cRef<gCodeElem> closed_class = std::move(closed_class_);
+    closed_class_ = cRef<gCodeElem>();
     if (!definition) {
         if (!old_style_names_.empty() && old_style_parameters(decl, at_line))
             return gString();
@@ -415,6 +424,10 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
         return gString();
     }
     const bool readable = cpp_split_declarators(decl);
+    // "struct S { ... };" ends with its body: a comment after that on its line is the class's,
+    // where none stands after its head, as a routine's after its body is.
+    if (readable && closed_class && body_line > closed_class->loc().line() && decl.declarators().empty())
+        closed_class->set_body_end_line(body_line);
     // "typedef struct { ... } T;" declares the class T, as a struct with a name does.
     member_at_start_ = nullptr;
     const gCppDcltor* class_name = place_unnamed_members(
@@ -566,6 +579,8 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
                                            decl.flags(), !definition));
         if (((at_start && kind != 1) || d.get() == enum_at_start) && elem_line < at_line)
             elem->set_end_line(at_line);
+        else if (at_start && kind == 1 && elem_line < at_line)
+            elem->set_body_end_line(at_line);  // "} T; /**< The T. */", as a class with a name
         else if (!at_start && body_line > 0)
             elem->set_comments_from(body_line);
         if (!at_start && d.get() != enum_at_start && d->name_line() > 0 && d->name_line() < elem_line)
@@ -625,6 +640,7 @@ gString cpp_parse_base::record_class(const gStrList& parts, int at_line,
     g_base_clauses.add_base_classes(gString(class_name), clause ? clause : cRef<gBaseClause>(new gBaseClause));
     enter_class(name, key, at_line);
     head_scopes_.back() = head_scope;
+    class_elems_.back() = e;
     return head_text;
 }
 

@@ -139,6 +139,10 @@ protected:
     int unnamed_enum_line_ = 0;
     // Where the last class body closed, since the last declaration ("} T;").
     int body_closed_line_ = 0;
+    // Per open class, its element (null for a class without a name); and the one whose body
+    // closed last, since the last declaration.
+    std::vector<cRef<gCodeElem>> class_elems_;
+    cRef<gCodeElem> closed_class_;
     // The member that a class without a name declares ("} buffer;"), which stands there.
     const gCppDcltor* member_at_start_ = nullptr;
     // The class or enum named by a key alone ("struct X") last, since the last declaration.

@@ -7,6 +7,9 @@
 #include "baslen/qapp.h"
 #include "core/cvop.h"
 
+#include <cctype>
+#include <cstring>
+
 cpre_scan_base::cpre_scan_base() : in_line_cmt(false), in_comment(false), macro_action(0) {}
 
 cpre_scan_base::~cpre_scan_base() = default;
@@ -44,6 +47,7 @@ void cpre_scan_base::reset() {
     skip_line = 0;
     dir_comment_line = 0;
     if_lines.clear();
+    directive_seen_ = false;
 }
 
 void cpre_scan_base::read_options() {
@@ -75,6 +79,23 @@ void cpre_scan_base::note_trailing_doc_comment(bool only_line) {
     g_trailing_doc_lines.add(gLoc(infile(), line()), 1);
     if (!only_line && g_trailing_doc_comments.empty())
         g_trailing_doc_comments.push_back(gLoc(infile(), line()));
+}
+
+void cpre_scan_base::note_directive(const char* text) {
+    const char* p = text;
+    while (*p == '\r' || *p == ' ' || *p == '\t')
+        ++p;
+    if (*p == '#')
+        ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    const bool define = std::strncmp(p, "define", 6) == 0 &&
+                        !(std::isalnum(static_cast<unsigned char>(p[6])) || p[6] == '_');
+    // The first directive ends the file's head: the comments before it are the file's.
+    const int kind = (directive_seen_ ? 0 : no_element_file_head) | (define ? no_element_macro : 0);
+    directive_seen_ = true;
+    if (kind != 0)
+        g_no_element_lines.add(gLoc(infile(), line()), kind);
 }
 
 void cpre_scan_base::note_leading_doc_comment() {

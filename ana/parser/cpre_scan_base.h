@@ -54,6 +54,10 @@ protected:
     // A comment in a form that documents the element after it ("/*!", "//!", "/**" and "///"
     // where they open no unit) begins at the current line (g_leading_doc_lines).
     void note_leading_doc_comment();
+    // A directive line (text: the whole match) starts here: a "#define", which declares a
+    // macro that is no element, and the file's first directive are noted in
+    // g_no_element_lines.
+    void note_directive(const char* text);
     // The comment that continues the block is on a later line than a block after code.
     bool next_line_after_code(const char* matched, int length) const {
         return block_after_code && std::memchr(matched, '\n', static_cast<std::size_t>(length)) != nullptr;
@@ -70,4 +74,5 @@ private:
     // of a comment after its element, and is text anywhere else.
     gPreCharSet given_frame_;
     bool lt_frame_ = false;
+    bool directive_seen_ = false;  // the file has had a directive line
 };

@@ -227,12 +227,21 @@ public:
         stagework::for_each_object(g_code_elems, [&](const cRef<gCodeElem>& elem) {
             if (!elem)
                 return;
-            const gCmt* after = comment_of(*elem, false);
-            if (after && !after->match() &&
-                !on_line(leading_forms_, elem->loc().file().opath(), after->loc().line()) &&
-                said.insert(after).second)
-                Msg::log(Msg::warning, Ana::msg_trailing_not_taken, elem->qualified_name(),
-                         after->loc().make_string());
+            const gString& path = elem->loc().file().opath();
+            auto tell = [&](const gCmt* after) {
+                if (after && !after->match() && !on_line(leading_forms_, path, after->loc().line()) &&
+                    said.insert(after).second)
+                    Msg::log(Msg::warning, Ana::msg_trailing_not_taken, elem->qualified_name(),
+                             after->loc().make_string());
+            };
+            tell(comment_of(*elem, false));
+            // One after the body, where the element took one after its head.
+            const int body_end = elem->body_end_line();
+            if (body_end > elem->end_line() && !starts_at(path, body_end) && comments_.lines(path)) {
+                auto last = comments_.lower_bound(body_end);
+                if (last != comments_.end() && last->first == body_end && last->second)
+                    tell(last->second.get());
+            }
         });
     }
 
@@ -266,6 +275,20 @@ public:
             const gCmt* before = comment_of(*took.elem, true);
             if (before && !before->match() && before->loc().line() > took.unit_line)
                 tell(*took.elem, before);
+        }
+    }
+
+    // A plain comment that a placement would have given an element, but for a "#define" or the
+    // end of the file's head between them, that no element took: it documents the macro or the
+    // file, and is told so at its line.
+    void report_comments_of_no_element() {
+        std::unordered_set<const gCmt*> said;
+        for (const Blocked& b : blocked_) {
+            if (b.comment->match() || !said.insert(b.comment).second)
+                continue;
+            Msg::log(Msg::warning,
+                     b.kind == no_element_macro ? Ana::msg_macro_comment : Ana::msg_file_head_comment,
+                     gString(), b.comment->loc().make_string());
         }
     }
 
@@ -354,7 +377,10 @@ private:
         switch (static_cast<placement>(t)) {
         case comment_before:
         case comment_after: {
+            last_blocked_ = {};
             gCmt* comment = comment_of(*elem, t == comment_before);
+            if (last_blocked_.comment)
+                blocked_.push_back(last_blocked_);
             if (!comment || !claim_comment(*comment, elem, p))
                 return false;
             if (t == comment_after)
@@ -385,7 +411,11 @@ private:
             // stands after another one on its line ("int r; /** The s. */" before "int s;").
             if (!before && unit.by_opener)
                 return false;
-            if (stands_between(path, it->first, line, before))
+            if (stands_between(path, it->first, line, before, true))
+                return false;
+            // The unit documents the macro, or the file where no keyword of the user's opens
+            // it: no element's, told as such (430).
+            if (before && macro_or_head_between(path, it->first, line, unit.by_opener))
                 return false;
             if (!claim_text_unit(unit, elem, p))
                 return false;
@@ -459,6 +489,12 @@ private:
         if (stands_between(path, from, line, before) ||
             (unnamed_.lines(path) && unnamed_.any_between(from, line, before)))
             return nullptr;
+        if (before) {
+            if (const int kind = macro_or_head_between(path, from, line)) {
+                last_blocked_ = {&comment, kind};
+                return nullptr;
+            }
+        }
         return &comment;
     }
 
@@ -491,12 +527,53 @@ private:
     // An enumerator or a forward declaration on the candidate's line or after it, before the
     // element's line, takes the candidate before the element: it is theirs, and they are no
     // element.
-    bool stands_between(const gString& path, int from, int at, bool exclusive) {
+    bool stands_between(const gString& path, int from, int at, bool exclusive, bool unit = false) {
         return (units_.lines(path) && units_.any_between(from, at, exclusive)) ||
                (elems_.lines(path) && elems_.any_between(from, at, exclusive)) ||
                (!exclusive && ends_between(path, at, from)) ||
-               (exclusive && from < at && no_element_.lines(path) &&
-                no_element_.any_between(from, at, false));
+               (exclusive && from < at && no_declaration_between(path, from, at, unit));
+    }
+
+    // A declaration that is no element (an enumerator, "struct X;", a block's brace) from a
+    // candidate's line up to the element's: the candidate is that declaration's. A block's
+    // closing brace keeps only a plain comment on its line: a unit there ("}  /* @function */")
+    // documents what follows, as one after a class's "};" does.
+    bool no_declaration_between(const gString& path, int from, int at, bool unit) {
+        if (!no_element_.lines(path))
+            return false;
+        for (auto it = no_element_.lower_bound(from); it != no_element_.end() && it->first < at; ++it)
+            if (it->second < no_element_macro && !(unit && it->first == from && it->second == 4))
+                return true;
+        return false;
+    }
+
+    // A "#define" from a candidate's line before the element up to the element's, or the end
+    // of the file's head where the candidate stands in it: the candidate documents that macro,
+    // or opens the file, and is no element's text, though other directives do not keep a
+    // comment from its element. Answers which (no_element_macro, no_element_file_head), or 0.
+    int macro_or_head_between(const gString& path, int from, int at, bool head_too = true) {
+        if (!no_element_.lines(path))
+            return 0;
+        for (auto it = no_element_.lower_bound(from); it != no_element_.end() && it->first < at; ++it) {
+            if (head_too && (it->second & no_element_file_head) && !code_before(path, it->first))
+                return no_element_file_head;
+            if (it->second & no_element_macro)
+                return no_element_macro;
+        }
+        return 0;
+    }
+
+    // Code that the reader reads stands before line: an element, or a declaration of none.
+    bool code_before(const gString& path, int line) {
+        if (elems_.lines(path) && elems_.lines_begin() != elems_.end() &&
+            elems_.lines_begin()->first < line)
+            return true;
+        if (!no_element_.lines(path))
+            return false;
+        for (auto it = no_element_.lines_begin(); it != no_element_.end() && it->first < line; ++it)
+            if (it->second < no_element_macro)
+                return true;
+        return false;
     }
 
     // A body closes after the comment and before line: the comment is inside that body.
@@ -743,6 +820,13 @@ private:
         int unit_line;
     };
     std::vector<TookBefore> took_before_;
+    // The comments that a "#define" or the end of the file's head kept from an element.
+    struct Blocked {
+        const gCmt* comment = nullptr;
+        int kind = 0;
+    };
+    Blocked last_blocked_;
+    std::vector<Blocked> blocked_;
     std::unordered_map<std::string, NameIndex> names_;
     // The index asked for last; names_ keeps its entries where they are.
     bool index_known_ = false;
@@ -849,6 +933,7 @@ void associate_units() {
     report_forward_comments(options);
     assoc.report_comments_after_not_taken();
     assoc.report_comments_before_not_taken();
+    assoc.report_comments_of_no_element();
     if (g_left_out_elems.empty())
         return;
     // The classes by full name: a member of a class that the manual leaves out (a private

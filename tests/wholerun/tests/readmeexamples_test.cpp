@@ -101,6 +101,13 @@ const char* const class_blocks =
 const char* const member_comments =
     "struct pt {\n    int x; /**< The first coordinate. */\n    int y; ///< The second coordinate.\n};\n";
 
+// Plain comments read as their element's text, the one after it ranked before the one before it.
+const wholerun::QlpEdits plain_comments_as_text = wholerun::qlp_edits(
+    {wholerun::comment_after_ranked,
+     {{"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}}});
+const wholerun::QlpEdits every_comment_as_text =
+    wholerun::qlp_edits({wholerun::two_star_units, plain_comments_as_text});
+
 const Example examples[] = {
     // ---- Using it: the first header of a project of one's own
     {"FirstHeaderOfAProject", "a.h",
@@ -789,6 +796,68 @@ const Example examples[] = {
     {"UnitOverADefineUnderCodeNames", "a.h", "/* @var\n   A flag.\n*/\n#define FLAG 1\n{{after}}", 0,
      {in_log("a.h(1): WARNING 430: There is no code element associated with this text unit"),
       not_in_log("WARNING 420"), in_master("After it.")}},
+    // A comment that a "#define" follows documents the macro, which is no element: it is told
+    // at its line and is no later declaration's text. Other directives leave a unit its element.
+    {"UnitBeforeADefineDocumentsTheMacro", "a.h",
+     "int first(void);\n/** Allocates a handle on the stack. */\n#define demo_alloca(p) \\\n    ((p) = 0)\n\n"
+     "int demo_malloc(void **p);\n",
+     0,
+     {not_in_master("Allocates a handle"), in_log("a.h(2): WARNING 430"), in_master("@hdline{demo_malloc}")},
+     {0}, {"/*|"}, every_comment_as_text},
+    {"PlainCommentBeforeADefineDocumentsTheMacro", "a.h",
+     "int first(void);\n/* Allocates a handle on the stack. */\n#define demo_alloca(p) \\\n    ((p) = 0)\n\n"
+     "int demo_malloc(void **p);\n/* Special queue ids. */\n  #  define Q 253 /**< direct */\nint demo_queue_size(void);\n",
+     0,
+     {not_in_master("Allocates a handle"), not_in_master("queue ids"), not_in_master("direct"),
+      log_count(1, "a.h(2): WARNING 436: A macro is no code element"),
+      log_count(1, "a.h(7): WARNING 436: A macro is no code element"), in_master("@hdline{demo_queue_size}")},
+     {0}, {"/*|"}, plain_comments_as_text},
+    {"DirectivesThatDeclareNothingKeepAUnitsElement", "a.h",
+     "int first(void);\n/** Opens it. */\n#include <stddef.h>\n#ifdef DEMO_X\n#endif\n#pragma pack(1)\n#undef Q\n"
+     "int demo_open(void);\n",
+     0, {unit_text("demo_open", "Opens it."), not_in_log("WARNING")}, {0}, {"/*|"}, every_comment_as_text},
+    // The comment that opens a file, before its first directive, is the file's.
+    {"FileOpeningCommentBeforeTheIncludeGuard", "a.h",
+     "/* demo - a small library\n * Copyright 2026 Demo */\n#ifndef DEMO_H\n#define DEMO_H\n#include <stddef.h>\n"
+     "int demo_open(const char *path);\n#endif\n",
+     0,
+     {not_in_master("Copyright"), log_count(1, "a.h(1): WARNING 436: The comment that opens the file"),
+      in_master("@hdline{demo_open}")},
+     {0}, {"/*|"}, plain_comments_as_text},
+    {"FileOpeningUnitBeforeAnInclude", "a.h",
+     "/** demo - a small library.\n * Copyright 2026 Demo */\n\n#include <stddef.h>\nint demo_open(const char *path);\n",
+     0, {not_in_master("Copyright"), in_log("a.h(1): WARNING 430"), in_master("@hdline{demo_open}")}, {0}, {"/*|"},
+     every_comment_as_text},
+    {"CommentBeforeAnIncludeAfterCode", "a.h",
+     "int first(void);\n/* Opens it. */\n#include <stddef.h>\nint demo_open(void);\n", 0,
+     {unit_text("demo_open", "Opens it."), not_in_log("WARNING")}, {0}, {"/*|"}, plain_comments_as_text},
+    {"KeywordUnitBeforeTheFirstDirective", "a.h",
+     "/* @function{{demo_open}}\n   Opens it.\n*/\n#include <stddef.h>\nint demo_open(void);\n", 0,
+     {unit_text("demo_open", "Opens it."), not_in_log("WARNING")}, every_head},
+    // A unit after the closing brace of a namespace or a linkage block documents what it names
+    // or the element after it; a plain comment there is the block's.
+    {"UnitAfterABlocksClosingBrace", "a.h",
+     "namespace a {\nint f(void);\n}  /* @function{{g}}\n   Gets.\n*/\nint g(void);\n"
+     "extern \"C\" {\nint h(void);\n}  /* @function{{k}}\n   Keeps.\n*/\nint k(void);\n",
+     0, {unit_text("g", "Gets."), unit_text("k", "Keeps."), not_in_log("WARNING"), not_in_log("ERROR")}, every_head},
+    {"PlainCommentAfterABlocksClosingBrace", "a.h",
+     "namespace a {\nint f(void);\n}  // the end of block a\nint g(void);\n", 0,
+     {not_in_master("the end of block"), in_master("@hdline{g}")}, {0}, {"/*|"}, plain_comments_as_text},
+    // A comment after a type on the line its declaration ends on is the type's, as a member's is.
+    {"CommentAfterATypesClosingLine", "a.h",
+     "typedef struct { int x; } pt_t; /**< The point. */\nstruct s {\n    int a;\n}; /**< The s. */\n"
+     "typedef union {\n    int i;\n    float f;\n} num_t; ///< The number.\nclass C {\n    int m;\n}; ///< The C.\n"
+     "int after(void);\n",
+     0,
+     {unit_text("pt_t", "The point."), unit_text("s", "The s."), unit_text("num_t", "The number."),
+      unit_text("C", "The C."), not_in_log("WARNING 437")},
+     {0}, {"/*|"}, wholerun::comment_after_ranked},
+    {"CommentsAfterATypesHeadAndClosingLine", "a.h",
+     "struct s { /**< The head's. */\n    int a;\n}; /**< The closing line's. */\nint after(void);\n", 0,
+     {unit_text("s", "The head's."), not_in_master("closing line's"),
+      log_count(1, "a.h(3): WARNING 437: The comment after this element is not its text, which another comment "
+                   "gives: s\n")},
+     {0}, {"/*|"}, wholerun::comment_after_ranked},
     {"CommentBeforeATypedefOfAStructWithoutName", "a.h",
      "/* @class{{point_t}}\n   A point.\n*/\ntypedef struct { int x; int y; } point_t;\n"
      "/* @type{{size2_t}}\n   A size.\n*/\ntypedef struct {\n    int w;\n    int h;\n} size2_t;\n",
