@@ -48,6 +48,7 @@ void cpre_scan_base::reset() {
     dir_comment_line = 0;
     if_lines.clear();
     directive_seen_ = false;
+    code_seen_ = false;
 }
 
 void cpre_scan_base::read_options() {
@@ -92,7 +93,7 @@ void cpre_scan_base::note_directive(const char* text) {
     const bool define = std::strncmp(p, "define", 6) == 0 &&
                         !(std::isalnum(static_cast<unsigned char>(p[6])) || p[6] == '_');
     // The first directive ends the file's head: the comments before it are the file's.
-    const int kind = (directive_seen_ ? 0 : no_element_file_head) | (define ? no_element_macro : 0);
+    const int kind = (directive_seen_ || code_seen_ ? 0 : no_element_file_head) | (define ? no_element_macro : 0);
     directive_seen_ = true;
     if (kind != 0)
         g_no_element_lines.add(gLoc(infile(), line()), kind);

@@ -58,6 +58,11 @@ protected:
     // macro that is no element, and the file's first directive are noted in
     // g_no_element_lines.
     void note_directive(const char* text);
+    // The token is code (when it is not blank): a directive after it ends no file head.
+    void note_code(const char* token) {
+        if (!directive_seen_ && !code_seen_)
+            code_seen_ = token[std::strspn(token, " \t\r\n\f\v")] != 0;
+    }
     // The comment that continues the block is on a later line than a block after code.
     bool next_line_after_code(const char* matched, int length) const {
         return block_after_code && std::memchr(matched, '\n', static_cast<std::size_t>(length)) != nullptr;
@@ -75,4 +80,5 @@ private:
     gPreCharSet given_frame_;
     bool lt_frame_ = false;
     bool directive_seen_ = false;  // the file has had a directive line
+    bool code_seen_ = false;       // ... or code, before its first directive
 };

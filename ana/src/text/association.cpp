@@ -555,25 +555,12 @@ private:
         if (!no_element_.lines(path))
             return 0;
         for (auto it = no_element_.lower_bound(from); it != no_element_.end() && it->first < at; ++it) {
-            if (head_too && (it->second & no_element_file_head) && !code_before(path, it->first))
+            if (head_too && (it->second & no_element_file_head))
                 return no_element_file_head;
             if (it->second & no_element_macro)
                 return no_element_macro;
         }
         return 0;
-    }
-
-    // Code that the reader reads stands before line: an element, or a declaration of none.
-    bool code_before(const gString& path, int line) {
-        if (elems_.lines(path) && elems_.lines_begin() != elems_.end() &&
-            elems_.lines_begin()->first < line)
-            return true;
-        if (!no_element_.lines(path))
-            return false;
-        for (auto it = no_element_.lines_begin(); it != no_element_.end() && it->first < line; ++it)
-            if (it->second < no_element_macro)
-                return true;
-        return false;
     }
 
     // A body closes after the comment and before line: the comment is inside that body.

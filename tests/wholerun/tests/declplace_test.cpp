@@ -995,8 +995,8 @@ TEST(DeclPlace, CommentInsideAPascalRoutineIsNoLaterElements) {
 
 // A comment before a linkage block ("extern "C" {") is the block's, which is no element: the
 // file's opening comment there documents nothing (a unit of it is told), and the first
-// declaration inside keeps the comment after it. Without the block the unit before reaches
-// the declaration across directive lines, and the comment after it is told, never dropped.
+// declaration inside keeps the comment after it. Without the block the file's opening comment,
+// before its first directive, is the file's in the same way.
 TEST(DeclPlace, CommentBeforeALinkageBlockIsTheBlocks) {
     testsupport::TempDir dir;
     const Analysis r = analyse(
@@ -1012,13 +1012,11 @@ TEST(DeclPlace, CommentBeforeALinkageBlockIsTheBlocks) {
     EXPECT_EQ(r.status, 0) << r.log;
     expect_own_texts(r.atc, {{"demo_open", "Opens the demo."},
                              {"demo_close", "Closes the demo."},
-                             {"plain_open", "The plain header."}});
+                             {"plain_open", "Opens plain."}});
     EXPECT_EQ(count(r.atc, "The demo header."), 0) << r.atc;
+    EXPECT_EQ(count(r.atc, "The plain header."), 0) << r.atc;
     EXPECT_EQ(count(r.log, r.src + "/demo.h(1): WARNING 430"), 1) << r.log;
-    EXPECT_EQ(count(r.log, r.src + "/plain.h(6): WARNING 437: The comment after this element is not its "
-                                  "text, which another comment gives: plain_open"),
-              1)
-        << r.log;
+    EXPECT_EQ(count(r.log, r.src + "/plain.h(1): WARNING 430"), 1) << r.log;
     EXPECT_EQ(count(r.log, "WARNING"), 2) << r.log;
 
     // A plain comment before the block is no declaration's text either.
@@ -1301,8 +1299,8 @@ TEST(DeclPlace, PlainCommentBetweenAUnitAndItsElementIsTold) {
         {"c.h", "/* @function\n   Group c. */\n\n/* Banner c */\nint fc(int a);\n", "fc", "Group c.", 4, "Banner c"},
         {"d.h", "/* @function int fd(int a)\n   Group d. */\nint gd(void);\n\n/* Banner d */\nint fd(int a);\n", "fd",
          "Group d.", 5, "Banner d"},
-        {"e.h", "/** Group e. */\n#define E1 1\n\n/* Banner e */\n#define E2 2\nint fe(int a);\n", "fe",
-         "Group e.", 4, "Banner e"},
+        {"e.h", "int e0(void);\n/** Group e. */\n#include <e1.h>\n\n/* Banner e */\n#pragma pack(1)\nint fe(int a);\n",
+         "fe", "Group e.", 5, "Banner e"},
         {"f.h", "/** Group f. */\n/* Banner f */\nint ff(int a);\n", "ff", "Group f. Banner f", 0, nullptr},
         {"g.h", "/* Banner g */\n\n/** Group g. */\nint fg(int a);\n", "fg", "Group g.", 0, "Banner g"},
     };
@@ -1450,8 +1448,8 @@ std::string parts_headed(const std::string& atc, const std::string& name) {
 // after their element are read, and never the next element's: with the body on its heading's
 // line or over lines, with local declarations and routines (whose comments are the body's), a
 // method's body, in a unit's implementation part and in a program. One after the heading is
-// still the routine's first. For each comment form, whether a comment before its element is
-// read or not.
+// still the routine's first; the one after its body is then told. For each comment form,
+// whether a comment before its element is read or not.
 TEST(DeclPlace, PascalCommentAfterARoutineBodyIsTheRoutines) {
     struct Case {
         const char* file;
@@ -1496,7 +1494,13 @@ TEST(DeclPlace, PascalCommentAfterARoutineBodyIsTheRoutines) {
                 }
                 for (const char* text : {"Tail.", "Local.", "Inner.", "Inner end.", "Before inner two.", "Local two."})
                     EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
-                EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+                // The comment after a body whose routine took the one after its heading is told.
+                const int told = c.file == std::string("p.pas");
+                EXPECT_EQ(count(r.log, "/p.pas(21): WARNING 437: The comment after this element is not its text, "
+                                       "which another comment gives: P.H\n"),
+                          told)
+                    << r.log;
+                EXPECT_EQ(count(r.log, "WARNING"), told) << r.log;
             }
         }
     }

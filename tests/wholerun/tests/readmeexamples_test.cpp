@@ -812,6 +812,15 @@ const Example examples[] = {
       log_count(1, "a.h(2): WARNING 436: A macro is no code element"),
       log_count(1, "a.h(7): WARNING 436: A macro is no code element"), in_master("@hdline{demo_queue_size}")},
      {0}, {"/*|"}, plain_comments_as_text},
+    {"CommentsBeforeDefinesBeforeEveryKind", "a.h",
+     "int first(void);\n/// Lengths.\n#define LEN 4\nstruct box { int w; };\n/* Widths. */\n#define W 2\n"
+     "typedef int width_t;\n/** Counts. */\n#define CNT 1\nextern int count;\n"
+     "class K {\npublic:\n    /** Maxima. */\n    #define K_MAX 4\n    int size() const;\n};\n",
+     0,
+     {not_in_master("Lengths."), not_in_master("Widths."), not_in_master("Counts."), not_in_master("Maxima."),
+      in_log("a.h(5): WARNING 436: A macro"), in_log("a.h(2): WARNING 430"), in_log("a.h(8): WARNING 430"),
+      in_log("a.h(13): WARNING 430"), in_master("@hdline{K::size}")},
+     {0}, {"/*|"}, wholerun::qlp_edits({every_comment_as_text, wholerun::three_slash_units})},
     {"DirectivesThatDeclareNothingKeepAUnitsElement", "a.h",
      "int first(void);\n/** Opens it. */\n#include <stddef.h>\n#ifdef DEMO_X\n#endif\n#pragma pack(1)\n#undef Q\n"
      "int demo_open(void);\n",
