@@ -288,6 +288,22 @@ bool defined_outside(CXCursor k) {
     return in_record && !clang_equalCursors(semantic, clang_getCursorLexicalParent(k));
 }
 
+// Of a function or variable of a namespace defined outside it ("int ns::g() { ... }"): the
+// names of its namespaces, as the master qualifies it ("ns::"); else "".
+std::string namespace_defined_outside(CXCursor k) {
+    const CXCursor semantic = clang_getCursorSemanticParent(k);
+    const CXCursorKind lexical = clang_getCursorKind(clang_getCursorLexicalParent(k));
+    if (clang_getCursorKind(semantic) != CXCursor_Namespace || clang_equalCursors(semantic, clang_getCursorLexicalParent(k)) ||
+        !(lexical == CXCursor_Namespace || lexical == CXCursor_TranslationUnit || lexical == CXCursor_LinkageSpec ||
+          lexical == CXCursor_UnexposedDecl))
+        return "";
+    std::string prefix;
+    for (CXCursor p = semantic; clang_getCursorKind(p) == CXCursor_Namespace; p = clang_getCursorSemanticParent(p))
+        if (const std::string n = take(clang_getCursorSpelling(p)); !n.empty())
+            prefix = n + "::" + prefix;
+    return prefix;
+}
+
 // The reader's text units ("/**", "///") before an element, and its forms of a comment after
 // one ("/**<", "///<", "/*!<").
 bool unit_form(const std::string& c, bool trailing) {
@@ -393,8 +409,11 @@ private:
             case CXCursor_TypeAliasDecl:
             case CXCursor_TypeAliasTemplateDecl:
             case CXCursor_StaticAssert:
-                // A member defined outside its class is the class's, named there.
-                if (!defined_outside(k))
+                // A member defined outside its class is the class's, named there; a namespace's
+                // function defined outside it is named in that namespace.
+                if (const std::string outside = namespace_defined_outside(k); !outside.empty())
+                    consider(k, outside + name);
+                else if (!defined_outside(k))
                     consider(k, prefix + name);
                 break;
             case CXCursor_Namespace:
