@@ -664,27 +664,48 @@ TEST(ClangJudged, NamesAndTextsAreJudgedAsWritten) {
 // build with no fault planted.
 struct Planted {
     int fault;
+    const char* name;
     const char* what;
     bool cplusplus;
-    const char* header;
+    std::string header;
 };
 
 const Planted planted_faults[] = {
-    {1, "a comment after a member on its line becomes the next member's", false,
+    {1, "C", "a comment after a member on its line becomes the next member's", false,
      "/** The point. */\n"
      "struct pt1 {\n"
      "    int x2; /**< The x. */\n"
      "    int y3; /* The y. */\n"
      "    int z4;\n"
      "};\n"},
-    {2, "the text of a declaration over three lines is dropped", false,
+    {1, "Cpp", "a comment after a member on its line becomes the next member's", true,
+     "/** The box. */\n"
+     "class box1 {\n"
+     "public:\n"
+     "    int w2; ///< The width.\n"
+     "    int h3(int a) const; //!< The height.\n"
+     "    int d4;\n"
+     "};\n"},
+    {2, "C", "the text of a declaration over three lines is dropped", false,
      "/** Opens the file. */\n"
      "int open1(const char *path,\n"
      "          int flags,\n"
      "          int mode);\n"
      "/** Closes it. */\n"
      "int close2(int fd);\n"},
-    {3, "a namespace's member defined out of its class takes the wrong scope", true,
+    {2, "CppCrLf", "the text of a declaration over three lines is dropped", true,
+     "/** The file. */\r\n"
+     "class file1 {\r\n"
+     "public:\r\n"
+     "    /// Reads it.\r\n"
+     "    int read2(char *buf,\r\n"
+     "              long size,\r\n"
+     "              int flags) const;\r\n"
+     "};\r\n"
+     "unsigned long\r\n"
+     "sum3(int a,\r\n"
+     "     int b); /**< Adds them. */\r\n"},
+    {3, "Cpp", "a namespace's member defined out of its class takes the wrong scope", true,
      "namespace ns1 {\n"
      "class C2 {\n"
      "public:\n"
@@ -700,7 +721,19 @@ const Planted planted_faults[] = {
      "int ns1::g4(int a) {\n"
      "    return a;\n"
      "}\n"},
-    {4, "a comment in a body becomes the next element's text", false,
+    {3, "Nested", "a namespace's member defined out of it takes the wrong scope", true,
+     "namespace a1 {\n"
+     "namespace b2 {\n"
+     "int g3(int a);\n"
+     "extern int v4;\n"
+     "}\n"
+     "}\n"
+     "/// Gets the g.\n"
+     "int a1::b2::g3(int a) {\n"
+     "    return a;\n"
+     "}\n"
+     "int a1::b2::v4 = 0; /**< The v. */\n"},
+    {4, "C", "a comment in a body becomes the next element's text", false,
      "static inline int inl1(int a) {\n"
      "    return a + 1;\n"
      "    /* A note on the sum. */\n"
@@ -711,12 +744,35 @@ const Planted planted_faults[] = {
      "    return a;\n"
      "}\n"
      "int next4(int a);\n"},
-    {5, "a comment goes to the declaration before its own", false,
+    {4, "Cpp", "a comment in a body becomes the next element's text", true,
+     "class C1 {\n"
+     "public:\n"
+     "    int body2(int a) const {\n"
+     "        return a;\n"
+     "        // A note on a.\n"
+     "    }\n"
+     "    int plain3(int a) const;\n"
+     "    int f4() const {\n"
+     "        /// Not the next one's.\n"
+     "        return 0;\n"
+     "    }\n"
+     "    /** The f5. */\n"
+     "    int f5() const;\n"
+     "};\n"},
+    {5, "C", "a comment goes to the declaration before its own", false,
      "int one1(int a); /* The first. */\n"
      "int two2(int a); /* The second. */\n"
      "/* The third. */\n"
      "int three3(int a);\n"},
+    {5, "CLoneCr", "a comment goes to the declaration before its own", false,
+     "/** The pair. */\r"
+     "struct pair1 {\r"
+     "    int a2; /* The a. */\r"
+     "    int b3; // The b.\r"
+     "};\r"},
 };
+
+void PrintTo(const Planted& p, std::ostream* os) { *os << "fault " << p.fault << ", " << p.name; }
 
 std::string listed(const std::vector<std::string>& differences) {
     std::string out;
@@ -740,7 +796,9 @@ TEST_P(PlantedFaults, TheJudgeReportsEach) {
     std::cout << "[ PLANTED  ] fault " << c.fault << ", the judge finds:\n" << found;
 }
 
-std::string fault_name(const ::testing::TestParamInfo<Planted>& info) { return "fault" + std::to_string(info.param.fault); }
+std::string fault_name(const ::testing::TestParamInfo<Planted>& info) {
+    return "fault" + std::to_string(info.param.fault) + info.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Reader, PlantedFaults, ::testing::ValuesIn(planted_faults), fault_name);
 
