@@ -288,19 +288,25 @@ bool defined_outside(CXCursor k) {
     return in_record && !clang_equalCursors(semantic, clang_getCursorLexicalParent(k));
 }
 
-// Of a function or variable of a namespace defined outside it ("int ns::g() { ... }"): the
-// names of its namespaces, as the master qualifies it ("ns::"); else "".
-std::string namespace_defined_outside(CXCursor k) {
+// Of a declaration defined outside its namespace or class ("int ns::g() { ... }",
+// "int ns::C::f() { ... }"): the names of its namespaces and classes, as the master qualifies
+// it ("ns::C::"); else "".
+std::string scope_defined_outside(CXCursor k) {
     const CXCursor semantic = clang_getCursorSemanticParent(k);
     const CXCursorKind lexical = clang_getCursorKind(clang_getCursorLexicalParent(k));
-    if (clang_getCursorKind(semantic) != CXCursor_Namespace || clang_equalCursors(semantic, clang_getCursorLexicalParent(k)) ||
+    if (clang_equalCursors(semantic, clang_getCursorLexicalParent(k)) ||
         !(lexical == CXCursor_Namespace || lexical == CXCursor_TranslationUnit || lexical == CXCursor_LinkageSpec ||
           lexical == CXCursor_UnexposedDecl))
         return "";
     std::string prefix;
-    for (CXCursor p = semantic; clang_getCursorKind(p) == CXCursor_Namespace; p = clang_getCursorSemanticParent(p))
+    for (CXCursor p = semantic;; p = clang_getCursorSemanticParent(p)) {
+        const CXCursorKind pk = clang_getCursorKind(p);
+        if (pk != CXCursor_Namespace && pk != CXCursor_ClassDecl && pk != CXCursor_StructDecl && pk != CXCursor_UnionDecl &&
+            pk != CXCursor_ClassTemplate && pk != CXCursor_ClassTemplatePartialSpecialization)
+            break;
         if (const std::string n = take(clang_getCursorSpelling(p)); !n.empty())
             prefix = n + "::" + prefix;
+    }
     return prefix;
 }
 
@@ -409,9 +415,8 @@ private:
             case CXCursor_TypeAliasDecl:
             case CXCursor_TypeAliasTemplateDecl:
             case CXCursor_StaticAssert:
-                // A member defined outside its class is the class's, named there; a namespace's
-                // function defined outside it is named in that namespace.
-                if (const std::string outside = namespace_defined_outside(k); !outside.empty())
+                // A member defined outside its class or namespace is named there.
+                if (const std::string outside = scope_defined_outside(k); !outside.empty())
                     consider(k, outside + name);
                 else if (!defined_outside(k))
                     consider(k, prefix + name);
