@@ -5,6 +5,7 @@
 
 #include "ana/anaglobals.h"
 #include "ana/anamsg.h"
+#include "ana/plantedfault.h"
 #include "baslen/gexception.h"
 #include "baslen/messages.h"
 #include "baslen/msg.h"
@@ -526,6 +527,11 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
             }
             ++first;
         }
+#ifdef QL_PLANTED_FAULTS
+        if (ql_planted_fault() == 3 && first != own.end() && std::next(first) != own.end() &&
+            g_cpp_namespaces.contains(**first))
+            ++first;
+#endif
         // The declarator dies with the declaration: its name texts need no copies. A
         // specialisation ("f<int>") is named as its template is.
         for (auto it = first; it != own.end(); ++it) {

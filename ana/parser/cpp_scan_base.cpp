@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ana/anaglobals.h"
+#include "ana/plantedfault.h"
 #include "ana/setting.h"
 #include "baslen/msg.h"
 #include "baslen/qapp.h"
@@ -127,6 +128,12 @@ int cpp_scan_base::keyword_before_space(const char* text, int length) {
 }
 
 void cpp_scan_base::comment_end() {
+#ifdef QL_PLANTED_FAULTS
+    if (ql_planted_fault() == 4 && in_body) {
+        comments.record(infile(), cmt_first_line, line(), false);
+        return;
+    }
+#endif
     comments.record(infile(), cmt_first_line, line(), in_body);
     if (enum_depth_ == 0 || in_body)
         return;
@@ -144,7 +151,13 @@ void cpp_scan_base::comment_end() {
         g_enumerator_doc_comments.push_back(at);
 }
 
-void cpp_scan_base::body_closes(int at) { comments.body_closes(infile(), at); }
+void cpp_scan_base::body_closes(int at) {
+#ifdef QL_PLANTED_FAULTS
+    if (ql_planted_fault() == 4)
+        return;
+#endif
+    comments.body_closes(infile(), at);
+}
 
 int cpp_scan_base::character(const char* text) {
     const char c = text[0];

@@ -21,6 +21,7 @@
 #include "ana/anamsg.h"
 #include "ana/classhier.h"
 #include "ana/names.h"
+#include "ana/plantedfault.h"
 #include "ana/setting.h"
 #include "ana/syntunit.h"
 #include "baslen/msg.h"
@@ -302,6 +303,10 @@ private:
 
     void associate_element(const cRef<gCodeElem>& elem) {
         correct_unit_type(*elem);
+#ifdef QL_PLANTED_FAULTS
+        if (ql_planted_fault() == 2 && elem->decl_only() && elem->end_line() >= before_line(*elem) + 1)
+            return;
+#endif
         qname_ = elem->qualified_name();
         lists_made_ = false;
         for (int i = 0; i < 8; ++i) {
@@ -377,6 +382,10 @@ private:
         switch (static_cast<placement>(t)) {
         case comment_before:
         case comment_after: {
+#ifdef QL_PLANTED_FAULTS
+            if (ql_planted_fault() == 1 && t == comment_after)
+                return false;
+#endif
             last_blocked_ = {};
             gCmt* comment = comment_of(*elem, t == comment_before);
             if (last_blocked_.comment)
@@ -391,6 +400,10 @@ private:
         case unnamed_after: {
             const bool before = t == unnamed_before;
             const int line = before ? before_line(*elem) : elem->end_line();
+#ifdef QL_PLANTED_FAULTS
+            if (ql_planted_fault() == 1 && !before)
+                return false;
+#endif
             if (!unnamed_.lines(path))
                 return false;
             auto it = nearest(unnamed_, line, before);
@@ -439,6 +452,9 @@ private:
         const gLoc& at = elem.loc();
         const gString& path = at.file().opath();
         int line = before ? before_line(elem) : elem.end_line();
+#ifdef QL_PLANTED_FAULTS
+        line += ql_planted_fault() == 5 && !before ? 1 : 0;
+#endif
         if (!comments_.lines(path))
             return nullptr;
         auto it = nearest(comments_, line, before);
@@ -472,6 +488,10 @@ private:
         // never the next one's: one in the form of a comment after its element always, a plain
         // one where such comments are read. One in the form of a comment before its element
         // may still be the next one's.
+#ifdef QL_PLANTED_FAULTS
+        if (ql_planted_fault() == 1 && before && from == line - 1 && element_ends_at(path, from))
+            return &comment;
+#endif
         if (before && element_ends_at(path, from) &&
             (on_line(trailing_forms_, path, from) ||
              (after_ranked_ && !on_line(leading_forms_, path, from))))

@@ -1,8 +1,9 @@
 // C and C++ headers composed from a grammar wider than the reader's (everything real headers
-// use: attributes of every syntax in every place, static_assert, bodies with comments, extern
-// "C" blocks, bit fields named and not, destructors, operators, templates and out-of-class
-// member heads, macros that stand for declarations with and without a table, file comments,
-// K&R definitions), with comments of every kind in every placement, judged by clang: a seed's
+// use: attributes of every syntax in every place, static_assert, bodies with comments at their
+// start and end, extern "C" blocks, bit fields named and not, destructors, operators, overloads,
+// templates, declarations over three lines, members of classes and namespaces defined outside
+// them under qualified heads, macros that stand for declarations with and without a table, file
+// comments, K&R definitions), with comments of every kind in every placement, judged by clang: a seed's
 // header keeps what clang accepts, runs through qlrun once, and the master is compared with
 // what libclang sees both ways (tests/realheaders/tests/judge.h): every declaration that clang
 // finds documented has a unit of its name and kind with exactly its comment's text, and every
@@ -159,7 +160,7 @@ private:
     Piece member(bool in_class) {
         const std::string in = "    ";
         Piece p;
-        const int k = rng_.pick(in_class ? 12 : 8);
+        const int k = rng_.pick(in_class ? 14 : 8);
         std::string code;
         switch (k) {
         case 0:
@@ -201,9 +202,16 @@ private:
                 code = class_name_ + " *operator->();";
             break;
         }
+        case 12:
+            // Over three lines, its name on the first.
+            code = "int " + name("ml") + "(int a,\n" + in + in + "const char *s,\n" + in + in + "long n) const" +
+                   attribute_after() + ";";
+            break;
+        case 13:
+            code = "int " + name("body") + "(int a) const {\n" + body_comment(in + in) + in + in + "return a;\n" + in + "}";
+            break;
         default:
-            code = "int " + name("body") + "(int a) const {\n" + in + in + "// " + text() + "\n" + in + in +
-                   "return a;\n" + in + "}";
+            code = "int " + name("body") + "(int a) const {\n" + in + in + "return a;\n" + body_comment(in + in) + in + "}";
             break;
         }
         p.head = before(in) + in + attribute_before() + code;
@@ -215,7 +223,7 @@ private:
 
     Piece top() {
         Piece p;
-        const int k = rng_.pick(cplusplus ? 16 : 12);
+        const int k = rng_.pick(cplusplus ? 20 : 14);
         if (!file_comment && rng_.chance(15))
             file_comment = true;
         std::string doc = before("");
@@ -254,8 +262,11 @@ private:
             p.head = doc + std::string(cplusplus ? "static_assert" : "_Static_assert") + "(sizeof(int) >= 2, \"int\");\n";
             break;
         case 8:
-            p.head = doc + "static inline int " + name("inl") + "(int a) {\n    /* " + text() +
-                     " */\n    return a + 1;\n}\n";
+            // A comment inside the body, at its start or before its end: no element's.
+            p.head = doc + "static inline int " + name("inl") + "(int a) {\n" +
+                     (rng_.chance(50) ? body_comment("    ") + "    return a + 1;\n"
+                                      : "    return a + 1;\n" + body_comment("    ")) +
+                     "}\n";
             break;
         case 9:
             p.head = doc + "DECLARE_HANDLE(" + name("H") + ");\n";
@@ -274,9 +285,13 @@ private:
             p.head = doc + "struct " + name("fw") + ";" + after();
             break;
         case 12:
-        case 13: {
+        case 13:
+            p.head = doc + attribute_before() + over_lines() + after();
+            break;
+        case 14:
+        case 15: {
             class_name_ = name("C");
-            const bool templ = k == 13;
+            const bool templ = k == 15;
             p.head = doc + (templ ? "template <class T>\n" : "") + "class " + class_name_ + " {\npublic:\n";
             const int n = 1 + rng_.pick(4);
             for (int i = 0; i < n; ++i)
@@ -288,16 +303,65 @@ private:
                      m + "() const {\n    return 0;\n}\n";
             break;
         }
-        case 14:
+        case 16:
             p.head = doc + "namespace " + name("ns") + " {\n";
             p.members.push_back(top_in_block());
             p.tail = "}\n";
             break;
+        case 17:
+            defined_outside(p, doc);
+            break;
+        case 18: {
+            // Overloads, each with its own comment: one's text is never the other's.
+            const std::string o = name("ov");
+            p.head = doc + "int " + o + "(int a);" + after() + before("") + "int " + o + "(const char *s, int n);" + after();
+            break;
+        }
         default:
             p.head = doc + "template <class T>\nT " + name("tf") + "(T a, int n);" + after();
             break;
         }
         return p;
+    }
+
+    // A comment inside a body: every kind.
+    std::string body_comment(const std::string& indent) {
+        switch (rng_.pick(4)) {
+        case 0:
+            return indent + "/* " + text() + " */\n";
+        case 1:
+            return indent + "// " + text() + "\n";
+        case 2:
+            return indent + "/** " + text() + " */\n";
+        default:
+            return indent + "/// " + text() + "\n";
+        }
+    }
+
+    // A declaration over three lines or more, in one of the layouts real headers use.
+    std::string over_lines() {
+        const std::string n = name("ml");
+        switch (rng_.pick(3)) {
+        case 0:
+            return "int " + n + "(int a,\n    const char *s,\n    long count)" + attribute_after() + ";";
+        case 1:
+            return "extern const char *\n" + n + "(void *p,\n    int a);";
+        default:
+            return "unsigned long\n" + n + "(\n    int a,\n    int b\n);";
+        }
+    }
+
+    // A namespace's class and function, declared inside it and defined outside under qualified
+    // heads, each under a comment or none, with its body's own comment at times.
+    void defined_outside(Piece& p, const std::string& doc) {
+        const std::string ns = name("ns"), c = name("C"), m = name("fn"), v = name("vf"), g = name("g");
+        p.head = doc + "namespace " + ns + " {\n" + before("") + "class " + c + " {\npublic:\n";
+        p.members.push_back({before("    ") + "    int " + m + "(int a) const;\n", {}, ""});
+        p.members.push_back({before("    ") + "    void " + v + "();\n", {}, ""});
+        p.tail = "};\n" + before("") + "int " + g + "(int a);\n}\n" + before("") + "int " + ns + "::" + c + "::" + m +
+                 "(int a) const {\n" + (rng_.chance(40) ? body_comment("    ") : "") + "    return a;\n}\n" +
+                 before("") + "void " + ns + "::" + c + "::" + v + "() {}\n" + before("") + "int " + ns + "::" + g +
+                 "(int a) {\n    return a;\n}\n";
     }
 
     Piece top_in_block() {
@@ -332,7 +396,10 @@ struct Outcome {
     std::string clang_errors;
 };
 
-Outcome judged(const std::string& header, bool cplusplus) {
+// The reader as shipped, or that of the test build with a planted fault (0: none planted).
+constexpr int shipped = -1;
+
+Outcome judged(const std::string& header, bool cplusplus, int planted = shipped) {
     Outcome o;
     testsupport::TempDir dir;
     const std::string proj = wholerun::small_project(dir, project_text(), {{"a.h", header}}, wholerun::starter_script());
@@ -349,6 +416,10 @@ Outcome judged(const std::string& header, bool cplusplus) {
         return o;
     }
     wholerun::QlRun run(dir);
+    if (planted != shipped) {
+        run.program = std::string(QL_BIN_DIR) + "/qlrun_planted";
+        run.env["QL_PLANTED_FAULT"] = std::to_string(planted);
+    }
     run.start({proj});
     const int status = run.finish_within(std::chrono::seconds(120));
     if (run.timed_out)
@@ -586,6 +657,150 @@ TEST(ClangJudged, NamesAndTextsAreJudgedAsWritten) {
                              "typedef int ported_t;\n",
                              false);
 }
+
+// Reader faults planted into the test build (qlrun_planted; ana/plantedfault.h), each on a
+// small header of the shapes it breaks, which the generator composes too: the judge reports
+// each fault, and nothing on the same header read by the reader as shipped, or by the test
+// build with no fault planted.
+struct Planted {
+    int fault;
+    const char* name;
+    const char* what;
+    bool cplusplus;
+    std::string header;
+};
+
+const Planted planted_faults[] = {
+    {1, "C", "a comment after a member on its line becomes the next member's", false,
+     "/** The point. */\n"
+     "struct pt1 {\n"
+     "    int x2; /**< The x. */\n"
+     "    int y3; /* The y. */\n"
+     "    int z4;\n"
+     "};\n"},
+    {1, "Cpp", "a comment after a member on its line becomes the next member's", true,
+     "/** The box. */\n"
+     "class box1 {\n"
+     "public:\n"
+     "    int w2; ///< The width.\n"
+     "    int h3(int a) const; //!< The height.\n"
+     "    int d4;\n"
+     "};\n"},
+    {2, "C", "the text of a declaration over three lines is dropped", false,
+     "/** Opens the file. */\n"
+     "int open1(const char *path,\n"
+     "          int flags,\n"
+     "          int mode);\n"
+     "/** Closes it. */\n"
+     "int close2(int fd);\n"},
+    {2, "CppCrLf", "the text of a declaration over three lines is dropped", true,
+     "/** The file. */\r\n"
+     "class file1 {\r\n"
+     "public:\r\n"
+     "    /// Reads it.\r\n"
+     "    int read2(char *buf,\r\n"
+     "              long size,\r\n"
+     "              int flags) const;\r\n"
+     "};\r\n"
+     "unsigned long\r\n"
+     "sum3(int a,\r\n"
+     "     int b); /**< Adds them. */\r\n"},
+    {3, "Cpp", "a namespace's member defined out of its class takes the wrong scope", true,
+     "namespace ns1 {\n"
+     "class C2 {\n"
+     "public:\n"
+     "    int f3(int a) const;\n"
+     "};\n"
+     "int g4(int a);\n"
+     "}\n"
+     "/** Gets the f. */\n"
+     "int ns1::C2::f3(int a) const {\n"
+     "    return a;\n"
+     "}\n"
+     "/** Gets the g. */\n"
+     "int ns1::g4(int a) {\n"
+     "    return a;\n"
+     "}\n"},
+    {3, "Nested", "a namespace's member defined out of it takes the wrong scope", true,
+     "namespace a1 {\n"
+     "namespace b2 {\n"
+     "int g3(int a);\n"
+     "extern int v4;\n"
+     "}\n"
+     "}\n"
+     "/// Gets the g.\n"
+     "int a1::b2::g3(int a) {\n"
+     "    return a;\n"
+     "}\n"
+     "int a1::b2::v4 = 0; /**< The v. */\n"},
+    {4, "C", "a comment in a body becomes the next element's text", false,
+     "static inline int inl1(int a) {\n"
+     "    return a + 1;\n"
+     "    /* A note on the sum. */\n"
+     "}\n"
+     "int next2(int a);\n"
+     "static inline int inl3(int a) {\n"
+     "    /** Not the next one's. */\n"
+     "    return a;\n"
+     "}\n"
+     "int next4(int a);\n"},
+    {4, "Cpp", "a comment in a body becomes the next element's text", true,
+     "class C1 {\n"
+     "public:\n"
+     "    int body2(int a) const {\n"
+     "        return a;\n"
+     "        // A note on a.\n"
+     "    }\n"
+     "    int plain3(int a) const;\n"
+     "    int f4() const {\n"
+     "        /// Not the next one's.\n"
+     "        return 0;\n"
+     "    }\n"
+     "    /** The f5. */\n"
+     "    int f5() const;\n"
+     "};\n"},
+    {5, "C", "a comment goes to the declaration before its own", false,
+     "int one1(int a); /* The first. */\n"
+     "int two2(int a); /* The second. */\n"
+     "/* The third. */\n"
+     "int three3(int a);\n"},
+    {5, "CLoneCr", "a comment goes to the declaration before its own", false,
+     "/** The pair. */\r"
+     "struct pair1 {\r"
+     "    int a2; /* The a. */\r"
+     "    int b3; // The b.\r"
+     "};\r"},
+};
+
+void PrintTo(const Planted& p, std::ostream* os) { *os << "fault " << p.fault << ", " << p.name; }
+
+std::string listed(const std::vector<std::string>& differences) {
+    std::string out;
+    for (const std::string& d : differences)
+        out += "  " + d + "\n";
+    return out;
+}
+
+class PlantedFaults : public ::testing::TestWithParam<Planted> {};
+
+TEST_P(PlantedFaults, TheJudgeReportsEach) {
+    if (!clangdocs::available())
+        GTEST_SKIP() << "the tests were built without libclang";
+    const Planted& c = GetParam();
+    const Outcome as_shipped = judged(c.header, c.cplusplus);
+    ASSERT_FALSE(as_shipped.refused) << as_shipped.clang_errors;
+    EXPECT_EQ("", listed(as_shipped.differences)) << "the reader as shipped";
+    EXPECT_EQ("", listed(judged(c.header, c.cplusplus, 0).differences)) << "the test build, no fault planted";
+    const std::string found = listed(judged(c.header, c.cplusplus, c.fault).differences);
+    EXPECT_NE("", found) << "fault " << c.fault << " (" << c.what << ") passes the judge";
+    std::cout << "[ PLANTED  ] fault " << c.fault << ", the judge finds:\n" << found;
+}
+
+std::string fault_name(const ::testing::TestParamInfo<Planted>& info) {
+    return "fault" + std::to_string(info.param.fault) + info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, PlantedFaults, ::testing::ValuesIn(planted_faults), fault_name);
 
 // QL_JUDGE_FILE=header judges one header of one's own (C++ when its name ends in ".hpp"); run
 // by hand only (--gtest_also_run_disabled_tests), since a skip in CI fails the run.

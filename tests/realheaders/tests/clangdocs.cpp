@@ -288,6 +288,28 @@ bool defined_outside(CXCursor k) {
     return in_record && !clang_equalCursors(semantic, clang_getCursorLexicalParent(k));
 }
 
+// Of a declaration defined outside its namespace or class ("int ns::g() { ... }",
+// "int ns::C::f() { ... }"): the names of its namespaces and classes, as the master qualifies
+// it ("ns::C::"); else "".
+std::string scope_defined_outside(CXCursor k) {
+    const CXCursor semantic = clang_getCursorSemanticParent(k);
+    const CXCursorKind lexical = clang_getCursorKind(clang_getCursorLexicalParent(k));
+    if (clang_equalCursors(semantic, clang_getCursorLexicalParent(k)) ||
+        !(lexical == CXCursor_Namespace || lexical == CXCursor_TranslationUnit || lexical == CXCursor_LinkageSpec ||
+          lexical == CXCursor_UnexposedDecl))
+        return "";
+    std::string prefix;
+    for (CXCursor p = semantic;; p = clang_getCursorSemanticParent(p)) {
+        const CXCursorKind pk = clang_getCursorKind(p);
+        if (pk != CXCursor_Namespace && pk != CXCursor_ClassDecl && pk != CXCursor_StructDecl && pk != CXCursor_UnionDecl &&
+            pk != CXCursor_ClassTemplate && pk != CXCursor_ClassTemplatePartialSpecialization)
+            break;
+        if (const std::string n = take(clang_getCursorSpelling(p)); !n.empty())
+            prefix = n + "::" + prefix;
+    }
+    return prefix;
+}
+
 // The reader's text units ("/**", "///") before an element, and its forms of a comment after
 // one ("/**<", "///<", "/*!<").
 bool unit_form(const std::string& c, bool trailing) {
@@ -393,8 +415,10 @@ private:
             case CXCursor_TypeAliasDecl:
             case CXCursor_TypeAliasTemplateDecl:
             case CXCursor_StaticAssert:
-                // A member defined outside its class is the class's, named there.
-                if (!defined_outside(k))
+                // A member defined outside its class or namespace is named there.
+                if (const std::string outside = scope_defined_outside(k); !outside.empty())
+                    consider(k, outside + name);
+                else if (!defined_outside(k))
                     consider(k, prefix + name);
                 break;
             case CXCursor_Namespace:

@@ -1,0 +1,21 @@
+// Faults planted into the reader of a test build (QL_PLANTED_FAULTS, the library QlAnaPlanted),
+// so that a test can show that the judge of generated headers reports each of them. The shipped
+// reader compiles none. QL_PLANTED_FAULT=n in the environment plants fault n:
+//   1 a comment after a member on its line becomes the next member's
+//   2 the text of a declaration over three lines or more is dropped
+//   3 a namespace's member defined out of its class takes a scope without the namespace
+//   4 a comment in a body becomes the next element's text
+//   5 a comment after a declaration goes to the declaration before it
+#pragma once
+
+#ifdef QL_PLANTED_FAULTS
+#include <cstdlib>
+
+inline int ql_planted_fault() {
+    static const int fault = [] {
+        const char* n = std::getenv("QL_PLANTED_FAULT");
+        return n ? std::atoi(n) : 0;
+    }();
+    return fault;
+}
+#endif
