@@ -54,9 +54,11 @@ protected:
     // A comment in a form that documents the element after it ("/*!", "//!", "/**" and "///"
     // where they open no unit) begins at the current line (g_leading_doc_lines).
     void note_leading_doc_comment();
-    // The comment that continues the block is on a later line than a block after code.
-    bool next_line_after_code(const char* matched, int length) const {
-        return block_after_code && std::memchr(matched, '\n', static_cast<std::size_t>(length)) != nullptr;
+    // The comment that continues the block is on a later line than a block after code, which
+    // is that code's plain comment: a text unit's comment lines stay its text.
+    bool next_line_after_code(const char* matched, int length) {
+        return block_after_code && std::memchr(matched, '\n', static_cast<std::size_t>(length)) != nullptr &&
+               !comment_opens_unit();
     }
     int macro_action;    // action of the parameterized macro whose arguments are read
     int skip_depth = 0;  // conditionals opened inside the branch being removed
