@@ -113,28 +113,33 @@ bool gPreScanBase::comment_opens_unit() {
                (kwd->separators.empty() && std::strchr(":;,.!?=", sep) &&
                 !std::ispunct(static_cast<unsigned char>(next)));
     };
-    if (watched_by_opener_)
-        return opens(begin_doc_marker + std::strlen("@_qlbcom "), 0);
+    if (watched_by_opener_ && opens(begin_doc_marker + std::strlen("@_qlbcom "), 0))
+        return true;
     const std::string& t = comment_head_;
     const auto at = [&t](std::size_t i) { return i < t.size() ? t[i] : '\0'; };
     const auto mark = [](char c) { return c && !is_word_char(c) && !std::strchr(" \t\r\n-", c); };
-    std::size_t i = t.find_first_not_of(" \t\r\n\f\v");
-    if (i == std::string::npos)
-        return false;
-    std::size_t j = i + (t[i] == '@' ? 1 : 0);
-    while (is_word_char(at(j)))
-        ++j;
-    // The source's own "@_ql" is no frame word: the reader reads it escaped.
-    if (j == i + (t[i] == '@' ? 1 : 0) || t.compare(i, 4, "@_ql") == 0)
-        return false;
-    if (t[i] == '@') {
+    // An "@" keyword anywhere in the comment opens a unit there ("//! @function h", "see
+    // @function h"); the source's own "@_ql" is none: the reader reads it escaped.
+    for (std::size_t i = t.find('@'); i != std::string::npos; i = t.find('@', i + 1)) {
+        std::size_t j = i + 1;
+        while (is_word_char(at(j)))
+            ++j;
+        if (j == i + 1 || t.compare(i, 4, "@_ql") == 0)
+            continue;
         std::size_t k = j;
         while (at(k) == ' ' || at(k) == '\t')
             ++k;
-        return (mark(at(k)) && opens(t.substr(i, k + 1 - i), at(k + 1))) ||
-               opens(t.substr(i, j - i), at(j));
+        if ((mark(at(k)) && opens(t.substr(i, k + 1 - i), at(k + 1))) || opens(t.substr(i, j - i), at(j)))
+            return true;
     }
-    // Words parted by blanks or hyphens and a mark after them ("See also:"), or one word.
+    // A keyword of plain words only at the comment's start: words parted by blanks or hyphens
+    // and a mark after them ("See also:"), or one word.
+    const std::size_t i = t.find_first_not_of(" \t\r\n\f\v");
+    if (i == std::string::npos || !is_word_char(t[i]))
+        return false;
+    std::size_t j = i;
+    while (is_word_char(at(j)))
+        ++j;
     std::size_t end = j;
     for (std::size_t k = j;;) {
         while (at(k) == ' ' || at(k) == '\t' || at(k) == '-')

@@ -125,8 +125,9 @@ protected:
     // Keeps the start of the comment that opens now, behind its begin marker: whether it
     // opens a text unit is asked later (comment_opens_unit).
     void watch_comment(const char* marker);
-    // The comment watched last starts with a keyword of a text unit, as the comment reader
-    // finds one at a comment's start: the comment lines after it are that unit's text.
+    // The comment watched last opens a text unit where the comment reader finds one (its
+    // opener, an "@" keyword in it, a keyword of plain words at its start): the comment lines
+    // after it are that unit's text.
     bool comment_opens_unit();
     // Reads a text setting of "ana" into set unless it is missing or not convertible.
     static void read_string_option(const char* key, gPreCharSet& set);

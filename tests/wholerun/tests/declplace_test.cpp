@@ -1603,7 +1603,8 @@ TEST(DeclPlace, UnitAfterCodeKeepsTheCommentLinesAfterIt) {
         "namespace a {  // @function h4\n// Text four.\nvoid h4(void);\n}\n"
         "int g5(void);  /* @function h5 */\n// Text five.\nvoid h5(void);\n"
         "int g6(void);  /// @function h6\n/// Text six.\nvoid h6(void);\n"
-        "int g7(void);  // @function\n// Text seven.\nint after7(void);\n";
+        "int g7(void);  // @function\n// Text seven.\nint after7(void);\n"
+        "int g8(void);  //! see @function h8\n// Text eleven.\nvoid h8(void);\n";
     const std::string pas_src =
         "unit P;\ninterface\nvar\n  X1: Integer;  // @var Y1\n  // Text eight.\n  Y1: Integer;\n"
         "  X2: Integer;  { @var Y2 }\n  { Text nine. }\n  Y2: Integer;\n"
@@ -1642,13 +1643,14 @@ TEST(DeclPlace, UnitAfterCodeKeepsTheCommentLinesAfterIt) {
                     expect_own_texts(r.atc, {{"h1", "Text one."}, {"h2", "Text two."}, {"h3", "Text three."},
                                              {"a::h4", "Text four."}, {"h5", "Text five."}, {"h6", "Text six."},
                                              {"g7", "Text seven."}, {"P.Y1", "Text eight."}, {"P.Y2", "Text nine."},
-                                             {"P.B", "Text ten."}});
+                                             {"P.B", "Text ten."}, {"h8", "Text eleven."}});
                 } else {
                     // The namespace's unit documents no element, and is told so.
                     EXPECT_EQ(count(r.log, r.src + "/a.h(12): WARNING 430"), 1) << r.log;
                     expect_own_texts(r.atc, {{"g1", "h1 Text one."}, {"g3", "h3 Text three."},
                                              {"g5", "h5 Text five."}, {"g6", "h6 Text six."}, {"g7", "Text seven."},
-                                             {"P.X1", "Y1 Text eight."}, {"P.X2", "Y2 Text nine."}, {"P.A", "B Text ten."}});
+                                             {"P.X1", "Y1 Text eight."}, {"P.X2", "Y2 Text nine."}, {"P.A", "B Text ten."},
+                                             {"g8", "h8 Text eleven."}});
                     EXPECT_EQ(count(r.atc, "Text two."), 1) << r.atc;
                 }
                 EXPECT_EQ(count(r.log, "WARNING"), named ? 0 : 1) << r.log;
