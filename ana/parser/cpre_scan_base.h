@@ -63,9 +63,11 @@ protected:
         if (!directive_seen_ && !code_seen_)
             code_seen_ = token[std::strspn(token, " \t\r\n\f\v")] != 0;
     }
-    // The comment that continues the block is on a later line than a block after code.
-    bool next_line_after_code(const char* matched, int length) const {
-        return block_after_code && std::memchr(matched, '\n', static_cast<std::size_t>(length)) != nullptr;
+    // The comment that continues the block is on a later line than a block after code, which
+    // is that code's plain comment: a text unit's comment lines stay its text.
+    bool next_line_after_code(const char* matched, int length) {
+        return block_after_code && std::memchr(matched, '\n', static_cast<std::size_t>(length)) != nullptr &&
+               !comment_opens_unit();
     }
     int macro_action;    // action of the parameterized macro whose arguments are read
     int skip_depth = 0;  // conditionals opened inside the branch being removed

@@ -83,8 +83,13 @@ bool continues_word(char c) {
 
 int doc_scan_base::recognize_keyword(const char* text, int length, char next, int kinds,
                                      int& next_cond, int rule_line) {
-    if (comment_as_text)
-        return 0;
+    // A plain comment read as its element's text opens the sections of its "@" keywords, as a
+    // unit does ("@return"); a unit keyword there, and a keyword of plain words, is its text.
+    if (comment_as_text) {
+        kinds &= 1 << gKwd::kw_subentry;
+        if (!kinds || length == 0 || text[0] != '@')
+            return 0;
+    }
     // A match that a word goes on after is a part of that word ("@verbatim" holds no "@v").
     if (length > 0 && continues_word(text[length - 1]) && continues_word(next))
         return 0;
@@ -147,8 +152,10 @@ int doc_scan_base::recognize_keyword(const char* text, int length, char next, in
 }
 
 void doc_scan_base::not_unit_keyword(const char* word) const {
+    // A section's keyword opens its section where the comment is read as an element's text.
     cRef<gKwd> cmd;
-    if (comment_as_text || (gDocCommands.find(word, cmd) && cmd))
+    if (comment_as_text || (gDocCommands.find(word, cmd) && cmd) ||
+        (gUEKeywords.find(word, cmd) && cmd && cmd->kind == gKwd::kw_subentry))
         return;
     error(Msg::warning, msg_not_unit_keyword, frame_unescaped(word));
 }

@@ -1,9 +1,13 @@
 #include "gprescanbase.h"
 
+#include <algorithm>
+
 #include "ana/anamsg.h"
+#include "ana/keywords.h"
 #include "ana/setting.h"
 #include "baslen/msg.h"
 #include "baslen/qapp.h"
+#include "qlparsebase.h"
 
 namespace {
 
@@ -51,6 +55,12 @@ void gPreScanBase::echo_escaped(const char* s, std::size_t n) {
 }
 
 void gPreScanBase::note_written(const char* s, std::size_t n) {
+    // A comment's first words are enough to find its keyword.
+    constexpr std::size_t head_kept = 256;
+    if (watching_ && !raw_) {
+        comment_head_.append(s, std::min(n, head_kept - comment_head_.size()));
+        watching_ = comment_head_.size() < head_kept;
+    }
     // A head and its operator stand within this many characters of the line's end.
     constexpr std::size_t kept = 96;
     const void* lf = n ? memrchr(s, '\n', n) : nullptr;
@@ -76,6 +86,72 @@ bool gPreScanBase::line_holds_code() {
     // The tokens echoed before this one are written first.
     ECHO("");
     return line_tail_.find_first_not_of(" \t\r\f\v") != std::string::npos;
+}
+
+void gPreScanBase::watch_comment(const char* marker) {
+    // The text echoed before the marker is written first.
+    ECHO("");
+    comment_head_.clear();
+    watching_ = true;
+    watched_by_opener_ = std::strcmp(marker, begin_doc_marker) == 0;
+}
+
+bool gPreScanBase::comment_opens_unit() {
+    ECHO("");
+    const auto opens = [](const std::string& text, char next) {
+        gString word;
+        char sep = 0;
+        int length = 0;
+        strip_comment_line(text.c_str(), word, sep, length);
+        cRef<gKwd> kwd;
+        if (word.empty() || !gUEKeywords.find(word, kwd) || !kwd ||
+            (kwd->kind != gKwd::kw_unit && kwd->kind != gKwd::kw_text))
+            return false;
+        if (!sep)
+            return kwd->separators.empty();
+        return kwd->separators.find(sep) != std::string::npos ||
+               (kwd->separators.empty() && std::strchr(":;,.!?=", sep) &&
+                !std::ispunct(static_cast<unsigned char>(next)));
+    };
+    if (watched_by_opener_ && opens(begin_doc_marker + std::strlen("@_qlbcom "), 0))
+        return true;
+    const std::string& t = comment_head_;
+    const auto at = [&t](std::size_t i) { return i < t.size() ? t[i] : '\0'; };
+    const auto mark = [](char c) { return c && !is_word_char(c) && !std::strchr(" \t\r\n-", c); };
+    // An "@" keyword anywhere in the comment opens a unit there ("//! @function h", "see
+    // @function h"); the source's own "@_ql" is none: the reader reads it escaped.
+    for (std::size_t i = t.find('@'); i != std::string::npos; i = t.find('@', i + 1)) {
+        std::size_t j = i + 1;
+        while (is_word_char(at(j)))
+            ++j;
+        if (j == i + 1 || t.compare(i, 4, "@_ql") == 0)
+            continue;
+        std::size_t k = j;
+        while (at(k) == ' ' || at(k) == '\t')
+            ++k;
+        if ((mark(at(k)) && opens(t.substr(i, k + 1 - i), at(k + 1))) || opens(t.substr(i, j - i), at(j)))
+            return true;
+    }
+    // A keyword of plain words only at the comment's start: words parted by blanks or hyphens
+    // and a mark after them ("See also:"), or one word.
+    const std::size_t i = t.find_first_not_of(" \t\r\n\f\v");
+    if (i == std::string::npos || !is_word_char(t[i]))
+        return false;
+    std::size_t j = i;
+    while (is_word_char(at(j)))
+        ++j;
+    std::size_t end = j;
+    for (std::size_t k = j;;) {
+        while (at(k) == ' ' || at(k) == '\t' || at(k) == '-')
+            ++k;
+        if (!is_word_char(at(k)))
+            break;
+        while (is_word_char(at(k)))
+            ++k;
+        end = k;
+    }
+    return (mark(at(end)) && opens(t.substr(i, end + 1 - i), at(end + 1))) ||
+           (mark(at(j)) && opens(t.substr(i, j + 1 - i), at(j + 1))) || opens(t.substr(i, j - i), at(j));
 }
 
 bool gPreScanBase::ends_operator_head() {

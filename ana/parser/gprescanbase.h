@@ -122,6 +122,13 @@ protected:
     bool is_line_char(char c) const { return line_chars.contains(c); }
     // The output's current line holds more than blanks: a comment that opens now follows code.
     bool line_holds_code();
+    // Keeps the start of the comment that opens now, behind its begin marker: whether it
+    // opens a text unit is asked later (comment_opens_unit).
+    void watch_comment(const char* marker);
+    // The comment watched last opens a text unit where the comment reader finds one (its
+    // opener, an "@" keyword in it, a keyword of plain words at its start): the comment lines
+    // after it are that unit's text.
+    bool comment_opens_unit();
     // Reads a text setting of "ana" into set unless it is missing or not convertible.
     static void read_string_option(const char* key, gPreCharSet& set);
 
@@ -143,6 +150,9 @@ private:
 
     std::string line_tail_;
     bool open_at_end_ = false;
+    std::string comment_head_;     // the source text of the comment watched last, its start
+    bool watching_ = false;        // comment_head_ takes what is written
+    bool watched_by_opener_ = false;  // its opener makes it a unit where the project says so
 
     gFrameEscape escape_;
     std::string escaped_;  // reused for each write

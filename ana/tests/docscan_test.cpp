@@ -239,6 +239,9 @@ TEST_F(DocScan, CommandInAPlainCommentIsNoKeyword) {
     EXPECT_EQ(comment("plain @tt{x} and @b{y} @cref<g> text"), "BEGIN END");
     EXPECT_EQ(comment("@i{plain} text"), "BEGIN END");
     EXPECT_EQ(capture.got.find("410"), std::string::npos) << capture.got;
+    // A section's keyword is none of a unit either: read as an element's text, it opens its section.
+    EXPECT_EQ(comment("Makes it. @param x the x"), "BEGIN END");
+    EXPECT_EQ(capture.got.find("410"), std::string::npos) << capture.got;
     EXPECT_EQ(comment("plain @nothing"), "BEGIN END");
     EXPECT_NE(capture.got.find("@-identifier is not a text unit keyword: @nothing"), std::string::npos)
         << capture.got;
@@ -251,6 +254,12 @@ TEST_F(DocScan, CommentReadAsText) {
               "BEGIN UNIT[@_qlctxt] TEXT\" \" TEXT\"The\" TEXT\" \" cmd330 '{' TEXT\"x\" '}' TEXT\" \" "
               "TEXT\"\\@func\" TEXT\" \" TEXT\"f\" TEXT\" \" TEXT\"\\@nothing\" TEXT\" \" TEXT\"See\" "
               "TEXT\" \" TEXT\"also:\" TEXT\" \" TEXT\"g\" TEXT\" \" END");
+    EXPECT_EQ(capture.got, "");
+    // A section's "@" keyword opens its section, as in a unit; its keyword of plain words is text.
+    EXPECT_EQ(comment("@_qlctxt Makes it. @param x the x\nReturns y"),
+              "BEGIN UNIT[@_qlctxt] TEXT\" \" TEXT\"Makes\" TEXT\" \" TEXT\"it.\" TEXT\" \" SUB[@param] "
+              "TEXT\"x\" TEXT\" \" TEXT\"the\" TEXT\" \" TEXT\"x\" TEXT\" \" TEXT\"Returns\" TEXT\" \" "
+              "TEXT\"y\" TEXT\" \" END");
     EXPECT_EQ(capture.got, "");
     // The next comment has its keywords again.
     EXPECT_EQ(scan("@_qlbcom @_qlctxt a @_qlecom \n@_qlbcom @func f @_qlecom \n"),

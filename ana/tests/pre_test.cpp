@@ -5,6 +5,7 @@
 
 #include "ana/anaglobals.h"
 #include "ana/cppkw.h"
+#include "ana/keywords.h"
 #include "baslen/gexception.h"
 #include "baslen/qapp.h"
 #include "core/cattr.h"
@@ -276,6 +277,56 @@ TEST_F(Preprocess, LessThanFramesOnlyTheOpenerOfACommentAfterItsElement) {
     // The comments noted for the analysis are no later test's.
     g_trailing_doc_comments.reset();
     g_trailing_doc_lines.reset();
+}
+
+// A comment after code on its line that opens a text unit keeps the comment lines after it, in
+// every keyword form and by a documentation opener that opens a unit; a plain one, and one
+// whose keyword opens no unit, parts from them.
+TEST_F(Preprocess, UnitAfterCodeKeepsTheCommentLinesAfterIt) {
+    gUEKeywords.gGlobalHash<cRef<gKwd>>::reset();
+    struct Kw {
+        const char *word, *seps;
+        int kind;
+    };
+    for (const Kw& k : {Kw{"@function", "", gKwd::kw_unit}, Kw{"Function", ":", gKwd::kw_unit},
+                        Kw{"@text", "", gKwd::kw_text}, Kw{"@return", "", gKwd::kw_subentry},
+                        Kw{"@_qlukwd", "", gKwd::kw_unit}})
+        gUEKeywords.insert(k.word, cRef<gKwd>(new gKwd(k.word, k.kind, k.seps, gString(),
+                                                       cRef<gSrcPattern>(new gSrcPattern))));
+    struct Row {
+        const char *c_source, *pas_source;
+        bool kept;  // the next line's comment joins the block
+    };
+    const Row rows[] = {
+        {"int g; // @function h\n// Text.\nint h;", "G: Integer; // @function h\n// Text.\nH: Integer;", true},
+        {"int g; // @function\n// Text.\nint h;", "G: Integer; { @function }\n{ Text. }\nH: Integer;", true},
+        {"int g; /* Function: h */\n// Text.\nint h;", "G: Integer; (* Function: h *)\n// Text.\nH: Integer;", true},
+        {"}; //   @text Intro\n/* Text. */\nint h;", "end; //   @text Intro\n{ Text. }\nH: Integer;", true},
+        {"int g; // @function h\r\n// Text.\r\nint h;", "G: Integer; // @function h\r\n// Text.\r\nH: Integer;", true},
+        {"int g; //! @function h\n// Text.\nint h;", "G: Integer; { see @function h }\n{ Text. }\nH: Integer;", true},
+        {"int g; // see @function: h\n// Text.\nint h;", "G: Integer; // see @text\n// Text.\nH: Integer;", true},
+        {"int g; // mail a@b.c\n// Text.\nint h;", "G: Integer; // see @return h\n// Text.\nH: Integer;", false},
+        {"int g; // @return h\n// Text.\nint h;", "G: Integer; // @return h\n// Text.\nH: Integer;", false},
+        {"int g; // Function h\n// Text.\nint h;", "G: Integer; // Function h\n// Text.\nH: Integer;", false},
+        {"int g; // @functions h\n// Text.\nint h;", "G: Integer; // @functions\n// Text.\nH: Integer;", false},
+        {"int g; // @_qlukwd h\n// Text.\nint h;", "G: Integer; // @_qlukwd h\n// Text.\nH: Integer;", false},
+        {"int g; // plain\n// Text.\nint h;", "G: Integer; // plain\n// Text.\nH: Integer;", false},
+    };
+    for (const Row& r : rows) {
+        for (const bool pascal : {false, true}) {
+            const std::string source = pascal ? r.pas_source : r.c_source;
+            const std::string out = pascal ? ppre(source) : cpre(source);
+            // One block holds both comments: a single end marker, after the second.
+            EXPECT_EQ(out.find(E) > out.find("Text."), r.kept) << source << "\n" << out;
+            EXPECT_EQ(out.find(E, out.find(E) + 1) == std::string::npos, r.kept) << source << "\n" << out;
+        }
+    }
+    // "///" opens a unit of its own where the project reads it so: the lines after it are its.
+    set({{"spt_3slash", cat::make_valobj(true)}});
+    const std::string pas = ppre("G: Integer; /// h\n/// Text.\nH: Integer;");
+    EXPECT_EQ(pas.find(E) > pas.find("Text."), true) << pas;
+    EXPECT_EQ(capture.got, "");
+    gUEKeywords.gGlobalHash<cRef<gKwd>>::reset();
 }
 
 TEST_F(Preprocess, CppPreprocessorLines) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -1589,5 +1590,76 @@ TEST(DeclPlace, CommentOfAMacroStatementOverLinesStaysWithIt) {
         for (const char* line : {"4", "10"})
             EXPECT_EQ(count(r.log, r.src + "/m.h(" + line + "): WARNING 430"), 1) << line << r.log;
         EXPECT_EQ(count(r.log, "WARNING 430"), 2) << r.log;
+    }
+}
+
+// A text unit after code on its line keeps the comment lines after it as its text, wherever it
+// starts: after a declaration, a class's "};", a body's "}", a namespace's "{", a Pascal
+// declaration or routine, in each comment form and line end, whether "///" opens units or not
+// and where plain comments on either side of their element are read. Named by its head, the
+// unit is the named element's; without a head, the element's on its line (a namespace's is no
+// element's, and told). None of its lines is another element's text.
+TEST(DeclPlace, UnitAfterCodeKeepsTheCommentLinesAfterIt) {
+    const std::string c_src =
+        "int g1(void);  // @function h1\n// Text one.\nvoid h1(void);\n"
+        "struct S {\n    int a;\n};  // @function h2\n// Text two.\nvoid h2(void);\n"
+        "int g3(void) { return 0; }  // @function h3\n// Text three.\nvoid h3(void);\n"
+        "namespace a {  // @function h4\n// Text four.\nvoid h4(void);\n}\n"
+        "int g5(void);  /* @function h5 */\n// Text five.\nvoid h5(void);\n"
+        "int g6(void);  /// @function h6\n/// Text six.\nvoid h6(void);\n"
+        "int g7(void);  // @function\n// Text seven.\nint after7(void);\n"
+        "int g8(void);  //! see @function h8\n// Text eleven.\nvoid h8(void);\n";
+    const std::string pas_src =
+        "unit P;\ninterface\nvar\n  X1: Integer;  // @var Y1\n  // Text eight.\n  Y1: Integer;\n"
+        "  X2: Integer;  { @var Y2 }\n  { Text nine. }\n  Y2: Integer;\n"
+        "procedure A;  // @function B\n// Text ten.\nprocedure B;\n"
+        "implementation\nprocedure A; begin end;\nprocedure B; begin end;\nend.\n";
+    const auto with_line_ends = [](std::string s, const char* end) {
+        for (std::size_t at = s.find('\n'); at != std::string::npos; at = s.find('\n', at + std::strlen(end)))
+            s.replace(at, 1, end);
+        return s;
+    };
+    struct Setting {
+        const char* name;
+        bool comment_after, doc_3slash;
+        wholerun::QlpEdits edits;
+    };
+    const Setting settings[] = {
+        {"defaults", false, false, {}},
+        {"\"///\" units", false, true, {}},
+        {"plain comments read", true, false, {{"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}}},
+    };
+    const wholerun::QlpEdits heads = {
+        {"UNITTYPE= function; \n              }; \n              idspec= 0;",
+         "UNITTYPE= function; \n              }; \n              idspec= 2;"},
+        {"UNITTYPE= var; \n              }; \n              idspec= 0;", "UNITTYPE= var; \n              }; \n              idspec= 2;"}};
+    for (const bool named : {true, false}) {
+        for (const Setting& s : settings) {
+            for (const char* end : {"\n", "\r\n", "\r"}) {
+                SCOPED_TRACE(std::string(named ? "declaration heads, " : "no heads, ") + s.name +
+                             (end[0] == '\n' ? ", LF" : end[1] ? ", CR LF" : ", CR"));
+                testsupport::TempDir dir;
+                const Analysis r =
+                    analyse(dir, {{"a.h", with_line_ends(c_src, end)}, {"p.pas", with_line_ends(pas_src, end)}}, false,
+                            true, false, s.comment_after, s.doc_3slash, named ? wholerun::qlp_edits({s.edits, heads}) : s.edits);
+                EXPECT_EQ(r.status, 0) << r.log;
+                if (named) {
+                    expect_own_texts(r.atc, {{"h1", "Text one."}, {"h2", "Text two."}, {"h3", "Text three."},
+                                             {"a::h4", "Text four."}, {"h5", "Text five."}, {"h6", "Text six."},
+                                             {"g7", "Text seven."}, {"P.Y1", "Text eight."}, {"P.Y2", "Text nine."},
+                                             {"P.B", "Text ten."}, {"h8", "Text eleven."}});
+                } else {
+                    // The namespace's unit documents no element, and is told so.
+                    EXPECT_EQ(count(r.log, r.src + "/a.h(12): WARNING 430"), 1) << r.log;
+                    expect_own_texts(r.atc, {{"g1", "h1 Text one."}, {"g3", "h3 Text three."},
+                                             {"g5", "h5 Text five."}, {"g6", "h6 Text six."}, {"g7", "Text seven."},
+                                             {"P.X1", "Y1 Text eight."}, {"P.X2", "Y2 Text nine."}, {"P.A", "B Text ten."},
+                                             {"g8", "h8 Text eleven."}});
+                    EXPECT_EQ(count(r.atc, "Text two."), 1) << r.atc;
+                }
+                EXPECT_EQ(count(r.log, "WARNING"), named ? 0 : 1) << r.log;
+                EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+            }
+        }
     }
 }

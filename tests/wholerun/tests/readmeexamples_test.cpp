@@ -721,6 +721,43 @@ const Example examples[] = {
      "/* Decodes the header. */\nint get_header(int src);   /**< Consumes no input. */\n", 0,
      {unit_text("get_header", "Consumes no input."), not_in_log("WARNING")}, {0}, {"/*|<"},
      wholerun::comment_after_ranked},
+    // A section's "@" keyword in a plain comment read as its element's text opens that section,
+    // in every form of a comment after its element and before it, in both languages, through
+    // the outputs; no such keyword is told as no unit keyword, a section the unit type does not
+    // permit is told at its line, and a keyword of plain words stays text.
+    {"SectionKeywordsOfAPlainCommentReadAsText", "a.h",
+     "int mk(int size); /**< Makes it. @return the count */\nint m2(int size); ///< Makes two. @return two\n"
+     "int m3(int size); //!< Makes three. @ret three\nint m4(int size); /*!< Makes four.\n   @parameter\n"
+     "   - @tt{size} the size\n   - @tt{x} other\n   @return four */\n"
+     "/* Opens it.\n   @parameter\n   - @tt{path} the path\n   @return the handle\n   See also: op */\n"
+     "int op(const char *path);\nstruct S {\n    int w; /**< Width. @return nothing */\n};\n",
+     0,
+     {unit_text("mk", "@subtitle{Description} Makes it."), unit_text("mk", "@subtitle{Return Value} the count"),
+      unit_text("m2", "@subtitle{Return Value} two"), unit_text("m3", "@subtitle{Return Value} three"),
+      unit_text("m4", "@subtitle{Parameters} @b_enum<> @enum @tt{size} the size @enum @tt{x} other @e_enum"),
+      unit_text("m4", "@subtitle{Return Value} four"), unit_text("op", "@subtitle{Description} Opens it."),
+      unit_text("op", "@subtitle{Parameters} @b_enum<> @enum @tt{path} the path @e_enum"),
+      unit_text("op", "@subtitle{Return Value} the handle See also: op"), not_in_master("\\@return"),
+      not_in_master("\\@parameter"), in_pages("the count"), in_rtf_manual("the count"), not_in_pages("@return"),
+      log_count(1, "a.h(16): DOC ERROR 331: Subentry not permitted for this unit type: @return\n"),
+      not_in_log("WARNING"), log_count(1, "ERROR")},
+     {0}, {"/*|<"},
+     wholerun::qlp_edits({wholerun::comment_after_ranked,
+                          {{"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}}}),
+     nullptr, "htm rtf"},
+    {"SectionKeywordsOfAPascalPlainCommentReadAsText", "a.pas",
+     "unit a;\ninterface\n{ Opens it.\n  @parameter\n  - @tt{Path} the path\n  @return the handle }\n"
+     "function Op(Path: string): Integer;\nfunction Cl(H: Integer): Integer; (* Closes it. @return zero *)\n"
+     "implementation\nend.\n",
+     0,
+     {unit_text("a.Op", "@subtitle{Parameters} @b_enum<> @enum @tt{Path} the path @e_enum"),
+      unit_text("a.Op", "@subtitle{Return Value} the handle"), unit_text("a.Cl", "@subtitle{Description} Closes it."),
+      unit_text("a.Cl", "@subtitle{Return Value} zero"), in_pages("the handle"), not_in_log("WARNING"),
+      not_in_log("ERROR")},
+     {0}, {"/*|<"},
+     wholerun::qlp_edits({wholerun::comment_after_ranked,
+                          {{"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}}}),
+     nullptr, "htm rtf"},
     {"MemberCommentAfterItWithDocumentationComments", "a.h", member_comments, 0,
      {in_master("The first coordinate."), in_master("The second coordinate."), not_in_master("< The"),
       not_in_log("WARNING 435")},
