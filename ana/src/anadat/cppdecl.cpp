@@ -766,6 +766,16 @@ bool cpp_split_declarators(gCppDecl& decl) {
     return readable;
 }
 
+std::size_t cpp_leading_declaration_macros(const gCppDecl& decl) {
+    const auto& elems = decl.elements();
+    std::size_t calls = 0;
+    while (calls + 1 < elems.size() && elems[calls]->candidate &&
+           !elems[calls + 1]->is_separator() &&
+           declaration_macro_call(static_cast<const gCppDcltor&>(*elems[calls]), false))
+        ++calls;
+    return calls;
+}
+
 bool cpp_macro_statement(const gCppDecl& decl) {
     const auto& elems = decl.elements();
     if (elems.size() != 1 || !elems.front()->candidate)
@@ -835,3 +845,4 @@ bool gCppDcltor::names_a_function() const {
     }
     return !t.empty() && t.front() == '(';
 }
+

@@ -573,8 +573,27 @@ const Example examples[] = {
      "PNG_FP_EXPORT(50, void, png_set_gamma, (png_structrp png_ptr, double g))\n"
      "PNG_EXPORT(51, void, png_set_flush, (png_structrp png_ptr, int nrows));\n{{after}}",
      1,
-     {in_log("a.h(1): ERROR: Declaration not read, left out"), in_log("a.h(3): ERROR: Declaration not read, left out"),
-      not_in_master("@hdline{PNG_"), in_master(c_read)}},
+     {in_log("a.h(1): ERROR: Declaration not read, left out"),
+      in_log("a.h(2): ERROR: Declaration not read, left out: PNG_FP_EXPORT(50, void, png_set_gamma, "
+             "(png_structrp png_ptr, double g))\n"),
+      not_in_log("a.h(3): ERROR"), not_in_master("@hdline{PNG_"), in_master(c_read)}},
+    // Such a call before another declaration ("Q_DECLARE_METATYPE"-like macros that write
+    // their own ";") is left out alone: the declaration after it is read with its text.
+    {"MacroCallBeforeADeclaration", "a.h",
+     "/* The call's own. */\nMAKE_API(int, made, (int w))\n/* @function{{nxt}}\n   Reads the next.\n*/\n"
+     "int nxt(int id);\nnamespace ns {\nMAKE_API(void, two, (void)) MAKE_API(int,\n        spans, (int (*cb)(int)))\n"
+     "/* @function{{in_ns}}\n   In the namespace.\n*/\nint in_ns(int id);\n}\n"
+     "class K {\npublic:\nMAKE_API(int, in_class, (int w))\n/* @method{{mem}}\n   A member.\n*/\n"
+     "int mem(int q);\n};\n{{after}}",
+     1,
+     {log_count(1, "a.h(2): ERROR: Declaration not read, left out: MAKE_API(int, made, (int w))\n"),
+      log_count(1, "a.h(8): ERROR: Declaration not read, left out: MAKE_API(void, two, (void))\n"),
+      log_count(1, "a.h(8): ERROR: Declaration not read, left out: MAKE_API(int, spans, (int (*cb)(int)))\n"),
+      log_count(1, "a.h(17): ERROR: Declaration not read, left out: MAKE_API(int, in_class, (int w))\n"),
+      log_count(4, "ERROR"), unit_text("nxt", "Reads the next."), unit_text("in_ns", "In the namespace."),
+      unit_text("mem", "A member."), not_in_master("The call's own."), not_in_master("@hdline{MAKE_API"),
+      in_master(c_read)},
+     every_head},
     // A forward declaration declares no element: its comment documents nothing after it, but
     // the typedef of its type right after it.
     {"CommentBeforeAForwardDeclaration", "a.h",
