@@ -3,6 +3,7 @@
 // taking them apart at exit only costs time.
 #include "ana/anaglobals.h"
 
+#include <cctype>
 #include <iterator>
 #include <string>
 #include <unordered_set>
@@ -114,6 +115,100 @@ void settle_qualified_heads() {
             }
     }
     g_cpp_qualified_heads.clear();
+}
+
+namespace {
+
+// A class's member as the definitions outside the class name it: C++ names compared as
+// written, Pascal names in any case.
+std::string member_key(const gCodeElem& e) {
+    std::string key = e.qualified_name();
+    if (e.loc().file().type() == gSrcFile::pascal)
+        for (char& c : key)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+std::string signature(const gCodeElem& e) {
+    const gStrList& parts = e.name_parts();
+    if (parts.empty() || !parts.back())
+        return "?";
+    std::string s = cpp_signature(e.decl_text(), *parts.back());
+    if (e.loc().file().type() == gSrcFile::pascal) {
+        for (char& c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // A Pascal body may leave its parameter list out.
+        if (s == "?")
+            s.clear();
+    }
+    return s;
+}
+
+}  // namespace
+
+gMemberDefinitions settle_member_definitions() {
+    gMemberDefinitions pairs;
+    std::unordered_map<std::string, std::vector<cRef<gCodeElem>>> declared;
+    std::vector<cRef<gCodeElem>> bodies;
+    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f) {
+        if (!f->value)
+            continue;
+        for (const auto& [line, e] : *f->value) {
+            if (!e)
+                continue;
+            switch (e->loc().file().type()) {
+            case gSrcFile::cpp:
+                // In a class its functions are methods, its data members; outside it a
+                // definition names them with their class.
+                if (e->kind() == gCodeElem::k_method ||
+                    (e->kind() == gCodeElem::k_member && (e->spec_flags() & gCodeElem::spec_static)))
+                    declared[member_key(*e)].push_back(e);
+                else if (e->name_parts().size() > 1 &&
+                         ((e->kind() == gCodeElem::k_function && !e->decl_only()) ||
+                          e->kind() == gCodeElem::k_var))
+                    bodies.push_back(e);
+                break;
+            case gSrcFile::pascal:
+                // The reader knows a routine's body from the declaration before it.
+                if (e->declared_elsewhere())
+                    bodies.push_back(e);
+                else if (e->kind() == gCodeElem::k_method || e->kind() == gCodeElem::k_function)
+                    declared[member_key(*e)].push_back(e);
+                break;
+            case gSrcFile::java:
+            case gSrcFile::text:
+                break;
+            }
+        }
+    }
+    if (declared.empty() || bodies.empty())
+        return pairs;
+    for (const cRef<gCodeElem>& body : bodies) {
+        auto found = declared.find(member_key(*body));
+        if (found == declared.end())
+            continue;
+        const std::vector<cRef<gCodeElem>>& candidates = found->second;
+        const gCodeElem* decl = nullptr;
+        if (candidates.size() == 1) {
+            decl = candidates.front().get();
+        } else {
+            // Overloads: the one of the same parameter types and qualifiers, if one alone.
+            const std::string want = signature(*body);
+            int matches = 0;
+            for (const cRef<gCodeElem>& c : candidates)
+                if (signature(*c) == want) {
+                    decl = c.get();
+                    ++matches;
+                }
+            if (matches != 1)
+                decl = nullptr;
+        }
+        if (!decl)
+            continue;
+        body->set_declared_elsewhere();
+        pairs[decl].push_back(body);
+    }
+    return pairs;
 }
 
 gGlobalList<gLoc> g_enumerator_doc_comments;
