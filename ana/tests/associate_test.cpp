@@ -295,6 +295,38 @@ TEST_F(AssociateUnits, PascalRoutinesGetOneGeneratedUnitEachAndPrivateOnesNone) 
                       "9 U.P: gen/1 | 11 U.T.Hidden: - | 13 U.T.Shown: - | 15 U.P: -");
 }
 
+// A Pascal body whose declaration has no text of its own, where a unit documents the body (in
+// a class or in the interface part): the body is the one element, with no textless unit for
+// the declaration.
+TEST_F(AssociateUnits, PascalBodyWithTheTextIsTheOneElement) {
+    if (gPasKeywords.size() == 0)
+        gPasKeywords.init();
+    default_alloc();
+    dir.write("u.pas",
+              "unit U;\ninterface\ntype T = class\npublic\n procedure Shown;\n procedure Plain;\nend;\n"
+              "function F(X: Integer): Integer;\nimplementation\n{ x }\nprocedure T.Shown;\nbegin end;\n"
+              "procedure T.Plain;\nbegin end;\n{ x }\nfunction F(X: Integer): Integer;\nbegin end;\nend.\n");
+    const std::string in = dir.file("u.pas"), out = in + ".pre";
+    ppre_scan pre(1024);
+    pre.set_infile(gSrcFile(gPathstring(in)));
+    pre.set_outfile(gSrcFile(gPathstring(out)));
+    pre.reset();
+    ASSERT_EQ(pre.lex(), 0);
+    pre.close_outfile();
+    const gSrcFile file{gPathstring(out), gPathstring(in)};
+    text_unit(file, 10, "");
+    text_unit(file, 15, "");
+    pas_parse parser(150);
+    parser.reset();
+    parser.scanner()->reset();
+    parser.set_infile(file);
+    parser.clearin();
+    ASSERT_EQ(parser.parse(), 0) << capture.got;
+    associate_units();
+    EXPECT_EQ(dump(), "1 U: - | 3 U.T: gen/1 | 5 U.T.Shown: - | 6 U.T.Plain: gen/1 | 8 U.F: - | "
+                      "11 U.T.Shown: unnamed@10/3 | 13 U.T.Plain: - | 16 U.F: unnamed@15/3");
+}
+
 TEST_F(AssociateUnits, FunctionOfAKnownClassBecomesAMethod) {
     alloc({}, {}, 2);
     front_end("a.h", "class C {\npublic:\n void f();\n int v;\n};\nvoid C::f() {}\nint C::v;\n"
