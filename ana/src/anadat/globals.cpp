@@ -148,48 +148,61 @@ std::string signature(const gCodeElem& e) {
 
 gMemberDefinitions settle_member_definitions() {
     gMemberDefinitions pairs;
-    std::unordered_map<std::string, std::vector<cRef<gCodeElem>>> declared;
-    std::vector<cRef<gCodeElem>> bodies;
-    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f) {
-        if (!f->value)
-            continue;
-        for (const auto& [line, e] : *f->value) {
-            if (!e)
-                continue;
-            switch (e->loc().file().type()) {
-            case gSrcFile::cpp:
-                // In a class its functions are methods, its data members; outside it a
-                // definition names them with their class.
-                if (e->kind() == gCodeElem::k_method ||
-                    (e->kind() == gCodeElem::k_member && (e->spec_flags() & gCodeElem::spec_static)))
-                    declared[member_key(*e)].push_back(e);
-                else if (e->name_parts().size() > 1 &&
-                         ((e->kind() == gCodeElem::k_function && !e->decl_only()) ||
-                          e->kind() == gCodeElem::k_var))
-                    bodies.push_back(e);
-                break;
-            case gSrcFile::pascal:
-                // The reader knows a routine's body from the declaration before it.
-                if (e->declared_elsewhere())
-                    bodies.push_back(e);
-                else if (e->kind() == gCodeElem::k_method || e->kind() == gCodeElem::k_function)
-                    declared[member_key(*e)].push_back(e);
-                break;
-            case gSrcFile::java:
-            case gSrcFile::text:
-                break;
-            }
+    // In a class its functions are methods, its data members members; outside it a C++
+    // definition names them with their class, and the Pascal reader knows a routine's body
+    // from the declaration before it.
+    auto declares = [](const gCodeElem& e) {
+        switch (e.loc().file().type()) {
+        case gSrcFile::cpp:
+            return e.kind() == gCodeElem::k_method ||
+                   (e.kind() == gCodeElem::k_member && (e.spec_flags() & gCodeElem::spec_static));
+        case gSrcFile::pascal:
+            return !e.declared_elsewhere() &&
+                   (e.kind() == gCodeElem::k_method || e.kind() == gCodeElem::k_function);
+        case gSrcFile::java:
+        case gSrcFile::text:
+            break;
         }
-    }
-    if (declared.empty() || bodies.empty())
+        return false;
+    };
+    auto defines = [](const gCodeElem& e) {
+        switch (e.loc().file().type()) {
+        case gSrcFile::cpp:
+            return e.name_parts().size() > 1 &&
+                   ((e.kind() == gCodeElem::k_function && !e.decl_only()) ||
+                    e.kind() == gCodeElem::k_var);
+        case gSrcFile::pascal:
+            return e.declared_elsewhere();
+        case gSrcFile::java:
+        case gSrcFile::text:
+            break;
+        }
+        return false;
+    };
+    // The definitions first: most runs have few, and only their names are gathered.
+    std::vector<cRef<gCodeElem>> bodies;
+    std::unordered_map<std::string, std::vector<cRef<gCodeElem>>> declared;
+    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
+        if (f->value)
+            for (const auto& [line, e] : *f->value)
+                if (e && defines(*e)) {
+                    bodies.push_back(e);
+                    declared.emplace(member_key(*e), std::vector<cRef<gCodeElem>>());
+                }
+    if (bodies.empty())
         return pairs;
+    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
+        if (f->value)
+            for (const auto& [line, e] : *f->value)
+                if (e && declares(*e))
+                    if (auto found = declared.find(member_key(*e)); found != declared.end())
+                        found->second.push_back(e);
     for (const cRef<gCodeElem>& body : bodies) {
-        auto found = declared.find(member_key(*body));
-        if (found == declared.end())
-            continue;
-        const std::vector<cRef<gCodeElem>>& candidates = found->second;
+        const std::vector<cRef<gCodeElem>>& candidates = declared[member_key(*body)];
         const gCodeElem* decl = nullptr;
-        if (candidates.size() == 1) {
+        if (candidates.empty()) {
+            continue;
+        } else if (candidates.size() == 1) {
             decl = candidates.front().get();
         } else {
             // Overloads: the one of the same parameter types and qualifiers, if one alone.
