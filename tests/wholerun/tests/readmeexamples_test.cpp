@@ -383,14 +383,28 @@ const Example examples[] = {
       in_master(pas_read)}},
 
     // ---- C/C++ declarations: a qualified head is named after what its first name finds, from
-    // the scope around it outward, whichever file declares the class.
+    // the scope around it outward, whichever file declares the class; the definition of a
+    // member that the class declares is no second element.
     {"QualifiedHeadOfTheEnclosingNamespace", "a.h",
      "namespace N {\nstruct C {\n    void f();\n};\nvoid N::C::f() { }\n}\n{{after}}", 0,
-     {master_count(2, "@hdline{N::C::f}"), not_in_master("N::N"), in_master(c_read), not_in_log("ERROR")}},
+     {master_count(1, "@hdline{N::C::f}"), not_in_master("N::N"), in_master(c_read), not_in_log("ERROR")}},
     {"QualifiedHeadOfAClassFurtherOut", "a.h", "namespace N {\nint A::get() const { return 0; }\n}\n{{after}}", 0,
-     {master_count(2, "@hdline{A::get}"), unit_kind("A::get=method"), not_in_master("N::A"), in_master(c_read),
+     {master_count(1, "@hdline{A::get}"), unit_kind("A::get=method"), not_in_master("N::A"), in_master(c_read),
       not_in_log("ERROR")},
      {0}, {"/*|"}, {}, nullptr, "", "struct A {\n    int get() const;\n};\n"},
+    // A member defined outside its class in a file read after the header is documented once:
+    // by its declaration, or by its definition where only that has a text; overloads apart.
+    {"MemberDefinedOutsideItsClass", "a.h",
+     "class Cache {\npublic:\n/* @method{{put}}\n   Puts it.\n*/\n    bool put(int key);\n"
+     "    int get(int key) const;\n    int get(int key);\n    Cache();\n};\n{{after}}",
+     0,
+     {master_count(1, "@hdline{Cache::put}"), unit_text("put", "Puts it."), master_count(2, "@hdline{Cache::get}"),
+      unit_text("get", "Gets it for writing."), master_count(1, "@hdline{Cache::Cache}"),
+      master_count(1, "@hdline{Cache::other}"), in_master(c_read), not_in_log("ERROR")},
+     {0}, {"/*|"}, {}, nullptr, "",
+     "bool Cache::put(int k) { return k > 0; }\nint Cache::get(int k) const { return k; }\n"
+     "/* @method{{get}}\n   Gets it for writing.\n*/\nint Cache::get(int k) { return k; }\n"
+     "Cache::Cache() { }\nvoid Cache::other() { }\n"},
     // ... and a member of a class that a syntax error left out is a function.
     {"MemberOfAClassLeftOutByAnError", "a.h", "int L::get() const { return 0; }\n{{after}}", 1,
      {unit_kind("L::get=function"), in_log("b.h(1): ERROR 11"), in_master(c_read)},
