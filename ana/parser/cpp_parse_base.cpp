@@ -409,6 +409,22 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
     body_closed_line_ = 0;
     const cRef<gCodeElem> closed_class = std::move(closed_class_);
     closed_class_ = cRef<gCodeElem>();
+    // "MAKE_API(int, made, (int w))" before "int nxt(int id);": the macro writes its own ';',
+    // so the call is a declaration of its own, not read, and the one after it is read.
+    if (const std::size_t calls = cpp_leading_declaration_macros(decl); calls > 0) {
+        auto& elems = decl.elements();
+        for (std::size_t i = 0; i < calls; ++i) {
+            const auto& call = static_cast<const gCppDcltor&>(*elems[i]);
+            const int call_line = call.name_line() > 0 ? call.name_line() : at_line;
+            gString text = call.text();
+            text.wsp_norm();
+            Msg::log(Msg::error, Ana::msg_decl_not_read, text, gLoc(infile(), call_line).make_string());
+            // Its comments are its own, no later element's.
+            if (call_line < at_line)
+                no_element_.get(infile().opath()).set(call_line, 2);
+        }
+        elems.erase(elems.begin(), elems.begin() + static_cast<std::ptrdiff_t>(calls));
+    }
     if (!definition) {
         if (!old_style_names_.empty() && old_style_parameters(decl, at_line))
             return gString();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ana/cppdecl.h"
 #include "ana/paskw.h"
 #include "baslen/gexception.h"
 #include "pas_parse.h"
@@ -177,6 +179,95 @@ TEST_F(AssociateUnits, BodyOfADeclaredRoutineGetsNoGeneratedUnit) {
     EXPECT_EQ(dump(), "1 f: gen/1 | 2 g: -");
 }
 
+// A member defined outside its class, in a source read before or after the header: the
+// definition makes no second element. Where it holds the text and the declaration does not,
+// it is the one element; overloads are told apart by their parameter types and qualifiers;
+// a definition of a member the class does not declare and a free function stay as they were.
+TEST_F(AssociateUnits, MemberDefinedOutsideItsClassIsOneElement) {
+    const char* header =
+        "namespace ns {\nclass Cache {\npublic:\n/** u */\n bool put(int key, const char *v = 0);\n"
+        " bool put(int key, double v);\n int get(int k) const;\n int get(int k);\n Cache();\n"
+        " ~Cache();\n bool operator==(const Cache &o) const;\n};\n}\n";
+    const char* source =
+        "bool ns::Cache::put(int k, const char *value) { return true; }\n/** u */\n"
+        "bool ns::Cache::put(int k, double) { return true; }\nnamespace ns {\n"
+        "int Cache::get(int) const { return 0; }\n/** u */\nint Cache::get(int k) { return k; }\n"
+        "Cache::Cache() { }\nCache::~Cache() { }\n"
+        "bool Cache::operator==(const Cache &) const { return true; }\nvoid Cache::other() { }\n}\n"
+        "int free_fn(int a) { return a; }\n";
+    for (const bool source_first : {false, true}) {
+        SCOPED_TRACE(source_first ? "source first" : "header first");
+        reset_tables();
+        default_alloc();
+        const auto read = [&](const char* name, const char* text, std::vector<int> units) {
+            gSrcFile f = preprocess(name, text);
+            for (const int line : units)
+                text_unit(f, line, "");
+            parse_code(f);
+        };
+        if (source_first)
+            read("a.cpp", source, {2, 6});
+        read("a.h", header, {4});
+        if (!source_first)
+            read("a.cpp", source, {2, 6});
+        associate_units();
+        std::vector<std::string> lines;
+        for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
+            for (const auto& [line, e] : *f->value)
+                lines.push_back(std::string(e->loc().file().opath().file_name()) + ":" +
+                                (line < 10 ? "0" : "") + std::to_string(line) + " " +
+                                std::string(e->qualified_name()) + ": " + StageTables::got(e) + "\n");
+        std::sort(lines.begin(), lines.end());
+        std::string got;
+        for (const std::string& l : lines)
+            got += l;
+        EXPECT_EQ(got,
+                  "a.cpp:01 ns::Cache::put: -\n"
+                  "a.cpp:03 ns::Cache::put: unnamed@2/3\n"
+                  "a.cpp:05 ns::Cache::get: -\n"
+                  "a.cpp:07 ns::Cache::get: unnamed@6/3\n"
+                  "a.cpp:08 ns::Cache::Cache: -\n"
+                  "a.cpp:09 ns::Cache::~Cache: -\n"
+                  "a.cpp:10 ns::Cache::operator==: -\n"
+                  "a.cpp:11 ns::Cache::other: gen/1\n"
+                  "a.cpp:13 free_fn: gen/1\n"
+                  "a.h:02 ns::Cache: gen/1\n"
+                  "a.h:05 ns::Cache::put: unnamed@4/3\n"
+                  "a.h:06 ns::Cache::put: -\n"
+                  "a.h:07 ns::Cache::get: gen/1\n"
+                  "a.h:08 ns::Cache::get: -\n"
+                  "a.h:09 ns::Cache::Cache: gen/1\n"
+                  "a.h:10 ns::Cache::~Cache: gen/1\n"
+                  "a.h:11 ns::Cache::operator==: gen/1\n");
+    }
+}
+
+// The parameter types and qualifiers that tell overloads apart, whatever the names, defaults
+// and blanks.
+TEST(CppSignature, ParameterTypesAndQualifiers) {
+    struct Signature {
+        const char* text;
+        const char* name;
+        const char* want;
+    };
+    const Signature cases[] = {
+        {"bool put(int key, const char *v = 0) const;", "put", "(int,const char*) const"},
+        {"bool Cache::put(int k, const char* value) const;", "put", "(int,const char*) const"},
+        {"int get(void);", "get", "()"},
+        {"int get() &&;", "get", "() &&"},
+        {"std::map<int, T> m(const std::string &s, unsigned long, struct tm *t) volatile;", "m",
+         "(const std::string&,unsigned long,struct tm*) volatile"},
+        {"Cache::Cache(int n) : x(n);", "Cache", "(int)"},
+        {"Cache::~Cache();", "~Cache", "()"},
+        {"bool operator==(const Cache &o) const;", "operator==", "(const Cache&) const"},
+        {"void operator()(int a) const;", "operator()", "(int) const"},
+        {"virtual int f(Foo) override;", "f", "(Foo)"},
+        {"int count;", "count", "?"},
+    };
+    for (const Signature& c : cases)
+        EXPECT_EQ(cpp_signature(c.text, c.name), c.want) << c.text;
+}
+
 TEST_F(AssociateUnits, PascalRoutinesGetOneGeneratedUnitEachAndPrivateOnesNone) {
     if (gPasKeywords.size() == 0)
         gPasKeywords.init();
@@ -202,6 +293,38 @@ TEST_F(AssociateUnits, PascalRoutinesGetOneGeneratedUnitEachAndPrivateOnesNone) 
     associate_units();
     EXPECT_EQ(dump(), "1 U: - | 3 U.T: gen/1 | 5 U.T.Hidden: - | 7 U.T.Shown: gen/1 | "
                       "9 U.P: gen/1 | 11 U.T.Hidden: - | 13 U.T.Shown: - | 15 U.P: -");
+}
+
+// A Pascal body whose declaration has no text of its own, where a unit documents the body (in
+// a class or in the interface part): the body is the one element, with no textless unit for
+// the declaration.
+TEST_F(AssociateUnits, PascalBodyWithTheTextIsTheOneElement) {
+    if (gPasKeywords.size() == 0)
+        gPasKeywords.init();
+    default_alloc();
+    dir.write("u.pas",
+              "unit U;\ninterface\ntype T = class\npublic\n procedure Shown;\n procedure Plain;\nend;\n"
+              "function F(X: Integer): Integer;\nimplementation\n{ x }\nprocedure T.Shown;\nbegin end;\n"
+              "procedure T.Plain;\nbegin end;\n{ x }\nfunction F(X: Integer): Integer;\nbegin end;\nend.\n");
+    const std::string in = dir.file("u.pas"), out = in + ".pre";
+    ppre_scan pre(1024);
+    pre.set_infile(gSrcFile(gPathstring(in)));
+    pre.set_outfile(gSrcFile(gPathstring(out)));
+    pre.reset();
+    ASSERT_EQ(pre.lex(), 0);
+    pre.close_outfile();
+    const gSrcFile file{gPathstring(out), gPathstring(in)};
+    text_unit(file, 10, "");
+    text_unit(file, 15, "");
+    pas_parse parser(150);
+    parser.reset();
+    parser.scanner()->reset();
+    parser.set_infile(file);
+    parser.clearin();
+    ASSERT_EQ(parser.parse(), 0) << capture.got;
+    associate_units();
+    EXPECT_EQ(dump(), "1 U: - | 3 U.T: gen/1 | 5 U.T.Shown: - | 6 U.T.Plain: gen/1 | 8 U.F: - | "
+                      "11 U.T.Shown: unnamed@10/3 | 13 U.T.Plain: - | 16 U.F: unnamed@15/3");
 }
 
 TEST_F(AssociateUnits, FunctionOfAKnownClassBecomesAMethod) {

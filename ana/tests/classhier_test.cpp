@@ -131,6 +131,28 @@ TEST_F(Hierarchy, UnknownBaseAndTemplateArguments) {
     EXPECT_EQ(kids->decl_text(), "protected C");
 }
 
+// A base named from the global scope ("public ::B", "protected ::ns::T<int>") is the class that
+// its name without the "::" names: linked, walked up and listed as a child as that one is, and
+// shown as written.
+TEST_F(Hierarchy, BaseNamedFromTheGlobalScope) {
+    g_bookmark_ids.insert("NS::T", 0);
+    h.add_base_classes("B", clause({{"::A", 1}}));
+    h.add_base_classes("C", clause({{"::B", 2}, {"::ns::T<int>", 9}}));
+    EXPECT_EQ(draw("C", -1, 0),
+              "@b_hierarchy\n@b_base\n"
+              "@cref<main><A><><0>{::A} @hieraprop<0><public><>{}\n"
+              "@cref<main><B><><1>{::B} @hieraprop<1><protected><>{}\n"
+              "@cref<main><ns::T><><1>{::ns::T<int\\>} @hieraprop<1><public><virtual>{}\n"
+              "@e_base\n@thisclass\n@cref<main><C><><2>{C}\n@e_hierarchy\n");
+    EXPECT_EQ(draw("A", 0, -1),
+              "@b_hierarchy\n@thisclass\n@cref<main><A><><0>{A}\n@b_child\n"
+              "@cref<main><B><><1>{B} @hieraprop<1><public><>{}\n"
+              "@cref<main><C><><2>{C} @hieraprop<2><protected><>{}\n@e_child\n@e_hierarchy\n");
+    cRef<gBaseClause> kids;
+    ASSERT_TRUE(h.derived.find("ns::T", kids));
+    EXPECT_EQ(kids->decl_text(), "public virtual C");
+}
+
 TEST_F(Hierarchy, DiamondListsSharedBaseTwice) {
     h.add_base_classes("B", clause({{"A", 1}}));
     h.add_base_classes("C", clause({{"A", 1}}));

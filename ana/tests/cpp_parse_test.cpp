@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "ana/anaglobals.h"
 #include "ana/cppkw.h"
@@ -1064,14 +1065,15 @@ TEST_F(CppParse, StaticAssertionsAndUnnamedBitFieldsDeclareNothing) {
 
 // A call of a word in capitals whose arguments are no parameter list stands for a whole
 // declaration (libpng's "PNG_EXPORT(1, int, f, (void))"): the declaration is left out with an
-// error, never documented under the macro's name.
+// error, never documented under the macro's name. Before another declaration such a call is
+// left out alone, and the declaration after it is read.
 TEST_F(CppParse, MacroCallWithoutParametersNamesNothing) {
     expect_rows({
         {"typedef PNG_CALLBACK(void, *png_error_ptr, (png_structp, png_const_charp));", "-"},
         {"PNG_FP_EXPORT(32, void, png_set_gamma, (png_structrp png_ptr, double g)) "
          "PNG_EXPORT(33, void, png_f, (void));",
          "-"},
-        {"PNG_EXPORT(33, void, png_f, (void)) int after;", "-"},
+        {"PNG_EXPORT(33, void, png_f, (void)) int after;", "1 128 after undefined 0 d int after;", true},
         {"int F(\"x\") g;", "-"},
         {"PNG_EXPORT(33, void, png_f, (void));", ""},
         {"GIT_EXTERN(int) git_open(void);", "1 2 git_open undefined 0 d GIT_EXTERN(int) git_open(void);"},
@@ -1079,6 +1081,57 @@ TEST_F(CppParse, MacroCallWithoutParametersNamesNothing) {
         {"int F(int a, ...);", "1 2 F undefined 0 d int F(int a, ...);"},
         {"int F(::T a, const char *b);", "1 2 F undefined 0 d int F(::T a, const char *b);"},
     });
+}
+
+// A call of a macro that writes its own ";" ("MAKE_API(int, made, (int w))") before the next
+// declaration is a declaration of its own, left out with an error at its line; the declaration
+// after it is read, with the comment before it, wherever the call stands and however many calls
+// come in a row. A comment before the call is the call's.
+TEST_F(CppParse, DeclarationMacroCallBeforeADeclarationIsLeftOutAlone) {
+    struct Case {
+        const char* in;
+        const char* out;
+        std::vector<int> told;  // the lines of the calls left out
+        const char* no_element;
+    };
+    const Case cases[] = {
+        {"MAKE_API(int, made, (int w))\nint nxt(int id);", "2 2 nxt undefined 0 d int nxt(int id);", {1}, "1:2"},
+        {"MAKE_API(int, made, (int w)) int nxt(int id);", "1 2 nxt undefined 0 d int nxt(int id);", {1}, ""},
+        {"namespace ns {\nMAKE_API(int, f, (int w))\nint nxt(int id);\n}",
+         "3 2 ns.nxt undefined 0 d int nxt(int id);", {2}, "1:3 2:2 4:4"},
+        {"extern \"C\" {\nMAKE_API(int, a, (int w)) MAKE_API(void, b, (void))\n"
+         "MAKE_API(int,\n   c,\n   (int w, int (*cb)(int)))\nint nxt(int id);\n}",
+         "6 2 nxt undefined 0 d extern \"C\" int nxt(int id);", {2, 2, 3}, "1:3 2:2 3:2 7:4"},
+        {"class K {\npublic:\n MAKE_API(int, f, (int w))\n int mem(int q);\n};",
+         "1 1 K undefined 0 b class K | 4 8 K.mem public 0 d int mem(int q);", {3}, "3:2"},
+        {"MAKE_API(int, f, (int w))\nint defn(int z) { return z; }\nint after;",
+         "2 2 defn undefined 0 b int defn(int z); | 3 128 after undefined 0 d int after;", {1}, "1:2"},
+        {"MAKE_API(int, f, (int w))\nstatic const char *name;", "2 128 name undefined 4 d static const char *name;",
+         {1}, "1:2"},
+        // A call for a type or a return type stays part of its declaration.
+        {"GIT_EXTERN(int)\ngit_open(void);", "2 2 git_open undefined 0 d GIT_EXTERN(int) git_open(void);", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        g_code_elems.reset();
+        g_no_element_lines.reset();
+        capture.got.clear();
+        EXPECT_EQ(parse(c.in), 0) << capture.got;
+        EXPECT_EQ(elements(), c.out);
+        std::string told;
+        for (const int line : c.told)
+            told += "in.cpp(" + std::to_string(line) + "): ERROR: Declaration not read, left out: ";
+        std::string got;
+        for (std::size_t at = capture.got.find("in.cpp("); at != std::string::npos;
+             at = capture.got.find("in.cpp(", at + 1))
+            got += capture.got.substr(at, capture.got.find("left out: ", at) + 10 - at);
+        EXPECT_EQ(got, told) << capture.got;
+        std::string lines;
+        for (auto f = g_no_element_lines.begin(); f != g_no_element_lines.end(); ++f)
+            for (const auto& [ln, v] : *f->value)
+                lines += (lines.empty() ? "" : " ") + std::to_string(ln) + ":" + std::to_string(v);
+        EXPECT_EQ(lines, c.no_element);
+    }
 }
 
 // A macro call for the type of a member or variable ("TAILQ_ENTRY(event) next;", libevent) is

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <list>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "ana/codeelem.h"
 #include "ana/dbtables.h"
@@ -117,6 +119,15 @@ extern gGlobalHash<int> g_cpp_namespaces;
 // enclosing scope that holds one takes its place ("A::f" in namespace N is "A::f" where N
 // holds no A); where none does, the name stays as read.
 void settle_qualified_heads();
+
+// The definitions outside its class of each member that a class declares ("bool
+// Cache::put(int k) { ... }" of "bool put(int key);", a Pascal routine's body of its
+// declaration), by that declaration: overloads by their parameter types and qualifiers.
+using gMemberDefinitions =
+    std::unordered_map<const gCodeElem*, std::vector<cRef<gCodeElem>>>;
+// Pairs the definitions of the run's elements with the declarations of their members: each
+// definition is declared elsewhere, so it makes no element of its own in the manual.
+gMemberDefinitions settle_member_definitions();
 
 // Keeps lines first to last of file as a comment block in g_comments, unless a text unit
 // (named or not) lies within them.

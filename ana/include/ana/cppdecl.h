@@ -2,7 +2,9 @@
 // declarators and the commas between declarators, collected in a gCppDecl.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -171,6 +173,16 @@ gString cpp_decl_text(const gCppDecl& decl);
 // word as its last name. A word or call after the parameter list of a declared function
 // ("int g(int a) my_attr(1);") joins the function's text.
 bool cpp_split_declarators(gCppDecl& decl);
+// How many calls of a word in capitals that stand for a whole declaration, each with a
+// parenthesised argument list among its arguments ("MAKE_API(int, f, (int w))"), open the
+// declaration with more after them: calls whose macro writes its own ';', before the
+// declaration that follows.
+std::size_t cpp_leading_declaration_macros(const gCppDecl& decl);
+// The parameter types and the qualifiers of the function that text declares under its last
+// name part name ("bool put(int key, const char *v = 0) const;" and "put" give
+// "(int,const char*) const"), which tell overloads apart; "?" when text holds no parameter
+// list after name.
+std::string cpp_signature(std::string_view text, std::string_view name);
 // The declaration is one call of a word in capitals and nothing else ("QT_REQUIRE_CONFIG(thread)"):
 // a macro that stands as a statement of its own, no function declared outside a class.
 bool cpp_macro_statement(const gCppDecl& decl);

@@ -19,6 +19,12 @@ gString cut_template(const gString& name) {
     return lt == std::string::npos ? name : gString(name.substr(0, lt).c_str());
 }
 
+// A base named from the global scope ("::ns::Base") is the class that "ns::Base" names: the
+// lookups go by the name without the leading "::", while the text keeps it as written.
+gString from_global(const gString& name) {
+    return name.starts_with("::") ? gString(name.substr(2)) : name;
+}
+
 const char* access_word(int flags) {
     if (flags & gBaseSpec::f_public)
         return "public";
@@ -136,7 +142,7 @@ void gClassHierarchy::add_base_classes(const gString& class_name,
         return;
     bases.insert(class_name, clause);
     for (const gBaseSpec& e : clause->specs) {
-        gString key = cut_template(e.name);
+        gString key = cut_template(from_global(e.name));
         cRef<gBaseClause> children;
         if (!derived.find(key, children)) {
             children = cRef<gBaseClause>(new gBaseClause);
@@ -154,7 +160,7 @@ int gClassHierarchy::depth(const gString& name, int up, std::list<gString>& path
     path.push_back(name);
     int deepest = 0;
     for (const gBaseSpec& e : clause->specs)
-        deepest = std::max(deepest, depth(e.name, up == -1 ? -1 : up - 1, path));
+        deepest = std::max(deepest, depth(from_global(e.name), up == -1 ? -1 : up - 1, path));
     path.pop_back();
     return 1 + deepest;
 }
@@ -166,9 +172,9 @@ void gClassHierarchy::base_lines(const gString& name, const gHdlNumbers& place, 
         return;
     path.push_back(name);
     for (const gBaseSpec& e : clause->specs) {
-        base_lines(e.name, place, level - 1, path, out);
+        base_lines(from_global(e.name), place, level - 1, path, out);
         out.push_back(gString("@cref"));
-        out.push_back(xref_piece(cut_template(e.name), e.name, place, level) + gString(" "));
+        out.push_back(xref_piece(cut_template(from_global(e.name)), e.name, place, level) + gString(" "));
         out.push_back(hieraprop_text(e, level));
     }
     path.pop_back();

@@ -766,6 +766,16 @@ bool cpp_split_declarators(gCppDecl& decl) {
     return readable;
 }
 
+std::size_t cpp_leading_declaration_macros(const gCppDecl& decl) {
+    const auto& elems = decl.elements();
+    std::size_t calls = 0;
+    while (calls + 1 < elems.size() && elems[calls]->candidate &&
+           !elems[calls + 1]->is_separator() &&
+           declaration_macro_call(static_cast<const gCppDcltor&>(*elems[calls]), false))
+        ++calls;
+    return calls;
+}
+
 bool cpp_macro_statement(const gCppDecl& decl) {
     const auto& elems = decl.elements();
     if (elems.size() != 1 || !elems.front()->candidate)
@@ -834,4 +844,135 @@ bool gCppDcltor::names_a_function() const {
         t = trimmed(t.substr(1));
     }
     return !t.empty() && t.front() == '(';
+}
+
+namespace {
+
+bool word_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The words and single characters of a text; "::" is one.
+std::vector<std::string> tokens(std::string_view t) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < t.size();) {
+        if (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r') {
+            ++i;
+        } else if (word_char(t[i])) {
+            std::size_t j = i;
+            while (j < t.size() && word_char(t[j]))
+                ++j;
+            out.emplace_back(t.substr(i, j - i));
+            i = j;
+        } else if (t.substr(i, 2) == "::" || t.substr(i, 2) == "&&") {
+            out.emplace_back(t.substr(i, 2));
+            i += 2;
+        } else {
+            out.emplace_back(1, t[i++]);
+        }
+    }
+    return out;
+}
+
+// A word that only joins a type, never a parameter's name.
+bool type_word(const std::string& w) {
+    return fundamental(gString(w)) || w == "const" || w == "volatile" || w == "struct" ||
+           w == "class" || w == "union" || w == "enum" || w == "typename";
+}
+
+// One parameter as its type: without its default and its name ("const char *value = 0"
+// gives "const char*").
+std::string parameter_type(std::string_view p) {
+    int depth = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const char c = p[i];
+        if (c == '(' || c == '[' || c == '<' || c == '{')
+            ++depth;
+        else if ((c == ')' || c == ']' || c == '>' || c == '}') && depth > 0)
+            --depth;
+        else if (c == '=' && depth == 0) {
+            p = p.substr(0, i);
+            break;
+        }
+    }
+    std::vector<std::string> t = tokens(p);
+    // The name is a last word after a type: a word that no "::" comes before, and some word
+    // before it that is no mere specifier.
+    if (t.size() >= 2 && word_char(t.back().front()) && !type_word(t.back()) && t[t.size() - 2] != "::") {
+        bool typed = false;
+        for (std::size_t i = 0; i + 1 < t.size(); ++i)
+            typed = typed || (word_char(t[i].front()) && t[i] != "const" && t[i] != "volatile" &&
+                              t[i] != "struct" && t[i] != "class" && t[i] != "union" &&
+                              t[i] != "enum" && t[i] != "typename");
+        if (typed)
+            t.pop_back();
+    }
+    std::string out;
+    for (const std::string& w : t) {
+        if (!out.empty() && word_char(out.back()) && word_char(w.front()))
+            out += ' ';
+        out += w;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string cpp_signature(std::string_view text, std::string_view name) {
+    // The parameter list is the parenthesis after the declared name.
+    std::size_t open = std::string_view::npos;
+    for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+        if (at > 0 && word_char(text[at - 1]))
+            continue;
+        std::size_t after = at + name.size();
+        if (after < text.size() && word_char(text[after]) && word_char(name.back()))
+            continue;
+        while (after < text.size() && text[after] == ' ')
+            ++after;
+        if (after < text.size() && text[after] == '(') {
+            open = after;
+            break;
+        }
+    }
+    if (open == std::string_view::npos)
+        return "?";
+    int depth = 0;
+    std::size_t close = open;
+    for (; close < text.size(); ++close) {
+        if (text[close] == '(')
+            ++depth;
+        else if (text[close] == ')' && --depth == 0)
+            break;
+    }
+    if (close >= text.size())
+        return "?";
+    const std::string_view args = text.substr(open + 1, close - open - 1);
+    std::string out = "(";
+    int nest = 0;
+    std::size_t from = 0;
+    std::vector<std::string> types;
+    for (std::size_t i = 0; i <= args.size(); ++i) {
+        const char c = i < args.size() ? args[i] : ',';
+        if (c == '(' || c == '[' || c == '<' || c == '{')
+            ++nest;
+        else if ((c == ')' || c == ']' || c == '>' || c == '}') && nest > 0)
+            --nest;
+        else if (c == ',' && nest == 0) {
+            types.push_back(parameter_type(args.substr(from, i - from)));
+            from = i + 1;
+        }
+    }
+    if (types.size() == 1 && (types.front().empty() || types.front() == "void"))
+        types.clear();
+    for (std::size_t i = 0; i < types.size(); ++i)
+        out += (i ? "," : "") + types[i];
+    out += ")";
+    // The qualifiers that tell overloads apart: "const", "volatile", "&" and "&&".
+    for (const std::string& w : tokens(text.substr(close + 1))) {
+        if (w == ";" || w == "=" || w == "{" || w == "->")
+            break;
+        if (w == "const" || w == "volatile" || w == "&" || w == "&&")
+            out += " " + w;
+    }
+    return out;
 }

@@ -3,6 +3,7 @@
 // taking them apart at exit only costs time.
 #include "ana/anaglobals.h"
 
+#include <cctype>
 #include <iterator>
 #include <string>
 #include <unordered_set>
@@ -114,6 +115,113 @@ void settle_qualified_heads() {
             }
     }
     g_cpp_qualified_heads.clear();
+}
+
+namespace {
+
+// A class's member as the definitions outside the class name it: C++ names compared as
+// written, Pascal names in any case.
+std::string member_key(const gCodeElem& e) {
+    std::string key = e.qualified_name();
+    if (e.loc().file().type() == gSrcFile::pascal)
+        for (char& c : key)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+std::string signature(const gCodeElem& e) {
+    const gStrList& parts = e.name_parts();
+    if (parts.empty() || !parts.back())
+        return "?";
+    std::string s = cpp_signature(e.decl_text(), *parts.back());
+    if (e.loc().file().type() == gSrcFile::pascal) {
+        for (char& c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // A Pascal body may leave its parameter list out.
+        if (s == "?")
+            s.clear();
+    }
+    return s;
+}
+
+}  // namespace
+
+gMemberDefinitions settle_member_definitions() {
+    gMemberDefinitions pairs;
+    // In a class its functions are methods, its data members members; outside it a C++
+    // definition names them with their class, and the Pascal reader knows a routine's body
+    // from the declaration before it.
+    auto declares = [](const gCodeElem& e) {
+        switch (e.loc().file().type()) {
+        case gSrcFile::cpp:
+            return e.kind() == gCodeElem::k_method ||
+                   (e.kind() == gCodeElem::k_member && (e.spec_flags() & gCodeElem::spec_static));
+        case gSrcFile::pascal:
+            return !e.declared_elsewhere() &&
+                   (e.kind() == gCodeElem::k_method || e.kind() == gCodeElem::k_function);
+        case gSrcFile::java:
+        case gSrcFile::text:
+            break;
+        }
+        return false;
+    };
+    auto defines = [](const gCodeElem& e) {
+        switch (e.loc().file().type()) {
+        case gSrcFile::cpp:
+            return e.name_parts().size() > 1 &&
+                   ((e.kind() == gCodeElem::k_function && !e.decl_only()) ||
+                    e.kind() == gCodeElem::k_var);
+        case gSrcFile::pascal:
+            return e.declared_elsewhere();
+        case gSrcFile::java:
+        case gSrcFile::text:
+            break;
+        }
+        return false;
+    };
+    // The definitions first: most runs have few, and only their names are gathered.
+    std::vector<cRef<gCodeElem>> bodies;
+    std::unordered_map<std::string, std::vector<cRef<gCodeElem>>> declared;
+    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
+        if (f->value)
+            for (const auto& [line, e] : *f->value)
+                if (e && defines(*e)) {
+                    bodies.push_back(e);
+                    declared.emplace(member_key(*e), std::vector<cRef<gCodeElem>>());
+                }
+    if (bodies.empty())
+        return pairs;
+    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
+        if (f->value)
+            for (const auto& [line, e] : *f->value)
+                if (e && declares(*e))
+                    if (auto found = declared.find(member_key(*e)); found != declared.end())
+                        found->second.push_back(e);
+    for (const cRef<gCodeElem>& body : bodies) {
+        const std::vector<cRef<gCodeElem>>& candidates = declared[member_key(*body)];
+        const gCodeElem* decl = nullptr;
+        if (candidates.empty()) {
+            continue;
+        } else if (candidates.size() == 1) {
+            decl = candidates.front().get();
+        } else {
+            // Overloads: the one of the same parameter types and qualifiers, if one alone.
+            const std::string want = signature(*body);
+            int matches = 0;
+            for (const cRef<gCodeElem>& c : candidates)
+                if (signature(*c) == want) {
+                    decl = c.get();
+                    ++matches;
+                }
+            if (matches != 1)
+                decl = nullptr;
+        }
+        if (!decl)
+            continue;
+        body->set_declared_elsewhere();
+        pairs[decl].push_back(body);
+    }
+    return pairs;
 }
 
 gGlobalList<gLoc> g_enumerator_doc_comments;

@@ -208,6 +208,22 @@ public:
         }
     }
 
+    // The definitions outside their class of the members that classes declare.
+    void set_definitions(gMemberDefinitions definitions) { definitions_ = std::move(definitions); }
+
+    // The declarations of members defined outside their class whose unit waited for the
+    // definitions: each gets one where no definition of it took a text.
+    void generate_undecided() {
+        for (const cRef<gCodeElem>& elem : undecided_) {
+            bool defined_with_text = false;
+            for (const cRef<gCodeElem>& d : definitions_[elem.get()])
+                defined_with_text = defined_with_text || defined_with_text_.count(d.get()) != 0;
+            if (!defined_with_text)
+                generate_unit(elem);
+        }
+        undecided_.clear();
+    }
+
     // Whether the manual would hold e had it kept its line: a unit would be made for it, or a
     // named text unit documents it.
     bool would_document(gCodeElem& e) {
@@ -309,6 +325,9 @@ private:
 #endif
         qname_ = elem->qualified_name();
         lists_made_ = false;
+        // A definition that was displaced has its text again only where it finds one.
+        if (elem->declared_elsewhere())
+            defined_with_text_.erase(elem.get());
         for (int i = 0; i < 8; ++i) {
             int p = opt_.prio[i];
             if (p <= 0)
@@ -316,11 +335,24 @@ private:
             int t = opt_.order[i];
             if (t < 1 || t > 8)
                 continue;
-            if (try_placement(t, elem, p))
+            if (try_placement(t, elem, p)) {
+                if (elem->declared_elsewhere())
+                    defined_with_text_.insert(elem.get());
                 return;
+            }
         }
         if (!may_generate_unit(*elem))
             return;
+        // A member defined outside its class: where the definition has a text, that one
+        // element documents the member, and the declaration gets no unit of its own.
+        if (definitions_.count(elem.get())) {
+            undecided_.push_back(elem);
+            return;
+        }
+        generate_unit(elem);
+    }
+
+    void generate_unit(const cRef<gCodeElem>& elem) {
         const gCodeElem& e = *elem;
         cRef<gDocUnit> unit(new gSyntUnit(e.name_parts(), e.loc().file().name_sep(),
                                           e.loc().file(), e.loc().line()));
@@ -818,6 +850,10 @@ private:
     gString scope_;
     bool scope_is_class_ = false;
     cRef<gCodeElem> displaced_;
+    gMemberDefinitions definitions_;
+    // The definitions among them that hold a text, and the declarations waiting for that.
+    std::unordered_set<const gCodeElem*> defined_with_text_;
+    std::vector<cRef<gCodeElem>> undecided_;
     // The elements that took a comment after them, with that comment.
     std::vector<std::pair<cRef<gCodeElem>, cRef<gCmt>>> took_after_;
     // The elements that took a unit before them, with that unit and its line.
@@ -929,12 +965,14 @@ void associate_units() {
     const gSettingsScope settings;
     const AllocOptions options = read_alloc_options();
     Associator assoc(options);
+    assoc.set_definitions(settle_member_definitions());
     stagework::Progress progress(Ana::msg_associating, total);
     stagework::for_each_object(g_code_elems, [&](const cRef<gCodeElem>& elem) {
         if (elem)
             assoc.associate(elem);
         progress.step();
     });
+    assoc.generate_undecided();
     report_trailing_comments(options);
     report_enumerator_comments(options);
     report_forward_comments(options);

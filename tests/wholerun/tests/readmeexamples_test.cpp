@@ -390,14 +390,28 @@ const Example examples[] = {
       in_master(pas_read)}},
 
     // ---- C/C++ declarations: a qualified head is named after what its first name finds, from
-    // the scope around it outward, whichever file declares the class.
+    // the scope around it outward, whichever file declares the class; the definition of a
+    // member that the class declares is no second element.
     {"QualifiedHeadOfTheEnclosingNamespace", "a.h",
      "namespace N {\nstruct C {\n    void f();\n};\nvoid N::C::f() { }\n}\n{{after}}", 0,
-     {master_count(2, "@hdline{N::C::f}"), not_in_master("N::N"), in_master(c_read), not_in_log("ERROR")}},
+     {master_count(1, "@hdline{N::C::f}"), not_in_master("N::N"), in_master(c_read), not_in_log("ERROR")}},
     {"QualifiedHeadOfAClassFurtherOut", "a.h", "namespace N {\nint A::get() const { return 0; }\n}\n{{after}}", 0,
-     {master_count(2, "@hdline{A::get}"), unit_kind("A::get=method"), not_in_master("N::A"), in_master(c_read),
+     {master_count(1, "@hdline{A::get}"), unit_kind("A::get=method"), not_in_master("N::A"), in_master(c_read),
       not_in_log("ERROR")},
      {0}, {"/*|"}, {}, nullptr, "", "struct A {\n    int get() const;\n};\n"},
+    // A member defined outside its class in a file read after the header is documented once:
+    // by its declaration, or by its definition where only that has a text; overloads apart.
+    {"MemberDefinedOutsideItsClass", "a.h",
+     "class Cache {\npublic:\n/* @method{{put}}\n   Puts it.\n*/\n    bool put(int key);\n"
+     "    int get(int key) const;\n    int get(int key);\n    Cache();\n};\n{{after}}",
+     0,
+     {master_count(1, "@hdline{Cache::put}"), unit_text("put", "Puts it."), master_count(2, "@hdline{Cache::get}"),
+      unit_text("get", "Gets it for writing."), master_count(1, "@hdline{Cache::Cache}"),
+      master_count(1, "@hdline{Cache::other}"), in_master(c_read), not_in_log("ERROR")},
+     {0}, {"/*|"}, {}, nullptr, "",
+     "bool Cache::put(int k) { return k > 0; }\nint Cache::get(int k) const { return k; }\n"
+     "/* @method{{get}}\n   Gets it for writing.\n*/\nint Cache::get(int k) { return k; }\n"
+     "Cache::Cache() { }\nvoid Cache::other() { }\n"},
     // ... and a member of a class that a syntax error left out is a function.
     {"MemberOfAClassLeftOutByAnError", "a.h", "int L::get() const { return 0; }\n{{after}}", 1,
      {unit_kind("L::get=function"), in_log("b.h(1): ERROR 11"), in_master(c_read)},
@@ -580,8 +594,27 @@ const Example examples[] = {
      "PNG_FP_EXPORT(50, void, png_set_gamma, (png_structrp png_ptr, double g))\n"
      "PNG_EXPORT(51, void, png_set_flush, (png_structrp png_ptr, int nrows));\n{{after}}",
      1,
-     {in_log("a.h(1): ERROR: Declaration not read, left out"), in_log("a.h(3): ERROR: Declaration not read, left out"),
-      not_in_master("@hdline{PNG_"), in_master(c_read)}},
+     {in_log("a.h(1): ERROR: Declaration not read, left out"),
+      in_log("a.h(2): ERROR: Declaration not read, left out: PNG_FP_EXPORT(50, void, png_set_gamma, "
+             "(png_structrp png_ptr, double g))\n"),
+      not_in_log("a.h(3): ERROR"), not_in_master("@hdline{PNG_"), in_master(c_read)}},
+    // Such a call before another declaration ("Q_DECLARE_METATYPE"-like macros that write
+    // their own ";") is left out alone: the declaration after it is read with its text.
+    {"MacroCallBeforeADeclaration", "a.h",
+     "/* The call's own. */\nMAKE_API(int, made, (int w))\n/* @function{{nxt}}\n   Reads the next.\n*/\n"
+     "int nxt(int id);\nnamespace ns {\nMAKE_API(void, two, (void)) MAKE_API(int,\n        spans, (int (*cb)(int)))\n"
+     "/* @function{{in_ns}}\n   In the namespace.\n*/\nint in_ns(int id);\n}\n"
+     "class K {\npublic:\nMAKE_API(int, in_class, (int w))\n/* @method{{mem}}\n   A member.\n*/\n"
+     "int mem(int q);\n};\n{{after}}",
+     1,
+     {log_count(1, "a.h(2): ERROR: Declaration not read, left out: MAKE_API(int, made, (int w))\n"),
+      log_count(1, "a.h(8): ERROR: Declaration not read, left out: MAKE_API(void, two, (void))\n"),
+      log_count(1, "a.h(8): ERROR: Declaration not read, left out: MAKE_API(int, spans, (int (*cb)(int)))\n"),
+      log_count(1, "a.h(17): ERROR: Declaration not read, left out: MAKE_API(int, in_class, (int w))\n"),
+      log_count(4, "ERROR"), unit_text("nxt", "Reads the next."), unit_text("in_ns", "In the namespace."),
+      unit_text("mem", "A member."), not_in_master("The call's own."), not_in_master("@hdline{MAKE_API"),
+      in_master(c_read)},
+     every_head},
     // A forward declaration declares no element: its comment documents nothing after it, but
     // the typedef of its type right after it.
     {"CommentBeforeAForwardDeclaration", "a.h",
