@@ -14,7 +14,31 @@
 
 namespace {
 
-class AssociateUnits : public StageTables {};
+class AssociateUnits : public StageTables {
+protected:
+    // A Pascal source through the preprocessor: the file that the parser reads.
+    gSrcFile preprocess_pascal(const std::string& name, const std::string& source) {
+        if (gPasKeywords.size() == 0)
+            gPasKeywords.init();
+        dir.write(name, source);
+        const std::string in = dir.file(name), out = in + ".pre";
+        ppre_scan pre(1024);
+        pre.set_infile(gSrcFile(gPathstring(in)));
+        pre.set_outfile(gSrcFile(gPathstring(out)));
+        pre.reset();
+        EXPECT_EQ(pre.lex(), 0);
+        pre.close_outfile();
+        return gSrcFile(gPathstring(out), gPathstring(in));
+    }
+    void parse_pascal(const gSrcFile& file) {
+        pas_parse parser(150);
+        parser.reset();
+        parser.scanner()->reset();
+        parser.set_infile(file);
+        parser.clearin();
+        EXPECT_EQ(parser.parse(), 0) << capture.got;
+    }
+};
 
 // A text unit for the cases: at a line of the source, with a name ("" for unnamed).
 struct Unit {
@@ -269,27 +293,12 @@ TEST(CppSignature, ParameterTypesAndQualifiers) {
 }
 
 TEST_F(AssociateUnits, PascalRoutinesGetOneGeneratedUnitEachAndPrivateOnesNone) {
-    if (gPasKeywords.size() == 0)
-        gPasKeywords.init();
     default_alloc();
-    dir.write("u.pas",
-              "unit U;\ninterface\ntype T = class\nprivate\n procedure Hidden;\npublic\n"
-              " procedure Shown;\nend;\nprocedure P;\nimplementation\n"
-              "procedure T.Hidden;\nbegin end;\nprocedure T.Shown;\nbegin end;\n"
-              "procedure P;\nbegin end;\nend.\n");
-    const std::string in = dir.file("u.pas"), out = in + ".pre";
-    ppre_scan pre(1024);
-    pre.set_infile(gSrcFile(gPathstring(in)));
-    pre.set_outfile(gSrcFile(gPathstring(out)));
-    pre.reset();
-    ASSERT_EQ(pre.lex(), 0);
-    pre.close_outfile();
-    pas_parse parser(150);
-    parser.reset();
-    parser.scanner()->reset();
-    parser.set_infile(gSrcFile(gPathstring(out), gPathstring(in)));
-    parser.clearin();
-    ASSERT_EQ(parser.parse(), 0) << capture.got;
+    parse_pascal(preprocess_pascal("u.pas",
+                                   "unit U;\ninterface\ntype T = class\nprivate\n procedure Hidden;\npublic\n"
+                                   " procedure Shown;\nend;\nprocedure P;\nimplementation\n"
+                                   "procedure T.Hidden;\nbegin end;\nprocedure T.Shown;\nbegin end;\n"
+                                   "procedure P;\nbegin end;\nend.\n"));
     associate_units();
     EXPECT_EQ(dump(), "1 U: - | 3 U.T: gen/1 | 5 U.T.Hidden: - | 7 U.T.Shown: gen/1 | "
                       "9 U.P: gen/1 | 11 U.T.Hidden: - | 13 U.T.Shown: - | 15 U.P: -");
@@ -299,29 +308,14 @@ TEST_F(AssociateUnits, PascalRoutinesGetOneGeneratedUnitEachAndPrivateOnesNone) 
 // a class or in the interface part): the body is the one element, with no textless unit for
 // the declaration.
 TEST_F(AssociateUnits, PascalBodyWithTheTextIsTheOneElement) {
-    if (gPasKeywords.size() == 0)
-        gPasKeywords.init();
     default_alloc();
-    dir.write("u.pas",
-              "unit U;\ninterface\ntype T = class\npublic\n procedure Shown;\n procedure Plain;\nend;\n"
-              "function F(X: Integer): Integer;\nimplementation\n{ x }\nprocedure T.Shown;\nbegin end;\n"
-              "procedure T.Plain;\nbegin end;\n{ x }\nfunction F(X: Integer): Integer;\nbegin end;\nend.\n");
-    const std::string in = dir.file("u.pas"), out = in + ".pre";
-    ppre_scan pre(1024);
-    pre.set_infile(gSrcFile(gPathstring(in)));
-    pre.set_outfile(gSrcFile(gPathstring(out)));
-    pre.reset();
-    ASSERT_EQ(pre.lex(), 0);
-    pre.close_outfile();
-    const gSrcFile file{gPathstring(out), gPathstring(in)};
+    const gSrcFile file = preprocess_pascal(
+        "u.pas", "unit U;\ninterface\ntype T = class\npublic\n procedure Shown;\n procedure Plain;\nend;\n"
+                 "function F(X: Integer): Integer;\nimplementation\n{ x }\nprocedure T.Shown;\nbegin end;\n"
+                 "procedure T.Plain;\nbegin end;\n{ x }\nfunction F(X: Integer): Integer;\nbegin end;\nend.\n");
     text_unit(file, 10, "");
     text_unit(file, 15, "");
-    pas_parse parser(150);
-    parser.reset();
-    parser.scanner()->reset();
-    parser.set_infile(file);
-    parser.clearin();
-    ASSERT_EQ(parser.parse(), 0) << capture.got;
+    parse_pascal(file);
     associate_units();
     EXPECT_EQ(dump(), "1 U: - | 3 U.T: gen/1 | 5 U.T.Shown: - | 6 U.T.Plain: gen/1 | 8 U.F: - | "
                       "11 U.T.Shown: unnamed@10/3 | 13 U.T.Plain: - | 16 U.F: unnamed@15/3");

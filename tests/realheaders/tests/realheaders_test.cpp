@@ -116,6 +116,11 @@ bool comment_open_after(const std::string& line, bool open) {
     return open;
 }
 
+// What a "#define" line of the read branches leaves in the analysed text for the fields' tokens:
+// a comment that no header writes, which a documentation comment before it does not pass (it
+// documents the macro).
+const std::string define_mark = "/*#define*/";
+
 std::string analysed_text(const std::string& path, const std::string& src, Macros& macros) {
     std::string out;
     std::vector<bool> dropped;  // per open conditional: this branch is not read
@@ -143,6 +148,7 @@ std::string analysed_text(const std::string& path, const std::string& src, Macro
         }
         const std::string head = realheaders::trimmed(line);
         const bool directive = !in_comment && !head.empty() && head[0] == '#';
+        bool define = false;
         if (directive) {
             while (!line.empty() && line.back() == '\\' && end < src.size()) {
                 std::size_t next = src.find('\n', end + 1);
@@ -165,6 +171,7 @@ std::string analysed_text(const std::string& path, const std::string& src, Macro
             } else if (word == "endif" && !dropped.empty()) {
                 dropped.pop_back();
             } else if (word == "define") {
+                define = true;
                 while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
                     ++at;
                 std::string name;
@@ -183,7 +190,10 @@ std::string analysed_text(const std::string& path, const std::string& src, Macro
             }
             in_directive_comment = comment_open_after(line, false);
         }
-        const bool keep = !directive && std::find(dropped.begin(), dropped.end(), true) == dropped.end();
+        const bool read = std::find(dropped.begin(), dropped.end(), true) == dropped.end();
+        const bool keep = !directive && read;
+        if (define && read)
+            out += define_mark;
         if (keep) {
             out += line;
             // Whether a comment stays open past the line, for the next line's directive test.
@@ -228,7 +238,8 @@ std::vector<Token> tokens(const std::string& text) {
                 kind = Token::doc;
             out.push_back({kind, body, line});
             line += static_cast<int>(std::count(body.begin(), body.end(), '\n'));
-            comment_end = line;
+            if (body != define_mark)
+                comment_end = line;
             i = end;
             continue;
         } else if (c == '"' || c == '\'') {
@@ -341,10 +352,13 @@ private:
         std::vector<std::vector<Token>> declarators(1);
         std::string doc_before;
         auto take_doc = [&](std::size_t at) {
-            // A "/**" comment right before the declaration.
+            // A "/**" comment right before the declaration, but one before a "#define".
             std::size_t k = at;
-            while (k > 0 && t_[k - 1].kind == Token::comment)
+            while (k > 0 && t_[k - 1].kind == Token::comment) {
+                if (t_[k - 1].text == define_mark)
+                    return std::string();
                 --k;
+            }
             return k > 0 && t_[k - 1].kind == Token::doc ? t_[k - 1].text : std::string();
         };
         int close_line = 0;
@@ -828,7 +842,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 95, .clang_same = 94, .clang_differing = 2,
+      .clang_documented = 95, .clang_same = 94, .clang_differing = 1,
       .clang_units = 127, .clang_seen = 127}},
     {"sqlite3",
      {.files = 2, .bytes = 653851, .units = 871,
@@ -844,7 +858,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 692, .clang_same = 685, .clang_differing = 31,
+      .clang_documented = 692, .clang_same = 688, .clang_differing = 13,
       .clang_units = 2745, .clang_seen = 2745}},
     {"libgit2",
      {.files = 92, .bytes = 755142, .units = 1866,
@@ -852,15 +866,15 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 78, .after_with_text = 78,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1839, .clang_same = 1471, .clang_differing = 374,
+      .clang_documented = 1839, .clang_same = 1471, .clang_differing = 369,
       .clang_units = 1825, .clang_seen = 1825}},
     {"SDL2",
-     {.files = 69, .bytes = 1024895, .units = 1807,
+     {.files = 69, .bytes = 1024895, .units = 1805,
       .fields_before = 26, .before_with_text = 26,
       .fields_after = 379, .after_with_text = 341,
       .lost_with_message = 38, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1592, .clang_same = 1316, .clang_differing = 291,
+      .clang_documented = 1592, .clang_same = 1317, .clang_differing = 276,
       .clang_units = 1751, .clang_seen = 1751}},
     {"libyaml",
      {.files = 1, .bytes = 54439, .units = 359,
@@ -879,20 +893,20 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .clang_documented = 818, .clang_same = 730, .clang_differing = 88,
       .clang_units = 795, .clang_seen = 795}},
     {"mbed TLS",
-     {.files = 96, .bytes = 2252426, .units = 2374,
+     {.files = 96, .bytes = 2252426, .units = 2372,
       .fields_before = 135, .before_with_text = 135,
       .fields_after = 101, .after_with_text = 101,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1842, .clang_same = 1688, .clang_differing = 172,
-      .clang_units = 2130, .clang_seen = 2130}},
+      .clang_documented = 1842, .clang_same = 1691, .clang_differing = 159,
+      .clang_units = 2129, .clang_seen = 2129}},
     {"FreeType",
      {.files = 55, .bytes = 865025, .units = 998,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 496, .clang_same = 396, .clang_differing = 106,
+      .clang_documented = 496, .clang_same = 397, .clang_differing = 101,
       .clang_units = 989, .clang_seen = 989}},
     {"liblzma",
      {.files = 15, .bytes = 207124, .units = 300,
@@ -916,7 +930,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 19, .after_with_text = 19,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 211, .clang_same = 194, .clang_differing = 21,
+      .clang_documented = 211, .clang_same = 194, .clang_differing = 17,
       .clang_units = 291, .clang_seen = 291}},
     {"json-c",
      {.files = 15, .bytes = 100284, .units = 210,
@@ -932,15 +946,15 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 16, .clang_same = 16, .clang_differing = 7,
+      .clang_documented = 16, .clang_same = 16, .clang_differing = 0,
       .clang_units = 9452, .clang_seen = 9452}},
     {"libjpeg",
-     {.files = 5, .bytes = 97208, .units = 562,
+     {.files = 5, .bytes = 97208, .units = 561,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 262, .clang_same = 260, .clang_differing = 8,
+      .clang_documented = 262, .clang_same = 260, .clang_differing = 5,
       .clang_units = 511, .clang_seen = 511}},
     {"libxkbcommon",
      {.files = 5, .bytes = 321718, .units = 124,
@@ -956,7 +970,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 117, .after_with_text = 117,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 412, .clang_same = 329, .clang_differing = 88,
+      .clang_documented = 412, .clang_same = 332, .clang_differing = 80,
       .clang_units = 1063, .clang_seen = 1063}},
     {"libpng",
      {.files = 3, .bytes = 173277, .units = 146,
@@ -968,28 +982,28 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .clang_units = 139, .clang_seen = 139}},
     {"libevent",
      {.files = 26, .bytes = 368427, .units = 669,
-      .fields_before = 22, .before_with_text = 22,
+      .fields_before = 21, .before_with_text = 21,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 149, .clang_same = 105, .clang_differing = 47,
+      .clang_documented = 149, .clang_same = 105, .clang_differing = 45,
       .clang_units = 649, .clang_seen = 649}},
     {"fmt",
-     {.files = 13, .bytes = 540136, .units = 64,
+     {.files = 13, .bytes = 540136, .units = 63,
       .fields_before = 2, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 2, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 314, .clang_same = 14, .clang_differing = 303,
-      .clang_units = 57, .clang_seen = 55}},
+      .clang_documented = 314, .clang_same = 14, .clang_differing = 300,
+      .clang_units = 56, .clang_seen = 56}},
     {"tinyxml2",
-     {.files = 1, .bytes = 74636, .units = 447,
+     {.files = 1, .bytes = 74636, .units = 446,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
       .clang_documented = 240, .clang_same = 240, .clang_differing = 0,
-      .clang_units = 443, .clang_seen = 443}},
+      .clang_units = 442, .clang_seen = 442}},
 };
 
 // The differences of each set that no reviewed form tells yet: faults of the reader still
@@ -1052,8 +1066,12 @@ void check_set(const HeaderSet& set) {
     std::map<std::string, std::string> analysed;
     std::vector<std::string> lost, missing, early;
     for (const std::string& f : files) {
-        const std::string& text = analysed[f] = analysed_text(f, testsupport::read_file(f), macros);
-        const std::vector<Token> t = tokens(text);
+        const std::string marked = analysed_text(f, testsupport::read_file(f), macros);
+        const std::vector<Token> t = tokens(marked);
+        // Elsewhere a "#define" line is a blank one, as the reader reads it.
+        std::string& text = analysed[f] = marked;
+        for (std::size_t at = 0; (at = text.find(define_mark, at)) != std::string::npos;)
+            text.erase(at, define_mark.size());
         const int ended = ended_at(run.log, f);
         for (const Field& field : FieldFinder(t).run()) {
             const bool after = field.doc.empty();
