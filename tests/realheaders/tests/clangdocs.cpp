@@ -432,13 +432,22 @@ private:
                     // "struct X;" and "typedef struct X X_t;" right after it: the comment
                     // before both is the type's, as the master names it.
                     std::string named = type_prefix + name;
-                    if (!clang_isCursorDefinition(k) && i + 1 < kids.size() &&
+                    const bool typedef_after =
+                        !clang_isCursorDefinition(k) && i + 1 < kids.size() &&
                         clang_getCursorKind(kids[i + 1]) == CXCursor_TypedefDecl &&
                         clang_equalCursors(
                             clang_getCanonicalCursor(declaration_of(clang_getTypedefDeclUnderlyingType(kids[i + 1]))),
-                            clang_getCanonicalCursor(k)))
+                            clang_getCanonicalCursor(k));
+                    if (typedef_after)
                         named = type_prefix + take(clang_getCursorSpelling(kids[i + 1]));
+                    const std::size_t before = found_.size();
                     consider(k, named);
+                    // Its unit stands on the typedef's lines.
+                    if (typedef_after && found_.size() > before) {
+                        const Place e = expansion(clang_getRangeEnd(clang_getCursorExtent(kids[i + 1])));
+                        if (e.file == found_.back().d.file)
+                            found_.back().d.end_line = std::max(found_.back().d.end_line, static_cast<int>(e.line));
+                    }
                     inner(k, type_prefix, type_prefix + name + "::", enum_decl);
                     break;
                 }
@@ -573,6 +582,32 @@ private:
         f.d.line = static_cast<int>(at.line);
         if (const Place e = expansion(clang_getRangeEnd(clang_getCursorExtent(k))); e.file == at.file)
             f.d.end_line = static_cast<int>(e.line);
+        const Place first = expansion(clang_getRangeStart(clang_getCursorExtent(k)));
+        f.d.first_line = first.file == at.file ? std::min(static_cast<int>(first.line), f.d.line) : f.d.line;
+        f.d.end_line = std::max(f.d.end_line, f.d.line);
+        {
+            // As written: past a body that clang skipped, the old style's parameter declarations,
+            // and a macro's call that the declaration ends in ("f OF((int a,\n int b));").
+            const Place e = expansion(clang_getRangeEnd(clang_getCursorExtent(k)));
+            const std::string& text = text_of(at.file);
+            if (e.file == at.file && e.offset <= text.size()) {
+                std::size_t end_at = written_end(k, kind, text, e.offset);
+                if (!(spelling(clang_getRangeEnd(clang_getCursorExtent(k))) == e)) {
+                    std::size_t i = e.offset;
+                    while ((i = past_blanks(text, i)) < text.size() && std::string(";,{}").find(text[i]) == std::string::npos)
+                        i = text[i] == '(' || text[i] == '[' ? past_brackets(text, i) : i + 1;
+                    end_at = std::max(end_at, i);
+                }
+                const int written = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(end_at, text.size())), '\n')) + 1;
+                f.d.end_line = std::max(f.d.end_line, written);
+            }
+        }
+        if (const int n = clang_Cursor_getNumArguments(k); n >= 0) {
+            f.d.parameters = n;
+            const CXType type = clang_getCursorType(k);
+            if (type.kind == CXType_FunctionProto && clang_isFunctionTypeVariadic(type))
+                ++f.d.parameters;
+        }
         f.d.kind = take(clang_getCursorKindSpelling(kind));
         f.record = is_record(kind) || kind == CXCursor_ClassDecl || kind == CXCursor_ClassTemplate;
         f.typedef_decl = kind == CXCursor_TypedefDecl;
