@@ -1806,6 +1806,136 @@ TEST(RealHeaders, JudgeTellsAMemberOfAClassLeftOutByTheErrorBeforeTheClass) {
     EXPECT_EQ(judge::form_of(w.differences.front(), {"a.h(7" + error}, {}, ""), nullptr);
 }
 
+// The judge matches a unit to its own declaration and accepts no difference without its
+// message: each listing holds one fault that a judge by name, or one that excused differences
+// without a message, passed as sound.
+TEST(RealHeaders, JudgeReportsWhatMatchingByNameHid) {
+    auto fn = [](const char* name, int line, const char* comment, int parameters) {
+        clangdocs::Declaration d = declared(name, "FunctionDecl", "x.h", line);
+        d.first_line = line;
+        d.parameters = parameters;
+        if (*comment) {
+            d.comment = comment;
+            d.comment_line = d.comment_end = line - 1;
+        }
+        return d;
+    };
+    struct Case {
+        const char* why;
+        std::vector<clangdocs::Declaration> clang;
+        std::vector<judge::Unit> units;
+        std::string reported;  // the differences, "" for none
+    };
+    const Case cases[] = {
+        {"overloads with their own texts",
+         {fn("f", 2, "/** One. */", 1), fn("f", 4, "/** Two. */", 2)},
+         {{"f", "function", "x.h", 2, "One.", "int f(int a);"}, {"f", "function", "x.h", 4, "Two.", "int f(int a, int b);"}},
+         ""},
+        {"overloads with swapped texts",
+         {fn("f", 2, "/** One. */", 1), fn("f", 4, "/** Two. */", 2)},
+         {{"f", "function", "x.h", 2, "Two.", "int f(int a);"}, {"f", "function", "x.h", 4, "One.", "int f(int a, int b);"}},
+         "text f 2, text f 4"},
+        {"an undocumented overload with its sibling's text",
+         {fn("f", 2, "/** One. */", 1), fn("f", 3, "", 2)},
+         {{"f", "function", "x.h", 2, "One.", "int f(int a);"}, {"f", "function", "x.h", 3, "One.", "int f(int a, int b);"}},
+         "untold f 3"},
+        {"a documented overload's unit missing, its sibling's unit there",
+         {fn("f", 2, "/** One. */", 1), fn("f", 3, "", 2)},
+         {{"f", "function", "x.h", 3, "", "int f(int a, int b);"}},
+         "missing f 2"},
+        {"overloads on one line told by their parameters",
+         {fn("g", 2, "/** One. */", 1), fn("g", 2, "", 0)},
+         {{"g", "function", "x.h", 2, "One.", "int g(int a);"}, {"g", "function", "x.h", 2, "One.", "int g(void);"}},
+         "untold g 2"},
+        {"a text with a word more, exactly compared",
+         {fn("h", 2, "/** Opens it. */", 0)},
+         {{"h", "function", "x.h", 2, "Opens it now.", "int h(void);"}},
+         "text h 2"},
+        {"a text that lost half a sentence",
+         {fn("h", 2, "/** Opens it, then reads it. */", 0)},
+         {{"h", "function", "x.h", 2, "Opens it,", "int h(void);"}},
+         "text h 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        clangdocs::Listing clang;
+        clang.all = c.clang;
+        judge::Settings settings;
+        settings.exact = true;
+        const judge::Verdict v = judge::compare(clang, c.units, settings);
+        std::string reported;
+        for (const judge::Difference& d : v.differences)
+            reported += (reported.empty() ? "" : ", ") + d.what + " " + d.name + " " + std::to_string(d.line);
+        EXPECT_EQ(reported, c.reported);
+    }
+}
+
+// No form tells a difference without the reader's message at its lines, and a syntax error
+// (ERROR 11) tells a missing declaration only where it ended the reading of the declaration's
+// file at or before it: the reader goes on with the next file then (the log says so), and a
+// syntax error of a comment's text ends no reading.
+TEST(RealHeaders, JudgeTellsNoDifferenceWithoutItsMessage) {
+    const std::string text =
+        "/** Banner. */\n#define X 1\nint a(void);\nstruct s { int m; /**< M. */\n"
+        "int n; /* The n. */ };\n";
+    // A unit that took a comment across a directive: "untold", no message.
+    clangdocs::Declaration a = declared("a", "FunctionDecl", "x.h", 3);
+    a.first_line = 3;
+    const judge::Difference untold{"untold", "a", "x.h", 3, 0, 0, "(no comment)", "Banner.", &a};
+    EXPECT_EQ(judge::form_of(untold, judge::messages_telling(untold, "", text), {}, text), nullptr);
+    // A member's comment after it whose continuation went to the next member.
+    clangdocs::Declaration m = declared("s::m", "FieldDecl", "x.h", 4);
+    m.comment = "/**< M. */";
+    m.comment_line = m.comment_end = 4;
+    m.trailing = true;
+    m.in_class = true;
+    const judge::Difference half{"text", "s::m", "x.h", 4, 4, 4, "M.", "M", &m};
+    EXPECT_EQ(judge::form_of(half, judge::messages_telling(half, "", text), {}, text), nullptr);
+
+    clangdocs::Declaration late = declared("late", "FunctionDecl", "x.h", 40);
+    late.comment = "/** Late. */";
+    late.comment_line = late.comment_end = 39;
+    const judge::Difference missing{"missing", "late", "x.h", 40, 39, 39, "Late.", "(no unit of its own)", &late};
+    const std::string code = "STATUS: Analyzing program code...\n  x.h (C/C++)\n";
+    const std::string ended = "ERROR 104: Error analyzing program code\n    Continuing analysis with next file.\n";
+    struct Case {
+        const char* why;
+        std::string log;
+        bool told;
+    };
+    const Case cases[] = {
+        {"the error that ended the file's reading, far before it", code + "x.h(2): ERROR 11: Syntax error with token: #260 \"class\"\n" + ended, true},
+        {"an error of a comment's text, far before it",
+         "STATUS: Analyzing text units...\nx.h(2): ERROR 11: Syntax error with token: #0 \"end of comment\"\n"
+         "ERROR 105: Error analyzing text units\n    Continuing analysis with next file.\n" + code,
+         false},
+        {"a syntax error after which the reading went on", code + "x.h(2): ERROR 11: Syntax error with token: #61 \"=\"\n", false},
+        {"the error that ended another file's reading", code + "y.h(2): ERROR 11: Syntax error with token: #260 \"class\"\n" + ended, false},
+        {"the error that ended the file's reading after it", code + "x.h(41): ERROR 11: Syntax error with token: #260 \"class\"\n" + ended, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::vector<std::string> told = judge::messages_telling(missing, c.log, "");
+        EXPECT_EQ(judge::form_of(missing, told, {}, "") != nullptr, c.told);
+    }
+    for (const judge::Form& f : judge::reviewed_forms())
+        EXPECT_NE(*f.message, '\0') << f.readme;
+}
+
+// The difference check runs on every version of the headers: a difference that no form tells
+// and pending_differences does not list fails there too; one it lists is known there without
+// its line, which may move; that one is gone fails only on the pinned version.
+TEST(RealHeaders, DifferencesAreCheckedOnEveryVersion) {
+    const std::map<std::string, std::string> today = {{"untold: g at x.h(12)", "untold: g ..."}};
+    EXPECT_NE(unlisted_differences(today, {}, false), "");
+    EXPECT_NE(unlisted_differences(today, {}, true), "");
+    EXPECT_EQ(unlisted_differences(today, {"untold: g at x.h(9)"}, false), "");
+    EXPECT_NE(unlisted_differences(today, {"untold: g at x.h(9)"}, true), "");
+    EXPECT_EQ(unlisted_differences(today, {"untold: g at x.h(12)"}, true), "");
+    EXPECT_EQ(unlisted_differences(today, {"untold: g at x.h(12)", "text: h at x.h(3)"}, false), "");
+    EXPECT_NE(unlisted_differences(today, {"untold: g at x.h(12)", "text: h at x.h(3)"}, true), "");
+}
+
 TEST(RealHeaders, Zlib) { check_set(realheaders::header_set("zlib")); }
 TEST(RealHeaders, Sqlite3) { check_set(realheaders::header_set("sqlite3")); }
 TEST(RealHeaders, Libxml2) { check_set(realheaders::header_set("libxml2")); }
