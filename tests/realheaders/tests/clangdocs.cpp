@@ -241,6 +241,48 @@ std::size_t skipped_body_end(const std::string& text, std::size_t offset) {
     return i;
 }
 
+// Past the ";" that ends a declaration whose extent ends before it, across what clang leaves
+// out of it: directives on lines of their own and the words and calls of an attribute between
+// them ("int f(...)", "#ifndef X", "__attribute__ ((format (scanf, 2, 3)))", "#endif", ";").
+// offset where no ";" follows so.
+std::size_t past_trailer(const std::string& text, std::size_t offset) {
+    std::size_t i = offset;
+    for (int guard = 0; guard < 64 && i < text.size(); ++guard) {
+        i = past_blanks(text, i);
+        if (i >= text.size())
+            break;
+        const std::size_t line = i == 0 ? 0 : text.rfind('\n', i - 1) + 1;
+        if (text[i] == '#' && blank(text.substr(line, i - line))) {
+            // The directive, with its continuation lines.
+            for (;;) {
+                const std::size_t nl = text.find('\n', i);
+                if (nl == std::string::npos)
+                    return offset;
+                const bool continued = nl > 0 && (text[nl - 1] == '\\' || (text[nl - 1] == '\r' && nl > 1 && text[nl - 2] == '\\'));
+                i = nl + 1;
+                if (!continued)
+                    break;
+            }
+        } else if (text[i] == ';') {
+            return i + 1;
+        } else if (identifier_char(text[i])) {
+            while (i < text.size() && identifier_char(text[i]))
+                ++i;
+        } else if (text[i] == '(') {
+            i = past_brackets(text, i);
+        } else {
+            break;
+        }
+    }
+    return offset;
+}
+
+// Past the body that follows offset, where one does ("{ ... }"); offset where none does.
+std::size_t past_body(const std::string& text, std::size_t offset) {
+    const std::size_t i = past_blanks(text, offset);
+    return i < text.size() && text[i] == '{' ? past_brackets(text, i) : offset;
+}
+
 // Where a declaration starts as written: the start of its line when only words that its extent
 // leaves out stand there before it ("alignas(8) char x[8];").
 std::size_t line_start_before(const std::string& text, std::size_t offset) {
@@ -351,6 +393,9 @@ public:
                     f->d.comment.clear();
                 }
         }
+        for (Found& f : found_)
+            if (const auto it = outside_.find({f.d.name, f.d.parameters}); it != outside_.end())
+                f.d.defined_at = it->second;
         for (const Found& f : found_)
             out_.all.push_back(f.d);
         auto order = [](const Declaration& a, const Declaration& b) {
@@ -393,9 +438,12 @@ private:
             case CXCursor_TypeAliasDecl:
             case CXCursor_TypeAliasTemplateDecl:
             case CXCursor_StaticAssert:
-                // A member defined outside its class is the class's, named there.
+                // A member defined outside its class is the class's, named there; its unit may
+                // stand at the definition.
                 if (!defined_outside(k))
                     consider(k, prefix + name);
+                else
+                    outside(k, name);
                 break;
             case CXCursor_Namespace:
                 consider(k, prefix + name);
@@ -417,6 +465,8 @@ private:
             case CXCursor_UnionDecl:
             case CXCursor_ClassDecl:
             case CXCursor_ClassTemplate:
+            // A partial specialisation is its template's, documented under its name.
+            case CXCursor_ClassTemplatePartialSpecialization:
             case CXCursor_EnumDecl: {
                 const bool enum_decl = kind == CXCursor_EnumDecl;
                 if (!clang_Cursor_isAnonymous(k) && !name.empty() && name.find(' ') == std::string::npos) {
@@ -493,6 +543,34 @@ private:
             }
         }
         in_class_ = saved_class;
+    }
+
+    // A member's definition outside its class: its lines, under the member's name as the
+    // master writes it (the names of the scopes of its class, "N::C::f").
+    void outside(CXCursor k, const std::string& name) {
+        const Place at = expansion(clang_getCursorLocation(k));
+        if (!files_.count(at.file))
+            return;
+        std::string qualified = name;
+        for (CXCursor p = clang_getCursorSemanticParent(k);
+             !clang_Cursor_isNull(p) && clang_getCursorKind(p) != CXCursor_TranslationUnit;
+             p = clang_getCursorSemanticParent(p)) {
+            const std::string n = take(clang_getCursorSpelling(p));
+            if (!n.empty())
+                qualified = n + "::" + qualified;
+        }
+        const CXSourceRange extent = clang_getCursorExtent(k);
+        const Place first = expansion(clang_getRangeStart(extent)), last = expansion(clang_getRangeEnd(extent));
+        const std::string& text = text_of(at.file);
+        const CXCursorKind kind = clang_getCursorKind(k);
+        std::size_t end = last.file == at.file ? written_end(k, kind, text, last.offset) : at.offset;
+        if (last.file == at.file && end == last.offset)
+            end = past_body(text, last.offset);
+        const int end_line =
+            static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(end, text.size())), '\n')) + 1;
+        const int n = clang_Cursor_getNumArguments(k);
+        outside_[{qualified, n}].push_back(
+            {at.file, first.file == at.file ? static_cast<int>(first.line) : static_cast<int>(at.line), end_line});
     }
 
     // The members of a record, or the enumerators of an enum: those are named in the scope
@@ -598,6 +676,7 @@ private:
                         i = text[i] == '(' || text[i] == '[' ? past_brackets(text, i) : i + 1;
                     end_at = std::max(end_at, i);
                 }
+                end_at = std::max(end_at, past_trailer(text, end_at));
                 const int written = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(end_at, text.size())), '\n')) + 1;
                 f.d.end_line = std::max(f.d.end_line, written);
             }
@@ -609,7 +688,8 @@ private:
                 ++f.d.parameters;
         }
         f.d.kind = take(clang_getCursorKindSpelling(kind));
-        f.record = is_record(kind) || kind == CXCursor_ClassDecl || kind == CXCursor_ClassTemplate;
+        f.record = is_record(kind) || kind == CXCursor_ClassDecl || kind == CXCursor_ClassTemplate ||
+                   kind == CXCursor_ClassTemplatePartialSpecialization;
         f.typedef_decl = kind == CXCursor_TypedefDecl;
         f.definition = clang_isCursorDefinition(k) != 0;
         f.d.definition = !f.record || f.definition;
@@ -766,6 +846,8 @@ private:
     Options options_;
     bool in_class_ = false;
     bool declarator_of_ = false;
+    // The definitions outside their class, by the member's name and parameters.
+    std::map<std::pair<std::string, int>, std::vector<Declaration::Lines>> outside_;
     // The object-like macros that replace a name by another: "#define md2 mbedtls_md2".
     bool macros_read_ = false;
     std::map<std::string, std::set<std::string>> replaced_by_;

@@ -23,6 +23,13 @@ struct Declaration {
     int first_line = 0;
     // Of a function or method, how many parameters it takes ("..." counted); -1 for another.
     int parameters = -1;
+    // Of a member, its definitions outside its class, where its unit may stand too: file, first
+    // and last line.
+    struct Lines {
+        std::string file;
+        int first = 0, last = 0;
+    };
+    std::vector<Lines> defined_at;
     std::string comment;   // as written, comment markers and all
     bool trailing = false;
     std::string kind;  // clang's name of its kind: "FunctionDecl", "FieldDecl", ...

@@ -240,7 +240,7 @@ bool kind_fits(const std::string& u, const clangdocs::Declaration& d) {
     const bool method = k == "CXXMethod" || k == "CXXConstructor" || k == "CXXDestructor" ||
                         k == "CXXConversion" || (k == "FunctionTemplate" && d.in_class);
     const bool record = !d.declarator_of && (k == "StructDecl" || k == "UnionDecl" || k == "ClassDecl" || k == "ClassTemplate" ||
-                        k == "EnumDecl");
+                        k == "ClassTemplatePartialSpecialization" || k == "EnumDecl");
     const bool typedef_decl = k == "TypedefDecl" || k == "TypeAliasDecl" || k == "TypeAliasTemplateDecl";
     const bool data = k == "FieldDecl" || k == "VarDecl" || d.declarator_of;
     if (u == "function")
@@ -670,9 +670,16 @@ int parameters_of(const std::string& declaration, const std::string& name) {
 }
 
 bool unit_is(const Unit& u, const clangdocs::Declaration& d) {
+    if (u.name != d.name || !kind_fits(u.kind, d))
+        return false;
     const int first = d.first_line > 0 ? d.first_line : d.line;
-    return u.file == d.file && u.name == d.name && kind_fits(u.kind, d) && u.line >= first &&
-           u.line <= std::max(d.line, d.end_line);
+    if (u.file == d.file && u.line >= first && u.line <= std::max(d.line, d.end_line))
+        return true;
+    // A member's unit at its definition outside its class.
+    for (const clangdocs::Declaration::Lines& l : d.defined_at)
+        if (u.file == l.file && u.line >= l.first && u.line <= l.last)
+            return true;
+    return false;
 }
 
 Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units, const Settings& settings) {

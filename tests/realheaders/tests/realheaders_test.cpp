@@ -894,8 +894,8 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 379, .after_with_text = 341,
       .lost_with_message = 38, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1592, .clang_same = 1300, .clang_differing = 308,
-      .clang_units = 1751, .clang_seen = 1750}},
+      .clang_documented = 1592, .clang_same = 1301, .clang_differing = 306,
+      .clang_units = 1751, .clang_seen = 1751}},
     {"libyaml",
      {.files = 1, .bytes = 54439, .units = 359,
       .fields_before = 254, .before_with_text = 254,
@@ -1006,32 +1006,32 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 149, .clang_same = 99, .clang_differing = 57,
-      .clang_units = 649, .clang_seen = 645}},
+      .clang_documented = 149, .clang_same = 99, .clang_differing = 53,
+      .clang_units = 649, .clang_seen = 649}},
     {"fmt",
      {.files = 13, .bytes = 540136, .units = 64,
       .fields_before = 2, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 2, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 314, .clang_same = 13, .clang_differing = 307,
-      .clang_units = 57, .clang_seen = 52}},
+      .clang_documented = 323, .clang_same = 13, .clang_differing = 313,
+      .clang_units = 57, .clang_seen = 55}},
     {"tinyxml2",
      {.files = 1, .bytes = 74636, .units = 447,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 240, .clang_same = 240, .clang_differing = 1,
-      .clang_units = 443, .clang_seen = 442}},
+      .clang_documented = 240, .clang_same = 240, .clang_differing = 0,
+      .clang_units = 443, .clang_seen = 443}},
     {"ALSA",
      {.files = 28, .bytes = 333452, .units = 2036,
       .fields_before = 114, .before_with_text = 114,
       .fields_after = 85, .after_with_text = 85,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 790, .clang_same = 443, .clang_differing = 394,
-      .clang_units = 1880, .clang_seen = 1878}},
+      .clang_documented = 790, .clang_same = 443, .clang_differing = 392,
+      .clang_units = 1880, .clang_seen = 1880}},
     {"dbus",
      {.files = 18, .bytes = 125118, .units = 379,
       .fields_before = 0, .before_with_text = 0,
@@ -1118,8 +1118,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"SDL2",
      {
-         // Documented declarations without a unit of their own.
-         "missing: SDL_ReportAssertion at SDL_assert.h(129)",
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
          "text: SDLTest_TestCaseFp at SDL_test_harness.h(67)",
          "text: SDLTest_TestCaseReference::description at SDL_test_harness.h(81)",
@@ -1137,8 +1135,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "text: SDL_HapticDirection at SDL_haptic.h(459)",
          "text: SDL_HapticEffect at SDL_haptic.h(809)",
          "text: SDL_HapticPeriodic at SDL_haptic.h(558)",
-         // A unit on a line that clang's declaration does not cover: a member defined outside its class (or a declaration's end past a directive) is a second element (a reader fault being mended).
-         "unseen: SDL_ReportAssertion at SDL_assert.h(140)",
          // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
          "untold: SDL_AssertState at SDL_assert.h(109)",
          "untold: SDL_errorcode at SDL_error.h(143)",
@@ -1279,11 +1275,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "missing: event_base at event.h(217)",
          "missing: event_config at event.h(295)",
          "missing: evutil_monotonic_timer at util.h(325)",
-         // A unit on a line that clang's declaration does not cover: a member defined outside its class (or a declaration's end past a directive) is a second element (a reader fault being mended).
-         "unseen: evbuffer_add_printf at buffer.h(666)",
-         "unseen: evbuffer_add_vprintf at buffer.h(681)",
-         "unseen: evutil_snprintf at util.h(601)",
-         "unseen: evutil_vsnprintf at util.h(610)",
          // A comment reaches its declaration across directives that declare nothing (#if, #include), as the README says; clang gives none across a directive, and the judge does not model that reach yet.
          "untold: event_watermark at bufferevent_struct.h(57)",
          // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
@@ -1294,24 +1285,11 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      {
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
          "text: basic_cstring_view at os.h(101)",
-         // A unit on a line that clang's declaration does not cover: a member defined outside its class (or a declaration's end past a directive) is a second element (a reader fault being mended).
-         "unseen: detail::codecvt_result::max_size at chrono.h(321)",
-         "unseen: detail::is_reference_wrapper at args.h(23)",
-         // Units that are no declaration clang sees.
-         "unseen: formatter at std.h(62)",
          // Other units with a text that clang gives their declaration none of (a licence comment, a plain comment after a unit).
          "untold: printf_formatter at printf.h(19)",
      }},
-    {"tinyxml2",
-     {
-         // A unit on a line that clang's declaration does not cover: a member defined outside its class (or a declaration's end past a directive) is a second element (a reader fault being mended).
-         "unseen: tinyxml2::XMLDocument::CreateUnlinkedNode at tinyxml2.h(1989)",
-     }},
     {"ALSA",
      {
-         // A unit on a line that clang's declaration does not cover: a member defined outside its class (or a declaration's end past a directive) is a second element (a reader fault being mended).
-         "unseen: snd_input_scanf at input.h(74)",
-         "unseen: snd_output_printf at output.h(76)",
          // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
          "untold: snd_ctl_card_info_malloc at control.h(489)",
          "untold: snd_ctl_elem_id_malloc at control.h(455)",
