@@ -277,6 +277,74 @@ std::size_t past_trailer(const std::string& text, std::size_t offset) {
     return offset;
 }
 
+// The comment that directives which declare nothing part from the declaration starting at
+// start ("#if", "#ifdef", "#endif", "#include", "#pragma", "#undef" on lines of their own, one at
+// least, blank lines between): the README gives it to the declaration, clang gives none across
+// a directive. None where a "#define" stands between (the comment is the macro's), nor a file's
+// opening comment (nothing but blanks before it), nor one after code on its line. at: where
+// it starts.
+std::string across_directives(const std::string& text, std::size_t start, std::size_t& at) {
+    std::vector<std::pair<std::size_t, std::size_t>> lines;  // of the text before start: begin, end
+    for (std::size_t b = 0; b < start;) {
+        std::size_t e = text.find('\n', b);
+        e = e == std::string::npos || e > start ? start : e;
+        lines.emplace_back(b, e);
+        b = e + 1;
+    }
+    auto trimmed = [&](std::size_t i) {
+        std::string l = text.substr(lines[i].first, lines[i].second - lines[i].first);
+        const std::size_t a = l.find_first_not_of(" \t\r");
+        return a == std::string::npos ? std::string() : l.substr(a, l.find_last_not_of(" \t\r") - a + 1);
+    };
+    if (lines.empty())
+        return "";
+    // The declaration's own line, up to where it starts, holds nothing else.
+    std::size_t i = lines.size();
+    if (start > 0 && text[start - 1] != '\n') {
+        if (!trimmed(--i).empty())
+            return "";
+    }
+    int directives = 0;
+    while (i-- > 0) {
+        const std::string t = trimmed(i);
+        const bool continued = i > 0 && trimmed(i - 1).ends_with("\\") && trimmed(i - 1).starts_with("#");
+        if (t.empty() && !continued)
+            continue;
+        if (t.starts_with("#") || continued) {
+            std::string w = t.starts_with("#") ? t.substr(1) : "";
+            w.erase(0, w.find_first_not_of(" \t"));
+            if (w.starts_with("define"))
+                return "";
+            directives += t.starts_with("#");
+            continue;
+        }
+        break;
+    }
+    if (directives == 0 || i >= lines.size())
+        return "";
+    const std::string last = trimmed(i);
+    std::size_t from;
+    if (last.ends_with("*/")) {
+        const std::size_t close = text.rfind("*/", lines[i].second);
+        from = text.rfind("/*", close);
+    } else if (last.starts_with("//")) {
+        std::size_t first = i;
+        while (first > 0 && trimmed(first - 1).starts_with("//"))
+            --first;
+        from = text.find("//", lines[first].first);
+    } else {
+        return "";
+    }
+    if (from == std::string::npos)
+        return "";
+    const std::size_t line = from == 0 ? 0 : text.rfind('\n', from - 1) + 1;
+    if (!blank(text.substr(line, from - line)) || blank(text.substr(0, from)))
+        return "";
+    at = from;
+    return text.substr(from, text.find('\n', lines[i].first) == std::string::npos ? std::string::npos
+                                                                                  : lines[i].second - from);
+}
+
 // Past the body that follows offset, where one does ("{ ... }"); offset where none does.
 std::size_t past_body(const std::string& text, std::size_t offset) {
     const std::size_t i = past_blanks(text, offset);
@@ -746,7 +814,17 @@ private:
                 const std::size_t before_at = before.empty() ? std::string::npos : text.rfind(before, start.offset);
                 const std::size_t line_start =
                     before_at == std::string::npos || before_at == 0 ? 0 : text.rfind('\n', before_at - 1) + 1;
-                if (before_at != std::string::npos && before.size() > 3 && before[3] == '<' &&
+                std::size_t across_at = 0;
+                const std::string across = start.file == at.file
+                                               ? across_directives(text, line_start_before(text, start.offset), across_at)
+                                               : std::string();
+                if (!across.empty() && kind != CXCursor_EnumConstantDecl) {
+                    f.d.comment = last_block(across);
+                    f.d.before = f.d.comment;
+                    f.d.comment_line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(across_at), '\n')) + 1;
+                    f.d.comment_end = f.d.comment_line + static_cast<int>(std::count(across.begin(), across.end(), '\n'));
+                    f.comment_offset = static_cast<unsigned>(across_at);
+                } else if (before_at != std::string::npos && before.size() > 3 && before[3] == '<' &&
                     blank(text.substr(line_start, before_at - line_start))) {
                     f.d.comment = before;
                     f.d.before = before;

@@ -870,7 +870,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 135, .clang_same = 135, .clang_differing = 3,
+      .clang_documented = 138, .clang_same = 137, .clang_differing = 1,
       .clang_units = 805, .clang_seen = 805}},
     {"libxml2",
      {.files = 47, .bytes = 427280, .units = 2784,
@@ -878,7 +878,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 692, .clang_same = 678, .clang_differing = 38,
+      .clang_documented = 700, .clang_same = 686, .clang_differing = 30,
       .clang_units = 2745, .clang_seen = 2745}},
     {"libgit2",
      {.files = 92, .bytes = 755142, .units = 1866,
@@ -886,7 +886,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 78, .after_with_text = 78,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1839, .clang_same = 1469, .clang_differing = 376,
+      .clang_documented = 1840, .clang_same = 1470, .clang_differing = 375,
       .clang_units = 1825, .clang_seen = 1825}},
     {"SDL2",
      {.files = 69, .bytes = 1024895, .units = 1807,
@@ -894,7 +894,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 379, .after_with_text = 341,
       .lost_with_message = 38, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1592, .clang_same = 1301, .clang_differing = 306,
+      .clang_documented = 1593, .clang_same = 1301, .clang_differing = 306,
       .clang_units = 1751, .clang_seen = 1751}},
     {"libyaml",
      {.files = 1, .bytes = 54439, .units = 359,
@@ -918,7 +918,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 101, .after_with_text = 101,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1842, .clang_same = 1688, .clang_differing = 172,
+      .clang_documented = 1850, .clang_same = 1695, .clang_differing = 165,
       .clang_units = 2130, .clang_seen = 2130}},
     {"FreeType",
      {.files = 55, .bytes = 865025, .units = 998,
@@ -926,7 +926,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 496, .clang_same = 377, .clang_differing = 125,
+      .clang_documented = 498, .clang_same = 379, .clang_differing = 124,
       .clang_units = 989, .clang_seen = 989}},
     {"liblzma",
      {.files = 15, .bytes = 207124, .units = 300,
@@ -942,7 +942,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 305, .clang_same = 176, .clang_differing = 130,
+      .clang_documented = 306, .clang_same = 177, .clang_differing = 129,
       .clang_units = 262, .clang_seen = 262}},
     {"zstd",
      {.files = 3, .bytes = 199867, .units = 297,
@@ -974,7 +974,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 262, .clang_same = 260, .clang_differing = 8,
+      .clang_documented = 265, .clang_same = 263, .clang_differing = 5,
       .clang_units = 511, .clang_seen = 511}},
     {"libxkbcommon",
      {.files = 5, .bytes = 321718, .units = 124,
@@ -998,7 +998,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 54, .clang_same = 48, .clang_differing = 7,
+      .clang_documented = 55, .clang_same = 49, .clang_differing = 6,
       .clang_units = 139, .clang_seen = 139}},
     {"libevent",
      {.files = 26, .bytes = 368427, .units = 669,
@@ -1006,7 +1006,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 149, .clang_same = 99, .clang_differing = 53,
+      .clang_documented = 150, .clang_same = 100, .clang_differing = 52,
       .clang_units = 649, .clang_seen = 649}},
     {"fmt",
      {.files = 13, .bytes = 540136, .units = 64,
@@ -1014,7 +1014,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 2, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 323, .clang_same = 13, .clang_differing = 313,
+      .clang_documented = 325, .clang_same = 13, .clang_differing = 315,
       .clang_units = 57, .clang_seen = 55}},
     {"tinyxml2",
      {.files = 1, .bytes = 74636, .units = 447,
@@ -1038,7 +1038,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 67, .after_with_text = 67,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 147, .clang_same = 133, .clang_differing = 20,
+      .clang_documented = 148, .clang_same = 134, .clang_differing = 19,
       .clang_units = 375, .clang_seen = 375}},
     {"GObject",
      {.files = 23, .bytes = 340403, .units = 879,
@@ -1046,7 +1046,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 221, .clang_same = 207, .clang_differing = 25,
+      .clang_documented = 222, .clang_same = 208, .clang_differing = 24,
       .clang_units = 874, .clang_seen = 874}},
 };
 
@@ -1061,10 +1061,8 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"sqlite3",
      {
-         // A comment reaches its declaration across directives that declare nothing (#if, #include), as the README says; clang gives none across a directive, and the judge does not model that reach yet.
-         "untold: sqlite3_aggregate_count at sqlite3.h(5464)",
-         "untold: sqlite3_compileoption_used at sqlite3.h(213)",
-         "untold: sqlite3_mutex_held at sqlite3.h(7928)",
+         // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
+         "text: sqlite3_compileoption_used at sqlite3.h(213)",
      }},
     {"libxml2",
      {
@@ -1076,15 +1074,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "text: _xmlElement::type at tree.h(348)",
          "text: _xmlEntity::type at entities.h(40)",
          "text: _xmlNode::type at tree.h(494)",
-         // A comment reaches its declaration across directives that declare nothing (#if, #include), as the README says; clang gives none across a directive, and the judge does not model that reach yet.
-         "untold: UTF8Toisolat1 at encoding.h(234)",
-         "untold: xmlCheckVersion at xmlversion.h(24)",
-         "untold: xmlDocSetRootElement at tree.h(946)",
-         "untold: xmlIOFTPMatch at xmlIO.h(353)",
-         "untold: xmlIOHTTPMatch at xmlIO.h(332)",
-         "untold: xmlInitializePredefinedEntities at entities.h(79)",
-         "untold: xmlParseDoc at parser.h(844)",
-         "untold: xmlSetProp at tree.h(1029)",
          // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
          "untold: _uconv_t at encoding.h(134)",
          "untold: htmlNewDoc at HTMLtree.h(64)",
@@ -1107,8 +1096,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
          "text: git_checkout_strategy_t at checkout.h(106)",
          "text: git_submodule_ignore at submodule.h(479)",
-         // A comment reaches its declaration across directives that declare nothing (#if, #include), as the README says; clang gives none across a directive, and the judge does not model that reach yet.
-         "untold: LIBSSH2_SESSION at credential.h(239)",
          // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
          "untold: git_attr_t at deprecated.h(81)",
          "untold: git_blob_create_fromworkdir at deprecated.h(98)",
@@ -1135,6 +1122,7 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "text: SDL_HapticDirection at SDL_haptic.h(459)",
          "text: SDL_HapticEffect at SDL_haptic.h(809)",
          "text: SDL_HapticPeriodic at SDL_haptic.h(558)",
+         "text: SDL_Locale at SDL_locale.h(43)",
          // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
          "untold: SDL_AssertState at SDL_assert.h(109)",
          "untold: SDL_errorcode at SDL_error.h(143)",
@@ -1148,13 +1136,13 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "untold: Uint64 at SDL_stdinc.h(239)",
          "untold: Uint8 at SDL_stdinc.h(202)",
          // A comment reaches its declaration across directives that declare nothing (#if, #include), as the README says; clang gives none across a directive, and the judge does not model that reach yet.
-         "untold: SDL_Locale at SDL_locale.h(44)",
          "untold: SDL_vulkanInstance at SDL_vulkan.h(57)",
      }},
     {"mbed TLS",
      {
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
          "text: mbedtls_poly1305_context::r at poly1305.h(64)",
+         "text: psa_status_t at crypto_types.h(62)",
          // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
          "untold: mbedtls_deprecated_size_t at crypto_compat.h(69)",
          "untold: mbedtls_pk_info_t at pk_internal.h(34)",
@@ -1165,15 +1153,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "untold: mbedtls_ssl_srtp_profile at ssl.h(948)",
          "untold: mbedtls_threading_mutex_t at threading.h(49)",
          "untold: psa_core_key_attributes_t at crypto_struct.h(299)",
-         // A comment reaches its declaration across directives that declare nothing (#if, #include), as the README says; clang gives none across a directive, and the judge does not model that reach yet.
-         "untold: mbedtls_pk_load_file at pk.h(885)",
-         "untold: mbedtls_ssl_dtls_replay_check at ssl_internal.h(1241)",
-         "untold: mbedtls_ssl_handshake_params::fin_md5 at ssl_internal.h(608)",
-         "untold: mbedtls_svc_key_id_t at crypto_types.h(295)",
-         "untold: mbedtls_threading_readdir_mutex at threading.h(106)",
-         "untold: psa_hash_operation_s at crypto_struct.h(83)",
-         "untold: psa_mac_operation_s at crypto_struct.h(129)",
-         "untold: psa_status_t at crypto_types.h(62)",
      }},
     {"FreeType",
      {
@@ -1201,18 +1180,11 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "text: CID_FaceDictRec_::expansion_factor at t1tables.h(354)",
          // Other units with a text that clang gives their declaration none of (a licence comment, a plain comment after a unit).
          "untold: CID_FaceDictRec_::paint_type at t1tables.h(356)",
-         // A comment reaches its declaration across directives that declare nothing (#if, #include), as the README says; clang gives none across a directive, and the judge does not model that reach yet.
-         "untold: FT_Fast at integer-types.h(178)",
          // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
          "untold: FT_Glyph_Class_ at ftrender.h(74)",
          "untold: FT_Int64 at integer-types.h(245)",
          "untold: FT_LcdFiveTapFilter at ftlcdfil.h(265)",
          "untold: FT_Module_Interface at ftmodapi.h(139)",
-     }},
-    {"libusb",
-     {
-         // A comment reaches its declaration across directives that declare nothing (#if, #include), as the README says; clang gives none across a directive, and the judge does not model that reach yet.
-         "untold: libusb_control_setup at libusb.h(916)",
      }},
     {"zstd",
      {
@@ -1241,10 +1213,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      {
          // A comment after a member loses its later lines, which go to the next member as a plain comment (a reader fault).
          "text: JHUFF_TBL::bits at jpeglib.h(105)",
-         // A comment reaches its declaration across directives that declare nothing (#if, #include), as the README says; clang gives none across a directive, and the judge does not model that reach yet.
-         "untold: INT16 at jmorecfg.h(108)",
-         "untold: INT32 at jmorecfg.h(140)",
-         "untold: boolean at jmorecfg.h(203)",
          // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
          "untold: J_COLOR_SPACE at jpeglib.h(217)",
          "untold: jpeg_CreateCompress at jpeglib.h(907)",
@@ -1261,11 +1229,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "untold: drm_mode_atomic at drm_mode.h(933)",
          "untold: drm_mode_property_enum at drm_mode.h(512)",
      }},
-    {"libpng",
-     {
-         // A comment reaches its declaration across directives that declare nothing (#if, #include), as the README says; clang gives none across a directive, and the judge does not model that reach yet.
-         "untold: png_byte at pngconf.h(481)",
-     }},
     {"libevent",
      {
          // Documented declarations without a unit of their own.
@@ -1275,8 +1238,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "missing: event_base at event.h(217)",
          "missing: event_config at event.h(295)",
          "missing: evutil_monotonic_timer at util.h(325)",
-         // A comment reaches its declaration across directives that declare nothing (#if, #include), as the README says; clang gives none across a directive, and the judge does not model that reach yet.
-         "untold: event_watermark at bufferevent_struct.h(57)",
          // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
          "untold: evhttp_request::input_headers at http_struct.h(81)",
          "untold: evrpc_unregister_rpc at rpc.h(363)",
@@ -1345,8 +1306,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "untold: dbus_unichar_t at dbus-types.h(33)",
          // Other units with a text that clang gives their declaration none of (a licence comment, a plain comment after a unit).
          "untold: dbus_validate_path at dbus-syntax.h(39)",
-         // A comment reaches its declaration across directives that declare nothing (#if, #include), as the README says; clang gives none across a directive, and the judge does not model that reach yet.
-         "untold: dbus_watch_get_fd at dbus-connection.h(481)",
      }},
     {"GObject",
      {
@@ -1363,8 +1322,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "untold: g_type_class_ref at gtype.h(738)",
          "untold: g_type_module_get_type at gtypemodule.h(272)",
          "untold: gint8 at glibconfig.h(42)",
-         // A comment reaches its declaration across directives that declare nothing (#if, #include), as the README says; clang gives none across a directive, and the judge does not model that reach yet.
-         "untold: GType at gtype.h(402)",
          // Other units with a text that clang gives their declaration none of (a licence comment, a plain comment after a unit).
          "untold: g_source_set_closure at gsourceclosure.h(33)",
      }},
