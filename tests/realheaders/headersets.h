@@ -238,6 +238,72 @@ inline const char* const tinyxml2_macros = R"(
 TINYXML2_LIB remove
 )";
 
+inline const char* const alsa_macros = R"(
+ATTRIBUTE_UNUSED remove
+)";
+
+inline const char* const dbus_macros = R"(
+DBUS_EXPORT remove
+DBUS_PRIVATE_EXPORT remove
+DBUS_BEGIN_DECLS remove
+DBUS_END_DECLS remove
+DBUS_DEPRECATED remove
+DBUS_MALLOC remove
+DBUS_ALLOC_SIZE() remove
+DBUS_ALLOC_SIZE2() remove
+DBUS_GNUC_DEPRECATED remove
+)";
+
+inline const char* const gobject_macros = R"(
+GLIB_AVAILABLE_ENUMERATOR_IN_2_70 remove
+GLIB_AVAILABLE_ENUMERATOR_IN_2_74 remove
+GLIB_AVAILABLE_IN_2_30 remove
+GLIB_AVAILABLE_IN_2_34 remove
+GLIB_AVAILABLE_IN_2_36 remove
+GLIB_AVAILABLE_IN_2_38 remove
+GLIB_AVAILABLE_IN_2_40 remove
+GLIB_AVAILABLE_IN_2_42 remove
+GLIB_AVAILABLE_IN_2_44 remove
+GLIB_AVAILABLE_IN_2_46 remove
+GLIB_AVAILABLE_IN_2_54 remove
+GLIB_AVAILABLE_IN_2_60 remove
+GLIB_AVAILABLE_IN_2_62 remove
+GLIB_AVAILABLE_IN_2_66 remove
+GLIB_AVAILABLE_IN_2_68 remove
+GLIB_AVAILABLE_IN_2_70 remove
+GLIB_AVAILABLE_IN_2_72 remove
+GLIB_AVAILABLE_IN_2_74 remove
+GLIB_AVAILABLE_IN_ALL remove
+GLIB_AVAILABLE_MACRO_IN_2_44 remove
+GLIB_AVAILABLE_MACRO_IN_2_62 remove
+GLIB_AVAILABLE_MACRO_IN_2_66 remove
+GLIB_AVAILABLE_MACRO_IN_2_70 remove
+GLIB_AVAILABLE_MACRO_IN_2_74 remove
+GLIB_DEPRECATED remove
+GLIB_DEPRECATED_ENUMERATOR_IN_2_26 remove
+GLIB_DEPRECATED_IN_2_36 remove
+GLIB_DEPRECATED_IN_2_58 remove
+GLIB_DEPRECATED_MACRO_IN_2_32 remove
+GLIB_DEPRECATED_TYPE_IN_2_36 remove
+GLIB_DEPRECATED_TYPE_IN_2_54 remove
+GOBJECT_VAR remove
+G_BEGIN_DECLS remove
+G_END_DECLS remove
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS remove
+G_GNUC_END_IGNORE_DEPRECATIONS remove
+G_GNUC_EXTENSION remove
+G_GNUC_CONST remove
+G_GNUC_PURE remove
+G_GNUC_NULL_TERMINATED remove
+G_GNUC_UNUSED remove
+GLIB_DEPRECATED_FOR() remove
+GLIB_DEPRECATED_IN_2_32_FOR() remove
+GLIB_DEPRECATED_IN_2_54_FOR() remove
+GLIB_DEPRECATED_IN_2_68_FOR() remove
+GLIB_DEPRECATED_MACRO_IN_2_32_FOR() remove
+GLIB_DEPRECATED_MACRO_IN_2_58_FOR() remove
+)";
+
 inline const std::vector<HeaderSet>& header_sets() {
     static const std::vector<HeaderSet> sets = {
         {"zlib", "zlib1g-dev", {{"/usr/include", "zlib.h;zconf.h"}}, zlib_macros},
@@ -279,6 +345,15 @@ inline const std::vector<HeaderSet>& header_sets() {
         {"fmt", "libfmt-dev", {{"/usr/include/fmt", "*.h"}}, fmt_macros, {},
          {"FMT_BEGIN_NAMESPACE=", "FMT_END_NAMESPACE=", "FMT_BEGIN_DETAIL_NAMESPACE=", "FMT_END_DETAIL_NAMESPACE="}, true},
         {"tinyxml2", "libtinyxml2-dev", {{"/usr/include", "tinyxml2.h"}}, tinyxml2_macros, {}, {}, true},
+        // The library's headers without the kernel's ("sound/"), which it includes.
+        {"ALSA", "libasound2-dev", {{"/usr/include/alsa", "*.h"}}, alsa_macros},
+        // The headers stop a file included alone: clang is given the library's own switch.
+        {"dbus", "libdbus-1-dev",
+         {{"/usr/include/dbus-1.0/dbus", "*.h"}, {"/usr/lib/x86_64-linux-gnu/dbus-1.0/include/dbus", "dbus-arch-deps.h"}},
+         dbus_macros, {}, {"DBUS_COMPILATION"}},
+        {"GObject", "libglib2.0-dev",
+         {{"/usr/include/glib-2.0/gobject", "*.h"}, {"/usr/lib/x86_64-linux-gnu/glib-2.0/include", "glibconfig.h"}},
+         gobject_macros, {}, {"GOBJECT_COMPILATION"}},
     };
     return sets;
 }

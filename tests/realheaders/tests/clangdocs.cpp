@@ -241,6 +241,116 @@ std::size_t skipped_body_end(const std::string& text, std::size_t offset) {
     return i;
 }
 
+// Past the ";" that ends a declaration whose extent ends before it, across what clang leaves
+// out of it: directives on lines of their own and the words and calls of an attribute between
+// them ("int f(...)", "#ifndef X", "__attribute__ ((format (scanf, 2, 3)))", "#endif", ";").
+// offset where no ";" follows so.
+std::size_t past_trailer(const std::string& text, std::size_t offset) {
+    std::size_t i = offset;
+    for (int guard = 0; guard < 64 && i < text.size(); ++guard) {
+        i = past_blanks(text, i);
+        if (i >= text.size())
+            break;
+        const std::size_t line = i == 0 ? 0 : text.rfind('\n', i - 1) + 1;
+        if (text[i] == '#' && blank(text.substr(line, i - line))) {
+            // The directive, with its continuation lines.
+            for (;;) {
+                const std::size_t nl = text.find('\n', i);
+                if (nl == std::string::npos)
+                    return offset;
+                const bool continued = nl > 0 && (text[nl - 1] == '\\' || (text[nl - 1] == '\r' && nl > 1 && text[nl - 2] == '\\'));
+                i = nl + 1;
+                if (!continued)
+                    break;
+            }
+        } else if (text[i] == ';') {
+            return i + 1;
+        } else if (identifier_char(text[i])) {
+            while (i < text.size() && identifier_char(text[i]))
+                ++i;
+        } else if (text[i] == '(') {
+            i = past_brackets(text, i);
+        } else {
+            break;
+        }
+    }
+    return offset;
+}
+
+// The comment that directives which declare nothing part from the declaration starting at
+// start ("#if", "#ifdef", "#endif", "#include", "#pragma", "#undef" on lines of their own, one at
+// least, blank lines between): the README gives it to the declaration, clang gives none across
+// a directive. None where a "#define" stands between (the comment is the macro's), nor a file's
+// opening comment (nothing but blanks before it), nor one after code on its line. at: where
+// it starts.
+std::string across_directives(const std::string& text, std::size_t start, std::size_t& at) {
+    std::vector<std::pair<std::size_t, std::size_t>> lines;  // of the text before start: begin, end
+    for (std::size_t b = 0; b < start;) {
+        std::size_t e = text.find('\n', b);
+        e = e == std::string::npos || e > start ? start : e;
+        lines.emplace_back(b, e);
+        b = e + 1;
+    }
+    auto trimmed = [&](std::size_t i) {
+        std::string l = text.substr(lines[i].first, lines[i].second - lines[i].first);
+        const std::size_t a = l.find_first_not_of(" \t\r");
+        return a == std::string::npos ? std::string() : l.substr(a, l.find_last_not_of(" \t\r") - a + 1);
+    };
+    if (lines.empty())
+        return "";
+    // The declaration's own line, up to where it starts, holds nothing else.
+    std::size_t i = lines.size();
+    if (start > 0 && text[start - 1] != '\n') {
+        if (!trimmed(--i).empty())
+            return "";
+    }
+    int directives = 0;
+    while (i-- > 0) {
+        const std::string t = trimmed(i);
+        const bool continued = i > 0 && trimmed(i - 1).ends_with("\\") && trimmed(i - 1).starts_with("#");
+        if (t.empty() && !continued)
+            continue;
+        if (t.starts_with("#") || continued) {
+            std::string w = t.starts_with("#") ? t.substr(1) : "";
+            w.erase(0, w.find_first_not_of(" \t"));
+            if (w.starts_with("define"))
+                return "";
+            directives += t.starts_with("#");
+            continue;
+        }
+        break;
+    }
+    if (directives == 0 || i >= lines.size())
+        return "";
+    const std::string last = trimmed(i);
+    std::size_t from;
+    if (last.ends_with("*/")) {
+        const std::size_t close = text.rfind("*/", lines[i].second);
+        from = text.rfind("/*", close);
+    } else if (last.starts_with("//")) {
+        std::size_t first = i;
+        while (first > 0 && trimmed(first - 1).starts_with("//"))
+            --first;
+        from = text.find("//", lines[first].first);
+    } else {
+        return "";
+    }
+    if (from == std::string::npos)
+        return "";
+    const std::size_t line = from == 0 ? 0 : text.rfind('\n', from - 1) + 1;
+    if (!blank(text.substr(line, from - line)) || blank(text.substr(0, from)))
+        return "";
+    at = from;
+    return text.substr(from, text.find('\n', lines[i].first) == std::string::npos ? std::string::npos
+                                                                                  : lines[i].second - from);
+}
+
+// Past the body that follows offset, where one does ("{ ... }"); offset where none does.
+std::size_t past_body(const std::string& text, std::size_t offset) {
+    const std::size_t i = past_blanks(text, offset);
+    return i < text.size() && text[i] == '{' ? past_brackets(text, i) : offset;
+}
+
 // Where a declaration starts as written: the start of its line when only words that its extent
 // leaves out stand there before it ("alignas(8) char x[8];").
 std::size_t line_start_before(const std::string& text, std::size_t offset) {
@@ -373,6 +483,9 @@ public:
                     f->d.comment.clear();
                 }
         }
+        for (Found& f : found_)
+            if (const auto it = outside_.find({f.d.name, f.d.parameters}); it != outside_.end())
+                f.d.defined_at = it->second;
         for (const Found& f : found_)
             out_.all.push_back(f.d);
         auto order = [](const Declaration& a, const Declaration& b) {
@@ -415,10 +528,13 @@ private:
             case CXCursor_TypeAliasDecl:
             case CXCursor_TypeAliasTemplateDecl:
             case CXCursor_StaticAssert:
-                // A member defined outside its class or namespace is named there.
-                if (const std::string outside = scope_defined_outside(k); !outside.empty())
-                    consider(k, outside + name);
-                else if (!defined_outside(k))
+                // A member defined outside its class is the class's, named there; its unit may
+                // stand at the definition. One defined outside its namespace is named there.
+                if (defined_outside(k))
+                    outside(k, name);
+                else if (const std::string scope = scope_defined_outside(k); !scope.empty())
+                    consider(k, scope + name);
+                else
                     consider(k, prefix + name);
                 break;
             case CXCursor_Namespace:
@@ -441,6 +557,8 @@ private:
             case CXCursor_UnionDecl:
             case CXCursor_ClassDecl:
             case CXCursor_ClassTemplate:
+            // A partial specialisation is its template's, documented under its name.
+            case CXCursor_ClassTemplatePartialSpecialization:
             case CXCursor_EnumDecl: {
                 const bool enum_decl = kind == CXCursor_EnumDecl;
                 if (!clang_Cursor_isAnonymous(k) && !name.empty() && name.find(' ') == std::string::npos) {
@@ -456,13 +574,22 @@ private:
                     // "struct X;" and "typedef struct X X_t;" right after it: the comment
                     // before both is the type's, as the master names it.
                     std::string named = type_prefix + name;
-                    if (!clang_isCursorDefinition(k) && i + 1 < kids.size() &&
+                    const bool typedef_after =
+                        !clang_isCursorDefinition(k) && i + 1 < kids.size() &&
                         clang_getCursorKind(kids[i + 1]) == CXCursor_TypedefDecl &&
                         clang_equalCursors(
                             clang_getCanonicalCursor(declaration_of(clang_getTypedefDeclUnderlyingType(kids[i + 1]))),
-                            clang_getCanonicalCursor(k)))
+                            clang_getCanonicalCursor(k));
+                    if (typedef_after)
                         named = type_prefix + take(clang_getCursorSpelling(kids[i + 1]));
+                    const std::size_t before = found_.size();
                     consider(k, named);
+                    // Its unit stands on the typedef's lines.
+                    if (typedef_after && found_.size() > before) {
+                        const Place e = expansion(clang_getRangeEnd(clang_getCursorExtent(kids[i + 1])));
+                        if (e.file == found_.back().d.file)
+                            found_.back().d.end_line = std::max(found_.back().d.end_line, static_cast<int>(e.line));
+                    }
                     inner(k, type_prefix, type_prefix + name + "::", enum_decl);
                     break;
                 }
@@ -508,6 +635,34 @@ private:
             }
         }
         in_class_ = saved_class;
+    }
+
+    // A member's definition outside its class: its lines, under the member's name as the
+    // master writes it (the names of the scopes of its class, "N::C::f").
+    void outside(CXCursor k, const std::string& name) {
+        const Place at = expansion(clang_getCursorLocation(k));
+        if (!files_.count(at.file))
+            return;
+        std::string qualified = name;
+        for (CXCursor p = clang_getCursorSemanticParent(k);
+             !clang_Cursor_isNull(p) && clang_getCursorKind(p) != CXCursor_TranslationUnit;
+             p = clang_getCursorSemanticParent(p)) {
+            const std::string n = take(clang_getCursorSpelling(p));
+            if (!n.empty())
+                qualified = n + "::" + qualified;
+        }
+        const CXSourceRange extent = clang_getCursorExtent(k);
+        const Place first = expansion(clang_getRangeStart(extent)), last = expansion(clang_getRangeEnd(extent));
+        const std::string& text = text_of(at.file);
+        const CXCursorKind kind = clang_getCursorKind(k);
+        std::size_t end = last.file == at.file ? written_end(k, kind, text, last.offset) : at.offset;
+        if (last.file == at.file && end == last.offset)
+            end = past_body(text, last.offset);
+        const int end_line =
+            static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(end, text.size())), '\n')) + 1;
+        const int n = clang_Cursor_getNumArguments(k);
+        outside_[{qualified, n}].push_back(
+            {at.file, first.file == at.file ? static_cast<int>(first.line) : static_cast<int>(at.line), end_line});
     }
 
     // The members of a record, or the enumerators of an enum: those are named in the scope
@@ -597,8 +752,36 @@ private:
         f.d.line = static_cast<int>(at.line);
         if (const Place e = expansion(clang_getRangeEnd(clang_getCursorExtent(k))); e.file == at.file)
             f.d.end_line = static_cast<int>(e.line);
+        const Place first = expansion(clang_getRangeStart(clang_getCursorExtent(k)));
+        f.d.first_line = first.file == at.file ? std::min(static_cast<int>(first.line), f.d.line) : f.d.line;
+        f.d.end_line = std::max(f.d.end_line, f.d.line);
+        {
+            // As written: past a body that clang skipped, the old style's parameter declarations,
+            // and a macro's call that the declaration ends in ("f OF((int a,\n int b));").
+            const Place e = expansion(clang_getRangeEnd(clang_getCursorExtent(k)));
+            const std::string& text = text_of(at.file);
+            if (e.file == at.file && e.offset <= text.size()) {
+                std::size_t end_at = written_end(k, kind, text, e.offset);
+                if (!(spelling(clang_getRangeEnd(clang_getCursorExtent(k))) == e)) {
+                    std::size_t i = e.offset;
+                    while ((i = past_blanks(text, i)) < text.size() && std::string(";,{}").find(text[i]) == std::string::npos)
+                        i = text[i] == '(' || text[i] == '[' ? past_brackets(text, i) : i + 1;
+                    end_at = std::max(end_at, i);
+                }
+                end_at = std::max(end_at, past_trailer(text, end_at));
+                const int written = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(end_at, text.size())), '\n')) + 1;
+                f.d.end_line = std::max(f.d.end_line, written);
+            }
+        }
+        if (const int n = clang_Cursor_getNumArguments(k); n >= 0) {
+            f.d.parameters = n;
+            const CXType type = clang_getCursorType(k);
+            if (type.kind == CXType_FunctionProto && clang_isFunctionTypeVariadic(type))
+                ++f.d.parameters;
+        }
         f.d.kind = take(clang_getCursorKindSpelling(kind));
-        f.record = is_record(kind) || kind == CXCursor_ClassDecl || kind == CXCursor_ClassTemplate;
+        f.record = is_record(kind) || kind == CXCursor_ClassDecl || kind == CXCursor_ClassTemplate ||
+                   kind == CXCursor_ClassTemplatePartialSpecialization;
         f.typedef_decl = kind == CXCursor_TypedefDecl;
         f.definition = clang_isCursorDefinition(k) != 0;
         f.d.definition = !f.record || f.definition;
@@ -655,7 +838,17 @@ private:
                 const std::size_t before_at = before.empty() ? std::string::npos : text.rfind(before, start.offset);
                 const std::size_t line_start =
                     before_at == std::string::npos || before_at == 0 ? 0 : text.rfind('\n', before_at - 1) + 1;
-                if (before_at != std::string::npos && before.size() > 3 && before[3] == '<' &&
+                std::size_t across_at = 0;
+                const std::string across = start.file == at.file
+                                               ? across_directives(text, line_start_before(text, start.offset), across_at)
+                                               : std::string();
+                if (!across.empty() && kind != CXCursor_EnumConstantDecl) {
+                    f.d.comment = last_block(across);
+                    f.d.before = f.d.comment;
+                    f.d.comment_line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(across_at), '\n')) + 1;
+                    f.d.comment_end = f.d.comment_line + static_cast<int>(std::count(across.begin(), across.end(), '\n'));
+                    f.comment_offset = static_cast<unsigned>(across_at);
+                } else if (before_at != std::string::npos && before.size() > 3 && before[3] == '<' &&
                     blank(text.substr(line_start, before_at - line_start))) {
                     f.d.comment = before;
                     f.d.before = before;
@@ -755,6 +948,8 @@ private:
     Options options_;
     bool in_class_ = false;
     bool declarator_of_ = false;
+    // The definitions outside their class, by the member's name and parameters.
+    std::map<std::pair<std::string, int>, std::vector<Declaration::Lines>> outside_;
     // The object-like macros that replace a name by another: "#define md2 mbedtls_md2".
     bool macros_read_ = false;
     std::map<std::string, std::set<std::string>> replaced_by_;

@@ -18,6 +18,18 @@ struct Declaration {
     int comment_line = 0;  // where its comment begins
     int comment_end = 0;   // where it ends
     int end_line = 0;      // where the declaration ends (its body's closing brace)
+    // Where it starts as written (its template head, attributes and type included): a unit of
+    // the master for it stands on one of its lines, first_line to end_line.
+    int first_line = 0;
+    // Of a function or method, how many parameters it takes ("..." counted); -1 for another.
+    int parameters = -1;
+    // Of a member, its definitions outside its class, where its unit may stand too: file, first
+    // and last line.
+    struct Lines {
+        std::string file;
+        int first = 0, last = 0;
+    };
+    std::vector<Lines> defined_at;
     std::string comment;   // as written, comment markers and all
     bool trailing = false;
     std::string kind;  // clang's name of its kind: "FunctionDecl", "FieldDecl", ...

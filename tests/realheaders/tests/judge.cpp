@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -120,6 +121,15 @@ std::vector<Unit> master_units(const std::string& atc) {
         const std::size_t h_end = part.find("}\n", h);
         u.name = unescaped(part.substr(h + head.size(), h_end - h - head.size()));
         u.text = unit_text(part.substr(h_end + 2));
+        if (const std::size_t decl = part.find("@subtitle{Declaration}"); decl != std::string::npos) {
+            const std::size_t end = part.find("@e_verbatim", decl);
+            std::string code;
+            std::istringstream in(part.substr(decl, end == std::string::npos ? std::string::npos : end - decl));
+            for (std::string l; std::getline(in, l);)
+                if (!l.starts_with("@"))
+                    code += l + "\n";
+            u.declaration = unescaped(code);
+        }
         out.push_back(u);
     }
     return out;
@@ -139,18 +149,24 @@ std::string comment_text(const std::string& raw) {
         }
         std::size_t b = l.size();
         // The markers: "/*" and "//" open, "*/" closes; then the frame characters.
+        bool third_slash = false;
         if (l.compare(a, 2, "//") == 0) {
             a += 2;
-            while (a < b && l[a] == '/')
-                ++a;
+            for (; a < b && l[a] == '/'; ++a)
+                third_slash = true;
         } else if (first && l.compare(a, 2, "/*") == 0) {
             a += 2;
         }
         if (b >= a + 2 && l.compare(b - 2, 2, "*/") == 0)
             b -= 2;
-        if (first || l.compare(l.find_first_not_of(" \t"), 2, "//") == 0)
-            while (a < b && (l[a] == '*' || l[a] == '!' || l[a] == '<'))
+        if (first || l.compare(l.find_first_not_of(" \t"), 2, "//") == 0) {
+            // "<" frames only the opener's own: "/**<", "///<", "//!<", "/*!<".
+            const std::size_t from = a;
+            while (a < b && (l[a] == '*' || l[a] == '!'))
                 ++a;
+            if (a < b && l[a] == '<' && (a > from || third_slash))
+                ++a;
+        }
         else
             while (a < b && (l[a] == '*' || l[a] == ' ' || l[a] == '\t'))
                 ++a;
@@ -224,7 +240,7 @@ bool kind_fits(const std::string& u, const clangdocs::Declaration& d) {
     const bool method = k == "CXXMethod" || k == "CXXConstructor" || k == "CXXDestructor" ||
                         k == "CXXConversion" || (k == "FunctionTemplate" && d.in_class);
     const bool record = !d.declarator_of && (k == "StructDecl" || k == "UnionDecl" || k == "ClassDecl" || k == "ClassTemplate" ||
-                        k == "EnumDecl");
+                        k == "ClassTemplatePartialSpecialization" || k == "EnumDecl");
     const bool typedef_decl = k == "TypedefDecl" || k == "TypeAliasDecl" || k == "TypeAliasTemplateDecl";
     const bool data = k == "FieldDecl" || k == "VarDecl" || d.declarator_of;
     if (u == "function")
@@ -254,7 +270,8 @@ std::string Difference::describe() const {
         ++at;
     const std::size_t from = at > 60 ? at - 60 : 0;
     const std::string cut = from ? "..." : "";
-    out += "\n    clang:    " + cut + clang.substr(from, 300) + "\n    master:   " + cut + master.substr(from, 300);
+    const std::size_t n = std::getenv("QL_JUDGE_FULL") ? std::string::npos : 300;
+    out += "\n    clang:    " + cut + clang.substr(from, n) + "\n    master:   " + cut + master.substr(from, n);
     return out;
 }
 
@@ -326,97 +343,6 @@ ReadLines read_lines(const std::string& file_text) {
         }
     }
     return {std::move(lines), std::move(left_out)};
-}
-
-// The unit's text is that of a comment before its declaration with only lines between that
-// the reader leaves out, one of them at least: directives, the branches after a conditional's
-// first, a macro alone on its line, and plain comments. The reader reaches the declaration
-// across them, a compiler does not.
-bool across_directives(const Difference& d, int, const Keys&, const std::string& file_text) {
-    if ((d.what != "untold" && d.what != "text") || d.master.empty())
-        return false;
-    const ReadLines read = read_lines(file_text);
-    const std::vector<std::string>& lines = read.lines;
-    const std::vector<bool>& left_out = read.left_out;
-    const int n = static_cast<int>(lines.size());
-    // A macro alone on its line, or a call of one ("VK_DEFINE_HANDLE(VkInstance)"), which the
-    // macro table removes or the declaration after it takes in.
-    auto macro_alone = [&](const std::string& t) {
-        const std::size_t paren = t.find('(');
-        const std::string name = paren == std::string::npos ? t : trim(t.substr(0, paren));
-        return !name.empty() &&
-               std::all_of(name.begin(), name.end(), [](char c) {
-                   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-               }) &&
-               (paren == std::string::npos || (t.ends_with(")") && t.find_first_of(";{}") == std::string::npos));
-    };
-    int i = std::min(d.line, n - 1);
-    // The declaration's own lines.
-    for (int k = 0; i > 0 && k < 8; ++k, --i) {
-        const std::string t = trim(lines[static_cast<std::size_t>(i)]);
-        if (t.empty() || left_out[static_cast<std::size_t>(i)] || t.ends_with("*/") || t.starts_with("//"))
-            break;
-    }
-    int skipped = 0;
-    for (int comments = 0; i > 0 && comments < 4; ++comments) {
-        for (; i > 0; --i) {
-            const std::string t = trim(lines[static_cast<std::size_t>(i)]);
-            if (left_out[static_cast<std::size_t>(i)] || macro_alone(t))
-                ++skipped;
-            else if (!t.empty())
-                break;
-        }
-        if (i <= 0)
-            return false;
-        // The comment that ends there, with those right above it that the reader joins.
-        int first = i;
-        for (;;) {
-            const std::string t = trim(lines[static_cast<std::size_t>(first)]);
-            if (t.starts_with("//")) {
-                if (first > 1 && trim(lines[static_cast<std::size_t>(first - 1)]).starts_with("//")) {
-                    --first;
-                    continue;
-                }
-            } else if (t.ends_with("*/")) {
-                while (first > 1 && lines[static_cast<std::size_t>(first)].find("/*") == std::string::npos)
-                    --first;
-            } else {
-                return false;
-            }
-            if (first > 1 && (trim(lines[static_cast<std::size_t>(first - 1)]).ends_with("*/") ||
-                              trim(lines[static_cast<std::size_t>(first - 1)]).starts_with("//")) &&
-                !left_out[static_cast<std::size_t>(first - 1)]) {
-                --first;
-                continue;
-            }
-            break;
-        }
-        std::string comment;
-        for (int l = first; l <= i; ++l)
-            comment += trim(lines[static_cast<std::size_t>(l)]) + "\n";
-        if (const std::size_t open = comment.find_first_of("/"); open != std::string::npos)
-            comment.erase(0, open);
-        if (skipped > 0) {
-            // Each comment of the block, as the reader joins them: the text is theirs.
-            std::string text;
-            for (std::size_t at = 0; at < comment.size();) {
-                const bool line_comment = comment.compare(at, 2, "//") == 0;
-                std::size_t e = line_comment ? comment.find('\n', at) : comment.find("*/", at);
-                e = e == std::string::npos ? comment.size() : e + (line_comment ? 1 : 2);
-                text += comment_text(comment.substr(at, e - at)) + " ";
-                at = comment.find('/', e);
-                if (at == std::string::npos)
-                    break;
-            }
-            if (same_words(text, d.master))
-                return true;
-        }
-        // Past a plain comment only: a unit there would be the declaration's.
-        if (comment.starts_with("/**") || comment.starts_with("///"))
-            return false;
-        i = first - 1;
-    }
-    return false;
 }
 
 // The block comment before the forward declaration ("struct X;") on the line before line,
@@ -567,6 +493,78 @@ int plain_comment_across_directives(const Difference& d, const std::string& file
     return read_as_unit(line(first)) ? 0 : first;
 }
 
+namespace {
+
+// The log's lines, each with whether it ends the reading of its file's code.
+struct LogLine {
+    std::string text;
+    bool ends_reading = false;
+};
+
+std::vector<LogLine> log_lines(const std::string& log) {
+    std::vector<LogLine> out;
+    std::istringstream in(log);
+    for (std::string l; std::getline(in, l);)
+        out.push_back({l.empty() || l.back() != '\r' ? l : l.substr(0, l.size() - 1)});
+    bool code = false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::string& l = out[i].text;
+        if (l.starts_with("STATUS:")) {
+            code = l.find("Analyzing program code") != std::string::npos;
+            continue;
+        }
+        if (!code || l.find("): ERROR") == std::string::npos)
+            continue;
+        // The reader's word that it goes on with the next file, before another file's message.
+        for (std::size_t j = i + 1; j < out.size() && j <= i + 2; ++j) {
+            if (out[j].text.find("Continuing analysis with next file") != std::string::npos) {
+                out[i].ends_reading = true;
+                break;
+            }
+            if (!out[j].text.starts_with("ERROR 104"))
+                break;
+        }
+    }
+    return out;
+}
+
+int line_of(const std::string& message, const std::string& file) {
+    const std::string at = file + "(";
+    return message.starts_with(at) ? std::atoi(message.c_str() + at.size()) : 0;
+}
+
+}  // namespace
+
+int reading_ended_at(const std::string& log, const std::string& file) {
+    for (const LogLine& l : log_lines(log))
+        if (l.ends_reading && line_of(l.text, file) > 0)
+            return line_of(l.text, file);
+    return 0;
+}
+
+std::vector<std::string> messages_telling(const Difference& d, const std::string& log, const std::string& file_text) {
+    const std::vector<LogLine> lines = log_lines(log);
+    const int first = d.comment_line ? std::min(d.comment_line, d.line) : d.line;
+    const int last = std::max({d.comment_end, d.line, d.declaration ? d.declaration->end_line : 0});
+    const int across = plain_comment_across_directives(d, file_text);
+    std::vector<std::string> out;
+    for (const LogLine& l : lines) {
+        const int at = line_of(l.text, d.file);
+        if (at <= 0 || (l.text.find(" WARNING") == std::string::npos && l.text.find(" ERROR") == std::string::npos))
+            continue;
+        if (l.text.find("): ERROR 11:") != std::string::npos && !l.ends_reading)
+            continue;
+        if ((at >= first && at <= last) || at == across || (l.ends_reading && at <= last))
+            out.push_back(l.text);
+    }
+    // A member whose class the reading of its file left out: that error.
+    if (d.scope && d.scope->file != d.file)
+        for (const LogLine& l : lines)
+            if (l.ends_reading && line_of(l.text, d.scope->file) > 0 && line_of(l.text, d.scope->file) <= d.scope->line)
+                out.push_back(l.text);
+    return out;
+}
+
 const std::vector<Form>& reviewed_forms() {
     static const std::vector<Form> forms = {
         {"WARNING 436", "", "Comments of enumerators: an enumerator is no code element", enumerator},
@@ -586,39 +584,6 @@ const std::vector<Form>& reviewed_forms() {
              return d.declaration && d.declaration->trailing &&
                     (took(d, d.declaration->before) || took(d, before_forward_declaration(d.line, text)));
          }},
-        {"", "", "any other comment there stands before the next element",
-         [](const Difference& d, int, const Keys&, const std::string& text) {
-             // Clang joins the next line's comment to the one after the member; the reader
-             // keeps the first one only, and the other one stands before the next member, with
-             // the comment right after it if any.
-             const int next = d.what == "untold" ? d.line : d.what == "text" ? d.comment_line : 0;
-             if (next > 2) {
-                 std::vector<std::string> lines(1);
-                 std::istringstream in(text);
-                 for (std::string l; std::getline(in, l) && static_cast<int>(lines.size()) < next;)
-                     lines.push_back(l);
-                 if (static_cast<int>(lines.size()) < next)
-                     return false;
-                 const std::string& above = lines[static_cast<std::size_t>(next - 2)];
-                 const std::string& own = lines[static_cast<std::size_t>(next - 1)];
-                 const std::size_t open = own.find_first_not_of(" \t");
-                 const std::size_t code_comment = above.find("/*");
-                 const std::string joined = d.what == "untold" || !d.declaration
-                                                ? std::string()
-                                                : " " + comment_text(d.declaration->comment);
-                 if (open != std::string::npos && own.compare(open, 2, "/*") == 0 &&
-                     own.find("*/") != std::string::npos && code_comment != std::string::npos &&
-                     code_comment > above.find_first_not_of(" \t") &&
-                     same_words(comment_text(own.substr(open)) + joined, d.master))
-                     return true;
-             }
-             const clangdocs::Declaration* c = d.declaration;
-             if (d.what != "text" || !c || !c->trailing || !c->comment.starts_with("/*"))
-                 return false;
-             const std::size_t end = c->comment.find("*/");
-             return end != std::string::npos && end + 2 < c->comment.size() &&
-                    same_words(comment_text(c->comment.substr(0, end + 2)), d.master);
-         }},
         {"WARNING 438", "",
          "a plain comment before it that the element would take is named at its line (`WARNING 438`)",
          [](const Difference& d, int, const Keys&, const std::string&) {
@@ -631,8 +596,6 @@ const std::vector<Form>& reviewed_forms() {
          [](const Difference& d, int, const Keys&, const std::string&) {
              return d.declaration && d.declaration->kind == "Namespace";
          }},
-        {"", "", "a comment that ends before `#define` or `#include` lines reaches the declaration after them",
-         across_directives},
         {"ERROR 11", "",
          "A file that uses one of these forms is reported with a syntax error at that place (`ERROR 11`), and its later "
          "declarations are not documented",
@@ -640,12 +603,6 @@ const std::vector<Form>& reviewed_forms() {
              // At or before the declaration, or inside its body ("FT_ENC_TAG( ... ),").
              const int end = d.declaration ? std::max(d.line, d.declaration->end_line) : d.line;
              return d.what == "missing" && line > 0 && line <= end;
-         }},
-        {"", "", "such a one after a member on its line, `int r; /** The s. */`, opens the unit of the element after it",
-         [](const Difference& d, int, const Keys&, const std::string&) {
-             const clangdocs::Declaration* c = d.declaration;
-             return d.what == "text" && c && c->trailing && c->comment.starts_with("/**") &&
-                    !c->comment.starts_with("/**<") && !took(d, c->comment);
          }},
         {"ERROR 11", "", "where a syntax error left its class out (`ERROR 11`), it is documented as a function",
          [](const Difference& d, int line, const Keys&, const std::string&) {
@@ -664,13 +621,8 @@ const std::vector<Form>& reviewed_forms() {
 
 const Form* form_of(const Difference& d, const std::vector<std::string>& messages, const Keys& unit_keywords,
                     const std::string& file_text) {
+    // No form is told without its message at the difference's lines.
     for (const Form& f : reviewed_forms()) {
-        // A form without a message is told by its difference alone.
-        if (!*f.message) {
-            if (f.fits(d, 0, unit_keywords, file_text))
-                return &f;
-            continue;
-        }
         for (const std::string& m : messages) {
             const std::string at = d.file + "(";
             const int line = m.starts_with(at) ? std::atoi(m.c_str() + at.size()) : 0;
@@ -682,19 +634,89 @@ const Form* form_of(const Difference& d, const std::vector<std::string>& message
     return nullptr;
 }
 
+int parameters_of(const std::string& declaration, const std::string& name) {
+    const std::size_t sep = name.rfind("::");
+    const std::string own = sep == std::string::npos ? name : name.substr(sep + 2);
+    for (std::size_t at = own.empty() ? std::string::npos : declaration.find(own); at != std::string::npos;
+         at = declaration.find(own, at + 1)) {
+        if (at > 0 && word_char(static_cast<unsigned char>(declaration[at - 1])))
+            continue;
+        std::size_t open = at + own.size();
+        while (open < declaration.size() && std::isspace(static_cast<unsigned char>(declaration[open])))
+            ++open;
+        if (open >= declaration.size() || declaration[open] != '(')
+            continue;
+        // The top-level commas of the list up to its closing parenthesis.
+        int depth = 0, commas = 0;
+        bool any = false;
+        std::string first;
+        for (std::size_t i = open; i < declaration.size(); ++i) {
+            const char c = declaration[i];
+            if (c == '(' || c == '[' || c == '{' || c == '<')
+                ++depth;
+            else if ((c == ')' || c == ']' || c == '}' || c == '>') && --depth == 0)
+                break;
+            else if (depth == 1 && c == ',')
+                ++commas;
+            else if (depth >= 1 && !std::isspace(static_cast<unsigned char>(c)))
+                any = true;
+            if (depth >= 1 && i > open && commas == 0)
+                first += c;
+        }
+        const std::string only = flat(first);
+        return !any || only == "void" ? 0 : commas + 1;
+    }
+    return -1;
+}
+
+bool unit_is(const Unit& u, const clangdocs::Declaration& d) {
+    if (u.name != d.name || !kind_fits(u.kind, d))
+        return false;
+    const int first = d.first_line > 0 ? d.first_line : d.line;
+    if (u.file == d.file && u.line >= first && u.line <= std::max(d.line, d.end_line))
+        return true;
+    // A member's unit at its definition outside its class.
+    for (const clangdocs::Declaration::Lines& l : d.defined_at)
+        if (u.file == l.file && u.line >= l.first && u.line <= l.last)
+            return true;
+    return false;
+}
+
 Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units, const Settings& settings) {
     Verdict v;
-    std::map<std::string, std::vector<const Unit*>> unit_of;
-    for (const Unit& u : units)
-        unit_of[u.name].push_back(&u);
     std::map<std::string, std::vector<const clangdocs::Declaration*>> declaration_of;
     for (const clangdocs::Declaration& d : clang.all)
         declaration_of[d.name].push_back(&d);
+    // Each unit's declarations: those it may be by unit_is; where overloads share its lines,
+    // those of its number of parameters.
+    std::map<const clangdocs::Declaration*, std::vector<const Unit*>> units_of;
+    std::map<const Unit*, std::vector<const clangdocs::Declaration*>> declarations_of;
+    for (const Unit& u : units) {
+        const auto it = declaration_of.find(u.name);
+        if (it == declaration_of.end())
+            continue;
+        std::vector<const clangdocs::Declaration*> found;
+        for (const clangdocs::Declaration* d : it->second)
+            if (unit_is(u, *d))
+                found.push_back(d);
+        if (found.size() > 1) {
+            const int n = parameters_of(u.declaration, u.name);
+            std::vector<const clangdocs::Declaration*> same_count;
+            for (const clangdocs::Declaration* d : found)
+                if (n >= 0 && d->parameters == n)
+                    same_count.push_back(d);
+            if (!same_count.empty())
+                found = same_count;
+        }
+        for (const clangdocs::Declaration* d : found)
+            units_of[d].push_back(&u);
+        declarations_of[&u] = std::move(found);
+    }
     auto same = [&](const clangdocs::Declaration& d, const std::string& text) {
-        const std::string want = comment_text(settings.prepare(d.comment, d));
-        return settings.exact ? want == text : same_words(want, text);
+        const std::string want = flat(settings.normalise(comment_text(settings.prepare(d.comment, d))));
+        return settings.exact ? want == flat(settings.normalise(text)) : same_words(want, text);
     };
-    // Clang's documented declarations: each a unit of its name and kind with its text.
+    // Clang's documented declarations: each a unit of its own with its text.
     for (const clangdocs::Declaration& d : clang.all) {
         // A declaration without a name ("int : 4;", static_assert) is no element.
         if (d.comment.empty() || d.unclear || d.name.empty() || d.name.ends_with("::"))
@@ -705,16 +727,18 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
         }
         ++v.documented;
         Difference diff{"missing", d.name, d.file, d.line, d.comment_line, d.comment_end,
-                        comment_text(d.comment), "(no unit of this name and kind)", &d};
+                        comment_text(settings.prepare(d.comment, d)), "(no unit of its own)", &d};
+        // Units of its name and kind elsewhere in its file are other declarations': named for
+        // the reader of the difference.
+        std::string elsewhere;
+        for (const Unit& u : units)
+            if (u.name == d.name && u.file == d.file && kind_fits(u.kind, d) && !unit_is(u, d))
+                elsewhere += (elsewhere.empty() ? "" : ", ") + std::to_string(u.line);
+        if (!elsewhere.empty())
+            diff.master = "(no unit of its own; of its name at lines " + elsewhere + ")";
         bool held = false;
-        if (const auto it = unit_of.find(d.name); it != unit_of.end())
+        if (const auto it = units_of.find(&d); it != units_of.end())
             for (const Unit* u : it->second) {
-                // A unit of another file is another declaration's (a specialisation's, where
-                // the file of its template ended early), whatever its text: with none of its
-                // own file this one is missing, and a text of its own put on an element of
-                // another file is no holding.
-                if (!kind_fits(u->kind, d) || u->file != d.file)
-                    continue;
                 held = held || same(d, u->text);
                 diff.what = "text";
                 diff.master = u->text;
@@ -724,7 +748,7 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
         else
             v.differences.push_back(diff);
     }
-    // The master's units: each a declaration clang sees, with clang's text or none.
+    // The master's units: each a declaration clang sees at its line, with clang's text or none.
     for (const Unit& u : units) {
         if (u.name.empty())
             continue;
@@ -734,19 +758,20 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
         }
         ++v.units;
         const auto it = declaration_of.find(u.name);
-        std::vector<const clangdocs::Declaration*> fitting;
-        if (it != declaration_of.end())
-            for (const clangdocs::Declaration* d : it->second)
-                if (kind_fits(u.kind, *d))
-                    fitting.push_back(d);
-        if (fitting.empty()) {
-            std::string kinds;
+        const std::vector<const clangdocs::Declaration*>& own = declarations_of[&u];
+        if (own.empty()) {
+            std::string kinds, lines;
             if (it != declaration_of.end())
-                for (const clangdocs::Declaration* d : it->second)
+                for (const clangdocs::Declaration* d : it->second) {
                     kinds += (kinds.empty() ? "" : ", ") + d->kind;
-            v.differences.push_back({"unseen", u.name, u.file, u.line, 0, 0,
-                                     kinds.empty() ? "(no declaration of this name)" : "(only as " + kinds + ")",
-                                     u.kind + ": " + u.text, nullptr});
+                    if (d->file == u.file && kind_fits(u.kind, *d))
+                        lines += (lines.empty() ? "" : ", ") + std::to_string(d->first_line) + "-" +
+                                 std::to_string(std::max(d->line, d->end_line));
+                }
+            const std::string clang_has = kinds.empty()    ? "(no declaration of this name)"
+                                          : lines.empty() ? "(only as " + kinds + ")"
+                                                          : "(declared at lines " + lines + " only)";
+            v.differences.push_back({"unseen", u.name, u.file, u.line, 0, 0, clang_has, u.kind + ": " + u.text, nullptr});
             // A function or variable that clang has as a member: the class, its definition
             // where clang sees one.
             const std::string as_member = u.kind == "function" ? "method" : u.kind == "var" ? "member" : "";
@@ -769,13 +794,13 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
         ++v.seen;
         if (u.text.empty())
             continue;
-        // Its text is that of one of its declarations (told above when it differs), or one
-        // whose comment clang leaves unclear; else clang gives it none.
+        // Its text is that of its own declaration (told above when it differs), or one whose
+        // comment clang leaves unclear; a sibling's comment tells nothing of it.
         bool told = false;
-        for (const clangdocs::Declaration* d : fitting)
-            told = told || (d->file == u.file && (d->unclear || !d->comment.empty()));
+        for (const clangdocs::Declaration* d : own)
+            told = told || d->unclear || !d->comment.empty();
         if (!told)
-            v.differences.push_back({"untold", u.name, u.file, u.line, 0, 0, "(no comment)", u.text, fitting.front()});
+            v.differences.push_back({"untold", u.name, u.file, u.line, 0, 0, "(no comment)", u.text, own.front()});
     }
     return v;
 }

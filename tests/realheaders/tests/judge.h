@@ -1,6 +1,7 @@
 // A master judged by clang, both ways: every declaration that clang finds documented has a unit
-// of its name and kind with exactly its comment's text, and every unit of the sources is a
-// declaration that clang sees, by name and kind, with the text that clang gives it or none.
+// of its own (its file, its lines, its name and kind, and where overloads share a line, its
+// parameters) with exactly its comment's text, and every unit of the sources is a declaration
+// that clang sees there, with the text that clang gives it or none.
 #pragma once
 
 #include <functional>
@@ -16,7 +17,17 @@ struct Unit {
     std::string name, kind, file;  // kind: "function", "method", "member", "var", "type", "class"
     int line = 0;
     std::string text;  // what it says: its markup lines, head and declaration left out, blanks as one
+    // Its declaration as the master writes it ("int f(int a, char b);"), or "" where not known.
+    std::string declaration = {};
 };
+
+// How many parameters the declaration's text gives the name ("..." counted), or -1 where no
+// parameter list follows the name.
+int parameters_of(const std::string& declaration, const std::string& name);
+
+// Whether a unit of the master may be that declaration of clang's: its file, its name, a kind
+// that fits, and its line among the declaration's lines.
+bool unit_is(const Unit& u, const clangdocs::Declaration& d);
 
 std::vector<Unit> master_units(const std::string& atc);
 
@@ -37,7 +48,7 @@ bool kind_fits(const std::string& unit_kind, const clangdocs::Declaration& d);
 
 struct Difference {
     // "text": a documented declaration whose unit holds other text; "missing": one without a
-    // unit of its name and kind; "unseen": a unit that is no declaration clang sees;
+    // unit of its own; "unseen": a unit that is no declaration clang sees at its line;
     // "untold": a unit with text that clang gives its declaration none of.
     std::string what;
     std::string name, file;
@@ -61,6 +72,10 @@ struct Settings {
     // that the master writes otherwise (a section keyword as a heading) taken out.
     std::function<std::string(const std::string& comment, const clangdocs::Declaration&)> prepare =
         [](const std::string& c, const clangdocs::Declaration&) { return c; };
+    // A documented rule of the master's markup that both texts are compared under (a section
+    // keyword written as a command, "@return", is the section's heading in the master and
+    // stands as written where the reader does not take it): it takes markup away, no word.
+    std::function<std::string(const std::string& text)> normalise = [](const std::string& t) { return t; };
 };
 
 struct Verdict {
@@ -74,7 +89,7 @@ struct Verdict {
 // only as one of them, told by its message at the declaration, its comment or its unit. Each
 // is tied to the words of the README that list it and checks what it claims.
 struct Form {
-    const char* message;  // "WARNING 436", as the log writes it; "": a form that no message tells
+    const char* message;  // "WARNING 436", as the log writes it: every form has its message
     const char* text;     // what the message's line holds besides it, or ""
     const char* readme;   // words of the README's list that name the form
     // Whether the difference is that form: d, the line of the message, the project's unit
@@ -97,6 +112,20 @@ const Form* form_of(const Difference& d, const std::vector<std::string>& message
 // difference's declaration, to which clang gives none for lines of directives between them;
 // 0 where there is none. Its message there tells the difference as well.
 int plain_comment_across_directives(const Difference& d, const std::string& file_text);
+
+// The line of the error that ended the reading of a file's code, or 0: a syntax error
+// (ERROR 11) or a fatal error while the reader reads the code, after which the log says that
+// it goes on with the next file. The reader reads none of the file after it, and reads again
+// in the next file. A syntax error of another stage (a comment's text) ends no reading.
+int reading_ended_at(const std::string& log, const std::string& file);
+
+// The log's messages ("file(line): ...") that may tell a difference as a form: those at its
+// declaration's lines (its body too), its comment's and its unit's; where directives part a
+// plain comment from its declaration, so that clang gives it none, those at the comment the
+// reader reads there; and the error that ended the reading of its file (or of the file of the
+// class that a unit is a member of) at or before it. Of syntax errors (ERROR 11) only one that
+// ended a file's reading tells: one of a comment's text tells nothing of code.
+std::vector<std::string> messages_telling(const Difference& d, const std::string& log, const std::string& file_text);
 
 // Whether the comment holds one of the unit keywords ("@type" followed by no letter).
 bool holds_unit_keyword(const std::string& comment, const std::vector<std::string>& unit_keywords);

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -588,21 +589,11 @@ std::vector<Unit> units_of(const std::string& atc) {
     return out;
 }
 
-// The line of the first error that ends the parse of file (a syntax error or an unexpected
-// end), or a line past every other.
+// The line of the error that ended the reading of file's code (judge::reading_ended_at), or a
+// line past every other.
 int ended_at(const std::string& log, const std::string& file) {
-    int first = 1 << 30;
-    const std::string at = file + "(";
-    for (std::size_t p = log.find(at); p != std::string::npos; p = log.find(at, p + 1)) {
-        if (p > 0 && log[p - 1] != '\n')
-            continue;
-        const std::size_t eol = log.find('\n', p);
-        const std::string line = log.substr(p, eol - p);
-        if (line.find("): ERROR 11:") != std::string::npos ||
-            line.find("Unexpected end of file") != std::string::npos)
-            first = std::min(first, std::atoi(line.c_str() + at.size()));
-    }
-    return first;
+    const int line = judge::reading_ended_at(log, file);
+    return line > 0 ? line : 1 << 30;
 }
 
 // The lines of the log's warnings and errors that name file at a line from first to last.
@@ -618,15 +609,6 @@ std::vector<std::string> messages_at(const std::string& log, const std::string& 
             out.push_back(line);
     }
     return out;
-}
-
-// The line of the log's error that ended the parse of file (see ended_at), or "".
-std::string ending_error(const std::string& log, const std::string& file) {
-    const int line = ended_at(log, file);
-    for (const std::string& m : messages_at(log, file, line, line))
-        if (m.find("): ERROR 11:") != std::string::npos || m.find("Unexpected end of file") != std::string::npos)
-            return m;
-    return "";
 }
 
 // A warning or an error of the log names file at a line from first to last.
@@ -665,6 +647,7 @@ std::string package_version(const std::string& package) {
 struct Keywords {
     std::vector<std::string> sections;  // each with its separator: "See also:"
     std::vector<std::string> units;     // "@type"
+    std::vector<std::string> section_commands;  // "@return", "@ret"
 };
 
 Keywords keywords_of(const std::string& qlp) {
@@ -688,11 +671,73 @@ Keywords keywords_of(const std::string& qlp) {
                 continue;
             if (at > sections && name[0] != '@')
                 k.sections.push_back(name + sep);
+            else if (at > sections)
+                k.section_commands.push_back(name);
             else if (at > units && at < sections && name[0] == '@')
                 k.units.push_back(name);
         }
     }
     return k;
+}
+
+// The comment as the master writes its text, by the rules of the README's "Comment text" and
+// of the project's frame characters ("/*|!", and "<" after the opener): of each line after the
+// first the frame at its start, and at its end where it stands apart from the text; a list's
+// "- " at a line's start, which the master writes as a list; and the section keywords written
+// as commands ("@return"), which it writes as the section's heading. Words are never taken out.
+std::string as_markup_writes(const std::string& comment) {
+    std::string out;
+    std::istringstream in(comment);
+    bool first = true;
+    for (std::string l; std::getline(in, l); first = false) {
+        if (!first) {
+            const bool cr = !l.empty() && l.back() == '\r';
+            if (cr)
+                l.pop_back();
+            std::size_t a = 0;
+            while (a < l.size() && std::strchr(" \t*/|!", l[a]))
+                ++a;
+            // The closing marker stays, for the comment's end.
+            const bool closing = l.ends_with("*/") && a >= l.size() - 2 + (l.size() < 2);
+            if (!closing)
+                l.erase(0, a);
+            std::size_t e = l.size() - (l.ends_with("*/") ? 2 : 0);
+            std::size_t f = e;
+            while (f > 0 && std::strchr("*/|!", l[f - 1]))
+                --f;
+            if (f < e && f > 0 && (l[f - 1] == ' ' || l[f - 1] == '\t'))
+                l.erase(f, e - f);
+            if (l.starts_with("- "))
+                l.erase(0, 2);
+            if (cr)
+                l += '\r';
+        }
+        out += l + "\n";
+    }
+    if (!comment.ends_with("\n") && !out.empty())
+        out.pop_back();
+    return out;
+}
+
+// A text without the keywords written as commands, a section's ("@return") and a unit's
+// ("@type"), with a ":" right after them: the master writes a section keyword as its section's
+// heading and a unit keyword as the unit's head, or keeps either as text where the reader does
+// not take it as a keyword. Both texts are compared so.
+std::string without_section_commands(std::string text, const Keywords& k) {
+    std::vector<std::string> commands = k.section_commands;
+    commands.insert(commands.end(), k.units.begin(), k.units.end());
+    for (const std::string& command : commands)
+        for (std::size_t at = text.find(command); at != std::string::npos; at = text.find(command, at)) {
+            std::size_t end = at + command.size();
+            if (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_')) {
+                at = end;
+                continue;
+            }
+            if (end < text.size() && text[end] == ':')
+                ++end;
+            text.erase(at, end - at);
+        }
+    return text;
 }
 
 // The comment without the section keywords written as words at a line's start (after blanks
@@ -782,6 +827,7 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
     for (const auto& [file, text] : analysed)
         lines[file] = lines_of(text);
     judge::Settings settings;
+    settings.exact = true;
     // A line that the reader reads: not blanked as a directive or in a branch left out.
     settings.read = [&](const std::string& file, int line) {
         const auto it = lines.find(file);
@@ -789,8 +835,9 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
                !realheaders::trimmed(it->second[static_cast<std::size_t>(line)]).empty();
     };
     settings.prepare = [&](const std::string& c, const clangdocs::Declaration& d) {
-        return with_variables(without_section_words(c, keywords), d.name);
+        return with_variables(as_markup_writes(without_section_words(c, keywords)), d.name);
     };
+    settings.normalise = [&](const std::string& t) { return without_section_commands(t, keywords); };
     const judge::Verdict verdict = judge::compare(listing, judge::master_units(atc), settings);
     r.documented = verdict.documented;
     r.same = verdict.same;
@@ -799,22 +846,9 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
     r.other_branch = verdict.not_read;
     std::map<std::string, std::string> texts;
     for (const judge::Difference& d : verdict.differences) {
-        // The messages at the declaration (its body too), its comment and its unit (the comment
-        // the reader reads before it too, where clang gives none), and the error that ended
-        // its file's parse before it.
-        const int first = d.comment_line ? std::min(d.comment_line, d.line) : d.line;
-        const int last = std::max({d.comment_end, d.line, d.declaration ? d.declaration->end_line : 0});
-        std::vector<std::string> told = messages_at(log, d.file, first, last);
-        if (d.line >= ended_at(log, d.file))
-            told.push_back(ending_error(log, d.file));
-        // A unit that clang sees as a member of a class that an error left out: that error.
-        if (d.scope && d.scope->line >= ended_at(log, d.scope->file))
-            told.push_back(ending_error(log, d.scope->file));
         if (!texts.count(d.file))
             texts[d.file] = testsupport::read_file(d.file);
-        if (const int at = judge::plain_comment_across_directives(d, texts[d.file]))
-            for (const std::string& m : messages_at(log, d.file, at, at))
-                told.push_back(m);
+        const std::vector<std::string> told = judge::messages_telling(d, log, texts[d.file]);
         const judge::Form* form = judge::form_of(d, told, keywords.units, texts[d.file]);
         std::string entry = d.describe() + (form ? "\n    form:     " + std::string(form->message) + ": " + form->readme
                                                  : told.empty() ? "\n    no message" : "\n    no reviewed form");
@@ -850,7 +884,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 135, .clang_same = 135, .clang_differing = 3,
+      .clang_documented = 138, .clang_same = 137, .clang_differing = 1,
       .clang_units = 805, .clang_seen = 805}},
     {"libxml2",
      {.files = 47, .bytes = 427280, .units = 2784,
@@ -922,7 +956,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 305, .clang_same = 176, .clang_differing = 130,
+      .clang_documented = 306, .clang_same = 177, .clang_differing = 129,
       .clang_units = 262, .clang_seen = 262}},
     {"zstd",
      {.files = 3, .bytes = 199867, .units = 297,
@@ -978,7 +1012,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 54, .clang_same = 48, .clang_differing = 7,
+      .clang_documented = 55, .clang_same = 49, .clang_differing = 6,
       .clang_units = 139, .clang_seen = 139}},
     {"libevent",
      {.files = 26, .bytes = 368427, .units = 669,
@@ -1010,7 +1044,305 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
 // open, each by where it is. A set fails on any difference not here, and on one here that is
 // gone (remove it then), so that none comes unseen and none stays listed once mended.
 const std::map<std::string, std::set<std::string>, std::less<>> pending_differences = {
+    {"zlib",
+     {
+         // A comment reaches its declaration across directives that declare nothing (#if, #include), as the README says; clang gives none across a directive, and the judge does not model that reach yet.
+         "untold: charf at zconf.h(408)",
+     }},
+    {"sqlite3",
+     {
+         // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
+         "text: sqlite3_compileoption_used at sqlite3.h(213)",
+     }},
+    {"libxml2",
+     {
+         // A comment after a member loses its later lines, which go to the next member as a plain comment (a reader fault).
+         "text: _xmlAttr::type at tree.h(435)",
+         "text: _xmlAttribute::type at tree.h(255)",
+         "text: _xmlDoc::type at tree.h(561)",
+         "text: _xmlDtd::type at tree.h(407)",
+         "text: _xmlElement::type at tree.h(348)",
+         "text: _xmlEntity::type at entities.h(40)",
+         "text: _xmlNode::type at tree.h(494)",
+         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
+         "untold: _uconv_t at encoding.h(134)",
+         "untold: htmlNewDoc at HTMLtree.h(64)",
+         "untold: xmlIsBaseChar at chvalid.h(211)",
+         "untold: xmlIsBaseCharGroup at chvalid.h(80)",
+         "untold: xmlIsCharGroup at chvalid.h(124)",
+         "untold: xmlIsCombiningGroup at chvalid.h(136)",
+         "untold: xmlIsDigitGroup at chvalid.h(156)",
+         "untold: xmlIsExtenderGroup at chvalid.h(176)",
+         "untold: xmlIsIdeographicGroup at chvalid.h(190)",
+         "untold: xmlNsType at tree.h(374)",
+         "untold: xmlSchemaElement at schemasInternals.h(763)",
+         "untold: xmlStringDecodeEntities at parserInternals.h(527)",
+         "untold: xmlXIncludeCtxt at xinclude.h(86)",
+         "untold: xmlXPathFreeObject at xpath.h(448)",
+         "untold: xmlXPathPopBoolean at xpathInternals.h(104)",
+     }},
+    {"libgit2",
+     {
+         // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
+         "text: git_checkout_strategy_t at checkout.h(106)",
+         "text: git_submodule_ignore at submodule.h(479)",
+         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
+         "untold: git_attr_t at deprecated.h(81)",
+         "untold: git_blob_create_fromworkdir at deprecated.h(98)",
+         "untold: git_cvar_map at deprecated.h(293)",
+         // Other units with a text that clang gives their declaration none of (a licence comment, a plain comment after a unit).
+         "untold: git_reflog_entry__alloc at reflog.h(16)",
+     }},
+    {"SDL2",
+     {
+         // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
+         "text: SDLTest_TestCaseFp at SDL_test_harness.h(67)",
+         "text: SDLTest_TestCaseReference::description at SDL_test_harness.h(81)",
+         "text: SDLTest_TestCaseReference::enabled at SDL_test_harness.h(83)",
+         "text: SDLTest_TestCaseReference::name at SDL_test_harness.h(79)",
+         "text: SDLTest_TestCaseReference::testCase at SDL_test_harness.h(77)",
+         "text: SDLTest_TestCaseSetUpFp at SDL_test_harness.h(64)",
+         "text: SDLTest_TestCaseTearDownFp at SDL_test_harness.h(70)",
+         "text: SDLTest_TestSuiteReference::name at SDL_test_harness.h(91)",
+         "text: SDLTest_TestSuiteReference::testCases at SDL_test_harness.h(95)",
+         "text: SDLTest_TestSuiteReference::testSetUp at SDL_test_harness.h(93)",
+         "text: SDLTest_TestSuiteReference::testTearDown at SDL_test_harness.h(97)",
+         "text: SDL_BlitMap at SDL_surface.h(64)",
+         "text: SDL_ComposeCustomBlendMode at SDL_blendmode.h(183)",
+         "text: SDL_HapticDirection at SDL_haptic.h(459)",
+         "text: SDL_HapticEffect at SDL_haptic.h(809)",
+         "text: SDL_HapticPeriodic at SDL_haptic.h(558)",
+         "text: SDL_Locale at SDL_locale.h(43)",
+         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
+         "untold: SDL_AssertState at SDL_assert.h(109)",
+         "untold: SDL_errorcode at SDL_error.h(143)",
+         "untold: SDL_isalpha at SDL_stdinc.h(499)",
+         "untold: Sint16 at SDL_stdinc.h(208)",
+         "untold: Sint32 at SDL_stdinc.h(220)",
+         "untold: Sint64 at SDL_stdinc.h(233)",
+         "untold: Sint8 at SDL_stdinc.h(196)",
+         "untold: Uint16 at SDL_stdinc.h(214)",
+         "untold: Uint32 at SDL_stdinc.h(226)",
+         "untold: Uint64 at SDL_stdinc.h(239)",
+         "untold: Uint8 at SDL_stdinc.h(202)",
+         // A comment reaches its declaration across directives that declare nothing (#if, #include), as the README says; clang gives none across a directive, and the judge does not model that reach yet.
+         "untold: SDL_vulkanInstance at SDL_vulkan.h(57)",
+     }},
+    {"mbed TLS",
+     {
+         // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
+         "text: mbedtls_poly1305_context::r at poly1305.h(64)",
+         "text: psa_status_t at crypto_types.h(62)",
+         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
+         "untold: mbedtls_deprecated_size_t at crypto_compat.h(69)",
+         "untold: mbedtls_pk_info_t at pk_internal.h(34)",
+         "untold: mbedtls_psa_cipher_operation_t at crypto_builtin_primitives.h(110)",
+         "untold: mbedtls_psa_hash_operation_t at crypto_builtin_primitives.h(62)",
+         "untold: mbedtls_psa_hmac_operation_t at crypto_builtin_composites.h(53)",
+         "untold: mbedtls_record at ssl_internal.h(840)",
+         "untold: mbedtls_ssl_srtp_profile at ssl.h(948)",
+         "untold: mbedtls_threading_mutex_t at threading.h(49)",
+         "untold: psa_core_key_attributes_t at crypto_struct.h(299)",
+     }},
+    {"FreeType",
+     {
+         // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
+         "text: BDF_PropertyType_ at ftbdf.h(73)",
+         "text: FT_Color_Root_Transform_ at ftcolor.h(1393)",
+         "text: FT_Composite_Mode_ at ftcolor.h(729)",
+         "text: FT_GlyphSlot_Embolden at ftsynth.h(69)",
+         "text: FT_Glyph_BBox_Mode_ at ftglyph.h(455)",
+         "text: FT_LcdFilter_ at ftlcdfil.h(159)",
+         "text: FT_Orientation_ at ftoutln.h(536)",
+         "text: FT_PaintExtend_ at ftcolor.h(628)",
+         "text: FT_PaintFormat_ at ftcolor.h(496)",
+         "text: FT_Pixel_Mode_ at ftimage.h(175)",
+         "text: FT_Set_Default_Properties at ftmodapi.h(523)",
+         "text: FT_Sfnt_Tag_ at tttables.h(620)",
+         "text: FT_StrokerBorder_ at ftstroke.h(199)",
+         "text: FT_Stroker_LineCap_ at ftstroke.h(165)",
+         "text: FT_Stroker_LineJoin_ at ftstroke.h(134)",
+         "text: FT_TrueTypeEngineType_ at ftmodapi.h(767)",
+         "text: PS_Dict_Keys_ at t1tables.h(654)",
+         "text: T1_Blend_Flags_ at t1tables.h(226)",
+         "text: T1_EncodingType_ at t1tables.h(583)",
+         // A comment after a member loses its later lines, which go to the next member as a plain comment (a reader fault).
+         "text: CID_FaceDictRec_::expansion_factor at t1tables.h(354)",
+         // Other units with a text that clang gives their declaration none of (a licence comment, a plain comment after a unit).
+         "untold: CID_FaceDictRec_::paint_type at t1tables.h(356)",
+         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
+         "untold: FT_Glyph_Class_ at ftrender.h(74)",
+         "untold: FT_Int64 at integer-types.h(245)",
+         "untold: FT_LcdFiveTapFilter at ftlcdfil.h(265)",
+         "untold: FT_Module_Interface at ftmodapi.h(139)",
+     }},
+    {"zstd",
+     {
+         // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
+         "text: ZSTD_ErrorCode at zstd_errors.h(64)",
+         "text: ZSTD_createCStream at zstd.h(739)",
+         "text: ZSTD_createDStream at zstd.h(861)",
+         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
+         "untold: ZDICT_addEntropyTablesFromBuffer at zdict.h(467)",
+         "untold: ZSTD_getFrameContentSize at zstd.h(192)",
+         "untold: ZSTD_sequenceFormat_e at zstd.h(1482)",
+         "untold: ZSTD_sequenceProducer_F at zstd.h(2942)",
+     }},
+    {"Vulkan",
+     {
+         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
+         "untold: StdVideoEncodeH264WeightTableFlags at vulkan_video_codec_h264std_encode.h(28)",
+         "untold: StdVideoEncodeH265WeightTableFlags at vulkan_video_codec_h265std_encode.h(28)",
+         "untold: VK_LOADER_DATA at vk_icd.h(99)",
+         "untold: VkBool32 at vulkan_core.h(93)",
+         "untold: VkDriverId at vulkan_core.h(5623)",
+         "untold: VkFlags64 at vulkan_core.h(6374)",
+         "untold: VkPointClippingBehavior at vulkan_core.h(4761)",
+     }},
+    {"libjpeg",
+     {
+         // A comment after a member loses its later lines, which go to the next member as a plain comment (a reader fault).
+         "text: JHUFF_TBL::bits at jpeglib.h(105)",
+         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
+         "untold: J_COLOR_SPACE at jpeglib.h(217)",
+         "untold: jpeg_CreateCompress at jpeglib.h(907)",
+         "untold: jvirt_sarray_ptr at jpeglib.h(829)",
+     }},
+    {"libdrm",
+     {
+         // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
+         "text: drm_map::handle at drm.h(221)",
+         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
+         "untold: _drmModeRes at xf86drmMode.h(73)",
+         "untold: drm_crtc_queue_sequence at drm.h(937)",
+         "untold: drm_handle_t at drm.h(42)",
+         "untold: drm_mode_atomic at drm_mode.h(933)",
+         "untold: drm_mode_property_enum at drm_mode.h(512)",
+     }},
+    {"libevent",
+     {
+         // Documented declarations without a unit of their own.
+         "missing: bufferevent at bufferevent.h(113)",
+         "missing: evbuffer at buffer.h(97)",
+         "missing: event at event.h(276)",
+         "missing: event_base at event.h(217)",
+         "missing: event_config at event.h(295)",
+         "missing: evutil_monotonic_timer at util.h(325)",
+         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
+         "untold: evhttp_request::input_headers at http_struct.h(81)",
+         "untold: evrpc_unregister_rpc at rpc.h(363)",
+     }},
+    {"fmt",
+     {
+         // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
+         "text: basic_cstring_view at os.h(101)",
+         // Other units with a text that clang gives their declaration none of (a licence comment, a plain comment after a unit).
+         "untold: printf_formatter at printf.h(19)",
+     }},
+    {"ALSA",
+     {
+         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
+         "untold: snd_ctl_card_info_malloc at control.h(489)",
+         "untold: snd_ctl_elem_id_malloc at control.h(455)",
+         "untold: snd_ctl_elem_info_malloc at control.h(547)",
+         "untold: snd_ctl_elem_list_malloc at control.h(526)",
+         "untold: snd_ctl_elem_value_malloc at control.h(638)",
+         "untold: snd_ctl_event_malloc at control.h(507)",
+         "untold: snd_ctl_ext_create at control_external.h(277)",
+         "untold: snd_dlpath at global.h(100)",
+         "untold: snd_hwdep_dsp_image_malloc at hwdep.h(151)",
+         "untold: snd_hwdep_dsp_status_malloc at hwdep.h(138)",
+         "untold: snd_hwdep_info_malloc at hwdep.h(124)",
+         "untold: snd_mixer_class_malloc at mixer.h(148)",
+         "untold: snd_mixer_selem_id_malloc at mixer.h(300)",
+         "untold: snd_pcm_access_mask_malloc at pcm.h(954)",
+         "untold: snd_pcm_format_mask_malloc at pcm.h(979)",
+         "untold: snd_pcm_hw_params_malloc at pcm.h(765)",
+         "untold: snd_pcm_info_malloc at pcm.h(683)",
+         "untold: snd_pcm_parse_control_id at pcm_external.h(62)",
+         "untold: snd_pcm_status_malloc at pcm.h(1029)",
+         "untold: snd_pcm_subformat_mask_malloc at pcm.h(1004)",
+         "untold: snd_pcm_sw_params_malloc at pcm.h(906)",
+         "untold: snd_rawmidi_info_malloc at rawmidi.h(111)",
+         "untold: snd_rawmidi_params_malloc at rawmidi.h(134)",
+         "untold: snd_rawmidi_status_malloc at rawmidi.h(156)",
+         "untold: snd_seq_client_info_malloc at seq.h(137)",
+         "untold: snd_seq_client_pool_malloc at seq.h(178)",
+         "untold: snd_seq_port_info_malloc at seq.h(267)",
+         "untold: snd_seq_port_info_sizeof at seq.h(263)",
+         "untold: snd_seq_port_subscribe_malloc at seq.h(325)",
+         "untold: snd_seq_query_subscribe_malloc at seq.h(363)",
+         "untold: snd_seq_queue_info_malloc at seq.h(413)",
+         "untold: snd_seq_queue_info_sizeof at seq.h(409)",
+         "untold: snd_seq_queue_status_malloc at seq.h(445)",
+         "untold: snd_seq_queue_tempo_malloc at seq.h(463)",
+         "untold: snd_seq_queue_timer_malloc at seq.h(494)",
+         "untold: snd_seq_remove_events_malloc at seq.h(553)",
+         "untold: snd_seq_remove_events_sizeof at seq.h(549)",
+         "untold: snd_seq_system_info_malloc at seq.h(101)",
+         "untold: snd_strerror at error.h(45)",
+         "untold: snd_timer_ginfo_malloc at timer.h(188)",
+         "untold: snd_timer_id_malloc at timer.h(170)",
+         "untold: snd_timer_info_malloc at timer.h(206)",
+         "untold: snd_timer_params_malloc at timer.h(219)",
+         "untold: snd_timer_status_malloc at timer.h(239)",
+     }},
+    {"dbus",
+     {
+         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
+         "untold: dbus_int64_t at dbus-arch-deps.h(36)",
+         "untold: dbus_message_new at dbus-message.h(102)",
+         "untold: dbus_pending_call_ref at dbus-pending-call.h(45)",
+         "untold: dbus_unichar_t at dbus-types.h(33)",
+         // Other units with a text that clang gives their declaration none of (a licence comment, a plain comment after a unit).
+         "untold: dbus_validate_path at dbus-syntax.h(39)",
+     }},
+    {"GObject",
+     {
+         // Documented declarations without a unit of their own.
+         "missing: g_set_object at gobject.h(749)",
+         "missing: g_set_weak_pointer at gobject.h(905)",
+         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
+         "untold: GPid at glibconfig.h(192)",
+         "untold: g_clear_object at gobject.h(709)",
+         "untold: g_closure_get_type at gboxed.h(118)",
+         "untold: g_date_get_type at glib-types.h(330)",
+         "untold: g_param_spec_types at gparamspecs.h(1171)",
+         "untold: g_signal_accumulator_true_handled at gsignal.h(632)",
+         "untold: g_type_class_ref at gtype.h(738)",
+         "untold: g_type_module_get_type at gtypemodule.h(272)",
+         "untold: gint8 at glibconfig.h(42)",
+         // Other units with a text that clang gives their declaration none of (a licence comment, a plain comment after a unit).
+         "untold: g_source_set_closure at gsourceclosure.h(33)",
+     }},
 };
+
+// Where pending_key names a difference, without its line: how another version knows it.
+std::string without_line(const std::string& key) {
+    const std::size_t open = key.rfind('(');
+    return open == std::string::npos ? key : key.substr(0, open);
+}
+
+// The differences that no form tells and pending_differences does not list, and on the pinned
+// version those it lists that are gone; "" when none. Elsewhere a listed one is known without
+// its line.
+std::string unlisted_differences(const std::map<std::string, std::string>& unexplained_at,
+                                 const std::set<std::string>& pending, bool pinned_version) {
+    std::set<std::string> pending_anywhere;
+    for (const std::string& k : pending)
+        pending_anywhere.insert(without_line(k));
+    std::string new_ones, gone;
+    for (const auto& [k, entry] : unexplained_at)
+        if (pinned_version ? !pending.count(k) : !pending_anywhere.count(without_line(k)))
+            new_ones += "  " + entry + "\n";
+    if (pinned_version)
+        for (const std::string& k : pending)
+            if (!unexplained_at.count(k))
+                gone += "  " + k + "\n";
+    return (new_ones.empty() ? "" : "differences between clang's view and the master that no message tells as a form "
+                                    "of reviewed_forms, and pending_differences does not list:\n" + new_ones) +
+           (gone.empty() ? "" : "differences pending_differences lists that are gone:\n" + gone);
+}
 
 void check_set(const HeaderSet& set) {
     Figures figures;
@@ -1192,34 +1524,29 @@ void check_set(const HeaderSet& set) {
                               "names them",
                               early))
         << set.name << " " << version;
-    // The exact figures are those of one version of the headers (their size tells): another
-    // version skips them, naming itself.
+    // The differences are checked on every version: there a pending one is known by its kind,
+    // name and file, as its line may move; only on the pinned one (its headers' size tells)
+    // one that pending_differences lists and that is gone fails as well.
     const auto pinned_row = pinned_figures.find(set.name);
-    ASSERT_NE(pinned_row, pinned_figures.end())
-        << "no row of " << set.name << " in pinned_figures; its row:\n" << figures.row(set.name);
-    const Figures& pinned = pinned_row->second;
-    if (figures.bytes != pinned.bytes)
-        GTEST_SKIP() << set.package << " " << version << " is not the version pinned: its figures are "
-                     << "not compared (" << figures.bytes << " bytes of headers, pinned " << pinned.bytes
-                     << "); its row:\n" << figures.row(set.name);
+    const bool pinned_version = pinned_row != pinned_figures.end() && figures.bytes == pinned_row->second.bytes;
     const auto pending_row = pending_differences.find(set.name);
     const std::set<std::string> none;
-    const std::set<std::string>& pending = pending_row == pending_differences.end() ? none : pending_row->second;
-    std::vector<std::string> new_ones, gone;
-    for (const auto& [k, entry] : oracle.unexplained_at)
-        if (!pending.count(k))
-            new_ones.push_back(entry);
-    for (const std::string& k : pending)
-        if (!oracle.unexplained_at.count(k))
-            gone.push_back(k);
     std::string keys;
     for (const auto& [k, entry] : oracle.unexplained_at)
         keys += "      \"" + k + "\",\n";
-    EXPECT_EQ("", listing("differences between clang's view and the master that no message tells "
-                          "as a form of reviewed_forms, and pending_differences does not list",
-                          new_ones) +
-                      listing("differences pending_differences lists that are gone", gone))
+    EXPECT_EQ("", unlisted_differences(oracle.unexplained_at,
+                                       pending_row == pending_differences.end() ? none : pending_row->second,
+                                       pinned_version))
         << set.name << " " << version << "; where today's are:\n" << keys;
+    // The exact figures are those of one version of the headers: another version skips them,
+    // naming itself.
+    ASSERT_NE(pinned_row, pinned_figures.end())
+        << "no row of " << set.name << " in pinned_figures; its row:\n" << figures.row(set.name);
+    const Figures& pinned = pinned_row->second;
+    if (!pinned_version)
+        GTEST_SKIP() << set.package << " " << version << " is not the version pinned: its figures are "
+                     << "not compared (" << figures.bytes << " bytes of headers, pinned " << pinned.bytes
+                     << "); its row:\n" << figures.row(set.name);
     EXPECT_TRUE(figures == pinned)
         << "The figures of " << set.name
         << " moved. Once the change is understood, pin the new ones in pinned_figures:\n"
@@ -1408,6 +1735,136 @@ TEST(RealHeaders, JudgeTellsAMemberOfAClassLeftOutByTheErrorBeforeTheClass) {
     EXPECT_EQ(judge::form_of(w.differences.front(), {"a.h(7" + error}, {}, ""), nullptr);
 }
 
+// The judge matches a unit to its own declaration and accepts no difference without its
+// message: each listing holds one fault that a judge by name, or one that excused differences
+// without a message, passed as sound.
+TEST(RealHeaders, JudgeReportsWhatMatchingByNameHid) {
+    auto fn = [](const char* name, int line, const char* comment, int parameters) {
+        clangdocs::Declaration d = declared(name, "FunctionDecl", "x.h", line);
+        d.first_line = line;
+        d.parameters = parameters;
+        if (*comment) {
+            d.comment = comment;
+            d.comment_line = d.comment_end = line - 1;
+        }
+        return d;
+    };
+    struct Case {
+        const char* why;
+        std::vector<clangdocs::Declaration> clang;
+        std::vector<judge::Unit> units;
+        std::string reported;  // the differences, "" for none
+    };
+    const Case cases[] = {
+        {"overloads with their own texts",
+         {fn("f", 2, "/** One. */", 1), fn("f", 4, "/** Two. */", 2)},
+         {{"f", "function", "x.h", 2, "One.", "int f(int a);"}, {"f", "function", "x.h", 4, "Two.", "int f(int a, int b);"}},
+         ""},
+        {"overloads with swapped texts",
+         {fn("f", 2, "/** One. */", 1), fn("f", 4, "/** Two. */", 2)},
+         {{"f", "function", "x.h", 2, "Two.", "int f(int a);"}, {"f", "function", "x.h", 4, "One.", "int f(int a, int b);"}},
+         "text f 2, text f 4"},
+        {"an undocumented overload with its sibling's text",
+         {fn("f", 2, "/** One. */", 1), fn("f", 3, "", 2)},
+         {{"f", "function", "x.h", 2, "One.", "int f(int a);"}, {"f", "function", "x.h", 3, "One.", "int f(int a, int b);"}},
+         "untold f 3"},
+        {"a documented overload's unit missing, its sibling's unit there",
+         {fn("f", 2, "/** One. */", 1), fn("f", 3, "", 2)},
+         {{"f", "function", "x.h", 3, "", "int f(int a, int b);"}},
+         "missing f 2"},
+        {"overloads on one line told by their parameters",
+         {fn("g", 2, "/** One. */", 1), fn("g", 2, "", 0)},
+         {{"g", "function", "x.h", 2, "One.", "int g(int a);"}, {"g", "function", "x.h", 2, "One.", "int g(void);"}},
+         "untold g 2"},
+        {"a text with a word more, exactly compared",
+         {fn("h", 2, "/** Opens it. */", 0)},
+         {{"h", "function", "x.h", 2, "Opens it now.", "int h(void);"}},
+         "text h 2"},
+        {"a text that lost half a sentence",
+         {fn("h", 2, "/** Opens it, then reads it. */", 0)},
+         {{"h", "function", "x.h", 2, "Opens it,", "int h(void);"}},
+         "text h 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        clangdocs::Listing clang;
+        clang.all = c.clang;
+        judge::Settings settings;
+        settings.exact = true;
+        const judge::Verdict v = judge::compare(clang, c.units, settings);
+        std::string reported;
+        for (const judge::Difference& d : v.differences)
+            reported += (reported.empty() ? "" : ", ") + d.what + " " + d.name + " " + std::to_string(d.line);
+        EXPECT_EQ(reported, c.reported);
+    }
+}
+
+// No form tells a difference without the reader's message at its lines, and a syntax error
+// (ERROR 11) tells a missing declaration only where it ended the reading of the declaration's
+// file at or before it: the reader goes on with the next file then (the log says so), and a
+// syntax error of a comment's text ends no reading.
+TEST(RealHeaders, JudgeTellsNoDifferenceWithoutItsMessage) {
+    const std::string text =
+        "/** Banner. */\n#define X 1\nint a(void);\nstruct s { int m; /**< M. */\n"
+        "int n; /* The n. */ };\n";
+    // A unit that took a comment across a directive: "untold", no message.
+    clangdocs::Declaration a = declared("a", "FunctionDecl", "x.h", 3);
+    a.first_line = 3;
+    const judge::Difference untold{"untold", "a", "x.h", 3, 0, 0, "(no comment)", "Banner.", &a};
+    EXPECT_EQ(judge::form_of(untold, judge::messages_telling(untold, "", text), {}, text), nullptr);
+    // A member's comment after it whose continuation went to the next member.
+    clangdocs::Declaration m = declared("s::m", "FieldDecl", "x.h", 4);
+    m.comment = "/**< M. */";
+    m.comment_line = m.comment_end = 4;
+    m.trailing = true;
+    m.in_class = true;
+    const judge::Difference half{"text", "s::m", "x.h", 4, 4, 4, "M.", "M", &m};
+    EXPECT_EQ(judge::form_of(half, judge::messages_telling(half, "", text), {}, text), nullptr);
+
+    clangdocs::Declaration late = declared("late", "FunctionDecl", "x.h", 40);
+    late.comment = "/** Late. */";
+    late.comment_line = late.comment_end = 39;
+    const judge::Difference missing{"missing", "late", "x.h", 40, 39, 39, "Late.", "(no unit of its own)", &late};
+    const std::string code = "STATUS: Analyzing program code...\n  x.h (C/C++)\n";
+    const std::string ended = "ERROR 104: Error analyzing program code\n    Continuing analysis with next file.\n";
+    struct Case {
+        const char* why;
+        std::string log;
+        bool told;
+    };
+    const Case cases[] = {
+        {"the error that ended the file's reading, far before it", code + "x.h(2): ERROR 11: Syntax error with token: #260 \"class\"\n" + ended, true},
+        {"an error of a comment's text, far before it",
+         "STATUS: Analyzing text units...\nx.h(2): ERROR 11: Syntax error with token: #0 \"end of comment\"\n"
+         "ERROR 105: Error analyzing text units\n    Continuing analysis with next file.\n" + code,
+         false},
+        {"a syntax error after which the reading went on", code + "x.h(2): ERROR 11: Syntax error with token: #61 \"=\"\n", false},
+        {"the error that ended another file's reading", code + "y.h(2): ERROR 11: Syntax error with token: #260 \"class\"\n" + ended, false},
+        {"the error that ended the file's reading after it", code + "x.h(41): ERROR 11: Syntax error with token: #260 \"class\"\n" + ended, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::vector<std::string> told = judge::messages_telling(missing, c.log, "");
+        EXPECT_EQ(judge::form_of(missing, told, {}, "") != nullptr, c.told);
+    }
+    for (const judge::Form& f : judge::reviewed_forms())
+        EXPECT_NE(*f.message, '\0') << f.readme;
+}
+
+// The difference check runs on every version of the headers: a difference that no form tells
+// and pending_differences does not list fails there too; one it lists is known there without
+// its line, which may move; that one is gone fails only on the pinned version.
+TEST(RealHeaders, DifferencesAreCheckedOnEveryVersion) {
+    const std::map<std::string, std::string> today = {{"untold: g at x.h(12)", "untold: g ..."}};
+    EXPECT_NE(unlisted_differences(today, {}, false), "");
+    EXPECT_NE(unlisted_differences(today, {}, true), "");
+    EXPECT_EQ(unlisted_differences(today, {"untold: g at x.h(9)"}, false), "");
+    EXPECT_NE(unlisted_differences(today, {"untold: g at x.h(9)"}, true), "");
+    EXPECT_EQ(unlisted_differences(today, {"untold: g at x.h(12)"}, true), "");
+    EXPECT_EQ(unlisted_differences(today, {"untold: g at x.h(12)", "text: h at x.h(3)"}, false), "");
+    EXPECT_NE(unlisted_differences(today, {"untold: g at x.h(12)", "text: h at x.h(3)"}, true), "");
+}
+
 TEST(RealHeaders, Zlib) { check_set(realheaders::header_set("zlib")); }
 TEST(RealHeaders, Sqlite3) { check_set(realheaders::header_set("sqlite3")); }
 TEST(RealHeaders, Libxml2) { check_set(realheaders::header_set("libxml2")); }
@@ -1429,5 +1886,8 @@ TEST(RealHeaders, Libpng) { check_set(realheaders::header_set("libpng")); }
 TEST(RealHeaders, Libevent) { check_set(realheaders::header_set("libevent")); }
 TEST(RealHeaders, Fmt) { check_set(realheaders::header_set("fmt")); }
 TEST(RealHeaders, Tinyxml2) { check_set(realheaders::header_set("tinyxml2")); }
+TEST(RealHeaders, Alsa) { check_set(realheaders::header_set("ALSA")); }
+TEST(RealHeaders, Dbus) { check_set(realheaders::header_set("dbus")); }
+TEST(RealHeaders, GObject) { check_set(realheaders::header_set("GObject")); }
 
 }  // namespace
