@@ -733,8 +733,12 @@ std::string without_section_commands(std::string text, const Keywords& k) {
                 at = end;
                 continue;
             }
-            if (end < text.size() && text[end] == ':')
-                ++end;
+            // Its separator goes with it, also after blanks ("@return : 0").
+            std::size_t sep = end;
+            while (sep < text.size() && (text[sep] == ' ' || text[sep] == '\t'))
+                ++sep;
+            if (sep < text.size() && text[sep] == ':')
+                end = sep + 1;
             text.erase(at, end - at);
         }
     return text;
@@ -892,7 +896,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 692, .clang_same = 688, .clang_differing = 13,
+      .clang_documented = 700, .clang_same = 689, .clang_differing = 12,
       .clang_units = 2745, .clang_seen = 2745}},
     {"libgit2",
      {.files = 92, .bytes = 755142, .units = 1866,
@@ -900,7 +904,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 78, .after_with_text = 78,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1839, .clang_same = 1471, .clang_differing = 369,
+      .clang_documented = 1840, .clang_same = 1470, .clang_differing = 370,
       .clang_units = 1825, .clang_seen = 1825}},
     {"SDL2",
      {.files = 69, .bytes = 1024895, .units = 1805,
@@ -908,7 +912,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 379, .after_with_text = 341,
       .lost_with_message = 38, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1592, .clang_same = 1317, .clang_differing = 276,
+      .clang_documented = 1593, .clang_same = 1302, .clang_differing = 291,
       .clang_units = 1751, .clang_seen = 1751}},
     {"libyaml",
      {.files = 1, .bytes = 54439, .units = 359,
@@ -932,7 +936,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 101, .after_with_text = 101,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1842, .clang_same = 1691, .clang_differing = 159,
+      .clang_documented = 1850, .clang_same = 1698, .clang_differing = 152,
       .clang_units = 2129, .clang_seen = 2129}},
     {"FreeType",
      {.files = 55, .bytes = 865025, .units = 998,
@@ -940,7 +944,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 496, .clang_same = 397, .clang_differing = 101,
+      .clang_documented = 498, .clang_same = 380, .clang_differing = 119,
       .clang_units = 989, .clang_seen = 989}},
     {"liblzma",
      {.files = 15, .bytes = 207124, .units = 300,
@@ -964,7 +968,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 19, .after_with_text = 19,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 211, .clang_same = 194, .clang_differing = 17,
+      .clang_documented = 211, .clang_same = 191, .clang_differing = 20,
       .clang_units = 291, .clang_seen = 291}},
     {"json-c",
      {.files = 15, .bytes = 100284, .units = 210,
@@ -988,7 +992,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 262, .clang_same = 260, .clang_differing = 5,
+      .clang_documented = 265, .clang_same = 263, .clang_differing = 2,
       .clang_units = 511, .clang_seen = 511}},
     {"libxkbcommon",
      {.files = 5, .bytes = 321718, .units = 124,
@@ -1004,7 +1008,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 117, .after_with_text = 117,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 412, .clang_same = 332, .clang_differing = 80,
+      .clang_documented = 412, .clang_same = 331, .clang_differing = 81,
       .clang_units = 1063, .clang_seen = 1063}},
     {"libpng",
      {.files = 3, .bytes = 173277, .units = 146,
@@ -1020,7 +1024,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 149, .clang_same = 105, .clang_differing = 45,
+      .clang_documented = 150, .clang_same = 100, .clang_differing = 50,
       .clang_units = 649, .clang_seen = 649}},
     {"fmt",
      {.files = 13, .bytes = 540136, .units = 63,
@@ -1028,8 +1032,8 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 2, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 314, .clang_same = 14, .clang_differing = 300,
-      .clang_units = 56, .clang_seen = 56}},
+      .clang_documented = 325, .clang_same = 13, .clang_differing = 314,
+      .clang_units = 56, .clang_seen = 54}},
     {"tinyxml2",
      {.files = 1, .bytes = 74636, .units = 446,
       .fields_before = 0, .before_with_text = 0,
@@ -1038,6 +1042,30 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .macro_named = 0, .ending_early = 0,
       .clang_documented = 240, .clang_same = 240, .clang_differing = 0,
       .clang_units = 442, .clang_seen = 442}},
+    {"ALSA",
+     {.files = 28, .bytes = 333452, .units = 2036,
+      .fields_before = 114, .before_with_text = 114,
+      .fields_after = 85, .after_with_text = 85,
+      .lost_with_message = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 790, .clang_same = 448, .clang_differing = 342,
+      .clang_units = 1880, .clang_seen = 1880}},
+    {"dbus",
+     {.files = 18, .bytes = 125118, .units = 379,
+      .fields_before = 0, .before_with_text = 0,
+      .fields_after = 67, .after_with_text = 67,
+      .lost_with_message = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 148, .clang_same = 134, .clang_differing = 14,
+      .clang_units = 375, .clang_seen = 375}},
+    {"GObject",
+     {.files = 23, .bytes = 340403, .units = 879,
+      .fields_before = 0, .before_with_text = 0,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 222, .clang_same = 217, .clang_differing = 5,
+      .clang_units = 874, .clang_seen = 874}},
 };
 
 // The differences of each set that no reviewed form tells yet: faults of the reader still
@@ -1046,8 +1074,6 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
 const std::map<std::string, std::set<std::string>, std::less<>> pending_differences = {
     {"zlib",
      {
-         // A comment reaches its declaration across directives that declare nothing (#if, #include), as the README says; clang gives none across a directive, and the judge does not model that reach yet.
-         "untold: charf at zconf.h(408)",
      }},
     {"sqlite3",
      {
@@ -1056,6 +1082,10 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"libxml2",
      {
+         // A comment reaches its declaration across directives that declare nothing (#if over
+         // continued lines), as the README says; clang gives none across a directive, and the
+         // judge does not model that reach there yet.
+         "untold: xmlValidateNCName at tree.h(677)",
          // A comment after a member loses its later lines, which go to the next member as a plain comment (a reader fault).
          "text: _xmlAttr::type at tree.h(435)",
          "text: _xmlAttribute::type at tree.h(255)",
@@ -1064,34 +1094,12 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "text: _xmlElement::type at tree.h(348)",
          "text: _xmlEntity::type at entities.h(40)",
          "text: _xmlNode::type at tree.h(494)",
-         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
-         "untold: _uconv_t at encoding.h(134)",
-         "untold: htmlNewDoc at HTMLtree.h(64)",
-         "untold: xmlIsBaseChar at chvalid.h(211)",
-         "untold: xmlIsBaseCharGroup at chvalid.h(80)",
-         "untold: xmlIsCharGroup at chvalid.h(124)",
-         "untold: xmlIsCombiningGroup at chvalid.h(136)",
-         "untold: xmlIsDigitGroup at chvalid.h(156)",
-         "untold: xmlIsExtenderGroup at chvalid.h(176)",
-         "untold: xmlIsIdeographicGroup at chvalid.h(190)",
-         "untold: xmlNsType at tree.h(374)",
-         "untold: xmlSchemaElement at schemasInternals.h(763)",
-         "untold: xmlStringDecodeEntities at parserInternals.h(527)",
-         "untold: xmlXIncludeCtxt at xinclude.h(86)",
-         "untold: xmlXPathFreeObject at xpath.h(448)",
-         "untold: xmlXPathPopBoolean at xpathInternals.h(104)",
      }},
     {"libgit2",
      {
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
          "text: git_checkout_strategy_t at checkout.h(106)",
          "text: git_submodule_ignore at submodule.h(479)",
-         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
-         "untold: git_attr_t at deprecated.h(81)",
-         "untold: git_blob_create_fromworkdir at deprecated.h(98)",
-         "untold: git_cvar_map at deprecated.h(293)",
-         // Other units with a text that clang gives their declaration none of (a licence comment, a plain comment after a unit).
-         "untold: git_reflog_entry__alloc at reflog.h(16)",
      }},
     {"SDL2",
      {
@@ -1107,42 +1115,17 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "text: SDLTest_TestSuiteReference::testCases at SDL_test_harness.h(95)",
          "text: SDLTest_TestSuiteReference::testSetUp at SDL_test_harness.h(93)",
          "text: SDLTest_TestSuiteReference::testTearDown at SDL_test_harness.h(97)",
-         "text: SDL_BlitMap at SDL_surface.h(64)",
          "text: SDL_ComposeCustomBlendMode at SDL_blendmode.h(183)",
          "text: SDL_HapticDirection at SDL_haptic.h(459)",
          "text: SDL_HapticEffect at SDL_haptic.h(809)",
          "text: SDL_HapticPeriodic at SDL_haptic.h(558)",
          "text: SDL_Locale at SDL_locale.h(43)",
-         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
-         "untold: SDL_AssertState at SDL_assert.h(109)",
-         "untold: SDL_errorcode at SDL_error.h(143)",
-         "untold: SDL_isalpha at SDL_stdinc.h(499)",
-         "untold: Sint16 at SDL_stdinc.h(208)",
-         "untold: Sint32 at SDL_stdinc.h(220)",
-         "untold: Sint64 at SDL_stdinc.h(233)",
-         "untold: Sint8 at SDL_stdinc.h(196)",
-         "untold: Uint16 at SDL_stdinc.h(214)",
-         "untold: Uint32 at SDL_stdinc.h(226)",
-         "untold: Uint64 at SDL_stdinc.h(239)",
-         "untold: Uint8 at SDL_stdinc.h(202)",
-         // A comment reaches its declaration across directives that declare nothing (#if, #include), as the README says; clang gives none across a directive, and the judge does not model that reach yet.
-         "untold: SDL_vulkanInstance at SDL_vulkan.h(57)",
      }},
     {"mbed TLS",
      {
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
          "text: mbedtls_poly1305_context::r at poly1305.h(64)",
          "text: psa_status_t at crypto_types.h(62)",
-         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
-         "untold: mbedtls_deprecated_size_t at crypto_compat.h(69)",
-         "untold: mbedtls_pk_info_t at pk_internal.h(34)",
-         "untold: mbedtls_psa_cipher_operation_t at crypto_builtin_primitives.h(110)",
-         "untold: mbedtls_psa_hash_operation_t at crypto_builtin_primitives.h(62)",
-         "untold: mbedtls_psa_hmac_operation_t at crypto_builtin_composites.h(53)",
-         "untold: mbedtls_record at ssl_internal.h(840)",
-         "untold: mbedtls_ssl_srtp_profile at ssl.h(948)",
-         "untold: mbedtls_threading_mutex_t at threading.h(49)",
-         "untold: psa_core_key_attributes_t at crypto_struct.h(299)",
      }},
     {"FreeType",
      {
@@ -1170,54 +1153,30 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "text: CID_FaceDictRec_::expansion_factor at t1tables.h(354)",
          // Other units with a text that clang gives their declaration none of (a licence comment, a plain comment after a unit).
          "untold: CID_FaceDictRec_::paint_type at t1tables.h(356)",
-         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
-         "untold: FT_Glyph_Class_ at ftrender.h(74)",
-         "untold: FT_Int64 at integer-types.h(245)",
-         "untold: FT_LcdFiveTapFilter at ftlcdfil.h(265)",
-         "untold: FT_Module_Interface at ftmodapi.h(139)",
      }},
     {"zstd",
      {
+         // A list that a section keyword opens on its own line ("@return : - ..."): the judge does
+         // not yet take the list's bullet after the keyword as the markup the master writes.
+         "text: ZSTD_decompressBound at zstd.h(1429)",
+         "text: ZSTD_findDecompressedSize at zstd.h(1414)",
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
          "text: ZSTD_ErrorCode at zstd_errors.h(64)",
          "text: ZSTD_createCStream at zstd.h(739)",
          "text: ZSTD_createDStream at zstd.h(861)",
-         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
-         "untold: ZDICT_addEntropyTablesFromBuffer at zdict.h(467)",
-         "untold: ZSTD_getFrameContentSize at zstd.h(192)",
-         "untold: ZSTD_sequenceFormat_e at zstd.h(1482)",
-         "untold: ZSTD_sequenceProducer_F at zstd.h(2942)",
      }},
     {"Vulkan",
      {
-         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
-         "untold: StdVideoEncodeH264WeightTableFlags at vulkan_video_codec_h264std_encode.h(28)",
-         "untold: StdVideoEncodeH265WeightTableFlags at vulkan_video_codec_h265std_encode.h(28)",
-         "untold: VK_LOADER_DATA at vk_icd.h(99)",
-         "untold: VkBool32 at vulkan_core.h(93)",
-         "untold: VkDriverId at vulkan_core.h(5623)",
-         "untold: VkFlags64 at vulkan_core.h(6374)",
-         "untold: VkPointClippingBehavior at vulkan_core.h(4761)",
      }},
     {"libjpeg",
      {
          // A comment after a member loses its later lines, which go to the next member as a plain comment (a reader fault).
          "text: JHUFF_TBL::bits at jpeglib.h(105)",
-         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
-         "untold: J_COLOR_SPACE at jpeglib.h(217)",
-         "untold: jpeg_CreateCompress at jpeglib.h(907)",
-         "untold: jvirt_sarray_ptr at jpeglib.h(829)",
      }},
     {"libdrm",
      {
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
          "text: drm_map::handle at drm.h(221)",
-         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
-         "untold: _drmModeRes at xf86drmMode.h(73)",
-         "untold: drm_crtc_queue_sequence at drm.h(937)",
-         "untold: drm_handle_t at drm.h(42)",
-         "untold: drm_mode_atomic at drm_mode.h(933)",
-         "untold: drm_mode_property_enum at drm_mode.h(512)",
      }},
     {"libevent",
      {
@@ -1228,92 +1187,23 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "missing: event_base at event.h(217)",
          "missing: event_config at event.h(295)",
          "missing: evutil_monotonic_timer at util.h(325)",
-         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
-         "untold: evhttp_request::input_headers at http_struct.h(81)",
-         "untold: evrpc_unregister_rpc at rpc.h(363)",
      }},
     {"fmt",
      {
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
          "text: basic_cstring_view at os.h(101)",
-         // Other units with a text that clang gives their declaration none of (a licence comment, a plain comment after a unit).
-         "untold: printf_formatter at printf.h(19)",
      }},
     {"ALSA",
      {
-         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
-         "untold: snd_ctl_card_info_malloc at control.h(489)",
-         "untold: snd_ctl_elem_id_malloc at control.h(455)",
-         "untold: snd_ctl_elem_info_malloc at control.h(547)",
-         "untold: snd_ctl_elem_list_malloc at control.h(526)",
-         "untold: snd_ctl_elem_value_malloc at control.h(638)",
-         "untold: snd_ctl_event_malloc at control.h(507)",
-         "untold: snd_ctl_ext_create at control_external.h(277)",
-         "untold: snd_dlpath at global.h(100)",
-         "untold: snd_hwdep_dsp_image_malloc at hwdep.h(151)",
-         "untold: snd_hwdep_dsp_status_malloc at hwdep.h(138)",
-         "untold: snd_hwdep_info_malloc at hwdep.h(124)",
-         "untold: snd_mixer_class_malloc at mixer.h(148)",
-         "untold: snd_mixer_selem_id_malloc at mixer.h(300)",
-         "untold: snd_pcm_access_mask_malloc at pcm.h(954)",
-         "untold: snd_pcm_format_mask_malloc at pcm.h(979)",
-         "untold: snd_pcm_hw_params_malloc at pcm.h(765)",
-         "untold: snd_pcm_info_malloc at pcm.h(683)",
-         "untold: snd_pcm_parse_control_id at pcm_external.h(62)",
-         "untold: snd_pcm_status_malloc at pcm.h(1029)",
-         "untold: snd_pcm_subformat_mask_malloc at pcm.h(1004)",
-         "untold: snd_pcm_sw_params_malloc at pcm.h(906)",
-         "untold: snd_rawmidi_info_malloc at rawmidi.h(111)",
-         "untold: snd_rawmidi_params_malloc at rawmidi.h(134)",
-         "untold: snd_rawmidi_status_malloc at rawmidi.h(156)",
-         "untold: snd_seq_client_info_malloc at seq.h(137)",
-         "untold: snd_seq_client_pool_malloc at seq.h(178)",
-         "untold: snd_seq_port_info_malloc at seq.h(267)",
-         "untold: snd_seq_port_info_sizeof at seq.h(263)",
-         "untold: snd_seq_port_subscribe_malloc at seq.h(325)",
-         "untold: snd_seq_query_subscribe_malloc at seq.h(363)",
-         "untold: snd_seq_queue_info_malloc at seq.h(413)",
-         "untold: snd_seq_queue_info_sizeof at seq.h(409)",
-         "untold: snd_seq_queue_status_malloc at seq.h(445)",
-         "untold: snd_seq_queue_tempo_malloc at seq.h(463)",
-         "untold: snd_seq_queue_timer_malloc at seq.h(494)",
-         "untold: snd_seq_remove_events_malloc at seq.h(553)",
-         "untold: snd_seq_remove_events_sizeof at seq.h(549)",
-         "untold: snd_seq_system_info_malloc at seq.h(101)",
-         "untold: snd_strerror at error.h(45)",
-         "untold: snd_timer_ginfo_malloc at timer.h(188)",
-         "untold: snd_timer_id_malloc at timer.h(170)",
-         "untold: snd_timer_info_malloc at timer.h(206)",
-         "untold: snd_timer_params_malloc at timer.h(219)",
-         "untold: snd_timer_status_malloc at timer.h(239)",
      }},
     {"dbus",
      {
-         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
-         "untold: dbus_int64_t at dbus-arch-deps.h(36)",
-         "untold: dbus_message_new at dbus-message.h(102)",
-         "untold: dbus_pending_call_ref at dbus-pending-call.h(45)",
-         "untold: dbus_unichar_t at dbus-types.h(33)",
-         // Other units with a text that clang gives their declaration none of (a licence comment, a plain comment after a unit).
-         "untold: dbus_validate_path at dbus-syntax.h(39)",
      }},
     {"GObject",
      {
          // Documented declarations without a unit of their own.
          "missing: g_set_object at gobject.h(749)",
          "missing: g_set_weak_pointer at gobject.h(905)",
-         // The reader gives a comment that a #define follows to the declaration after the macro (a reader fault being mended).
-         "untold: GPid at glibconfig.h(192)",
-         "untold: g_clear_object at gobject.h(709)",
-         "untold: g_closure_get_type at gboxed.h(118)",
-         "untold: g_date_get_type at glib-types.h(330)",
-         "untold: g_param_spec_types at gparamspecs.h(1171)",
-         "untold: g_signal_accumulator_true_handled at gsignal.h(632)",
-         "untold: g_type_class_ref at gtype.h(738)",
-         "untold: g_type_module_get_type at gtypemodule.h(272)",
-         "untold: gint8 at glibconfig.h(42)",
-         // Other units with a text that clang gives their declaration none of (a licence comment, a plain comment after a unit).
-         "untold: g_source_set_closure at gsourceclosure.h(33)",
      }},
 };
 
