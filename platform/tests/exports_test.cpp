@@ -22,234 +22,255 @@ enum class Path {
     text,        // a path as text: nothing is reached by it
     none,        // takes no path
     by_name,     // reaches its path by name: the reason is in by_name_reasons
+    data,        // a variable
 };
 
 const std::map<std::string, const char*> by_name_reasons = {
-    {"platform::spawn", "runs a program found on PATH: running it is the job"},
-    {"platform::run_process", "runs a program found on PATH: running it is the job"},
-    {"platform::on_path", "looks a program up on PATH, as running it does"},
-    {"platform::dynlib_open",
+    {"platform::spawn(std::vector<std::string> const&, std::string*, bool)",
+     "runs a program found on PATH: running it is the job"},
+    {"platform::run_process(std::vector<std::string> const&, std::string*)",
+     "runs a program found on PATH: running it is the job"},
+    {"platform::on_path(std::string const&)", "looks a program up on PATH, as running it does"},
+    {"platform::dynlib_open(std::string const&, std::string*)",
      "the loader maps the program's own modules by name (their own dependencies are found "
      "beside them): only an absolute name in program_dir or its modules folder, every folder "
      "on the way guarded so that the name cannot change after (dynlib_test)"},
-    {"platform::dynlib_is_loaded", "asks the loader by the name dynlib_open gave it"},
-    {"platform::program_dir", "reads /proc/self/exe, which the kernel resolves"},
-    {"platform::module_dir_of", "resolves the name the loader gives a loaded module"},
-    {"platform::inner::walked_start",
+    {"platform::dynlib_is_loaded(std::string const&)",
+     "asks the loader by the name dynlib_open gave it"},
+    {"platform::program_dir()", "reads /proc/self/exe, which the kernel resolves"},
+    {"platform::module_dir_of(void const*)", "resolves the name the loader gives a loaded module"},
+    {"platform::inner::walked_start(std::vector<std::string> const&, unsigned long, "
+     "unsigned long&)",
      "asks the kernel (stat) whether the path of a folder a plain walk holds still leads to "
      "it; what it hands on is the held folder, never one reached by the name"},
 };
 
 const std::map<std::string, Path> exports = {
     // Reach a path through the held folder or by the walk.
-    {"platform::access_at", Path::walked},
-    {"platform::chmod_at", Path::walked},
-    {"platform::make_folder", Path::walked},
-    {"platform::remove_folder", Path::walked},
-    {"platform::open_folder", Path::walked},
-    {"platform::open_file_write", Path::walked},
-    {"platform::real_path", Path::walked},
-    {"platform::open_at", Path::walked},
-    {"platform::stat_at", Path::walked},
-    {"platform::lstat_at", Path::walked},
-    {"platform::make_folders", Path::walked},
-    {"platform::walk_path", Path::walked},
-    {"platform::walk_parts", Path::walked},
-    {"platform::inner::held_folder_of", Path::walked},
-    {"platform::open_guarded_folder", Path::walked},
-    {"platform::check_temp_folder", Path::walked},
-    {"platform::open_regular", Path::walked},
-    {"platform::open_regular_read", Path::walked},
-    {"platform::open_text_read", Path::walked},
-    {"platform::read_regular_file", Path::walked},
-    {"platform::read_settings", Path::walked},
-    {"platform::write_settings", Path::walked},
-    {"platform::make_settings_folders", Path::walked},
-    {"platform::replace_file", Path::walked},
-    {"platform::open_replacing_link", Path::walked},
-    {"platform::private_temp_folder", Path::walked},
-    {"platform::make_private_temp", Path::walked},
-    {"platform::remove_dead_temps", Path::walked},
-    {"platform::temp_folder_refusal", Path::walked},
-    {"platform::remove_temp_file", Path::walked},
-    {"platform::open_unnamed_temp", Path::walked},
-    {"platform::FolderAt::open", Path::walked},
-    {"platform::FileWriter::begin", Path::walked},
-    {"platform::FileWriter::open", Path::walked},
-    {"platform::OutputDir::open_from", Path::walked},
+    {"platform::FileWriter::begin(std::string const&, platform::Links, platform::WriteOptions)",
+     Path::walked},
+    {"platform::FileWriter::open(std::basic_ofstream<char, std::char_traits<char> >&, "
+     "std::string const&, std::_Ios_Openmode, platform::Links, platform::WriteOptions)",
+     Path::walked},
+    {"platform::FolderAt::open(std::string const&, bool, bool)", Path::walked},
+    {"platform::FolderAt::open_again_if_gone(std::string const&, bool)", Path::walked},
+    {"platform::OutputDir::open_from(std::string const&, std::string const&, bool, "
+     "platform::PathWalk&)",
+     Path::walked},
+    {"platform::access_at(std::string const&, int)", Path::walked},
+    {"platform::check_temp_folder(std::string const&, std::string const&)", Path::walked},
+    {"platform::chmod_at(std::string const&, unsigned int)", Path::walked},
+    {"platform::inner::held_folder_of(std::string const&, std::shared_ptr<platform::HeldDir>&, "
+     "std::string&, std::string*)",
+     Path::walked},
+    {"platform::lstat_at(std::string const&, stat&)", Path::walked},
+    {"platform::make_folder(std::string const&, unsigned int)", Path::walked},
+    {"platform::make_folders(std::string const&, unsigned int)", Path::walked},
+    {"platform::make_private_temp(std::string const&, std::string const&, std::string const&)",
+     Path::walked},
+    {"platform::make_settings_folders(std::string const&)", Path::walked},
+    {"platform::open_at(std::string const&, int, unsigned int)", Path::walked},
+    {"platform::open_file_write(std::string const&)", Path::walked},
+    {"platform::open_folder(std::string const&)", Path::walked},
+    {"platform::open_guarded_folder(std::string const&, platform::GuardStop&)", Path::walked},
+    {"platform::open_regular(char const*)", Path::walked},
+    {"platform::open_regular_read(char const*)", Path::walked},
+    {"platform::open_replacing_link(std::basic_ofstream<char, std::char_traits<char> >&, "
+     "std::string const&, std::_Ios_Openmode)",
+     Path::walked},
+    {"platform::open_text_read(char const*)", Path::walked},
+    {"platform::open_unnamed_temp(std::string const&)", Path::walked},
+    {"platform::private_temp_folder(std::string const&)", Path::walked},
+    {"platform::read_regular_file(char const*, std::string&)", Path::walked},
+    {"platform::read_settings(std::string const&, platform::SettingsNode&, std::string&)",
+     Path::walked},
+    {"platform::real_path(std::string const&)", Path::walked},
+    {"platform::remove_dead_temps(std::string const&, "
+     "std::function<platform::DeadEntry (std::string const&)> const&)",
+     Path::walked},
+    {"platform::remove_folder(std::string const&)", Path::walked},
+    {"platform::remove_temp_file(std::string const&)", Path::walked},
+    {"platform::replace_file(std::string const&, std::string const&, platform::Links, bool*)",
+     Path::walked},
+    {"platform::stat_at(std::string const&, stat&)", Path::walked},
+    {"platform::walk_parts(std::vector<std::string> const&, bool, platform::PathWalk&)",
+     Path::walked},
+    {"platform::walk_path(std::string const&, platform::PathWalk&)", Path::walked},
+    {"platform::write_settings(std::string const&, platform::SettingsNode const&, std::string&)",
+     Path::walked},
     // A name in an opened folder, or what an object opened before.
-    {"platform::open_beneath", Path::descriptor},
-    {"platform::inner::beneath", Path::descriptor},
-    {"platform::inner::folder_place", Path::descriptor},
-    {"platform::inner::folder_names", Path::descriptor},
-    {"platform::inner::is_regular_own", Path::descriptor},
-    {"platform::inner::valid_mark", Path::descriptor},
-    {"platform::inner::mount_table_below", Path::descriptor},
-    {"platform::inner::note_walked", Path::descriptor},
-    {"platform::inner::remove_private_folder", Path::descriptor},
-    {"platform::HeldDir::HeldDir", Path::descriptor},
-    {"platform::HeldDir::~HeldDir", Path::descriptor},
-    {"platform::make_private_folder", Path::descriptor},
-    {"platform::make_folder_in", Path::descriptor},
-    {"platform::inner::make_beneath", Path::descriptor},
-    {"platform::inner::make_or_found", Path::descriptor},
-    {"platform::clear_folder", Path::descriptor},
-    {"platform::note_temp_name", Path::descriptor},
-    {"platform::link_trust", Path::none},
-    {"platform::open_stream", Path::descriptor},
-    {"platform::read_opened_file", Path::descriptor},
-    {"platform::write_failure", Path::descriptor},
-    {"platform::close_written", Path::descriptor},
-    {"platform::hold_folder", Path::descriptor},
-    {"platform::hold_private_folder", Path::descriptor},
+    {"platform::FileWriter::abandon()", Path::descriptor},
+    {"platform::FileWriter::begin_in(platform::FolderAt&, std::string const&, platform::Links, "
+     "platform::WriteOptions, bool)",
+     Path::descriptor},
+    {"platform::FileWriter::close_dir()", Path::descriptor},
+    {"platform::FileWriter::commit()", Path::descriptor},
+    {"platform::FileWriter::commit(std::basic_ofstream<char, std::char_traits<char> >&)",
+     Path::descriptor},
+    {"platform::FileWriter::finish(bool)", Path::descriptor},
+    {"platform::FolderAt::close()", Path::descriptor},
+    {"platform::FolderAt::take()", Path::descriptor},
+    {"platform::FolderAt::~FolderAt()", Path::descriptor},
+    {"platform::OutputDir::clear() const", Path::descriptor},
+    {"platform::OutputDir::clear(platform::ClearStop&, platform::ClearOptions const&) const",
+     Path::descriptor},
+    {"platform::OutputDir::close()", Path::descriptor},
+    {"platform::OutputDir::lock()", Path::descriptor},
+    {"platform::OutputDir::mark() const", Path::descriptor},
+    {"platform::OutputDir::not_the_programs(std::vector<std::string>&) const", Path::descriptor},
+    {"platform::OutputDir::same_as(platform::OutputDir const&) const", Path::descriptor},
+    {"platform::OutputDir::state(platform::OutputDir::State&) const", Path::descriptor},
+    {"platform::PathWalk::operator=(platform::PathWalk&&)", Path::descriptor},
+    {"platform::clear_folder(int, std::function<bool (int, std::string const&, stat const&, "
+     "unsigned int)> const&, platform::ClearStop&, platform::ClearOptions const&)",
+     Path::descriptor},
+    {"platform::close_written(_IO_FILE*)", Path::descriptor},
+    {"platform::hold_folder(std::string const&, int)", Path::descriptor},
+    {"platform::hold_private_folder(std::string const&, int)", Path::descriptor},
+    {"platform::inner::beneath(int, std::vector<std::string> const&, int, unsigned int, "
+     "std::string const&)",
+     Path::descriptor},
+    {"platform::inner::folder_gone(int)", Path::descriptor},
+    {"platform::inner::folder_names(int, std::vector<std::string>&)", Path::descriptor},
+    {"platform::inner::folder_place(int, platform::MountPlace&)", Path::descriptor},
+    {"platform::inner::is_regular_own(int, char const*)", Path::descriptor},
+    {"platform::inner::make_beneath(int, std::string const&, std::string const&, unsigned int)",
+     Path::descriptor},
+    {"platform::inner::make_or_found(int, std::string const&, std::string const&, unsigned int)",
+     Path::descriptor},
+    {"platform::inner::mount_table_below(int, std::string&)", Path::descriptor},
+    {"platform::inner::note_walked(std::vector<std::string> const&, unsigned long, int)",
+     Path::descriptor},
+    {"platform::inner::remove_private_folder(int, char const*, int)", Path::descriptor},
+    {"platform::inner::valid_mark(int)", Path::descriptor},
+    {"platform::make_folder_in(int, std::string const&, unsigned int)", Path::descriptor},
+    {"platform::make_private_folder(int, std::string const&, std::string const&)",
+     Path::descriptor},
+    {"platform::note_temp_name(int, std::string const&)", Path::descriptor},
+    {"platform::open_beneath(int, std::string const&, int, unsigned int, std::string const&)",
+     Path::descriptor},
+    {"platform::open_stream(std::basic_ofstream<char, std::char_traits<char> >&, int, "
+     "std::_Ios_Openmode)",
+     Path::descriptor},
+    {"platform::read_opened_file(int, std::string&)", Path::descriptor},
+    {"platform::test_hold_at(int, std::string const&)", Path::descriptor},
+    {"platform::write_failure(int)", Path::descriptor},
     // A path as text.
-    {"platform::TempFolderStop::TempFolderStop", Path::none},
-    {"platform::TempFolderStop::~TempFolderStop", Path::none},
-    {"platform::account_name", Path::none},
-    {"platform::cache_descriptors", Path::none},
-    {"platform::descriptor_limit", Path::none},
-    {"platform::kept_folder_moved", Path::none},
-    {"platform::forget_held_subfolders", Path::none},
-    {"platform::forget_walked_folders", Path::none},
-    {"platform::inner::temp_chars", Path::none},
-    {"platform::inner::this_pid", Path::none},
-    {"platform::inner::place_from", Path::none},
-    {"platform::inner::folder_gone", Path::descriptor},
-    {"platform::ending_at_once", Path::none},
-    {"platform::start_done", Path::none},
-    {"platform::path_parts", Path::text},
-    {"platform::write_path", Path::text},
-    {"platform::write_fault", Path::text},
-    {"platform::test_hold", Path::text},
-    {"platform::test_hold_at", Path::descriptor},
-    {"platform::below_held_folder", Path::text},
-    {"platform::held_folder", Path::text},
-    {"platform::let_go_private_folder", Path::text},
-    {"platform::inner::held_parts", Path::text},
-    {"platform::inner::joined", Path::text},
-    {"platform::inner::normal_parent", Path::text},
-    {"platform::note_refusal", Path::text},
-    {"platform::refusal_text", Path::text},
-    {"platform::read_error_text", Path::text},
-    {"platform::user_home_dir", Path::text},
-    {"platform::user_home_dirs", Path::text},
-    {"platform::user_settings_dir", Path::text},
-    {"platform::user_settings_file", Path::text},
+    {"platform::below_held_folder(std::string const&)", Path::text},
+    {"platform::held_folder()", Path::text},
+    {"platform::inner::held_parts(std::string const&, std::vector<std::string>&, std::string*)",
+     Path::text},
+    {"platform::inner::joined(std::string const&, std::vector<std::string> const&, unsigned long)",
+     Path::text},
+    {"platform::inner::normal_parent(std::string const&)", Path::text},
+    {"platform::let_go_private_folder(std::string const&)", Path::text},
+    {"platform::note_refusal(int, std::string const&)", Path::text},
+    {"platform::path_parts(std::string const&, bool)", Path::text},
+    {"platform::read_error_text(int)", Path::text},
+    {"platform::refusal_text(int)", Path::text},
+    {"platform::test_hold(std::string const&)", Path::text},
+    {"platform::user_home_dir()", Path::text},
+    {"platform::user_home_dirs()", Path::text},
+    {"platform::user_settings_dir()", Path::text},
+    {"platform::user_settings_file()", Path::text},
+    {"platform::write_fault(std::string const&)", Path::text},
+    {"platform::write_path(std::string const&)", Path::text},
     // No path.
-    {"platform::inner::clear_refusal", Path::none},
-    {"platform::inner::close_keeping_errno", Path::none},
-    {"platform::inner::keep_mask", Path::none},
-    {"platform::inner::noting_thread", Path::none},
-    {"platform::inner::may_give_up", Path::none},
-    {"platform::inner::same_file", Path::none},
-    {"platform::inner::FolderSlot::FolderSlot", Path::none},
-    {"platform::inner::FolderSlot::~FolderSlot", Path::none},
-    {"platform::trusted_owner", Path::none},
-    {"platform::owner_text", Path::none},
-    {"platform::other_mount", Path::none},
-    {"platform::private_folder_mode", Path::none},
-    {"platform::release_held_folder", Path::none},
-    {"platform::masked_mode", Path::none},
-    {"platform::new_file_mode", Path::none},
-    {"platform::writable_by_others", Path::none},
-    {"platform::parse_settings", Path::none},
-    {"platform::format_settings", Path::none},
-    {"platform::set_read_stop", Path::none},
-    {"platform::lone_cr_line_ends", Path::none},
-    {"platform::temp_name_made", Path::none},
-    {"platform::forget_temp_name", Path::none},
-    {"platform::remove_temp_files_now", Path::none},
-    {"platform::stop_request", Path::none},
-    {"platform::reset_stop_requests", Path::none},
-    {"platform::end_at_once", Path::none},
-    {"platform::ignore_write_signals", Path::none},
-    {"platform::signal_end", Path::none},
-    {"platform::take_ending_signals", Path::none},
-    {"platform::give_back_ending_signals", Path::none},
-    {"platform::wait_process", Path::none},
-    {"platform::dde_execute", Path::none},
-    {"platform::dynlib_symbol", Path::none},
-    {"platform::dynlib_close", Path::none},
-    {"platform::debugger_output", Path::none},
-    {"platform::release_free_memory", Path::none},
-    {"platform::startup_title", Path::none},
-    {"platform::open_named_event", Path::none},
-    {"platform::set_named_event", Path::none},
-    {"platform::close_named_event", Path::none},
-    {"platform::post_thread_message", Path::none},
     {"end_by_default", Path::none},
+    {"platform::ClearStop::as_errno() const", Path::none},
+    {"platform::FileWriter::~FileWriter()", Path::none},
+    {"platform::FolderAt::leave_open()", Path::none},
+    {"platform::PathWalk::~PathWalk()", Path::none},
+    {"platform::SettingsNode::SettingsNode()", Path::none},
+    {"platform::SettingsNode::SettingsNode(platform::SettingsNode const&)", Path::none},
+    {"platform::SettingsNode::SettingsNode(platform::SettingsNode&&)", Path::none},
+    {"platform::SettingsNode::default_value(std::string&) const", Path::none},
+    {"platform::SettingsNode::find(std::string const&) const", Path::none},
+    {"platform::SettingsNode::first_value(std::string&, std::string&) const", Path::none},
+    {"platform::SettingsNode::operator=(platform::SettingsNode const&)", Path::none},
+    {"platform::SettingsNode::operator=(platform::SettingsNode&&)", Path::none},
+    {"platform::SettingsNode::walk(std::vector<std::string> const&) const", Path::none},
+    {"platform::SettingsNode::~SettingsNode()", Path::none},
+    {"platform::account_name(unsigned int)", Path::none},
+    {"platform::cache_descriptors(unsigned long)", Path::none},
+    {"platform::close_named_event(void*)", Path::none},
+    {"platform::dde_execute(std::string const&, std::string const&, std::string const&)",
+     Path::none},
+    {"platform::debugger_output(char const*)", Path::none},
+    {"platform::descriptor_limit()", Path::none},
+    {"platform::dynlib_close(void*)", Path::none},
+    {"platform::dynlib_symbol(void*, char const*)", Path::none},
+    {"platform::end_at_once(int)", Path::none},
+    {"platform::ending_at_once()", Path::none},
+    {"platform::forget_held_subfolders()", Path::none},
+    {"platform::forget_temp_name(int)", Path::none},
+    {"platform::forget_walked_folders()", Path::none},
+    {"platform::format_settings(platform::SettingsNode const&)", Path::none},
+    {"platform::give_back_ending_signals()", Path::none},
+    {"platform::ignore_write_signals()", Path::none},
+    {"platform::inner::clear_refusal()", Path::none},
+    {"platform::inner::close_keeping_errno(int)", Path::none},
+    {"platform::inner::keep_mask(bool)", Path::none},
+    {"platform::inner::may_give_up(std::atomic<unsigned long>&)", Path::none},
+    {"platform::inner::noting_thread()", Path::none},
+    {"platform::inner::place_from(statx const&)", Path::none},
+    {"platform::inner::temp_chars(char*)", Path::none},
+    {"platform::inner::this_pid()", Path::none},
+    {"platform::kept_folder_moved()", Path::none},
+    {"platform::link_trust(unsigned int)", Path::none},
+    {"platform::lone_cr_line_ends(std::string&)", Path::none},
+    {"platform::masked_mode(unsigned int)", Path::none},
+    {"platform::new_file_mode()", Path::none},
+    {"platform::open_named_event(char const*)", Path::none},
+    {"platform::other_mount(platform::MountPlace const&, platform::MountPlace const&)", Path::none},
+    {"platform::owner_text(unsigned int)", Path::none},
+    {"platform::parse_settings(std::string const&, platform::SettingsNode&, std::string&)",
+     Path::none},
+    {"platform::post_thread_message(unsigned long, unsigned int, unsigned int, long)", Path::none},
+    {"platform::private_folder_mode()", Path::none},
+    {"platform::release_free_memory()", Path::none},
+    {"platform::release_held_folder()", Path::none},
+    {"platform::remove_temp_files_now()", Path::none},
+    {"platform::reset_stop_requests()", Path::none},
+    {"platform::set_named_event(void*)", Path::none},
+    {"platform::set_read_stop(bool (*)())", Path::none},
+    {"platform::signal_end(int)", Path::none},
+    {"platform::start_done()", Path::none},
+    {"platform::startup_title()", Path::none},
+    {"platform::stop_request(int)", Path::none},
+    {"platform::take_ending_signals(void (*)(int))", Path::none},
+    {"platform::temp_name_made(int)", Path::none},
+    {"platform::trusted_owner(unsigned int)", Path::none},
+    {"platform::wait_process(long)", Path::none},
+    {"platform::writable_by_others(unsigned int)", Path::none},
     // Listed with their reason above.
-    {"platform::spawn", Path::by_name},
-    {"platform::run_process", Path::by_name},
-    {"platform::on_path", Path::by_name},
-    {"platform::dynlib_open", Path::by_name},
-    {"platform::dynlib_is_loaded", Path::by_name},
-    {"platform::program_dir", Path::by_name},
-    {"platform::module_dir_of", Path::by_name},
-    {"platform::inner::walked_start", Path::by_name},
-    // The members of the classes: those that take a path walk it like the functions above,
-    // the rest work on what their object opened, or are plain data.
-    {"platform::FileWriter::begin_in", Path::descriptor},
-    {"platform::FileWriter::FileWriter", Path::none},
-    {"platform::FileWriter::~FileWriter", Path::none},
-    {"platform::FileWriter::abandon", Path::descriptor},
-    {"platform::FileWriter::active", Path::none},
-    {"platform::FileWriter::close_dir", Path::descriptor},
-    {"platform::FileWriter::commit", Path::descriptor},
-    {"platform::FileWriter::fd", Path::none},
-    {"platform::FileWriter::finish", Path::descriptor},
-    {"platform::FileWriter::written", Path::none},
-    {"platform::FolderAt::open_again_if_gone", Path::walked},
-    {"platform::FolderAt::FolderAt", Path::none},
-    {"platform::FolderAt::~FolderAt", Path::descriptor},
-    {"platform::FolderAt::close", Path::descriptor},
-    {"platform::FolderAt::fd", Path::none},
-    {"platform::FolderAt::held", Path::none},
-    {"platform::FolderAt::leave_open", Path::none},
-    {"platform::FolderAt::name", Path::none},
-    {"platform::FolderAt::share", Path::none},
-    {"platform::FolderAt::take", Path::descriptor},
-    {"platform::FolderAt::through", Path::none},
-    {"platform::OutputDir::clear", Path::descriptor},
-    {"platform::OutputDir::close", Path::descriptor},
-    {"platform::OutputDir::is_open", Path::none},
-    {"platform::OutputDir::lock", Path::descriptor},
-    {"platform::OutputDir::mark", Path::descriptor},
-    {"platform::OutputDir::not_the_programs", Path::descriptor},
-    {"platform::OutputDir::same_as", Path::descriptor},
-    {"platform::OutputDir::state", Path::descriptor},
-    {"platform::SettingsNode::SettingsNode", Path::none},
-    {"platform::SettingsNode::~SettingsNode", Path::none},
-    {"platform::SettingsNode::operator=", Path::none},
-    {"platform::SettingsNode::default_value", Path::none},
-    {"platform::SettingsNode::find", Path::none},
-    {"platform::SettingsNode::first_value", Path::none},
-    {"platform::SettingsNode::walk", Path::none},
-    {"platform::ClearStop::ClearStop", Path::none},
-    {"platform::ClearStop::~ClearStop", Path::none},
-    {"platform::ClearStop::operator=", Path::none},
-    {"platform::ClearStop::as_errno", Path::none},
-    {"platform::ClearOptions::ClearOptions", Path::none},
-    {"platform::ClearOptions::~ClearOptions", Path::none},
-    {"platform::GuardStop::GuardStop", Path::none},
-    {"platform::GuardStop::~GuardStop", Path::none},
-    {"platform::GuardStop::operator=", Path::none},
-    {"platform::PathWalk::PathWalk", Path::none},
-    {"platform::PathWalk::~PathWalk", Path::none},
-    {"platform::PathWalk::operator=", Path::descriptor},
-    {"platform::LineEnds::LineEnds", Path::none},
-    {"platform::LineEnds::decided", Path::none},
-    {"platform::LineEnds::ends_line", Path::none},
-    {"platform::WriteOptions::WriteOptions", Path::none},
+    {"platform::dynlib_is_loaded(std::string const&)", Path::by_name},
+    {"platform::dynlib_open(std::string const&, std::string*)", Path::by_name},
+    {"platform::inner::walked_start(std::vector<std::string> const&, unsigned long, "
+     "unsigned long&)",
+     Path::by_name},
+    {"platform::module_dir_of(void const*)", Path::by_name},
+    {"platform::on_path(std::string const&)", Path::by_name},
+    {"platform::program_dir()", Path::by_name},
+    {"platform::run_process(std::vector<std::string> const&, std::string*)", Path::by_name},
+    {"platform::spawn(std::vector<std::string> const&, std::string*, bool)", Path::by_name},
+    // Variables: none may hold a function (the check of calls by name finds the address of
+    // one taken into data).
+    {"platform::inner::temp_ending", Path::data},
+    {"platform::inner::temp_folders", Path::data},
+    {"platform::inner::temp_folders_lock", Path::data},
+    {"platform::output_mark_name", Path::data},
+    {"platform::output_mark_text", Path::data},
 };
 
-// The function's name as placed above: its namespaces, class and name, without its return
-// type, parameters and template arguments.
+// The export as placed above: its namespaces, class, name and template arguments, and for a
+// function its parameters and qualifiers, without its return type: an overload is an export of
+// its own. The standard string types go by their short names.
 std::string placed_name(const std::string& demangled) {
     std::string s = demangled;
-    // Cut at the parameters: the first "(" outside template arguments, past an operator's own.
+    // The parameters: from the first "(" outside template arguments, past an operator's own.
     int depth = 0;
-    std::size_t cut = std::string::npos;
+    std::size_t cut = s.size();
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s.compare(i, 8, "operator") == 0) {
             i += 8;
@@ -269,27 +290,30 @@ std::string placed_name(const std::string& demangled) {
             break;
         }
     }
-    s = s.substr(0, cut);
-    // The template arguments and the return type (before the last space outside them).
-    std::string name;
+    // The return type: before the last space outside template arguments.
+    std::size_t start = 0;
     depth = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const bool op = s.compare(i, 8, "operator") == 0;
-        if (op) {
-            name += s.substr(i);
+    for (std::size_t i = 0; i < cut; ++i) {
+        if (s.compare(i, 8, "operator") == 0)
             break;
-        }
         if (s[i] == '<')
             ++depth;
         else if (s[i] == '>')
             --depth;
         else if (depth == 0 && s[i] == ' ')
-            name.clear();
-        else if (depth == 0)
-            name += s[i];
+            start = i + 1;
     }
-    for (std::size_t at; (at = name.find("[abi:cxx11]")) != std::string::npos;)
-        name.erase(at, 11);
+    std::string name = s.substr(start);
+    const std::pair<const char*, const char*> short_names[] = {
+        {"[abi:cxx11]", ""},
+        {"std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >",
+         "std::string"},
+        {"std::basic_string_view<char, std::char_traits<char> >", "std::string_view"},
+        {"std::vector<std::string, std::allocator<std::string > >", "std::vector<std::string>"},
+    };
+    for (const auto& [from, to] : short_names)
+        for (std::size_t at; (at = name.find(from)) != std::string::npos;)
+            name.replace(at, std::strlen(from), to);
     return name;
 }
 
@@ -300,14 +324,23 @@ bool standard_library(const std::string& mangled) {
                                            "_ZNKSs", "_ZNSi", "_ZNSo", "_ZNSd", "_ZN9__gnu_cxx",
                                            "_ZNK9__gnu_cxx", "_ZN10__cxxabiv1", "_ZZNSt", "_ZZNKSt",
                                            "_Znw", "_Zna", "_Zdl", "_Zda"};
+    // The tables and type data of the standard library's classes, the compiler's reference to
+    // its personality routine and the sanitizer's marks of our globals (whose own names count).
+    std::string name = mangled;
+    for (const char* table : {"_ZTV", "_ZTI", "_ZTS"})
+        if (name.rfind(table, 0) == 0)
+            name = "_Z" + name.substr(4);
+    if (mangled.rfind("DW.ref.", 0) == 0 || mangled.rfind("__odr_asan.", 0) == 0)
+        return true;
     for (const char* p : prefixes)
-        if (mangled.rfind(p, 0) == 0)
+        if (name.rfind(p, 0) == 0)
             return true;
-    return false;
+    return name != mangled && (name.rfind("_ZN9__gnu_cxx", 0) == 0 || name.rfind("_ZNSt", 0) == 0);
 }
 
-// The functions the library defines, whatever their namespace, class or linkage: nm's names
-// of its code (T, and W for inline members and templates it emitted), placed by name.
+// What the library exports, whatever its namespace, class or linkage: nm's names of its code
+// (T, and W for inline members and templates it emitted) and of its data (a variable may hold
+// a function that reaches a file by name), placed with their parameters.
 std::set<std::string> defined_functions() {
     std::set<std::string> names;
     const std::string command = "nm --defined-only -g '" QL_PLATFORM_LIB "' 2>/dev/null";
@@ -320,7 +353,7 @@ std::set<std::string> defined_functions() {
         char symbol[8192];
         if (std::sscanf(line, "%*s %c %8191s", &kind, symbol) != 2)
             continue;
-        if ((kind != 'T' && kind != 'W' && kind != 'i') || standard_library(symbol))
+        if (!std::strchr("TWiDBRVu", kind) || standard_library(symbol))
             continue;
         int status = 0;
         char* text = abi::__cxa_demangle(symbol, nullptr, nullptr, &status);
@@ -353,9 +386,10 @@ TEST(Exports, EveryFunctionIsPlacedByWhatItDoesWithAPath) {
     EXPECT_EQ(listed, "");
 }
 
-// A new function is found wherever it stands: a member of a class whose other members are
-// placed, a template, an operator, another namespace, a function of C linkage.
-TEST(Exports, ANewFunctionIsFoundWhereverItStands) {
+// A new export is found wherever it stands: a member of a class whose other members are
+// placed, a template, an operator, another namespace, a function of C linkage; an overload of
+// a placed function (its parameters count), a variable.
+TEST(Exports, ANewExportIsFoundWhereverItStands) {
     struct Case {
         const char* demangled;
         const char* placed;
@@ -363,24 +397,37 @@ TEST(Exports, ANewFunctionIsFoundWhereverItStands) {
     const Case cases[] = {
         {"platform::FileWriter::open_by_name(std::__cxx11::basic_string<char, "
          "std::char_traits<char>, std::allocator<char> > const&)",
-         "platform::FileWriter::open_by_name"},
-        {"platform::OutputDir::open_named(char const*) const", "platform::OutputDir::open_named"},
+         "platform::FileWriter::open_by_name(std::string const&)"},
+        {"platform::OutputDir::open_named(char const*) const",
+         "platform::OutputDir::open_named(char const*) const"},
         {"platform::SettingsNode::operator()(char const*) const",
-         "platform::SettingsNode::operator()"},
-        {"int platform::open_as<std::pair<int, int> >(char const*, int)", "platform::open_as"},
+         "platform::SettingsNode::operator()(char const*) const"},
+        {"int platform::open_as<std::pair<int, int> >(char const*, int)",
+         "platform::open_as<std::pair<int, int> >(char const*, int)"},
         {"std::vector<int, std::allocator<int> > platform::inner::listed<int>(char const*)",
-         "platform::inner::listed"},
-        {"bool helpers::remove_named(char const*)", "helpers::remove_named"},
+         "platform::inner::listed<int>(char const*)"},
+        {"bool helpers::remove_named(char const*)", "helpers::remove_named(char const*)"},
         {"ql_remove_named", "ql_remove_named"},
-        {"platform::FolderAt::name[abi:cxx11]() const", "platform::FolderAt::name"},
+        // New overloads of walked exports, a member's too, and a variable.
+        {"platform::open_at(char const*, int)", "platform::open_at(char const*, int)"},
+        {"platform::access_at(std::__cxx11::basic_string<char, std::char_traits<char>, "
+         "std::allocator<char> > const&, int, bool)",
+         "platform::access_at(std::string const&, int, bool)"},
+        {"platform::FolderAt::open(char const*)", "platform::FolderAt::open(char const*)"},
+        {"platform::opener", "platform::opener"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.demangled);
         EXPECT_EQ(placed_name(c.demangled), c.placed);
-        if (std::string(c.placed) != "platform::FolderAt::name") {
-            EXPECT_EQ(unplaced({placed_name(c.demangled)}), std::string("  ") + c.placed + "\n");
-        }
+        EXPECT_EQ(unplaced({placed_name(c.demangled)}), std::string("  ") + c.placed + "\n");
     }
+    // A placed export is found as placed, its [abi:cxx11] tag and return type aside.
+    EXPECT_EQ(placed_name("platform::FolderAt::name[abi:cxx11]() const"),
+              "platform::FolderAt::name() const");
+    const std::string placed_access =
+        placed_name("int platform::access_at(std::__cxx11::basic_string<char, "
+                    "std::char_traits<char>, std::allocator<char> > const&, int)");
+    EXPECT_EQ(unplaced({placed_access}), "");
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ bool holds_ours(void* const* trace) {
 }
 
 // The frames below the first that is neither the runtime's nor ours, which must be Qt
-// Core's: that frame called the interceptor (malloc, memcpy, pthread_create) on top; null where
+// Core's or Qt Gui's (the file system model's own): that frame called the interceptor (malloc, memcpy, pthread_create) on top; null where
 // the trace is no such call of Qt Core's.
 void* const* below_qt_core(void* const* trace) {
     if (trace[0] == nullptr || !runtime(trace[0]))
@@ -140,7 +140,7 @@ void* const* below_qt_core(void* const* trace) {
         const void* pc = static_cast<const char*>(trace[i]) - 1;
         if (runtime(pc))
             continue;
-        if (ours(pc) || !in_library(pc, "libQt6Core.so"))
+        if (ours(pc) || !(in_library(pc, "libQt6Core.so") || in_library(pc, "libQt6Gui.so")))
             return nullptr;
         return trace + i + 1;
     }

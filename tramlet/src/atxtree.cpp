@@ -21,9 +21,11 @@
 #endif
 #endif
 
+#ifndef QL_POOL_BY_ALLOCATOR
 namespace {
 constexpr std::size_t blocks_per_slab = 4096;
 }
+#endif
 
 gBlockPool::gBlockPool(std::size_t size, std::size_t align) {
     align = std::max(align, alignof(void*));

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QImage>
+#include <QThreadPool>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -382,6 +384,63 @@ int main(int argc, char** argv) {
         });
         QCoreApplication::exec();
         t.join();
+    } else if (std::strcmp(what, "stolen") == 0) {
+        // A task of ours that waitForFinished takes from the pool's queue and runs on the
+        // waiting thread (Qt's thread pool runs it), racing with a thread of ours.
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        std::atomic<int> go{0};
+        QFuture<void> busy = QtConcurrent::run(&pool, [&go] {
+            while (go.load(std::memory_order_acquire) == 0)
+                std::this_thread::yield();
+        });
+        Node* node = s.node;
+        s.node = nullptr;
+        QFuture<void> task = QtConcurrent::run(&pool, [node] {
+            delete node;
+            done.store(1, std::memory_order_relaxed);
+        });
+        std::thread reader([node] {
+            while (done.load(std::memory_order_relaxed) == 0)
+                std::this_thread::yield();
+            sink = node->value;
+        });
+        task.waitForFinished();
+        reader.join();
+        go.store(1, std::memory_order_release);
+        busy.waitForFinished();
+    } else if (std::strcmp(what, "ourevent") == 0) {
+        // An event of a type of ours, made by a thread of ours, which reads it again after
+        // posting it: Qt frees it on the loop's thread once delivered.
+        QCoreApplication app(argc, argv);
+        const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        std::thread t([&app, type] {
+            QEvent* event = new QEvent(type);
+            QCoreApplication::postEvent(&app, event);
+            cwin::invoke(&app, [] {
+                freed.store(1, std::memory_order_relaxed);
+                QCoreApplication::quit();
+            });
+            while (freed.load(std::memory_order_relaxed) == 0)
+                std::this_thread::yield();
+            sink = event->type();
+        });
+        QCoreApplication::exec();
+        t.join();
+    } else if (std::strcmp(what, "image") == 0) {
+        // A QImage on a buffer of ours: a thread of ours draws into the buffer while Qt Gui
+        // copies the image from it on another.
+        static uchar pixels[16 * 16 * 4];
+        one_after_the_other(
+            [] {
+                for (std::size_t i = 0; i < sizeof pixels; i += 4)
+                    pixels[i] = 0x7f;
+            },
+                            [] {
+                                const QImage image(pixels, 16, 16, QImage::Format_ARGB32);
+                                sink = image.copy().pixel(1, 1);
+                            },
+                            relaxed);
     } else if (std::strcmp(what, "gatherer") == 0) {
         delete s.node;
         return browse(argc, argv, argc > 2 ? argv[2] : "");
@@ -389,7 +448,7 @@ int main(int argc, char** argv) {
         one_after_the_other([&] { s.name = QString::number(42); }, [&] { sink = s.name.size(); },
                             std::memory_order_release);
     } else {
-        std::fputs("usage: tsan_control qstring|qlist|delete|qtfree|qtalloc|memmove|qtgrow|qtboth|qtappend|qtconcurrent|qtuse|direct [auto]|new|queued|refcount|lastowner|synced|handoff [filtered|posting]|gatherer [provider|copy|worker]\n", stderr);
+        std::fputs("usage: tsan_control qstring|qlist|delete|qtfree|qtalloc|memmove|qtgrow|qtboth|qtappend|qtconcurrent|qtuse|direct [auto]|new|stolen|ourevent|image|queued|refcount|lastowner|synced|handoff [filtered|posting]|gatherer [provider|copy|worker]\n", stderr);
         return 2;
     }
     delete s.node;

@@ -85,6 +85,11 @@ TEST(TsanSuppressions, RacesOfOurOwnThreadsAreReported) {
         // What Qt's queued event destroys for us runs our code: never hidden by its frame.
         {"refcount", "", "data race"},
         {"lastowner", "", "heap-use-after-free"},
+        // Qt runs a task of ours on the thread that waits for it, frees an event of a type of
+        // ours, copies an image on a buffer of ours (Qt Gui's copy).
+        {"stolen", "", "heap-use-after-free"},
+        {"ourevent", "", "data race"},
+        {"image", "", "data race"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.what) + " " + c.variant);
