@@ -33,7 +33,6 @@ QLabel* link_label(const QString& text, const QString& address, QWidget* parent)
     // The link is the program's own control's to open, never Qt's, and not selectable text.
     l->setOpenExternalLinks(false);
     l->setTextInteractionFlags(Qt::NoTextInteraction);
-    l->setProperty("plain_link", true);
     set_tip(l, address);
     return l;
 }

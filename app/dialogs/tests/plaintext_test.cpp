@@ -122,10 +122,9 @@ const Control controls[] = {
      }},
     {"a link label with the user's text", false,
      [](QWidget* w) { cwin::link_label(user, QStringLiteral("https://example.org/?a=<b>"), w); }},
-    {"a rich label that says it is a link", true,
+    {"a rich label shaped as a link around the user's text", true,
      [](QWidget* w) {
-         auto* l = new QLabel(QStringLiteral("<a href=\"x\">") + user + QStringLiteral("</a>"), w);
-         l->setProperty("plain_link", true);
+         new QLabel(QStringLiteral("<a href=\"x\">") + user + QStringLiteral("</a>"), w);
      }},
     {"a widget's tip", true, [](QWidget* w) { (new QLabel(w))->setToolTip(user); }},
     {"a widget's tip through set_tip", false,

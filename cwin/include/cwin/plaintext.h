@@ -24,8 +24,8 @@ void set_plain_text(QLabel* label, const QString& text);
 // A form's row under a plain label.
 void add_plain_row(QFormLayout* form, const QString& label, QWidget* field);
 
-// The one kind of rich label: a link to one of the program's own addresses, `text` escaped;
-// its tip is the address. The label says so in its property "plain_link".
+// The one kind of rich label: a link to one of the program's own addresses, `text` and the
+// address escaped; its tip is the address.
 QLabel* link_label(const QString& text, const QString& address, QWidget* parent = nullptr);
 
 // What Qt shows as a tip (and as What's This) exactly as `text` reads; empty stays empty.

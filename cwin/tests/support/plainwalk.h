@@ -44,10 +44,11 @@ inline bool rich_tip(const QString& tip) {
     return rest.contains(QLatin1Char('<'));
 }
 
-// The link label of the program's own: one link whose text and address hold no markup.
+// The link label of the program's own (cwin::link_label): one link whose text and address
+// hold no markup.
 inline bool own_link(const QLabel* l) {
     static const QRegularExpression link(QStringLiteral("^<a href=\"[^\"<>]*\">[^<>]*</a>$"));
-    return l->property("plain_link").toBool() && link.match(l->text()).hasMatch();
+    return link.match(l->text()).hasMatch();
 }
 
 inline std::string quoted(const QString& s) {
