@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
+#include <QToolTip>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -161,6 +163,24 @@ const Control controls[] = {
          cwin::set_box_text(*box, user, user);
          box->setDetailedText(user);
      }},
+    {"a combo box item's tip", true,
+     [](QWidget* w) {
+         auto* c = new QComboBox(w);
+         c->addItem(QStringLiteral("x"));
+         c->setItemData(0, user, Qt::ToolTipRole);
+     }},
+    {"a label's text property written by name", true,
+     [](QWidget* w) { (new QLabel(w))->setProperty("text", user); }},
+    {"a form's row label given as text", true,
+     [](QWidget* w) { (new QFormLayout(w))->addRow(user, new QLineEdit); }},
+    {"a form's row label through add_plain_row", false,
+     [](QWidget* w) { cwin::add_plain_row(new QFormLayout(w), user, new QLineEdit); }},
+    {"a label inside an item view's cell", true,
+     [](QWidget* w) {
+         auto* l = new QListWidget(w);
+         l->addItem(QStringLiteral("x"));
+         l->setItemWidget(l->item(0), new QLabel(user));
+     }},
     {"a text edit's HTML", true, [](QWidget* w) { (new QTextEdit(w))->setHtml(user); }},
     {"a text cursor's inserted HTML", true,
      [](QWidget* w) { (new QPlainTextEdit(w))->textCursor().insertHtml(user); }},
@@ -188,6 +208,23 @@ TEST(PlainWalk, CatchesEachWayATextReachesQtAsRichText) {
         const std::set<std::string> found = plainwalk::walk(&top);
         EXPECT_EQ(c.caught, !found.empty())
             << (found.empty() ? std::string("nothing found") : *found.begin());
+    }
+}
+
+// A tip shown by Qt's tip window: the escaped form only.
+TEST(PlainWalk, TipWindowShowsTheEscapedTipOnly) {
+    for (const bool plain : {false, true}) {
+        SCOPED_TRACE(plain);
+        plainwalk::Watch watch;
+        QWidget w;
+        w.show();
+        QToolTip::showText(w.mapToGlobal(QPoint(5, 5)), plain ? cwin::plain_tip(user) : user, &w);
+        ASSERT_TRUE(qttest::wait_for([] { return QToolTip::isVisible(); }, 60));
+        QToolTip::hideText();
+        ASSERT_TRUE(qttest::wait_for([] { return !QToolTip::isVisible(); }, 60));
+        EXPECT_EQ(!plain, !watch.findings.empty())
+            << (watch.findings.empty() ? std::string() : *watch.findings.begin());
+        EXPECT_EQ(1u, watch.walked.size());
     }
 }
 

@@ -113,9 +113,13 @@ inline std::set<std::string> walk(QWidget* top) {
     all.prepend(top);
     for (QWidget* w : all) {
         const std::string where = window + " / " + name_of(w);
-        if (auto* l = qobject_cast<QLabel*>(w))
-            if (!l->text().isEmpty() && l->textFormat() != Qt::PlainText && !own_link(l))
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            // A tip's window is Qt's label in the automatic format: what it shows is a tip.
+            if (w->window()->windowType() == Qt::ToolTip)
+                check_tip(out, where, "shown tip", l->text());
+            else if (!l->text().isEmpty() && l->textFormat() != Qt::PlainText && !own_link(l))
                 out.insert(where + ": label " + quoted(l->text()) + " is not plain text");
+        }
         check_tip(out, where, "tip", w->toolTip());
         check_tip(out, where, "What's This", w->whatsThis());
         for (QAction* a : w->actions()) {
@@ -165,7 +169,7 @@ public:
     // Every window that is open.
     void walk_open() {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !(w->windowType() == Qt::ToolTip))
+            if (w->isVisible())
                 walk_now(w);
     }
 
@@ -174,8 +178,7 @@ protected:
         if ((e->type() != QEvent::Show && e->type() != QEvent::Hide) || !o->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(o);
-        // A tip's own label holds the tip, checked where it is set.
-        if (!w->isWindow() || w->windowType() == Qt::ToolTip)
+        if (!w->isWindow())
             return false;
         if (e->type() == QEvent::Hide) {
             walk_now(w);
