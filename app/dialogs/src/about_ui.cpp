@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "cfgui.h"
-#include "shell/qapp.h"
 #include "cwin/plaintext.h"
+#include "shell/qapp.h"
 
 using cfgui::with_id;
 

@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "cwin/menuhandler.h"
+#include "cwin/plaintext.h"
 #include "dialogs/dlgenable.h"
 #include "dialogs/dlgutil.h"
-#include "cwin/plaintext.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "cwin/menuhandler.h"
+#include "cwin/plaintext.h"
 #include "dialogs/dlgenable.h"
 #include "dialogs/dlgutil.h"
-#include "cwin/plaintext.h"
 
 gDiaAnaopt::gDiaAnaopt(bool modal, QWidget* parent)
     : cwDialog(152, modal, parent),

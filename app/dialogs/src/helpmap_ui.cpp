@@ -66,7 +66,8 @@ void gDiaHM::OnInitDialog() {
     browse_ = with_id(new QPushButton(QStringLiteral(">>"), gen), kHmBrowseButton);
     browse_->setMaximumWidth(40);
     grid->addWidget(browse_, 1, 2);
-    grid->addWidget(cwin::plain_label(QStringLiteral("Base value for help identifiers"), gen), 2, 0);
+    grid->addWidget(cwin::plain_label(QStringLiteral("Base value for help identifiers"), gen), 2,
+                    0);
     base_ = with_id(new QLineEdit(gen), kHmBaseField);
     grid->addWidget(base_, 2, 1);
     hex_ = with_id(new QCheckBox(QStringLiteral("Hexadecimal"), gen), 1161);

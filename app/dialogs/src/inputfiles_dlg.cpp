@@ -17,10 +17,10 @@
 #include "core/cvop.h"
 #include "cwin/menuhandler.h"
 #include "cwin/modal.h"
+#include "cwin/plaintext.h"
 #include "dialogs/dlgenable.h"
 #include "dialogs/dlgutil.h"
 #include "project/projfile.h"
-#include "cwin/plaintext.h"
 
 namespace {
 

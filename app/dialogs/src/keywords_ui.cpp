@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "cfgui.h"
-#include "cwin/window.h"
 #include "cwin/plaintext.h"
+#include "cwin/window.h"
 
 using cfgui::qs;
 using cfgui::ss;

@@ -9,13 +9,13 @@
 
 #include "baslen/filesys.h"
 #include "cwin/modal.h"
+#include "cwin/plaintext.h"
 #include "dialogs/dlgutil.h"
 #include "dialogs/inputfiles_dlg.h"
 #include "dialogs/script.h"
 #include "dialogs/script_dlg.h"
 #include "msgwindow/msgwindow.h"
 #include "shell/projcmds.h"
-#include "cwin/plaintext.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "baslen/qapp.h"
 #include "cwin/menuhandler.h"
 #include "cwin/modal.h"
+#include "cwin/plaintext.h"
 #include "dialogs/dlgenable.h"
 #include "dialogs/dlgutil.h"
 #include "dialogs/outdir.h"
 #include "shell/projcmds.h"
-#include "cwin/plaintext.h"
 
 namespace {
 constexpr int kChooseButton = 1115;

@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 
 #include "cwin/menuhandler.h"
+#include "cwin/plaintext.h"
 #include "dialogs/commonchk_dlg.h"
 #include "dialogs/dlgenable.h"
 #include "dialogs/dlgutil.h"
-#include "cwin/plaintext.h"
 
 namespace {
 

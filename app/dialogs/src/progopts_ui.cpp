@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "cfgui.h"
-#include "platform/spawn.h"
 #include "cwin/plaintext.h"
+#include "platform/spawn.h"
 
 using cfgui::qs;
 using cfgui::ss;
@@ -84,7 +84,8 @@ void gDiaExtraOptWnd::OnInitDialog() {
             program_->setText(found->itemText(index));
     });
     cwin::add_plain_row(form, QStringLiteral("Editors on this system"), found);
-    cwin::add_plain_row(form, QStringLiteral("Arguments, use $file and $line as placeholder"), arguments_);
+    cwin::add_plain_row(form, QStringLiteral("Arguments, use $file and $line as placeholder"),
+                        arguments_);
     form->addRow(cwin::plain_label(QStringLiteral("Download ..."), editor));
     QLabel* gvim = link_label(editor, 1181, "Editor   GVim", kGvimAddress);
     form->addRow(gvim);

@@ -19,8 +19,8 @@
 #include "baslen/qapp.h"
 #include "cfgui.h"
 #include "cwin/modal.h"
-#include "dialogs/keywords_ui.h"
 #include "cwin/plaintext.h"
+#include "dialogs/keywords_ui.h"
 
 using cfgui::qs;
 using cfgui::ss;
@@ -289,8 +289,8 @@ protected:
         auto* subject_layout = new QGridLayout(subject);
         exists_ = with_id(new QCheckBox(QStringLiteral("exists"), subject), 1135);
         subject_layout->addWidget(exists_, 0, 0, 1, 2);
-        subject_layout->addWidget(cwin::plain_label(QStringLiteral("maximum length (lines)"), subject),
-                                  1, 0);
+        subject_layout->addWidget(
+            cwin::plain_label(QStringLiteral("maximum length (lines)"), subject), 1, 0);
         max_lines_ = with_id(new QLineEdit(subject), 1053);
         max_lines_->setMaximumWidth(60);
         subject_layout->addWidget(max_lines_, 1, 1);
@@ -542,10 +542,11 @@ private:
         add->setMaximumWidth(40);
         remove->setMaximumWidth(40);
         grid->addWidget(add, 0, 0);
-        grid->addWidget(cwin::plain_label(QStringLiteral("Add to recognized subentries"), box), 0, 1);
-        grid->addWidget(remove, 1, 0);
-        grid->addWidget(cwin::plain_label(QStringLiteral("Remove from recognized subentries"), box), 1,
+        grid->addWidget(cwin::plain_label(QStringLiteral("Add to recognized subentries"), box), 0,
                         1);
+        grid->addWidget(remove, 1, 0);
+        grid->addWidget(
+            cwin::plain_label(QStringLiteral("Remove from recognized subentries"), box), 1, 1);
         grid->setColumnStretch(1, 1);
         QObject::connect(add, &QPushButton::clicked, box, [this, set] { m_.add_set(set); });
         QObject::connect(remove, &QPushButton::clicked, box, [this, set] { m_.remove_set(set); });

@@ -5,10 +5,10 @@
 #include <QVBoxLayout>
 
 #include "cwin/menuhandler.h"
+#include "cwin/plaintext.h"
 #include "dialogs/dlgenable.h"
 #include "dialogs/dlgutil.h"
 #include "dialogs/title.h"
-#include "cwin/plaintext.h"
 
 fDefineTitle::fDefineTitle(QWidget* parent) : cwDialog(210, true, parent), title_(read_title()) {
     set_title("Title");

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMetaMethod>
@@ -19,6 +20,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolTip>
 #include <algorithm>
@@ -211,6 +213,31 @@ TEST(PlainWalk, CatchesEachWayATextReachesQtAsRichText) {
     }
 }
 
+// What Qt shows of a tip made by plain_tip is the text, for each form of markup Qt detects (a
+// known tag first, after blanks, a doctype, an escaped '<' in the first line) and for those it
+// does not (markup after a line end, an unknown tag, '&' alone); and the walk finds none.
+TEST(PlainTip, ShowsTheTextAsItReads) {
+    const char* const texts[] = {kMarkup,         "  <img src=/etc/passwd>", "<!DOCTYPE html><p>x",
+                                 "a &lt;b&gt; b", "x\n<b>y</b>",             "<qt>x</qt>",
+                                 "<nosuch> & <",  "a & b",                   "a  b\n\nc",
+                                 ""};
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        const QString text = QString::fromUtf8(t), tip = cwin::plain_tip(text);
+        QString shown = tip;
+        if (Qt::mightBeRichText(tip)) {
+            QTextDocument doc;
+            doc.setHtml(tip);
+            shown = doc.toPlainText();
+            // Rich text joins blanks, as a tip does: the words are what must stay.
+            EXPECT_EQ(text.simplified().toStdString(), shown.simplified().toStdString());
+        } else {
+            EXPECT_EQ(text.toStdString(), shown.toStdString());
+        }
+        EXPECT_FALSE(plainwalk::rich_tip(tip)) << tip.toStdString();
+    }
+}
+
 // A tip shown by Qt's tip window: the escaped form only.
 TEST(PlainWalk, TipWindowShowsTheEscapedTipOnly) {
     for (const bool plain : {false, true}) {
@@ -242,13 +269,14 @@ TEST(PlainWalk, WatchWalksADialogWhenItOpens) {
     EXPECT_NE(std::string::npos, watch.findings.begin()->find("QLabel")) << *watch.findings.begin();
 }
 
-// The program on a project whose texts hold markup.
+// The program, in a folder whose name holds markup, on a project whose texts hold markup.
 class PlainTextWindows : public dlgtest::DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
         default_program_options();
-        prog = dir.file("prog");
+        // The program's folder too: the About box links the guide within it.
+        prog = dir.file("prog\"><b>x<img src=passwd>");
         fs::create_directories(prog);
         const std::string bin = testsupport::bin_dir();
         for (const char* f : {"qle.mnu", "edite.mnu"})
@@ -293,6 +321,16 @@ protected:
         const std::string file = folder + "/" + name + ".qlp";
         std::ofstream(file) << qlp;
         return file;
+    }
+
+    // A menu command as the menu runs it: its enabled test, then the command.
+    static bool command(const char* handler_name) {
+        cNew<cMenuHandlerBase>* f = cNew<cMenuHandlerBase>::find(handler_name);
+        std::unique_ptr<cMenuHandlerBase> h(f ? f->create() : nullptr);
+        if (!h || !h->OnUpdateCommand())
+            return false;
+        h->OnCommand();
+        return true;
     }
 
     std::string prog;
@@ -340,12 +378,9 @@ TEST_F(PlainTextWindows, EveryWindowShowsTheUsersTextAsItReads) {
         return false;
     }));
     boxes.push(cwin::IDOK, dir.file("p/src/" + name + ".h"));
-    for (const char* h : {"edOpen"}) {
-        cNew<cMenuHandlerBase>* f = cNew<cMenuHandlerBase>::find(h);
-        ASSERT_NE(nullptr, f) << h;
-        std::unique_ptr<cMenuHandlerBase>(f->create())->OnCommand();
-    }
+    ASSERT_TRUE(command("edOpen"));
     QApplication::processEvents();
+    ASSERT_EQ(2, frame->mdiArea()->subWindowList().size());
     watch.walk_open();
     // The main window, its title naming the project.
     EXPECT_TRUE(std::any_of(watch.walked.begin(), watch.walked.end(), [](const std::string& t) {
@@ -358,11 +393,7 @@ TEST_F(PlainTextWindows, EveryWindowShowsTheUsersTextAsItReads) {
                                    "gExtraOpt", "gQlpNew"};
     for (const char* h : dialogs) {
         SCOPED_TRACE(h);
-        cNew<cMenuHandlerBase>* f = cNew<cMenuHandlerBase>::find(h);
-        ASSERT_NE(nullptr, f);
-        std::unique_ptr<cMenuHandlerBase> handler(f->create());
-        ASSERT_NE(0, handler->OnUpdateCommand());
-        handler->OnCommand();
+        ASSERT_TRUE(command(h));
         QApplication::processEvents();
         // A window that stays open (the modeless ones) is walked and explored here.
         for (QWidget* w : QApplication::topLevelWidgets())
