@@ -38,9 +38,8 @@ QLabel* link_label(const QString& text, const QString& address, QWidget* parent)
 }
 
 QString plain_tip(const QString& text) {
-    // A tip is rich text when its first tag is one Qt knows: such a text is escaped and put in
-    // a paragraph, which keeps it rich, so that it shows as it reads.
-    // Text that Qt reads as plain text stays as it is.
+    // Qt reads a tip as rich text when its first tag is one it knows: such a text is escaped
+    // into a paragraph, rich text that shows the text as it reads. Any other stays as it is.
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
