@@ -12,6 +12,7 @@
 #include "core/cvop.h"
 #include "cwin/dialog.h"
 #include "cwin/modal.h"
+#include "cwin/plaintext.h"
 #include "cwin/window.h"
 #include "platform/heldfolder.h"
 
@@ -155,6 +156,7 @@ void cwEdit::on_rbuttondown(QPoint global) {
             continue;
         }
         QAction* a = popup.addAction(QString::fromUtf8(item->text));
+        cwin::set_tip(a);
         a->setData(item->index);
         a->setCheckable(true);
         a->setChecked(item->checked);

@@ -17,6 +17,7 @@
 
 #include "cwin/doc.h"
 #include "cwin/modal.h"
+#include "cwin/plaintext.h"
 #include "cwin/window.h"
 
 namespace {
@@ -148,6 +149,7 @@ void cMainFrame::build_menu(QWidget* bar, const cwMenu& menu) {
             continue;
         }
         QAction* a = qbar ? qbar->addAction(text) : qmenu->addAction(text);
+        cwin::set_tip(a);
         a->setData(e.id);
         if (e.checked) {
             a->setCheckable(true);

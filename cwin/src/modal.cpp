@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "cwin/plaintext.h"
 #include "cwin/window.h"
 
 namespace {
@@ -143,9 +144,7 @@ int message_box(const char* text, unsigned type) {
         owner = main_window();
     QMessageBox box(owner);
     box.setWindowTitle(QApplication::applicationName());
-    // A message quotes names and source text: never markup, which could load a file it names.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(QString::fromUtf8(t));
+    cwin::set_box_text(box, QString::fromUtf8(t));
     switch (type & 0xF0) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

@@ -19,6 +19,7 @@
 #include "core/cvop.h"
 #include "cwin/geometry.h"
 #include "cwin/modal.h"
+#include "cwin/plaintext.h"
 
 // ---- cwTxtDialog ----
 
@@ -108,7 +109,7 @@ void cwAttrDialog::init() {
 void cwAttrDialog::OnInitDialog() {
     setWindowTitle(QString::fromUtf8(title_));
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QString::fromUtf8(subtitle_), this);
+    auto* label = cwin::plain_label(QString::fromUtf8(subtitle_), this);
     cwin::set_ctrl_id(label, 112);
     layout->addWidget(label);
     auto* edit = new QPlainTextEdit(this);

@@ -7,6 +7,7 @@
 
 #include "core/csignal.h"
 #include "cwin/mainframe.h"
+#include "cwin/plaintext.h"
 #include "cwin/window.h"
 
 cToolBarList toolBarList;
@@ -106,6 +107,7 @@ void dock_toolbars(QMainWindow* frame, void (*trigger)(QMainWindow*, int)) {
                     b.image >= 0 ? b.image : int(QStyle::SP_FileIcon)));
                 QAction* a = q->addAction(icon, QString::fromUtf8(b.text));
                 a->setStatusTip(QString::fromUtf8(b.text));
+                cwin::set_tip(a);
                 const int id = b.id;
                 QObject::connect(a, &QAction::triggered, frame,
                                  [frame, trigger, id] { trigger(frame, id); });

@@ -28,6 +28,7 @@
 #include "baslen/errtag.h"
 #include "cwin/mainframe.h"
 #include "cwin/modal.h"
+#include "cwin/plaintext.h"
 #include "cwin/queuedcall.h"
 #include "cwin/window.h"
 #include "msgwindow/msgwindow.h"
@@ -594,9 +595,7 @@ cwEditFrameSB::cwEditFrameSB(cMdiTemplate* tmpl, cViewBase* view) : cwEditFrame(
     QStatusBar* bar = StatusBar();
     const int widths[3] = {40, 45, 0};
     for (int i = 0; i < 3; ++i) {
-        panes_[i] = new QLabel(bar);
-        // A message's text is shown as it reads; as markup it could load a file it names.
-        panes_[i]->setTextFormat(Qt::PlainText);
+        panes_[i] = cwin::plain_label({}, bar);
         panes_[i]->setFrameShape(QFrame::Panel);
         panes_[i]->setFrameShadow(QFrame::Sunken);
         if (widths[i])
@@ -608,7 +607,7 @@ cwEditFrameSB::cwEditFrameSB(cMdiTemplate* tmpl, cViewBase* view) : cwEditFrame(
 
 void cwEditFrameSB::set_pane(int pane, const std::string& text) {
     if (pane >= 0 && pane < 3)
-        panes_[pane]->setText(QString::fromUtf8(text));
+        cwin::set_plain_text(panes_[pane], QString::fromUtf8(text));
 }
 
 std::string cwEditFrameSB::pane(int pane) const {

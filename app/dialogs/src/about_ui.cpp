@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "cfgui.h"
+#include "cwin/plaintext.h"
 #include "shell/qapp.h"
 
 using cfgui::with_id;
@@ -14,15 +15,9 @@ using cfgui::with_id;
 namespace {
 
 QLabel* link_label(QWidget* parent, const gAboutLink& link) {
-    auto* l = with_id(new QLabel(parent), link.id);
-    l->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                   .arg(QString::fromStdString(link.address),
-                        QString::fromUtf8(link.text).toHtmlEscaped()));
-    l->setTextFormat(Qt::RichText);
-    l->setOpenExternalLinks(false);
-    l->setTextInteractionFlags(Qt::NoTextInteraction);
-    l->setToolTip(QString::fromStdString(link.address));
-    return l;
+    return with_id(cwin::link_label(QString::fromUtf8(link.text),
+                                    QString::fromStdString(link.address), parent),
+                   link.id);
 }
 
 }  // namespace
@@ -42,17 +37,17 @@ void gAboutDialog::OnInitDialog() {
     picture->setPixmap(QApplication::style()
                            ->standardIcon(QStyle::SP_FileDialogDetailedView)
                            .pixmap(48, 48));
-    picture->setToolTip(QString::fromStdString(links[0].address));
+    cwin::set_tip(picture, QString::fromStdString(links[0].address));
     outer->addWidget(picture, 0, Qt::AlignTop);
     product_.attach(picture);
 
     auto* text = new QVBoxLayout;
-    text->addWidget(new QLabel(QString::fromUtf8(about_title()), this));
-    text->addWidget(new QLabel(QStringLiteral("Documentation for C/C++ and Pascal programs"),
+    text->addWidget(cwin::plain_label(QString::fromUtf8(about_title()), this));
+    text->addWidget(cwin::plain_label(QStringLiteral("Documentation for C/C++ and Pascal programs"),
                                this));
     text->addWidget(link_label(this, links[2]));
     text->addSpacing(8);
-    text->addWidget(new QLabel(QStringLiteral("Window system: Qt ") +
+    text->addWidget(cwin::plain_label(QStringLiteral("Window system: Qt ") +
                                    QString::fromUtf8(qVersion()),
                                this));
     text->addWidget(link_label(this, links[1]));

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "cwin/menuhandler.h"
+#include "cwin/plaintext.h"
 #include "dialogs/dlgenable.h"
 #include "dialogs/dlgutil.h"
 
@@ -33,8 +34,8 @@ gDiaAllocA::gDiaAllocA() : cwDiapage(168, "Algorithm") {}
 void gDiaAllocA::OnInitDialog() {
     QWidget* w = window();
     auto* grid = new QGridLayout(w);
-    grid->addWidget(new QLabel("Search order per code element", w), 0, 0);
-    grid->addWidget(new QLabel("Rank", w), 0, 1);
+    grid->addWidget(cwin::plain_label("Search order per code element", w), 0, 0);
+    grid->addWidget(cwin::plain_label("Rank", w), 0, 1);
     lists_[0] = dlg_list(w, id_order);
     lists_[1] = dlg_list(w, id_rank);
     lists_[0]->setMinimumWidth(390);

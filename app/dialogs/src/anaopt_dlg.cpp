@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "cwin/menuhandler.h"
+#include "cwin/plaintext.h"
 #include "dialogs/dlgenable.h"
 #include "dialogs/dlgutil.h"
 
@@ -43,8 +44,8 @@ void gDiaAnaopt::OnInitDialog() {
     auto* sl = new QFormLayout(source);
     QLineEdit* tab = dlg_edit(source, 1075);
     QLineEdit* indent = dlg_edit(source, 1076);
-    sl->addRow("Number of spaces replacing a tabulator", tab);
-    sl->addRow("Number of spaces for indentation of verbatim blocks", indent);
+    cwin::add_plain_row(sl, "Number of spaces replacing a tabulator", tab);
+    cwin::add_plain_row(sl, "Number of spaces for indentation of verbatim blocks", indent);
     tab_.attach(tab);
     indent_.attach(indent);
     outer->addWidget(source);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "cwin/menuhandler.h"
+#include "cwin/plaintext.h"
 #include "dialogs/commonchk_dlg.h"
 #include "dialogs/dlgenable.h"
 #include "dialogs/dlgutil.h"
@@ -50,8 +51,8 @@ QPushButton* gDefineAttr::apply_button() const {
 void gDefineAttr::OnInitDialog() {
     auto* outer = new QVBoxLayout(this);
     auto* top = new QGridLayout;
-    top->addWidget(new QLabel("Name", this), 0, 0);
-    top->addWidget(new QLabel("Comment", this), 0, 1);
+    top->addWidget(cwin::plain_label("Name", this), 0, 0);
+    top->addWidget(cwin::plain_label("Comment", this), 0, 1);
     lists_[0] = dlg_list(this, id_names);
     lists_[1] = dlg_list(this, id_comments);
     top->addWidget(lists_[0], 1, 0);
@@ -67,8 +68,8 @@ void gDefineAttr::OnInitDialog() {
     values_box_ = new QGroupBox("Attribute values", this);
     cwin::set_ctrl_id(values_box_, id_values_box);
     auto* grid = new QGridLayout(values_box_);
-    grid->addWidget(new QLabel("Value", values_box_), 0, 0);
-    grid->addWidget(new QLabel("Output text", values_box_), 0, 1);
+    grid->addWidget(cwin::plain_label("Value", values_box_), 0, 0);
+    grid->addWidget(cwin::plain_label("Output text", values_box_), 0, 1);
     lists_[2] = dlg_list(values_box_, id_values);
     lists_[3] = dlg_list(values_box_, id_texts);
     grid->addWidget(lists_[2], 1, 0);
@@ -329,7 +330,7 @@ void cAttrFieldsDialog::OnInitDialog() {
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     for (int i = 0; i < 2; ++i) {
-        grid->addWidget(new QLabel(labels_[i], this), i, 0);
+        grid->addWidget(cwin::plain_label(labels_[i], this), i, 0);
         fields_[i] = dlg_edit(this, ids_[i]);
         fields_[i]->setMinimumWidth(300);
         dlg_set_text(fields_[i], *texts_[i]);

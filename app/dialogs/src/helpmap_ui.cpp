@@ -15,6 +15,7 @@
 
 #include "cfgui.h"
 #include "cwin/ctrl.h"
+#include "cwin/plaintext.h"
 
 using cfgui::qs;
 using cfgui::ss;
@@ -59,13 +60,14 @@ void gDiaHM::OnInitDialog() {
     auto* grid = new QGridLayout(gen);
     create_ = with_id(new QCheckBox(QStringLiteral("Automatically generate map file"), gen), 1158);
     grid->addWidget(create_, 0, 0, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Name"), gen), 1, 0);
+    grid->addWidget(cwin::plain_label(QStringLiteral("Name"), gen), 1, 0);
     name_ = with_id(new QLineEdit(gen), kHmNameField);
     grid->addWidget(name_, 1, 1);
     browse_ = with_id(new QPushButton(QStringLiteral(">>"), gen), kHmBrowseButton);
     browse_->setMaximumWidth(40);
     grid->addWidget(browse_, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Base value for help identifiers"), gen), 2, 0);
+    grid->addWidget(cwin::plain_label(QStringLiteral("Base value for help identifiers"), gen), 2,
+                    0);
     base_ = with_id(new QLineEdit(gen), kHmBaseField);
     grid->addWidget(base_, 2, 1);
     hex_ = with_id(new QCheckBox(QStringLiteral("Hexadecimal"), gen), 1161);

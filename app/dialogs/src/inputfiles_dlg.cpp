@@ -17,6 +17,7 @@
 #include "core/cvop.h"
 #include "cwin/menuhandler.h"
 #include "cwin/modal.h"
+#include "cwin/plaintext.h"
 #include "dialogs/dlgenable.h"
 #include "dialogs/dlgutil.h"
 #include "project/projfile.h"
@@ -88,7 +89,7 @@ QListWidget* gDefineSrc::list(int id) const {
 void gDefineSrc::OnInitDialog() {
     auto* outer = new QVBoxLayout(this);
     auto* rootrow = new QHBoxLayout;
-    rootrow->addWidget(new QLabel("Root folder", this));
+    rootrow->addWidget(cwin::plain_label("Root folder", this));
     root_ = dlg_edit(this, id_root);
     dlg_set_text(root_, spec_.root());
     QObject::connect(root_, &QLineEdit::textChanged, this,
@@ -103,7 +104,7 @@ void gDefineSrc::OnInitDialog() {
     const char* labels[4] = {"Directory paths", "File names and filters", "# Files",
                              "Output\nGroup"};
     for (int i = 0; i < 4; ++i) {
-        grid->addWidget(new QLabel(labels[i], group), 0, i);
+        grid->addWidget(cwin::plain_label(labels[i], group), 0, i);
         lists_[i] = dlg_list(group, list_ids[i]);
         grid->addWidget(lists_[i], 1, i);
         const int row_list = i;
@@ -304,7 +305,7 @@ void gFG_Dialog::OnInitDialog() {
                  masks_},
                 {id_outgrp, 0, "Output Group in Quillory Script-File", outgrp_}};
     for (int i = 0; i < 3; ++i) {
-        outer->addWidget(new QLabel(rows[i].label, this));
+        outer->addWidget(cwin::plain_label(rows[i].label, this));
         auto* row = new QHBoxLayout;
         fields_[i] = dlg_edit(this, rows[i].id);
         fields_[i]->setMinimumWidth(380);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "cfgui.h"
+#include "cwin/plaintext.h"
 #include "cwin/window.h"
 
 using cfgui::qs;
@@ -23,8 +24,8 @@ void gKwdDialogWnd::OnInitDialog() {
     keyword_ = cfgui::with_id(new QLineEdit(qs(model_.keyword), this), kKwdKeywordField);
     separators_ =
         cfgui::with_id(new QLineEdit(qs(model_.separators), this), kKwdSeparatorsField);
-    form->addRow(QStringLiteral("Keyword"), keyword_);
-    form->addRow(QStringLiteral("Separators"), separators_);
+    cwin::add_plain_row(form, QStringLiteral("Keyword"), keyword_);
+    cwin::add_plain_row(form, QStringLiteral("Separators"), separators_);
     outer->addLayout(form);
     auto* row = new QHBoxLayout;
     row->addStretch(1);

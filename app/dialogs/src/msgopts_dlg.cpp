@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "cwin/menuhandler.h"
+#include "cwin/plaintext.h"
 #include "dialogs/dlgenable.h"
 #include "dialogs/dlgutil.h"
 
@@ -43,12 +44,12 @@ void gDiaMsgoptions::OnInitDialog() {
     auto* form = new QFormLayout(group);
     disp_ = dlg_list(group, 1078);
     file_ = dlg_list(group, 1079);
-    form->addRow("Message window", disp_);
-    form->addRow("Log file", file_);
+    cwin::add_plain_row(form, "Message window", disp_);
+    cwin::add_plain_row(form, "Log file", file_);
     outer->addWidget(group);
     auto* maxrow = new QFormLayout;
     max_ = dlg_edit(this, 1080);
-    maxrow->addRow("Maximum number of errors", max_);
+    cwin::add_plain_row(maxrow, "Maximum number of errors", max_);
     outer->addLayout(maxrow);
     dlg_ok_cancel(this, outer);
     fill_levels(disp_, opts_.lvl_disp);

@@ -9,6 +9,7 @@
 
 #include "baslen/filesys.h"
 #include "cwin/modal.h"
+#include "cwin/plaintext.h"
 #include "dialogs/dlgutil.h"
 #include "dialogs/inputfiles_dlg.h"
 #include "dialogs/script.h"
@@ -59,7 +60,7 @@ void gDefineNewqlp::OnInitDialog() {
                 {np_out_folder, "Output folder", id_out_choose}};
     int r = 0;
     for (const auto& row : rows) {
-        grid->addWidget(new QLabel(row.label, this), r, 0);
+        grid->addWidget(cwin::plain_label(row.label, this), r, 0);
         QLineEdit* e = dlg_edit(this, row.id);
         e->setMinimumWidth(360);
         grid->addWidget(e, r, 1);
@@ -88,7 +89,7 @@ void gDefineNewqlp::OnInitDialog() {
     }
     outer->addLayout(grid);
     // Where a new project's script comes from is not to be guessed.
-    auto* hint = new QLabel(
+    auto* hint = cwin::plain_label(
         QString::fromStdString("A script file that does not exist yet is made as a copy of "
                                "the starter script\n" + starter_script_path()),
         this);

@@ -8,6 +8,7 @@
 #include "baslen/qapp.h"
 #include "cwin/menuhandler.h"
 #include "cwin/modal.h"
+#include "cwin/plaintext.h"
 #include "dialogs/dlgenable.h"
 #include "dialogs/dlgutil.h"
 #include "dialogs/outdir.h"
@@ -24,7 +25,7 @@ gDefineOutdir::gDefineOutdir(QWidget* parent)
 
 void gDefineOutdir::OnInitDialog() {
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(new QLabel("Root folder for output files", this));
+    outer->addWidget(cwin::plain_label("Root folder for output files", this));
     auto* row = new QHBoxLayout;
     field_ = dlg_edit(this, 1116);
     field_->setMinimumWidth(360);

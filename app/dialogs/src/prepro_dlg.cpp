@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "cwin/menuhandler.h"
+#include "cwin/plaintext.h"
 #include "dialogs/commonchk_dlg.h"
 #include "dialogs/dlgenable.h"
 #include "dialogs/dlgutil.h"
@@ -73,8 +74,8 @@ void gDiaPreFiles::OnInitDialog() {
     auto* fl = new QFormLayout(frame);
     QLineEdit* line = dlg_edit(frame, cpp_ ? 1084 : 1081);
     QLineEdit* ends = dlg_edit(frame, 1082);
-    fl->addRow("Remove if a line consists of these characters only", line);
-    fl->addRow("Remove at beginning and end of line", ends);
+    cwin::add_plain_row(fl, "Remove if a line consists of these characters only", line);
+    cwin::add_plain_row(fl, "Remove at beginning and end of line", ends);
     outer->addWidget(frame);
     outer->addStretch(1);
     dlg_set_text(ext, data_.ext);
@@ -130,7 +131,7 @@ QListWidget* gDiaPreCppmacros::list(int id) const {
 void gDiaPreCppmacros::OnInitDialog() {
     QWidget* w = window();
     auto* grid = new QGridLayout(w);
-    grid->addWidget(new QLabel("Name", w), 0, 0);
+    grid->addWidget(cwin::plain_label("Name", w), 0, 0);
     names_ = dlg_list(w, id_names);
     grid->addWidget(names_, 1, 0, 2, 1);
     auto* buttons = new QVBoxLayout;
@@ -149,12 +150,12 @@ void gDiaPreCppmacros::OnInitDialog() {
     param_ = new QCheckBox("parameterized", group_);
     cwin::set_ctrl_id(param_, id_param);
     gl->addWidget(param_);
-    gl->addWidget(new QLabel("Action", group_));
+    gl->addWidget(cwin::plain_label("Action", group_));
     actions_ = dlg_list(group_, id_actions);
     for (const auto& a : macro_actions)
         actions_->addItem(a.second);
     gl->addWidget(actions_);
-    gl->addWidget(new QLabel("Syntactic interpretation", group_));
+    gl->addWidget(cwin::plain_label("Syntactic interpretation", group_));
     codes_ = dlg_list(group_, id_codes);
     for (const auto& c : macro_codes)
         codes_->addItem(c.second);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "cfgui.h"
+#include "cwin/plaintext.h"
 #include "platform/spawn.h"
 
 using cfgui::qs;
@@ -19,15 +20,8 @@ using cfgui::with_id;
 namespace {
 
 QLabel* link_label(QWidget* parent, int id, const char* text, const char* address) {
-    auto* l = with_id(new QLabel(parent), id);
-    l->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                   .arg(QString::fromUtf8(address),
-                        QString::fromUtf8(text).toHtmlEscaped().replace(' ', "&nbsp;")));
-    l->setTextFormat(Qt::RichText);
-    l->setOpenExternalLinks(false);
-    l->setTextInteractionFlags(Qt::NoTextInteraction);
-    l->setToolTip(QString::fromUtf8(address));
-    return l;
+    return with_id(cwin::link_label(QString::fromUtf8(text), QString::fromUtf8(address), parent),
+                   id);
 }
 
 }  // namespace
@@ -79,7 +73,7 @@ void gDiaExtraOptWnd::OnInitDialog() {
     auto* form = new QFormLayout(editor);
     program_ = with_id(new QLineEdit(qs(model_.editor_cmd), editor), 1186);
     arguments_ = with_id(new QLineEdit(qs(model_.editor_args), editor), 1185);
-    form->addRow(QStringLiteral("Program"), program_);
+    cwin::add_plain_row(form, QStringLiteral("Program"), program_);
     // The editors installed here; choosing one puts it into Program.
     auto* found = with_id(new QComboBox(editor), 1187);
     found->addItem(QStringLiteral("(choose)"));
@@ -89,9 +83,10 @@ void gDiaExtraOptWnd::OnInitDialog() {
         if (index > 0)
             program_->setText(found->itemText(index));
     });
-    form->addRow(QStringLiteral("Editors on this system"), found);
-    form->addRow(QStringLiteral("Arguments, use $file and $line as placeholder"), arguments_);
-    form->addRow(new QLabel(QStringLiteral("Download ..."), editor));
+    cwin::add_plain_row(form, QStringLiteral("Editors on this system"), found);
+    cwin::add_plain_row(form, QStringLiteral("Arguments, use $file and $line as placeholder"),
+                        arguments_);
+    form->addRow(cwin::plain_label(QStringLiteral("Download ..."), editor));
     QLabel* gvim = link_label(editor, 1181, "Editor   GVim", kGvimAddress);
     form->addRow(gvim);
     gvim_.attach(gvim);

@@ -19,6 +19,7 @@
 #include "baslen/qapp.h"
 #include "cfgui.h"
 #include "cwin/modal.h"
+#include "cwin/plaintext.h"
 #include "dialogs/keywords_ui.h"
 
 using cfgui::qs;
@@ -113,7 +114,7 @@ private:
         Group& g = pattern ? pg_ : sg_;
         auto* box = new QGroupBox(QString::fromUtf8(title), w);
         auto* grid = new QGridLayout(box);
-        grid->addWidget(new QLabel(QStringLiteral("Name"), box), 0, 0);
+        grid->addWidget(cwin::plain_label(QStringLiteral("Name"), box), 0, 0);
         g.names = list(box, pattern ? 1139 : 1143);
         grid->addWidget(g.names, 1, 0, 2, 1);
         auto* name_buttons = new QHBoxLayout;
@@ -122,12 +123,11 @@ private:
         name_buttons->addWidget(add);
         name_buttons->addWidget(del);
         grid->addLayout(name_buttons, 3, 0);
-        g.label = with_id(new QLabel(pattern ? QStringLiteral("Keywords of '@property'")
-                                             : QStringLiteral("Keywords of '@description'"),
-                                     box),
-                          pattern ? 1142 : 1146);
         // It names a pattern of the project, which a project file may spell as markup.
-        g.label->setTextFormat(Qt::PlainText);
+        g.label = with_id(cwin::plain_label(pattern ? QStringLiteral("Keywords of '@property'")
+                                                    : QStringLiteral("Keywords of '@description'"),
+                                            box),
+                          pattern ? 1142 : 1146);
         grid->addWidget(g.label, 0, 1, 1, 2);
         g.keywords = list(box, pattern ? 1055 : 1057);
         g.separators = list(box, pattern ? 1056 : 1060);
@@ -196,7 +196,7 @@ private:
             const int row = m_.selected_keyword(pattern);
             cfgui::fill(g.keywords, kwds, row);
             cfgui::fill(g.separators, seps, row);
-            g.label->setText(qs(pattern ? m_.pattern_label() : m_.subentry_label()));
+            cwin::set_plain_text(g.label, qs(pattern ? m_.pattern_label() : m_.subentry_label()));
             g.kwd_new->setEnabled(!pattern || m_.pattern_kwd_new_enabled());
             g.kwd_edit->setEnabled(m_.kwd_edit_enabled(pattern));
             g.kwd_delete->setEnabled(m_.kwd_edit_enabled(pattern));
@@ -263,7 +263,7 @@ protected:
         QWidget* w = window();
         auto* outer = new QVBoxLayout(w);
         auto* top = new QHBoxLayout;
-        top->addWidget(new QLabel(QStringLiteral("Source pattern"), w));
+        top->addWidget(cwin::plain_label(QStringLiteral("Source pattern"), w));
         combo_ = with_id(new QComboBox(w), 1063);
         top->addWidget(combo_, 1);
         outer->addLayout(top);
@@ -289,15 +289,15 @@ protected:
         auto* subject_layout = new QGridLayout(subject);
         exists_ = with_id(new QCheckBox(QStringLiteral("exists"), subject), 1135);
         subject_layout->addWidget(exists_, 0, 0, 1, 2);
-        subject_layout->addWidget(new QLabel(QStringLiteral("maximum length (lines)"), subject),
-                                  1, 0);
+        subject_layout->addWidget(
+            cwin::plain_label(QStringLiteral("maximum length (lines)"), subject), 1, 0);
         max_lines_ = with_id(new QLineEdit(subject), 1053);
         max_lines_->setMaximumWidth(60);
         subject_layout->addWidget(max_lines_, 1, 1);
         middle->addWidget(subject, 1);
         outer->addLayout(middle);
         outer->addWidget(
-            new QLabel(QStringLiteral("Separator between identifier and subject line"), w));
+            cwin::plain_label(QStringLiteral("Separator between identifier and subject line"), w));
         separator_ = with_id(new QLineEdit(w), kSpSeparatorField);
         outer->addWidget(separator_);
 
@@ -402,7 +402,7 @@ protected:
         QWidget* w = window();
         auto* outer = new QVBoxLayout(w);
         auto* top = new QHBoxLayout;
-        top->addWidget(new QLabel(QStringLiteral("Unit type"), w));
+        top->addWidget(cwin::plain_label(QStringLiteral("Unit type"), w));
         types_ = with_id(new QComboBox(w), 1147);
         top->addWidget(types_, 1);
         outer->addLayout(top);
@@ -415,7 +415,7 @@ protected:
         } columns[] = {{1148, "Permitted"}, {1150, "Fill out"}, {1151, "Automatic"},
                        {1047, "Verbatim"}};
         for (int c = 0; c < 4; ++c) {
-            grid->addWidget(new QLabel(QString::fromUtf8(columns[c].label), group_), 0, c);
+            grid->addWidget(cwin::plain_label(QString::fromUtf8(columns[c].label), group_), 0, c);
             cols_[c] = list(group_, columns[c].id);
             grid->addWidget(cols_[c], 1, c);
             QObject::connect(cols_[c], &QListWidget::currentRowChanged, w,
@@ -430,7 +430,7 @@ protected:
         auto* right = new QVBoxLayout;
         QPushButton* add = button(w, 1042, "&Add");
         right->addWidget(add);
-        right->addWidget(new QLabel(QStringLiteral("Subentries"), w));
+        right->addWidget(cwin::plain_label(QStringLiteral("Subentries"), w));
         defined_ = list(w, 1149);
         right->addWidget(defined_);
         body->addLayout(right, 1);
@@ -542,10 +542,11 @@ private:
         add->setMaximumWidth(40);
         remove->setMaximumWidth(40);
         grid->addWidget(add, 0, 0);
-        grid->addWidget(new QLabel(QStringLiteral("Add to recognized subentries"), box), 0, 1);
-        grid->addWidget(remove, 1, 0);
-        grid->addWidget(new QLabel(QStringLiteral("Remove from recognized subentries"), box), 1,
+        grid->addWidget(cwin::plain_label(QStringLiteral("Add to recognized subentries"), box), 0,
                         1);
+        grid->addWidget(remove, 1, 0);
+        grid->addWidget(
+            cwin::plain_label(QStringLiteral("Remove from recognized subentries"), box), 1, 1);
         grid->setColumnStretch(1, 1);
         QObject::connect(add, &QPushButton::clicked, box, [this, set] { m_.add_set(set); });
         QObject::connect(remove, &QPushButton::clicked, box, [this, set] { m_.remove_set(set); });

@@ -13,6 +13,7 @@
 
 #include "cfgui.h"
 #include "cwin/ctrl.h"
+#include "cwin/plaintext.h"
 
 using cfgui::qs;
 using cfgui::ss;
@@ -80,7 +81,8 @@ protected:
             auto* form = new QFormLayout;
             split_ = with_id(new QLineEdit(w), 1077);
             split_->setMaximumWidth(50);
-            form->addRow(QStringLiteral("Page break before text units up to this level"), split_);
+            cwin::add_plain_row(
+                form, QStringLiteral("Page break before text units up to this level"), split_);
             outer->addLayout(form);
             QObject::connect(split_, &QLineEdit::textEdited, w, [this](const QString& s) {
                 m_.splitlevel = ss(s);
@@ -94,8 +96,9 @@ protected:
             outer->addWidget(simple_);
             auto* form = new QFormLayout;
             indexsep_ = with_id(new QLineEdit(w), 1083);
-            form->addRow(QStringLiteral("Separator for primary and secondary entries in index"),
-                         indexsep_);
+            cwin::add_plain_row(
+                form, QStringLiteral("Separator for primary and secondary entries in index"),
+                indexsep_);
             outer->addLayout(form);
             hiera_ = with_id(
                 new QCheckBox(QStringLiteral("Show class hierarchies in separate units"), w), 1098);
@@ -116,7 +119,7 @@ protected:
         if (t == gTargetPage::Target::other) {
             auto* form = new QFormLayout;
             indexsubst_ = with_id(new QLineEdit(w), 1084);
-            form->addRow(QStringLiteral("Place holder in index"), indexsubst_);
+            cwin::add_plain_row(form, QStringLiteral("Place holder in index"), indexsubst_);
             outer->addLayout(form);
             QObject::connect(indexsubst_, &QLineEdit::textEdited, w, [this](const QString& s) {
                 m_.indexsubst = ss(s);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "cwin/menuhandler.h"
+#include "cwin/plaintext.h"
 #include "dialogs/dlgenable.h"
 #include "dialogs/dlgutil.h"
 #include "dialogs/title.h"
@@ -15,7 +16,7 @@ fDefineTitle::fDefineTitle(QWidget* parent) : cwDialog(210, true, parent), title
 
 void fDefineTitle::OnInitDialog() {
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(new QLabel("Title of Documentation", this));
+    outer->addWidget(cwin::plain_label("Title of Documentation", this));
     field_ = dlg_edit(this, 1179);
     field_->setMinimumWidth(360);
     dlg_set_text(field_, title_);

@@ -24,6 +24,7 @@
 #include "cwin/dialog.h"
 #include "cwin/modal.h"
 #include "cwin/menuhandler.h"
+#include "cwin/plaintext.h"
 #include "cwin/queuedcall.h"
 #include "cwin/textdlg.h"
 #include "cwin/toolbar.h"
@@ -257,10 +258,10 @@ void gQappFrame::update_toolbar_tips() {
             std::string tip;
             if (buttons[std::size_t(i)].separator || !message_string(buttons[std::size_t(i)].id, tip))
                 continue;
-            actions[i]->setToolTip(QString::fromUtf8(tip));
+            cwin::set_tip(actions[i], QString::fromUtf8(tip));
             actions[i]->setStatusTip(QString::fromUtf8(tip));
             // Context help on a button (Shift+F1, then the button) shows this text too.
-            actions[i]->setWhatsThis(QString::fromUtf8(tip));
+            cwin::set_whats_this(actions[i], QString::fromUtf8(tip));
         }
     }
 }
