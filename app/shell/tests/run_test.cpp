@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include <grp.h>
@@ -34,6 +35,7 @@
 #include "outputfolder.h"
 #include "platform/outputdir.h"
 #include "project/runsetup.h"
+#include "qlrunner.h"
 #include "qttest.h"
 #include "shell/runcmds.h"
 #include "runtest.h"
@@ -907,6 +909,92 @@ TEST_F(RunTest, RefusalBoxesNameTheReasonAndTheWayOn) {
         picture_of_box(boxes.shown().back(), c.picture);
     }
     EXPECT_TRUE(fs::exists(dir.file("hello/src/hello.h")));
+}
+
+// Each run keeps in the message window as much text as the program's setting says, a large
+// run's messages by default; a setting that is no size gives the default.
+TEST_F(RunTest, TheWindowKeepsWhatTheSettingSaysOfEachRun) {
+    ASSERT_TRUE(start({project}));
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+    EXPECT_EQ(cat::as_string(Qapp::options_ini / "msg_window_kb"),
+              std::to_string(cTxtOut::default_max_chars / 1024));
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    EXPECT_EQ(cTxtOut::max_chars(), cTxtOut::default_max_chars);
+    EXPECT_GE(cTxtOut::max_chars(), 4 << 20);
+
+    struct Case {
+        cRef<cObj> setting;
+        int chars;
+    };
+    const Case cases[] = {{cat::make_valobj(64), 65536},
+                          {cat::make_valobj(1), cTxtOut::least_max_chars},
+                          {cat::make_valobj(-5), cTxtOut::default_max_chars},
+                          {cat::make_valobj(std::string("many")), cTxtOut::default_max_chars}};
+    for (const Case& c : cases) {
+        Qapp::options_ini["msg_window_kb"] = c.setting;
+        ASSERT_TRUE(choose("Output|HTML"));
+        ASSERT_TRUE(wait_for(idle));
+        join_workers();
+        EXPECT_EQ(cTxtOut::max_chars(), c.chars);
+    }
+    // The analysis's lines are still in the window after the outputs.
+    EXPECT_TRUE(messages_shown());
+    EXPECT_NE(shown_text().find("Analyzing text units..."), std::string::npos) << shown_text();
+    cTxtOut::set_max_chars(cTxtOut::default_max_chars);
+}
+
+// The program kept open after a run holds what it held before it, near enough: the run's
+// tables and pages are freed and their memory given back to the system, after the analysis
+// as after each output. Measured in the program's own process, from outside.
+TEST_F(RunTest, AProgramKeptOpenGivesBackWhatARunHeld) {
+    for (int f = 0; f < 40; ++f) {
+        std::ofstream src(dir.file("hello/src/gen" + std::to_string(f) + ".h"));
+        for (int i = 0; i < 60; ++i)
+            src << "/* @function\n   Function " << i << " of file " << f
+                << ": the value is kept until the next call and read by every caller that "
+                   "holds a reference to it, so that views stay in step.\n   @parameter\n"
+                   "   - @tt{left} the left one\n   - @tt{right} the right one */\n"
+                << "double compute" << f << "_" << i << "(double left, double right);\n\n";
+    }
+    const std::string program = prog + "/quillory_driven";
+    std::error_code linked;
+    fs::create_hard_link(std::string(QL_BIN_DIR) + "/quillory_driven", program, linked);
+    if (linked)
+        fs::copy_file(std::string(QL_BIN_DIR) + "/quillory_driven", program);
+    wholerun::QlRun run(dir);
+    run.program = program;
+    run.env["LD_LIBRARY_PATH"] = QL_BIN_DIR;
+    run.env["QT_QPA_PLATFORM"] = "offscreen";
+    // Under the sanitizers, freed blocks wait in a quarantine that no allocator gives back.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    run.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") +
+                              ":quarantine_size_mb=0:allocator_release_to_os_interval_ms=-1";
+    ASSERT_EQ(run.run({project, "@rss", "Analysis|Start Analysis", "@rss", "Output|HTML", "@rss",
+                       "Output|HTML", "@rss"}),
+              0)
+        << run.log;
+    // Each output's growth at its peak, and what is left of it once it has ended: the
+    // window's new lines, the allocator's bookkeeping, no more than half of it.
+    std::vector<long> rss, peak;
+    std::istringstream lines(run.log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("@rss: ", 0) == 0) {
+            rss.push_back(std::stol(line.substr(6)));
+            peak.push_back(std::stol(line.substr(line.find(" peak ") + 6)));
+        }
+    ASSERT_EQ(rss.size(), 4u) << run.log;
+    int told = 0;
+    for (std::size_t i = 2; i < rss.size(); ++i) {
+        const long grown = peak[i] - rss[i - 1];
+        if (grown < 8 * 1024)
+            continue;  // below an earlier peak: nothing to tell
+        ++told;
+        EXPECT_LT(rss[i] - rss[i - 1], grown / 2)
+            << "output " << i - 1 << ": " << rss[i - 1] << " KiB before, " << rss[i]
+            << " KiB after, peak " << peak[i] << " KiB";
+    }
+    EXPECT_GT(told, 0) << run.log;
 }
 
 }  // namespace
