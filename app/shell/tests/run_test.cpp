@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTextBlock>
+#include <QWheelEvent>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "baslen/msg.h"
 #include "baslen/progress.h"
 #include "core/cattr.h"
+#include "core/ccout.h"
 #include "core/cerr.h"
 #include "core/cvop.h"
 #include "cwin/menuhandler.h"
@@ -995,6 +998,69 @@ TEST_F(RunTest, AProgramKeptOpenGivesBackWhatARunHeld) {
             << " KiB after, peak " << peak[i] << " KiB";
     }
     EXPECT_GT(told, 0) << run.log;
+}
+
+// A message window that the user scrolled during the analysis or an output stays on the line
+// they put at its top through the rest of the run and its end; a run left at the end is
+// followed to its last line.
+TEST_F(RunTest, AWindowScrolledDuringARunStaysThereToItsEnd) {
+    shelltest::write_many_sources(dir.file("hello/src"));
+    ASSERT_TRUE(start({project}));
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+    cTxtOut* view = frame()->findChildren<cTxtOut*>().value(0);
+    ASSERT_TRUE(view);
+    for (int i = 0; i < 300; ++i)
+        cMsgDispOut(("an earlier line " + std::to_string(i) + "\n").c_str());
+    ASSERT_TRUE(messages_shown());
+    const auto top = [view] {
+        return view->cursorForPosition(QPoint(2, 2)).block().text().toStdString();
+    };
+    const auto shows_last_line = [view] {
+        QTextCursor end(view->document());
+        end.movePosition(QTextCursor::End);
+        end.movePosition(QTextCursor::PreviousBlock);
+        const QRect r = view->cursorRect(end);
+        return r.top() >= 0 && r.bottom() <= view->viewport()->height();
+    };
+    struct Case {
+        const char* command;
+        const char* status;  // the status at which the user scrolls; none: they do not
+    };
+    const Case cases[] = {{"Analysis|Start Analysis", "Analyzing text units"},
+                          {"Output|HTML", "Generating HTML files"},
+                          {"Output|HTML", nullptr},
+                          {"Output|HTML", "Generating HTML output"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + (c.status ? c.status : "not scrolled"));
+        std::string put;
+        bool scrolled = false;
+        shelltest::status_sink_that_stops_at(
+            frame(), [&c](const QString& s) { return c.status && s.startsWith(c.status); },
+            [&] {
+                const QPointF at(20, 20);
+                QWheelEvent e(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 360),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(view->viewport(), &e);
+                QCoreApplication::processEvents();
+                put = top();
+                scrolled = !view->following();
+            });
+        ASSERT_TRUE(choose(c.command));
+        ASSERT_TRUE(wait_for(idle));
+        join_workers();
+        ASSERT_TRUE(messages_shown());
+        wait_for([] { return false; }, 1);  // the window's late moves come in this second
+        if (c.status) {
+            ASSERT_TRUE(scrolled) << "the user's scroll did not take";
+            EXPECT_FALSE(view->following());
+            EXPECT_EQ(top(), put);
+        } else {
+            EXPECT_TRUE(view->following());
+            EXPECT_TRUE(shows_last_line()) << top();
+        }
+    }
+    Baslen::SetStatusSink({});
+    screenshot("main_scrolled_after_runs.png");
 }
 
 }  // namespace
