@@ -42,7 +42,7 @@
 
 namespace {
 
-// Finished workers are joined when the next one starts, the last one at exit.
+// Finished workers are joined by the next one as it starts, the last one at exit.
 std::mutex workers_lock;
 std::list<std::thread>& workers() {
     static std::list<std::thread> list;
@@ -54,14 +54,16 @@ std::list<std::thread>& workers() {
 std::atomic<bool> analysis_working{false};
 
 void start_worker(std::function<void()> body) {
-    std::list<std::thread> done;
-    {
-        std::lock_guard<std::mutex> hold(workers_lock);
-        done.swap(workers());
-        workers().emplace_back(std::move(body));
-    }
-    for (std::thread& t : done)
-        t.join();
+    std::lock_guard<std::mutex> hold(workers_lock);
+    std::list<std::thread> earlier;
+    earlier.swap(workers());
+    // A worker whose run has ended may still give its memory back: the new run waits for it
+    // on its own thread, the window does not.
+    workers().emplace_back([done = std::move(earlier), body = std::move(body)]() mutable {
+        for (std::thread& t : done)
+            t.join();
+        body();
+    });
 }
 
 }  // namespace
