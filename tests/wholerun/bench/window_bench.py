@@ -29,8 +29,9 @@ def qlrun_outputs(qlrun, folder, outputs):
     """The wall time of each HTML output of one qlrun process, from its log's time stamps."""
     shutil.rmtree(os.path.join(folder, "out"), ignore_errors=True)
     start = time.monotonic()
+    # qlrun writes its log to the standard error stream.
     log = subprocess.run([qlrun, os.path.join(folder, "bench.qlp")] + ["htm"] * outputs,
-                         capture_output=True, text=True).stdout
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True).stderr
     end = time.monotonic() - start
     stamps = re.findall(r"^\d+/\d+/\d+ (\d+):(\d+):(\d+)$", log, re.M)
     secs = [int(h) * 3600 + int(m) * 60 + int(s) for h, m, s in stamps]
