@@ -609,6 +609,9 @@ TEST_F(Desk, AFollowingViewReachesTheLastLineOfEveryBatch) {
             batch += run_line(line++);
         msgview->out(batch.c_str());
         settle();
+        if (count == 200)  // narrower: every line wraps anew
+            main->resize(600, 520);
+        settle();
         EXPECT_TRUE(shows_end(msgview)) << "after " << line << " lines, a batch of " << count;
         EXPECT_TRUE(msgview->following());
     }
