@@ -1,5 +1,6 @@
 #include "msgwindow/msgwindow.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -292,10 +293,11 @@ int crlf_to_position(const QTextDocument& d, int chars) {
 // Takes a text apart at lines as a cut of the window does: at least cut_chars characters
 // from the front, then the rest of the line the cut ends in. Counted as crlf_length does.
 std::size_t cut_length(const std::string& text) {
+    const std::size_t cut = static_cast<std::size_t>(cTxtOut::cut_chars());
     std::size_t counted = 0, at = 0;
     for (; at < text.size(); ++at) {
         const std::size_t width = text[at] == '\n' ? 2 : 1;
-        if (counted + width > static_cast<std::size_t>(cTxtOut::cut_chars))
+        if (counted + width > cut)
             break;
         counted += width;
     }
@@ -307,7 +309,13 @@ std::size_t crlf_size(const std::string& text) {
     return text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
+std::atomic<int> window_max_chars{cTxtOut::default_max_chars};
+
 }  // namespace
+
+int cTxtOut::max_chars() { return window_max_chars.load(); }
+int cTxtOut::cut_chars() { return max_chars() - max_chars() / 4; }
+void cTxtOut::set_max_chars(int chars) { window_max_chars = std::max(chars, least_max_chars); }
 
 cTxtOut::cTxtOut(cDoc* doc)
     : cViewBase(doc), out_slot(this, &cTxtOut::out), batch_slot(this, &cTxtOut::out_batch) {
@@ -320,15 +328,31 @@ cTxtOut::cTxtOut(cDoc* doc)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QScrollBar* bar = verticalScrollBar();
+    // Only the user moves the view away from the end or back to it: a value that a shorter
+    // range clamped (the text was cut) is no move of theirs.
     connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        if (!own_move_)
+        const bool clamped = range_value_ > bar->maximum() && value == bar->maximum();
+        range_value_ = -1;
+        if (!own_move_ && !clamped) {
             follow_ = value >= bar->maximum();
+            top_ = QTextCursor();  // where the user put it now, not where it was
+            // A key that moves the caret to the end scrolls the view there in steps: once they
+            // are done, a view that shows the last line follows.
+            if (!follow_)
+                recheck_end();
+        }
     });
+    // Paging with the bar moves the view without telling the bar's listeners.
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this] { recheck_end(); });
     // Lines are laid out after they are added, and wrapped lines and a resize change the
-    // range then: a view that follows stays at the end.
-    connect(bar, &QScrollBar::rangeChanged, this, [this] {
-        if (follow_)
+    // range then: a view that follows stays at the end, also once Qt has put its view back
+    // where its first line was.
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar] {
+        range_value_ = bar->value();  // the bar clamps it right after this
+        if (follow_) {
             to_end();
+            to_end_later();
+        }
     });
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     msg_queue.start();
@@ -374,7 +398,8 @@ void cTxtOut::out(const std::vector<std::string>& texts) {
     // What is added past the limit is cut in the same steps; then nothing older stays.
     bool drop_old = false;
     std::size_t dropped = 0;
-    while (crlf_size(added) > static_cast<std::size_t>(max_chars)) {
+    const long max = max_chars();
+    while (crlf_size(added) > static_cast<std::size_t>(max)) {
         const std::size_t n = cut_length(added);
         added.erase(0, n);
         dropped += n;
@@ -383,8 +408,10 @@ void cTxtOut::out(const std::vector<std::string>& texts) {
 
     cDoc* doc = GetDocument();
     const bool modified = doc && doc->IsModified();
-    QScrollBar* bar = verticalScrollBar();
-    const int scroll = bar->value();
+    // A view the user scrolled keeps showing the same line while older lines are cut above it:
+    // a cursor at that line moves with the edit.
+    if (!follow_)
+        hold_top();
     own_move_ = true;
 
     QTextCursor c(d);
@@ -396,10 +423,10 @@ void cTxtOut::out(const std::vector<std::string>& texts) {
         // The window's text before the new: cut while it is over the limit, as it would be
         // before each piece of the batch came: all but the last piece count.
         const long before_last = static_cast<long>(crlf_size(added.substr(0, last)));
-        while (crlf_length(*d) > 0 && crlf_length(*d) + before_last > max_chars) {
+        while (crlf_length(*d) > 0 && crlf_length(*d) + before_last > max) {
             // Cut a block at once, then the rest of the line the cut ends in.
             c.setPosition(0);
-            c.setPosition(crlf_to_position(*d, cut_chars), QTextCursor::KeepAnchor);
+            c.setPosition(crlf_to_position(*d, cut_chars()), QTextCursor::KeepAnchor);
             c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
             c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
             c.removeSelectedText();
@@ -417,10 +444,13 @@ void cTxtOut::out(const std::vector<std::string>& texts) {
     c.setPosition(std::min(length + static_cast<int>(caret), d->characterCount() - 1));
     setTextCursor(c);
     // At the end the view follows the newest line; elsewhere it stays where the user put it.
-    if (follow_)
+    if (follow_) {
         to_end();
-    else
-        bar->setValue(scroll);
+        to_end_later();
+    } else {
+        to_top();
+        to_top_later();
+    }
     own_move_ = false;
     if (bell)
         QApplication::beep();
@@ -429,11 +459,113 @@ void cTxtOut::out(const std::vector<std::string>& texts) {
         doc->setmodified_title(modified);
 }
 
+bool cTxtOut::shows_end() const {
+    // A block's geometry is its own: the rows are counted down from the first one shown.
+    QTextBlock b = firstVisibleBlock();
+    if (!b.isValid())
+        return true;
+    qreal top = blockBoundingGeometry(b).translated(contentOffset()).top();
+    const qreal height = viewport()->height();
+    for (; b.isValid() && top <= height; b = b.next()) {
+        const qreal bottom = top + blockBoundingRect(b).height();
+        if (!b.next().isValid())
+            return bottom <= height + 1;
+        top = bottom;
+    }
+    return false;
+}
+
+void cTxtOut::recheck_end() {
+    if (recheck_queued_)
+        return;
+    recheck_queued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        recheck_queued_ = false;
+        const bool at_end = verticalScrollBar()->value() >= verticalScrollBar()->maximum() || shows_end();
+        if (at_end != follow_)
+            top_ = QTextCursor();
+        follow_ = at_end;
+    });
+}
+
+// Qt scrolls to the caret without telling the bar's listeners: where a key took the view is
+// looked at once it is there.
+void cTxtOut::keyPressEvent(QKeyEvent* event) {
+    QPlainTextEdit::keyPressEvent(event);
+    recheck_end();
+}
+
 void cTxtOut::to_end() {
     const bool own = own_move_;
     own_move_ = true;
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    // Qt counts a line that is not laid out yet as one row: the last lines that fill the view
+    // are laid out first, or the end of the range stops short of the end of a wrapped text.
+    if (QAbstractTextDocumentLayout* layout = document()->documentLayout()) {
+        qreal height = 0;
+        for (QTextBlock b = document()->lastBlock(); b.isValid() && height <= viewport()->height();
+             b = b.previous())
+            height += layout->blockBoundingRect(b).height();
+        // Laying out does not tell the view: its range follows the rows only when told.
+        if (!sizing_) {
+            sizing_ = true;
+            Q_EMIT layout->documentSizeChanged(layout->documentSize());
+            sizing_ = false;
+        }
+    }
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->maximum());
+    // A text replaced as a whole leaves the bar at its old value and the view at the top: a
+    // bar that did not move moves the view no more.
+    if (bar->maximum() > 0 && !shows_end()) {
+        bar->setValue(bar->maximum() - 1);
+        bar->setValue(bar->maximum());
+    }
     own_move_ = own;
+}
+
+void cTxtOut::to_end_later() {
+    if (end_queued_)
+        return;
+    end_queued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        end_queued_ = false;
+        if (follow_)
+            to_end();
+    });
+}
+
+void cTxtOut::hold_top() {
+    const QTextBlock top = firstVisibleBlock();
+    if (!top.isValid())
+        return;
+    top_ = QTextCursor(top);
+    // The row of that line at the top; after a resize the bar may still count the old rows.
+    top_row_ = verticalScrollBar()->value() - top.firstLineNumber();
+    if (top_row_ < 0 || top_row_ >= std::max(top.lineCount(), 1))
+        top_row_ = 0;
+}
+
+void cTxtOut::to_top() {
+    if (top_.isNull())
+        return;
+    const bool own = own_move_;
+    own_move_ = true;
+    const QTextBlock block = top_.block();
+    verticalScrollBar()->setValue(block.firstLineNumber() + std::min(top_row_, block.lineCount() - 1));
+    own_move_ = own;
+}
+
+// Qt puts its view back at the row it showed before an edit, some time after it: the line the
+// user put at the top is shown again then.
+void cTxtOut::to_top_later() {
+    if (top_queued_)
+        return;
+    top_queued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        top_queued_ = false;
+        if (!follow_)
+            to_top();
+    });
 }
 
 void cTxtOut::follow() {

@@ -57,6 +57,8 @@ protected:
         // open its parameter dialog.
         cwin::set_shift_state(0);
         cMenuHandlerBase::reset_command_ids();
+        // The cuts are shown at the smallest limit, where a few thousand lines reach it.
+        cTxtOut::set_max_chars(cTxtOut::least_max_chars);
         sig_idle.emit();  // the output buffer passes text on from the first idle pass
         Msg::cur_errtaglist().clear();
         main = std::make_unique<cMainFrame>("Quillory");
@@ -75,6 +77,7 @@ protected:
         settle();
         Msg::cur_errtaglist().clear();
         cwin::set_shift_state(-1);
+        cTxtOut::set_max_chars(cTxtOut::default_max_chars);
     }
 
     gMsgView* active_msgview() const {

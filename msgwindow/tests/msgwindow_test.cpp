@@ -3,6 +3,7 @@
 #include "qttest.h"
 
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QTextLayout>
 #include <cstdlib>
 #include <algorithm>
@@ -566,3 +567,154 @@ TEST_F(ErrorLines, PlainViewOpensTheEditorThroughItsOwnParse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message line of a run as the analysis writes it: a located warning, some long enough to
+// wrap in the window.
+std::string run_line(int i) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "/p/src/gen%05d.h(%d): WARNING 430: ", i, i % 97 + 1);
+    return buf + std::string(static_cast<std::size_t>(20 + (i * 37) % 160), 'a' + i % 26) + "\n";
+}
+
+// Whether the view shows the document's last line.
+bool shows_end(QPlainTextEdit* view) {
+    QTextCursor end(view->document());
+    end.movePosition(QTextCursor::End);
+    const QRect r = view->cursorRect(end);
+    return r.top() >= 0 && r.bottom() <= view->viewport()->height();
+}
+
+std::string first_shown(QPlainTextEdit* view) {
+    return view->cursorForPosition(QPoint(2, 2)).block().text().toStdString();
+}
+
+void wheel(QPlainTextEdit* view, int notches) {
+    const QPointF at(20, 20);
+    QWheelEvent e(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view->viewport(), &e);
+}
+
+}  // namespace
+
+// The window follows a run to its last line: also when a batch of wrapped lines replaces the
+// whole text or adds to it, before Qt has laid the new lines out.
+TEST_F(Desk, AFollowingViewReachesTheLastLineOfEveryBatch) {
+    int line = 0;
+    for (const int count : {60, 600, 5, 600, 60, 1, 600, 200, 600, 30}) {
+        std::string batch;
+        for (int i = 0; i < count; ++i)
+            batch += run_line(line++);
+        msgview->out(batch.c_str());
+        settle();
+        if (count == 200)  // narrower: every line wraps anew
+            main->resize(600, 520);
+        settle();
+        EXPECT_TRUE(shows_end(msgview)) << "after " << line << " lines, a batch of " << count;
+        EXPECT_TRUE(msgview->following());
+    }
+    if (const char* shot = std::getenv("QL_MSGWINDOW_SHOT"))
+        main->grab().save(QString::fromStdString(shot).replace(".png", "_end.png"));
+}
+
+// A view the user scrolled away from the end stays on the line they put at its top while a
+// run streams on and cuts older lines above it, whether they wheeled a little or far up,
+// moved the caret up or paged with the bar, and while the window is resized. Back at the end, it follows
+// again to the last line.
+TEST_F(Desk, AScrolledViewStaysWhereTheUserPutItUntilTheyGoBackToTheEnd) {
+    enum class Way { wheel_little, wheel_far, keys_up, bar_page };
+    for (const Way way : {Way::wheel_little, Way::wheel_far, Way::keys_up, Way::bar_page}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        msgview->clr();
+        int line = 0;
+        std::string full;
+        while (full.size() < 30000)  // just short of the limit: the next lines cut
+            full += run_line(line++);
+        msgview->out(full.c_str());
+        settle();
+        ASSERT_TRUE(shows_end(msgview));
+        QScrollBar* bar = msgview->verticalScrollBar();
+        switch (way) {
+        case Way::wheel_little: wheel(msgview, 2); break;
+        case Way::wheel_far: wheel(msgview, 40); break;
+        case Way::keys_up:
+            QTest::keyClick(msgview, Qt::Key_End, Qt::ControlModifier);
+            for (int i = 0; i < 60; ++i)
+                QTest::keyClick(msgview, Qt::Key_Up);
+            break;
+        case Way::bar_page: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+        }
+        settle();
+        ASSERT_FALSE(msgview->following());
+        ASSERT_LT(bar->value(), bar->maximum());
+        const std::string put = first_shown(msgview);
+        // The run goes on from a worker, in pieces: the first cuts the older three quarters,
+        // the line at the top stays.
+        for (int piece = 0; piece < 6; ++piece) {
+            std::thread worker([from = line] {
+                for (int i = from; i < from + 20; ++i)
+                    cMsgDispOut(run_line(i).c_str());
+            });
+            worker.join();
+            line += 20;
+            settle();
+            if (piece == 3)
+                main->resize(820, 600);
+            settle();
+            ASSERT_FALSE(msgview->following()) << "pulled back to the end at piece " << piece;
+            ASSERT_EQ(first_shown(msgview), put) << "moved at piece " << piece;
+        }
+        if (way == Way::wheel_little)
+            if (const char* shot = std::getenv("QL_MSGWINDOW_SHOT"))
+                main->grab().save(QString::fromStdString(shot).replace(".png", "_scrolled.png"));
+        main->resize(900, 560);
+        // Once the line at the top is cut, the oldest line left is at the top; the view
+        // still does not follow.
+        for (int piece = 0; piece < 2; ++piece) {
+            std::string past;
+            while (past.size() < 20000)
+                past += run_line(line++);
+            msgview->out(past.c_str());
+            settle();
+        }
+        EXPECT_FALSE(msgview->following());
+        EXPECT_EQ(first_shown(msgview), msgview->document()->firstBlock().text().toStdString());
+        // Back to the end: it follows the lines that come, to the last one.
+        QTest::keyClick(msgview, Qt::Key_End, Qt::ControlModifier);
+        settle();
+        EXPECT_TRUE(msgview->following());
+        std::string more;
+        for (int i = 0; i < 30; ++i)
+            more += run_line(line++);
+        msgview->out(more.c_str());
+        settle();
+        EXPECT_TRUE(shows_end(msgview));
+    }
+}
+
+// A large run's messages stay in the window at its default limit, and a run whose lines pass
+// the limit keeps the newest; the limit is never below the smallest.
+TEST_F(Desk, TheWindowKeepsALargeRunsMessages) {
+    cTxtOut::set_max_chars(cTxtOut::default_max_chars);
+    std::string run;
+    int line = 0;
+    while (run.size() < 2'000'000)
+        run += run_line(line++);
+    msgview->out(run.c_str());
+    settle();
+    EXPECT_EQ(msgview->document()->blockCount(), line + 1);
+    EXPECT_EQ(text_of(msgview).substr(0, 20), run.substr(0, 20));
+    EXPECT_TRUE(shows_end(msgview));
+
+    cTxtOut::set_max_chars(100);
+    EXPECT_EQ(cTxtOut::max_chars(), cTxtOut::least_max_chars);
+    cTxtOut::set_max_chars(1 << 20);
+    msgview->out(run.c_str());
+    settle();
+    const std::string text = text_of(msgview);
+    EXPECT_LE(text.size(), std::size_t{1} << 20);
+    EXPECT_GT(text.size(), std::size_t{1} << 18);
+    EXPECT_TRUE(text.ends_with(run_line(line - 1)));
+}

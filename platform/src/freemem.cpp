@@ -6,6 +6,20 @@
 
 #include <cstddef>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QL_FREEMEM_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QL_FREEMEM_SANITIZER 1
+#endif
+#endif
+#ifndef QL_FREEMEM_SANITIZER
+#define QL_FREEMEM_SANITIZER 0
+#endif
+#if QL_FREEMEM_SANITIZER
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
 namespace platform {
 
 namespace {
@@ -37,7 +51,10 @@ void release_free_memory() {
         ctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
         return;
     }
-#ifdef __GLIBC__
+#if QL_FREEMEM_SANITIZER
+    // The sanitizers' allocator keeps freed pages unless asked.
+    __sanitizer_purge_allocator();
+#elif defined(__GLIBC__)
     malloc_trim(0);
 #endif
 }

@@ -11,6 +11,7 @@
 #include "core/cattr.h"
 #include "core/cattrfile.h"
 #include "core/cvop.h"
+#include "msgwindow/txtout.h"
 #include "platform/fileops.h"
 #include "platform/textfile.h"
 #include "platform/usersettings.h"
@@ -55,6 +56,9 @@ void default_program_options() {
         ini["srclink_editor_cmd"] = cat::make_valobj(std::string(kDefaultEditorCmd));
     if (!holds<std::string>(ini / "srclink_editor_args"))
         ini["srclink_editor_args"] = cat::make_valobj(std::string("$file"));
+    // The kilobytes of text the message window keeps before it cuts the oldest lines.
+    if (!holds<int>(ini / "msg_window_kb"))
+        ini["msg_window_kb"] = cat::make_valobj(cTxtOut::default_max_chars / 1024);
 }
 
 bool init_program_settings(const std::string& program_path) {

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -26,6 +27,8 @@
 #include "cwin/menuhandler.h"
 #include "cwin/queuedcall.h"
 #include "msgwindow/msgwindow.h"
+#include "msgwindow/txtout.h"
+#include "platform/freemem.h"
 #include "platform/stopsignal.h"
 #include "project/anathread.h"
 #include "project/projfile.h"
@@ -39,7 +42,7 @@
 
 namespace {
 
-// Finished workers are joined when the next one starts, the last one at exit.
+// Finished workers are joined by the next one as it starts, the last one at exit.
 std::mutex workers_lock;
 std::list<std::thread>& workers() {
     static std::list<std::thread> list;
@@ -51,14 +54,16 @@ std::list<std::thread>& workers() {
 std::atomic<bool> analysis_working{false};
 
 void start_worker(std::function<void()> body) {
-    std::list<std::thread> done;
-    {
-        std::lock_guard<std::mutex> hold(workers_lock);
-        done.swap(workers());
-        workers().emplace_back(std::move(body));
-    }
-    for (std::thread& t : done)
-        t.join();
+    std::lock_guard<std::mutex> hold(workers_lock);
+    std::list<std::thread> earlier;
+    earlier.swap(workers());
+    // A worker whose run has ended may still give its memory back: the new run waits for it
+    // on its own thread, the window does not.
+    workers().emplace_back([done = std::move(earlier), body = std::move(body)]() mutable {
+        for (std::thread& t : done)
+            t.join();
+        body();
+    });
 }
 
 }  // namespace
@@ -85,12 +90,24 @@ void output_worker(void (*entry)(void*)) {
     // The pages are looked for while the folder is still held: through it, no link followed.
     const std::string pages = stopped ? std::string() : run.report(failed);
     release_output_folder(hold);
+    // The run's trees are gone: the program kept open holds what it held before the run, and
+    // the next output starts on fresh pages, not on the dirty ones of this run.
+    platform::release_free_memory();
     // Queued after the plug-in's own last status text, so no progress line stays: the bar
     // names the pages, or is cleared. A stopped run's pages are no manual to open.
     Baslen::SetStatus(gString(pages), true);
 }
 
 namespace {
+
+// Each run keeps as much of its messages in the window as the program's setting says.
+void apply_window_limit() {
+    int kb = 0;
+    if (cat::convert_value(Qapp::options_ini / "msg_window_kb", kb) && kb > 0)
+        cTxtOut::set_max_chars(kb > INT_MAX / 1024 ? INT_MAX : kb * 1024);
+    else
+        cTxtOut::set_max_chars(cTxtOut::default_max_chars);
+}
 
 // A folder that the analysis refuses is told as it is, with the way on: another folder.
 bool ask_outdir(const gPathstring& folder, const OutdirCheck& check) {
@@ -190,6 +207,7 @@ bool start_analysis() {
         }
         return false;
     }
+    apply_window_limit();
     show_msgwindow(true);
     // Set before the worker exists, so that no second start slips in.
     Qapp::ana_active = true;
@@ -215,6 +233,7 @@ bool start_output(const std::string& target) {
         shell::message_box(err.as_string(), shell::Buttons::ok, shell::Icon::stop);
         return false;
     }
+    apply_window_limit();
     show_msgwindow(true);
     output_run() = OutputEntry::started_now(target);
     Qapp::output_active = true;

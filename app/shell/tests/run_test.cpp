@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTextBlock>
+#include <QWheelEvent>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include <grp.h>
@@ -24,6 +27,7 @@
 #include "baslen/msg.h"
 #include "baslen/progress.h"
 #include "core/cattr.h"
+#include "core/ccout.h"
 #include "core/cerr.h"
 #include "core/cvop.h"
 #include "cwin/menuhandler.h"
@@ -34,6 +38,7 @@
 #include "outputfolder.h"
 #include "platform/outputdir.h"
 #include "project/runsetup.h"
+#include "qlrunner.h"
 #include "qttest.h"
 #include "shell/runcmds.h"
 #include "runtest.h"
@@ -907,6 +912,155 @@ TEST_F(RunTest, RefusalBoxesNameTheReasonAndTheWayOn) {
         picture_of_box(boxes.shown().back(), c.picture);
     }
     EXPECT_TRUE(fs::exists(dir.file("hello/src/hello.h")));
+}
+
+// Each run keeps in the message window as much text as the program's setting says, a large
+// run's messages by default; a setting that is no size gives the default.
+TEST_F(RunTest, TheWindowKeepsWhatTheSettingSaysOfEachRun) {
+    ASSERT_TRUE(start({project}));
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+    EXPECT_EQ(cat::as_string(Qapp::options_ini / "msg_window_kb"),
+              std::to_string(cTxtOut::default_max_chars / 1024));
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    EXPECT_EQ(cTxtOut::max_chars(), cTxtOut::default_max_chars);
+    EXPECT_GE(cTxtOut::max_chars(), 4 << 20);
+
+    struct Case {
+        cRef<cObj> setting;
+        int chars;
+    };
+    const Case cases[] = {{cat::make_valobj(64), 65536},
+                          {cat::make_valobj(1), cTxtOut::least_max_chars},
+                          {cat::make_valobj(-5), cTxtOut::default_max_chars},
+                          {cat::make_valobj(std::string("many")), cTxtOut::default_max_chars}};
+    for (const Case& c : cases) {
+        Qapp::options_ini["msg_window_kb"] = c.setting;
+        ASSERT_TRUE(choose("Output|HTML"));
+        ASSERT_TRUE(wait_for(idle));
+        join_workers();
+        EXPECT_EQ(cTxtOut::max_chars(), c.chars);
+    }
+    // The analysis's lines are still in the window after the outputs.
+    EXPECT_TRUE(messages_shown());
+    EXPECT_NE(shown_text().find("Analyzing text units..."), std::string::npos) << shown_text();
+    cTxtOut::set_max_chars(cTxtOut::default_max_chars);
+}
+
+// The program kept open after a run holds what it held before it, near enough: the run's
+// tables and pages are freed and their memory given back to the system, after the analysis
+// as after each output. Measured in the program's own process, from outside.
+TEST_F(RunTest, AProgramKeptOpenGivesBackWhatARunHeld) {
+    for (int f = 0; f < 40; ++f) {
+        std::ofstream src(dir.file("hello/src/gen" + std::to_string(f) + ".h"));
+        for (int i = 0; i < 60; ++i)
+            src << "/* @function\n   Function " << i << " of file " << f
+                << ": the value is kept until the next call and read by every caller that "
+                   "holds a reference to it, so that views stay in step.\n   @parameter\n"
+                   "   - @tt{left} the left one\n   - @tt{right} the right one */\n"
+                << "double compute" << f << "_" << i << "(double left, double right);\n\n";
+    }
+    const std::string program = prog + "/quillory_driven";
+    std::error_code linked;
+    fs::create_hard_link(std::string(QL_BIN_DIR) + "/quillory_driven", program, linked);
+    if (linked)
+        fs::copy_file(std::string(QL_BIN_DIR) + "/quillory_driven", program);
+    wholerun::QlRun run(dir);
+    run.program = program;
+    run.env["LD_LIBRARY_PATH"] = QL_BIN_DIR;
+    run.env["QT_QPA_PLATFORM"] = "offscreen";
+    // Under the sanitizers, freed blocks wait in a quarantine that no allocator gives back.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    run.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") +
+                              ":quarantine_size_mb=0:allocator_release_to_os_interval_ms=-1";
+    ASSERT_EQ(run.run({project, "@rss", "Analysis|Start Analysis", "@rss", "Output|HTML", "@rss",
+                       "Output|HTML", "@rss"}),
+              0)
+        << run.log;
+    // Each output's growth at its peak, and what is left of it once it has ended: the
+    // window's new lines, the allocator's bookkeeping, no more than half of it.
+    std::vector<long> rss, peak;
+    std::istringstream lines(run.log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("@rss: ", 0) == 0) {
+            rss.push_back(std::stol(line.substr(6)));
+            peak.push_back(std::stol(line.substr(line.find(" peak ") + 6)));
+        }
+    ASSERT_EQ(rss.size(), 4u) << run.log;
+    int told = 0;
+    for (std::size_t i = 2; i < rss.size(); ++i) {
+        const long grown = peak[i] - rss[i - 1];
+        if (grown < 8 * 1024)
+            continue;  // below an earlier peak: nothing to tell
+        ++told;
+        EXPECT_LT(rss[i] - rss[i - 1], grown / 2)
+            << "output " << i - 1 << ": " << rss[i - 1] << " KiB before, " << rss[i]
+            << " KiB after, peak " << peak[i] << " KiB";
+    }
+    EXPECT_GT(told, 0) << run.log;
+}
+
+// A message window that the user scrolled during the analysis or an output stays on the line
+// they put at its top through the rest of the run and its end; a run left at the end is
+// followed to its last line.
+TEST_F(RunTest, AWindowScrolledDuringARunStaysThereToItsEnd) {
+    shelltest::write_many_sources(dir.file("hello/src"));
+    ASSERT_TRUE(start({project}));
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+    cTxtOut* view = frame()->findChildren<cTxtOut*>().value(0);
+    ASSERT_TRUE(view);
+    for (int i = 0; i < 300; ++i)
+        cMsgDispOut(("an earlier line " + std::to_string(i) + "\n").c_str());
+    ASSERT_TRUE(messages_shown());
+    const auto top = [view] {
+        return view->cursorForPosition(QPoint(2, 2)).block().text().toStdString();
+    };
+    const auto shows_last_line = [view] {
+        QTextCursor end(view->document());
+        end.movePosition(QTextCursor::End);
+        end.movePosition(QTextCursor::PreviousBlock);
+        const QRect r = view->cursorRect(end);
+        return r.top() >= 0 && r.bottom() <= view->viewport()->height();
+    };
+    struct Case {
+        const char* command;
+        const char* status;  // the status at which the user scrolls; none: they do not
+    };
+    const Case cases[] = {{"Analysis|Start Analysis", "Analyzing text units"},
+                          {"Output|HTML", "Generating HTML files"},
+                          {"Output|HTML", nullptr},
+                          {"Output|HTML", "Generating HTML output"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + (c.status ? c.status : "not scrolled"));
+        std::string put;
+        bool scrolled = false;
+        shelltest::status_sink_that_stops_at(
+            frame(), [&c](const QString& s) { return c.status && s.startsWith(c.status); },
+            [&] {
+                const QPointF at(20, 20);
+                QWheelEvent e(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 360),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(view->viewport(), &e);
+                QCoreApplication::processEvents();
+                put = top();
+                scrolled = !view->following();
+            });
+        ASSERT_TRUE(choose(c.command));
+        ASSERT_TRUE(wait_for(idle));
+        join_workers();
+        ASSERT_TRUE(messages_shown());
+        wait_for([] { return false; }, 1);  // the window's late moves come in this second
+        if (c.status) {
+            ASSERT_TRUE(scrolled) << "the user's scroll did not take";
+            EXPECT_FALSE(view->following());
+            EXPECT_EQ(top(), put);
+        } else {
+            EXPECT_TRUE(view->following());
+            EXPECT_TRUE(shows_last_line()) << top();
+        }
+    }
+    Baslen::SetStatusSink({});
+    screenshot("main_scrolled_after_runs.png");
 }
 
 }  // namespace

@@ -32,9 +32,15 @@ std::ostream& operator<<(std::ostream& os, const cwMsgStruct& msg);
 // thread's output goes through one ordered queue that the GUI thread drains.
 class cTxtOut : public QPlainTextEdit, public cViewBase {
 public:
-    // The most characters kept before a cut, and how many a cut removes at least.
-    static constexpr int max_chars = 32768;
-    static constexpr int cut_chars = 24576;
+    // The most characters kept before a cut, and how many a cut removes at least: a quarter
+    // of the limit is kept. The limit holds a large run's messages by default; the program
+    // sets it from its settings. The smallest limit is 32768.
+    static constexpr int default_max_chars = 4 << 20;
+    static constexpr int least_max_chars = 32768;
+    static int max_chars();
+    static int cut_chars();
+    // Takes effect at the next text; clamped to at least least_max_chars.
+    static void set_max_chars(int chars);
 
     explicit cTxtOut(cDoc* doc);
     ~cTxtOut() override;
@@ -59,15 +65,35 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void to_end();
+    // Whether the bottom of the last line is in the view.
+    bool shows_end() const;
+    // Once the events that moved the view are done: it follows when it shows the end.
+    void recheck_end();
+    // Once Qt has laid out what changed: a view that follows is at the very end then.
+    void to_end_later();
+    // The line at the top of a view the user scrolled away from the end, kept through edits.
+    void hold_top();
+    void to_top();
+    void to_top_later();
     void out_batch(const std::vector<std::string>* texts) { out(*texts); }
 
     // The view shows the newest line: set by the user's scrolling to the end, cleared by
     // scrolling away; not by the view's own moves while it lays out or cuts its text.
     bool follow_ = true;
     bool own_move_ = false;
+    bool end_queued_ = false;
+    bool sizing_ = false;
+    bool top_queued_ = false;
+    bool recheck_queued_ = false;
+    QTextCursor top_;
+    int top_row_ = 0;
+    // The bar's value when its range last changed, until its value changes: a value past the
+    // new maximum is clamped by a shorter text, not moved by the user.
+    int range_value_ = -1;
 };
 
 // The message window's document and view.

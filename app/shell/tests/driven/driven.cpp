@@ -2,7 +2,7 @@
 // outside. Each argument after the project names a menu item ("Analysis|Start Analysis"),
 // chosen as the user does once no run is going; "@wait" holds until the file that
 // QL_DRIVEN_GO names exists; "@hold" holds for good (the program is ended from outside);
-// "@fsize" sets the file-size limit (ulimit -f) to the bytes that
+// "@rss" says the program's resident memory and its peak in KiB ("@rss: N peak M"); "@fsize" sets the file-size limit (ulimit -f) to the bytes that
 // the file QL_DRIVEN_FSIZE names holds, where it exists.
 // Standard output gets the log and a line per step
 // ("Output|HTML: done" once its run has ended, "... : not offered", "box: TEXT" for a box,
@@ -100,6 +100,20 @@ private:
                 return;
             ++next_;
             say("@wait: done");
+            return;
+        }
+        if (current_ == "@rss") {
+            ++next_;
+            std::ifstream statm("/proc/self/statm");
+            long pages = 0, resident = 0;
+            statm >> pages >> resident;
+            std::ifstream status("/proc/self/status");
+            std::string peak;
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("VmHWM:", 0) == 0)
+                    peak = std::to_string(std::atol(line.c_str() + 6));
+            say("@rss: " + std::to_string(resident * ::sysconf(_SC_PAGESIZE) / 1024) + " peak " +
+                peak);
             return;
         }
         if (current_ == "@fsize") {

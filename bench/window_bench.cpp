@@ -1,0 +1,123 @@
+// The program as its main runs it, with its window (offscreen unless a platform is set),
+// driven through its menu: one analysis of the project named first, then HTML outputs over
+// the manual before, as a user repeats them in one session. Each run's wall time and the
+// program's resident memory after it are printed, and the later outputs' times as a ratio to
+// the first one's: a later output over the earlier manual should cost what the first did.
+//
+// usage: window_bench PROJECT.qlp [OUTPUTS]   (OUTPUTS: how many HTML outputs, 2 by default)
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baslen/qapp.h"
+#include "core/cattr.h"
+#include "core/csignal.h"
+#include "core/cvop.h"
+#include "cwin/modal.h"
+#include "menupick.h"
+#include "shell/qapp.h"
+#include "shell/qappframe.h"
+#include "shell/runcmds.h"
+
+namespace {
+
+// Offscreen unless the caller chose a window system.
+const bool platform_set = [] { return ::setenv("QT_QPA_PLATFORM", "offscreen", 0) == 0; }();
+
+long resident_mib() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+class Driver;
+std::unique_ptr<Driver>& driver();
+
+class Driver {
+public:
+    Driver() {
+        const QStringList args = QCoreApplication::arguments();
+        const int outputs = args.size() > 2 ? std::max(1, args[2].toInt()) : 2;
+        steps_.push_back("Analysis|Start Analysis");
+        for (int i = 0; i < outputs; ++i)
+            steps_.push_back("Output|HTML");
+        // The question before the clearing is not asked; the settings file keeps the user's
+        // answer, which is put back before the window closes and writes it.
+        warn_outdir_ = Qapp::options_ini / "warn_outdir";
+        Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+        QObject::connect(&tick_, &QTimer::timeout, [this] { step(); });
+        tick_.start(10);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { driver().reset(); });
+        std::printf("%-24s %8s %12s %8s\n", "run", "wall s", "resident MiB", "x first");
+        std::fflush(stdout);
+    }
+
+private:
+    using clock = std::chrono::steady_clock;
+
+    void step() {
+        gQappFrame* frame = theQapp().frame();
+        if (running_) {
+            if (Qapp::ana_active || Qapp::output_active)
+                return;
+            join_workers();
+            const double wall = std::chrono::duration<double>(clock::now() - started_).count();
+            running_ = false;
+            const bool output = steps_[next_ - 1].starts_with("Output");
+            if (output && first_output_ == 0)
+                first_output_ = wall;
+            std::printf("%-24s %8.2f %12ld %8s\n",
+                        (steps_[next_ - 1] + " " + std::to_string(next_)).c_str(), wall,
+                        resident_mib(),
+                        output ? std::to_string(wall / first_output_).substr(0, 4).c_str() : "");
+            std::fflush(stdout);
+            failed_ = failed_ || (!Qapp::ana_success && !output);
+        }
+        if (!frame || closing_)
+            return;
+        if (next_ >= steps_.size() || failed_) {
+            closing_ = true;
+            Qapp::options_ini["warn_outdir"] = warn_outdir_;
+            if (failed_)
+                std::printf("the analysis failed: see ana.log in the output folder\n");
+            frame->close();
+            return;
+        }
+        started_ = clock::now();
+        running_ = shelltest::choose_menu_item(frame, QString::fromStdString(steps_[next_]));
+        if (!running_) {
+            std::printf("%s: not offered\n", steps_[next_].c_str());
+            failed_ = true;
+        }
+        ++next_;
+    }
+
+    std::vector<std::string> steps_;
+    std::size_t next_ = 0;
+    bool running_ = false;
+    bool closing_ = false;
+    bool failed_ = false;
+    double first_output_ = 0;
+    cRef<cObj> warn_outdir_;
+    clock::time_point started_;
+    QTimer tick_;
+    cwin::cModalAnswers answers_;
+};
+
+std::unique_ptr<Driver>& driver() {
+    static std::unique_ptr<Driver> d;
+    return d;
+}
+
+const cFunctionSlot<> drive_at_init([] { driver() = std::make_unique<Driver>(); }, sig_init);
+
+}  // namespace

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Times HTML outputs over an earlier manual in the program with its window.
+
+Makes the benchmark's generated C++ project (wholerun_bench.py's corpus; 700 headers by
+default) and runs build/release/bin/window_bench on it offscreen: one analysis, then
+--outputs HTML outputs, each over the manual of the one before. Prints each run's wall time,
+the program's resident memory after it, and each output's time as a ratio to the first's;
+for comparison, the same outputs with qlrun in one process.
+
+--max-ratio R fails when a later output in the program takes more than R times the first.
+
+usage: window_bench.py [--bin build/release/bin] [--files 700] [--outputs 2]
+                       [--max-ratio R] [--no-qlrun] [--keep DIR]
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import wholerun_bench  # noqa: E402
+
+
+def qlrun_outputs(qlrun, folder, outputs):
+    """The wall time of each HTML output of one qlrun process, from its log's time stamps."""
+    shutil.rmtree(os.path.join(folder, "out"), ignore_errors=True)
+    start = time.monotonic()
+    # qlrun writes its log to the standard error stream.
+    log = subprocess.run([qlrun, os.path.join(folder, "bench.qlp")] + ["htm"] * outputs,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True).stderr
+    end = time.monotonic() - start
+    stamps = re.findall(r"^\d+/\d+/\d+ (\d+):(\d+):(\d+)$", log, re.M)
+    secs = [int(h) * 3600 + int(m) * 60 + int(s) for h, m, s in stamps]
+    # One stamp at the analysis's start, one at each output's start.
+    if len(secs) != outputs + 1:
+        return []
+    ends = secs[2:] + [secs[0] + end]
+    return [e - b for b, e in zip(secs[1:], ends)]
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--bin", default=os.path.join(wholerun_bench.ROOT, "build/release/bin"))
+    ap.add_argument("--files", type=int, default=700)
+    ap.add_argument("--outputs", type=int, default=2)
+    ap.add_argument("--max-ratio", type=float)
+    ap.add_argument("--no-qlrun", action="store_true")
+    ap.add_argument("--keep", help="folder that keeps the project and its output")
+    args = ap.parse_args()
+    program = os.path.join(args.bin, "window_bench")
+    if not os.access(program, os.X_OK):
+        sys.exit(f"{program} is missing: build the release preset's window_bench first")
+    base = args.keep or tempfile.mkdtemp(prefix="qlwinbench-")
+    folder = os.path.join(base, f"cpp{args.files}")
+    failed = False
+    try:
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        size = wholerun_bench.make_project(folder, "cpp", args.files)
+        print(f"{args.files} headers, {size / 1e6:.1f} MB; the program with its window (offscreen):",
+              flush=True)
+        env = dict(os.environ)
+        env.setdefault("QT_QPA_PLATFORM", "offscreen")
+        run = subprocess.run([program, os.path.join(folder, "bench.qlp"), str(args.outputs)],
+                             cwd=args.bin, env=env, capture_output=True, text=True)
+        print(run.stdout, end="", flush=True)
+        ratios = [float(m) for m in re.findall(r"^Output\|HTML \d+\s+\S+\s+\d+\s+(\S+)$",
+                                                run.stdout, re.M)]
+        if run.returncode != 0 or len(ratios) != args.outputs:
+            print(f"the program did not run every output (exit {run.returncode})\n{run.stderr}")
+            failed = True
+        elif args.max_ratio is not None and max(ratios) > args.max_ratio:
+            print(f"a later output took {max(ratios):.2f} times the first (over {args.max_ratio:g})")
+            failed = True
+        if not args.no_qlrun:
+            times = qlrun_outputs(os.path.join(args.bin, "qlrun"), folder, args.outputs)
+            if times:
+                print("qlrun, one process: " + ", ".join(
+                    f"output {i + 1} {t:.0f} s ({t / times[0]:.2f})" for i, t in enumerate(times)))
+    finally:
+        if not args.keep:
+            shutil.rmtree(base, ignore_errors=True)
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
