@@ -25,6 +25,12 @@ extern "C" bool ql_test_write_fault(const char* path);
 // through.
 extern "C" void ql_test_hold(const char* path);
 
+// The end's pause: while the file that QL_TEST_END_GATE names exists (a few minutes at most),
+// the clean-up of an end at once waits after it emptied a private folder of temporary files,
+// before it removes the folder; once it waits, the gate's name with ".held" added exists.
+// A test makes a file there meanwhile, as a thread of the run would.
+extern "C" void ql_test_end_pause();
+
 // The lock fault: QL_TEST_LOCK_FAULT names an errno (ENOLCK, EINVAL, EOPNOTSUPP, EWOULDBLOCK,
 // EIO, or a number) with which every lock of an output folder fails; 0 for none.
 extern "C" int ql_test_lock_fault();
