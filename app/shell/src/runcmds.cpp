@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -299,6 +300,11 @@ void stop_on_signals(bool on) {
             // The program's end breaks and waits for the run, which removes its files.
             break_run();
             QCoreApplication::exit(1);
+            // A loop that begins later ends too: the main loop, where a box at the start
+            // was shown.
+            auto* again = new QTimer(QCoreApplication::instance());
+            QObject::connect(again, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+            again->start(20);
         });
     }
     platform::take_ending_signals(request_stop);
