@@ -39,8 +39,10 @@ extern "C" __attribute__((visibility("default"))) bool ql_test_write_fault(const
 extern "C" __attribute__((visibility("default"))) void ql_test_hold(const char* path) {
     const char* list = std::getenv("QL_TEST_WRITE_HOLD");
     const char* gate = std::getenv("QL_TEST_WRITE_GATE");
+    const char* all = std::getenv("QL_TEST_WRITE_HOLD_NEW");
     if (!list || !*list || !gate || !*gate || !path ||
-        !platform::testing::write_fault_listed(list, path) || ::access(path, F_OK) != 0)
+        !platform::testing::write_fault_listed(list, path) ||
+        (::access(path, F_OK) != 0 && !(all && *all)))
         return;
     if (::access(gate, F_OK) != 0)
         return;

@@ -95,11 +95,13 @@ OutputResult run_output(const std::string& target) {
         Msg::log.close_logfile();
         return OutputResult::stopped;
     }
-    const bool moved = output_folder_moved();
-    const OutputResult result = !watch.ended() || moved        ? OutputResult::failed
-                                : Msg::log.err_count() > 0 ? OutputResult::errors
-                                                           : OutputResult::ok;
-    entry.report(watch.failed());
+    // The folder is looked at once, after the last page: what is said and the status agree.
+    bool moved = false;
+    const bool errors = Msg::log.err_count() > 0;
+    entry.report(watch.failed(), moved);
+    const OutputResult result = !watch.ended() || moved ? OutputResult::failed
+                                : errors                ? OutputResult::errors
+                                                        : OutputResult::ok;
     Msg::log.close_logfile();
     return result;
 }
