@@ -96,12 +96,14 @@ OutputResult run_output(const std::string& target) {
         return OutputResult::stopped;
     }
     // The folder is looked at once, after the last page: what is said and the status agree.
-    bool moved = false;
+    // Taken before the report, whose own line follows the output's last.
+    const bool ended = watch.ended();
     const bool errors = Msg::log.err_count() > 0;
+    bool moved = false;
     entry.report(watch.failed(), moved);
-    const OutputResult result = !watch.ended() || moved ? OutputResult::failed
-                                : errors                ? OutputResult::errors
-                                                        : OutputResult::ok;
+    const OutputResult result = !ended || moved ? OutputResult::failed
+                                : errors        ? OutputResult::errors
+                                                : OutputResult::ok;
     Msg::log.close_logfile();
     return result;
 }
