@@ -366,7 +366,10 @@ bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::
         return at.held() ? open_beneath(at.fd(), at.name(), how, 0600)
                          : ::openat(at.fd(), name, how, 0600);
     };
-    int fd = open_it((flags & ~O_TRUNC) | O_EXCL);
+    // A private folder of temporary files gets no new file by path (see open_at).
+    const bool may_make = !inner::in_private_folder(path);
+    errno = EEXIST;
+    int fd = may_make ? open_it((flags & ~O_TRUNC) | O_EXCL) : -1;
     // A kept folder removed since: the path is reached afresh.
     if (fd < 0 && errno == ENOENT && at.open_again_if_gone(path)) {
         name = at.name().c_str();

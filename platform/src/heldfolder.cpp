@@ -13,6 +13,7 @@
 
 #include "inner.h"
 #include "platform/process.h"
+#include "platform/tempfile.h"
 
 namespace platform {
 
@@ -338,6 +339,16 @@ void FolderAt::leave_open() {
         fd_ = -1;
 }
 
+bool inner::in_private_folder(const std::string& path) {
+    Held& h = held();
+    std::lock_guard<std::mutex> guard(h.lock);
+    if (h.privates.empty() || path.empty())
+        return false;
+    const std::vector<std::string> parts = path_parts(absolute(path), true);
+    return std::any_of(h.privates.begin(), h.privates.end(),
+                       [&](const Private& p) { return starts_with(parts, p.parts); });
+}
+
 bool below_held_folder(const std::string& path) {
     Held& h = held();
     std::lock_guard<std::mutex> guard(h.lock);
@@ -409,6 +420,12 @@ bool make_folders(const std::string& path, mode_t mode) {
     if (top == -2)
         return false;
     if (top >= 0) {
+        // Once an end at once began, a private folder of temporary files gets nothing more.
+        if (ending_at_once() && inner::in_private_folder(path)) {
+            ::close(top);
+            errno = ECANCELED;
+            return false;
+        }
         const int fd = walk(top, rest, rest.size(), true, base, mode);
         if (fd < 0)
             return false;

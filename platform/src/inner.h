@@ -58,6 +58,9 @@ bool make_or_found(int dir, const std::string& name, const std::string& base, mo
 int held_parts(const std::string& path, std::vector<std::string>& rest,
                std::string* base = nullptr);
 
+// Whether path lies below a private folder of temporary files (or is it).
+bool in_private_folder(const std::string& path);
+
 // Below the held folder (not the folder itself): the kept folder that holds path's last part
 // (opened by open_beneath the first time), that part's name, and base, the folder's path for
 // messages. 1 where found; 0 for a path elsewhere or the held folder itself; -1 with errno

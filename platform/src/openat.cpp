@@ -162,6 +162,12 @@ int refuse_theirs(const std::string& path, uid_t owner) {
 }  // namespace
 
 int open_at(const std::string& path, int flags, mode_t mode) {
+    // A private folder of temporary files gets its files only from the makers that note them
+    // first (make_private_temp), which an end at once waits for: by path a file there is
+    // opened, never made, so that nothing lands in the folder once that end has emptied it.
+    if ((flags & O_CREAT) != 0 && (flags & O_TMPFILE) != O_TMPFILE &&
+        inner::in_private_folder(path))
+        return open_once(path, flags & ~(O_CREAT | O_EXCL), mode);
     if ((flags & O_CREAT) == 0 || (flags & O_TMPFILE) == O_TMPFILE)
         return open_once(path, flags, mode);
     // A file made here gets its mode by its descriptor: a default ACL of the folder would

@@ -154,6 +154,7 @@ int make_in_slot(FolderSlot& slot, int pfd) {
 // errno. path, when given, gets the folder's path.
 int private_folder_fd(const std::string& parent_path, std::string* path = nullptr) {
     static RemoveAtExit remove_at_exit;
+    inner::find_end_pause();
     const std::string parent = inner::normal_parent(parent_path);
     std::lock_guard<std::mutex> guard(inner::temp_folders_lock);
     FolderSlot* free_slot = nullptr;

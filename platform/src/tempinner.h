@@ -48,6 +48,10 @@ bool may_give_up(std::atomic<Thread>& maker);
 // the folder. Async-signal-safe.
 void remove_private_folder(int parent, const char* name, int fd);
 
+// Looks up the pause of a test program (ql_test_end_pause) once, where a lookup may be made:
+// the clean-up that an ending signal runs only calls what was found.
+void find_end_pause();
+
 // The folder that holds the private folders: parent_path, or /tmp, without a trailing slash.
 std::string normal_parent(const std::string& parent_path);
 

@@ -3,6 +3,7 @@
 // without a lock or an allocation, and so that no making is missed or half seen.
 #include "platform/tempfile.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
@@ -92,7 +93,18 @@ void empty_folder(int fd) {
     }
 }
 
+using Pause = void (*)();
+std::atomic<Pause> end_pause{nullptr};
+
 }  // namespace
+
+void inner::find_end_pause() {
+    static const bool found = [] {
+        end_pause.store(reinterpret_cast<Pause>(::dlsym(RTLD_DEFAULT, "ql_test_end_pause")));
+        return true;
+    }();
+    (void)found;
+}
 
 Thread inner::noting_thread() {
     static const bool reset_in_child =
@@ -116,6 +128,8 @@ void inner::remove_private_folder(int parent, const char* name, int fd) {
     if (::fstat(fd, &held) != 0 || held.st_uid != ::geteuid())
         return;
     empty_folder(fd);
+    if (const Pause pause = end_pause.load())
+        pause();
     if (::fstatat(parent, name, &there, AT_SYMLINK_NOFOLLOW) == 0 && same_file(held, there))
         ::unlinkat(parent, name, AT_REMOVEDIR);
 }

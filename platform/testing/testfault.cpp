@@ -1,9 +1,11 @@
 #include "platform/testfault.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <thread>
 #include <cstdlib>
@@ -37,8 +39,10 @@ extern "C" __attribute__((visibility("default"))) bool ql_test_write_fault(const
 extern "C" __attribute__((visibility("default"))) void ql_test_hold(const char* path) {
     const char* list = std::getenv("QL_TEST_WRITE_HOLD");
     const char* gate = std::getenv("QL_TEST_WRITE_GATE");
+    const char* all = std::getenv("QL_TEST_WRITE_HOLD_NEW");
     if (!list || !*list || !gate || !*gate || !path ||
-        !platform::testing::write_fault_listed(list, path) || ::access(path, F_OK) != 0)
+        !platform::testing::write_fault_listed(list, path) ||
+        (::access(path, F_OK) != 0 && !(all && *all)))
         return;
     if (::access(gate, F_OK) != 0)
         return;
@@ -74,4 +78,25 @@ extern "C" __attribute__((visibility("default"))) int ql_test_resolve_fault() {
     if (std::strcmp(name, "EPERM") == 0)
         return EPERM;
     return std::atoi(name);
+}
+
+extern "C" __attribute__((visibility("default"))) void ql_test_end_pause() {
+    // Called by the clean-up of an ending signal's handler: only calls a handler may make.
+    const char* gate = std::getenv("QL_TEST_END_GATE");
+    if (!gate || !*gate || ::access(gate, F_OK) != 0)
+        return;
+    char held[PATH_MAX];
+    std::size_t n = 0;
+    for (const char* c = gate; *c && n + 6 < sizeof held; ++c)
+        held[n++] = *c;
+    for (const char* c = ".held"; *c; ++c)
+        held[n++] = *c;
+    held[n] = '\0';
+    if (const int fd = ::open(held, O_WRONLY | O_CREAT | O_CLOEXEC, 0600); fd >= 0)
+        ::close(fd);
+    // Five minutes at most.
+    for (long i = 0; i < 150000 && ::access(gate, F_OK) == 0; ++i) {
+        struct timespec pause = {0, 2000000};
+        ::nanosleep(&pause, nullptr);
+    }
 }

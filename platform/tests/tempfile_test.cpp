@@ -22,6 +22,7 @@
 #include "platform/filewriter.h"
 #include "platform/guardedfolder.h"
 #include "platform/heldfolder.h"
+#include "platform/openat.h"
 #include "platform/tempfile.h"
 #include "platform/textfile.h"
 #include "privatens.h"
@@ -190,6 +191,70 @@ TEST(TempFile, PrivateFolderAndItsSignalSafeCleanUp) {
     EXPECT_EQ(fs::directory_iterator(tmp.path()), fs::directory_iterator());
     EXPECT_FALSE(fs::exists(noted));
     EXPECT_TRUE(fs::exists(page));
+}
+
+// An end at once that comes while a thread is about to open by its path the temporary copy it
+// made (the end's pause holds the clean-up once the private folder is emptied, before it
+// removes it): whichever way that thread writes, nothing is made there, and the folder goes.
+TEST(TempFile, NothingIsMadeInThePrivateFolderOnceTheEndEmptiedIt) {
+    using Make = std::function<bool(const std::string&)>;
+    const std::pair<const char*, Make> writers[] = {
+        {"open_at, as a copy is written",
+         [](const std::string& f) {
+             const int fd = platform::open_at(f, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+             if (fd >= 0)
+                 ::close(fd);
+             return fd >= 0;
+         }},
+        {"open_at of a new name",
+         [](const std::string& f) {
+             const int fd = platform::open_at(f + ".new", O_WRONLY | O_CREAT | O_EXCL, 0600);
+             if (fd >= 0)
+                 ::close(fd);
+             return fd >= 0;
+         }},
+        {"a stream",
+         [](const std::string& f) {
+             std::ofstream out;
+             return platform::open_replacing_link(out, f, std::ios::out);
+         }},
+        {"a replacing writer",
+         [](const std::string& f) {
+             platform::FileWriter w;
+             return w.begin(f, platform::Links::replace) && w.commit();
+         }},
+        {"a folder", [](const std::string& f) { return platform::make_folders(f + ".d"); }},
+    };
+    for (const auto& [what, make] : writers) {
+        SCOPED_TRACE(what);
+        testsupport::TempDir tmp, gates;
+        const std::string gate = gates.write("gate", "");
+        EXPECT_EQ(testsupport::in_child([&, &make = make]() -> std::string {
+                      ::setenv("QL_TEST_END_GATE", gate.c_str(), 1);
+                      const std::string copy =
+                          platform::make_private_temp(tmp.path(), "~qlt-", ".tmp");
+                      if (copy.empty())
+                          return std::string("no copy: ") + std::strerror(errno);
+                      std::string said;
+                      std::thread worker([&] {
+                          const auto limit =
+                              std::chrono::steady_clock::now() + std::chrono::seconds(120);
+                          while (!fs::exists(gate + ".held") &&
+                                 std::chrono::steady_clock::now() < limit)
+                              std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                          if (!fs::exists(gate + ".held"))
+                              said = "the end never paused; ";
+                          if (make(copy))
+                              said += "made after the end emptied the folder";
+                          fs::remove(gate);
+                      });
+                      platform::remove_temp_files_now();
+                      worker.join();
+                      return said;
+                  }),
+                  "");
+        EXPECT_EQ(fs::directory_iterator(tmp.path()), fs::directory_iterator());
+    }
 }
 
 // The temporary folder is taken only where nobody but the user and root can change its path:

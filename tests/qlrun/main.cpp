@@ -95,11 +95,15 @@ OutputResult run_output(const std::string& target) {
         Msg::log.close_logfile();
         return OutputResult::stopped;
     }
-    const bool moved = output_folder_moved();
-    const OutputResult result = !watch.ended() || moved        ? OutputResult::failed
-                                : Msg::log.err_count() > 0 ? OutputResult::errors
-                                                           : OutputResult::ok;
-    entry.report(watch.failed());
+    // The folder is looked at once, after the last page: what is said and the status agree.
+    // Taken before the report, whose own line follows the output's last.
+    const bool ended = watch.ended();
+    const bool errors = Msg::log.err_count() > 0;
+    bool moved = false;
+    entry.report(watch.failed(), moved);
+    const OutputResult result = !ended || moved ? OutputResult::failed
+                                : errors        ? OutputResult::errors
+                                                : OutputResult::ok;
     Msg::log.close_logfile();
     return result;
 }

@@ -111,18 +111,23 @@ void gDiaHM::OnInitDialog() {
         model_.click_hex(on);
         show_values();
     });
-    name_->installEventFilter(new FocusWatch(name_, QEvent::FocusOut, [this] {
+    // A field's check waits while the focus goes to Cancel: a refusal would take it back
+    // before Cancel is pressed. OK and Apply check every field themselves.
+    const auto to_cancel = [cancel] { return QApplication::focusWidget() == cancel; };
+    name_->installEventFilter(new FocusWatch(name_, QEvent::FocusOut, [this, to_cancel] {
+        if (to_cancel())
+            return;
         if (!model_.leave_name(cwin::ctrl_id(QApplication::focusWidget())))
             focus_error();
         show_values();
     }));
-    base_->installEventFilter(new FocusWatch(base_, QEvent::FocusOut, [this] {
+    base_->installEventFilter(new FocusWatch(base_, QEvent::FocusOut, [this, to_cancel] {
+        if (to_cancel())
+            return;
         if (!model_.leave_base())
             focus_error();
         show_values();
     }));
-    cancel->installEventFilter(
-        new FocusWatch(cancel, QEvent::FocusIn, [this] { model_.cancel_pressed = true; }));
     QObject::connect(browse_, &QPushButton::clicked, this, [this] {
         model_.browse();
         show_values();
@@ -174,6 +179,13 @@ void gDiaHM::OnOK() {
         return;
     }
     shut(1);
+}
+
+// Cancel, Escape and the title bar's close leave the dialog: the focus that leaves a field as
+// it closes runs no check.
+void gDiaHM::OnCancel() {
+    model_.cancel_pressed = true;
+    cwDialog::OnCancel();
 }
 
 void gDiaHM::OnCommand(int id) {

@@ -294,6 +294,69 @@ TEST_F(WindowsTest, HelpMapDialogShowsTheBaseInItsNotation) {
     EXPECT_TRUE(project_modified());
 }
 
+// A name in a folder that does not exist, or a base that is no number, is refused as the
+// field is left; Cancel and Escape still leave the dialog, with no box and nothing kept.
+// Tabbing over Cancel to OK checks the field all the same.
+TEST_F(WindowsTest, HelpMapCancelLeavesWhileAFieldIsRefused) {
+    enum class Way { cancel, escape, tab_over_cancel_to_ok };
+    const struct {
+        int field;
+        const char* typed;
+        Way way;
+    } cases[] = {
+        {kHmNameField, "missing/gen", Way::cancel},  {kHmNameField, "missing/gen", Way::escape},
+        {kHmBaseField, "0xZZ", Way::cancel},         {kHmBaseField, "0xZZ", Way::escape},
+        {kHmNameField, "missing/gen", Way::tab_over_cancel_to_ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field == kHmNameField ? "name " : "base ") +
+                     (c.way == Way::cancel   ? "Cancel"
+                      : c.way == Way::escape ? "Escape"
+                                             : "Tab to OK"));
+        const std::size_t before = answers.shown().size();
+        const std::string name_before = setting("hlp/hm_newfile");
+        gOutHM handler;
+        bool left = false;
+        with_modal(
+            [&](QWidget* w) {
+                w->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(w, 60000));
+                ctrl<QCheckBox>(w, 1158)->click();
+                auto* field = ctrl<QLineEdit>(w, c.field);
+                field->setFocus();
+                field->selectAll();
+                QTest::keyClicks(field, c.typed);
+                auto* cancel = ctrl<QPushButton>(w, cwin::IDCANCEL);
+                if (c.way == Way::cancel) {
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                } else if (c.way == Way::escape) {
+                    QTest::keyClick(field, Qt::Key_Escape);
+                } else {
+                    cancel->setFocus();
+                    ctrl<QPushButton>(w, cwin::IDOK)->click();
+                }
+                flush();
+                left = !w->isVisible();
+                // The way out that always worked, so that the test goes on.
+                if (!left)
+                    w->close();
+            },
+            [&] { handler.OnCommand(); });
+        const std::vector<std::string> all = boxes();
+        const std::vector<std::string> shown(all.begin() + static_cast<long>(before), all.end());
+        if (c.way == Way::tab_over_cancel_to_ok) {
+            EXPECT_FALSE(left);
+            ASSERT_EQ(1u, shown.size());
+            EXPECT_NE(shown[0].find("does not exist"), std::string::npos) << shown[0];
+        } else {
+            EXPECT_TRUE(left);
+            EXPECT_EQ(std::vector<std::string>(), shown);
+        }
+        EXPECT_EQ(name_before, setting("hlp/hm_newfile"));
+        EXPECT_FALSE(project_modified());
+    }
+}
+
 // "Add" offers several map files at once and lists each chosen one.
 TEST_F(WindowsTest, HelpMapAddTakesSeveralFiles) {
     const std::string a = dir.write("a.hm", "");

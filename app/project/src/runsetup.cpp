@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "baslen/filesys.h"
+#include "baslen/gexception.h"
 #include "baslen/messages.h"
 #include "baslen/msg.h"
 #include "baslen/progress.h"
@@ -26,6 +27,7 @@
 #include "core/citer.h"
 #include "core/cmap.h"
 #include "core/cvop.h"
+#include "platform/filewriter.h"
 #include "platform/heldfolder.h"
 #include "platform/outputdir.h"
 #include "platform/process.h"
@@ -918,11 +920,27 @@ void OutputWatch::output(const char* text) {
 }
 
 std::string OutputEntry::report(bool failed) const {
+    bool moved = false;
+    return report(failed, moved);
+}
+
+std::string OutputEntry::report(bool failed, bool& moved) const {
+    // A test build may hold here, after the last page and before the look at the folder.
+    platform::test_hold(folder + "/.");
     std::string text;
     // Pages in a folder that was moved away are not where their paths say: none is named.
-    const std::string moved = platform::kept_folder_moved();
-    if (!moved.empty()) {
-        text = output_moved_text(target, moved);
+    // One look decides both what is said and how the run ends.
+    const std::string gone = platform::kept_folder_moved();
+    moved = !gone.empty();
+    if (moved) {
+        text = output_moved_text(target, gone);
+        try {
+            Msg::log(Msg::error, gMessage(gString(text)));
+        } catch (const gExcErrMax&) {
+            // The error limit was reached before: the line is said all the same.
+            Msg::log() << text << std::endl;
+        }
+        return text;
     } else if (!failed) {
         text = output_entry_text(target, output_entry_pages(target, folder, started));
     } else {

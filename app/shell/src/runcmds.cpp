@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -295,6 +296,11 @@ QSocketNotifier*& stop_notifier() {
     return notifier;
 }
 
+QTimer*& stop_again() {
+    static QTimer* timer = nullptr;
+    return timer;
+}
+
 }  // namespace
 
 void stop_on_signals(bool on) {
@@ -302,6 +308,8 @@ void stop_on_signals(bool on) {
         platform::give_back_ending_signals();
         delete stop_notifier();
         stop_notifier() = nullptr;
+        delete stop_again();
+        stop_again() = nullptr;
         stop_asked = 0;
         platform::reset_stop_requests();
         return;
@@ -318,6 +326,16 @@ void stop_on_signals(bool on) {
             // The program's end breaks and waits for the run, which removes its files.
             break_run();
             QCoreApplication::exit(1);
+            // A loop that begins later ends too: the main loop, where a box at the start
+            // was shown. Once none runs (the program's end waits for its run), none is told.
+            if (!stop_again()) {
+                stop_again() = new QTimer(QCoreApplication::instance());
+                QObject::connect(stop_again(), &QTimer::timeout, [] {
+                    if (QThread::currentThread()->loopLevel() > 0)
+                        QCoreApplication::exit(1);
+                });
+            }
+            stop_again()->start(20);
         });
     }
     platform::take_ending_signals(request_stop);

@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 // The program started from a folder of its own (its settings go there), offscreen, with
 // Qt's own start-up lines on standard error, as a session without a display writes them.
-void as_program(const testsupport::TempDir& dir, wholerun::QlRun& run) {
+void as_program(const testsupport::TempDir& dir, wholerun::QlRun& run,
+                const std::string& name = "quillory") {
     const std::string prog = dir.file("prog");
     fs::create_directories(prog);
     const std::string bin = testsupport::bin_dir();
@@ -29,10 +30,10 @@ void as_program(const testsupport::TempDir& dir, wholerun::QlRun& run) {
         fs::copy_file(bin + "/" + f, prog + "/" + f);
     // A link of the program's file: the program takes its folder from it.
     std::error_code ec;
-    fs::create_hard_link(bin + "/quillory", prog + "/quillory", ec);
+    fs::create_hard_link(bin + "/" + name, prog + "/" + name, ec);
     if (ec)
-        fs::copy_file(bin + "/quillory", prog + "/quillory");
-    run.program = prog + "/quillory";
+        fs::copy_file(bin + "/" + name, prog + "/" + name);
+    run.program = prog + "/" + name;
     run.cwd = dir.path();
     run.env = {{"QT_QPA_PLATFORM", "offscreen"}, {"QT_LOGGING_RULES", "qt.*.debug=true"},
                {"HOME", dir.path()}, {"LD_LIBRARY_PATH", bin}};
@@ -110,6 +111,36 @@ TEST(ProgramSignals, EachEndsTheProgramItsWay) {
         }
         // The program's temporary files; Qt makes a runtime folder there of its own.
         EXPECT_EQ(testsupport::temp_files_below(program.tmp()), std::vector<std::string>());
+    }
+}
+
+// A stop while a box of the start waits for the user (the project file named on the command
+// line cannot be read) ends the program as at any other moment: its line and status 1; the
+// box, and the file chooser that would follow it, wait for nobody. The test build of the
+// program tells when its box is shown.
+TEST(ProgramSignals, AStopWhileABoxOfTheStartIsShownEndsTheProgram) {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        testsupport::TempDir dir;
+        const std::string bad = dir.write("broken.qlp", "{ this is not a project");
+        wholerun::QlRun program(dir);
+        as_program(dir, program, "quillory_driven");
+        program.core_limit = 0;
+        // Held after the start: only the signal ends it.
+        program.start({bad, "@hold"});
+        const std::string shown = "shown: Fatal error reading project file '" + bad + "'";
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (program.log.find(shown) == std::string::npos &&
+               std::chrono::steady_clock::now() < limit &&
+               program.read_for(std::chrono::milliseconds(50))) {
+        }
+        ASSERT_NE(program.log.find(shown), std::string::npos) << program.log;
+        program.signal(sig);
+        program.finish_within(std::chrono::seconds(120));
+        EXPECT_FALSE(program.timed_out) << program.log;
+        EXPECT_TRUE(WIFEXITED(program.wait_status) && WEXITSTATUS(program.wait_status) == 1)
+            << exit_text(program.wait_status) << "\n" << program.log;
+        EXPECT_NE(program.log.find("User aborted program.\n"), std::string::npos) << program.log;
     }
 }
 

@@ -293,6 +293,38 @@ TEST_F(RunTest, ExistingOutputFolderIsClearedAfterTheQuestion) {
 
 namespace {
 
+// The HTML folder moved away after the output's last page, before the program looks at it
+// (the test build holds there): the message window says an ERROR naming it, and neither it
+// nor the status bar names a manual.
+TEST_F(RunTest, AFolderMovedAfterTheLastPageNamesNoManual) {
+    testsupport::LogCapture log;
+    ASSERT_TRUE(start({project}));
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    ASSERT_TRUE(Qapp::ana_success) << log.got;
+    const std::string gate = dir.write("gate", "");
+    ::setenv("QL_TEST_WRITE_HOLD", (out + "/htm/.").c_str(), 1);
+    ::setenv("QL_TEST_WRITE_GATE", gate.c_str(), 1);
+    ASSERT_TRUE(choose("Output|HTML"));
+    const bool held = wait_for([&] { return fs::exists(gate + ".held"); });
+    if (held)
+        fs::rename(out + "/htm", out + "/moved");
+    fs::remove(gate);
+    ::unsetenv("QL_TEST_WRITE_HOLD");
+    ::unsetenv("QL_TEST_WRITE_GATE");
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(wait_for(idle));
+    join_workers();
+    ASSERT_TRUE(messages_shown());
+    EXPECT_NE(shown_text().find("ERROR: HTML output failed: '" + out + "/htm' was moved"),
+              std::string::npos)
+        << shown_text();
+    EXPECT_EQ(shown_text().find("HTML manual:"), std::string::npos) << shown_text();
+    EXPECT_EQ(frame()->statusBar()->currentMessage().toStdString().find("manual:"),
+              std::string::npos);
+}
+
 TEST_F(RunTest, EachOutputCommandRunsItsTargetAfterOneAnalysis) {
     testsupport::LogCapture log;
     ASSERT_TRUE(start({project}));

@@ -225,3 +225,58 @@ TEST(HeldOutputFolder, AFolderMovedAwayDuringTheOutputIsSaidAndTheRunFails) {
         << run.log;
     EXPECT_EQ(run.log.find("HTML manual:"), std::string::npos) << run.log;
 }
+
+// The user moves the output's folder away at each phase of the output: before its first
+// page (held under the first page's temporary name), between two pages, and after the last
+// page before the run names the manual. The run never names a manual
+// where none is: it says where the manual went missing and fails.
+TEST(HeldOutputFolder, AFolderMovedAtAnyPhaseOfTheOutputIsNeverNamed) {
+    const struct {
+        const char* target;
+        const char* title;
+        const char* phase;
+        const char* held;  // below the target's folder; "" for all of it (the first page)
+    } cases[] = {
+        {"htm", "HTML", "before the first page", ""},
+        {"htm", "HTML", "between pages", "/manual_7.htm"},
+        {"htm", "HTML", "after the last page", "/."},
+        {"rtf", "RTF", "before the page", ""},
+        {"rtf", "RTF", "after the page", "/."},
+        {"hlp", "WinHelp", "before the first file", ""},
+        {"hlp", "WinHelp", "between files", "/manual.rtf"},
+        {"hlp", "WinHelp", "after the last file", "/."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + ", " + c.phase);
+        testsupport::TempDir dir;
+        const std::string proj = wholerun::copy_example(dir);
+        const std::string out = proj + "/out";
+        const std::string folder = out + "/" + c.target;
+        const std::string gate = dir.write("gate", "");
+        QlRun run(dir);
+        run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
+        run.env["QL_TEST_WRITE_HOLD"] = folder + c.held;
+        run.env["QL_TEST_WRITE_HOLD_NEW"] = "1";
+        run.env["QL_TEST_WRITE_GATE"] = gate;
+        run.start({proj + "/shapes.qlp", c.target});
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        while (!fs::exists(gate + ".held") && std::chrono::steady_clock::now() < limit &&
+               run.read_for(std::chrono::milliseconds(20))) {
+        }
+        ASSERT_TRUE(fs::exists(gate + ".held")) << run.log;
+        const std::size_t from = run.log.size();
+        fs::rename(folder, out + "/moved");
+        fs::remove(gate);
+        const int status = run.finish_within(std::chrono::seconds(300));
+        run.read_for(std::chrono::milliseconds(0));
+        const std::string second = run.log.substr(from);
+        EXPECT_NE(status, 0) << second;
+        EXPECT_EQ(second.find(std::string(c.title) + " manual:"), std::string::npos) << second;
+        EXPECT_NE(second.find("ERROR: " + std::string(c.title) + " output failed: '" + folder +
+                              "' was moved or removed"),
+                  std::string::npos)
+            << second;
+        EXPECT_FALSE(fs::exists(folder + (std::string(c.target) == "htm" ? "/index.htm" : "")))
+            << second;
+    }
+}

@@ -24,7 +24,7 @@ public:
     std::vector<std::string> files;  // 1157
     bool overwrite_confirmed = false;
     bool apply_enabled = false;
-    // The focus reached Cancel: every check passes from then on.
+    // The dialog is leaving by Cancel: every check passes from then on.
     bool cancel_pressed = false;
     // Where the last failed check put the focus.
     int focus = 0;

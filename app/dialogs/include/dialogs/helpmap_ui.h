@@ -19,6 +19,7 @@ public:
 
     gDiaHMModel& model() { return model_; }
     void OnOK() override;
+    void OnCancel() override;
     void OnCommand(int id) override;
 
 protected:

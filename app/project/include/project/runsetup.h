@@ -127,6 +127,9 @@ struct OutputEntry {
     // empty when it wrote none. A run that failed (a file not written, an end before its
     // summary) names no manual: its line says so, and whether an earlier manual is there.
     std::string report(bool failed = false) const;
+    // The same; moved tells whether a folder the output wrote into was no longer at its path
+    // (an ERROR said, no manual named): the run has failed.
+    std::string report(bool failed, bool& moved) const;
 };
 
 // Whether the output folder, or a folder in it that the run wrote into, is no longer at its

@@ -4,6 +4,8 @@
 // QL_DRIVEN_GO names exists; "@hold" holds for good (the program is ended from outside);
 // "@rss" says the program's resident memory and its peak in KiB ("@rss: N peak M"); "@fsize" sets the file-size limit (ulimit -f) to the bytes that
 // the file QL_DRIVEN_FSIZE names holds, where it exists.
+// A box the program shows before the steps begin (where nothing answers it) is told as it is
+// shown ("shown: TEXT"); it waits for the user as in the program.
 // Standard output gets the log and a line per step
 // ("Output|HTML: done" once its run has ended, "... : not offered", "box: TEXT" for a box,
 // answered Cancel); after the last step the main window is closed and the program ends as it
@@ -11,7 +13,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QMessageBox>
 #include <QTimer>
 #include <cstdlib>
 #include <fstream>
@@ -153,6 +158,22 @@ std::unique_ptr<Driver>& driver() {
     static std::unique_ptr<Driver> d;
     return d;
 }
+
+class ShownBoxes : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            if (auto* box = qobject_cast<QMessageBox*>(o))
+                say("shown: " + box->text().toStdString());
+        return QObject::eventFilter(o, e);
+    }
+};
+
+void watch_boxes() { qApp->installEventFilter(new ShownBoxes(qApp)); }
+Q_COREAPP_STARTUP_FUNCTION(watch_boxes)
 
 // The main window is there and the project loaded: the steps begin with the loop.
 const cFunctionSlot<> drive_at_init([] { driver() = std::make_unique<Driver>(); }, sig_init);

@@ -22,8 +22,14 @@ extern "C" bool ql_test_write_fault(const char* path);
 // before it reads it as a source. Once a wait begins, the file named as the gate with
 // ".held" added exists. The tests that end a run from outside end it there, however quick
 // the phase has become; a first output in the same run, which replaces nothing, goes
-// through.
+// through, unless QL_TEST_WRITE_HOLD_NEW is set: then a new file waits as well.
 extern "C" void ql_test_hold(const char* path);
+
+// The end's pause: while the file that QL_TEST_END_GATE names exists (a few minutes at most),
+// the clean-up of an end at once waits after it emptied a private folder of temporary files,
+// before it removes the folder; once it waits, the gate's name with ".held" added exists.
+// A test makes a file there meanwhile, as a thread of the run would.
+extern "C" void ql_test_end_pause();
 
 // The lock fault: QL_TEST_LOCK_FAULT names an errno (ENOLCK, EINVAL, EOPNOTSUPP, EWOULDBLOCK,
 // EIO, or a number) with which every lock of an output folder fails; 0 for none.
