@@ -68,6 +68,12 @@ std::string example_with_headers(const testsupport::TempDir& dir, int headers, i
 std::string what_became_of(const Files& earlier, const std::string& out) {
     const Files now = files_below(out);
     std::string said = testsupport::differences(earlier, now, false);
+    // A few lines tell.
+    std::size_t at = 0;
+    for (int lines = 0; lines < 12 && at != std::string::npos; ++lines)
+        at = said.find('\n', at == 0 ? 0 : at + 1);
+    if (at != std::string::npos && at + 1 < said.size())
+        said = said.substr(0, at + 1) + "...\n";
     if (!aside_left(out).empty())
         said += "left: " + aside_left(out) + "\n";
     if (!said.empty())
