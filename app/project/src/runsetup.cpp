@@ -404,6 +404,15 @@ void settle_earlier(const platform::OutputDir& dir, const std::string& folder, b
                      "the next analysis removes the rest.");
         return;
     }
+    if (!dir.holds_earlier()) {
+        // Taken away by someone else while the run worked: nothing to bring back.
+        Msg::log(Msg::warning,
+                 gMessage("The run made no whole manual, and the earlier manual set aside in "
+                          "folder '" + folder + "' is no longer there: "),
+                 "it was moved or removed during the run.");
+        forget_analysis();
+        return;
+    }
     if (!dir.put_back(why)) {
         Msg::log(Msg::error,
                  gMessage("The run made no whole manual, and the earlier manual in folder '" + folder +
