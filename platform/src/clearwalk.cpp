@@ -488,9 +488,13 @@ bool OutputDir::set_aside(ClearStop& why, const ClearOptions& options) const {
         note_failure(why, ClearStop::Why::failed, earlier_moving_name, errno);
         return false;
     }
+    // The user's own to enter and write, whatever the mask took (umask 0100).
     const int to = open_own_folder(fd_, earlier_moving_name);
-    if (to < 0) {
+    if (to < 0 || ::fchmod(to, 0700) != 0) {
         note_failure(why, ClearStop::Why::failed, earlier_moving_name, errno);
+        if (to >= 0)
+            ::close(to);
+        (void)::unlinkat(fd_, earlier_moving_name, AT_REMOVEDIR);
         return false;
     }
     unsigned long moved = 0;
