@@ -590,14 +590,33 @@ bool OutputDir::put_back(ClearStop& why) const {
 
 bool OutputDir::drop_earlier(ClearStop& why, const ClearOptions& options) const {
     why = ClearStop();
-    // What a run before left to be removed goes first: the name is needed.
-    if (!remove_own_folder(fd_, earlier_gone_name, why, options))
-        return false;
-    if (!own_folder_at(fd_, earlier_aside_name))
-        return true;
-    if (::renameat(fd_, earlier_aside_name, fd_, earlier_gone_name) != 0) {
-        note_failure(why, ClearStop::Why::failed, earlier_aside_name, errno);
-        return false;
+    if (own_folder_at(fd_, earlier_aside_name)) {
+        // Into a folder of its own below the one to be removed, so that the name is free at
+        // once, whatever a removal left there before: a name still held would bring this
+        // earlier manual back over the new one.
+        if (::mkdirat(fd_, earlier_gone_name, 0700) != 0 && errno != EEXIST) {
+            note_failure(why, ClearStop::Why::failed, earlier_gone_name, errno);
+            return false;
+        }
+        const int gone = open_own_folder(fd_, earlier_gone_name);
+        if (gone < 0 || ::fchmod(gone, 0700) != 0) {
+            note_failure(why, ClearStop::Why::failed, earlier_gone_name, errno);
+            if (gone >= 0)
+                ::close(gone);
+            return false;
+        }
+        int err = EEXIST;
+        for (unsigned n = 0; err == EEXIST && n < 1000; ++n) {
+            const std::string name = std::to_string(::getpid()) + "-" + std::to_string(n);
+            err = ::renameat(fd_, earlier_aside_name, gone, name.c_str()) == 0 ? 0 : errno;
+            if (err == ENOTEMPTY)
+                err = EEXIST;
+        }
+        ::close(gone);
+        if (err != 0) {
+            note_failure(why, ClearStop::Why::failed, earlier_aside_name, err);
+            return false;
+        }
     }
     return remove_own_folder(fd_, earlier_gone_name, why, options);
 }

@@ -686,6 +686,30 @@ TEST(OutputDir, SettingAsideIsRefusedOrTakenBackAsAWhole) {
     EXPECT_EQ(testsupport::read_file(dir.file("out/f0")), "new");
     EXPECT_FALSE(out.holds_earlier());
 
+    // What an earlier removal could not take away (another user's file put there) never
+    // holds up the next: the earlier manual leaves its name at once, so that no later run
+    // brings it back over the new one.
+    if (geteuid() == 0) {
+        dir.write(std::string("out/") + platform::earlier_gone_name + "/1-0/theirs.txt", "x");
+        ASSERT_EQ(::chown(dir.file(std::string("out/") + platform::earlier_gone_name +
+                                   "/1-0/theirs.txt")
+                              .c_str(),
+                          other_uid, other_uid),
+                  0);
+        dir.write("out/f1", "earlier 1");
+        EXPECT_TRUE(out.set_aside(why));
+        dir.write("out/f0", "new");
+        dir.write("out/f1", "new 1");
+        EXPECT_FALSE(out.drop_earlier(why));
+        EXPECT_EQ(why.why, ClearStop::Why::other_owner);
+        EXPECT_FALSE(out.holds_earlier());
+        EXPECT_TRUE(out.put_back(why) || why.why == ClearStop::Why::other_owner);
+        EXPECT_EQ(testsupport::read_file(dir.file("out/f1")), "new 1");
+        EXPECT_EQ(testsupport::read_file(dir.file("out/f0")), "new");
+        fs::remove_all(dir.file(std::string("out/") + platform::earlier_gone_name));
+        fs::remove(dir.file("out/f1"));
+    }
+
     // A name in the way of an earlier file keeps both: the earlier one waits where it is.
     dir.write(std::string("out/") + platform::earlier_moving_name + "/f0", "earlier 0");
     EXPECT_FALSE(out.put_back(why));
