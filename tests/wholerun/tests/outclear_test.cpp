@@ -91,30 +91,27 @@ TEST(EarlierManual, ARunThatFailsUnderALimitKeepsIt) {
         const char* what;
         long long file_size_kib = -1;   // ulimit -f
         int descriptors_open = -1;      // with ulimit -n 40: those open as the run starts
-        long long address_space_kib = -1;
         const char* temp_size = nullptr;  // TMPDIR a file system of its own of that size
         std::vector<const char*> causes;  // one of them is said
     };
     const std::vector<Case> cases = {
         // The master does not fit.
-        {"ulimit -f 64 KiB", 64, -1, -1, nullptr, {"(File too large)"}},
+        {"ulimit -f 64 KiB", 64, -1, nullptr, {"(File too large)"}},
         // Just above what the start checks: the master does not fit either.
-        {"ulimit -f 40 KiB", 40, -1, -1, nullptr, {"(File too large)"}},
+        {"ulimit -f 40 KiB", 40, -1, nullptr, {"(File too large)"}},
         // The master and the HTML manual fit, the RTF manual does not: the last output fails
         // after a whole first one.
-        {"ulimit -f 128 KiB", 128, -1, -1, nullptr, {"(File too large)"}},
+        {"ulimit -f 128 KiB", 128, -1, nullptr, {"(File too large)"}},
         // The analysis cannot open its script (or the start refuses the limit).
-        {"ulimit -n 40 with 27 open", -1, 27, -1, nullptr,
+        {"ulimit -n 40 with 27 open", -1, 27, nullptr,
          {"(Too many open files)", "(ulimit -n)"}},
         // The analysis goes through; the HTML output cannot open its transformation script.
-        {"ulimit -n 40 with 24 open", -1, 24, -1, nullptr,
+        {"ulimit -n 40 with 24 open", -1, 24, nullptr,
          {"(Too many open files)", "(ulimit -n)"}},
         // Room for the start's check, not for the preprocessed sources.
-        {"TMPDIR with 48 KiB", -1, -1, -1, "48k", {"(No space left on device)"}},
-#if QL_PLAIN_PROGRAMS
-        {"ulimit -v 30000", -1, -1, 30000, nullptr,
-         {"ran out of memory: the address-space limit (ulimit -v, RLIMIT_AS) is 30000 KiB"}},
-#endif
+        {"TMPDIR with 48 KiB", -1, -1, "48k", {"(No space left on device)"}},
+        // ulimit -v: a sanitized qlrun cannot start under one. qlrun.memorylimit runs the
+        // shipped qlrun under every limit and compares the earlier manual after each.
     };
     testsupport::TempDir base;
     const std::string made = example_with_headers(base, 60, 4);
@@ -137,8 +134,6 @@ TEST(EarlierManual, ARunThatFailsUnderALimitKeepsIt) {
         std::vector<std::string> args{proj + "/shapes.qlp", "htm", "rtf"};
         if (c.file_size_kib >= 0)
             run.file_size_limit = c.file_size_kib * 1024;
-        if (c.address_space_kib >= 0)
-            run.address_space_limit = c.address_space_kib * 1024;
         if (c.descriptors_open >= 0) {
             // Exactly so many open besides the standard three, whatever the test holds.
             run.descriptor_limit = 40;
