@@ -415,9 +415,9 @@ void settle_earlier(const platform::OutputDir& dir, const std::string& folder, b
     }
     if (!dir.put_back(why)) {
         Msg::log(Msg::error,
-                 gMessage("The run made no whole manual, and the earlier manual in folder '" + folder +
-                          "' could not all be put back (" + earlier_entry_text(folder, why) +
-                          "): "),
+                 gMessage("The run made no whole manual, and the earlier manual in folder '" +
+                          folder + "' could not all be put back (" +
+                          earlier_entry_text(folder, why) + "): "),
                  "what is left of it is in '" + folder + "/" + platform::earlier_moving_name +
                      "' or '" + folder + "/" + platform::earlier_aside_name +
                      "', and the next analysis puts it back.");
