@@ -92,16 +92,17 @@ TEST(EarlierManual, ARunThatFailsUnderALimitKeepsIt) {
         long long file_size_kib = -1;   // ulimit -f
         int descriptors_open = -1;      // with ulimit -n 40: those open as the run starts
         const char* temp_size = nullptr;  // TMPDIR a file system of its own of that size
-        std::vector<const char*> causes;  // one of them is said
+        // One of them is said: the system's reason, or the limit where the start refuses it.
+        std::vector<const char*> causes;
     };
     const std::vector<Case> cases = {
         // The master does not fit.
-        {"ulimit -f 64 KiB", 64, -1, nullptr, {"(File too large)"}},
+        {"ulimit -f 64 KiB", 64, -1, nullptr, {"(File too large)", "(ulimit -f)"}},
         // Just above what the start checks: the master does not fit either.
-        {"ulimit -f 40 KiB", 40, -1, nullptr, {"(File too large)"}},
+        {"ulimit -f 40 KiB", 40, -1, nullptr, {"(File too large)", "(ulimit -f)"}},
         // The master and the HTML manual fit, the RTF manual does not: the last output fails
         // after a whole first one.
-        {"ulimit -f 128 KiB", 128, -1, nullptr, {"(File too large)"}},
+        {"ulimit -f 128 KiB", 128, -1, nullptr, {"(File too large)", "(ulimit -f)"}},
         // The analysis cannot open its script (or the start refuses the limit).
         {"ulimit -n 40 with 27 open", -1, 27, nullptr,
          {"(Too many open files)", "(ulimit -n)"}},
@@ -109,7 +110,7 @@ TEST(EarlierManual, ARunThatFailsUnderALimitKeepsIt) {
         {"ulimit -n 40 with 24 open", -1, 24, nullptr,
          {"(Too many open files)", "(ulimit -n)"}},
         // Room for the start's check, not for the preprocessed sources.
-        {"TMPDIR with 48 KiB", -1, -1, "48k", {"(No space left on device)"}},
+        {"TMPDIR with 48 KiB", -1, -1, "48k", {"(No space left on device)", "(TMPDIR)"}},
         // ulimit -v: a sanitized qlrun cannot start under one. qlrun.memorylimit runs the
         // shipped qlrun under every limit and compares the earlier manual after each.
     };
