@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,267 @@ bool clear_folder(int dirfd, const ClearKeep& keep, ClearStop& why, const ClearO
     return passed && why.why == ClearStop::Why::none;
 }
 
+bool check_folder(int dirfd, const ClearKeep& keep, ClearStop& why, const ClearOptions& options) {
+    why = ClearStop();
+    Walk walk(dirfd, keep, options, why);
+    return walk.pass(false) && why.why == ClearStop::Why::none;
+}
+
+namespace {
+
+// The mark and the folders of the earlier files are what a clearing of the top leaves; a
+// file or link that bears such a folder's name is cleared as any other entry.
+bool top_kept(const std::string& name, const struct stat& st, unsigned depth) {
+    return depth == 0 && (name == output_mark_name ||
+                          (programs_own_top_entry(name) && S_ISDIR(st.st_mode) &&
+                           st.st_uid == ::geteuid()));
+}
+
+const ClearKeep keep_top = [](int, const std::string& name, const struct stat& st,
+                              unsigned depth) { return top_kept(name, st, depth); };
+
+bool own_folder_at(int dirfd, const char* name) {
+    struct stat st;
+    return ::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid();
+}
+
+// The user's own folder name in dirfd, opened without following a link; -1 with errno.
+int open_own_folder(int dirfd, const char* name) {
+    const int fd = ::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+// Moves name from one folder into another, never over an entry there: 0 or errno.
+int move_entry(int from, const std::string& name, int to) {
+    if (::renameat2(from, name.c_str(), to, name.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag: looked at first, which is as good while the lock
+    // keeps the other runs out.
+    struct stat st;
+    if (::fstatat(to, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(from, name.c_str(), to, name.c_str()) == 0 ? 0 : errno;
+}
+
+void note_failure(ClearStop& why, ClearStop::Why kind, const std::string& entry, int error) {
+    if (why.why == ClearStop::Why::none || why.why == ClearStop::Why::stopped) {
+        why.why = kind;
+        why.entry = entry;
+        why.error = error;
+    }
+}
+
+// Every entry of the folder `from` into `to`; one that cannot go stays, noted in why (as
+// below `where`), and the others go on.
+void move_all(int from, int to, const std::string& where, ClearStop& why) {
+    std::vector<std::string> names;
+    if (!folder_names(from, names)) {
+        note_failure(why, ClearStop::Why::failed, where, errno);
+        return;
+    }
+    for (const std::string& name : names)
+        if (const int err = move_entry(from, name, to); err != 0 && err != ENOENT)
+            note_failure(why, ClearStop::Why::failed, where + "/" + name, err);
+}
+
+// Removes the folder name at the top of dirfd with all it holds, where it is there.
+bool remove_own_folder(int dirfd, const char* name, ClearStop& why,
+                       const ClearOptions& options = ClearOptions()) {
+    if (!own_folder_at(dirfd, name))
+        return true;
+    const int fd = open_own_folder(dirfd, name);
+    if (fd < 0) {
+        note_failure(why, ClearStop::Why::failed, name, errno);
+        return false;
+    }
+    ClearStop inside;
+    const bool cleared = clear_folder(fd, nullptr, inside, options);
+    ::close(fd);
+    if (!cleared) {
+        if (!inside.entry.empty())
+            inside.entry = std::string(name) + "/" + inside.entry;
+        else
+            inside.entry = name;
+        why = inside;
+        return false;
+    }
+    if (::unlinkat(dirfd, name, AT_REMOVEDIR) != 0 && errno != ENOENT) {
+        note_failure(why, ClearStop::Why::failed, name, errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool programs_own_top_entry(const std::string& name) {
+    return name == output_mark_name || name == earlier_aside_name ||
+           name == earlier_moving_name || name == earlier_gone_name;
+}
+
+bool OutputDir::set_aside(ClearStop& why, const ClearOptions& options) const {
+    if (!check_folder(fd_, keep_top, why, options))
+        return false;
+    std::vector<std::string> names;
+    if (!folder_names(fd_, names)) {
+        note_failure(why, ClearStop::Why::failed, "", errno);
+        return false;
+    }
+    std::erase_if(names, [this](const std::string& name) {
+        struct stat st;
+        return ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               top_kept(name, st, 0);
+    });
+    if (names.empty())
+        return true;
+    if (::mkdirat(fd_, earlier_moving_name, 0700) != 0) {
+        note_failure(why, ClearStop::Why::failed, earlier_moving_name, errno);
+        return false;
+    }
+    // The user's own to enter and write, whatever the mask took (umask 0100).
+    const int to = open_own_folder(fd_, earlier_moving_name);
+    if (to < 0 || ::fchmod(to, 0700) != 0) {
+        note_failure(why, ClearStop::Why::failed, earlier_moving_name, errno);
+        if (to >= 0)
+            ::close(to);
+        (void)::unlinkat(fd_, earlier_moving_name, AT_REMOVEDIR);
+        return false;
+    }
+    unsigned long moved = 0;
+    for (const std::string& name : names) {
+        if (options.stop && options.stop()) {
+            why.why = ClearStop::Why::stopped;
+            break;
+        }
+        test_hold_at(fd_, name);
+        // As the check found it: the user's own, and no mount point (which no rename moves).
+        struct stat st;
+        if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue;
+            note_failure(why, ClearStop::Why::failed, name, errno);
+            break;
+        }
+        if (st.st_uid != ::geteuid()) {
+            note_failure(why, ClearStop::Why::other_owner, name, 0);
+            break;
+        }
+        const int err = move_entry(fd_, name, to);
+        if (err == ENOENT)
+            continue;
+        if (err != 0) {
+            note_failure(why,
+                         err == EXDEV || err == EBUSY ? ClearStop::Why::mount_point
+                                                      : ClearStop::Why::failed,
+                         name, err);
+            break;
+        }
+        why.removed = ++moved;
+        if ((moved == 1 || moved % 64 == 0) && options.progress)
+            options.progress(moved);
+    }
+    if (why.why == ClearStop::Why::none && options.stop && options.stop())
+        why.why = ClearStop::Why::stopped;
+    // Once the folder has its name the top is the new run's.
+    if (why.why == ClearStop::Why::none &&
+        ::renameat(fd_, earlier_moving_name, fd_, earlier_aside_name) != 0)
+        note_failure(why, ClearStop::Why::failed, earlier_aside_name, errno);
+    // The folders a run kept open below its folder are elsewhere now.
+    forget_held_subfolders();
+    if (why.why == ClearStop::Why::none) {
+        ::close(to);
+        return true;
+    }
+    // Taken back: the top holds nothing of the new run yet.
+    ClearStop back;
+    move_all(to, fd_, earlier_moving_name, back);
+    ::close(to);
+    if (back.why == ClearStop::Why::none)
+        (void)::unlinkat(fd_, earlier_moving_name, AT_REMOVEDIR);
+    return false;
+}
+
+bool OutputDir::holds_earlier() const {
+    return own_folder_at(fd_, earlier_aside_name) || own_folder_at(fd_, earlier_moving_name);
+}
+
+bool OutputDir::put_back(ClearStop& why) const {
+    why = ClearStop();
+    ClearStop gone;
+    remove_own_folder(fd_, earlier_gone_name, gone);
+    if (own_folder_at(fd_, earlier_aside_name)) {
+        // Beside the earlier files the top holds only what the run wrote.
+        if (!clear_folder(fd_, keep_top, why))
+            return false;
+        if (::faccessat(fd_, earlier_moving_name, F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
+            note_failure(why, ClearStop::Why::failed, earlier_moving_name, EEXIST);
+            return false;
+        }
+        if (::renameat(fd_, earlier_aside_name, fd_, earlier_moving_name) != 0) {
+            note_failure(why, ClearStop::Why::failed, earlier_aside_name, errno);
+            return false;
+        }
+    }
+    if (own_folder_at(fd_, earlier_moving_name)) {
+        const int from = open_own_folder(fd_, earlier_moving_name);
+        if (from < 0) {
+            note_failure(why, ClearStop::Why::failed, earlier_moving_name, errno);
+            return false;
+        }
+        move_all(from, fd_, earlier_moving_name, why);
+        ::close(from);
+        forget_held_subfolders();
+        if (why.why == ClearStop::Why::none &&
+            ::unlinkat(fd_, earlier_moving_name, AT_REMOVEDIR) != 0)
+            note_failure(why, ClearStop::Why::failed, earlier_moving_name, errno);
+    }
+    return why.why == ClearStop::Why::none;
+}
+
+bool OutputDir::drop_earlier(ClearStop& why, const ClearOptions& options) const {
+    why = ClearStop();
+    if (own_folder_at(fd_, earlier_aside_name)) {
+        // Into a folder of its own below the one to be removed, so that the name is free at
+        // once, whatever a removal left there before: a name still held would bring this
+        // earlier manual back over the new one.
+        if (::mkdirat(fd_, earlier_gone_name, 0700) != 0 && errno != EEXIST) {
+            note_failure(why, ClearStop::Why::failed, earlier_gone_name, errno);
+            return false;
+        }
+        const int gone = open_own_folder(fd_, earlier_gone_name);
+        if (gone < 0 || ::fchmod(gone, 0700) != 0) {
+            note_failure(why, ClearStop::Why::failed, earlier_gone_name, errno);
+            if (gone >= 0)
+                ::close(gone);
+            return false;
+        }
+        int err = EEXIST;
+        for (unsigned n = 0; err == EEXIST && n < 1000; ++n) {
+            const std::string name = std::to_string(::getpid()) + "-" + std::to_string(n);
+            err = ::renameat(fd_, earlier_aside_name, gone, name.c_str()) == 0 ? 0 : errno;
+            if (err == ENOTEMPTY)
+                err = EEXIST;
+        }
+        ::close(gone);
+        if (err != 0) {
+            note_failure(why, ClearStop::Why::failed, earlier_aside_name, err);
+            return false;
+        }
+    }
+    return remove_own_folder(fd_, earlier_gone_name, why, options);
+}
+
 bool OutputDir::clear() const {
     ClearStop why;
     if (clear(why))
@@ -368,10 +630,7 @@ bool OutputDir::clear() const {
 }
 
 bool OutputDir::clear(ClearStop& why, const ClearOptions& options) const {
-    const ClearKeep keep = [](int, const std::string& name, const struct stat&, unsigned depth) {
-        return depth == 0 && name == output_mark_name;
-    };
-    return clear_folder(fd_, keep, why, options);
+    return clear_folder(fd_, keep_top, why, options);
 }
 
 }  // namespace platform

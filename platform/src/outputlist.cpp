@@ -143,7 +143,7 @@ bool OutputDir::not_the_programs(std::vector<std::string>& names) const {
                            name == output_mark_name);
         const bool folder = own && S_ISDIR(st.st_mode) &&
                             (name == "htm" || name == "rtf" || name == "hlp" ||
-                             holds_masters_only(fd_, name));
+                             programs_own_top_entry(name) || holds_masters_only(fd_, name));
         if (!file && !folder)
             names.push_back(name);
     }

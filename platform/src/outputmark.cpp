@@ -19,6 +19,10 @@ const char* const output_mark_name = ".quillory-output";
 const char* const output_mark_text =
     "Quillory output folder: each analysis of the project deletes everything in it.\n";
 
+const char* const earlier_aside_name = ".quillory-earlier";
+const char* const earlier_moving_name = ".quillory-earlier.moving";
+const char* const earlier_gone_name = ".quillory-earlier.gone";
+
 namespace {
 
 // A regular file of the user's that the owner may not read (made under a mask that took the

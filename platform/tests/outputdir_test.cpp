@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -532,6 +534,194 @@ TEST(OutputDir, ClearingReportsProgressAndStops) {
     EXPECT_TRUE(out.clear(why, options));
     EXPECT_EQ(counts, (std::vector<unsigned long>{1, 1, 64, 71}));  // the stopped one, then the last
     EXPECT_EQ(names_in(dir.file("out")), std::vector<std::string>{platform::output_mark_name});
+}
+
+// The clearing that a run can take back: the earlier manual goes aside by renames within the
+// folder and comes back as it was from whatever state a run left it in (stopped while it set
+// it aside, ended at any point after, killed while it put it back), or goes for good once the
+// new manual is whole.
+TEST(OutputDir, TheEarlierManualSetAsideComesBackAsItWasFromEveryState) {
+    using platform::earlier_gone_name;
+    using platform::earlier_moving_name;
+    const std::vector<std::pair<std::string, std::string>> earlier_files = {
+        {"ana.log", "earlier log"},        {"manual.atc", "earlier master"},
+        {"htm/index.htm", "earlier index"}, {"htm/manual_1.htm", "earlier page"},
+        {"rtf/manual.rtf", "earlier rtf"}, {"doc/part.atx", "earlier section"},
+        // A file that bears the name of the folder the earlier files go to is one of them.
+        {".quillory-earlier", "the user's own"},
+    };
+    // What the new run wrote, where it is set to be there.
+    const std::vector<std::pair<std::string, std::string>> new_files = {
+        {"ana.log", "new log"}, {"manual.atc", "new master"}, {"htm/index.htm", "new index"},
+        {"htm/manual_2.htm", "new page"}};
+    struct Case {
+        const char* what;
+        // Makes the state from the earlier manual in out (opened as dir).
+        std::function<void(testsupport::TempDir&, const OutputDir&)> make;
+    };
+    const auto write_new = [&](testsupport::TempDir& dir) {
+        for (const auto& [name, text] : new_files)
+            dir.write("out/" + name, text);
+    };
+    // Some of the top's entries moved into folder, as a run killed part-way leaves them.
+    const auto move_some = [](testsupport::TempDir& dir, const char* folder, int count) {
+        fs::create_directories(dir.file(std::string("out/") + folder));
+        int moved = 0;
+        for (const std::string name : {"htm", "ana.log", "rtf", "doc"})
+            if (moved++ < count)
+                fs::rename(dir.file("out/" + name),
+                           dir.file(std::string("out/") + folder + "/" + name));
+    };
+    const Case cases[] = {
+        {"set aside, then the new run's files",
+         [&](testsupport::TempDir& dir, const OutputDir& out) {
+             platform::ClearStop why;
+             ASSERT_TRUE(out.set_aside(why)) << why.entry << " " << std::strerror(why.error);
+             EXPECT_EQ(why.removed, 6u);  // the entries at the top
+             write_new(dir);
+         }},
+        {"set aside, then nothing written", [&](testsupport::TempDir&, const OutputDir& out) {
+             platform::ClearStop why;
+             ASSERT_TRUE(out.set_aside(why));
+         }},
+        {"killed while it set them aside",
+         [&](testsupport::TempDir& dir, const OutputDir&) {
+             move_some(dir, earlier_moving_name, 2);
+         }},
+        {"killed while it put them back, the new files gone",
+         [&](testsupport::TempDir& dir, const OutputDir&) {
+             move_some(dir, earlier_moving_name, 3);
+         }},
+        {"killed while it removed the new files",
+         [&](testsupport::TempDir& dir, const OutputDir& out) {
+             platform::ClearStop why;
+             ASSERT_TRUE(out.set_aside(why));
+             write_new(dir);
+             fs::remove_all(dir.file("out/htm"));
+         }},
+        {"a removal of an earlier run's files left over as well",
+         [&](testsupport::TempDir& dir, const OutputDir& out) {
+             dir.write(std::string("out/") + earlier_gone_name + "/old/page.htm", "older");
+             platform::ClearStop why;
+             ASSERT_TRUE(out.set_aside(why));
+             write_new(dir);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        write_mark(dir, "out");
+        for (const auto& [name, text] : earlier_files)
+            dir.write("out/" + name, text);
+        const auto earlier = snapshot(dir.file("out"));
+        OutputDir out;
+        ASSERT_TRUE(open_output(out, dir.file("out")));
+        c.make(dir, out);
+        if (HasFatalFailure())
+            return;
+        EXPECT_TRUE(out.holds_earlier());
+        platform::ClearStop why;
+        EXPECT_TRUE(out.put_back(why)) << why.entry << " " << std::strerror(why.error);
+        EXPECT_EQ(snapshot(dir.file("out")), earlier);
+        EXPECT_FALSE(out.holds_earlier());
+        // And again: nothing more to do.
+        EXPECT_TRUE(out.put_back(why));
+        EXPECT_EQ(snapshot(dir.file("out")), earlier);
+    }
+}
+
+TEST(OutputDir, SettingAsideIsRefusedOrTakenBackAsAWhole) {
+    using platform::ClearStop;
+    testsupport::TempDir dir;
+    write_mark(dir, "out");
+    for (int i = 0; i < 5; ++i)
+        dir.write("out/f" + std::to_string(i), "earlier " + std::to_string(i));
+    const auto earlier = snapshot(dir.file("out"));
+    OutputDir out;
+    ASSERT_TRUE(open_output(out, dir.file("out")));
+
+    // A stop part-way takes back what went.
+    platform::ClearOptions options;
+    std::vector<unsigned long> counts;
+    options.progress = [&](unsigned long n) { counts.push_back(n); };
+    options.stop = [&] { return !counts.empty(); };
+    ClearStop why;
+    EXPECT_FALSE(out.set_aside(why, options));
+    EXPECT_EQ(why.why, ClearStop::Why::stopped);
+    EXPECT_EQ(counts, std::vector<unsigned long>{1});
+    EXPECT_EQ(snapshot(dir.file("out")), earlier);
+    EXPECT_FALSE(out.holds_earlier());
+
+    // A mount point anywhere below: nothing moves.
+    fs::create_directories(dir.file("out/sub/mnt"));
+    const auto with_mount = snapshot(dir.file("out"));
+    const std::string said = testsupport::in_private_mounts([&]() -> std::string {
+        if (::mount("tmpfs", dir.file("out/sub/mnt").c_str(), "tmpfs", 0, "size=64k") != 0)
+            return std::string("skip: mount: ") + std::strerror(errno);
+        OutputDir held;
+        ClearStop stop;
+        const bool aside = open_output(held, dir.file("out")) && held.set_aside(stop);
+        return (aside ? "set aside " : "refused ") + std::to_string(static_cast<int>(stop.why)) +
+               " " + stop.entry;
+    });
+    if (said.rfind("skip: ", 0) == 0)
+        std::printf("no mount point tried: %s\n", said.c_str() + 6);
+    else
+        EXPECT_EQ(said, "refused " +
+                            std::to_string(static_cast<int>(ClearStop::Why::mount_point)) +
+                            " sub/mnt");
+    EXPECT_EQ(snapshot(dir.file("out")), with_mount);
+    fs::remove_all(dir.file("out/sub"));
+
+    // Nothing to set aside makes no folder; a whole new manual lets the earlier one go.
+    EXPECT_TRUE(out.set_aside(why));
+    EXPECT_TRUE(out.holds_earlier());
+    EXPECT_TRUE(out.set_aside(why));
+    EXPECT_EQ(names_in(dir.file("out")),
+              (std::vector<std::string>{platform::earlier_aside_name, platform::output_mark_name}));
+    dir.write("out/f0", "new");
+    EXPECT_TRUE(out.drop_earlier(why)) << why.entry << " " << std::strerror(why.error);
+    EXPECT_EQ(names_in(dir.file("out")),
+              (std::vector<std::string>{platform::output_mark_name, "f0"}));
+    EXPECT_EQ(testsupport::read_file(dir.file("out/f0")), "new");
+    EXPECT_FALSE(out.holds_earlier());
+
+    // What an earlier removal could not take away (another user's file put there) never
+    // holds up the next: the earlier manual leaves its name at once, so that no later run
+    // brings it back over the new one.
+    if (geteuid() == 0) {
+        dir.write(std::string("out/") + platform::earlier_gone_name + "/1-0/theirs.txt", "x");
+        ASSERT_EQ(::chown(dir.file(std::string("out/") + platform::earlier_gone_name +
+                                   "/1-0/theirs.txt")
+                              .c_str(),
+                          other_uid, other_uid),
+                  0);
+        dir.write("out/f1", "earlier 1");
+        EXPECT_TRUE(out.set_aside(why));
+        dir.write("out/f0", "new");
+        dir.write("out/f1", "new 1");
+        EXPECT_FALSE(out.drop_earlier(why));
+        EXPECT_EQ(why.why, ClearStop::Why::other_owner);
+        EXPECT_FALSE(out.holds_earlier());
+        EXPECT_TRUE(out.put_back(why) || why.why == ClearStop::Why::other_owner);
+        EXPECT_EQ(testsupport::read_file(dir.file("out/f1")), "new 1");
+        EXPECT_EQ(testsupport::read_file(dir.file("out/f0")), "new");
+        fs::remove_all(dir.file(std::string("out/") + platform::earlier_gone_name));
+        fs::remove(dir.file("out/f1"));
+    }
+
+    // A name in the way of an earlier file keeps both: the earlier one waits where it is.
+    dir.write(std::string("out/") + platform::earlier_moving_name + "/f0", "earlier 0");
+    EXPECT_FALSE(out.put_back(why));
+    EXPECT_EQ(why.entry, std::string(platform::earlier_moving_name) + "/f0");
+    EXPECT_EQ(why.error, EEXIST);
+    EXPECT_EQ(testsupport::read_file(dir.file("out/f0")), "new");
+    EXPECT_TRUE(out.holds_earlier());
+    // The clearing of a folder leaves them too.
+    EXPECT_TRUE(out.clear(why));
+    EXPECT_TRUE(out.holds_earlier());
+    EXPECT_TRUE(out.put_back(why));
+    EXPECT_EQ(testsupport::read_file(dir.file("out/f0")), "earlier 0");
 }
 
 // Only a lock that another run holds is "busy"; a file system that gives no lock says so by

@@ -1,5 +1,6 @@
 #include "rubrel/rubrel.h"
 
+#include <new>
 #include <string>
 
 #include "baslen/gexception.h"
@@ -11,6 +12,7 @@
 #include "core/cmap.h"
 #include "core/cvop.h"
 #include "outbase/processor.h"
+#include "platform/startmemory.h"
 #include "rubrel/hlpoutput.h"
 #include "rubrel/riscan.h"
 #include "rubrel/rtfloc.h"
@@ -143,6 +145,10 @@ void make_manual(void*) {
         Msg::log() << e.what() << std::endl;
     } catch (const gExcUserBreak& e) {
         Msg::log() << e.what() << std::endl;
+    } catch (const std::bad_alloc&) {
+        const bool rtf = text_of(Qapp::options / "target", "rtf") == "rtf";
+        Msg::log() << platform::out_of_memory_text(rtf ? "The RTF output" : "The WinHelp output")
+                   << std::endl;
     } catch (const std::exception& e) {
         Msg::log() << "Exception: " << e.what() << std::endl;
     } catch (const char* s) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "core/cvop.h"
 #include "outbase/ctxpath.h"
 #include "platform/heldfolder.h"
+#include "platform/startmemory.h"
 #include "platform/textfile.h"
 #include "webbel/htmlinks.h"
 #include "webbel/htmmsg.h"
@@ -150,6 +152,8 @@ void make_manual(void*) {
         out.make_manual();
     } catch (const gException& e) {
         Msg::log() << e.what() << std::endl;
+    } catch (const std::bad_alloc&) {
+        Msg::log() << platform::out_of_memory_text("The HTML output") << std::endl;
     } catch (const std::exception& e) {
         Msg::log() << "Exception: " << e.what() << std::endl;
     } catch (const char* s) {

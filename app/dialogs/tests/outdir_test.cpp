@@ -211,9 +211,9 @@ TEST_F(OutdirTest, AFolderIsAskedAboutOncePerStart) {
             });
         ASSERT_TRUE(started) << err.text;
         EXPECT_TRUE(clear_held_output_folder(err)) << err.text;
+        EXPECT_FALSE(exists(dir.file("out/old.htm")));
         release_output_folder();
         EXPECT_EQ(asked, c.asked);
-        EXPECT_FALSE(exists(dir.file("out/old.htm")));
     }
 }
 

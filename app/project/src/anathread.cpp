@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "ana/anaglobals.h"
@@ -21,6 +22,7 @@
 #include "core/cerr.h"
 #include "core/cvop.h"
 #include "platform/freemem.h"
+#include "platform/startmemory.h"
 #include "project/runsetup.h"
 
 namespace {
@@ -53,6 +55,9 @@ void analysis_run(const std::function<void()>& work_done) {
         return;
     }
     gFileSystem::remove_dead_temp_files(gString("~ql"));
+    // A master or section file that could not be written is no whole analysis, whatever
+    // the script's result says.
+    OutputWatch watch;
     try {
         gUEKeywords.reload();
         Msg::cur_errtaglist().clear();
@@ -67,12 +72,18 @@ void analysis_run(const std::function<void()>& work_done) {
         Qapp::ana_success = process_script(path);
     } catch (const gException& e) {
         Msg::log() << e.what() << std::endl;
+    } catch (const std::bad_alloc&) {
+        Msg::log() << platform::out_of_memory_text("The analysis") << std::endl;
     } catch (const std::exception& e) {
         Msg::log() << "Exception: " << e.what() << std::endl;
     } catch (...) {
         Msg::log() << "Exception" << std::endl;
     }
     remove_left_temp_files();
+    // Only a whole analysis lets the earlier manual go.
+    std::string master;
+    setting_value(setting_member(Qapp::options, "atc_file"), master);
+    output_step_ended(Qapp::ana_success && !watch.unwritten() && !master.empty());
     Msg::log.close_logfile();
     if (work_done)
         work_done();

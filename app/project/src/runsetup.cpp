@@ -188,11 +188,9 @@ bool fail_clearing(cErr& err, const std::string& folder, const platform::ClearSt
                         "not start.");
     case Why::stopped:
         return fail(err, ana_start_stopped,
-                    "The clearing of folder '" + folder + "' was stopped after " +
-                        std::to_string(why.removed) +
-                        (why.removed == 1 ? " file was" : " files were") +
-                        " removed: the analysis did not start. The next analysis clears the "
-                        "rest.");
+                    "The clearing of folder '" + folder +
+                        "' was stopped: what it had set aside was put back, and the analysis "
+                        "did not start.");
     case Why::failed:
         // A folder of the user's own that the user may not read or change: said with the
         // way on, not as a bare refusal.
@@ -325,6 +323,11 @@ struct Hold {
     std::string folder;
     unsigned long run = 0;
     bool clear = false;  // an earlier run's files are still in it
+    // The clearing set the earlier manual aside: the end of the hold removes it where every
+    // step of the run went well and none is under way, and puts it back otherwise.
+    bool aside = false;
+    bool steps_well = true;
+    bool step_open = true;  // the analysis, from the start
 };
 
 Hold& hold() {
@@ -340,7 +343,92 @@ unsigned long keep_hold(std::unique_ptr<platform::OutputDir> dir, const std::str
     hold().dir = std::move(dir);
     hold().folder = folder;
     hold().clear = clear;
+    hold().aside = false;
+    hold().steps_well = true;
+    hold().step_open = true;
     return ++hold().run;
+}
+
+std::shared_ptr<platform::OutputDir> hold_dir() {
+    std::lock_guard<std::mutex> guard(hold().lock);
+    return hold().dir;
+}
+
+// Where an earlier manual could not be put back or removed, and what comes of it.
+std::string earlier_entry_text(const std::string& folder, const platform::ClearStop& why) {
+    const std::string entry = why.entry.empty() ? folder : folder + "/" + why.entry;
+    switch (why.why) {
+    case platform::ClearStop::Why::mount_point:
+        return "'" + entry + "' is a mount point";
+    case platform::ClearStop::Why::other_owner:
+        return "'" + entry + "' belongs to another user";
+    case platform::ClearStop::Why::moved:
+        return "'" + entry + "' was moved while it was worked on";
+    default:
+        return "'" + entry + "': " + std::strerror(why.error ? why.error : EIO);
+    }
+}
+
+// The earlier manual that a run which ended before its end (killed, or its machine down)
+// set aside: put back as it was, with what that run wrote taken away. False, said in the
+// log, where it could not be.
+bool put_back_left_files(const platform::OutputDir& dir, const std::string& folder) {
+    if (!dir.holds_earlier())
+        return true;
+    platform::ClearStop why;
+    if (!dir.put_back(why)) {
+        Msg::log(Msg::error,
+                 gMessage("The earlier manual in folder '" + folder +
+                          "', which a run that did not finish had set aside in '" + folder +
+                          "/" + platform::earlier_aside_name + "', could not be put back (" +
+                          earlier_entry_text(folder, why) + "): "),
+                 "nothing more was removed. Move what is in the way, or take the earlier "
+                 "files from there yourself.");
+        return false;
+    }
+    Msg::log() << "A run that did not finish had set the earlier manual in folder '" << folder
+               << "' aside: it was put back." << std::endl;
+    return true;
+}
+
+void forget_analysis();
+
+// The end of a hold whose clearing set the earlier manual aside: removed once the new one is
+// whole, put back as it was otherwise.
+void settle_earlier(const platform::OutputDir& dir, const std::string& folder, bool whole) {
+    platform::ClearStop why;
+    if (whole) {
+        if (!dir.drop_earlier(why))
+            Msg::log(Msg::warning,
+                     gMessage("The earlier manual set aside in folder '" + folder +
+                              "' could not all be removed (" + earlier_entry_text(folder, why) +
+                              "): "),
+                     "the next analysis removes the rest.");
+        return;
+    }
+    if (!dir.holds_earlier()) {
+        // Taken away by someone else while the run worked: nothing to bring back.
+        Msg::log(Msg::warning,
+                 gMessage("The run made no whole manual, and the earlier manual set aside in "
+                          "folder '" + folder + "' is no longer there: "),
+                 "it was moved or removed during the run.");
+        forget_analysis();
+        return;
+    }
+    if (!dir.put_back(why)) {
+        Msg::log(Msg::error,
+                 gMessage("The run made no whole manual, and the earlier manual in folder '" +
+                          folder + "' could not all be put back (" +
+                          earlier_entry_text(folder, why) + "): "),
+                 "what is left of it is in '" + folder + "/" + platform::earlier_moving_name +
+                     "' or '" + folder + "/" + platform::earlier_aside_name +
+                     "', and the next analysis puts it back.");
+        return;
+    }
+    Msg::log() << "The run made no whole manual: the earlier manual in folder '" << folder
+               << "' was put back as it was." << std::endl;
+    // Its master is the earlier one again: the outputs wait for a new analysis.
+    forget_analysis();
 }
 
 // The folders put to the question during one analysis start, by the start or by the output
@@ -617,6 +705,7 @@ bool hold_for_output(cErr& err, const std::string& target) {
         return false;
     }
     keep_hold(std::move(dir), folder);
+    put_back_left_files(*hold_dir(), std::string(folder));
     return true;
 }
 
@@ -651,13 +740,33 @@ unsigned long held_output_folder_run() {
 
 void release_output_folder(unsigned long run) {
     std::shared_ptr<platform::OutputDir> gone;
+    std::string folder;
+    bool aside = false;
+    bool whole = false;
+    {
+        std::lock_guard<std::mutex> guard(hold().lock);
+        if (run != 0 && run != hold().run)
+            return;
+        gone = std::move(hold().dir);
+        folder = std::move(hold().folder);
+        hold().folder.clear();
+        platform::release_held_folder();
+        hold().clear = false;
+        aside = hold().aside;
+        whole = hold().steps_well && !hold().step_open;
+        hold().aside = false;
+    }
+    // Still locked through gone, which is the folder the run cleared wherever it is now.
+    if (gone && aside)
+        settle_earlier(*gone, folder, whole);
+}
+
+void output_step_ended(bool whole) {
     std::lock_guard<std::mutex> guard(hold().lock);
-    if (run != 0 && run != hold().run)
+    if (!hold().dir)
         return;
-    gone = std::move(hold().dir);
-    hold().folder.clear();
-    platform::release_held_folder();
-    hold().clear = false;
+    hold().steps_well = hold().steps_well && whole;
+    hold().step_open = false;
 }
 
 bool outdir_question_asked(const gPathstring& folder) {
@@ -681,7 +790,7 @@ std::string outdir_question(const gPathstring& folder) {
 
 std::string clearing_status(std::size_t removed) {
     return "Clearing the output folder... " + std::to_string(removed) +
-           (removed == 1 ? " file removed" : " files removed");
+           (removed == 1 ? " entry set aside" : " entries set aside");
 }
 
 bool clear_held_output_folder(cErr& err) {
@@ -709,14 +818,23 @@ bool clear_held_output_folder(cErr& err) {
     };
     options.stop = [] { return Qapp::user_break.load(); };
     platform::ClearStop why;
-    if (dir->clear(why, options)) {
+    // What a run that ended before its end set aside is the last whole manual: back first.
+    if (!put_back_left_files(*dir, folder)) {
+        forget_analysis();
+        return fail(err, ana_start_cannot_create,
+                    "The analysis did not start: the earlier manual must be put back "
+                    "first.");
+    }
+    if (dir->set_aside(why, options)) {
         std::lock_guard<std::mutex> guard(hold().lock);
-        if (hold().dir == dir)
+        if (hold().dir == dir) {
             hold().clear = false;
+            hold().aside = dir->holds_earlier();
+        }
         err.set_code(0);
         return true;
     }
-    // Part of the master may be gone; the mark stays, so the next start clears it again.
+    // What was set aside is back; the mark stays, so the next start clears it again.
     forget_analysis();
     return fail_clearing(err, folder, why);
 }
@@ -831,6 +949,12 @@ bool prepare_output_run(const std::string& target, cErr& err) {
                        "': the output did not start. Start the analysis first.");
         return false;
     };
+    // An output of the run that holds the folder, from here: one that does not start is no
+    // whole manual either.
+    {
+        std::lock_guard<std::mutex> guard(hold().lock);
+        hold().step_open = true;
+    }
     const gPathstring master = master_of_this_folder();
     if (master.empty())
         return no_master();
@@ -919,6 +1043,10 @@ void OutputWatch::output(const char* text) {
         ended_ = false;
 }
 
+namespace {
+const char* target_title(const std::string& target);
+}  // namespace
+
 std::string OutputEntry::report(bool failed) const {
     bool moved = false;
     return report(failed, moved);
@@ -932,6 +1060,14 @@ std::string OutputEntry::report(bool failed, bool& moved) const {
     // One look decides both what is said and how the run ends.
     const std::string gone = platform::kept_folder_moved();
     moved = !gone.empty();
+    bool aside = false;
+    bool before_well = true;
+    {
+        std::lock_guard<std::mutex> guard(hold().lock);
+        aside = hold().dir && hold().aside;
+        before_well = hold().steps_well;
+    }
+    output_step_ended(!failed && !moved);
     if (moved) {
         text = output_moved_text(target, gone);
         try {
@@ -941,6 +1077,12 @@ std::string OutputEntry::report(bool failed, bool& moved) const {
             Msg::log() << text << std::endl;
         }
         return text;
+    } else if (aside && (failed || !before_well)) {
+        // The earlier manual comes back whole when the run ends: no page of this run's stays.
+        text = failed ? output_failed_text(target, {}, {}, true)
+                      : std::string(target_title(target)) +
+                            " output: a step before it did not end well, so its pages are not "
+                            "kept; the earlier manual is put back as the run ends.";
     } else if (!failed) {
         text = output_entry_text(target, output_entry_pages(target, folder, started));
     } else {
@@ -1031,8 +1173,11 @@ std::string output_moved_text(const std::string& target, const std::string& fold
 }
 
 std::string output_failed_text(const std::string& target, const std::vector<std::string>& fresh,
-                               const std::vector<std::string>& earlier) {
+                               const std::vector<std::string>& earlier, bool put_back) {
     std::string text = std::string(target_title(target)) + " output failed: ";
+    if (put_back)
+        return text + "no whole manual was written; the earlier manual is put back as the run "
+                      "ends.";
     if (!fresh.empty())
         return text + "the manual is not whole: " + page_list(fresh);
     // The RTF manual is one file; the others are made of several, some of which the run may

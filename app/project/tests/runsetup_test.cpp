@@ -108,6 +108,15 @@ protected:
         return names;
     }
 
+    // The names in the folder but the earlier files that its clearing set aside.
+    static std::vector<std::string> left_in(const std::string& folder) {
+        std::vector<std::string> names = names_in(folder);
+        std::erase_if(names, [](const std::string& n) {
+            return n.rfind(".quillory-earlier/", 0) == 0;
+        });
+        return names;
+    }
+
     std::vector<std::string> asked;
     std::vector<bool> asked_own;
     bool go_on = true;
@@ -165,7 +174,7 @@ TEST_F(RunSetup, ExistingFolderIsClearedWithoutAQuestion) {
     cErr err;
     ASSERT_TRUE(start(err)) << err.text;
     EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(names_in(proj + "/out"), std::vector<std::string>{".quillory-output"});
+    EXPECT_EQ(left_in(proj + "/out"), std::vector<std::string>{".quillory-output"});
 }
 
 TEST_F(RunSetup, WarnOutdirAsks) {
@@ -397,7 +406,7 @@ TEST_F(RunSetup, OnlyTheProgramsOwnFolderIsCleared) {
         cErr err;
         EXPECT_EQ(start(err), c.refusal.empty()) << err.text;
         if (c.refusal.empty()) {
-            EXPECT_EQ(names_in(proj + "/out"), std::vector<std::string>{mark_file});
+            EXPECT_EQ(left_in(proj + "/out"), std::vector<std::string>{mark_file});
         } else {
             EXPECT_EQ(err.code(), unsigned(ana_start_foreign));
             EXPECT_EQ(err.text, "Folder '" + proj + "/out" + c.refusal);
@@ -757,9 +766,10 @@ TEST_F(RunSetup, OutputRunNeedsTheMasterOfThisFolder) {
 
 namespace {
 
-// The files of an earlier run are removed by the clearing, not by the start's checks: it
-// counts in the status text, and a break stops it with the mark kept, so that the next start
-// clears the rest.
+// The files of an earlier run are set aside by the clearing, not by the start's checks: it
+// counts in the status text, and a break stops it with everything put back and the mark
+// kept. A whole analysis lets them go when the hold ends; a run that is not whole gets them
+// back.
 TEST_F(RunSetup, ClearingCountsAndABreakStopsIt) {
     mark("proj/out");
     for (int i = 0; i < 3000; ++i)
@@ -779,29 +789,43 @@ TEST_F(RunSetup, ClearingCountsAndABreakStopsIt) {
     EXPECT_FALSE(clear_held_output_folder(err));
     Baslen::SetStatusSink(nullptr);
     EXPECT_EQ(err.code(), unsigned(ana_start_stopped));
-    EXPECT_EQ(err.text, "The clearing of folder '" + proj + "/out' was stopped after 1 file was "
-                        "removed: the analysis did not start. The next analysis clears the "
-                        "rest.");
-    EXPECT_EQ(shown, std::vector<std::string>{"Clearing the output folder... 1 file removed"});
-    EXPECT_EQ(names_in(proj + "/out").size(), 3002u);
+    EXPECT_EQ(err.text, "The clearing of folder '" + proj + "/out' was stopped: what it had set "
+                        "aside was put back, and the analysis did not start.");
+    EXPECT_EQ(shown, std::vector<std::string>{"Clearing the output folder... 1 entry set aside"});
+    EXPECT_EQ(names_in(proj + "/out").size(), 3003u);
     EXPECT_TRUE(fs::exists(proj + "/out/.quillory-output"));
     EXPECT_FALSE(Qapp::ana_success);
     EXPECT_EQ(cat::as_string(Qapp::options / "atc_file"), "");
     release_output_folder();
 
-    // The next start finds its mark and clears the rest, counting on.
-    Qapp::user_break = false;
-    shown.clear();
-    ASSERT_TRUE(prepare_analysis_start(err)) << err.text;
-    Baslen::SetStatusSink([&](const gString& text) { shown.push_back(text); });
-    EXPECT_TRUE(clear_held_output_folder(err)) << err.text;
-    Baslen::SetStatusSink(nullptr);
-    EXPECT_EQ(names_in(proj + "/out"), std::vector<std::string>{".quillory-output"});
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.front(), "Clearing the output folder... 1 file removed");
-    // Nothing more to clear for this hold.
-    EXPECT_TRUE(clear_held_output_folder(err));
-    release_output_folder();
+    // The next start sets everything aside; a hold that ends without a whole analysis puts
+    // it back, one with a whole analysis lets it go.
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "whole" : "not whole");
+        Qapp::user_break = false;
+        shown.clear();
+        ASSERT_TRUE(prepare_analysis_start(err)) << err.text;
+        Baslen::SetStatusSink([&](const gString& text) { shown.push_back(text); });
+        EXPECT_TRUE(clear_held_output_folder(err)) << err.text;
+        Baslen::SetStatusSink(nullptr);
+        EXPECT_FALSE(fs::exists(proj + "/out/htm"));
+        EXPECT_TRUE(fs::exists(proj + "/out/.quillory-earlier/htm/page0.htm"));
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), "Clearing the output folder... 1 entry set aside");
+        // Nothing more to clear for this hold.
+        EXPECT_TRUE(clear_held_output_folder(err));
+        dir.write("proj/out/manual.atc", "new");
+        output_step_ended(whole);
+        release_output_folder();
+        if (whole) {
+            EXPECT_EQ(names_in(proj + "/out"),
+                      (std::vector<std::string>{".quillory-output", "manual.atc"}));
+            EXPECT_EQ(testsupport::read_file(proj + "/out/manual.atc"), "new");
+        } else {
+            EXPECT_EQ(names_in(proj + "/out").size(), 3003u);
+            EXPECT_EQ(testsupport::read_file(proj + "/out/manual.atc"), "x");
+        }
+    }
 }
 
 // During one start each folder is put to the question once, whatever its spelling and
@@ -845,8 +869,8 @@ TEST_F(RunSetup, EachFolderIsAskedAboutOnce) {
         });
         ASSERT_TRUE(started) << err.text;
         EXPECT_TRUE(clear_held_output_folder(err)) << err.text;
-        release_output_folder();
         EXPECT_FALSE(fs::exists(proj + "/out/old.htm"));
+        release_output_folder();
         const std::vector<std::string> want =
             std::string(c.out_dir) != "out"
                 ? std::vector<std::string>{proj + " refused", proj + "/out asked by the dialog"}

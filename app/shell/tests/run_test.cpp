@@ -731,9 +731,9 @@ std::size_t entries_below(const std::string& folder) {
     return n;
 }
 
-// A big earlier manual is cleared on the analysis's thread: the window stays alive, the
-// status bar counts, Break stops the clearing (told as a stop, the analysis not run, the
-// mark kept), and the next start clears the rest.
+// A big earlier manual is set aside on the analysis's thread: the window stays alive, the
+// status bar counts, Break stops the clearing (told as a stop, the analysis not run, all put
+// back, the mark kept), and the next start clears it.
 TEST_F(RunTest, ClearingABigFolderKeepsTheWindowAliveAndBreakStopsIt) {
     const int pages = 4000;
     fs::create_directories(out + "/htm");
@@ -768,14 +768,12 @@ TEST_F(RunTest, ClearingABigFolderKeepsTheWindowAliveAndBreakStopsIt) {
     join_workers();
     ASSERT_TRUE(acted) << "the clearing never showed its count";
     EXPECT_TRUE(start_returned);
-    EXPECT_EQ(status_then, "Clearing the output folder... 1 file removed");
-    EXPECT_GT(left_then, 1u);
-    EXPECT_LT(left_then, before);
+    EXPECT_EQ(status_then, "Clearing the output folder... 1 entry set aside");
+    EXPECT_GE(left_then, before);
 
     // Told as a stop; the analysis did not run, and the outputs have nothing to use.
-    const std::string stopped = "The clearing of folder '" + out + "' was stopped after 1 "
-                                "file was removed: the analysis did not start. The next "
-                                "analysis clears the rest.";
+    const std::string stopped = "The clearing of folder '" + out + "' was stopped: what it "
+                                "had set aside was put back, and the analysis did not start.";
     EXPECT_TRUE(qttest::wait_in_loop([&] {
         return last_shown_line() == std::string(Baslen::txt_user_break);
     })) << shown_text();
@@ -785,13 +783,13 @@ TEST_F(RunTest, ClearingABigFolderKeepsTheWindowAliveAndBreakStopsIt) {
     EXPECT_EQ(shown_text().find("Analyzing input files"), std::string::npos) << shown_text();
     EXPECT_FALSE(Qapp::ana_success);
     EXPECT_TRUE(fs::exists(out + "/" + platform::output_mark_name));
-    EXPECT_EQ(entries_below(out), before - 1);
+    EXPECT_EQ(entries_below(out), before);
     EXPECT_TRUE(wait_for([&] { return frame()->statusBar()->currentMessage().isEmpty(); }))
         << frame()->statusBar()->currentMessage().toStdString();
     EXPECT_FALSE(choose("Analysis|Break Analysis"));
     screenshot("main_after_stopped_clearing.png");
 
-    // The next start asks again and clears the rest; the analysis runs.
+    // The next start asks again and clears it; the analysis runs, and the earlier manual goes.
     boxes.push(cwin::IDNO);
     ASSERT_TRUE(choose("Analysis|Start Analysis"));
     ASSERT_TRUE(wait_for(idle));

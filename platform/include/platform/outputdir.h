@@ -17,6 +17,19 @@ namespace platform {
 extern const char* const output_mark_name;
 extern const char* const output_mark_text;
 
+// Where a clearing keeps the earlier files of the folder, at its top, until the run that
+// cleared it is whole: the files go there by renames alone, so that no room is needed.
+// earlier_aside_name holds them while the run works; earlier_moving_name holds them while
+// they go in or out (what the top holds then, but the mark, is all of the earlier files
+// too); earlier_gone_name holds them once the new manual is whole, to be removed. A run
+// that ended before its end leaves them to the next start, which puts the first two back
+// and removes the third.
+extern const char* const earlier_aside_name;
+extern const char* const earlier_moving_name;
+extern const char* const earlier_gone_name;
+// Whether name at the folder's top is the mark or one of the folders above.
+bool programs_own_top_entry(const std::string& name);
+
 // What a clearing is told while it works. Both are called on the thread that clears.
 struct ClearOptions {
     // Called with the number of entries removed so far: at the first removal, every 64
@@ -60,6 +73,9 @@ using ClearKeep = std::function<bool(int dirfd, const std::string& name, const s
 // one that was seen (device and inode). A read-only sub-folder of the user's is made
 // writable to be emptied. False with why filled in; removals go on after a failed one.
 bool clear_folder(int dirfd, const ClearKeep& keep, ClearStop& why,
+                  const ClearOptions& options = ClearOptions());
+// The first pass of clear_folder alone: whether the whole tree may go; nothing is removed.
+bool check_folder(int dirfd, const ClearKeep& keep, ClearStop& why,
                   const ClearOptions& options = ClearOptions());
 
 class OutputDir {
@@ -110,8 +126,25 @@ public:
     // an entry of another user anywhere below refuses it before anything is removed. The
     // first form answers false with ClearStop::as_errno; the second fills in why, reports
     // progress and can be stopped (from the thread that clears, through options).
+    // The earlier files that a clearing set aside are left alone.
     bool clear() const;
     bool clear(ClearStop& why, const ClearOptions& options = ClearOptions()) const;
+
+    // The clearing that a run can take back: every entry at the top but the mark is checked
+    // as clear checks it (nothing is moved when one is refused), then moved into
+    // earlier_aside_name. progress counts the entries moved; a stop, or a move that fails,
+    // puts back what was moved. Nothing to move makes no folder. False with why filled in.
+    bool set_aside(ClearStop& why, const ClearOptions& options = ClearOptions()) const;
+    // Whether earlier files are set aside (or on their way in or out), which put_back would
+    // bring back.
+    bool holds_earlier() const;
+    // Brings the earlier files back as they were: what the top holds beside them (but the
+    // mark) is removed first, as clear removes it. A name in the way of one of them keeps
+    // it where it is: false then, with why, and the next put_back goes on from there.
+    // Removes what earlier_gone_name holds, too.
+    bool put_back(ClearStop& why) const;
+    // The new manual is whole: the earlier files set aside are removed for good.
+    bool drop_earlier(ClearStop& why, const ClearOptions& options = ClearOptions()) const;
     // Writes the mark unless a valid one is there; false with errno.
     bool mark() const;
     // Whether the folder and the one it was opened as are the same.

@@ -3,6 +3,8 @@
 // runs, an allocation that fails ends the program at once.
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 // The address space the allocator and the program's own start take before main, in KiB: a
@@ -13,5 +15,9 @@ constexpr long start_room_kib = 8 * 1024;
 // Called first thing in main: from here on a failed allocation throws std::bad_alloc, which
 // the runs catch; one that nothing catches still ends the program with the message.
 void start_done();
+
+// What a run that caught std::bad_alloc says: "<what> ran out of memory", with the
+// address-space limit (ulimit -v) where one is set, and the way on.
+std::string out_of_memory_text(const std::string& what);
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 // in the analysis. Never by a signal.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/startmemory.h"
 #include "qlrunner.h"
 #include "testsupport.h"
 
@@ -48,11 +51,16 @@ std::string judge(const Program& p, long long kib, int status, int wait_status,
         return "";
     const std::string limit =
         ": the address-space limit (ulimit -v) is " + std::to_string(kib) + " KiB\n";
+    // A run that caught the failure says which step ran out, with the limit.
+    const std::string run_out = " ran out of memory: the address-space limit (ulimit -v, "
+                                "RLIMIT_AS) is " + std::to_string(kib) + " KiB.";
     if (status == 1 && (log.find(p.name + ": too little memory to start" + limit) !=
                             std::string::npos ||
                         log.find(p.name + ": out of memory" + limit) != std::string::npos ||
-                        log.find("Exception: std::bad_alloc") != std::string::npos))
+                        log.find(run_out) != std::string::npos))
         return "";
+    if (log.find("std::bad_alloc") != std::string::npos)
+        return where + "the bare exception, not the limit\n" + log;
     return where + "status " + std::to_string(status) + "\n" + log;
 }
 
@@ -81,6 +89,48 @@ TEST(MemoryLimit, EveryLimitEndsWithTheProgramsMessage) {
         }
         EXPECT_TRUE(refused) << "no limit ran out of memory in " << p.name << "'s own code";
         EXPECT_TRUE(went_through) << p.name << " never went through";
+    }
+}
+
+// What a run says when its memory runs out: the step, and the address-space limit where one
+// is set, else that the system had no more.
+TEST(MemoryLimit, TheRunsLineNamesTheLimit) {
+    const auto said_under = [](rlim_t limit) {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return std::string("no pipe");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            rlimit lim{};
+            getrlimit(RLIMIT_AS, &lim);
+            lim.rlim_cur = limit;
+            const std::string text = setrlimit(RLIMIT_AS, &lim) == 0
+                                         ? platform::out_of_memory_text("The analysis")
+                                         : std::string("no limit set");
+            (void)!write(fds[1], text.data(), text.size());
+            _exit(0);
+        }
+        close(fds[1]);
+        std::string text;
+        char buf[512];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+            text.append(buf, static_cast<std::size_t>(n));
+        close(fds[0]);
+        waitpid(pid, nullptr, 0);
+        return text;
+    };
+    // Far above what a sanitized program maps, so that the child goes on allocating.
+    const rlim_t big = rlim_t{1} << 46;
+    EXPECT_EQ(said_under(big),
+              "The analysis ran out of memory: the address-space limit (ulimit -v, RLIMIT_AS) is " +
+                  std::to_string(big / 1024) + " KiB. Raise it, or give the run less to do.");
+    rlimit now{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &now), 0);
+    if (now.rlim_max == RLIM_INFINITY) {
+        EXPECT_EQ(said_under(RLIM_INFINITY),
+                  "The analysis ran out of memory: the system had no more to give. Close other "
+                  "programs, or give the run less to do.");
     }
 }
 

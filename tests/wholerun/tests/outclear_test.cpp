@@ -1,6 +1,6 @@
-// Whole runs of qlrun on the output folder as a user meets it: a big earlier manual whose
-// clearing a signal stops, and the folders that are refused, each with its reason and the
-// way on.
+// Whole runs of qlrun on the output folder as a user meets it: an earlier manual that a run
+// which fails, is stopped or killed keeps, and the folders that are refused, each with its
+// reason and the way on.
 #include <gtest/gtest.h>
 
 #include <grp.h>
@@ -8,64 +8,299 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "mountspace.h"
 #include "qlrunner.h"
 #include "testsupport.h"
+#include "wholefile.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using wholerun::MountSpace;
 using wholerun::QlRun;
 
-std::size_t entries_below(const std::string& folder) {
-    std::size_t n = 0;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        (void)e;
-        ++n;
-    }
+using testsupport::Files;
+using testsupport::files_below;
+
+const char* const aside_names[] = {".quillory-earlier", ".quillory-earlier.moving",
+                                   ".quillory-earlier.gone"};
+
+// The folders in which a run keeps the earlier manual that are still in out.
+std::string aside_left(const std::string& out) {
+    std::string left;
+    for (const char* name : aside_names)
+        if (fs::exists(out + "/" + name))
+            left += std::string(name) + " ";
+    return left;
+}
+
+std::uintmax_t bytes_of(const Files& files) {
+    std::uintmax_t n = 0;
+    for (const auto& [name, bytes] : files)
+        n += bytes.size();
     return n;
 }
 
-// A signal while the earlier manual is cleared stops the clearing: the run says so with the
-// break's line, the analysis does not run, the mark stays, and the next run clears the rest.
-TEST(OutputFolderClearing, ASignalStopsItAndTheNextRunClearsTheRest) {
-    for (const int sig : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(sig);
+// The example with `headers` more headers of `functions` documented functions each: a
+// manual of a few hundred files.
+std::string example_with_headers(const testsupport::TempDir& dir, int headers, int functions) {
+    const std::string proj = wholerun::copy_example(dir);
+    for (int i = 0; i < headers; ++i) {
+        std::string text;
+        for (int j = 0; j < functions; ++j)
+            text += "/* @function Adds " + std::to_string(j) + ". */ int add" +
+                    std::to_string(i) + "_" + std::to_string(j) + "(int a, int b);\n";
+        dir.write("shapes/src/gen" + std::to_string(i) + ".h", text);
+    }
+    return proj;
+}
+
+// The earlier manual as the test saw it, and what the run did to it: "" when every file is
+// there byte for byte and nothing else is.
+std::string what_became_of(const Files& earlier, const std::string& out) {
+    const Files now = files_below(out);
+    std::string said = testsupport::differences(earlier, now, false);
+    // A few lines tell.
+    std::size_t at = 0;
+    for (int lines = 0; lines < 12 && at != std::string::npos; ++lines)
+        at = said.find('\n', at == 0 ? 0 : at + 1);
+    if (at != std::string::npos && at + 1 < said.size())
+        said = said.substr(0, at + 1) + "...\n";
+    if (!aside_left(out).empty())
+        said += "left: " + aside_left(out) + "\n";
+    if (!said.empty())
+        said = std::to_string(earlier.size()) + " files of " + std::to_string(bytes_of(earlier)) +
+               " bytes before, " + std::to_string(now.size()) + " of " +
+               std::to_string(bytes_of(now)) + " now:\n" + said;
+    return said;
+}
+
+// A run that fails after its start, whatever limit it meets, and in whichever step: the
+// earlier manual stays as it was, every file byte for byte, and the run names the cause. The
+// sources change before the run, so that a run that went through would leave another manual.
+TEST(EarlierManual, ARunThatFailsUnderALimitKeepsIt) {
+    struct Case {
+        const char* what;
+        long long file_size_kib = -1;   // ulimit -f
+        int descriptors_open = -1;      // with ulimit -n 40: those open as the run starts
+        const char* temp_size = nullptr;  // TMPDIR a file system of its own of that size
+        // One of them is said: the system's reason, or the limit where the start refuses it.
+        std::vector<const char*> causes;
+    };
+    const std::vector<Case> cases = {
+        // The master does not fit.
+        {"ulimit -f 64 KiB", 64, -1, nullptr, {"(File too large)", "(ulimit -f)"}},
+        // Just above what the start checks: the master does not fit either.
+        {"ulimit -f 40 KiB", 40, -1, nullptr, {"(File too large)", "(ulimit -f)"}},
+        // The master and the HTML manual fit, the RTF manual does not: the last output fails
+        // after a whole first one.
+        {"ulimit -f 128 KiB", 128, -1, nullptr, {"(File too large)", "(ulimit -f)"}},
+        // The analysis cannot open its script (or the start refuses the limit).
+        {"ulimit -n 40 with 27 open", -1, 27, nullptr,
+         {"(Too many open files)", "(ulimit -n)"}},
+        // The analysis goes through; the HTML output cannot open its transformation script.
+        {"ulimit -n 40 with 24 open", -1, 24, nullptr,
+         {"(Too many open files)", "(ulimit -n)"}},
+        // Room for the start's check, not for the preprocessed sources.
+        {"TMPDIR with 48 KiB", -1, -1, "48k", {"(No space left on device)", "(TMPDIR)"}},
+        // ulimit -v: a sanitized qlrun cannot start under one. qlrun.memorylimit runs the
+        // shipped qlrun under every limit and compares the earlier manual after each.
+    };
+    testsupport::TempDir base;
+    const std::string made = example_with_headers(base, 60, 4);
+    {
+        QlRun first(base);
+        ASSERT_EQ(first.run({made + "/shapes.qlp", "htm", "rtf"}), 0) << first.log;
+    }
+    const Files earlier = files_below(made + "/out");
+    ASSERT_GT(earlier.size(), 250u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string proj = dir.file("shapes");
+        fs::copy(made, proj, fs::copy_options::recursive);
+        dir.write("shapes/src/later.h", "/* @function Added later. */ int later(int a);\n");
+        const std::string out = proj + "/out";
+        ASSERT_EQ(files_below(out), earlier);
+
+        QlRun run(dir);
+        std::vector<std::string> args{proj + "/shapes.qlp", "htm", "rtf"};
+        if (c.file_size_kib >= 0)
+            run.file_size_limit = c.file_size_kib * 1024;
+        if (c.descriptors_open >= 0) {
+            // Exactly so many open besides the standard three, whatever the test holds.
+            run.descriptor_limit = 40;
+            args.insert(args.begin(),
+                        {"-c",
+                         "for i in $(seq 3 63); do eval \"exec $i<&-\"; done; "
+                         "for i in $(seq 3 " + std::to_string(c.descriptors_open + 2) +
+                             "); do eval \"exec $i</dev/null\"; done; exec \"$0\" \"$@\"",
+                         run.program});
+            run.program = "/bin/bash";
+        }
+        std::unique_ptr<MountSpace> space;
+        if (c.temp_size) {
+            fs::create_directories(run.tmp());
+            space = std::make_unique<MountSpace>(std::vector<MountSpace::Mount>{
+                {"tmpfs", run.tmp(), "tmpfs", 0, std::string("size=") + c.temp_size +
+                                                     ",mode=0755"}});
+            if (!space->ok()) {
+                // As root (CI) every mount is there to be made.
+                if (geteuid() == 0)
+                    ADD_FAILURE() << "no small file system can be mounted: " << space->why();
+                continue;
+            }
+            run.mount_ns = space->mount_ns();
+        }
+        const int status = run.run(args);
+        EXPECT_EQ(status, 1) << run.log;
+        EXPECT_EQ(what_became_of(earlier, out), "") << run.log;
+        bool named = false;
+        for (const char* cause : c.causes)
+            named = named || run.log.find(cause) != std::string::npos;
+        EXPECT_TRUE(named) << run.log;
+        // Where it went that far the run says last that the earlier manual is back: what an
+        // output said of its own pages before holds no more.
+        const std::size_t back = run.log.rfind("was put back as it was.\n");
+        if (run.log.find("Clearing output folder") != std::string::npos) {
+            EXPECT_NE(back, std::string::npos) << run.log;
+        }
+        for (const char* said : {"HTML manual: ", "RTF manual: "}) {
+            const std::size_t at = run.log.rfind(said);
+            EXPECT_TRUE(at == std::string::npos || (back != std::string::npos && at < back))
+                << run.log;
+        }
+        EXPECT_TRUE(run.temp_files().empty());
+    }
+}
+
+// A signal while the earlier manual is set aside, or later in the run: the run says so with
+// the break's line, and the earlier manual is there as it was.
+TEST(EarlierManual, ASignalAtAnyStepPutsItBack) {
+    struct Case {
+        const char* what;
+        std::string hold;  // below the project: where the run waits for the signal
+    };
+    const Case cases[] = {
+        {"while it is set aside", "out/htm"},
+        {"in the analysis", "src/shapes.h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         testsupport::TempDir dir;
         const std::string proj = wholerun::copy_example(dir);
         const std::string out = proj + "/out";
-        // So many files that the signal comes long before the clearing ends.
-        wholerun::earlier_manual(proj, 40, 1000);
-        const std::size_t before = entries_below(out);
-
+        {
+            QlRun first(dir);
+            ASSERT_EQ(first.run({proj + "/shapes.qlp", "htm"}), 0) << first.log;
+        }
+        const Files earlier = files_below(out);
+        dir.write("shapes/src/later.h", "/* @function Added later. */ int later(int a);\n");
         QlRun run(dir);
+        run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
+        // The clearing names what it moves by the folder's real path.
+        run.env["QL_TEST_WRITE_HOLD"] =
+            c.hold.rfind("out/", 0) == 0 ? fs::canonical(out).string() + c.hold.substr(3)
+                                         : proj + "/" + c.hold;
+        const std::string gate = dir.write("gate", "");
+        run.env["QL_TEST_WRITE_GATE"] = gate;
         run.start({proj + "/shapes.qlp", "htm"});
-        ASSERT_TRUE(run.read_until("Clearing output folder '" + out + "'...")) << run.log;
-        run.signal(sig);
-        EXPECT_EQ(run.finish_within(std::chrono::seconds(600)), 1) << run.log;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        while (!fs::exists(gate + ".held") && std::chrono::steady_clock::now() < deadline)
+            run.read_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(fs::exists(gate + ".held")) << run.log;
+        run.signal(SIGTERM);
+        run.wait_taken({SIGTERM}, std::chrono::seconds(300));
+        fs::remove(gate);
+        EXPECT_EQ(run.finish_within(std::chrono::seconds(300)), 1) << run.log;
         EXPECT_FALSE(run.timed_out);
-        EXPECT_NE(run.log.find("The clearing of folder '" + out + "' was stopped after "),
-                  std::string::npos)
-            << run.log;
-        EXPECT_NE(run.log.find("the analysis did not start. The next analysis clears the "
-                               "rest.\nUser aborted program.\n"),
-                  std::string::npos)
-            << run.log;
-        EXPECT_EQ(run.log.find("Analyzing"), std::string::npos) << run.log;
-        EXPECT_TRUE(fs::exists(out + "/.quillory-output"));
-        // The signal may come before the first removal: most of the files are there.
-        const std::size_t left = entries_below(out);
-        EXPECT_GT(left, before / 2);
-        EXPECT_LE(left, before);
+        EXPECT_NE(run.log.find("User aborted program.\n"), std::string::npos) << run.log;
+        EXPECT_EQ(what_became_of(earlier, out), "") << run.log;
         EXPECT_TRUE(run.temp_files().empty());
+    }
+}
 
-        QlRun again(dir);
-        EXPECT_EQ(again.run({proj + "/shapes.qlp", "htm"}), 0) << again.log;
-        EXPECT_FALSE(fs::exists(out + "/htm0"));
-        EXPECT_TRUE(fs::exists(out + "/htm/index.htm"));
+// A run killed (SIGKILL) leaves the earlier manual aside in the output folder, hidden, and
+// no manual is named there: the next run puts it back before anything else, whether it then
+// fails (the earlier manual stays) or goes through (the new one replaces it, and nothing is
+// left aside). One killed while it removes the earlier manual, its new one whole, leaves the
+// new one, and the next run removes what is left of the earlier one.
+TEST(EarlierManual, ARunKilledLeavesItForTheNextRun) {
+    struct Case {
+        const char* what;
+        std::string hold;  // below the output folder, or the project's own file
+        bool next_fails;   // the next run meets a file-size limit
+    };
+    const Case cases[] = {
+        {"killed in the analysis, the next run fails", "src/shapes.h", true},
+        {"killed in the analysis, the next run goes through", "src/shapes.h", false},
+        {"killed while the earlier manual is removed", "out/.quillory-earlier.gone", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string proj = example_with_headers(dir, 60, 4);
+        const std::string out = proj + "/out";
+        {
+            QlRun first(dir);
+            ASSERT_EQ(first.run({proj + "/shapes.qlp", "htm"}), 0) << first.log;
+        }
+        const Files earlier = files_below(out);
+        dir.write("shapes/src/later.h", "/* @function Added later. */ int later(int a);\n");
+        QlRun run(dir);
+        run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
+        const bool in_output_folder = c.hold.rfind("out/", 0) == 0;
+        run.env["QL_TEST_WRITE_HOLD"] =
+            in_output_folder ? fs::canonical(out).string() + c.hold.substr(3)
+                             : proj + "/" + c.hold;
+        const std::string gate = dir.write("gate", "");
+        run.env["QL_TEST_WRITE_GATE"] = gate;
+        run.start({proj + "/shapes.qlp", "htm"});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        while (!fs::exists(gate + ".held") && std::chrono::steady_clock::now() < deadline)
+            run.read_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(fs::exists(gate + ".held")) << run.log;
+        run.signal(SIGKILL);
+        run.finish_within(std::chrono::seconds(300));
+        fs::remove(gate);
+        ASSERT_NE(aside_left(out), "");
+        // What the killed run left names no manual of the earlier run at the output's path:
+        // the earlier manual lies in the hidden folder alone.
+        if (!in_output_folder) {
+            EXPECT_FALSE(fs::exists(out + "/htm/index.htm"));
+            EXPECT_TRUE(fs::exists(out + "/.quillory-earlier/htm/index.htm"));
+        } else {
+            EXPECT_NE(testsupport::read_file(out + "/htm/content.htm").find("later"),
+                      std::string::npos);
+        }
+
+        QlRun next(dir);
+        if (c.next_fails)
+            next.file_size_limit = 64 * 1024;
+        const int status = next.run({proj + "/shapes.qlp", "htm"});
+        EXPECT_EQ(aside_left(out), "") << next.log;
+        if (c.next_fails) {
+            EXPECT_EQ(status, 1) << next.log;
+            EXPECT_EQ(what_became_of(earlier, out), "") << next.log;
+        } else {
+            EXPECT_EQ(status, 0) << next.log;
+            EXPECT_NE(testsupport::read_file(out + "/htm/content.htm").find("later"),
+                      std::string::npos);
+        }
+        if (!in_output_folder) {
+            EXPECT_NE(next.log.find("A run that did not finish had set the earlier manual in "
+                                    "folder '" + out + "' aside: it was put back.\n"),
+                      std::string::npos)
+                << next.log;
+        }
     }
 }
 

@@ -74,9 +74,10 @@ OutdirCheck examine_output_folder(const gPathstring& folder, bool make = false);
 bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask = OutdirQuestion());
 
 // Empties the folder that prepare_analysis_start holds of an earlier run's files, through
-// the opened folder (links in it are removed, never followed); the mark stays. It counts in
-// the status text and stops on Qapp::user_break: false then with ana_start_stopped, the
-// rest left for the next start. True at once when there is nothing to clear. A failure or
+// the opened folder: they are set aside in it (see output_step_ended), after what a run that
+// did not finish had set aside was put back; the mark stays. It counts in
+// the status text and stops on Qapp::user_break: false then with ana_start_stopped, what
+// it set aside put back. True at once when there is nothing to clear. A failure or
 // a stop leaves no analysis for the outputs.
 bool clear_held_output_folder(cErr& err);
 // The status text while it clears.
@@ -87,6 +88,12 @@ std::string clearing_status(std::size_t removed);
 // done; qlrun holds the folder from its analysis to its last output.
 unsigned long held_output_folder_run();
 void release_output_folder(unsigned long run = 0);
+// The clearing sets the earlier manual aside, in the output folder itself; the end of the
+// hold removes it once the new manual is whole, and puts it back otherwise (a failed or
+// stopped analysis or output, or one still under way). Whole: the analysis succeeded and
+// every output that the hold ran ended well (OutputEntry::report tells). The analysis tells
+// here how it went.
+void output_step_ended(bool whole);
 
 // The question about a folder that holds an earlier run's files, asked once per folder
 // (whatever its spelling) during one analysis start, by the start or by the output folder
@@ -145,9 +152,10 @@ std::vector<std::string> output_entry_pages(const std::string& target, const std
 // The line that names them; empty when there is none.
 std::string output_entry_text(const std::string& target, const std::vector<std::string>& pages);
 // The line of a run that failed: `fresh` the entry pages it wrote all the same, `earlier`
-// those an earlier run left (the files this run could not replace stay).
+// those an earlier run left (the files this run could not replace stay); put_back: the
+// earlier manual set aside by the run's clearing comes back as the run ends.
 std::string output_failed_text(const std::string& target, const std::vector<std::string>& fresh,
-                               const std::vector<std::string>& earlier);
+                               const std::vector<std::string>& earlier, bool put_back = false);
 
 // Watches the log of one output run while it lives: the run ended when it reached its
 // summary line and nothing but blank lines followed (an exception that ends an entry leaves
