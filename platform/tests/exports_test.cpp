@@ -108,6 +108,8 @@ const std::map<std::string, Path> exports = {
     {"platform::account_name", Path::none},
     {"platform::cache_descriptors", Path::none},
     {"platform::descriptor_limit", Path::none},
+    {"platform::free_descriptors", Path::none},
+    {"platform::file_size_limit", Path::none},
     {"platform::kept_folder_moved", Path::none},
     {"platform::forget_held_subfolders", Path::none},
     {"platform::forget_walked_folders", Path::none},
