@@ -147,6 +147,7 @@ const std::map<std::string, Path> exports = {
     {"platform::inner::FolderSlot::FolderSlot", Path::none},
     {"platform::inner::FolderSlot::~FolderSlot", Path::none},
     {"platform::trusted_owner", Path::none},
+    {"platform::unmapped_owner", Path::none},
     {"platform::owner_text", Path::none},
     {"platform::other_mount", Path::none},
     {"platform::private_folder_mode", Path::none},

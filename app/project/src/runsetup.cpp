@@ -177,6 +177,12 @@ std::string temp_folder_refusal(const std::string& tmp, const platform::TempFold
         return said + "cannot be used: '" + why.at + "' is a symbolic link of another "
                "user" + another_user(why.owner) + ", who could point it "
                "elsewhere. Set TMPDIR to the folder it leads to, or to a folder of your own.";
+    case platform::GuardStop::Why::unmapped:
+        return said + "cannot be used: " + (at.empty() ? "it " : at) +
+               "belongs to a user this namespace does not map (shown as uid " +
+               std::to_string(why.owner) + "): root, or another user who could replace the "
+               "run's temporary files, and nothing inside the namespace tells which. Set "
+               "TMPDIR to a folder of your own.";
     case platform::GuardStop::Why::failed:
     case platform::GuardStop::Why::none:
         break;
