@@ -1,5 +1,7 @@
 // The program quillory.
 #include <QStringList>
+#include <QThread>
+#include <QThreadPool>
 #include <cstdio>
 #include <cstring>
 
@@ -36,6 +38,11 @@ int qt_option_words(int argc, char** argv, int i) {
     return 0;
 }
 
+// The address space the window system's start takes beside what the program has mapped when
+// main begins, but for the threads of its pool: its plugins, fonts and first window, offscreen
+// as on a display.
+constexpr long window_start_kib = 64 * 1024;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +68,13 @@ int main(int argc, char** argv) {
         }
         i += words - 1;
     }
+    // The window system says nothing where the memory runs out as it starts (a null image, a
+    // thread of its own that does not start, and waits for it): the room its start takes is
+    // asked first. Its threads take the stack the programs take, not the stack limit's, which
+    // may be far larger.
+    QThreadPool::globalInstance()->setStackSize(static_cast<uint>(platform::start_stack_kib) * 1024);
+    platform::need_start_room(window_start_kib +
+                              QThread::idealThreadCount() * platform::start_stack_kib);
     gQtApplication app(argc, argv);
     gQapp& qapp = theQapp();
     // The program's folder is where the program file is, however it was started.

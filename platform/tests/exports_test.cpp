@@ -119,6 +119,7 @@ const std::map<std::string, Path> exports = {
     {"platform::inner::folder_gone", Path::descriptor},
     {"platform::ending_at_once", Path::none},
     {"platform::start_done", Path::none},
+    {"platform::need_start_room", Path::none},
     {"platform::path_parts", Path::text},
     {"platform::write_path", Path::text},
     {"platform::write_fault", Path::text},
