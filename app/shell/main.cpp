@@ -39,8 +39,8 @@ int qt_option_words(int argc, char** argv, int i) {
 }
 
 // The address space the window system's start takes beside what the program has mapped when
-// main begins, but for the threads of its pool: its plugins, fonts and first window, offscreen
-// as on a display.
+// main begins, but for the threads of its pool: its plugins, fonts and first window. Offscreen
+// it takes about 11 MiB; the rest is for a display's libraries, which load more.
 constexpr long window_start_kib = 64 * 1024;
 
 }  // namespace
