@@ -3,8 +3,10 @@
 // program beside it (the same name with ".bin") from that program's own headers; where the
 // limit leaves too little for it and its start, it says so and ends with status 1, where the
 // system would otherwise have killed the real program as it mapped it, before any code of its
-// own could. Else it becomes that program (exec, not fork: the same process, so arguments,
-// status, signals and the standard streams are the real program's own).
+// own could. A stack limit (ulimit -s) below what the program takes is said the same way,
+// where the program would fault at its start. Else it becomes that program (exec, not fork:
+// the same process, so arguments, status, signals and the standard streams are the real
+// program's own).
 //
 // Built without the C library: the C library's own start needs more address space than the
 // limits this program is there for, and a static one several times this program's size.
@@ -15,6 +17,11 @@
 #if !defined(QL_LAUNCH_NAME) || !defined(QL_LAUNCH_PROGRAM)
 #error "QL_LAUNCH_NAME names the command, QL_LAUNCH_PROGRAM the real program"
 #endif
+// The address space the program's start takes beside its image, up to its own checks: the
+// libraries it loads, the allocator's start.
+#ifndef QL_LAUNCH_ROOM_KIB
+#define QL_LAUNCH_ROOM_KIB platform::start_room_kib
+#endif
 
 namespace {
 
@@ -22,7 +29,7 @@ namespace {
 // machine Linux runs on, but the calls' numbers.
 constexpr long at_fdcwd = -100;
 constexpr long o_rdonly_cloexec = 02000000;
-constexpr long rlimit_as = 9;
+constexpr long rlimit_as = 9, rlimit_stack = 3;
 constexpr unsigned long long rlim_infinity = ~0ULL;
 constexpr long enoent = 2, eintr = 4, eio = 5, e2big = 7, enoexec = 8, enomem = 12,
                eacces = 13, enotdir = 20, enfile = 23, emfile = 24, etxtbsy = 26,
@@ -123,14 +130,16 @@ struct Limit {
     unsigned long long bytes = 0;
 };
 
-Limit address_space_limit() {
+Limit soft_limit(long resource) {
     unsigned long long lim[2];  // no initializer: a compiler may make that a call of memset
     lim[0] = lim[1] = 0;
-    if (failed(sys(nr_prlimit64, 0, rlimit_as, 0, reinterpret_cast<long>(lim))) ||
+    if (failed(sys(nr_prlimit64, 0, resource, 0, reinterpret_cast<long>(lim))) ||
         lim[0] == rlim_infinity)
         return {};
     return {true, lim[0]};
 }
+
+Limit address_space_limit() { return soft_limit(rlimit_as); }
 
 [[noreturn]] void too_little_memory(const char* name, Limit limit) {
     put(name);
@@ -141,6 +150,18 @@ Limit address_space_limit() {
         put(" KiB");
     }
     put("\n");
+    end(1);
+}
+
+// The stack is the main thread's, and the size of every thread's that does not set its own:
+// below what the program takes, it would fault at its start or in a run's first deep call.
+[[noreturn]] void too_small_a_stack(const char* name, Limit limit) {
+    put(name);
+    put(": too small a stack to start: the stack limit (ulimit -s) is ");
+    put_number(limit.bytes / 1024);
+    put(" KiB, and the program needs ");
+    put_number(static_cast<unsigned long long>(platform::start_stack_kib));
+    put(" KiB\n");
     end(1);
 }
 
@@ -224,16 +245,20 @@ unsigned long long image_span(const char* program, long& err) {
     return span;
 }
 
-int launch(int argc, char** argv, char** envp) {
-    // On the stack: a page of data would take address space of its own.
+const char* command_name(int argc, char** argv) {
     const char* name = QL_LAUNCH_NAME;
-    char program[4096];
     if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') {
         name = argv[0];
         for (const char* p = argv[0]; *p != '\0'; ++p)
             if (*p == '/' && p[1] != '\0')
                 name = p + 1;
     }
+    return name;
+}
+
+// On the stack: a page of data would take address space of its own.
+[[noreturn, gnu::noinline]] void become(const char* name, char** argv, char** envp) {
+    char program[4096];
     // The folder this file is in, as the kernel resolved it: never the search path or argv[0].
     const char suffix[] = "/" QL_LAUNCH_PROGRAM;
     const long n = sys(nr_readlinkat, at_fdcwd, reinterpret_cast<long>("/proc/self/exe"),
@@ -262,7 +287,7 @@ int launch(int argc, char** argv, char** envp) {
         if (err != 0)
             cannot_start(name, program, "cannot read its program", err);
         const unsigned long long need =
-            span + static_cast<unsigned long long>(platform::start_room_kib) * 1024;
+            span + static_cast<unsigned long long>(QL_LAUNCH_ROOM_KIB) * 1024;
         if (limit.bytes < need)
             too_little_memory(name, limit);
     }
@@ -271,6 +296,16 @@ int launch(int argc, char** argv, char** envp) {
     if (r == -enomem)
         too_little_memory(name, limit);
     cannot_start(name, program, "cannot start its program", -r);
+}
+
+int launch(int argc, char** argv, char** envp) {
+    const char* name = command_name(argc, argv);
+    // Said before anything larger is put on the stack: the least limit a system takes
+    // (16 KiB) holds this far.
+    if (const Limit stack = soft_limit(rlimit_stack);
+        stack.set && stack.bytes < static_cast<unsigned long long>(platform::start_stack_kib) * 1024)
+        too_small_a_stack(name, stack);
+    become(name, argv, envp);
 }
 
 }  // namespace

@@ -36,7 +36,10 @@ int open_guarded_folder(const std::string& path, GuardStop& why) {
     walk.resolved_names = true;
     // Each folder on the way, "/" first, belongs to the user or root, and nobody else may
     // write it without the sticky bit.
+    // The folder each check saw last is the one the walk leads to.
+    std::string last = full;
     walk.check = [&](int fd, const std::string& at) {
+        last = at;
         struct stat st {};
         GuardStop::Why w = GuardStop::Why::none;
         if (::fstat(fd, &st) != 0)
@@ -53,7 +56,16 @@ int open_guarded_folder(const std::string& path, GuardStop& why) {
         return false;
     };
     const int fd = walk_path(full, walk);
-    if (fd >= 0 || why.why != GuardStop::Why::none)
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !unmapped_owner(st.st_uid))
+            return fd;
+        ::close(fd);
+        why.owner = st.st_uid;
+        why.mode = st.st_mode;
+        return stop(GuardStop::Why::unmapped, last, EPERM);
+    }
+    if (why.why != GuardStop::Why::none)
         return fd;
     if (walk.why != PathWalk::Why::other_users_link)
         return stop(GuardStop::Why::failed, walk.at, walk.error);

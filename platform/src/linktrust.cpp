@@ -59,8 +59,12 @@ LinkTrust link_trust(uid_t owner) {
 }
 
 bool trusted_owner(uid_t uid) {
+    return uid == ::geteuid() || uid == 0 || unmapped_owner(uid);
+}
+
+bool unmapped_owner(uid_t uid) {
     if (uid == ::geteuid() || uid == 0)
-        return true;
+        return false;
     const uid_t overflow = unmapped_root_id();
     return overflow != static_cast<uid_t>(-1) && uid == overflow;
 }

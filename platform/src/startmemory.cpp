@@ -86,12 +86,12 @@ void terminated() {
     std::abort();
 }
 
-bool room_to_start() {
+bool room_to_start(long kib = start_room_kib) {
     rlimit lim{};
     if (::getrlimit(RLIMIT_AS, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY)
         return true;
     // Reserved and given back at once: it only asks whether the limit leaves that much.
-    const std::size_t size = static_cast<std::size_t>(start_room_kib) * 1024;
+    const std::size_t size = static_cast<std::size_t>(kib) * 1024;
     void* p = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED)
         return false;
@@ -122,6 +122,11 @@ void before_start(int argc, char** argv, char**) {
 [[gnu::used, gnu::section(".preinit_array")]] void (*const start_memory_check)(int, char**,
                                                                                 char**) =
     before_start;
+
+void need_start_room(long kib) {
+    if (!room_to_start(kib))
+        end_with("too little memory to start");
+}
 
 void start_done() { started.store(true, std::memory_order_release); }
 

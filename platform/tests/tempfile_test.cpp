@@ -25,6 +25,8 @@
 #include "platform/openat.h"
 #include "platform/tempfile.h"
 #include "platform/textfile.h"
+#include "otheruser.h"
+#include "platform/linktrust.h"
 #include "privatens.h"
 #include "testsupport.h"
 
@@ -398,6 +400,84 @@ TEST(TempFile, GuardedFolderRefusesWhatOthersCouldChange) {
         EXPECT_EQ(fd, -1);
         EXPECT_EQ(why.error, c.error) << std::strerror(why.error);
         EXPECT_EQ(why.at, *c.at ? dir.file(c.at) : path);
+    }
+}
+
+// Inside a user namespace that does not map root, root's folders and those of every other
+// user it does not map show the overflow id. The folder TMPDIR names is never taken when it
+// shows it: another user's sticky or private folder is refused as such, root's /tmp too, for
+// nothing tells them apart; on the way to a folder of the user's own, root's folders (/, /tmp)
+// still lead on. As root (the namespace maps another id to its root, and a second unmapped
+// user owns the planted folders) and as a user (the host's /tmp).
+TEST(TempFile, TheOverflowIdIsNeverTakenForRootsAsTheTemporaryFolder) {
+    using Why = platform::GuardStop::Why;
+    const bool root = ::geteuid() == 0;
+    testsupport::TempDir dir;
+    const uid_t mine = root ? testsupport::namespace_root_uid : ::geteuid();
+    const uid_t theirs = testsupport::unmapped_uid;
+    fs::create_directories(dir.file("own"));
+    ASSERT_EQ(::chmod(dir.file("own").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    if (root) {
+        for (const char* name : {"sticky", "private", "sticky/mine"}) {
+            fs::create_directories(dir.file(name));
+            ASSERT_EQ(::chmod(dir.file(name).c_str(), 0700), 0);
+        }
+        ASSERT_EQ(::chmod(dir.file("sticky").c_str(), 01777), 0);
+        for (const char* name : {"sticky", "private"})
+            ASSERT_EQ(::chown(dir.file(name).c_str(), theirs, theirs), 0);
+        for (const std::string& f : {dir.path(), dir.file("own"), dir.file("sticky/mine")})
+            ASSERT_EQ(::chown(f.c_str(), mine, mine), 0);
+    }
+    const std::string parent = fs::path(dir.path()).parent_path().string();
+    const std::string said = testsupport::in_namespace_without_root([&] {
+        std::string wrong;
+        const auto expect = [&](const std::string& path, Why want) {
+            platform::GuardStop why;
+            const int fd = platform::open_guarded_folder(path, why);
+            if (fd >= 0)
+                ::close(fd);
+            if (why.why != want || (fd >= 0) != (want == Why::none) ||
+                (want == Why::unmapped && (why.at != path || why.error != EPERM)))
+                wrong += path + ": stopped as " + std::to_string(static_cast<int>(why.why)) +
+                         " at '" + why.at + "' (" + std::strerror(why.error) + ")\n";
+        };
+        struct stat st {};
+        if (::stat(parent.c_str(), &st) != 0 || !platform::unmapped_owner(st.st_uid))
+            return "skip: '" + parent + "' does not show the overflow id in the namespace";
+        // The host's /tmp, or wherever the tests' folders are.
+        expect(parent, Why::unmapped);
+        expect(dir.path(), Why::none);
+        expect(dir.file("own"), Why::none);
+        if (root) {
+            expect(dir.file("sticky"), Why::unmapped);
+            expect(dir.file("private"), Why::unmapped);
+            // Through a link of the user's own: the folder it leads to is named.
+            if (::symlink(dir.file("sticky").c_str(), dir.file("link").c_str()) != 0)
+                return std::string("symlink: ") + std::strerror(errno);
+            platform::GuardStop why;
+            const int fd = platform::open_guarded_folder(dir.file("link"), why);
+            if (fd >= 0 || why.why != Why::unmapped || why.at != dir.file("sticky"))
+                wrong += "the link to the sticky folder: '" + why.at + "'\n";
+            if (fd >= 0)
+                ::close(fd);
+            // The whole check of the temporary folder says the same.
+            const platform::TempFolderStop stop =
+                platform::check_temp_folder(dir.file("sticky"), dir.file("out"));
+            if (stop.what != platform::TempFolderStop::What::unreachable ||
+                stop.guard.why != Why::unmapped)
+                wrong += "check_temp_folder took the sticky folder\n";
+        }
+        return wrong;
+    });
+    if (said.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << said.substr(6);
+    EXPECT_EQ(said, "");
+    // Nothing was made in the refused folders.
+    if (root) {
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("sticky")), fs::directory_iterator()),
+                  1);
+        EXPECT_TRUE(fs::is_empty(dir.file("private")));
     }
 }
 

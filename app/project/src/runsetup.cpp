@@ -94,11 +94,44 @@ std::string shell_word(const std::string& text) {
     return word + "'";
 }
 
+// A limit of the process or the system that stopped the use of the temporary folder tmp, in
+// words that name it and not the folder; empty for an error of the folder's own.
+std::string limit_refusal(const std::string& tmp, int error) {
+    const std::string in = " while the temporary folder '" + tmp + "' was tried";
+    switch (error) {
+    case EFBIG: {
+        const std::uintmax_t limit = platform::file_size_limit();
+        return "The file-size limit (ulimit -f) of " +
+               (limit == UINTMAX_MAX ? std::string("this process")
+                                     : std::to_string(limit / 1024) + " KiB") +
+               " stopped the run's first temporary file" + in + ": a run's files take at least " +
+               std::to_string(platform::temp_room / 1024) + " KiB. Raise the limit.";
+    }
+    case EMFILE:
+        return "The limit of open files (ulimit -n) of " +
+               std::to_string(platform::descriptor_limit()) + " was reached" + in +
+               ". Raise the limit, or start the run with fewer files open.";
+    case ENFILE:
+        return "The system's table of open files is full" + in +
+               ". Close other programs' files and start the run again.";
+    case ENOMEM:
+        return "There was too little memory" + in + " (" + std::strerror(error) +
+               "). Raise the address-space limit (ulimit -v), or close other programs.";
+    default:
+        return std::string();
+    }
+}
+
 // Why the temporary folder tmp cannot serve the run, in words for the user that name TMPDIR
-// (or the mask, where that is the cause) and the way on.
+// (or the mask or a limit, where that is the cause) and the way on.
 std::string temp_folder_refusal(const std::string& tmp, const platform::TempFolderStop& stop,
                                 const std::string& out_dir) {
     using What = platform::TempFolderStop::What;
+    if (stop.what == What::not_writable || stop.what == What::no_file ||
+        (stop.what == What::unreachable &&
+         stop.guard.why == platform::GuardStop::Why::failed))
+        if (std::string limit = limit_refusal(tmp, stop.error); !limit.empty())
+            return limit;
     const std::string said = "The temporary folder '" + tmp + "' (TMPDIR) ";
     const std::string cannot = said + "cannot be used (" + std::strerror(stop.error) +
                                "). Set TMPDIR to a folder of your own.";
@@ -146,6 +179,12 @@ std::string temp_folder_refusal(const std::string& tmp, const platform::TempFold
         return said + "cannot be used: '" + why.at + "' is a symbolic link of another "
                "user" + another_user(why.owner) + ", who could point it "
                "elsewhere. Set TMPDIR to the folder it leads to, or to a folder of your own.";
+    case platform::GuardStop::Why::unmapped:
+        return said + "cannot be used: " + (at.empty() ? "it " : at) +
+               "belongs to a user this namespace does not map (shown as uid " +
+               std::to_string(why.owner) + "): root, or another user who could replace the "
+               "run's temporary files, and nothing inside the namespace tells which. Set "
+               "TMPDIR to a folder of your own.";
     case platform::GuardStop::Why::failed:
     case platform::GuardStop::Why::none:
         break;
@@ -848,12 +887,29 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
     if (text_setting(Qapp::options / "out_dir").empty())
         return fail(err, ana_start_no_out_dir, "No output folder specified.");
     // A limit the run would meet part-way is refused before anything is touched.
-    const std::size_t files = platform::descriptor_limit();
-    if (files < platform::run_descriptors)
+    // What is free counts, not the limit: descriptors the program was started with take
+    // their share of it.
+    const std::size_t free = platform::free_descriptors();
+    if (free < platform::run_descriptors) {
+        const std::size_t limit = platform::descriptor_limit();
+        const std::size_t open = limit > free ? limit - free : 0;
         return fail(err, ana_start_temp_folder,
-                    "The limit of open files (ulimit -n) is " + std::to_string(files) +
-                        ", and a run needs " + std::to_string(platform::run_descriptors) +
-                        ": raise it. The analysis did not start, and nothing was removed.");
+                    "The limit of open files (ulimit -n) is " + std::to_string(limit) + " and " +
+                        std::to_string(open) + (open == 1 ? " is" : " are") +
+                        " open already, which leaves " + std::to_string(free) +
+                        " free: a run needs " + std::to_string(platform::run_descriptors) +
+                        ". Raise the limit, or start the run with fewer files open. The "
+                        "analysis did not start, and nothing was removed.");
+    }
+    // A file-size limit below what the run's first temporary file takes stops it whatever
+    // the folder.
+    if (const std::uintmax_t most = platform::file_size_limit();
+        most < static_cast<std::uintmax_t>(platform::temp_room))
+        return fail(err, ana_start_temp_folder,
+                    "The file-size limit (ulimit -f) is " + std::to_string(most / 1024) +
+                        " KiB, and a run's files take at least " +
+                        std::to_string(platform::temp_room / 1024) +
+                        " KiB: raise it. The analysis did not start, and nothing was removed.");
     // The temporary folder is checked, its first file written, before the output folder is
     // made or marked; again where the question chose another output folder: the clearing
     // would remove a temporary folder inside it.

@@ -22,6 +22,9 @@ struct GuardStop {
         other_owner,  // the folder at belongs to another user than the running user and root
         shared,       // others may write the folder at without the sticky bit
         others_link,  // at is a symbolic link of another user's
+        unmapped,     // the folder at, the one the path names, shows the overflow id of a
+                      // namespace that does not map root (unmapped_owner): root's or another
+                      // user's, which nothing tells apart
     };
     Why why = Why::none;
     std::string at;  // the folder or link that stopped the walk, with the links before it resolved
@@ -34,8 +37,10 @@ struct GuardStop {
 // path from the current folder's name), one name at a time, so that nobody but the running
 // user and root can change what it reaches: each folder on the way belongs to one of them
 // (trusted_owner) and nobody else may write it without the sticky bit, and a symbolic link is
-// followed only when it is one of theirs. -1 with why filled in and errno set (EPERM for a
-// refusal).
+// followed only when it is one of theirs. The folder it leads to must not show the overflow
+// id: on the way, root's folders show it where root is not mapped; as the folder itself, its
+// owner could be any user the namespace does not map. -1 with why filled in and errno set
+// (EPERM for a refusal).
 int open_guarded_folder(const std::string& path, GuardStop& why);
 
 }  // namespace platform

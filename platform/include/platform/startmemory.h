@@ -12,6 +12,17 @@ namespace platform {
 // allocator faults where its own start runs out of memory.
 constexpr long start_room_kib = 8 * 1024;
 
+// The stack (ulimit -s) the programs take at least, in KiB: the main thread's start and a
+// run's deepest calls, and every thread whose stack is not set takes that size too. A limit
+// below it is refused before the program starts (by its launcher). A run of the example takes
+// about 100 KiB.
+constexpr long start_stack_kib = 512;
+
+// Ends the program with its message of too little memory to start and status 1 where the
+// address-space limit leaves less than kib KiB beside what it has mapped: for a start that
+// fails without a word where memory runs out (a window system's).
+void need_start_room(long kib);
+
 // Called first thing in main: from here on a failed allocation throws std::bad_alloc, which
 // the runs catch; one that nothing catches still ends the program with the message.
 void start_done();

@@ -3,6 +3,7 @@
 // leftovers of killed runs. Each run tells the truth in its log and its exit status.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -237,9 +238,11 @@ TEST(MachineFaults, FullTemporaryFolderIsRefusedBeforeTheOutputFolderIsTouched) 
     }
 }
 
-// A limit of open files (ulimit -n) below what a run needs is refused at the start, named as
-// that limit, before the output folder is cleared: the manual of the run before stays whole.
-// At the least limit the start lets pass, the run makes its whole manual.
+// A limit of open files (ulimit -n) that leaves fewer descriptors free than a run needs is
+// refused at the start, named as that limit with what is open and free, before the output
+// folder is cleared: the manual of the run before stays whole. What is free counts: a run
+// started with 20 descriptors open under a limit of 40 is refused as one under 23 is. Where
+// the start lets it pass, the run makes its whole manual.
 TEST(MachineFaults, TooFewDescriptorsAreRefusedBeforeTheOutputFolderIsTouched) {
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
@@ -251,26 +254,61 @@ TEST(MachineFaults, TooFewDescriptorsAreRefusedBeforeTheOutputFolderIsTouched) {
         return std::distance(fs::recursive_directory_iterator(out), fs::recursive_directory_iterator());
     };
     const auto had = files();
-    for (const int n : {12, 16, 20, 24, 39}) {
-        SCOPED_TRACE("ulimit -n " + std::to_string(n));
+    // Descriptors the run is started with, taken by the child as a shell passes them on.
+    const auto opened = [](int n) {
+        std::vector<int> fds;
+        for (int i = 0; i < n; ++i)
+            fds.push_back(::open("/dev/null", O_RDONLY));
+        return fds;
+    };
+    const auto closed = [](const std::vector<int>& fds) {
+        for (const int fd : fds)
+            ::close(fd);
+    };
+    const struct {
+        int limit;
+        int open;  // besides the standard streams
+    } refused[] = {{12, 0}, {16, 0}, {24, 0}, {39, 0}, {40, 20}, {40, 1}, {60, 24}, {300, 270}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE("ulimit -n " + std::to_string(c.limit) + ", " + std::to_string(c.open) +
+                     " more open");
+        const std::vector<int> fds = opened(c.open);
         QlRun run(dir);
-        run.descriptor_limit = n;
+        run.descriptor_limit = c.limit;
         EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), 1) << run.log;
-        EXPECT_EQ(count(run.log, "The limit of open files (ulimit -n) is " + std::to_string(n) +
-                                     ", and a run needs 40: raise it. The analysis did not "
-                                     "start, and nothing was removed."),
-                  1)
-            << run.log;
+        closed(fds);
+        const std::string head =
+            "The limit of open files (ulimit -n) is " + std::to_string(c.limit) + " and ";
+        const std::string tail = " free: a run needs 36. Raise the limit, or start the run with "
+                                 "fewer files open. The analysis did not start, and nothing "
+                                 "was removed.";
+        EXPECT_EQ(count(run.log, head), 1) << run.log;
+        EXPECT_EQ(count(run.log, tail), 1) << run.log;
+        // The open ones are the child's: the standard streams and those it was given.
+        const std::size_t at = run.log.find(head);
+        if (at != std::string::npos) {
+            const int open = std::atoi(run.log.c_str() + at + head.size());
+            const std::string said = std::to_string(open) + " are open already, which leaves " +
+                                     std::to_string(c.limit - open) + tail;
+            EXPECT_GE(open, c.open + 3);
+            EXPECT_EQ(count(run.log, head + said), 1) << run.log;
+        }
         EXPECT_EQ(count(run.log, "TMPDIR"), 0) << run.log;
         EXPECT_EQ(count(run.log, "Analyzing"), 0) << run.log;
         EXPECT_EQ(testsupport::read_file(out + "/htm/index.htm"), before);
         EXPECT_EQ(files(), had);
     }
-    QlRun run(dir);
-    run.descriptor_limit = 40;
-    EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm", "rtf"}), 0) << run.log;
-    EXPECT_EQ(count(run.log, "HTML manual: "), 1) << run.log;
-    EXPECT_EQ(count(run.log, "RTF manual: "), 1) << run.log;
+    for (const auto& c : {std::pair{40, 0}, std::pair{60, 20}}) {
+        SCOPED_TRACE("ulimit -n " + std::to_string(c.first) + ", " + std::to_string(c.second) +
+                     " more open");
+        const std::vector<int> fds = opened(c.second);
+        QlRun run(dir);
+        run.descriptor_limit = c.first;
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm", "rtf"}), 0) << run.log;
+        closed(fds);
+        EXPECT_EQ(count(run.log, "HTML manual: "), 1) << run.log;
+        EXPECT_EQ(count(run.log, "RTF manual: "), 1) << run.log;
+    }
 }
 
 // A file-creation mask that takes the owner's right to read or write (umask 0777, 0200,
