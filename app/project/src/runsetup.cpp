@@ -31,6 +31,7 @@
 #include "platform/heldfolder.h"
 #include "platform/outputdir.h"
 #include "platform/process.h"
+#include "platform/walk.h"
 #include "platform/tempfile.h"
 #include "platform/usersettings.h"
 #include "project/defaults.h"
@@ -888,7 +889,10 @@ bool prepare_analysis_start(cErr& err, const OutdirQuestion& ask) {
         return fail(err, ana_start_no_out_dir, "No output folder specified.");
     // A limit the run would meet part-way is refused before anything is touched.
     // What is free counts, not the limit: descriptors the program was started with take
-    // their share of it.
+    // their share of it. The folders the walks keep open are the run's own, given back
+    // here so that they are not counted as the user's.
+    platform::forget_walked_folders();
+    platform::forget_held_subfolders();
     const std::size_t free = platform::free_descriptors();
     if (free < platform::run_descriptors) {
         const std::size_t limit = platform::descriptor_limit();
