@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 #include <cstdlib>
+#include <string_view>
 #include <cstring>
 
 namespace platform::testing {
@@ -40,9 +41,12 @@ extern "C" __attribute__((visibility("default"))) void ql_test_hold(const char* 
     const char* list = std::getenv("QL_TEST_WRITE_HOLD");
     const char* gate = std::getenv("QL_TEST_WRITE_GATE");
     const char* all = std::getenv("QL_TEST_WRITE_HOLD_NEW");
+    // The look at an output's folder after its last page ("<folder>/.") waits only where new
+    // files do: a test that holds the pages replacing an earlier manual's holds no look.
+    const bool look = std::string_view(path ? path : "").ends_with("/.");
     if (!list || !*list || !gate || !*gate || !path ||
         !platform::testing::write_fault_listed(list, path) ||
-        (::access(path, F_OK) != 0 && !(all && *all)))
+        ((look || ::access(path, F_OK) != 0) && !(all && *all)))
         return;
     if (::access(gate, F_OK) != 0)
         return;

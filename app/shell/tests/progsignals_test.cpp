@@ -28,11 +28,16 @@ void as_program(const testsupport::TempDir& dir, wholerun::QlRun& run,
     const std::string bin = testsupport::bin_dir();
     for (const char* f : {"qle.mnu", "edite.mnu"})
         fs::copy_file(bin + "/" + f, prog + "/" + f);
-    // A link of the program's file: the program takes its folder from it.
-    std::error_code ec;
-    fs::create_hard_link(bin + "/" + name, prog + "/" + name, ec);
-    if (ec)
-        fs::copy_file(bin + "/" + name, prog + "/" + name);
+    // A link of the program's file, and of the launched one beside a launcher: the program
+    // takes its folder from it.
+    for (const std::string& file : {name, name + ".bin"}) {
+        if (!fs::exists(bin + "/" + file))
+            continue;
+        std::error_code ec;
+        fs::create_hard_link(bin + "/" + file, prog + "/" + file, ec);
+        if (ec)
+            fs::copy_file(bin + "/" + file, prog + "/" + file);
+    }
     run.program = prog + "/" + name;
     run.cwd = dir.path();
     run.env = {{"QT_QPA_PLATFORM", "offscreen"}, {"QT_LOGGING_RULES", "qt.*.debug=true"},

@@ -15,8 +15,9 @@ std::string module_dir_of(const void* address);
 
 // The descriptors a run needs free at its start, beside those already open: the logs, the
 // files and folders of one output, the walks; with fewer a run fails part-way. With only the
-// standard streams open, a limit (ulimit -n) of 40: the start holds one of its own.
-constexpr std::size_t run_descriptors = 36;
+// standard streams open, a limit (ulimit -n) of 40. Counted with the folders the walks keep
+// open given back.
+constexpr std::size_t run_descriptors = 37;
 
 // The soft limit of open descriptors (ulimit -n); SIZE_MAX where there is none.
 std::size_t descriptor_limit();

@@ -244,6 +244,13 @@ TEST(MachineFaults, FullTemporaryFolderIsRefusedBeforeTheOutputFolderIsTouched) 
 // started with 20 descriptors open under a limit of 40 is refused as one under 23 is. Where
 // the start lets it pass, the run makes its whole manual.
 TEST(MachineFaults, TooFewDescriptorsAreRefusedBeforeTheOutputFolderIsTouched) {
+    // Descriptors the test itself was started with (a shell's, ctest's) stay with it: the
+    // runs get the standard streams and those each case opens, whatever ran the test.
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(e.path().filename().c_str());
+        if (fd > 2)
+            ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    }
     testsupport::TempDir dir;
     const std::string proj = copy_example(dir);
     const std::string out = proj + "/out";
@@ -279,7 +286,7 @@ TEST(MachineFaults, TooFewDescriptorsAreRefusedBeforeTheOutputFolderIsTouched) {
         closed(fds);
         const std::string head =
             "The limit of open files (ulimit -n) is " + std::to_string(c.limit) + " and ";
-        const std::string tail = " free: a run needs 36. Raise the limit, or start the run with "
+        const std::string tail = " free: a run needs 37. Raise the limit, or start the run with "
                                  "fewer files open. The analysis did not start, and nothing "
                                  "was removed.";
         EXPECT_EQ(count(run.log, head), 1) << run.log;

@@ -22,7 +22,8 @@ extern "C" bool ql_test_write_fault(const char* path);
 // before it reads it as a source. Once a wait begins, the file named as the gate with
 // ".held" added exists. The tests that end a run from outside end it there, however quick
 // the phase has become; a first output in the same run, which replaces nothing, goes
-// through, unless QL_TEST_WRITE_HOLD_NEW is set: then a new file waits as well.
+// through, unless QL_TEST_WRITE_HOLD_NEW is set: then a new file waits as well, and so
+// does the look at an output's folder after its last page ("<folder>/.").
 extern "C" void ql_test_hold(const char* path);
 
 // The end's pause: while the file that QL_TEST_END_GATE names exists (a few minutes at most),
