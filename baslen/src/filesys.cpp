@@ -524,7 +524,8 @@ gFileList::gFileList(unsigned max_count)
 
 gFileList::~gFileList() = default;
 
-void gFileList::report_folder(const gPathstring& dir, int err, unsigned code) {
+void gFileList::report_folder(const gPathstring& folder, int err, unsigned code) {
+    const gPathstring dir(without_end_separator(folder.native()));
     if (err == ENOENT || err == ENOTDIR || err == 0) {
         report_code_ = code;
         report(Baslen::txt_no_folder + dir);
