@@ -380,20 +380,39 @@ void* gFileSystem::find_first(const gPathstring& pattern, gFileInfo& info) {
     std::string mask = pattern.file_name();
     if (mask == "*.*")
         mask = "*";
+    // A folder or an entry that could not be looked at (EMFILE, EACCES...) fails the whole
+    // search: a list with a file missing would pass for the folder's.
+    int failed = 0;
     if (DIR* d = platform::open_folder(search->folder.native())) {
-        while (dirent* e = ::readdir(d)) {
+        for (;;) {
+            errno = 0;
+            dirent* e = ::readdir(d);
+            if (!e) {
+                failed = errno;
+                break;
+            }
             gFindData data;
-            if (!full_match(mask, e->d_name) || !find_data(search->folder, e->d_name, data) ||
-                !is_admitted(data))
+            if (!full_match(mask, e->d_name))
                 continue;
-            search->entries.push_back(data);
+            if (!find_data(search->folder, e->d_name, data)) {
+                // Gone since it was listed: no longer there to be found.
+                if (errno == ENOENT)
+                    continue;
+                failed = errno != 0 ? errno : EIO;
+                break;
+            }
+            if (is_admitted(data))
+                search->entries.push_back(data);
         }
         ::closedir(d);
+    } else {
+        failed = errno != 0 ? errno : EIO;
     }
     std::sort(search->entries.begin(), search->entries.end(),
               [](const gFindData& a, const gFindData& b) { return a.name < b.name; });
-    if (!find_next(search, pattern, info)) {
+    if (failed != 0 || !find_next(search, pattern, info)) {
         delete search;
+        errno = failed;
         return invalid_handle();
     }
     return search;
@@ -505,7 +524,24 @@ gFileList::gFileList(unsigned max_count)
 
 gFileList::~gFileList() = default;
 
+void gFileList::report_folder(const gPathstring& folder, int err, unsigned code) {
+    const gPathstring dir(without_end_separator(folder.native()));
+    if (err == ENOENT || err == ENOTDIR || err == 0) {
+        report_code_ = code;
+        report(Baslen::txt_no_folder + dir);
+    } else if (std::find(unreadable_.begin(), unreadable_.end(), dir.native()) ==
+               unreadable_.end()) {
+        unreadable_.push_back(dir.native());
+        report_code_ = 4;
+        report(Baslen::with_reason(dir, err));
+    }
+}
+
 void gFileList::report(const gString& text) {
+    if (report_code_ == 4) {
+        Msg::log(Msg::error, Baslen::msg_cannot_list, text);
+        return;
+    }
     err_.clear();
     err_.set_code(report_code_);
     err_ << text;
@@ -521,12 +557,14 @@ bool gFileList::cur_dir(const gPathstring& dir) {
         d.pop_back();
     if (d.size() > 1 && gPathstring::is_sep(d.back()))
         d.pop_back();
-    if (gFileSystem::dir_exists(d)) {
+    struct stat st;
+    const bool found = d.is_absolute() && stat_path(d, st);
+    const int err = errno;
+    if (found && S_ISDIR(st.st_mode)) {
         cur_dir_ = d;
         return true;
     }
-    report_code_ = 3;
-    report(Baslen::txt_no_folder + d);
+    report_folder(d, found || !d.is_absolute() ? ENOTDIR : err, 3);
     return false;
 }
 
@@ -536,8 +574,11 @@ void gFileList::add_subtree(std::list<gPathstring>& dirs, std::list<gPathstring>
     pattern.append("*.*");
     gFileInfo info;
     void* h = gFileSystem::find_first(pattern, info);
-    if (h == gFileSystem::invalid_handle())
+    if (h == gFileSystem::invalid_handle()) {
+        if (const int err = errno; err != 0 && err != ENOENT && err != ENOTDIR)
+            report_folder(dir, err, 2);
         return;
+    }
     do {
         if (info.is_dir() && !info.is_link()) {
             dirs.insert(pos, info.path);
@@ -570,18 +611,25 @@ void gFileList::add(const gString& folders, const gString& masks, int flags) {
 
     for (gPathstring dir : dirs) {
         dir.make_absolute(cur_dir_);
-        if (!gFileSystem::dir_exists(dir)) {
-            report_code_ = 2;
-            report(Baslen::txt_no_folder + dir);
+        struct stat st;
+        if (!dir.is_absolute()) {
+            report_folder(dir, ENOENT, 2);
             continue;
         }
-        // A folder reached through another user's link is never listed: said, with the link.
+        if (!stat_path(dir, st)) {
+            report_folder(dir, errno, 2);
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            report_folder(dir, ENOTDIR, 2);
+            continue;
+        }
+        // A folder that cannot be listed (another user's link on the way, no descriptor left,
+        // no permission) is said with its reason, never taken for an empty one.
         if (DIR* d = platform::open_folder(dir.native())) {
             ::closedir(d);
-        } else if (const int err = errno; !platform::refusal_text(err).empty()) {
-            report_code_ = 2;
-            report(gString("Folder cannot be read: ") + dir + " (" +
-                   platform::read_error_text(err) + ")");
+        } else {
+            report_folder(dir, errno != 0 ? errno : EIO, 2);
             continue;
         }
         for (const gPathstring& mask : mask_list) {
@@ -589,8 +637,11 @@ void gFileList::add(const gString& folders, const gString& masks, int flags) {
             pattern.make_absolute(dir);
             gFileInfo info;
             void* h = gFileSystem::find_first(pattern, info);
-            if (h == gFileSystem::invalid_handle())
+            if (h == gFileSystem::invalid_handle()) {
+                if (const int err = errno; err != 0 && err != ENOENT && err != ENOTDIR)
+                    report_folder(pattern.dir_name(), err, 2);
                 continue;
+            }
             do {
                 if (max_count_ != 0 && entries_.size() >= max_count_)
                     break;

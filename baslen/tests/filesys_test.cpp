@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -277,6 +279,76 @@ TEST_F(FileTree, MissingFoldersAreReportedAndSkipped) {
     list.add("nope;src2", "b.h");
     EXPECT_EQ((std::vector<std::string>{"src2/b.h"}), paths_of(list, root));
     EXPECT_EQ((std::vector<std::string>{"Folder does not exist: " + root + "/nope"}), list.reports);
+}
+
+// With few or no descriptors left, a list is either whole or says which folder it could not
+// read and why: never a folder missing, never a list short of a file without a word. Each
+// count runs in a child, whose descriptors the test fills up.
+TEST_F(FileTree, NoDescriptorLeftIsAReadFailureNeverAMissingFolder) {
+    RecordingList whole;
+    whole.cur_dir(root);
+    whole.add("src2;src/*", "*.h");
+    const std::vector<std::string> all = paths_of(whole, root);
+    ASSERT_EQ(6u, all.size());
+    bool failed_once = false;
+    for (int left = 0; left <= 10; ++left) {
+        SCOPED_TRACE(std::to_string(left) + " descriptors left");
+        int out[2];
+        ASSERT_EQ(0, ::pipe(out));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(out[0]);
+            RecordingList files;
+            files.cur_dir(root);
+            // The report's call is made once with room to spare, as a sanitizer's first look
+            // at a class wants a descriptor of its own.
+            files.add("warm-up", "*.h");
+            files.reports.clear();
+            const rlimit lim{64, 64};
+            ::setrlimit(RLIMIT_NOFILE, &lim);
+            std::vector<int> held;
+            for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;)
+                held.push_back(fd);
+            for (int i = 0; i < left && !held.empty(); ++i) {
+                ::close(held.back());
+                held.pop_back();
+            }
+            files.add("src2;src/*", "*.h");
+            for (const int fd : held)
+                ::close(fd);
+            std::string said;
+            for (const std::string& r : files.reports)
+                said += "report " + r + "\n";
+            for (const std::string& p : paths_of(files, root))
+                said += p + "\n";
+            const bool sent = ::write(out[1], said.data(), said.size()) ==
+                              static_cast<ssize_t>(said.size());
+            ::_exit(sent ? 0 : 1);
+        }
+        ::close(out[1]);
+        std::string said;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+            said.append(buf, static_cast<std::size_t>(n));
+        ::close(out[0]);
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+        EXPECT_EQ(std::string::npos, said.find("does not exist")) << said;
+        if (said.find("report ") == std::string::npos) {
+            std::string want;
+            for (const std::string& p : all)
+                want += p + "\n";
+            EXPECT_EQ(want, said);
+        } else {
+            failed_once = true;
+            EXPECT_NE(std::string::npos, said.find("report " + root)) << said;
+            EXPECT_NE(std::string::npos, said.find(" (Too many open files)\n")) << said;
+        }
+    }
+    // The fewest descriptors fail the list.
+    EXPECT_TRUE(failed_once);
 }
 
 std::vector<std::string> signalled;

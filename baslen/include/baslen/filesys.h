@@ -98,7 +98,9 @@ public:
     static bool fcopy(const gPathstring& from, const gPathstring& to, bool overwrite);
 
     // Folder searches on a pattern such as folder + "/*.*". Only admitted entries are seen,
-    // in name order. find_first answers invalid_handle() when none is found.
+    // in name order. find_first answers invalid_handle() when none is found (errno 0) or when
+    // the folder could not be listed whole (errno the reason: ENOENT or ENOTDIR where it is
+    // not there, EMFILE, EACCES... where it is); an entry is never left out unseen.
     static void* find_first(const gPathstring& pattern, gFileInfo& info);
     static bool find_next(void* handle, const gPathstring& pattern, gFileInfo& info);
     static void find_close(void* handle);
@@ -171,12 +173,17 @@ public:
 
 protected:
     // Writes text into the error stream and emits the error signal with it, with the code of
-    // the report's kind: 3 an unusable current folder, 2 a missing folder of add.
+    // the report's kind: 3 an unusable current folder, 2 a missing folder of add. A folder
+    // that is there but could not be read is an error of the run (Msg::error) with its
+    // reason, never taken for a missing or empty one: code 4.
     virtual void report(const gString& text);
+    unsigned report_code() const { return report_code_; }
 
 private:
     void add_subtree(std::list<gPathstring>& dirs, std::list<gPathstring>::iterator pos,
                      const gPathstring& dir);
+    // Reports dir as missing (code) where err says it is not there, else as unreadable.
+    void report_folder(const gPathstring& dir, int err, unsigned code);
 
     std::list<gFileInfo> entries_;
     cSignal1<cErr&> sig_error_;
@@ -184,6 +191,8 @@ private:
     gPathstring cur_dir_;
     cErrStream err_;
     unsigned report_code_ = 0;
+    // The folders said to be unreadable: each said once, however often it is met.
+    std::vector<std::string> unreadable_;
 };
 
 std::ostream& operator<<(std::ostream& os, const gFileList& list);

@@ -16,6 +16,8 @@ inline const gMessage msg_cannot_read(20, "Cannot read from file: ");
 inline const gMessage msg_cannot_write(21, "Cannot write to file: ");
 inline const gMessage msg_cannot_close(22, "Cannot close file: ");
 inline const gMessage msg_cannot_remove(23, "Cannot remove file: ");
+// A folder that is there but could not be listed (no descriptor left, no permission...).
+inline const gMessage msg_cannot_list(24, "Cannot read folder: ");
 // The output framework's: a folder for a file of the output could not be made. Here, so that
 // what watches a run's log knows it too.
 inline const gMessage msg_cannot_mkdir(1924, "Cannot create folder: ");
