@@ -83,6 +83,34 @@ std::string what_became_of(const Files& earlier, const std::string& out) {
     return said;
 }
 
+// A manual made, then a header added, so that a run that went through would leave another
+// manual; the earlier manual's files in `earlier`.
+void make_earlier_manual(const testsupport::TempDir& dir, const std::string& proj,
+                         Files& earlier) {
+    QlRun first(dir);
+    ASSERT_EQ(first.run({proj + "/shapes.qlp", "htm"}), 0) << first.log;
+    earlier = files_below(proj + "/out");
+    dir.write("shapes/src/later.h", "/* @function Added later. */ int later(int a);\n");
+}
+
+// Starts an HTML run that waits at `hold` (below the output folder as "out/...", else below
+// the project) and returns once it waits; the gate that holds it, in `gate`.
+void start_held(const testsupport::TempDir& dir, QlRun& run, const std::string& proj,
+                const std::string& hold, std::string& gate) {
+    run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
+    // The clearing names what it moves by the folder's real path.
+    run.env["QL_TEST_WRITE_HOLD"] = hold.rfind("out/", 0) == 0
+                                        ? fs::canonical(proj + "/out").string() + hold.substr(3)
+                                        : proj + "/" + hold;
+    gate = dir.write("gate", "");
+    run.env["QL_TEST_WRITE_GATE"] = gate;
+    run.start({proj + "/shapes.qlp", "htm"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    while (!fs::exists(gate + ".held") && std::chrono::steady_clock::now() < deadline)
+        run.read_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(gate + ".held")) << run.log;
+}
+
 // A run that fails after its start, whatever limit it meets, and in whichever step: the
 // earlier manual stays as it was, every file byte for byte, and the run names the cause. The
 // sources change before the run, so that a run that went through would leave another manual.
@@ -198,25 +226,11 @@ TEST(EarlierManual, ASignalAtAnyStepPutsItBack) {
         testsupport::TempDir dir;
         const std::string proj = wholerun::copy_example(dir);
         const std::string out = proj + "/out";
-        {
-            QlRun first(dir);
-            ASSERT_EQ(first.run({proj + "/shapes.qlp", "htm"}), 0) << first.log;
-        }
-        const Files earlier = files_below(out);
-        dir.write("shapes/src/later.h", "/* @function Added later. */ int later(int a);\n");
+        Files earlier;
+        ASSERT_NO_FATAL_FAILURE(make_earlier_manual(dir, proj, earlier));
         QlRun run(dir);
-        run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
-        // The clearing names what it moves by the folder's real path.
-        run.env["QL_TEST_WRITE_HOLD"] =
-            c.hold.rfind("out/", 0) == 0 ? fs::canonical(out).string() + c.hold.substr(3)
-                                         : proj + "/" + c.hold;
-        const std::string gate = dir.write("gate", "");
-        run.env["QL_TEST_WRITE_GATE"] = gate;
-        run.start({proj + "/shapes.qlp", "htm"});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-        while (!fs::exists(gate + ".held") && std::chrono::steady_clock::now() < deadline)
-            run.read_for(std::chrono::milliseconds(20));
-        ASSERT_TRUE(fs::exists(gate + ".held")) << run.log;
+        std::string gate;
+        ASSERT_NO_FATAL_FAILURE(start_held(dir, run, proj, c.hold, gate));
         run.signal(SIGTERM);
         run.wait_taken({SIGTERM}, std::chrono::seconds(300));
         fs::remove(gate);
@@ -249,25 +263,12 @@ TEST(EarlierManual, ARunKilledLeavesItForTheNextRun) {
         testsupport::TempDir dir;
         const std::string proj = example_with_headers(dir, 60, 4);
         const std::string out = proj + "/out";
-        {
-            QlRun first(dir);
-            ASSERT_EQ(first.run({proj + "/shapes.qlp", "htm"}), 0) << first.log;
-        }
-        const Files earlier = files_below(out);
-        dir.write("shapes/src/later.h", "/* @function Added later. */ int later(int a);\n");
+        Files earlier;
+        ASSERT_NO_FATAL_FAILURE(make_earlier_manual(dir, proj, earlier));
         QlRun run(dir);
-        run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
         const bool in_output_folder = c.hold.rfind("out/", 0) == 0;
-        run.env["QL_TEST_WRITE_HOLD"] =
-            in_output_folder ? fs::canonical(out).string() + c.hold.substr(3)
-                             : proj + "/" + c.hold;
-        const std::string gate = dir.write("gate", "");
-        run.env["QL_TEST_WRITE_GATE"] = gate;
-        run.start({proj + "/shapes.qlp", "htm"});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-        while (!fs::exists(gate + ".held") && std::chrono::steady_clock::now() < deadline)
-            run.read_for(std::chrono::milliseconds(20));
-        ASSERT_TRUE(fs::exists(gate + ".held")) << run.log;
+        std::string gate;
+        ASSERT_NO_FATAL_FAILURE(start_held(dir, run, proj, c.hold, gate));
         run.signal(SIGKILL);
         run.finish_within(std::chrono::seconds(300));
         fs::remove(gate);
