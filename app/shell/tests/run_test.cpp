@@ -305,6 +305,7 @@ TEST_F(RunTest, AFolderMovedAfterTheLastPageNamesNoManual) {
     ASSERT_TRUE(Qapp::ana_success) << log.got;
     const std::string gate = dir.write("gate", "");
     ::setenv("QL_TEST_WRITE_HOLD", (out + "/htm/.").c_str(), 1);
+    ::setenv("QL_TEST_WRITE_HOLD_NEW", "1", 1);
     ::setenv("QL_TEST_WRITE_GATE", gate.c_str(), 1);
     ASSERT_TRUE(choose("Output|HTML"));
     const bool held = wait_for([&] { return fs::exists(gate + ".held"); });
@@ -312,6 +313,7 @@ TEST_F(RunTest, AFolderMovedAfterTheLastPageNamesNoManual) {
         fs::rename(out + "/htm", out + "/moved");
     fs::remove(gate);
     ::unsetenv("QL_TEST_WRITE_HOLD");
+    ::unsetenv("QL_TEST_WRITE_HOLD_NEW");
     ::unsetenv("QL_TEST_WRITE_GATE");
     ASSERT_TRUE(held);
     ASSERT_TRUE(wait_for(idle));
