@@ -28,6 +28,9 @@ function(ql_library target kind)
   if(QL_LINK)
     target_link_libraries(${target} PUBLIC ${QL_LINK})
   endif()
+  if(QL_LINK MATCHES "Qt6::Widgets")
+    ql_precompiled(${target})
+  endif()
   ql_warnings(${target})
   # The program finds its shared libraries beside itself ($ORIGIN), installed or built.
   if(kind STREQUAL "SHARED")
@@ -113,6 +116,32 @@ function(ql_test_code target)
     target_compile_options(${target} PRIVATE
       -fno-sanitize=vptr,alignment,null,object-size,pointer-overflow -O0)
   endif()
+  # Over half of a test file's compile time went to reading GoogleTest's and the standard
+  # library's headers again: a binary reads them once.
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <chrono> <cstdlib> <cstring>
+    <filesystem> <fstream> <iostream> <regex> <sstream> <thread>)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if(links MATCHES "Qt6::")
+    target_precompile_headers(${target} PRIVATE <QTest>)
+  endif()
+  ql_precompiled(${target})
+endfunction()
+
+# ql_precompiled(<target>): the headers of the standard library and of Qt's widgets that most
+# sources read are read once for the target, not once a source: Qt's were over half of the
+# compile time of a source of windows, even optimised. Only headers from outside the tree,
+# which no source of ours defines a macro for; each source still includes what it uses.
+function(ql_precompiled target)
+  target_precompile_headers(${target} PRIVATE
+    <algorithm> <functional> <map> <memory> <set> <string> <vector>)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if(links MATCHES "Qt6::Widgets|Qt6::Test")
+    target_precompile_headers(${target} PRIVATE
+      <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QEvent> <QFormLayout>
+      <QGridLayout> <QGroupBox> <QHBoxLayout> <QKeyEvent> <QLabel> <QLineEdit> <QListWidget>
+      <QMainWindow> <QMdiArea> <QPlainTextEdit> <QPointer> <QPushButton> <QStatusBar>
+      <QTabWidget> <QTimer> <QVBoxLayout> <QWidget>)
+  endif()
 endfunction()
 
 # ql_tests(<target> LINK <libs...> [TIMEOUT <s>] [LABELS <label>]): one GoogleTest binary from
@@ -179,9 +208,13 @@ endfunction()
 # library's malloc. Its settings live in the executable, where jemalloc looks for them.
 # STATIC_RUNTIME, for a program that loads no C++ library (no Qt): without QL_SHARED_LIBS it
 # holds the C++ runtime and the allocator's archive too, so that its start loads and relocates
-# only the C library. mallctl stays exported: the platform layer finds it by name.
+# only the C library. mallctl stays exported: the platform layer finds it by name. Not under
+# the sanitizers, whose runtimes load the shared C++ runtime: a second one would be in the program.
 function(ql_fast_malloc target)
   cmake_parse_arguments(QL "STATIC_RUNTIME" "" "" ${ARGN})
+  if(QL_SANITIZE OR QL_TSAN OR QL_FUZZ)
+    set(QL_STATIC_RUNTIME OFF)
+  endif()
   if(QL_STATIC_RUNTIME AND NOT QL_SHARED_LIBS AND (QL_JEMALLOC_PIC_ARCHIVE OR NOT QL_JEMALLOC_LIBRARY))
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
     if(QL_JEMALLOC_PIC_ARCHIVE)

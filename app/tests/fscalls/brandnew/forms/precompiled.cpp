@@ -1,0 +1,2 @@
+// Calls a function of the precompiled header (see precompiled.h) without including it.
+int form_precompiled(const char* n) { return form_precompiled_node(n); }  // want: mknod
