@@ -28,9 +28,6 @@ function(ql_library target kind)
   if(QL_LINK)
     target_link_libraries(${target} PUBLIC ${QL_LINK})
   endif()
-  if(QL_LINK MATCHES "Qt6::Widgets")
-    ql_precompiled(${target})
-  endif()
   ql_warnings(${target})
   # The program finds its shared libraries beside itself ($ORIGIN), installed or built.
   if(kind STREQUAL "SHARED")
@@ -115,32 +112,6 @@ function(ql_test_code target)
   if(QL_SANITIZE)
     target_compile_options(${target} PRIVATE
       -fno-sanitize=vptr,alignment,null,object-size,pointer-overflow -O0)
-  endif()
-  # Over half of a test file's compile time went to reading GoogleTest's and the standard
-  # library's headers again: a binary reads them once.
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <chrono> <cstdlib> <cstring>
-    <filesystem> <fstream> <iostream> <regex> <sstream> <thread>)
-  get_target_property(links ${target} LINK_LIBRARIES)
-  if(links MATCHES "Qt6::")
-    target_precompile_headers(${target} PRIVATE <QTest>)
-  endif()
-  ql_precompiled(${target})
-endfunction()
-
-# ql_precompiled(<target>): the headers of the standard library and of Qt's widgets that most
-# sources read are read once for the target, not once a source: Qt's were over half of the
-# compile time of a source of windows, even optimised. Only headers from outside the tree,
-# which no source of ours defines a macro for; each source still includes what it uses.
-function(ql_precompiled target)
-  target_precompile_headers(${target} PRIVATE
-    <algorithm> <functional> <map> <memory> <set> <string> <vector>)
-  get_target_property(links ${target} LINK_LIBRARIES)
-  if(links MATCHES "Qt6::Widgets|Qt6::Test")
-    target_precompile_headers(${target} PRIVATE
-      <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QEvent> <QFormLayout>
-      <QGridLayout> <QGroupBox> <QHBoxLayout> <QKeyEvent> <QLabel> <QLineEdit> <QListWidget>
-      <QMainWindow> <QMdiArea> <QPlainTextEdit> <QPointer> <QPushButton> <QStatusBar>
-      <QTabWidget> <QTimer> <QVBoxLayout> <QWidget>)
   endif()
 endfunction()
 
