@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -27,10 +28,19 @@ namespace testsupport {
 constexpr uid_t other_uid = 65534;
 
 // Makes link a symbolic link to target that belongs to other_uid (root only); false with
-// errno otherwise.
+// errno otherwise. The link is given away under a name of its own and only then put in
+// place: a run that meets it finds it the other user's from the start, never root's.
 inline bool make_others_link(const std::string& target, const std::string& link) {
-    return ::symlink(target.c_str(), link.c_str()) == 0 &&
-           ::lchown(link.c_str(), other_uid, other_uid) == 0;
+    const std::string made = link + ".others-link";
+    if (::symlink(target.c_str(), made.c_str()) != 0)
+        return false;
+    if (::lchown(made.c_str(), other_uid, other_uid) == 0 &&
+        ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, link.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    const int err = errno;
+    ::unlink(made.c_str());
+    errno = err;
+    return false;
 }
 
 // Why a file reached through link, another user's, is not opened.
