@@ -1,9 +1,9 @@
-/* Preloaded into the compilers and linkers of scripts/test: their large anonymous mappings
- * (GCC's collected heap, the linker's tables) are asked for huge pages. Where the kernel gives
- * them only on request (transparent_hugepage "madvise"), a compile otherwise faults its few
- * hundred MB in 4 KiB pages, which on a virtual machine cost up to half the compile. The
- * allocator's own heap is asked by GLIBC_TUNABLES=glibc.malloc.hugetlb=1. Nothing else
- * changes: a kernel without huge pages refuses the advice, and the mapping stays as it was. */
+/* Preloaded into the compilers of scripts/test: their large anonymous mappings (GCC's
+ * collected heap) are asked for huge pages. Where the kernel gives them only on request
+ * (transparent_hugepage "madvise"), a compile otherwise faults its few hundred MB in 4 KiB
+ * pages, which on a virtual machine cost up to half the compile. The allocator's own heap is
+ * asked by GLIBC_TUNABLES=glibc.malloc.hugetlb=1. Nothing else changes: a kernel without huge
+ * pages refuses the advice, and the mapping stays as it was. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stddef.h>
