@@ -257,16 +257,16 @@ public:
         const std::string slave = ptsname(master_);
         const std::string script = dir_.write("job.sh",
                                               "trap : HUP\n\"$@\"\necho $? > \"$QL_STATUS\"\n");
-        std::string command = "/bin/sh '" + script + "' '" + QlRun::default_program() + "'";
+        std::string command = "/bin/sh '" + script + "' '" + program + "'";
         for (const std::string& a : args)
             command += " '" + a + "'";
         command += "; true";
         const std::string tmp = dir_.file("tmp"), config = dir_.file("config");
         const std::string status = status_file();
-        ChildEnv child_env({{"TMPDIR", tmp},
-                            {"XDG_CONFIG_HOME", config},
-                            {"HOME", dir_.path()},
-                            {"QL_STATUS", status}});
+        std::map<std::string, std::string> set = env;
+        set.insert({{"TMPDIR", tmp}, {"XDG_CONFIG_HOME", config}, {"HOME", dir_.path()},
+                    {"QL_STATUS", status}});
+        ChildEnv child_env(set);
         char* const argv[] = {const_cast<char*>("bash"), const_cast<char*>("--norc"),
                               const_cast<char*>("--noprofile"), const_cast<char*>("-i"),
                               const_cast<char*>("-c"), command.data(), nullptr};
@@ -299,6 +299,42 @@ public:
         close(master_);
         master_ = -1;
     }
+
+    // Waits until the hangup has reached the program: the shell has ended, after passing it
+    // on to its job, and no hangup is pending for the program any more (its handler took it).
+    void wait_hangup_taken(std::chrono::seconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (pid_ > 0 && Clock::now() < deadline) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_)
+                pid_ = -1;
+            else
+                usleep(2000);
+        }
+        std::error_code ec;
+        const fs::path exe = fs::canonical(program, ec);
+        for (const auto& e : fs::directory_iterator("/proc", ec)) {
+            std::error_code link_ec;
+            if (fs::read_symlink(e.path() / "exe", link_ec) != exe || link_ec)
+                continue;
+            const std::string status_file = (e.path() / "status").string();
+            while (Clock::now() < deadline) {
+                std::ifstream in(status_file);
+                bool pending = false, read = false;
+                for (std::string line; std::getline(in, line);)
+                    if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0) {
+                        read = true;
+                        pending = pending ||
+                                  (std::stoull(line.substr(7), nullptr, 16) & (1ULL << (SIGHUP - 1)));
+                    }
+                if (!read || !pending)
+                    break;
+                usleep(2000);
+            }
+        }
+    }
+
+    std::string program = QlRun::default_program();
+    std::map<std::string, std::string> env;
 
     // qlrun's status once the job has written it; -1 past the limit.
     int status_within(std::chrono::seconds limit) {
@@ -374,13 +410,13 @@ class RunEnds : public testing::TestWithParam<Case> {};
 TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     const Case c = GetParam();
     testsupport::TempDir dir;
-    // A signal's phase is held until the end is taken: the clearing before it removes a file
+    // A signal's or a hangup's phase is held until the end is taken: the clearing before it removes a file
     // of the earlier manual, the analysis before it reads a source, an output's first file
     // that replaces one of the earlier manual (for the last step, the first auxiliary file)
     // under its temporary name. The end comes while the phase is under way however quick it
     // is, and a small project does; so does one for a write that fails, but for a file-size
     // limit: the small project's master would set it below the temporary folder's check.
-    const bool held = signal_ends(c.end);
+    const bool held = signal_ends(c.end) || c.end == End::closed_terminal;
     const std::string gate = dir.file("gate");
     const bool small = held || (writes_fail(c.end) && c.end != End::file_size_limit);
     const std::string proj = project_for(dir, c.phase, c.last_step, small, held ? 20 : 300);
@@ -435,6 +471,17 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     std::unique_ptr<MountSpace> space;
     QlRun run(dir);
     auto read_for = [&run](std::chrono::milliseconds ms) { return run.read_for(ms); };
+    // The run's phase waits at its file while the gate is there.
+    const auto hold = [&](std::string& program, std::map<std::string, std::string>& env) {
+        program = std::string(QL_BIN_DIR) + "/qlrun_faults";
+        // The clearing names the files it removes by their folder's real path.
+        env["QL_TEST_WRITE_HOLD"] = c.phase == Phase::clearing ? fs::canonical(out).string() + "/htm0"
+                                    : c.phase == Phase::analysis ? proj + "/src/shapes.h"
+                                    : c.last_step                ? out + "/htm/" + helper_name(0)
+                                                                 : out + written_in(c.phase);
+        env["QL_TEST_WRITE_GATE"] = gate;
+        dir.write("gate", "");
+    };
     if (c.end == End::sigquit_core) {
         // The core lands in the test's folder, never in the tree.
         run.cwd = dir.path();
@@ -457,17 +504,8 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     case End::two_signals:
     case End::quit_after_break:
     case End::log_reader_gone: {
-        if (held) {
-            run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
-            // The clearing names the files it removes by their folder's real path.
-            run.env["QL_TEST_WRITE_HOLD"] =
-                c.phase == Phase::clearing   ? fs::canonical(out).string() + "/htm0"
-                : c.phase == Phase::analysis ? proj + "/src/shapes.h"
-                : c.last_step                ? out + "/htm/" + helper_name(0)
-                                             : out + written_in(c.phase);
-            run.env["QL_TEST_WRITE_GATE"] = gate;
-            dir.write("gate", "");
-        }
+        if (held)
+            hold(run.program, run.env);
         run.start(args);
         ASSERT_TRUE(wait_for_phase(c, held ? gate + ".held" : "", out, run.log, read_for))
             << run.log;
@@ -495,13 +533,16 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     }
     case End::closed_terminal: {
         TerminalRun term(dir);
+        hold(term.program, term.env);
         std::string why;
         if (!term.start(args, why))
             GTEST_SKIP() << why;
-        ASSERT_TRUE(wait_for_phase(c, "", out, term.log, [&term](std::chrono::milliseconds ms) {
-            return term.read_for(ms);
-        })) << term.log;
+        ASSERT_TRUE(wait_for_phase(c, gate + ".held", out, term.log,
+                                   [&term](std::chrono::milliseconds ms) { return term.read_for(ms); }))
+            << term.log;
         term.close_terminal();
+        term.wait_hangup_taken(std::chrono::seconds(300));
+        fs::remove(gate);
         status = term.status_within(std::chrono::seconds(300));
         whole_log = term.log;
         break;
