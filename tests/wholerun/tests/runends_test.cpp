@@ -323,8 +323,8 @@ public:
                 for (std::string line; std::getline(in, line);)
                     if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0) {
                         read = true;
-                        pending = pending ||
-                                  (std::stoull(line.substr(7), nullptr, 16) & (1ULL << (SIGHUP - 1)));
+                        const auto mask = std::stoull(line.substr(7), nullptr, 16);
+                        pending = pending || (mask & (1ULL << (SIGHUP - 1))) != 0;
                     }
                 if (!read || !pending)
                     break;
@@ -410,10 +410,10 @@ class RunEnds : public testing::TestWithParam<Case> {};
 TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     const Case c = GetParam();
     testsupport::TempDir dir;
-    // A signal's or a hangup's phase is held until the end is taken: the clearing before it removes a file
-    // of the earlier manual, the analysis before it reads a source, an output's first file
-    // that replaces one of the earlier manual (for the last step, the first auxiliary file)
-    // under its temporary name. The end comes while the phase is under way however quick it
+    // A signal's or a hangup's phase is held until the end is taken: the clearing before it
+    // removes a file of the earlier manual, the analysis before it reads a source, an output's
+    // first file that replaces one of the earlier manual (for the last step, the first
+    // auxiliary file) under its temporary name. The end comes while the phase is under way however quick it
     // is, and a small project does; so does one for a write that fails, but for a file-size
     // limit: the small project's master would set it below the temporary folder's check.
     const bool held = signal_ends(c.end) || c.end == End::closed_terminal;
@@ -475,10 +475,11 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     const auto hold = [&](std::string& program, std::map<std::string, std::string>& env) {
         program = std::string(QL_BIN_DIR) + "/qlrun_faults";
         // The clearing names the files it removes by their folder's real path.
-        env["QL_TEST_WRITE_HOLD"] = c.phase == Phase::clearing ? fs::canonical(out).string() + "/htm0"
-                                    : c.phase == Phase::analysis ? proj + "/src/shapes.h"
-                                    : c.last_step                ? out + "/htm/" + helper_name(0)
-                                                                 : out + written_in(c.phase);
+        env["QL_TEST_WRITE_HOLD"] =
+            c.phase == Phase::clearing   ? fs::canonical(out).string() + "/htm0"
+            : c.phase == Phase::analysis ? proj + "/src/shapes.h"
+            : c.last_step                ? out + "/htm/" + helper_name(0)
+                                         : out + written_in(c.phase);
         env["QL_TEST_WRITE_GATE"] = gate;
         dir.write("gate", "");
     };
