@@ -6,6 +6,7 @@
  * pages refuses the advice, and the mapping stays as it was. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <stddef.h>
 #include <sys/mman.h>
 #include <sys/types.h>
@@ -18,8 +19,11 @@ void *mmap(void *addr, size_t len, int prot, int flags, int fd, off_t off) {
         next = (mmap_fn)dlsym(RTLD_NEXT, "mmap");
     void *p = next(addr, len, prot, flags, fd, off);
     /* Smaller ones are mostly stacks and buffers that would be rounded up for nothing. */
-    if (p != MAP_FAILED && (flags & MAP_ANONYMOUS) && (prot & PROT_WRITE) && len >= (1u << 20))
+    if (p != MAP_FAILED && (flags & MAP_ANONYMOUS) && (prot & PROT_WRITE) && len >= (1u << 20)) {
+        const int err = errno;
         madvise(p, len, MADV_HUGEPAGE);
+        errno = err;
+    }
     return p;
 }
 

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
@@ -302,6 +303,7 @@ public:
 
     // Waits until the hangup has reached the program: the shell has ended, after passing it
     // on to its job, and no hangup is pending for the program any more (its handler took it).
+    // The program is told from other tests' by its gate.
     void wait_hangup_taken(std::chrono::seconds limit) {
         const auto deadline = Clock::now() + limit;
         while (pid_ > 0 && Clock::now() < deadline) {
@@ -312,9 +314,18 @@ public:
         }
         std::error_code ec;
         const fs::path exe = fs::canonical(program, ec);
+        const auto gate = env.find("QL_TEST_WRITE_GATE");
+        const std::string own_gate =
+            gate == env.end() ? std::string() : gate->first + "=" + gate->second + '\0';
         for (const auto& e : fs::directory_iterator("/proc", ec)) {
             std::error_code link_ec;
             if (fs::read_symlink(e.path() / "exe", link_ec) != exe || link_ec)
+                continue;
+            std::ifstream environ_file(e.path() / "environ", std::ios::binary);
+            const std::string environ_text((std::istreambuf_iterator<char>(environ_file)),
+                                           std::istreambuf_iterator<char>());
+            if (!own_gate.empty() &&
+                ('\0' + environ_text).find('\0' + own_gate) == std::string::npos)
                 continue;
             const std::string status_file = (e.path() / "status").string();
             while (Clock::now() < deadline) {
