@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace clangdocs {
 
@@ -284,30 +285,47 @@ std::size_t past_trailer(const std::string& text, std::size_t offset) {
 // opening comment (nothing but blanks before it), nor one after code on its line. at: where
 // it starts.
 std::string across_directives(const std::string& text, std::size_t start, std::size_t& at) {
-    std::vector<std::pair<std::size_t, std::size_t>> lines;  // of the text before start: begin, end
-    for (std::size_t b = 0; b < start;) {
-        std::size_t e = text.find('\n', b);
-        e = e == std::string::npos || e > start ? start : e;
-        lines.emplace_back(b, e);
-        b = e + 1;
-    }
-    auto trimmed = [&](std::size_t i) {
-        std::string l = text.substr(lines[i].first, lines[i].second - lines[i].first);
+    // The lines of the text before start, the last first (begin, end), read back only as far as
+    // asked: from the file's start each time, a large header took minutes.
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    auto has = [&](std::size_t j) {
+        while (lines.size() <= j) {
+            std::size_t e;
+            if (lines.empty()) {
+                if (start == 0)
+                    return false;
+                e = text[start - 1] == '\n' ? start - 1 : start;
+            } else {
+                if (lines.back().first == 0)
+                    return false;
+                e = lines.back().first - 1;
+            }
+            const std::size_t nl = e == 0 ? std::string::npos : text.rfind('\n', e - 1);
+            lines.emplace_back(nl == std::string::npos ? 0 : nl + 1, e);
+        }
+        return true;
+    };
+    auto trimmed = [&](std::size_t j) {
+        has(j);
+        std::string l = text.substr(lines[j].first, lines[j].second - lines[j].first);
         const std::size_t a = l.find_first_not_of(" \t\r");
         return a == std::string::npos ? std::string() : l.substr(a, l.find_last_not_of(" \t\r") - a + 1);
     };
-    if (lines.empty())
+    if (!has(0))
         return "";
     // The declaration's own line, up to where it starts, holds nothing else.
-    std::size_t i = lines.size();
+    std::size_t next = 0;  // the next line to look at, counted back from start
     if (start > 0 && text[start - 1] != '\n') {
-        if (!trimmed(--i).empty())
+        if (!trimmed(next++).empty())
             return "";
     }
     int directives = 0;
-    while (i-- > 0) {
-        const std::string t = trimmed(i);
-        const bool continued = i > 0 && trimmed(i - 1).ends_with("\\") && trimmed(i - 1).starts_with("#");
+    std::size_t j = 0;
+    bool stopped = false;
+    while (has(next)) {
+        j = next++;
+        const std::string t = trimmed(j);
+        const bool continued = has(j + 1) && trimmed(j + 1).ends_with("\\") && trimmed(j + 1).starts_with("#");
         if (t.empty() && !continued)
             continue;
         if (t.starts_with("#") || continued) {
@@ -318,19 +336,20 @@ std::string across_directives(const std::string& text, std::size_t start, std::s
             directives += t.starts_with("#");
             continue;
         }
+        stopped = true;
         break;
     }
-    if (directives == 0 || i >= lines.size())
+    if (directives == 0 || !stopped)
         return "";
-    const std::string last = trimmed(i);
+    const std::string last = trimmed(j);
     std::size_t from;
     if (last.ends_with("*/")) {
-        const std::size_t close = text.rfind("*/", lines[i].second);
+        const std::size_t close = text.rfind("*/", lines[j].second);
         from = text.rfind("/*", close);
     } else if (last.starts_with("//")) {
-        std::size_t first = i;
-        while (first > 0 && trimmed(first - 1).starts_with("//"))
-            --first;
+        std::size_t first = j;
+        while (has(first + 1) && trimmed(first + 1).starts_with("//"))
+            ++first;
         from = text.find("//", lines[first].first);
     } else {
         return "";
@@ -338,11 +357,11 @@ std::string across_directives(const std::string& text, std::size_t start, std::s
     if (from == std::string::npos)
         return "";
     const std::size_t line = from == 0 ? 0 : text.rfind('\n', from - 1) + 1;
-    if (!blank(text.substr(line, from - line)) || blank(text.substr(0, from)))
+    if (!blank(text.substr(line, from - line)) || text.find_first_not_of(" \t\r\n\f\v") >= from)
         return "";
     at = from;
-    return text.substr(from, text.find('\n', lines[i].first) == std::string::npos ? std::string::npos
-                                                                                  : lines[i].second - from);
+    return text.substr(from, text.find('\n', lines[j].first) == std::string::npos ? std::string::npos
+                                                                                  : lines[j].second - from);
 }
 
 // Past the body that follows offset, where one does ("{ ... }"); offset where none does.
@@ -659,7 +678,7 @@ private:
         if (last.file == at.file && end == last.offset)
             end = past_body(text, last.offset);
         const int end_line =
-            static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(end, text.size())), '\n')) + 1;
+            line_at(text, end);
         const int n = clang_Cursor_getNumArguments(k);
         outside_[{qualified, n}].push_back(
             {at.file, first.file == at.file ? static_cast<int>(first.line) : static_cast<int>(at.line), end_line});
@@ -698,6 +717,20 @@ private:
         }
         const auto it = replaced_by_.find(word);
         return it != replaced_by_.end() && it->second.count(spelled);
+    }
+
+    // The line of an offset of a text that text_of gave. Counting from the start each time made
+    // a large header (Vulkan's, 9 500 elements) take minutes.
+    int line_at(const std::string& text, std::size_t offset) {
+        auto it = newlines_.find(&text);
+        if (it == newlines_.end()) {
+            std::vector<std::size_t> at;
+            for (std::size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1))
+                at.push_back(i);
+            it = newlines_.emplace(&text, std::move(at)).first;
+        }
+        const auto& at = it->second;
+        return static_cast<int>(std::lower_bound(at.begin(), at.end(), std::min(offset, text.size())) - at.begin()) + 1;
     }
 
     const std::string& text_of(const std::string& file) {
@@ -769,7 +802,7 @@ private:
                     end_at = std::max(end_at, i);
                 }
                 end_at = std::max(end_at, past_trailer(text, end_at));
-                const int written = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(std::min(end_at, text.size())), '\n')) + 1;
+                const int written = line_at(text, end_at);
                 f.d.end_line = std::max(f.d.end_line, written);
             }
         }
@@ -845,14 +878,14 @@ private:
                 if (!across.empty() && kind != CXCursor_EnumConstantDecl) {
                     f.d.comment = last_block(across);
                     f.d.before = f.d.comment;
-                    f.d.comment_line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(across_at), '\n')) + 1;
+                    f.d.comment_line = line_at(text, across_at);
                     f.d.comment_end = f.d.comment_line + static_cast<int>(std::count(across.begin(), across.end(), '\n'));
                     f.comment_offset = static_cast<unsigned>(across_at);
                 } else if (before_at != std::string::npos && before.size() > 3 && before[3] == '<' &&
                     blank(text.substr(line_start, before_at - line_start))) {
                     f.d.comment = before;
                     f.d.before = before;
-                    f.d.comment_line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(before_at), '\n')) + 1;
+                    f.d.comment_line = line_at(text, before_at);
                     f.d.comment_end = f.d.comment_line + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
                     f.comment_offset = static_cast<unsigned>(before_at);
                 } else if (end.file == at.file && end.offset <= text.size()) {
@@ -870,7 +903,7 @@ private:
                         f.d.after = after;
                         f.d.trailing = true;
                         f.d.comment_line = end_at == end.offset ? static_cast<int>(end.line)
-                                                                : static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(end_at), '\n')) + 1;
+                                                                : line_at(text, end_at);
                         f.d.comment_end = f.d.comment_line +
                                           static_cast<int>(std::count(after.begin(), after.end(), '\n'));
                         f.comment_offset = static_cast<unsigned>(from);
@@ -944,6 +977,8 @@ private:
     Listing& out_;
     std::vector<Found> found_;
     std::map<std::string, std::string> texts_;
+    // Where each text's lines end, by the text (texts_ keeps them in place).
+    std::map<const std::string*, std::vector<std::size_t>> newlines_;
     std::string enumerator_prefix_;
     Options options_;
     bool in_class_ = false;
