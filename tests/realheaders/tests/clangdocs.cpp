@@ -325,7 +325,8 @@ std::string across_directives(const std::string& text, std::size_t start, std::s
     while (has(next)) {
         j = next++;
         const std::string t = trimmed(j);
-        const bool continued = has(j + 1) && trimmed(j + 1).ends_with("\\") && trimmed(j + 1).starts_with("#");
+        const bool continued =
+            has(j + 1) && trimmed(j + 1).ends_with("\\") && trimmed(j + 1).starts_with("#");
         if (t.empty() && !continued)
             continue;
         if (t.starts_with("#") || continued) {
@@ -360,8 +361,8 @@ std::string across_directives(const std::string& text, std::size_t start, std::s
     if (!blank(text.substr(line, from - line)) || text.find_first_not_of(" \t\r\n\f\v") >= from)
         return "";
     at = from;
-    return text.substr(from, text.find('\n', lines[j].first) == std::string::npos ? std::string::npos
-                                                                                  : lines[j].second - from);
+    const bool last_line = text.find('\n', lines[j].first) == std::string::npos;
+    return text.substr(from, last_line ? std::string::npos : lines[j].second - from);
 }
 
 // Past the body that follows offset, where one does ("{ ... }"); offset where none does.
@@ -725,12 +726,14 @@ private:
         auto it = newlines_.find(&text);
         if (it == newlines_.end()) {
             std::vector<std::size_t> at;
-            for (std::size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1))
+            for (std::size_t i = text.find('\n'); i != std::string::npos;
+                 i = text.find('\n', i + 1))
                 at.push_back(i);
             it = newlines_.emplace(&text, std::move(at)).first;
         }
         const auto& at = it->second;
-        return static_cast<int>(std::lower_bound(at.begin(), at.end(), std::min(offset, text.size())) - at.begin()) + 1;
+        const auto before = std::lower_bound(at.begin(), at.end(), std::min(offset, text.size()));
+        return static_cast<int>(before - at.begin()) + 1;
     }
 
     const std::string& text_of(const std::string& file) {

@@ -25,8 +25,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -424,9 +424,10 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
     // A signal's or a hangup's phase is held until the end is taken: the clearing before it
     // removes a file of the earlier manual, the analysis before it reads a source, an output's
     // first file that replaces one of the earlier manual (for the last step, the first
-    // auxiliary file) under its temporary name. The end comes while the phase is under way however quick it
-    // is, and a small project does; so does one for a write that fails, but for a file-size
-    // limit: the small project's master would set it below the temporary folder's check.
+    // auxiliary file) under its temporary name. The end comes while the phase is under way
+    // however quick it is, and a small project does; so does one for a write that fails, but
+    // for a file-size limit: the small project's master would set it below the temporary
+    // folder's check.
     const bool held = signal_ends(c.end) || c.end == End::closed_terminal;
     const std::string gate = dir.file("gate");
     const bool small = held || (writes_fail(c.end) && c.end != End::file_size_limit);
@@ -549,9 +550,8 @@ TEST_P(RunEnds, LeaveWholeFilesAndNoTemporaryOnes) {
         std::string why;
         if (!term.start(args, why))
             GTEST_SKIP() << why;
-        ASSERT_TRUE(wait_for_phase(c, gate + ".held", out, term.log,
-                                   [&term](std::chrono::milliseconds ms) { return term.read_for(ms); }))
-            << term.log;
+        const auto read_term = [&term](std::chrono::milliseconds ms) { return term.read_for(ms); };
+        ASSERT_TRUE(wait_for_phase(c, gate + ".held", out, term.log, read_term)) << term.log;
         term.close_terminal();
         term.wait_hangup_taken(std::chrono::seconds(300));
         fs::remove(gate);
