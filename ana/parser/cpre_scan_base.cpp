@@ -105,14 +105,18 @@ void cpre_scan_base::note_leading_doc_comment() {
 
 std::size_t cpre_scan_base::write_frame_start() {
     std::size_t i = 0;
+    line_framed = false;
     for (; i < pending_text.size(); ++i) {
         const char c = pending_text[i];
-        if (c == ' ' || c == '\t')
+        if (c == ' ' || c == '\t') {
             ECHO(c);
-        else if (opener_frame(c) || is_frame_char(c))
-            ECHO(' ');
-        else
+            continue;
+        }
+        const bool own = opener_frame(c);
+        if (!own && !is_frame_char(c))
             break;
+        line_framed = line_framed || !own;
+        ECHO(' ');
     }
     return i;
 }

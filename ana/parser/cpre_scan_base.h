@@ -1,6 +1,7 @@
 // State and helpers of the C/C++ source preprocessor cpre_scan, generated from cpre_l.l.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -51,6 +52,14 @@ protected:
     bool block_by_opener = false;  // the comment block was opened by "/**" or "///" as a unit
     bool block_trailing = false;   // ... by a comment after its element ("/**<")
     bool block_after_code = false; // ... by a plain comment after code on its line
+    int block_column = -1;         // where a block after code began on its line; -1: none
+    bool line_framed = false;      // the comment's current line has a frame at its start
+    // The comment matched (blanks, one line break, blanks, its opener) starts on the next
+    // line at the column where the block after code began.
+    bool continues_column(const char* matched, int length) const {
+        return block_column >= 0 && std::count(matched, matched + length, '\n') == 1 &&
+               column_after(matched, length - 2) == block_column;
+    }
     // A comment in a form that documents the element after it ("/*!", "//!", "/**" and "///"
     // where they open no unit) begins at the current line (g_leading_doc_lines).
     void note_leading_doc_comment();

@@ -67,11 +67,45 @@ void gPreScanBase::note_written(const char* s, std::size_t n) {
     if (lf) {
         const std::size_t from = static_cast<const char*>(lf) - s + 1;
         line_tail_.assign(s + from, n - from);
+        tail_cut_ = false;
     } else {
         line_tail_.append(s, n);
     }
-    if (line_tail_.size() > kept)
+    if (line_tail_.size() > kept) {
         line_tail_.erase(0, line_tail_.size() - kept);
+        tail_cut_ = true;
+    }
+}
+
+namespace {
+
+int advance_column(int column, char c) {
+    if (c == '\t')
+        return (column / 8 + 1) * 8;
+    // A UTF-8 character is one column: its continuation bytes add none.
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? column : column + 1;
+}
+
+}  // namespace
+
+int gPreScanBase::written_column() {
+    ECHO("");
+    if (tail_cut_)
+        return -1;
+    int column = 0;
+    for (char c : line_tail_)
+        column = advance_column(column, c);
+    return column;
+}
+
+int gPreScanBase::column_after(const char* text, int length) {
+    int from = length;
+    while (from > 0 && text[from - 1] != '\n')
+        --from;
+    int column = 0;
+    for (int i = from; i < length && (text[i] == ' ' || text[i] == '\t'); ++i)
+        column = advance_column(column, text[i]);
+    return column;
 }
 
 namespace {

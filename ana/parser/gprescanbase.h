@@ -122,6 +122,11 @@ protected:
     bool is_line_char(char c) const { return line_chars.contains(c); }
     // The output's current line holds more than blanks: a comment that opens now follows code.
     bool line_holds_code();
+    // The column the output's current line has reached, tabs to every eighth; -1 where the
+    // line is too long to be told.
+    int written_column();
+    // The column after the blanks that end text (from its last line break on).
+    static int column_after(const char* text, int length);
     // Keeps the start of the comment that opens now, behind its begin marker: whether it
     // opens a text unit is asked later (comment_opens_unit).
     void watch_comment(const char* marker);
@@ -149,6 +154,7 @@ private:
     bool ends_operator_head();
 
     std::string line_tail_;
+    bool tail_cut_ = false;  // line_tail_ lost the start of the line
     bool open_at_end_ = false;
     std::string comment_head_;     // the source text of the comment watched last, its start
     bool watching_ = false;        // comment_head_ takes what is written

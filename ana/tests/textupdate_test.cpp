@@ -60,13 +60,15 @@ protected:
 
 TEST_F(UpdateTextUnits, TakenCommentBecomesAnUnnamedUnit) {
     alloc({1}, {1});
-    run("/* Computes\n   the   sum. */\nint sum(int a, int b);\n");
+    // Below a declaration: a file's opening comment over lines is the file's.
+    run("int before;\n/* Computes\n   the   sum. */\nint sum(int a, int b);\n");
     update_text_units();
-    EXPECT_EQ(units(g_unnamed_text_units), "1 sum function/1 {Computes the sum.}");
+    EXPECT_EQ(units(g_unnamed_text_units), "2 sum function/1 {Computes the sum.}");
     EXPECT_EQ(names(), "sum:1");
-    cRef<gDocUnit> u = g_unnamed_text_units.begin()->value->at(1);
+    ASSERT_EQ(g_unnamed_text_units.object_count(), 1u);
+    cRef<gDocUnit> u = g_unnamed_text_units.begin()->value->at(2);
     EXPECT_EQ(std::string(u->code_element->qualified_name()), "sum");
-    EXPECT_EQ(std::string(u->location.make_string()), std::string(dir.file("a.h")) + "(1)");
+    EXPECT_EQ(std::string(u->location.make_string()), std::string(dir.file("a.h")) + "(2)");
     EXPECT_EQ(statuses, progress({"50%", "100%"}));
     EXPECT_EQ(capture.got, "\nSTATUS: " + text + "\n");
 }

@@ -20,6 +20,7 @@ The case's "check" file adds one expectation a line (KEY VALUE; "#" starts a com
   nortfraw|nohlpraw REGEX  ... does not match
   count N TEXT     TEXT shows N times on the pages
   exists NAME      the output folder holds NAME; noexists NAME: it does not
+  either K V ;; K V ...   one of the expectations holds
 """
 import html, os, re, subprocess, sys, urllib.parse
 
@@ -176,7 +177,7 @@ def get(kind):
 
 KEYS = {"rc", "qlp", "all", "htm", "rtf", "hlp", "idx", "noall", "nohtm", "nortf", "nohlp",
         "log", "nolog", "logcount", "olog", "oallow", "raw", "noraw", "rtfraw", "hlpraw",
-        "nortfraw", "nohlpraw", "count", "exists", "noexists"}
+        "nortfraw", "nohlpraw", "count", "exists", "noexists", "either"}
 want_rc = 0
 targets = ["htm", "rtf", "hlp"]
 lines = []
@@ -288,7 +289,9 @@ if os.path.isdir(hd):
         if t and t not in topics:
             fails.append(f"hlp: jump to missing topic {t}")
 
-for k, v in lines:
+def one(k, v):
+    """The failures of one expectation."""
+    fails = []
     if k in ("htm", "rtf", "hlp", "idx"):
         t = get(k)
         if t is not None and v not in t:
@@ -322,6 +325,15 @@ for k, v in lines:
         t = "".join((rd(os.path.join(dd, x), "rb") or b"").decode("latin-1") for x in sorted(os.listdir(dd)) if x.endswith(".rtf")) if os.path.isdir(dd) else ""
         if not re.search(v, t, re.M | re.S):
             fails.append(f"{k[:3]} file lacks /{v}/")
+    elif k in ("nortfraw", "nohlpraw"):
+        dd = os.path.join(out, k[2:5])
+        t = "".join((rd(os.path.join(dd, x), "rb") or b"").decode("latin-1") for x in sorted(os.listdir(dd)) if x.endswith(".rtf")) if os.path.isdir(dd) else ""
+        m = re.search(v, t, re.M | re.S)
+        if m:
+            fails.append(f"{k[2:5]} file has /{v}/: {m.group(0)[:60]}")
+    elif k == "noexists":
+        if os.path.exists(os.path.join(out, v)):
+            fails.append(f"file {v} in the output folder")
     elif k == "noraw":
         m = re.search(v, get("raw"), re.M | re.S)
         if m:
@@ -344,6 +356,18 @@ for k, v in lines:
         c = get("htm").count(s) if get("htm") else -1
         if c != int(n):
             fails.append(f"'{s}' {c} times on the pages, expected {n}")
+    return fails
+
+
+for k, v in lines:
+    if k == "either":
+        # either KIND VALUE ;; KIND VALUE ...: holds when one of the alternatives holds
+        alts = [a.strip().partition(" ") for a in v.split(";;")]
+        res = [one(a[0], a[2]) for a in alts]
+        if all(res):
+            fails.append("none of: " + " | ".join(r[0] for r in res))
+    else:
+        fails.extend(one(k, v))
 
 seen = set()
 for f_ in fails:

@@ -80,7 +80,7 @@ inline const gMessage msg_forward_comment(
 inline const gMessage msg_macro_comment(
     436, "A macro is no code element: the comment before its \"#define\" documents nothing.");
 inline const gMessage msg_file_head_comment(
-    436, "The comment that opens the file, before its first directive, documents no code element.");
+    436, "The comment that opens the file, before its first directive or declaration, documents no code element.");
 inline const gMessage msg_trailing_not_taken(
     437, "The comment after this element is not its text, which another comment gives: ");
 inline const gMessage msg_before_not_taken(

@@ -273,23 +273,22 @@ public:
             tried = tried || opt_.order[i] == comment_before;
         if (!tried)
             return;
-        std::unordered_set<const gCmt*> said;
         auto tell = [&](const gCodeElem& elem, const gCmt* before) {
-            if (said.insert(before).second)
+            if (told_before_.insert(before).second)
                 Msg::log(Msg::warning, Ana::msg_before_not_taken, elem.qualified_name(),
                          before->loc().make_string());
         };
         for (const auto& [elem, after] : took_after_) {
             if (after->match().get() != elem.get())
                 continue;
-            const gCmt* before = comment_of(*elem, true);
+            const gCmt* before = comment_of(*elem, true, false);
             if (before && before != after.get() && !before->match())
                 tell(*elem, before);
         }
         for (const TookBefore& took : took_before_) {
             if (took.unit->code_element.get() != took.elem.get())
                 continue;
-            const gCmt* before = comment_of(*took.elem, true);
+            const gCmt* before = comment_of(*took.elem, true, false);
             if (before && !before->match() && before->loc().line() > took.unit_line)
                 tell(*took.elem, before);
         }
@@ -301,7 +300,7 @@ public:
     void report_comments_of_no_element() {
         std::unordered_set<const gCmt*> said;
         for (const Blocked& b : blocked_) {
-            if (b.comment->match() || !said.insert(b.comment).second)
+            if (b.comment->match() || told_before_.count(b.comment) || !said.insert(b.comment).second)
                 continue;
             Msg::log(Msg::warning,
                      b.kind == no_element_macro ? Ana::msg_macro_comment : Ana::msg_file_head_comment,
@@ -458,9 +457,10 @@ private:
                 return false;
             if (stands_between(path, it->first, line, before, true))
                 return false;
-            // The unit documents the macro, or the file where no keyword of the user's opens
-            // it: no element's, told as such (430).
-            if (before && macro_or_head_between(path, it->first, line, unit.by_opener))
+            // A "/**" or "///" unit before a "#define" or the end of the file's head documents
+            // the macro or the file: no element's, told as such (430). A keyword of the user's
+            // names the element it documents, which any directive may stand before.
+            if (before && unit.by_opener && macro_or_head_between(path, it->first, line))
                 return false;
             if (!claim_text_unit(unit, elem, p))
                 return false;
@@ -480,7 +480,9 @@ private:
 
     // The plain comment that stands right before the element (before) or after it on the line
     // it ends on, which placement 1 or 2 would give it; null when there is none.
-    gCmt* comment_of(const gCodeElem& elem, bool before) {
+    // With taking false, what a placement would have given the element had nothing kept it:
+    // the file's opening comment too.
+    gCmt* comment_of(const gCodeElem& elem, bool before, bool taking = true) {
         const gLoc& at = elem.loc();
         const gString& path = at.file().opath();
         int line = before ? before_line(elem) : elem.end_line();
@@ -546,8 +548,26 @@ private:
                 last_blocked_ = {&comment, kind};
                 return nullptr;
             }
+            // A file's opening comment over lines, or one that a blank line parts from the
+            // declaration, is its licence or its title, also where no directive ends the head;
+            // one line right above the declaration is that declaration's. Where the element
+            // took another text, the comment is told as one that it did not take (438).
+            if (taking && at.file().type() == gSrcFile::cpp && it == comments_.lines_begin() &&
+                (comment.last() > from || line > comment.last() + 1) && opens_file(path, from)) {
+                last_blocked_ = {&comment, no_element_file_head};
+                return nullptr;
+            }
         }
         return &comment;
+    }
+
+    // Nothing but comments stands in the file up to line: no element, no declaration that is
+    // none, no directive.
+    bool opens_file(const gString& path, int line) {
+        if (elems_.lines(path) && elems_.lines_begin() != elems_.end() && elems_.lines_begin()->first <= line)
+            return false;
+        return !(no_element_.lines(path) && no_element_.lines_begin() != no_element_.end() &&
+                 no_element_.lines_begin()->first <= line);
     }
 
     // The line that a comment or unit before the element stands before: the element's, or the
@@ -603,11 +623,11 @@ private:
     // of the file's head where the candidate stands in it: the candidate documents that macro,
     // or opens the file, and is no element's text, though other directives do not keep a
     // comment from its element. Answers which (no_element_macro, no_element_file_head), or 0.
-    int macro_or_head_between(const gString& path, int from, int at, bool head_too = true) {
+    int macro_or_head_between(const gString& path, int from, int at) {
         if (!no_element_.lines(path))
             return 0;
         for (auto it = no_element_.lower_bound(from); it != no_element_.end() && it->first < at; ++it) {
-            if (head_too && (it->second & no_element_file_head))
+            if (it->second & no_element_file_head)
                 return no_element_file_head;
             if (it->second & no_element_macro)
                 return no_element_macro;
@@ -870,6 +890,8 @@ private:
     };
     Blocked last_blocked_;
     std::vector<Blocked> blocked_;
+    // The comments told as ones before an element that it did not take (438).
+    std::unordered_set<const gCmt*> told_before_;
     std::unordered_map<std::string, NameIndex> names_;
     // The index asked for last; names_ keeps its entries where they are.
     bool index_known_ = false;
