@@ -7,6 +7,7 @@
 #include "baslen/qapp.h"
 #include "core/cvop.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -82,6 +83,37 @@ void cpre_scan_base::note_trailing_doc_comment(bool only_line) {
         g_trailing_doc_comments.push_back(gLoc(infile(), line()));
 }
 
+namespace {
+
+// Where a comment in a form that documents the element before it ("/**<", "///<", "//!<",
+// "/*!<") opens in a directive's text, outside literals and other comments; null where none.
+const char* member_comment_in(const char* text) {
+    for (const char* p = text; *p; ++p) {
+        if (*p == '"' || *p == '\'') {
+            const char quote = *p;
+            for (++p; *p && *p != quote && *p != '\n'; ++p)
+                if (*p == '\\' && p[1])
+                    ++p;
+            if (!*p)
+                return nullptr;
+            continue;
+        }
+        if (p[0] != '/' || (p[1] != '*' && p[1] != '/'))
+            continue;
+        if ((p[2] == '*' || p[2] == '!' || (p[1] == '/' && p[2] == '/')) && p[3] == '<')
+            return p;
+        if (p[1] == '/')
+            return nullptr;
+        const char* end = std::strstr(p + 2, "*/");
+        if (!end)
+            return nullptr;
+        p = end + 1;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void cpre_scan_base::note_directive(const char* text) {
     const char* p = text;
     while (*p == '\r' || *p == ' ' || *p == '\t')
@@ -92,6 +124,12 @@ void cpre_scan_base::note_directive(const char* text) {
         ++p;
     const bool define = std::strncmp(p, "define", 6) == 0 &&
                         !(std::isalnum(static_cast<unsigned char>(p[6])) || p[6] == '_');
+    if (define) {
+        if (const char* at = member_comment_in(p)) {
+            const int below = static_cast<int>(std::count(text, at, '\n'));
+            g_macro_doc_comments.push_back(gLoc(infile(), line() + below));
+        }
+    }
     // The first directive ends the file's head: the comments before it are the file's.
     const int kind = (directive_seen_ || code_seen_ ? 0 : no_element_file_head) | (define ? no_element_macro : 0);
     directive_seen_ = true;

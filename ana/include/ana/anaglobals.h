@@ -82,6 +82,9 @@ struct gBeforeClose {
 extern gFileObjTable<gBeforeClose> g_body_close_lines;
 // Of these, the comments in a form that documents its element after it.
 extern gGlobalList<gLoc> g_enumerator_doc_comments;
+// The comments in that form on a "#define" line: a macro is no element, so they document
+// nothing.
+extern gGlobalList<gLoc> g_macro_doc_comments;
 // The forward declarations ("struct X;", "TShape = class;") by file and the line they end on:
 // a comment after one on that line documents nothing.
 extern gGlobalList<gLoc> g_forward_declarations;

@@ -225,6 +225,7 @@ gMemberDefinitions settle_member_definitions() {
 }
 
 gGlobalList<gLoc> g_enumerator_doc_comments;
+gGlobalList<gLoc> g_macro_doc_comments;
 gGlobalList<gLoc> g_forward_declarations;
 
 void record_comment(const gSrcFile& file, int first, int last) {

@@ -548,12 +548,11 @@ private:
                 last_blocked_ = {&comment, kind};
                 return nullptr;
             }
-            // A file's opening comment over lines, or one that a blank line parts from the
-            // declaration, is its licence or its title, also where no directive ends the head;
-            // one line right above the declaration is that declaration's. Where the element
+            // A file's opening comment over lines is its licence or its title, also where no
+            // directive ends the head; one of a line is the declaration's. Where the element
             // took another text, the comment is told as one that it did not take (438).
             if (taking && at.file().type() == gSrcFile::cpp && it == comments_.lines_begin() &&
-                (comment.last() > from || line > comment.last() + 1) && opens_file(path, from)) {
+                comment.last() > from && opens_file(path, from)) {
                 last_blocked_ = {&comment, no_element_file_head};
                 return nullptr;
             }
@@ -952,6 +951,14 @@ void report_enumerator_comments(const AllocOptions& options) {
         Msg::log(Msg::warning, Ana::msg_enumerator_comment, gString(), at.make_string());
 }
 
+// So does one on a "#define" line: a macro is no element either.
+void report_macro_comments(const AllocOptions& options) {
+    if (g_macro_doc_comments.empty() || !comment_after_ranked(options))
+        return;
+    for (const gLoc& at : g_macro_doc_comments)
+        Msg::log(Msg::warning, Ana::msg_macro_trailing_comment, gString(), at.make_string());
+}
+
 // A comment after a forward declaration on the line it ends on documents nothing, as one after
 // an enumerator: said at each one that no element took, where comments after their element are
 // read. In C/C++ only the form that documents its element after it ("/**<") is meant so;
@@ -997,6 +1004,7 @@ void associate_units() {
     assoc.generate_undecided();
     report_trailing_comments(options);
     report_enumerator_comments(options);
+    report_macro_comments(options);
     report_forward_comments(options);
     assoc.report_comments_after_not_taken();
     assoc.report_comments_before_not_taken();
