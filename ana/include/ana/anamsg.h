@@ -87,6 +87,8 @@ inline const gMessage msg_trailing_not_taken(
     437, "The comment after this element is not its text, which another comment gives: ");
 inline const gMessage msg_before_not_taken(
     438, "The comment before this element is not its text, which another comment gives: ");
+inline const gMessage msg_unit_name_ambiguous(
+    439, "The text unit stands before no element of its name, which several elements have; it documents the first: ");
 inline const gMessage msg_filter_empty(440, "Current filter is empty.");
 inline const gMessage msg_illegal_var_type(450, "Illegal type of variable in head-/footprint: ");
 inline const gMessage msg_curclass_empty(451, "$curclass is empty.");

@@ -294,6 +294,15 @@ public:
         }
     }
 
+    // A named unit that stands before no element of its name, where several have it, went to
+    // the first of them: said at the unit, naming the element.
+    void report_ambiguous_units() {
+        for (const Ambiguous& a : ambiguous_)
+            if (a.unit->code_element.get() == a.elem.get())
+                Msg::log(Msg::warning, Ana::msg_unit_name_ambiguous, a.elem->qualified_name(),
+                         a.unit->location.make_string());
+    }
+
     // A plain comment that a placement would have given an element, but for a "#define" or the
     // end of the file's head between them, that no element took: it documents the macro or the
     // file, and is told so at its line.
@@ -455,7 +464,7 @@ private:
             // stands after another one on its line ("int r; /** The s. */" before "int s;").
             if (!before && unit.by_opener)
                 return false;
-            if (stands_between(path, it->first, line, before, true))
+            if (stands_between(path, it->first, line, before, unit.by_opener ? 1 : 2))
                 return false;
             // A "/**" or "///" unit before a "#define" or the end of the file's head documents
             // the macro or the file: no element's, told as such (430). A keyword of the user's
@@ -598,7 +607,9 @@ private:
     // An enumerator or a forward declaration on the candidate's line or after it, before the
     // element's line, takes the candidate before the element: it is theirs, and they are no
     // element.
-    bool stands_between(const gString& path, int from, int at, bool exclusive, bool unit = false) {
+    // unit: 0 for a plain comment, 1 for a unit that its opener opens, 2 for one that a
+    // keyword of the user's opens.
+    bool stands_between(const gString& path, int from, int at, bool exclusive, int unit = 0) {
         return (units_.lines(path) && units_.any_between(from, at, exclusive)) ||
                (elems_.lines(path) && elems_.any_between(from, at, exclusive)) ||
                (!exclusive && ends_between(path, at, from)) ||
@@ -608,13 +619,20 @@ private:
     // A declaration that is no element (an enumerator, "struct X;", a block's brace) from a
     // candidate's line up to the element's: the candidate is that declaration's. A block's
     // closing brace keeps only a plain comment on its line: a unit there ("}  /* @function */")
-    // documents what follows, as one after a class's "};" does.
-    bool no_declaration_between(const gString& path, int from, int at, bool unit) {
+    // documents what follows, as one after a class's "};" does. So does a unit of a keyword
+    // after a block's opening brace ("namespace a {  // @function"): the keyword names an
+    // element, which the block is not.
+    bool no_declaration_between(const gString& path, int from, int at, int unit) {
         if (!no_element_.lines(path))
             return false;
-        for (auto it = no_element_.lower_bound(from); it != no_element_.end() && it->first < at; ++it)
-            if (it->second < no_element_macro && !(unit && it->first == from && it->second == 4))
+        for (auto it = no_element_.lower_bound(from); it != no_element_.end() && it->first < at; ++it) {
+            if (it->second >= no_element_macro)
+                continue;
+            const bool brace_before = it->first == from &&
+                                      ((unit >= 1 && it->second == 4) || (unit == 2 && it->second == 3));
+            if (!brace_before)
                 return true;
+        }
         return false;
     }
 
@@ -721,31 +739,14 @@ private:
         if (!lists_made_) {
             lists_made_ = true;
             lists.clear();
-            const gString& sep = at.file().name_sep();
-            std::string& name = name_;
-            name = qname_;
-            for (;;) {
+            name_ = qname_;
+            for_each_tail(name_, at.file().name_sep(), [&](const std::string& name) {
                 if (index->filter.may_hold(std::hash<std::string_view>{}(name))) {
                     auto found = index->names.find(name);
                     if (found != index->names.end())
                         lists.push_back(&found->second);
                 }
-                std::size_t cut = sep.empty() ? std::string::npos : name.find(sep);
-                std::size_t skip = sep.size();
-                // A field of a struct without a name ("S::in.x") is named by its own name
-                // too, and by every tail of its path.
-                if (cut == std::string::npos && sep == "::") {
-                    cut = name.find('.');
-                    skip = 1;
-                    if (cut != std::string::npos &&
-                        (cut + 1 >= name.size() ||
-                         !(std::isalpha(static_cast<unsigned char>(name[cut + 1])) || name[cut + 1] == '_')))
-                        cut = std::string::npos;
-                }
-                if (cut == std::string::npos)
-                    break;
-                name.erase(0, cut + skip);
-            }
+            });
         }
         pos.clear();
         end.clear();
@@ -767,12 +768,79 @@ private:
                 lists[best]->erase(it);
                 continue;
             }
+            // A unit documents the element of its name that it stands before: an overload
+            // between it and this element, or after it where this one is above it, is that one.
+            const std::string uname = unit.qualified_name();
+            const int next = next_of_name(at.file().opath(), at.file().name_sep(), uname, it->first);
+            if (next > 0 && (before ? next < at.line() : true))
+                continue;
             if (claim_text_unit(unit, elem, p)) {
                 if (before)
                     took_before_.push_back({elem, cRef<gDocUnit>(unit), it->first});
+                if (next == 0 && elements_of_name(at.file().opath(), at.file().name_sep(), uname) > 1)
+                    ambiguous_.push_back({cRef<gDocUnit>(unit), elem});
                 return true;
             }
         }
+    }
+
+    // Calls f with the name and each tail that a unit may name an element by: after each
+    // scope separator, and for a field of a struct without a name ("S::in.x") its own name and
+    // every tail of its path. Spoils name.
+    template <class F>
+    static void for_each_tail(std::string& name, const gString& sep, F f) {
+        for (;;) {
+            f(name);
+            std::size_t cut = sep.empty() ? std::string::npos : name.find(sep);
+            std::size_t skip = sep.size();
+            if (cut == std::string::npos && sep == "::") {
+                cut = name.find('.');
+                skip = 1;
+                if (cut != std::string::npos &&
+                    (cut + 1 >= name.size() ||
+                     !(std::isalpha(static_cast<unsigned char>(name[cut + 1])) || name[cut + 1] == '_')))
+                    cut = std::string::npos;
+            }
+            if (cut == std::string::npos)
+                break;
+            name.erase(0, cut + skip);
+        }
+    }
+
+    // The lines of a file's elements (definitions of members declared elsewhere left out) by
+    // every name a unit may name them by, each list in line order.
+    const std::unordered_map<std::string, std::vector<int>>& element_names(const gString& path,
+                                                                         const gString& sep) {
+        auto found = element_names_.find(path);
+        if (found != element_names_.end())
+            return found->second;
+        auto& names = element_names_[path];
+        if (const auto* lines = elems_.lines(path)) {
+            std::string name;
+            for (const auto& [line, elem] : *lines) {
+                if (!elem || elem->declared_elsewhere())
+                    continue;
+                name = elem->qualified_name();
+                for_each_tail(name, sep, [&](const std::string& n) { names[n].push_back(line); });
+            }
+        }
+        return names;
+    }
+
+    // The line of the first element of that name after line in the file; 0 where none is.
+    int next_of_name(const gString& path, const gString& sep, const std::string& name, int line) {
+        const auto& names = element_names(path, sep);
+        auto found = names.find(name);
+        if (found == names.end())
+            return 0;
+        auto it = std::upper_bound(found->second.begin(), found->second.end(), line);
+        return it == found->second.end() ? 0 : *it;
+    }
+
+    std::size_t elements_of_name(const gString& path, const gString& sep, const std::string& name) {
+        const auto& names = element_names(path, sep);
+        auto found = names.find(name);
+        return found == names.end() ? 0 : found->second.size();
     }
 
     // Placements 7 and 8: the units registered under exactly the element's qualified name,
@@ -906,6 +974,14 @@ private:
     LineFinger<int> trailing_forms_{g_trailing_doc_lines};
     LineFinger<int> leading_forms_{g_leading_doc_lines};
     std::unordered_map<std::string, std::vector<int>> ends_;  // per file, see ends_between
+    std::unordered_map<std::string, std::unordered_map<std::string, std::vector<int>>> element_names_;
+    // Named units that stand before no element of their name, of which the file has several:
+    // each documents the first, which is said.
+    struct Ambiguous {
+        cRef<gDocUnit> unit;
+        cRef<gCodeElem> elem;
+    };
+    std::vector<Ambiguous> ambiguous_;
 };
 
 // Whether the placement of a comment after its element is tried: the placements are tried in
@@ -1009,6 +1085,7 @@ void associate_units() {
     assoc.report_comments_after_not_taken();
     assoc.report_comments_before_not_taken();
     assoc.report_comments_of_no_element();
+    assoc.report_ambiguous_units();
     if (g_left_out_elems.empty())
         return;
     // The classes by full name: a member of a class that the manual leaves out (a private

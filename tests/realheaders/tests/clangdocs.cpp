@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -145,6 +146,48 @@ std::string comment_after(const std::string& text, std::size_t offset) {
     if (text.compare(a, 2, "//") == 0)
         return text.substr(a, text.find('\n', a) - a);
     return std::string();
+}
+
+// The column of offset on its line, tabs to every eighth.
+int column_of(const std::string& text, std::size_t offset) {
+    const std::size_t line = offset == 0 ? 0 : text.rfind('\n', offset - 1) + 1;
+    int column = 0;
+    for (std::size_t i = line; i < offset; ++i)
+        if (text[i] == '\t')
+            column = (column / 8 + 1) * 8;
+        else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            ++column;
+    return column;
+}
+
+// A comment after code at offset, with the comments on the lines after it that stand alone there
+// in its column (a remark of a member written on in the column of its first line): one text,
+// as a reader that lines up columns by their tabs sees it. Clang counts a tab as one column, and
+// so parts them where the lines mix tabs and blanks.
+std::string with_continuation(const std::string& text, std::size_t offset, std::string comment) {
+    const std::size_t line = offset == 0 ? 0 : text.rfind('\n', offset - 1) + 1;
+    if (comment.empty() || blank(text.substr(line, offset - line)))
+        return comment;
+    const int column = column_of(text, offset);
+    std::size_t end = offset + comment.size();
+    for (;;) {
+        const std::size_t nl = text.find('\n', end);
+        if (nl == std::string::npos || !blank(text.substr(end, nl - end)))
+            break;
+        std::size_t at = nl + 1;
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+            ++at;
+        if (column_of(text, at) != column)
+            break;
+        const std::string next = comment_after(text, at);
+        // A "/**" or "///" comment opens a unit of its own.
+        if (next.empty() || (next.size() > 3 && (next.compare(0, 3, "/**") == 0 || next.compare(0, 3, "///") == 0) &&
+                             std::strchr(" \t\r\n", next[3]) != nullptr))
+            break;
+        comment += text.substr(end, at - end) + next;
+        end = at + next.size();
+    }
+    return comment;
 }
 
 // The first offset from at that is neither white space nor inside a comment.
@@ -899,8 +942,9 @@ private:
                         end_at = declarator_end(text, end.offset);
                     else
                         end_at = written_end(k, kind, text, end.offset);
-                    const std::string after = comment_after(text, end_at);
-                    const std::size_t from = text.find(after, end_at);
+                    const std::size_t after_at = text.find(comment_after(text, end_at), end_at);
+                    const std::string after = with_continuation(text, after_at, comment_after(text, end_at));
+                    const std::size_t from = after_at;
                     if (!after.empty() && text.find('\n', end_at) >= from) {
                         f.d.comment = after;
                         f.d.after = after;
@@ -965,11 +1009,22 @@ private:
             return;
         }
         f.d.before = comment_before(text, line_start_before(text, start.offset));
-        f.d.after = comment_after(text, declarator_of_ ? declarator_end(text, end.offset)
-                                                       : written_end(k, kind, text, end.offset));
+        const std::size_t after_from = declarator_of_ ? declarator_end(text, end.offset)
+                                                      : written_end(k, kind, text, end.offset);
+        const std::string after = comment_after(text, after_from);
+        f.d.after = after.empty() ? after : with_continuation(text, text.find(after, after_from), after);
         f.d.comment_line = static_cast<int>(from.line);
         f.d.comment_end = static_cast<int>(to.line);
         f.d.comment = last_block(raw);
+        if (trailing) {
+            // The lines that go on in the column of a comment after the declaration.
+            const std::string& written = text.compare(from.offset, raw.size(), raw) == 0 ? raw : std::string();
+            const std::string whole = with_continuation(text, from.offset, written);
+            if (whole.size() > written.size()) {
+                f.d.comment = whole;
+                f.d.comment_end = f.d.comment_line + static_cast<int>(std::count(whole.begin(), whole.end(), '\n'));
+            }
+        }
         f.d.trailing = trailing;
         f.comment_offset = from.offset;
         found_.push_back(f);

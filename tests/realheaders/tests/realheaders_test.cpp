@@ -896,7 +896,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 700, .clang_same = 689, .clang_differing = 12,
+      .clang_documented = 700, .clang_same = 696, .clang_differing = 5,
       .clang_units = 2745, .clang_seen = 2745}},
     {"libgit2",
      {.files = 92, .bytes = 755142, .units = 1866,
@@ -968,7 +968,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 19, .after_with_text = 19,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 211, .clang_same = 191, .clang_differing = 20,
+      .clang_documented = 211, .clang_same = 193, .clang_differing = 18,
       .clang_units = 291, .clang_seen = 291}},
     {"json-c",
      {.files = 15, .bytes = 100284, .units = 210,
@@ -992,7 +992,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 265, .clang_same = 263, .clang_differing = 2,
+      .clang_documented = 265, .clang_same = 264, .clang_differing = 1,
       .clang_units = 511, .clang_seen = 511}},
     {"libxkbcommon",
      {.files = 5, .bytes = 321718, .units = 124,
@@ -1086,14 +1086,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // continued lines), as the README says; clang gives none across a directive, and the
          // judge does not model that reach there yet.
          "untold: xmlValidateNCName at tree.h(677)",
-         // A comment after a member loses its later lines, which go to the next member as a plain comment (a reader fault).
-         "text: _xmlAttr::type at tree.h(435)",
-         "text: _xmlAttribute::type at tree.h(255)",
-         "text: _xmlDoc::type at tree.h(561)",
-         "text: _xmlDtd::type at tree.h(407)",
-         "text: _xmlElement::type at tree.h(348)",
-         "text: _xmlEntity::type at entities.h(40)",
-         "text: _xmlNode::type at tree.h(494)",
      }},
     {"libgit2",
      {
@@ -1149,10 +1141,9 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "text: PS_Dict_Keys_ at t1tables.h(654)",
          "text: T1_Blend_Flags_ at t1tables.h(226)",
          "text: T1_EncodingType_ at t1tables.h(583)",
-         // A comment after a member loses its later lines, which go to the next member as a plain comment (a reader fault).
-         "text: CID_FaceDictRec_::expansion_factor at t1tables.h(354)",
-         // Other units with a text that clang gives their declaration none of (a licence comment, a plain comment after a unit).
-         "untold: CID_FaceDictRec_::paint_type at t1tables.h(356)",
+         // A unit whose keyword names its element reaches it across a "#define" (FreeType's
+         // "@type:" over the weights' size macro); clang gives no comment across a directive.
+         "untold: FT_LcdFiveTapFilter at ftlcdfil.h(265)",
      }},
     {"zstd",
      {
@@ -1162,16 +1153,12 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "text: ZSTD_findDecompressedSize at zstd.h(1414)",
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
          "text: ZSTD_ErrorCode at zstd_errors.h(64)",
-         "text: ZSTD_createCStream at zstd.h(739)",
-         "text: ZSTD_createDStream at zstd.h(861)",
      }},
     {"Vulkan",
      {
      }},
     {"libjpeg",
      {
-         // A comment after a member loses its later lines, which go to the next member as a plain comment (a reader fault).
-         "text: JHUFF_TBL::bits at jpeglib.h(105)",
      }},
     {"libdrm",
      {

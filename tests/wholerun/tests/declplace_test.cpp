@@ -1663,3 +1663,219 @@ TEST(DeclPlace, UnitAfterCodeKeepsTheCommentLinesAfterIt) {
         }
     }
 }
+
+namespace {
+
+// Every unit kind's identifier read from a declaration head: a unit names its element.
+wholerun::QlpEdits named_heads() {
+    wholerun::QlpEdits edits;
+    for (int i = 0; i < 10; ++i)
+        edits.push_back({"idspec= 0;", "idspec= 2;"});
+    return edits;
+}
+
+// The line of the first log line that holds both texts, as "(N)", or "" where none does.
+std::string told_at(const std::string& log, const std::string& file, const std::string& what) {
+    for (std::size_t at = log.find(file + "("); at != std::string::npos; at = log.find(file + "(", at + 1)) {
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        if (line.find(what) != std::string::npos)
+            return line.substr(file.size(), line.find(')') - file.size() + 1);
+    }
+    return std::string();
+}
+
+}  // namespace
+
+// A unit that a keyword of the project opens documents the element after it across any
+// directive, an include guard's "#define" and a macro's too; only a comment without such a
+// keyword there is the macro's or the file's (430 for a "/**" unit).
+TEST(DeclPlace, AKeywordUnitReachesItsElementAcrossDirectives) {
+    struct Case {
+        const char* what;
+        const char* source;
+        const char* name;  // the element, or "" where the unit is no element's
+        const char* text;
+    };
+    const Case cases[] = {
+        {"an include guard", "/* @function\n   Initialises. */\n#ifndef FMT_H\n#define FMT_H\nint fmt_init(void);\n#endif\n",
+         "fmt_init", "Initialises."},
+        {"a guarded macro", "int g(void);\n/* @function\n   Effs. */\n#ifndef BUFSZ\n#define BUFSZ 512\n#endif\nint f(void);\n",
+         "f", "Effs."},
+        {"a variable under two macros", "/* @var\n   The level. */\n#define A 1\n#define B(x) ((x) + A)\nextern int level;\n",
+         "level", "The level."},
+        {"a type after an include", "// @type\n// The size.\n#include <stddef.h>\n#define SZ 4\ntypedef unsigned sz_t;\n",
+         "sz_t", "The size."},
+        {"a struct", "/* @class\n   The box. */\n#define BOX_MAX 3\nstruct box { int w; };\n", "box", "The box."},
+        {"a \"/**\" unit before a macro is the macro's", "int g(void);\n/** The macro. */\n#define M 1\nint f(void);\n",
+         "", "The macro."},
+    };
+    for (const Case& c : cases) {
+        for (const char* end : {"\n", "\r\n"}) {
+            SCOPED_TRACE(std::string(c.what) + (end[0] == '\r' ? " CR LF" : " LF"));
+            std::string src;
+            for (char ch : std::string(c.source))
+                src += ch == '\n' ? std::string(end) : std::string(1, ch);
+            testsupport::TempDir dir;
+            const Analysis r = analyse(dir, {{"m.h", src}}, false, true, true);
+            EXPECT_EQ(r.status, 0) << r.log;
+            if (*c.name) {
+                expect_own_texts(r.atc, {{c.name, c.text}});
+                EXPECT_EQ(count(r.log, "WARNING 430"), 0) << r.log;
+            } else {
+                EXPECT_EQ(count(r.atc, c.text), 0) << r.atc;
+                EXPECT_EQ(told_at(r.log, r.src + "/m.h", "WARNING 430"), "(2)") << r.log;
+            }
+        }
+    }
+}
+
+// A file's opening comment over lines is its licence or its title, with a directive after it or
+// none: no declaration's text, told at its line (436). One of a single line right above the
+// first declaration stays that declaration's, and the comments after the opening one are read.
+TEST(DeclPlace, AFilesOpeningCommentIsNoDeclarationsText) {
+    struct Case {
+        const char* what;
+        const char* source;
+        bool told;
+    };
+    const Case cases[] = {
+        {"a block licence", "/* demo - a small demo library\n * Copyright words.\n */\nint demo_open(const char *path);\n"
+                            "/* Closes. */\nint demo_close(void);\n", true},
+        {"a line-comment licence", "// demo - a small demo library\n// Copyright words.\n\nint demo_open(const char *path);\n"
+                                   "// Closes.\nint demo_close(void);\n", true},
+        {"a licence over a class", "/* demo - a small demo library\n   Copyright words. */\nclass demo_open {};\n"
+                                   "/* Closes. */\nint demo_close(void);\n", true},
+        {"one line right above", "/* Opens it. */\nint demo_open(const char *path);\n/* Closes. */\nint demo_close(void);\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"demo.h", c.source}}, false, true, false, false, false,
+                                   comment_before_ranked);
+        EXPECT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(count(r.atc, "Copyright"), 0) << r.atc;
+        expect_own_texts(r.atc, {{"demo_close", "Closes."}});
+        if (c.told) {
+            EXPECT_EQ(told_at(r.log, r.src + "/demo.h", "WARNING 436: The comment that opens the file"), "(1)") << r.log;
+        } else {
+            expect_own_texts(r.atc, {{"demo_open", "Opens it."}});
+            EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+        }
+    }
+}
+
+// A comment after a member goes on in the comments below it that start in its column, alone on
+// their lines, however the columns are made (blanks or tabs, to every eighth column): every line
+// stays with its member, and the next member keeps its own. A mark before the comment's end,
+// apart from the text, on a line without a frame at its start is text; a box's frame is not.
+TEST(DeclPlace, AMembersCommentGoesOnInItsColumn) {
+    const std::string src =
+        "struct entity {\n"
+        "    int\t\t\t checked;\t/* was it checked */\n"
+        "\t\t\t\t\t/* also counts the\n"
+        "\t\t\t\t\t * references */\n"
+        "    int type;      /* XML_ATTRIBUTE_NODE, must be second ! */\n"
+        "    char bits[17];     // the bits of\n"
+        "                       // each length\n"
+        "                       // and more\n"
+        "    char vals[256];    // the values\n"
+        "    int apart;  /* Apart text. */\n"
+        "    /* the next one's */\n"
+        "    int next;\n"
+        "    int boxed;  /* boxed text **/\n"
+        "};\n";
+    for (const bool ranked : {true, false}) {
+        SCOPED_TRACE(ranked ? "after ranked first" : "before ranked first");
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"e.h", src}}, false, true, false, false, false,
+                                   {{"order= [5, 6, 3, 4, 7, 8, 1, 2, ];", ranked ? "order= [5, 6, 3, 4, 7, 8, 2, 1, ];"
+                                                                                   : "order= [5, 6, 3, 4, 7, 8, 1, 2, ];"},
+                                    {"prio= [4, 4, 3, 3, 2, 1, 0, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"},
+                                    {"cpp_frame= \"/*|\";", "cpp_frame= \"/*|!\";"}});
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_own_texts(r.atc, {{"entity::checked", "was it checked also counts the references"},
+                                 {"entity::type", "XML_ATTRIBUTE_NODE, must be second !"},
+                                 {"entity::bits", "the bits of each length and more"},
+                                 {"entity::vals", "the values"},
+                                 {"entity::apart", "Apart text."},
+                                 {"entity::next", "the next one's"}});
+        const std::string boxed = class_part(r.atc, "entity::boxed", {"entity::next"});
+        EXPECT_NE(boxed.find("boxed text\n"), std::string::npos) << r.atc;
+        EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+    }
+}
+
+// A member's comment on a "#define" line documents nothing, as one after an enumerator: told at
+// its line, in each form, also on a continued definition's later line; without the settings that
+// read such comments, the run says nothing of it.
+TEST(DeclPlace, AMembersCommentOnADefineIsTold) {
+    const std::string src =
+        "#define RB_VERSION 3 /**< The version. */\n"
+        "#define RB_A 1 ///< Mode a.\n"
+        "#define RB_B(x) \\\n    ((x) + 1) //!< Mode b.\n"
+        "#define RB_S \"/**< not one */\" /*!< Mode s. */\n"
+        "#define RB_C 2 /* plain */\n"
+        "int rb_open(void); /**< Opens. */\n";
+    for (const bool ranked : {true, false}) {
+        SCOPED_TRACE(ranked ? "ranked" : "not ranked");
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"rb.h", src}}, false, true, false, ranked);
+        EXPECT_EQ(r.status, 0) << r.log;
+        for (const char* text : {"The version.", "Mode a.", "Mode b.", "Mode s.", "plain"})
+            EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
+        const std::string at = r.src + "/rb.h(";
+        const std::string told = "): WARNING 436: A macro is no code element: its comment after it documents nothing.";
+        EXPECT_EQ(count(r.log, told), ranked ? 4 : 0) << r.log;
+        if (ranked) {
+            for (const char* line : {"1", "2", "4", "5"})
+                EXPECT_EQ(count(r.log, at + line + told), 1) << line << r.log;
+            expect_own_texts(r.atc, {{"rb_open", "Opens."}});
+        }
+    }
+}
+
+// A unit that a keyword opens on the line of a block's opening brace ("namespace a {  //
+// @function") documents the element after it, as one after a closing brace does, in each comment
+// form and kind of block; a "/**" unit there stays the block's (430).
+TEST(DeclPlace, AKeywordUnitAfterABlocksOpeningBraceDocumentsTheNextElement) {
+    const std::string src =
+        "namespace a {  // @function\n// The g.\nint g(void);\n}\n"
+        "namespace b { /* @function The h. */\nint h(void);\nnamespace c { /* @var\n   The v. */\nextern int v;\n} }\n"
+        "extern \"C\" { /* @function The k. */\nint k(void);\n}\n"
+        "namespace d { /** The namespace. */\nint q(void);\n}\n";
+    testsupport::TempDir dir;
+    const Analysis r = analyse(dir, {{"n.hpp", src}}, false, true, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    expect_own_texts(r.atc, {{"a::g", "The g."}, {"b::h", "The h."}, {"b::c::v", "The v."}, {"k", "The k."}});
+    EXPECT_EQ(count(r.atc, "The namespace."), 0) << r.atc;
+    EXPECT_EQ(count(r.log, "WARNING 430"), 1) << r.log;
+    EXPECT_EQ(told_at(r.log, r.src + "/n.hpp", "WARNING 430"), "(14)") << r.log;
+}
+
+// A unit that names an overloaded element documents the one it stands before, in a class and at
+// the top level, before or after the other; where it stands before none of that name it documents
+// the first, which is said at the unit (439), and a definition of a member is no other overload.
+TEST(DeclPlace, ANamedUnitDocumentsTheOverloadItStandsBefore) {
+    const std::string src =
+        "class C {\npublic:\n  int f(int a);\n  /* @method f\n     The double one. */\n  int f(double d);\n"
+        "  /* @method g\n     The int one. */\n  int g(int a);\n  int g(double d);\n};\n"
+        "int h(int a);\nint h(char *s); /* @function h\n   The last h. */\nint h(double d);\n"
+        "int k(int a);\nint k(double d);\n/* @function k\n   The k. */\n"
+        "inline int C::g(int a) { return a; }\n";
+    testsupport::TempDir dir;
+    const Analysis r = analyse(dir, {{"c.hpp", src}}, false, true, false, false, false, named_heads());
+    EXPECT_EQ(r.status, 0) << r.log;
+    const auto text_at = [&](const char* line) {
+        const std::size_t at = r.atc.find("><" + std::string(line) + "><");
+        return at == std::string::npos ? std::string() : r.atc.substr(at, r.atc.find("@end", at) - at);
+    };
+    EXPECT_NE(text_at("6").find("The double one."), std::string::npos) << r.atc;
+    EXPECT_NE(text_at("9").find("The int one."), std::string::npos) << r.atc;
+    EXPECT_NE(text_at("15").find("The last h."), std::string::npos) << r.atc;
+    EXPECT_NE(text_at("16").find("The k."), std::string::npos) << r.atc;
+    for (const char* text : {"The double one.", "The int one.", "The last h.", "The k."})
+        EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+    EXPECT_EQ(count(r.log, "WARNING 439"), 1) << r.log;
+    EXPECT_EQ(told_at(r.log, r.src + "/c.hpp", "WARNING 439"), "(18)") << r.log;
+}
