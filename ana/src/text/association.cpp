@@ -196,6 +196,7 @@ public:
             if (opt_.order[i] >= 1 && opt_.order[i] <= 8 && opt_.prio[i] > top_prio_)
                 top_prio_ = opt_.prio[i];
             after_ranked_ = after_ranked_ || opt_.order[i] == comment_after;
+            named_before_ranked_ = named_before_ranked_ || opt_.order[i] == named_before;
         }
     }
 
@@ -251,7 +252,16 @@ public:
                     Msg::log(Msg::warning, Ana::msg_trailing_not_taken, elem->qualified_name(),
                              after->loc().make_string());
             };
-            tell(comment_of(*elem, false));
+            const gCmt* own = comment_of(*elem, false);
+            tell(own);
+            // One after its end, where an element over lines took one after its first line.
+            const int end = elem->end_line();
+            if (end > elem->loc().line() && comments_.lines(path)) {
+                auto last = comments_.lower_bound(end);
+                if (last != comments_.end() && last->first == end && last->second &&
+                    last->second.get() != own && own && own->match().get() == elem.get())
+                    tell(last->second.get());
+            }
             // One after the body, where the element took one after its head.
             const int body_end = elem->body_end_line();
             if (body_end > elem->end_line() && !starts_at(path, body_end) && comments_.lines(path)) {
@@ -503,7 +513,10 @@ private:
         auto it = nearest(comments_, line, before);
         // An element over lines takes a comment after the code of its first line too, where
         // none stands after its end ("TPoint = record // The point." as "end; // The point.").
-        if (!before && line != at.line() && (it == comments_.end() || it->first != line) &&
+        // A Pascal record or class takes it first, as a C struct takes the one after its head:
+        // the one after its "end;" is then told (437).
+        if (!before && line != at.line() &&
+            (it == comments_.end() || it->first != line || at.file().type() == gSrcFile::pascal) &&
             stands_alone_at(path, elem)) {
             auto first = comments_.lower_bound(at.line());
             if (first != comments_.end() && first->first == at.line()) {
@@ -768,16 +781,17 @@ private:
                 lists[best]->erase(it);
                 continue;
             }
-            // A unit documents the element of its name that it stands before: an overload
-            // between it and this element, or after it where this one is above it, is that one.
+            // A unit documents the element of its name that it stands before: one below it,
+            // where this one is above it, takes it there (an overload after the unit).
             const std::string uname = unit.qualified_name();
-            const int next = next_of_name(at.file().opath(), at.file().name_sep(), uname, it->first);
-            if (next > 0 && (before ? next < at.line() : true))
+            const int kind = kind_group(elem->kind());
+            const int next = next_of_name(at.file().opath(), at.file().name_sep(), uname, kind, it->first);
+            if (!before && next > 0 && named_before_ranked_)
                 continue;
             if (claim_text_unit(unit, elem, p)) {
                 if (before)
                     took_before_.push_back({elem, cRef<gDocUnit>(unit), it->first});
-                if (next == 0 && elements_of_name(at.file().opath(), at.file().name_sep(), uname) > 1)
+                if (next == 0 && elements_of_name(at.file().opath(), at.file().name_sep(), uname, kind) > 1)
                     ambiguous_.push_back({cRef<gDocUnit>(unit), elem});
                 return true;
             }
@@ -807,10 +821,18 @@ private:
         }
     }
 
+    // Kinds that one unit may document alike: a function and a method (an element's kind is
+    // corrected only when it is associated), a variable and a member.
+    static int kind_group(int kind) {
+        if (kind == gCodeElem::k_method)
+            return gCodeElem::k_function;
+        return kind == gCodeElem::k_member ? gCodeElem::k_var : kind;
+    }
+
     // The lines of a file's elements (definitions of members declared elsewhere left out) by
-    // every name a unit may name them by, each list in line order.
-    const std::unordered_map<std::string, std::vector<int>>& element_names(const gString& path,
-                                                                         const gString& sep) {
+    // every name a unit may name them by and their kind group, each list in line order.
+    using ElementNames = std::unordered_map<std::string, std::vector<int>>;
+    const ElementNames& element_names(const gString& path, const gString& sep) {
         auto found = element_names_.find(path);
         if (found != element_names_.end())
             return found->second;
@@ -821,26 +843,33 @@ private:
                 if (!elem || elem->declared_elsewhere())
                     continue;
                 name = elem->qualified_name();
-                for_each_tail(name, sep, [&](const std::string& n) { names[n].push_back(line); });
+                const std::string kind = "\n" + std::to_string(kind_group(elem->kind()));
+                for_each_tail(name, sep, [&](const std::string& n) { names[n + kind].push_back(line); });
             }
         }
         return names;
     }
 
-    // The line of the first element of that name after line in the file; 0 where none is.
-    int next_of_name(const gString& path, const gString& sep, const std::string& name, int line) {
-        const auto& names = element_names(path, sep);
-        auto found = names.find(name);
-        if (found == names.end())
-            return 0;
-        auto it = std::upper_bound(found->second.begin(), found->second.end(), line);
-        return it == found->second.end() ? 0 : *it;
+    const std::vector<int>* lines_of_name(const gString& path, const gString& sep, const std::string& name,
+                                          int kind) {
+        const ElementNames& names = element_names(path, sep);
+        auto found = names.find(name + "\n" + std::to_string(kind));
+        return found == names.end() ? nullptr : &found->second;
     }
 
-    std::size_t elements_of_name(const gString& path, const gString& sep, const std::string& name) {
-        const auto& names = element_names(path, sep);
-        auto found = names.find(name);
-        return found == names.end() ? 0 : found->second.size();
+    // The line of the first element of that name and kind group after line in the file; 0
+    // where none is.
+    int next_of_name(const gString& path, const gString& sep, const std::string& name, int kind, int line) {
+        const std::vector<int>* lines = lines_of_name(path, sep, name, kind);
+        if (!lines)
+            return 0;
+        auto it = std::upper_bound(lines->begin(), lines->end(), line);
+        return it == lines->end() ? 0 : *it;
+    }
+
+    std::size_t elements_of_name(const gString& path, const gString& sep, const std::string& name, int kind) {
+        const std::vector<int>* lines = lines_of_name(path, sep, name, kind);
+        return lines ? lines->size() : 0;
     }
 
     // Placements 7 and 8: the units registered under exactly the element's qualified name,
@@ -924,6 +953,7 @@ private:
     const AllocOptions& opt_;
     int top_prio_ = 0;
     bool after_ranked_ = false;  // the placement of a comment after its element is tried
+    bool named_before_ranked_ = false;  // ... and that of a named unit before its element
     // The qualified name of the element being associated.
     gString qname_;
     std::string name_;

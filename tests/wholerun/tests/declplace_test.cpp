@@ -1597,8 +1597,8 @@ TEST(DeclPlace, CommentOfAMacroStatementOverLinesStaysWithIt) {
 // starts: after a declaration, a class's "};", a body's "}", a namespace's "{", a Pascal
 // declaration or routine, in each comment form and line end, whether "///" opens units or not
 // and where plain comments on either side of their element are read. Named by its head, the
-// unit is the named element's; without a head, the element's on its line (a namespace's is no
-// element's, and told). None of its lines is another element's text.
+// unit is the named element's; without a head, the element's on its line, and after a block's
+// opening brace the next element's. None of its lines is another element's text.
 TEST(DeclPlace, UnitAfterCodeKeepsTheCommentLinesAfterIt) {
     const std::string c_src =
         "int g1(void);  // @function h1\n// Text one.\nvoid h1(void);\n"
@@ -1649,15 +1649,13 @@ TEST(DeclPlace, UnitAfterCodeKeepsTheCommentLinesAfterIt) {
                                              {"g7", "Text seven."}, {"P.Y1", "Text eight."}, {"P.Y2", "Text nine."},
                                              {"P.B", "Text ten."}, {"h8", "Text eleven."}});
                 } else {
-                    // The namespace's unit documents no element, and is told so.
-                    EXPECT_EQ(count(r.log, r.src + "/a.h(12): WARNING 430"), 1) << r.log;
-                    expect_own_texts(r.atc, {{"g1", "h1 Text one."}, {"g3", "h3 Text three."},
+                    expect_own_texts(r.atc, {{"g1", "h1 Text one."}, {"g3", "h3 Text three."}, {"a::h4", "h4 Text four."},
                                              {"g5", "h5 Text five."}, {"g6", "h6 Text six."}, {"g7", "Text seven."},
                                              {"P.X1", "Y1 Text eight."}, {"P.X2", "Y2 Text nine."}, {"P.A", "B Text ten."},
                                              {"g8", "h8 Text eleven."}});
                     EXPECT_EQ(count(r.atc, "Text two."), 1) << r.atc;
                 }
-                EXPECT_EQ(count(r.log, "WARNING"), named ? 0 : 1) << r.log;
+                EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
                 EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
             }
         }
@@ -1878,4 +1876,34 @@ TEST(DeclPlace, ANamedUnitDocumentsTheOverloadItStandsBefore) {
         EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
     EXPECT_EQ(count(r.log, "WARNING 439"), 1) << r.log;
     EXPECT_EQ(told_at(r.log, r.src + "/c.hpp", "WARNING 439"), "(18)") << r.log;
+}
+
+// A Pascal record or class with a comment after its first line and one after its "end;" takes
+// the first, as a C struct takes the one after its head, and the other is told at its line
+// (437); with one of them alone it takes that one, in each comment form.
+TEST(DeclPlace, APascalRecordTakesTheCommentAfterItsHead) {
+    const std::pair<const char*, const char*> forms[] = {{"// ", ""}, {"{ ", " }"}, {"(* ", " *)"}};
+    for (const auto& [open, close] : forms) {
+        SCOPED_TRACE(open);
+        std::string src =
+            "unit sz;\ninterface\ntype\n"
+            "  TSize = record <Head size.>\n    W: Integer;\n  end; <Tail size.>\n"
+            "  TPoint = record <Head point.>\n    X: Integer;\n  end;\n"
+            "  TArea = record\n    A: Integer;\n  end; <Tail area.>\n"
+            "  TBox = class <Head box.>\n    B: Integer;\n  end; <Tail box.>\n"
+            "implementation\nend.\n";
+        src = commented(src, open, close);
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"sz.pas", src}}, false, true, false, false, false,
+                                   {{"prio= [4, 4, 3, 3, 2, 1, 0, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}});
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_own_texts(r.atc, {{"sz.TSize", "Head size."}, {"sz.TPoint", "Head point."},
+                                 {"sz.TArea", "Tail area."}, {"sz.TBox", "Head box."}});
+        for (const char* text : {"Tail size.", "Tail box."})
+            EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
+        const std::string told = "): WARNING 437: The comment after this element is not its text, which another comment gives: ";
+        EXPECT_EQ(count(r.log, "WARNING"), 2) << r.log;
+        EXPECT_EQ(count(r.log, r.src + "/sz.pas(6" + told + "sz.TSize"), 1) << r.log;
+        EXPECT_EQ(count(r.log, r.src + "/sz.pas(15" + told + "sz.TBox"), 1) << r.log;
+    }
 }
