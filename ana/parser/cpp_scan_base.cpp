@@ -133,6 +133,10 @@ void cpp_scan_base::comment_end() {
         comments.record(infile(), cmt_first_line, line(), false);
         return;
     }
+    if (ql_planted_fault() == 6 && line() - cmt_first_line >= 5) {
+        comments.record(infile(), cmt_first_line, line() - 1, in_body);
+        return;
+    }
 #endif
     comments.record(infile(), cmt_first_line, line(), in_body);
     if (enum_depth_ == 0 || in_body)

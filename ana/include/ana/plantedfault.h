@@ -6,6 +6,9 @@
 //   3 a namespace's member defined out of its class takes a scope without the namespace
 //   4 a comment in a body becomes the next element's text
 //   5 a comment after a declaration goes to the declaration before it
+//   6 the last line of a plain comment of six lines or more is dropped
+//   7 the comment before a "#define" goes to the declaration after it
+//   8 an enumerator's comment after it goes to its enum
 #pragma once
 
 #ifdef QL_PLANTED_FAULTS

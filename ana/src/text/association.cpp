@@ -510,6 +510,17 @@ private:
 #endif
         if (!comments_.lines(path))
             return nullptr;
+#ifdef QL_PLANTED_FAULTS
+        if (ql_planted_fault() == 8 && !before && enum_comments_.lines(path) && elems_.lines(path)) {
+            const auto next = elems_.upper_bound(at.line());
+            const int last = next == elems_.end() ? INT_MAX : next->first;
+            for (auto e = enum_comments_.lower_bound(at.line() + 1); e != enum_comments_.end() && e->first < last; ++e) {
+                auto c = comments_.lower_bound(e->first);
+                if (c != comments_.end() && c->first == e->first && c->second)
+                    return c->second.get();
+            }
+        }
+#endif
         auto it = nearest(comments_, line, before);
         // An element over lines takes a comment after the code of its first line too, where
         // none stands after its end ("TPoint = record // The point." as "end; // The point.").
@@ -566,7 +577,11 @@ private:
             (unnamed_.lines(path) && unnamed_.any_between(from, line, before)))
             return nullptr;
         if (before) {
-            if (const int kind = macro_or_head_between(path, from, line)) {
+            int kind = macro_or_head_between(path, from, line);
+#ifdef QL_PLANTED_FAULTS
+            kind = ql_planted_fault() == 7 && kind == no_element_macro ? 0 : kind;
+#endif
+            if (kind) {
                 last_blocked_ = {&comment, kind};
                 return nullptr;
             }

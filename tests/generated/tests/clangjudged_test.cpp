@@ -770,6 +770,55 @@ const Planted planted_faults[] = {
      "    int a2; /* The a. */\r"
      "    int b3; // The b.\r"
      "};\r"},
+    {6, "C", "the last line of a comment of six lines is dropped", false,
+     "int first1(int a);\n"
+     "/* Opens the device.\n"
+     "   The second line.\n"
+     "   The third line.\n"
+     "   The fourth line.\n"
+     "   The fifth line.\n"
+     "   The last line. */\n"
+     "int open2(int id);\n"},
+    {6, "Cpp", "the last line of a comment of six lines is dropped", true,
+     "class dev1 {\n"
+     "public:\n"
+     "    // Reads the device.\n"
+     "    // The second line.\n"
+     "    // The third line.\n"
+     "    // The fourth line.\n"
+     "    // The fifth line.\n"
+     "    // The sixth line.\n"
+     "    // The last line.\n"
+     "    int read2(char *buf) const;\n"
+     "};\n"},
+    {7, "C", "the comment of a function-like macro goes to the next declaration", false,
+     "int first1(int a);\n"
+     "/* Adds a and b. */\n"
+     "#define ADD2(a, b) ((a) + (b))\n"
+     "int next3(int a);\n"},
+    {7, "Cpp", "the comment of a function-like macro goes to the next declaration", true,
+     "namespace ns1 {\n"
+     "int first2(int a);\n"
+     "}\n"
+     "// Squares x.\n"
+     "#define SQUARE3(x) \\\n"
+     "    ((x) * (x))\n"
+     "int next4(int a);\n"},
+    {8, "C", "an enumerator's comment after it goes to its enum", false,
+     "enum color1 {\n"
+     "    RED2,   /**< Red. */\n"
+     "    GREEN3  /**< Green. */\n"
+     "};\n"
+     "int after4(int a);\n"},
+    {8, "Cpp", "an enumerator's comment after it goes to its enum", true,
+     "class C1 {\n"
+     "public:\n"
+     "    enum mode2 {\n"
+     "        fast3, ///< Fast.\n"
+     "        slow4  ///< Slow.\n"
+     "    };\n"
+     "    int get5() const;\n"
+     "};\n"},
 };
 
 void PrintTo(const Planted& p, std::ostream* os) { *os << "fault " << p.fault << ", " << p.name; }
