@@ -478,8 +478,10 @@ private:
                 return false;
             // A "/**" or "///" unit before a "#define" or the end of the file's head documents
             // the macro or the file: no element's, told as such (430). A keyword of the user's
-            // names the element it documents, which any directive may stand before.
-            if (before && unit.by_opener && macro_or_head_between(path, it->first, line))
+            // names the kind of element it documents, which any directive may stand before;
+            // before an element of another kind it stays the macro's.
+            if (before && (unit.by_opener || !kind_fits(unit, *elem)) &&
+                macro_or_head_between(path, it->first, line))
                 return false;
             if (!claim_text_unit(unit, elem, p))
                 return false;
@@ -495,6 +497,16 @@ private:
             return claim_by_qname(elem, p, t == qname_other_file);
         }
         return false;
+    }
+
+    // The unit's keyword is of the element's kind, or of one that documents it as well.
+    static bool kind_fits(const gDocUnit& unit, const gCodeElem& e) {
+        const gString stated = unit.getattr("UNITTYPE");
+        const gString kind = unittype_name(e.kind());
+        const auto is = [&](const char* a, const char* b) { return stated == a && kind == b; };
+        return stated == "undefined" || stated == kind || is("function", "method") || is("method", "function") ||
+               is("var", "member") || is("member", "var") ||
+               (is("type", "class") && (e.spec_flags() & 256) != 0);
     }
 
     // The plain comment that stands right before the element (before) or after it on the line

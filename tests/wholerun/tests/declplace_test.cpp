@@ -1706,6 +1706,8 @@ TEST(DeclPlace, AKeywordUnitReachesItsElementAcrossDirectives) {
         {"a struct", "/* @class\n   The box. */\n#define BOX_MAX 3\nstruct box { int w; };\n", "box", "The box."},
         {"a \"/**\" unit before a macro is the macro's", "int g(void);\n/** The macro. */\n#define M 1\nint f(void);\n",
          "", "The macro."},
+        {"a unit of another kind than the element's before a macro is the macro's",
+         "int g(void);\n/* @var\n   The macro var. */\n#define M 1\nint f(void);\n", "", "The macro var."},
     };
     for (const Case& c : cases) {
         for (const char* end : {"\n", "\r\n"}) {
