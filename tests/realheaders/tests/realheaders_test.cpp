@@ -944,7 +944,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 498, .clang_same = 380, .clang_differing = 119,
+      .clang_documented = 498, .clang_same = 381, .clang_differing = 118,
       .clang_units = 989, .clang_seen = 989}},
     {"liblzma",
      {.files = 15, .bytes = 207124, .units = 300,

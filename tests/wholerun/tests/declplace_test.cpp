@@ -1722,7 +1722,13 @@ TEST(DeclPlace, AKeywordUnitReachesItsElementAcrossDirectives) {
                 expect_own_texts(r.atc, {{c.name, c.text}});
                 EXPECT_EQ(count(r.log, "WARNING 430"), 0) << r.log;
             } else {
-                EXPECT_EQ(count(r.atc, c.text), 0) << r.atc;
+                // A unit of a keyword stands in the manual on its own; a "/**" one in none.
+                if (std::string(c.source).find("/**") != std::string::npos) {
+                    EXPECT_EQ(count(r.atc, c.text), 0) << r.atc;
+                }
+                const std::size_t f = r.atc.find("@hdline{f}");
+                ASSERT_NE(f, std::string::npos) << r.atc;
+                EXPECT_EQ(r.atc.substr(f, r.atc.find("@end", f) - f).find(c.text), std::string::npos) << r.atc;
                 EXPECT_EQ(told_at(r.log, r.src + "/m.h", "WARNING 430"), "(2)") << r.log;
             }
         }
