@@ -125,7 +125,7 @@ std::string norm(std::string s) {
 %type <num> unnamed_namespace_mark named_namespace_mark linkage_decl_mark linkage_block_mark
 %type <list> qualified_declarator_id nested_name nested_name_opt class_key_name enum_head
 %type <str> declaration_seq declaration block_declaration simple_declaration type_specifier cv_qualifier cv_seq declarator_tail_opt mem_init_list
-%type <str> name mem_initializer paren_open ptr_operator param_list_mark exception_spec_opt array_bound unqualified_id
+%type <str> name mem_initializer paren_open ptr_operator param_list_mark ref_qualifier_opt exception_spec_opt array_bound unqualified_id
 %type <str> operator_function_id operator_symbol conversion_function_id conversion_type_seq qualified_type_name ptr_operator_seq global_scope_opt class_specifier
 %type <str> class_head class_key member_list member_access member_declaration enum_specifier enumerator_list_opt enumerator_list
 %type <str> enumerator elaborated_type_specifier elaborated_class elaborated_enum function_definition function_try_block try_body_mark handler_seq
@@ -145,7 +145,8 @@ std::string norm(std::string s) {
 %destructor { own_ref($$); } <spec>
 %destructor { own_ref($$); } <clause>
 %start translation_unit
-%expect 16
+// After a function's parameters and qualifiers, '&' and "&&" are its ref-qualifier (2).
+%expect 18
 // After "class N" the class head's mark wins over the elaborated name on ':', '{' and FINAL.
 %expect-rr 9
 %%
@@ -251,14 +252,16 @@ direct_declarator
     // a plain word the parenthesis opens that word's parameter list.
     | '(' declarator ')' [225] { own($1); auto d = own_ref($2); own($3); d->text_ref() = gString("(" + d->text_ref() + ")"); $$ = hand(d); }
     | direct_declarator array_bound [99] { auto d = own_ref($1); auto b = own($2); d->text_ref() += txt(b.get()); $$ = hand(d); }
-    | direct_declarator '(' param_list_mark cv_seq exception_spec_opt [100]
+    | direct_declarator '(' param_list_mark cv_seq ref_qualifier_opt exception_spec_opt [100]
       {
-          auto d = own_ref($1); own($2); auto p = own($3); auto c = own($4); auto e = own($5);
+          auto d = own_ref($1); own($2); auto p = own($3); auto c = own($4); auto r = own($5); auto e = own($6);
           if (d->is_function())
               d->second_parameter_list();
           std::string t = "(" + txt(p.get());
           if (!txt(c.get()).empty())
               t += " " + txt(c.get());
+          if (!txt(r.get()).empty())
+              t += " " + txt(r.get());
           if (!txt(e.get()).empty())
               t += " " + txt(e.get());
           d->text_ref() += t;
@@ -271,6 +274,12 @@ direct_declarator
       }
     | declarator_id [174] ;
 param_list_mark : [101] { $$ = str(norm(skip_balanced('(', ')'))); parameters_line_ = line(); } ;
+// A member function's ref-qualifier ("int get() const &;", "int take() &&;").
+ref_qualifier_opt
+    : [233] { $$ = str(""); }
+    | '&' [234] { own($1); $$ = str("&"); }
+    | ANDAND [235] { own($1); $$ = str("&&"); }
+    ;
 exception_spec_opt
     : [15] { $$ = str(""); }
     | THROW paren_open [90] { own($1); own($2); std::string t = norm(skip_balanced('(', ')')); $$ = str("throw (" + t); }

@@ -120,12 +120,15 @@ public:
     bool by_opener = false;
     // The block lies inside a body: the unit documents no element.
     bool in_body = false;
+    // It stood before a definition whose declaration has a text of its own: told where it was
+    // left out, it stands in no manual.
+    bool superseded = false;
     // A unit that no element took and that has no name, opened by "/**" or "///" or holding
     // no text ("/* @function */" over nothing): a comment that documents nothing, which the
     // manual leaves out (reported once, msg_no_code_element).
     bool documents_nothing() const {
-        return !code_element && name_parts.empty() &&
-               (by_opener || (subentries.empty() && link_lines.empty()));
+        return superseded || (!code_element && name_parts.empty() &&
+                              (by_opener || (subentries.empty() && link_lines.empty())));
     }
     std::string bookmark_name;
     gStrList link_lines;

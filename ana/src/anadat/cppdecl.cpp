@@ -880,6 +880,57 @@ bool type_word(const std::string& w) {
            w == "class" || w == "union" || w == "enum" || w == "typename";
 }
 
+// The words of a built-in arithmetic type in one spelling, wherever they stand in a run of
+// them: "unsigned" is "unsigned int", "short int" is "short", "signed" is "int".
+std::vector<std::string> canonical_builtin(std::vector<std::string> t) {
+    auto builtin = [](const std::string& w) {
+        return w == "signed" || w == "unsigned" || w == "short" || w == "long" || w == "int" || w == "char";
+    };
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < t.size();) {
+        if (!builtin(t[i])) {
+            out.push_back(std::move(t[i++]));
+            continue;
+        }
+        int sign = 0, shorts = 0, longs = 0;  // sign: 1 signed, 2 unsigned
+        bool is_char = false;
+        std::vector<std::string> between;  // "const" and the like among them
+        for (; i < t.size() && (builtin(t[i]) || t[i] == "const" || t[i] == "volatile"); ++i) {
+            const std::string& w = t[i];
+            if (w == "signed")
+                sign = 1;
+            else if (w == "unsigned")
+                sign = 2;
+            else if (w == "short")
+                ++shorts;
+            else if (w == "long")
+                ++longs;
+            else if (w == "char")
+                is_char = true;
+            else if (w != "int")
+                between.push_back(w);
+        }
+        out.insert(out.end(), between.begin(), between.end());
+        if (is_char) {
+            if (sign == 1)
+                out.push_back("signed");
+            else if (sign == 2)
+                out.push_back("unsigned");
+            out.push_back("char");
+            continue;
+        }
+        if (sign == 2)
+            out.push_back("unsigned");
+        if (shorts)
+            out.push_back("short");
+        for (int l = 0; l < longs && l < 2; ++l)
+            out.push_back("long");
+        if (!shorts && !longs)
+            out.push_back("int");
+    }
+    return out;
+}
+
 // One parameter as its type: without its default and its name ("const char *value = 0"
 // gives "const char*").
 std::string parameter_type(std::string_view p) {
@@ -907,6 +958,35 @@ std::string parameter_type(std::string_view p) {
         if (typed)
             t.pop_back();
     }
+    // The type as a compiler compares it: a pointer's or a function's name in its parentheses
+    // ("int (*cb)(int)"), an array bound and a qualifier of the parameter itself ("const int",
+    // "char *const") are no part of it, and the words of a built-in type name one type in any
+    // spelling ("unsigned" and "unsigned int", "long int" and "long").
+    for (std::size_t i = 0; i + 2 < t.size(); ++i)
+        if (t[i] == "(" && (t[i + 1] == "*" || t[i + 1] == "&") && word_char(t[i + 2].front()) &&
+            !type_word(t[i + 2]) && i + 3 < t.size() && (t[i + 3] == ")" || t[i + 3] == "["))
+            t.erase(t.begin() + static_cast<long>(i) + 2);
+    if (t.size() >= 2 && t.back() == "]") {
+        std::size_t open = t.size() - 1;
+        while (open > 0 && t[open] != "[")
+            --open;
+        if (t[open] == "[" && (open == 0 || t[open - 1] != ")")) {
+            t.erase(t.begin() + static_cast<long>(open), t.end());
+            t.push_back("*");
+        }
+    }
+    std::size_t last_indirection = 0;
+    bool indirect = false;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i] == "*" || t[i] == "&" || t[i] == "&&" || t[i] == "(") {
+            last_indirection = i;
+            indirect = true;
+        }
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (!((t[i] == "const" || t[i] == "volatile") && (!indirect || (i > last_indirection && t[last_indirection] == "*"))))
+            kept.push_back(t[i]);
+    t = canonical_builtin(std::move(kept));
     std::string out;
     for (const std::string& w : t) {
         if (!out.empty() && word_char(out.back()) && word_char(w.front()))

@@ -144,6 +144,36 @@ std::string signature(const gCodeElem& e) {
     return s;
 }
 
+// The parameter count and the qualifiers of a signature ("(int,char*) const" gives "2 const");
+// "?" where it has none.
+std::string shape(const std::string& signature) {
+    if (signature.empty() || signature == "?")
+        return signature;
+    const std::size_t close = signature.rfind(')');
+    int count = 0, depth = 0;
+    bool any = false;
+    for (std::size_t i = 1; i < close; ++i) {
+        const char c = signature[i];
+        if (c == '(' || c == '<' || c == '[')
+            ++depth;
+        else if ((c == ')' || c == '>' || c == ']') && depth > 0)
+            --depth;
+        else if (c == ',' && depth == 0)
+            ++count;
+        any = true;
+    }
+    return std::to_string(any ? count + 1 : 0) + signature.substr(close + 1);
+}
+
+// A definition may be that of a lone declaration of its name: a Pascal body that leaves its
+// parameters out, the same signature, or one of the same shape whose types an alias may join.
+bool could_match(const gCodeElem& decl, const gCodeElem& body) {
+    const std::string d = signature(decl), b = signature(body);
+    if (d == b || (body.loc().file().type() == gSrcFile::pascal && b.empty()))
+        return true;
+    return d != "?" && b != "?" && shape(d) == shape(b);
+}
+
 }  // namespace
 
 gMemberDefinitions settle_member_definitions() {
@@ -155,7 +185,8 @@ gMemberDefinitions settle_member_definitions() {
         switch (e.loc().file().type()) {
         case gSrcFile::cpp:
             return e.kind() == gCodeElem::k_method ||
-                   (e.kind() == gCodeElem::k_member && (e.spec_flags() & gCodeElem::spec_static));
+                   (e.kind() == gCodeElem::k_member && (e.spec_flags() & gCodeElem::spec_static)) ||
+                   (e.kind() == gCodeElem::k_function && e.decl_only());
         case gSrcFile::pascal:
             return !e.declared_elsewhere() &&
                    (e.kind() == gCodeElem::k_method || e.kind() == gCodeElem::k_function);
@@ -168,9 +199,9 @@ gMemberDefinitions settle_member_definitions() {
     auto defines = [](const gCodeElem& e) {
         switch (e.loc().file().type()) {
         case gSrcFile::cpp:
-            return e.name_parts().size() > 1 &&
-                   ((e.kind() == gCodeElem::k_function && !e.decl_only()) ||
-                    e.kind() == gCodeElem::k_var);
+            // A function's definition, also of a free function that a header declares.
+            return (e.kind() == gCodeElem::k_function && !e.decl_only()) ||
+                   (e.name_parts().size() > 1 && e.kind() == gCodeElem::k_var);
         case gSrcFile::pascal:
             return e.declared_elsewhere();
         case gSrcFile::java:
@@ -203,7 +234,10 @@ gMemberDefinitions settle_member_definitions() {
         if (candidates.empty()) {
             continue;
         } else if (candidates.size() == 1) {
-            decl = candidates.front().get();
+            // One declaration of the name: its definition, unless the parameters cannot match
+            // (another count, other qualifiers); a type may be spelt through an alias.
+            if (could_match(*candidates.front(), *body))
+                decl = candidates.front().get();
         } else {
             // Overloads: the one of the same parameter types and qualifiers, if one alone.
             const std::string want = signature(*body);

@@ -262,7 +262,7 @@ void gSyntUnit::check_missing() {
                   miss_warn);
     // A unit whose keyword left it without a name is reported as such
     // (report_units_without_name).
-    if (!code_element && miss_warn && (!qname().empty() || !named_by_keyword))
+    if (!code_element && !superseded && miss_warn && (!qname().empty() || !named_by_keyword))
         Msg::log(Msg::warning, Ana::msg_no_code_element, warned_name(), location.make_string());
     // Its sections are none the user wrote, and it stands in no manual.
     if (documents_nothing())

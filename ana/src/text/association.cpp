@@ -225,6 +225,39 @@ public:
         undecided_.clear();
     }
 
+    // A member or function whose declaration and definition both took a text is documented
+    // by its declaration's: the definition's text is left out and told at its place, as a
+    // comment that another one's text supersedes (438 before it, 437 after it).
+    void supersede_definition_texts() {
+        for (const auto& [decl, defs] : definitions_) {
+            const Claimed* own = held(decl);
+            if (!own)
+                continue;
+            for (const cRef<gCodeElem>& def : defs) {
+                const Claimed* other = held(def.get());
+                if (!other)
+                    continue;
+                gLoc where;
+                if (other->unit) {
+                    gDocUnit& unit = *other->unit;
+                    unit.code_element = cRef<gCodeElem>();
+                    unit.superseded = true;
+                    where = unit.location;
+                    // No reference finds it: it stands in no manual.
+                    if (auto* entry = gUnitNames.entry(unit.qname()); entry && entry->value)
+                        entry->value->remove_if([&](const cRef<gDocUnit>& u) { return u.get() == &unit; });
+                } else {
+                    other->comment->set_match(cRef<gCodeElem>(), 0);
+                    where = other->comment->loc();
+                }
+                const bool after = other->placement == comment_after || other->placement == unnamed_after ||
+                                   other->placement == named_after;
+                Msg::log(Msg::warning, after ? Ana::msg_trailing_not_taken : Ana::msg_before_not_taken,
+                         def->qualified_name(), where.make_string());
+            }
+        }
+    }
+
     // Whether the manual would hold e had it kept its line: a unit would be made for it, or a
     // named text unit documents it.
     bool would_document(gCodeElem& e) {
@@ -353,9 +386,13 @@ private:
             int t = opt_.order[i];
             if (t < 1 || t > 8)
                 continue;
+            claimed_unit_ = nullptr;
+            claimed_comment_ = nullptr;
             if (try_placement(t, elem, p)) {
                 if (elem->declared_elsewhere())
                     defined_with_text_.insert(elem.get());
+                if (elem->declared_elsewhere() || definitions_.count(elem.get()))
+                    texts_[elem.get()] = {claimed_unit_, claimed_comment_, t};
                 return;
             }
         }
@@ -925,6 +962,7 @@ private:
             return false;
         if (!unit.code_element) {
             unit.assoc_set_match(elem, p);
+            claimed_unit_ = &unit;
             return true;
         }
         if (p <= unit.match_priority)
@@ -932,12 +970,14 @@ private:
         assert(!displaced_ && "an element makes one take-over at most");
         displaced_ = unit.code_element;
         unit.assoc_set_match(elem, p);
+        claimed_unit_ = &unit;
         return true;
     }
 
     bool claim_comment(gCmt& comment, const cRef<gCodeElem>& elem, int p) {
         if (!comment.match()) {
             comment.set_match(elem, p);
+            claimed_comment_ = &comment;
             return true;
         }
         if (p <= comment.priority())
@@ -945,6 +985,7 @@ private:
         assert(!displaced_ && "an element makes one take-over at most");
         displaced_ = comment.match();
         comment.set_match(elem, p);
+        claimed_comment_ = &comment;
         return true;
     }
 
@@ -995,6 +1036,26 @@ private:
     bool scope_is_class_ = false;
     cRef<gCodeElem> displaced_;
     gMemberDefinitions definitions_;
+    // What an element of a declaration and its definitions took, by the element, and what the
+    // last claim took.
+    struct Claimed {
+        gDocUnit* unit = nullptr;
+        gCmt* comment = nullptr;
+        int placement = 0;
+    };
+    std::unordered_map<const gCodeElem*, Claimed> texts_;
+    gDocUnit* claimed_unit_ = nullptr;
+    gCmt* claimed_comment_ = nullptr;
+    // The text an element took, where it still holds it (no take-over moved it).
+    const Claimed* held(const gCodeElem* e) const {
+        auto found = texts_.find(e);
+        if (found == texts_.end())
+            return nullptr;
+        const Claimed& c = found->second;
+        const bool holds = (c.unit && c.unit->code_element.get() == e) ||
+                           (c.comment && c.comment->match().get() == e);
+        return holds ? &c : nullptr;
+    }
     // The definitions among them that hold a text, and the declarations waiting for that.
     std::unordered_set<const gCodeElem*> defined_with_text_;
     std::vector<cRef<gCodeElem>> undecided_;
@@ -1134,6 +1195,7 @@ void associate_units() {
             assoc.associate(elem);
         progress.step();
     });
+    assoc.supersede_definition_texts();
     assoc.generate_undecided();
     report_trailing_comments(options);
     report_enumerator_comments(options);

@@ -1915,3 +1915,42 @@ TEST(DeclPlace, APascalRecordTakesTheCommentAfterItsHead) {
         EXPECT_EQ(count(r.log, r.src + "/sz.pas(15" + told + "sz.TBox"), 1) << r.log;
     }
 }
+
+// A function declared in a header and defined in a source is one element, as a member is: paired
+// by the parameter types a compiler compares (a type spelt otherwise, a parameter's own "const",
+// a pointer's name in its parentheses, an array), never across another count of parameters or
+// other qualifiers; ref-qualified members are read. Where both have a text, the declaration's
+// documents it and the definition's is told at its place.
+TEST(DeclPlace, AFunctionAndItsDefinitionAreOneElement) {
+    const std::string header =
+        "namespace internal {\n/** In a child. */\nbool InChild();\n}\n"
+        "/** Scales. */\nvoid scale(unsigned a, const long int b);\n"
+        "/** Calls back. */\nvoid cb(int (*fn)(int), char *const name, int v[4]);\n"
+        "/** Counts. */\nint count(int a);\n"
+        "class Conn {\npublic:\n  /** Sends, by declaration. */\n  int send(const char *buf);\n  /** Gets. */\n  int get() const &;\n"
+        "  /** Takes. */\n  int get() &&;\n};\n";
+    const std::string source =
+        "#include \"q.hpp\"\nnamespace internal {\nbool InChild() { return true; }\n}\n"
+        "void scale(unsigned int x, long y) {}\n"
+        "void cb(int (*f)(int), char *n, int *w) {}\n"
+        "/** Another count. */\nint count(int a, int b) { return a + b; }\n"
+        "/** Sends, by definition. */\nint Conn::send(const char *data) { return 0; }\n"
+        "int Conn::get() const & { return 1; }\n"
+        "int Conn::get() && { return 2; }\n";
+    testsupport::TempDir dir;
+    const Analysis r = analyse(dir, {{"q.hpp", header}, {"q.cpp", source}}, false, true, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    expect_own_texts(r.atc, {{"internal::InChild", "In a child."}, {"scale", "Scales."}, {"cb", "Calls back."},
+                             {"Conn::send", "Sends, by declaration."}});
+    EXPECT_EQ(count(r.atc, "@hdline{Conn::get}"), 2) << r.atc;
+    for (const char* text : {"Gets.", "Takes."})
+        EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+    // Two counts of parameters: two functions, each with its own text.
+    EXPECT_EQ(count(r.atc, "@hdline{count}"), 2) << r.atc;
+    EXPECT_EQ(count(r.atc, "Another count."), 1) << r.atc;
+    EXPECT_EQ(count(r.atc, "Sends, by definition."), 0) << r.atc;
+    EXPECT_EQ(count(r.log, "WARNING"), 1) << r.log;
+    EXPECT_EQ(count(r.log, r.src + "/q.cpp(9): WARNING 438: The comment before this element is not its text, "
+                                   "which another comment gives: Conn::send"), 1) << r.log;
+    EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+}
