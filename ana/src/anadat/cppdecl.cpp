@@ -972,6 +972,9 @@ std::string parameter_type(std::string_view p) {
             --open;
         if (t[open] == "[" && (open == 0 || t[open - 1] != ")")) {
             t.erase(t.begin() + static_cast<long>(open), t.end());
+            // The array's name ("int v[4]").
+            if (t.size() >= 2 && word_char(t.back().front()) && !type_word(t.back()) && t[t.size() - 2] != "::")
+                t.pop_back();
             t.push_back("*");
         }
     }

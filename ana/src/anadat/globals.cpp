@@ -165,13 +165,16 @@ std::string shape(const std::string& signature) {
     return std::to_string(any ? count + 1 : 0) + signature.substr(close + 1);
 }
 
-// A definition may be that of a lone declaration of its name: a Pascal body that leaves its
-// parameters out, the same signature, or one of the same shape whose types an alias may join.
+// A definition may be that of a lone declaration of its name: the same signature, or in Pascal
+// a body that leaves its parameters out or one of the same shape (names compare in any case,
+// types as written).
 bool could_match(const gCodeElem& decl, const gCodeElem& body) {
     const std::string d = signature(decl), b = signature(body);
-    if (d == b || (body.loc().file().type() == gSrcFile::pascal && b.empty()))
+    if (d == b)
         return true;
-    return d != "?" && b != "?" && shape(d) == shape(b);
+    if (body.loc().file().type() != gSrcFile::pascal)
+        return false;
+    return b.empty() || (d != "?" && b != "?" && shape(d) == shape(b));
 }
 
 }  // namespace
@@ -234,8 +237,7 @@ gMemberDefinitions settle_member_definitions() {
         if (candidates.empty()) {
             continue;
         } else if (candidates.size() == 1) {
-            // One declaration of the name: its definition, unless the parameters cannot match
-            // (another count, other qualifiers); a type may be spelt through an alias.
+            // One declaration of the name: its definition where the parameters match.
             if (could_match(*candidates.front(), *body))
                 decl = candidates.front().get();
         } else {

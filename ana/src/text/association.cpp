@@ -274,7 +274,7 @@ public:
     void report_comments_after_not_taken() {
         if (!after_ranked_)
             return;
-        std::unordered_set<const gCmt*> said;
+        std::unordered_set<const gCmt*>& said = told_after_;
         stagework::for_each_object(g_code_elems, [&](const cRef<gCodeElem>& elem) {
             if (!elem)
                 return;
@@ -334,6 +334,36 @@ public:
             const gCmt* before = comment_of(*took.elem, true, false);
             if (before && !before->match() && before->loc().line() > took.unit_line)
                 tell(*took.elem, before);
+        }
+    }
+
+    // A comment in the form of one after its element ("/**<", "///<") that no element took and
+    // no other message names (an enumerator's, a forward declaration's, one that another text
+    // supersedes): it follows no element on its line ("union {" ... "}; ///< The payload."),
+    // so it documents nothing, which is said at its line where such comments are read.
+    void report_trailing_comments_of_nothing() {
+        if (!after_ranked_)
+            return;
+        std::unordered_set<std::string> forward;
+        for (const gLoc& at : g_forward_declarations)
+            forward.insert(std::string(at.make_string()));
+        for (auto f = g_trailing_doc_lines.begin(); f != g_trailing_doc_lines.end(); ++f) {
+            if (!f->value)
+                continue;
+            const gString& path = f->key;
+            if (!comments_.lines(path))
+                continue;
+            for (const auto& [line, one] : *f->value) {
+                auto c = comments_.lower_bound(line);
+                if (c == comments_.end() || c->first != line || !c->second)
+                    continue;
+                const gCmt* comment = c->second.get();
+                if (comment->match() || told_after_.count(comment) || told_before_.count(comment) ||
+                    on_line(enum_comments_, path, line) || forward.count(std::string(comment->loc().make_string())))
+                    continue;
+                told_after_.insert(comment);
+                Msg::log(Msg::warning, Ana::msg_trailing_of_nothing, gString(), comment->loc().make_string());
+            }
         }
     }
 
@@ -1075,8 +1105,10 @@ private:
     };
     Blocked last_blocked_;
     std::vector<Blocked> blocked_;
-    // The comments told as ones before an element that it did not take (438).
+    // The comments told as ones before an element that it did not take (438), and after it
+    // (437, 436).
     std::unordered_set<const gCmt*> told_before_;
+    std::unordered_set<const gCmt*> told_after_;
     std::unordered_map<std::string, NameIndex> names_;
     // The index asked for last; names_ keeps its entries where they are.
     bool index_known_ = false;
@@ -1205,6 +1237,7 @@ void associate_units() {
     assoc.report_comments_before_not_taken();
     assoc.report_comments_of_no_element();
     assoc.report_ambiguous_units();
+    assoc.report_trailing_comments_of_nothing();
     if (g_left_out_elems.empty())
         return;
     // The classes by full name: a member of a class that the manual leaves out (a private

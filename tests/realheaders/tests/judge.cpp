@@ -435,9 +435,24 @@ bool unit_above_plain_comment(const Difference& d, int message_line, const Keys&
     // A unit of no words of its own (a "\\file" unit) is the nearest one.
     if (d.master.empty())
         return !above.empty() && unit_opener(above.back());
-    // A unit, with the plain comments that joined its block.
+    // A unit, with the plain comments that joined its block, right above the plain comment:
+    // a text from further up, past an empty line, is another element's.
+    const auto adjacent = [&](std::size_t k) {
+        const std::size_t end = text.rfind(above[k], from);
+        const std::size_t next = k + 1 < above.size() ? text.find(above[k + 1], end) : from;
+        if (end == std::string::npos || next == std::string::npos)
+            return false;
+        const std::string between = text.substr(end + above[k].size(), next - end - above[k].size());
+        return between.find_first_not_of(" \t\r\n") == std::string::npos &&
+               std::count(between.begin(), between.end(), '\n') <= 1;
+    };
     for (std::size_t j = above.size(); j-- > 0;) {
         if (!read_as_unit(above[j]))
+            continue;
+        bool reaches = true;
+        for (std::size_t k = j; k < above.size(); ++k)
+            reaches = reaches && adjacent(k);
+        if (!reaches)
             continue;
         std::string joined;
         for (std::size_t k = j; k < above.size() && k < j + 4; ++k) {
@@ -575,9 +590,10 @@ const std::vector<Form>& reviewed_forms() {
          [](const Difference& d, int l, const Keys& k, const std::string& t) {
              return forward(d, l, k, t) && d.declaration->trailing;
          }},
+        // A message excuses a text that the master does not hold, never one it holds cut.
         {"WARNING 430", "", "A unit keyword of the project inside a `/**` comment",
          [](const Difference& d, int, const Keys& k, const std::string&) {
-             return d.declaration && holds_unit_keyword(d.declaration->comment, k);
+             return d.what != "text" && d.declaration && holds_unit_keyword(d.declaration->comment, k);
          }},
         {"WARNING 437", "", "the other one, when it is the comment after it, is named at its line (`WARNING 437`)",
          [](const Difference& d, int, const Keys&, const std::string& text) {

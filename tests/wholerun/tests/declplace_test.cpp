@@ -1954,3 +1954,27 @@ TEST(DeclPlace, AFunctionAndItsDefinitionAreOneElement) {
                                    "which another comment gives: Conn::send"), 1) << r.log;
     EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
 }
+
+// A comment in the form of one after its element that follows no element on its line (after an
+// anonymous union's closing brace over lines, on a line of its own) documents nothing: told at
+// its line where such comments are read, never dropped unseen; one after a union on one line is
+// its field's.
+TEST(DeclPlace, ACommentAfterNoElementIsTold) {
+    const std::string src =
+        "struct S {\n  union { int j; }; ///< S payload.\n  union {\n    int k;\n  }; ///< Multi payload.\n"
+        "  struct {\n    int m;\n  }; /**< Multi point. */\n  int after;\n  /**< Below after. */\n};\n";
+    for (const bool ranked : {true, false}) {
+        SCOPED_TRACE(ranked ? "ranked" : "not ranked");
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"s.h", src}}, false, true, false, ranked);
+        EXPECT_EQ(r.status, 0) << r.log;
+        const std::string told = "): WARNING 436: This comment in the form of one after its element follows no element "
+                                 "on its line: it documents nothing.";
+        EXPECT_EQ(count(r.log, told), ranked ? 3 : 0) << r.log;
+        if (!ranked)
+            continue;
+        expect_own_texts(r.atc, {{"S::j", "S payload."}});
+        for (const char* line : {"5", "8", "10"})
+            EXPECT_EQ(count(r.log, r.src + "/s.h(" + line + told), 1) << line << r.log;
+    }
+}
