@@ -125,6 +125,8 @@ gPasParamList* make_group(const gStrList& names, const std::string& type, int mo
 %token <str> PAS_SPACE 349
 // "operator" where an operator's heading starts (the scanner looks ahead).
 %token <str> OPERATOR 350
+// "overload" before a ";": a routine directive.
+%token <str> OVERLOAD 351
 %token <str> '(' ')' ',' '.' ':' ';' '=' '[' ']' '^' '+' '-' '*' '/' '<' '>'
 %type <num> unit_start const_start type_start var_start routine_start field_start
 %type <num> property_start param_mode opt_class_body body_start
@@ -185,6 +187,8 @@ interface_decl : const_section [141] | type_section [142] | var_section [143]
 heading_decl
     : routine_heading ';' [6]
       { auto r = own($1); own($2); r->text += ";"; record_ended(finish_routine(std::move(*r), true)); }
+    | routine_heading ';' OVERLOAD ';' [253]
+      { auto r = own($1); own($2); own($3); own($4); r->text += "; overload;"; record_ended(finish_routine(std::move(*r), true)); }
     | routine_heading ';' inline_code ';' [124]
       { auto r = own($1); own($2); own($4); r->text += ";"; record_ended(finish_routine(std::move(*r), false)); }
     ;
@@ -308,6 +312,7 @@ routine_body
     ;
 opt_call_directive
     : [16] { $$ = nullptr; }
+    | OVERLOAD ';' [254] { own($1); own($2); $$ = str(" overload;"); }
     | "cdecl" ';' [94] { own($1); own($2); $$ = str(" cdecl;"); }
     | "export" ';' [95] { own($1); own($2); $$ = str(" export;"); }
     | "far" ';' [96] { own($1); own($2); $$ = str(" far;"); }
@@ -618,6 +623,7 @@ method_directive
     | "dynamic" [63] { own($1); $$ = str(" dynamic"); }
     | "override" [64] { own($1); $$ = str(" override"); }
     | "virtual" [65] { own($1); $$ = str(" virtual"); }
+    | OVERLOAD [255] { own($1); $$ = str(" overload"); }
     ;
 property_decl
     : "property" decl_name property_start property_interface property_specifiers ';'

@@ -221,8 +221,12 @@ TEST_F(PasParse, AcceptsOutlinesAndRejectsTheRest) {
         // Routine directives in an interface part, and words that are no keywords.
         {"unit U; interface procedure P; external 'x.dll'; implementation end.", 1},
         {"unit U; interface procedure P; stdcall; implementation end.", 1},
-        {"unit U; interface procedure P; implementation procedure P; overload; begin end; end.",
-         1},
+        // "overload;" alone is read, in each place a routine's heading stands.
+        {"unit U; interface procedure P; overload; procedure P(A: Integer); overload; implementation "
+         "procedure P; overload; begin end; procedure P(A: Integer); begin end; end.",
+         0},
+        {"unit U; interface type T = class procedure P; overload; virtual; end; implementation end.", 0},
+        {"unit U; interface var Overload: Integer; implementation end.", 0},
         {"unit U; interface type TColors = set of TColor; implementation end.", 1},
         {"unit U; interface type T = set of (a, b); implementation end.", 0},
         // Within one visibility section fields come before methods.

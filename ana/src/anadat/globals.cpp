@@ -3,7 +3,9 @@
 // taking them apart at exit only costs time.
 #include "ana/anaglobals.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <unordered_set>
@@ -129,19 +131,63 @@ std::string member_key(const gCodeElem& e) {
     return key;
 }
 
+// A Pascal routine's parameter types in any case, one a name ("A, B: Integer; var C: Real"
+// gives "(integer,integer,var real)"); "" where its heading has no parameter list after name,
+// as a body may leave it out.
+std::string pascal_signature(const std::string& text, const std::string& name) {
+    std::string lower(text), own(name);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : own)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto word = [&](std::size_t i) {
+        return i < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[i])) || lower[i] == '_');
+    };
+    std::size_t at = lower.find(own);
+    while (at != std::string::npos && (word(at + own.size()) || (at > 0 && word(at - 1))))
+        at = lower.find(own, at + 1);
+    if (at == std::string::npos)
+        return std::string();
+    std::size_t open = at + own.size();
+    while (open < lower.size() && lower[open] == ' ')
+        ++open;
+    if (open >= lower.size() || lower[open] != '(')
+        return std::string();
+    const std::size_t close = lower.find(')', open);
+    if (close == std::string::npos)
+        return std::string();
+    std::string out = "(";
+    std::size_t from = open + 1;
+    while (from <= close) {
+        std::size_t end = lower.find(';', from);
+        if (end == std::string::npos || end > close)
+            end = close;
+        const std::string group = lower.substr(from, end - from);
+        const std::size_t colon = group.find(':');
+        std::string mode, type = colon == std::string::npos ? std::string() : group.substr(colon + 1);
+        std::string names = colon == std::string::npos ? group : group.substr(0, colon);
+        for (const char* m : {"const ", "var ", "out "})
+            if (names.find_first_not_of(' ') != std::string::npos && names.compare(names.find_first_not_of(' '), std::strlen(m), m) == 0)
+                mode = std::string(m);
+        if (const std::size_t eq = type.find('='); eq != std::string::npos)
+            type.erase(eq);
+        std::erase(type, ' ');
+        const int count = static_cast<int>(std::count(names.begin(), names.end(), ',')) + 1;
+        if (names.find_first_not_of(' ') != std::string::npos)
+            for (int i = 0; i < count; ++i)
+                out += (out.size() > 1 ? "," : "") + mode + type;
+        from = end + 1;
+    }
+    return out + ")";
+}
+
 std::string signature(const gCodeElem& e) {
     const gStrList& parts = e.name_parts();
     if (parts.empty() || !parts.back())
         return "?";
-    std::string s = cpp_signature(e.decl_text(), *parts.back());
-    if (e.loc().file().type() == gSrcFile::pascal) {
-        for (char& c : s)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        // A Pascal body may leave its parameter list out.
-        if (s == "?")
-            s.clear();
-    }
-    return s;
+    if (e.loc().file().type() == gSrcFile::pascal)
+        return pascal_signature(e.decl_text(), *parts.back());
+    return cpp_signature(e.decl_text(), *parts.back());
 }
 
 // The parameter count and the qualifiers of a signature ("(int,char*) const" gives "2 const");

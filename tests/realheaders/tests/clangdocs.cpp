@@ -854,6 +854,11 @@ private:
         }
         if (const int n = clang_Cursor_getNumArguments(k); n >= 0) {
             f.d.parameters = n;
+            for (int i = 0; i < n; ++i) {
+                std::string t = take(clang_getTypeSpelling(clang_getCursorType(clang_Cursor_getArgument(k, static_cast<unsigned>(i)))));
+                std::erase(t, ' ');
+                f.d.parameter_types.push_back(std::move(t));
+            }
             const CXType type = clang_getCursorType(k);
             if (type.kind == CXType_FunctionProto && clang_isFunctionTypeVariadic(type))
                 ++f.d.parameters;

@@ -23,6 +23,8 @@ struct Declaration {
     int first_line = 0;
     // Of a function or method, how many parameters it takes ("..." counted); -1 for another.
     int parameters = -1;
+    // Of a function or method, its parameters' types as clang spells them, blanks left out.
+    std::vector<std::string> parameter_types;
     // Of a member, its definitions outside its class, where its unit may stand too: file, first
     // and last line.
     struct Lines {

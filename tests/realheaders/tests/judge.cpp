@@ -435,8 +435,9 @@ bool unit_above_plain_comment(const Difference& d, int message_line, const Keys&
     // A unit of no words of its own (a "\\file" unit) is the nearest one.
     if (d.master.empty())
         return !above.empty() && unit_opener(above.back());
-    // A unit, with the plain comments that joined its block, right above the plain comment:
-    // a text from further up, past an empty line, is another element's.
+    // A unit, with the plain comments that joined its block, right above the plain comment: a
+    // text from further up, past an empty line, is another element's. Across directives (a
+    // text the element would not have at all) the unit may stand further up.
     const auto adjacent = [&](std::size_t k) {
         const std::size_t end = text.rfind(above[k], from);
         const std::size_t next = k + 1 < above.size() ? text.find(above[k + 1], end) : from;
@@ -450,7 +451,7 @@ bool unit_above_plain_comment(const Difference& d, int message_line, const Keys&
         if (!read_as_unit(above[j]))
             continue;
         bool reaches = true;
-        for (std::size_t k = j; k < above.size(); ++k)
+        for (std::size_t k = j; k < above.size() && !across; ++k)
             reaches = reaches && adjacent(k);
         if (!reaches)
             continue;
@@ -650,6 +651,60 @@ const Form* form_of(const Difference& d, const std::vector<std::string>& message
     return nullptr;
 }
 
+std::vector<std::string> parameter_types_of(const std::string& declaration, const std::string& name) {
+    std::vector<std::string> out;
+    const std::size_t sep = name.rfind("::");
+    const std::string own = sep == std::string::npos ? name : name.substr(sep + 2);
+    std::size_t at = own.empty() ? std::string::npos : declaration.find(own + "(");
+    if (at == std::string::npos)
+        at = own.empty() ? std::string::npos : declaration.find(own + " (");
+    if (at == std::string::npos)
+        return out;
+    const std::size_t open = declaration.find('(', at);
+    int depth = 0;
+    std::string param;
+    auto finish = [&] {
+        // The default, then the name: a last word after a type.
+        if (const std::size_t eq = param.find('='); eq != std::string::npos)
+            param.erase(eq);
+        std::size_t end = param.find_last_not_of(" \t");
+        if (end == std::string::npos)
+            return;
+        param.erase(end + 1);
+        std::size_t word = end + 1;
+        while (word > 0 && (std::isalnum(static_cast<unsigned char>(param[word - 1])) || param[word - 1] == '_'))
+            --word;
+        const std::string last = param.substr(word);
+        const std::string before = param.substr(0, word);
+        if (word > 0 && before.find_first_not_of(" \t") != std::string::npos && last != "int" && last != "char" &&
+            last != "long" && last != "short" && last != "unsigned" && last != "signed" && last != "double" &&
+            last != "float" && last != "bool" && last != "void" && last != "const" && last != "volatile")
+            param.erase(word);
+        std::erase(param, ' ');
+        std::erase(param, '\t');
+        if (!param.empty() && param != "void")
+            out.push_back(param);
+    };
+    for (std::size_t i = open + 1; i < declaration.size(); ++i) {
+        const char c = declaration[i];
+        if ((c == ')' && depth == 0)) {
+            finish();
+            return out;
+        }
+        if (c == '(' || c == '<' || c == '[')
+            ++depth;
+        else if ((c == ')' || c == '>' || c == ']') && depth > 0)
+            --depth;
+        if (c == ',' && depth == 0) {
+            finish();
+            param.clear();
+            continue;
+        }
+        param += c;
+    }
+    return {};
+}
+
 int parameters_of(const std::string& declaration, const std::string& name) {
     const std::size_t sep = name.rfind("::");
     const std::string own = sep == std::string::npos ? name : name.substr(sep + 2);
@@ -724,6 +779,16 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
             if (!same_count.empty())
                 found = same_count;
         }
+        // Overloads of one count on its lines: the one of its parameter types.
+        if (found.size() > 1) {
+            const std::vector<std::string> types = parameter_types_of(u.declaration, u.name);
+            std::vector<const clangdocs::Declaration*> same_types;
+            for (const clangdocs::Declaration* d : found)
+                if (!types.empty() && d->parameter_types == types)
+                    same_types.push_back(d);
+            if (same_types.size() == 1)
+                found = same_types;
+        }
         for (const clangdocs::Declaration* d : found)
             units_of[d].push_back(&u);
         declarations_of[&u] = std::move(found);
@@ -733,6 +798,7 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
         return settings.exact ? want == flat(settings.normalise(text)) : same_words(want, text);
     };
     // Clang's documented declarations: each a unit of its own with its text.
+    std::set<const clangdocs::Declaration*> held_by_a_unit;
     for (const clangdocs::Declaration& d : clang.all) {
         // A declaration without a name ("int : 4;", static_assert) is no element.
         if (d.comment.empty() || d.unclear || d.name.empty() || d.name.ends_with("::"))
@@ -759,10 +825,12 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
                 diff.what = "text";
                 diff.master = u->text;
             }
-        if (held)
+        if (held) {
             ++v.same;
-        else
+            held_by_a_unit.insert(&d);
+        } else {
             v.differences.push_back(diff);
+        }
     }
     // The master's units: each a declaration clang sees at its line, with clang's text or none.
     for (const Unit& u : units) {
@@ -808,6 +876,29 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
             continue;
         }
         ++v.seen;
+        // Every unit of a declaration holds its text, not only one: a second unit (at a
+        // definition, of an overload on the same line) with another's text or none is a
+        // difference of its own, where its declarations are held by another unit.
+        {
+            const clangdocs::Declaration* documented = nullptr;
+            bool holds = false, unclear = false, all_held = true;
+            for (const clangdocs::Declaration* d : own) {
+                unclear = unclear || d->unclear;
+                if (d->comment.empty() || d->unclear)
+                    continue;
+                documented = documented ? documented : d;
+                all_held = all_held && held_by_a_unit.count(d) != 0;
+                holds = holds || same(*d, u.text);
+            }
+            if (documented && !unclear && all_held && !holds &&
+                settings.read(documented->file, documented->comment_line)) {
+                v.differences.push_back({"text", u.name, u.file, u.line, documented->comment_line, documented->comment_end,
+                                         comment_text(settings.prepare(documented->comment, *documented)),
+                                         u.text.empty() ? "(a unit without text beside the one that holds it)" : u.text,
+                                         documented});
+                continue;
+            }
+        }
         if (u.text.empty())
             continue;
         // Its text is that of its own declaration (told above when it differs), or one whose

@@ -24,6 +24,9 @@ struct Unit {
 // How many parameters the declaration's text gives the name ("..." counted), or -1 where no
 // parameter list follows the name.
 int parameters_of(const std::string& declaration, const std::string& name);
+// The types of those parameters, names and defaults left out and blanks too ("int f(const
+// char *s, int n = 2)" gives "constchar*", "int"); none where no parameter list follows.
+std::vector<std::string> parameter_types_of(const std::string& declaration, const std::string& name);
 
 // Whether a unit of the master may be that declaration of clang's: its file, its name, a kind
 // that fits, and its line among the declaration's lines.

@@ -1082,6 +1082,13 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"libxml2",
      {
+         // A unit keyword of the project inside a "/**" comment ("@type:" among gtk-doc's
+         // parameter lines) opens a unit there: the element keeps the comment cut after it (a
+         // reader fault).
+         "text: attributeDeclSAXFunc at parser.h(445)",
+         "text: elementDeclSAXFunc at parser.h(461)",
+         "text: entityDeclSAXFunc at parser.h(414)",
+         "text: xmlXPathConvertFunc at xpath.h(138)",
          // A comment reaches its declaration across directives that declare nothing (#if over
          // continued lines), as the README says; clang gives none across a directive, and the
          // judge does not model that reach there yet.
@@ -1095,6 +1102,10 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"SDL2",
      {
+         // A "/**" unit past an empty line above the plain comment right before a declaration
+         // (a section's how-to, a group's "\\cond", another property's unit) documents it (a
+         // reader fault).
+         "text: SDL_DUMMY_ENUM at SDL_stdinc.h(415)",
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
          "text: SDLTest_TestCaseFp at SDL_test_harness.h(67)",
          "text: SDLTest_TestCaseReference::description at SDL_test_harness.h(81)",
@@ -1121,6 +1132,10 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"FreeType",
      {
+         // A "/**" unit past an empty line above the plain comment right before a declaration
+         // (a section's how-to, a group's "\\cond", another property's unit) documents it (a
+         // reader fault).
+         "text: FT_Prop_IncreaseXHeight_ at ftdriver.h(1208)",
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
          "text: BDF_PropertyType_ at ftbdf.h(73)",
          "text: FT_Color_Root_Transform_ at ftcolor.h(1393)",
@@ -1147,6 +1162,12 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"zstd",
      {
+         // A "/**" unit past an empty line above the plain comment right before a declaration
+         // (a section's how-to, a group's "\\cond", another property's unit) documents it (a
+         // reader fault).
+         "text: ZSTD_compressBegin at zstd.h(2639)",
+         "text: ZSTD_frameType_e at zstd.h(2731)",
+         "text: ZSTD_getBlockSize at zstd.h(2803)",
          // A list that a section keyword opens on its own line ("@return : - ..."): the judge does
          // not yet take the list's bullet after the keyword as the markup the master writes.
          "text: ZSTD_decompressBound at zstd.h(1429)",
@@ -1162,6 +1183,10 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"libdrm",
      {
+         // A unit keyword of the project inside a "/**" comment ("@type:" among kernel-doc's
+         // member lines) opens a unit there: the element keeps the comment cut after it (a reader
+         // fault).
+         "text: drm_mode_modeinfo at drm_mode.h(242)",
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
          "text: drm_map::handle at drm.h(221)",
      }},
@@ -1182,12 +1207,27 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"ALSA",
      {
+         // A "/**" group comment ("\\defgroup ... \\{") past an empty line above the plain comment
+         // right before a declaration documents it (a reader fault: the group's comment is no
+         // element's).
+         "text: snd_ctl_hw_open at control_plugin.h(44)",
+         "text: snd_pcm_start_mode_name at pcm.h(1361)",
      }},
     {"dbus",
      {
+         // A "/**" group comment ("@addtogroup ... @{") past an empty line above the plain
+         // comment right before a declaration documents it (a reader fault).
+         "text: DBusWatch at dbus-connection.h(44)",
      }},
     {"GObject",
      {
+         // A unit keyword of the project inside a "/**" comment ("@type:" among gtk-doc's field
+         // lines) opens a unit there: the element keeps the comment cut after it (a reader fault).
+         "text: _GParamSpecVariant at gparamspecs.h(978)",
+         "text: _GTypeQuery at gtype.h(463)",
+         // A "/**" unit that names another declaration ("GInitiallyUnowned:"), past an empty line
+         // above the plain comment right before a declaration, documents it (a reader fault).
+         "text: g_initially_unowned_get_type at gobject.h(414)",
          // Documented declarations without a unit of their own.
          "missing: g_set_object at gobject.h(749)",
          "missing: g_set_weak_pointer at gobject.h(905)",
@@ -1616,10 +1656,12 @@ TEST(RealHeaders, JudgeTellsAMemberOfAClassLeftOutByTheErrorBeforeTheClass) {
 // message: each listing holds one fault that a judge by name, or one that excused differences
 // without a message, passed as sound.
 TEST(RealHeaders, JudgeReportsWhatMatchingByNameHid) {
-    auto fn = [](const char* name, int line, const char* comment, int parameters) {
+    auto fn = [](const char* name, int line, const char* comment, int parameters,
+                 std::vector<std::string> types = {}) {
         clangdocs::Declaration d = declared(name, "FunctionDecl", "x.h", line);
         d.first_line = line;
         d.parameters = parameters;
+        d.parameter_types = std::move(types);
         if (*comment) {
             d.comment = comment;
             d.comment_line = d.comment_end = line - 1;
@@ -1661,6 +1703,37 @@ TEST(RealHeaders, JudgeReportsWhatMatchingByNameHid) {
          {fn("h", 2, "/** Opens it, then reads it. */", 0)},
          {{"h", "function", "x.h", 2, "Opens it,", "int h(void);"}},
          "text h 2"},
+        // Every unit of a declaration is judged, not one for all.
+        {"a second unit with its sibling's text",
+         {fn("k", 2, "/** Kay. */", 1), fn("m", 4, "/** Em. */", 0)},
+         {{"k", "function", "x.h", 2, "Kay.", "int k(int a);"}, {"k", "function", "x.h", 2, "Em.", "int k(int a);"},
+          {"m", "function", "x.h", 4, "Em.", "int m(void);"}},
+         "text k 2"},
+        {"a second unit with no text",
+         {fn("k", 2, "/** Kay. */", 1)},
+         {{"k", "function", "x.h", 2, "Kay.", "int k(int a);"}, {"k", "function", "x.h", 2, "", "int k(int a);"}},
+         "text k 2"},
+        {"overloads on one line of one count with their own texts",
+         {fn("p", 2, "/** Ints. */", 1, {"int"}), fn("p", 2, "/** Chars. */", 1, {"constchar*"})},
+         {{"p", "function", "x.h", 2, "Ints.", "int p(int a);"}, {"p", "function", "x.h", 2, "Chars.", "int p(const char *s);"}},
+         ""},
+        {"a unit at a member's definition outside its class with another text",
+         {[] {
+             clangdocs::Declaration d = declared("C::f", "CXXMethod", "x.h", 2);
+             d.first_line = 2;
+             d.parameters = 0;
+             d.comment = "/** Eff. */";
+             d.comment_line = d.comment_end = 1;
+             d.in_class = true;
+             d.defined_at = {{"x.h", 6, 8}};
+             return d;
+         }()},
+         {{"C::f", "method", "x.h", 2, "Eff.", "int f();"}, {"C::f", "method", "x.h", 6, "Wrong.", "int C::f() {"}},
+         "text C::f 6"},
+        {"overloads on one line of one count with swapped texts",
+         {fn("p", 2, "/** Ints. */", 1, {"int"}), fn("p", 2, "/** Chars. */", 1, {"constchar*"})},
+         {{"p", "function", "x.h", 2, "Chars.", "int p(int a);"}, {"p", "function", "x.h", 2, "Ints.", "int p(const char *s);"}},
+         "text p 2, text p 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -1726,6 +1799,50 @@ TEST(RealHeaders, JudgeTellsNoDifferenceWithoutItsMessage) {
     }
     for (const judge::Form& f : judge::reviewed_forms())
         EXPECT_NE(*f.message, '\0') << f.readme;
+}
+
+// A message excuses a text the master does not hold, or the element's own other comment: never a
+// text from another element's place (a unit past an empty line above the plain comment before
+// the element) nor a text cut by a unit keyword inside the comment, whatever is said at its line.
+TEST(RealHeaders, JudgeTellsNoTextOfAnotherPlaceOrCutByAMessage) {
+    struct Case {
+        const char* why;
+        std::string text;  // of x.h, whose line 5 declares f
+        const char* master;
+        const char* message;
+        bool told;
+    };
+    const Case cases[] = {
+        {"a unit right above the plain comment", "int e(void);\n\n/** Opens. */\n/* plain */\nint f(void);\n", "Opens.",
+         "4): WARNING 438: The comment before this element is not its text, which another comment gives: f", true},
+        {"a unit past an empty line", "int e(void);\n/** Opens. */\n\n/* plain */\nint f(void);\n", "Opens.",
+         "4): WARNING 438: The comment before this element is not its text, which another comment gives: f", false},
+        {"a group's unit past an empty line", "int e(void);\n/** @addtogroup G @{ */\n\n/* plain */\nint f(void);\n",
+         "@addtogroup G @{", "4): WARNING 438: The comment before this element is not its text, which another comment gives: f", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        clangdocs::Declaration f = declared("f", "FunctionDecl", "x.h", 5);
+        f.first_line = 5;
+        f.comment = c.text.substr(c.text.find("/* plain */"), 11);
+        f.comment_line = f.comment_end = 1 + static_cast<int>(std::count(c.text.begin(), c.text.begin() + c.text.find("/* plain */"), '\n'));
+        f.before = f.comment;
+        const judge::Difference d{"text", "f", "x.h", 5, f.comment_line, f.comment_end, "plain", c.master, &f};
+        const judge::Form* form = judge::form_of(d, {std::string("x.h(") + c.message}, {}, c.text);
+        EXPECT_EQ(form != nullptr, c.told) << (form ? form->readme : "");
+    }
+    // A unit keyword inside a "/**" comment that left the element the comment's end alone.
+    const std::string text = "/**\n * s:\n * @type: the kind\n * The s.\n */\nstruct s { int type; };\n";
+    clangdocs::Declaration st = declared("s", "StructDecl", "x.h", 6);
+    st.comment = text.substr(0, text.find("*/") + 2);
+    st.comment_line = 1;
+    st.comment_end = 5;
+    const std::vector<std::string> keys = {"@type"};
+    const judge::Difference cut{"text", "s", "x.h", 6, 1, 5, "s: @type: the kind The s.", "the kind The s.", &st};
+    const std::vector<std::string> messages = {"x.h(1): WARNING 430: There is no code element associated with this text unit: an unnamed unit"};
+    EXPECT_EQ(judge::form_of(cut, messages, keys, text), nullptr);
+    const judge::Difference unseen{"missing", "s", "x.h", 6, 1, 5, "s: @type: the kind The s.", "(no unit of its own)", &st};
+    EXPECT_NE(judge::form_of(unseen, messages, keys, text), nullptr);
 }
 
 // The difference check runs on every version of the headers: a difference that no form tells

@@ -1978,3 +1978,25 @@ TEST(DeclPlace, ACommentAfterNoElementIsTold) {
             EXPECT_EQ(count(r.log, r.src + "/s.h(" + line + told), 1) << line << r.log;
     }
 }
+
+// Pascal overloads ("overload;" in the interface part, in a class and at a body) are read, and
+// each body is paired with the declaration of its parameter types: every routine once, with the
+// text of its declaration.
+TEST(DeclPlace, PascalOverloadsArePairedByTheirParameters) {
+    const std::string src =
+        "unit o;\ninterface\ntype\n  TBox = class\n  public\n    { Sizes by a number. }\n"
+        "    procedure Size(A: Integer); overload;\n    { Sizes by a name. }\n    procedure Size(const S: string); overload;\n  end;\n"
+        "{ Twice an integer. }\nfunction Twice(A: Integer): Integer; overload;\n"
+        "{ Twice a real. }\nfunction Twice(A: Double): Double; overload;\nimplementation\n"
+        "procedure TBox.Size(A: Integer);\nbegin\nend;\nprocedure TBox.Size(const S: string);\nbegin\nend;\n"
+        "function Twice(A: Integer): Integer; overload;\nbegin\n  Result := A * 2;\nend;\n"
+        "function Twice(A: Double): Double;\nbegin\n  Result := A * 2;\nend;\nend.\n";
+    testsupport::TempDir dir;
+    const Analysis r = analyse(dir, {{"o.pas", src}}, false, true, false, false, false, comment_before_ranked);
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(count(r.atc, "@hdline{o.TBox.Size}"), 2) << r.atc;
+    EXPECT_EQ(count(r.atc, "@hdline{o.Twice}"), 2) << r.atc;
+    for (const char* text : {"Sizes by a number.", "Sizes by a name.", "Twice an integer.", "Twice a real."})
+        EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+    EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+}
