@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -761,11 +762,30 @@ std::string without_section_words(std::string comment, const Keywords& k) {
 }
 
 
-// Where a difference is, as pending_differences names it: the headers' folder left out.
+// The two texts of a difference as eight hex digits (FNV-1a of them, blanks as one): a listed
+// difference holds only while clang's text and the master's are those it was listed with, so a
+// new loss at a listed declaration is a new difference.
+std::string texts_pin(const judge::Difference& d) {
+    std::uint32_t h = 2166136261u;
+    for (const std::string* t : {&d.clang, &d.master}) {
+        for (unsigned char c : wholerun::flat(*t)) {
+            h ^= c;
+            h *= 16777619u;
+        }
+        h ^= 0xFFu;
+        h *= 16777619u;
+    }
+    char out[9];
+    std::snprintf(out, sizeof out, "%08x", h);
+    return out;
+}
+
+// Where a difference is, as pending_differences names it: the headers' folder left out, and the
+// pin of its texts.
 std::string pending_key(const judge::Difference& d) {
     const std::size_t slash = d.file.rfind('/');
     return d.what + ": " + d.name + " at " + d.file.substr(slash == std::string::npos ? 0 : slash + 1) +
-           "(" + std::to_string(d.line) + ")";
+           "(" + std::to_string(d.line) + ") " + texts_pin(d);
 }
 
 struct OracleResult {
@@ -1078,102 +1098,102 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
     {"sqlite3",
      {
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
-         "text: sqlite3_compileoption_used at sqlite3.h(213)",
+         "text: sqlite3_compileoption_used at sqlite3.h(213) 0934cc99",
      }},
     {"libxml2",
      {
          // A unit keyword of the project inside a "/**" comment ("@type:" among gtk-doc's
          // parameter lines) opens a unit there: the element keeps the comment cut after it (a
          // reader fault).
-         "text: attributeDeclSAXFunc at parser.h(445)",
-         "text: elementDeclSAXFunc at parser.h(461)",
-         "text: entityDeclSAXFunc at parser.h(414)",
-         "text: xmlXPathConvertFunc at xpath.h(138)",
+         "text: attributeDeclSAXFunc at parser.h(445) 6fa62a7d",
+         "text: elementDeclSAXFunc at parser.h(461) cbbf04f3",
+         "text: entityDeclSAXFunc at parser.h(414) 138f4021",
+         "text: xmlXPathConvertFunc at xpath.h(138) a0c2006c",
          // A comment reaches its declaration across directives that declare nothing (#if over
          // continued lines), as the README says; clang gives none across a directive, and the
          // judge does not model that reach there yet.
-         "untold: xmlValidateNCName at tree.h(677)",
+         "untold: xmlValidateNCName at tree.h(677) e8d92953",
      }},
     {"libgit2",
      {
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
-         "text: git_checkout_strategy_t at checkout.h(106)",
-         "text: git_submodule_ignore at submodule.h(479)",
+         "text: git_checkout_strategy_t at checkout.h(106) 7a568d6d",
+         "text: git_submodule_ignore at submodule.h(479) a8ce4bf1",
      }},
     {"SDL2",
      {
          // A "/**" unit past an empty line above the plain comment right before a declaration
          // (a section's how-to, a group's "\\cond", another property's unit) documents it (a
          // reader fault).
-         "text: SDL_DUMMY_ENUM at SDL_stdinc.h(415)",
+         "text: SDL_DUMMY_ENUM at SDL_stdinc.h(415) 90bf84a7",
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
-         "text: SDLTest_TestCaseFp at SDL_test_harness.h(67)",
-         "text: SDLTest_TestCaseReference::description at SDL_test_harness.h(81)",
-         "text: SDLTest_TestCaseReference::enabled at SDL_test_harness.h(83)",
-         "text: SDLTest_TestCaseReference::name at SDL_test_harness.h(79)",
-         "text: SDLTest_TestCaseReference::testCase at SDL_test_harness.h(77)",
-         "text: SDLTest_TestCaseSetUpFp at SDL_test_harness.h(64)",
-         "text: SDLTest_TestCaseTearDownFp at SDL_test_harness.h(70)",
-         "text: SDLTest_TestSuiteReference::name at SDL_test_harness.h(91)",
-         "text: SDLTest_TestSuiteReference::testCases at SDL_test_harness.h(95)",
-         "text: SDLTest_TestSuiteReference::testSetUp at SDL_test_harness.h(93)",
-         "text: SDLTest_TestSuiteReference::testTearDown at SDL_test_harness.h(97)",
-         "text: SDL_ComposeCustomBlendMode at SDL_blendmode.h(183)",
-         "text: SDL_HapticDirection at SDL_haptic.h(459)",
-         "text: SDL_HapticEffect at SDL_haptic.h(809)",
-         "text: SDL_HapticPeriodic at SDL_haptic.h(558)",
-         "text: SDL_Locale at SDL_locale.h(43)",
+         "text: SDLTest_TestCaseFp at SDL_test_harness.h(67) 3937096c",
+         "text: SDLTest_TestCaseReference::description at SDL_test_harness.h(81) 9eaa8088",
+         "text: SDLTest_TestCaseReference::enabled at SDL_test_harness.h(83) a2a99eac",
+         "text: SDLTest_TestCaseReference::name at SDL_test_harness.h(79) eca574f4",
+         "text: SDLTest_TestCaseReference::testCase at SDL_test_harness.h(77) 25a81934",
+         "text: SDLTest_TestCaseSetUpFp at SDL_test_harness.h(64) a932e53a",
+         "text: SDLTest_TestCaseTearDownFp at SDL_test_harness.h(70) eabc697e",
+         "text: SDLTest_TestSuiteReference::name at SDL_test_harness.h(91) f697b5b4",
+         "text: SDLTest_TestSuiteReference::testCases at SDL_test_harness.h(95) 0c3039e8",
+         "text: SDLTest_TestSuiteReference::testSetUp at SDL_test_harness.h(93) ad0306ee",
+         "text: SDLTest_TestSuiteReference::testTearDown at SDL_test_harness.h(97) 7be96f5c",
+         "text: SDL_ComposeCustomBlendMode at SDL_blendmode.h(183) c1060869",
+         "text: SDL_HapticDirection at SDL_haptic.h(459) 19c35312",
+         "text: SDL_HapticEffect at SDL_haptic.h(809) f145bfb3",
+         "text: SDL_HapticPeriodic at SDL_haptic.h(558) b46a37e3",
+         "text: SDL_Locale at SDL_locale.h(43) dda7e199",
      }},
     {"mbed TLS",
      {
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
-         "text: mbedtls_poly1305_context::r at poly1305.h(64)",
-         "text: psa_status_t at crypto_types.h(62)",
+         "text: mbedtls_poly1305_context::r at poly1305.h(64) 411eb5a7",
+         "text: psa_status_t at crypto_types.h(62) 6a9a3501",
      }},
     {"FreeType",
      {
          // A "/**" unit past an empty line above the plain comment right before a declaration
          // (a section's how-to, a group's "\\cond", another property's unit) documents it (a
          // reader fault).
-         "text: FT_Prop_IncreaseXHeight_ at ftdriver.h(1208)",
+         "text: FT_Prop_IncreaseXHeight_ at ftdriver.h(1208) e89eb318",
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
-         "text: BDF_PropertyType_ at ftbdf.h(73)",
-         "text: FT_Color_Root_Transform_ at ftcolor.h(1393)",
-         "text: FT_Composite_Mode_ at ftcolor.h(729)",
-         "text: FT_GlyphSlot_Embolden at ftsynth.h(69)",
-         "text: FT_Glyph_BBox_Mode_ at ftglyph.h(455)",
-         "text: FT_LcdFilter_ at ftlcdfil.h(159)",
-         "text: FT_Orientation_ at ftoutln.h(536)",
-         "text: FT_PaintExtend_ at ftcolor.h(628)",
-         "text: FT_PaintFormat_ at ftcolor.h(496)",
-         "text: FT_Pixel_Mode_ at ftimage.h(175)",
-         "text: FT_Set_Default_Properties at ftmodapi.h(523)",
-         "text: FT_Sfnt_Tag_ at tttables.h(620)",
-         "text: FT_StrokerBorder_ at ftstroke.h(199)",
-         "text: FT_Stroker_LineCap_ at ftstroke.h(165)",
-         "text: FT_Stroker_LineJoin_ at ftstroke.h(134)",
-         "text: FT_TrueTypeEngineType_ at ftmodapi.h(767)",
-         "text: PS_Dict_Keys_ at t1tables.h(654)",
-         "text: T1_Blend_Flags_ at t1tables.h(226)",
-         "text: T1_EncodingType_ at t1tables.h(583)",
+         "text: BDF_PropertyType_ at ftbdf.h(73) e41acfee",
+         "text: FT_Color_Root_Transform_ at ftcolor.h(1393) 3bfdab16",
+         "text: FT_Composite_Mode_ at ftcolor.h(729) d7c389f6",
+         "text: FT_GlyphSlot_Embolden at ftsynth.h(69) 21cf92af",
+         "text: FT_Glyph_BBox_Mode_ at ftglyph.h(455) 0d05f4d2",
+         "text: FT_LcdFilter_ at ftlcdfil.h(159) 9335d0be",
+         "text: FT_Orientation_ at ftoutln.h(536) ccdb2722",
+         "text: FT_PaintExtend_ at ftcolor.h(628) e1acb96a",
+         "text: FT_PaintFormat_ at ftcolor.h(496) 38482f86",
+         "text: FT_Pixel_Mode_ at ftimage.h(175) 4bcaf27e",
+         "text: FT_Set_Default_Properties at ftmodapi.h(523) e58df149",
+         "text: FT_Sfnt_Tag_ at tttables.h(620) cb3a6e02",
+         "text: FT_StrokerBorder_ at ftstroke.h(199) 5fca2b6e",
+         "text: FT_Stroker_LineCap_ at ftstroke.h(165) 699196fe",
+         "text: FT_Stroker_LineJoin_ at ftstroke.h(134) 07284422",
+         "text: FT_TrueTypeEngineType_ at ftmodapi.h(767) dd2bd21e",
+         "text: PS_Dict_Keys_ at t1tables.h(654) db3c5832",
+         "text: T1_Blend_Flags_ at t1tables.h(226) caa55bf6",
+         "text: T1_EncodingType_ at t1tables.h(583) 97b8d9c2",
          // A unit whose keyword names its element reaches it across a "#define" (FreeType's
          // "@type:" over the weights' size macro); clang gives no comment across a directive.
-         "untold: FT_LcdFiveTapFilter at ftlcdfil.h(265)",
+         "untold: FT_LcdFiveTapFilter at ftlcdfil.h(265) 5143c67c",
      }},
     {"zstd",
      {
          // A "/**" unit past an empty line above the plain comment right before a declaration
          // (a section's how-to, a group's "\\cond", another property's unit) documents it (a
          // reader fault).
-         "text: ZSTD_compressBegin at zstd.h(2639)",
-         "text: ZSTD_frameType_e at zstd.h(2731)",
-         "text: ZSTD_getBlockSize at zstd.h(2803)",
+         "text: ZSTD_compressBegin at zstd.h(2639) 3753c74f",
+         "text: ZSTD_frameType_e at zstd.h(2731) 444aedd5",
+         "text: ZSTD_getBlockSize at zstd.h(2803) aa507ae7",
          // A list that a section keyword opens on its own line ("@return : - ..."): the judge does
          // not yet take the list's bullet after the keyword as the markup the master writes.
-         "text: ZSTD_decompressBound at zstd.h(1429)",
-         "text: ZSTD_findDecompressedSize at zstd.h(1414)",
+         "text: ZSTD_decompressBound at zstd.h(1429) 2ee7553a",
+         "text: ZSTD_findDecompressedSize at zstd.h(1414) fc23892e",
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
-         "text: ZSTD_ErrorCode at zstd_errors.h(64)",
+         "text: ZSTD_ErrorCode at zstd_errors.h(64) 19d67e5f",
      }},
     {"Vulkan",
      {
@@ -1186,58 +1206,61 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // A unit keyword of the project inside a "/**" comment ("@type:" among kernel-doc's
          // member lines) opens a unit there: the element keeps the comment cut after it (a reader
          // fault).
-         "text: drm_mode_modeinfo at drm_mode.h(242)",
+         "text: drm_mode_modeinfo at drm_mode.h(242) d650947c",
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
-         "text: drm_map::handle at drm.h(221)",
+         "text: drm_map::handle at drm.h(221) 4f6476b1",
      }},
     {"libevent",
      {
          // Documented declarations without a unit of their own.
-         "missing: bufferevent at bufferevent.h(113)",
-         "missing: evbuffer at buffer.h(97)",
-         "missing: event at event.h(276)",
-         "missing: event_base at event.h(217)",
-         "missing: event_config at event.h(295)",
-         "missing: evutil_monotonic_timer at util.h(325)",
+         "missing: bufferevent at bufferevent.h(113) 6c5c026f",
+         "missing: evbuffer at buffer.h(97) be76b764",
+         "missing: event at event.h(276) 5bd6ed1f",
+         "missing: event_base at event.h(217) 5ae0cb2d",
+         "missing: event_config at event.h(295) e5572411",
+         "missing: evutil_monotonic_timer at util.h(325) 94e26dbe",
      }},
     {"fmt",
      {
          // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
-         "text: basic_cstring_view at os.h(101)",
+         "text: basic_cstring_view at os.h(101) 56981c01",
      }},
     {"ALSA",
      {
          // A "/**" group comment ("\\defgroup ... \\{") past an empty line above the plain comment
          // right before a declaration documents it (a reader fault: the group's comment is no
          // element's).
-         "text: snd_ctl_hw_open at control_plugin.h(44)",
-         "text: snd_pcm_start_mode_name at pcm.h(1361)",
+         "text: snd_ctl_hw_open at control_plugin.h(44) 58ac422b",
+         "text: snd_pcm_start_mode_name at pcm.h(1361) dfdf100f",
      }},
     {"dbus",
      {
          // A "/**" group comment ("@addtogroup ... @{") past an empty line above the plain
          // comment right before a declaration documents it (a reader fault).
-         "text: DBusWatch at dbus-connection.h(44)",
+         "text: DBusWatch at dbus-connection.h(44) df74d797",
      }},
     {"GObject",
      {
          // A unit keyword of the project inside a "/**" comment ("@type:" among gtk-doc's field
          // lines) opens a unit there: the element keeps the comment cut after it (a reader fault).
-         "text: _GParamSpecVariant at gparamspecs.h(978)",
-         "text: _GTypeQuery at gtype.h(463)",
+         "text: _GParamSpecVariant at gparamspecs.h(978) 074ab597",
+         "text: _GTypeQuery at gtype.h(463) 5852bc9a",
          // A "/**" unit that names another declaration ("GInitiallyUnowned:"), past an empty line
          // above the plain comment right before a declaration, documents it (a reader fault).
-         "text: g_initially_unowned_get_type at gobject.h(414)",
+         "text: g_initially_unowned_get_type at gobject.h(414) 97d89083",
          // Documented declarations without a unit of their own.
-         "missing: g_set_object at gobject.h(749)",
-         "missing: g_set_weak_pointer at gobject.h(905)",
+         "missing: g_set_object at gobject.h(749) 1a6cb805",
+         "missing: g_set_weak_pointer at gobject.h(905) af24bfd0",
      }},
 };
 
-// Where pending_key names a difference, without its line: how another version knows it.
+// Where pending_key names a difference, without its line but with its texts' pin: how another
+// version knows it.
 std::string without_line(const std::string& key) {
     const std::size_t open = key.rfind('(');
-    return open == std::string::npos ? key : key.substr(0, open);
+    const std::size_t pin = key.rfind(") ");
+    return open == std::string::npos ? key
+                                     : key.substr(0, open) + (pin == std::string::npos ? "" : key.substr(pin + 1));
 }
 
 // The differences that no form tells and pending_differences does not list, and on the pinned
@@ -1849,14 +1872,26 @@ TEST(RealHeaders, JudgeTellsNoTextOfAnotherPlaceOrCutByAMessage) {
 // and pending_differences does not list fails there too; one it lists is known there without
 // its line, which may move; that one is gone fails only on the pinned version.
 TEST(RealHeaders, DifferencesAreCheckedOnEveryVersion) {
-    const std::map<std::string, std::string> today = {{"untold: g at x.h(12)", "untold: g ..."}};
+    const std::map<std::string, std::string> today = {{"untold: g at x.h(12) 0badf00d", "untold: g ..."}};
     EXPECT_NE(unlisted_differences(today, {}, false), "");
     EXPECT_NE(unlisted_differences(today, {}, true), "");
-    EXPECT_EQ(unlisted_differences(today, {"untold: g at x.h(9)"}, false), "");
-    EXPECT_NE(unlisted_differences(today, {"untold: g at x.h(9)"}, true), "");
-    EXPECT_EQ(unlisted_differences(today, {"untold: g at x.h(12)"}, true), "");
-    EXPECT_EQ(unlisted_differences(today, {"untold: g at x.h(12)", "text: h at x.h(3)"}, false), "");
-    EXPECT_NE(unlisted_differences(today, {"untold: g at x.h(12)", "text: h at x.h(3)"}, true), "");
+    EXPECT_EQ(unlisted_differences(today, {"untold: g at x.h(9) 0badf00d"}, false), "");
+    EXPECT_NE(unlisted_differences(today, {"untold: g at x.h(9) 0badf00d"}, true), "");
+    EXPECT_EQ(unlisted_differences(today, {"untold: g at x.h(12) 0badf00d"}, true), "");
+    EXPECT_EQ(unlisted_differences(today, {"untold: g at x.h(12) 0badf00d", "text: h at x.h(3) 12345678"}, false), "");
+    EXPECT_NE(unlisted_differences(today, {"untold: g at x.h(12) 0badf00d", "text: h at x.h(3) 12345678"}, true), "");
+    // Listed with other texts: a new loss at a listed declaration, on any version.
+    EXPECT_NE(unlisted_differences(today, {"untold: g at x.h(12) 12345678"}, true), "");
+    EXPECT_NE(unlisted_differences(today, {"untold: g at x.h(9) 12345678"}, false), "");
+    // The pin covers both texts, and every character of them but runs of blanks.
+    judge::Difference d{"text", "g", "x.h", 12, 10, 11, "Opens  the file.", "Opens the file.", nullptr};
+    judge::Difference cut = d, other = d, blanks = d;
+    cut.master = "Opens the";
+    other.clang = "Opens the files.";
+    blanks.clang = "Opens the file.";
+    EXPECT_NE(pending_key(d), pending_key(cut));
+    EXPECT_NE(pending_key(d), pending_key(other));
+    EXPECT_EQ(pending_key(d), pending_key(blanks));
 }
 
 TEST(RealHeaders, Zlib) { check_set(realheaders::header_set("zlib")); }
