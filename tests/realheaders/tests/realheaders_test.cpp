@@ -1097,7 +1097,8 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"sqlite3",
      {
-         // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
+         // A section keyword of plain words ("See also:") in a comment read as text stays its words (a
+         // markup rule the judge does not model).
          "text: sqlite3_compileoption_used at sqlite3.h(213) 0934cc99",
      }},
     {"libxml2",
@@ -1116,7 +1117,10 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"libgit2",
      {
-         // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
+         // Frame and separator characters that the reader reads as the comment's frame, where clang keeps
+         // them as text: a "!" before "<" ("/* !<"), "|" at a line's end, "**" or "/*" at a line's start, a
+         // banner's "-***", an rST table's "+---+" lines, the "<" of a second "/**<" (a markup rule the
+         // judge does not model).
          "text: git_checkout_strategy_t at checkout.h(106) 7a568d6d",
          "text: git_submodule_ignore at submodule.h(479) a8ce4bf1",
      }},
@@ -1126,7 +1130,10 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // (a section's how-to, a group's "\\cond", another property's unit) documents it (a
          // reader fault).
          "text: SDL_DUMMY_ENUM at SDL_stdinc.h(415) 90bf84a7",
-         // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
+         // Frame and separator characters that the reader reads as the comment's frame, where clang keeps
+         // them as text: a "!" before "<" ("/* !<"), "|" at a line's end, "**" or "/*" at a line's start, a
+         // banner's "-***", an rST table's "+---+" lines, the "<" of a second "/**<" (a markup rule the
+         // judge does not model).
          "text: SDLTest_TestCaseFp at SDL_test_harness.h(67) 3937096c",
          "text: SDLTest_TestCaseReference::description at SDL_test_harness.h(81) 9eaa8088",
          "text: SDLTest_TestCaseReference::enabled at SDL_test_harness.h(83) a2a99eac",
@@ -1139,15 +1146,24 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "text: SDLTest_TestSuiteReference::testSetUp at SDL_test_harness.h(93) ad0306ee",
          "text: SDLTest_TestSuiteReference::testTearDown at SDL_test_harness.h(97) 7be96f5c",
          "text: SDL_ComposeCustomBlendMode at SDL_blendmode.h(183) c1060869",
+         // A doxygen command ("\\brief", "\\sa") is text to the reader: the master holds it with its
+         // backslash, and the typedef of a struct's own name beside it is a unit of its own (a markup rule
+         // the judge does not model).
          "text: SDL_HapticDirection at SDL_haptic.h(459) 19c35312",
          "text: SDL_HapticEffect at SDL_haptic.h(809) f145bfb3",
          "text: SDL_HapticPeriodic at SDL_haptic.h(558) b46a37e3",
+         // A plain comment among a linkage block's opening directives ("extern \"C\" {" under "#ifdef
+         // __cplusplus") is the block's; clang gives it to the first declaration after the block (a reading
+         // rule).
          "text: SDL_Locale at SDL_locale.h(43) dda7e199",
      }},
     {"mbed TLS",
      {
-         // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
+         // A "/**" comment after a member on its line opens the next member's unit, as the README says;
+         // clang gives it to the member before (a reading rule).
          "text: mbedtls_poly1305_context::r at poly1305.h(64) 411eb5a7",
+         // A plain comment on the line after a unit's joins the unit's block, as the README says; clang
+         // takes the plain comment alone (a reading rule).
          "text: psa_status_t at crypto_types.h(62) 6a9a3501",
      }},
     {"FreeType",
@@ -1156,11 +1172,12 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // (a section's how-to, a group's "\\cond", another property's unit) documents it (a
          // reader fault).
          "text: FT_Prop_IncreaseXHeight_ at ftdriver.h(1208) e89eb318",
-         // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
+         // An @-word that is no keyword of the project (FreeType's "@enum:", "@function:", "@description:")
+         // is left out of the text, told with WARNING 410, and its colon stays (a markup rule the judge
+         // does not model).
          "text: BDF_PropertyType_ at ftbdf.h(73) e41acfee",
          "text: FT_Color_Root_Transform_ at ftcolor.h(1393) 3bfdab16",
          "text: FT_Composite_Mode_ at ftcolor.h(729) d7c389f6",
-         "text: FT_GlyphSlot_Embolden at ftsynth.h(69) 21cf92af",
          "text: FT_Glyph_BBox_Mode_ at ftglyph.h(455) 0d05f4d2",
          "text: FT_LcdFilter_ at ftlcdfil.h(159) 9335d0be",
          "text: FT_Orientation_ at ftoutln.h(536) ccdb2722",
@@ -1176,6 +1193,11 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "text: PS_Dict_Keys_ at t1tables.h(654) db3c5832",
          "text: T1_Blend_Flags_ at t1tables.h(226) caa55bf6",
          "text: T1_EncodingType_ at t1tables.h(583) 97b8d9c2",
+         // Frame and separator characters that the reader reads as the comment's frame, where clang keeps
+         // them as text: a "!" before "<" ("/* !<"), "|" at a line's end, "**" or "/*" at a line's start, a
+         // banner's "-***", an rST table's "+---+" lines, the "<" of a second "/**<" (a markup rule the
+         // judge does not model).
+         "text: FT_GlyphSlot_Embolden at ftsynth.h(69) 21cf92af",
          // A unit whose keyword names its element reaches it across a "#define" (FreeType's
          // "@type:" over the weights' size macro); clang gives no comment across a directive.
          "untold: FT_LcdFiveTapFilter at ftlcdfil.h(265) 5143c67c",
@@ -1192,7 +1214,10 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // not yet take the list's bullet after the keyword as the markup the master writes.
          "text: ZSTD_decompressBound at zstd.h(1429) 2ee7553a",
          "text: ZSTD_findDecompressedSize at zstd.h(1414) fc23892e",
-         // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
+         // Frame and separator characters that the reader reads as the comment's frame, where clang keeps
+         // them as text: a "!" before "<" ("/* !<"), "|" at a line's end, "**" or "/*" at a line's start, a
+         // banner's "-***", an rST table's "+---+" lines, the "<" of a second "/**<" (a markup rule the
+         // judge does not model).
          "text: ZSTD_ErrorCode at zstd_errors.h(64) 19d67e5f",
      }},
     {"Vulkan",
@@ -1207,12 +1232,17 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // member lines) opens a unit there: the element keeps the comment cut after it (a reader
          // fault).
          "text: drm_mode_modeinfo at drm_mode.h(242) d650947c",
-         // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
+         // Frame and separator characters that the reader reads as the comment's frame, where clang keeps
+         // them as text: a "!" before "<" ("/* !<"), "|" at a line's end, "**" or "/*" at a line's start, a
+         // banner's "-***", an rST table's "+---+" lines, the "<" of a second "/**<" (a markup rule the
+         // judge does not model).
          "text: drm_map::handle at drm.h(221) 4f6476b1",
      }},
     {"libevent",
      {
-         // Documented declarations without a unit of their own.
+         // A forward declaration of a struct whose body only doxygen reads ("struct bufferevent" then
+         // "#ifdef EVENT_IN_DOXYGEN_" and its body) is no element: its unit documents none (a reading
+         // rule; clang takes the declaration as documented).
          "missing: bufferevent at bufferevent.h(113) 6c5c026f",
          "missing: evbuffer at buffer.h(97) be76b764",
          "missing: event at event.h(276) 5bd6ed1f",
@@ -1222,7 +1252,10 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"fmt",
      {
-         // Other texts that differ: markup that the judge does not yet normalise, or reader faults not yet named (their texts are printed).
+         // Frame and separator characters that the reader reads as the comment's frame, where clang keeps
+         // them as text: a "!" before "<" ("/* !<"), "|" at a line's end, "**" or "/*" at a line's start, a
+         // banner's "-***", an rST table's "+---+" lines, the "<" of a second "/**<" (a markup rule the
+         // judge does not model).
          "text: basic_cstring_view at os.h(101) 56981c01",
      }},
     {"ALSA",
@@ -1248,7 +1281,8 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // A "/**" unit that names another declaration ("GInitiallyUnowned:"), past an empty line
          // above the plain comment right before a declaration, documents it (a reader fault).
          "text: g_initially_unowned_get_type at gobject.h(414) 97d89083",
-         // Documented declarations without a unit of their own.
+         // A function whose name stands in parentheses ("(g_set_object) (GObject **object_ptr, ...)",
+         // kept from the macro of its name) is read under no name (a reader fault).
          "missing: g_set_object at gobject.h(749) 1a6cb805",
          "missing: g_set_weak_pointer at gobject.h(905) af24bfd0",
      }},
