@@ -933,9 +933,11 @@ private:
         auto& names = element_names_[path];
         if (const auto* lines = elems_.lines(path)) {
             std::string name;
-            for (const auto& [line, elem] : *lines) {
+            for (const auto& entry : *lines) {
+                const cRef<gCodeElem>& elem = entry.second;
                 if (!elem || elem->declared_elsewhere())
                     continue;
+                const int line = entry.first;
                 name = elem->qualified_name();
                 const std::string kind = "\n" + std::to_string(kind_group(elem->kind()));
                 for_each_tail(name, sep, [&](const std::string& n) { names[n + kind].push_back(line); });
