@@ -7,6 +7,12 @@
 
 #include "baslen/srcfile.h"
 
+// Whether an input of the project could not be read in this analysis (a group's folder that
+// is missing or cannot be listed, a source that cannot be opened or read): the run has failed
+// then, and makes no manual. Cleared where an analysis starts.
+bool inputs_unread();
+void reset_inputs_unread();
+
 void collect_input_files();
 void preprocess_files(const std::list<gSrcFile>& files);
 void analyze_text_units(const std::list<gSrcFile>& files);

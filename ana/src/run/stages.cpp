@@ -5,6 +5,7 @@
 #include <list>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "ana/anaglobals.h"
 #include "ana/anamsg.h"
@@ -90,6 +91,23 @@ std::string option_text(const cRef<cObj>& map, const char* key) {
     return text;
 }
 
+bool inputs_unread_ = false;
+
+// The list of the run's input files: a group's folder that is missing is an error of the run
+// as one that cannot be listed is, and either leaves the run without a manual.
+class InputList : public gFileList {
+protected:
+    void report(const gString& text) override {
+        inputs_unread_ = true;
+        if (report_code() == 2) {
+            const std::string folder(text.substr(Baslen::txt_no_folder.size()));
+            Msg::log(Msg::error, Baslen::msg_cannot_list, Baslen::with_reason(gString(folder), ENOENT));
+            return;
+        }
+        gFileList::report(text);
+    }
+};
+
 // Looks for files the way the run does, without a word about missing folders: the list of
 // the run has reported them.
 class FileProbe : public gFileList {
@@ -131,6 +149,7 @@ bool copy_as_comment(const gSrcFile& f, const gSrcFile& out) {
     if (!from) {
         const int err = errno;
         std::fclose(to);
+        inputs_unread_ = true;
         Msg::log(Msg::error, Baslen::msg_cannot_read, gSrcFile::failed_read(f.path(), err));
         return false;
     }
@@ -168,13 +187,17 @@ bool copy_as_comment(const gSrcFile& f, const gSrcFile& out) {
 
 }  // namespace
 
+bool inputs_unread() { return inputs_unread_; }
+
+void reset_inputs_unread() { inputs_unread_ = false; }
+
 void collect_input_files() {
     gSrcFiles.clear();
     cRef<cObj> ana = Qapp::options / "ana";
     gSrcFile::set_cpp_ext(gString(option_text(ana, "cpp_ext")));
     gSrcFile::set_pas_ext(gString(option_text(ana, "pas_ext")));
 
-    gFileList list;
+    InputList list;
     std::string curdir;
     setting_value(setting_member(Qapp::options, "inputcurdir"), curdir);
     Qapp::make_absolute_qlp(curdir);
@@ -261,6 +284,9 @@ void preprocess_files(const std::list<gSrcFile>& files) {
                 drop_copy();
             }
         } catch (const gExcFatalErr& e) {
+            // A source that could not be read is an input of the run lost.
+            if (std::string_view(e.what()).find(std::string_view(Baslen::txt_cannot_read)) != std::string_view::npos)
+                inputs_unread_ = true;
             report_fatal_in_file(e, f, scan ? scan->line() : 0);
         }
         progress.step(1);

@@ -10,6 +10,7 @@
 #include "ana/docmanager.h"
 #include "ana/keywords.h"
 #include "ana/setting.h"
+#include "ana/stages.h"
 #include "baslen/errtag.h"
 #include "baslen/filesys.h"
 #include "baslen/gexception.h"
@@ -69,7 +70,14 @@ void analysis_run(const std::function<void()>& work_done) {
         gPathstring path(script);
         path.make_absolute();
         path.normalize(true);
+        reset_inputs_unread();
         Qapp::ana_success = process_script(path);
+        // An input it could not read leaves the manual without that part: the run has failed.
+        if (inputs_unread()) {
+            Qapp::ana_success = false;
+            Msg::log() << "An input of the project could not be read (see above): the run makes no manual."
+                       << std::endl;
+        }
     } catch (const gException& e) {
         Msg::log() << e.what() << std::endl;
     } catch (const std::bad_alloc&) {

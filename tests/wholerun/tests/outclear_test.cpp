@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -348,3 +349,56 @@ TEST(OutputFolderClearing, RefusalsNameTheReasonAndTheWayOn) {
 }
 
 }  // namespace
+
+// A run that cannot read one of its inputs has failed, as one that cannot write has: the earlier
+// manual stays as it was, every file byte for byte, no manual is named, the status is 1 and the
+// log names the input and why. A documentation error of the script still makes the outputs.
+TEST(EarlierManual, AnInputItCannotReadFailsTheRunAndKeepsIt) {
+    struct Case {
+        const char* what;
+        std::function<void(const testsupport::TempDir&, const std::string&)> spoil;
+        const char* told;  // in the log
+    };
+    const Case cases[] = {
+        {"a group's folder that is not there",
+         [](const testsupport::TempDir&, const std::string& proj) { fs::rename(proj + "/src", proj + "/gone"); },
+         "ERROR 24: Cannot read folder: "},
+        {"a source replaced by a dangling link",
+         [](const testsupport::TempDir&, const std::string& proj) {
+             fs::remove(proj + "/src/later.h");
+             fs::create_symlink(proj + "/nowhere.h", proj + "/src/later.h");
+         },
+         "later.h(1): FATAL ERROR: Cannot read from file: "},
+        {"a source that is a loop of links",
+         [](const testsupport::TempDir&, const std::string& proj) {
+             fs::remove(proj + "/src/later.h");
+             fs::create_symlink("later.h", proj + "/src/later.h");
+         },
+         "later.h(1): FATAL ERROR: Cannot read from file: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string proj = wholerun::copy_example(dir);
+        Files earlier;
+        make_earlier_manual(dir, proj, earlier);
+        c.spoil(dir, proj);
+        QlRun run(dir);
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm", "rtf"}), 1) << run.log;
+        EXPECT_NE(run.log.find(c.told), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("An input of the project could not be read"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("HTML manual:"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("RTF manual:"), std::string::npos) << run.log;
+        EXPECT_EQ(what_became_of(earlier, proj + "/out"), "") << run.log;
+    }
+    // The script's include of a file that is not there is a documentation error: the manual is
+    // made, as ever.
+    testsupport::TempDir dir;
+    const std::string proj = wholerun::copy_example(dir);
+    std::string script = testsupport::read_file(proj + "/manual.qlk");
+    dir.write("shapes/manual.qlk", "#include \"nosuch.qlk\"\n" + script);
+    QlRun run(dir);
+    run.run({proj + "/shapes.qlp", "htm"});
+    EXPECT_NE(run.log.find("HTML manual:"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("An input of the project could not be read"), std::string::npos) << run.log;
+}
