@@ -97,6 +97,38 @@ TEST_F(RunTest, AnalysisThenHtmlOutputThroughTheMenu) {
     screenshot("main_after_run.png");
 }
 
+// An analysis that cannot read its input folder has failed in the program as in qlrun: the
+// earlier manual stays as it was, no output can run on what it left, and the window says why.
+TEST_F(RunTest, AnInputItCannotReadKeepsTheEarlierManual) {
+    testsupport::LogCapture log;
+    ASSERT_TRUE(start({project}));
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    ASSERT_TRUE(choose("Output|HTML")) << log.got;
+    ASSERT_TRUE(wait_for(idle));
+    join_workers();
+    std::map<std::string, std::string> earlier;
+    for (const auto& e : fs::recursive_directory_iterator(out))
+        if (e.is_regular_file() && e.path().filename() != "ana.log" && e.path().filename() != "htm.log")
+            earlier[e.path().string()] = testsupport::read_file(e.path().string());
+    ASSERT_FALSE(earlier.empty());
+    fs::rename(dir.file("hello/src"), dir.file("hello/gone"));
+    // The question before an output folder that holds a manual is answered: use it.
+    boxes.push(cwin::IDNO);
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    join_workers();
+    EXPECT_FALSE(Qapp::ana_success) << log.got;
+    EXPECT_FALSE(item("Output|HTML")->isEnabled() && choose("Output|HTML")) << "no output on a failed analysis";
+    for (const auto& [path, text] : earlier)
+        EXPECT_TRUE(fs::exists(path) && testsupport::read_file(path) == text) << path;
+    EXPECT_TRUE(qttest::wait_in_loop([&] {
+        return shown_text().find("An input of the project could not be read") != std::string::npos;
+    })) << shown_text();
+    EXPECT_NE(shown_text().find("ERROR 24: Cannot read folder: " + dir.file("hello/src")), std::string::npos)
+        << shown_text();
+}
+
 TEST_F(RunTest, BreakEndsTheAnalysisWithOneLogLine) {
     // Enough sources that the break comes while the worker still reads them.
     shelltest::write_many_sources(dir.file("hello/src"));
