@@ -19,6 +19,11 @@
 
 class gOutContext;
 
+// Whether a unit of that type (its UNITTYPE) documents the element without a word: the same
+// kind, or one that documents it as well (a function unit a method, a type unit a class that a
+// typedef names).
+bool unittype_documents(const gString& stated, const gCodeElem& e);
+
 class gDocUnit : public gDocNode {
 public:
     enum flag_bits { f_reftarget = 1, f_index = 2, f_print = 4, f_online = 8, f_s = 16,

@@ -21,6 +21,21 @@ void gDocUnit::assoc_set_match(const cRef<gCodeElem>& elem, int priority) {
     match_priority = priority > 0 ? priority : 1;
 }
 
+bool unittype_documents(const gString& stated, const gCodeElem& e) {
+    const gString kind = unittype_name(e.kind());
+    // A typedef that names a struct without a name declares the class: a unit that calls
+    // it a type documents it as well.
+    const bool typedef_class = kind == "class" && (e.spec_flags() & 256) != 0;
+    // A field of a variable of a struct without a name ("v.x") is a variable, or a function
+    // for a pointer to one: a unit that calls it a member or a method documents it as well.
+    const bool variable_field = !e.name_parts().empty() && e.name_parts().back() &&
+                                e.name_parts().back()->find('.') != std::string::npos &&
+                                e.loc().file().type() == gSrcFile::cpp;
+    return stated == kind || (stated == "function" && kind == "method") || (stated == "var" && kind == "member") ||
+           (stated == "type" && typedef_class) ||
+           (variable_field && ((stated == "member" && kind == "var") || (stated == "method" && kind == "function")));
+}
+
 void gDocUnit::check_association() {
     if (!code_element)
         return;
@@ -58,21 +73,8 @@ void gDocUnit::check_association() {
         }
         setattr(attr, v);
     };
-    gString kind = unittype_name(e.kind());
-    gString stated = getattr("UNITTYPE");
-    // A typedef that names a struct without a name declares the class: a unit that calls
-    // it a type documents it as well.
-    const bool typedef_class = kind == "class" && (e.spec_flags() & 256) != 0;
-    // A field of a variable of a struct without a name ("v.x") is a variable, or a function
-    // for a pointer to one: a unit that calls it a member or a method documents it as well.
-    const bool variable_field = !e.name_parts().empty() && e.name_parts().back() &&
-                                e.name_parts().back()->find('.') != std::string::npos &&
-                                e.loc().file().type() == gSrcFile::cpp;
-    reconcile("UNITTYPE", kind, Ana::msg_unittype_differs,
-              (stated == "function" && kind == "method") || (stated == "var" && kind == "member") ||
-                  (stated == "type" && typedef_class) ||
-                  (variable_field && ((stated == "member" && kind == "var") ||
-                                      (stated == "method" && kind == "function"))));
+    const gString kind = unittype_name(e.kind());
+    reconcile("UNITTYPE", kind, Ana::msg_unittype_differs, unittype_documents(getattr("UNITTYPE"), e));
     reconcile("VISIBILITY", e.visibility(), Ana::msg_visibility_differs, false);
     reconcile("VIRTUALITY",
               gString((e.spec_flags() & gCodeElem::spec_virtual) ? "virtual" : "nonvirtual"),

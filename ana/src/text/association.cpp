@@ -547,9 +547,11 @@ private:
             // the macro or the file: no element's, told as such (430). A keyword of the user's
             // names the kind of element it documents, which any directive may stand before;
             // before an element of another kind it stays the macro's.
-            if (before && (unit.by_opener || !kind_fits(unit, *elem)) &&
-                macro_or_head_between(path, it->first, line))
-                return false;
+            if (before && macro_or_head_between(path, it->first, line)) {
+                const gString stated = unit.getattr("UNITTYPE");
+                if (unit.by_opener || !(stated == "undefined" || unittype_documents(stated, *elem)))
+                    return false;
+            }
             if (!claim_text_unit(unit, elem, p))
                 return false;
             if (before)
@@ -564,16 +566,6 @@ private:
             return claim_by_qname(elem, p, t == qname_other_file);
         }
         return false;
-    }
-
-    // The unit's keyword is of the element's kind, or of one that documents it as well.
-    static bool kind_fits(const gDocUnit& unit, const gCodeElem& e) {
-        const gString stated = unit.getattr("UNITTYPE");
-        const gString kind = unittype_name(e.kind());
-        const auto is = [&](const char* a, const char* b) { return stated == a && kind == b; };
-        return stated == "undefined" || stated == kind || is("function", "method") || is("method", "function") ||
-               is("var", "member") || is("member", "var") ||
-               (is("type", "class") && (e.spec_flags() & 256) != 0);
     }
 
     // The plain comment that stands right before the element (before) or after it on the line
@@ -924,8 +916,8 @@ private:
     }
 
     // The lines of a file's elements (definitions of members declared elsewhere left out) by
-    // every name a unit may name them by and their kind group, each list in line order.
-    using ElementNames = std::unordered_map<std::string, std::vector<int>>;
+    // every name a unit may name them by and then their kind group, each list in line order.
+    using ElementNames = std::unordered_map<std::string, std::map<int, std::vector<int>>>;
     const ElementNames& element_names(const gString& path, const gString& sep) {
         auto found = element_names_.find(path);
         if (found != element_names_.end())
@@ -938,9 +930,9 @@ private:
                 if (!elem || elem->declared_elsewhere())
                     continue;
                 const int line = entry.first;
+                const int kind = kind_group(elem->kind());
                 name = elem->qualified_name();
-                const std::string kind = "\n" + std::to_string(kind_group(elem->kind()));
-                for_each_tail(name, sep, [&](const std::string& n) { names[n + kind].push_back(line); });
+                for_each_tail(name, sep, [&](const std::string& n) { names[n][kind].push_back(line); });
             }
         }
         return names;
@@ -949,8 +941,11 @@ private:
     const std::vector<int>* lines_of_name(const gString& path, const gString& sep, const std::string& name,
                                           int kind) {
         const ElementNames& names = element_names(path, sep);
-        auto found = names.find(name + "\n" + std::to_string(kind));
-        return found == names.end() ? nullptr : &found->second;
+        auto found = names.find(name);
+        if (found == names.end())
+            return nullptr;
+        auto of_kind = found->second.find(kind);
+        return of_kind == found->second.end() ? nullptr : &of_kind->second;
     }
 
     // The line of the first element of that name and kind group after line in the file; 0
@@ -1126,7 +1121,7 @@ private:
     LineFinger<int> trailing_forms_{g_trailing_doc_lines};
     LineFinger<int> leading_forms_{g_leading_doc_lines};
     std::unordered_map<std::string, std::vector<int>> ends_;  // per file, see ends_between
-    std::unordered_map<std::string, std::unordered_map<std::string, std::vector<int>>> element_names_;
+    std::unordered_map<std::string, ElementNames> element_names_;
     // Named units that stand before no element of their name, of which the file has several:
     // each documents the first, which is said.
     struct Ambiguous {
