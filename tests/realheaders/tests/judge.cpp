@@ -583,7 +583,8 @@ std::vector<std::string> messages_telling(const Difference& d, const std::string
 
 const std::vector<Form>& reviewed_forms() {
     static const std::vector<Form> forms = {
-        {"WARNING 436", "", "Comments of enumerators: an enumerator is no code element", enumerator},
+        {"WARNING 436", "An enumerator is no code element", "Comments of enumerators: an enumerator is no code element",
+         enumerator},
         {"WARNING 430", "", "a text unit before one (`/** Red. */` read as a unit,", enumerator},
         {"WARNING 430", "", "A forward declaration of a struct, union or enum", forward},
         {"WARNING 436", "A forward declaration",
@@ -620,18 +621,21 @@ const std::vector<Form>& reviewed_forms() {
              // At or before the declaration, or inside its body ("FT_ENC_TAG( ... ),").
              const int end = d.declaration ? std::max(d.line, d.declaration->end_line) : d.line;
              return d.what == "missing" && line > 0 && line <= end;
-         }},
+         },
+         true},
         {"ERROR 11", "", "where a syntax error left its class out (`ERROR 11`), it is documented as a function",
          [](const Difference& d, int line, const Keys&, const std::string&) {
              // The error that ended the parse of the class's file before the class: in another
              // file than the unit's, or in its own before the class.
              return d.what == "unseen" && d.scope &&
                     (d.scope->file == d.file ? line > 0 && line <= d.scope->line : line == 0);
-         }},
+         },
+         true},
         {"ERROR 11", "\"@\"", "Objective-C in the branch that is kept",
          [](const Difference&, int line, const Keys&, const std::string& text) {
              return clangdocs::objective_c_at(text, line);
-         }},
+         },
+         true},
     };
     return forms;
 }

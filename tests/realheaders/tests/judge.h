@@ -82,7 +82,7 @@ struct Settings {
 };
 
 struct Verdict {
-    std::vector<Difference> differences;
+    std::vector<Difference> differences;  // first those of clang's documented declarations
     int documented = 0, same = 0;  // clang's documented declarations judged, and those that hold
     int units = 0, seen = 0;       // the master's units judged, and those that clang sees
     int not_read = 0;              // declarations and units left out: a line the other does not read
@@ -99,6 +99,10 @@ struct Form {
     // keywords ("@type") and the file's text as written.
     bool (*fits)(const Difference& d, int message_line, const std::vector<std::string>& unit_keywords,
                  const std::string& file_text);
+    // A form of code the reader does not read (a syntax error ended the file): the declaration
+    // is left unjudged. The others are rules of where a text goes, and the difference that fits
+    // one is the rule checked: the declaration is judged.
+    bool not_read = false;
 };
 
 // A name or text of the master as written: its escapes taken away.

@@ -65,6 +65,11 @@ struct Figures {
     // The declarations that clang finds documented in a place the reader reads, those whose
     // unit of the same name in the master holds the comment's text, and those whose does not.
     int clang_documented = 0, clang_same = 0, clang_differing = 0;
+    // Of those differing, the ones a rule of the README puts elsewhere (an enumerator is no
+    // element, the other of two comments is named at its line ...), told by the rule's message
+    // and checked as that rule: these are judged as well; those of code the reader does not read
+    // are not.
+    int clang_ruled = 0;
     // The units of the master judged, and those that are a declaration clang sees.
     int clang_units = 0, clang_seen = 0;
 
@@ -80,7 +85,7 @@ struct Figures {
             << next << "lost_with_message = " << lost_with_message << ", .missing_unseen = " << missing_unseen
             << next << "macro_named = " << macro_named << ", .ending_early = " << ending_early
             << next << "clang_documented = " << clang_documented << ", .clang_same = " << clang_same
-            << ", .clang_differing = " << clang_differing
+            << ", .clang_differing = " << clang_differing << ", .clang_ruled = " << clang_ruled
             << next << "clang_units = " << clang_units << ", .clang_seen = " << clang_seen << "}},";
         return out.str();
     }
@@ -790,11 +795,12 @@ std::string pending_key(const judge::Difference& d) {
 
 struct OracleResult {
     int documented = 0, same = 0, units = 0, seen = 0;
+    int ruled = 0;  // differences that a rule of where a text goes tells: judged all the same
     std::vector<std::string> differing;  // each with clang's text and the master's
     // Of them, those that no message tells as a reviewed form, and the same by where they are.
     std::vector<std::string> unexplained;
     std::map<std::string, std::string> unexplained_at;
-    int other_branch = 0, ambiguous = 0, clang_errors = 0;
+    int other_branch = 0, shared = 0, apart = 0, by_macro = 0, clang_errors = 0;
     std::string error;  // why the comparison could not run
 };
 
@@ -846,7 +852,9 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
         return r;
     }
     r.clang_errors = listing.errors;
-    r.ambiguous = listing.shared + listing.apart + listing.by_macro;
+    r.shared = listing.shared;
+    r.apart = listing.apart;
+    r.by_macro = listing.by_macro;
     std::map<std::string, std::vector<std::string>> lines;
     for (const auto& [file, text] : analysed)
         lines[file] = lines_of(text);
@@ -869,13 +877,18 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
     r.seen = verdict.seen;
     r.other_branch = verdict.not_read;
     std::map<std::string, std::string> texts;
-    for (const judge::Difference& d : verdict.differences) {
+    // Clang's documented declarations, each judged once: the same, or a difference of its own.
+    const std::size_t of_documented = static_cast<std::size_t>(verdict.documented - verdict.same);
+    for (std::size_t i = 0; i < verdict.differences.size(); ++i) {
+        const judge::Difference& d = verdict.differences[i];
         if (!texts.count(d.file))
             texts[d.file] = testsupport::read_file(d.file);
         const std::vector<std::string> told = judge::messages_telling(d, log, texts[d.file]);
         const judge::Form* form = judge::form_of(d, told, keywords.units, texts[d.file]);
         std::string entry = d.describe() + (form ? "\n    form:     " + std::string(form->message) + ": " + form->readme
                                                  : told.empty() ? "\n    no message" : "\n    no reviewed form");
+        if (form && !form->not_read && i < of_documented)
+            ++r.ruled;
         if (!form) {
             for (const std::string& m : told)
                 entry += "\n    message:  " + m;
@@ -900,7 +913,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 95, .clang_same = 94, .clang_differing = 1,
+      .clang_documented = 95, .clang_same = 94, .clang_differing = 1, .clang_ruled = 1,
       .clang_units = 127, .clang_seen = 127}},
     {"sqlite3",
      {.files = 2, .bytes = 653851, .units = 871,
@@ -924,7 +937,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 78, .after_with_text = 78,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1840, .clang_same = 1470, .clang_differing = 370,
+      .clang_documented = 1840, .clang_same = 1470, .clang_differing = 370, .clang_ruled = 368,
       .clang_units = 1825, .clang_seen = 1825}},
     {"SDL2",
      {.files = 69, .bytes = 1024895, .units = 1805,
@@ -932,7 +945,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 379, .after_with_text = 341,
       .lost_with_message = 38, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1593, .clang_same = 1302, .clang_differing = 291,
+      .clang_documented = 1593, .clang_same = 1302, .clang_differing = 291, .clang_ruled = 256,
       .clang_units = 1751, .clang_seen = 1751}},
     {"libyaml",
      {.files = 1, .bytes = 54439, .units = 359,
@@ -940,7 +953,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 439, .clang_same = 332, .clang_differing = 107,
+      .clang_documented = 439, .clang_same = 332, .clang_differing = 107, .clang_ruled = 107,
       .clang_units = 355, .clang_seen = 355}},
     {"PulseAudio",
      {.files = 32, .bytes = 329714, .units = 799,
@@ -948,7 +961,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 187, .after_with_text = 185,
       .lost_with_message = 2, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 818, .clang_same = 730, .clang_differing = 88,
+      .clang_documented = 818, .clang_same = 730, .clang_differing = 88, .clang_ruled = 88,
       .clang_units = 795, .clang_seen = 795}},
     {"mbed TLS",
      {.files = 96, .bytes = 2252426, .units = 2372,
@@ -956,7 +969,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 101, .after_with_text = 101,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1850, .clang_same = 1698, .clang_differing = 152,
+      .clang_documented = 1850, .clang_same = 1698, .clang_differing = 152, .clang_ruled = 150,
       .clang_units = 2129, .clang_seen = 2129}},
     {"FreeType",
      {.files = 55, .bytes = 865025, .units = 998,
@@ -964,7 +977,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 498, .clang_same = 381, .clang_differing = 118,
+      .clang_documented = 498, .clang_same = 381, .clang_differing = 118, .clang_ruled = 52,
       .clang_units = 989, .clang_seen = 989}},
     {"liblzma",
      {.files = 15, .bytes = 207124, .units = 300,
@@ -972,7 +985,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 6, .after_with_text = 6,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 205, .clang_same = 204, .clang_differing = 1,
+      .clang_documented = 205, .clang_same = 204, .clang_differing = 1, .clang_ruled = 1,
       .clang_units = 293, .clang_seen = 293}},
     {"libusb",
      {.files = 1, .bytes = 76208, .units = 267,
@@ -980,7 +993,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 306, .clang_same = 177, .clang_differing = 129,
+      .clang_documented = 306, .clang_same = 177, .clang_differing = 129, .clang_ruled = 129,
       .clang_units = 262, .clang_seen = 262}},
     {"zstd",
      {.files = 3, .bytes = 199867, .units = 297,
@@ -988,7 +1001,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 19, .after_with_text = 19,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 211, .clang_same = 193, .clang_differing = 18,
+      .clang_documented = 211, .clang_same = 193, .clang_differing = 18, .clang_ruled = 12,
       .clang_units = 291, .clang_seen = 291}},
     {"json-c",
      {.files = 15, .bytes = 100284, .units = 210,
@@ -996,7 +1009,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 157, .clang_same = 155, .clang_differing = 2,
+      .clang_documented = 157, .clang_same = 155, .clang_differing = 2, .clang_ruled = 2,
       .clang_units = 206, .clang_seen = 206}},
     {"Vulkan",
      {.files = 28, .bytes = 1010837, .units = 9517,
@@ -1012,7 +1025,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 265, .clang_same = 264, .clang_differing = 1,
+      .clang_documented = 265, .clang_same = 264, .clang_differing = 1, .clang_ruled = 1,
       .clang_units = 511, .clang_seen = 511}},
     {"libxkbcommon",
      {.files = 5, .bytes = 321718, .units = 124,
@@ -1020,7 +1033,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 163, .clang_same = 120, .clang_differing = 43,
+      .clang_documented = 163, .clang_same = 120, .clang_differing = 43, .clang_ruled = 43,
       .clang_units = 120, .clang_seen = 120}},
     {"libdrm",
      {.files = 5, .bytes = 185071, .units = 1068,
@@ -1028,7 +1041,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 117, .after_with_text = 117,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 412, .clang_same = 331, .clang_differing = 81,
+      .clang_documented = 412, .clang_same = 331, .clang_differing = 81, .clang_ruled = 79,
       .clang_units = 1063, .clang_seen = 1063}},
     {"libpng",
      {.files = 3, .bytes = 173277, .units = 146,
@@ -1044,7 +1057,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 150, .clang_same = 100, .clang_differing = 50,
+      .clang_documented = 150, .clang_same = 100, .clang_differing = 50, .clang_ruled = 44,
       .clang_units = 649, .clang_seen = 649}},
     {"fmt",
      {.files = 13, .bytes = 540136, .units = 63,
@@ -1068,7 +1081,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 85, .after_with_text = 85,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 790, .clang_same = 448, .clang_differing = 342,
+      .clang_documented = 790, .clang_same = 448, .clang_differing = 342, .clang_ruled = 340,
       .clang_units = 1880, .clang_seen = 1880}},
     {"dbus",
      {.files = 18, .bytes = 125118, .units = 379,
@@ -1076,7 +1089,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 67, .after_with_text = 67,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 148, .clang_same = 134, .clang_differing = 14,
+      .clang_documented = 148, .clang_same = 134, .clang_differing = 14, .clang_ruled = 13,
       .clang_units = 375, .clang_seen = 375}},
     {"GObject",
      {.files = 23, .bytes = 340403, .units = 879,
@@ -1464,6 +1477,7 @@ void check_set(const HeaderSet& set) {
     figures.clang_documented = oracle.documented;
     figures.clang_same = oracle.same;
     figures.clang_differing = static_cast<int>(oracle.differing.size());
+    figures.clang_ruled = oracle.ruled;
     figures.clang_units = oracle.units;
     figures.clang_seen = oracle.seen;
     figures.files = static_cast<int>(files.size());
@@ -1480,9 +1494,13 @@ void check_set(const HeaderSet& set) {
               << " missing unseen; macro-named elements " << figures.macro_named
               << "; files ending early unseen " << figures.ending_early << "; clang: "
               << figures.clang_documented << " documented, " << figures.clang_same << " same, "
-              << figures.clang_differing << " differing; " << figures.clang_units << " units judged, "
+              << figures.clang_differing << " differing (" << figures.clang_ruled
+              << " of them by a rule the message tells: judged " << figures.clang_same + figures.clang_ruled << " of "
+              << figures.clang_documented << "); " << figures.clang_units << " units judged, "
               << figures.clang_seen << " seen (left out: " << oracle.other_branch
-              << " in branches the reader leaves out, " << oracle.ambiguous << " ambiguous, "
+              << " in branches the reader leaves out, " << oracle.shared
+              << " whose comment clang gives another as well, " << oracle.apart << " whose comment stands apart, "
+              << oracle.by_macro << " named by a macro, "
               << oracle.clang_errors << " clang errors); " << static_cast<int>(seconds + 0.5) << " s"
               << std::endl;
     auto listing = [](const char* what, const std::vector<std::string>& v) {
