@@ -19,6 +19,7 @@
 #include "core/ccout.h"
 #include "core/cerr.h"
 #include "core/csignal.h"
+#include "platform/freemem.h"
 #include "platform/startmemory.h"
 #include "platform/stopsignal.h"
 #include "project/anathread.h"
@@ -88,6 +89,9 @@ OutputResult run_output(const std::string& target) {
         Htm::make_manual(nullptr);
     else
         RTF::make_manual(nullptr);
+    // The output's trees are gone: the next output starts on fresh pages, not on top of the
+    // free ones of this one, which it cannot all use.
+    platform::release_free_memory();
     // A break is a stop, not a failure of the output, wherever in the run it came.
     if (break_asked) {
         if (!watch.told_break())
@@ -172,13 +176,11 @@ int main(int argc, char** argv) {
             } else {
                 // Each output reads the intermediate files itself: one that fails keeps none
                 // of the others from running.
-                for (std::size_t i = 0; i < targets.size(); ++i) {
-                    const std::string& t = targets[i];
+                for (const std::string& t : targets) {
                     if (broken()) {
                         status = report_break();
                         break;
                     }
-                    atx_outputs_after(static_cast<int>(targets.size() - i - 1));
                     const OutputResult r = run_output(t);
                     if (r == OutputResult::ok)
                         continue;

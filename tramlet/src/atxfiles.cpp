@@ -1,7 +1,6 @@
 #include "tramlet/atxfiles.h"
 
 #include <memory>
-#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,7 +10,6 @@
 #include "baslen/msg.h"
 #include "baslen/qapp.h"
 #include "baslen/srcfile.h"
-#include "platform/textfile.h"
 #include "tramlet/atxmsg.h"
 
 namespace {
@@ -87,104 +85,6 @@ void release_atx_trees() {
     aa_parse_base::result() = cRef<gAtxTree>();
 }
 
-namespace {
-
-// The files of the last reading that met no fault, kept while outputs of the run are to come:
-// each reads them again only where a byte differs. Each output gets its own copy of the
-// trees, as it changes them; they are kept packed, which takes a fraction of a tree's memory
-// beside the output's own.
-struct ReadFiles {
-    gString master;
-    std::vector<std::string> texts;  // the master's first, then each section's
-    std::vector<int> units;          // the progress steps of each file's units
-    bool sets_total = false;         // the master gives the unit count
-    gAtxFiles files;                 // without their trees
-    std::vector<std::string> packed; // the trees, in the order of files
-    std::list<tWinTypeEntry> wintypes;
-};
-
-// Never destroyed: the trees go with the next reading, or with the process, which need not
-// take them apart at its end.
-std::unique_ptr<ReadFiles>& last_read() {
-    static auto* last = new std::unique_ptr<ReadFiles>;
-    return *last;
-}
-
-// The whole file; false when it cannot be read.
-bool file_text(const gString& path, std::string& text) {
-    return platform::read_regular_file(path.c_str(), text) == 0;
-}
-
-// The outputs of the run still to come after the one reading now.
-int& outputs_after() {
-    static int n = 0;
-    return n;
-}
-
-// Whether files is filled from the last reading, with the lines that reading logged. The
-// last output to come lets the kept trees go.
-bool take_last_read(const gString& file, gAtxFiles& files, std::list<tWinTypeEntry>& wintypes) {
-    std::unique_ptr<ReadFiles>& last = last_read();
-    if (!last || last->master != file || last->texts.size() != last->files.size())
-        return false;
-    std::string text;
-    std::size_t i = 0;
-    for (const tAtxFileEntry& entry : last->files)
-        if (!file_text(entry.number == 0 ? file : gString(entry.path), text) ||
-            text != last->texts[i++])
-            return false;
-    // As the reading goes: the lines, the progress of the units and a break between them.
-    if (last->sets_total) {
-        Qapp::progress.total(last->files.unit_count);
-        Qapp::progress.pos(0);
-    }
-    const bool keep = outputs_after() > 0;
-    gAtxFiles taken;
-    i = 0;
-    for (const tAtxFileEntry& entry : last->files) {
-        if (entry.number != 0)
-            Msg::log() << "  " << entry.path << std::endl;
-        if (Qapp::user_break)
-            throw gExcUserBreak();
-        taken.push_back(entry);
-        taken.back().tree = gAtxTree::unpack(last->packed[i]);
-        if (last->units[i] > 0)
-            Qapp::progress.step(last->units[i]);
-        ++i;
-    }
-    files.swap(taken);
-    files.unit_count = last->files.unit_count;
-    wintypes = last->wintypes;
-    if (!keep)
-        last.reset();
-    aa_parse_base::result() = files.back().tree;
-    return true;
-}
-
-// Keeps what a reading without fault gave, with the texts it was read from.
-void keep_read(const gString& file, const gAtxFiles& files,
-               const std::list<tWinTypeEntry>& wintypes, std::vector<std::string>& texts,
-               std::vector<int>& units) {
-    auto kept = std::make_unique<ReadFiles>();
-    kept->master = file;
-    kept->texts.swap(texts);
-    kept->units.swap(units);
-    gAtxTree::iterator count;
-    kept->sets_total = files.front().tree->Find(UNITCOUNT, count);
-    for (const tAtxFileEntry& entry : files) {
-        tAtxFileEntry copy = entry;
-        copy.tree = cRef<gAtxTree>();
-        kept->files.push_back(copy);
-        kept->packed.push_back(entry.tree->pack());
-    }
-    kept->files.unit_count = files.unit_count;
-    kept->wintypes = wintypes;
-    last_read() = std::move(kept);
-}
-
-}  // namespace
-
-void atx_outputs_after(int n) { outputs_after() = n; }
 
 int ParseAtx(const gString& file, gAtxFiles& files, std::list<tWinTypeEntry>& wintypes) {
     auto parser = std::make_unique<aa_parse>(parser_stack);
@@ -195,19 +95,10 @@ int ParseAtx(const gString& file, gAtxFiles& files, std::list<tWinTypeEntry>& wi
     Msg::log(Msg::status, Tramlet::msg_analyzing, gString());
     try {
         Msg::log() << "  " << file << std::endl;
-        if (take_last_read(file, files, wintypes))
-            return 0;
-        last_read().reset();
-        // Each file's text as it was before its reading, to be compared with the next time:
-        // only an output to come needs them, and a copy of the trees.
-        std::vector<std::string> texts(1);
-        std::vector<int> units;
-        bool keep = outputs_after() > 0 && file_text(file, texts.back());
         // A fresh tree, so the master never clears the tree of an earlier call's last file.
         cRef<gAtxTree>& slot = aa_parse_base::result();
         slot = new gAtxTree;
         result = read_file(*parser, file);
-        units.push_back(Qapp::progress.pos());
         if (result == 0) {
             cRef<gAtxTree> master = slot;
             wintypes.clear();
@@ -227,22 +118,10 @@ int ParseAtx(const gString& file, gAtxFiles& files, std::list<tWinTypeEntry>& wi
                 continue;
             }
             Msg::log() << "  " << entry.path << std::endl;
-            texts.emplace_back();
-            keep = keep && file_text(entry.path, texts.back());
-            const int before = Qapp::progress.pos();
             int r = read_file(*parser, entry.path);
-            units.push_back(Qapp::progress.pos() - before);
             result += r;
             if (r == 0)
                 entry.outfile = gPathstring(tree->outfile());
-        }
-        if (keep && result == 0 && Msg::log.err_count() == 0 && Msg::log.warn_count() == 0 &&
-            texts.size() == files.size() && units.size() == files.size()) {
-            try {
-                keep_read(file, files, wintypes, texts, units);
-            } catch (const std::bad_alloc&) {
-                last_read().reset();  // the next output reads the files again
-            }
         }
     } catch (const gExcUserBreak&) {
         // A break is the run's end, not a fault of the files: the output reports it.

@@ -382,54 +382,6 @@ TEST(AtxTree, EraseChildrenKeepsTheNodeInPlace) {
     }
 }
 
-// The packed tree gives back what a deep copy gives: every element's symbol, parameters,
-// text and line, in a tree of the same shape, shared with nothing; an element's room for
-// more text is not kept, but it can still grow.
-TEST(AtxTree, UnpackGivesWhatADeepCopyGives) {
-    cRef<gAtxTree> t = build(
-        "File(Section:a(Unit:u(PlainText:x Xe:y) Unit) Section(Text:deep(Text(Text(Text)))) "
-        "Endl) Section:last");
-    int line = 7;
-    for (gAtxTree::iterator it = t->begin(); it != t->end(); ++it)
-        (*it)->SetLineNo(line += 1000);
-    (*at(*t, "a"))->SetParm(2, "c");
-    (*at(*t, "y"))->SetParm(0, "k");
-    (*at(*t, "last"))->SetParm(0, "only");
-    (*at(*t, "last"))->SetText("");
-    // Room behind the text, and a text with a NUL in it.
-    (*at(*t, "x"))->AddText("more");
-    (*at(*t, "deep"))->SetText(std::string("d\0e", 3));
-    const std::string want = dump(*t->deep_copy());
-    // A node without an element, as the readers never make but a tree may hold.
-    t->append_child(at(*t, "y"), cRef<gAtxSe>());
-    EXPECT_TRUE(gAtxTree::unpack(std::string())->empty());
-    cRef<gAtxTree> back = gAtxTree::unpack(t->pack());
-    EXPECT_EQ(t->size(), back->size());
-    gAtxTree::iterator a = t->begin();
-    for (gAtxTree::iterator b = back->begin(); b != back->end(); ++a, ++b) {
-        ASSERT_NE(t->end(), a);
-        ASSERT_EQ(a.depth(), b.depth());
-        ASSERT_EQ(!*a, !*b);
-        if (!*a)
-            continue;
-        EXPECT_NE(a->get(), b->get());
-        EXPECT_EQ(1u, (*b)->refs());
-        EXPECT_EQ((*a)->GetLineNo(), (*b)->GetLineNo());
-    }
-    // Taken out again, so that the rest compares by its text.
-    for (gAtxTree::iterator b = back->begin(); b != back->end(); ++b)
-        if (!*b) {
-            back->erase(b);
-            break;
-        }
-    EXPECT_EQ(want, dump(*back));
-    cRef<gAtxSe> x = *at(*back, "xmore");
-    x->AddText("!");
-    x->SetParm(2, "p");
-    EXPECT_EQ("PlainText[,,p]\"xmore!\"", atxtest::element(*x));
-    EXPECT_EQ("xmore", std::string((*at(*t, "xmore"))->GetText()));
-}
-
 TEST(AtxTree, DeepTreesNeedNoRecursion) {
     // Built bottom-up by splicing, which costs nothing per level.
     auto t = std::make_unique<gAtxTree>();

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Times whole runs to HTML with qlrun over generated C++ and Pascal corpora.
+"""Times whole runs (to HTML, or the --targets given) with qlrun over generated C++ and Pascal corpora.
 
 Each corpus has 200 files per scale step of 30 documented items (15 classes with methods and
 fields, 15 functions with parameters), written in the comment syntax of a new project; the 1x
@@ -11,7 +11,7 @@ corpus and each later build's CPU and peak are given as a ratio to the first's.
 --max-peak N fails the run when a peak exceeds N KiB per KiB of source: the release build's
 peak does not vary from run to run, so CI holds it with this.
 
-usage: wholerun_bench.py [--bin build/release/bin ...] [--scales 1,5] [--langs cpp,pas]
+usage: wholerun_bench.py [--bin build/release/bin ...] [--scales 1,5] [--langs cpp,pas] [--targets htm,rtf,hlp]
                          [--repeat N] [--max-peak KIB] [--keep DIR]
 """
 import argparse
@@ -130,18 +130,29 @@ def make_project(folder, lang, files):
     return size
 
 
-def timed_run(qlrun, folder):
-    """One run to HTML on a fresh output folder: wall and CPU seconds, peak KiB, status."""
+def whole(status, log_name):
+    """Whether a run made all it was asked: the help compiler, which no Linux machine has, is
+    the one error allowed (the help project is written all the same)."""
+    if status == 0:
+        return True
+    with open(log_name, errors="replace") as f:
+        errors = re.findall(r"\bERROR \d+", f.read())
+    return status == 1 and bool(errors) and all(e == "ERROR 2513" for e in errors)
+
+
+def timed_run(qlrun, folder, targets):
+    """One run to the targets on a fresh output folder: wall and CPU seconds, peak KiB, status."""
     shutil.rmtree(os.path.join(folder, "out"), ignore_errors=True)  # the project's out_dir
     log = open(os.path.join(folder, "qlrun.txt"), "w")
     start = time.monotonic()
-    proc = subprocess.Popen([qlrun, os.path.join(folder, "bench.qlp"), "htm"], stderr=log,
+    proc = subprocess.Popen([qlrun, os.path.join(folder, "bench.qlp"), *targets], stderr=log,
                             stdout=log)
     _, status, usage = os.wait4(proc.pid, 0)
     elapsed = time.monotonic() - start
     log.close()
+    code = os.waitstatus_to_exitcode(status)
     return (elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss,
-            os.waitstatus_to_exitcode(status))
+            0 if whole(code, log.name) else code or 1)
 
 
 def main():
@@ -150,6 +161,7 @@ def main():
                     help="folder of a qlrun build; given again, the builds alternate")
     ap.add_argument("--scales", default="1,5")
     ap.add_argument("--langs", default="cpp,pas")
+    ap.add_argument("--targets", default="htm", help="the outputs of each run, as qlrun takes them")
     ap.add_argument("--repeat", type=int, default=1, help="runs of each build; the median is shown")
     ap.add_argument("--max-peak", type=float,
                     help="fail when a peak exceeds this many KiB per KiB of source")
@@ -175,7 +187,7 @@ def main():
                 runs = [[] for _ in qlruns]
                 for _ in range(args.repeat):
                     for b, qlrun in enumerate(qlruns):
-                        runs[b].append(timed_run(qlrun, folder))
+                        runs[b].append(timed_run(qlrun, folder, args.targets.split(",")))
                 first = None
                 for b, results in enumerate(runs):
                     wall, cpu, peak = (statistics.median(r[i] for r in results) for i in range(3))

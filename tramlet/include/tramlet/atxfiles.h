@@ -37,11 +37,6 @@ public:
 // filled when the master is accepted. One reader at a time: the parser shares its state.
 // A break throws gExcUserBreak: it is the run's end, for the caller to report.
 int ParseAtx(const gString& file, gAtxFiles& files, std::list<tWinTypeEntry>& wintypes);
-// How many outputs of the run follow the next reading (0 until told). Only while some do,
-// a reading without fault is kept, with a copy of its trees, for them to take instead of
-// reading the same files again; the last of them takes the kept trees themselves. A large
-// project's trees would otherwise double the peak memory of a run with one output.
-void atx_outputs_after(int n);
 // Ends the reader's own hold on the tree of the last file read, which otherwise lasts
 // until the next ParseAtx or the end of the process; the gAtxFiles keep theirs.
 void release_atx_trees();

@@ -178,11 +178,6 @@ public:
 
     static const gString empty_string;
 
-    // Appends the element to out as bytes that unpack reads back into an equal one.
-    void pack(std::string& out) const;
-    std::size_t packed_size() const;
-    // The element whose bytes begin at p; p is left after them.
-    static gAtxSe* unpack(const char*& p);
 
     // The reference count, for cRef. A count that reached the top of its bits stays there
     // (the element is then kept to the end) rather than run into the symbol.
@@ -653,22 +648,6 @@ private:
     }
 
 protected:
-    // Appends the nodes that next gives in preorder: next(depth, value) fills both and
-    // answers false after the last one. A depth goes at most one beyond the one before.
-    template <class Next>
-    void append_preorder(Next next) {
-        std::vector<node*> path(1, head_);
-        std::size_t depth = 0;
-        T value;
-        while (next(depth, value)) {
-            path.resize(depth + 1);
-            node* p = path.back();
-            node* n = new node(value);
-            link_before(p, p, n, n);
-            ++size_;
-            path.push_back(n);
-        }
-    }
     // Appends a copy of other's nodes, each value made by make from the original's.
     template <class Make>
     void copy_from(const tree& other, Make make) {
@@ -729,8 +708,4 @@ public:
 
     // A tree of the same shape whose elements are copies of these, shared with nothing.
     cRef<gAtxTree> deep_copy() const;
-    // The tree as bytes, from which unpack makes what deep_copy would: a small part of the
-    // tree's own size, for a copy that is wanted later.
-    std::string pack() const;
-    static cRef<gAtxTree> unpack(std::string_view packed);
 };
