@@ -460,19 +460,13 @@ void cTxtOut::out(const std::vector<std::string>& texts) {
 }
 
 bool cTxtOut::shows_end() const {
-    // A block's geometry is its own: the rows are counted down from the first one shown.
-    QTextBlock b = firstVisibleBlock();
-    if (!b.isValid())
-        return true;
-    qreal top = blockBoundingGeometry(b).translated(contentOffset()).top();
-    const qreal height = viewport()->height();
-    for (; b.isValid() && top <= height; b = b.next()) {
-        const qreal bottom = top + blockBoundingRect(b).height();
-        if (!b.next().isValid())
-            return bottom <= height + 1;
-        top = bottom;
-    }
-    return false;
+    // The last line's caret, as Qt brings it into view: a font whose rows are taller than its
+    // caret (a leading, a fractional height) leaves the row's foot below the view while the
+    // line is shown whole, which the bar counts as a row not reached.
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    const QRect r = cursorRect(end);
+    return r.top() >= 0 && r.bottom() <= viewport()->height();
 }
 
 void cTxtOut::recheck_end() {

@@ -2,6 +2,7 @@
 
 #include "qttest.h"
 
+#include <QFontDatabase>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QTextLayout>
@@ -622,11 +623,17 @@ TEST_F(Desk, AFollowingViewReachesTheLastLineOfEveryBatch) {
 // A view the user scrolled away from the end stays on the line they put at its top while a
 // run streams on and cuts older lines above it, whether they wheeled a little or far up,
 // moved the caret up or paged with the bar, and while the window is resized. Back at the end, it follows
-// again to the last line.
+// again to the last line: also in a font whose rows are taller than its caret (a desktop's
+// monospace font, or one at a size that gives rows of a fractional height), where the foot of
+// the last row stays below the view.
 TEST_F(Desk, AScrolledViewStaysWhereTheUserPutItUntilTheyGoBackToTheEnd) {
     enum class Way { wheel_little, wheel_far, keys_up, bar_page };
+    QFont fractional = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fractional.setPointSizeF(10.7);
+    for (const QFont& font : {QFontDatabase::systemFont(QFontDatabase::FixedFont), fractional})
     for (const Way way : {Way::wheel_little, Way::wheel_far, Way::keys_up, Way::bar_page}) {
-        SCOPED_TRACE(static_cast<int>(way));
+        SCOPED_TRACE(font.toString().toStdString() + " " + std::to_string(static_cast<int>(way)));
+        msgview->setFont(font);
         msgview->clr();
         int line = 0;
         std::string full;
