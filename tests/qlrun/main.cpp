@@ -212,6 +212,9 @@ int main(int argc, char** argv) {
         if (!break_told && !run_log.told_break())
             report_break();
     }
+    // Too late to take the manual back, a break (the log of the names unwritable) still tells.
+    if (break_asked)
+        status = 1;
     std::fflush(stderr);
     cOutSigStreambuf.sig_out.disconnect(sink, true);
     return status;
