@@ -126,7 +126,7 @@ int make_marked_folder(int dirfd, const char* name) {
     const int fd = open_own_folder(dirfd, temp.c_str());
     // The user's own to enter and write, whatever the mask took (umask 0100).
     if (fd < 0 || ::fchmod(fd, 0700) != 0 || !inner::mark_aside(dirfd, fd))
-        err = errno;
+        err = errno != 0 ? errno : EIO;
     else
         err = rename_new(dirfd, temp.c_str(), dirfd, name);
     if (err == 0)
