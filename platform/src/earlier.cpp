@@ -397,6 +397,8 @@ bool OutputDir::drop_earlier(ClearStop& why, const ClearOptions& options) const 
         // once, whatever a removal left there before: a name still held would bring this
         // earlier manual back over the new one.
         const int gone = open_gone(fd_, why);
+        if (gone < 0 && why.why == ClearStop::Why::unmarked)
+            return drop_in_place(why, options);
         if (gone < 0)
             return false;
         int err = EEXIST;
@@ -411,6 +413,43 @@ bool OutputDir::drop_earlier(ClearStop& why, const ClearOptions& options) const 
         }
     }
     return remove_gone(fd_, why, options);
+}
+
+// One of the user's bears the name of the folder of what is to be removed: the earlier files
+// leave their own name all the same, for one that no run looks for (a run killed meanwhile
+// leaves an entry like any other), and are removed from there.
+bool OutputDir::drop_in_place(ClearStop& why, const ClearOptions& options) const {
+    why = ClearStop();
+    std::string end;
+    int err = EEXIST;
+    for (unsigned n = 0; err == EEXIST && n < 1000; ++n) {
+        end = std::string(earlier_aside_name) + ".end-" + std::to_string(::getpid()) + "-" +
+              std::to_string(n);
+        err = rename_new(fd_, earlier_aside_name, fd_, end.c_str());
+    }
+    if (err != 0) {
+        note_failure(why, ClearStop::Why::failed, earlier_aside_name, err);
+        return false;
+    }
+    forget_held_subfolders();
+    const int fd = open_own_folder(fd_, end.c_str());
+    if (fd < 0) {
+        note_failure(why, ClearStop::Why::failed, end, errno);
+        return false;
+    }
+    ClearStop inside;
+    const bool cleared = clear_folder(fd, nullptr, inside, options);
+    ::close(fd);
+    if (!cleared) {
+        inside.entry = inside.entry.empty() ? end : end + "/" + inside.entry;
+        why = inside;
+        return false;
+    }
+    if (::unlinkat(fd_, end.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+        note_failure(why, ClearStop::Why::failed, end, errno);
+        return false;
+    }
+    return true;
 }
 
 bool OutputDir::clear() const {

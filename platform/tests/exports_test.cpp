@@ -118,6 +118,9 @@ const std::map<std::string, Path> exports = {
     {"platform::OutputDir::drop_earlier(platform::ClearStop&, platform::ClearOptions const&) "
      "const",
      Path::descriptor},
+    {"platform::OutputDir::drop_in_place(platform::ClearStop&, platform::ClearOptions const&) "
+     "const",
+     Path::descriptor},
     {"platform::OutputDir::holds_earlier() const", Path::descriptor},
     {"platform::OutputDir::lock()", Path::descriptor},
     {"platform::OutputDir::mark() const", Path::descriptor},

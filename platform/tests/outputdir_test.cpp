@@ -269,6 +269,7 @@ std::vector<std::string> names_in(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder))
         names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -790,6 +791,26 @@ TEST(OutputDir, AnEntryOnlyNamedLikeTheEarlierFilesIsTheUsers) {
         });
         EXPECT_EQ(snapshot(dir.file("out")), kept);
     }
+
+    // One that comes while a run works, in the way of the removal of the earlier files: they
+    // leave their name all the same, so that no later run brings them back over the new
+    // manual, and go; it stays.
+    testsupport::TempDir dir;
+    write_mark(dir, "out");
+    dir.write("out/htm/index.htm", "earlier index");
+    OutputDir out;
+    ASSERT_TRUE(open_output(out, dir.file("out")));
+    ClearStop why;
+    ASSERT_TRUE(out.set_aside(why));
+    dir.write("out/htm/index.htm", "new index");
+    dir.write("out/.quillory-earlier.gone/notes.txt", "mine");
+    EXPECT_TRUE(out.drop_earlier(why)) << why.entry << " " << std::strerror(why.error);
+    EXPECT_FALSE(out.holds_earlier());
+    EXPECT_EQ(names_in(dir.file("out")),
+              (std::vector<std::string>{".quillory-earlier.gone", platform::output_mark_name,
+                                        "htm"}));
+    EXPECT_EQ(testsupport::read_file(dir.file("out/.quillory-earlier.gone/notes.txt")), "mine");
+    EXPECT_EQ(testsupport::read_file(dir.file("out/htm/index.htm")), "new index");
 }
 
 TEST(OutputDir, SettingAsideIsRefusedOrTakenBackAsAWhole) {

@@ -155,7 +155,9 @@ public:
     // with why, and the next put_back goes on from there. Folders of the user's of those
     // names are never touched. True, doing nothing, where nothing is set aside.
     bool put_back(ClearStop& why) const;
-    // The new manual is whole: the earlier files set aside are removed for good.
+    // The new manual is whole: the earlier files set aside are removed for good. They leave
+    // their name first, whatever is in the way of where they go: no later put_back brings
+    // them back over the new manual.
     bool drop_earlier(ClearStop& why, const ClearOptions& options = ClearOptions()) const;
     // Writes the mark unless a valid one is there; false with errno.
     bool mark() const;
@@ -163,6 +165,8 @@ public:
     bool same_as(const OutputDir& other) const;
 
 private:
+    bool drop_in_place(ClearStop& why, const ClearOptions& options) const;
+
     int fd_ = -1;
 };
 
