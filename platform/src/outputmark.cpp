@@ -1,5 +1,6 @@
 // The mark that tells a folder the program may clear: the program's text and nothing more,
-// read back whatever the mask under which it was written.
+// read back whatever the mask under which it was written. And the mark of the folders that
+// keep an earlier manual, bound to the folder and to the output folder it lies in.
 #include "platform/outputdir.h"
 
 #include <fcntl.h>
@@ -46,6 +47,47 @@ int open_unreadable_own(int dirfd, const char* name) {
     return fd;
 }
 
+// At most want bytes and one more of the file fd, so that a longer file shows as longer.
+std::string read_up_to(int fd, std::size_t want) {
+    std::string text(want + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    return text;
+}
+
+// A folder by its inode and, where the file system keeps it, its birth time: a copy gets
+// others, and so does a new folder that reuses the inode of one removed (which ext4 and
+// tmpfs do at once). Not the device: its number may change from one boot to the next (btrfs,
+// network file systems). Empty where fd cannot be looked at.
+std::string identity(int fd) {
+    struct statx sx;
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0 ||
+        (sx.stx_mask & STATX_INO) == 0)
+        return std::string();
+    std::string id = std::to_string(sx.stx_ino);
+    if ((sx.stx_mask & STATX_BTIME) != 0)
+        id += " born " + std::to_string(sx.stx_btime.tv_sec) + "." +
+              std::to_string(sx.stx_btime.tv_nsec);
+    return id;
+}
+
+std::string aside_mark_text(int folder, int top) {
+    const std::string self = identity(folder), at = identity(top);
+    if (self.empty() || at.empty())
+        return std::string();
+    return "Quillory set aside here the earlier manual of its output folder: the next run puts "
+           "it back or removes it.\nfolder " +
+           self + " in " + at + "\n";
+}
+
 }  // namespace
 
 // A mark that the user wrote on under is no mark.
@@ -57,20 +99,44 @@ bool inner::valid_mark(int dirfd) {
         fd = open_unreadable_own(dirfd, output_mark_name);
     if (fd < 0)
         return false;
-    const std::size_t want = std::strlen(output_mark_text);
-    std::string text(want + 1, '\0');
-    std::size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
+    const std::string text = read_up_to(fd, std::strlen(output_mark_text));
     ::close(fd);
-    text.resize(got);
     return text == output_mark_text;
+}
+
+bool inner::marked_aside(int top, int fd) {
+    struct stat self, at;
+    bool ok = ::fstat(fd, &self) == 0 && ::fstat(top, &at) == 0 && S_ISDIR(self.st_mode) &&
+              self.st_uid == ::geteuid() && self.st_dev == at.st_dev &&
+              is_regular_own(fd, output_mark_name);
+    const std::string want = ok ? aside_mark_text(fd, top) : std::string();
+    if (!want.empty()) {
+        const int mark =
+            ::openat(fd, output_mark_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        ok = mark >= 0 && read_up_to(mark, want.size()) == want;
+        if (mark >= 0)
+            ::close(mark);
+    }
+    return ok && !want.empty();
+}
+
+bool inner::mark_aside(int top, int folder) {
+    const std::string text = aside_mark_text(folder, top);
+    if (text.empty())
+        return false;
+    const int fd = ::openat(folder, output_mark_name,
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, 0600) == 0 &&
+              ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    errno = err;
+    return ok;
 }
 
 bool OutputDir::mark() const {

@@ -118,6 +118,9 @@ const std::map<std::string, Path> exports = {
     {"platform::OutputDir::drop_earlier(platform::ClearStop&, platform::ClearOptions const&) "
      "const",
      Path::descriptor},
+    {"platform::OutputDir::drop_in_place(platform::ClearStop&, platform::ClearOptions const&) "
+     "const",
+     Path::descriptor},
     {"platform::OutputDir::holds_earlier() const", Path::descriptor},
     {"platform::OutputDir::lock()", Path::descriptor},
     {"platform::OutputDir::mark() const", Path::descriptor},
@@ -127,6 +130,8 @@ const std::map<std::string, Path> exports = {
     {"platform::OutputDir::set_aside(platform::ClearStop&, platform::ClearOptions const&) const",
      Path::descriptor},
     {"platform::OutputDir::state(platform::OutputDir::State&) const", Path::descriptor},
+    {"platform::OutputDir::unmarked_earlier(std::vector<std::string>&) const",
+     Path::descriptor},
     {"platform::PathWalk::operator=(platform::PathWalk&&)", Path::descriptor},
     {"platform::check_folder(int, std::function<bool (int, std::string const&, stat const&, "
      "unsigned int)> const&, platform::ClearStop&, platform::ClearOptions const&)",
@@ -153,6 +158,8 @@ const std::map<std::string, Path> exports = {
      Path::descriptor},
     {"platform::inner::remove_private_folder(int, char const*, int)", Path::descriptor},
     {"platform::inner::valid_mark(int)", Path::descriptor},
+    {"platform::inner::mark_aside(int, int)", Path::descriptor},
+    {"platform::inner::marked_aside(int, int)", Path::descriptor},
     {"platform::make_folder_in(int, std::string const&, unsigned int)", Path::descriptor},
     {"platform::make_private_folder(int, std::string const&, std::string const&)",
      Path::descriptor},

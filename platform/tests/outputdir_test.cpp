@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -268,6 +269,7 @@ std::vector<std::string> names_in(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder))
         names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -536,75 +538,118 @@ TEST(OutputDir, ClearingReportsProgressAndStops) {
     EXPECT_EQ(names_in(dir.file("out")), std::vector<std::string>{platform::output_mark_name});
 }
 
+// The states a run killed part-way leaves, made through the folder's own calls: the folders
+// of the earlier files are the run's only by their mark, which a test cannot write.
+namespace killed {
+
+// The earlier files set aside, as a run killed while they went in or came out leaves them:
+// on their way, all but `left` of them back at the top already.
+void on_their_way(testsupport::TempDir& dir, std::size_t left) {
+    const std::string moving = dir.file(std::string("out/") + platform::earlier_moving_name);
+    fs::rename(dir.file(std::string("out/") + platform::earlier_aside_name), moving);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(moving))
+        if (e.path().filename() != platform::output_mark_name)
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (std::size_t i = left; i < names.size(); ++i)
+        fs::rename(moving + "/" + names[i], dir.file("out/" + names[i]));
+}
+
+// files written at the top and on their way to be removed, as a removal stopped part-way
+// leaves them: in the run's folder of what is to be removed. What is set aside meanwhile
+// stays where it is.
+void being_removed(testsupport::TempDir& dir, const OutputDir& out,
+                   const std::vector<std::pair<std::string, std::string>>& files) {
+    const std::string aside = dir.file(std::string("out/") + platform::earlier_aside_name);
+    const bool had = fs::exists(aside);
+    if (had)
+        fs::rename(aside, dir.file("parked"));
+    for (const auto& [name, text] : files)
+        dir.write("out/" + name, text);
+    platform::ClearStop why;
+    ASSERT_TRUE(out.set_aside(why)) << why.entry << " " << std::strerror(why.error);
+    platform::ClearOptions stop;
+    stop.stop = [] { return true; };
+    EXPECT_FALSE(out.drop_earlier(why, stop));
+    ASSERT_TRUE(fs::exists(dir.file(std::string("out/") + platform::earlier_gone_name)));
+    if (had)
+        fs::rename(dir.file("parked"), aside);
+}
+
+}  // namespace killed
+
 // The clearing that a run can take back: the earlier manual goes aside by renames within the
 // folder and comes back as it was from whatever state a run left it in (stopped while it set
 // it aside, ended at any point after, killed while it put it back), or goes for good once the
 // new manual is whole.
 TEST(OutputDir, TheEarlierManualSetAsideComesBackAsItWasFromEveryState) {
-    using platform::earlier_gone_name;
-    using platform::earlier_moving_name;
     const std::vector<std::pair<std::string, std::string>> earlier_files = {
         {"ana.log", "earlier log"},        {"manual.atc", "earlier master"},
         {"htm/index.htm", "earlier index"}, {"htm/manual_1.htm", "earlier page"},
         {"rtf/manual.rtf", "earlier rtf"}, {"doc/part.atx", "earlier section"},
-        // A file that bears the name of the folder the earlier files go to is one of them.
-        {".quillory-earlier", "the user's own"},
+        // Names that begin as those of the folders of the earlier files do are any others.
+        {".quillory-earlier.old", "the user's own"},
     };
     // What the new run wrote, where it is set to be there.
     const std::vector<std::pair<std::string, std::string>> new_files = {
         {"ana.log", "new log"}, {"manual.atc", "new master"}, {"htm/index.htm", "new index"},
         {"htm/manual_2.htm", "new page"}};
+    const std::vector<std::pair<std::string, std::string>> new_first(new_files.begin(),
+                                                                     new_files.begin() + 2);
+    const std::vector<std::pair<std::string, std::string>> new_rest(new_files.begin() + 2,
+                                                                    new_files.end());
     struct Case {
         const char* what;
         // Makes the state from the earlier manual in out (opened as dir).
         std::function<void(testsupport::TempDir&, const OutputDir&)> make;
     };
-    const auto write_new = [&](testsupport::TempDir& dir) {
-        for (const auto& [name, text] : new_files)
+    const auto write = [](testsupport::TempDir& dir,
+                          const std::vector<std::pair<std::string, std::string>>& files) {
+        for (const auto& [name, text] : files)
             dir.write("out/" + name, text);
     };
-    // Some of the top's entries moved into folder, as a run killed part-way leaves them.
-    const auto move_some = [](testsupport::TempDir& dir, const char* folder, int count) {
-        fs::create_directories(dir.file(std::string("out/") + folder));
-        int moved = 0;
-        for (const std::string name : {"htm", "ana.log", "rtf", "doc"})
-            if (moved++ < count)
-                fs::rename(dir.file("out/" + name),
-                           dir.file(std::string("out/") + folder + "/" + name));
+    const auto set_aside = [](const OutputDir& out) {
+        platform::ClearStop why;
+        ASSERT_TRUE(out.set_aside(why)) << why.entry << " " << std::strerror(why.error);
+        EXPECT_EQ(why.removed, 6u);  // the entries at the top
     };
     const Case cases[] = {
         {"set aside, then the new run's files",
          [&](testsupport::TempDir& dir, const OutputDir& out) {
-             platform::ClearStop why;
-             ASSERT_TRUE(out.set_aside(why)) << why.entry << " " << std::strerror(why.error);
-             EXPECT_EQ(why.removed, 6u);  // the entries at the top
-             write_new(dir);
+             set_aside(out);
+             write(dir, new_files);
          }},
-        {"set aside, then nothing written", [&](testsupport::TempDir&, const OutputDir& out) {
-             platform::ClearStop why;
-             ASSERT_TRUE(out.set_aside(why));
-         }},
+        {"set aside, then nothing written",
+         [&](testsupport::TempDir&, const OutputDir& out) { set_aside(out); }},
         {"killed while it set them aside",
-         [&](testsupport::TempDir& dir, const OutputDir&) {
-             move_some(dir, earlier_moving_name, 2);
+         [&](testsupport::TempDir& dir, const OutputDir& out) {
+             set_aside(out);
+             killed::on_their_way(dir, 2);
          }},
-        {"killed while it put them back, the new files gone",
-         [&](testsupport::TempDir& dir, const OutputDir&) {
-             move_some(dir, earlier_moving_name, 3);
+        {"killed while it made room for them, part of the new files moved",
+         [&](testsupport::TempDir& dir, const OutputDir& out) {
+             set_aside(out);
+             killed::being_removed(dir, out, new_first);
+             write(dir, new_rest);
+         }},
+        {"killed while it put them back, the new files out of the way",
+         [&](testsupport::TempDir& dir, const OutputDir& out) {
+             set_aside(out);
+             killed::being_removed(dir, out, new_files);
+             killed::on_their_way(dir, 3);
          }},
         {"killed while it removed the new files",
          [&](testsupport::TempDir& dir, const OutputDir& out) {
-             platform::ClearStop why;
-             ASSERT_TRUE(out.set_aside(why));
-             write_new(dir);
+             set_aside(out);
+             write(dir, new_files);
              fs::remove_all(dir.file("out/htm"));
          }},
         {"a removal of an earlier run's files left over as well",
          [&](testsupport::TempDir& dir, const OutputDir& out) {
-             dir.write(std::string("out/") + earlier_gone_name + "/old/page.htm", "older");
-             platform::ClearStop why;
-             ASSERT_TRUE(out.set_aside(why));
-             write_new(dir);
+             set_aside(out);
+             killed::being_removed(dir, out, {{"old/page.htm", "older"}});
+             write(dir, new_files);
          }},
     };
     for (const Case& c : cases) {
@@ -628,6 +673,144 @@ TEST(OutputDir, TheEarlierManualSetAsideComesBackAsItWasFromEveryState) {
         EXPECT_TRUE(out.put_back(why));
         EXPECT_EQ(snapshot(dir.file("out")), earlier);
     }
+}
+
+// An entry that bears the name of a folder of the earlier files is the run's only by the mark
+// that the run wrote into it there, naming that folder and the output folder: a folder of the
+// user's, a copy of a run's (taken during a run and brought back), one brought in from
+// another output folder, a file or a link of such a name is never moved, emptied or removed,
+// and nothing of the earlier manual beside it goes. The run refuses to set the manual aside
+// while one is there.
+TEST(OutputDir, AnEntryOnlyNamedLikeTheEarlierFilesIsTheUsers) {
+    using platform::ClearStop;
+    struct Case {
+        const char* what;
+        std::string name;
+        // Makes the entry in out (opened as dir); other is another output folder.
+        std::function<void(testsupport::TempDir&, const OutputDir&)> make;
+    };
+    const auto set_aside_in = [](testsupport::TempDir& dir, const std::string& folder) {
+        dir.write(folder + "/htm/index.htm", "a page of " + folder);
+        OutputDir held;
+        ClearStop why;
+        ASSERT_TRUE(open_output(held, dir.file(folder)) && held.set_aside(why));
+    };
+    const Case cases[] = {
+        {"a folder of the user's", platform::earlier_aside_name,
+         [](testsupport::TempDir& dir, const OutputDir&) {
+             dir.write("out/.quillory-earlier/notes.txt", "mine");
+         }},
+        {"a folder of the user's named as one on its way", platform::earlier_moving_name,
+         [](testsupport::TempDir& dir, const OutputDir&) {
+             dir.write("out/.quillory-earlier.moving/notes.txt", "mine");
+         }},
+        {"a folder of the user's named as one to be removed", platform::earlier_gone_name,
+         [](testsupport::TempDir& dir, const OutputDir&) {
+             dir.write("out/.quillory-earlier.gone/notes.txt", "mine");
+         }},
+        {"an empty folder", platform::earlier_aside_name,
+         [](testsupport::TempDir& dir, const OutputDir&) {
+             fs::create_directories(dir.file("out/.quillory-earlier"));
+         }},
+        {"a file", platform::earlier_aside_name,
+         [](testsupport::TempDir& dir, const OutputDir&) {
+             dir.write("out/.quillory-earlier", "mine");
+         }},
+        {"a link to a folder", platform::earlier_aside_name,
+         [](testsupport::TempDir& dir, const OutputDir&) {
+             dir.write("elsewhere/notes.txt", "mine");
+             fs::create_directory_symlink(dir.file("elsewhere"),
+                                          dir.file("out/.quillory-earlier"));
+         }},
+        {"a copy of this folder's own, taken while it was aside", platform::earlier_aside_name,
+         [&](testsupport::TempDir& dir, const OutputDir& out) {
+             // The earlier manual goes aside and comes back; the copy taken meanwhile is
+             // brought back in later.
+             ClearStop why;
+             ASSERT_TRUE(out.set_aside(why));
+             fs::copy(dir.file("out/.quillory-earlier"), dir.file("copy"),
+                      fs::copy_options::recursive);
+             ASSERT_TRUE(out.put_back(why));
+             fs::copy(dir.file("copy"), dir.file("out/.quillory-earlier"),
+                      fs::copy_options::recursive);
+         }},
+        {"one set aside in another output folder, moved in", platform::earlier_aside_name,
+         [&](testsupport::TempDir& dir, const OutputDir&) {
+             write_mark(dir, "other");
+             set_aside_in(dir, "other");
+             fs::rename(dir.file("other/.quillory-earlier"), dir.file("out/.quillory-earlier"));
+         }},
+        {"one of another output folder's, moved in as one to be removed",
+         platform::earlier_gone_name,
+         [&](testsupport::TempDir& dir, const OutputDir&) {
+             write_mark(dir, "other");
+             set_aside_in(dir, "other");
+             OutputDir other;
+             ClearStop why;
+             platform::ClearOptions stop;
+             stop.stop = [] { return true; };
+             ASSERT_TRUE(open_output(other, dir.file("other")));
+             EXPECT_FALSE(other.drop_earlier(why, stop));
+             fs::rename(dir.file("other/.quillory-earlier.gone"),
+                        dir.file("out/.quillory-earlier.gone"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        write_mark(dir, "out");
+        dir.write("out/ana.log", "earlier log");
+        dir.write("out/htm/index.htm", "earlier index");
+        OutputDir out;
+        ASSERT_TRUE(open_output(out, dir.file("out")));
+        c.make(dir, out);
+        if (HasFatalFailure())
+            return;
+        const auto before = snapshot(dir.file("out"));
+        std::vector<std::string> theirs;
+        EXPECT_TRUE(out.unmarked_earlier(theirs));
+        EXPECT_EQ(theirs, std::vector<std::string>{c.name});
+        EXPECT_FALSE(out.holds_earlier());
+        ClearStop why;
+        // Nothing to bring back, nothing to let go: nothing cleared for it.
+        EXPECT_TRUE(out.put_back(why)) << why.entry << " " << std::strerror(why.error);
+        EXPECT_EQ(snapshot(dir.file("out")), before);
+        EXPECT_TRUE(out.drop_earlier(why)) << why.entry << " " << std::strerror(why.error);
+        EXPECT_EQ(snapshot(dir.file("out")), before);
+        // The run's clearing is refused, nothing moved.
+        EXPECT_FALSE(out.set_aside(why));
+        EXPECT_EQ(why.why, ClearStop::Why::unmarked);
+        EXPECT_EQ(why.entry, c.name);
+        EXPECT_EQ(snapshot(dir.file("out")), before);
+        // A clearing takes the rest, never it.
+        EXPECT_TRUE(out.clear(why)) << why.entry << " " << std::strerror(why.error);
+        auto kept = before;
+        std::erase_if(kept, [&](const auto& entry) {
+            return entry.first != c.name && entry.first.rfind(c.name + "/", 0) != 0 &&
+                   entry.first != platform::output_mark_name;
+        });
+        EXPECT_EQ(snapshot(dir.file("out")), kept);
+    }
+
+    // One that comes while a run works, in the way of the removal of the earlier files: they
+    // leave their name all the same, so that no later run brings them back over the new
+    // manual, and go; it stays.
+    testsupport::TempDir dir;
+    write_mark(dir, "out");
+    dir.write("out/htm/index.htm", "earlier index");
+    OutputDir out;
+    ASSERT_TRUE(open_output(out, dir.file("out")));
+    ClearStop why;
+    ASSERT_TRUE(out.set_aside(why));
+    dir.write("out/htm/index.htm", "new index");
+    dir.write("out/.quillory-earlier.gone/notes.txt", "mine");
+    EXPECT_TRUE(out.drop_earlier(why)) << why.entry << " " << std::strerror(why.error);
+    EXPECT_FALSE(out.holds_earlier());
+    EXPECT_EQ(names_in(dir.file("out")),
+              (std::vector<std::string>{".quillory-earlier.gone", platform::output_mark_name,
+                                        "htm"}));
+    EXPECT_EQ(testsupport::read_file(dir.file("out/.quillory-earlier.gone/notes.txt")), "mine");
+    EXPECT_EQ(testsupport::read_file(dir.file("out/htm/index.htm")), "new index");
 }
 
 TEST(OutputDir, SettingAsideIsRefusedOrTakenBackAsAWhole) {
@@ -690,12 +873,12 @@ TEST(OutputDir, SettingAsideIsRefusedOrTakenBackAsAWhole) {
     // holds up the next: the earlier manual leaves its name at once, so that no later run
     // brings it back over the new one.
     if (geteuid() == 0) {
-        dir.write(std::string("out/") + platform::earlier_gone_name + "/1-0/theirs.txt", "x");
-        ASSERT_EQ(::chown(dir.file(std::string("out/") + platform::earlier_gone_name +
-                                   "/1-0/theirs.txt")
-                              .c_str(),
-                          other_uid, other_uid),
-                  0);
+        killed::being_removed(dir, out, {{"theirs.txt", "x"}});
+        for (const auto& e : fs::recursive_directory_iterator(
+                 dir.file(std::string("out/") + platform::earlier_gone_name)))
+            if (e.path().filename() == "theirs.txt") {
+                ASSERT_EQ(::chown(e.path().c_str(), other_uid, other_uid), 0);
+            }
         dir.write("out/f1", "earlier 1");
         EXPECT_TRUE(out.set_aside(why));
         dir.write("out/f0", "new");
@@ -711,7 +894,11 @@ TEST(OutputDir, SettingAsideIsRefusedOrTakenBackAsAWhole) {
     }
 
     // A name in the way of an earlier file keeps both: the earlier one waits where it is.
-    dir.write(std::string("out/") + platform::earlier_moving_name + "/f0", "earlier 0");
+    fs::rename(dir.file("out/f0"), dir.file("parked"));
+    dir.write("out/f0", "earlier 0");
+    ASSERT_TRUE(out.set_aside(why));
+    killed::on_their_way(dir, 1);
+    fs::rename(dir.file("parked"), dir.file("out/f0"));
     EXPECT_FALSE(out.put_back(why));
     EXPECT_EQ(why.entry, std::string(platform::earlier_moving_name) + "/f0");
     EXPECT_EQ(why.error, EEXIST);

@@ -66,9 +66,13 @@ bool broken() {
     return true;
 }
 
+// Whether the break's line was said, here or by a step that the break ended.
+bool break_told = false;
+
 // The run ends with the break's own line, as an analysis that a break ends does.
 int report_break() {
     std::fprintf(stderr, "%s\n", Baslen::txt_user_break.c_str());
+    break_told = true;
     return 1;
 }
 
@@ -151,6 +155,8 @@ int main(int argc, char** argv) {
     platform::take_ending_signals(request_break);
 
     int status = 0;
+    // Any step's own line of a break, so that the run's end says it once.
+    OutputWatch run_log;
     if (!load_project(argv[1])) {
         if (broken())
             report_break();
@@ -193,12 +199,24 @@ int main(int argc, char** argv) {
             }
         }
     }
-    // A log that could not be written from some point on is a break, even where the run got
-    // to its end.
+    // A break after the last step, or between two, stops the run as one in a step does: the
+    // earlier manual comes back. A log that could not be written from some point on is a
+    // break too, even where the run got to its end.
+    if (broken()) {
+        status = 1;
+        if (!break_told && !run_log.told_break())
+            report_break();
+    }
+    // The output folder was held from the analysis on: only now may another run use it. Its
+    // end decides whether the run is whole, and only then are the manuals named.
+    if (release_output_folder() == HoldEnd::stopped) {
+        status = 1;
+        if (!break_told && !run_log.told_break())
+            report_break();
+    }
+    // Too late to take the manual back, a break (the log of the names unwritable) still tells.
     if (break_asked)
         status = 1;
-    // The output folder was held from the analysis on: only now may another run use it.
-    release_output_folder();
     std::fflush(stderr);
     cOutSigStreambuf.sig_out.disconnect(sink, true);
     return status;

@@ -91,7 +91,7 @@ void analysis_run(const std::function<void()>& work_done) {
     // Only a whole analysis lets the earlier manual go.
     std::string master;
     setting_value(setting_member(Qapp::options, "atc_file"), master);
-    output_step_ended(Qapp::ana_success && !watch.unwritten() && !master.empty());
+    output_step_ended(Qapp::ana_success && !watch.unwritten() && !master.empty(), "ana");
     Msg::log.close_logfile();
     if (work_done)
         work_done();

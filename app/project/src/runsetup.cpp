@@ -203,6 +203,26 @@ std::string temp_folder_refusal(const std::string& tmp, const platform::TempFold
            "). Set TMPDIR to a folder of your own.";
 }
 
+// Entries at the top of folder named like the folders in which a run keeps the earlier manual,
+// but not made there by a run (a folder of the user's, a copy, what an earlier version set
+// aside): never touched, and in the way of a run's own.
+std::string unmarked_fact(const std::string& folder, const std::vector<std::string>& names) {
+    std::string listed;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        listed += std::string(i == 0 ? "'" : i + 1 == names.size() ? " and '" : ", '") + folder +
+                  "/" + names[i] + "'";
+    return "Folder '" + folder + "' holds " + listed + ", which no run of Quillory set aside " +
+           "there (" + (names.size() == 1 ? "it bears" : "they bear") + " no mark of one)";
+}
+
+std::string unmarked_advice(std::size_t count) {
+    const char* it = count == 1 ? "it" : "them";
+    return std::string("Nothing was moved or removed. It may be an earlier manual that an earlier "
+                       "version of Quillory set aside, a copy, or files of your own: take what "
+                       "you need from ") +
+           it + " and move " + it + " out of the output folder, or choose another output folder.";
+}
+
 // The clearing of the output folder did not empty it: which entry stopped it, and how to go
 // on. A refused clearing removed nothing.
 bool fail_clearing(cErr& err, const std::string& folder, const platform::ClearStop& why) {
@@ -244,6 +264,9 @@ bool fail_clearing(cErr& err, const std::string& folder, const platform::ClearSt
                             "Give yourself the rights to it (chmod -R u+rwx " +
                             shell_word(entry) + "), or move it out of the output folder.");
         break;
+    case Why::unmarked:
+        return fail(err, ana_start_foreign,
+                    unmarked_fact(folder, {why.entry}) + not_started + unmarked_advice(1));
     case Why::none:
         break;
     }
@@ -368,6 +391,9 @@ struct Hold {
     bool aside = false;
     bool steps_well = true;
     bool step_open = true;  // the analysis, from the start
+    // The lines that name the manuals of the outputs that ended well while the earlier manual
+    // is aside: said once the run is whole, never of a manual the run then takes back.
+    std::vector<std::string> named;
 };
 
 Hold& hold() {
@@ -386,6 +412,7 @@ unsigned long keep_hold(std::unique_ptr<platform::OutputDir> dir, const std::str
     hold().aside = false;
     hold().steps_well = true;
     hold().step_open = true;
+    hold().named.clear();
     return ++hold().run;
 }
 
@@ -404,6 +431,9 @@ std::string earlier_entry_text(const std::string& folder, const platform::ClearS
         return "'" + entry + "' belongs to another user";
     case platform::ClearStop::Why::moved:
         return "'" + entry + "' was moved while it was worked on";
+    case platform::ClearStop::Why::unmarked:
+        return "'" + entry + "' bears the name of a folder of the earlier manual, but no run "
+               "of Quillory set it aside there";
     default:
         return "'" + entry + "': " + std::strerror(why.error ? why.error : EIO);
     }
@@ -608,9 +638,15 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
         if (check.kind != OutdirCheck::missing)
             check.kind = OutdirCheck::empty;
         return check;
-    case State::marked:
+    case State::marked: {
+        std::vector<std::string> theirs;
+        dir.unmarked_earlier(theirs);
+        if (!theirs.empty())
+            return refuse(ana_start_foreign, unmarked_fact(name, theirs),
+                          unmarked_advice(theirs.size()));
         check.kind = OutdirCheck::earlier_run;
         return check;
+    }
     case State::earlier_version: {
         const std::string fact = "Folder '" + name +
                                  "' holds the files of an earlier version of Quillory, but not "
@@ -778,35 +814,53 @@ unsigned long held_output_folder_run() {
     return hold().dir ? hold().run : 0;
 }
 
-void release_output_folder(unsigned long run) {
+HoldEnd release_output_folder(unsigned long run) {
     std::shared_ptr<platform::OutputDir> gone;
     std::string folder;
+    std::vector<std::string> named;
     bool aside = false;
-    bool whole = false;
+    HoldEnd end = HoldEnd::none;
     {
         std::lock_guard<std::mutex> guard(hold().lock);
         if (run != 0 && run != hold().run)
-            return;
+            return HoldEnd::none;
         gone = std::move(hold().dir);
         folder = std::move(hold().folder);
         hold().folder.clear();
         platform::release_held_folder();
         hold().clear = false;
         aside = hold().aside;
-        whole = hold().steps_well && !hold().step_open;
+        // A stop asked at any moment of the run, in a step or between two, up to this one.
+        const bool well = hold().steps_well && !hold().step_open;
+        const bool stopped = Qapp::user_break;
+        if (gone)
+            end = !well ? HoldEnd::not_whole : stopped ? HoldEnd::stopped : HoldEnd::whole;
         hold().aside = false;
+        named.swap(hold().named);
     }
     // Still locked through gone, which is the folder the run cleared wherever it is now.
     if (gone && aside)
-        settle_earlier(*gone, folder, whole);
+        settle_earlier(*gone, folder, end == HoldEnd::whole);
+    if (end == HoldEnd::whole)
+        for (const std::string& line : named)
+            Msg::log() << line << std::endl;
+    return end;
 }
 
-void output_step_ended(bool whole) {
-    std::lock_guard<std::mutex> guard(hold().lock);
-    if (!hold().dir)
-        return;
-    hold().steps_well = hold().steps_well && whole;
-    hold().step_open = false;
+void output_step_ended(bool whole, const std::string& step) {
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> guard(hold().lock);
+        if (!hold().dir)
+            return;
+        hold().steps_well = hold().steps_well && whole;
+        hold().step_open = false;
+        folder = hold().folder;
+    }
+    // A test build may hold here, between this step and the next: a look at the log the step
+    // wrote ("<folder>/ana.log/."), which no other hold names.
+    if (!step.empty())
+        platform::test_hold(folder + "/" + step + ".log/.");
 }
 
 bool outdir_question_asked(const gPathstring& folder) {
@@ -1127,7 +1181,18 @@ std::string OutputEntry::report(bool failed, bool& moved) const {
         aside = hold().dir && hold().aside;
         before_well = hold().steps_well;
     }
-    output_step_ended(!failed && !moved);
+    // Said where the run keeps it: at once where nothing of an earlier manual waits to come
+    // back, else once the whole run has ended whole.
+    const bool name_later = aside && !failed && !moved && before_well;
+    if (name_later) {
+        text = output_entry_text(target, output_entry_pages(target, folder, started));
+        std::lock_guard<std::mutex> guard(hold().lock);
+        if (!text.empty())
+            hold().named.push_back(text);
+    }
+    output_step_ended(!failed && !moved, target);
+    if (name_later)
+        return text;
     if (moved) {
         text = output_moved_text(target, gone);
         try {

@@ -389,6 +389,23 @@ TEST_F(RunSetup, OnlyTheProgramsOwnFolderIsCleared) {
         {"a log in a subfolder", {{"old/ana.log", "x"}}, foreign},
         {"a folder named like the log", {{"ana.log/", ""}, {"notes.txt", "x"}}, foreign},
         {"a mark of other text", {{mark_file, "my notes"}, {"notes.txt", "x"}}, foreign},
+        // Named as the folders that keep an earlier manual while a run works, but not made
+        // there by a run: the user's, never touched.
+        {"a folder of the user's named as an earlier manual's",
+         {{mark_file, mark_text}, {"ana.log", "x"}, {".quillory-earlier/notes.txt", "mine"}},
+         "' holds '" + proj + "/out/.quillory-earlier', which no run of Quillory set aside "
+         "there (it bears no mark of one): it was not cleared, and the analysis did not start. "
+         "Nothing was moved or removed. It may be an earlier manual that an earlier version of "
+         "Quillory set aside, a copy, or files of your own: take what you need from it and "
+         "move it out of the output folder, or choose another output folder."},
+        {"an empty folder and a file so named",
+         {{mark_file, mark_text}, {".quillory-earlier.gone/", ""}, {".quillory-earlier.moving", "x"}},
+         "' holds '" + proj + "/out/.quillory-earlier.gone' and '" + proj +
+             "/out/.quillory-earlier.moving', which no run of Quillory set aside there (they "
+             "bear no mark of one): it was not cleared, and the analysis did not start. Nothing "
+             "was moved or removed. It may be an earlier manual that an earlier version of "
+             "Quillory set aside, a copy, or files of your own: take what you need from them "
+             "and move them out of the output folder, or choose another output folder."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

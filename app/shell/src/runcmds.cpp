@@ -90,6 +90,9 @@ void output_worker(void (*entry)(void*)) {
     }
     // The pages are looked for while the folder is still held: through it, no link followed.
     const std::string pages = stopped ? std::string() : run.report(failed);
+    // The run's log ends with it: what the next run says before its own log opens (the
+    // clearing of the folder) is no line of this one's, which may be part of an earlier manual.
+    Msg::log.close_logfile();
     release_output_folder(hold);
     // The run's trees are gone: the program kept open holds what it held before the run, and
     // the next output starts on fresh pages, not on the dirty ones of this run.
@@ -217,7 +220,10 @@ bool start_analysis() {
     start_worker([hold] {
         // The folder is free for the next run as soon as the last file is written.
         analysis_run([hold] {
-            release_output_folder(hold);
+            // A break that came once the analysis had written its last file stops the run
+            // all the same: the earlier manual is back, and the window says why.
+            if (release_output_folder(hold) == HoldEnd::stopped)
+                Msg::log() << Baslen::txt_user_break << std::endl;
             analysis_working = false;
             Baslen::SetStatus(gString(), true);
         });

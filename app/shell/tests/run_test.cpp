@@ -359,6 +359,49 @@ TEST_F(RunTest, AFolderMovedAfterTheLastPageNamesNoManual) {
               std::string::npos);
 }
 
+// Break once the analysis has written its last file, before its run has ended (the test
+// build holds there): the run is stopped all the same, the earlier manual comes back as it
+// was, the outputs wait for a new analysis, and the window says so.
+TEST_F(RunTest, ABreakAsTheAnalysisEndsKeepsTheEarlierManual) {
+    testsupport::LogCapture log;
+    ASSERT_TRUE(start({project}));
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    ASSERT_TRUE(choose("Output|HTML")) << log.got;
+    ASSERT_TRUE(wait_for(idle));
+    join_workers();
+    const auto earlier = testsupport::snapshot(out);
+    ASSERT_GT(earlier.size(), 10u);
+    dir.write("hello/src/later.h", "/* @function Added later. */ int later(int a);\n");
+
+    const std::string gate = dir.write("gate", "");
+    ::setenv("QL_TEST_WRITE_HOLD", (out + "/ana.log/.").c_str(), 1);
+    ::setenv("QL_TEST_WRITE_HOLD_NEW", "1", 1);
+    ::setenv("QL_TEST_WRITE_GATE", gate.c_str(), 1);
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    const bool held = wait_for([&] { return fs::exists(gate + ".held"); });
+    const bool stopped = held && choose("Analysis|Break Analysis");
+    fs::remove(gate);
+    ::unsetenv("QL_TEST_WRITE_HOLD");
+    ::unsetenv("QL_TEST_WRITE_HOLD_NEW");
+    ::unsetenv("QL_TEST_WRITE_GATE");
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(stopped);
+    ASSERT_TRUE(wait_for(idle));
+    join_workers();
+    EXPECT_FALSE(Qapp::ana_success);
+    EXPECT_FALSE(item("Output|HTML")->isEnabled() && choose("Output|HTML"));
+    EXPECT_EQ(testsupport::snapshot(out), earlier);
+    EXPECT_TRUE(qttest::wait_in_loop([&] {
+        return last_shown_line() == std::string(Baslen::txt_user_break);
+    })) << shown_text();
+    EXPECT_NE(shown_text().find("The run made no whole manual: the earlier manual in folder '" +
+                                out + "' was put back as it was."),
+              std::string::npos)
+        << shown_text();
+}
+
 TEST_F(RunTest, EachOutputCommandRunsItsTargetAfterOneAnalysis) {
     testsupport::LogCapture log;
     ASSERT_TRUE(start({project}));

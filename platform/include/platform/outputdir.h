@@ -21,13 +21,18 @@ extern const char* const output_mark_text;
 // cleared it is whole: the files go there by renames alone, so that no room is needed.
 // earlier_aside_name holds them while the run works; earlier_moving_name holds them while
 // they go in or out (what the top holds then, but the mark, is all of the earlier files
-// too); earlier_gone_name holds them once the new manual is whole, to be removed. A run
-// that ended before its end leaves them to the next start, which puts the first two back
-// and removes the third.
+// too); earlier_gone_name holds what is to be removed: the earlier files once the new manual
+// is whole, the run's own files once the earlier ones are to come back. A run that ended
+// before its end leaves them to the next start, which puts the first two back and removes
+// the third.
+// Each is the run's only by its mark: a file of output_mark_name inside it whose text names
+// that folder and the output folder it was made in (by inode and birth time, which renames
+// keep and copies do not). An entry of one of these names without it is the user's (a folder of
+// their own, a copy, what an earlier version set aside): no run moves, empties or removes it.
 extern const char* const earlier_aside_name;
 extern const char* const earlier_moving_name;
 extern const char* const earlier_gone_name;
-// Whether name at the folder's top is the mark or one of the folders above.
+// Whether name at the folder's top is the mark or one of the names above.
 bool programs_own_top_entry(const std::string& name);
 
 // What a clearing is told while it works. Both are called on the thread that clears.
@@ -49,13 +54,14 @@ struct ClearStop {
         moved,        // entry was swapped or moved while the clearing worked
         stopped,      // ClearOptions::stop asked for it
         failed,       // entry could not be read or removed: error says why
+        unmarked,     // entry bears a name of the earlier files' folders, not their mark
     };
     Why why = Why::none;
     std::string entry;  // below the folder, names joined by '/'; empty for the folder itself
     int error = 0;      // errno of a failure (the first, when removals went on after it)
     unsigned long removed = 0;  // entries removed before the clearing ended
-    // The errno that clear() without a ClearStop answers: EXDEV, EPERM, ESTALE, ECANCELED
-    // or error.
+    // The errno that clear() without a ClearStop answers: EXDEV, EPERM, ESTALE, ECANCELED,
+    // EEXIST or error.
     int as_errno() const;
 };
 
@@ -126,11 +132,15 @@ public:
     // an entry of another user anywhere below refuses it before anything is removed. The
     // first form answers false with ClearStop::as_errno; the second fills in why, reports
     // progress and can be stopped (from the thread that clears, through options).
-    // The earlier files that a clearing set aside are left alone.
+    // Whatever bears the name of a folder of the earlier files is left alone.
     bool clear() const;
     bool clear(ClearStop& why, const ClearOptions& options = ClearOptions()) const;
 
-    // The clearing that a run can take back: every entry at the top but the mark is checked
+    // The entries at the top that bear the name of a folder of the earlier files without
+    // being one of this folder's runs (see earlier_aside_name), sorted. False with errno.
+    bool unmarked_earlier(std::vector<std::string>& names) const;
+    // The clearing that a run can take back: refused (Why::unmarked, nothing moved) while
+    // unmarked_earlier names an entry; else every entry at the top but the mark is checked
     // as clear checks it (nothing is moved when one is refused), then moved into
     // earlier_aside_name. progress counts the entries moved; a stop, or a move that fails,
     // puts back what was moved. Nothing to move makes no folder. False with why filled in.
@@ -138,12 +148,16 @@ public:
     // Whether earlier files are set aside (or on their way in or out), which put_back would
     // bring back.
     bool holds_earlier() const;
-    // Brings the earlier files back as they were: what the top holds beside them (but the
-    // mark) is removed first, as clear removes it. A name in the way of one of them keeps
-    // it where it is: false then, with why, and the next put_back goes on from there.
-    // Removes what earlier_gone_name holds, too.
+    // Brings the earlier files back as they were. What the top holds beside them (but the
+    // mark and the folders of the earlier files) is checked as clear checks it and moved
+    // into earlier_gone_name, and removed only once the earlier files are all back: nothing
+    // is removed before. A name in the way of one of them keeps it where it is: false then,
+    // with why, and the next put_back goes on from there. Folders of the user's of those
+    // names are never touched. True, doing nothing, where nothing is set aside.
     bool put_back(ClearStop& why) const;
-    // The new manual is whole: the earlier files set aside are removed for good.
+    // The new manual is whole: the earlier files set aside are removed for good. They leave
+    // their name first, whatever is in the way of where they go: no later put_back brings
+    // them back over the new manual.
     bool drop_earlier(ClearStop& why, const ClearOptions& options = ClearOptions()) const;
     // Writes the mark unless a valid one is there; false with errno.
     bool mark() const;
@@ -151,6 +165,8 @@ public:
     bool same_as(const OutputDir& other) const;
 
 private:
+    bool drop_in_place(ClearStop& why, const ClearOptions& options) const;
+
     int fd_ = -1;
 };
 

@@ -43,6 +43,16 @@ std::string aside_left(const std::string& out) {
     return left;
 }
 
+// How often text occurs in log.
+std::size_t count_of(const std::string& log, const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+const char* const manual_names[] = {"HTML manual: ", "RTF manual: ", "WinHelp manual: "};
+
 std::uintmax_t bytes_of(const Files& files) {
     std::uintmax_t n = 0;
     for (const auto& [name, bytes] : files)
@@ -98,7 +108,7 @@ void make_earlier_manual(const testsupport::TempDir& dir, const std::string& pro
 // the project) and returns once it waits; the gate that holds it, in `gate`.
 void start_held(const testsupport::TempDir& dir, QlRun& run, const std::string& proj,
                 const std::string& hold, std::string& gate) {
-    run.program = std::string(QL_BIN_DIR) + "/qlrun_faults";
+    run.program = QlRun::faults_program();
     // The clearing names what it moves by the folder's real path.
     run.env["QL_TEST_WRITE_HOLD"] = hold.rfind("out/", 0) == 0
                                         ? fs::canonical(proj + "/out").string() + hold.substr(3)
@@ -196,17 +206,14 @@ TEST(EarlierManual, ARunThatFailsUnderALimitKeepsIt) {
         for (const char* cause : c.causes)
             named = named || run.log.find(cause) != std::string::npos;
         EXPECT_TRUE(named) << run.log;
-        // Where it went that far the run says last that the earlier manual is back: what an
-        // output said of its own pages before holds no more.
+        // Where it went that far the run says that the earlier manual is back, and names no
+        // manual of its own, not even one of an output that was whole before another failed.
         const std::size_t back = run.log.rfind("was put back as it was.\n");
         if (run.log.find("Clearing output folder") != std::string::npos) {
             EXPECT_NE(back, std::string::npos) << run.log;
         }
-        for (const char* said : {"HTML manual: ", "RTF manual: "}) {
-            const std::size_t at = run.log.rfind(said);
-            EXPECT_TRUE(at == std::string::npos || (back != std::string::npos && at < back))
-                << run.log;
-        }
+        for (const char* said : manual_names)
+            EXPECT_EQ(run.log.find(said), std::string::npos) << run.log;
         EXPECT_TRUE(run.temp_files().empty());
     }
 }
@@ -240,6 +247,216 @@ TEST(EarlierManual, ASignalAtAnyStepPutsItBack) {
         EXPECT_NE(run.log.find("User aborted program.\n"), std::string::npos) << run.log;
         EXPECT_EQ(what_became_of(earlier, out), "") << run.log;
         EXPECT_TRUE(run.temp_files().empty());
+    }
+}
+
+// A stop that comes between two steps of a run (the analysis and the first output, two
+// outputs) or after the last, where no step is under way to see it, stops the run as one in a
+// step does: the earlier manual comes back whole, the run says so and says the break once,
+// names no manual, and exits with status 1.
+TEST(EarlierManual, AStopBetweenTwoStepsPutsItBack) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> targets;
+        std::string ended;  // the step after which the run waits for the signal
+        int sig;
+    };
+    const Case cases[] = {
+        {"as the analysis ends, three outputs to come", {"htm", "rtf", "hlp"}, "ana", SIGINT},
+        {"after HTML, before RTF", {"htm", "rtf", "hlp"}, "htm", SIGTERM},
+        {"after RTF, before WinHelp", {"htm", "rtf", "hlp"}, "rtf", SIGINT},
+        {"after the last output", {"htm", "rtf"}, "rtf", SIGTERM},
+        {"after the analysis, the run's only step", {}, "ana", SIGHUP},
+    };
+    testsupport::TempDir base;
+    const std::string made = example_with_headers(base, 30, 4);
+    {
+        QlRun first(base);
+        first.run({made + "/shapes.qlp", "htm", "rtf", "hlp"});
+        ASSERT_TRUE(fs::exists(made + "/out/hlp/manual.hpj")) << first.log;
+    }
+    const Files earlier = files_below(made + "/out");
+    ASSERT_GT(earlier.size(), 100u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string proj = dir.file("shapes");
+        fs::copy(made, proj, fs::copy_options::recursive);
+        dir.write("shapes/src/later.h", "/* @function Added later. */ int later(int a);\n");
+        const std::string out = proj + "/out";
+
+        QlRun run(dir);
+        run.program = QlRun::faults_program();
+        run.env["QL_TEST_WRITE_HOLD"] = out + "/" + c.ended + ".log/.";
+        run.env["QL_TEST_WRITE_HOLD_NEW"] = "1";
+        const std::string gate = dir.write("gate", "");
+        run.env["QL_TEST_WRITE_GATE"] = gate;
+        std::vector<std::string> args{proj + "/shapes.qlp"};
+        args.insert(args.end(), c.targets.begin(), c.targets.end());
+        run.start(args);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        while (!fs::exists(gate + ".held") && std::chrono::steady_clock::now() < deadline)
+            run.read_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(fs::exists(gate + ".held")) << run.log;
+        run.signal(c.sig);
+        run.wait_taken({c.sig}, std::chrono::seconds(300));
+        fs::remove(gate);
+        EXPECT_EQ(run.finish_within(std::chrono::seconds(300)), 1) << run.log;
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(count_of(run.log, "User aborted program.\n"), 1u) << run.log;
+        EXPECT_EQ(count_of(run.log, "The run made no whole manual: the earlier manual in folder '" +
+                                        out + "' was put back as it was.\n"),
+                  1u)
+            << run.log;
+        for (const char* named : manual_names)
+            EXPECT_EQ(run.log.find(named), std::string::npos) << run.log;
+        EXPECT_EQ(what_became_of(earlier, out), "") << run.log;
+        EXPECT_TRUE(run.temp_files().empty());
+    }
+}
+
+// A manual is named only where the run keeps it: where an earlier manual waits aside, the
+// names come once the whole run has ended whole, and a later output that fails takes back the
+// earlier ones' pages unnamed; with no earlier manual, what an output made stays, named.
+TEST(EarlierManual, AManualIsNamedOnlyWhereTheRunKeepsIt) {
+    struct Case {
+        const char* what;
+        bool earlier;             // a manual is there before the run
+        const char* failing;      // the target folder that cannot be written, or none
+        std::vector<std::string> named;  // below out
+    };
+    const Case cases[] = {
+        {"HTML whole, RTF fails, over an earlier manual", true, "rtf", {}},
+        {"HTML fails, RTF whole, over an earlier manual", true, "htm", {}},
+        {"both whole, over an earlier manual", true, nullptr,
+         {"HTML manual: /htm/index.htm", "RTF manual: /rtf/manual.rtf"}},
+        {"HTML whole, RTF fails, no earlier manual", false, "rtf",
+         {"HTML manual: /htm/index.htm"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string proj = wholerun::copy_example(dir);
+        const std::string out = proj + "/out";
+        Files earlier;
+        if (c.earlier) {
+            QlRun first(dir);
+            ASSERT_EQ(first.run({proj + "/shapes.qlp", "htm", "rtf"}), 0) << first.log;
+            earlier = files_below(out);
+            dir.write("shapes/src/later.h", "/* @function Added later. */ int later(int a);\n");
+        }
+        QlRun run(dir);
+        run.program = QlRun::faults_program();
+        if (c.failing)
+            run.env["QL_TEST_WRITE_FAULT"] = out + "/" + c.failing;
+        const int status = run.run({proj + "/shapes.qlp", "htm", "rtf"});
+        EXPECT_EQ(status, c.failing ? 1 : 0) << run.log;
+        // Each name once, and a page there; with an earlier manual aside, at the end only.
+        const std::size_t summary = c.earlier ? run.log.rfind(" error(s), ") : 0;
+        std::size_t names = 0;
+        for (const std::string& name : c.named) {
+            const std::string line = name.substr(0, name.find('/')) + out +
+                                     name.substr(name.find('/')) + "\n";
+            EXPECT_EQ(count_of(run.log, line), 1u) << line << run.log;
+            EXPECT_GT(run.log.find(line), summary) << run.log;
+            EXPECT_TRUE(fs::exists(out + name.substr(name.find('/'))));
+            ++names;
+        }
+        std::size_t said = 0;
+        for (const char* named : manual_names)
+            said += count_of(run.log, named);
+        EXPECT_EQ(said, names) << run.log;
+        if (c.earlier && c.failing) {
+            EXPECT_NE(run.log.find("was put back as it was.\n"), std::string::npos) << run.log;
+            EXPECT_EQ(what_became_of(earlier, out), "") << run.log;
+        }
+    }
+}
+
+// Folders named as those in which a run keeps the earlier manual but that no run made there
+// (the user's own, a copy of an output folder taken during a run, what a killed run of an
+// earlier version set aside) are never taken for a run's: the run refuses before it touches
+// anything, says which and why, and the earlier manual and those folders stay as they were.
+TEST(EarlierManual, FoldersOnlyNamedAsARunsAreTheUsers) {
+    struct Case {
+        const char* what;
+        // Makes them in the project's output folder, which holds the earlier manual.
+        std::function<void(const testsupport::TempDir&, const std::string& proj)> make;
+        std::vector<std::string> named;  // in the refusal, below out
+    };
+    const Case cases[] = {
+        {"a folder of the user's",
+         [](const testsupport::TempDir& dir, const std::string&) {
+             dir.write("shapes/out/.quillory-earlier/notes.txt", "mine");
+         },
+         {".quillory-earlier"}},
+        {"the user's folders of every such name",
+         [](const testsupport::TempDir& dir, const std::string&) {
+             dir.write("shapes/out/.quillory-earlier/notes.txt", "mine");
+             dir.write("shapes/out/.quillory-earlier.moving/notes.txt", "mine too");
+             dir.write("shapes/out/.quillory-earlier.gone/notes.txt", "mine as well");
+         },
+         {".quillory-earlier", ".quillory-earlier.gone", ".quillory-earlier.moving"}},
+        {"a copy of an output folder taken while a run had its manual aside",
+         [](const testsupport::TempDir& dir, const std::string& proj) {
+             // Another project's run, killed with its earlier manual aside; its folder is
+             // copied, and the copy's hidden folder brought into this output folder.
+             const std::string other = dir.file("other");
+             fs::copy(proj, other, fs::copy_options::recursive);
+             QlRun run(dir);
+             std::string gate;
+             start_held(dir, run, other, "src/shapes.h", gate);
+             ASSERT_TRUE(fs::exists(other + "/out/.quillory-earlier"));
+             fs::copy(other + "/out", dir.file("copy"), fs::copy_options::recursive);
+             run.signal(SIGKILL);
+             run.finish_within(std::chrono::seconds(300));
+             fs::remove(gate);
+             fs::copy(dir.file("copy/.quillory-earlier"), proj + "/out/.quillory-earlier",
+                      fs::copy_options::recursive);
+         },
+         {".quillory-earlier"}},
+        {"a file of such a name",
+         [](const testsupport::TempDir& dir, const std::string&) {
+             dir.write("shapes/out/.quillory-earlier.gone", "mine");
+         },
+         {".quillory-earlier.gone"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string proj = wholerun::copy_example(dir);
+        const std::string out = proj + "/out";
+        Files earlier;
+        ASSERT_NO_FATAL_FAILURE(make_earlier_manual(dir, proj, earlier));
+        ASSERT_NO_FATAL_FAILURE(c.make(dir, proj));
+        const Files before = files_below(out);
+        ASSERT_GT(before.size(), earlier.size());
+        QlRun run(dir);
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm", "rtf"}), 1) << run.log;
+        std::string listed;
+        for (std::size_t i = 0; i < c.named.size(); ++i)
+            listed += std::string(i == 0 ? "'" : i + 1 == c.named.size() ? " and '" : ", '") +
+                      out + "/" + c.named[i] + "'";
+        EXPECT_NE(run.log.find("Folder '" + out + "' holds " + listed +
+                               ", which no run of Quillory set aside there"),
+                  std::string::npos)
+            << run.log;
+        EXPECT_NE(run.log.find("it was not cleared, and the analysis did not start. Nothing "
+                               "was moved or removed."),
+                  std::string::npos)
+            << run.log;
+        EXPECT_EQ(run.log.find("put back"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("Clearing output folder"), std::string::npos) << run.log;
+        EXPECT_EQ(testsupport::differences(before, files_below(out), false), "") << run.log;
+        // Once they are moved out, the next run goes through.
+        for (const std::string& name : c.named) {
+            std::error_code gone;
+            fs::rename(out + "/" + name, dir.file(name.substr(1)), gone);
+            ASSERT_FALSE(gone) << name << ": " << gone.message();
+        }
+        QlRun next(dir);
+        EXPECT_EQ(next.run({proj + "/shapes.qlp", "htm"}), 0) << next.log;
+        EXPECT_EQ(aside_left(out), "") << next.log;
     }
 }
 

@@ -83,6 +83,15 @@ public:
         const char* other = std::getenv("QL_QLRUN");
         return other && *other ? std::string(other) : std::string(QL_BIN_DIR) + "/qlrun";
     }
+    // The driver with the faults and holds of test builds: the one beside QL_QLRUN's qlrun
+    // where that is set.
+    static std::string faults_program() {
+        const char* other = std::getenv("QL_QLRUN");
+        const std::string folder = other && *other
+                                       ? std::filesystem::path(other).parent_path().string()
+                                       : std::string(QL_BIN_DIR);
+        return folder + "/qlrun_faults";
+    }
 
     explicit QlRun(const testsupport::TempDir& dir) : dir_(dir) {
         std::filesystem::create_directories(tmp());

@@ -83,17 +83,24 @@ bool clear_held_output_folder(cErr& err);
 // The status text while it clears.
 std::string clearing_status(std::size_t removed);
 
-// The hold that the last prepare took (0: none), and its end: release_output_folder(run)
-// ends only that hold, 0 whatever is held. The program's runs end theirs when their work is
-// done; qlrun holds the folder from its analysis to its last output.
+// The hold that the last prepare took (0: none), and its end: release_output_folder(run) ends
+// only that hold, 0 whatever is held. The program's runs end theirs when their work is done;
+// qlrun holds the folder from its analysis to its last output.
 unsigned long held_output_folder_run();
-void release_output_folder(unsigned long run = 0);
+// How a hold ended: none held (or another run's); whole; not whole (a step failed, was
+// stopped, or is still under way); or stopped where no step saw it, between two steps or
+// after the last (Qapp::user_break was set when it ended): the caller tells that stop.
+enum class HoldEnd { none, whole, not_whole, stopped };
+HoldEnd release_output_folder(unsigned long run = 0);
 // The clearing sets the earlier manual aside, in the output folder itself; the end of the
-// hold removes it once the new manual is whole, and puts it back otherwise (a failed or
-// stopped analysis or output, or one still under way). Whole: the analysis succeeded and
-// every output that the hold ran ended well (OutputEntry::report tells). The analysis tells
-// here how it went.
-void output_step_ended(bool whole);
+// hold removes it once the new manual is whole, and puts it back otherwise. Whole: the
+// analysis succeeded, every output that the hold ran ended well (OutputEntry::report tells),
+// none is under way, and no stop was asked (Qapp::user_break) up to the end, however long
+// after the last step it came. The lines that name the manuals of such a run are said then,
+// after the earlier manual has gone. Each step tells here how it went; step names the log it
+// wrote ("ana", "htm", ...): a test build may hold once the step has ended, at a look at that
+// log ("<folder>/htm.log/.", with QL_TEST_WRITE_HOLD_NEW).
+void output_step_ended(bool whole, const std::string& step = std::string());
 
 // The question about a folder that holds an earlier run's files, asked once per folder
 // (whatever its spelling) during one analysis start, by the start or by the output folder
@@ -131,7 +138,9 @@ struct OutputEntry {
     // The run of target about to start, after prepare_output_run: its folder, and now.
     static OutputEntry started_now(const std::string& target);
     // Logs the text of the pages the run wrote as a plain line and answers it; nothing and
-    // empty when it wrote none. A run that failed (a file not written, an end before its
+    // empty when it wrote none. Where the run's clearing set an earlier manual aside, the
+    // line waits for the end of the hold, which says it only where the run keeps the manual
+    // (see output_step_ended). A run that failed (a file not written, an end before its
     // summary) names no manual: its line says so, and whether an earlier manual is there.
     std::string report(bool failed = false) const;
     // The same; moved tells whether a folder the output wrote into was no longer at its path

@@ -1,0 +1,467 @@
+// The earlier manual of an output folder, set aside while a run makes the new one: by renames
+// within the folder alone, into folders that are the run's by their mark. An entry that only
+// bears one of their names is the user's and is left as it is.
+#include "platform/outputdir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "outputinner.h"
+#include "platform/filewriter.h"
+#include "platform/heldfolder.h"
+
+namespace platform {
+
+namespace {
+
+using inner::folder_names;
+
+// What a clearing of the top leaves: the mark, and whatever bears the name of a folder of the
+// earlier files (the run's own, or the user's, which is never touched).
+bool top_kept(const std::string& name, unsigned depth) {
+    return depth == 0 && programs_own_top_entry(name);
+}
+
+const ClearKeep keep_top = [](int, const std::string& name, const struct stat&,
+                              unsigned depth) { return top_kept(name, depth); };
+
+bool exists_at(int dirfd, const char* name) {
+    struct stat st;
+    return ::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The user's own folder name in dirfd, opened without following a link; -1 with errno.
+int open_own_folder(int dirfd, const char* name) {
+    const int fd = ::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+// The folder name at the top of dirfd where it is a run's, by its mark; -1 otherwise.
+int open_marked(int dirfd, const char* name) {
+    const int fd = open_own_folder(dirfd, name);
+    if (fd >= 0 && !inner::marked_aside(dirfd, fd)) {
+        ::close(fd);
+        errno = EEXIST;
+        return -1;
+    }
+    return fd;
+}
+
+bool marked_at(int dirfd, const char* name) {
+    const int fd = open_marked(dirfd, name);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// Renames a in from to b in to, never over an entry there: 0 or errno.
+int rename_new(int from, const char* a, int to, const char* b) {
+    if (::renameat2(from, a, to, b, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag: looked at first, which is as good while the lock
+    // keeps the other runs out.
+    if (exists_at(to, b))
+        return EEXIST;
+    return ::renameat(from, a, to, b) == 0 ? 0 : errno;
+}
+
+int move_entry(int from, const std::string& name, int to) {
+    return rename_new(from, name.c_str(), to, name.c_str());
+}
+
+void note_failure(ClearStop& why, ClearStop::Why kind, const std::string& entry, int error) {
+    if (why.why == ClearStop::Why::none || why.why == ClearStop::Why::stopped) {
+        why.why = kind;
+        why.entry = entry;
+        why.error = error;
+    }
+}
+
+// Every entry of the folder `from` but its mark into `to`; one that cannot go stays, noted in
+// why (as below `where`), and the others go on.
+void move_all(int from, int to, const std::string& where, ClearStop& why) {
+    std::vector<std::string> names;
+    if (!folder_names(from, names)) {
+        note_failure(why, ClearStop::Why::failed, where, errno);
+        return;
+    }
+    for (const std::string& name : names)
+        if (name != output_mark_name)
+            if (const int err = move_entry(from, name, to); err != 0 && err != ENOENT)
+                note_failure(why, ClearStop::Why::failed, where + "/" + name, err);
+}
+
+// Makes the folder name at the top of dirfd, the user's alone and marked, under a name of its
+// own first: no folder of that name is ever there without its mark. Its descriptor, or -1
+// with errno (EEXIST: the name is taken).
+int make_marked_folder(int dirfd, const char* name) {
+    std::string temp;
+    int err = EEXIST;
+    for (unsigned n = 0; err == EEXIST && n < 1000; ++n) {
+        temp = std::string(name) + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(n);
+        err = ::mkdirat(dirfd, temp.c_str(), 0700) == 0 ? 0 : errno;
+    }
+    if (err != 0) {
+        errno = err;
+        return -1;
+    }
+    const int fd = open_own_folder(dirfd, temp.c_str());
+    // The user's own to enter and write, whatever the mask took (umask 0100).
+    if (fd < 0 || ::fchmod(fd, 0700) != 0 || !inner::mark_aside(dirfd, fd))
+        err = errno != 0 ? errno : EIO;
+    else
+        err = rename_new(dirfd, temp.c_str(), dirfd, name);
+    if (err == 0)
+        return fd;
+    if (fd >= 0) {
+        (void)::unlinkat(fd, output_mark_name, 0);
+        ::close(fd);
+    }
+    (void)::unlinkat(dirfd, temp.c_str(), AT_REMOVEDIR);
+    errno = err;
+    return -1;
+}
+
+// Removes the marked folder name (of fd) at the top of dirfd where it holds only its mark. It
+// takes a name that no run looks for before the mark goes: a run killed meanwhile leaves no
+// folder of the earlier files' names without its mark. False with errno.
+bool remove_marked_empty(int dirfd, const char* name, int fd) {
+    std::vector<std::string> names;
+    if (!folder_names(fd, names))
+        return false;
+    if (names.size() > 1 || (names.size() == 1 && names.front() != output_mark_name)) {
+        errno = ENOTEMPTY;
+        return false;
+    }
+    const std::string end = std::string(name) + ".end-" + std::to_string(::getpid());
+    if (const int err = rename_new(dirfd, name, dirfd, end.c_str()); err != 0) {
+        errno = err;
+        return false;
+    }
+    (void)::unlinkat(fd, output_mark_name, 0);
+    return ::unlinkat(dirfd, end.c_str(), AT_REMOVEDIR) == 0;
+}
+
+// The run's folder of what is to be removed, made where there is none; -1 with why filled in
+// (Why::unmarked where an entry of the user's bears its name).
+int open_gone(int dirfd, ClearStop& why) {
+    int fd = open_marked(dirfd, earlier_gone_name);
+    if (fd >= 0)
+        return fd;
+    if (exists_at(dirfd, earlier_gone_name)) {
+        note_failure(why, ClearStop::Why::unmarked, earlier_gone_name, EEXIST);
+        return -1;
+    }
+    fd = make_marked_folder(dirfd, earlier_gone_name);
+    if (fd < 0)
+        note_failure(why, ClearStop::Why::failed, earlier_gone_name, errno);
+    return fd;
+}
+
+// Removes the run's folder of what is to be removed with all it holds, its mark last. One of
+// the user's of that name stays.
+bool remove_gone(int dirfd, ClearStop& why, const ClearOptions& options = ClearOptions()) {
+    const int fd = open_marked(dirfd, earlier_gone_name);
+    if (fd < 0)
+        return true;
+    const ClearKeep keep_mark = [](int, const std::string& name, const struct stat&,
+                                   unsigned depth) {
+        return depth == 0 && name == output_mark_name;
+    };
+    ClearStop inside;
+    bool done = clear_folder(fd, keep_mark, inside, options);
+    if (!done) {
+        inside.entry = inside.entry.empty() ? std::string(earlier_gone_name)
+                                            : std::string(earlier_gone_name) + "/" + inside.entry;
+        why = inside;
+    } else if (!remove_marked_empty(dirfd, earlier_gone_name, fd) && errno != ENOENT) {
+        note_failure(why, ClearStop::Why::failed, earlier_gone_name, errno);
+        done = false;
+    }
+    ::close(fd);
+    return done;
+}
+
+// The names at the top of dirfd that a clearing takes: all but what it leaves.
+bool names_to_move(int dirfd, std::vector<std::string>& names) {
+    if (!folder_names(dirfd, names))
+        return false;
+    std::erase_if(names, [](const std::string& name) { return top_kept(name, 0); });
+    return true;
+}
+
+// What the top holds beside the mark and the folders of the earlier files (the files of a run
+// that gives way to the earlier manual) into a new folder inside earlier_gone_name: checked
+// first as a clearing checks it, then moved by renames, all or none. False with why.
+bool top_to_gone(int top, ClearStop& why) {
+    if (!check_folder(top, keep_top, why))
+        return false;
+    std::vector<std::string> names;
+    if (!names_to_move(top, names)) {
+        note_failure(why, ClearStop::Why::failed, "", errno);
+        return false;
+    }
+    if (names.empty())
+        return true;
+    const int gone = open_gone(top, why);
+    if (gone < 0)
+        return false;
+    std::string sub;
+    int err = EEXIST;
+    for (unsigned n = 0; err == EEXIST && n < 1000; ++n) {
+        sub = std::to_string(::getpid()) + "-" + std::to_string(n);
+        err = ::mkdirat(gone, sub.c_str(), 0700) == 0 ? 0 : errno;
+    }
+    const int into = err == 0 ? open_own_folder(gone, sub.c_str()) : -1;
+    if (into < 0) {
+        note_failure(why, ClearStop::Why::failed, earlier_gone_name, err ? err : errno);
+        ::close(gone);
+        return false;
+    }
+    for (const std::string& name : names) {
+        err = move_entry(top, name, into);
+        if (err == 0 || err == ENOENT)
+            continue;
+        note_failure(why,
+                     err == EXDEV || err == EBUSY ? ClearStop::Why::mount_point
+                                                  : ClearStop::Why::failed,
+                     name, err);
+        break;
+    }
+    forget_held_subfolders();
+    if (why.why != ClearStop::Why::none) {
+        // Back as they were: the top is what it was before.
+        ClearStop back;
+        move_all(into, top, std::string(earlier_gone_name) + "/" + sub, back);
+        if (back.why == ClearStop::Why::none)
+            (void)::unlinkat(gone, sub.c_str(), AT_REMOVEDIR);
+    }
+    ::close(into);
+    ::close(gone);
+    return why.why == ClearStop::Why::none;
+}
+
+}  // namespace
+
+bool programs_own_top_entry(const std::string& name) {
+    return name == output_mark_name || name == earlier_aside_name ||
+           name == earlier_moving_name || name == earlier_gone_name;
+}
+
+bool OutputDir::unmarked_earlier(std::vector<std::string>& names) const {
+    names.clear();
+    for (const char* name : {earlier_aside_name, earlier_gone_name, earlier_moving_name})
+        if (exists_at(fd_, name) && !marked_at(fd_, name))
+            names.emplace_back(name);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+bool OutputDir::set_aside(ClearStop& why, const ClearOptions& options) const {
+    why = ClearStop();
+    std::vector<std::string> theirs;
+    unmarked_earlier(theirs);
+    if (!theirs.empty()) {
+        note_failure(why, ClearStop::Why::unmarked, theirs.front(), EEXIST);
+        return false;
+    }
+    if (!check_folder(fd_, keep_top, why, options))
+        return false;
+    std::vector<std::string> names;
+    if (!names_to_move(fd_, names)) {
+        note_failure(why, ClearStop::Why::failed, "", errno);
+        return false;
+    }
+    if (names.empty())
+        return true;
+    const int to = make_marked_folder(fd_, earlier_moving_name);
+    if (to < 0) {
+        note_failure(why, ClearStop::Why::failed, earlier_moving_name, errno);
+        return false;
+    }
+    unsigned long moved = 0;
+    for (const std::string& name : names) {
+        if (options.stop && options.stop()) {
+            why.why = ClearStop::Why::stopped;
+            break;
+        }
+        test_hold_at(fd_, name);
+        // As the check found it: the user's own, and no mount point (which no rename moves).
+        struct stat st;
+        if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue;
+            note_failure(why, ClearStop::Why::failed, name, errno);
+            break;
+        }
+        if (st.st_uid != ::geteuid()) {
+            note_failure(why, ClearStop::Why::other_owner, name, 0);
+            break;
+        }
+        const int err = move_entry(fd_, name, to);
+        if (err == ENOENT)
+            continue;
+        if (err != 0) {
+            note_failure(why,
+                         err == EXDEV || err == EBUSY ? ClearStop::Why::mount_point
+                                                      : ClearStop::Why::failed,
+                         name, err);
+            break;
+        }
+        why.removed = ++moved;
+        if ((moved == 1 || moved % 64 == 0) && options.progress)
+            options.progress(moved);
+    }
+    if (why.why == ClearStop::Why::none && options.stop && options.stop())
+        why.why = ClearStop::Why::stopped;
+    // Once the folder has its name the top is the new run's.
+    if (why.why == ClearStop::Why::none)
+        if (const int err = rename_new(fd_, earlier_moving_name, fd_, earlier_aside_name); err)
+            note_failure(why, ClearStop::Why::failed, earlier_aside_name, err);
+    // The folders a run kept open below its folder are elsewhere now.
+    forget_held_subfolders();
+    if (why.why == ClearStop::Why::none) {
+        ::close(to);
+        return true;
+    }
+    // Taken back: the top holds nothing of the new run yet.
+    ClearStop back;
+    move_all(to, fd_, earlier_moving_name, back);
+    if (back.why == ClearStop::Why::none)
+        (void)remove_marked_empty(fd_, earlier_moving_name, to);
+    ::close(to);
+    return false;
+}
+
+bool OutputDir::holds_earlier() const {
+    return marked_at(fd_, earlier_aside_name) || marked_at(fd_, earlier_moving_name);
+}
+
+bool OutputDir::put_back(ClearStop& why) const {
+    why = ClearStop();
+    if (marked_at(fd_, earlier_aside_name)) {
+        if (exists_at(fd_, earlier_moving_name)) {
+            note_failure(why,
+                         marked_at(fd_, earlier_moving_name) ? ClearStop::Why::failed
+                                                             : ClearStop::Why::unmarked,
+                         earlier_moving_name, EEXIST);
+            return false;
+        }
+        // Beside the earlier files the top holds only what the run wrote: it makes room by
+        // renames, and is removed once the earlier files are back.
+        if (!top_to_gone(fd_, why))
+            return false;
+        if (const int err = rename_new(fd_, earlier_aside_name, fd_, earlier_moving_name); err) {
+            note_failure(why, ClearStop::Why::failed, earlier_aside_name, err);
+            return false;
+        }
+    }
+    if (const int from = open_marked(fd_, earlier_moving_name); from >= 0) {
+        move_all(from, fd_, earlier_moving_name, why);
+        forget_held_subfolders();
+        if (why.why == ClearStop::Why::none &&
+            !remove_marked_empty(fd_, earlier_moving_name, from))
+            note_failure(why, ClearStop::Why::failed, earlier_moving_name, errno);
+        ::close(from);
+    }
+    if (why.why != ClearStop::Why::none)
+        return false;
+    // Only now is anything removed: what the run wrote, and what a removal before left.
+    ClearStop gone;
+    (void)remove_gone(fd_, gone);
+    return true;
+}
+
+bool OutputDir::drop_earlier(ClearStop& why, const ClearOptions& options) const {
+    why = ClearStop();
+    if (marked_at(fd_, earlier_aside_name)) {
+        // Into a folder of its own below the one to be removed, so that the name is free at
+        // once, whatever a removal left there before: a name still held would bring this
+        // earlier manual back over the new one.
+        const int gone = open_gone(fd_, why);
+        if (gone < 0 && why.why == ClearStop::Why::unmarked)
+            return drop_in_place(why, options);
+        if (gone < 0)
+            return false;
+        int err = EEXIST;
+        for (unsigned n = 0; err == EEXIST && n < 1000; ++n) {
+            const std::string name = std::to_string(::getpid()) + "-" + std::to_string(n);
+            err = rename_new(fd_, earlier_aside_name, gone, name.c_str());
+        }
+        ::close(gone);
+        if (err != 0) {
+            note_failure(why, ClearStop::Why::failed, earlier_aside_name, err);
+            return false;
+        }
+    }
+    return remove_gone(fd_, why, options);
+}
+
+// One of the user's bears the name of the folder of what is to be removed: the earlier files
+// leave their own name all the same, for one that no run looks for (a run killed meanwhile
+// leaves an entry like any other), and are removed from there.
+bool OutputDir::drop_in_place(ClearStop& why, const ClearOptions& options) const {
+    why = ClearStop();
+    std::string end;
+    int err = EEXIST;
+    for (unsigned n = 0; err == EEXIST && n < 1000; ++n) {
+        end = std::string(earlier_aside_name) + ".end-" + std::to_string(::getpid()) + "-" +
+              std::to_string(n);
+        err = rename_new(fd_, earlier_aside_name, fd_, end.c_str());
+    }
+    if (err != 0) {
+        note_failure(why, ClearStop::Why::failed, earlier_aside_name, err);
+        return false;
+    }
+    forget_held_subfolders();
+    const int fd = open_own_folder(fd_, end.c_str());
+    if (fd < 0) {
+        note_failure(why, ClearStop::Why::failed, end, errno);
+        return false;
+    }
+    ClearStop inside;
+    const bool cleared = clear_folder(fd, nullptr, inside, options);
+    ::close(fd);
+    if (!cleared) {
+        inside.entry = inside.entry.empty() ? end : end + "/" + inside.entry;
+        why = inside;
+        return false;
+    }
+    if (::unlinkat(fd_, end.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+        note_failure(why, ClearStop::Why::failed, end, errno);
+        return false;
+    }
+    return true;
+}
+
+bool OutputDir::clear() const {
+    ClearStop why;
+    if (clear(why))
+        return true;
+    errno = why.as_errno();
+    return false;
+}
+
+bool OutputDir::clear(ClearStop& why, const ClearOptions& options) const {
+    return clear_folder(fd_, keep_top, why, options);
+}
+
+}  // namespace platform
