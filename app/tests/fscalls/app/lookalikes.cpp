@@ -3,6 +3,8 @@
 // file reached through platform/.
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMetaMethod>
 #include <QString>
 #include <algorithm>
 #include <chrono>
@@ -65,4 +67,14 @@ int lookalikes(const std::string& name, int fd) {
     return ql::open(text, 0) + access(name) + static_cast<int>(joined.size()) +
            static_cast<int>(rel.native().size()) + static_cast<int>(now.time_since_epoch().count() & 1) +
            plat::remove_file(name) + stat_count + s.stat();
+}
+
+// Methods taken by their number only to be counted, and a connection that names its slot, a
+// setter of plain text.
+int bynumber_lookalikes(QLineEdit* from, QLineEdit* to) {
+    int valid = 0;
+    for (int i = 0; i < to->metaObject()->methodCount(); ++i)
+        valid += to->metaObject()->method(i).isValid() ? 1 : 0;
+    QObject::connect(from, &QLineEdit::textChanged, to, &QLineEdit::setText);
+    return valid;
 }
