@@ -85,23 +85,8 @@ def corpus_files(corpus, n):
 
 def make_project(folder, corpus, files):
     """The project of corpus with files files in folder; its source's size in bytes."""
-    src = os.path.join(folder, "src")
-    os.makedirs(src)
-    size = 0
-    for n in range(files):
-        for name, text in corpus_files(corpus, n):
-            with open(os.path.join(src, name), "w") as f:
-                f.write(text)
-            size += len(text.encode())
-    with open(os.path.join(ROOT, "examples/shapes/shapes.qlp")) as f:
-        qlp = f.read()
     pattern = "*.pas" if corpus == "pas" else "*.h;*.hpp;*.cpp"
-    qlp = re.sub(r'files= "[^"]*";', f'files= "{pattern}";', qlp)
-    with open(os.path.join(folder, "bench.qlp"), "w") as f:
-        f.write(qlp)
-    with open(os.path.join(folder, "manual.qlk"), "w") as f:
-        f.write(WR.SCRIPT)
-    return size
+    return WR.write_project(folder, lambda n: corpus_files(corpus, n), files, pattern)
 
 
 def run_cost(qlrun, folder, targets, count):

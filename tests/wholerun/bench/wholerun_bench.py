@@ -108,19 +108,19 @@ SCRIPT = """@document <output=manual>
 """
 
 
-def make_project(folder, lang, files):
+def write_project(folder, sources_of, files, pattern):
+    """A project in folder of the sources that sources_of(n) gives as (name, text) pairs for n
+    up to files, its input group taking pattern; the sources' size in bytes."""
     src = os.path.join(folder, "src")
     os.makedirs(src)
     size = 0
     for n in range(files):
-        text = cpp_file(n) if lang == "cpp" else pas_file(n)
-        name = f"gen{n}.h" if lang == "cpp" else f"gen{n}.pas"
-        with open(os.path.join(src, name), "w") as f:
-            f.write(text)
-        size += len(text.encode())
+        for name, text in sources_of(n):
+            with open(os.path.join(src, name), "w") as f:
+                f.write(text)
+            size += len(text.encode())
     with open(os.path.join(ROOT, "examples/shapes/shapes.qlp")) as f:
         qlp = f.read()
-    pattern = "*.h" if lang == "cpp" else "*.pas"
     qlp = re.sub(r'files= "[^"]*";', f'files= "{pattern}";', qlp)
     qlp = qlp.replace('atc_title= Shapes;', 'atc_title= Benchmark;')
     with open(os.path.join(folder, "bench.qlp"), "w") as f:
@@ -128,6 +128,12 @@ def make_project(folder, lang, files):
     with open(os.path.join(folder, "manual.qlk"), "w") as f:
         f.write(SCRIPT)
     return size
+
+
+def make_project(folder, lang, files):
+    if lang == "cpp":
+        return write_project(folder, lambda n: [(f"gen{n}.h", cpp_file(n))], files, "*.h")
+    return write_project(folder, lambda n: [(f"gen{n}.pas", pas_file(n))], files, "*.pas")
 
 
 def whole(status, log_name):
