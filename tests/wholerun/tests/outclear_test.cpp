@@ -94,6 +94,20 @@ std::string what_became_of(const Files& earlier, const std::string& out) {
     return said;
 }
 
+// A header added to the project in dir, so that a run that goes through leaves another
+// manual than the earlier one.
+void add_later_header(const testsupport::TempDir& dir) {
+    dir.write("shapes/src/later.h", "/* @function Added later. */ int later(int a);\n");
+}
+
+// A copy in dir of the project made, its earlier manual with it, and a header added to it.
+std::string copy_with_later_header(const testsupport::TempDir& dir, const std::string& made) {
+    const std::string proj = dir.file("shapes");
+    fs::copy(made, proj, fs::copy_options::recursive);
+    add_later_header(dir);
+    return proj;
+}
+
 // A manual made, then a header added, so that a run that went through would leave another
 // manual; the earlier manual's files in `earlier`.
 void make_earlier_manual(const testsupport::TempDir& dir, const std::string& proj,
@@ -101,7 +115,7 @@ void make_earlier_manual(const testsupport::TempDir& dir, const std::string& pro
     QlRun first(dir);
     ASSERT_EQ(first.run({proj + "/shapes.qlp", "htm"}), 0) << first.log;
     earlier = files_below(proj + "/out");
-    dir.write("shapes/src/later.h", "/* @function Added later. */ int later(int a);\n");
+    add_later_header(dir);
 }
 
 // Starts an HTML run that waits at `hold` (below the output folder as "out/...", else below
@@ -164,9 +178,7 @@ TEST(EarlierManual, ARunThatFailsUnderALimitKeepsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::TempDir dir;
-        const std::string proj = dir.file("shapes");
-        fs::copy(made, proj, fs::copy_options::recursive);
-        dir.write("shapes/src/later.h", "/* @function Added later. */ int later(int a);\n");
+        const std::string proj = copy_with_later_header(dir, made);
         const std::string out = proj + "/out";
         ASSERT_EQ(files_below(out), earlier);
 
@@ -280,9 +292,7 @@ TEST(EarlierManual, AStopBetweenTwoStepsPutsItBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::TempDir dir;
-        const std::string proj = dir.file("shapes");
-        fs::copy(made, proj, fs::copy_options::recursive);
-        dir.write("shapes/src/later.h", "/* @function Added later. */ int later(int a);\n");
+        const std::string proj = copy_with_later_header(dir, made);
         const std::string out = proj + "/out";
 
         QlRun run(dir);
@@ -343,7 +353,7 @@ TEST(EarlierManual, AManualIsNamedOnlyWhereTheRunKeepsIt) {
             QlRun first(dir);
             ASSERT_EQ(first.run({proj + "/shapes.qlp", "htm", "rtf"}), 0) << first.log;
             earlier = files_below(out);
-            dir.write("shapes/src/later.h", "/* @function Added later. */ int later(int a);\n");
+            add_later_header(dir);
         }
         QlRun run(dir);
         run.program = QlRun::faults_program();
