@@ -18,6 +18,7 @@
 #include "outputinner.h"
 #include "platform/filewriter.h"
 #include "platform/heldfolder.h"
+#include "platform/linktrust.h"
 #include "platform/walk.h"
 
 namespace platform {
@@ -74,7 +75,7 @@ struct Level {
 class Walk {
 public:
     Walk(int top, const ClearKeep& keep, const ClearOptions& options, ClearStop& why)
-        : top_(top), keep_(keep), options_(options), why_(why), uid_(::geteuid()) {}
+        : top_(top), keep_(keep), options_(options), why_(why), ids_(running_ids()) {}
     ~Walk() { close_levels(); }
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
@@ -136,7 +137,7 @@ private:
     const ClearKeep& keep_;
     const ClearOptions& options_;
     ClearStop& why_;
-    uid_t uid_;
+    const OwnerIds ids_;
     Entry root_;
     std::vector<Level> levels_;
     unsigned long removed_ = 0;
@@ -200,7 +201,7 @@ bool Walk::visit(const std::string& name, bool remove) {
     }
     if (kept(dirfd, name, e))
         return true;
-    if (e.uid != uid_)
+    if (owner_of(e.uid, ids_) != Owner::user)
         return stop(ClearStop::Why::other_owner, path(name));
     if (mounted_on(root_, e))
         return stop(ClearStop::Why::mount_point, path(name));
@@ -373,7 +374,7 @@ namespace {
 bool top_kept(const std::string& name, const struct stat& st, unsigned depth) {
     return depth == 0 && (name == output_mark_name ||
                           (programs_own_top_entry(name) && S_ISDIR(st.st_mode) &&
-                           st.st_uid == ::geteuid()));
+                           own_file(st.st_uid)));
 }
 
 const ClearKeep keep_top = [](int, const std::string& name, const struct stat& st,
@@ -382,7 +383,7 @@ const ClearKeep keep_top = [](int, const std::string& name, const struct stat& s
 bool own_folder_at(int dirfd, const char* name) {
     struct stat st;
     return ::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
-           st.st_uid == ::geteuid();
+           own_file(st.st_uid);
 }
 
 // The user's own folder name in dirfd, opened without following a link; -1 with errno.
@@ -391,7 +392,7 @@ int open_own_folder(int dirfd, const char* name) {
     if (fd < 0)
         return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+    if (::fstat(fd, &st) != 0 || !own_file(st.st_uid)) {
         ::close(fd);
         errno = EPERM;
         return -1;
@@ -512,7 +513,7 @@ bool OutputDir::set_aside(ClearStop& why, const ClearOptions& options) const {
             note_failure(why, ClearStop::Why::failed, name, errno);
             break;
         }
-        if (st.st_uid != ::geteuid()) {
+        if (!own_file(st.st_uid)) {
             note_failure(why, ClearStop::Why::other_owner, name, 0);
             break;
         }

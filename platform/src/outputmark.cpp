@@ -12,6 +12,7 @@
 
 #include "outputinner.h"
 #include "platform/filewriter.h"
+#include "platform/linktrust.h"
 
 namespace platform {
 
@@ -35,7 +36,7 @@ int open_unreadable_own(int dirfd, const char* name) {
     struct stat st;
     int fd = -1;
     const std::string self = "/proc/self/fd/" + std::to_string(path);
-    if (::fstat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+    if (::fstat(path, &st) == 0 && S_ISREG(st.st_mode) && own_file(st.st_uid) &&
         (st.st_mode & S_IRUSR) == 0 && ::chmod(self.c_str(), (st.st_mode & 07777) | S_IRUSR) == 0)
         fd = ::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     else
