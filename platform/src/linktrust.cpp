@@ -14,12 +14,18 @@ namespace platform {
 namespace {
 
 // What follows is safe in a signal handler (the clean-up of an end at once asks whose a
-// folder is): plain system calls, no allocation.
+// folder is): plain system calls, no allocation. None changes errno: an owner is asked
+// between a failed call and the errno its caller reports.
+struct KeepErrno {
+    const int saved = errno;
+    ~KeepErrno() { errno = saved; }
+};
 
 // Hands each unsigned number of the file path to take, in order; how many there were, -1
 // where it cannot be read.
 template <class Take>
 int each_number(const char* path, Take take) {
+    const KeepErrno keep;
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -103,6 +109,7 @@ void read_namespace(OwnerIds& ids) {
     // they show is what the host's root shows here, in a namespace nested in another too,
     // whose map names the outer namespace's ids only.
     struct stat st {};
+    const KeepErrno keep;
     ids.root_mapped = ::stat("/proc/sys/kernel/overflowuid", &st) == 0
                           ? st.st_uid != ids.overflow_user
                           : outside_root;
