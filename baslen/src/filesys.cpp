@@ -23,6 +23,7 @@
 #include "platform/fileops.h"
 #include "platform/filewriter.h"
 #include "platform/heldfolder.h"
+#include "platform/linktrust.h"
 #include "platform/process.h"
 #include "platform/tempfile.h"
 #include "platform/textfile.h"
@@ -126,7 +127,7 @@ bool make_writable(const gPathstring& path) {
     if (fd < 0)
         return false;
     struct stat st;
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && platform::own_file(st.st_uid) &&
                     ((st.st_mode & S_IWUSR) || ::fchmod(fd, (st.st_mode & 07777) | S_IWUSR) == 0);
     ::close(fd);
     return ok;

@@ -10,6 +10,7 @@
 #include "core/ctype.h"
 #include "platform/fileops.h"
 #include "platform/heldfolder.h"
+#include "platform/linktrust.h"
 #include "platform/process.h"
 #include "platform/textfile.h"
 #include "platform/usersettings.h"
@@ -34,7 +35,7 @@ bool cPersistentMap::save(std::string& refusal) {
     if (filename_.empty() || !map_)
         return true;
     struct stat st;
-    if (platform::stat_at(filename_, st) == 0 && st.st_uid == ::geteuid() &&
+    if (platform::stat_at(filename_, st) == 0 && platform::own_file(st.st_uid) &&
         !(st.st_mode & S_IWUSR))
         platform::chmod_at(filename_, (st.st_mode & 07777) | S_IWUSR);
     return write_settings_file(*map_, filename_, true, true, "settings", refusal);

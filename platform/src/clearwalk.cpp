@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "outputinner.h"
+#include "platform/linktrust.h"
 #include "platform/filewriter.h"
 #include "platform/heldfolder.h"
 #include "platform/walk.h"
@@ -74,7 +75,7 @@ struct Level {
 class Walk {
 public:
     Walk(int top, const ClearKeep& keep, const ClearOptions& options, ClearStop& why)
-        : top_(top), keep_(keep), options_(options), why_(why), uid_(::geteuid()) {}
+        : top_(top), keep_(keep), options_(options), why_(why), ids_(running_ids()) {}
     ~Walk() { close_levels(); }
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
@@ -136,7 +137,7 @@ private:
     const ClearKeep& keep_;
     const ClearOptions& options_;
     ClearStop& why_;
-    uid_t uid_;
+    const OwnerIds ids_;
     Entry root_;
     std::vector<Level> levels_;
     unsigned long removed_ = 0;
@@ -200,7 +201,7 @@ bool Walk::visit(const std::string& name, bool remove) {
     }
     if (kept(dirfd, name, e))
         return true;
-    if (e.uid != uid_)
+    if (owner_of(e.uid, ids_) != Owner::user)
         return stop(ClearStop::Why::other_owner, path(name));
     if (mounted_on(root_, e))
         return stop(ClearStop::Why::mount_point, path(name));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/guardedfolder.h"
+#include "platform/linktrust.h"
 #include "tempinner.h"
 
 namespace platform {
@@ -26,7 +27,7 @@ bool remove_unlocked_at(int dir, const char* name) {
         return false;
     bool removed = false;
     struct stat st, named;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && own_file(st.st_uid) &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && inner::same_file(st, named))
         removed = ::unlinkat(dir, name, 0) == 0;
@@ -66,7 +67,7 @@ int remove_dead_temps(const std::string& parent,
         if (fd < 0)
             continue;
         struct stat st;
-        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
+        if (::fstat(fd, &st) == 0 && own_file(st.st_uid) && (st.st_mode & 077) == 0 &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             inner::remove_private_folder(pfd, name.c_str(), fd);
             removed += ::fstatat(pfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;

@@ -45,7 +45,9 @@ bool own_module(const std::string& path, std::string* error) {
     const int dir = open_guarded_folder(folder, why);
     if (dir < 0) {
         const int err = errno;
-        say(error, "'" + why.at + "' cannot be trusted: " + std::strerror(err));
+        say(error, "'" + why.at + "' cannot be trusted: " +
+                       (why.why == GuardStop::Why::untold ? untold_owners_text()
+                                                          : std::string(std::strerror(err))));
         errno = err;
         return false;
     }
@@ -59,7 +61,9 @@ bool own_module(const std::string& path, std::string* error) {
         return false;
     }
     if (!S_ISREG(st.st_mode) || !trusted_owner(st.st_uid)) {
-        say(error, "'" + path + "' is no regular file of the user's or root's");
+        say(error, "'" + path + "' is no regular file of the user's or root's" +
+                       (owner_of(st.st_uid) == Owner::untold ? ": " + untold_owners_text()
+                                                             : std::string()));
         errno = EPERM;
         return false;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "outputinner.h"
+#include "platform/linktrust.h"
 #include "platform/filewriter.h"
 #include "platform/heldfolder.h"
 
@@ -43,7 +44,7 @@ int open_own_folder(int dirfd, const char* name) {
     if (fd < 0)
         return -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+    if (::fstat(fd, &st) != 0 || !own_file(st.st_uid)) {
         ::close(fd);
         errno = EPERM;
         return -1;
@@ -312,7 +313,7 @@ bool OutputDir::set_aside(ClearStop& why, const ClearOptions& options) const {
             note_failure(why, ClearStop::Why::failed, name, errno);
             break;
         }
-        if (st.st_uid != ::geteuid()) {
+        if (!own_file(st.st_uid)) {
             note_failure(why, ClearStop::Why::other_owner, name, 0);
             break;
         }

@@ -195,7 +195,7 @@ void test_hold_at(int dirfd, const std::string& name) {
 namespace {
 
 bool refuse_theirs(const std::string& path, uid_t owner) {
-    note_refusal(EPERM, "'" + path + "' is a file of " + owner_text(owner) +
+    note_refusal(EPERM, "'" + path + "' is a file " + whose_text(owner) +
                             ", which is never written: name a file of your own");
     errno = EPERM;
     return false;
@@ -261,7 +261,7 @@ bool FileWriter::begin_in(FolderAt& at, const std::string& path, Links links,
     }
     // Another user's file is never replaced: the new file would be the user's (or, made by
     // root, take their owner and their mode), where they wrote it first in a shared folder.
-    if (exists && st.st_uid != ::geteuid())
+    if (exists && !own_file(st.st_uid))
         return refuse_theirs(path, st.st_uid);
     if (exists && !S_ISREG(st.st_mode)) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
@@ -309,7 +309,7 @@ bool FileWriter::begin_in(FolderAt& at, const std::string& path, Links links,
     if (fd < 0)
         return false;
     // The group goes first: a change of group clears the set-id bits.
-    if (exists && st.st_gid != ::getegid())
+    if (exists && !own_group(st.st_gid))
         (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
     if (::fchmod(fd, exists ? (st.st_mode & 07777) : new_file_mode()) != 0) {
         const int err = errno;
@@ -347,7 +347,7 @@ bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::
     // a file elsewhere; another user's file is refused, never replaced nor waited on.
     struct stat st;
     const bool there = ::fstatat(at.fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (there && !S_ISLNK(st.st_mode) && st.st_uid != ::geteuid())
+    if (there && !S_ISLNK(st.st_mode) && !own_file(st.st_uid))
         return refuse_theirs(path, st.st_uid);
     if (there && (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1)) &&
         ::unlinkat(at.fd(), name, 0) != 0)
@@ -387,8 +387,9 @@ bool open_replacing_link(std::ofstream& out, const std::string& path, std::ios::
         errno = EINVAL;
         return false;
     }
-    // Made by another user since it was looked at.
-    if (st.st_uid != ::geteuid()) {
+    // Made by another user since it was looked at; one the run made is its own, whatever
+    // owner it shows.
+    if (!made && !own_file(st.st_uid)) {
         ::close(fd);
         return refuse_theirs(path, st.st_uid);
     }

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/linktrust.h"
+
 namespace platform {
 
 bool writable_by_others(mode_t mode) {
@@ -44,7 +46,10 @@ int open_guarded_folder(const std::string& path, GuardStop& why) {
         GuardStop::Why w = GuardStop::Why::none;
         if (::fstat(fd, &st) != 0)
             return false;
-        if (!trusted_owner(st.st_uid))
+        const Owner owner = owner_of(st.st_uid);
+        if (owner == Owner::untold)
+            w = GuardStop::Why::untold;
+        else if (owner == Owner::other)
             w = GuardStop::Why::other_owner;
         else if (writable_by_others(st.st_mode))
             w = GuardStop::Why::shared;
@@ -70,7 +75,9 @@ int open_guarded_folder(const std::string& path, GuardStop& why) {
     if (walk.why != PathWalk::Why::other_users_link)
         return stop(GuardStop::Why::failed, walk.at, walk.error);
     why.owner = walk.link_owner;
-    return stop(GuardStop::Why::others_link, walk.at, EPERM);
+    return stop(link_trust(walk.link_owner) == LinkTrust::untold ? GuardStop::Why::untold
+                                                                  : GuardStop::Why::others_link,
+                walk.at, EPERM);
 }
 
 }  // namespace platform

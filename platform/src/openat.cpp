@@ -153,7 +153,7 @@ int open_once(const std::string& path, int flags, mode_t mode, bool again = true
 }
 
 int refuse_theirs(const std::string& path, uid_t owner) {
-    note_refusal(EPERM, "'" + path + "' is a file of " + owner_text(owner) +
+    note_refusal(EPERM, "'" + path + "' is a file " + whose_text(owner) +
                             ", which is never written: name a file of your own");
     errno = EPERM;
     return -1;
@@ -196,7 +196,7 @@ int open_at(const std::string& path, int flags, mode_t mode) {
             errno = err;
             return -1;
         }
-        if (st.st_uid != ::geteuid())
+        if (!own_file(st.st_uid))
             return refuse_theirs(path, st.st_uid);
         note_refusal(ENXIO, "'" + path + "' is a pipe no program reads from");
         errno = ENXIO;
@@ -206,7 +206,7 @@ int open_at(const std::string& path, int flags, mode_t mode) {
         close_keeping_errno(fd);
         return -1;
     }
-    if (st.st_uid != ::geteuid()) {
+    if (!own_file(st.st_uid)) {
         ::close(fd);
         return refuse_theirs(path, st.st_uid);
     }

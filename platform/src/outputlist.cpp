@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "outputinner.h"
+#include "platform/linktrust.h"
 
 namespace platform {
 
@@ -43,7 +44,7 @@ bool inner::folder_names(int dirfd, std::vector<std::string>& names) {
 bool inner::is_regular_own(int dirfd, const char* name) {
     struct stat st;
     return ::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-           st.st_uid == ::geteuid();
+           own_file(st.st_uid);
 }
 
 namespace {
@@ -68,7 +69,7 @@ bool holds_masters_only(int dirfd, const std::string& name, unsigned depth = 0) 
         return false;
     struct stat self;
     std::vector<std::string> names;
-    bool only = ::fstat(fd, &self) == 0 && self.st_uid == ::geteuid() && folder_names(fd, names);
+    bool only = ::fstat(fd, &self) == 0 && own_file(self.st_uid) && folder_names(fd, names);
     bool any = false;
     for (const std::string& entry : names) {
         if (!only)
@@ -83,7 +84,7 @@ bool holds_masters_only(int dirfd, const std::string& name, unsigned depth = 0) 
             const bool master = entry.size() > 4 &&
                                 (entry.compare(entry.size() - 4, 4, ".atc") == 0 ||
                                  entry.compare(entry.size() - 4, 4, ".atx") == 0);
-            only = master && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+            only = master && S_ISREG(st.st_mode) && own_file(st.st_uid);
             any = true;
         }
     }
@@ -97,7 +98,15 @@ bool OutputDir::state(State& state) const {
     struct stat st;
     if (::fstat(fd_, &st) != 0)
         return false;
-    if (st.st_uid != ::geteuid()) {
+    switch (owner_of(st.st_uid)) {
+    case Owner::user:
+        break;
+    case Owner::untold:
+        state = State::untold_owner;
+        return true;
+    case Owner::root:
+    case Owner::unmapped:
+    case Owner::other:
         state = State::other_owner;
         return true;
     }
@@ -136,7 +145,7 @@ bool OutputDir::not_the_programs(std::vector<std::string>& names) const {
             const std::size_t n = std::strlen(ext);
             return name.size() > n && name.compare(name.size() - n, n, ext) == 0;
         };
-        const bool own = st.st_uid == ::geteuid();
+        const bool own = own_file(st.st_uid);
         const bool file = own && S_ISREG(st.st_mode) &&
                           (name == "ana.log" || name == "htm.log" || name == "rtf.log" ||
                            name == "hlp.log" || ends(".atc") || ends(".atx") ||

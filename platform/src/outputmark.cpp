@@ -13,6 +13,7 @@
 
 #include "outputinner.h"
 #include "platform/filewriter.h"
+#include "platform/linktrust.h"
 
 namespace platform {
 
@@ -36,7 +37,7 @@ int open_unreadable_own(int dirfd, const char* name) {
     struct stat st;
     int fd = -1;
     const std::string self = "/proc/self/fd/" + std::to_string(path);
-    if (::fstat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+    if (::fstat(path, &st) == 0 && S_ISREG(st.st_mode) && own_file(st.st_uid) &&
         (st.st_mode & S_IRUSR) == 0 && ::chmod(self.c_str(), (st.st_mode & 07777) | S_IRUSR) == 0)
         fd = ::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     else
@@ -107,7 +108,7 @@ bool inner::valid_mark(int dirfd) {
 bool inner::marked_aside(int top, int fd) {
     struct stat self, at;
     bool ok = ::fstat(fd, &self) == 0 && ::fstat(top, &at) == 0 && S_ISDIR(self.st_mode) &&
-              self.st_uid == ::geteuid() && self.st_dev == at.st_dev &&
+              own_file(self.st_uid) && self.st_dev == at.st_dev &&
               is_regular_own(fd, output_mark_name);
     const std::string want = ok ? aside_mark_text(fd, top) : std::string();
     if (!want.empty()) {

@@ -18,6 +18,7 @@
 #include "platform/fileops.h"
 #include "platform/guardedfolder.h"
 #include "platform/heldfolder.h"
+#include "platform/linktrust.h"
 #include "tempinner.h"
 
 namespace platform {
@@ -135,8 +136,11 @@ int make_in_slot(FolderSlot& slot, int pfd) {
         if (fd < 0 && (errno == ELOOP || errno == ENOTDIR || errno == ENOENT))
             continue;
         struct stat st;
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid != ::geteuid()) {
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && !own_file(st.st_uid)) {
             ::close(fd);
+            // Where owners cannot be told apart, no folder there is surely the one made.
+            if (owner_of(st.st_uid) == Owner::untold)
+                return give_up(EPERM);
             fd = -1;
             continue;
         }

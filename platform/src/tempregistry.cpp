@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "inner.h"
+#include "platform/linktrust.h"
 #include "tempinner.h"
 
 namespace platform {
@@ -125,7 +126,7 @@ bool inner::may_give_up(std::atomic<Thread>& maker) {
 
 void inner::remove_private_folder(int parent, const char* name, int fd) {
     struct stat held, there;
-    if (::fstat(fd, &held) != 0 || held.st_uid != ::geteuid())
+    if (::fstat(fd, &held) != 0 || !own_file(held.st_uid))
         return;
     empty_folder(fd);
     if (const Pause pause = end_pause.load())

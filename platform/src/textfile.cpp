@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/heldfolder.h"
+#include "platform/linktrust.h"
 
 namespace platform {
 
@@ -46,9 +47,12 @@ int open_regular(const char* path) {
         err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     else if (st.st_size > max_read_size)
         err = EFBIG;
-    else if (held && st.st_uid != geteuid()) {
+    else if (held && !own_file(st.st_uid)) {
         err = EPERM;
-        note_refusal(err, "'" + std::string(path) + "' belongs to another user");
+        note_refusal(err, "'" + std::string(path) + "' " +
+                              (owner_of(st.st_uid) == Owner::untold
+                                   ? "has an owner that cannot be told (" + untold_owners_text() + ")"
+                                   : std::string("belongs to another user")));
     }
     if (!err) {
         const int fl = fcntl(fd, F_GETFL);

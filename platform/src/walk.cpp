@@ -72,12 +72,14 @@ void step_shown(std::string& where, const std::string& name) {
 
 // The refusal of another user's link at, said for refusal_text.
 std::string other_users_link_text(const std::string& at, LinkTrust trust, uid_t owner) {
-    return "'" + at +
-           (trust == LinkTrust::unmapped
-                ? "' is a symbolic link of a user this namespace does not map (shown as uid " +
-                      std::to_string(owner) + "), which is never followed"
-                : "' is a symbolic link of another user, which is never followed") +
-           ": name the file by a path that does not pass through it";
+    std::string whose = "' is a symbolic link of another user";
+    if (trust == LinkTrust::unmapped)
+        whose = "' is a symbolic link of a user this namespace does not map (shown as uid " +
+                std::to_string(owner) + ")";
+    else if (trust == LinkTrust::untold)
+        whose = "' is a symbolic link whose owner cannot be told (" + untold_owners_text() + ")";
+    return "'" + at + whose +
+           ", which is never followed: name the file by a path that does not pass through it";
 }
 
 // The walk's answers from before are cleared.

@@ -44,6 +44,7 @@ const char* state_name(State s) {
     case State::earlier_version: return "earlier version";
     case State::foreign: return "foreign";
     case State::other_owner: return "other owner";
+    case State::untold_owner: return "untold owner";
     case State::shared: return "shared";
     }
     return "?";

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <grp.h>
 #include <sys/wait.h>
@@ -141,6 +142,51 @@ inline std::string in_namespace_without_root(const std::function<std::string()>&
     ::close(go[1]);
     ::close(ready[0]);
     return detail::child_said(pid, report[0]);
+}
+
+// The kernel's overflow user and group ids, which a user namespace shows for every id it
+// does not map; 65534 where they cannot be read.
+inline uid_t overflow_id(const char* which = "uid") {
+    unsigned long id = 65534;
+    if (std::FILE* f = std::fopen((std::string("/proc/sys/kernel/overflow") + which).c_str(), "r")) {
+        if (std::fscanf(f, "%lu", &id) != 1)
+            id = 65534;
+        std::fclose(f);
+    }
+    return static_cast<uid_t>(id);
+}
+
+// Enters a user namespace of its own that maps the process's user and group, alone, to
+// user and group (as unshare -U --map-user --map-group does, for any user); empty, or why
+// not. The process must have one thread.
+inline std::string enter_user_namespace(uid_t user, gid_t group) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    // A process that changed its ids is not dumpable, which gives its files in /proc to root:
+    // it could not write its own maps.
+    ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+    if (::unshare(CLONE_NEWUSER) != 0)
+        return std::string("no user namespace: ") + std::strerror(errno);
+    if (!detail::write_proc("/proc/self/setgroups", "deny"))
+        return std::string("setgroups: ") + std::strerror(errno);
+    if (!detail::write_proc("/proc/self/uid_map",
+                            std::to_string(user) + " " + std::to_string(uid) + " 1"))
+        return std::string("no uid map: ") + std::strerror(errno);
+    if (!detail::write_proc("/proc/self/gid_map",
+                            std::to_string(group) + " " + std::to_string(gid) + " 1"))
+        return std::string("no gid map: ") + std::strerror(errno);
+    return std::string();
+}
+
+// Runs body in a child in a user namespace whose only id is the user's own, mapped to the
+// overflow ids (unshare -U --map-user=65534 --map-group=65534): every file shows the overflow
+// id as its owner, the user's own as well as root's and every other user's. Answers what body
+// said; "skip: why" where this cannot be made.
+inline std::string in_namespace_as_overflow(const std::function<std::string()>& body) {
+    return in_child([&] {
+        const std::string why = enter_user_namespace(overflow_id("uid"), overflow_id("gid"));
+        return why.empty() ? body() : "skip: " + why;
+    });
 }
 
 // Runs body in in_namespace_without_root with a link of the host's root at the top of the

@@ -24,6 +24,7 @@
 #include "core/cvop.h"
 #include "outbase/ctxpath.h"
 #include "platform/heldfolder.h"
+#include "platform/linktrust.h"
 #include "platform/startmemory.h"
 #include "platform/textfile.h"
 #include "webbel/htmlinks.h"
@@ -345,7 +346,7 @@ void gWebbelput::write_index(const gPathstring& path, const gString& title,
     if (fd >= 0) {
         struct stat st {};
         const bool own = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                         st.st_uid == ::geteuid() && st.st_nlink == 1;
+                         platform::own_file(st.st_uid) && st.st_nlink == 1;
         if (own && !(st.st_mode & S_IWUSR))
             (void)::fchmod(fd, (st.st_mode & 07777) | S_IWUSR);
         const int read_error =

@@ -29,6 +29,7 @@
 #include "core/cvop.h"
 #include "platform/filewriter.h"
 #include "platform/heldfolder.h"
+#include "platform/linktrust.h"
 #include "platform/outputdir.h"
 #include "platform/process.h"
 #include "platform/walk.h"
@@ -186,6 +187,11 @@ std::string temp_folder_refusal(const std::string& tmp, const platform::TempFold
                std::to_string(why.owner) + "): root, or another user who could replace the "
                "run's temporary files, and nothing inside the namespace tells which. Set "
                "TMPDIR to a folder of your own.";
+    case platform::GuardStop::Why::untold:
+        return said + "cannot be used: " + platform::untold_owners_text() + ", and " +
+               (at.empty() ? "it shows" : at + "on its way shows") +
+               " that id: it may be another user's, who could replace the run's temporary "
+               "files. " + platform::untold_owners_advice();
     case platform::GuardStop::Why::failed:
     case platform::GuardStop::Why::none:
         break;
@@ -572,6 +578,12 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
                               "'",
                           "Choose a folder whose path passes no symbolic link.");
         case Why::other_users_link:
+            if (platform::link_trust(how.link_owner) == platform::LinkTrust::untold)
+                return refuse(ana_start_protected,
+                              "Folder '" + name + "' is reached through '" + at +
+                                  "', a symbolic link whose owner cannot be told (" +
+                                  platform::untold_owners_text() + "), which is never followed",
+                              platform::untold_owners_advice());
             return refuse(ana_start_protected,
                           "Folder '" + name + "' is reached through '" + at +
                               "', a symbolic link of another user, which is never followed",
@@ -678,6 +690,11 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
     case State::other_owner:
         return refuse(ana_start_foreign, "Folder '" + name + "' belongs to another user",
                       "Choose a folder of your own.");
+    case State::untold_owner:
+        return refuse(ana_start_foreign,
+                      "Folder '" + name + "' may belong to another user: " +
+                          platform::untold_owners_text() + ", and the folder shows that id",
+                      platform::untold_owners_advice());
     case State::shared: {
         std::string who, advice;
         tell_shared(dir.fd(), name, who, advice);

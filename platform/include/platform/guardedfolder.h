@@ -25,6 +25,8 @@ struct GuardStop {
         unmapped,     // the folder at, the one the path names, shows the overflow id of a
                       // namespace that does not map root (unmapped_owner): root's or another
                       // user's, which nothing tells apart
+        untold,       // the folder or link at shows the overflow id, which is the user's own id
+                      // too (owners_untold): the user's, root's or another user's
     };
     Why why = Why::none;
     std::string at;  // the folder or link that stopped the walk, with the links before it resolved
@@ -39,8 +41,9 @@ struct GuardStop {
 // (trusted_owner) and nobody else may write it without the sticky bit, and a symbolic link is
 // followed only when it is one of theirs. The folder it leads to must not show the overflow
 // id: on the way, root's folders show it where root is not mapped; as the folder itself, its
-// owner could be any user the namespace does not map. -1 with why filled in and errno set
-// (EPERM for a refusal).
+// owner could be any user the namespace does not map. Where the user's own id is the
+// overflow id, no folder or link of that id is taken anywhere on the way. -1 with why filled
+// in and errno set (EPERM for a refusal).
 int open_guarded_folder(const std::string& path, GuardStop& why);
 
 }  // namespace platform

@@ -92,6 +92,8 @@ public:
         earlier_version,  // no mark, but what an earlier version left: ana.log or *.atc
         foreign,          // files of the user's (or anyone's) own
         other_owner,      // belongs to another user
+        untold_owner,     // shows the overflow id, which is the user's own id too
+                          // (owners_untold): the user's, root's or another user's
         shared,           // other users may write it (group or other write, sticky or not)
     };
 
