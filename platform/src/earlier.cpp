@@ -588,8 +588,11 @@ bool OutputDir::holds_earlier_output(const std::string& target) const {
     return !aside.empty() && marked_at(fd_, aside.c_str());
 }
 
-bool OutputDir::put_output_back(const std::string& target, bool replace, ClearStop& why) const {
+bool OutputDir::put_output_back(const std::string& target, bool replace, ClearStop& why,
+                                bool* back) const {
     why = ClearStop();
+    if (back)
+        *back = false;
     const std::string aside = earlier_output_name(target);
     const int from = aside.empty() ? -1 : open_marked(fd_, aside.c_str());
     if (from < 0)
@@ -614,6 +617,8 @@ bool OutputDir::put_output_back(const std::string& target, bool replace, ClearSt
         if (const int err = rename_new(from, target.c_str(), fd_, target.c_str()); err != 0) {
             note_failure(why, ClearStop::Why::failed, aside + "/" + target, err);
             done = false;
+        } else if (back) {
+            *back = true;
         }
         forget_held_subfolders();
     }

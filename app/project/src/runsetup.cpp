@@ -648,7 +648,8 @@ void keep_earlier_outputs(const std::shared_ptr<platform::OutputDir>& held,
     for (const char* target : {"htm", "rtf", "hlp"}) {
         if (!dir.holds_earlier_output(target))
             continue;
-        if (!dir.put_output_back(target, false, why)) {
+        bool back = false;
+        if (!dir.put_output_back(target, false, why, &back)) {
             Msg::log(Msg::warning,
                      gMessage("The earlier " + std::string(target_title(target)) +
                               " manual in folder '" + folder + "' could not be put back (" +
@@ -657,8 +658,7 @@ void keep_earlier_outputs(const std::shared_ptr<platform::OutputDir>& held,
                          "', and the next run in the folder puts it back.");
             continue;
         }
-        struct stat st;
-        if (::fstatat(dir.fd(), target, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        if (back)
             kept.push_back(target_title(target));
     }
     if (!kept.empty()) {

@@ -887,6 +887,14 @@ TEST_F(RunTest, ClearingABigFolderKeepsTheWindowAliveAndBreakStopsIt) {
 TEST_F(RunTest, EachEarlierOutputStaysUntilTheOutputThatReplacesItIsWhole) {
     shelltest::write_many_sources(dir.file("hello/src"));
     testsupport::LogCapture log;
+    // The sinks set below go with the test, once what they queued for its window is shown.
+    struct SinkGoes {
+        ~SinkGoes() {
+            join_workers();
+            QCoreApplication::processEvents();
+            Baslen::SetStatusSink({});
+        }
+    } sink_goes;
     ASSERT_TRUE(start({project}));
     Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
     const auto run = [&](const char* command) {
@@ -962,7 +970,7 @@ TEST_F(RunTest, EachEarlierOutputStaysUntilTheOutputThatReplacesItIsWhole) {
     ASSERT_TRUE(choose("Output|HTML"));
     ASSERT_TRUE(wait_for([&] { return idle() && offered_meanwhile; }));
     join_workers();
-    Baslen::SetStatusSink({});
+    EXPECT_TRUE(messages_shown());
     EXPECT_TRUE(offered_meanwhile) << "Output was not offered while the earlier manual went";
     EXPECT_NE(std::find_if(statuses.begin(), statuses.end(),
                            [](const std::string& s) {

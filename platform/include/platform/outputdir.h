@@ -187,8 +187,10 @@ public:
     // is the new run's: with replace, it is checked as clear checks it and moved into
     // earlier_gone_name first (a run that failed); without, it stays and the earlier output
     // goes into earlier_gone_name instead (it was replaced another way). Nothing is removed:
-    // see remove_gone. True, doing nothing, where nothing is set aside.
-    bool put_output_back(const std::string& target, bool replace, ClearStop& why) const;
+    // see remove_gone. True, doing nothing, where nothing is set aside; back tells whether
+    // an earlier output is at the target's name now.
+    bool put_output_back(const std::string& target, bool replace, ClearStop& why,
+                         bool* back = nullptr) const;
     // The new output of target is whole: the earlier one leaves its name for earlier_gone_name,
     // where remove_gone removes it.
     bool drop_earlier_output(const std::string& target, ClearStop& why) const;
