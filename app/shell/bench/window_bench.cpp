@@ -25,7 +25,6 @@
 #include "menupick.h"
 #include "shell/qapp.h"
 #include "shell/qappframe.h"
-#include "shell/projcmds.h"
 #include "shell/runcmds.h"
 
 namespace {
@@ -68,7 +67,7 @@ private:
     void step() {
         gQappFrame* frame = theQapp().frame();
         if (running_) {
-            if (run_active())
+            if (Qapp::ana_active || Qapp::output_active)
                 return;
             join_workers();
             const double wall = std::chrono::duration<double>(clock::now() - started_).count();

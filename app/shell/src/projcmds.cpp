@@ -15,7 +15,6 @@
 #include "project/projfile.h"
 #include "project/projpaths.h"
 #include "project/shell.h"
-#include "shell/runcmds.h"
 #include "cwin/modal.h"
 
 namespace {
@@ -111,7 +110,7 @@ cwin::cFileRequest project_choice(bool save, const std::string& title) {
     return c;
 }
 
-bool run_active() { return Qapp::ana_active || Qapp::output_active || output_run_ending(); }
+bool run_active() { return Qapp::ana_active || Qapp::output_active; }
 
 void set_new_project_dialog(std::function<void()> dialog) {
     new_project_dialog() = std::move(dialog);

@@ -10,7 +10,6 @@
 
 #include "baslen/progress.h"
 #include "cwin/queuedcall.h"
-#include "shell/projcmds.h"
 #include "shell/runcmds.h"
 #include "shelltest.h"
 
@@ -34,8 +33,7 @@ protected:
         Qapp::output_active = false;
         ShellTest::TearDown();
     }
-    // No run, and no output worker still letting its folder go: the commands are offered.
-    static bool idle() { return !run_active(); }
+    static bool idle() { return !Qapp::ana_active && !Qapp::output_active; }
     // The last line with text in the message windows.
     std::string last_shown_line() const {
         const std::string all = shown_text();
