@@ -358,7 +358,8 @@ bool clear_folder(int dirfd, const ClearKeep& keep, ClearStop& why, const ClearO
     // Nothing goes unless the whole tree may go.
     const bool passed = walk.pass(false) && walk.pass(true);
     // The folders a run kept open below its folder may be gone.
-    forget_held_subfolders();
+    if (options.forget_held)
+        forget_held_subfolders();
     return passed && why.why == ClearStop::Why::none;
 }
 

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "outputinner.h"
@@ -23,6 +26,21 @@ namespace platform {
 namespace {
 
 using inner::folder_names;
+
+const char* const output_targets[] = {"htm", "rtf", "hlp"};
+
+// The parts of a folder of what is to be removed that a put_back of this process is still
+// moving the run's files into: every removal here leaves them until the earlier files are
+// back. The lock also keeps the folder from going while something is put in it.
+struct Pending {
+    std::mutex lock;
+    std::set<std::pair<dev_t, ino_t>> parts;
+};
+
+Pending& pending() {
+    static Pending p;
+    return p;
+}
 
 // What a clearing of the top leaves: the mark, and whatever bears the name of a folder of the
 // earlier files (the run's own, or the user's, which is never touched).
@@ -177,28 +195,102 @@ int open_gone(int dirfd, ClearStop& why) {
     return fd;
 }
 
-// Removes the run's folder of what is to be removed with all it holds, its mark last. One of
-// the user's of that name stays.
-bool remove_gone(int dirfd, ClearStop& why, const ClearOptions& options = ClearOptions()) {
-    const int fd = open_marked(dirfd, earlier_gone_name);
-    if (fd < 0)
-        return true;
-    const ClearKeep keep_mark = [](int, const std::string& name, const struct stat&,
-                                   unsigned depth) {
-        return depth == 0 && name == output_mark_name;
+// Removes the run's folder of what is to be removed with all it holds, its mark last, but the
+// parts still pending. One of the user's of that name stays. What another thread puts in
+// meanwhile goes too: the folder goes only once it holds nothing more.
+bool remove_gone_at(int dirfd, ClearStop& why, const ClearOptions& given = ClearOptions()) {
+    ClearOptions options = given;
+    // Nothing below the folder a run holds open lies in it.
+    options.forget_held = false;
+    const ClearKeep keep = [](int, const std::string& name, const struct stat& st,
+                              unsigned depth) {
+        if (depth != 0)
+            return false;
+        if (name == output_mark_name)
+            return true;
+        std::lock_guard<std::mutex> guard(pending().lock);
+        return pending().parts.count({st.st_dev, st.st_ino}) != 0;
     };
-    ClearStop inside;
-    bool done = clear_folder(fd, keep_mark, inside, options);
-    if (!done) {
-        inside.entry = inside.entry.empty() ? std::string(earlier_gone_name)
-                                            : std::string(earlier_gone_name) + "/" + inside.entry;
-        why = inside;
-    } else if (!remove_marked_empty(dirfd, earlier_gone_name, fd) && errno != ENOENT) {
-        note_failure(why, ClearStop::Why::failed, earlier_gone_name, errno);
-        done = false;
+    for (unsigned round = 0; round < 100; ++round) {
+        const int fd = open_marked(dirfd, earlier_gone_name);
+        if (fd < 0)
+            return true;
+        ClearStop inside;
+        if (!clear_folder(fd, keep, inside, options)) {
+            inside.entry = inside.entry.empty()
+                               ? std::string(earlier_gone_name)
+                               : std::string(earlier_gone_name) + "/" + inside.entry;
+            why = inside;
+            ::close(fd);
+            return false;
+        }
+        std::unique_lock<std::mutex> guard(pending().lock);
+        std::vector<std::string> names;
+        if (!folder_names(fd, names)) {
+            note_failure(why, ClearStop::Why::failed, earlier_gone_name, errno);
+            ::close(fd);
+            return false;
+        }
+        bool held = false;
+        for (const std::string& name : names) {
+            struct stat st;
+            held = held || (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            pending().parts.count({st.st_dev, st.st_ino}) != 0);
+        }
+        // The put_back that fills a part removes the folder once the earlier files are back.
+        if (held) {
+            ::close(fd);
+            return true;
+        }
+        if (names.size() > 1 || (names.size() == 1 && names.front() != output_mark_name)) {
+            ::close(fd);
+            continue;
+        }
+        const bool done = remove_marked_empty(dirfd, earlier_gone_name, fd) || errno == ENOENT;
+        if (!done)
+            note_failure(why, ClearStop::Why::failed, earlier_gone_name, errno);
+        ::close(fd);
+        return done;
     }
-    ::close(fd);
-    return done;
+    note_failure(why, ClearStop::Why::failed, earlier_gone_name, EBUSY);
+    return false;
+}
+
+// Renames name in from into the folder of what is to be removed (made where there is none),
+// under a name of its own there, so that name is free at once. With part, the entry is kept
+// out of every removal of this process until release_part(*part). False with why.
+bool rename_into_gone(int top, int from, const char* name, ClearStop& why,
+                      std::pair<dev_t, ino_t>* part = nullptr) {
+    std::lock_guard<std::mutex> guard(pending().lock);
+    const int gone = open_gone(top, why);
+    if (gone < 0)
+        return false;
+    struct stat st;
+    if (part && ::fstatat(from, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        *part = {st.st_dev, st.st_ino};
+        pending().parts.insert(*part);
+    }
+    int err = EEXIST;
+    for (unsigned n = 0; err == EEXIST && n < 1000; ++n) {
+        const std::string to = std::to_string(::getpid()) + "-" + std::to_string(n);
+        err = rename_new(from, name, gone, to.c_str());
+    }
+    ::close(gone);
+    if (err != 0) {
+        if (part)
+            pending().parts.erase(*part);
+        note_failure(why,
+                     err == EXDEV || err == EBUSY ? ClearStop::Why::mount_point
+                                                  : ClearStop::Why::failed,
+                     name, err);
+        return false;
+    }
+    return true;
+}
+
+void release_part(const std::pair<dev_t, ino_t>& part) {
+    std::lock_guard<std::mutex> guard(pending().lock);
+    pending().parts.erase(part);
 }
 
 // The names at the top of dirfd that a clearing takes: all but what it leaves.
@@ -211,8 +303,9 @@ bool names_to_move(int dirfd, std::vector<std::string>& names) {
 
 // What the top holds beside the mark and the folders of the earlier files (the files of a run
 // that gives way to the earlier manual) into a new folder inside earlier_gone_name: checked
-// first as a clearing checks it, then moved by renames, all or none. False with why.
-bool top_to_gone(int top, ClearStop& why) {
+// first as a clearing checks it, then moved by renames, all or none. The part they go into is
+// pending (see Pending) until release_part. False with why.
+bool top_to_gone(int top, ClearStop& why, std::pair<dev_t, ino_t>& part) {
     if (!check_folder(top, keep_top, why))
         return false;
     std::vector<std::string> names;
@@ -222,6 +315,7 @@ bool top_to_gone(int top, ClearStop& why) {
     }
     if (names.empty())
         return true;
+    std::unique_lock<std::mutex> guard(pending().lock);
     const int gone = open_gone(top, why);
     if (gone < 0)
         return false;
@@ -232,11 +326,17 @@ bool top_to_gone(int top, ClearStop& why) {
         err = ::mkdirat(gone, sub.c_str(), 0700) == 0 ? 0 : errno;
     }
     const int into = err == 0 ? open_own_folder(gone, sub.c_str()) : -1;
-    if (into < 0) {
+    struct stat st;
+    if (into < 0 || ::fstat(into, &st) != 0) {
         note_failure(why, ClearStop::Why::failed, earlier_gone_name, err ? err : errno);
+        if (into >= 0)
+            ::close(into);
         ::close(gone);
         return false;
     }
+    part = {st.st_dev, st.st_ino};
+    pending().parts.insert(part);
+    guard.unlock();
     for (const std::string& name : names) {
         err = move_entry(top, name, into);
         if (err == 0 || err == ENOENT)
@@ -262,16 +362,31 @@ bool top_to_gone(int top, ClearStop& why) {
 
 }  // namespace
 
+std::string earlier_output_name(const std::string& target) {
+    for (const char* t : output_targets)
+        if (target == t)
+            return std::string(earlier_aside_name) + "." + target;
+    return std::string();
+}
+
 bool programs_own_top_entry(const std::string& name) {
-    return name == output_mark_name || name == earlier_aside_name ||
-           name == earlier_moving_name || name == earlier_gone_name;
+    if (name == output_mark_name || name == earlier_aside_name ||
+        name == earlier_moving_name || name == earlier_gone_name)
+        return true;
+    for (const char* t : output_targets)
+        if (name == earlier_output_name(t))
+            return true;
+    return false;
 }
 
 bool OutputDir::unmarked_earlier(std::vector<std::string>& names) const {
     names.clear();
-    for (const char* name : {earlier_aside_name, earlier_gone_name, earlier_moving_name})
-        if (exists_at(fd_, name) && !marked_at(fd_, name))
-            names.emplace_back(name);
+    std::vector<std::string> ours = {earlier_aside_name, earlier_gone_name, earlier_moving_name};
+    for (const char* t : output_targets)
+        ours.push_back(earlier_output_name(t));
+    for (const std::string& name : ours)
+        if (exists_at(fd_, name.c_str()) && !marked_at(fd_, name.c_str()))
+            names.push_back(name);
     std::sort(names.begin(), names.end());
     return true;
 }
@@ -357,7 +472,17 @@ bool OutputDir::holds_earlier() const {
 }
 
 bool OutputDir::put_back(ClearStop& why) const {
+    if (!put_back_only(why))
+        return false;
+    // Only now is anything removed: what the run wrote, and what a removal before left.
+    ClearStop gone;
+    (void)remove_gone_at(fd_, gone);
+    return true;
+}
+
+bool OutputDir::put_back_only(ClearStop& why) const {
     why = ClearStop();
+    std::pair<dev_t, ino_t> part{};
     if (marked_at(fd_, earlier_aside_name)) {
         if (exists_at(fd_, earlier_moving_name)) {
             note_failure(why,
@@ -368,10 +493,11 @@ bool OutputDir::put_back(ClearStop& why) const {
         }
         // Beside the earlier files the top holds only what the run wrote: it makes room by
         // renames, and is removed once the earlier files are back.
-        if (!top_to_gone(fd_, why))
+        if (!top_to_gone(fd_, why, part))
             return false;
         if (const int err = rename_new(fd_, earlier_aside_name, fd_, earlier_moving_name); err) {
             note_failure(why, ClearStop::Why::failed, earlier_aside_name, err);
+            release_part(part);
             return false;
         }
     }
@@ -383,37 +509,173 @@ bool OutputDir::put_back(ClearStop& why) const {
             note_failure(why, ClearStop::Why::failed, earlier_moving_name, errno);
         ::close(from);
     }
-    if (why.why != ClearStop::Why::none)
-        return false;
-    // Only now is anything removed: what the run wrote, and what a removal before left.
-    ClearStop gone;
-    (void)remove_gone(fd_, gone);
-    return true;
+    release_part(part);
+    return why.why == ClearStop::Why::none;
 }
 
 bool OutputDir::drop_earlier(ClearStop& why, const ClearOptions& options) const {
+    if (!drop_earlier_only(why))
+        return false;
+    return remove_gone_at(fd_, why, options);
+}
+
+bool OutputDir::drop_earlier_only(ClearStop& why) const {
     why = ClearStop();
-    if (marked_at(fd_, earlier_aside_name)) {
-        // Into a folder of its own below the one to be removed, so that the name is free at
-        // once, whatever a removal left there before: a name still held would bring this
-        // earlier manual back over the new one.
-        const int gone = open_gone(fd_, why);
-        if (gone < 0 && why.why == ClearStop::Why::unmarked)
-            return drop_in_place(why, options);
-        if (gone < 0)
-            return false;
-        int err = EEXIST;
-        for (unsigned n = 0; err == EEXIST && n < 1000; ++n) {
-            const std::string name = std::to_string(::getpid()) + "-" + std::to_string(n);
-            err = rename_new(fd_, earlier_aside_name, gone, name.c_str());
-        }
-        ::close(gone);
-        if (err != 0) {
-            note_failure(why, ClearStop::Why::failed, earlier_aside_name, err);
-            return false;
-        }
+    if (!marked_at(fd_, earlier_aside_name))
+        return true;
+    // Into a folder of its own below the one to be removed, so that the name is free at
+    // once, whatever a removal left there before: a name still held would bring this
+    // earlier manual back over the new one.
+    if (rename_into_gone(fd_, fd_, earlier_aside_name, why))
+        return true;
+    return why.why == ClearStop::Why::unmarked && drop_in_place(why, ClearOptions());
+}
+
+bool OutputDir::remove_gone(ClearStop& why, const ClearOptions& options) const {
+    why = ClearStop();
+    return remove_gone_at(fd_, why, options);
+}
+
+bool OutputDir::set_output_aside(const std::string& target, ClearStop& why) const {
+    why = ClearStop();
+    const std::string aside = earlier_output_name(target);
+    if (aside.empty()) {
+        note_failure(why, ClearStop::Why::failed, target, EINVAL);
+        return false;
     }
-    return remove_gone(fd_, why, options);
+    if (exists_at(fd_, aside.c_str())) {
+        note_failure(why,
+                     marked_at(fd_, aside.c_str()) ? ClearStop::Why::failed
+                                                   : ClearStop::Why::unmarked,
+                     aside, EEXIST);
+        return false;
+    }
+    struct stat st;
+    if (::fstatat(fd_, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return true;
+        note_failure(why, ClearStop::Why::failed, target, errno);
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        note_failure(why, ClearStop::Why::other_owner, target, 0);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        note_failure(why, ClearStop::Why::failed, target, ENOTDIR);
+        return false;
+    }
+    const int to = make_marked_folder(fd_, aside.c_str());
+    if (to < 0) {
+        note_failure(why, ClearStop::Why::failed, aside, errno);
+        return false;
+    }
+    const int err = move_entry(fd_, target, to);
+    // The folders a run kept open below its folder are elsewhere now.
+    forget_held_subfolders();
+    if (err != 0) {
+        note_failure(why,
+                     err == EXDEV || err == EBUSY ? ClearStop::Why::mount_point
+                                                  : ClearStop::Why::failed,
+                     target, err);
+        (void)remove_marked_empty(fd_, aside.c_str(), to);
+    }
+    ::close(to);
+    return err == 0;
+}
+
+bool OutputDir::holds_earlier_output(const std::string& target) const {
+    const std::string aside = earlier_output_name(target);
+    return !aside.empty() && marked_at(fd_, aside.c_str());
+}
+
+bool OutputDir::put_output_back(const std::string& target, bool replace, ClearStop& why,
+                                bool* back) const {
+    why = ClearStop();
+    if (back)
+        *back = false;
+    const std::string aside = earlier_output_name(target);
+    const int from = aside.empty() ? -1 : open_marked(fd_, aside.c_str());
+    if (from < 0)
+        return true;
+    std::pair<dev_t, ino_t> part{};
+    bool done = true;
+    if (exists_at(from, target.c_str()) && exists_at(fd_, target.c_str())) {
+        if (!replace) {
+            // The name is the new run's: the earlier output goes, with its folder.
+            ::close(from);
+            return rename_into_gone(fd_, fd_, aside.c_str(), why);
+        }
+        // What the run wrote there, checked as a clearing checks it, makes room by a rename.
+        const ClearKeep others = [&target](int, const std::string& name, const struct stat&,
+                                           unsigned depth) {
+            return depth == 0 && name != target;
+        };
+        done = check_folder(fd_, others, why) &&
+               rename_into_gone(fd_, fd_, target.c_str(), why, &part);
+    }
+    if (done && exists_at(from, target.c_str())) {
+        if (const int err = rename_new(from, target.c_str(), fd_, target.c_str()); err != 0) {
+            note_failure(why, ClearStop::Why::failed, aside + "/" + target, err);
+            done = false;
+        } else if (back) {
+            *back = true;
+        }
+        forget_held_subfolders();
+    }
+    if (done && !remove_marked_empty(fd_, aside.c_str(), from) && errno != ENOENT) {
+        note_failure(why, ClearStop::Why::failed, aside, errno);
+        done = false;
+    }
+    ::close(from);
+    release_part(part);
+    return done;
+}
+
+bool OutputDir::drop_earlier_output(const std::string& target, ClearStop& why) const {
+    why = ClearStop();
+    const std::string aside = earlier_output_name(target);
+    if (aside.empty() || !marked_at(fd_, aside.c_str()))
+        return true;
+    return rename_into_gone(fd_, fd_, aside.c_str(), why);
+}
+
+bool OutputDir::keep_earlier_outputs(ClearStop& why) const {
+    why = ClearStop();
+    const int from = open_marked(fd_, earlier_aside_name);
+    if (from < 0)
+        return true;
+    for (const char* target : output_targets) {
+        const std::string aside = earlier_output_name(target);
+        struct stat st;
+        if (::fstatat(from, target, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+            exists_at(fd_, aside.c_str()))
+            continue;
+        const int to = make_marked_folder(fd_, aside.c_str());
+        if (to < 0) {
+            note_failure(why, ClearStop::Why::failed, aside, errno);
+            continue;
+        }
+        if (const int err = move_entry(from, target, to); err != 0) {
+            note_failure(why, ClearStop::Why::failed, std::string(earlier_aside_name) + "/" + target,
+                         err);
+            (void)remove_marked_empty(fd_, aside.c_str(), to);
+        }
+        ::close(to);
+    }
+    ::close(from);
+    return why.why == ClearStop::Why::none;
+}
+
+bool OutputDir::share_lock(const OutputDir& holder) {
+    if (!same_as(holder))
+        return false;
+    const int fd = ::fcntl(holder.fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    ::close(fd_);
+    fd_ = fd;
+    return true;
 }
 
 // One of the user's bears the name of the folder of what is to be removed: the earlier files

@@ -912,6 +912,192 @@ TEST(OutputDir, SettingAsideIsRefusedOrTakenBackAsAWhole) {
     EXPECT_EQ(testsupport::read_file(dir.file("out/f0")), "earlier 0");
 }
 
+// The program's output run of one target keeps the earlier output of that target (its folder
+// at the top) aside while it writes: it comes back as it was from whatever state a run left,
+// or goes once the new one is whole; the other outputs and the analysis's files are never
+// touched.
+TEST(OutputDir, AnEarlierOutputSetAsideComesBackOrGoesAlone) {
+    using platform::ClearStop;
+    const std::vector<std::pair<std::string, std::string>> earlier_files = {
+        {"ana.log", "the analysis's log"}, {"manual.atc", "the master"},
+        {"htm/index.htm", "earlier index"}, {"htm/sub/manual_1.htm", "earlier page"},
+        {"rtf/manual.rtf", "earlier rtf"}};
+    const std::string aside = platform::earlier_output_name("htm");
+    ASSERT_EQ(aside, std::string(platform::earlier_aside_name) + ".htm");
+    EXPECT_EQ(platform::earlier_output_name("doc"), "");
+    struct Case {
+        const char* what;
+        // Makes the state from the earlier output in out (opened as dir).
+        std::function<void(testsupport::TempDir&, const OutputDir&)> make;
+    };
+    const auto set_aside = [&](testsupport::TempDir& dir, const OutputDir& out) {
+        ClearStop why;
+        ASSERT_TRUE(out.set_output_aside("htm", why)) << why.entry << " "
+                                                      << std::strerror(why.error);
+        EXPECT_TRUE(out.holds_earlier_output("htm"));
+        EXPECT_FALSE(out.holds_earlier_output("rtf"));
+        EXPECT_FALSE(fs::exists(dir.file("out/htm")));
+    };
+    const Case cases[] = {
+        {"set aside, then part of the new output written",
+         [&](testsupport::TempDir& dir, const OutputDir& out) {
+             set_aside(dir, out);
+             dir.write("out/htm/index.htm", "new index");
+             dir.write("out/htm/new.htm", "new page");
+         }},
+        {"set aside, then nothing written",
+         [&](testsupport::TempDir& dir, const OutputDir& out) { set_aside(dir, out); }},
+        {"killed as it made the folder, before the output moved",
+         [&](testsupport::TempDir& dir, const OutputDir& out) {
+             set_aside(dir, out);
+             fs::rename(dir.file("out/" + aside + "/htm"), dir.file("out/htm"));
+         }},
+        {"killed as it put it back, the new output out of the way",
+         [&](testsupport::TempDir& dir, const OutputDir& out) {
+             set_aside(dir, out);
+             dir.write("out/htm/index.htm", "new index");
+             // The run's folder of what is to be removed, as another output's end leaves it.
+             dir.write("out/hlp/manual.hpj", "replaced");
+             ClearStop why;
+             ASSERT_TRUE(out.set_output_aside("hlp", why) && out.drop_earlier_output("hlp", why));
+             fs::rename(dir.file("out/htm"), dir.file("out/" +
+                                                      std::string(platform::earlier_gone_name) +
+                                                      "/new-htm"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        write_mark(dir, "out");
+        for (const auto& [name, text] : earlier_files)
+            dir.write("out/" + name, text);
+        const auto earlier = snapshot(dir.file("out"));
+        OutputDir out;
+        ASSERT_TRUE(open_output(out, dir.file("out")));
+        c.make(dir, out);
+        if (HasFatalFailure())
+            return;
+        ClearStop why;
+        EXPECT_TRUE(out.put_output_back("htm", true, why))
+            << why.entry << " " << std::strerror(why.error);
+        EXPECT_FALSE(out.holds_earlier_output("htm"));
+        EXPECT_TRUE(out.remove_gone(why)) << why.entry << " " << std::strerror(why.error);
+        EXPECT_EQ(snapshot(dir.file("out")), earlier);
+        // And again: nothing more to do.
+        EXPECT_TRUE(out.put_output_back("htm", true, why));
+        EXPECT_EQ(snapshot(dir.file("out")), earlier);
+    }
+
+    // A whole new output: the earlier one leaves its name at once, and goes.
+    testsupport::TempDir dir;
+    write_mark(dir, "out");
+    for (const auto& [name, text] : earlier_files)
+        dir.write("out/" + name, text);
+    OutputDir out;
+    ASSERT_TRUE(open_output(out, dir.file("out")));
+    ClearStop why;
+    ASSERT_TRUE(out.set_output_aside("htm", why));
+    dir.write("out/htm/index.htm", "new index");
+    EXPECT_TRUE(out.drop_earlier_output("htm", why)) << why.entry;
+    EXPECT_FALSE(out.holds_earlier_output("htm"));
+    EXPECT_TRUE(out.put_output_back("htm", true, why));
+    EXPECT_EQ(names_in(dir.file("out")),
+              (std::vector<std::string>{platform::earlier_gone_name, platform::output_mark_name,
+                                        "ana.log", "htm", "manual.atc", "rtf"}));
+    std::vector<unsigned long> counts;
+    platform::ClearOptions options;
+    options.progress = [&](unsigned long n) { counts.push_back(n); };
+    EXPECT_TRUE(out.remove_gone(why, options)) << why.entry;
+    EXPECT_FALSE(counts.empty());
+    EXPECT_EQ(names_in(dir.file("out")),
+              (std::vector<std::string>{platform::output_mark_name, "ana.log", "htm",
+                                        "manual.atc", "rtf"}));
+    EXPECT_EQ(names_in(dir.file("out/htm")), std::vector<std::string>{"index.htm"});
+    EXPECT_EQ(testsupport::read_file(dir.file("out/rtf/manual.rtf")), "earlier rtf");
+
+    // Nothing of the target's: nothing set aside, no folder made.
+    fs::remove_all(dir.file("out/htm"));
+    EXPECT_TRUE(out.set_output_aside("htm", why));
+    EXPECT_FALSE(out.holds_earlier_output("htm"));
+    EXPECT_FALSE(fs::exists(dir.file("out/" + aside)));
+    // A file in the folder's place, and a folder of the user's of the aside folder's name, are
+    // refused; nothing moves.
+    dir.write("out/htm", "a file");
+    EXPECT_FALSE(out.set_output_aside("htm", why));
+    EXPECT_EQ(why.error, ENOTDIR);
+    fs::remove(dir.file("out/htm"));
+    dir.write("out/htm/index.htm", "earlier index");
+    dir.write("out/" + aside + "/notes.txt", "mine");
+    std::vector<std::string> theirs;
+    EXPECT_TRUE(out.unmarked_earlier(theirs));
+    EXPECT_EQ(theirs, std::vector<std::string>{aside});
+    EXPECT_FALSE(out.set_output_aside("htm", why));
+    EXPECT_EQ(why.why, ClearStop::Why::unmarked);
+    EXPECT_FALSE(out.holds_earlier_output("htm"));
+    EXPECT_TRUE(out.put_output_back("htm", true, why));
+    EXPECT_TRUE(out.drop_earlier_output("htm", why));
+    EXPECT_EQ(testsupport::read_file(dir.file("out/" + aside + "/notes.txt")), "mine");
+    EXPECT_EQ(testsupport::read_file(dir.file("out/htm/index.htm")), "earlier index");
+}
+
+// A whole analysis of the program lets the earlier files go but the earlier outputs, which
+// come back to their names; where the new run took one of those names, its own stays.
+TEST(OutputDir, AWholeAnalysisCanKeepTheEarlierOutputs) {
+    using platform::ClearStop;
+    testsupport::TempDir dir;
+    write_mark(dir, "out");
+    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+             {"ana.log", "earlier log"}, {"manual.atc", "earlier master"},
+             {"htm/index.htm", "earlier index"}, {"rtf/manual.rtf", "earlier rtf"},
+             {"hlp/manual.hpj", "earlier help project"}, {"doc/part.atx", "earlier section"}})
+        dir.write("out/" + name, text);
+    OutputDir out;
+    ASSERT_TRUE(open_output(out, dir.file("out")));
+    ClearStop why;
+    ASSERT_TRUE(out.set_aside(why));
+    dir.write("out/ana.log", "new log");
+    dir.write("out/manual.atc", "new master");
+    dir.write("out/hlp/manual.atx", "a section of the new run's in a folder of that name");
+    ASSERT_TRUE(out.keep_earlier_outputs(why)) << why.entry;
+    ASSERT_TRUE(out.drop_earlier_only(why)) << why.entry;
+    EXPECT_FALSE(out.holds_earlier());
+    for (const char* target : {"htm", "rtf", "hlp"}) {
+        SCOPED_TRACE(target);
+        EXPECT_TRUE(out.holds_earlier_output(target));
+        EXPECT_TRUE(out.put_output_back(target, false, why)) << why.entry;
+    }
+    EXPECT_TRUE(out.remove_gone(why)) << why.entry;
+    EXPECT_EQ(names_in(dir.file("out")),
+              (std::vector<std::string>{platform::output_mark_name, "ana.log", "hlp", "htm",
+                                        "manual.atc", "rtf"}));
+    EXPECT_EQ(testsupport::read_file(dir.file("out/htm/index.htm")), "earlier index");
+    EXPECT_EQ(testsupport::read_file(dir.file("out/rtf/manual.rtf")), "earlier rtf");
+    EXPECT_EQ(names_in(dir.file("out/hlp")), std::vector<std::string>{"manual.atx"});
+    EXPECT_EQ(testsupport::read_file(dir.file("out/manual.atc")), "new master");
+}
+
+// A removal of what a run replaced keeps the folder locked; another opening of the folder in
+// the same process shares that lock, and holds it once the first lets go.
+TEST(OutputDir, TheLockOfAFolderCanBeShared) {
+    testsupport::TempDir dir;
+    fs::create_directories(dir.file("out"));
+    fs::create_directories(dir.file("other"));
+    OutputDir removal, run, another, elsewhere;
+    ASSERT_TRUE(open_output(removal, dir.file("out")) && removal.lock());
+    ASSERT_TRUE(open_output(run, dir.file("out")));
+    ASSERT_TRUE(open_output(elsewhere, dir.file("other")));
+    EXPECT_FALSE(elsewhere.share_lock(removal));
+    EXPECT_TRUE(run.share_lock(removal));
+    EXPECT_TRUE(run.lock());
+    removal.close();
+    ASSERT_TRUE(open_output(another, dir.file("out")));
+    errno = 0;
+    EXPECT_FALSE(another.lock());
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    run.close();
+    EXPECT_TRUE(another.lock());
+}
+
 // Only a lock that another run holds is "busy"; a file system that gives no lock says so by
 // its own errno (the test fault stands in for one).
 TEST(OutputDir, ALockThatCannotBeTakenIsToldFromABusyOne) {

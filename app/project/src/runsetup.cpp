@@ -1,13 +1,16 @@
 #include "project/runsetup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -400,6 +403,9 @@ struct Hold {
     // The lines that name the manuals of the outputs that ended well while the earlier manual
     // is aside: said once the run is whole, never of a manual the run then takes back.
     std::vector<std::string> named;
+    // The target whose earlier output the program's output run set aside (aside is set too):
+    // the end of the hold lets it go, or brings it back, alone.
+    std::string output;
 };
 
 Hold& hold() {
@@ -419,12 +425,134 @@ unsigned long keep_hold(std::unique_ptr<platform::OutputDir> dir, const std::str
     hold().steps_well = true;
     hold().step_open = true;
     hold().named.clear();
+    hold().output.clear();
     return ++hold().run;
 }
 
 std::shared_ptr<platform::OutputDir> hold_dir() {
     std::lock_guard<std::mutex> guard(hold().lock);
     return hold().dir;
+}
+
+// The program's analysis and outputs are runs of their own (see separate_runs).
+std::atomic<bool> separate{false};
+
+const char* target_title(const std::string& target);
+
+// What a run replaced, waiting in the folder of what is to be removed: removed one removal
+// after another on a thread of their own, while the program goes on. Each keeps its folder
+// open, and so locked, until it ends: a run of this process shares that lock, another
+// process waits for it.
+struct Removal {
+    std::shared_ptr<platform::OutputDir> dir;
+    std::string folder;
+    std::string what;  // "the earlier HTML manual"
+};
+
+struct Removals {
+    std::mutex lock;
+    std::deque<Removal> queue;
+    std::shared_ptr<platform::OutputDir> working;  // the folder of the one under way
+    std::thread thread;
+    bool running = false;
+    std::atomic<bool> stop{false};
+
+    // A program that ends without joining stops the removal: the next run removes the rest.
+    ~Removals() {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+Removals& removals() {
+    static Removals r;
+    return r;
+}
+
+bool runs_active() { return Qapp::ana_active || Qapp::output_active; }
+
+void remove_one(const Removal& r) {
+    // A few texts a second at most, and none while a run shows its own.
+    using clock = std::chrono::steady_clock;
+    clock::time_point shown;
+    bool told = false;
+    platform::ClearOptions options;
+    options.progress = [&](unsigned long removed) {
+        const clock::time_point now = clock::now();
+        if (now - shown < std::chrono::milliseconds(100) || runs_active())
+            return;
+        shown = now;
+        told = true;
+        Baslen::SetStatus(gString(removing_status(r.what, removed)), false);
+    };
+    options.stop = [] { return removals().stop.load(); };
+    platform::ClearStop why;
+    if (!r.dir->remove_gone(why, options) && why.why != platform::ClearStop::Why::stopped)
+        Msg::log(Msg::warning,
+                 gMessage("Folder '" + r.folder + "/" + platform::earlier_gone_name +
+                          "' holds " + r.what + ", which could not all be removed (" +
+                          std::string(why.entry.empty() ? "" : "'" + r.folder + "/" +
+                                                                   why.entry + "': ") +
+                          std::strerror(why.error ? why.error : EIO) + "): "),
+                 "the next run in the folder removes the rest.");
+    // The bar shows again what it showed before the count, unless a run has its own there.
+    if (told && !runs_active())
+        Baslen::SetStatus(Baslen::GetStatus(), true);
+}
+
+void run_removals() {
+    for (;;) {
+        Removal next;
+        {
+            std::lock_guard<std::mutex> guard(removals().lock);
+            removals().working.reset();
+            if (removals().queue.empty() || removals().stop) {
+                removals().queue.clear();
+                removals().running = false;
+                return;
+            }
+            next = std::move(removals().queue.front());
+            removals().queue.pop_front();
+            removals().working = next.dir;
+        }
+        remove_one(next);
+    }
+}
+
+// Removes what the folder of dir holds to be removed: at once (qlrun), or in turn on the
+// removals' thread (the program).
+void remove_replaced(const std::shared_ptr<platform::OutputDir>& dir, const std::string& folder,
+                     const std::string& what) {
+    if (!separate) {
+        platform::ClearStop why;
+        (void)dir->remove_gone(why);
+        return;
+    }
+    std::thread ended;
+    {
+        std::lock_guard<std::mutex> guard(removals().lock);
+        removals().queue.push_back({dir, folder, what});
+        if (removals().running)
+            return;
+        removals().running = true;
+        ended = std::move(removals().thread);
+        removals().thread = std::thread(run_removals);
+    }
+    // One that had run out of work: it has returned, or is about to.
+    if (ended.joinable())
+        ended.join();
+}
+
+// The removal that keeps the folder of dir open, if one does: the lock it holds is the run's.
+std::shared_ptr<platform::OutputDir> removal_holding(const platform::OutputDir& dir) {
+    std::lock_guard<std::mutex> guard(removals().lock);
+    if (removals().working && dir.same_as(*removals().working))
+        return removals().working;
+    for (const Removal& r : removals().queue)
+        if (dir.same_as(*r.dir))
+            return r.dir;
+    return nullptr;
 }
 
 // Where an earlier manual could not be put back or removed, and what comes of it.
@@ -448,31 +576,157 @@ std::string earlier_entry_text(const std::string& folder, const platform::ClearS
 // The earlier manual that a run which ended before its end (killed, or its machine down)
 // set aside: put back as it was, with what that run wrote taken away. False, said in the
 // log, where it could not be.
-bool put_back_left_files(const platform::OutputDir& dir, const std::string& folder) {
-    if (!dir.holds_earlier())
-        return true;
-    platform::ClearStop why;
-    if (!dir.put_back(why)) {
-        Msg::log(Msg::error,
-                 gMessage("The earlier manual in folder '" + folder +
-                          "', which a run that did not finish had set aside in '" + folder +
-                          "/" + platform::earlier_aside_name + "', could not be put back (" +
-                          earlier_entry_text(folder, why) + "): "),
-                 "nothing more was removed. Move what is in the way, or take the earlier "
-                 "files from there yourself.");
-        return false;
+bool put_back_left_files(const std::shared_ptr<platform::OutputDir>& held,
+                         const std::string& folder) {
+    const platform::OutputDir& dir = *held;
+    bool back = true;
+    bool any = false;
+    if (dir.holds_earlier()) {
+        platform::ClearStop why;
+        if (!dir.put_back_only(why)) {
+            Msg::log(Msg::error,
+                     gMessage("The earlier manual in folder '" + folder +
+                              "', which a run that did not finish had set aside in '" + folder +
+                              "/" + platform::earlier_aside_name +
+                              "', could not be put back (" + earlier_entry_text(folder, why) +
+                              "): "),
+                     "nothing more was removed. Move what is in the way, or take the earlier "
+                     "files from there yourself.");
+            return false;
+        }
+        Msg::log() << "A run that did not finish had set the earlier manual in folder '"
+                   << folder << "' aside: it was put back." << std::endl;
+        any = true;
     }
-    Msg::log() << "A run that did not finish had set the earlier manual in folder '" << folder
-               << "' aside: it was put back." << std::endl;
-    return true;
+    // The earlier output that a program's output run had set aside: what that run wrote of
+    // its target goes.
+    for (const char* target : {"htm", "rtf", "hlp"}) {
+        if (!dir.holds_earlier_output(target))
+            continue;
+        const std::string aside = platform::earlier_output_name(target);
+        platform::ClearStop why;
+        if (!dir.put_output_back(target, true, why)) {
+            Msg::log(Msg::error,
+                     gMessage("The earlier " + std::string(target_title(target)) +
+                              " manual in folder '" + folder + "/" + target +
+                              "', which a run that did not finish had set aside in '" + folder +
+                              "/" + aside + "', could not be put back (" +
+                              earlier_entry_text(folder, why) + "): "),
+                     "nothing more was removed. Move what is in the way, or take the earlier "
+                     "files from there yourself.");
+            back = false;
+            continue;
+        }
+        Msg::log() << "A run that did not finish had set the earlier "
+                   << target_title(target) << " manual in folder '" << folder << "/" << target
+                   << "' aside: it was put back." << std::endl;
+        any = true;
+    }
+    // Only now is anything removed: what the ended run wrote.
+    if (any && back)
+        remove_replaced(held, folder, "what a run that did not finish wrote");
+    return back;
 }
 
 void forget_analysis();
 
+// A whole analysis of the program: the earlier outputs stay until the outputs replace them;
+// the rest of the earlier files go, on the removals' thread.
+void keep_earlier_outputs(const std::shared_ptr<platform::OutputDir>& held,
+                          const std::string& folder) {
+    const platform::OutputDir& dir = *held;
+    platform::ClearStop why;
+    // Each into a folder of its own first: an end at any moment leaves it where the next
+    // start puts it back.
+    if (!dir.keep_earlier_outputs(why))
+        Msg::log(Msg::warning,
+                 gMessage("An earlier manual in folder '" + folder + "' could not be kept (" +
+                          earlier_entry_text(folder, why) + "): "),
+                 "it is removed with the earlier analysis's files.");
+    if (!dir.drop_earlier_only(why)) {
+        Msg::log(Msg::warning,
+                 gMessage("The earlier manual set aside in folder '" + folder +
+                          "' could not all be removed (" + earlier_entry_text(folder, why) +
+                          "): "),
+                 "the next analysis removes the rest.");
+    }
+    std::vector<std::string> kept;
+    for (const char* target : {"htm", "rtf", "hlp"}) {
+        if (!dir.holds_earlier_output(target))
+            continue;
+        bool back = false;
+        if (!dir.put_output_back(target, false, why, &back)) {
+            Msg::log(Msg::warning,
+                     gMessage("The earlier " + std::string(target_title(target)) +
+                              " manual in folder '" + folder + "' could not be put back (" +
+                              earlier_entry_text(folder, why) + "): "),
+                     "it waits in '" + folder + "/" + platform::earlier_output_name(target) +
+                         "', and the next run in the folder puts it back.");
+            continue;
+        }
+        if (back)
+            kept.push_back(target_title(target));
+    }
+    if (!kept.empty()) {
+        std::string names;
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == kept.size() ? " and " : ", ") + kept[i];
+        Msg::log() << "The earlier " << names << (kept.size() == 1 ? " manual" : " manuals")
+                   << " in folder '" << folder << "' stay" << (kept.size() == 1 ? "s" : "")
+                   << " until the output of " << (kept.size() == 1 ? "its" : "their")
+                   << " kind replaces " << (kept.size() == 1 ? "it." : "them.") << std::endl;
+    }
+    remove_replaced(held, folder, "the earlier analysis's files");
+}
+
+// The end of a program's output run that set the earlier output of target aside: removed
+// once the new one is whole, put back as it was otherwise.
+void settle_output(const std::shared_ptr<platform::OutputDir>& held, const std::string& folder,
+                   const std::string& target, bool whole) {
+    const platform::OutputDir& dir = *held;
+    const std::string title = target_title(target);
+    const std::string place = folder + "/" + target;
+    platform::ClearStop why;
+    if (whole) {
+        if (!dir.drop_earlier_output(target, why)) {
+            Msg::log(Msg::warning,
+                     gMessage("The earlier " + title + " manual set aside in folder '" + folder +
+                              "' could not be removed (" + earlier_entry_text(folder, why) +
+                              "): "),
+                     "the next run in the folder removes it.");
+            return;
+        }
+        Msg::log() << "The earlier " << title << " manual in folder '" << place
+                   << "', which this one replaces, is being removed; the program stays usable "
+                      "meanwhile."
+                   << std::endl;
+        remove_replaced(held, folder, "the earlier " + title + " manual");
+        return;
+    }
+    if (!dir.put_output_back(target, true, why)) {
+        Msg::log(Msg::error,
+                 gMessage("The " + title + " output made no whole manual, and the earlier " +
+                          title + " manual in folder '" + place + "' could not be put back (" +
+                          earlier_entry_text(folder, why) + "): "),
+                 "it waits in '" + folder + "/" + platform::earlier_output_name(target) +
+                     "', and the next run in the folder puts it back.");
+        return;
+    }
+    Msg::log() << "The " << title << " output made no whole manual: the earlier " << title
+               << " manual in folder '" << place << "' was put back as it was." << std::endl;
+    remove_replaced(held, folder, "what the " + title + " output wrote");
+}
+
 // The end of a hold whose clearing set the earlier manual aside: removed once the new one is
 // whole, put back as it was otherwise.
-void settle_earlier(const platform::OutputDir& dir, const std::string& folder, bool whole) {
+void settle_earlier(const std::shared_ptr<platform::OutputDir>& held, const std::string& folder,
+                    bool whole) {
+    const platform::OutputDir& dir = *held;
     platform::ClearStop why;
+    if (whole && separate) {
+        keep_earlier_outputs(held, folder);
+        return;
+    }
     if (whole) {
         if (!dir.drop_earlier(why))
             Msg::log(Msg::warning,
@@ -491,7 +745,7 @@ void settle_earlier(const platform::OutputDir& dir, const std::string& folder, b
         forget_analysis();
         return;
     }
-    if (!dir.put_back(why)) {
+    if (!dir.put_back_only(why)) {
         Msg::log(Msg::error,
                  gMessage("The run made no whole manual, and the earlier manual in folder '" +
                           folder + "' could not all be put back (" +
@@ -503,6 +757,7 @@ void settle_earlier(const platform::OutputDir& dir, const std::string& folder, b
     }
     Msg::log() << "The run made no whole manual: the earlier manual in folder '" << folder
                << "' was put back as it was." << std::endl;
+    remove_replaced(held, folder, "what the run wrote");
     // Its master is the earlier one again: the outputs wait for a new analysis.
     forget_analysis();
 }
@@ -619,6 +874,11 @@ OutdirCheck examine(const gPathstring& folder, platform::OutputDir& dir, bool ma
     }
     if (how.made)
         check.kind = OutdirCheck::missing;
+    // A removal of what a run of this program replaced keeps the folder locked: its lock is
+    // this run's too.
+    if (lock)
+        if (const auto removal = removal_holding(dir))
+            dir.share_lock(*removal);
     if (lock && !dir.lock()) {
         if (errno == EWOULDBLOCK)
             return refuse(ana_start_busy,
@@ -798,7 +1058,7 @@ bool hold_for_output(cErr& err, const std::string& target) {
         return false;
     }
     keep_hold(std::move(dir), folder);
-    put_back_left_files(*hold_dir(), std::string(folder));
+    put_back_left_files(hold_dir(), std::string(folder));
     return true;
 }
 
@@ -835,6 +1095,7 @@ HoldEnd release_output_folder(unsigned long run) {
     std::shared_ptr<platform::OutputDir> gone;
     std::string folder;
     std::vector<std::string> named;
+    std::string output;
     bool aside = false;
     HoldEnd end = HoldEnd::none;
     {
@@ -854,10 +1115,13 @@ HoldEnd release_output_folder(unsigned long run) {
             end = !well ? HoldEnd::not_whole : stopped ? HoldEnd::stopped : HoldEnd::whole;
         hold().aside = false;
         named.swap(hold().named);
+        output.swap(hold().output);
     }
     // Still locked through gone, which is the folder the run cleared wherever it is now.
-    if (gone && aside)
-        settle_earlier(*gone, folder, end == HoldEnd::whole);
+    if (gone && aside && !output.empty())
+        settle_output(gone, folder, output, end == HoldEnd::whole);
+    else if (gone && aside)
+        settle_earlier(gone, folder, end == HoldEnd::whole);
     if (end == HoldEnd::whole)
         for (const std::string& line : named)
             Msg::log() << line << std::endl;
@@ -930,7 +1194,7 @@ bool clear_held_output_folder(cErr& err) {
     options.stop = [] { return Qapp::user_break.load(); };
     platform::ClearStop why;
     // What a run that ended before its end set aside is the last whole manual: back first.
-    if (!put_back_left_files(*dir, folder)) {
+    if (!put_back_left_files(dir, folder)) {
         forget_analysis();
         return fail(err, ana_start_cannot_create,
                     "The analysis did not start: the earlier manual must be put back "
@@ -1069,6 +1333,60 @@ gPathstring master_of_this_folder() {
     return path;
 }
 
+namespace {
+
+// The program's output run keeps the earlier output of its target aside until it is whole.
+bool set_output_aside(cErr& err, const std::string& target) {
+    const auto dir = hold_dir();
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> guard(hold().lock);
+        folder = hold().folder;
+    }
+    platform::ClearStop why;
+    if (!dir || !dir->set_output_aside(target, why)) {
+        const std::string aside = platform::earlier_output_name(target);
+        if (why.why == platform::ClearStop::Why::unmarked)
+            err.set_string(unmarked_fact(folder, {aside}) + ": " + output_stopped + " " +
+                           unmarked_advice(1));
+        else
+            err.set_string("The earlier " + std::string(target_title(target)) +
+                           " manual in folder '" + folder + "/" + target +
+                           "' could not be set aside (" + earlier_entry_text(folder, why) +
+                           "): " + output_stopped);
+        return false;
+    }
+    if (dir->holds_earlier_output(target)) {
+        std::lock_guard<std::mutex> guard(hold().lock);
+        hold().aside = true;
+        hold().output = target;
+    }
+    return true;
+}
+
+}  // namespace
+
+void separate_runs(bool on) { separate = on; }
+
+void join_removals(bool stop) {
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> guard(removals().lock);
+        if (stop)
+            removals().stop = true;
+        thread = std::move(removals().thread);
+    }
+    if (thread.joinable())
+        thread.join();
+    std::lock_guard<std::mutex> guard(removals().lock);
+    removals().stop = false;
+}
+
+std::string removing_status(const std::string& what, unsigned long removed) {
+    return "Removing " + what + "... " + std::to_string(removed) +
+           (removed == 1 ? " entry removed" : " entries removed");
+}
+
 bool prepare_output_run(const std::string& target, cErr& err) {
     if (target != "htm" && target != "rtf" && target != "hlp") {
         err.set_string("Unknown output target: " + target);
@@ -1098,6 +1416,11 @@ bool prepare_output_run(const std::string& target, cErr& err) {
         if (!held_before)
             release_output_folder();
         return no_master();
+    }
+    if (separate && !set_output_aside(err, target)) {
+        if (!held_before)
+            release_output_folder();
+        return false;
     }
     err.set_string("");
     Qapp::options["target"] = cat::make_valobj(target);

@@ -25,6 +25,7 @@
 #include "menupick.h"
 #include "shell/qapp.h"
 #include "shell/qappframe.h"
+#include "shell/projcmds.h"
 #include "shell/runcmds.h"
 
 namespace {
@@ -67,7 +68,7 @@ private:
     void step() {
         gQappFrame* frame = theQapp().frame();
         if (running_) {
-            if (Qapp::ana_active || Qapp::output_active)
+            if (run_active())
                 return;
             join_workers();
             const double wall = std::chrono::duration<double>(clock::now() - started_).count();

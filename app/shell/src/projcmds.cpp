@@ -15,6 +15,7 @@
 #include "project/projfile.h"
 #include "project/projpaths.h"
 #include "project/shell.h"
+#include "shell/runcmds.h"
 #include "cwin/modal.h"
 
 namespace {
@@ -110,7 +111,7 @@ cwin::cFileRequest project_choice(bool save, const std::string& title) {
     return c;
 }
 
-bool run_active() { return Qapp::ana_active || Qapp::output_active; }
+bool run_active() { return Qapp::ana_active || Qapp::output_active || output_run_ending(); }
 
 void set_new_project_dialog(std::function<void()> dialog) {
     new_project_dialog() = std::move(dialog);

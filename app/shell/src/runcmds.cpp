@@ -54,6 +54,11 @@ std::list<std::thread>& workers() {
 // anything to break. Freeing its tables afterwards still counts as the run.
 std::atomic<bool> analysis_working{false};
 
+// From an output's start until its worker has let the folder go: the plug-in lowers the run
+// flag before the worker names the pages and settles the earlier output, and no other run
+// takes the folder in between.
+std::atomic<bool> output_ending{false};
+
 void start_worker(std::function<void()> body) {
     std::lock_guard<std::mutex> hold(workers_lock);
     std::list<std::thread> earlier;
@@ -94,6 +99,7 @@ void output_worker(void (*entry)(void*)) {
     // clearing of the folder) is no line of this one's, which may be part of an earlier manual.
     Msg::log.close_logfile();
     release_output_folder(hold);
+    output_ending = false;
     // The run's trees are gone: the program kept open holds what it held before the run, and
     // the next output starts on fresh pages, not on the dirty ones of this run.
     platform::release_free_memory();
@@ -185,9 +191,12 @@ cStdNew<cMenuHandlerBase, gOutHLP> new_gOutHLP("gOutHLP");
 
 }  // namespace
 
+bool output_run_ending() { return output_ending; }
+
 bool start_analysis() {
     if (run_active())
         return false;
+    separate_runs(true);
     cErr err;
     if (!prepare_analysis_start(err, &ask_outdir)) {
         switch (err.code()) {
@@ -235,6 +244,7 @@ bool start_analysis() {
 bool start_output(const std::string& target) {
     if (run_active())
         return false;
+    separate_runs(true);
     cErr err;
     if (!prepare_output_run(target, err)) {
         shell::message_box(err.as_string(), shell::Buttons::ok, shell::Icon::stop);
@@ -244,6 +254,7 @@ bool start_output(const std::string& target) {
     show_msgwindow(true);
     output_run() = OutputEntry::started_now(target);
     Qapp::output_active = true;
+    output_ending = true;
     void (*entry)(void*) = target == "htm" ? &Htm::make_manual : &RTF::make_manual;
     start_worker([entry] { output_worker(entry); });
     return true;
@@ -252,17 +263,19 @@ bool start_output(const std::string& target) {
 void break_run() { Qapp::user_break = true; }
 
 void end_runs() {
-    if (!run_active())
-        return;
-    break_run();
-    // The worker may wait for the window system to show its messages: keep serving it.
-    while (run_active()) {
-        if (QCoreApplication::instance() &&
-            QThread::currentThread() == QCoreApplication::instance()->thread())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (run_active()) {
+        break_run();
+        // The worker may wait for the window system to show its messages: keep serving it.
+        while (run_active()) {
+            if (QCoreApplication::instance() &&
+                QThread::currentThread() == QCoreApplication::instance()->thread())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        join_workers();
     }
-    join_workers();
+    // What a run replaced and is not yet removed waits for the next run in its folder.
+    join_removals(true);
 }
 
 void join_workers() {
@@ -273,6 +286,7 @@ void join_workers() {
     }
     for (std::thread& t : all)
         t.join();
+    join_removals();
 }
 
 namespace {

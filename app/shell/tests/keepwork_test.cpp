@@ -9,6 +9,7 @@
 #include "core/cvop.h"
 #include "logcapture.h"
 #include "msgwindow/editor.h"
+#include "shell/projcmds.h"
 #include "shell/runcmds.h"
 #include "shelltest.h"
 
@@ -22,7 +23,7 @@ protected:
         join_workers();
         ProjectTest::TearDown();
     }
-    static bool idle() { return !Qapp::ana_active && !Qapp::output_active; }
+    static bool idle() { return !run_active(); }
     // A restart of the program, the settings kept in memory as the settings file keeps them:
     // written as the program ends, read as it starts.
     bool restart(const std::vector<std::string>& args = {}) {

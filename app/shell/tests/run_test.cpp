@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -866,14 +867,128 @@ TEST_F(RunTest, ClearingABigFolderKeepsTheWindowAliveAndBreakStopsIt) {
     EXPECT_FALSE(choose("Analysis|Break Analysis"));
     screenshot("main_after_stopped_clearing.png");
 
-    // The next start asks again and clears it; the analysis runs, and the earlier manual goes.
+    // The next start asks again and clears it; the analysis runs, and the earlier master goes.
+    // The earlier HTML manual stays until an HTML output replaces it.
     boxes.push(cwin::IDNO);
     ASSERT_TRUE(choose("Analysis|Start Analysis"));
     ASSERT_TRUE(wait_for(idle));
     join_workers();
     EXPECT_TRUE(Qapp::ana_success) << shown_text();
-    EXPECT_FALSE(fs::exists(out + "/htm"));
+    EXPECT_NE(testsupport::read_file(out + "/manual.atc"), "the earlier master");
+    EXPECT_EQ(entries_below(out + "/htm"), std::size_t(pages));
     EXPECT_EQ(box_texts().size(), 2u);
+}
+
+// In the program the analysis and each output are runs of their own, started one after
+// another: a whole analysis keeps the earlier HTML and RTF manuals, an output that is stopped
+// or fails brings the earlier one of its kind back as it was, and one that ends whole
+// replaces it. The removal of the earlier one is said in the window and counted in the
+// status bar, and Output stays usable meanwhile.
+TEST_F(RunTest, EachEarlierOutputStaysUntilTheOutputThatReplacesItIsWhole) {
+    shelltest::write_many_sources(dir.file("hello/src"));
+    testsupport::LogCapture log;
+    // The sinks set below go with the test, once what they queued for its window is shown.
+    struct SinkGoes {
+        ~SinkGoes() {
+            join_workers();
+            QCoreApplication::processEvents();
+            Baslen::SetStatusSink({});
+        }
+    } sink_goes;
+    ASSERT_TRUE(start({project}));
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+    const auto run = [&](const char* command) {
+        if (!choose(command))
+            return false;
+        const bool ended = wait_for(idle);
+        join_workers();
+        return ended;
+    };
+    for (const char* command : {"Analysis|Start Analysis", "Output|HTML", "Output|RTF"})
+        ASSERT_TRUE(run(command)) << command;
+    // Enough pages that their removal is seen at work.
+    const int pages = 3000;
+    for (int i = 0; i < pages; ++i)
+        std::ofstream(out + "/htm/earlier" + std::to_string(i) + ".htm") << "<html></html>";
+    const auto htm = testsupport::snapshot(out + "/htm");
+    const auto rtf = testsupport::snapshot(out + "/rtf");
+    ASSERT_FALSE(rtf.empty());
+
+    dir.write("hello/src/later.h", "/* @function Added later. */ int later(int a);\n");
+    ASSERT_TRUE(run("Analysis|Start Analysis"));
+    ASSERT_TRUE(Qapp::ana_success) << log.got;
+    EXPECT_EQ(testsupport::snapshot(out + "/htm"), htm);
+    EXPECT_EQ(testsupport::snapshot(out + "/rtf"), rtf);
+    EXPECT_NE(log.got.find("The earlier HTML and RTF manuals in folder '" + out +
+                           "' stay until the output of their kind replaces them."),
+              std::string::npos)
+        << log.got;
+
+    // A stopped HTML output and a failed RTF output (its transformation script is not
+    // there): each earlier manual is back.
+    cMapObj& rtf_settings = Qapp::options.submap("rtf");
+    const cRef<cObj> qlt_default = rtf_settings / "qlt_default";
+    const cRef<cObj> qlt = rtf_settings / "qlt";
+    rtf_settings["qlt_default"] = cRef<cObj>(new cObjD<bool>(false));
+    rtf_settings["qlt"] = cat::make_valobj(dir.file("missing.qlt"));
+    bool stopped = false;
+    shelltest::status_sink_that_stops_at(
+        frame(), [](const QString& s) { return s.startsWith("Generating HTML files"); },
+        [&] { stopped = choose("Output|Break Output"); });
+    ASSERT_TRUE(run("Output|HTML"));
+    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(run("Output|RTF"));
+    rtf_settings["qlt_default"] = qlt_default;
+    rtf_settings["qlt"] = qlt;
+    EXPECT_EQ(testsupport::snapshot(out + "/htm"), htm);
+    EXPECT_EQ(testsupport::snapshot(out + "/rtf"), rtf);
+    for (const char* title : {"HTML", "RTF"}) {
+        const std::string kind = std::string(title) == "HTML" ? "htm" : "rtf";
+        EXPECT_NE(log.got.find("The " + std::string(title) + " output made no whole manual: the "
+                               "earlier " + title + " manual in folder '" + out + "/" + kind +
+                               "' was put back as it was."),
+                  std::string::npos)
+            << log.got;
+    }
+
+    // A whole HTML output: the earlier manual goes while the program goes on; an RTF output
+    // starts meanwhile.
+    std::mutex seen_lock;
+    std::vector<std::string> statuses;
+    bool offered_meanwhile = false;
+    shelltest::status_sink_that_stops_at(
+        frame(),
+        [&](const QString& s) {
+            std::lock_guard<std::mutex> guard(seen_lock);
+            statuses.push_back(s.toStdString());
+            return s.startsWith("Removing the earlier HTML manual... ");
+        },
+        [&] {
+            offered_meanwhile = qttest::wait_in_loop([&] { return offered("Output|RTF"); });
+            EXPECT_TRUE(choose("Output|RTF"));
+        });
+    ASSERT_TRUE(choose("Output|HTML"));
+    ASSERT_TRUE(wait_for([&] { return idle() && offered_meanwhile; }));
+    join_workers();
+    EXPECT_TRUE(messages_shown());
+    EXPECT_TRUE(offered_meanwhile) << "Output was not offered while the earlier manual went";
+    EXPECT_NE(std::find_if(statuses.begin(), statuses.end(),
+                           [](const std::string& s) {
+                               return s.rfind("Removing the earlier HTML manual... ", 0) == 0;
+                           }),
+              statuses.end());
+    EXPECT_NE(log.got.find("The earlier HTML manual in folder '" + out +
+                           "/htm', which this one replaces, is being removed; the program stays "
+                           "usable meanwhile."),
+              std::string::npos)
+        << log.got;
+    EXPECT_NE(log.got.find("HTML manual: " + out + "/htm/index.htm"), std::string::npos);
+    EXPECT_NE(log.got.find("RTF manual: " + out + "/rtf/"), std::string::npos);
+    EXPECT_FALSE(fs::exists(out + "/htm/earlier0.htm"));
+    EXPECT_TRUE(fs::exists(out + "/htm/index.htm"));
+    for (const auto& e : fs::directory_iterator(out))
+        EXPECT_EQ(e.path().filename().string().rfind(".quillory-earlier", 0), std::string::npos)
+            << e.path();
 }
 
 // Every run ends with a clean status bar: no progress line stays after a success, a failure

@@ -220,11 +220,21 @@ std::string kept_in(const Stage& s, const std::string& out) {
                                                                   : std::string();
 }
 
-// What is left of the earlier files: an output's folder whole; of the folder the clearing
-// empties, what it did not remove (the analysis, run on, writes files of its own there).
+// What is left of the earlier files: an output's folder whole, or where the program ended at
+// once while the output wrote, the earlier manual where the output set it aside, for the next
+// run to put back; of the folder the clearing empties, what it did not remove (the analysis,
+// run on, writes files of its own there).
 Files left_of(const Files& earlier, const Stage& s, const std::string& folder) {
     if (folder.empty())
         return Files();
+    if (is_output(s.phase)) {
+        const fs::path at(folder);
+        const fs::path aside = at.parent_path() /
+                               platform::earlier_output_name(at.filename().string()) /
+                               at.filename();
+        if (fs::exists(aside))
+            return files_below(aside.string());
+    }
     Files now = files_below(folder);
     if (s.phase == Phase::clearing)
         std::erase_if(now, [&earlier](const auto& f) { return !earlier.count(f.first); });
@@ -344,15 +354,16 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
     log.clear();
     const char* break_command = is_output(s.phase) ? "Output|Break Output"
                                                    : "Analysis|Break Analysis";
-    // An output's first file that replaces one of the earlier manual waits under its
-    // temporary name until the end is given: the main loop may not poll while a quick output
-    // runs through on a busy machine.
+    // An output's first file waits under its temporary name until the end is given: the main
+    // loop may not poll while a quick output runs through on a busy machine. The earlier
+    // manual is aside meanwhile: every file of the output is a new one.
     const std::string gate = dir.file("gate");
     const bool held = is_output(s.phase) && !s.last_step &&
                       (c.end->way == Way::break_command || c.end->way == Way::raised);
     if (held) {
         dir.write("gate", "");
         ::setenv("QL_TEST_WRITE_HOLD", (out + "/" + target_of(s.phase)).c_str(), 1);
+        ::setenv("QL_TEST_WRITE_HOLD_NEW", "1", 1);
         ::setenv("QL_TEST_WRITE_GATE", gate.c_str(), 1);
     }
     struct Unhold {
@@ -361,6 +372,7 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
             std::error_code ignored;
             fs::remove(gate, ignored);
             ::unsetenv("QL_TEST_WRITE_HOLD");
+            ::unsetenv("QL_TEST_WRITE_HOLD_NEW");
             ::unsetenv("QL_TEST_WRITE_GATE");
         }
     } unhold{gate};
@@ -407,16 +419,9 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
     case Way::failed_write: {
         const std::string faulty =
             is_output(s.phase) ? out + "/" + target_of(s.phase) : out + "/manual.atc";
-        // The entry page of an earlier manual, which a failed output keeps.
-        const std::string entry = s.phase == Phase::htm   ? out + "/htm/index.htm"
-                                  : s.phase == Phase::rtf ? out + "/rtf/manual.rtf"
-                                                          : out + "/hlp/manual.hpj";
         ::setenv("QL_TEST_WRITE_FAULT", faulty.c_str(), 1);
         const bool started = choose(command);
         const bool ended = wait_for(idle, long_run);
-        // A failed write takes the earlier file of its name away; the entry page a failed HTML
-        // output does not write stays.
-        const bool earlier_entry = is_output(s.phase) && fs::exists(entry);
         join_workers();
         ::unsetenv("QL_TEST_WRITE_FAULT");
         ASSERT_TRUE(started && ended);
@@ -424,14 +429,19 @@ void ProgramRunEnds::end_in_this_process(const Case& c) {
         // The file is named with the system's reason.
         EXPECT_NE(log.got.find("Cannot write to file: " + faulty), std::string::npos) << log.got;
         EXPECT_NE(log.got.find("(No space left on device)"), std::string::npos) << log.got;
-        // No manual is named: the line says the output failed; the status bar says the same.
+        // No manual is named: the status bar says the output failed, and the last line that
+        // the earlier manual of its kind is back.
         if (is_output(s.phase)) {
-            const std::string failed =
-                failed_of(s.phase) + (earlier_entry ? "the earlier manual is kept"
-                                                    : "no whole manual was written");
+            const std::string failed = failed_of(s.phase) + "no whole manual was written; the "
+                                                            "earlier manual is put back as the "
+                                                            "run ends.";
+            const std::string title = failed_of(s.phase).substr(0, failed_of(s.phase).find(' '));
+            const std::string back = "The " + title + " output made no whole manual: the earlier " +
+                                     title + " manual in folder '" + out + "/" +
+                                     target_of(s.phase) + "' was put back as it was.";
             EXPECT_TRUE(qttest::wait_in_loop([&] {
-                return last_shown_line().rfind(failed, 0) == 0 &&
-                       frame()->statusBar()->currentMessage().toStdString().rfind(failed, 0) == 0;
+                return last_shown_line() == back &&
+                       frame()->statusBar()->currentMessage().toStdString() == failed;
             })) << last_shown_line() << "\n" << log.got;
             EXPECT_EQ(log.got.find(entry_of(s.phase)), std::string::npos) << log.got;
         }
@@ -551,6 +561,9 @@ void ProgramRunEnds::end_in_a_process_of_its_own(const Case& c) {
     wholerun::QlRun run(dir);
     driven(run);
     if (held) {
+        // The earlier manual is aside while an output writes: its files are all new ones.
+        if (is_output(s.phase))
+            run.env["QL_TEST_WRITE_HOLD_NEW"] = "1";
         // The clearing names the files it removes by their folder's real path.
         run.env["QL_TEST_WRITE_HOLD"] =
             s.phase == Phase::clearing   ? fs::canonical(out).string() + "/htm0"

@@ -10,6 +10,7 @@
 
 #include "baslen/progress.h"
 #include "cwin/queuedcall.h"
+#include "shell/projcmds.h"
 #include "shell/runcmds.h"
 #include "shelltest.h"
 
@@ -33,7 +34,8 @@ protected:
         Qapp::output_active = false;
         ShellTest::TearDown();
     }
-    static bool idle() { return !Qapp::ana_active && !Qapp::output_active; }
+    // No run, and no output worker still letting its folder go: the commands are offered.
+    static bool idle() { return !run_active(); }
     // The last line with text in the message windows.
     std::string last_shown_line() const {
         const std::string all = shown_text();

@@ -32,6 +32,10 @@ extern const char* const output_mark_text;
 extern const char* const earlier_aside_name;
 extern const char* const earlier_moving_name;
 extern const char* const earlier_gone_name;
+// Where the program's output run of target ("htm", "rtf" or "hlp") keeps the earlier output
+// of that target, its folder at the top, until the new one is whole: earlier_aside_name, a dot
+// and the target, made and marked as the folders above are. Empty for any other target.
+std::string earlier_output_name(const std::string& target);
 // Whether name at the folder's top is the mark or one of the names above.
 bool programs_own_top_entry(const std::string& name);
 
@@ -42,6 +46,9 @@ struct ClearOptions {
     std::function<void(unsigned long removed)> progress;
     // Asked before each entry is checked or removed; true stops the clearing there.
     std::function<bool()> stop;
+    // Whether the folders that a run keeps open below the held folder are let go afterwards:
+    // a removal of what lies outside them, beside a run that writes, leaves them.
+    bool forget_held = true;
 };
 
 // Why a clearing did not empty the folder. The checks (mount_point, other_owner, moved) are
@@ -161,10 +168,47 @@ public:
     // their name first, whatever is in the way of where they go: no later put_back brings
     // them back over the new manual.
     bool drop_earlier(ClearStop& why, const ClearOptions& options = ClearOptions()) const;
+    // put_back and drop_earlier that leave what is to be removed in earlier_gone_name, for
+    // remove_gone: as their own last step, or later, on another thread.
+    bool put_back_only(ClearStop& why) const;
+    bool drop_earlier_only(ClearStop& why) const;
+    // Removes earlier_gone_name with all it holds (a folder of the user's of that name stays),
+    // but for what a put_back of this process is still moving there: that call removes it.
+    // Another removal may go on beside it; what comes in meanwhile goes too.
+    bool remove_gone(ClearStop& why, const ClearOptions& options = ClearOptions()) const;
+
+    // The program's outputs, each a run of its own, keep the earlier output of their target
+    // (the folder of the target's name at the top) until the new one is whole.
+    // Sets the folder target aside into earlier_output_name(target), by renames alone: true,
+    // doing nothing, where there is none. Refused (why, nothing moved) for an entry that is
+    // not a folder of the user's, or while an entry of the aside folder's name is there.
+    bool set_output_aside(const std::string& target, ClearStop& why) const;
+    // Whether the earlier output of target is set aside there.
+    bool holds_earlier_output(const std::string& target) const;
+    // Brings the earlier output of target back to its name. What the top holds of that name
+    // is the new run's: with replace, it is checked as clear checks it and moved into
+    // earlier_gone_name first (a run that failed); without, it stays and the earlier output
+    // goes into earlier_gone_name instead (it was replaced another way). Nothing is removed:
+    // see remove_gone. True, doing nothing, where nothing is set aside; back tells whether
+    // an earlier output is at the target's name now.
+    bool put_output_back(const std::string& target, bool replace, ClearStop& why,
+                         bool* back = nullptr) const;
+    // The new output of target is whole: the earlier one leaves its name for earlier_gone_name,
+    // where remove_gone removes it.
+    bool drop_earlier_output(const std::string& target, ClearStop& why) const;
+    // The earlier outputs among the earlier files set aside (their folders of the targets'
+    // names) into folders of their own, as set_output_aside leaves them: a later drop_earlier
+    // leaves them, put_output_back brings them back. One whose folder is taken stays.
+    bool keep_earlier_outputs(ClearStop& why) const;
     // Writes the mark unless a valid one is there; false with errno.
     bool mark() const;
     // Whether the folder and the one it was opened as are the same.
     bool same_as(const OutputDir& other) const;
+
+    // Shares the lock that holder, the same folder opened in this process, holds: its
+    // descriptor stands for this one's, and the lock lasts while either is open. False, with
+    // nothing changed, for another folder.
+    bool share_lock(const OutputDir& holder);
 
 private:
     bool drop_in_place(ClearStop& why, const ClearOptions& options) const;

@@ -102,6 +102,22 @@ HoldEnd release_output_folder(unsigned long run = 0);
 // log ("<folder>/htm.log/.", with QL_TEST_WRITE_HOLD_NEW).
 void output_step_ended(bool whole, const std::string& step = std::string());
 
+// How the earlier manual goes. qlrun's run is the analysis and every output it names: the
+// earlier manual goes once that whole run is whole (the default). In the program the analysis
+// and each output are runs of their own, which a user starts one after another: with
+// separate_runs(true) a whole analysis keeps the earlier outputs (the folders htm, rtf and
+// hlp), an output sets the earlier one of its target aside as it starts and lets it go only
+// once it is whole itself (it comes back where the output fails or is stopped), and what a
+// run replaced is removed on a thread of its own while the program goes on: the window says
+// so, and the status bar counts it.
+void separate_runs(bool on);
+// Waits until the removals of what runs replaced have ended; with stop, they stop first, and
+// the next run in their folder removes the rest.
+void join_removals(bool stop = false);
+// The status text while such a removal works, what naming what goes ("the earlier HTML
+// manual").
+std::string removing_status(const std::string& what, unsigned long removed);
+
 // The question about a folder that holds an earlier run's files, asked once per folder
 // (whatever its spelling) during one analysis start, by the start or by the output folder
 // dialog that it opens: outdir_question_asked tells, note_outdir_question records. Outside

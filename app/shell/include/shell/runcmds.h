@@ -16,11 +16,15 @@ OutputEntry& output_run();
 // The body of an output worker: the plug-in's entry, then the line and the status text naming
 // the pages that the run wrote.
 void output_worker(void (*entry)(void*));
+// Whether an output's worker, its plug-in done, still names its pages and lets its folder
+// go: no run may start meanwhile.
+bool output_run_ending();
 // Asks the running worker to stop at its next poll.
 void break_run();
-// Waits until no worker thread runs any more.
+// Waits until no worker thread runs any more, and no removal of what a run replaced.
 void join_workers();
-// Breaks a running run and waits for its end, serving the window system meanwhile.
+// Breaks a running run and waits for its end, serving the window system meanwhile; a removal
+// of what a run replaced stops, and the next run in its folder removes the rest.
 void end_runs();
 // SIGINT, SIGTERM, SIGHUP (the terminal closed), SIGUSR1, SIGALRM and every other signal whose
 // default ends the process without a core stop the program as Break does: the loop ends with

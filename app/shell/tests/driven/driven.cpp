@@ -32,6 +32,7 @@
 #include "menupick.h"
 #include "shell/qapp.h"
 #include "shell/qappframe.h"
+#include "shell/projcmds.h"
 #include "shell/runcmds.h"
 
 namespace {
@@ -82,7 +83,7 @@ private:
         for (; told_ < answers_.shown().size(); ++told_)
             say("box: " + answers_.shown()[told_].text);
         if (running_) {
-            if (Qapp::ana_active || Qapp::output_active)
+            if (run_active())
                 return;
             join_workers();
             say(current_.toStdString() + ": done");
