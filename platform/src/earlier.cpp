@@ -557,7 +557,7 @@ bool OutputDir::set_output_aside(const std::string& target, ClearStop& why) cons
         note_failure(why, ClearStop::Why::failed, target, errno);
         return false;
     }
-    if (st.st_uid != ::geteuid()) {
+    if (!own_file(st.st_uid)) {
         note_failure(why, ClearStop::Why::other_owner, target, 0);
         return false;
     }
