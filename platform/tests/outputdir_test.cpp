@@ -67,6 +67,15 @@ void write_mark(testsupport::TempDir& dir, const std::string& folder) {
     dir.write(folder + "/" + platform::output_mark_name, platform::output_mark_text);
 }
 
+// The output folder "out" of dir, marked as a run's, holding files; its files as they are.
+auto marked_output_with(testsupport::TempDir& dir,
+                        const std::vector<std::pair<std::string, std::string>>& files) {
+    write_mark(dir, "out");
+    for (const auto& [name, text] : files)
+        dir.write("out/" + name, text);
+    return snapshot(dir.file("out"));
+}
+
 // Only the program's mark, a regular file of the user's with its text, makes a folder the
 // program's; the names an earlier version left are told apart, so that the message can say
 // how to go on.
@@ -656,10 +665,7 @@ TEST(OutputDir, TheEarlierManualSetAsideComesBackAsItWasFromEveryState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::TempDir dir;
-        write_mark(dir, "out");
-        for (const auto& [name, text] : earlier_files)
-            dir.write("out/" + name, text);
-        const auto earlier = snapshot(dir.file("out"));
+        const auto earlier = marked_output_with(dir, earlier_files);
         OutputDir out;
         ASSERT_TRUE(open_output(out, dir.file("out")));
         c.make(dir, out);
@@ -968,10 +974,7 @@ TEST(OutputDir, AnEarlierOutputSetAsideComesBackOrGoesAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::TempDir dir;
-        write_mark(dir, "out");
-        for (const auto& [name, text] : earlier_files)
-            dir.write("out/" + name, text);
-        const auto earlier = snapshot(dir.file("out"));
+        const auto earlier = marked_output_with(dir, earlier_files);
         OutputDir out;
         ASSERT_TRUE(open_output(out, dir.file("out")));
         c.make(dir, out);
