@@ -492,7 +492,7 @@ void remove_one(const Removal& r) {
                  "the next run in the folder removes the rest.");
     // The bar shows again what it showed before the count, unless a run has its own there.
     if (told && !runs_active())
-        Baslen::SetStatus(Baslen::GetStatus(), true);
+        Baslen::SetStatus(Baslen::GetRememberedStatus(), true);
 }
 
 void run_removals() {
