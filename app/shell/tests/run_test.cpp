@@ -904,6 +904,11 @@ TEST_F(RunTest, EachEarlierOutputStaysUntilTheOutputThatReplacesItIsWhole) {
         join_workers();
         return ended;
     };
+    // A folder's files, none where it is gone.
+    const auto files = [](const std::string& folder) {
+        return fs::is_directory(folder) ? testsupport::snapshot(folder)
+                                        : std::map<std::string, std::string>();
+    };
     for (const char* command : {"Analysis|Start Analysis", "Output|HTML", "Output|RTF"})
         ASSERT_TRUE(run(command)) << command;
     // Enough pages that their removal is seen at work.
@@ -917,8 +922,8 @@ TEST_F(RunTest, EachEarlierOutputStaysUntilTheOutputThatReplacesItIsWhole) {
     dir.write("hello/src/later.h", "/* @function Added later. */ int later(int a);\n");
     ASSERT_TRUE(run("Analysis|Start Analysis"));
     ASSERT_TRUE(Qapp::ana_success) << log.got;
-    EXPECT_EQ(testsupport::snapshot(out + "/htm"), htm);
-    EXPECT_EQ(testsupport::snapshot(out + "/rtf"), rtf);
+    EXPECT_TRUE(files(out + "/htm") == htm) << "the earlier HTML manual is not as it was";
+    EXPECT_TRUE(files(out + "/rtf") == rtf) << "the earlier RTF manual is not as it was";
     EXPECT_NE(log.got.find("The earlier HTML and RTF manuals in folder '" + out +
                            "' stay until the output of their kind replaces them."),
               std::string::npos)
@@ -940,8 +945,8 @@ TEST_F(RunTest, EachEarlierOutputStaysUntilTheOutputThatReplacesItIsWhole) {
     ASSERT_TRUE(run("Output|RTF"));
     rtf_settings["qlt_default"] = qlt_default;
     rtf_settings["qlt"] = qlt;
-    EXPECT_EQ(testsupport::snapshot(out + "/htm"), htm);
-    EXPECT_EQ(testsupport::snapshot(out + "/rtf"), rtf);
+    EXPECT_TRUE(files(out + "/htm") == htm) << "the earlier HTML manual is not as it was";
+    EXPECT_TRUE(files(out + "/rtf") == rtf) << "the earlier RTF manual is not as it was";
     for (const char* title : {"HTML", "RTF"}) {
         const std::string kind = std::string(title) == "HTML" ? "htm" : "rtf";
         EXPECT_NE(log.got.find("The " + std::string(title) + " output made no whole manual: the "
