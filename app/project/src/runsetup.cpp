@@ -1318,14 +1318,17 @@ gPathstring master_of_this_folder() {
 
 namespace {
 
-// The program's output run keeps the earlier output of its target aside until it is whole.
-bool set_output_aside(cErr& err, const std::string& target) {
+// The program's output run keeps the earlier output of its target aside until it is whole;
+// not where the target's folder holds the master the run reads (a master of that name).
+bool set_output_aside(cErr& err, const std::string& target, const gPathstring& master) {
     const auto dir = hold_dir();
     std::string folder;
     {
         std::lock_guard<std::mutex> guard(hold().lock);
         folder = hold().folder;
     }
+    if (gFileSystem::holds(folder + "/" + target, normalized(gPathstring(master.dir_name()))))
+        return true;
     platform::ClearStop why;
     if (!dir || !dir->set_output_aside(target, why)) {
         const std::string aside = platform::earlier_output_name(target);
@@ -1400,7 +1403,7 @@ bool prepare_output_run(const std::string& target, cErr& err) {
             release_output_folder();
         return no_master();
     }
-    if (separate && !set_output_aside(err, target)) {
+    if (separate && !set_output_aside(err, target, master)) {
         if (!held_before)
             release_output_folder();
         return false;
