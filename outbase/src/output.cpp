@@ -123,7 +123,6 @@ bool gTargetOutput::make_manual() {
         gTargetOutput& out;
         ~Release() {
             out.atx_files.clear();
-            out.wintypes.clear();
             release_atx_trees();
         }
     } release{*this};
