@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,13 @@ class BreakAt : public gLogSlot {
 public:
     BreakAt() : gLogSlot("bench break") { Msg::log.connect(*this); }
     ~BreakAt() override { Msg::log.disconnect(*this); }
-    void arm(const std::string& text) { text_ = text; }
+    void arm(const std::string& text) {
+        std::lock_guard<std::mutex> guard(lock_);
+        text_ = text;
+    }
+    // On the run's thread, as its lines come.
     void output(const char* text) override {
+        std::lock_guard<std::mutex> guard(lock_);
         if (!text_.empty() && std::string(text).find(text_) != std::string::npos) {
             text_.clear();
             break_run();
@@ -71,6 +77,7 @@ public:
     }
 
 private:
+    std::mutex lock_;
     std::string text_;
 };
 
