@@ -117,10 +117,15 @@ void gOutput::progress_step(int n, int weight) {
 gTargetOutput::~gTargetOutput() = default;
 
 bool gTargetOutput::make_manual() {
-    // Nothing reads the reader's last tree after the run: free it with the run's own trees.
+    // Nothing reads the run's trees after it, nor the reader's last one: they go as it ends,
+    // however it ends, though the output itself may stay (the RTF plug-in keeps its latest).
     struct Release {
-        ~Release() { release_atx_trees(); }
-    } release;
+        gTargetOutput& out;
+        ~Release() {
+            out.atx_files.clear();
+            release_atx_trees();
+        }
+    } release{*this};
     Msg::log.reset();
     std::string name;
     convert_value(Qapp::options / "atc_file", name);

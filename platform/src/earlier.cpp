@@ -493,8 +493,10 @@ bool OutputDir::put_back_only(ClearStop& why) const {
         }
         // Beside the earlier files the top holds only what the run wrote: it makes room by
         // renames, and is removed once the earlier files are back.
-        if (!top_to_gone(fd_, why, part))
+        if (!top_to_gone(fd_, why, part)) {
+            release_part(part);
             return false;
+        }
         if (const int err = rename_new(fd_, earlier_aside_name, fd_, earlier_moving_name); err) {
             note_failure(why, ClearStop::Why::failed, earlier_aside_name, err);
             release_part(part);

@@ -73,6 +73,8 @@ TEST(RtfRun, WritesOneRtfFilePerAtxFileAndTheSummary) {
     EXPECT_EQ(std::string(Baslen::GetStatus()), "before");
     EXPECT_FALSE(RTF::symbol_tables);
     EXPECT_TRUE(RTF::current_output);
+    // The output stays, but not the trees of the run's files.
+    EXPECT_TRUE(RTF::current_output->atx_files.empty());
     // Reports after the run carry no location of it.
     EXPECT_EQ(std::string(RTF::current_location()), "");
 

@@ -165,6 +165,10 @@ void make_manual(void*) {
     // What a break or an error left open was cut short: the earlier files stay.
     gOutStream::abandon_open();
     gOutStream::report_unwritten();
+    // The link tables go with every run, one that a break or an error ended too: the program
+    // kept open holds nothing of it.
+    Htm::page_table().reset();
+    Htm::unit_table().reset();
     Baslen::SetStatus(status, true);
     // The break belongs to this run: cleared before the flag lets the next one start.
     Qapp::user_break = false;

@@ -465,6 +465,8 @@ TEST(HtmlRun, BreakAndUnwritableFolderEndInTheLog) {
         EXPECT_NE(log.got.find("\nUser aborted program.\n"), std::string::npos) << log.got;
         EXPECT_FALSE(Qapp::user_break);
         EXPECT_FALSE(Qapp::output_active);
+        // The stopped run's link tables go with it, as a whole run's do.
+        EXPECT_EQ(Htm::page_table().size(), 0);
     }
     {
         // The HTML folder lies below a plain file: every file is reported once, by its

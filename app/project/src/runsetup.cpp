@@ -498,7 +498,7 @@ void remove_one(const Removal& r) {
                  "the next run in the folder removes the rest.");
     // The bar shows again what it showed before the count, unless a run has its own there.
     if (told && !runs_active())
-        Baslen::SetStatus(Baslen::GetStatus(), true);
+        Baslen::SetStatus(Baslen::GetRememberedStatus(), true);
 }
 
 void run_removals() {
@@ -1335,14 +1335,17 @@ gPathstring master_of_this_folder() {
 
 namespace {
 
-// The program's output run keeps the earlier output of its target aside until it is whole.
-bool set_output_aside(cErr& err, const std::string& target) {
+// The program's output run keeps the earlier output of its target aside until it is whole;
+// not where the target's folder holds the master the run reads (a master of that name).
+bool set_output_aside(cErr& err, const std::string& target, const gPathstring& master) {
     const auto dir = hold_dir();
     std::string folder;
     {
         std::lock_guard<std::mutex> guard(hold().lock);
         folder = hold().folder;
     }
+    if (gFileSystem::holds(folder + "/" + target, normalized(gPathstring(master.dir_name()))))
+        return true;
     platform::ClearStop why;
     if (!dir || !dir->set_output_aside(target, why)) {
         const std::string aside = platform::earlier_output_name(target);
@@ -1417,7 +1420,7 @@ bool prepare_output_run(const std::string& target, cErr& err) {
             release_output_folder();
         return no_master();
     }
-    if (separate && !set_output_aside(err, target)) {
+    if (separate && !set_output_aside(err, target, master)) {
         if (!held_before)
             release_output_folder();
         return false;

@@ -779,6 +779,70 @@ TEST_F(RunSetup, OutputRunNeedsTheMasterOfThisFolder) {
     }
 }
 
+// The program's output run keeps the earlier output of its target aside while it writes: a
+// run that ends whole lets it go (on the removals' thread), one that does not puts it back as
+// it was; the other outputs stay as they are. Where the master lies in the target's folder,
+// nothing is set aside.
+TEST_F(RunSetup, TheProgramsOutputKeepsTheEarlierOneOfItsTarget) {
+    struct Separate {
+        Separate() { separate_runs(true); }
+        ~Separate() {
+            join_removals();
+            separate_runs(false);
+        }
+    } separate;
+    struct Case {
+        const char* what;
+        const char* master;  // below the output folder
+        bool whole;
+        bool aside;              // the earlier output went aside as the run started
+        const char* index_then;  // htm/index.htm once the run has ended; "" none
+        const char* line;        // said as the run ends
+    };
+    const Case cases[] = {
+        {"ended whole", "manual.atc", true, true, "new",
+         "The earlier HTML manual in folder '%/htm', which this one replaces, is being removed"},
+        {"not whole", "manual.atc", false, true, "earlier",
+         "The HTML output made no whole manual: the earlier HTML manual in folder '%/htm' was "
+         "put back as it was."},
+        {"its master in the target's folder", "htm/manual.atc", true, false, "new", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(proj + "/out");
+        mark("proj/out");
+        dir.write("proj/out/" + std::string(c.master), "the master");
+        dir.write("proj/out/htm/index.htm", "earlier");
+        dir.write("proj/out/htm/old.htm", "earlier");
+        dir.write("proj/out/rtf/manual.rtf", "earlier");
+        Qapp::options["atc_file"] = cat::make_valobj(proj + "/out/" + c.master);
+        testsupport::LogCapture log;
+        cErr err;
+        ASSERT_TRUE(prepare_output_run("htm", err)) << err.text;
+        const unsigned long run = held_output_folder_run();
+        EXPECT_EQ(fs::exists(proj + "/out/htm/old.htm"), !c.aside);
+        EXPECT_EQ(fs::exists(proj + "/out/.quillory-earlier.htm/htm/old.htm"), c.aside);
+        dir.write("proj/out/htm/index.htm", "new");
+        output_step_ended(c.whole);
+        Msg::log.close_logfile();
+        release_output_folder(run);
+        join_removals();
+        EXPECT_EQ(testsupport::read_file(proj + "/out/htm/index.htm"), c.index_then);
+        EXPECT_EQ(fs::exists(proj + "/out/htm/old.htm"), !c.whole || !c.aside);
+        EXPECT_EQ(testsupport::read_file(proj + "/out/rtf/manual.rtf"), "earlier");
+        for (const auto& e : fs::directory_iterator(proj + "/out"))
+            EXPECT_EQ(e.path().filename().string().rfind(".quillory-earlier", 0),
+                      std::string::npos)
+                << e.path();
+        std::string line = c.line;
+        if (const std::size_t at = line.find('%'); at != std::string::npos)
+            line.replace(at, 1, proj + "/out");
+        if (!line.empty()) {
+            EXPECT_NE(log.got.find(line), std::string::npos) << log.got;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

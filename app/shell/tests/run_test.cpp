@@ -904,6 +904,11 @@ TEST_F(RunTest, EachEarlierOutputStaysUntilTheOutputThatReplacesItIsWhole) {
         join_workers();
         return ended;
     };
+    // A folder's files, none where it is gone.
+    const auto files = [](const std::string& folder) {
+        return fs::is_directory(folder) ? testsupport::snapshot(folder)
+                                        : std::map<std::string, std::string>();
+    };
     for (const char* command : {"Analysis|Start Analysis", "Output|HTML", "Output|RTF"})
         ASSERT_TRUE(run(command)) << command;
     // Enough pages that their removal is seen at work.
@@ -917,8 +922,8 @@ TEST_F(RunTest, EachEarlierOutputStaysUntilTheOutputThatReplacesItIsWhole) {
     dir.write("hello/src/later.h", "/* @function Added later. */ int later(int a);\n");
     ASSERT_TRUE(run("Analysis|Start Analysis"));
     ASSERT_TRUE(Qapp::ana_success) << log.got;
-    EXPECT_EQ(testsupport::snapshot(out + "/htm"), htm);
-    EXPECT_EQ(testsupport::snapshot(out + "/rtf"), rtf);
+    EXPECT_TRUE(files(out + "/htm") == htm) << "the earlier HTML manual is not as it was";
+    EXPECT_TRUE(files(out + "/rtf") == rtf) << "the earlier RTF manual is not as it was";
     EXPECT_NE(log.got.find("The earlier HTML and RTF manuals in folder '" + out +
                            "' stay until the output of their kind replaces them."),
               std::string::npos)
@@ -940,8 +945,8 @@ TEST_F(RunTest, EachEarlierOutputStaysUntilTheOutputThatReplacesItIsWhole) {
     ASSERT_TRUE(run("Output|RTF"));
     rtf_settings["qlt_default"] = qlt_default;
     rtf_settings["qlt"] = qlt;
-    EXPECT_EQ(testsupport::snapshot(out + "/htm"), htm);
-    EXPECT_EQ(testsupport::snapshot(out + "/rtf"), rtf);
+    EXPECT_TRUE(files(out + "/htm") == htm) << "the earlier HTML manual is not as it was";
+    EXPECT_TRUE(files(out + "/rtf") == rtf) << "the earlier RTF manual is not as it was";
     for (const char* title : {"HTML", "RTF"}) {
         const std::string kind = std::string(title) == "HTML" ? "htm" : "rtf";
         EXPECT_NE(log.got.find("The " + std::string(title) + " output made no whole manual: the "
@@ -1170,8 +1175,10 @@ TEST_F(RunTest, TheWindowKeepsWhatTheSettingSaysOfEachRun) {
 }
 
 // The program kept open after a run holds what it held before it, near enough: the run's
-// tables and pages are freed and their memory given back to the system, after the analysis
-// as after each output. Measured in the program's own process, from outside.
+// tables, trees and pages are freed and their memory given back to the system, after every
+// kind of run, a stopped one too. Measured in the program's own process, from outside, with
+// the peak taken anew for each run: what a run leaves is small beside what it took, and a run
+// of the same kind again leaves nothing more.
 TEST_F(RunTest, AProgramKeptOpenGivesBackWhatARunHeld) {
     for (int f = 0; f < 40; ++f) {
         std::ofstream src(dir.file("hello/src/gen" + std::to_string(f) + ".h"));
@@ -1195,31 +1202,62 @@ TEST_F(RunTest, AProgramKeptOpenGivesBackWhatARunHeld) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     run.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") +
                               ":quarantine_size_mb=0:allocator_release_to_os_interval_ms=-1";
-    ASSERT_EQ(run.run({project, "@rss", "Analysis|Start Analysis", "@rss", "Output|HTML", "@rss",
-                       "Output|HTML", "@rss"}),
-              0)
-        << run.log;
-    // Each output's growth at its peak, and what is left of it once it has ended: the
-    // window's new lines, the allocator's bookkeeping, no more than half of it.
-    std::vector<long> rss, peak;
+    // Each run, and what it is (the steps before it: a break to come).
+    struct Run {
+        std::vector<std::string> steps;
+        const char* kind;
+    };
+    const Run runs[] = {
+        {{"Analysis|Start Analysis"}, "analysis"},
+        {{"Output|HTML"}, "HTML"},
+        {{"Output|HTML"}, "HTML"},
+        {{"Output|HTML"}, "HTML"},
+        {{"Output|RTF"}, "RTF"},
+        {{"Output|RTF"}, "RTF"},
+        {{"@break-at:Checking documentation", "Analysis|Start Analysis"}, "stopped analysis"},
+        {{"Analysis|Start Analysis"}, "analysis"},
+        {{"@break-at:Generating HTML files", "Output|HTML"}, "stopped HTML"},
+        {{"Output|HTML"}, "HTML"},
+        {{"Output|HTML"}, "HTML"},
+    };
+    std::vector<std::string> args{project, "@rss"};
+    for (const Run& r : runs) {
+        args.insert(args.end(), r.steps.begin(), r.steps.end());
+        args.push_back("@rss");
+    }
+    ASSERT_EQ(run.run(args), 0) << run.log;
+    // After each run: the resident memory and the peak during it (KiB), and the bytes of the
+    // program's live allocations, which no load and no allocator's keeping changes.
+    std::vector<long> rss, peak, held;
     std::istringstream lines(run.log);
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("@rss: ", 0) == 0) {
             rss.push_back(std::stol(line.substr(6)));
             peak.push_back(std::stol(line.substr(line.find(" peak ") + 6)));
+            held.push_back(std::stol(line.substr(line.find(" held ") + 6)) / 1024);
         }
-    ASSERT_EQ(rss.size(), 4u) << run.log;
-    int told = 0;
-    for (std::size_t i = 2; i < rss.size(); ++i) {
-        const long grown = peak[i] - rss[i - 1];
-        if (grown < 8 * 1024)
-            continue;  // below an earlier peak: nothing to tell
-        ++told;
-        EXPECT_LT(rss[i] - rss[i - 1], grown / 2)
-            << "output " << i - 1 << ": " << rss[i - 1] << " KiB before, " << rss[i]
-            << " KiB after, peak " << peak[i] << " KiB";
+    ASSERT_EQ(rss.size(), std::size(runs) + 1) << run.log;
+    EXPECT_EQ(wholerun::count(run.log, "User aborted program."), 2) << run.log;
+    std::string table;
+    for (std::size_t i = 0; i < std::size(runs); ++i)
+        table += std::string(runs[i].kind) + ": " + std::to_string(rss[i]) + " KiB, peak " +
+                 std::to_string(peak[i + 1]) + ", then " + std::to_string(rss[i + 1]) +
+                 "; held " + std::to_string(held[i]) + " KiB, then " +
+                 std::to_string(held[i + 1]) + "\n";
+    for (std::size_t i = 0; i < std::size(runs); ++i) {
+        SCOPED_TRACE(std::to_string(i) + ": " + runs[i].kind + "\n" + table);
+        // What the run took at its peak; what it still holds after is the window's new lines
+        // and what the first run of a kind sets up once, a small part of it.
+        const long grown = peak[i + 1] - rss[i];
+        ASSERT_GT(grown, 4 * 1024);
+        EXPECT_LT(held[i + 1] - held[i], grown / 8);
+        // A run after one of its kind holds nothing more, and gives its pages back to the
+        // system: what stays resident does not grow with the runs.
+        if (i > 0 && std::string(runs[i].kind) == runs[i - 1].kind) {
+            EXPECT_LT(held[i + 1] - held[i], grown / 32);
+            EXPECT_LT(rss[i + 1] - rss[i], grown / 2);
+        }
     }
-    EXPECT_GT(told, 0) << run.log;
 }
 
 // A message window that the user scrolled during the analysis or an output stays on the line

@@ -4,13 +4,17 @@
 Makes the benchmark's generated C++ project (wholerun_bench.py's corpus; 700 headers by
 default) and runs build/release/bin/window_bench on it offscreen: one analysis, then
 --outputs HTML outputs, each over the manual of the one before. Prints each run's wall time,
-the program's resident memory after it, and each output's time as a ratio to the first's;
-for comparison, the same outputs with qlrun in one process.
+the program's resident memory after it and its peak during the run, and each output's time as
+a ratio to the first's; for comparison, the same outputs with qlrun in one process.
+
+--steps runs the menu items given instead ("Output|RTF", "Analysis|Start Analysis"), in turn;
+"@break-at:TEXT" breaks the next run once its log says TEXT (e.g. "@break-at:Analyzing text
+units"): what the program kept open holds after each kind of run.
 
 --max-ratio R fails when a later output in the program takes more than R times the first.
 
 usage: window_bench.py [--bin build/release/bin] [--files 700] [--outputs 2]
-                       [--max-ratio R] [--no-qlrun] [--keep DIR]
+                       [--steps STEP ...] [--max-ratio R] [--no-qlrun] [--keep DIR]
 """
 import argparse
 import os
@@ -47,6 +51,7 @@ def main():
     ap.add_argument("--bin", default=os.path.join(wholerun_bench.ROOT, "build/release/bin"))
     ap.add_argument("--files", type=int, default=700)
     ap.add_argument("--outputs", type=int, default=2)
+    ap.add_argument("--steps", nargs="+", help="menu items to run instead of the outputs")
     ap.add_argument("--max-ratio", type=float)
     ap.add_argument("--no-qlrun", action="store_true")
     ap.add_argument("--keep", help="folder that keeps the project and its output")
@@ -65,18 +70,21 @@ def main():
               flush=True)
         env = dict(os.environ)
         env.setdefault("QT_QPA_PLATFORM", "offscreen")
-        run = subprocess.run([program, os.path.join(folder, "bench.qlp"), str(args.outputs)],
+        steps = args.steps or [str(args.outputs)]
+        run = subprocess.run([program, os.path.join(folder, "bench.qlp")] + steps,
                              cwd=args.bin, env=env, capture_output=True, text=True)
         print(run.stdout, end="", flush=True)
-        ratios = [float(m) for m in re.findall(r"^Output\|HTML \d+\s+\S+\s+\d+\s+(\S+)$",
-                                                run.stdout, re.M)]
-        if run.returncode != 0 or len(ratios) != args.outputs:
+        ratios = [float(m) for m in re.findall(
+            r"^Output\|HTML \d+\s+\S+\s+\d+\s+(\S+)\s+\d+$", run.stdout, re.M)]
+        wanted = args.outputs if not args.steps else len(
+            [s for s in args.steps if s == "Output|HTML"])
+        if run.returncode != 0 or len(ratios) != wanted:
             print(f"the program did not run every output (exit {run.returncode})\n{run.stderr}")
             failed = True
         elif args.max_ratio is not None and max(ratios) > args.max_ratio:
             print(f"a later output took {max(ratios):.2f} times the first (over {args.max_ratio:g})")
             failed = True
-        if not args.no_qlrun:
+        if not args.no_qlrun and not args.steps:
             times = qlrun_outputs(os.path.join(args.bin, "qlrun"), folder, args.outputs)
             if times:
                 print("qlrun, one process: " + ", ".join(

@@ -2,16 +2,36 @@
 // outside. Each argument after the project names a menu item ("Analysis|Start Analysis"),
 // chosen as the user does once no run is going; "@wait" holds until the file that
 // QL_DRIVEN_GO names exists; "@hold" holds for good (the program is ended from outside);
-// "@rss" says the program's resident memory and its peak in KiB ("@rss: N peak M"); "@fsize" sets the file-size limit (ulimit -f) to the bytes that
-// the file QL_DRIVEN_FSIZE names holds, where it exists.
+// "@rss" says the program's resident memory and its peak since the @rss before (since its
+// start for the first) in KiB, and the bytes its allocator holds for it
+// ("@rss: N peak M held B"); "@break-at:TEXT" breaks the next run once
+// its log says TEXT, as Break does; "@fsize" sets the file-size limit (ulimit -f) to the
+// bytes that the file QL_DRIVEN_FSIZE names holds, where it exists.
 // A box the program shows before the steps begin (where nothing answers it) is told as it is
 // shown ("shown: TEXT"); it waits for the user as in the program.
 // Standard output gets the log and a line per step
 // ("Output|HTML: done" once its run has ended, "... : not offered", "box: TEXT" for a box,
 // answered Cancel); after the last step the main window is closed and the program ends as it
 // does then.
+#include <malloc.h>
+#include <cstddef>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QL_DRIVEN_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QL_DRIVEN_SANITIZER 1
+#endif
+#endif
+#ifndef QL_DRIVEN_SANITIZER
+#define QL_DRIVEN_SANITIZER 0
+#endif
+#if QL_DRIVEN_SANITIZER
+// The sanitizers' allocator answers for the program's allocations.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,6 +41,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "baslen/msg.h"
@@ -36,6 +57,16 @@
 #include "shell/runcmds.h"
 
 namespace {
+
+// What the program's live allocations take, exactly: what a run left that was never freed,
+// whatever the allocator keeps of the freed ones.
+std::size_t held_bytes() {
+#if QL_DRIVEN_SANITIZER
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return ::mallinfo2().uordblks;
+#endif
+}
 
 void say(const std::string& text) {
     const std::string line = text + "\n";
@@ -56,7 +87,21 @@ public:
         if (!piece.empty() && piece.back() == '\n')
             piece.pop_back();
         say(piece);
+        // On the run's own thread, as its lines come: the break meets the run where it is.
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!break_at_.empty() && piece.find(break_at_) != std::string::npos) {
+            break_at_.clear();
+            break_run();
+        }
     }
+    void break_at(const std::string& text) {
+        std::lock_guard<std::mutex> guard(lock_);
+        break_at_ = text;
+    }
+
+private:
+    std::mutex lock_;
+    std::string break_at_;
 };
 
 class Driver;
@@ -118,8 +163,15 @@ private:
             for (std::string line; std::getline(status, line);)
                 if (line.rfind("VmHWM:", 0) == 0)
                     peak = std::to_string(std::atol(line.c_str() + 6));
+            // The next peak is that of the steps to come alone.
+            std::ofstream("/proc/self/clear_refs") << "5";
             say("@rss: " + std::to_string(resident * ::sysconf(_SC_PAGESIZE) / 1024) + " peak " +
-                peak);
+                peak + " held " + std::to_string(held_bytes()));
+            return;
+        }
+        if (current_.startsWith("@break-at:")) {
+            ++next_;
+            log_.break_at(current_.mid(10).toStdString());
             return;
         }
         if (current_ == "@fsize") {
