@@ -76,6 +76,41 @@ auto marked_output_with(testsupport::TempDir& dir,
     return snapshot(dir.file("out"));
 }
 
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// A state that a run killed at some moment leaves in the output folder "out" (opened as dir),
+// made from the earlier files there.
+struct KilledState {
+    const char* what;
+    std::function<void(testsupport::TempDir&, const OutputDir&)> make;
+};
+
+// From each state, back() brings the earlier files back as they were and holds() is false
+// after it (with held, true before it); a second back() finds nothing more to do.
+void expect_each_comes_back(const Files& earlier_files, const std::vector<KilledState>& states,
+                            const std::function<bool(const OutputDir&, platform::ClearStop&)>& back,
+                            const std::function<bool(const OutputDir&)>& holds, bool held) {
+    for (const KilledState& c : states) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const auto earlier = marked_output_with(dir, earlier_files);
+        OutputDir out;
+        ASSERT_TRUE(open_output(out, dir.file("out")));
+        c.make(dir, out);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        if (held) {
+            EXPECT_TRUE(holds(out));
+        }
+        platform::ClearStop why;
+        EXPECT_TRUE(back(out, why)) << why.entry << " " << std::strerror(why.error);
+        EXPECT_FALSE(holds(out));
+        EXPECT_EQ(snapshot(dir.file("out")), earlier);
+        EXPECT_TRUE(back(out, why));
+        EXPECT_EQ(snapshot(dir.file("out")), earlier);
+    }
+}
+
 // Only the program's mark, a regular file of the user's with its text, makes a folder the
 // program's; the names an earlier version left are told apart, so that the message can say
 // how to go on.
@@ -609,11 +644,6 @@ TEST(OutputDir, TheEarlierManualSetAsideComesBackAsItWasFromEveryState) {
                                                                      new_files.begin() + 2);
     const std::vector<std::pair<std::string, std::string>> new_rest(new_files.begin() + 2,
                                                                     new_files.end());
-    struct Case {
-        const char* what;
-        // Makes the state from the earlier manual in out (opened as dir).
-        std::function<void(testsupport::TempDir&, const OutputDir&)> make;
-    };
     const auto write = [](testsupport::TempDir& dir,
                           const std::vector<std::pair<std::string, std::string>>& files) {
         for (const auto& [name, text] : files)
@@ -624,7 +654,7 @@ TEST(OutputDir, TheEarlierManualSetAsideComesBackAsItWasFromEveryState) {
         ASSERT_TRUE(out.set_aside(why)) << why.entry << " " << std::strerror(why.error);
         EXPECT_EQ(why.removed, 6u);  // the entries at the top
     };
-    const Case cases[] = {
+    const std::vector<KilledState> cases = {
         {"set aside, then the new run's files",
          [&](testsupport::TempDir& dir, const OutputDir& out) {
              set_aside(out);
@@ -662,24 +692,10 @@ TEST(OutputDir, TheEarlierManualSetAsideComesBackAsItWasFromEveryState) {
              write(dir, new_files);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        testsupport::TempDir dir;
-        const auto earlier = marked_output_with(dir, earlier_files);
-        OutputDir out;
-        ASSERT_TRUE(open_output(out, dir.file("out")));
-        c.make(dir, out);
-        if (HasFatalFailure())
-            return;
-        EXPECT_TRUE(out.holds_earlier());
-        platform::ClearStop why;
-        EXPECT_TRUE(out.put_back(why)) << why.entry << " " << std::strerror(why.error);
-        EXPECT_EQ(snapshot(dir.file("out")), earlier);
-        EXPECT_FALSE(out.holds_earlier());
-        // And again: nothing more to do.
-        EXPECT_TRUE(out.put_back(why));
-        EXPECT_EQ(snapshot(dir.file("out")), earlier);
-    }
+    expect_each_comes_back(
+        earlier_files, cases,
+        [](const OutputDir& out, platform::ClearStop& why) { return out.put_back(why); },
+        [](const OutputDir& out) { return out.holds_earlier(); }, true);
 }
 
 // An entry that bears the name of a folder of the earlier files is the run's only by the mark
@@ -931,11 +947,6 @@ TEST(OutputDir, AnEarlierOutputSetAsideComesBackOrGoesAlone) {
     const std::string aside = platform::earlier_output_name("htm");
     ASSERT_EQ(aside, std::string(platform::earlier_aside_name) + ".htm");
     EXPECT_EQ(platform::earlier_output_name("doc"), "");
-    struct Case {
-        const char* what;
-        // Makes the state from the earlier output in out (opened as dir).
-        std::function<void(testsupport::TempDir&, const OutputDir&)> make;
-    };
     const auto set_aside = [&](testsupport::TempDir& dir, const OutputDir& out) {
         ClearStop why;
         ASSERT_TRUE(out.set_output_aside("htm", why)) << why.entry << " "
@@ -944,7 +955,7 @@ TEST(OutputDir, AnEarlierOutputSetAsideComesBackOrGoesAlone) {
         EXPECT_FALSE(out.holds_earlier_output("rtf"));
         EXPECT_FALSE(fs::exists(dir.file("out/htm")));
     };
-    const Case cases[] = {
+    const std::vector<KilledState> cases = {
         {"set aside, then part of the new output written",
          [&](testsupport::TempDir& dir, const OutputDir& out) {
              set_aside(dir, out);
@@ -971,31 +982,17 @@ TEST(OutputDir, AnEarlierOutputSetAsideComesBackOrGoesAlone) {
                                                       "/new-htm"));
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        testsupport::TempDir dir;
-        const auto earlier = marked_output_with(dir, earlier_files);
-        OutputDir out;
-        ASSERT_TRUE(open_output(out, dir.file("out")));
-        c.make(dir, out);
-        if (HasFatalFailure())
-            return;
-        ClearStop why;
-        EXPECT_TRUE(out.put_output_back("htm", true, why))
-            << why.entry << " " << std::strerror(why.error);
-        EXPECT_FALSE(out.holds_earlier_output("htm"));
-        EXPECT_TRUE(out.remove_gone(why)) << why.entry << " " << std::strerror(why.error);
-        EXPECT_EQ(snapshot(dir.file("out")), earlier);
-        // And again: nothing more to do.
-        EXPECT_TRUE(out.put_output_back("htm", true, why));
-        EXPECT_EQ(snapshot(dir.file("out")), earlier);
-    }
+    // Whatever a run that failed left of the new output goes with the earlier one's removal.
+    expect_each_comes_back(
+        earlier_files, cases,
+        [](const OutputDir& out, ClearStop& why) {
+            return out.put_output_back("htm", true, why) && out.remove_gone(why);
+        },
+        [](const OutputDir& out) { return out.holds_earlier_output("htm"); }, false);
 
     // A whole new output: the earlier one leaves its name at once, and goes.
     testsupport::TempDir dir;
-    write_mark(dir, "out");
-    for (const auto& [name, text] : earlier_files)
-        dir.write("out/" + name, text);
+    marked_output_with(dir, earlier_files);
     OutputDir out;
     ASSERT_TRUE(open_output(out, dir.file("out")));
     ClearStop why;
@@ -1048,12 +1045,12 @@ TEST(OutputDir, AnEarlierOutputSetAsideComesBackOrGoesAlone) {
 TEST(OutputDir, AWholeAnalysisCanKeepTheEarlierOutputs) {
     using platform::ClearStop;
     testsupport::TempDir dir;
-    write_mark(dir, "out");
-    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
-             {"ana.log", "earlier log"}, {"manual.atc", "earlier master"},
-             {"htm/index.htm", "earlier index"}, {"rtf/manual.rtf", "earlier rtf"},
-             {"hlp/manual.hpj", "earlier help project"}, {"doc/part.atx", "earlier section"}})
-        dir.write("out/" + name, text);
+    marked_output_with(dir, {{"ana.log", "earlier log"},
+                             {"manual.atc", "earlier master"},
+                             {"htm/index.htm", "earlier index"},
+                             {"rtf/manual.rtf", "earlier rtf"},
+                             {"hlp/manual.hpj", "earlier help project"},
+                             {"doc/part.atx", "earlier section"}});
     OutputDir out;
     ASSERT_TRUE(open_output(out, dir.file("out")));
     ClearStop why;
