@@ -25,7 +25,7 @@
 #include "cwin/modal.h"
 #include "cwin/menuhandler.h"
 #include "cwin/plaintext.h"
-#include "cwin/postedevent.h"
+#include "cwin/deliveredevent.h"
 #include "cwin/queuedcall.h"
 #include "cwin/textdlg.h"
 #include "cwin/toolbar.h"

@@ -30,10 +30,31 @@
 #include <cstring>
 #include <thread>
 
-#include "cwin/postedevent.h"
+#include "cwin/deliveredevent.h"
 #include "cwin/queuedcall.h"
 
 namespace {
+
+// An event of ours for an object of another thread, posted with its hand-off told as
+// cwin::invoke tells a queued call's (the program itself posts none). Qt frees it on the
+// receiving thread once delivered: that comes after everything the sender did before
+// post_event.
+class PostedEvent : public QEvent {
+public:
+    explicit PostedEvent(Type type) : QEvent(type) {}
+
+private:
+    friend void post_event(QObject* receiver, PostedEvent* event);
+    cwin::detail::HandOff handoff_;  // acquires as the event is destroyed, before Qt frees it
+};
+
+// QCoreApplication::postEvent, the hand-off told: the event is Qt's from here on, and the
+// sender must not touch it again. Qt's queueing is not watched, as for a queued call.
+void post_event(QObject* receiver, PostedEvent* event) {
+    event->handoff_.release();
+    const cwin::detail::UnwatchedQueueing unwatched;
+    QCoreApplication::postEvent(receiver, event);
+}
 
 struct Node {
     int value = 0;
@@ -456,15 +477,15 @@ int main(int argc, char** argv) {
         busy.waitForFinished();
     } else if (std::strcmp(what, "ourevent") == 0) {
         // An event of a type of ours, made and posted by a thread of ours as the program would
-        // (cwin::post_event), which reads it again after the post: Qt frees it on the loop's
+        // (post_event), which reads it again after the post: Qt frees it on the loop's
         // thread once delivered. "delivered" reads it as an application's filter does, which
         // is watched all the same on a thread that Qt does not deliver it to.
         QCoreApplication app(argc, argv);
         const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
         const bool delivered = argc > 2 && std::strcmp(argv[2], "delivered") == 0;
         std::thread t([&app, type, delivered] {
-            auto* event = new cwin::PostedEvent(type);
-            cwin::post_event(&app, event);
+            auto* event = new PostedEvent(type);
+            post_event(&app, event);
             cwin::invoke(&app, [] {
                 freed.store(1, std::memory_order_relaxed);
                 QCoreApplication::quit();

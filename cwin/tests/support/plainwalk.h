@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "cwin/postedevent.h"
+#include "cwin/deliveredevent.h"
 
 namespace plainwalk {
 

@@ -50,7 +50,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "core/csignal.h"
 #include "core/cvop.h"
 #include "cwin/modal.h"
-#include "cwin/postedevent.h"
+#include "cwin/deliveredevent.h"
 #include "menupick.h"
 #include "shell/qapp.h"
 #include "shell/qappframe.h"

@@ -114,7 +114,7 @@ const Control controls[] = {
     {"ourevent", "", "heap-use-after-free",
      R"(Read of size 2 at [^\n]* by thread T[0-9]+:\n +#0 QEvent::type\(\) const[^\n]*\n +#1 )"
      R"(operator\(\)[\s\S]*by main thread:\n +#0 operator delete[^\n]*\n +#1 )"
-     R"(cwin::PostedEvent::~PostedEvent)"},
+     R"((PostedEvent::)?~PostedEvent)"},
     {"ourevent", "delivered", "heap-use-after-free",
      R"(Read of size 2 at [^\n]* by thread T[0-9]+:\n +#0 QEvent::type\(\) const[^\n]*\n +#1 )"
      R"(cwin::delivered_type[^\n]*\n +#2 operator\(\))"},
