@@ -25,6 +25,7 @@
 #include "cwin/modal.h"
 #include "cwin/menuhandler.h"
 #include "cwin/plaintext.h"
+#include "cwin/deliveredevent.h"
 #include "cwin/queuedcall.h"
 #include "cwin/textdlg.h"
 #include "cwin/toolbar.h"
@@ -102,7 +103,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress)
+        if (cwin::delivered_type(watched, event) != QEvent::KeyPress)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)

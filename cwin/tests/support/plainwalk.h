@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "cwin/deliveredevent.h"
+
 namespace plainwalk {
 
 // What the tests plant in the user's texts: markup, and an image naming a file.
@@ -175,12 +177,13 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if ((e->type() != QEvent::Show && e->type() != QEvent::Hide) || !o->isWidgetType())
+        const QEvent::Type type = cwin::delivered_type(o, e);
+        if ((type != QEvent::Show && type != QEvent::Hide) || !o->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(o);
         if (!w->isWindow())
             return false;
-        if (e->type() == QEvent::Hide) {
+        if (type == QEvent::Hide) {
             walk_now(w);
             return false;
         }

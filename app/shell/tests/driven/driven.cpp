@@ -50,6 +50,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "core/csignal.h"
 #include "core/cvop.h"
 #include "cwin/modal.h"
+#include "cwin/deliveredevent.h"
 #include "menupick.h"
 #include "shell/qapp.h"
 #include "shell/qappframe.h"
@@ -218,7 +219,7 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show)
+        if (cwin::delivered_type(o, e) == QEvent::Show)
             if (auto* box = qobject_cast<QMessageBox*>(o))
                 say("shown: " + box->text().toStdString());
         return QObject::eventFilter(o, e);
