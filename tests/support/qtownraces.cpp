@@ -211,6 +211,61 @@ bool gatherer_handoff(void* report, int threads, const Side* sides, int count) {
     return gatherers;
 }
 
+// The name Qt's thread pool gives each of its threads. Qt Gui hands parts of its own work to
+// Qt's pool (the lines of an image it draws, converts or scales) and waits for them on a
+// semaphore the sanitizer cannot see; the pool's thread frees Qt's parts and copies lines.
+constexpr const char* pooled_name = "Thread (pooled)";
+
+// Whether the trace is an interceptor called by Qt Gui with nothing below: Gui's own work that
+// the pool runs. A task of ours shows its frames below, Gui's work that it asks for too.
+bool gui_alone(void* const* trace) {
+    std::size_t i = 0;
+    while (i < depth && trace[i] != nullptr && runtime(static_cast<const char*>(trace[i]) - 1))
+        ++i;
+    if (i == 0 || i + 1 >= depth || trace[i] == nullptr || trace[i + 1] != nullptr)
+        return false;
+    const void* pc = static_cast<const char*>(trace[i]) - 1;
+    return !ours(pc) && in_library(pc, "libQt6Gui.so");
+}
+
+// Qt Gui's work in Qt's pool against Qt's own work on the thread that started the pool's
+// threads: every access and allocation of the report is either Gui's own on a pooled thread
+// that Qt Core started, or Qt Core's or Gui's own (an interceptor called by Qt, whatever
+// stands below it) on the one thread that started those, and one is the pool's. An access
+// by a frame of ours, on any thread, or an allocation of ours keeps the report.
+bool gui_pool_work(void* report, int threads, const Side* sides, int count) {
+    constexpr int most = 8;
+    int pooled[most];
+    int pooled_count = 0, starter = -1;
+    for (int i = 0; i < threads; ++i) {
+        int tid = 0, running = 0, parent = -1;
+        std::uint64_t os_id = 0;
+        const char* name = nullptr;
+        static void* trace[depth];
+        std::memset(trace, 0, sizeof trace);
+        if (__tsan_get_report_thread(report, static_cast<std::size_t>(i), &tid, &os_id, &running, &name,
+                                     &parent, trace, depth) == 0)
+            return false;
+        if (name == nullptr || std::strcmp(name, pooled_name) != 0 || below_qt_core(trace) == nullptr)
+            continue;
+        if (pooled_count == most || (starter != -1 && parent != starter) || parent == tid)
+            return false;
+        starter = parent;
+        pooled[pooled_count++] = tid;
+    }
+    bool pools = false;
+    for (int i = 0; i < count; ++i) {
+        const bool on_pool = std::find(pooled, pooled + pooled_count, sides[i].tid) != pooled + pooled_count;
+        if (on_pool && gui_alone(sides[i].trace)) {
+            pools = true;
+            continue;
+        }
+        if (on_pool || sides[i].tid != starter || below_qt_core(sides[i].trace) == nullptr)
+            return false;
+    }
+    return pools;
+}
+
 }  // namespace
 
 bool __tsan::OnReport(const ReportDesc* rep, bool suppressed) {
@@ -256,6 +311,7 @@ bool __tsan::OnReport(const ReportDesc* rep, bool suppressed) {
         ours_seen = ours_seen || holds_ours(side.trace);
     }
     if (ours_seen)
-        return gatherer_handoff(report, threads, sides, mops + locs);
+        return gatherer_handoff(report, threads, sides, mops + locs) ||
+               gui_pool_work(report, threads, sides, mops + locs);
     return true;
 }

@@ -18,6 +18,7 @@
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QThreadPool>
 #include <QList>
 #include <QString>
@@ -171,6 +172,32 @@ private:
 [[gnu::noinline]] void copy_behind() {
     if (const char* chars = fresh.load(std::memory_order_relaxed))
         sink = QString(reinterpret_cast<const QChar*>(chars), 1).size();
+}
+
+// Reads what Qt's pool drew, by our own code: a line of each part Qt handed out.
+[[gnu::noinline]] void read_drawn(const QImage& drawn) {
+    for (int y = 0; y < drawn.height(); ++y)
+        sink = drawn.constScanLine(y)[0];
+}
+
+// Large enough for Qt Gui to split the work among the threads of Qt's pool: drawn, converted
+// and scaled lines. Qt's parts of the work are made here and freed there; drawn again in the
+// source mode, each line is copied by memcpy there. Our code reads the drawn lines if asked.
+QImage gui_pool_work(bool read) {
+    QImage rgb(1000, 800, QImage::Format_RGB32);
+    rgb.fill(0xff336699);
+    const QImage source = rgb.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage drawn(1000, 800, QImage::Format_RGB32);
+    for (const auto mode : {QPainter::CompositionMode_SourceOver, QPainter::CompositionMode_Source}) {
+        QPainter painter(&drawn);
+        painter.setCompositionMode(mode);
+        painter.drawImage(0, 0, source);
+    }
+    if (read)
+        for (int y = 0; y < drawn.height(); ++y)
+            sink = drawn.constScanLine(y)[0];
+    sink = source.scaled(700, 500, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(1, 1);
+    return drawn;
 }
 
 // Lists a folder of a few files with a file system model until its gatherer has loaded it.
@@ -510,6 +537,11 @@ int main(int argc, char** argv) {
                                 sink = image.copy().pixel(1, 1);
                             },
                             order);
+    } else if (std::strcmp(what, "guipool") == 0) {
+        // Qt's own work in Qt's pool, and Qt's copy and free of what it made; without the
+        // fault our code reads nothing the pool made.
+        const QImage drawn = gui_pool_work(!sound);
+        sink = drawn.copy().pixel(1, 1);
     } else if (std::strcmp(what, "gatherer") == 0) {
         delete s.node;
         return browse(argc, argv, argc > 2 ? argv[2] : "");
@@ -517,7 +549,7 @@ int main(int argc, char** argv) {
         one_after_the_other([&] { s.name = QString::number(42); }, [&] { sink = s.name.size(); },
                             std::memory_order_release);
     } else {
-        std::fputs("usage: tsan_control [--sound] qstring|qlist|delete|qtfree|qtalloc|memmove|qtgrow|qtboth|qtappend|qtconcurrent|qtuse|direct [auto]|new|stolen|ourevent [delivered]|image|queued|refcount|lastowner|synced|handoff [filtered|posting]|gatherer [filtered|provider|copy|worker]\n", stderr);
+        std::fputs("usage: tsan_control [--sound] qstring|qlist|delete|qtfree|qtalloc|memmove|qtgrow|qtboth|qtappend|qtconcurrent|qtuse|direct [auto]|new|stolen|ourevent [delivered]|image|guipool|queued|refcount|lastowner|synced|handoff [filtered|posting]|gatherer [filtered|provider|copy|worker]\n", stderr);
         return 2;
     }
     delete s.node;

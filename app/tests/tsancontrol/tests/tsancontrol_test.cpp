@@ -119,6 +119,11 @@ const Control controls[] = {
      R"(Read of size 2 at [^\n]* by thread T[0-9]+:\n +#0 QEvent::type\(\) const[^\n]*\n +#1 )"
      R"(cwin::delivered_type[^\n]*\n +#2 operator\(\))"},
     {"image", "", "data race", nullptr},
+    // Qt Gui's own work in Qt's pool, and Qt's copy and free of it on the loop's thread, give
+    // no report; our code reading the lines that a pool thread drew keeps it.
+    {"guipool", "", "data race",
+     R"(Read of size 1 at [^\n]* by main thread:\n +#0 gui_pool_work[\s\S]*by thread T[0-9]+:\n)"
+     R"( +#0 memcpy)"},
     // Qt's file system model gathers a folder's entries in a thread of its own, which runs no
     // code of ours, and hands them to the loop's thread: reports of that hand-off are dropped
     // only where Qt itself touches the entries inside the call of ours that started the
