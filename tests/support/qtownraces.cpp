@@ -228,11 +228,25 @@ bool gui_alone(void* const* trace) {
     return !ours(pc) && in_library(pc, "libQt6Gui.so");
 }
 
+// Whether the trace is an interceptor called by Qt Core or Gui, whatever stands below, or by
+// libpng, which Qt Gui writes its images with and our code never calls.
+bool qt_made(void* const* trace) {
+    if (below_qt_core(trace) != nullptr)
+        return true;
+    std::size_t i = 0;
+    while (i < depth && trace[i] != nullptr && runtime(static_cast<const char*>(trace[i]) - 1))
+        ++i;
+    if (i == 0 || i == depth || trace[i] == nullptr)
+        return false;
+    const void* pc = static_cast<const char*>(trace[i]) - 1;
+    return !ours(pc) && in_library(pc, "libpng16.so");
+}
+
 // Qt Gui's work in Qt's pool against Qt's own work on the thread that started the pool's
 // threads: every access and allocation of the report is either Gui's own on a pooled thread
-// that Qt Core started, or Qt Core's or Gui's own (an interceptor called by Qt, whatever
-// stands below it) on the one thread that started those, and one is the pool's. An access
-// by a frame of ours, on any thread, or an allocation of ours keeps the report.
+// that Qt Core started, or Qt's own (an interceptor called by Qt, whatever stands below it)
+// on the one thread that started those, and one is the pool's. An access by a frame of ours,
+// on any thread, or an allocation of ours keeps the report.
 bool gui_pool_work(void* report, int threads, const Side* sides, int count) {
     constexpr int most = 8;
     int pooled[most];
@@ -260,7 +274,7 @@ bool gui_pool_work(void* report, int threads, const Side* sides, int count) {
             pools = true;
             continue;
         }
-        if (on_pool || sides[i].tid != starter || below_qt_core(sides[i].trace) == nullptr)
+        if (on_pool || sides[i].tid != starter || !qt_made(sides[i].trace))
             return false;
     }
     return pools;

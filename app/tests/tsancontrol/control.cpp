@@ -12,6 +12,7 @@
 // gathers the entries: Qt's hand-off of them gives no report, with an application's event
 // filter too, our code's use of what that thread made does.
 #include <QAbstractFileIconProvider>
+#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -172,12 +173,6 @@ private:
 [[gnu::noinline]] void copy_behind() {
     if (const char* chars = fresh.load(std::memory_order_relaxed))
         sink = QString(reinterpret_cast<const QChar*>(chars), 1).size();
-}
-
-// Reads what Qt's pool drew, by our own code: a line of each part Qt handed out.
-[[gnu::noinline]] void read_drawn(const QImage& drawn) {
-    for (int y = 0; y < drawn.height(); ++y)
-        sink = drawn.constScanLine(y)[0];
 }
 
 // Large enough for Qt Gui to split the work among the threads of Qt's pool: drawn, converted
@@ -538,10 +533,13 @@ int main(int argc, char** argv) {
                             },
                             order);
     } else if (std::strcmp(what, "guipool") == 0) {
-        // Qt's own work in Qt's pool, and Qt's copy and free of what it made; without the
-        // fault our code reads nothing the pool made.
+        // Qt's own work in Qt's pool, and Qt's copy, free and PNG of what it made; without
+        // the fault our code reads nothing the pool made.
         const QImage drawn = gui_pool_work(!sound);
         sink = drawn.copy().pixel(1, 1);
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        sink = drawn.save(&png, "PNG") ? png.size() : 0;
     } else if (std::strcmp(what, "gatherer") == 0) {
         delete s.node;
         return browse(argc, argv, argc > 2 ? argv[2] : "");
