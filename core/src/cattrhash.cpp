@@ -88,16 +88,19 @@ bool adoptable(const cRef<cObj>& key) {
 }  // namespace
 
 cAttrNode::cAttrNode(const cRef<cObj>& k)
-    : node_base(key_copy(k)), value_(cat::nil()), anid_(an_lstid++) {}
+    : node_base(key_copy(k)), value_(cat::nil()), anid_(kernel::count(an_lstid, 1)) {}
 
 cAttrNode::cAttrNode(const cRef<cObj>& k, const cRef<cObj>& v)
-    : node_base(key_copy(k)), value_(v), anid_(an_lstid++) {}
+    : node_base(key_copy(k)), value_(v), anid_(kernel::count(an_lstid, 1)) {}
 
 cAttrNode::cAttrNode(const cRef<cObj>& k, adopt_key)
-    : node_base(k), value_(cat::nil()), anid_(an_lstid++) {}
+    : node_base(k), value_(cat::nil()), anid_(kernel::count(an_lstid, 1)) {}
 
 cAttrNode::cAttrNode(const cAttrNode& o)
-    : node_base(key_copy(o.key)), cObjBase(o), value_(o.value_), anid_(an_lstid++) {}
+    : node_base(key_copy(o.key)),
+      cObjBase(o),
+      value_(o.value_),
+      anid_(kernel::count(an_lstid, 1)) {}
 
 cAttrNode::~cAttrNode() {
     // The value goes first; the node then leaves its table and the key goes last. The key

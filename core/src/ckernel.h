@@ -2,6 +2,8 @@
 // the kernel's own sources only.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <typeinfo>
 
 #include "core/cobj.h"
@@ -10,6 +12,13 @@
 class cExeObj;
 
 namespace kernel {
+
+// Adds to one of the counters of cObjBase and gives the value before. Every thread of a run
+// makes and drops objects (a worker's own at its exit too), so the counters are shared.
+inline std::uint32_t count(std::uint32_t& counter, std::int32_t by) noexcept {
+    return std::atomic_ref<std::uint32_t>(counter).fetch_add(static_cast<std::uint32_t>(by),
+                                                            std::memory_order_relaxed);
+}
 
 // dynamic_cast<T*>(o), the class of o compared first with the classes most objects asked
 // have: the comparison costs a fraction of the cast's search.

@@ -34,7 +34,8 @@ void cObjBase::put_count(std::ostream& os) {
     }
     os << std::string(66, '-') << '\n'
        << "static daten: " << '\n'
-       << "ob_lstid  " << ob_lstid << "    ob_count  " << ob_count << "   in typemap:" << types
+       << "ob_lstid  " << kernel::count(ob_lstid, 0) << "    ob_count  "
+       << kernel::count(ob_count, 0) << "   in typemap:" << types
        << "  (No type entries: " << others << " )" << std::endl;
 }
 
@@ -78,13 +79,15 @@ bool cat::report(unsigned code, const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // Construction and identity
 
-cObj::cObj(bool nil) : type_(nullptr), obid_(++ob_lstid) {
-    ++ob_count;
+cObj::cObj(bool nil) : type_(nullptr), obid_(kernel::count(ob_lstid, 1) + 1) {
+    kernel::count(ob_count, 1);
     if (nil)
         type_ = &cat::type_nil();
 }
 
-cObj::cObj(cTypeObj* t) : type_(t), obid_(++ob_lstid) { ++ob_count; }
+cObj::cObj(cTypeObj* t) : type_(t), obid_(kernel::count(ob_lstid, 1) + 1) {
+    kernel::count(ob_count, 1);
+}
 
 namespace {
 // A member map that someone else still holds (a map object over it, say) must not keep
@@ -98,16 +101,16 @@ void let_go(cRef<cAttrHash>& members, const cObj* self) {
 
 cObj::~cObj() {
     if (obid_)
-        --ob_count;
+        kernel::count(ob_count, -1);
     let_go(ommap_, this);
 }
 
 void cObj::obid(std::uint32_t id) noexcept {
     // Keeps ob_count equal to the number of live objects with an id in both directions.
     if (obid_ && !id)
-        --ob_count;
+        kernel::count(ob_count, -1);
     else if (!obid_ && id)
-        ++ob_count;
+        kernel::count(ob_count, 1);
     obid_ = id;
 }
 
