@@ -165,11 +165,13 @@ gQappFrame::gQappFrame(const std::string& help_map_path)
     // too, so that the texts reach the bar in the order they were set.
     QPointer<gQappFrame> self = this;
     Baslen::SetStatusSink([self](const gString& text) {
-        const QString shown = QString::fromUtf8(std::string(text));
+        QString shown = QString::fromUtf8(std::string(text));
         // A status the run keeps (not a progress step) comes after every line the run wrote
         // before it: the message windows show those first.
         const bool kept = Baslen::GetRememberedStatus() == text;
-        cwin::invoke(qApp, [self, shown, kept] {
+        // Moved, so that no reference of this thread is dropped after the hand-off: the bar's
+        // release of the text, in Qt, is then the last.
+        cwin::invoke(qApp, [self, shown = std::move(shown), kept] {
             if (!self)
                 return;
             if (kept)

@@ -60,20 +60,22 @@ inline void status_sink_that_stops_at(gQappFrame* frame, std::function<bool(cons
                                       std::function<void()> act) {
     auto done = std::make_shared<std::atomic<bool>>(false);
     Baslen::SetStatusSink([frame, when, act, done](const gString& text) {
-        const QString shown = QString::fromUtf8(std::string(text));
+        QString shown = QString::fromUtf8(std::string(text));
         const bool stop = !*done && when(shown);
         if (stop)
             *done = true;
-        const auto show = [frame, shown, stop, act] {
+        // Moved, as the program's sink does: this thread drops no reference to the text after
+        // the hand-off.
+        auto show = [frame, shown = std::move(shown), stop, act] {
             frame->statusBar()->showMessage(shown);
             frame->update_toolbar_state();
             if (stop)
                 act();
         };
         if (stop)
-            cwin::invoke_and_wait(qApp, show);
+            cwin::invoke_and_wait(qApp, std::move(show));
         else
-            cwin::invoke(qApp, show);
+            cwin::invoke(qApp, std::move(show));
     });
 }
 
