@@ -269,7 +269,8 @@ bool gui_pool_work(void* report, int threads, const Side* sides, int count) {
     }
     bool pools = false;
     for (int i = 0; i < count; ++i) {
-        const bool on_pool = std::find(pooled, pooled + pooled_count, sides[i].tid) != pooled + pooled_count;
+        const bool on_pool =
+            std::find(pooled, pooled + pooled_count, sides[i].tid) != pooled + pooled_count;
         if (on_pool && gui_alone(sides[i].trace)) {
             pools = true;
             continue;

@@ -183,7 +183,8 @@ QImage gui_pool_work(bool read) {
     rgb.fill(0xff336699);
     const QImage source = rgb.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage drawn(1000, 800, QImage::Format_RGB32);
-    for (const auto mode : {QPainter::CompositionMode_SourceOver, QPainter::CompositionMode_Source}) {
+    for (const auto mode :
+         {QPainter::CompositionMode_SourceOver, QPainter::CompositionMode_Source}) {
         QPainter painter(&drawn);
         painter.setCompositionMode(mode);
         painter.drawImage(0, 0, source);
