@@ -1180,6 +1180,11 @@ TEST_F(RunTest, TheWindowKeepsWhatTheSettingSaysOfEachRun) {
 // the peak taken anew for each run: what a run leaves is small beside what it took, and a run
 // of the same kind again leaves nothing more.
 TEST_F(RunTest, AProgramKeptOpenGivesBackWhatARunHeld) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer keeps a history of every run's accesses beside the program's memory:
+    // what stays resident grows with the runs whatever the program gives back.
+    GTEST_SKIP() << "the resident memory of a ThreadSanitizer build grows with its history";
+#endif
     for (int f = 0; f < 40; ++f) {
         std::ofstream src(dir.file("hello/src/gen" + std::to_string(f) + ".h"));
         for (int i = 0; i < 60; ++i)
