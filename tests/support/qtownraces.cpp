@@ -171,17 +171,24 @@ struct Side {
     void* trace[depth] = {};
 };
 
+// Thread i of the report: its id, the thread that started it, its name and where it was
+// started (trace, depth frames); false where the sanitizer cannot tell.
+bool report_thread(void* report, int i, int& tid, int& parent, const char*& name, void** trace) {
+    int running = 0;
+    std::uint64_t os_id = 0;
+    std::memset(trace, 0, depth * sizeof(void*));
+    return __tsan_get_report_thread(report, static_cast<std::size_t>(i), &tid, &os_id, &running,
+                                    &name, &parent, trace, depth) != 0;
+}
+
 bool gatherer_handoff(void* report, int threads, const Side* sides, int count) {
     int gatherer = -1, starter = -1;
     static void* started[depth];
     for (int i = 0; i < threads; ++i) {
-        int tid = 0, running = 0, parent = -1;
-        std::uint64_t os_id = 0;
+        int tid = 0, parent = -1;
         const char* name = nullptr;
         static void* trace[depth];
-        std::memset(trace, 0, sizeof trace);
-        if (__tsan_get_report_thread(report, static_cast<std::size_t>(i), &tid, &os_id, &running, &name,
-                                     &parent, trace, depth) == 0)
+        if (!report_thread(report, i, tid, parent, name, trace))
             return false;
         if (name != nullptr && std::strcmp(name, gatherer_name) == 0) {
             if (gatherer != -1)
@@ -252,13 +259,10 @@ bool gui_pool_work(void* report, int threads, const Side* sides, int count) {
     int pooled[most];
     int pooled_count = 0, starter = -1;
     for (int i = 0; i < threads; ++i) {
-        int tid = 0, running = 0, parent = -1;
-        std::uint64_t os_id = 0;
+        int tid = 0, parent = -1;
         const char* name = nullptr;
         static void* trace[depth];
-        std::memset(trace, 0, sizeof trace);
-        if (__tsan_get_report_thread(report, static_cast<std::size_t>(i), &tid, &os_id, &running, &name,
-                                     &parent, trace, depth) == 0)
+        if (!report_thread(report, i, tid, parent, name, trace))
             return false;
         if (name == nullptr || std::strcmp(name, pooled_name) != 0 || below_qt_core(trace) == nullptr)
             continue;
