@@ -172,30 +172,43 @@ struct Side {
 };
 
 // Thread i of the report: its id, the thread that started it, its name and where it was
-// started (trace, depth frames); false where the sanitizer cannot tell.
-bool report_thread(void* report, int i, int& tid, int& parent, const char*& name, void** trace) {
+// started.
+struct ReportThread {
+    int tid = 0;
+    int parent = -1;
+    const char* name = nullptr;
+    void* trace[depth] = {};
+
+    bool named(const char* wanted) const {
+        return name != nullptr && std::strcmp(name, wanted) == 0;
+    }
+};
+
+// False where the sanitizer cannot tell.
+bool report_thread(void* report, int i, ReportThread& t) {
     int running = 0;
     std::uint64_t os_id = 0;
-    std::memset(trace, 0, depth * sizeof(void*));
-    return __tsan_get_report_thread(report, static_cast<std::size_t>(i), &tid, &os_id, &running,
-                                    &name, &parent, trace, depth) != 0;
+    t.tid = 0;
+    t.parent = -1;
+    t.name = nullptr;
+    std::memset(t.trace, 0, sizeof t.trace);
+    return __tsan_get_report_thread(report, static_cast<std::size_t>(i), &t.tid, &os_id, &running,
+                                    &t.name, &t.parent, t.trace, depth) != 0;
 }
 
 bool gatherer_handoff(void* report, int threads, const Side* sides, int count) {
     int gatherer = -1, starter = -1;
     static void* started[depth];
     for (int i = 0; i < threads; ++i) {
-        int tid = 0, parent = -1;
-        const char* name = nullptr;
-        static void* trace[depth];
-        if (!report_thread(report, i, tid, parent, name, trace))
+        static ReportThread t;  // its trace is large for the stack of a report
+        if (!report_thread(report, i, t))
             return false;
-        if (name != nullptr && std::strcmp(name, gatherer_name) == 0) {
+        if (t.named(gatherer_name)) {
             if (gatherer != -1)
                 return false;
-            gatherer = tid;
-            starter = parent;
-            std::memcpy(started, trace, sizeof started);
+            gatherer = t.tid;
+            starter = t.parent;
+            std::memcpy(started, t.trace, sizeof started);
         }
     }
     void* const* below_start = gatherer == -1 ? nullptr : below_qt_core(started);
@@ -259,17 +272,15 @@ bool gui_pool_work(void* report, int threads, const Side* sides, int count) {
     int pooled[most];
     int pooled_count = 0, starter = -1;
     for (int i = 0; i < threads; ++i) {
-        int tid = 0, parent = -1;
-        const char* name = nullptr;
-        static void* trace[depth];
-        if (!report_thread(report, i, tid, parent, name, trace))
+        static ReportThread t;  // its trace is large for the stack of a report
+        if (!report_thread(report, i, t))
             return false;
-        if (name == nullptr || std::strcmp(name, pooled_name) != 0 || below_qt_core(trace) == nullptr)
+        if (!t.named(pooled_name) || below_qt_core(t.trace) == nullptr)
             continue;
-        if (pooled_count == most || (starter != -1 && parent != starter) || parent == tid)
+        if (pooled_count == most || (starter != -1 && t.parent != starter) || t.parent == t.tid)
             return false;
-        starter = parent;
-        pooled[pooled_count++] = tid;
+        starter = t.parent;
+        pooled[pooled_count++] = t.tid;
     }
     bool pools = false;
     for (int i = 0; i < count; ++i) {
