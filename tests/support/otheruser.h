@@ -132,13 +132,17 @@ inline std::string in_namespace_without_root(const std::function<std::string()>&
     ::close(go[0]);
     ::close(report[1]);
     char c = 0;
-    bool mapped = ::read(ready[0], &c, 1) == 1 && c == 'y';
+    const bool shared = ::read(ready[0], &c, 1) == 1 && c == 'y';
+    bool mapped = shared;
     const std::string proc = "/proc/" + std::to_string(pid);
     const std::string map = "0 " + std::to_string(namespace_root_uid) + " 1";
     if (mapped && root)
         mapped = detail::write_proc((proc + "/uid_map").c_str(), map) &&
                  detail::write_proc((proc + "/gid_map").c_str(), map);
-    (void)!::write(go[1], mapped ? "y" : "n", 1);
+    // Only a child in its namespace waits for the answer: one without it may be gone, and a
+    // write to its pipe would end this process (a sanitizer's thread keeps it out of one).
+    if (shared)
+        (void)!::write(go[1], mapped ? "y" : "n", 1);
     ::close(go[1]);
     ::close(ready[0]);
     return detail::child_said(pid, report[0]);
