@@ -20,6 +20,10 @@ inline std::uint32_t count(std::uint32_t& counter, std::int32_t by) noexcept {
                                                             std::memory_order_relaxed);
 }
 
+inline std::uint32_t counted(std::uint32_t& counter) noexcept {
+    return std::atomic_ref<std::uint32_t>(counter).load(std::memory_order_relaxed);
+}
+
 // dynamic_cast<T*>(o), the class of o compared first with the classes most objects asked
 // have: the comparison costs a fraction of the cast's search.
 template <class T, class... Likely, class O>

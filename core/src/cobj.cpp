@@ -34,8 +34,8 @@ void cObjBase::put_count(std::ostream& os) {
     }
     os << std::string(66, '-') << '\n'
        << "static daten: " << '\n'
-       << "ob_lstid  " << kernel::count(ob_lstid, 0) << "    ob_count  "
-       << kernel::count(ob_count, 0) << "   in typemap:" << types
+       << "ob_lstid  " << kernel::counted(ob_lstid) << "    ob_count  "
+       << kernel::counted(ob_count) << "   in typemap:" << types
        << "  (No type entries: " << others << " )" << std::endl;
 }
 
