@@ -236,12 +236,18 @@ bool gatherer_handoff(void* report, int threads, const Side* sides, int count) {
 // semaphore the sanitizer cannot see; the pool's thread frees Qt's parts and copies lines.
 constexpr const char* pooled_name = "Thread (pooled)";
 
-// Whether the trace is an interceptor called by Qt Gui with nothing below: Gui's own work that
-// the pool runs. A task of ours shows its frames below, Gui's work that it asks for too.
-bool gui_alone(void* const* trace) {
+// The index of the trace's first frame below the sanitizer's own (the interceptor's caller).
+std::size_t past_interceptor(void* const* trace) {
     std::size_t i = 0;
     while (i < depth && trace[i] != nullptr && runtime(static_cast<const char*>(trace[i]) - 1))
         ++i;
+    return i;
+}
+
+// Whether the trace is an interceptor called by Qt Gui with nothing below: Gui's own work that
+// the pool runs. A task of ours shows its frames below, Gui's work that it asks for too.
+bool gui_alone(void* const* trace) {
+    const std::size_t i = past_interceptor(trace);
     if (i == 0 || i + 1 >= depth || trace[i] == nullptr || trace[i + 1] != nullptr)
         return false;
     const void* pc = static_cast<const char*>(trace[i]) - 1;
@@ -253,9 +259,7 @@ bool gui_alone(void* const* trace) {
 bool qt_made(void* const* trace) {
     if (below_qt_core(trace) != nullptr)
         return true;
-    std::size_t i = 0;
-    while (i < depth && trace[i] != nullptr && runtime(static_cast<const char*>(trace[i]) - 1))
-        ++i;
+    const std::size_t i = past_interceptor(trace);
     if (i == 0 || i == depth || trace[i] == nullptr)
         return false;
     const void* pc = static_cast<const char*>(trace[i]) - 1;
