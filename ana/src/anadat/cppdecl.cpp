@@ -1151,8 +1151,11 @@ private:
         cv.erase(std::unique(cv.begin(), cv.end()), cv.end());
         std::vector<std::string> out;
         if (shaped_base) {
+            // The qualifiers of a typedef of a pointer are the pointer's: of the type itself
+            // where nothing follows.
             out = base;
-            out.insert(out.end(), cv.begin(), cv.end());
+            if (i < t.size())
+                out.insert(out.end(), cv.begin(), cv.end());
         } else {
             out = cv;
             out.insert(out.end(), base.begin(), base.end());
