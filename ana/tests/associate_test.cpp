@@ -314,19 +314,19 @@ TEST(CppSignature, NamesAsTheResolverFindsThem) {
         const std::size_t last = name.rfind("::");
         return last == std::string::npos ? name : name.substr(last + 2);
     };
-    struct Case {
+    struct Resolved {
         const char* text;
         const char* want;
         std::vector<bool> certain;
     };
-    const Case cases[] = {
+    const Resolved cases[] = {
         {"int f(tick_t t, const Cap &c);", "(unsigned int,const Canvas::Cap&)", {true, true}},
         {"int f(unsigned t, Canvas::Cap const &);", "(unsigned int,const Canvas::Cap&)", {true, true}},
         {"int f(const std::vector<tick_t> &v, std::string s);", "(const vector<unsigned int>&,string)",
          {false, false}},
         {"int f(const cb_t fn, void (*const other)(int x));", "(void(*)(int),void(*)(int))", {true, true}},
     };
-    for (const Case& c : cases) {
+    for (const Resolved& c : cases) {
         const gCppSignature sig = cpp_parameters(c.text, "f", &resolve);
         EXPECT_EQ(sig.text(), c.want) << c.text;
         EXPECT_EQ(sig.certain, c.certain) << c.text;

@@ -649,7 +649,7 @@ TEST_F(CppParse, ThreeWayComparisonIsAnOperator) {
               "1 1 Version undefined 0 b class Version | "
               "3 8 Version.operator<=> public 1 d operator<=>(const Version&) const = default; | "
               "4 8 Version.operator<= public 0 d bool operator<=(const Version& o) const; | "
-              "5 8 Version.operator<=> public 512 d friend bool operator<=>(const Version&, int); | "
+              "5 2 operator<=> undefined 512 d friend bool operator<=>(const Version&, int); | "
               "7 2 operator<=> undefined 0 d std::strong_ordering operator<=>(const Version& a, "
               "const Version& b); | "
               "8 128 after undefined 0 d int after;");

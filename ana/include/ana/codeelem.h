@@ -12,8 +12,9 @@ public:
     // Unit-type values of kind.
     enum { k_class = 1, k_function = 2, k_member = 4, k_method = 8, k_event = 16,
            k_property = 32, k_type = 64, k_var = 128, k_unit = 256 };
-    // Specifier bits: storage class static or extern, and the bit of a virtual element.
-    enum { spec_static = 4, spec_extern = 8, spec_virtual = 64 };
+    // Specifier bits: storage class static or extern, the bit of a virtual element and that
+    // of a friend.
+    enum { spec_static = 4, spec_extern = 8, spec_virtual = 64, spec_friend = 512 };
 
     // A negative line fails the location's assertion.
     gCodeElem(const gStrList& name_parts, const gSrcFile& file, int line, int kind,

@@ -35,9 +35,10 @@ void enter_code_elem(gLineObjMap<cRef<gCodeElem>>& lines, const cRef<gCodeElem>&
         at = e;
         return;
     }
-    // A class whose members follow on its own line keeps the line: its members are the ones
-    // left out, not the class that the line declares.
-    if (at->kind() == gCodeElem::k_class && member_of(*e, *at)) {
+    // A class whose members (or friends) follow on its own line keeps the line: its members
+    // are the ones left out, not the class that the line declares.
+    if (at->kind() == gCodeElem::k_class &&
+        (member_of(*e, *at) || (e->spec_flags() & gCodeElem::spec_friend) != 0)) {
         g_left_out_elems.push_back(e);
         return;
     }

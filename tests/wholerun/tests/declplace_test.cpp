@@ -2008,7 +2008,7 @@ TEST(DeclPlace, PascalOverloadsArePairedByTheirParameters) {
 // free functions alike.
 TEST(DeclPlace, ADefinitionSpeltOtherwiseIsItsDeclaration) {
     const std::string header =
-        "namespace n { struct W { int w; }; }\nstruct V { int v; };\nenum E { E1 };\n"
+        "namespace n {\nstruct W {\n  int w;\n};\n}\nstruct V {\n  int v;\n};\nenum E { E1 };\n"
         "typedef unsigned int tick_t;\n"
         "class Canvas {\npublic:\n  enum Cap { round };\n"
         "  /** Takes v. */\n  int f(const V &v);\n"
@@ -2066,7 +2066,7 @@ TEST(DeclPlace, ADefinitionSpeltOtherwiseIsItsDeclaration) {
 // parameter count are still one; types it can tell apart keep them two.
 TEST(DeclPlace, OverloadsPairOnlyWithTheirOwnDefinitions) {
     const std::string header =
-        "struct Box { int b; };\n"
+        "struct Box {\n  int b;\n};\n"
         "class K {\npublic:\n  /** Picks a number. */\n  int pick(int a);\n"
         "  /** Picks a box. */\n  int pick(const Box &b);\n"
         "  /** Picks a name. */\n  int pick(const char *name);\n"
