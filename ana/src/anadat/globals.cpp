@@ -17,6 +17,7 @@
 #include "ana/docmanager.h"
 #include "ana/keywords.h"
 #include "ana/paskw.h"
+#include "ana/plantedfault.h"
 #include "ana/qlattr.h"
 
 gDocManager g_doc_manager;
@@ -280,6 +281,14 @@ gMemberDefinitions settle_member_definitions() {
     for (const cRef<gCodeElem>& body : bodies) {
         const std::vector<cRef<gCodeElem>>& candidates = declared[member_key(*body)];
         const gCodeElem* decl = nullptr;
+#ifdef QL_PLANTED_FAULTS
+        if ((ql_planted_fault() == 9 && candidates.size() > 1) ||
+            (ql_planted_fault() == 10 && !candidates.empty() && (body->spec_flags() & gCodeElem::spec_static))) {
+            body->set_declared_elsewhere();
+            pairs[candidates.front().get()].push_back(body);
+            continue;
+        }
+#endif
         if (candidates.empty()) {
             continue;
         } else if (candidates.size() == 1) {

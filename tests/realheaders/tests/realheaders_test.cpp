@@ -843,9 +843,17 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
     clangdocs::Options options;
     options.cplusplus = set.cplusplus;
     options.all_comments = true;  // the project reads any comment right before its element
-    for (const std::string& f : files)
-        if (std::count(set.clang_not_alone.begin(), set.clang_not_alone.end(), fs::path(f).filename().string()))
-            options.not_alone.push_back(f);
+    for (const std::string& f : files) {
+        // By name, or "*.ext" for every file of that extension.
+        const std::string name = fs::path(f).filename().string();
+        for (const std::string& n : set.clang_not_alone)
+            if (n == name || (n.starts_with("*") && name.ends_with(n.substr(1)))) {
+                options.not_alone.push_back(f);
+                break;
+            }
+        if (realheaders::is_source(f))
+            options.sources.push_back(f);
+    }
     const clangdocs::Listing listing = clangdocs::documented(files, args, options);
     if (listing.errors < 0) {
         r.error = "clang could not parse the headers of " + std::string(set.name);
@@ -1365,6 +1373,11 @@ void check_set(const HeaderSet& set) {
                   {{"      \"0\"= {\n          path= src; \n          files= \"*.h;*.pas\"; \n      }; \n",
                     inputs},
                    {"  atc_title=", macro_table(set.macros) + "  atc_title="}}})));
+    // Sources and files of inline definitions are C++ too.
+    if (set.with_sources) {
+        ASSERT_TRUE(wholerun::edit_qlp(qlp, {{"cpp_ext= \"c; cpp; cxx; h; hpp; hxx\";",
+                                              "cpp_ext= \"c; cpp; cxx; h; hpp; hxx; cc; inl\";"}}));
+    }
     const std::string project = wholerun::small_project(dir, qlp, {}, wholerun::starter_script());
 
     wholerun::QlRun run(dir);
@@ -1976,5 +1989,9 @@ TEST(RealHeaders, Tinyxml2) { check_set(realheaders::header_set("tinyxml2")); }
 TEST(RealHeaders, Alsa) { check_set(realheaders::header_set("ALSA")); }
 TEST(RealHeaders, Dbus) { check_set(realheaders::header_set("dbus")); }
 TEST(RealHeaders, GObject) { check_set(realheaders::header_set("GObject")); }
+TEST(RealHeaders, Googletest) { check_set(realheaders::header_set("googletest")); }
+TEST(RealHeaders, Googlemock) { check_set(realheaders::header_set("googlemock")); }
+TEST(RealHeaders, Spdlog) { check_set(realheaders::header_set("spdlog")); }
+TEST(RealHeaders, Glm) { check_set(realheaders::header_set("glm")); }
 
 }  // namespace
