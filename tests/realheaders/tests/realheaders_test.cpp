@@ -1995,3 +1995,75 @@ TEST(RealHeaders, Spdlog) { check_set(realheaders::header_set("spdlog")); }
 TEST(RealHeaders, Glm) { check_set(realheaders::header_set("glm")); }
 
 }  // namespace
+
+namespace {
+
+// Clang's listing of one header, as the real sets' judge reads it.
+clangdocs::Listing listed_header(const testsupport::TempDir& dir, const std::string& text, bool cplusplus) {
+    clangdocs::Options options;
+    options.cplusplus = cplusplus;
+    options.all_comments = true;
+    options.with_common_headers = false;
+    return clangdocs::documented({dir.write("x.h", text)}, {}, options);
+}
+
+}  // namespace
+
+// A rule of where a text goes excuses a difference only where the text went there: the comment
+// after the code of the line before (a member's, a "#define"'s) is not the element's own comment
+// before it, and a comment that documents nothing (an enumerator's, one before a namespace)
+// excuses nothing once a unit holds its text.
+TEST(RealHeaders, JudgeTellsARuleOnlyWhereTheTextWent) {
+    if (!clangdocs::available())
+        GTEST_SKIP() << "the tests were built without libclang";
+    struct Case {
+        const char* why;
+        std::string text;
+        bool cplusplus;
+        const char* name;     // the declaration whose difference is judged
+        const char* master;   // its unit's text, or "" for none of its own
+        std::vector<judge::Unit> others;  // other units of the master
+        const char* message;  // at the difference's lines
+        bool told;
+    };
+    const std::string file = "x.h";
+    const Case cases[] = {
+        {"a member's comment after it, before the next member", "struct s {\n    int a; /**< The a's own text. */\n"
+         "    int b; /**< The b's own text. */\n};\n",
+         false, "s::b", "The a's own text.", {}, "x.h(3): WARNING 437: x", false},
+        {"a #define's comment after it", "#define LIMIT 3 /* The limit of the define. */\nint f(void); /**< The f. */\n",
+         false, "f", "The limit of the define.", {}, "x.h(2): WARNING 437: x", false},
+        {"an enumerator's unit that no unit holds",
+         "enum color {\n    /** Red is the first colour here. */\n    RED,\n    GREEN\n};\nint after(void);\n", false,
+         "RED", "", {{"after", "function", "", 6, "Other words of after."}}, "x.h(2): WARNING 430: x", true},
+        {"an enumerator's unit that the next element holds",
+         "enum color {\n    /** Red is the first colour here. */\n    RED,\n    GREEN\n};\nint after(void);\n", false,
+         "RED", "", {{"after", "function", "", 6, "Red is the first colour here."}}, "x.h(2): WARNING 430: x", false},
+        {"a unit before a namespace that its first declaration holds",
+         "/** The geometry of the shapes. */\nnamespace geo {\nint area(void);\n}\n", true, "geo", "",
+         {{"geo::area", "function", "", 3, "The geometry of the shapes."}}, "x.h(1): WARNING 430: x", false},
+        {"a unit before a namespace that no unit holds",
+         "/** The geometry of the shapes. */\nnamespace geo {\nint area(void);\n}\n", true, "geo", "",
+         {{"geo::area", "function", "", 3, ""}}, "x.h(1): WARNING 430: x", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        testsupport::TempDir dir;
+        const clangdocs::Listing listing = listed_header(dir, c.text, c.cplusplus);
+        const std::string path = dir.file(file);
+        std::vector<judge::Unit> units = c.others;
+        for (judge::Unit& u : units)
+            u.file = path;
+        const auto own = std::find_if(listing.all.begin(), listing.all.end(),
+                                      [&](const clangdocs::Declaration& d) { return d.name == c.name; });
+        ASSERT_NE(own, listing.all.end());
+        if (*c.master)
+            units.push_back({c.name, own->kind == "FieldDecl" ? "member" : "function", path, own->line, c.master});
+        const judge::Verdict v = judge::compare(listing, units, {});
+        const auto d = std::find_if(v.differences.begin(), v.differences.end(),
+                                    [&](const judge::Difference& x) { return x.name == c.name && x.declaration; });
+        ASSERT_NE(d, v.differences.end());
+        const std::string message = path + std::string(c.message).substr(file.size());
+        EXPECT_EQ(judge::form_of(*d, {message}, {}, c.text) != nullptr, c.told) << d->describe();
+    }
+}
