@@ -529,7 +529,7 @@ explicit_instantiation
     ;
 namespace_definition
     : NAMESPACE '{' unnamed_namespace_mark declaration_seq '}' [114]
-      { own($1); own($2); auto l = own($4); own($5); block_closes(); leave_scope(); $$ = str("namespace {\n\n" + txt(l.get()) + "\n}\n"); }
+      { own($1); own($2); auto l = own($4); own($5); block_closes(); leave_scope(); close_unnamed_namespace(); $$ = str("namespace {\n\n" + txt(l.get()) + "\n}\n"); }
     | NAMESPACE IDENT '{' named_namespace_mark declaration_seq '}' [116]
       { own($1); auto i = own($2); own($3); auto l = own($5); own($6); block_closes(); leave_scope(); $$ = str("namespace " + txt(i.get()) + " {\n\n" + txt(l.get()) + "\n}\n"); }
     ;
@@ -549,13 +549,13 @@ namespace_alias_definition
     ;
 using_declaration
     : USING global_scope_opt nested_name_opt unqualified_id ';' [119]
-      { own($1); auto g = own($2); auto n = own($3); auto u = own($4); own($5); $$ = str("using " + qualified(g.get(), n.get(), txt(u.get())) + ";\n"); }
+      { own($1); auto g = own($2); auto n = own($3); auto u = own($4); own($5); note_using(qualified(g.get(), n.get(), txt(u.get())), false); $$ = str("using " + qualified(g.get(), n.get(), txt(u.get())) + ";\n"); }
     | USING TYPENAME global_scope_opt nested_name unqualified_id ';' [120]
       { own($1); own($2); auto g = own($3); auto n = own($4); auto u = own($5); own($6); $$ = str("using typename " + txt(g.get()) + join(n.get(), "::") + "::" + txt(u.get()) + ";\n"); }
     ;
 using_directive
     : USING NAMESPACE global_scope_opt nested_name_opt IDENT ';' [118]
-      { own($1); own($2); auto g = own($3); auto n = own($4); auto i = own($5); own($6); $$ = str("using namespace " + qualified(g.get(), n.get(), txt(i.get())) + ";\n"); }
+      { own($1); own($2); auto g = own($3); auto n = own($4); auto i = own($5); own($6); note_using(qualified(g.get(), n.get(), txt(i.get())), true); $$ = str("using namespace " + qualified(g.get(), n.get(), txt(i.get())) + ";\n"); }
     ;
 // No element, so a comment before it is its own, as one before "struct X;" is.
 static_assertion

@@ -72,6 +72,8 @@ void cpp_parse_base::reset() {
     access_stack_.clear();
     current_access_ = gString(undefined_access);
     scope_list_.clear();
+    outside_classes_ = 0;
+    unnamed_namespaces_ = 0;
     scope_count_ = 0;
     scope_counts_.clear();
     scope_lines_.clear();
@@ -89,6 +91,8 @@ void cpp_parse_base::reset() {
 }
 
 void cpp_parse_base::enter_class(const gStrList& name_parts, const gString& key, int at_line) {
+    if (class_depth_ == 0)
+        outside_classes_ = scope_list_.size();
     ++class_depth_;
     class_unnamed_.push_back(false);
     class_elems_.emplace_back();
@@ -140,12 +144,26 @@ void cpp_parse_base::enter_scope(const gStrList& parts, int at_line) {
 
 void cpp_parse_base::open_namespace(const gStrList& parts) {
     enter_scope(parts, line());
+    if (parts.empty())
+        ++unnamed_namespaces_;
     if (!parts.empty())
         g_cpp_namespaces.insert(scope_list_.make_string(gString("::")), 1);
     // A namespace is no element; a comment before it is its own, as one before a linkage
     // block is, not the text of the first declaration inside.
     const int at = static_cast<cpp_scan_base*>(scanner())->brace_line();
     no_element_.get(infile().opath()).set(at, 3);
+}
+
+void cpp_parse_base::close_unnamed_namespace() {
+    if (unnamed_namespaces_ > 0)
+        --unnamed_namespaces_;
+}
+
+void cpp_parse_base::note_using(const std::string& name, bool directive) {
+    std::string scope;
+    for (const auto& p : scope_list_)
+        scope += (scope.empty() ? "" : "::") + *p;
+    g_cpp_usings.push_back(gCppUsing{infile().opath(), gString(scope), gString(name), directive});
 }
 
 void cpp_parse_base::block_closes() {
@@ -556,8 +574,23 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
             else
                 parts.push_back(*it);
         }
+        // A friend function declared in a class is a function of the namespace around it.
+        const bool friend_function = in_class() && (decl.flags() & 512) != 0 &&
+                                     (definition || d->is_function()) && own.size() == 2 &&
+                                     own.front()->empty();
+        if (friend_function) {
+            gStrList outer;
+            auto it = scope_list_.begin();
+            for (std::size_t i = 0; i < outside_classes_ && it != scope_list_.end(); ++i, ++it)
+                outer.push_back(*it);
+            outer.push_back(parts.back());
+            parts = std::move(outer);
+            head_scope = no_head;
+        }
         int kind;
-        if (definition)
+        if (friend_function)
+            kind = 2;
+        else if (definition)
             kind = in_class() ? 8 : 2;
         else if (typedef_decl)
             kind = d.get() == class_name ? 1 : 64;
@@ -597,8 +630,11 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
                     elem_line = comma;
         }
         cRef<gCodeElem> elem(new gCodeElem(std::move(parts), infile(), elem_line, kind,
-                                           std::move(elem_text), false, current_access_,
+                                           std::move(elem_text), false,
+                                           friend_function ? gString(undefined_access) : current_access_,
                                            decl.flags(), !definition));
+        if (unnamed_namespaces_ > 0 || (kind == 2 && !in_class() && (decl.flags() & 4) != 0))
+            elem->set_internal_linkage();
         if (((at_start && kind != 1) || d.get() == enum_at_start) && elem_line < at_line)
             elem->set_end_line(at_line);
         else if (at_start && kind == 1 && elem_line < at_line)

@@ -33,6 +33,11 @@ public:
     void leave_class();
     void enter_scope(const gStrList& parts, int at_line);
     void open_namespace(const gStrList& parts);
+    // The namespace without a name closes: what it declares has internal linkage.
+    void close_unnamed_namespace();
+    // "using namespace n;" (directive) or "using n::W;": a name in a parameter type of the
+    // file may be n's.
+    void note_using(const std::string& name, bool directive);
     void leave_scope();
     // A namespace or linkage block closes with the '}' read last: a comment on that line is
     // the block's, no later element's.
@@ -153,6 +158,9 @@ protected:
     int forward_line_ = 0;
     std::vector<gString> access_stack_;
     gStrList scope_list_;
+    // The parts of scope_list_ outside the outermost open class: a friend function's scope.
+    std::size_t outside_classes_ = 0;
+    int unnamed_namespaces_ = 0;  // open namespaces without a name
     int scope_count_ = 0;
     std::vector<int> scope_counts_;  // the counts of the enclosing levels
     std::vector<int> scope_lines_;   // per open class or namespace, where it began

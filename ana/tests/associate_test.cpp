@@ -280,16 +280,57 @@ TEST(CppSignature, ParameterTypesAndQualifiers) {
         {"int get(void);", "get", "()"},
         {"int get() &&;", "get", "() &&"},
         {"std::map<int, T> m(const std::string &s, unsigned long, struct tm *t) volatile;", "m",
-         "(const std::string&,unsigned long,struct tm*) volatile"},
+         "(const std::string&,unsigned long,tm*) volatile"},
         {"Cache::Cache(int n) : x(n);", "Cache", "(int)"},
         {"Cache::~Cache();", "~Cache", "()"},
         {"bool operator==(const Cache &o) const;", "operator==", "(const Cache&) const"},
         {"void operator()(int a) const;", "operator()", "(int) const"},
         {"virtual int f(Foo) override;", "f", "(Foo)"},
         {"int count;", "count", "?"},
+        // Qualifiers as a set on their level, the parameter's own left out.
+        {"int f(V const &v, const volatile int *const p, int volatile const x);", "f",
+         "(const V&,const volatile int*,int)"},
+        {"int m(char *const names[], char const *const *list);", "m", "(char*const*,const char*const*)"},
+        // Elaborating keywords and a leading "::" left out, names at every depth too.
+        {"int g(struct ::n::W *w, enum E e, typename T::type t);", "g", "(n::W*,E,T::type)"},
+        {"int cb(void (*fn)(int item, void (*inner)(char *const c)), int (&a)[4]);", "cb",
+         "(void(*)(int,void(*)(char*)),int(&)[4])"},
     };
     for (const Signature& c : cases)
         EXPECT_EQ(cpp_signature(c.text, c.name), c.want) << c.text;
+}
+
+// With a resolver, names are what it finds (a typedef its type, a name found through the
+// scopes), and a parameter with a name it does not find is not certain.
+TEST(CppSignature, NamesAsTheResolverFindsThem) {
+    const gCppNameResolver resolve = [](const std::string& name, bool& sure) -> std::string {
+        if (name == "tick_t")
+            return "unsigned int";
+        if (name == "Cap" || name == "Canvas::Cap")
+            return "Canvas::Cap";
+        if (name == "cb_t")
+            return "void(*)(int)";
+        sure = false;
+        const std::size_t last = name.rfind("::");
+        return last == std::string::npos ? name : name.substr(last + 2);
+    };
+    struct Case {
+        const char* text;
+        const char* want;
+        std::vector<bool> certain;
+    };
+    const Case cases[] = {
+        {"int f(tick_t t, const Cap &c);", "(unsigned int,const Canvas::Cap&)", {true, true}},
+        {"int f(unsigned t, Canvas::Cap const &);", "(unsigned int,const Canvas::Cap&)", {true, true}},
+        {"int f(const std::vector<tick_t> &v, std::string s);", "(const vector<unsigned int>&,string)",
+         {false, false}},
+        {"int f(const cb_t fn, void (*const other)(int x));", "(void(*)(int),void(*)(int))", {true, true}},
+    };
+    for (const Case& c : cases) {
+        const gCppSignature sig = cpp_parameters(c.text, "f", &resolve);
+        EXPECT_EQ(sig.text(), c.want) << c.text;
+        EXPECT_EQ(sig.certain, c.certain) << c.text;
+    }
 }
 
 TEST_F(AssociateUnits, PascalRoutinesGetOneGeneratedUnitEachAndPrivateOnesNone) {

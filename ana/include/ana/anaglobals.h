@@ -117,6 +117,16 @@ struct gQualifiedHead {
 extern gGlobalList<gQualifiedHead> g_cpp_qualified_heads;
 // The C/C++ namespaces read so far in the run, by their qualified names ("N::M").
 extern gGlobalHash<int> g_cpp_namespaces;
+// The using-directives ("using namespace std;") and using-declarations ("using n::W;") of
+// the C/C++ files, with the scope they stand in: names in a file's parameter types may be
+// found through them.
+struct gCppUsing {
+    gString path;
+    gString scope;  // "n::m", "" at global scope
+    gString name;   // as written, "::" leading where written so
+    bool directive;
+};
+extern gGlobalList<gCppUsing> g_cpp_usings;
 // Names each element of g_cpp_qualified_heads as C++ looks its head up: the scope around it
 // stays where it holds a class or namespace of the head's first name, else the nearest
 // enclosing scope that holds one takes its place ("A::f" in namespace N is "A::f" where N

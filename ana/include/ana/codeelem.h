@@ -46,6 +46,10 @@ public:
     // unit documents it, so the body gets no generated unit.
     bool declared_elsewhere() const { return declared_elsewhere_; }
     void set_declared_elsewhere() { declared_elsewhere_ = true; }
+    // A C/C++ function with internal linkage ("static" at namespace scope, or in a namespace
+    // without a name): no declaration of another file is its.
+    bool internal_linkage() const { return internal_linkage_; }
+    void set_internal_linkage() { internal_linkage_ = true; }
     // The line a declaration ends on where it stands at an earlier one ("} buffer;" of a
     // member that stands at its "struct {"): a comment after it on its line is its own.
     int end_line() const { return end_line_ > 0 ? end_line_ : loc_.line(); }
@@ -80,6 +84,7 @@ private:
     bool decl_only_;
     gString heritage_;
     bool declared_elsewhere_ = false;
+    bool internal_linkage_ = false;
     int end_line_ = 0;
     int body_end_line_ = 0;
     int comments_from_ = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -178,11 +179,32 @@ bool cpp_split_declarators(gCppDecl& decl);
 // declaration with more after them: calls whose macro writes its own ';', before the
 // declaration that follows.
 std::size_t cpp_leading_declaration_macros(const gCppDecl& decl);
+// Finds a name written in a type ("std::string", "::n::W", "Cap") as a compiler does from
+// where the declaration stands, and answers the text it stands for (its qualified name, or
+// the type a typedef names); clears sure where what the run read does not tell.
+using gCppNameResolver = std::function<std::string(const std::string& name, bool& sure)>;
+
+// A function's parameter types in the form a compiler compares them, and its qualifiers.
+struct gCppSignature {
+    bool read = false;  // a parameter list stands after the name
+    std::vector<std::string> params;
+    std::vector<bool> certain;  // per parameter: every name in it found
+    std::string qualifiers;     // " const", " &&"
+    // "(int,const char*) const"; "?" where no parameter list was read.
+    std::string text() const;
+};
 // The parameter types and the qualifiers of the function that text declares under its last
-// name part name ("bool put(int key, const char *v = 0) const;" and "put" give
-// "(int,const char*) const"), which tell overloads apart; "?" when text holds no parameter
+// name part name: cv-qualifiers as a set, elaborating keywords, a leading "::", parameter
+// names (at every depth) and a parameter's own qualifiers left out, and the names resolved
+// where resolve is given.
+gCppSignature cpp_parameters(std::string_view text, std::string_view name,
+                             const gCppNameResolver* resolve);
+// The same as text ("bool put(int key, const char *v = 0) const;" and "put" give
+// "(int,const char*) const"), which tells overloads apart; "?" when text holds no parameter
 // list after name.
 std::string cpp_signature(std::string_view text, std::string_view name);
+// A type (a typedef's, with or without its name) in that form.
+std::string cpp_type_text(std::string_view type, const gCppNameResolver* resolve, bool* certain);
 // The declaration is one call of a word in capitals and nothing else ("QT_REQUIRE_CONFIG(thread)"):
 // a macro that stands as a statement of its own, no function declared outside a class.
 bool cpp_macro_statement(const gCppDecl& decl);

@@ -1,5 +1,6 @@
 #include "ana/cppdecl.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -693,7 +694,8 @@ bool unnamed_bit_fields(gCppDecl& decl) {
 }  // namespace
 
 bool cpp_split_declarators(gCppDecl& decl) {
-    // "R<C> ::m" is "R<C>::m" however it is spaced: the class's member.
+    // "R<C> ::m" is "R<C>::m" however it is spaced: the class's member, also after the
+    // pointers and references of its return type ("const T &Point<T>::getX()").
     auto& all = decl.elements();
     for (std::size_t i = 1; i < all.size(); ++i) {
         if (!all[i]->candidate || !all[i - 1]->candidate)
@@ -706,8 +708,12 @@ bool cpp_split_declarators(gCppDecl& decl) {
             !d.text_ref().starts_with("::"))
             continue;
         const std::string& last = *outer.back();
+        std::string_view head = scope.text_ref();
+        while (!head.empty() && (head.front() == '*' || head.front() == '&' || head.front() == ' ' ||
+                                 head.starts_with("const ") || head.starts_with("volatile ")))
+            head.remove_prefix(head.front() == 'c' ? 6 : head.front() == 'v' ? 9 : 1);
         if (last.empty() || last.back() != '>' || without_template_arguments(last) == last ||
-            scope.text_ref().find_first_of("*&([") != std::string::npos)
+            head.find_first_of("*&([") != std::string_view::npos)
             continue;
         d.qualify_by(scope);
         all.erase(all.begin() + static_cast<std::ptrdiff_t>(i - 1));
@@ -931,65 +937,50 @@ std::vector<std::string> canonical_builtin(std::vector<std::string> t) {
     return out;
 }
 
-// One parameter as its type: without its default and its name ("const char *value = 0"
-// gives "const char*").
-std::string parameter_type(std::string_view p) {
+bool is_word(const std::string& w) { return !w.empty() && word_char(w.front()); }
+
+bool cv_word(const std::string& w) { return w == "const" || w == "volatile"; }
+
+bool elaborating(const std::string& w) {
+    return w == "struct" || w == "class" || w == "union" || w == "enum" || w == "typename";
+}
+
+bool builtin_word(const std::string& w) { return fundamental(gString(w)); }
+
+bool declarator_op(const std::string& w) { return w == "*" || w == "&" || w == "&&" || w == "(" || w == "["; }
+
+// The index after the bracket that opens at `open` ("(", "[" or "<"), or t.size().
+std::size_t closing(const std::vector<std::string>& t, std::size_t open) {
     int depth = 0;
-    for (std::size_t i = 0; i < p.size(); ++i) {
-        const char c = p[i];
-        if (c == '(' || c == '[' || c == '<' || c == '{')
+    for (std::size_t i = open; i < t.size(); ++i) {
+        if (t[i] == "(" || t[i] == "[" || t[i] == "<" || t[i] == "{")
             ++depth;
-        else if ((c == ')' || c == ']' || c == '>' || c == '}') && depth > 0)
+        else if ((t[i] == ")" || t[i] == "]" || t[i] == ">" || t[i] == "}") && --depth == 0)
+            return i + 1;
+    }
+    return t.size();
+}
+
+// The comma-separated parts of t[from, to) at depth 0.
+std::vector<std::vector<std::string>> split_list(const std::vector<std::string>& t, std::size_t from,
+                                                 std::size_t to) {
+    std::vector<std::vector<std::string>> out(1);
+    int depth = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        const std::string& w = t[i];
+        if (w == "(" || w == "[" || w == "<" || w == "{")
+            ++depth;
+        else if ((w == ")" || w == "]" || w == ">" || w == "}") && depth > 0)
             --depth;
-        else if (c == '=' && depth == 0) {
-            p = p.substr(0, i);
-            break;
-        }
+        if (w == "," && depth == 0)
+            out.emplace_back();
+        else
+            out.back().push_back(w);
     }
-    std::vector<std::string> t = tokens(p);
-    // The name is a last word after a type: a word that no "::" comes before, and some word
-    // before it that is no mere specifier.
-    if (t.size() >= 2 && word_char(t.back().front()) && !type_word(t.back()) && t[t.size() - 2] != "::") {
-        bool typed = false;
-        for (std::size_t i = 0; i + 1 < t.size(); ++i)
-            typed = typed || (word_char(t[i].front()) && t[i] != "const" && t[i] != "volatile" &&
-                              t[i] != "struct" && t[i] != "class" && t[i] != "union" &&
-                              t[i] != "enum" && t[i] != "typename");
-        if (typed)
-            t.pop_back();
-    }
-    // The type as a compiler compares it: a pointer's or a function's name in its parentheses
-    // ("int (*cb)(int)"), an array bound and a qualifier of the parameter itself ("const int",
-    // "char *const") are no part of it, and the words of a built-in type name one type in any
-    // spelling ("unsigned" and "unsigned int", "long int" and "long").
-    for (std::size_t i = 0; i + 2 < t.size(); ++i)
-        if (t[i] == "(" && (t[i + 1] == "*" || t[i + 1] == "&") && word_char(t[i + 2].front()) &&
-            !type_word(t[i + 2]) && i + 3 < t.size() && (t[i + 3] == ")" || t[i + 3] == "["))
-            t.erase(t.begin() + static_cast<long>(i) + 2);
-    if (t.size() >= 2 && t.back() == "]") {
-        std::size_t open = t.size() - 1;
-        while (open > 0 && t[open] != "[")
-            --open;
-        if (t[open] == "[" && (open == 0 || t[open - 1] != ")")) {
-            t.erase(t.begin() + static_cast<long>(open), t.end());
-            // The array's name ("int v[4]").
-            if (t.size() >= 2 && word_char(t.back().front()) && !type_word(t.back()) && t[t.size() - 2] != "::")
-                t.pop_back();
-            t.push_back("*");
-        }
-    }
-    std::size_t last_indirection = 0;
-    bool indirect = false;
-    for (std::size_t i = 0; i < t.size(); ++i)
-        if (t[i] == "*" || t[i] == "&" || t[i] == "&&" || t[i] == "(") {
-            last_indirection = i;
-            indirect = true;
-        }
-    std::vector<std::string> kept;
-    for (std::size_t i = 0; i < t.size(); ++i)
-        if (!((t[i] == "const" || t[i] == "volatile") && (!indirect || (i > last_indirection && t[last_indirection] == "*"))))
-            kept.push_back(t[i]);
-    t = canonical_builtin(std::move(kept));
+    return out;
+}
+
+std::string joined_tokens(const std::vector<std::string>& t) {
     std::string out;
     for (const std::string& w : t) {
         if (!out.empty() && word_char(out.back()) && word_char(w.front()))
@@ -999,9 +990,262 @@ std::string parameter_type(std::string_view p) {
     return out;
 }
 
+// Types in the form a compiler compares them: the qualifiers of a level as a set, an
+// elaborating keyword and a leading "::" left out, names as the resolver finds them (a
+// typedef of the project by its type) and the names of parameters left out at every depth.
+class TypeCanon {
+public:
+    explicit TypeCanon(const gCppNameResolver* resolve) : resolve_(resolve) {}
+
+    bool certain = true;
+
+    // One parameter ("const char *value = 0" gives "const char*"), its own qualifiers dropped.
+    std::vector<std::string> parameter(std::vector<std::string> t) {
+        for (std::size_t i = 0, depth = 0; i < t.size(); ++i) {
+            const std::string& w = t[i];
+            if (w == "(" || w == "[" || w == "<" || w == "{")
+                ++depth;
+            else if ((w == ")" || w == "]" || w == ">" || w == "}") && depth > 0)
+                --depth;
+            else if (w == "=" && depth == 0) {
+                t.resize(i);
+                break;
+            }
+        }
+        drop_name(t);
+        // An array parameter is a pointer.
+        if (t.size() >= 2 && t.back() == "]") {
+            std::size_t open = t.size() - 1;
+            while (open > 0 && t[open] != "[")
+                --open;
+            if (t[open] == "[" && (open == 0 || t[open - 1] != ")")) {
+                t.erase(t.begin() + static_cast<long>(open), t.end());
+                drop_name(t);
+                t.push_back("*");
+            }
+        }
+        std::vector<std::string> out = type(t);
+        drop_own_qualifiers(out);
+        return out;
+    }
+
+private:
+    // The declared name: a last word after a type, that no "::" comes before.
+    static void drop_name(std::vector<std::string>& t) {
+        if (t.size() < 2 || !is_word(t.back()) || type_word(t.back()) || t[t.size() - 2] == "::")
+            return;
+        for (std::size_t i = 0; i + 1 < t.size(); ++i)
+            if (is_word(t[i]) && !cv_word(t[i]) && !elaborating(t[i])) {
+                t.pop_back();
+                return;
+            }
+    }
+
+    // The qualifiers of the parameter itself: of the pointer nearest its name, or of the type
+    // where no pointer, reference or function declarator comes after it.
+    static void drop_own_qualifiers(std::vector<std::string>& t) {
+        // Where the name stood: at the end, or at the end of the innermost group of a
+        // pointer to a function or an array ("void (*const)(int)").
+        std::size_t at = t.size();
+        for (std::size_t i = 0; i + 1 < t.size(); ++i)
+            if (t[i] == "(" && (t[i + 1] == "*" || t[i + 1] == "&" || t[i + 1] == "&&")) {
+                std::size_t end = closing(t, i) - 1;
+                std::size_t inner = i + 1;
+                for (std::size_t k = i + 1; k < end; ++k)
+                    if (t[k] == "(")
+                        inner = k;
+                at = inner == i + 1 ? end : closing(t, inner) - 1;
+                break;
+            }
+        std::size_t from = at;
+        while (from > 0 && cv_word(t[from - 1]))
+            --from;
+        if (from < at && from > 0 && t[from - 1] == "*") {
+            t.erase(t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(at));
+            return;
+        }
+        for (const std::string& w : t)
+            if (w == "*" || w == "&" || w == "&&" || w == "(" || w == "[")
+                return;
+        std::erase_if(t, [](const std::string& w) { return cv_word(w); });
+    }
+
+    // A qualified name from t[i] on ("::n::W", "std::vector<int>"), i after it; its template
+    // arguments each a type.
+    std::vector<std::string> name(const std::vector<std::string>& t, std::size_t& i) {
+        std::string written;
+        std::vector<std::string> arguments;
+        bool inner_arguments = false;  // "A<int>::B": kept as written
+        if (t[i] == "::")
+            ++i;
+        while (i < t.size() && is_word(t[i])) {
+            written += t[i++];
+            if (i < t.size() && t[i] == "<") {
+                const std::size_t end = closing(t, i);
+                std::vector<std::string> args{"<"};
+                bool first = true;
+                for (std::vector<std::string>& a : split_list(t, i + 1, end > i + 1 ? end - 1 : end)) {
+                    if (!first)
+                        args.push_back(",");
+                    first = false;
+                    std::vector<std::string> one = type(a);
+                    args.insert(args.end(), one.begin(), one.end());
+                }
+                args.push_back(">");
+                i = end;
+                if (i + 1 < t.size() && t[i] == "::" && is_word(t[i + 1])) {
+                    written += joined_tokens(args);
+                    inner_arguments = true;
+                } else {
+                    arguments = std::move(args);
+                }
+            }
+            if (i + 1 < t.size() && t[i] == "::" && is_word(t[i + 1])) {
+                written += "::";
+                ++i;
+            } else {
+                break;
+            }
+        }
+        std::vector<std::string> out;
+        if (resolve_ && !inner_arguments) {
+            bool sure = true;
+            out = tokens((*resolve_)(written, sure));
+            certain = certain && sure;
+        } else {
+            out = tokens(written);
+            certain = certain && !resolve_;
+        }
+        out.insert(out.end(), arguments.begin(), arguments.end());
+        return out;
+    }
+
+    // A type without a name ("V const &", "void (*)(int item)").
+    std::vector<std::string> type(const std::vector<std::string>& t) {
+        std::size_t i = 0;
+        std::vector<std::string> cv, base;
+        bool shaped_base = false;  // a typedef of a pointer, reference or function
+        while (i < t.size() && !declarator_op(t[i])) {
+            const std::string& w = t[i];
+            if (elaborating(w)) {
+                ++i;
+            } else if (cv_word(w)) {
+                cv.push_back(w);
+                ++i;
+            } else if (builtin_word(w)) {
+                base.push_back(w);
+                ++i;
+            } else if (w == "::" || is_word(w)) {
+                std::vector<std::string> n = name(t, i);
+                for (const std::string& x : n)
+                    shaped_base = shaped_base || declarator_op(x);
+                base.insert(base.end(), n.begin(), n.end());
+                if (i < t.size() && t[i] == "::")
+                    ++i;
+            } else {
+                base.push_back(w);
+                ++i;
+            }
+        }
+        std::sort(cv.begin(), cv.end());
+        cv.erase(std::unique(cv.begin(), cv.end()), cv.end());
+        std::vector<std::string> out;
+        if (shaped_base) {
+            // The qualifiers of a typedef of a pointer are the pointer's: of the type itself
+            // where nothing follows.
+            out = base;
+            if (i < t.size())
+                out.insert(out.end(), cv.begin(), cv.end());
+        } else {
+            out = cv;
+            out.insert(out.end(), base.begin(), base.end());
+        }
+        out = canonical_builtin(std::move(out));
+        declarator(t, i, t.size(), out, true);
+        return out;
+    }
+
+    // The declarator operators of t[i, to) after a type: pointers with their qualifiers as a
+    // set, references, arrays, a group and a parameter list; names left out.
+    void declarator(const std::vector<std::string>& t, std::size_t i, std::size_t to,
+                    std::vector<std::string>& out, bool first) {
+        bool grouped = false;
+        while (i < to) {
+            const std::string& w = t[i];
+            if (w == "*") {
+                out.push_back(w);
+                std::vector<std::string> cv;
+                for (++i; i < to && cv_word(t[i]); ++i)
+                    cv.push_back(t[i]);
+                std::sort(cv.begin(), cv.end());
+                cv.erase(std::unique(cv.begin(), cv.end()), cv.end());
+                out.insert(out.end(), cv.begin(), cv.end());
+            } else if (w == "(") {
+                const std::size_t end = std::min(closing(t, i), to);
+                const bool group = !grouped && first && i + 1 < end &&
+                                   (t[i + 1] == "*" || t[i + 1] == "&" || t[i + 1] == "&&" ||
+                                    (is_word(t[i + 1]) && i + 2 < end && t[i + 2] == "::"));
+                out.push_back("(");
+                if (group) {
+                    std::size_t from = i + 1;
+                    // A pointer to a member ("C::*") keeps its class.
+                    if (is_word(t[from])) {
+                        std::vector<std::string> n = name(t, from);
+                        out.insert(out.end(), n.begin(), n.end());
+                        if (from < end && t[from] == "::") {
+                            out.push_back("::");
+                            ++from;
+                        }
+                    }
+                    declarator(t, from, end - 1, out, true);
+                    grouped = true;
+                } else {
+                    std::vector<std::vector<std::string>> list = split_list(t, i + 1, end - 1);
+                    if (list.size() == 1 && (list.front().empty() ||
+                                             (list.front().size() == 1 && list.front().front() == "void")))
+                        list.clear();
+                    bool lead = true;
+                    for (std::vector<std::string>& p : list) {
+                        if (!lead)
+                            out.push_back(",");
+                        lead = false;
+                        std::vector<std::string> one = parameter(std::move(p));
+                        out.insert(out.end(), one.begin(), one.end());
+                    }
+                }
+                out.push_back(")");
+                i = end;
+            } else if (w == "[") {
+                const std::size_t end = std::min(closing(t, i), to);
+                out.insert(out.end(), t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(end));
+                i = end;
+            } else if (is_word(w) && !cv_word(w) && !builtin_word(w) && w != "noexcept" && w != "throw") {
+                ++i;  // a name
+            } else {
+                out.push_back(w);
+                ++i;
+            }
+        }
+    }
+
+    const gCppNameResolver* resolve_;
+};
+
+
 }  // namespace
 
-std::string cpp_signature(std::string_view text, std::string_view name) {
+std::string gCppSignature::text() const {
+    if (!read)
+        return "?";
+    std::string out = "(";
+    for (std::size_t i = 0; i < params.size(); ++i)
+        out += (i ? "," : "") + params[i];
+    return out + ")" + qualifiers;
+}
+
+gCppSignature cpp_parameters(std::string_view text, std::string_view name,
+                             const gCppNameResolver* resolve) {
+    gCppSignature sig;
     // The parameter list is the parenthesis after the declared name.
     std::size_t open = std::string_view::npos;
     for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
@@ -1018,7 +1262,7 @@ std::string cpp_signature(std::string_view text, std::string_view name) {
         }
     }
     if (open == std::string_view::npos)
-        return "?";
+        return sig;
     int depth = 0;
     std::size_t close = open;
     for (; close < text.size(); ++close) {
@@ -1028,34 +1272,36 @@ std::string cpp_signature(std::string_view text, std::string_view name) {
             break;
     }
     if (close >= text.size())
-        return "?";
-    const std::string_view args = text.substr(open + 1, close - open - 1);
-    std::string out = "(";
-    int nest = 0;
-    std::size_t from = 0;
-    std::vector<std::string> types;
-    for (std::size_t i = 0; i <= args.size(); ++i) {
-        const char c = i < args.size() ? args[i] : ',';
-        if (c == '(' || c == '[' || c == '<' || c == '{')
-            ++nest;
-        else if ((c == ')' || c == ']' || c == '>' || c == '}') && nest > 0)
-            --nest;
-        else if (c == ',' && nest == 0) {
-            types.push_back(parameter_type(args.substr(from, i - from)));
-            from = i + 1;
-        }
+        return sig;
+    sig.read = true;
+    const std::vector<std::string> args = tokens(text.substr(open + 1, close - open - 1));
+    std::vector<std::vector<std::string>> list = split_list(args, 0, args.size());
+    if (list.size() == 1 && (list.front().empty() || (list.front().size() == 1 && list.front().front() == "void")))
+        list.clear();
+    for (std::vector<std::string>& p : list) {
+        TypeCanon canon(resolve);
+        sig.params.push_back(joined_tokens(canon.parameter(std::move(p))));
+        sig.certain.push_back(canon.certain);
     }
-    if (types.size() == 1 && (types.front().empty() || types.front() == "void"))
-        types.clear();
-    for (std::size_t i = 0; i < types.size(); ++i)
-        out += (i ? "," : "") + types[i];
-    out += ")";
     // The qualifiers that tell overloads apart: "const", "volatile", "&" and "&&".
     for (const std::string& w : tokens(text.substr(close + 1))) {
         if (w == ";" || w == "=" || w == "{" || w == "->")
             break;
         if (w == "const" || w == "volatile" || w == "&" || w == "&&")
-            out += " " + w;
+            sig.qualifiers += " " + w;
     }
+    return sig;
+}
+
+std::string cpp_signature(std::string_view text, std::string_view name) {
+    return cpp_parameters(text, name, nullptr).text();
+}
+
+std::string cpp_type_text(std::string_view type, const gCppNameResolver* resolve, bool* certain) {
+    std::vector<std::string> t = tokens(type);
+    TypeCanon canon(resolve);
+    const std::string out = joined_tokens(canon.parameter(std::move(t)));
+    if (certain)
+        *certain = canon.certain;
     return out;
 }

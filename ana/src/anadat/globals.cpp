@@ -8,7 +8,10 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "ana/classhier.h"
 #include "ana/cmddefs.h"
@@ -67,6 +70,7 @@ void settle_function_typed() {
 
 gGlobalList<gQualifiedHead> g_cpp_qualified_heads;
 gGlobalHash<int> g_cpp_namespaces;
+gGlobalList<gCppUsing> g_cpp_usings;
 
 void settle_qualified_heads() {
     if (g_cpp_qualified_heads.empty())
@@ -182,13 +186,163 @@ std::string pascal_signature(const std::string& text, const std::string& name) {
     return out + ")";
 }
 
-std::string signature(const gCodeElem& e) {
+// The scope a name in an element's parameter types is looked up from: its class or
+// namespace, as for a member defined outside its class.
+std::vector<std::string> scope_of(const gCodeElem& e) {
+    std::vector<std::string> out;
+    const gStrList& parts = e.name_parts();
+    std::size_t i = 0;
+    for (auto it = parts.begin(); it != parts.end(); ++it, ++i)
+        if (i + 1 < parts.size())
+            out.emplace_back(without_template_arguments(**it));
+    return out;
+}
+
+std::string scope_key(const std::vector<std::string>& scope, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count && i < scope.size(); ++i)
+        out += (i ? "::" : "") + scope[i];
+    return out;
+}
+
+std::string within(const std::string& outer, const std::string& name) {
+    return outer.empty() ? name : outer + "::" + name;
+}
+
+// The C/C++ types the run declares, by qualified name (classes, enums, typedefs), the types
+// its typedefs name, and each file's using-directives and -declarations: what tells a
+// compiler that two spellings name one type.
+class gTypeNames {
+public:
+    gTypeNames() {
+        for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
+            if (f->value)
+                for (const auto& [line, e] : *f->value)
+                    add(e);
+        for (const cRef<gCodeElem>& e : g_left_out_elems)
+            add(e);
+        for (const gCppUsing& u : g_cpp_usings)
+            usings_[u.path].push_back(&u);
+    }
+
+    const gCppSignature& signature(const gCodeElem& e) {
+        if (auto found = signatures_.find(&e); found != signatures_.end())
+            return found->second;
+        gCppSignature sig;
+        const gStrList& parts = e.name_parts();
+        if (!parts.empty() && parts.back()) {
+            const std::vector<std::string> scope = scope_of(e);
+            const std::string& path = e.loc().file().opath();
+            const gCppNameResolver resolve = [&](const std::string& name, bool& sure) {
+                return this->resolve(name, scope, path, sure, 0);
+            };
+            sig = cpp_parameters(static_cast<const std::string&>(e.decl_text()), *parts.back(), &resolve);
+        }
+        return signatures_.emplace(&e, std::move(sig)).first->second;
+    }
+
+private:
+    void add(const cRef<gCodeElem>& e) {
+        if (!e || e->loc().file().type() != gSrcFile::cpp)
+            return;
+        if (e->kind() != gCodeElem::k_class && e->kind() != gCodeElem::k_type)
+            return;
+        std::string key;
+        for (const auto& p : e->name_parts())
+            key += (key.empty() ? "" : "::") + std::string(without_template_arguments(*p));
+        types_.insert(key);
+        if (e->kind() == gCodeElem::k_type && (e->spec_flags() & 256) != 0)
+            typedefs_.emplace(key, e.get());
+    }
+
+    // The name as a compiler finds it from scope in the file at path: the first of the
+    // scopes from the innermost outward (and the namespaces that using-directives of the
+    // file name there) that declares it. A typedef stands for its type; a name the run does
+    // not declare is compared by its last part, not sure.
+    std::string resolve(const std::string& name, const std::vector<std::string>& scope,
+                        const std::string& path, bool& sure, int depth) {
+        const std::vector<const gCppUsing*>* usings = nullptr;
+        if (auto u = usings_.find(path); u != usings_.end())
+            usings = &u->second;
+        const std::size_t sep = name.find("::");
+        const std::string first = name.substr(0, sep);
+        for (std::size_t level = scope.size() + 1; level-- > 0;) {
+            const std::string outer = scope_key(scope, level);
+            if (types_.count(within(outer, name)))
+                return found(within(outer, name), sure, depth);
+            if (!usings)
+                continue;
+            for (const gCppUsing* u : *usings) {
+                std::string target(u->name);
+                if (target.starts_with("::"))
+                    target.erase(0, 2);
+                if (u->directive) {
+                    for (const std::string& via : {within(within(outer, target), name), within(target, name)})
+                        if (types_.count(via))
+                            return found(via, sure, depth);
+                } else {
+                    const std::size_t last = target.rfind("::");
+                    if (target.substr(last == std::string::npos ? 0 : last + 2) != first)
+                        continue;
+                    const std::string via = target + (sep == std::string::npos ? "" : name.substr(sep));
+                    for (const std::string& full : {via, within(outer, via)})
+                        if (types_.count(full))
+                            return found(full, sure, depth);
+                }
+            }
+        }
+        sure = false;
+        const std::size_t last = name.rfind("::");
+        return last == std::string::npos ? name : name.substr(last + 2);
+    }
+
+    std::string found(const std::string& full, bool& sure, int depth) {
+        auto t = typedefs_.find(full);
+        if (t == typedefs_.end() || depth > 8)
+            return full;
+        if (auto done = typedef_types_.find(full); done != typedef_types_.end()) {
+            sure = sure && done->second.second;
+            return done->second.first.empty() ? full : done->second.first;
+        }
+        typedef_types_[full] = {std::string(), true};  // while it is being read
+        const gCodeElem& e = *t->second;
+        std::string_view text = static_cast<const std::string&>(e.decl_text());
+        const std::size_t at = text.find("typedef ");
+        std::string type;
+        bool own_sure = true;
+        if (at != std::string_view::npos) {
+            text.remove_prefix(at + 8);
+            while (!text.empty() && (text.back() == ';' || text.back() == ' '))
+                text.remove_suffix(1);
+            const std::vector<std::string> scope = scope_of(e);
+            const std::string& path = e.loc().file().opath();
+            const gCppNameResolver resolve = [&](const std::string& name, bool& s) {
+                return this->resolve(name, scope, path, s, depth + 1);
+            };
+            type = cpp_type_text(text, &resolve, &own_sure);
+        }
+        // A typedef of a class of its own name ("typedef struct V V;") is the class.
+        if (type == full)
+            type.clear();
+        typedef_types_[full] = {type, own_sure};
+        sure = sure && own_sure;
+        return type.empty() ? full : type;
+    }
+
+    std::unordered_set<std::string> types_;
+    std::unordered_map<std::string, const gCodeElem*> typedefs_;
+    std::unordered_map<std::string, std::pair<std::string, bool>> typedef_types_;
+    std::unordered_map<std::string, std::vector<const gCppUsing*>> usings_;
+    std::unordered_map<const gCodeElem*, gCppSignature> signatures_;
+};
+
+std::string signature(const gCodeElem& e, gTypeNames& names) {
     const gStrList& parts = e.name_parts();
     if (parts.empty() || !parts.back())
         return "?";
     if (e.loc().file().type() == gSrcFile::pascal)
         return pascal_signature(e.decl_text(), *parts.back());
-    return cpp_signature(e.decl_text(), *parts.back());
+    return names.signature(e).text();
 }
 
 // The parameter count and the qualifiers of a signature ("(int,char*) const" gives "2 const");
@@ -212,16 +366,36 @@ std::string shape(const std::string& signature) {
     return std::to_string(any ? count + 1 : 0) + signature.substr(close + 1);
 }
 
-// A definition may be that of a lone declaration of its name: the same signature, or in Pascal
-// a body that leaves its parameters out or one of the same shape (names compare in any case,
-// types as written).
-bool could_match(const gCodeElem& decl, const gCodeElem& body) {
-    const std::string d = signature(decl), b = signature(body);
+// A Pascal body may be that of a lone declaration of its name: the same signature, a body that
+// leaves its parameters out or one of the same shape (names compare in any case, types as
+// written).
+bool pascal_could_match(const gCodeElem& decl, const gCodeElem& body, gTypeNames& names) {
+    const std::string d = signature(decl, names), b = signature(body, names);
     if (d == b)
         return true;
-    if (body.loc().file().type() != gSrcFile::pascal)
-        return false;
     return b.empty() || (d != "?" && b != "?" && shape(d) == shape(b));
+}
+
+// Two C/C++ signatures that differ only where a type names what the run does not declare (a
+// type of a header it does not read, or a macro): the reader cannot tell them apart.
+bool undecided_alike(const gCppSignature& a, const gCppSignature& b) {
+    if (!a.read || !b.read || a.params.size() != b.params.size() || a.qualifiers != b.qualifiers)
+        return false;
+    for (std::size_t i = 0; i < a.params.size(); ++i)
+        if (a.params[i] != b.params[i] && a.certain[i] && b.certain[i])
+            return false;
+    return true;
+}
+
+// A "= default" or "= delete" after a function's parameter list: a definition.
+bool defaulted(const gCodeElem& e) {
+    const std::string& t = e.decl_text();
+    const std::size_t close = t.rfind(')');
+    if (close == std::string::npos)
+        return false;
+    std::string rest = t.substr(close + 1);
+    std::erase(rest, ' ');
+    return rest.ends_with("=default;") || rest.ends_with("=delete;");
 }
 
 }  // namespace
@@ -236,7 +410,7 @@ gMemberDefinitions settle_member_definitions() {
         case gSrcFile::cpp:
             return e.kind() == gCodeElem::k_method ||
                    (e.kind() == gCodeElem::k_member && (e.spec_flags() & gCodeElem::spec_static)) ||
-                   (e.kind() == gCodeElem::k_function && e.decl_only());
+                   (e.kind() == gCodeElem::k_function && e.decl_only() && !defaulted(e));
         case gSrcFile::pascal:
             return !e.declared_elsewhere() &&
                    (e.kind() == gCodeElem::k_method || e.kind() == gCodeElem::k_function);
@@ -249,8 +423,9 @@ gMemberDefinitions settle_member_definitions() {
     auto defines = [](const gCodeElem& e) {
         switch (e.loc().file().type()) {
         case gSrcFile::cpp:
-            // A function's definition, also of a free function that a header declares.
-            return (e.kind() == gCodeElem::k_function && !e.decl_only()) ||
+            // A function's definition, also of a free function that a header declares, and
+            // one defaulted or deleted outside its class.
+            return (e.kind() == gCodeElem::k_function && (!e.decl_only() || defaulted(e))) ||
                    (e.name_parts().size() > 1 && e.kind() == gCodeElem::k_var);
         case gSrcFile::pascal:
             return e.declared_elsewhere();
@@ -278,34 +453,93 @@ gMemberDefinitions settle_member_definitions() {
                 if (e && declares(*e))
                     if (auto found = declared.find(member_key(*e)); found != declared.end())
                         found->second.push_back(e);
+    gTypeNames names;
+    // A definition with internal linkage defines no declaration of another file, nor does one
+    // of another file define a declaration with it.
+    auto reaches = [](const gCodeElem& decl, const gCodeElem& body) {
+        return (!decl.internal_linkage() && !body.internal_linkage()) ||
+               decl.loc().file().opath() == body.loc().file().opath();
+    };
+    // The C/C++ definitions of each name and parameter count, for the pairs that the reader
+    // cannot decide.
+    std::unordered_map<std::string, int> defined_count;
+    auto count_key = [&](const gCodeElem& body) {
+        return member_key(body) + " " + std::to_string(names.signature(body).params.size());
+    };
+    for (const cRef<gCodeElem>& body : bodies)
+        if (body->loc().file().type() == gSrcFile::cpp)
+            ++defined_count[count_key(*body)];
+    std::unordered_set<const gCodeElem*> joined;
     for (const cRef<gCodeElem>& body : bodies) {
-        const std::vector<cRef<gCodeElem>>& candidates = declared[member_key(*body)];
+        std::vector<cRef<gCodeElem>> candidates;
+        for (const cRef<gCodeElem>& c : declared[member_key(*body)])
+            if (reaches(*c, *body) && !joined.count(c.get()))
+                candidates.push_back(c);
         const gCodeElem* decl = nullptr;
 #ifdef QL_PLANTED_FAULTS
-        if ((ql_planted_fault() == 9 && candidates.size() > 1) ||
-            (ql_planted_fault() == 10 && !candidates.empty() && (body->spec_flags() & gCodeElem::spec_static))) {
+        // By the name alone, and across files whatever the linkage.
+        if (const std::vector<cRef<gCodeElem>>& by_name = declared[member_key(*body)];
+            (ql_planted_fault() == 9 && by_name.size() > 1) ||
+            (ql_planted_fault() == 10 && !by_name.empty() && (body->spec_flags() & gCodeElem::spec_static))) {
             body->set_declared_elsewhere();
-            pairs[candidates.front().get()].push_back(body);
+            pairs[by_name.front().get()].push_back(body);
             continue;
         }
 #endif
-        if (candidates.empty()) {
+        if (candidates.empty())
             continue;
-        } else if (candidates.size() == 1) {
-            // One declaration of the name: its definition where the parameters match.
-            if (could_match(*candidates.front(), *body))
-                decl = candidates.front().get();
+        if (body->loc().file().type() == gSrcFile::pascal) {
+            if (candidates.size() == 1) {
+                // One declaration of the name: its definition where the parameters match.
+                if (pascal_could_match(*candidates.front(), *body, names))
+                    decl = candidates.front().get();
+            } else {
+                // Overloads: the one of the same parameter types and qualifiers, if one alone.
+                const std::string want = signature(*body, names);
+                int matches = 0;
+                for (const cRef<gCodeElem>& c : candidates)
+                    if (signature(*c, names) == want) {
+                        decl = c.get();
+                        ++matches;
+                    }
+                if (matches != 1)
+                    decl = nullptr;
+            }
         } else {
-            // Overloads: the one of the same parameter types and qualifiers, if one alone.
-            const std::string want = signature(*body);
-            int matches = 0;
+            // The declaration of the same parameter types and qualifiers. A function that
+            // several headers declare alike is one: the first, which the others join as its
+            // definitions do.
+            const gCppSignature& b = names.signature(*body);
+            const std::string want = b.text();
+            std::vector<cRef<gCodeElem>> same;
             for (const cRef<gCodeElem>& c : candidates)
-                if (signature(*c) == want) {
-                    decl = c.get();
-                    ++matches;
+                if (names.signature(*c).text() == want)
+                    same.push_back(c);
+            bool functions = !same.empty();
+            for (const cRef<gCodeElem>& c : same)
+                functions = functions && c->kind() == gCodeElem::k_function;
+            if (same.size() == 1 || functions)
+                decl = same.front().get();
+            if (same.size() > 1 && functions)
+                for (std::size_t i = 1; i < same.size(); ++i) {
+                    joined.insert(same[i].get());
+                    same[i]->set_declared_elsewhere();
+                    pairs[decl].push_back(same[i]);
                 }
-            if (matches != 1)
-                decl = nullptr;
+            // Where none matches as the reader reads the types, a lone declaration and a lone
+            // definition of the name and parameter count that differ only where it cannot
+            // decide are one.
+            if (same.empty() && defined_count[count_key(*body)] == 1) {
+                const gCodeElem* lone = nullptr;
+                int of_count = 0;
+                for (const cRef<gCodeElem>& c : candidates)
+                    if (names.signature(*c).params.size() == b.params.size()) {
+                        lone = c.get();
+                        ++of_count;
+                    }
+                if (of_count == 1 && undecided_alike(names.signature(*lone), b))
+                    decl = lone;
+            }
         }
         if (!decl)
             continue;

@@ -2000,3 +2000,163 @@ TEST(DeclPlace, PascalOverloadsArePairedByTheirParameters) {
         EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
     EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
 }
+
+// A definition whose parameter types are spelt otherwise than its declaration's, as a compiler
+// still reads the same types, is the declared element: qualifiers on either side of the type,
+// an elaborating keyword, a name qualified or found from the enclosing scopes or through a
+// using-directive, a typedef of the project, names inside a pointer to a function; methods and
+// free functions alike.
+TEST(DeclPlace, ADefinitionSpeltOtherwiseIsItsDeclaration) {
+    const std::string header =
+        "namespace n { struct W { int w; }; }\nstruct V { int v; };\nenum E { E1 };\n"
+        "typedef unsigned int tick_t;\n"
+        "class Canvas {\npublic:\n  enum Cap { round };\n"
+        "  /** Takes v. */\n  int f(const V &v);\n"
+        "  /** Takes p. */\n  int g(struct V *p);\n"
+        "  /** Takes e. */\n  int h(enum E e);\n"
+        "  /** Takes a cap. */\n  int cap(Cap c) const;\n"
+        "  /** Takes a tick. */\n  int tick(tick_t t);\n"
+        "  /** Takes a callback. */\n  int cb(void (*fn)(int item, void (*inner)(char *c)));\n"
+        "  /** Takes a string. */\n  int str(const std::string &s);\n"
+        "  /** Takes a vector. */\n  int vec(const std::vector<int> &v, char *const *names);\n"
+        "};\n"
+        "namespace n {\n/** Takes w. */\nint fw(n::W *w);\n/** Takes w too. */\nint fw2(::n::W *w);\n}\n"
+        "/** Free v. */\nint ff(V const &v);\n/** Free tick. */\nint ftick(tick_t t);\n";
+    const std::string source =
+        "#include \"c.hpp\"\nusing namespace std;\n"
+        "int Canvas::f(V const &v) { return 0; }\n"
+        "int Canvas::g(V *p) { return 0; }\n"
+        "int Canvas::h(E e) { return 0; }\n"
+        "int Canvas::cap(Canvas::Cap c) const { return 0; }\n"
+        "int Canvas::tick(unsigned t) { return 0; }\n"
+        "int Canvas::cb(void (*)(int, void (*)(char *))) { return 0; }\n"
+        "int Canvas::str(string const &s) { return 0; }\n"
+        "int Canvas::vec(vector<int> const &v, char *const names[]) { return 0; }\n"
+        "namespace n {\nint fw(W *w) { return 0; }\nint fw2(n::W *w) { return 0; }\n}\n"
+        "int ff(const V &v) { return 0; }\n"
+        "int ftick(const unsigned int t) { return 0; }\n";
+    for (const bool source_first : {false, true}) {
+        SCOPED_TRACE(source_first ? "source read first" : "header read first");
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{source_first ? "b.hpp" : "c.hpp", header},
+                                         {source_first ? "a.cpp" : "d.cpp", source}},
+                                   false, true, true);
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_own_texts(r.atc, {{"Canvas::f", "Takes v."},
+                                 {"Canvas::g", "Takes p."},
+                                 {"Canvas::h", "Takes e."},
+                                 {"Canvas::cap", "Takes a cap."},
+                                 {"Canvas::tick", "Takes a tick."},
+                                 {"Canvas::cb", "Takes a callback."},
+                                 {"Canvas::str", "Takes a string."},
+                                 {"Canvas::vec", "Takes a vector."},
+                                 {"n::fw", "Takes w."},
+                                 {"n::fw2", "Takes w too."},
+                                 {"ff", "Free v."},
+                                 {"ftick", "Free tick."}});
+        EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+        EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+    }
+}
+
+// Each definition of an overload set documents its own overload only: a definition that no
+// overload declares, as a compiler reads the types, is an element of its own, and so is an
+// overload that nothing defines. Where the types are ones the run does not declare (of a header
+// it does not read, or a macro), a lone declaration and a lone definition of the name and the
+// parameter count are still one; types it can tell apart keep them two.
+TEST(DeclPlace, OverloadsPairOnlyWithTheirOwnDefinitions) {
+    const std::string header =
+        "struct Box { int b; };\n"
+        "class K {\npublic:\n  /** Picks a number. */\n  int pick(int a);\n"
+        "  /** Picks a box. */\n  int pick(const Box &b);\n"
+        "  /** Picks a name. */\n  int pick(const char *name);\n"
+        "  /** Loads. */\n  int load(FILE_T f);\n};\n"
+        "/** Converts. */\nint conv(int a);\n"
+        "/** Opens. */\nint open_it(HANDLE h, int mode);\n";
+    const std::string source =
+        "#include \"k.hpp\"\n"
+        "int K::pick(Box const &b) { return 1; }\n"
+        "/** Picks a real. */\nint K::pick(double d) { return 2; }\n"
+        "int K::pick(int a) { return 3; }\n"
+        "int K::load(std::FILE *f) { return 0; }\n"
+        "/** Converts a real. */\nint conv(double a) { return 0; }\n"
+        "int open_it(void *h, int mode) { return 0; }\n";
+    testsupport::TempDir dir;
+    const Analysis r = analyse(dir, {{"k.hpp", header}, {"k.cpp", source}}, false, true, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(count(r.atc, "@hdline{K::pick}"), 4) << r.atc;
+    for (const char* text : {"Picks a number.", "Picks a box.", "Picks a name.", "Picks a real."})
+        EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+    expect_own_texts(r.atc, {{"K::load", "Loads."}, {"open_it", "Opens."}});
+    EXPECT_EQ(count(r.atc, "@hdline{conv}"), 2) << r.atc;
+    for (const char* text : {"Converts.", "Converts a real."})
+        EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+    EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+    EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+}
+
+// One function whatever declares or defines it: a destructor or constructor defaulted or
+// deleted outside its class, a function declared in a public and in an internal header and
+// defined once, a friend function declared in a class (a function of the namespace around the
+// class), and a member of a class template defined outside it with a reference for its result.
+TEST(DeclPlace, OneFunctionIsOneElement) {
+    const std::string shape =
+        "/** A shape. */\nclass Shape {\npublic:\n  /** Makes one. */\n  Shape();\n"
+        "  /** Copies. */\n  Shape(const Shape &o);\n  /** Ends it. */\n  ~Shape();\n"
+        "  /** Prints it. */\n  friend std::ostream &operator<<(std::ostream &os, const Shape &s);\n};\n"
+        "namespace geo {\nclass Dot {\n  /** Compares. */\n  friend bool operator==(const Dot &a, const Dot &b);\n};\n}\n"
+        "/** A point. */\ntemplate <class T> class Point {\npublic:\n  /** Its x. */\n  const T &getX() const;\n  T x;\n};\n";
+    const std::string shape_cpp =
+        "#include \"shape.hpp\"\nShape::Shape() = default;\nShape::Shape(const Shape &) = delete;\n"
+        "Shape::~Shape() = default;\n"
+        "std::ostream &operator<<(std::ostream &os, const Shape &s) { return os; }\n"
+        "namespace geo {\nbool operator==(const Dot &a, const Dot &b) { return true; }\n}\n"
+        "template <class T> const T &Point<T>::getX() const { return x; }\n";
+    const std::string pub = "/** Shares it. */\nint shared(int a);\n";
+    const std::string internal = "int shared(int a);\n";
+    const std::string shared_c = "#include \"pub.h\"\nint shared(int a) { return a; }\n";
+    testsupport::TempDir dir;
+    const Analysis r = analyse(dir, {{"shape.hpp", shape}, {"shape.cpp", shape_cpp}, {"pub.h", pub},
+                                     {"internal.h", internal}, {"shared.c", shared_c}},
+                               false, true, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    expect_own_texts(r.atc, {{"Shape::~Shape", "Ends it."},
+                             {"operator<<", "Prints it."},
+                             {"geo::operator==", "Compares."},
+                             {"Point::getX", "Its x."},
+                             {"shared", "Shares it."}});
+    EXPECT_EQ(count(r.atc, "@hdline{Shape::Shape}"), 2) << r.atc;
+    EXPECT_EQ(count(r.atc, "Shape::operator"), 0) << r.atc;
+    EXPECT_EQ(count(r.atc, "Dot::operator"), 0) << r.atc;
+    EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+    EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+}
+
+// A definition with internal linkage ("static", or in a namespace without a name) defines no
+// declaration of another file: a helper named like a header's function is an element of its
+// own with its own text, in C and C++, while one declared and defined in its own file is one.
+TEST(DeclPlace, AFunctionOfInternalLinkageIsNoOtherFilesFunction) {
+    const std::string net = "/** Starts the net. */\nint init(void);\n/** Stops the net. */\nint stop(int how);\n";
+    struct Case {
+        const char* file;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"disk.c", "/** Starts the disk. */\nstatic int init(void) { return 1; }\n"
+                   "/** Stops the disk. */\nstatic int stop(int how);\nstatic int stop(int how) { return how; }\n"},
+        {"disk.cpp", "namespace {\n/** Starts the disk. */\nint init() { return 1; }\n"
+                     "/** Stops the disk. */\nint stop(int how);\nint stop(int how) { return how; }\n}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"net.h", net}, {c.file, c.source}}, false, true, true);
+        EXPECT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(count(r.atc, "@hdline{init}"), 2) << r.atc;
+        EXPECT_EQ(count(r.atc, "@hdline{stop}"), 2) << r.atc;
+        for (const char* text : {"Starts the net.", "Starts the disk.", "Stops the net.", "Stops the disk."})
+            EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+        EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+        EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+    }
+}
