@@ -580,6 +580,13 @@ private:
         for (std::size_t i = 0; i < kids.size(); ++i) {
             const CXCursor k = kids[i];
             const CXCursorKind kind = clang_getCursorKind(k);
+            // What another file declares (the standard library's namespaces and classes, which
+            // every source includes again) holds nothing of the files: its walk cost minutes.
+            if ((kind == CXCursor_Namespace || kind == CXCursor_ClassDecl || kind == CXCursor_StructDecl ||
+                 kind == CXCursor_ClassTemplate || kind == CXCursor_UnionDecl) &&
+                !files_.count(expansion(clang_getCursorLocation(k)).file) &&
+                !files_.count(expansion(clang_getRangeEnd(clang_getCursorExtent(k))).file))
+                continue;
             std::string name = take(clang_getCursorSpelling(k));
             // A class template's constructor is named as its class ("Box", not "Box<T>").
             if ((kind == CXCursor_Constructor || kind == CXCursor_Destructor) && name.ends_with(">"))

@@ -645,7 +645,7 @@ const std::vector<Form>& reviewed_forms() {
          [](const Difference& d, int line, const Keys&, const std::string&) {
              // At or before the declaration, or inside its body ("FT_ENC_TAG( ... ),").
              const int end = d.declaration ? std::max(d.line, d.declaration->end_line) : d.line;
-             return d.what == "missing" && line > 0 && line <= end;
+             return (d.what == "missing" || d.what == "merged") && line > 0 && line <= end;
          },
          true},
         {"ERROR 11", "", "where a syntax error left its class out (`ERROR 11`), it is documented as a function",
@@ -827,19 +827,24 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
         return settings.exact ? want == flat(settings.normalise(text)) : same_words(want, text);
     };
     // The units of its file other than its own that hold a declaration's text of four words or
-    // more (a short one such as "Red." or "endcond" may be another comment's).
+    // more as all of theirs, or at their start or end, as a text joined to theirs (a short one
+    // such as "Red." or "endcond" may be another comment's; one inside a text may be quoted).
+    std::vector<std::string> normalised;
     auto holders = [&](const clangdocs::Declaration& d) {
         std::vector<std::string> out;
         const std::string want = flat(settings.normalise(comment_text(settings.prepare(d.comment, d))));
-        if (want.empty())
+        if (want.empty() || words(want).size() < 4)
             return out;
-        const bool long_enough = words(want).size() >= 4;
+        if (normalised.empty())
+            for (const Unit& u : units)
+                normalised.push_back(flat(settings.normalise(u.text)));
         const auto own = units_of.find(&d);
-        for (const Unit& u : units) {
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            const Unit& u = units[i];
             if (u.file != d.file || (own != units_of.end() && std::count(own->second.begin(), own->second.end(), &u)))
                 continue;
-            const std::string has = flat(settings.normalise(u.text));
-            if (long_enough && has.find(want) != std::string::npos)
+            const std::string& has = normalised[i];
+            if (has == want || has.starts_with(want + " ") || has.ends_with(" " + want))
                 out.push_back(u.name + " at " + u.file + "(" + std::to_string(u.line) + ")");
         }
         return out;
