@@ -244,7 +244,6 @@ FMT_GCC_VISIBILITY_HIDDEN remove
 
 inline const char* const tinyxml2_macros = R"(
 TINYXML2_LIB remove
-TINYXML2_PRIVATE remove
 )";
 
 inline const char* const alsa_macros = R"(
