@@ -591,6 +591,11 @@ private:
             // A class template's constructor is named as its class ("Box", not "Box<T>").
             if ((kind == CXCursor_Constructor || kind == CXCursor_Destructor) && name.ends_with(">"))
                 name.erase(name.find('<'));
+            // So is a constructor template ("MatcherBase<T>" of "template <typename M>
+            // MatcherBase(const M &)").
+            if (kind == CXCursor_FunctionTemplate && name.ends_with(">") && !name.starts_with("operator") &&
+                clang_getTemplateCursorKind(k) == CXCursor_Constructor)
+                name.erase(name.find('<'));
             switch (kind) {
             case CXCursor_FunctionDecl:
             case CXCursor_VarDecl:
