@@ -29,7 +29,15 @@ struct HeaderSet {
     // macro calls that the header around it defines (FreeType's error codes), which alone is a
     // syntax error whose recovery takes in the next file's first declaration.
     std::vector<std::string> clang_not_alone = {};
+    // Definitions beside the headers: ".cc" and ".cpp" files, each a translation unit of its
+    // own for clang, and files of inline definitions (".inl") that the headers include.
+    bool with_sources = false;
 };
+
+// Whether a file of a set is a source that a compiler builds alone.
+inline bool is_source(const std::string& file) {
+    return file.ends_with(".cc") || file.ends_with(".cpp") || file.ends_with(".cxx");
+}
 
 // Every documentation comment that clang reads is read: "/**" and "///" comments as text
 // units, any other comment right before its element or after it on its line as its text,
@@ -304,6 +312,67 @@ GLIB_DEPRECATED_MACRO_IN_2_32_FOR() remove
 GLIB_DEPRECATED_MACRO_IN_2_58_FOR() remove
 )";
 
+inline const char* const googletest_macros = R"(
+GTEST_API_ remove
+GTEST_ATTRIBUTE_UNUSED_ remove
+GTEST_ATTRIBUTE_NO_SANITIZE_MEMORY_ remove
+GTEST_ATTRIBUTE_NO_SANITIZE_ADDRESS_ remove
+GTEST_ATTRIBUTE_NO_SANITIZE_HWADDRESS_ remove
+GTEST_ATTRIBUTE_NO_SANITIZE_THREAD_ remove
+GTEST_NO_INLINE_ remove
+GTEST_NO_TAIL_CALL_ remove
+GTEST_LOCK_EXCLUDED_() remove
+GTEST_EXCLUSIVE_LOCK_REQUIRED_() remove
+GTEST_MUST_USE_RESULT_ remove
+GTEST_ATTRIBUTE_PRINTF_() remove
+GTEST_DISABLE_MSC_WARNINGS_PUSH_() remove
+GTEST_DISABLE_MSC_WARNINGS_POP_() remove
+GTEST_DISABLE_MSC_DEPRECATED_PUSH_() remove
+GTEST_DISABLE_MSC_DEPRECATED_POP_() remove
+GTEST_INTENTIONAL_CONST_COND_PUSH_() remove
+GTEST_INTENTIONAL_CONST_COND_POP_() remove
+GTEST_INTERNAL_DEPRECATED() remove
+GTEST_INTERNAL_ATTRIBUTE_MAYBE_UNUSED remove
+GTEST_CHECK_() remove
+)";
+
+inline const char* const googlemock_macros = R"(
+GTEST_API_ remove
+GTEST_LOCK_EXCLUDED_() remove
+GTEST_EXCLUSIVE_LOCK_REQUIRED_() remove
+GTEST_DISABLE_MSC_WARNINGS_PUSH_() remove
+GTEST_DISABLE_MSC_WARNINGS_POP_() remove
+GTEST_ATTRIBUTE_UNUSED_ remove
+GTEST_MUST_USE_RESULT_ remove
+GMOCK_MAYBE_5046_ remove
+)";
+
+inline const char* const spdlog_macros = R"(
+SPDLOG_API remove
+SPDLOG_INLINE remove
+SPDLOG_NOEXCEPT remove
+SPDLOG_CONSTEXPR remove
+SPDLOG_CONSTEXPR_FUNC remove
+SPDLOG_FINAL remove
+SPDLOG_FMT_RUNTIME() params
+SPDLOG_FMT_STRING() params
+)";
+
+inline const char* const glm_macros = R"(
+GLM_FUNC_DECL remove
+GLM_FUNC_QUALIFIER remove
+GLM_CONSTEXPR remove
+GLM_INLINE remove
+GLM_NEVER_INLINE remove
+GLM_CUDA_FUNC_DEF remove
+GLM_CUDA_FUNC_DECL remove
+GLM_DEFAULT remove
+GLM_DEFAULT_CTOR remove
+GLM_EXPLICIT remove
+GLM_STATIC_ASSERT() remove
+GLM_ALIGNED_TYPEDEF() remove
+)";
+
 inline const std::vector<HeaderSet>& header_sets() {
     static const std::vector<HeaderSet> sets = {
         {"zlib", "zlib1g-dev", {{"/usr/include", "zlib.h;zconf.h"}}, zlib_macros},
@@ -351,6 +420,33 @@ inline const std::vector<HeaderSet>& header_sets() {
         {"dbus", "libdbus-1-dev",
          {{"/usr/include/dbus-1.0/dbus", "*.h"}, {"/usr/lib/x86_64-linux-gnu/dbus-1.0/include/dbus", "dbus-arch-deps.h"}},
          dbus_macros, {}, {"DBUS_COMPILATION"}},
+        // C++ with their definitions: sources that a compiler builds alone, and headers of
+        // inline definitions. The files that include every source are left out.
+        {"googletest", "libgtest-dev",
+         {{"/usr/include/gtest", "*.h"},
+          {"/usr/include/gtest/internal", "*.h"},
+          {"/usr/src/googletest/googletest/src", "*.cc;*.h"}},
+         googletest_macros, {"gtest-all", "gtest_main"}, {}, true, {}, true},
+        {"googlemock", "libgmock-dev",
+         {{"/usr/include/gmock", "*.h"}, {"/usr/include/gmock/internal", "*.h"},
+          {"/usr/src/googletest/googlemock/src", "*.cc"}},
+         googlemock_macros, {"gmock-all", "gmock_main"}, {}, true, {}, true},
+        // The sinks of other platforms and services are left out: their headers are not there.
+        {"spdlog", "libspdlog-dev",
+         {{"/usr/include/spdlog", "*.h"}, {"/usr/include/spdlog/details", "*.h"}, {"/usr/include/spdlog/sinks", "*.h"},
+          {"/usr/include/spdlog/cfg", "*.h"}},
+         spdlog_macros,
+         {"tcp_client-windows", "udp_client-windows", "windows_include", "msvc_sink", "wincolor_sink", "android_sink",
+          "qt_sinks", "mongo_sink", "systemd_sink", "syslog_sink", "win_eventlog_sink"},
+         {}, true, {}, true},
+        // The core types and functions: declarations in ".hpp", definitions in the ".inl" that
+        // each includes at its end.
+        {"glm", "libglm-dev",
+         {{"/usr/include/glm", "common.hpp;exponential.hpp;geometric.hpp;vector_relational.hpp"},
+          {"/usr/include/glm/detail",
+           "type_vec2.hpp;type_vec2.inl;func_common.inl;func_exponential.inl;func_geometric.inl;"
+           "func_vector_relational.inl"}},
+         glm_macros, {}, {}, true, {"*.inl"}, true},
         {"GObject", "libglib2.0-dev",
          {{"/usr/include/glib-2.0/gobject", "*.h"}, {"/usr/lib/x86_64-linux-gnu/glib-2.0/include", "glibconfig.h"}},
          gobject_macros, {}, {"GOBJECT_COMPILATION"}},
@@ -398,24 +494,25 @@ inline std::string macro_table(const char* macros) {
 inline std::vector<std::string> matching_files(const std::string& folder, const std::string& pattern) {
     namespace fs = std::filesystem;
     std::vector<std::string> out;
-    if (pattern == "*.h") {
-        if (fs::is_directory(folder))
-            for (const auto& e : fs::directory_iterator(folder))
-                if (e.is_regular_file() && e.path().extension() == ".h")
-                    out.push_back(e.path().string());
-    } else {
-        std::size_t from = 0;
-        while (from <= pattern.size()) {
-            std::size_t semi = pattern.find(';', from);
-            if (semi == std::string::npos)
-                semi = pattern.size();
-            const std::string name = folder + "/" + pattern.substr(from, semi - from);
-            if (fs::is_regular_file(name))
-                out.push_back(name);
-            from = semi + 1;
+    // Names, or "*.ext" for every file of that extension.
+    std::size_t from = 0;
+    while (from <= pattern.size()) {
+        std::size_t semi = pattern.find(';', from);
+        if (semi == std::string::npos)
+            semi = pattern.size();
+        const std::string piece = pattern.substr(from, semi - from);
+        from = semi + 1;
+        if (piece.starts_with("*.")) {
+            if (fs::is_directory(folder))
+                for (const auto& e : fs::directory_iterator(folder))
+                    if (e.is_regular_file() && e.path().extension() == piece.substr(1))
+                        out.push_back(e.path().string());
+        } else if (const std::string name = folder + "/" + piece; fs::is_regular_file(name)) {
+            out.push_back(name);
         }
     }
     std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 

@@ -9,6 +9,8 @@
 //   6 the last line of a plain comment of six lines or more is dropped
 //   7 the comment before a "#define" goes to the declaration after it
 //   8 an enumerator's comment after it goes to its enum
+//   9 a definition is paired by its name alone, with the first of several overloads
+//  10 a static function's definition is paired with a declaration of its name in another file
 #pragma once
 
 #ifdef QL_PLANTED_FAULTS

@@ -20,6 +20,7 @@
 #include "ana/docmanager.h"
 #include "ana/keywords.h"
 #include "ana/paskw.h"
+#include "ana/plantedfault.h"
 #include "ana/qlattr.h"
 
 gDocManager g_doc_manager;
@@ -475,6 +476,16 @@ gMemberDefinitions settle_member_definitions() {
             if (reaches(*c, *body) && !joined.count(c.get()))
                 candidates.push_back(c);
         const gCodeElem* decl = nullptr;
+#ifdef QL_PLANTED_FAULTS
+        // By the name alone, and across files whatever the linkage.
+        if (const std::vector<cRef<gCodeElem>>& by_name = declared[member_key(*body)];
+            (ql_planted_fault() == 9 && by_name.size() > 1) ||
+            (ql_planted_fault() == 10 && !by_name.empty() && (body->spec_flags() & gCodeElem::spec_static))) {
+            body->set_declared_elsewhere();
+            pairs[by_name.front().get()].push_back(body);
+            continue;
+        }
+#endif
         if (candidates.empty())
             continue;
         if (body->loc().file().type() == gSrcFile::pascal) {

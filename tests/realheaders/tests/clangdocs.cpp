@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -116,7 +117,11 @@ std::string comment_before(const std::string& text, std::size_t offset) {
         --e;
     if (e >= 2 && text.compare(e - 2, 2, "*/") == 0) {
         const std::size_t open = text.rfind("/*", e - 2);
-        return open == std::string::npos ? std::string() : text.substr(open, e - open);
+        if (open == std::string::npos)
+            return std::string();
+        // One after code on its line is that code's (a member's "/**<", a "#define"'s).
+        const std::size_t line = open == 0 ? 0 : text.rfind('\n', open - 1) + 1;
+        return blank(text.substr(line, open - line)) ? text.substr(open, e - open) : std::string();
     }
     // "//" lines: the last one's, and those right above it.
     std::size_t first = std::string::npos, line_end = e;
@@ -547,8 +552,9 @@ public:
                 }
         }
         for (Found& f : found_)
-            if (const auto it = outside_.find({f.d.name, f.d.parameters}); it != outside_.end())
-                f.d.defined_at = it->second;
+            if (const auto it = outside_.find(f.d.usr); !f.d.usr.empty() && it != outside_.end())
+                for (const Entity::Place& p : it->second.places)
+                    f.d.defined_at.push_back({p.file, p.first, p.last});
         for (const Found& f : found_)
             out_.all.push_back(f.d);
         auto order = [](const Declaration& a, const Declaration& b) {
@@ -574,9 +580,21 @@ private:
         for (std::size_t i = 0; i < kids.size(); ++i) {
             const CXCursor k = kids[i];
             const CXCursorKind kind = clang_getCursorKind(k);
+            // What another file declares (the standard library's namespaces and classes, which
+            // every source includes again) holds nothing of the files: its walk cost minutes.
+            if ((kind == CXCursor_Namespace || kind == CXCursor_ClassDecl || kind == CXCursor_StructDecl ||
+                 kind == CXCursor_ClassTemplate || kind == CXCursor_UnionDecl) &&
+                !files_.count(expansion(clang_getCursorLocation(k)).file) &&
+                !files_.count(expansion(clang_getRangeEnd(clang_getCursorExtent(k))).file))
+                continue;
             std::string name = take(clang_getCursorSpelling(k));
             // A class template's constructor is named as its class ("Box", not "Box<T>").
             if ((kind == CXCursor_Constructor || kind == CXCursor_Destructor) && name.ends_with(">"))
+                name.erase(name.find('<'));
+            // So is a constructor template ("MatcherBase<T>" of "template <typename M>
+            // MatcherBase(const M &)").
+            if (kind == CXCursor_FunctionTemplate && name.ends_with(">") && !name.starts_with("operator") &&
+                clang_getTemplateCursorKind(k) == CXCursor_Constructor)
                 name.erase(name.find('<'));
             switch (kind) {
             case CXCursor_FunctionDecl:
@@ -723,10 +741,26 @@ private:
             end = past_body(text, last.offset);
         const int end_line =
             line_at(text, end);
-        const int n = clang_Cursor_getNumArguments(k);
-        outside_[{qualified, n}].push_back(
-            {at.file, first.file == at.file ? static_cast<int>(first.line) : static_cast<int>(at.line), end_line});
+        // Its own by the compiler's identity, not by its name: an overload of the same name and
+        // count is another member.
+        // Listed as a declaration of its own too, as a member of its class, for the comment
+        // before it: its unit is the member's.
+        const bool saved_class = in_class_;
+        in_class_ = true;
+        consider(k, qualified);
+        in_class_ = saved_class;
+        Entity& e = outside_[take(clang_getCursorUSR(k))];
+        e.name = qualified;
+        e.kind = take(clang_getCursorKindSpelling(kind));
+        e.places.push_back({at.file, first.file == at.file ? static_cast<int>(first.line) : static_cast<int>(at.line),
+                            static_cast<int>(at.line), end_line, true});
     }
+
+public:
+    // The members defined outside their class, by USR.
+    const std::map<std::string, Entity>& outside_definitions() const { return outside_; }
+
+private:
 
     // The members of a record, or the enumerators of an enum: those are named in the scope
     // around the enum, as C declares them.
@@ -864,6 +898,21 @@ private:
                 ++f.d.parameters;
         }
         f.d.kind = take(clang_getCursorKindSpelling(kind));
+        f.d.usr = take(clang_getCursorUSR(k));
+        // Clang skips bodies, and then knows no definition: a body or "= default" as written.
+        if (f.d.parameters >= 0) {
+            const Place e = expansion(clang_getRangeEnd(clang_getCursorExtent(k)));
+            const std::string& text = text_of(at.file);
+            std::size_t after = e.file == at.file ? past_blanks(text, std::min<std::size_t>(e.offset, text.size()))
+                                                  : std::string::npos;
+            f.d.function_definition =
+                clang_isCursorDefinition(k) != 0 ||
+                (after != std::string::npos &&
+                 (skipped_body_end(text, e.offset) != std::string::npos ||
+                  (after < text.size() && text[after] == '=' &&
+                   (word_at(text, past_blanks(text, after + 1), "default") ||
+                    word_at(text, past_blanks(text, after + 1), "delete")))));
+        }
         f.record = is_record(kind) || kind == CXCursor_ClassDecl || kind == CXCursor_ClassTemplate ||
                    kind == CXCursor_ClassTemplatePartialSpecialization;
         f.typedef_decl = kind == CXCursor_TypedefDecl;
@@ -1046,8 +1095,8 @@ private:
     Options options_;
     bool in_class_ = false;
     bool declarator_of_ = false;
-    // The definitions outside their class, by the member's name and parameters.
-    std::map<std::pair<std::string, int>, std::vector<Declaration::Lines>> outside_;
+    // The definitions outside their class, by the member's USR.
+    std::map<std::string, Entity> outside_;
     // The object-like macros that replace a name by another: "#define md2 mbedtls_md2".
     bool macros_read_ = false;
     std::map<std::string, std::set<std::string>> replaced_by_;
@@ -1059,30 +1108,27 @@ bool available() {
     return true;
 }
 
-Listing documented(const std::vector<std::string>& files, const std::vector<std::string>& extra,
-                   const Options& options) {
-    Listing out;
-    std::string all = options.with_common_headers
-                          ? "#include <stddef.h>\n#include <stdint.h>\n#include <stdio.h>\n#include <stdarg.h>\n"
-                          : "";
-    for (const std::string& f : files)
-        if (std::find(options.not_alone.begin(), options.not_alone.end(), f) == options.not_alone.end())
-            all += "#include \"" + f + "\"\n";
-    std::vector<std::string> args = {options.cplusplus ? "-xc++" : "-xc",
-                                     options.cplusplus ? "-std=gnu++20" : "-std=gnu11",
-                                     "-fretain-comments-from-system-headers", "-ferror-limit=0", "-w"};
-    if (options.all_comments)
-        args.push_back("-fparse-all-comments");
-    args.insert(args.end(), extra.begin(), extra.end());
+namespace {
+
+bool is_function_kind(const std::string& k) {
+    return k == "FunctionDecl" || k == "FunctionTemplate" || k == "CXXMethod" || k == "CXXConstructor" ||
+           k == "CXXDestructor" || k == "CXXConversion";
+}
+
+// One translation unit: the text given as source (unsaved, or the file itself where there is
+// none), walked for the declarations written in files.
+void parse_unit(const std::string& source, const std::string* text, const std::vector<std::string>& args,
+                const std::vector<std::string>& files, const Options& options, Listing& out,
+                std::map<std::string, Entity>& outside) {
     std::vector<const char*> argv;
     for (const std::string& a : args)
         argv.push_back(a.c_str());
-    const char* const source = options.cplusplus ? "/realheaders-oracle.cpp" : "/realheaders-oracle.c";
-    CXUnsavedFile unsaved{source, all.c_str(), static_cast<unsigned long>(all.size())};
+    CXUnsavedFile unsaved{source.c_str(), text ? text->c_str() : "", text ? static_cast<unsigned long>(text->size()) : 0};
     CXIndex index = clang_createIndex(0, 0);
     CXTranslationUnit tu = nullptr;
     const CXErrorCode e = clang_parseTranslationUnit2(
-        index, source, argv.data(), static_cast<int>(argv.size()), &unsaved, 1,
+        index, source.c_str(), argv.data(), static_cast<int>(argv.size()), text ? &unsaved : nullptr,
+        text ? 1 : 0,
         CXTranslationUnit_SkipFunctionBodies | CXTranslationUnit_KeepGoing |
             CXTranslationUnit_DetailedPreprocessingRecord,
         &tu);
@@ -1097,15 +1143,24 @@ Listing documented(const std::vector<std::string>& files, const std::vector<std:
             }
             clang_disposeDiagnostic(d);
         }
-        Walker(tu, files, out, options).run();
+        Walker walker(tu, files, out, options);
+        walker.run();
+        for (const auto& [usr, entity] : walker.outside_definitions()) {
+            Entity& to = outside[usr];
+            to.usr = usr;
+            to.name = entity.name;
+            to.kind = entity.kind;
+            to.places.insert(to.places.end(), entity.places.begin(), entity.places.end());
+        }
         for (const std::string& name : files) {
             CXFile f = clang_getFile(tu, name.c_str());
-            if (!f)
+            if (!f || out.skipped.count(name))
                 continue;
             CXSourceRangeList* ranges = clang_getSkippedRanges(tu, f);
+            auto& skipped = out.skipped[name];
             for (unsigned i = 0; ranges && i < ranges->count; ++i)
-                out.skipped[name].emplace_back(static_cast<int>(expansion(clang_getRangeStart(ranges->ranges[i])).line),
-                                               static_cast<int>(expansion(clang_getRangeEnd(ranges->ranges[i])).line));
+                skipped.emplace_back(static_cast<int>(expansion(clang_getRangeStart(ranges->ranges[i])).line),
+                                     static_cast<int>(expansion(clang_getRangeEnd(ranges->ranges[i])).line));
             clang_disposeSourceRangeList(ranges);
         }
         clang_disposeTranslationUnit(tu);
@@ -1113,6 +1168,111 @@ Listing documented(const std::vector<std::string>& files, const std::vector<std:
         out.errors = -1;
     }
     clang_disposeIndex(index);
+}
+
+}  // namespace
+
+Listing documented(const std::vector<std::string>& files, const std::vector<std::string>& extra,
+                   const Options& options) {
+    Listing out;
+    std::string all = options.with_common_headers
+                          ? "#include <stddef.h>\n#include <stdint.h>\n#include <stdio.h>\n#include <stdarg.h>\n"
+                          : "";
+    const auto is_source = [&](const std::string& f) {
+        return std::find(options.sources.begin(), options.sources.end(), f) != options.sources.end();
+    };
+    for (const std::string& f : files)
+        if (std::find(options.not_alone.begin(), options.not_alone.end(), f) == options.not_alone.end() &&
+            !is_source(f))
+            all += "#include \"" + f + "\"\n";
+    std::vector<std::string> args = {options.cplusplus ? "-xc++" : "-xc",
+                                     options.cplusplus ? "-std=gnu++20" : "-std=gnu11",
+                                     "-fretain-comments-from-system-headers", "-ferror-limit=0", "-w"};
+    if (options.all_comments)
+        args.push_back("-fparse-all-comments");
+    args.insert(args.end(), extra.begin(), extra.end());
+    const char* const source = options.cplusplus ? "/realheaders-oracle.cpp" : "/realheaders-oracle.c";
+    std::map<std::string, Entity> outside;
+    parse_unit(source, &all, args, files, options, out, outside);
+    // Each source as a translation unit of its own: a declaration of a header that it includes
+    // again is the one listed already, which its definitions join.
+    for (const std::string& s : options.sources) {
+        if (out.errors < 0)
+            break;
+        Listing one;
+        parse_unit(s, nullptr, args, files, options, one, outside);
+        if (one.errors < 0) {
+            out.errors = -1;
+            break;
+        }
+        out.errors += one.errors;
+        out.error_texts.insert(out.error_texts.end(), one.error_texts.begin(), one.error_texts.end());
+        // A file that a unit did not include may still be known to it, without its ranges.
+        for (auto& [file, ranges] : one.skipped) {
+            auto& to = out.skipped[file];
+            for (const auto& r : ranges)
+                if (std::find(to.begin(), to.end(), r) == to.end())
+                    to.push_back(r);
+        }
+        auto key = [](const Declaration& d) {
+            return std::tuple(d.file, d.line, d.name, d.kind, d.parameters, d.parameter_types);
+        };
+        std::set<decltype(key(out.all.front()))> have;
+        for (const Declaration& d : out.all)
+            have.insert(key(d));
+        std::set<decltype(key(out.all.front()))> have_documented;
+        for (const Declaration& d : out.documented)
+            have_documented.insert(key(d));
+        for (Declaration& d : one.all)
+            if (!have.count(key(d)))
+                out.all.push_back(std::move(d));
+        for (Declaration& d : one.documented)
+            if (!have_documented.count(key(d)))
+                out.documented.push_back(std::move(d));
+        out.shared += one.shared;
+        out.apart += one.apart;
+        out.by_macro += one.by_macro;
+    }
+    if (out.errors < 0)
+        return out;
+    // The entities: each function's and method's places, those of its declarations and
+    // definitions in the files and of its definitions outside its class.
+    std::map<std::string, Entity> entities = outside;
+    for (const Declaration& d : out.all) {
+        if (d.usr.empty() || !is_function_kind(d.kind))
+            continue;
+        Entity& e = entities[d.usr];
+        e.usr = d.usr;
+        if (e.name.empty() || e.places.empty())
+            e.name = d.name;
+        if (e.kind.empty())
+            e.kind = d.kind;
+        const auto same_place = [&](const Entity::Place& p) { return p.file == d.file && p.line == d.line; };
+        if (std::none_of(e.places.begin(), e.places.end(), same_place))
+            e.places.push_back({d.file, d.first_line > 0 ? d.first_line : d.line, d.line,
+                                std::max(d.line, d.end_line), d.function_definition});
+    }
+    // A declaration's unit may stand at any place of its entity.
+    auto with_places = [&](Declaration& d) {
+        const auto it = entities.find(d.usr);
+        if (d.usr.empty() || it == entities.end())
+            return;
+        d.defined_at.clear();
+        for (const Entity::Place& p : it->second.places)
+            if (!(p.file == d.file && p.line == d.line))
+                d.defined_at.push_back({p.file, p.first, p.last});
+    };
+    for (Declaration& d : out.all)
+        with_places(d);
+    for (Declaration& d : out.documented)
+        with_places(d);
+    for (auto& [usr, e] : entities)
+        out.entities.push_back(std::move(e));
+    auto order = [](const Declaration& a, const Declaration& b) {
+        return std::tie(a.file, a.line, a.name) < std::tie(b.file, b.line, b.name);
+    };
+    std::sort(out.documented.begin(), out.documented.end(), order);
+    std::sort(out.all.begin(), out.all.end(), order);
     return out;
 }
 

@@ -35,6 +35,10 @@ struct Declaration {
     std::string comment;   // as written, comment markers and all
     bool trailing = false;
     std::string kind;  // clang's name of its kind: "FunctionDecl", "FieldDecl", ...
+    // The compiler's identity of the entity it declares (libclang's USR): a declaration and its
+    // definitions share it, a static function of one file and a function of another do not.
+    std::string usr;
+    bool function_definition = false;  // a function or method with its body
     // A struct, union or enum with its body; false for one declared by its key alone
     // ("struct X;"), which is named as the typedef of it right after it, if any.
     bool definition = true;
@@ -51,6 +55,17 @@ struct Declaration {
     std::string before, after;
 };
 
+// One entity as the compiler knows it (one USR): every place that declares or defines it.
+struct Entity {
+    std::string usr, name, kind;
+    struct Place {
+        std::string file;
+        int first = 0, line = 0, last = 0;
+        bool definition = false;
+    };
+    std::vector<Place> places;
+};
+
 struct Listing {
     std::vector<Declaration> documented;
     // Every declaration written in the files, documented or not (comment empty).
@@ -63,6 +78,8 @@ struct Listing {
     std::vector<std::string> error_texts;  // "file:line: text" of each
     // Per file, the lines that clang's preprocessor skipped (first, last): branches left out.
     std::map<std::string, std::vector<std::pair<int, int>>> skipped;
+    // The functions and methods of the files, one an entity, with all their places.
+    std::vector<Entity> entities;
     bool reads(const std::string& file, int line) const;
 };
 
@@ -76,6 +93,9 @@ struct Options {
     // where a header includes them (a list of macro calls, which alone is a syntax error whose
     // recovery runs on into the next file and takes in its first declaration).
     std::vector<std::string> not_alone;
+    // Source files (".cpp", ".cc"): each parsed as a translation unit of its own, as a compiler
+    // builds it, with the same arguments; the other files are read through the first one.
+    std::vector<std::string> sources;
 };
 
 // Whether libclang was found when the tests were built.

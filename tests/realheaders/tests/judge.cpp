@@ -272,6 +272,8 @@ std::string Difference::describe() const {
     const std::string cut = from ? "..." : "";
     const std::size_t n = std::getenv("QL_JUDGE_FULL") ? std::string::npos : 300;
     out += "\n    clang:    " + cut + clang.substr(from, n) + "\n    master:   " + cut + master.substr(from, n);
+    for (const std::string& h : holders)
+        out += "\n    held by:  " + h;
     return out;
 }
 
@@ -287,12 +289,14 @@ namespace {
 
 using Keys = std::vector<std::string>;
 
+// An enumerator's comment documents nothing: no unit holds it, neither its enum's nor the
+// next element's.
 bool enumerator(const Difference& d, int, const Keys&, const std::string&) {
-    return d.declaration && d.declaration->kind == "EnumConstantDecl";
+    return d.declaration && d.declaration->kind == "EnumConstantDecl" && d.holders.empty();
 }
 
 bool forward(const Difference& d, int, const Keys&, const std::string&) {
-    return d.declaration && !d.declaration->definition;
+    return d.declaration && !d.declaration->definition && d.holders.empty();
 }
 
 // The master holds the other comment at the element: the one right before it, or the one
@@ -612,7 +616,28 @@ const std::vector<Form>& reviewed_forms() {
          unit_above_plain_comment},
         {"WARNING 430", "", "or before a namespace (`namespace geo {`) is the block's or the namespace's",
          [](const Difference& d, int, const Keys&, const std::string&) {
-             return d.declaration && d.declaration->kind == "Namespace";
+             // It documents no declaration inside.
+             return d.declaration && d.declaration->kind == "Namespace" && d.holders.empty();
+         }},
+        // A definition's text where its declaration has one: the declaration's documents the
+        // element, the definition's is told at its place.
+        {"WARNING 438", "", "the declaration's documents it and the definition's is told at its place",
+         [](const Difference& d, int, const Keys&, const std::string&) {
+             if (d.what != "text" || !d.declaration || !d.declaration->function_definition || d.declaration->trailing)
+                 return false;
+             for (const std::string& c : d.entity_comments)
+                 if (same_words(comment_text(c), d.master))
+                     return true;
+             return false;
+         }},
+        {"WARNING 437", "", "the declaration's documents it and the definition's is told at its place",
+         [](const Difference& d, int, const Keys&, const std::string&) {
+             if (d.what != "text" || !d.declaration || !d.declaration->function_definition || !d.declaration->trailing)
+                 return false;
+             for (const std::string& c : d.entity_comments)
+                 if (same_words(comment_text(c), d.master))
+                     return true;
+             return false;
          }},
         {"ERROR 11", "",
          "A file that uses one of these forms is reported with a syntax error at that place (`ERROR 11`), and its later "
@@ -620,7 +645,7 @@ const std::vector<Form>& reviewed_forms() {
          [](const Difference& d, int line, const Keys&, const std::string&) {
              // At or before the declaration, or inside its body ("FT_ENC_TAG( ... ),").
              const int end = d.declaration ? std::max(d.line, d.declaration->end_line) : d.line;
-             return d.what == "missing" && line > 0 && line <= end;
+             return (d.what == "missing" || d.what == "merged") && line > 0 && line <= end;
          },
          true},
         {"ERROR 11", "", "where a syntax error left its class out (`ERROR 11`), it is documented as a function",
@@ -801,6 +826,41 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
         const std::string want = flat(settings.normalise(comment_text(settings.prepare(d.comment, d))));
         return settings.exact ? want == flat(settings.normalise(text)) : same_words(want, text);
     };
+    // The units of its file other than its own that hold a declaration's text of four words or
+    // more as all of theirs, or at their start or end, as a text joined to theirs (a short one
+    // such as "Red." or "endcond" may be another comment's; one inside a text may be quoted).
+    std::vector<std::string> normalised;
+    auto holders = [&](const clangdocs::Declaration& d) {
+        std::vector<std::string> out;
+        const std::string want = flat(settings.normalise(comment_text(settings.prepare(d.comment, d))));
+        if (want.empty() || words(want).size() < 4)
+            return out;
+        if (normalised.empty())
+            for (const Unit& u : units)
+                normalised.push_back(flat(settings.normalise(u.text)));
+        const auto own = units_of.find(&d);
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            const Unit& u = units[i];
+            if (u.file != d.file || (own != units_of.end() && std::count(own->second.begin(), own->second.end(), &u)))
+                continue;
+            const std::string& has = normalised[i];
+            if (has == want || has.starts_with(want + " ") || has.ends_with(" " + want))
+                out.push_back(u.name + " at " + u.file + "(" + std::to_string(u.line) + ")");
+        }
+        return out;
+    };
+    std::map<std::string, std::vector<const clangdocs::Declaration*>> of_entity;
+    for (const clangdocs::Declaration& d : clang.all)
+        if (!d.usr.empty())
+            of_entity[d.usr].push_back(&d);
+    auto entity_comments = [&](const clangdocs::Declaration& d) {
+        std::vector<std::string> out;
+        if (const auto it = of_entity.find(d.usr); !d.usr.empty() && it != of_entity.end())
+            for (const clangdocs::Declaration* o : it->second)
+                if (o != &d && !o->comment.empty() && !o->unclear)
+                    out.push_back(o->comment);
+        return out;
+    };
     // Clang's documented declarations: each a unit of its own with its text.
     std::set<const clangdocs::Declaration*> held_by_a_unit;
     for (const clangdocs::Declaration& d : clang.all) {
@@ -833,6 +893,8 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
             ++v.same;
             held_by_a_unit.insert(&d);
         } else {
+            diff.holders = holders(d);
+            diff.entity_comments = entity_comments(d);
             v.differences.push_back(diff);
         }
     }
@@ -900,6 +962,7 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
                                          comment_text(settings.prepare(documented->comment, *documented)),
                                          u.text.empty() ? "(a unit without text beside the one that holds it)" : u.text,
                                          documented});
+                v.differences.back().entity_comments = entity_comments(*documented);
                 continue;
             }
         }
@@ -912,6 +975,57 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
             told = told || d->unclear || !d->comment.empty();
         if (!told)
             v.differences.push_back({"untold", u.name, u.file, u.line, 0, 0, "(no comment)", u.text, own.front()});
+    }
+    // One function or method as the compiler knows it, one unit: the units of each entity, by
+    // the declarations a unit is (a unit that may be more than one entity counts for none).
+    std::map<std::string, std::vector<const Unit*>> units_of_entity;
+    std::map<const Unit*, std::string> entity_of_unit;
+    for (const Unit& u : units) {
+        std::set<std::string> usrs;
+        for (const clangdocs::Declaration* d : declarations_of[&u])
+            if (!d->usr.empty())
+                usrs.insert(d->usr);
+        if (usrs.size() == 1) {
+            units_of_entity[*usrs.begin()].push_back(&u);
+            entity_of_unit[&u] = *usrs.begin();
+        }
+    }
+    auto place = [](const std::string& file, int line) { return file + "(" + std::to_string(line) + ")"; };
+    for (const clangdocs::Entity& e : clang.entities) {
+        std::vector<const clangdocs::Entity::Place*> read;
+        std::string places;
+        for (const clangdocs::Entity::Place& p : e.places)
+            if (settings.read(p.file, p.line) && clang.reads(p.file, p.line)) {
+                read.push_back(&p);
+                places += (places.empty() ? "" : ", ") + std::string(p.definition ? "defined at " : "declared at ") +
+                          place(p.file, p.line);
+            }
+        if (read.empty() || e.name.empty())
+            continue;
+        const auto it = units_of_entity.find(e.usr);
+        if (it != units_of_entity.end() && it->second.size() > 1) {
+            std::string at;
+            for (const Unit* u : it->second)
+                at += (at.empty() ? "" : ", ") + place(u->file, u->line);
+            v.differences.push_back({"split", e.name, read.front()->file, read.front()->line, 0, 0,
+                                     "(one entity: " + places + ")", "(a unit of it at each of " + at + ")", nullptr});
+            continue;
+        }
+        if (it != units_of_entity.end())
+            continue;
+        // None of its own, and a unit of its name that is another entity's: one unit for two.
+        for (const Unit& unit : units) {
+            const auto of = entity_of_unit.find(&unit);
+            const Unit* u = &unit;
+            if (of == entity_of_unit.end() || u->name != e.name || of->second == e.usr)
+                continue;
+            v.differences.push_back({"merged", e.name, read.front()->file, read.front()->line, 0, 0,
+                                     "(an entity of its own: " + places + ")",
+                                     "(no unit of its own; the unit at " + place(u->file, u->line) +
+                                         " is another one's)",
+                                     nullptr});
+            break;
+        }
     }
     return v;
 }

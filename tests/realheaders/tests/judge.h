@@ -52,7 +52,9 @@ bool kind_fits(const std::string& unit_kind, const clangdocs::Declaration& d);
 struct Difference {
     // "text": a documented declaration whose unit holds other text; "missing": one without a
     // unit of its own; "unseen": a unit that is no declaration clang sees at its line;
-    // "untold": a unit with text that clang gives its declaration none of.
+    // "untold": a unit with text that clang gives its declaration none of; "split": one entity
+    // (a declaration and its definitions, by the compiler's identity) with two units or more;
+    // "merged": an entity without a unit whose name a unit of another entity stands for.
     std::string what;
     std::string name, file;
     int line = 0;                       // the declaration's, or the unit's
@@ -62,6 +64,11 @@ struct Difference {
     // Of an "unseen" function or variable that clang sees only as a member of a class: that
     // class's declaration, which the reader did not read where the unit is no member.
     const clangdocs::Declaration* scope = nullptr;
+    // Where the declaration's comment went: the units that hold its text but are not its own
+    // ("name at file(line)").
+    std::vector<std::string> holders = {};
+    // The comments of the other declarations of its entity (a definition's declaration).
+    std::vector<std::string> entity_comments = {};
     std::string describe() const;
 };
 

@@ -843,9 +843,17 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
     clangdocs::Options options;
     options.cplusplus = set.cplusplus;
     options.all_comments = true;  // the project reads any comment right before its element
-    for (const std::string& f : files)
-        if (std::count(set.clang_not_alone.begin(), set.clang_not_alone.end(), fs::path(f).filename().string()))
-            options.not_alone.push_back(f);
+    for (const std::string& f : files) {
+        // By name, or "*.ext" for every file of that extension.
+        const std::string name = fs::path(f).filename().string();
+        for (const std::string& n : set.clang_not_alone)
+            if (n == name || (n.starts_with("*") && name.ends_with(n.substr(1)))) {
+                options.not_alone.push_back(f);
+                break;
+            }
+        if (realheaders::is_source(f))
+            options.sources.push_back(f);
+    }
     const clangdocs::Listing listing = clangdocs::documented(files, args, options);
     if (listing.errors < 0) {
         r.error = "clang could not parse the headers of " + std::string(set.name);
@@ -937,7 +945,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 78, .after_with_text = 78,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1840, .clang_same = 1470, .clang_differing = 370, .clang_ruled = 368,
+      .clang_documented = 1840, .clang_same = 1470, .clang_differing = 372, .clang_ruled = 368,
       .clang_units = 1825, .clang_seen = 1825}},
     {"SDL2",
      {.files = 69, .bytes = 1024895, .units = 1805,
@@ -969,7 +977,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 101, .after_with_text = 101,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1850, .clang_same = 1698, .clang_differing = 152, .clang_ruled = 150,
+      .clang_documented = 1850, .clang_same = 1698, .clang_differing = 153, .clang_ruled = 150,
       .clang_units = 2129, .clang_seen = 2129}},
     {"FreeType",
      {.files = 55, .bytes = 865025, .units = 998,
@@ -1065,7 +1073,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 2, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 325, .clang_same = 13, .clang_differing = 314,
+      .clang_documented = 325, .clang_same = 13, .clang_differing = 318, .clang_ruled = 0,
       .clang_units = 56, .clang_seen = 54}},
     {"tinyxml2",
      {.files = 1, .bytes = 74636, .units = 446,
@@ -1073,7 +1081,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 240, .clang_same = 240, .clang_differing = 0,
+      .clang_documented = 240, .clang_same = 240, .clang_differing = 4, .clang_ruled = 0,
       .clang_units = 442, .clang_seen = 442}},
     {"ALSA",
      {.files = 28, .bytes = 333452, .units = 2036,
@@ -1099,6 +1107,38 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .macro_named = 0, .ending_early = 0,
       .clang_documented = 222, .clang_same = 217, .clang_differing = 5,
       .clang_units = 874, .clang_seen = 874}},
+    {"googletest",
+     {.files = 30, .bytes = 955180, .units = 1052,
+      .fields_before = 0, .before_with_text = 0,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
+      .macro_named = 49, .ending_early = 0,
+      .clang_documented = 1045, .clang_same = 500, .clang_differing = 721, .clang_ruled = 9,
+      .clang_units = 945, .clang_seen = 828}},
+    {"googlemock",
+     {.files = 17, .bytes = 572529, .units = 224,
+      .fields_before = 0, .before_with_text = 0,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
+      .macro_named = 9, .ending_early = 0,
+      .clang_documented = 653, .clang_same = 105, .clang_differing = 656, .clang_ruled = 0,
+      .clang_units = 220, .clang_seen = 170}},
+    {"spdlog",
+     {.files = 67, .bytes = 261146, .units = 536,
+      .fields_before = 0, .before_with_text = 0,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 109, .clang_same = 66, .clang_differing = 184, .clang_ruled = 0,
+      .clang_units = 515, .clang_seen = 377}},
+    {"glm",
+     {.files = 10, .bytes = 122566, .units = 322,
+      .fields_before = 0, .before_with_text = 0,
+      .fields_after = 0, .after_with_text = 0,
+      .lost_with_message = 0, .missing_unseen = 0,
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 51, .clang_same = 16, .clang_differing = 206, .clang_ruled = 0,
+      .clang_units = 312, .clang_seen = 159}},
 };
 
 // The differences of each set that no reviewed form tells yet: faults of the reader still
@@ -1365,6 +1405,11 @@ void check_set(const HeaderSet& set) {
                   {{"      \"0\"= {\n          path= src; \n          files= \"*.h;*.pas\"; \n      }; \n",
                     inputs},
                    {"  atc_title=", macro_table(set.macros) + "  atc_title="}}})));
+    // Sources and files of inline definitions are C++ too.
+    if (set.with_sources) {
+        ASSERT_TRUE(wholerun::edit_qlp(qlp, {{"cpp_ext= \"c; cpp; cxx; h; hpp; hxx\";",
+                                              "cpp_ext= \"c; cpp; cxx; h; hpp; hxx; cc; inl\";"}}));
+    }
     const std::string project = wholerun::small_project(dir, qlp, {}, wholerun::starter_script());
 
     wholerun::QlRun run(dir);
@@ -1976,5 +2021,81 @@ TEST(RealHeaders, Tinyxml2) { check_set(realheaders::header_set("tinyxml2")); }
 TEST(RealHeaders, Alsa) { check_set(realheaders::header_set("ALSA")); }
 TEST(RealHeaders, Dbus) { check_set(realheaders::header_set("dbus")); }
 TEST(RealHeaders, GObject) { check_set(realheaders::header_set("GObject")); }
+TEST(RealHeaders, Googletest) { check_set(realheaders::header_set("googletest")); }
+TEST(RealHeaders, Googlemock) { check_set(realheaders::header_set("googlemock")); }
+TEST(RealHeaders, Spdlog) { check_set(realheaders::header_set("spdlog")); }
+TEST(RealHeaders, Glm) { check_set(realheaders::header_set("glm")); }
 
 }  // namespace
+
+namespace {
+
+// Clang's listing of one header, as the real sets' judge reads it.
+clangdocs::Listing listed_header(const testsupport::TempDir& dir, const std::string& text, bool cplusplus) {
+    clangdocs::Options options;
+    options.cplusplus = cplusplus;
+    options.all_comments = true;
+    options.with_common_headers = false;
+    return clangdocs::documented({dir.write("x.h", text)}, {}, options);
+}
+
+}  // namespace
+
+// A rule of where a text goes excuses a difference only where the text went there: the comment
+// after the code of the line before (a member's, a "#define"'s) is not the element's own comment
+// before it, and a comment that documents nothing (an enumerator's, one before a namespace)
+// excuses nothing once a unit holds its text.
+TEST(RealHeaders, JudgeTellsARuleOnlyWhereTheTextWent) {
+    if (!clangdocs::available())
+        GTEST_SKIP() << "the tests were built without libclang";
+    struct Case {
+        const char* why;
+        std::string text;
+        bool cplusplus;
+        const char* name;     // the declaration whose difference is judged
+        const char* master;   // its unit's text, or "" for none of its own
+        std::vector<judge::Unit> others;  // other units of the master
+        const char* message;  // at the difference's lines
+        bool told;
+    };
+    const std::string file = "x.h";
+    const Case cases[] = {
+        {"a member's comment after it, before the next member", "struct s {\n    int a; /**< The a's own text. */\n"
+         "    int b; /**< The b's own text. */\n};\n",
+         false, "s::b", "The a's own text.", {}, "x.h(3): WARNING 437: x", false},
+        {"a #define's comment after it", "#define LIMIT 3 /* The limit of the define. */\nint f(void); /**< The f. */\n",
+         false, "f", "The limit of the define.", {}, "x.h(2): WARNING 437: x", false},
+        {"an enumerator's unit that no unit holds",
+         "enum color {\n    /** Red is the first colour here. */\n    RED,\n    GREEN\n};\nint after(void);\n", false,
+         "RED", "", {{"after", "function", "", 6, "Other words of after."}}, "x.h(2): WARNING 430: x", true},
+        {"an enumerator's unit that the next element holds",
+         "enum color {\n    /** Red is the first colour here. */\n    RED,\n    GREEN\n};\nint after(void);\n", false,
+         "RED", "", {{"after", "function", "", 6, "Red is the first colour here."}}, "x.h(2): WARNING 430: x", false},
+        {"a unit before a namespace that its first declaration holds",
+         "/** The geometry of the shapes. */\nnamespace geo {\nint area(void);\n}\n", true, "geo", "",
+         {{"geo::area", "function", "", 3, "The geometry of the shapes."}}, "x.h(1): WARNING 430: x", false},
+        {"a unit before a namespace that no unit holds",
+         "/** The geometry of the shapes. */\nnamespace geo {\nint area(void);\n}\n", true, "geo", "",
+         {{"geo::area", "function", "", 3, ""}}, "x.h(1): WARNING 430: x", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        testsupport::TempDir dir;
+        const clangdocs::Listing listing = listed_header(dir, c.text, c.cplusplus);
+        const std::string path = dir.file(file);
+        std::vector<judge::Unit> units = c.others;
+        for (judge::Unit& u : units)
+            u.file = path;
+        const auto own = std::find_if(listing.all.begin(), listing.all.end(),
+                                      [&](const clangdocs::Declaration& d) { return d.name == c.name; });
+        ASSERT_NE(own, listing.all.end());
+        if (*c.master)
+            units.push_back({c.name, own->kind == "FieldDecl" ? "member" : "function", path, own->line, c.master});
+        const judge::Verdict v = judge::compare(listing, units, {});
+        const auto d = std::find_if(v.differences.begin(), v.differences.end(),
+                                    [&](const judge::Difference& x) { return x.name == c.name && x.declaration; });
+        ASSERT_NE(d, v.differences.end());
+        const std::string message = path + std::string(c.message).substr(file.size());
+        EXPECT_EQ(judge::form_of(*d, {message}, {}, c.text) != nullptr, c.told) << d->describe();
+    }
+}

@@ -1,0 +1,223 @@
+// What pairing a definition with its declaration must keep apart and what it must join, judged
+// by the compiler's identity of each function (libclang's USR): small projects of headers and
+// sources run through qlrun, one element an entity. The reader's planted faults of pairing
+// (qlrun_planted) must be found on the same projects.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "clangdocs.h"
+#include "headersets.h"
+#include "judge.h"
+#include "qlrunner.h"
+#include "testsupport.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    bool cplusplus;
+    std::map<std::string, std::string> files;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+constexpr int shipped = -1;
+
+std::string project_text() {
+    std::string qlp = wholerun::example_qlp();
+    EXPECT_TRUE(wholerun::edit_qlp(
+        qlp, wholerun::qlp_edits({{{"gen_unit= 11;", "gen_unit= 511;"}},
+                                  wholerun::two_star_units,
+                                  wholerun::comment_after_ranked,
+                                  realheaders::every_documentation_comment,
+                                  {{"files= \"*.h;*.pas\";", "files= \"*.h;*.hpp;*.c;*.cpp\";"}}})));
+    return qlp;
+}
+
+// The differences between clang's entities and the master that no message tells as a form the
+// README lists, one a line.
+std::string judged(const Case& c, int planted = shipped) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    const std::string proj = wholerun::small_project(dir, project_text(), c.files, wholerun::starter_script());
+    std::vector<std::string> files;
+    clangdocs::Options options;
+    options.cplusplus = c.cplusplus;
+    options.all_comments = true;
+    options.with_common_headers = false;
+    for (const auto& [name, text] : c.files) {
+        const std::string path = dir.file("p/src/" + name);
+        files.push_back(path);
+        if (name.ends_with(".c") || name.ends_with(".cpp"))
+            options.sources.push_back(path);
+    }
+    const clangdocs::Listing listing = clangdocs::documented(files, {"-I" + dir.file("p/src")}, options);
+    std::string out;
+    for (const std::string& e : listing.error_texts)
+        out += "clang: " + e + "\n";
+    if (listing.errors != 0)
+        return out + "clang refuses the case\n";
+    wholerun::QlRun run(dir);
+    if (planted != shipped) {
+        run.program = std::string(QL_BIN_DIR) + "/qlrun_planted";
+        run.env["QL_PLANTED_FAULT"] = std::to_string(planted);
+    }
+    run.start({proj});
+    const int status = run.finish_within(std::chrono::seconds(120));
+    if (run.timed_out || (status != 0 && status != 1))
+        return out + "qlrun ended with " + std::to_string(status) + "\n" + run.log;
+    const std::string atc = testsupport::read_file(dir.file("p/out/manual.atc"));
+    judge::Settings settings;
+    settings.exact = true;
+    const judge::Verdict v = judge::compare(listing, judge::master_units(atc), settings);
+    const std::string src = dir.file("p/src/");
+    for (const judge::Difference& d : v.differences) {
+        const std::string text = testsupport::read_file(d.file);
+        const std::vector<std::string> told = judge::messages_telling(d, run.log, text);
+        if (judge::form_of(d, told, {}, text))
+            continue;
+        std::string described = d.describe();
+        for (const std::string& m : told)
+            described += "\n    message:  " + m;
+        for (std::size_t p; (p = described.find(src)) != std::string::npos;)
+            described.erase(p, src.size());
+        out += described + "\n";
+    }
+    return out;
+}
+
+// Entities that must stay apart: each its own element with its own text.
+const Case apart[] = {
+    {"UnmatchedOverloads", true,
+     {{"k.hpp",
+       "class K {\n"
+       "public:\n"
+       "    int f(int a);\n"
+       "    int f(double d);\n"
+       "    int f(const char *s);\n"
+       "};\n"},
+      {"k.cpp",
+       "#include \"k.hpp\"\n"
+       "/** Takes a real. */\n"
+       "int K::f(double d) { return 0; }\n"
+       "/** Takes a string. */\n"
+       "int K::f(const char *s) { return 1; }\n"}}},
+    {"OverloadedFreeFunctions", true,
+     {{"n.hpp",
+       "namespace n {\n"
+       "int put(int v);\n"
+       "int put(long v, int base);\n"
+       "}\n"},
+      {"n.cpp",
+       "#include \"n.hpp\"\n"
+       "namespace n {\n"
+       "/** Puts a long in a base. */\n"
+       "int put(long v, int base) { return 0; }\n"
+       "}\n"}}},
+    {"StaticOfAnotherFile", false,
+     {{"net.h", "/** Starts the network. */\nint init(void);\n"},
+      {"disk.c", "/** Starts the disk, for this file only. */\nstatic int init(void) { return 1; }\n"}}},
+    {"StaticBesideTheDefinition", false,
+     {{"net.h", "/** Starts the network. */\nint init(void);\n"},
+      {"net.c", "#include \"net.h\"\nint init(void) { return 0; }\n"},
+      {"disk.c", "/** Starts the disk, for this file only. */\nstatic int init(void) { return 1; }\n"}}},
+    {"UnnamedNamespaceOfAnotherFile", true,
+     {{"net.hpp", "/** Starts the network. */\nint init();\n"},
+      {"disk.cpp",
+       "namespace {\n"
+       "/** Starts the disk, here only. */\n"
+       "int init() { return 1; }\n"
+       "}\n"}}},
+    {"TwoFilesDefiningOneName", false,
+     {{"a.c", "/** Counts in a. */\nstatic int count(void) { return 0; }\n"},
+      {"b.c", "/** Counts in b. */\nstatic int count(void) { return 1; }\n"}}},
+};
+
+// A declaration and its definition that must be one element.
+const Case joined[] = {
+    {"DefinitionOfAFunction", false,
+     {{"m.h", "/** Opens it. */\nint open_it(const char *path, int flags);\n"},
+      {"m.c", "#include \"m.h\"\nint open_it(const char *p, int f) { return 0; }\n"}}},
+    {"TypesSpelledOtherwise", true,
+     {{"k.hpp",
+       "struct V { int x; };\n"
+       "class K {\n"
+       "public:\n"
+       "    /** Measures v. */\n"
+       "    int f(const V &v);\n"
+       "    int f(int a);\n"
+       "};\n"},
+      {"k.cpp", "#include \"k.hpp\"\nint K::f(V const &v) { return v.x; }\nint K::f(int a) { return a; }\n"}}},
+    {"DefaultedDestructor", true,
+     {{"shape.hpp",
+       "class Shape {\n"
+       "public:\n"
+       "    /** Ends the shape. */\n"
+       "    virtual ~Shape();\n"
+       "};\n"},
+      {"shape.cpp", "#include \"shape.hpp\"\nShape::~Shape() = default;\n"}}},
+};
+
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+class PairingApart : public ::testing::TestWithParam<Case> {};
+class PairingJoined : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PairingApart, EachEntityItsOwnElement) {
+    if (!clangdocs::available())
+        GTEST_SKIP() << "the tests were built without libclang";
+    EXPECT_EQ("", judged(GetParam()));
+}
+
+TEST_P(PairingJoined, OneElement) {
+    if (!clangdocs::available())
+        GTEST_SKIP() << "the tests were built without libclang";
+    EXPECT_EQ("", judged(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, PairingApart, ::testing::ValuesIn(apart), case_name);
+INSTANTIATE_TEST_SUITE_P(Reader, PairingJoined, ::testing::ValuesIn(joined), case_name);
+
+// The planted faults of pairing (ana/plantedfault.h): the judge must find each on the case it
+// breaks, and nothing there with the test build and no fault planted.
+struct PlantedPairing {
+    int fault;
+    const char* what;
+    const Case* on;
+};
+
+void PrintTo(const PlantedPairing& p, std::ostream* os) { *os << "fault " << p.fault << ", " << p.on->name; }
+
+const PlantedPairing planted_pairing[] = {
+    {9, "a definition paired by name alone with the first of several overloads", &apart[0]},
+    {9, "a definition paired by name alone with the first of several overloads", &apart[1]},
+    {10, "a static function merged into a declaration of another file", &apart[2]},
+    {10, "a static function merged into a declaration of another file", &apart[3]},
+};
+
+class PlantedPairingFaults : public ::testing::TestWithParam<PlantedPairing> {};
+
+TEST_P(PlantedPairingFaults, TheJudgeReportsEach) {
+    if (!clangdocs::available())
+        GTEST_SKIP() << "the tests were built without libclang";
+    const PlantedPairing& p = GetParam();
+    EXPECT_EQ("", judged(*p.on, 0)) << "the test build, no fault planted";
+    const std::string found = judged(*p.on, p.fault);
+    EXPECT_NE("", found) << "fault " << p.fault << " (" << p.what << ") passes the judge";
+    std::cout << "[ PLANTED  ] fault " << p.fault << ", the judge finds:\n" << found;
+}
+
+std::string planted_name(const ::testing::TestParamInfo<PlantedPairing>& info) {
+    return "fault" + std::to_string(info.param.fault) + info.param.on->name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, PlantedPairingFaults, ::testing::ValuesIn(planted_pairing), planted_name);
+
+}  // namespace
