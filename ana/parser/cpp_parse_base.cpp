@@ -120,6 +120,7 @@ void cpp_parse_base::leave_class() {
             unnamed_members_.pop_back();
             unnamed_closed_ = true;
             unnamed_line_ = unfinished_line();
+            unnamed_close_line_ = body_closed_line_;
         }
         class_unnamed_.pop_back();
     }
@@ -284,8 +285,20 @@ const gCppDcltor* cpp_parse_base::place_unnamed_members(const gCppDecl& decl, bo
     // An anonymous member ("union { int u; };") or a member of such a type belongs to the
     // class around it. The anonymous union is no element, but the comment before it is its own,
     // not its first field's.
-    if (decl.declarators().empty() && unnamed_line_ > 0)
+    if (decl.declarators().empty() && unnamed_line_ > 0) {
         no_element_.get(infile().opath()).set(unnamed_line_, 2);
+        // "union { int i; float f; }; ///< The payload.": the comment after it is none of
+        // the fields that share its closing line.
+        int fields = 0;
+        cRef<gCodeElem> last;
+        for (const cRef<gCodeElem>& m : members)
+            if (m && m->loc().line() == unnamed_close_line_) {
+                ++fields;
+                last = m;
+            }
+        if (fields > 1)
+            g_unnamed_close_lines.add(gLoc(infile(), unnamed_close_line_), last);
+    }
     if (!unnamed_members_.empty())
         for (cRef<gCodeElem>& m : members)
             unnamed_members_.back().push_back(std::move(m));

@@ -140,6 +140,7 @@ protected:
     std::vector<cRef<gCodeElem>> pending_members_;
     bool unnamed_closed_ = false;  // a class without a name closed since the last declaration
     int unnamed_line_ = 0;         // ... and where it began
+    int unnamed_close_line_ = 0;   // ... and where it closed
     // Where an enum without a name began, since the last declaration ("enum { A } v;").
     int unnamed_enum_line_ = 0;
     // Where the last class body closed, since the last declaration ("} T;").

@@ -130,26 +130,36 @@ void gPreScanBase::watch_comment(const char* marker) {
     watched_by_opener_ = std::strcmp(marker, begin_doc_marker) == 0;
 }
 
+namespace {
+
+// The keyword at the start of text opens a text unit, with next the character after text.
+bool keyword_opens(const std::string& text, char next) {
+    gString word;
+    char sep = 0;
+    int length = 0;
+    strip_comment_line(text.c_str(), word, sep, length);
+    cRef<gKwd> kwd;
+    if (word.empty() || !gUEKeywords.find(word, kwd) || !kwd ||
+        (kwd->kind != gKwd::kw_unit && kwd->kind != gKwd::kw_text))
+        return false;
+    if (!sep)
+        return kwd->separators.empty();
+    return kwd->separators.find(sep) != std::string::npos ||
+           (kwd->separators.empty() && std::strchr(":;,.!?=", sep) &&
+            !std::ispunct(static_cast<unsigned char>(next)));
+}
+
+}  // namespace
+
 bool gPreScanBase::comment_opens_unit() {
     ECHO("");
-    const auto opens = [](const std::string& text, char next) {
-        gString word;
-        char sep = 0;
-        int length = 0;
-        strip_comment_line(text.c_str(), word, sep, length);
-        cRef<gKwd> kwd;
-        if (word.empty() || !gUEKeywords.find(word, kwd) || !kwd ||
-            (kwd->kind != gKwd::kw_unit && kwd->kind != gKwd::kw_text))
-            return false;
-        if (!sep)
-            return kwd->separators.empty();
-        return kwd->separators.find(sep) != std::string::npos ||
-               (kwd->separators.empty() && std::strchr(":;,.!?=", sep) &&
-                !std::ispunct(static_cast<unsigned char>(next)));
-    };
-    if (watched_by_opener_ && opens(begin_doc_marker + std::strlen("@_qlbcom "), 0))
+    if (watched_by_opener_ && keyword_opens(begin_doc_marker + std::strlen("@_qlbcom "), 0))
         return true;
-    const std::string& t = comment_head_;
+    return text_opens_unit(comment_head_);
+}
+
+bool gPreScanBase::text_opens_unit(const std::string& t) {
+    const auto opens = keyword_opens;
     const auto at = [&t](std::size_t i) { return i < t.size() ? t[i] : '\0'; };
     const auto mark = [](char c) { return c && !is_word_char(c) && !std::strchr(" \t\r\n-", c); };
     // An "@" keyword anywhere in the comment opens a unit there ("//! @function h", "see

@@ -134,6 +134,8 @@ protected:
     // opener, an "@" keyword in it, a keyword of plain words at its start): the comment lines
     // after it are that unit's text.
     bool comment_opens_unit();
+    // The source text of a comment's start (t) opens a text unit, by a keyword as above.
+    static bool text_opens_unit(const std::string& t);
     // Reads a text setting of "ana" into set unless it is missing or not convertible.
     static void read_string_option(const char* key, gPreCharSet& set);
 

@@ -80,6 +80,10 @@ struct gBeforeClose {
 // The lines of the closing braces of C/C++ bodies by file: a comment or text unit before a
 // closing brace is inside that body, and no element's after it.
 extern gFileObjTable<gBeforeClose> g_body_close_lines;
+// The lines where a C/C++ struct or union without a name and without a declarator closes
+// after more than one of its fields ("union { int i; float f; };"), by file, with the last of
+// them: a comment after it there is none of theirs.
+extern gFileObjTable<cRef<gCodeElem>> g_unnamed_close_lines;
 // Of these, the comments in a form that documents its element after it.
 extern gGlobalList<gLoc> g_enumerator_doc_comments;
 // The comments in that form on a "#define" line: a macro is no element, so they document

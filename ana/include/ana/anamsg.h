@@ -79,6 +79,8 @@ inline const gMessage msg_forward_comment(
     436, "A forward declaration is no code element: its comment after it documents nothing.");
 inline const gMessage msg_macro_trailing_comment(
     436, "A macro is no code element: its comment after it documents nothing.");
+inline const gMessage msg_unnamed_member_comment(
+    436, "A struct or union without a name is no code element: its comment after it documents nothing.");
 inline const gMessage msg_trailing_of_nothing(
     436, "This comment in the form of one after its element follows no element on its line: it documents nothing.");
 inline const gMessage msg_macro_comment(

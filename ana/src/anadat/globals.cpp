@@ -52,6 +52,7 @@ gFileObjTable<int> g_trailing_doc_lines;
 gFileObjTable<int> g_leading_doc_lines;
 gFileObjTable<int> g_enum_body_comments;
 gFileObjTable<gBeforeClose> g_body_close_lines;
+gFileObjTable<cRef<gCodeElem>> g_unnamed_close_lines;
 gGlobalHash<int> g_cpp_function_types;
 gGlobalHash<int> g_cpp_other_types;
 gGlobalList<gTypedByName> g_cpp_typed_by_name;

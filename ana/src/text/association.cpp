@@ -196,8 +196,19 @@ public:
             if (opt_.order[i] >= 1 && opt_.order[i] <= 8 && opt_.prio[i] > top_prio_)
                 top_prio_ = opt_.prio[i];
             after_ranked_ = after_ranked_ || opt_.order[i] == comment_after;
-            named_before_ranked_ = named_before_ranked_ || opt_.order[i] == named_before;
         }
+        // Where a named unit before its element ranks above one after it (or ties and is tried
+        // first), a unit between two elements of its name is the later one's.
+        int before_at = -1, after_at = -1;
+        for (int i = 0; i < 8 && opt_.prio[i] > 0; ++i) {
+            if (opt_.order[i] == named_before && before_at < 0)
+                before_at = i;
+            if (opt_.order[i] == named_after && after_at < 0)
+                after_at = i;
+        }
+        named_before_first_ = before_at >= 0 &&
+                              (after_at < 0 || opt_.prio[before_at] > opt_.prio[after_at] ||
+                               (opt_.prio[before_at] == opt_.prio[after_at] && before_at < after_at));
     }
 
     // Associates elem and then every element displaced along the way.
@@ -237,6 +248,8 @@ public:
                 const Claimed* other = held(def.get());
                 if (!other)
                     continue;
+                const bool after = other->placement == comment_after || other->placement == unnamed_after ||
+                                   other->placement == named_after;
                 gLoc where;
                 if (other->unit) {
                     gDocUnit& unit = *other->unit;
@@ -249,9 +262,9 @@ public:
                 } else {
                     other->comment->set_match(cRef<gCodeElem>(), 0);
                     where = other->comment->loc();
+                    // Told here: the reports of comments that no element took pass it by.
+                    (after ? told_after_ : told_before_).insert(other->comment);
                 }
-                const bool after = other->placement == comment_after || other->placement == unnamed_after ||
-                                   other->placement == named_after;
                 Msg::log(Msg::warning, after ? Ana::msg_trailing_not_taken : Ana::msg_before_not_taken,
                          def->qualified_name(), where.make_string());
             }
@@ -363,6 +376,28 @@ public:
                     continue;
                 told_after_.insert(comment);
                 Msg::log(Msg::warning, Ana::msg_trailing_of_nothing, gString(), comment->loc().make_string());
+            }
+        }
+    }
+
+    // A comment after a struct or union without a name that closes on the line of more than one
+    // of its fields, which no element took: said at its line, where comments after their
+    // element are read.
+    void report_unnamed_member_comments() {
+        if (!after_ranked_)
+            return;
+        for (auto f = g_unnamed_close_lines.begin(); f != g_unnamed_close_lines.end(); ++f) {
+            if (!f->value || !comments_.lines(f->key))
+                continue;
+            for (const auto& [line, last] : *f->value) {
+                auto c = comments_.lower_bound(line);
+                if (c == comments_.end() || c->first != line || !c->second)
+                    continue;
+                gCmt* comment = c->second.get();
+                if (comment->match() || !after_unnamed_close(f->key, *comment, line, last.get()) ||
+                    !told_after_.insert(comment).second)
+                    continue;
+                Msg::log(Msg::warning, Ana::msg_unnamed_member_comment, gString(), comment->loc().make_string());
             }
         }
     }
@@ -622,6 +657,8 @@ private:
         const int from = it->first;
         if (before && from < elem.comments_from())
             return nullptr;
+        if (!before && after_unnamed_close(path, comment, from, &elem))
+            return nullptr;
         // A comment on the line an element ends on is that element's, taken or told (437),
         // never the next one's: one in the form of a comment after its element always, a plain
         // one where such comments are read. One in the form of a comment before its element
@@ -666,6 +703,19 @@ private:
             }
         }
         return &comment;
+    }
+
+    // The comment follows the closing brace of a struct or union without a name on a line that
+    // holds more than one of its fields: it is none of theirs (of field, the last, where given).
+    bool after_unnamed_close(const gString& path, const gCmt& comment, int line, const gCodeElem* field = nullptr) {
+        if (!unnamed_closes_.lines(path))
+            return false;
+        auto closing = unnamed_closes_.lower_bound(line);
+        if (closing == unnamed_closes_.end() || closing->first != line || (field && closing->second.get() != field) ||
+            !closes_.lines(path))
+            return false;
+        auto close = closes_.lower_bound(line);
+        return close != closes_.end() && close->first == line && comment.ordinal() >= close->second.comments;
     }
 
     // Nothing but comments stands in the file up to line: no element, no declaration that is
@@ -868,16 +918,22 @@ private:
                 continue;
             }
             // A unit documents the element of its name that it stands before: one below it,
-            // where this one is above it, takes it there (an overload after the unit).
+            // where this one is above it, takes it there (an overload after the unit), unless
+            // the units of that name follow their elements.
             const std::string uname = unit.qualified_name();
             const int kind = kind_group(elem->kind());
-            const int next = next_of_name(at.file().opath(), at.file().name_sep(), uname, kind, it->first);
-            if (!before && next > 0 && named_before_ranked_)
+            const gString& path = at.file().opath();
+            const gString& sep = at.file().name_sep();
+            const Named* named = elements_named(path, sep, uname, kind);
+            const bool stands_before =
+                named && std::upper_bound(named->at.begin(), named->at.end(), it->first, line_below) != named->at.end();
+            if (!before && stands_before && named_before_first_ &&
+                !follows_its_element(path, *named, uname, kind, it->first))
                 continue;
             if (claim_text_unit(unit, elem, p)) {
                 if (before)
                     took_before_.push_back({elem, cRef<gDocUnit>(unit), it->first});
-                if (next == 0 && elements_of_name(at.file().opath(), at.file().name_sep(), uname, kind) > 1)
+                else if (named && reached_past_its_element(*named, *elem, it->first))
                     ambiguous_.push_back({cRef<gDocUnit>(unit), elem});
                 return true;
             }
@@ -915,9 +971,23 @@ private:
         return kind == gCodeElem::k_member ? gCodeElem::k_var : kind;
     }
 
-    // The lines of a file's elements (definitions of members declared elsewhere left out) by
-    // every name a unit may name them by and then their kind group, each list in line order.
-    using ElementNames = std::unordered_map<std::string, std::map<int, std::vector<int>>>;
+    // A file's element at its line, and whether it is a definition of one declared elsewhere
+    // (a member's outside its class, a Pascal routine's body).
+    struct NamedAt {
+        int line;
+        bool defines;
+    };
+    static bool line_below(int line, const NamedAt& e) { return line < e.line; }
+
+    // The file's elements of one name and kind group in line order, with how many of them are
+    // definitions of members declared elsewhere.
+    struct Named {
+        std::vector<NamedAt> at;
+        std::size_t defines = 0;
+    };
+
+    // The file's elements by every name a unit may name them by and then their kind group.
+    using ElementNames = std::unordered_map<std::string, std::map<int, Named>>;
     const ElementNames& element_names(const gString& path, const gString& sep) {
         auto found = element_names_.find(path);
         if (found != element_names_.end())
@@ -927,19 +997,22 @@ private:
             std::string name;
             for (const auto& entry : *lines) {
                 const cRef<gCodeElem>& elem = entry.second;
-                if (!elem || elem->declared_elsewhere())
+                if (!elem)
                     continue;
-                const int line = entry.first;
+                const NamedAt at{entry.first, elem->declared_elsewhere()};
                 const int kind = kind_group(elem->kind());
                 name = elem->qualified_name();
-                for_each_tail(name, sep, [&](const std::string& n) { names[n][kind].push_back(line); });
+                for_each_tail(name, sep, [&](const std::string& n) {
+                    Named& named = names[n][kind];
+                    named.at.push_back(at);
+                    named.defines += at.defines ? 1 : 0;
+                });
             }
         }
         return names;
     }
 
-    const std::vector<int>* lines_of_name(const gString& path, const gString& sep, const std::string& name,
-                                          int kind) {
+    const Named* elements_named(const gString& path, const gString& sep, const std::string& name, int kind) {
         const ElementNames& names = element_names(path, sep);
         auto found = names.find(name);
         if (found == names.end())
@@ -948,19 +1021,73 @@ private:
         return of_kind == found->second.end() ? nullptr : &of_kind->second;
     }
 
-    // The line of the first element of that name and kind group after line in the file; 0
-    // where none is.
-    int next_of_name(const gString& path, const gString& sep, const std::string& name, int kind, int line) {
-        const std::vector<int>* lines = lines_of_name(path, sep, name, kind);
-        if (!lines)
-            return 0;
-        auto it = std::upper_bound(lines->begin(), lines->end(), line);
-        return it == lines->end() ? 0 : *it;
+    // The lines of a file's named units of one name outside bodies, in line order.
+    const std::vector<int>& unit_lines(const gString& path, const std::string& name) {
+        auto found = unit_lines_.find(path);
+        if (found == unit_lines_.end()) {
+            auto& names = unit_lines_[path];
+            if (cRef<UnitMap> lines = g_text_units.file_map(path))
+                for (const auto& [line, unit] : *lines)
+                    if (unit && !unit->in_body)
+                        names[unit->qualified_name()].push_back(line);
+            found = unit_lines_.find(path);
+        }
+        static const std::vector<int> none;
+        auto of_name = found->second.find(name);
+        return of_name == found->second.end() ? none : of_name->second;
     }
 
-    std::size_t elements_of_name(const gString& path, const gString& sep, const std::string& name, int kind) {
-        const std::vector<int>* lines = lines_of_name(path, sep, name, kind);
-        return lines ? lines->size() : 0;
+    // The unit at line follows the element of its name before it: in the run of elements of
+    // that name around it (declarations, or definitions of members declared elsewhere), each
+    // is followed by one unit of that name, and none stands before the first ("int f(int a);",
+    // its unit, "int f(double d);", its unit).
+    bool follows_its_element(const gString& path, const Named& named, const std::string& name, int kind, int line) {
+        const std::vector<NamedAt>& at = named.at;
+        auto after = std::upper_bound(at.begin(), at.end(), line, line_below);
+        if (after == at.begin())
+            return false;
+        auto from = std::prev(after);
+        const bool defines = from->defines;
+        while (from != at.begin() && std::prev(from)->defines == defines)
+            --from;
+        std::string key = std::string(path);
+        key += '\0';
+        key += name;
+        key += '\0';
+        key += std::to_string(kind) + ':' + std::to_string(from - at.begin());
+        auto known = follows_.find(key);
+        if (known != follows_.end())
+            return known->second;
+        const std::vector<int>& units = unit_lines(path, name);
+        auto units_in = [&](int lo, int hi) {
+            return std::lower_bound(units.begin(), units.end(), hi) - std::lower_bound(units.begin(), units.end(), lo);
+        };
+        bool follows = units_in(from == at.begin() ? 1 : std::prev(from)->line, from->line) == 0;
+        for (auto e = from; follows && e != at.end() && e->defines == defines; ++e)
+            follows = units_in(e->line, std::next(e) == at.end() ? INT_MAX : std::next(e)->line) == 1;
+        follows_.emplace(std::move(key), follows);
+        return follows;
+    }
+
+    // A unit that elem took after it stands before no element of elem's sort, and follows
+    // another one than elem, of which the file has several: it went to the first of them by
+    // the order of the walk, which is said.
+    static bool reached_past_its_element(const Named& named, const gCodeElem& elem, int line) {
+        const bool defines = elem.declared_elsewhere();
+        const std::size_t count = defines ? named.defines : named.at.size() - named.defines;
+        if (count < 2)
+            return false;
+        const std::vector<NamedAt>& at = named.at;
+        auto after = std::upper_bound(at.begin(), at.end(), line, line_below);
+        for (auto e = after; e != at.end(); ++e)
+            if (e->defines == defines)
+                return false;
+        for (auto e = after; e != at.begin();) {
+            --e;
+            if (e->defines == defines)
+                return e->line != elem.loc().line();
+        }
+        return true;
     }
 
     // Placements 7 and 8: the units registered under exactly the element's qualified name,
@@ -1048,7 +1175,7 @@ private:
     const AllocOptions& opt_;
     int top_prio_ = 0;
     bool after_ranked_ = false;  // the placement of a comment after its element is tried
-    bool named_before_ranked_ = false;  // ... and that of a named unit before its element
+    bool named_before_first_ = false;  // a named unit before its element outranks one after it
     // The qualified name of the element being associated.
     gString qname_;
     std::string name_;
@@ -1120,8 +1247,11 @@ private:
     LineFinger<gBeforeClose> closes_{g_body_close_lines};
     LineFinger<int> trailing_forms_{g_trailing_doc_lines};
     LineFinger<int> leading_forms_{g_leading_doc_lines};
+    LineFinger<cRef<gCodeElem>> unnamed_closes_{g_unnamed_close_lines};
     std::unordered_map<std::string, std::vector<int>> ends_;  // per file, see ends_between
     std::unordered_map<std::string, ElementNames> element_names_;
+    std::unordered_map<std::string, std::unordered_map<std::string, std::vector<int>>> unit_lines_;
+    std::unordered_map<std::string, bool> follows_;  // see follows_its_element
     // Named units that stand before no element of their name, of which the file has several:
     // each documents the first, which is said.
     struct Ambiguous {
@@ -1234,6 +1364,7 @@ void associate_units() {
     assoc.report_comments_before_not_taken();
     assoc.report_comments_of_no_element();
     assoc.report_ambiguous_units();
+    assoc.report_unnamed_member_comments();
     assoc.report_trailing_comments_of_nothing();
     if (g_left_out_elems.empty())
         return;

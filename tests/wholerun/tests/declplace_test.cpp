@@ -2160,3 +2160,212 @@ TEST(DeclPlace, AFunctionOfInternalLinkageIsNoOtherFilesFunction) {
         EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
     }
 }
+namespace {
+
+// Every unit kind's identifier read as a simple name: "@function f" names f, the rest is text.
+wholerun::QlpEdits simple_names() {
+    wholerun::QlpEdits edits;
+    for (int i = 0; i < 10; ++i)
+        edits.push_back({"idspec= 0;", "idspec= 1;"});
+    return edits;
+}
+
+// The description of the one element of the master whose declaration holds decl; a note
+// where none or several do.
+std::string description_of(const std::string& atc, const std::string& decl) {
+    std::string found;
+    int matches = 0;
+    for (std::size_t at = atc.find("@hdline{"); at != std::string::npos; at = atc.find("@hdline{", at + 1)) {
+        const std::size_t end = atc.find("@end", at);
+        const std::string unit = atc.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const std::size_t shown = unit.find("@subtitle{Declaration}");
+        if (shown == std::string::npos || unit.find(decl, shown) == std::string::npos)
+            continue;
+        ++matches;
+        const std::size_t text = unit.find("@subtitle{Description}");
+        found = text == std::string::npos ? std::string() : unit.substr(text, shown - text);
+    }
+    return matches == 1 ? found : "(" + std::to_string(matches) + " elements declare " + decl + ")";
+}
+
+struct OverloadCase {
+    const char* name;
+    std::map<std::string, std::string> sources;
+    wholerun::QlpEdits edits;
+    // Each declaration as the manual shows it, with the text its element has ("" for none).
+    std::vector<std::pair<const char*, const char*>> texts;
+};
+
+void expect_overload_texts(const OverloadCase& c) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    const Analysis r = analyse(dir, c.sources, false, true, false, false, false, c.edits);
+    EXPECT_EQ(r.status, 0) << r.log;
+    for (const auto& [decl, text] : c.texts) {
+        const std::string description = description_of(r.atc, decl);
+        if (*text) {
+            EXPECT_NE(description.find(text), std::string::npos) << decl << ": " << description << "\n" << r.atc;
+            EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+        } else {
+            EXPECT_EQ(description.find("@subentry"), std::string::npos) << decl << ": " << description << "\n" << r.atc;
+        }
+    }
+    EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+}
+
+const wholerun::QlpEdits after_first = {{"order= [5, 6, 3, 4, 7, 8, 1, 2, ];", "order= [6, 5, 3, 4, 7, 8, 1, 2, ];"}};
+
+}  // namespace
+
+// Named units written after the overloads they document, each after its own, give each
+// overload its text under either order of the named placements, with either kind of
+// identifier, in C++ and in Pascal; where the placement after the element ranks higher, a unit
+// between two overloads is the one's before it.
+TEST(DeclPlace, NamedUnitsAfterTheirOverloadsDocumentThem) {
+    const std::string header =
+        "int f(int a);\n/* @function f\n   Takes an integer. */\nint f(double d);\n/* @function f\n   Takes a real. */\n"
+        "class C {\npublic:\n  int g(int a);  /* @method g\n                    The int g. */\n"
+        "  int g(char c);  /* @method g\n                     The char g. */\n};\n";
+    const std::vector<std::pair<const char*, const char*>> header_texts = {
+        {"int f(int a);", "Takes an integer."}, {"int f(double d);", "Takes a real."},
+        {"int g(int a);", "The int g."}, {"int g(char c);", "The char g."}};
+    const std::string pascal =
+        "unit o;\ninterface\nfunction Twice(A: Integer): Integer; overload;\n{ @function Twice\n  Twice an integer. }\n"
+        "function Twice(A: Double): Double; overload;\n{ @function Twice\n  Twice a real. }\nimplementation\n"
+        "function Twice(A: Integer): Integer;\nbegin\n  Result := A * 2;\nend;\n"
+        "function Twice(A: Double): Double;\nbegin\n  Result := A * 2;\nend;\nend.\n";
+    const std::vector<std::pair<const char*, const char*>> pascal_texts = {
+        {"Twice(A: Integer)", "Twice an integer."}, {"Twice(A: Double)", "Twice a real."}};
+    const std::string between = "int h(int a);\n/* @function h\n   The between h. */\nint h(double d);\n";
+    const OverloadCase cases[] = {
+        {"C++, heads", {{"f.hpp", header}}, named_heads(), header_texts},
+        {"C++, heads, after first", {{"f.hpp", header}}, wholerun::qlp_edits({named_heads(), after_first}), header_texts},
+        {"C++, simple names", {{"f.hpp", header}}, simple_names(), header_texts},
+        {"C++, simple names, after first", {{"f.hpp", header}}, wholerun::qlp_edits({simple_names(), after_first}),
+         header_texts},
+        {"Pascal, heads", {{"o.pas", pascal}}, named_heads(), pascal_texts},
+        {"Pascal, heads, after first", {{"o.pas", pascal}}, wholerun::qlp_edits({named_heads(), after_first}),
+         pascal_texts},
+        {"between, before ranked first", {{"h.hpp", between}}, named_heads(),
+         {{"int h(int a);", ""}, {"int h(double d);", "The between h."}}},
+        {"between, after ranked higher", {{"h.hpp", between}},
+         wholerun::qlp_edits({named_heads(), after_first, {{"prio= [4, 4, ", "prio= [5, 4, "}}}),
+         {{"int h(int a);", "The between h."}, {"int h(double d);", ""}}},
+    };
+    for (const OverloadCase& c : cases)
+        expect_overload_texts(c);
+}
+
+// A named unit before one of several definitions in a source file (a constructor's outside its
+// class, a Pascal routine's body) documents that definition, and so the overload it defines.
+TEST(DeclPlace, ANamedUnitDocumentsTheDefinitionItStandsBefore) {
+    const std::string header = "struct S {\n  S(int a);\n  S(double b);\n};\n";
+    const std::string source =
+        "#include \"s.hpp\"\nS::S(int a) {}\n/* @method S::S\n   Makes from a double. */\nS::S(double b) {}\n";
+    const std::vector<std::pair<const char*, const char*>> cpp_texts = {{"(int a)", ""},
+                                                                        {"(double b)", "Makes from a double."}};
+    const std::string pascal =
+        "unit o;\ninterface\ntype\n  TBox = class\n  public\n    procedure Size(A: Integer); overload;\n"
+        "    procedure Size(const S: string); overload;\n  end;\n"
+        "function Twice(A: Integer): Integer; overload;\nfunction Twice(A: Double): Double; overload;\n"
+        "implementation\nprocedure TBox.Size(A: Integer);\nbegin\nend;\n"
+        "{ @method <>\n  Sizes by a name. }\nprocedure TBox.Size(const S: string);\nbegin\nend;\n"
+        "function Twice(A: Integer): Integer;\nbegin\n  Result := A * 2;\nend;\n"
+        "{ @function Twice\n  Twice a real. }\nfunction Twice(A: Double): Double;\nbegin\n  Result := A * 2;\nend;\nend.\n";
+    const std::vector<std::pair<const char*, const char*>> pascal_texts = {
+        {"Size(A: Integer)", ""}, {"Size(const S: string)", "Sizes by a name."},
+        {"Twice(A: Integer)", ""}, {"Twice(A: Double)", "Twice a real."}};
+    const OverloadCase cases[] = {
+        {"C++, heads", {{"s.hpp", header}, {"s.cpp", source}}, named_heads(), cpp_texts},
+        {"C++, simple names", {{"s.hpp", header}, {"s.cpp", source}}, simple_names(), cpp_texts},
+        {"Pascal, heads", {{"o.pas", commented(pascal, "TBox.Size", "")}}, named_heads(), pascal_texts},
+        {"Pascal, simple names", {{"o.pas", commented(pascal, "Size", "")}}, simple_names(), pascal_texts},
+    };
+    for (const OverloadCase& c : cases)
+        expect_overload_texts(c);
+}
+
+// Where comments after their element are read, a text unit that starts on the next line in the
+// column of such a comment begins a text of its own: the element keeps its comment and the unit
+// documents what it names, in each comment form and with either line end; a plain comment there
+// still goes on with the one above it.
+TEST(DeclPlace, AUnitInTheColumnOfACommentAfterItsElementIsNotJoinedToIt) {
+    const std::string src =
+        "struct P {\n"
+        "  int a; /**< A text. */\n"
+        "         /* @member b\n"
+        "            The b. */\n"
+        "  int b;\n"
+        "  int c; ///< C text.\n"
+        "         // @member d\n"
+        "         // The d.\n"
+        "  int d;\n"
+        "  int e; /* E text. */\n"
+        "         /* @member f\n"
+        "            The f. */\n"
+        "  int f;\n"
+        "  int g; /**< G text. */\n"
+        "         /* and more of it. */\n"
+        "  int h;\n"
+        "};\n";
+    for (const char* end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(end[0] == '\r' ? "CRLF" : "LF");
+        std::string text;
+        for (char c : src)
+            text += c == '\n' ? std::string(end) : std::string(1, c);
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"p.h", text}}, false, true, false, true, false, named_heads());
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_own_texts(r.atc, {{"P::a", "A text."}, {"P::b", "The b."}, {"P::c", "C text."}, {"P::d", "The d."},
+                                 {"P::e", "E text."}, {"P::f", "The f."}, {"P::g", "and more of it."}});
+        EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+    }
+}
+
+// A comment after a struct or union without a name that closes on the line of several of its
+// fields is none of theirs: told at its line in each form, while one inside the braces stays its
+// field's.
+TEST(DeclPlace, ACommentAfterAnUnnamedMemberOfSeveralFieldsIsTold) {
+    const std::string src =
+        "struct S {\n"
+        "  union { int i; float f; }; ///< The payload.\n"
+        "  struct { int x; int y; }; /**< The point. */\n"
+        "  union { int k; float l; }; // Plain payload.\n"
+        "  union { int m; float n; /**< The n. */ };\n"
+        "  int after; ///< After.\n"
+        "};\n";
+    testsupport::TempDir dir;
+    const Analysis r = analyse(dir, {{"s.h", src}}, false, true, false, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    expect_own_texts(r.atc, {{"S::n", "The n."}, {"S::after", "After."}});
+    for (const char* text : {"The payload.", "The point.", "Plain payload."})
+        EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
+    const std::string told = "): WARNING 436: A struct or union without a name is no code element: its comment after "
+                             "it documents nothing.";
+    EXPECT_EQ(count(r.log, "WARNING 436"), 3) << r.log;
+    for (const char* line : {"2", "3", "4"})
+        EXPECT_EQ(count(r.log, r.src + "/s.h(" + line + told), 1) << line << r.log;
+}
+
+// A definition's comment that its declaration's text supersedes is told once at its line, after
+// the definition (437, in the header and in a source) and before it (438).
+TEST(DeclPlace, ASupersededDefinitionCommentIsToldOnce) {
+    const std::string header =
+        "struct K {\n  /* @method\n     From the declaration. */\n  int a(int y);\n"
+        "  /* @method\n     B from the declaration. */\n  int b(int y);\n"
+        "  /* @method\n     C from the declaration. */\n  int c(int y);\n};\n"
+        "inline int K::a(int y) { return y; } ///< A from the definition.\n";
+    const std::string source =
+        "#include \"k.hpp\"\n/* B from the definition. */\nint K::b(int y) { return y; }\n"
+        "int K::c(int y) {\n  return y;\n} ///< C from the definition.\n";
+    testsupport::TempDir dir;
+    const Analysis r = analyse(dir, {{"k.hpp", header}, {"k.cpp", source}}, false, true, false, true, false,
+                               {{"prio= [4, 4, 3, 3, 2, 1, 1, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}});
+    EXPECT_EQ(r.status, 0) << r.log;
+    expect_own_texts(r.atc, {{"K::a", "From the declaration."}, {"K::b", "B from the declaration."},
+                             {"K::c", "C from the declaration."}});
+    EXPECT_EQ(count(r.log, "WARNING"), 3) << r.log;
+    EXPECT_EQ(count(r.log, r.src + "/k.hpp(12): WARNING 437"), 1) << r.log;
+    EXPECT_EQ(count(r.log, r.src + "/k.cpp(2): WARNING 438"), 1) << r.log;
+    EXPECT_EQ(count(r.log, r.src + "/k.cpp(6): WARNING 437"), 1) << r.log;
+}
