@@ -23,11 +23,13 @@ so that a change of load meets every size alike); --count instructions counts th
 that valgrind sees, which no load changes: that is what CI holds.
 
 --max-growth F fails the run when a stage at scale S costs more than F * S times its cost at
-the first scale (1.1: 5x the input at most 5.5x the cost).
+the first scale (1.1: 5x the input at most 5.5x the cost); --max-miss-growth gives the misses
+a bound of their own.
 
 usage: growth.py [--bin build/release/bin] [--scales 1,5,10] [--files-1x 200]
                  [--corpora cpp,defs] [--stages analysis,htm,rtf,hlp]
-                 [--count cpu|instructions] [--repeat N] [--jobs N] [--max-growth F] [--keep DIR]
+                 [--count cpu|instructions] [--misses BYTES] [--repeat N] [--jobs N]
+                 [--max-growth F] [--max-miss-growth F] [--keep DIR]
 """
 import argparse
 import concurrent.futures
@@ -183,6 +185,8 @@ def main():
     ap.add_argument("--jobs", type=int, default=0,
                     help="runs at once, all cores unless told (instructions only: CPU runs take turns)")
     ap.add_argument("--max-growth", type=float)
+    ap.add_argument("--max-miss-growth", type=float,
+                    help="the bound of --max-growth for the misses of --misses, when it is another")
     ap.add_argument("--keep", help="folder that keeps the projects and their logs")
     args = ap.parse_args()
     qlrun = os.path.join(args.bin, "qlrun")
@@ -258,7 +262,10 @@ def main():
                     for s in scales:
                         cost = stage_cost(f"{s}x", stage, what) - start
                         growth = cost / first if first > 0 else float("inf")
-                        allowed = args.max_growth * s / scales[0] if args.max_growth else None
+                        bound = args.max_growth
+                        if what == "LL misses" and args.max_miss_growth:
+                            bound = args.max_miss_growth
+                        allowed = bound * s / scales[0] if bound else None
                         over = allowed is not None and growth > allowed
                         failed |= over
                         row += f" {cost / divisor:8.2f} {growth:5.2f}x" + ("!" if over else " ")
@@ -267,7 +274,7 @@ def main():
         if not args.keep:
             shutil.rmtree(base, ignore_errors=True)
     if failed:
-        print(f"a stage grew more than {args.max_growth:g} times as fast as its input", file=sys.stderr)
+        print("a stage grew faster than its input allows", file=sys.stderr)
     sys.exit(1 if failed else 0)
 
 
