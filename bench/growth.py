@@ -132,6 +132,16 @@ def make_project(folder, corpus, files):
     if corpus == "sections":
         with open(os.path.join(folder, "manual.qlk"), "w") as f:
             f.write(sections_script(files))
+        # The filters' attribute, with its values, among the project's attributes.
+        groups = (files + SECTION_FILES - 1) // SECTION_FILES
+        values = " ".join(f'g{g}= gstrlist( "g{g}" );' for g in range(groups))
+        qlp_name = os.path.join(folder, "bench.qlp")
+        with open(qlp_name) as f:
+            qlp = f.read()
+        qlp = qlp.replace("\n  attr= {\n", '\n  attr= { GROUP= { com= "Group"; valpre= { ' + values +
+                          ' undefined= gstrlist( "" ); }; valusr= { }; };\n', 1)
+        with open(qlp_name, "w") as f:
+            f.write(qlp)
     return size
 
 
