@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -199,6 +200,39 @@ TEST_F(Units, TableMarkersAndCurclass) {
     ctx.class_stack.push_back("Inner");
     v->resolve_tables(ctx);
     EXPECT_EQ(std::string(v->subentries["text"].make_string("|")), "Inner");
+}
+
+// A unit notes its markers once; a marker that comes into its text after the note, by each way
+// in, is still resolved in a copy, and so is a class name that reads as a marker.
+TEST_F(Units, MarkersAfterTheNoteAreResolved) {
+    struct Case {
+        const char* name;
+        const char* sub;
+        std::function<void(gDocUnit&, gStrList)> add;
+    };
+    const Case ways[] = {
+        {"add_subentry", "text", [](gDocUnit& u, gStrList l) { u.add_subentry("text", l); }},
+        {"add_subentry taking", "text",
+         [](gDocUnit& u, gStrList l) { u.add_subentry("text", std::move(l)); }},
+        {"set_subentry", "text", [](gDocUnit& u, gStrList l) { u.set_subentry("text", l); }},
+        {"a new subentry", "@note",
+         [](gDocUnit& u, gStrList l) { u.add_subentry("@note", std::move(l)); }},
+    };
+    for (const Case& way : ways) {
+        SCOPED_TRACE(way.name);
+        cRef<gTextUnit> u = text_unit({"N", "f"}, {"plain ", "words"});
+        u->note_markers();
+        way.add(*u, lines({"$name", "@_qlbkmk", "late", "", "$curclass", "@_qltrow"}));
+        cRef<gDocUnit> c = u->clone();
+        gOutContext ctx;
+        ctx.class_stack.push_back("$qname");
+        c->resolve_tables(ctx);
+        c->resolve_text();
+        const gSubentries& all = c->subentries;
+        const std::string text = all.find(way.sub)->second.make_string("|");
+        EXPECT_TRUE(text.ends_with("f|@bkmk|<LATE>||N::f|@row ")) << text;
+        g_bookmark_ids.reset();
+    }
 }
 
 TEST_F(Units, TextResolution) {

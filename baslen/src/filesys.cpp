@@ -647,8 +647,10 @@ void gFileList::add(const gString& folders, const gString& masks, int flags) {
                 if (max_count_ != 0 && entries_.size() >= max_count_)
                     break;
                 bool wanted = info.is_dir() ? (flags & Folders) != 0 : (flags & Files) != 0;
-                if (wanted && !contains(info))
+                if (wanted && !contains(info)) {
                     entries_.push_back(info);
+                    paths_.insert(static_cast<const std::string&>(entries_.back().path));
+                }
             } while (gFileSystem::find_next(h, pattern, info));
             gFileSystem::find_close(h);
         }
@@ -679,10 +681,21 @@ bool gFileList::contains(const gFileInfo& info) const {
 }
 
 bool gFileList::contains(const gPathstring& path) const {
-    for (const gFileInfo& entry : entries_)
-        if (static_cast<const std::string&>(entry.path) == static_cast<const std::string&>(path))
-            return true;
-    return false;
+    return paths_.count(static_cast<const std::string&>(path)) != 0;
+}
+
+void gFileList::clear() {
+    paths_.clear();
+    entries_.clear();
+}
+
+void gFileList::remove_if(const std::function<bool(const gFileInfo&)>& drop) {
+    entries_.remove_if([&](const gFileInfo& entry) {
+        if (!drop(entry))
+            return false;
+        paths_.erase(static_cast<const std::string&>(entry.path));
+        return true;
+    });
 }
 
 std::ostream& operator<<(std::ostream& os, const gFileList& list) {

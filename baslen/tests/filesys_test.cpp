@@ -275,6 +275,22 @@ TEST_F(FileTree, MaxCountAndDuplicates) {
     EXPECT_FALSE(list.contains(gPathstring(root + "/src2/B.h")));
 }
 
+// A file taken out of the list is no longer in it: adding its folder again puts it back, at the
+// end, once; what stayed is not added twice.
+TEST_F(FileTree, TakenOutEntriesComeBackOnceAtTheEnd) {
+    list.add("src2;src", "*.h");
+    list.remove_if([](const gFileInfo& e) { return e.path.file_name() == "b.h"; });
+    EXPECT_FALSE(list.contains(gPathstring(root + "/src2/b.h")));
+    EXPECT_TRUE(list.contains(gPathstring(root + "/src2/c.h")));
+    list.add("src2;src", "*.h");
+    EXPECT_EQ((std::vector<std::string>{"src2/c.h", "src/a.h", "src2/b.h"}), paths_of(list, root));
+
+    list.clear();
+    EXPECT_FALSE(list.contains(gPathstring(root + "/src/a.h")));
+    list.add("src", "*.h;a.*");
+    EXPECT_EQ((std::vector<std::string>{"src/a.h", "src/a.cpp"}), paths_of(list, root));
+}
+
 TEST_F(FileTree, MissingFoldersAreReportedAndSkipped) {
     list.add("nope;src2", "b.h");
     EXPECT_EQ((std::vector<std::string>{"src2/b.h"}), paths_of(list, root));

@@ -98,6 +98,11 @@ public:
     // and the one that closes it. Text pieces are neither: the scanner escapes "@" and braces.
     static bool opens_group(const cRef<gString>& piece);
     static bool closes_group(const cRef<gString>& piece);
+    // Takes note of which kinds of marker the subentries hold, while their pieces are at hand:
+    // the resolutions that each placed copy runs later then pass a text without one by, and
+    // need not read it again. A change of the text through subentries itself, after this,
+    // has to be followed by another call; add_subentry and set_subentry keep the note.
+    void note_markers();
     // "undefined" for an attribute never set.
     gString getattr(const gString& name) const;
     void setattr(const gString& name, const gString& value) { attributes[name] = value; }
@@ -143,6 +148,13 @@ public:
     gHdlNumbers numbers;
 
 protected:
+    // The kinds of marker that the subentries may hold (marks_unknown: never noted); a marker
+    // in a subentry that a unit type keeps verbatim counts as well.
+    enum marker_kinds : unsigned char { marks_copy = 1, marks_table = 2, marks_line = 4,
+                                        marks_unknown = 0xff };
+    bool may_hold(unsigned char kinds) const { return (markers_ & kinds) != 0; }
+    unsigned char markers_ = marks_unknown;
+
     // New bookmark, user bookmarks and index-entry markers of a fresh copy.
     void resolve_markers();
     // The link-line block, when there is a link line or a source link; whether it wrote one.

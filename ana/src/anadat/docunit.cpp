@@ -61,6 +61,26 @@ constexpr const char* const line_markers[] = {"@cite",     "$name",     "$qname"
                                               "$curfile",  "$curpage",  "$curdate", "$curtime",
                                               "@cref",     "@hidalias", "@outattr"};
 
+// The kinds of marker (gDocUnit's marks_ bits: 1 copy, 2 table, 4 line) among the pieces.
+unsigned char marker_kinds_of(const gStrList& lines) {
+    unsigned char kinds = 0;
+    for (const cRef<gString>& piece : lines) {
+        if (!may_be_marker(piece))
+            continue;
+        const std::string& p = *piece;
+        for (const char* m : copy_markers)
+            if (p == m)
+                kinds |= 1;
+        for (const char* m : table_markers)
+            if (p == m)
+                kinds |= 2;
+        for (const char* m : line_markers)
+            if (p == m)
+                kinds |= 4;
+    }
+    return kinds;
+}
+
 }  // namespace
 
 gDocUnit::gDocUnit(const gDocUnit& other)
@@ -80,6 +100,7 @@ gDocUnit::gDocUnit(const gDocUnit& other)
       style_name(other.style_name),
       srclink_text(other.srclink_text),
       numbers(other.numbers),
+      markers_(other.markers_),
       bookmark_(other.bookmark_) {
     children = other.children;
     // The copy shares the pieces, and the subentries until one of the two changes them: the
@@ -178,7 +199,16 @@ void gDocUnit::set_name(const gStrList& parts) {
     bookmark_ = make_bookmark(bookmark_name);
 }
 
+void gDocUnit::note_markers() {
+    unsigned char kinds = 0;
+    for (const auto& [sub, lines] : std::as_const(subentries))
+        kinds |= marker_kinds_of(lines);
+    markers_ = kinds;
+}
+
 void gDocUnit::add_subentry(const gString& name, const gStrList& lines) {
+    if (markers_ != marks_unknown)
+        markers_ |= marker_kinds_of(lines);
     auto it = subentries.find(name);
     if (it == subentries.end()) {
         subentries[name].deep_copy(lines);
@@ -193,6 +223,8 @@ void gDocUnit::add_subentry(const gString& name, gStrList&& lines) {
     for (cRef<gString>& piece : lines)
         if (!piece || piece->refs() != 1)
             piece = cRef<gString>(new gString(piece ? *piece : gString()));
+    if (markers_ != marks_unknown)
+        markers_ |= marker_kinds_of(lines);
     gSubText& text = subentries[name];
     text.splice(text.end(), lines);
 }
@@ -200,12 +232,16 @@ void gDocUnit::add_subentry(const gString& name, gStrList&& lines) {
 void gDocUnit::set_subentry(const gString& name, const gStrList& lines) {
     gSubText copy;
     copy.deep_copy(lines);
+    if (markers_ != marks_unknown)
+        markers_ |= marker_kinds_of(copy);
     subentries[name].swap(copy);
 }
 
 void gDocUnit::resolve_markers() {
     bookmark_name = joined(name_parts, "");
     bookmark_ = make_bookmark(bookmark_name);
+    if (!may_hold(marks_copy))
+        return;
     const gVerbatimSubentries is_verbatim(getattr("UNITTYPE"));
     if (!has_marker(std::as_const(subentries), &is_verbatim, copy_markers))
         return;
@@ -371,7 +407,7 @@ void gDocUnit::prepare(gOutContext& context) {
 }
 
 void gDocUnit::resolve_tables(gOutContext& context) {
-    if (!has_marker(std::as_const(subentries), nullptr, table_markers))
+    if (!may_hold(marks_table) || !has_marker(std::as_const(subentries), nullptr, table_markers))
         return;
     for (auto& entry : subentries) {
         gSubText& lines = entry.second;
@@ -397,13 +433,16 @@ void gDocUnit::resolve_tables(gOutContext& context) {
 }
 
 void gDocUnit::resolve_text() {
-    const gVerbatimSubentries is_verbatim(getattr("UNITTYPE"));
-    if (has_marker(std::as_const(subentries), &is_verbatim, line_markers)) {
-        for (auto& [sub, lines] : subentries) {
-            bool verbatim = is_verbatim(sub);
-            gStrList::iterator pos = lines.begin();
-            while (pos != lines.end())
-                resolve_line(lines, pos, verbatim);
+    // A table's class name, put in by resolve_tables, is text that may read as a marker.
+    if (may_hold(marks_line | marks_table)) {
+        const gVerbatimSubentries is_verbatim(getattr("UNITTYPE"));
+        if (has_marker(std::as_const(subentries), &is_verbatim, line_markers)) {
+            for (auto& [sub, lines] : subentries) {
+                bool verbatim = is_verbatim(sub);
+                gStrList::iterator pos = lines.begin();
+                while (pos != lines.end())
+                    resolve_line(lines, pos, verbatim);
+            }
         }
     }
     // The cross references of the link line need their targets' bookmarks as well.

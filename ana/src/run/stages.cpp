@@ -38,15 +38,18 @@ void log_file_line(const gSrcFile& f, const char* suffix) {
     Msg::log(Msg::plain) << "  " << f.opath() << suffix << std::endl;
 }
 
-// The units of one parsed file keep their text in far fewer pieces from here on.
+// The units of one parsed file keep their text in far fewer pieces from here on, and note
+// which markers it holds while it is at hand.
 void join_unit_text(const gSrcFile& f) {
     for (auto* table : {&g_text_units, &g_unnamed_text_units}) {
         auto lines = table->file_map(f.opath());
         if (!lines)
             continue;
-        for (auto& [line, unit] : *lines)
+        for (auto& [line, unit] : *lines) {
             for (auto& [name, text] : unit->subentries)
                 text.join_plain_runs();
+            unit->note_markers();
+        }
     }
 }
 
@@ -381,24 +384,21 @@ void report_units_without_name() {
 // A member or method unit without a name and without an element belongs to no class, and a
 // script lists members and methods only under their class: it is listed with the free
 // elements of its kind, a variable or a function, as a code element's kind follows its
-// enclosing class. Its sections were checked as the user wrote them.
-void retype_units_without_class() {
-    each_unit([](auto& unit) {
-        if (unit.code_element || !unit.qname().empty())
-            return;
-        const gString type = unit.getattr("UNITTYPE");
-        if (type == "method")
-            unit.setattr("UNITTYPE", "function");
-        else if (type == "member")
-            unit.setattr("UNITTYPE", "var");
-    });
+// enclosing class. Its sections were checked as the user wrote them (before this).
+void retype_unit_without_class(gDocUnit& unit) {
+    if (unit.code_element || !unit.qname().empty())
+        return;
+    const gString type = unit.getattr("UNITTYPE");
+    if (type == "method")
+        unit.setattr("UNITTYPE", "function");
+    else if (type == "member")
+        unit.setattr("UNITTYPE", "var");
 }
 
 // Most units have attributes alike (a type, a visibility, a virtuality): one map serves them
-// all, and the placed copies share it in turn.
-void share_alike_attributes() {
-    gSharedMap<gString, gString>::pool maps;
-    each_unit([&maps](auto& unit) { unit.attributes.share_alike(maps); });
+// all, and the placed copies share it in turn. The text units' maps join the pool as the
+// check visits them; the units of code elements follow here.
+void share_alike_attributes(gSharedMap<gString, gString>::pool& maps) {
     for (auto n = g_units_by_name.begin(); n != g_units_by_name.end(); ++n)
         for (const cRef<gDocUnit>& unit : n->value)
             if (unit)
@@ -416,18 +416,22 @@ void check_documentation() {
     const gSettingsScope settings;
     gProgress progress(total);
     progress.set_text(Ana::msg_checking_doc.text + " ");
+    // One visit a unit while it is at hand: its check, its type, its attributes' map. Only the
+    // report of the units without a name comes after all the checks' messages.
+    gSharedMap<gString, gString>::pool maps;
     for (auto* table : {&g_text_units, &g_unnamed_text_units}) {
         for (auto f = table->begin(); f != table->end(); ++f) {
             for (auto& [line, unit] : *f->value) {
                 check_break();
                 unit->check_missing();
+                retype_unit_without_class(*unit);
+                unit->attributes.share_alike(maps);
                 progress.step(1);
             }
         }
     }
     report_units_without_name();
-    retype_units_without_class();
-    share_alike_attributes();
+    share_alike_attributes(maps);
 }
 
 void delete_temp_files(const std::list<gSrcFile>&) {

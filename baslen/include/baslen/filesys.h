@@ -7,6 +7,8 @@
 #include <list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "baslen/gstring.h"
@@ -164,9 +166,9 @@ public:
 
     const std::list<gFileInfo>& entries() const { return entries_; }
     std::size_t size() const { return entries_.size(); }
-    void clear() { entries_.clear(); }
+    void clear();
     // Takes the entries for which drop holds out of the list.
-    void remove_if(const std::function<bool(const gFileInfo&)>& drop) { entries_.remove_if(drop); }
+    void remove_if(const std::function<bool(const gFileInfo&)>& drop);
 
     // Errors of the list; connected to cat::errhandler() at construction.
     cSignal1<cErr&>& error_signal() { return sig_error_; }
@@ -186,6 +188,9 @@ private:
     void report_folder(const gPathstring& dir, int err, unsigned code);
 
     std::list<gFileInfo> entries_;
+    // The paths of entries_ (views into its nodes, which never move): a folder of many
+    // thousand files made the search for duplicates quadratic.
+    std::unordered_set<std::string_view> paths_;
     cSignal1<cErr&> sig_error_;
     unsigned max_count_;
     gPathstring cur_dir_;

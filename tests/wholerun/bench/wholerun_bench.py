@@ -3,7 +3,8 @@
 
 Each corpus has 200 files per scale step of 30 documented items (15 classes with methods and
 fields, 15 functions with parameters), written in the comment syntax of a new project; the 1x
-C++ corpus is about 7 MB. Every run is one qlrun process (analysis and HTML output on one
+C++ corpus is about 7 MB. The corpus defs (--langs) is 200 headers per step of ten classes of
+short documented methods, and as many sources that define the methods outside the classes. Every run is one qlrun process (analysis and HTML output on one
 thread); its wall time, CPU (user + system) and peak resident memory are reported, the peak
 also in KiB per KiB of source. Given several --bin folders, their runs alternate on the same
 corpus and each later build's CPU and peak are given as a ratio to the first's.
@@ -11,7 +12,7 @@ corpus and each later build's CPU and peak are given as a ratio to the first's.
 --max-peak N fails the run when a peak exceeds N KiB per KiB of source: the release build's
 peak does not vary from run to run, so CI holds it with this.
 
-usage: wholerun_bench.py [--bin build/release/bin ...] [--scales 1,5] [--langs cpp,pas] [--targets htm,rtf,hlp]
+usage: wholerun_bench.py [--bin build/release/bin ...] [--scales 1,5] [--langs cpp,pas,defs] [--targets htm,rtf,hlp]
                          [--repeat N] [--max-peak KIB] [--keep DIR]
 """
 import argparse
@@ -91,6 +92,35 @@ def pas_file(n):
     return "".join(out)
 
 
+DEF_CLASSES = 10   # per file
+DEF_METHODS = 6    # per class, every third one overloaded on a double
+
+
+def defs_files(n, per_file_namespace, headers_only):
+    """The header (and source) of file n of the definitions corpus, as (name, text) pairs."""
+    ns = n if per_file_namespace else n % 7
+    h = [f"#ifndef C{n}_HPP\n#define C{n}_HPP\nnamespace ns{ns} {{\n"]
+    c = [f'#include "c{n}.hpp"\nnamespace ns{ns} {{\n']
+    for k in range(DEF_CLASSES):
+        cls = f"K{n}_{k}"
+        h.append(f"/* @class\n   Class {cls} keeps the records of table {k}. */\nclass {cls} {{\npublic:\n")
+        for m in range(DEF_METHODS):
+            h.append(f"    /* @method\n       Looks up entry {m} of the table.\n       @parameter\n"
+                     f"       - @tt{{a}}: the index.\n       @return the value. */\n"
+                     f"    int m{m}(int a) const;\n")
+            c.append(f"int {cls}::m{m}(int a) const {{ return a + {m}; }}\n")
+            if m % 3 == 0:
+                h.append(f"    /* @method\n       Looks up entry {m} by a weight. */\n    int m{m}(double w);\n")
+                c.append(f"int {cls}::m{m}(double w) {{ return (int)w; }}\n")
+        h.append("};\n")
+    h.append("}\n#endif\n")
+    c.append("}\n")
+    out = [(f"c{n}.hpp", "".join(h))]
+    if not headers_only:
+        out.append((f"c{n}.cpp", "".join(c)))
+    return out
+
+
 SCRIPT = """@document <output=manual>
 @hdline{Classes}
 @hdlevel<2>
@@ -133,6 +163,8 @@ def write_project(folder, sources_of, files, pattern):
 def make_project(folder, lang, files):
     if lang == "cpp":
         return write_project(folder, lambda n: [(f"gen{n}.h", cpp_file(n))], files, "*.h")
+    if lang == "defs":
+        return write_project(folder, lambda n: defs_files(n, False, False), files, "*.hpp;*.cpp")
     return write_project(folder, lambda n: [(f"gen{n}.pas", pas_file(n))], files, "*.pas")
 
 
