@@ -137,6 +137,13 @@ void cpre_scan_base::note_directive(const char* text) {
         g_no_element_lines.add(gLoc(infile(), line()), kind);
 }
 
+void cpre_scan_base::note_empty_line_after_comment() {
+    if (directive_seen_ || code_seen_ || head_ended_)
+        return;
+    head_ended_ = true;
+    g_no_element_lines.add(gLoc(infile(), line() + 1), no_element_head_blank);
+}
+
 void cpre_scan_base::note_leading_doc_comment() {
     g_leading_doc_lines.add(gLoc(infile(), line()), 1);
 }
