@@ -50,6 +50,7 @@ void cpre_scan_base::reset() {
     if_lines.clear();
     directive_seen_ = false;
     code_seen_ = false;
+    head_ended_ = false;
 }
 
 void cpre_scan_base::read_options() {

@@ -1770,16 +1770,19 @@ TEST(DeclPlace, AFilesOpeningCommentIsNoDeclarationsText) {
             SCOPED_TRACE(std::string(c.what) + (crlf ? ", CR LF" : ""));
             const wholerun::TextSetting lines{0, "", false, crlf};
             testsupport::TempDir dir;
-            const Analysis r = analyse(dir, {{"demo.h", lines.lines(c.source)}}, false, true, false, false, false,
-                                       comment_before_ranked);
+            // A file read before, whose head an empty line ends, leaves the next file's head alone.
+            const Analysis r = analyse(dir, {{"a0.h", "// Licence of a0.\n\nint a0(void);\n"},
+                                             {"demo.h", lines.lines(c.source)}},
+                                       false, true, false, false, false, comment_before_ranked);
             EXPECT_EQ(r.status, 0) << r.log;
             EXPECT_EQ(count(r.atc, "Copyright"), 0) << r.atc;
+            EXPECT_EQ(count(r.atc, "Licence of a0."), 0) << r.atc;
             expect_own_texts(r.atc, {{"demo_close", "Closes."}});
             if (c.told) {
                 EXPECT_EQ(told_at(r.log, r.src + "/demo.h", "WARNING 436: The comment that opens the file"), "(1)") << r.log;
             } else {
                 expect_own_texts(r.atc, {{"demo_open", "Opens it."}});
-                EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+                EXPECT_EQ(told_at(r.log, r.src + "/demo.h", "WARNING"), "") << r.log;
             }
         }
 }
