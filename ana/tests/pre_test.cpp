@@ -482,7 +482,7 @@ TEST_F(Preprocess, LoneCarriageReturnInAFileOfLineFeedsIsWhiteSpace) {
         EXPECT_EQ(cpre(c.source), c.want) << c.source;
     const Case pas_cases[] = {
         {"x;\n{$define X}\r(* @function f *)\nfunction f: Integer;\n",
-         "x;\n\r" + B + " @function f" + E + "\nfunction f: Integer;\n"},
+         "x;\n \r" + B + " @function f" + E + "\nfunction f: Integer;\n"},
     };
     for (const Case& c : pas_cases)
         EXPECT_EQ(ppre(c.source), c.want) << c.source;
@@ -667,18 +667,20 @@ TEST_F(Preprocess, PascalComments) {
 // block before it; inside a comment it is the comment's text.
 TEST_F(Preprocess, PascalDirectivesAreNoComments) {
     const Case cases[] = {
-        {"{$IFDEF DEBUG}\nx;\n{$ENDIF}\n", "\nx;\n\n"},
-        {"(*$R+*) x; {$I a.inc}{$MODE objfpc}", " x; "},
-        {"{$IFDEF A\n  B}\nx;\n", "\n\nx;\n"},
-        {"(*$ifdef a*) )*) *)x", " )*) *)x"},
+        {"{$IFDEF DEBUG}\nx;\n{$ENDIF}\n", " \nx;\n \n"},
+        {"(*$R+*) x; {$I a.inc}{$MODE objfpc}", "  x;   "},
+        {"{$IFDEF A\n  B}\nx;\n", " \n\nx;\n"},
+        {"(*$ifdef a*) )*) *)x", "  )*) *)x"},
+        // A directive parts the code around it.
+        {"of {$ifdef W}WideChar{$else}char{$endif};", "of  WideChar char ;"},
         // The comment before a directive ends there and stands before the code after it.
-        {"{ Frees it. }\n{$IFDEF DEBUG}\nx;", B + " Frees it." + E + "\n\nx;"},
-        {"// a\n(*$R+*)\n// b\nx;", B + " a" + E + "\n\n" + B + " b" + E + "\nx;"},
-        {"x; { a } {$ENDIF}\n", "x; " + B + " a" + E + " \n"},
+        {"{ Frees it. }\n{$IFDEF DEBUG}\nx;", B + " Frees it." + E + "\n \nx;"},
+        {"// a\n(*$R+*)\n// b\nx;", B + " a" + E + "\n \n" + B + " b" + E + "\nx;"},
+        {"x; { a } {$ENDIF}\n", "x; " + B + " a" + E + "  \n"},
         {"{ a {$I b} c }\n(* d {$R+} *)", B + " a {$I b} c\n   d {$R+}" + E},
         {"// a {$ENDIF}\n", B + " a {$ENDIF}" + E + "\n"},
         {"s := '{$X}';", "s := '{$X}';"},
-        {"{$IFDEF A}\r\nx;\r\n{$ENDIF}\r\n", "\nx;\n\n"},
+        {"{$IFDEF A}\r\nx;\r\n{$ENDIF}\r\n", " \nx;\n \n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ppre(c.source), c.want) << c.source;
@@ -688,7 +690,7 @@ TEST_F(Preprocess, PascalDirectivesAreNoComments) {
 // A directive that the file ends in is reported where it began, as a comment left open is.
 TEST_F(Preprocess, PascalDirectiveOpenAtTheEnd) {
     ppre_scan p(1024);
-    EXPECT_EQ(run(p, "x;\n{$IFDEF A\ny;\n"), "x;\n\n\n");
+    EXPECT_EQ(run(p, "x;\n{$IFDEF A\ny;\n"), "x;\n \n\n");
     EXPECT_TRUE(p.comment_open_at_end());
     EXPECT_EQ(capture.got, dir.file("in.src") + "(2): ERROR: Comment not closed at the end of the file\n");
 }
