@@ -36,6 +36,11 @@ int ppre_scan_base::wrap() {
         report_open_comment(directive_line);
         directive_line = 0;
     }
+    // So is a directive's remark left open.
+    if (remark_depth > 0) {
+        report_open_comment(remark_line);
+        remark_depth = 0;
+    }
     if (in_comment && in_line_cmt && brace_depth == 0 && paren_depth == 0) {
         in_comment = false;
         pending_text.clear();
@@ -52,6 +57,9 @@ void ppre_scan_base::reset() {
     in_comment = false;
     block_after_code = false;
     directive_line = 0;
+    directive_end_line = 0;
+    remark_depth = 0;
+    remark_line = 0;
     directive_seen_ = false;
     code_seen_ = false;
     brace_depth = 0;

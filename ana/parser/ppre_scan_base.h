@@ -57,6 +57,9 @@ protected:
     bool in_comment;           // inside a comment block (not after its end)
     bool block_after_code = false;  // the block was opened by a comment after code on its line
     int directive_line = 0;    // where the directive being read began; 0: none
+    int directive_end_line = 0;  // where the last directive ended
+    int remark_depth = 0;      // nesting of the directive's remark being dropped; 0: none
+    int remark_line = 0;       // where that remark began
 
 private:
     bool directive_seen_ = false;  // the file has had a directive

@@ -681,6 +681,13 @@ TEST_F(Preprocess, PascalDirectivesAreNoComments) {
         {"// a {$ENDIF}\n", B + " a {$ENDIF}" + E + "\n"},
         {"s := '{$X}';", "s := '{$X}';"},
         {"{$IFDEF A}\r\nx;\r\n{$ENDIF}\r\n", " \nx;\n \n"},
+        // A comment after a directive on its line is the directive's remark, dropped with it;
+        // after code there it is the code's comment.
+        {"{$ENDIF} // DEBUG\nx;", "  \nx;"},
+        {" {$linklib c} { try\n  { this } }\nx;", "   \n\nx;"},
+        {"{$R+}(* a (* b *) *)x;", " x;"},
+        {"x; {$R+} // c\n", "x;   " + B + " c" + E + "\n"},
+        {"{$R+}\n// c\nx;", " \n" + B + " c" + E + "\nx;"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ppre(c.source), c.want) << c.source;
@@ -691,6 +698,10 @@ TEST_F(Preprocess, PascalDirectivesAreNoComments) {
 TEST_F(Preprocess, PascalDirectiveOpenAtTheEnd) {
     ppre_scan p(1024);
     EXPECT_EQ(run(p, "x;\n{$IFDEF A\ny;\n"), "x;\n \n\n");
+    EXPECT_TRUE(p.comment_open_at_end());
+    EXPECT_EQ(capture.got, dir.file("in.src") + "(2): ERROR: Comment not closed at the end of the file\n");
+    capture.got.clear();
+    EXPECT_EQ(run(p, "x;\n{$ENDIF} { open\ny;\n"), "x;\n  \n\n");
     EXPECT_TRUE(p.comment_open_at_end());
     EXPECT_EQ(capture.got, dir.file("in.src") + "(2): ERROR: Comment not closed at the end of the file\n");
 }
