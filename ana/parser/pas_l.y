@@ -176,7 +176,7 @@ unit_file
           record_unit(*name, *uses, $3);
       }
     ;
-unit_start : [130] { current_unit = gString(txt($<str>0)); $$ = line(); } ;
+unit_start : [130] { current_unit = gString(txt($<str>0)); $$ = line(); note_unit_heading($$); } ;
 interface_part
     : "interface" intf_start uses_clause interface_decls [4] { own($1); $$ = $3; }
     ;

@@ -2060,10 +2060,16 @@ TEST(DeclPlace, PascalDirectivesAreNoCommentText) {
             SCOPED_TRACE(std::string(after_first ? "after ranked first" : "only before ranked") + (crlf ? ", CR LF" : ""));
             const wholerun::TextSetting lines{0, "", true, crlf};
             testsupport::TempDir dir;
-            const Analysis r = analyse(dir, {{"d.pas", lines.lines(source)}}, false, true, false, false, false,
+            // A licence right above the unit heading is the unit's, never a later element's,
+            // also where a syntax error leaves the unit without an element.
+            const std::string broken = "{ Licence of w. }\nunit w;\n{$mode objfpc}\ninterface\ntype\n"
+                                       "  TKind = (kA, kB);\nresourcestring\n  S = 'x';\nimplementation\nend.\n";
+            const Analysis r = analyse(dir, {{"d.pas", lines.lines(source)}, {"w.pas", lines.lines(broken)}},
+                                       false, true, false, false, false,
                                        after_first ? both_comments_ranked : comment_before_ranked);
-            EXPECT_EQ(r.status, 0) << r.log;
-            for (const char* word : {"IFDEF", "ENDIF", "DEFINE", "MODE", "R+", "inc.inc", "Licence"})
+            EXPECT_EQ(count(r.log, "ERROR 11"), 1) << r.log;
+            EXPECT_EQ(count(r.atc, "@hdline{w.TKind}"), 1) << r.atc;
+            for (const char* word : {"IFDEF", "ENDIF", "DEFINE", "MODE", "mode", "R+", "inc.inc", "Licence"})
                 EXPECT_EQ(count(r.atc, word), 0) << word << "\n" << r.atc;
             EXPECT_EQ(count(r.log, "WARNING 413"), 0) << r.log;
             EXPECT_EQ(count(r.log, r.src + "/d.pas(1): WARNING 436: The comment that opens the file"), 1) << r.log;
