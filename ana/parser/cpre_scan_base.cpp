@@ -50,6 +50,7 @@ void cpre_scan_base::reset() {
     if_lines.clear();
     directive_seen_ = false;
     code_seen_ = false;
+    head_ended_ = false;
 }
 
 void cpre_scan_base::read_options() {
@@ -135,6 +136,13 @@ void cpre_scan_base::note_directive(const char* text) {
     directive_seen_ = true;
     if (kind != 0)
         g_no_element_lines.add(gLoc(infile(), line()), kind);
+}
+
+void cpre_scan_base::note_empty_line_after_comment() {
+    if (directive_seen_ || code_seen_ || head_ended_)
+        return;
+    head_ended_ = true;
+    g_no_element_lines.add(gLoc(infile(), line() + 1), no_element_head_blank);
 }
 
 void cpre_scan_base::note_leading_doc_comment() {

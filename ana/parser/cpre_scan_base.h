@@ -72,6 +72,9 @@ protected:
         if (!directive_seen_ && !code_seen_)
             code_seen_ = token[std::strspn(token, " \t\r\n\f\v")] != 0;
     }
+    // An empty line follows a comment block: where the block opens the file, before any code
+    // or directive, the line ends the file's head (g_no_element_lines).
+    void note_empty_line_after_comment();
     // The comment that continues the block is on a later line than a block after code, which
     // is that code's plain comment: a text unit's comment lines stay its text.
     bool next_line_after_code(const char* matched, int length) {
@@ -92,4 +95,5 @@ private:
     bool lt_frame_ = false;
     bool directive_seen_ = false;  // the file has had a directive line
     bool code_seen_ = false;       // ... or code, before its first directive
+    bool head_ended_ = false;      // an empty line ended the file's head
 };

@@ -176,7 +176,7 @@ unit_file
           record_unit(*name, *uses, $3);
       }
     ;
-unit_start : [130] { current_unit = gString(txt($<str>0)); $$ = line(); } ;
+unit_start : [130] { current_unit = gString(txt($<str>0)); $$ = line(); note_unit_heading($$); } ;
 interface_part
     : "interface" intf_start uses_clause interface_decls [4] { own($1); $$ = $3; }
     ;
@@ -307,8 +307,20 @@ routine_decl
 body_start : [112] { ++routine_depth; $$ = last_semicolon_line(); } ;
 routine_body
     : inline_code [98] { $$ = nullptr; }
+    // A directive follows the heading's ';' and brings its own, which the rule's ';' ends
+    // the text with: "procedure P(A: Integer); overload;".
     | opt_call_directive routine_block [99]
-      { auto d = own($1); auto b = own($2); $$ = str(txt(d.get()) + txt(b.get())); }
+      {
+          auto d = own($1); auto b = own($2);
+          const std::string& directive = txt(d.get());
+          std::string text;
+          if (!directive.empty()) {
+              text += ';';
+              text.append(directive, 0, directive.size() - 1);
+          }
+          text += txt(b.get());
+          $$ = str(text);
+      }
     ;
 opt_call_directive
     : [16] { $$ = nullptr; }

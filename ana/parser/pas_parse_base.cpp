@@ -407,6 +407,10 @@ cRef<gCodeElem> pas_parse_base::finish_routine(gPasRoutine&& r, bool decl_only) 
     return e;
 }
 
+void pas_parse_base::note_unit_heading(int at_line) {
+    no_element_.get(infile().opath()).set(at_line, 2);
+}
+
 void pas_parse_base::record_unit(const gString& name, const gStrList& uses, int at_line) {
     gString text("unit " + name);
     if (!uses.empty())

@@ -103,6 +103,9 @@ public:
     // the interface part is noted; an outer body of a noted routine takes its visibility
     // and is marked as declared elsewhere.
     cRef<gCodeElem> finish_routine(gPasRoutine&& r, bool decl_only);
+    // The unit's heading stands at line: a comment before it is the unit's, never a later
+    // element's, also where a syntax error leaves the unit without an element.
+    void note_unit_heading(int at_line);
     // The unit's element, made once the unit is complete.
     void record_unit(const gString& name, const gStrList& uses, int at_line);
     // A type declaration: kind 1 with the ancestor's heritage when it has a class type.

@@ -1,5 +1,7 @@
 #include "ppre_scan_base.h"
 
+#include "ana/anaglobals.h"
+
 ppre_scan_base::ppre_scan_base()
     : brace_depth(0),
       paren_depth(0),
@@ -20,7 +22,25 @@ bool ppre_scan_base::end_block() {
     return true;
 }
 
+void ppre_scan_base::note_directive() {
+    directive_line = line();
+    if (!directive_seen_ && !code_seen_)
+        g_no_element_lines.add(gLoc(infile(), line()), no_element_file_head);
+    directive_seen_ = true;
+}
+
 int ppre_scan_base::wrap() {
+    // A directive that the input ends is reported as a comment left open is: the file's
+    // code stops there.
+    if (directive_line > 0) {
+        report_open_comment(directive_line);
+        directive_line = 0;
+    }
+    // So is a directive's remark left open.
+    if (remark_depth > 0) {
+        report_open_comment(remark_line);
+        remark_depth = 0;
+    }
     if (in_comment && in_line_cmt && brace_depth == 0 && paren_depth == 0) {
         in_comment = false;
         pending_text.clear();
@@ -36,6 +56,12 @@ void ppre_scan_base::reset() {
     gPreScanBase::reset();
     in_comment = false;
     block_after_code = false;
+    directive_line = 0;
+    directive_end_line = 0;
+    remark_depth = 0;
+    remark_line = 0;
+    directive_seen_ = false;
+    code_seen_ = false;
     brace_depth = 0;
     paren_depth = 0;
     saved_brace_depth = 0;

@@ -2,6 +2,8 @@
 // ppre_l.l. Brace and parenthesis-star comments nest, each kind counted on its own.
 #pragma once
 
+#include <cstring>
+
 #include "gprescanbase.h"
 
 class ppre_scan_base : public gPreScanBase {
@@ -29,6 +31,14 @@ protected:
         in_line_cmt = saved_in_line_cmt;
     }
     void set_line_cmt(bool on) { in_line_cmt = saved_in_line_cmt = on; }
+    // A compiler directive starts here. The first one, where no code came before it, ends
+    // the file's head: the comments before it are the file's (g_no_element_lines).
+    void note_directive();
+    // The token is code (when it is not blank): a directive after it ends no file head.
+    void note_code(const char* token) {
+        if (!directive_seen_ && !code_seen_)
+            code_seen_ = token[std::strspn(token, " \t\r\n\f\v")] != 0;
+    }
     // Writes the held-back text and empties it.
     void flush_pending() {
         ECHO(pending_text.c_str());
@@ -46,4 +56,12 @@ protected:
     bool saved_in_line_cmt;    // at the start of the comment
     bool in_comment;           // inside a comment block (not after its end)
     bool block_after_code = false;  // the block was opened by a comment after code on its line
+    int directive_line = 0;    // where the directive being read began; 0: none
+    int directive_end_line = 0;  // where the last directive ended
+    int remark_depth = 0;      // nesting of the directive's remark being dropped; 0: none
+    int remark_line = 0;       // where that remark began
+
+private:
+    bool directive_seen_ = false;  // the file has had a directive
+    bool code_seen_ = false;       // ... or code, before its first directive
 };

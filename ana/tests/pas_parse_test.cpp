@@ -340,8 +340,11 @@ TEST_F(PasParse, RecordsCodeElements) {
          "1 256 U undefined i b unit U | 2 2 U.P undefined i b procedure P;"},
         {"procedure P;\ncdecl; begin end;\nprocedure Q; forward;\n"
          "function F(x: Word): Boolean; external 'k.dll' name 'F';\nbegin end.",
-         "1 2 P undefined - b procedure P cdecl;; | 3 2 Q undefined - b procedure Q forward; | "
+         "1 2 P undefined - b procedure P; cdecl; | 3 2 Q undefined - b procedure Q forward; | "
          "4 2 F undefined - b function F(x: Word): Boolean external 'k.dll' name 'F';"},
+        // A body's directive shows once, after the heading's ';'.
+        {"procedure P(A: Integer); overload;\nbegin end;\nbegin end.",
+         "1 2 P undefined - b procedure P(A: Integer); overload;"},
     };
     for (const Row& c : cases) {
         g_code_elems.reset();

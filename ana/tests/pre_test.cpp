@@ -482,7 +482,7 @@ TEST_F(Preprocess, LoneCarriageReturnInAFileOfLineFeedsIsWhiteSpace) {
         EXPECT_EQ(cpre(c.source), c.want) << c.source;
     const Case pas_cases[] = {
         {"x;\n{$define X}\r(* @function f *)\nfunction f: Integer;\n",
-         "x;\n" + B + "$define X\r   @function f" + E + "\nfunction f: Integer;\n"},
+         "x;\n \r" + B + " @function f" + E + "\nfunction f: Integer;\n"},
     };
     for (const Case& c : pas_cases)
         EXPECT_EQ(ppre(c.source), c.want) << c.source;
@@ -661,6 +661,49 @@ TEST_F(Preprocess, PascalComments) {
     for (const Case& c : cases)
         EXPECT_EQ(ppre(c.source), c.want) << c.source;
     EXPECT_EQ(capture.got, "");
+}
+
+// A compiler directive is no comment: it is emptied, its line breaks kept, and ends a comment
+// block before it; inside a comment it is the comment's text.
+TEST_F(Preprocess, PascalDirectivesAreNoComments) {
+    const Case cases[] = {
+        {"{$IFDEF DEBUG}\nx;\n{$ENDIF}\n", " \nx;\n \n"},
+        {"(*$R+*) x; {$I a.inc}{$MODE objfpc}", "  x;   "},
+        {"{$IFDEF A\n  B}\nx;\n", " \n\nx;\n"},
+        {"(*$ifdef a*) )*) *)x", "  )*) *)x"},
+        // A directive parts the code around it.
+        {"of {$ifdef W}WideChar{$else}char{$endif};", "of  WideChar char ;"},
+        // The comment before a directive ends there and stands before the code after it.
+        {"{ Frees it. }\n{$IFDEF DEBUG}\nx;", B + " Frees it." + E + "\n \nx;"},
+        {"// a\n(*$R+*)\n// b\nx;", B + " a" + E + "\n \n" + B + " b" + E + "\nx;"},
+        {"x; { a } {$ENDIF}\n", "x; " + B + " a" + E + "  \n"},
+        {"{ a {$I b} c }\n(* d {$R+} *)", B + " a {$I b} c\n   d {$R+}" + E},
+        {"// a {$ENDIF}\n", B + " a {$ENDIF}" + E + "\n"},
+        {"s := '{$X}';", "s := '{$X}';"},
+        {"{$IFDEF A}\r\nx;\r\n{$ENDIF}\r\n", " \nx;\n \n"},
+        // A comment after a directive on its line is the directive's remark, dropped with it;
+        // after code there it is the code's comment.
+        {"{$ENDIF} // DEBUG\nx;", "  \nx;"},
+        {" {$linklib c} { try\n  { this } }\nx;", "   \n\nx;"},
+        {"{$R+}(* a (* b *) *)x;", " x;"},
+        {"x; {$R+} // c\n", "x;   " + B + " c" + E + "\n"},
+        {"{$R+}\n// c\nx;", " \n" + B + " c" + E + "\nx;"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ppre(c.source), c.want) << c.source;
+    EXPECT_EQ(capture.got, "");
+}
+
+// A directive that the file ends in is reported where it began, as a comment left open is.
+TEST_F(Preprocess, PascalDirectiveOpenAtTheEnd) {
+    ppre_scan p(1024);
+    EXPECT_EQ(run(p, "x;\n{$IFDEF A\ny;\n"), "x;\n \n\n");
+    EXPECT_TRUE(p.comment_open_at_end());
+    EXPECT_EQ(capture.got, dir.file("in.src") + "(2): ERROR: Comment not closed at the end of the file\n");
+    capture.got.clear();
+    EXPECT_EQ(run(p, "x;\n{$ENDIF} { open\ny;\n"), "x;\n  \n\n");
+    EXPECT_TRUE(p.comment_open_at_end());
+    EXPECT_EQ(capture.got, dir.file("in.src") + "(2): ERROR: Comment not closed at the end of the file\n");
 }
 
 // A block comment still open at the end of the file is reported at the line where it began

@@ -64,10 +64,12 @@ extern gFileObjTable<int> g_leading_doc_lines;
 // opening lines of linkage blocks and namespaces, "extern "C" {" (3), and their closing lines
 // (4); and of the preprocessor, as bits: a macro's "#define" (no_element_macro) and a file's
 // first directive, its include guard or first "#include", which ends the file's head
-// (no_element_file_head).
+// (no_element_file_head), and the empty line after the comment that opens a file before
+// any code or directive, which ends its head for a plain comment (no_element_head_blank).
 extern gFileObjTable<int> g_no_element_lines;
 inline constexpr int no_element_macro = 8;
 inline constexpr int no_element_file_head = 16;
+inline constexpr int no_element_head_blank = 32;
 // The comments inside the C/C++ enum bodies by file and first line, each line's value one
 // more than the ordinal of the last such comment there: they are no element's.
 extern gFileObjTable<int> g_enum_body_comments;

@@ -24,6 +24,8 @@ public:
     }
 
     gStrList headline;
+    // The headline is the unit's own (set_headline), not its template's.
+    bool own_headline = false;
     // The unit template that prepare chose; empty before.
     const std::string& template_name() const;
     // The template's headline setting, which the unit is written with in place of an empty

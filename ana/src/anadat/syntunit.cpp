@@ -45,6 +45,7 @@ void gSyntUnit::set_headline(const gStrList& lines) {
         Msg::log(Msg::info, Ana::msg_overwriting_headline, gString(),
                  location.make_string());
     headline = lines;
+    own_headline = true;
 }
 
 const std::string& gSyntUnit::template_name() const {
@@ -201,8 +202,11 @@ void gSyntUnit::write_atx(std::ostream& os) {
                     }
                 }
             } else if (entry == "@_qlhdl") {
-                // An unnamed unit's "$qname" heading shows nothing: the unit has none.
-                const gString head = without_empty_headings(head_lines.make_string(""));
+                // A unit without a name has no heading of its template's, whatever words the
+                // template writes around its "$qname", and so no line in the contents.
+                const gString head = qname().empty() && !own_headline
+                                         ? gString()
+                                         : without_empty_headings(head_lines.make_string(""));
                 if (!head.wsp_only()) {
                     os << head;
                     in_text = false;

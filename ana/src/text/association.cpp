@@ -285,8 +285,10 @@ public:
     // that ranks higher documents the element: said at the comment, naming the element, where
     // such comments are read. It is no later element's either (comment_of).
     void report_comments_after_not_taken() {
-        if (!after_ranked_)
+        if (!after_ranked_) {
+            report_pascal_comments_after_not_taken();
             return;
+        }
         std::unordered_set<const gCmt*>& said = told_after_;
         stagework::for_each_object(g_code_elems, [&](const cRef<gCodeElem>& elem) {
             if (!elem)
@@ -316,6 +318,37 @@ public:
                     tell(last->second.get());
             }
         });
+    }
+
+    // Where comments after their element are not read, a Pascal declaration over lines that
+    // took a text still owns the comments after the code of its first and last lines (and of
+    // its body's): the ones it did not take are said at their lines, naming it.
+    void report_pascal_comments_after_not_taken() {
+        bool tried = false;
+        for (int i = 0; i < 8 && opt_.prio[i] > 0; ++i)
+            tried = tried || opt_.order[i] == comment_before;
+        if (!tried)
+            return;
+        for (const auto& [elem, claimed] : pascal_texts_) {
+            if (!holds(elem.get(), claimed))
+                continue;
+            const gString& path = elem->loc().file().opath();
+            if (!comments_.lines(path))
+                continue;
+            for (const int line : {elem->loc().line(), elem->end_line(), elem->body_end_line()}) {
+                if (line <= 0 || (line != elem->loc().line() && starts_at(path, line)))
+                    continue;
+                auto it = comments_.lower_bound(line);
+                if (it == comments_.end() || it->first != line || !it->second)
+                    continue;
+                const gCmt* comment = it->second.get();
+                if (line == elem->loc().line() && comment != pascal_head_comment(*elem))
+                    continue;
+                if (!comment->match() && told_after_.insert(comment).second)
+                    Msg::log(Msg::warning, Ana::msg_trailing_not_taken, elem->qualified_name(),
+                             comment->loc().make_string());
+            }
+        }
     }
 
     // A plain comment right before an element that took the one after it, or a unit above
@@ -454,6 +487,9 @@ private:
             claimed_unit_ = nullptr;
             claimed_comment_ = nullptr;
             if (try_placement(t, elem, p)) {
+                if (elem->loc().file().type() == gSrcFile::pascal &&
+                    (elem->end_line() > elem->loc().line() || elem->body_end_line() > elem->loc().line()))
+                    pascal_texts_.push_back({elem, {claimed_unit_, claimed_comment_, t}});
                 if (elem->declared_elsewhere())
                     defined_with_text_.insert(elem.get());
                 if (elem->declared_elsewhere() || definitions_.count(elem.get()))
@@ -542,8 +578,12 @@ private:
             gCmt* comment = comment_of(*elem, t == comment_before);
             if (last_blocked_.comment)
                 blocked_.push_back(last_blocked_);
-            if (!comment || !claim_comment(*comment, elem, p))
-                return false;
+            // A Pascal record or class takes the comment after its head where none stands
+            // before it: no field or later declaration may have it.
+            if (!comment || !claim_comment(*comment, elem, p)) {
+                gCmt* head = t == comment_before ? pascal_head_comment(*elem) : nullptr;
+                return head && claim_comment(*head, elem, p);
+            }
             if (t == comment_after)
                 took_after_.emplace_back(elem, cRef<gCmt>(*comment));
             return true;
@@ -671,6 +711,10 @@ private:
             (on_line(trailing_forms_, path, from) ||
              (after_ranked_ && !on_line(leading_forms_, path, from))))
             return nullptr;
+        // A Pascal declaration over lines owns the comments after the code of its first line
+        // and of its last, under any placement: they are never the next declaration's.
+        if (before && at.file().type() == gSrcFile::pascal && over_lines_at(path, from))
+            return nullptr;
         if (enum_comments_.lines(path)) {
             auto in_enum = enum_comments_.lower_bound(from);
             if (in_enum != enum_comments_.end() && in_enum->first == from &&
@@ -693,11 +737,12 @@ private:
                 last_blocked_ = {&comment, kind};
                 return nullptr;
             }
-            // A file's opening comment over lines is its licence or its title, also where no
-            // directive ends the head; one of a line is the declaration's. Where the element
-            // took another text, the comment is told as one that it did not take (438).
+            // A file's opening comment is its licence or its title where an empty line parts it
+            // from the first declaration, also where no directive ends the head; one that
+            // touches the declaration is its text. Where the element took another text, the
+            // comment is told as one that it did not take (438).
             if (taking && at.file().type() == gSrcFile::cpp && it == comments_.lines_begin() &&
-                comment.last() > from && opens_file(path, from)) {
+                opens_file(path, from) && head_ends_between(path, from, line)) {
                 last_blocked_ = {&comment, no_element_file_head};
                 return nullptr;
             }
@@ -716,6 +761,16 @@ private:
             return false;
         auto close = closes_.lower_bound(line);
         return close != closes_.end() && close->first == line && comment.ordinal() >= close->second.comments;
+    }
+
+    // The empty line that ends a file's head stands between the lines.
+    bool head_ends_between(const gString& path, int from, int at) {
+        if (!no_element_.lines(path))
+            return false;
+        for (auto it = no_element_.lower_bound(from); it != no_element_.end() && it->first < at; ++it)
+            if (it->second & no_element_head_blank)
+                return true;
+        return false;
     }
 
     // Nothing but comments stands in the file up to line: no element, no declaration that is
@@ -833,6 +888,29 @@ private:
     // (its first line's comment is its own), or one that began before it and ends there.
     bool element_ends_at(const gString& path, int line) {
         return starts_at(path, line) || ends_between(path, line - 1, line);
+    }
+
+    // An element over lines starts on line, or one that began before it ends there.
+    bool over_lines_at(const gString& path, int line) {
+        if (ends_between(path, line - 1, line))
+            return true;
+        if (!elems_.lines(path))
+            return false;
+        auto it = elems_.lower_bound(line);
+        return it != elems_.end() && it->first == line && it->second &&
+               (it->second->end_line() > line || it->second->body_end_line() > line);
+    }
+
+    // The comment after the code of a Pascal element's first line, where the element goes on
+    // over lines ("TPoint = record // The point."); null when there is none.
+    gCmt* pascal_head_comment(const gCodeElem& elem) {
+        const gLoc& at = elem.loc();
+        const gString& path = at.file().opath();
+        if (at.file().type() != gSrcFile::pascal || elem.end_line() <= at.line() ||
+            !comments_.lines(path) || !stands_alone_at(path, elem))
+            return nullptr;
+        auto it = comments_.lower_bound(at.line());
+        return it != comments_.end() && it->first == at.line() && it->second ? it->second.get() : nullptr;
     }
 
     // An element's declaration starts on line.
@@ -1205,11 +1283,13 @@ private:
         auto found = texts_.find(e);
         if (found == texts_.end())
             return nullptr;
-        const Claimed& c = found->second;
-        const bool holds = (c.unit && c.unit->code_element.get() == e) ||
-                           (c.comment && c.comment->match().get() == e);
-        return holds ? &c : nullptr;
+        return holds(e, found->second) ? &found->second : nullptr;
     }
+    static bool holds(const gCodeElem* e, const Claimed& c) {
+        return (c.unit && c.unit->code_element.get() == e) || (c.comment && c.comment->match().get() == e);
+    }
+    // What the Pascal declarations over lines took last.
+    std::vector<std::pair<cRef<gCodeElem>, Claimed>> pascal_texts_;
     // The definitions among them that hold a text, and the declarations waiting for that.
     std::unordered_set<const gCodeElem*> defined_with_text_;
     std::vector<cRef<gCodeElem>> undecided_;

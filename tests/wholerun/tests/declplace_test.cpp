@@ -1735,9 +1735,10 @@ TEST(DeclPlace, AKeywordUnitReachesItsElementAcrossDirectives) {
     }
 }
 
-// A file's opening comment over lines is its licence or its title, with a directive after it or
-// none: no declaration's text, told at its line (436). One of a single line right above the
-// first declaration stays that declaration's, and the comments after the opening one are read.
+// A file's opening comment is its licence or its title where a directive or an empty line parts
+// it from the first declaration: no declaration's text, told at its line (436), in either comment
+// form and with either line end. One that touches the declaration is its text, over lines too,
+// and the comments after the opening one are read.
 TEST(DeclPlace, AFilesOpeningCommentIsNoDeclarationsText) {
     struct Case {
         const char* what;
@@ -1745,30 +1746,45 @@ TEST(DeclPlace, AFilesOpeningCommentIsNoDeclarationsText) {
         bool told;
     };
     const Case cases[] = {
-        {"a block licence", "/* demo - a small demo library\n * Copyright words.\n */\nint demo_open(const char *path);\n"
+        {"a block licence", "/* demo - a small demo library\n * Copyright words.\n */\n\nint demo_open(const char *path);\n"
                             "/* Closes. */\nint demo_close(void);\n", true},
         {"a line-comment licence", "// demo - a small demo library\n// Copyright words.\n\nint demo_open(const char *path);\n"
                                    "// Closes.\nint demo_close(void);\n", true},
-        {"a licence over a class", "/* demo - a small demo library\n   Copyright words. */\nclass demo_open {};\n"
+        {"a licence of a line", "// Copyright words.\n\nint demo_open(const char *path);\n"
+                                "// Closes.\nint demo_close(void);\n", true},
+        {"a licence over a class", "/* demo - a small demo library\n   Copyright words. */\n  \nclass demo_open {};\n"
                                    "/* Closes. */\nint demo_close(void);\n", true},
+        {"a licence before a directive", "/* Copyright words. */\n#include <stdio.h>\nint demo_open(const char *path);\n"
+                                         "/* Closes. */\nint demo_close(void);\n", true},
         {"one line right above", "/* Opens it. */\nint demo_open(const char *path);\n/* Closes. */\nint demo_close(void);\n",
          false},
+        {"lines right above", "/* Opens the device named by path.\n   Returns 0: Opens it. */\nint demo_open(const char *path);\n"
+                              "/* Closes. */\nint demo_close(void);\n", false},
+        {"line comments right above", "// Opens the device.\n// Opens it.\nstatic int\ndemo_open(const char *path);\n"
+                                      "// Closes.\nint demo_close(void);\n", false},
+        {"a licence, then the declaration's own", "/* Copyright words. */\n\n/* Opens it. */\nint demo_open(const char *path);\n"
+                                                  "/* Closes. */\nint demo_close(void);\n", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        testsupport::TempDir dir;
-        const Analysis r = analyse(dir, {{"demo.h", c.source}}, false, true, false, false, false,
-                                   comment_before_ranked);
-        EXPECT_EQ(r.status, 0) << r.log;
-        EXPECT_EQ(count(r.atc, "Copyright"), 0) << r.atc;
-        expect_own_texts(r.atc, {{"demo_close", "Closes."}});
-        if (c.told) {
-            EXPECT_EQ(told_at(r.log, r.src + "/demo.h", "WARNING 436: The comment that opens the file"), "(1)") << r.log;
-        } else {
-            expect_own_texts(r.atc, {{"demo_open", "Opens it."}});
-            EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+    for (const bool crlf : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (crlf ? ", CR LF" : ""));
+            const wholerun::TextSetting lines{0, "", false, crlf};
+            testsupport::TempDir dir;
+            // A file read before, whose head an empty line ends, leaves the next file's head alone.
+            const Analysis r = analyse(dir, {{"a0.h", "// Licence of a0.\n\nint a0(void);\n"},
+                                             {"demo.h", lines.lines(c.source)}},
+                                       false, true, false, false, false, comment_before_ranked);
+            EXPECT_EQ(r.status, 0) << r.log;
+            EXPECT_EQ(count(r.atc, "Copyright"), 0) << r.atc;
+            EXPECT_EQ(count(r.atc, "Licence of a0."), 0) << r.atc;
+            expect_own_texts(r.atc, {{"demo_close", "Closes."}});
+            if (c.told) {
+                EXPECT_EQ(told_at(r.log, r.src + "/demo.h", "WARNING 436: The comment that opens the file"), "(1)") << r.log;
+            } else {
+                expect_own_texts(r.atc, {{"demo_open", "Opens it."}});
+                EXPECT_EQ(told_at(r.log, r.src + "/demo.h", "WARNING"), "") << r.log;
+            }
         }
-    }
 }
 
 // A comment after a member goes on in the comments below it that start in its column, alone on
@@ -2368,4 +2384,114 @@ TEST(DeclPlace, ASupersededDefinitionCommentIsToldOnce) {
     EXPECT_EQ(count(r.log, r.src + "/k.hpp(12): WARNING 437"), 1) << r.log;
     EXPECT_EQ(count(r.log, r.src + "/k.cpp(2): WARNING 438"), 1) << r.log;
     EXPECT_EQ(count(r.log, r.src + "/k.cpp(6): WARNING 437"), 1) << r.log;
+}
+namespace {
+
+const wholerun::QlpEdits both_comments_ranked = {
+    {"order= [5, 6, 3, 4, 7, 8, 1, 2, ];", "order= [5, 6, 3, 4, 7, 8, 2, 1, ];"},
+    {"prio= [4, 4, 3, 3, 2, 1, 0, 0, ];", "prio= [4, 4, 3, 3, 2, 1, 1, 1, ];"}};
+
+}  // namespace
+
+// A Pascal compiler directive is no comment text and documents nothing, in either form: a
+// comment before it stays with the element it stands before, a unit followed by directives keeps
+// its own text, and none of their words is read as a variable (413). A licence before the
+// file's first directive is the file's.
+TEST(DeclPlace, PascalDirectivesAreNoCommentText) {
+    const std::string source =
+        "{ Licence words. }\n"
+        "\n"
+        "{$MODE objfpc}{$H+}\n"
+        "unit d;\n"
+        "interface\n"
+        "procedure First; { Frees it. }\n"
+        "{$IFDEF DEBUG}\n"
+        "procedure FreeIt;\n"
+        "{$ENDIF}\n"
+        "(* @function Run\n"
+        "   Runs it. *)\n"
+        "{$IFDEF DEBUG}{$DEFINE TRACE_POOL}{$ENDIF}\n"
+        "procedure Run;\n"
+        "{ Stops it. }\n"
+        "(*$R+*)\n"
+        "{$I inc.inc}\n"
+        "procedure Stop;\n"
+        "implementation\n"
+        "procedure First;\n"
+        "begin\n"
+        "  {$IFDEF DEBUG} Run; {$ENDIF}\n"
+        "end;\n"
+        "procedure FreeIt;\nbegin\nend;\nprocedure Run;\nbegin\nend;\nprocedure Stop;\nbegin\nend;\n"
+        "end.\n";
+    for (const bool after_first : {false, true})
+        for (const bool crlf : {false, true}) {
+            SCOPED_TRACE(std::string(after_first ? "after ranked first" : "only before ranked") + (crlf ? ", CR LF" : ""));
+            const wholerun::TextSetting lines{0, "", true, crlf};
+            testsupport::TempDir dir;
+            // A licence right above the unit heading is the unit's, never a later element's,
+            // also where a syntax error leaves the unit without an element.
+            const std::string broken = "{ Licence of w. }\nunit w;\n{$mode objfpc}\ninterface\ntype\n"
+                                       "  TKind = (kA, kB);\nresourcestring\n  S = 'x';\nimplementation\nend.\n";
+            const Analysis r = analyse(dir, {{"d.pas", lines.lines(source)}, {"w.pas", lines.lines(broken)}},
+                                       false, true, false, false, false,
+                                       after_first ? both_comments_ranked : comment_before_ranked);
+            EXPECT_EQ(count(r.log, "ERROR 11"), 1) << r.log;
+            EXPECT_EQ(count(r.atc, "@hdline{w.TKind}"), 1) << r.atc;
+            for (const char* word : {"IFDEF", "ENDIF", "DEFINE", "MODE", "mode", "R+", "inc.inc", "Licence"})
+                EXPECT_EQ(count(r.atc, word), 0) << word << "\n" << r.atc;
+            EXPECT_EQ(count(r.log, "WARNING 413"), 0) << r.log;
+            EXPECT_EQ(count(r.log, r.src + "/d.pas(1): WARNING 436: The comment that opens the file"), 1) << r.log;
+            expect_own_texts(r.atc, {{after_first ? "d.First" : "d.FreeIt", "Frees it."},
+                                     {"d.Run", "Runs it."},
+                                     {"d.Stop", "Stops it."}});
+        }
+}
+
+// A Pascal record or class owns the comments after the code of its first line and of its
+// "end;", whichever comment placement is ranked: it takes the head comment, the tail one is told
+// at its line (437), and neither is the next declaration's nor a member's.
+TEST(DeclPlace, PascalRecordKeepsItsHeadAndTailComments) {
+    const std::string source =
+        "unit r;\n"
+        "interface\n"
+        "type\n"
+        "  TA = record // Head of A.\n"
+        "    X: Integer;\n"
+        "  end; // Tail of A.\n"
+        "  TB = record { Head of B. }\n"
+        "    Y: Integer;\n"
+        "  end;\n"
+        "  TC = class(TObject) (* Head of C. *)\n"
+        "    procedure Run;\n"
+        "  end; // Tail of C.\n"
+        "  { Before D. }\n"
+        "  TD = record { Head of D. }\n"
+        "    Z: Integer;\n"
+        "  end;\n"
+        "procedure P;\n"
+        "implementation\n"
+        "procedure TC.Run;\nbegin\nend;\n"
+        "procedure P;\nbegin\nend;\n"
+        "end.\n";
+    for (const bool after_ranked : {false, true}) {
+        SCOPED_TRACE(after_ranked ? "both placements ranked" : "only before ranked");
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"r.pas", source}}, false, true, false, false, false,
+                                   after_ranked ? both_comments_ranked : comment_before_ranked);
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_own_texts(r.atc, {{"r.TA", "Head of A."}, {"r.TB", "Head of B."}, {"r.TC", "Head of C."}});
+        for (const char* tail : {"Tail of A.", "Tail of C."})
+            EXPECT_EQ(count(r.atc, tail), 0) << tail << "\n" << r.atc;
+        const std::string at = r.src + "/r.pas(";
+        EXPECT_EQ(count(r.log, at + "6): WARNING 437") + count(r.log, at + "12): WARNING 437"), 2) << r.log;
+        // Only before ranked, the comment before the record is its text and the head is told.
+        if (!after_ranked) {
+            expect_own_texts(r.atc, {{"r.TD", "Before D."}});
+            EXPECT_EQ(count(r.log, at + "14): WARNING 437"), 1) << r.log;
+        }
+        const std::size_t p = r.atc.find("@hdline{r.P}");
+        ASSERT_NE(p, std::string::npos) << r.atc;
+        EXPECT_EQ(r.atc.substr(p, r.atc.find("@hdline{", p + 1) - p).find("@subtitle{Description}"), std::string::npos)
+            << r.atc;
+    }
 }

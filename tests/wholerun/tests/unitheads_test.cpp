@@ -81,6 +81,32 @@ TEST(UnitHeads, UnitWithoutItsElementOrItsName) {
     }
 }
 
+// A unit without a name that no element takes has no heading and no contents line, also where
+// the template writes words around its name; its text stands in the manual all the same.
+TEST(UnitHeads, UnnamedUnitHasNoHeadingOfItsTemplate) {
+    const std::string script =
+        "@bdef_unittpl<UN>\n  @hdline{Name $qname}\n  @description{Description}\n@edef\n"
+        "@bdef_secttpl<SN>\n  @unittpl<function><UN>\n@edef\n"
+        "@document <output=manual>\n@section<template=SN>\n@outfilter\n";
+    for (const bool pascal : {false, true}) {
+        const TextSetting set{0, "/*|", pascal};
+        SCOPED_TRACE(set.name());
+        const std::string source =
+            pascal ? "unit a;\ninterface\nprocedure Run;\nimplementation\nprocedure Run;\nbegin\nend;\n"
+                     "(* @function\n   Lone text. *)\nend.\n"
+                   : "int run(void);\n/* @function\n   Lone text. */\n";
+        testsupport::TempDir dir;
+        const Outcome r = run_project(dir, set, source, script);
+        EXPECT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(count(r.log, "WARNING 430"), 1) << r.log;
+        EXPECT_EQ(count(r.atc, "Lone text."), 1) << r.atc;
+        EXPECT_EQ(count(r.atc, "{Name }"), 0) << r.atc;
+        EXPECT_EQ(count(r.atc, pascal ? "@hdline{Name a.Run}" : "@hdline{Name run}"), 1) << r.atc;
+        EXPECT_EQ(count(r.pages, "Name <"), 0) << r.pages;
+        EXPECT_EQ(count(r.pages, "Name \n"), 0) << r.pages;
+    }
+}
+
 // The README's own example under declaration heads, and under simple names: a gtk-doc
 // parameter line is an unnamed unit, reported once, with its text.
 TEST(UnitHeads, ParameterLineOfAnotherToolIsAnUnnamedUnit) {
