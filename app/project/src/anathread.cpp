@@ -75,7 +75,16 @@ void analysis_run(const std::function<void()>& work_done) {
         // An input it could not read leaves the manual without that part: the run has failed.
         if (inputs_unread()) {
             Qapp::ana_success = false;
-            Msg::log() << "An input of the project could not be read (see above): the run makes no manual."
+            const std::string first = first_unread_input();
+            Msg::log() << "An input of the project could not be read ("
+                       << (first.empty() ? std::string() : first + "; ")
+                       << "see above): the run makes no manual." << std::endl;
+        } else if (no_input_files()) {
+            // A manual of no source is no manual of the project: a mistyped pattern must not
+            // cost the user the earlier one.
+            Qapp::ana_success = false;
+            Msg::log() << "No input file of the project was found (see above): the run makes no "
+                          "manual."
                        << std::endl;
         }
     } catch (const gException& e) {

@@ -197,10 +197,14 @@ public:
     bool told_break() const { return told_break_; }
     // The run said that files were not written: what it made is no whole manual.
     bool unwritten() const { return unwritten_; }
-    bool failed() const { return !ended_ || unwritten_; }
+    // The run said that a file or folder it had to read (a template, a style sheet, an
+    // auxiliary file) could not be read: what it made is no whole manual either.
+    bool unread() const { return unread_; }
+    bool failed() const { return !ended_ || unwritten_ || unread_; }
 
 private:
     bool ended_ = false;
     bool told_break_ = false;
     bool unwritten_ = false;
+    bool unread_ = false;
 };
