@@ -411,6 +411,8 @@ struct Hold {
     // The target whose earlier output the program's output run set aside (aside is set too):
     // the end of the hold lets it go, or brings it back, alone.
     std::string output;
+    // Why the analysis failed, for the log kept of it.
+    std::string failed_line;
     // The master of the whole analysis before this one in the folder, if any: where the
     // earlier files come back, so does that analysis, and the outputs run on it.
     std::string earlier_master;
@@ -435,6 +437,7 @@ unsigned long keep_hold(std::unique_ptr<platform::OutputDir> dir, const std::str
     hold().named.clear();
     hold().output.clear();
     hold().earlier_master.clear();
+    hold().failed_line.clear();
     return ++hold().run;
 }
 
@@ -625,7 +628,8 @@ void settle_output(const std::shared_ptr<platform::OutputDir>& held, const std::
 // The end of a hold whose clearing set the earlier manual aside: removed once the new one is
 // whole, put back as it was otherwise.
 void settle_earlier(const std::shared_ptr<platform::OutputDir>& held, const std::string& folder,
-                    bool whole, const std::string& earlier_master) {
+                    bool whole, const std::string& earlier_master,
+                    const std::string& failed_line) {
     const platform::OutputDir& dir = *held;
     platform::ClearStop why;
     if (whole && separate) {
@@ -663,6 +667,8 @@ void settle_earlier(const std::shared_ptr<platform::OutputDir>& held, const std:
         log_read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                    platform::read_opened_file(fd, failed_log) == 0;
         ::close(fd);
+        if (log_read && !failed_line.empty())
+            failed_log += failed_line + "\n";
     }
     if (!dir.put_back_only(why)) {
         Msg::log(Msg::error,
@@ -1042,6 +1048,7 @@ HoldEnd release_output_folder(unsigned long run) {
     std::vector<std::string> named;
     std::string output;
     std::string earlier_master;
+    std::string failed_line;
     bool aside = false;
     HoldEnd end = HoldEnd::none;
     {
@@ -1063,12 +1070,13 @@ HoldEnd release_output_folder(unsigned long run) {
         named.swap(hold().named);
         output.swap(hold().output);
         earlier_master.swap(hold().earlier_master);
+        failed_line.swap(hold().failed_line);
     }
     // Still locked through gone, which is the folder the run cleared wherever it is now.
     if (gone && aside && !output.empty())
         settle_output(gone, folder, output, end == HoldEnd::whole);
     else if (gone && aside)
-        settle_earlier(gone, folder, end == HoldEnd::whole, earlier_master);
+        settle_earlier(gone, folder, end == HoldEnd::whole, earlier_master, failed_line);
     if (end == HoldEnd::whole)
         for (const std::string& line : named)
             Msg::log() << line << std::endl;
@@ -1089,6 +1097,12 @@ void output_step_ended(bool whole, const std::string& step) {
     // wrote ("<folder>/ana.log/."), which no other hold names.
     if (!step.empty())
         platform::test_hold(folder + "/" + step + ".log/.");
+}
+
+void note_failed_analysis(const std::string& line) {
+    std::lock_guard<std::mutex> guard(hold().lock);
+    if (hold().dir)
+        hold().failed_line = line;
 }
 
 bool outdir_question_asked(const gPathstring& folder) {
