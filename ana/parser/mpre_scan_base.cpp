@@ -8,7 +8,10 @@
 #include <string>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "ana/setting.h"
+#include "ana/stages.h"
 #include "baslen/messages.h"
 #include "baslen/pathstring.h"
 #include "baslen/qapp.h"
@@ -45,7 +48,13 @@ void mpre_scan_base::include_file(const char* directive, int length, int next_li
 
     std::unique_ptr<FILE, int (*)(FILE*)> in(gSrcFile(path).open_read_text(), &std::fclose);
     if (!in) {
-        error(Msg::error, Baslen::msg_cannot_read, gSrcFile::failed_read(path, errno));
+        const int err = errno;
+        error(Msg::error, Baslen::msg_cannot_read, gSrcFile::failed_read(path, err));
+        // An include that is not there is an error of the script; one that is there (or a
+        // link to it) and cannot be read leaves out part of the manual: the run has failed.
+        struct stat st;
+        if ((err != ENOENT && err != ENOTDIR) || ::lstat(path.c_str(), &st) == 0)
+            note_input_unread(Baslen::msg_cannot_read.text + gSrcFile::failed_read(path, err));
         if (line_ends)
             ECHO('\n');
         return;

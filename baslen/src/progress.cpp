@@ -6,6 +6,9 @@ namespace {
 
 struct StatusState {
     std::mutex lock;
+    // Held from a text's change to its hand-off to the sink: the sink gets the texts in the
+    // order they were set, whichever threads set them. Recursive, for a sink that sets one.
+    std::recursive_mutex order;
     Baslen::StatusSink sink;
     gString text;
     gString remembered;
@@ -67,6 +70,7 @@ void SetStatusSink(StatusSink sink) {
 
 void SetStatus(const gString& text, bool remember) {
     StatusState& s = status_state();
+    std::lock_guard<std::recursive_mutex> order(s.order);
     StatusSink sink;
     {
         std::lock_guard<std::mutex> guard(s.lock);
@@ -81,9 +85,28 @@ void SetStatus(const gString& text, bool remember) {
             s.remembered = text;
         sink = s.sink;
     }
-    // Outside the lock: the sink may ask for the status text itself.
+    // Outside the state's lock: the sink may ask for the status text itself.
     if (sink)
         sink(text);
+}
+
+bool RestoreStatus(const gString& own) {
+    StatusState& s = status_state();
+    std::lock_guard<std::recursive_mutex> order(s.order);
+    StatusSink sink;
+    gString text;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.text != own)
+            return false;
+        text = s.remembered;
+        s.text = text;
+        s.shown = text;
+        sink = s.sink;
+    }
+    if (sink)
+        sink(text);
+    return true;
 }
 
 gString GetStatus() {

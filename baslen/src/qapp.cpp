@@ -16,8 +16,14 @@ std::atomic<bool> user_break(false);
 std::atomic<bool> ana_active(false);
 std::atomic<bool> ana_success(false);
 std::atomic<bool> output_active(false);
+std::atomic<bool> output_broken(false);
 
 bool run_broken() { return user_break && (ana_active || output_active); }
+
+void end_output_break() {
+    if (user_break.exchange(false))
+        output_broken = true;
+}
 
 namespace {
 // A whole-file read of the platform layer gives up at a break as the scanners do.

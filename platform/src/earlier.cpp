@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -106,6 +107,19 @@ int move_entry(int from, const std::string& name, int to) {
     return rename_new(from, name.c_str(), to, name.c_str());
 }
 
+// Makes an entry under a name of this process's own, prefix and "PID-n": make(name) is tried
+// with n from 0 while the name is taken (EEXIST), a thousand times at most. 0 with the name
+// in name, or the last errno.
+template <class Make>
+int under_own_name(const std::string& prefix, std::string& name, Make make) {
+    int err = EEXIST;
+    for (unsigned n = 0; err == EEXIST && n < 1000; ++n) {
+        name = prefix + std::to_string(::getpid()) + "-" + std::to_string(n);
+        err = make(name.c_str());
+    }
+    return err;
+}
+
 void note_failure(ClearStop& why, ClearStop::Why kind, const std::string& entry, int error) {
     if (why.why == ClearStop::Why::none || why.why == ClearStop::Why::stopped) {
         why.why = kind;
@@ -133,11 +147,9 @@ void move_all(int from, int to, const std::string& where, ClearStop& why) {
 // with errno (EEXIST: the name is taken).
 int make_marked_folder(int dirfd, const char* name) {
     std::string temp;
-    int err = EEXIST;
-    for (unsigned n = 0; err == EEXIST && n < 1000; ++n) {
-        temp = std::string(name) + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(n);
-        err = ::mkdirat(dirfd, temp.c_str(), 0700) == 0 ? 0 : errno;
-    }
+    int err = under_own_name(std::string(name) + ".new-", temp, [&](const char* at) {
+        return ::mkdirat(dirfd, at, 0700) == 0 ? 0 : errno;
+    });
     if (err != 0) {
         errno = err;
         return -1;
@@ -270,11 +282,10 @@ bool rename_into_gone(int top, int from, const char* name, ClearStop& why,
         *part = {st.st_dev, st.st_ino};
         pending().parts.insert(*part);
     }
-    int err = EEXIST;
-    for (unsigned n = 0; err == EEXIST && n < 1000; ++n) {
-        const std::string to = std::to_string(::getpid()) + "-" + std::to_string(n);
-        err = rename_new(from, name, gone, to.c_str());
-    }
+    std::string to;
+    const int err = under_own_name("", to, [&](const char* at) {
+        return rename_new(from, name, gone, at);
+    });
     ::close(gone);
     if (err != 0) {
         if (part)
@@ -320,11 +331,9 @@ bool top_to_gone(int top, ClearStop& why, std::pair<dev_t, ino_t>& part) {
     if (gone < 0)
         return false;
     std::string sub;
-    int err = EEXIST;
-    for (unsigned n = 0; err == EEXIST && n < 1000; ++n) {
-        sub = std::to_string(::getpid()) + "-" + std::to_string(n);
-        err = ::mkdirat(gone, sub.c_str(), 0700) == 0 ? 0 : errno;
-    }
+    int err = under_own_name("", sub, [&](const char* at) {
+        return ::mkdirat(gone, at, 0700) == 0 ? 0 : errno;
+    });
     const int into = err == 0 ? open_own_folder(gone, sub.c_str()) : -1;
     struct stat st;
     if (into < 0 || ::fstat(into, &st) != 0) {
@@ -538,7 +547,40 @@ bool OutputDir::remove_gone(ClearStop& why, const ClearOptions& options) const {
     return remove_gone_at(fd_, why, options);
 }
 
-bool OutputDir::set_output_aside(const std::string& target, ClearStop& why) const {
+namespace {
+
+// Whether the folder of fd holds an entry that keep names.
+bool holds_kept(int fd, const OutputDir::KeepName& keep) {
+    std::vector<std::string> names;
+    if (!keep || !folder_names(fd, names))
+        return false;
+    return std::any_of(names.begin(), names.end(), keep);
+}
+
+// The entries of from that pass into `to`, by renames: 0, or the first errno (the entry in
+// failed) after which the others still go. An entry of that name in to stays where it is.
+int move_entries(int from, int to, const std::function<bool(const std::string&)>& pass,
+                 std::string& failed) {
+    std::vector<std::string> names;
+    if (!folder_names(from, names))
+        return errno;
+    int first = 0;
+    for (const std::string& name : names) {
+        if (!pass(name))
+            continue;
+        const int err = move_entry(from, name, to);
+        if (err != 0 && err != ENOENT && first == 0) {
+            first = err;
+            failed = name;
+        }
+    }
+    return first;
+}
+
+}  // namespace
+
+bool OutputDir::set_output_aside(const std::string& target, ClearStop& why,
+                                 const KeepName& keep) const {
     why = ClearStop();
     const std::string aside = earlier_output_name(target);
     if (aside.empty()) {
@@ -572,6 +614,41 @@ bool OutputDir::set_output_aside(const std::string& target, ClearStop& why) cons
         note_failure(why, ClearStop::Why::failed, aside, errno);
         return false;
     }
+    if (const int at = keep ? open_own_folder(fd_, target.c_str()) : -1; at >= 0) {
+        const bool partly = holds_kept(at, keep);
+        int into = -1;
+        int err = 0;
+        std::string failed;
+        if (partly) {
+            err = ::mkdirat(to, target.c_str(), 0700) == 0 ? 0 : errno;
+            into = err == 0 ? open_own_folder(to, target.c_str()) : -1;
+            if (err == 0 && into < 0)
+                err = errno;
+            if (err == 0)
+                err = move_entries(at, into, [&keep](const std::string& n) { return !keep(n); },
+                                   failed);
+            forget_held_subfolders();
+            if (err != 0) {
+                // All or none: what went aside comes back.
+                std::string ignored;
+                if (into >= 0)
+                    (void)move_entries(into, at, [](const std::string&) { return true; }, ignored);
+                note_failure(why,
+                             err == EXDEV || err == EBUSY ? ClearStop::Why::mount_point
+                                                          : ClearStop::Why::failed,
+                             target + (failed.empty() ? "" : "/" + failed), err);
+                (void)::unlinkat(to, target.c_str(), AT_REMOVEDIR);
+                (void)remove_marked_empty(fd_, aside.c_str(), to);
+            }
+        }
+        if (into >= 0)
+            ::close(into);
+        ::close(at);
+        if (partly) {
+            ::close(to);
+            return err == 0;
+        }
+    }
     const int err = move_entry(fd_, target, to);
     // The folders a run kept open below its folder are elsewhere now.
     forget_held_subfolders();
@@ -592,7 +669,7 @@ bool OutputDir::holds_earlier_output(const std::string& target) const {
 }
 
 bool OutputDir::put_output_back(const std::string& target, bool replace, ClearStop& why,
-                                bool* back) const {
+                                bool* back, const KeepName& keep) const {
     why = ClearStop();
     if (back)
         *back = false;
@@ -600,6 +677,59 @@ bool OutputDir::put_output_back(const std::string& target, bool replace, ClearSt
     const int from = aside.empty() ? -1 : open_marked(fd_, aside.c_str());
     if (from < 0)
         return true;
+    // The target's folder holds the analysis's files (its master): entry by entry, around them.
+    if (const int at = keep ? open_own_folder(fd_, target.c_str()) : -1; at >= 0) {
+        const int earlier = open_own_folder(from, target.c_str());
+        if (earlier >= 0 && holds_kept(at, keep)) {
+            int err = 0;
+            std::string failed;
+            if (replace) {
+                // What the run wrote beside the kept entries makes room, into the aside folder,
+                // which goes into earlier_gone_name with it.
+                const ClearKeep others = [&keep](int, const std::string& name,
+                                                 const struct stat&, unsigned depth) {
+                    return depth == 0 && keep(name);
+                };
+                const std::string written = "written";
+                if (!check_folder(at, others, why)) {
+                    why.entry = why.entry.empty() ? target : target + "/" + why.entry;
+                    err = -1;
+                } else if ((err = ::mkdirat(from, written.c_str(), 0700) == 0 || errno == EEXIST
+                                      ? 0
+                                      : errno) == 0) {
+                    const int into = open_own_folder(from, written.c_str());
+                    err = into < 0 ? errno
+                                   : move_entries(at, into,
+                                                  [&keep](const std::string& n) { return !keep(n); },
+                                                  failed);
+                    if (into >= 0)
+                        ::close(into);
+                }
+            }
+            if (err == 0)
+                err = move_entries(earlier, at,
+                                   [&](const std::string& n) {
+                                       return !keep(n) && !exists_at(at, n.c_str());
+                                   },
+                                   failed);
+            forget_held_subfolders();
+            ::close(earlier);
+            ::close(at);
+            ::close(from);
+            if (err > 0)
+                note_failure(why, ClearStop::Why::failed,
+                             target + (failed.empty() ? "" : "/" + failed), err);
+            if (err != 0)
+                return false;
+            if (back)
+                *back = true;
+            // What is left of the earlier output (the replaced files) goes, with its folder.
+            return rename_into_gone(fd_, fd_, aside.c_str(), why);
+        }
+        if (earlier >= 0)
+            ::close(earlier);
+        ::close(at);
+    }
     std::pair<dev_t, ino_t> part{};
     bool done = true;
     if (exists_at(from, target.c_str()) && exists_at(fd_, target.c_str())) {
@@ -686,12 +816,10 @@ bool OutputDir::share_lock(const OutputDir& holder) {
 bool OutputDir::drop_in_place(ClearStop& why, const ClearOptions& options) const {
     why = ClearStop();
     std::string end;
-    int err = EEXIST;
-    for (unsigned n = 0; err == EEXIST && n < 1000; ++n) {
-        end = std::string(earlier_aside_name) + ".end-" + std::to_string(::getpid()) + "-" +
-              std::to_string(n);
-        err = rename_new(fd_, earlier_aside_name, fd_, end.c_str());
-    }
+    const int err = under_own_name(std::string(earlier_aside_name) + ".end-", end,
+                                   [&](const char* at) {
+                                       return rename_new(fd_, earlier_aside_name, fd_, at);
+                                   });
     if (err != 0) {
         note_failure(why, ClearStop::Why::failed, earlier_aside_name, err);
         return false;

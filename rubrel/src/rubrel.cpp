@@ -163,8 +163,9 @@ void make_manual(void*) {
     set_location_source(nullptr);
     symbol_tables = cRef<gRtfSymbolTables>();
     current_template = cRef<gRtfTemplate>();
-    // The break belongs to this run: cleared before the flag lets the next one start.
-    Qapp::user_break = false;
+    // The break belongs to this run: cleared before the flag lets the next one start, and
+    // kept for the run's owner, which no step may have seen.
+    Qapp::end_output_break();
     Qapp::output_active = false;
     Baslen::SetStatus(status, true);
 }

@@ -109,7 +109,7 @@ OutputResult run_output(const std::string& target) {
     const bool errors = Msg::log.err_count() > 0;
     bool moved = false;
     entry.report(watch.failed(), moved);
-    const OutputResult result = !ended || moved ? OutputResult::failed
+    const OutputResult result = !ended || moved || watch.unread() ? OutputResult::failed
                                 : errors        ? OutputResult::errors
                                                 : OutputResult::ok;
     Msg::log.close_logfile();

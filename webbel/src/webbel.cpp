@@ -1,6 +1,7 @@
 #include "webbel/webbel.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "baslen/messages.h"
 #include "baslen/msg.h"
 #include "baslen/progress.h"
+#include "baslen/srcfile.h"
 #include "core/cmap.h"
 #include "core/cvop.h"
 #include "outbase/ctxpath.h"
@@ -170,8 +172,9 @@ void make_manual(void*) {
     Htm::page_table().reset();
     Htm::unit_table().reset();
     Baslen::SetStatus(status, true);
-    // The break belongs to this run: cleared before the flag lets the next one start.
-    Qapp::user_break = false;
+    // The break belongs to this run: cleared before the flag lets the next one start, and
+    // kept for the run's owner, which no step may have seen.
+    Qapp::end_output_break();
     Qapp::output_active = false;
 }
 
@@ -303,9 +306,23 @@ void gWebbelput::copy_helpers(const gPathstring& html_dir) {
         Msg::log(Msg::warning, Htm::msg_no_aux_dir);
         return;
     }
-    gFileList list;
+    // A folder that is there but cannot be listed is said with its reason (ERROR 24), and the
+    // manual is not whole: it would have no style sheet.
+    struct HelperList : gFileList {
+        bool unlisted = false;
+        void report(const gString& text) override {
+            unlisted = true;
+            if (report_code() == 2) {
+                const std::string folder(text.substr(Baslen::txt_no_folder.size()));
+                Msg::log(Msg::error, Baslen::msg_cannot_list,
+                         Baslen::with_reason(gString(folder), ENOENT));
+                return;
+            }
+            gFileList::report(text);
+        }
+    } list;
     list.add(helpers + "*", "*.*", gFileList::Files);
-    if (list.size() == 0)
+    if (list.size() == 0 && !list.unlisted)
         Msg::log(Msg::error, Htm::msg_aux_copy, helpers);
     // The entry page is not copied: it is written once, with its title, from the last of the
     // list, whose copy would have replaced the others.
@@ -318,19 +335,30 @@ void gWebbelput::copy_helpers(const gPathstring& html_dir) {
     });
     // Each copy goes through a temporary name, as the pages do: a full disk leaves no file
     // empty, and the error names the file.
+    bool unread = list.unlisted;
     list.fcopy(html_dir, true, true, [&](const gFileInfo& entry) {
         const int err = errno;
         gPathstring target(html_dir);
         target.append(entry.path.file_name());
-        if (no_room(err))
+        if (no_room(err)) {
             gOutStream::note_unwritten(target, err);
-        else
-            Msg::log(Msg::error, Htm::msg_aux_copy, gString(target));
+            return;
+        }
+        // A helper that cannot be read is named with the system's reason: the manual lacks it.
+        const int in = platform::open_regular(entry.path.native().c_str());
+        if (in < 0) {
+            const int why = errno ? errno : err;
+            unread = true;
+            Msg::log(Msg::error, Baslen::msg_cannot_read, gSrcFile::failed_read(entry.path, why));
+            return;
+        }
+        ::close(in);
+        Msg::log(Msg::error, Htm::msg_aux_copy, Baslen::with_reason(gString(target), err));
     });
     if (Qapp::run_broken())
         throw gExcUserBreak();
     // A manual with files missing gets no entry page: an earlier one stays the way in.
-    if (gOutStream::unwritten_count() > 0)
+    if (unread || gOutStream::unwritten_count() > 0)
         return;
     gPathstring index(html_dir);
     index.append("index.htm");

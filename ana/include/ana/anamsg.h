@@ -137,6 +137,7 @@ inline const gMessage msg_trailing_frame(
 inline const gMessage msg_selecting_class_members("Selecting the members of every class of that name: ");
 inline const gMessage msg_no_class_of_name("No class has that name either: selecting no members.");
 inline const gMessage msg_input_file_missing("Input file not found: ");
+inline const gMessage msg_group_matches_nothing("No input file matches the group: ");
 // Reported by the source front ends.
 inline const gMessage msg_decl_not_read("Declaration not read, left out: ");
 inline const gMessage msg_elem_replaced("Only one declaration of a line is documented; left out: ");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <list>
+#include <string>
 
 #include "baslen/srcfile.h"
 
@@ -12,6 +13,15 @@
 // then, and makes no manual. Cleared where an analysis starts.
 bool inputs_unread();
 void reset_inputs_unread();
+// Another file the run must read and could not (an include of the script that is there but
+// cannot be opened): the run has failed as for a source.
+void note_input_unread(const std::string& what);
+// The first input that could not be read in this analysis, and why ("Cannot read from file:
+// /p/a.h (Permission denied)"); empty where none.
+std::string first_unread_input();
+// Whether the last collection of the input files found none at all: the run has read no
+// source, and makes no manual.
+bool no_input_files();
 
 void collect_input_files();
 void preprocess_files(const std::list<gSrcFile>& files);

@@ -95,18 +95,36 @@ std::string option_text(const cRef<cObj>& map, const char* key) {
 }
 
 bool inputs_unread_ = false;
+// What the first input that could not be read was, and why, for the run's last line.
+std::string first_unread_;
+
+void note_unread(const std::string& what) {
+    if (!inputs_unread_)
+        first_unread_ = what;
+    inputs_unread_ = true;
+}
+
+// Whether the input files were collected in this analysis, and none was found.
+bool inputs_none_ = false;
 
 // The list of the run's input files: a group's folder that is missing is an error of the run
 // as one that cannot be listed is, and either leaves the run without a manual.
 class InputList : public gFileList {
+public:
+    int reports = 0;
+
 protected:
     void report(const gString& text) override {
-        inputs_unread_ = true;
+        ++reports;
         if (report_code() == 2) {
             const std::string folder(text.substr(Baslen::txt_no_folder.size()));
-            Msg::log(Msg::error, Baslen::msg_cannot_list, Baslen::with_reason(gString(folder), ENOENT));
+            const gString told = Baslen::with_reason(gString(folder), ENOENT);
+            note_unread(Baslen::msg_cannot_list.text + told);
+            Msg::log(Msg::error, Baslen::msg_cannot_list, told);
             return;
         }
+        note_unread(report_code() == 4 ? std::string(Baslen::msg_cannot_list.text + text)
+                                       : std::string(text));
         gFileList::report(text);
     }
 };
@@ -140,6 +158,22 @@ void warn_missing_named_files(const gPathstring& cur_dir, const std::string& gro
     }
 }
 
+// A group's folders as a message names them: absolute, as the run looks in them.
+std::string shown_folders(const gPathstring& cur_dir, const gString& folders) {
+    std::list<gPathstring> dirs;
+    gFileSystem::split_path_list(folders, dirs, true);
+    if (dirs.empty())
+        dirs.push_back(cur_dir);
+    std::string text = dirs.size() == 1 ? "folder " : "folders ";
+    for (auto it = dirs.begin(); it != dirs.end(); ++it) {
+        gPathstring dir(*it);
+        dir.make_absolute(cur_dir);
+        dir.normalize();
+        text += (it == dirs.begin() ? "'" : ", '") + std::string(dir) + "'";
+    }
+    return text;
+}
+
 // The whole text file as one comment between the block markers.
 bool copy_as_comment(const gSrcFile& f, const gSrcFile& out) {
     FILE* to = out.open_write_text();
@@ -152,7 +186,7 @@ bool copy_as_comment(const gSrcFile& f, const gSrcFile& out) {
     if (!from) {
         const int err = errno;
         std::fclose(to);
-        inputs_unread_ = true;
+        note_unread(Baslen::msg_cannot_read.text + gSrcFile::failed_read(f.path(), err));
         Msg::log(Msg::error, Baslen::msg_cannot_read, gSrcFile::failed_read(f.path(), err));
         return false;
     }
@@ -192,7 +226,17 @@ bool copy_as_comment(const gSrcFile& f, const gSrcFile& out) {
 
 bool inputs_unread() { return inputs_unread_; }
 
-void reset_inputs_unread() { inputs_unread_ = false; }
+void reset_inputs_unread() {
+    inputs_unread_ = false;
+    inputs_none_ = false;
+    first_unread_.clear();
+}
+
+void note_input_unread(const std::string& what) { note_unread(what); }
+
+std::string first_unread_input() { return first_unread_; }
+
+bool no_input_files() { return inputs_none_; }
 
 void collect_input_files() {
     gSrcFiles.clear();
@@ -215,10 +259,26 @@ void collect_input_files() {
                 continue;
             const gString folders(option_text(group, "path"));
             const gString files(option_text(group, "files"));
+            const std::size_t before = list.size();
+            const int reports = list.reports;
             list.add(folders, files, gFileList::Files);
+            // A group that found nothing is told (a mistyped pattern would otherwise leave its
+            // part of the manual out without a word); one whose files an earlier group listed
+            // found them all the same.
+            if (list.size() == before && list.reports == reports) {
+                FileProbe probe;
+                probe.cur_dir(list.cur_dir());
+                probe.add(folders, files, gFileList::Files);
+                if (probe.size() == 0)
+                    Msg::log(Msg::warning, Ana::msg_group_matches_nothing,
+                             gString("file group " + std::to_string(number) + ", " +
+                                     shown_folders(list.cur_dir(), folders) + ", files '" +
+                                     std::string(files) + "'"));
+            }
             warn_missing_named_files(list.cur_dir(), std::to_string(number), folders, files);
         }
     }
+    inputs_none_ = list.size() == 0;
     for (const gFileInfo& info : list.entries())
         gSrcFiles.push_back(gSrcFile(info.path, gPathstring(), 0));
 }
@@ -288,8 +348,10 @@ void preprocess_files(const std::list<gSrcFile>& files) {
             }
         } catch (const gExcFatalErr& e) {
             // A source that could not be read is an input of the run lost.
-            if (std::string_view(e.what()).find(std::string_view(Baslen::txt_cannot_read)) != std::string_view::npos)
-                inputs_unread_ = true;
+            const std::string_view told(e.what());
+            if (const std::size_t at = told.find(std::string_view(Baslen::txt_cannot_read));
+                at != std::string_view::npos)
+                note_unread(std::string(told.substr(at)));
             report_fatal_in_file(e, f, scan ? scan->line() : 0);
         }
         progress.step(1);

@@ -75,8 +75,20 @@ void analysis_run(const std::function<void()>& work_done) {
         // An input it could not read leaves the manual without that part: the run has failed.
         if (inputs_unread()) {
             Qapp::ana_success = false;
-            Msg::log() << "An input of the project could not be read (see above): the run makes no manual."
-                       << std::endl;
+            const std::string first = first_unread_input();
+            const std::string line = "An input of the project could not be read (" +
+                                     (first.empty() ? std::string() : first + "; ") +
+                                     "see above): the run makes no manual.";
+            Msg::log() << line << std::endl;
+            note_failed_analysis(line);
+        } else if (no_input_files()) {
+            // A manual of no source is no manual of the project: a mistyped pattern must not
+            // cost the user the earlier one.
+            Qapp::ana_success = false;
+            const std::string line =
+                "No input file of the project was found (see above): the run makes no manual.";
+            Msg::log() << line << std::endl;
+            note_failed_analysis(line);
         }
     } catch (const gException& e) {
         Msg::log() << e.what() << std::endl;

@@ -6,11 +6,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <deque>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -37,8 +36,12 @@
 #include "platform/process.h"
 #include "platform/walk.h"
 #include "platform/tempfile.h"
+#include "platform/textfile.h"
 #include "platform/usersettings.h"
 #include "project/defaults.h"
+#include "removals.h"
+
+gPathstring master_of_this_folder();
 
 namespace {
 
@@ -383,6 +386,8 @@ private:
 };
 
 const char* const start_stopped = "it was not cleared, and the analysis did not start.";
+// Where the log of an analysis that failed over an earlier manual is kept.
+const char* const failed_log_name = "ana.failed.log";
 const char* const output_stopped = "the output did not start.";
 
 // The folder that a run holds, locked, from its start to its end (qlrun: from its analysis
@@ -406,6 +411,11 @@ struct Hold {
     // The target whose earlier output the program's output run set aside (aside is set too):
     // the end of the hold lets it go, or brings it back, alone.
     std::string output;
+    // Why the analysis failed, for the log kept of it.
+    std::string failed_line;
+    // The master of the whole analysis before this one in the folder, if any: where the
+    // earlier files come back, so does that analysis, and the outputs run on it.
+    std::string earlier_master;
 };
 
 Hold& hold() {
@@ -426,6 +436,8 @@ unsigned long keep_hold(std::unique_ptr<platform::OutputDir> dir, const std::str
     hold().step_open = true;
     hold().named.clear();
     hold().output.clear();
+    hold().earlier_master.clear();
+    hold().failed_line.clear();
     return ++hold().run;
 }
 
@@ -437,123 +449,19 @@ std::shared_ptr<platform::OutputDir> hold_dir() {
 // The program's analysis and outputs are runs of their own (see separate_runs).
 std::atomic<bool> separate{false};
 
-const char* target_title(const std::string& target);
-
-// What a run replaced, waiting in the folder of what is to be removed: removed one removal
-// after another on a thread of their own, while the program goes on. Each keeps its folder
-// open, and so locked, until it ends: a run of this process shares that lock, another
-// process waits for it.
-struct Removal {
-    std::shared_ptr<platform::OutputDir> dir;
-    std::string folder;
-    std::string what;  // "the earlier HTML manual"
-};
-
-struct Removals {
-    std::mutex lock;
-    std::deque<Removal> queue;
-    std::shared_ptr<platform::OutputDir> working;  // the folder of the one under way
-    std::thread thread;
-    bool running = false;
-    std::atomic<bool> stop{false};
-
-    // A program that ends without joining stops the removal: the next run removes the rest.
-    ~Removals() {
-        stop = true;
-        if (thread.joinable())
-            thread.join();
-    }
-};
-
-Removals& removals() {
-    static Removals r;
-    return r;
+// The files of an analysis whose master lies in an output's folder (@document
+// <output=htm/manual>): they stay as that output's earlier manual goes aside and comes back.
+bool analysis_file(const std::string& name) {
+    return name.ends_with(".atc") || name.ends_with(".atx");
 }
 
-bool runs_active() { return Qapp::ana_active || Qapp::output_active; }
-
-void remove_one(const Removal& r) {
-    // A few texts a second at most, and none while a run shows its own.
-    using clock = std::chrono::steady_clock;
-    clock::time_point shown;
-    bool told = false;
-    platform::ClearOptions options;
-    options.progress = [&](unsigned long removed) {
-        const clock::time_point now = clock::now();
-        if (now - shown < std::chrono::milliseconds(100) || runs_active())
-            return;
-        shown = now;
-        told = true;
-        Baslen::SetStatus(gString(removing_status(r.what, removed)), false);
-    };
-    options.stop = [] { return removals().stop.load(); };
-    platform::ClearStop why;
-    if (!r.dir->remove_gone(why, options) && why.why != platform::ClearStop::Why::stopped)
-        Msg::log(Msg::warning,
-                 gMessage("Folder '" + r.folder + "/" + platform::earlier_gone_name +
-                          "' holds " + r.what + ", which could not all be removed (" +
-                          std::string(why.entry.empty() ? "" : "'" + r.folder + "/" +
-                                                                   why.entry + "': ") +
-                          std::strerror(why.error ? why.error : EIO) + "): "),
-                 "the next run in the folder removes the rest.");
-    // The bar shows again what it showed before the count, unless a run has its own there.
-    if (told && !runs_active())
-        Baslen::SetStatus(Baslen::GetRememberedStatus(), true);
-}
-
-void run_removals() {
-    for (;;) {
-        Removal next;
-        {
-            std::lock_guard<std::mutex> guard(removals().lock);
-            removals().working.reset();
-            if (removals().queue.empty() || removals().stop) {
-                removals().queue.clear();
-                removals().running = false;
-                return;
-            }
-            next = std::move(removals().queue.front());
-            removals().queue.pop_front();
-            removals().working = next.dir;
-        }
-        remove_one(next);
-    }
-}
-
-// Removes what the folder of dir holds to be removed: at once (qlrun), or in turn on the
-// removals' thread (the program).
+// What a run replaced goes at once in qlrun, on the removals' thread in the program.
 void remove_replaced(const std::shared_ptr<platform::OutputDir>& dir, const std::string& folder,
                      const std::string& what) {
-    if (!separate) {
-        platform::ClearStop why;
-        (void)dir->remove_gone(why);
-        return;
-    }
-    std::thread ended;
-    {
-        std::lock_guard<std::mutex> guard(removals().lock);
-        removals().queue.push_back({dir, folder, what});
-        if (removals().running)
-            return;
-        removals().running = true;
-        ended = std::move(removals().thread);
-        removals().thread = std::thread(run_removals);
-    }
-    // One that had run out of work: it has returned, or is about to.
-    if (ended.joinable())
-        ended.join();
+    ::remove_replaced(dir, folder, what, separate);
 }
 
-// The removal that keeps the folder of dir open, if one does: the lock it holds is the run's.
-std::shared_ptr<platform::OutputDir> removal_holding(const platform::OutputDir& dir) {
-    std::lock_guard<std::mutex> guard(removals().lock);
-    if (removals().working && dir.same_as(*removals().working))
-        return removals().working;
-    for (const Removal& r : removals().queue)
-        if (dir.same_as(*r.dir))
-            return r.dir;
-    return nullptr;
-}
+const char* target_title(const std::string& target);
 
 // Where an earlier manual could not be put back or removed, and what comes of it.
 std::string earlier_entry_text(const std::string& folder, const platform::ClearStop& why) {
@@ -605,7 +513,7 @@ bool put_back_left_files(const std::shared_ptr<platform::OutputDir>& held,
             continue;
         const std::string aside = platform::earlier_output_name(target);
         platform::ClearStop why;
-        if (!dir.put_output_back(target, true, why)) {
+        if (!dir.put_output_back(target, true, why, nullptr, &analysis_file)) {
             Msg::log(Msg::error,
                      gMessage("The earlier " + std::string(target_title(target)) +
                               " manual in folder '" + folder + "/" + target +
@@ -655,7 +563,7 @@ void keep_earlier_outputs(const std::shared_ptr<platform::OutputDir>& held,
         if (!dir.holds_earlier_output(target))
             continue;
         bool back = false;
-        if (!dir.put_output_back(target, false, why, &back)) {
+        if (!dir.put_output_back(target, false, why, &back, &analysis_file)) {
             Msg::log(Msg::warning,
                      gMessage("The earlier " + std::string(target_title(target)) +
                               " manual in folder '" + folder + "' could not be put back (" +
@@ -703,7 +611,7 @@ void settle_output(const std::shared_ptr<platform::OutputDir>& held, const std::
         remove_replaced(held, folder, "the earlier " + title + " manual");
         return;
     }
-    if (!dir.put_output_back(target, true, why)) {
+    if (!dir.put_output_back(target, true, why, nullptr, &analysis_file)) {
         Msg::log(Msg::error,
                  gMessage("The " + title + " output made no whole manual, and the earlier " +
                           title + " manual in folder '" + place + "' could not be put back (" +
@@ -720,7 +628,8 @@ void settle_output(const std::shared_ptr<platform::OutputDir>& held, const std::
 // The end of a hold whose clearing set the earlier manual aside: removed once the new one is
 // whole, put back as it was otherwise.
 void settle_earlier(const std::shared_ptr<platform::OutputDir>& held, const std::string& folder,
-                    bool whole) {
+                    bool whole, const std::string& earlier_master,
+                    const std::string& failed_line) {
     const platform::OutputDir& dir = *held;
     platform::ClearStop why;
     if (whole && separate) {
@@ -745,6 +654,22 @@ void settle_earlier(const std::shared_ptr<platform::OutputDir>& held, const std:
         forget_analysis();
         return;
     }
+    // The log of the program's analysis that failed would go with what it wrote, and the
+    // earlier one take its place: it is kept beside that one. qlrun's log is its standard
+    // error, and a stopped run leaves the earlier files as they were.
+    std::string failed_log;
+    bool log_read = false;
+    if (const int fd = !separate || Qapp::user_break
+                           ? -1
+                           : ::openat(dir.fd(), "ana.log", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        fd >= 0) {
+        struct stat st;
+        log_read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                   platform::read_opened_file(fd, failed_log) == 0;
+        ::close(fd);
+        if (log_read && !failed_line.empty())
+            failed_log += failed_line + "\n";
+    }
     if (!dir.put_back_only(why)) {
         Msg::log(Msg::error,
                  gMessage("The run made no whole manual, and the earlier manual in folder '" +
@@ -757,8 +682,31 @@ void settle_earlier(const std::shared_ptr<platform::OutputDir>& held, const std:
     }
     Msg::log() << "The run made no whole manual: the earlier manual in folder '" << folder
                << "' was put back as it was." << std::endl;
+    if (log_read) {
+        const std::string kept = folder + "/" + failed_log_name;
+        platform::FileWriter writer;
+        std::ofstream out;
+        if (writer.open(out, kept, std::ios::binary | std::ios::trunc, platform::Links::replace) &&
+            (out << failed_log, writer.commit(out)))
+            Msg::log() << "The log of the run that failed is kept as '" << kept
+                       << "', beside the earlier one." << std::endl;
+        else
+            Msg::log(Msg::warning,
+                     gMessage("The log of the run that failed could not be kept as '" + kept +
+                              "' (" + std::strerror(errno ? errno : EIO) + "): "),
+                     "what it said is in the message window alone.");
+    }
     remove_replaced(held, folder, "what the run wrote");
-    // Its master is the earlier one again: the outputs wait for a new analysis.
+    // The earlier analysis is back with its files: the outputs run on it. Without one, they
+    // wait for a new analysis.
+    struct stat st;
+    if (!earlier_master.empty() && platform::stat_at(earlier_master, st) == 0 &&
+        S_ISREG(st.st_mode)) {
+        Qapp::options["atc_file"] = cat::make_valobj(earlier_master);
+        Qapp::ana_success = true;
+        Msg::log() << "The earlier analysis is back: the outputs run on it." << std::endl;
+        return;
+    }
     forget_analysis();
 }
 
@@ -1008,7 +956,10 @@ bool prepare_output_folder(cErr& err, bool warn, const OutdirQuestion& ask) {
         if (!dir->mark())
             return fail_folder(err, ana_start_cannot_create, folder, "could not be marked",
                                errno);
+        const std::string master = Qapp::ana_success ? master_of_this_folder() : gPathstring();
         keep_hold(std::move(dir), normalized(folder), check.kind == OutdirCheck::earlier_run);
+        std::lock_guard<std::mutex> guard(hold().lock);
+        hold().earlier_master = master;
         return true;
     }
 }
@@ -1096,6 +1047,8 @@ HoldEnd release_output_folder(unsigned long run) {
     std::string folder;
     std::vector<std::string> named;
     std::string output;
+    std::string earlier_master;
+    std::string failed_line;
     bool aside = false;
     HoldEnd end = HoldEnd::none;
     {
@@ -1116,12 +1069,14 @@ HoldEnd release_output_folder(unsigned long run) {
         hold().aside = false;
         named.swap(hold().named);
         output.swap(hold().output);
+        earlier_master.swap(hold().earlier_master);
+        failed_line.swap(hold().failed_line);
     }
     // Still locked through gone, which is the folder the run cleared wherever it is now.
     if (gone && aside && !output.empty())
         settle_output(gone, folder, output, end == HoldEnd::whole);
     else if (gone && aside)
-        settle_earlier(gone, folder, end == HoldEnd::whole);
+        settle_earlier(gone, folder, end == HoldEnd::whole, earlier_master, failed_line);
     if (end == HoldEnd::whole)
         for (const std::string& line : named)
             Msg::log() << line << std::endl;
@@ -1144,6 +1099,12 @@ void output_step_ended(bool whole, const std::string& step) {
         platform::test_hold(folder + "/" + step + ".log/.");
 }
 
+void note_failed_analysis(const std::string& line) {
+    std::lock_guard<std::mutex> guard(hold().lock);
+    if (hold().dir)
+        hold().failed_line = line;
+}
+
 bool outdir_question_asked(const gPathstring& folder) {
     const std::string key = folder_key(folder);
     std::lock_guard<std::mutex> guard(asked().lock);
@@ -1158,9 +1119,30 @@ void note_outdir_question(const gPathstring& folder) {
 }
 
 std::string outdir_question(const gPathstring& folder) {
-    return "Folder '" + std::string(normalized(folder)) +
-           "' already exists.\nThe contents of this folder will be deleted.\n\nDo you want "
-           "to choose a different folder?";
+    const std::string name = normalized(folder);
+    // What the program's analysis keeps: the earlier manuals of the outputs, each until the
+    // output of its kind replaces it (see separate_runs).
+    std::vector<std::string> kept;
+    for (const char* target : {"htm", "rtf", "hlp"}) {
+        struct stat st;
+        if (platform::lstat_at(name + "/" + target, st) == 0 && S_ISDIR(st.st_mode))
+            kept.push_back(target_title(target));
+    }
+    std::string stays;
+    if (kept.empty()) {
+        stays = "It holds no earlier manual.";
+    } else {
+        std::string names;
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == kept.size() ? " and " : ", ") + kept[i];
+        stays = "The earlier " + names + (kept.size() == 1 ? " manual stays" : " manuals stay") +
+                " until the output of " + (kept.size() == 1 ? "its" : "their") +
+                " kind replaces " + (kept.size() == 1 ? "it." : "them.");
+    }
+    return "Folder '" + name + "' holds the files of an earlier run.\nA whole analysis replaces "
+           "the earlier analysis (its ATX files and logs) and removes every other file in the "
+           "folder but the manuals; a run that fails puts them back. " + stays +
+           "\n\nDo you want to choose a different folder?";
 }
 
 std::string clearing_status(std::size_t removed) {
@@ -1336,7 +1318,7 @@ gPathstring master_of_this_folder() {
 namespace {
 
 // The program's output run keeps the earlier output of its target aside until it is whole;
-// not where the target's folder holds the master the run reads (a master of that name).
+// where the target's folder holds the master the run reads, all of it but the analysis's files.
 bool set_output_aside(cErr& err, const std::string& target, const gPathstring& master) {
     const auto dir = hold_dir();
     std::string folder;
@@ -1344,10 +1326,18 @@ bool set_output_aside(cErr& err, const std::string& target, const gPathstring& m
         std::lock_guard<std::mutex> guard(hold().lock);
         folder = hold().folder;
     }
-    if (gFileSystem::holds(folder + "/" + target, normalized(gPathstring(master.dir_name()))))
-        return true;
+    const std::string place = folder + "/" + target;
+    const std::string master_dir = normalized(gPathstring(master.dir_name()));
+    platform::OutputDir::KeepName keep;
+    if (gFileSystem::holds(place, master_dir)) {
+        // The entry of the target's folder that leads to the master stays with it.
+        std::string first = master_dir == place ? std::string(master.file_name())
+                                                : master_dir.substr(place.size() + 1);
+        first = first.substr(0, first.find('/'));
+        keep = [first](const std::string& name) { return name == first || analysis_file(name); };
+    }
     platform::ClearStop why;
-    if (!dir || !dir->set_output_aside(target, why)) {
+    if (!dir || !dir->set_output_aside(target, why, keep)) {
         const std::string aside = platform::earlier_output_name(target);
         if (why.why == platform::ClearStop::Why::unmarked)
             err.set_string(unmarked_fact(folder, {aside}) + ": " + output_stopped + " " +
@@ -1370,25 +1360,6 @@ bool set_output_aside(cErr& err, const std::string& target, const gPathstring& m
 }  // namespace
 
 void separate_runs(bool on) { separate = on; }
-
-void join_removals(bool stop) {
-    std::thread thread;
-    {
-        std::lock_guard<std::mutex> guard(removals().lock);
-        if (stop)
-            removals().stop = true;
-        thread = std::move(removals().thread);
-    }
-    if (thread.joinable())
-        thread.join();
-    std::lock_guard<std::mutex> guard(removals().lock);
-    removals().stop = false;
-}
-
-std::string removing_status(const std::string& what, unsigned long removed) {
-    return "Removing " + what + "... " + std::to_string(removed) +
-           (removed == 1 ? " entry removed" : " entries removed");
-}
 
 bool prepare_output_run(const std::string& target, cErr& err) {
     if (target != "htm" && target != "rtf" && target != "hlp") {
@@ -1448,6 +1419,7 @@ bool prepare_output_run(const std::string& target, cErr& err) {
     }
     open_output_log();
     Qapp::user_break = false;
+    Qapp::output_broken = false;
     return true;
 }
 
@@ -1493,6 +1465,10 @@ void OutputWatch::output(const char* text) {
         if (line.find(" " + std::to_string(m->code) + ": " + std::string(m->text)) !=
             std::string::npos)
             unwritten_ = true;
+    for (const gMessage* m : {&Baslen::msg_cannot_read, &Baslen::msg_cannot_list})
+        if (line.find(" " + std::to_string(m->code) + ": " + std::string(m->text)) !=
+            std::string::npos)
+            unread_ = true;
     if (line.find(std::string(Baslen::txt_warnings)) != std::string::npos &&
         line.find(std::string(Baslen::txt_errors)) != std::string::npos)
         ended_ = true;

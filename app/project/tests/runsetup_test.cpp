@@ -805,7 +805,13 @@ TEST_F(RunSetup, TheProgramsOutputKeepsTheEarlierOneOfItsTarget) {
         {"not whole", "manual.atc", false, true, "earlier",
          "The HTML output made no whole manual: the earlier HTML manual in folder '%/htm' was "
          "put back as it was."},
-        {"its master in the target's folder", "htm/manual.atc", true, false, "new", ""},
+        // All of the target's folder but the analysis's files goes aside, and comes back.
+        {"its master in the target's folder, ended whole", "htm/manual.atc", true, true, "new",
+         "The earlier HTML manual in folder '%/htm', which this one replaces, is being removed"},
+        {"its master in the target's folder, not whole", "htm/manual.atc", false, true,
+         "earlier",
+         "The HTML output made no whole manual: the earlier HTML manual in folder '%/htm' was "
+         "put back as it was."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -822,14 +828,19 @@ TEST_F(RunSetup, TheProgramsOutputKeepsTheEarlierOneOfItsTarget) {
         const unsigned long run = held_output_folder_run();
         EXPECT_EQ(fs::exists(proj + "/out/htm/old.htm"), !c.aside);
         EXPECT_EQ(fs::exists(proj + "/out/.quillory-earlier.htm/htm/old.htm"), c.aside);
+        EXPECT_EQ(testsupport::read_file(proj + "/out/" + c.master), "the master");
         dir.write("proj/out/htm/index.htm", "new");
+        dir.write("proj/out/htm/manual_1.htm", "new");
         output_step_ended(c.whole);
         Msg::log.close_logfile();
         release_output_folder(run);
         join_removals();
         EXPECT_EQ(testsupport::read_file(proj + "/out/htm/index.htm"), c.index_then);
+        // Nothing of a run that is not whole stays.
+        EXPECT_EQ(fs::exists(proj + "/out/htm/manual_1.htm"), c.whole);
         EXPECT_EQ(fs::exists(proj + "/out/htm/old.htm"), !c.whole || !c.aside);
         EXPECT_EQ(testsupport::read_file(proj + "/out/rtf/manual.rtf"), "earlier");
+        EXPECT_EQ(testsupport::read_file(proj + "/out/" + c.master), "the master");
         for (const auto& e : fs::directory_iterator(proj + "/out"))
             EXPECT_EQ(e.path().filename().string().rfind(".quillory-earlier", 0),
                       std::string::npos)
@@ -840,6 +851,67 @@ TEST_F(RunSetup, TheProgramsOutputKeepsTheEarlierOneOfItsTarget) {
         if (!line.empty()) {
             EXPECT_NE(log.got.find(line), std::string::npos) << log.got;
         }
+    }
+}
+
+// The removal of a replaced manual counts in the status bar and then shows again what the bar
+// showed before, but only where its own count is still there: a text set meanwhile (a run's
+// failure, another run's progress) stays. The sink sets that text as the count is shown, on
+// the removal's thread, right between the count and the removal's end.
+TEST_F(RunSetup, TheRemovalsCountGivesWayToAnyLaterStatus) {
+    struct Separate {
+        Separate() { separate_runs(true); }
+        ~Separate() {
+            Baslen::SetStatusSink(nullptr);
+            join_removals();
+            separate_runs(false);
+        }
+    } separate;
+    struct Case {
+        const char* what;
+        const char* meanwhile;  // set as the count is shown; null: nothing
+        bool remember;
+        const char* then;  // the bar once the removal has ended
+    };
+    const Case cases[] = {
+        {"nothing since", nullptr, false, "before"},
+        {"a failure since", "HTML output failed", true, "HTML output failed"},
+        {"a progress line since", "Clearing the output folder... 3 entries set aside", false,
+         "Clearing the output folder... 3 entries set aside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(proj + "/out");
+        mark("proj/out");
+        dir.write("proj/out/manual.atc", "the master");
+        for (int i = 0; i < 20; ++i)
+            dir.write("proj/out/htm/page" + std::to_string(i) + ".htm", "earlier");
+        Qapp::options["atc_file"] = cat::make_valobj(proj + "/out/manual.atc");
+        testsupport::LogCapture log;
+        cErr err;
+        ASSERT_TRUE(prepare_output_run("htm", err)) << err.text;
+        const unsigned long run = held_output_folder_run();
+        dir.write("proj/out/htm/index.htm", "new");
+        output_step_ended(true);
+        Msg::log.close_logfile();
+        Baslen::SetStatus(gString("before"), true);
+        std::vector<std::string> shown;
+        bool counted = false;
+        Baslen::SetStatusSink([&](const gString& text) {
+            shown.push_back(text);
+            if (counted || std::string(text).rfind("Removing the earlier HTML manual", 0) != 0)
+                return;
+            counted = true;
+            if (c.meanwhile)
+                Baslen::SetStatus(gString(c.meanwhile), c.remember);
+        });
+        release_output_folder(run);
+        join_removals();
+        Baslen::SetStatusSink(nullptr);
+        EXPECT_TRUE(counted);
+        EXPECT_EQ(std::string(Baslen::GetStatus()), c.then);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), c.then);
     }
 }
 

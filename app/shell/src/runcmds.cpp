@@ -87,18 +87,27 @@ void output_worker(void (*entry)(void*)) {
     const unsigned long hold = held_output_folder_run();
     bool stopped = false;
     bool failed = false;
+    bool told = false;
     {
         OutputWatch watch;
         entry(nullptr);
-        stopped = watch.told_break();
+        told = watch.told_break();
+        // A break after the plug-in's last look (as the help compiler is sought) stops the
+        // run all the same: its earlier manual comes back.
+        stopped = Qapp::output_broken.exchange(false) || told;
         failed = watch.failed();
     }
+    if (stopped && !told)
+        Msg::log() << Baslen::txt_user_break << std::endl;
     // The pages are looked for while the folder is still held: through it, no link followed.
     const std::string pages = stopped ? std::string() : run.report(failed);
-    // The run's log ends with it: what the next run says before its own log opens (the
-    // clearing of the folder) is no line of this one's, which may be part of an earlier manual.
+    // A stop that came after that look, before the run ended, takes the manual back as well.
+    if (release_output_folder(hold) == HoldEnd::stopped && !stopped)
+        Msg::log() << Baslen::txt_user_break << std::endl;
+    // The run's log ends with it, after what its end says (the earlier manual put back or
+    // being removed, the pages): what the next run says before its own log opens is no line
+    // of this one's. No other run starts meanwhile (output_ending).
     Msg::log.close_logfile();
-    release_output_folder(hold);
     output_ending = false;
     // The run's trees are gone: the program kept open holds what it held before the run, and
     // the next output starts on fresh pages, not on the dirty ones of this run.

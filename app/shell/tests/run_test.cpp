@@ -99,7 +99,9 @@ TEST_F(RunTest, AnalysisThenHtmlOutputThroughTheMenu) {
 }
 
 // An analysis that cannot read its input folder has failed in the program as in qlrun: the
-// earlier manual stays as it was, no output can run on what it left, and the window says why.
+// earlier manual stays as it was, and the window says why, naming the input and the reason.
+// The earlier analysis is back, and the outputs run on it; the failed run's log is kept
+// beside the earlier one.
 TEST_F(RunTest, AnInputItCannotReadKeepsTheEarlierManual) {
     testsupport::LogCapture log;
     ASSERT_TRUE(start({project}));
@@ -119,14 +121,27 @@ TEST_F(RunTest, AnInputItCannotReadKeepsTheEarlierManual) {
     ASSERT_TRUE(choose("Analysis|Start Analysis"));
     ASSERT_TRUE(wait_for(idle));
     join_workers();
-    EXPECT_FALSE(Qapp::ana_success) << log.got;
-    EXPECT_FALSE(item("Output|HTML")->isEnabled() && choose("Output|HTML")) << "no output on a failed analysis";
     for (const auto& [path, text] : earlier)
         EXPECT_TRUE(fs::exists(path) && testsupport::read_file(path) == text) << path;
-    EXPECT_TRUE(qttest::wait_in_loop([&] {
-        return shown_text().find("An input of the project could not be read") != std::string::npos;
-    })) << shown_text();
+    const std::string said = "An input of the project could not be read (Cannot read folder: " +
+                             dir.file("hello/src") + " (No such file or directory); see above)";
+    EXPECT_TRUE(qttest::wait_in_loop([&] { return shown_text().find(said) != std::string::npos; }))
+        << shown_text();
     EXPECT_NE(shown_text().find("ERROR 24: Cannot read folder: " + dir.file("hello/src")), std::string::npos)
+        << shown_text();
+    const std::string failed_log = testsupport::read_file(out + "/ana.failed.log");
+    EXPECT_NE(failed_log.find(said), std::string::npos) << failed_log;
+    EXPECT_EQ(testsupport::read_file(out + "/ana.log").find(said), std::string::npos);
+    EXPECT_NE(shown_text().find("The log of the run that failed is kept as '" + out +
+                                "/ana.failed.log'"),
+              std::string::npos)
+        << shown_text();
+    EXPECT_TRUE(Qapp::ana_success) << log.got;
+    ASSERT_TRUE(item("Output|HTML")->isEnabled()) << "the earlier analysis is back";
+    ASSERT_TRUE(choose("Output|HTML"));
+    ASSERT_TRUE(wait_for(idle));
+    join_workers();
+    EXPECT_NE(shown_text().find("HTML manual: " + out + "/htm/index.htm"), std::string::npos)
         << shown_text();
 }
 
@@ -299,7 +314,7 @@ TEST_F(RunTest, ExistingOutputFolderIsClearedAfterTheQuestion) {
     ASSERT_TRUE(start({project}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        fs::create_directories(out);
+        fs::create_directories(out + "/htm");
         std::ofstream(old) << "old";
         std::ofstream(out + "/" + platform::output_mark_name) << platform::output_mark_text;
         Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(c.warn));
@@ -311,13 +326,17 @@ TEST_F(RunTest, ExistingOutputFolderIsClearedAfterTheQuestion) {
         ASSERT_EQ(boxes.shown().size(), before + (c.answer ? 1 : 0));
         if (c.answer) {
             EXPECT_EQ(boxes.shown().back().text,
-                      "Folder '" + out +
-                          "' already exists.\nThe contents of this folder will be deleted.\n\n"
-                          "Do you want to choose a different folder?");
+                      "Folder '" + out + "' holds the files of an earlier run.\nA whole "
+                      "analysis replaces the earlier analysis (its ATX files and logs) and "
+                      "removes every other file in the folder but the manuals; a run that fails "
+                      "puts them back. The earlier HTML manual stays until the output of its "
+                      "kind replaces it.\n\nDo you want to choose a different folder?");
             EXPECT_EQ(boxes.shown().back().type,
                       unsigned(cwin::MB_YESNOCANCEL | cwin::MB_ICONQUESTION));
         }
         EXPECT_EQ(!fs::exists(old), c.started);
+        // The question said so: the earlier manual stays.
+        EXPECT_TRUE(fs::is_directory(out + "/htm"));
         EXPECT_EQ(Qapp::ana_success.load(), c.started);
     }
 }
@@ -391,8 +410,9 @@ TEST_F(RunTest, ABreakAsTheAnalysisEndsKeepsTheEarlierManual) {
     EXPECT_TRUE(stopped);
     ASSERT_TRUE(wait_for(idle));
     join_workers();
-    EXPECT_FALSE(Qapp::ana_success);
-    EXPECT_FALSE(item("Output|HTML")->isEnabled() && choose("Output|HTML"));
+    // The earlier analysis is back with its files: the outputs run on it.
+    EXPECT_TRUE(Qapp::ana_success);
+    EXPECT_TRUE(item("Output|HTML")->isEnabled());
     EXPECT_EQ(testsupport::snapshot(out), earlier);
     EXPECT_TRUE(qttest::wait_in_loop([&] {
         return last_shown_line() == std::string(Baslen::txt_user_break);
@@ -794,6 +814,84 @@ TEST_F(RunTest, OutputWorkerNamesNoManualOfAStoppedRun) {
     EXPECT_TRUE(wait_for([&] { return frame()->statusBar()->currentMessage().isEmpty(); }))
         << frame()->statusBar()->currentMessage().toStdString();
     EXPECT_EQ(log.got.find("HTML manual"), std::string::npos) << log.got;
+}
+
+// The output's log says what the window says as the run ends: the earlier manual being
+// removed, and the manual that replaced it.
+TEST_F(RunTest, AnOutputsLogEndsAsTheWindowDoes) {
+    testsupport::LogCapture log;
+    ASSERT_TRUE(start({project}));
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+    for (const char* command : {"Analysis|Start Analysis", "Output|HTML", "Output|HTML"}) {
+        ASSERT_TRUE(choose(command)) << log.got;
+        ASSERT_TRUE(wait_for(idle));
+        join_workers();
+    }
+    const std::string htm_log = testsupport::read_file(out + "/htm.log");
+    for (const std::string& line :
+         {"The earlier HTML manual in folder '" + out + "/htm', which this one replaces, is being "
+          "removed",
+          "HTML manual: " + out + "/htm/index.htm"}) {
+        EXPECT_NE(log.got.find(line), std::string::npos) << log.got;
+        EXPECT_NE(htm_log.find(line), std::string::npos) << htm_log;
+    }
+}
+
+// A break that comes after the WinHelp output's last look for one (as it writes its help
+// project, as it finds no help compiler) stops the run all the same: the earlier WinHelp
+// manual comes back, file for file, and the window says the break once.
+TEST_F(RunTest, ALateBreakInTheWinHelpOutputPutsTheEarlierOneBack) {
+    // Breaks as the Break command does, on the worker's thread, at the first line that holds
+    // the text.
+    class BreakAt : public gLogSlot {
+    public:
+        explicit BreakAt(std::string text) : gLogSlot("break at"), text_(std::move(text)) {
+            min_level(Msg::plain);
+            Msg::log.connect(*this);
+        }
+        ~BreakAt() override { Msg::log.disconnect(*this); }
+        void output(const char* line) override {
+            if (!met && std::string(line).find(text_) != std::string::npos) {
+                met = true;
+                break_run();
+            }
+        }
+        std::atomic<bool> met{false};
+
+    private:
+        const std::string text_;
+    };
+    testsupport::LogCapture log;
+    ASSERT_TRUE(start({project}));
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+    ASSERT_TRUE(choose("Analysis|Start Analysis"));
+    ASSERT_TRUE(wait_for(idle));
+    ASSERT_TRUE(choose("Output|WinHelp")) << log.got;
+    ASSERT_TRUE(wait_for(idle));
+    join_workers();
+    const auto earlier = testsupport::snapshot(out + "/hlp");
+    ASSERT_FALSE(earlier.empty());
+    for (const char* moment : {"Writing help project file", "ERROR 2513"}) {
+        SCOPED_TRACE(moment);
+        log.clear();
+        {
+            BreakAt at(moment);
+            ASSERT_TRUE(choose("Output|WinHelp"));
+            ASSERT_TRUE(wait_for(idle));
+            join_workers();
+            EXPECT_TRUE(at.met) << log.got;
+        }
+        EXPECT_EQ(testsupport::snapshot(out + "/hlp"), earlier);
+        EXPECT_EQ(log.got.find("WinHelp manual:"), std::string::npos) << log.got;
+        EXPECT_NE(log.got.find("The WinHelp output made no whole manual: the earlier WinHelp "
+                               "manual in folder '" + out + "/hlp' was put back as it was."),
+                  std::string::npos)
+            << log.got;
+        const std::string htm_log = testsupport::read_file(out + "/hlp.log");
+        EXPECT_NE(htm_log.find(Baslen::txt_user_break), std::string::npos) << htm_log;
+        EXPECT_TRUE(Qapp::ana_success);
+        EXPECT_FALSE(Qapp::user_break);
+    }
 }
 
 }  // namespace

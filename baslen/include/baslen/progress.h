@@ -46,5 +46,9 @@ void SetStatus(const gString& text, bool remember);
 gString GetStatus();
 // The text last set with remember = true.
 gString GetRememberedStatus();
+// Shows the remembered text again, but only where the text last set is still own (the
+// caller's own progress line): a text set since by anyone else stays. One step, under the
+// lock that orders every change; true when it was restored.
+bool RestoreStatus(const gString& own);
 
 }  // namespace Baslen

@@ -25,6 +25,12 @@ extern std::atomic<bool> user_break;
 extern std::atomic<bool> ana_active;
 extern std::atomic<bool> ana_success;
 extern std::atomic<bool> output_active;
+// A break asked for during the output run that has just ended, kept when the run clears
+// user_break for the next one: however late it came, the run's owner tells it and takes
+// the earlier manual back. Cleared as an output run is prepared.
+extern std::atomic<bool> output_broken;
+// The end of an output run's break: user_break cleared, what it held kept in output_broken.
+void end_output_break();
 
 // A break asked for while a run is active. A break left over from a run that ended stops no
 // read outside a run (a project opened, a starter script copied).

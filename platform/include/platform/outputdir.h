@@ -182,7 +182,12 @@ public:
     // Sets the folder target aside into earlier_output_name(target), by renames alone: true,
     // doing nothing, where there is none. Refused (why, nothing moved) for an entry that is
     // not a folder of the user's, or while an entry of the aside folder's name is there.
-    bool set_output_aside(const std::string& target, ClearStop& why) const;
+    // With keep, a target folder that holds entries keep names (the analysis's files of a
+    // master written there) stays, and only its other entries go aside, into a folder of the
+    // target's name inside earlier_output_name(target).
+    using KeepName = std::function<bool(const std::string& name)>;
+    bool set_output_aside(const std::string& target, ClearStop& why,
+                          const KeepName& keep = KeepName()) const;
     // Whether the earlier output of target is set aside there.
     bool holds_earlier_output(const std::string& target) const;
     // Brings the earlier output of target back to its name. What the top holds of that name
@@ -191,8 +196,13 @@ public:
     // goes into earlier_gone_name instead (it was replaced another way). Nothing is removed:
     // see remove_gone. True, doing nothing, where nothing is set aside; back tells whether
     // an earlier output is at the target's name now.
+    // With keep, where the target's folder at the top holds an entry keep names, the entries
+    // go one by one, and those keep names stay: with replace, the others are the new run's and
+    // go into earlier_gone_name with the earlier output's folder, the earlier entries coming
+    // back beside the kept ones; without, the earlier entries come back but for those the
+    // top's folder holds or keep names (the earlier analysis's, which were replaced).
     bool put_output_back(const std::string& target, bool replace, ClearStop& why,
-                         bool* back = nullptr) const;
+                         bool* back = nullptr, const KeepName& keep = KeepName()) const;
     // The new output of target is whole: the earlier one leaves its name for earlier_gone_name,
     // where remove_gone removes it.
     bool drop_earlier_output(const std::string& target, ClearStop& why) const;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -602,6 +603,28 @@ TEST(EarlierManual, AnInputItCannotReadFailsTheRunAndKeepsIt) {
              fs::create_symlink("later.h", proj + "/src/later.h");
          },
          "later.h(1): FATAL ERROR: Cannot read from file: "},
+        // Every file the run must read counts: the script's includes as its sources.
+        {"the script's include, a loop of links",
+         [](const testsupport::TempDir& dir, const std::string& proj) {
+             dir.write("shapes/manual.qlk", "#include \"parts.qlk\"\n" +
+                                                testsupport::read_file(proj + "/manual.qlk"));
+             fs::create_symlink("parts.qlk", proj + "/parts.qlk");
+         },
+         "ERROR 20: Cannot read from file: "},
+        {"the folder of the script's include, a loop of links",
+         [](const testsupport::TempDir& dir, const std::string& proj) {
+             dir.write("shapes/manual.qlk", "#include \"parts/more.qlk\"\n" +
+                                                testsupport::read_file(proj + "/manual.qlk"));
+             fs::create_symlink("parts", proj + "/parts");
+         },
+         "ERROR 20: Cannot read from file: "},
+        {"the script's include, a link to nothing",
+         [](const testsupport::TempDir& dir, const std::string& proj) {
+             dir.write("shapes/manual.qlk", "#include \"parts.qlk\"\n" +
+                                                testsupport::read_file(proj + "/manual.qlk"));
+             fs::create_symlink("nowhere.qlk", proj + "/parts.qlk");
+         },
+         "ERROR 20: Cannot read from file: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -628,4 +651,105 @@ TEST(EarlierManual, AnInputItCannotReadFailsTheRunAndKeepsIt) {
     run.run({proj + "/shapes.qlp", "htm"});
     EXPECT_NE(run.log.find("HTML manual:"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("An input of the project could not be read"), std::string::npos) << run.log;
+}
+
+// The HTML output's auxiliary files are part of its manual: a folder of them, or one of them,
+// that cannot be read fails the output, which names the file and the system's reason, and
+// the earlier manual stays as it was.
+TEST(EarlierManual, AnAuxiliaryFileItCannotReadFailsTheOutputAndKeepsIt) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& helpers)> spoil;
+        const char* told;  // in the log, after the helpers' folder
+    };
+    const Case cases[] = {
+        {"the folder, a loop of links",
+         [](const std::string& helpers) {
+             fs::remove_all(helpers);
+             fs::create_symlink(fs::path(helpers).filename(), helpers);
+         },
+         "ERROR 24: Cannot read folder: "},
+        {"the folder, not there", [](const std::string& helpers) { fs::remove_all(helpers); },
+         "ERROR 24: Cannot read folder: "},
+        {"a file in it, a loop of links",
+         [](const std::string& helpers) { fs::create_symlink("loop.css", helpers + "/loop.css"); },
+         "ERROR 20: Cannot read from file: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string proj = wholerun::copy_example(dir);
+        const std::string helpers = dir.file("helpers");
+        fs::copy(testsupport::bin_dir() + "/htm_helpers", helpers, fs::copy_options::recursive);
+        std::string qlp = testsupport::read_file(proj + "/shapes.qlp");
+        ASSERT_TRUE(wholerun::edit_qlp(qlp, wholerun::helpers_from(helpers)));
+        dir.write("shapes/shapes.qlp", qlp);
+        Files earlier;
+        make_earlier_manual(dir, proj, earlier);
+        c.spoil(helpers);
+        QlRun run(dir);
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm", "rtf"}), 1) << run.log;
+        const std::size_t told = run.log.find(c.told + helpers);
+        EXPECT_NE(told, std::string::npos) << run.log;
+        // With the system's reason.
+        if (told != std::string::npos) {
+            const std::string line = run.log.substr(told, run.log.find('\n', told) - told);
+            EXPECT_NE(line.find(" ("), std::string::npos) << line;
+        }
+        EXPECT_NE(run.log.find("qlrun: the htm output failed"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("HTML manual:"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("RTF manual:"), std::string::npos) << run.log;
+        EXPECT_EQ(what_became_of(earlier, proj + "/out"), "") << run.log;
+    }
+}
+
+// A file group whose names match no file is told, with its folder and names; a run that found
+// no input file at all makes no manual and keeps the earlier one. A group whose files another
+// group lists found them all the same.
+TEST(EarlierManual, AGroupThatFindsNothingIsToldAndNoInputKeepsIt) {
+    struct Case {
+        const char* what;
+        const char* groups;  // the inputfiles setting
+        int status;
+        bool kept;
+        std::vector<std::string> warned;  // the groups told, by number
+    };
+    const Case cases[] = {
+        {"the one group's names mistyped", "{ \"0\"= { path= src; files= \"*.hh; *.cc\"; }; }", 1,
+         true, {"1"}},
+        {"a second group that finds nothing",
+         "{ \"0\"= { path= src; files= \"*.h\"; }; \"1\"= { path= src; files= \"*.pp\"; }; }", 0,
+         false, {"2"}},
+        {"a second group of the same files",
+         "{ \"0\"= { path= src; files= \"*.h\"; }; \"1\"= { path= src; files= \"*.h\"; }; }", 0,
+         false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::string proj = wholerun::copy_example(dir);
+        Files earlier;
+        make_earlier_manual(dir, proj, earlier);
+        std::string qlp = testsupport::read_file(proj + "/shapes.qlp");
+        const std::size_t at = qlp.find("inputfiles= {");
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t end = qlp.find("\n  }; ", at);
+        ASSERT_NE(end, std::string::npos);
+        qlp.replace(at, end + 5 - at, std::string("inputfiles= ") + c.groups + ";");
+        dir.write("shapes/shapes.qlp", qlp);
+        QlRun run(dir);
+        EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm"}), c.status) << run.log;
+        for (const char* n : {"1", "2"}) {
+            const bool warned = std::find(c.warned.begin(), c.warned.end(), n) != c.warned.end();
+            const std::string told = std::string("WARNING: No input file matches the group: file "
+                                                 "group ") + n + ", folder '" + proj + "/src', files '";
+            EXPECT_EQ(run.log.find(told) != std::string::npos, warned) << run.log;
+        }
+        EXPECT_EQ(run.log.find("No input file of the project was found") != std::string::npos, c.kept)
+            << run.log;
+        EXPECT_EQ(run.log.find("HTML manual:") == std::string::npos, c.kept) << run.log;
+        if (c.kept) {
+            EXPECT_EQ(what_became_of(earlier, proj + "/out"), "") << run.log;
+        }
+    }
 }

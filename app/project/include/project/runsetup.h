@@ -101,6 +101,9 @@ HoldEnd release_output_folder(unsigned long run = 0);
 // wrote ("ana", "htm", ...): a test build may hold once the step has ended, at a look at that
 // log ("<folder>/htm.log/.", with QL_TEST_WRITE_HOLD_NEW).
 void output_step_ended(bool whole, const std::string& step = std::string());
+// The line that says why the held run's analysis failed, said after its log was closed: the
+// log the program keeps of that run ends with it.
+void note_failed_analysis(const std::string& line);
 
 // How the earlier manual goes. qlrun's run is the analysis and every output it names: the
 // earlier manual goes once that whole run is whole (the default). In the program the analysis
@@ -197,10 +200,14 @@ public:
     bool told_break() const { return told_break_; }
     // The run said that files were not written: what it made is no whole manual.
     bool unwritten() const { return unwritten_; }
-    bool failed() const { return !ended_ || unwritten_; }
+    // The run said that a file or folder it had to read (a template, a style sheet, an
+    // auxiliary file) could not be read: what it made is no whole manual either.
+    bool unread() const { return unread_; }
+    bool failed() const { return !ended_ || unwritten_ || unread_; }
 
 private:
     bool ended_ = false;
     bool told_break_ = false;
     bool unwritten_ = false;
+    bool unread_ = false;
 };
