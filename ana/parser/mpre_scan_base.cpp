@@ -17,6 +17,7 @@
 #include "baslen/qapp.h"
 #include "baslen/gexception.h"
 #include "baslen/srcfile.h"
+#include "platform/openat.h"
 #include "platform/textfile.h"
 
 int mpre_scan_base::name_length(const char* directive) {
@@ -53,7 +54,7 @@ void mpre_scan_base::include_file(const char* directive, int length, int next_li
         // An include that is not there is an error of the script; one that is there (or a
         // link to it) and cannot be read leaves out part of the manual: the run has failed.
         struct stat st;
-        if ((err != ENOENT && err != ENOTDIR) || ::lstat(path.c_str(), &st) == 0)
+        if ((err != ENOENT && err != ENOTDIR) || platform::lstat_at(path, st) == 0)
             note_input_unread(Baslen::msg_cannot_read.text + gSrcFile::failed_read(path, err));
         if (line_ends)
             ECHO('\n');

@@ -133,7 +133,7 @@ const std::map<std::string, Path> exports = {
     {"platform::OutputDir::put_back(platform::ClearStop&) const", Path::descriptor},
     {"platform::OutputDir::put_back_only(platform::ClearStop&) const", Path::descriptor},
     {"platform::OutputDir::put_output_back(std::string const&, bool, platform::ClearStop&, "
-     "bool*) const",
+     "bool*, std::function<bool (std::string const&)> const&) const",
      Path::descriptor},
     {"platform::OutputDir::remove_gone(platform::ClearStop&, platform::ClearOptions const&) "
      "const",
@@ -141,7 +141,8 @@ const std::map<std::string, Path> exports = {
     {"platform::OutputDir::same_as(platform::OutputDir const&) const", Path::descriptor},
     {"platform::OutputDir::set_aside(platform::ClearStop&, platform::ClearOptions const&) const",
      Path::descriptor},
-    {"platform::OutputDir::set_output_aside(std::string const&, platform::ClearStop&) const",
+    {"platform::OutputDir::set_output_aside(std::string const&, platform::ClearStop&, "
+     "std::function<bool (std::string const&)> const&) const",
      Path::descriptor},
     {"platform::OutputDir::share_lock(platform::OutputDir const&)", Path::descriptor},
     {"platform::OutputDir::state(platform::OutputDir::State&) const", Path::descriptor},

@@ -35,8 +35,11 @@ TEST_F(OutdirTest, InitialText) {
 TEST_F(OutdirTest, MissingFolderIsMadeEmptyOneTakenEarlierRunsOneAsked) {
     // The analysis start's own question, in its words.
     const std::string earlier = "Folder '" + dir.path() +
-                                "/full' already exists.\nThe contents of this folder will be "
-                                "deleted.\n\nDo you want to choose a different folder?";
+                                "/full' holds the files of an earlier run.\nA whole analysis "
+                                "replaces the earlier analysis (its ATX files and logs) and removes "
+                                "every other file in the folder but the manuals; a run that fails "
+                                "puts them back. It holds no earlier manual.\n\nDo you want to "
+                                "choose a different folder?";
     EXPECT_FALSE(check_output_folder("   "));
     EXPECT_TRUE(check_output_folder("new/deep"));
     EXPECT_TRUE(exists(dir.file("new/deep")));
@@ -176,9 +179,11 @@ TEST_F(OutdirTest, AFolderIsAskedAboutOncePerStart) {
     group["files"] = cat::make_valobj("*.h");
     Qapp::options["qlk_file"] = cat::make_valobj("doc.qlk");
     Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(true));
-    const std::string question = "Folder '" + dir.file("out") + "' already exists.\nThe "
-                                 "contents of this folder will be deleted.\n\nDo you want to "
-                                 "choose a different folder?";
+    const std::string question = "Folder '" + dir.file("out") + "' holds the files of an earlier "
+                                 "run.\nA whole analysis replaces the earlier analysis (its ATX "
+                                 "files and logs) and removes every other file in the folder but "
+                                 "the manuals; a run that fails puts them back. It holds no earlier "
+                                 "manual.\n\nDo you want to choose a different folder?";
     struct Case {
         const char* out_dir;  // at the start
         const char* chosen;   // entered in the dialog

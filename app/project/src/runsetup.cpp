@@ -32,6 +32,7 @@
 #include "platform/filewriter.h"
 #include "platform/heldfolder.h"
 #include "platform/linktrust.h"
+#include "platform/openat.h"
 #include "platform/outputdir.h"
 #include "platform/process.h"
 #include "platform/walk.h"
@@ -661,7 +662,7 @@ void settle_earlier(const std::shared_ptr<platform::OutputDir>& held, const std:
     bool log_read = false;
     if (const int fd = !separate || Qapp::user_break
                            ? -1
-                           : ::openat(dir.fd(), "ana.log", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+                           : platform::open_at(folder + "/ana.log", O_RDONLY | O_NOFOLLOW);
         fd >= 0) {
         struct stat st;
         log_read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&

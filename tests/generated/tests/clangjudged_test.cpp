@@ -416,10 +416,8 @@ Outcome judged(const std::string& header, bool cplusplus, int planted = shipped)
         return o;
     }
     wholerun::QlRun run(dir);
-    if (planted != shipped) {
-        run.program = std::string(QL_BIN_DIR) + "/qlrun_planted";
-        run.env["QL_PLANTED_FAULT"] = std::to_string(planted);
-    }
+    if (planted != shipped)
+        run.plant(planted);
     run.start({proj});
     const int status = run.finish_within(std::chrono::seconds(120));
     if (run.timed_out)

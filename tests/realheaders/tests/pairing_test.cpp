@@ -63,10 +63,8 @@ std::string judged(const Case& c, int planted = shipped) {
     if (listing.errors != 0)
         return out + "clang refuses the case\n";
     wholerun::QlRun run(dir);
-    if (planted != shipped) {
-        run.program = std::string(QL_BIN_DIR) + "/qlrun_planted";
-        run.env["QL_PLANTED_FAULT"] = std::to_string(planted);
-    }
+    if (planted != shipped)
+        run.plant(planted);
     run.start({proj});
     const int status = run.finish_within(std::chrono::seconds(120));
     if (run.timed_out || (status != 0 && status != 1))

@@ -1367,7 +1367,7 @@ std::string unlisted_differences(const std::map<std::string, std::string>& unexp
     std::string new_ones, gone;
     for (const auto& [k, entry] : unexplained_at)
         if (pinned_version ? !pending.count(k) : !pending_anywhere.count(without_line(k)))
-            new_ones += "  " + entry + "\n";
+            new_ones += "  " + entry + "\n    pending key: " + k + "\n";
     if (pinned_version)
         for (const std::string& k : pending)
             if (!unexplained_at.count(k))

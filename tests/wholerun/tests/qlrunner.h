@@ -93,6 +93,13 @@ public:
         return folder + "/qlrun_faults";
     }
 
+    // The reader of the test build with a planted fault (0: none planted) in place of the
+    // shipped one.
+    void plant(int fault) {
+        program = std::string(QL_BIN_DIR) + "/qlrun_planted";
+        env["QL_PLANTED_FAULT"] = std::to_string(fault);
+    }
+
     explicit QlRun(const testsupport::TempDir& dir) : dir_(dir) {
         std::filesystem::create_directories(tmp());
         std::filesystem::create_directories(dir.file("config"));
