@@ -162,6 +162,8 @@ declaration : block_declaration [152] | namespace_definition [153] | linkage_blo
 old_style_body : OLD_STYLE_BODY [231] { own($1); old_style_body(); $$ = str(""); } ;
 block_declaration
     : DECL_MACRO ';' [149] { auto m = own($1); own($2); $$ = str(txt(m.get()) + ";\n"); }
+    // A declaration macro with a body of its own ("MATCHER(IsEmpty, "is empty") { ... }").
+    | DECL_MACRO '{' [236] { auto m = own($1); own($2); skip_balanced('{', '}', false); $$ = str(txt(m.get()) + " { }\n"); }
     | simple_declaration [159] | asm_definition [160] | static_assertion [226]
     | namespace_alias_definition [161] | using_declaration [162] | using_directive [163] ;
 simple_declaration

@@ -18,7 +18,8 @@ struct HeaderSet {
     const char* package;
     // Folders with a pattern of file names each ("*.h", or names separated by ";").
     std::vector<std::pair<std::string, std::string>> inputs;
-    // One macro a line: NAME or NAME() (with an argument list), then "remove" or "params".
+    // One macro a line: NAME or NAME() (with an argument list), then "remove", "params" or
+    // "declaration" (the call is a declaration of its own, with a ";" or a body after it).
     const char* macros;
     // Files left out, by the start of their name: headers of other projects bundled in.
     std::vector<std::string> left_out = {};
@@ -334,6 +335,17 @@ GTEST_INTENTIONAL_CONST_COND_POP_() remove
 GTEST_INTERNAL_DEPRECATED() remove
 GTEST_INTERNAL_ATTRIBUTE_MAYBE_UNUSED remove
 GTEST_CHECK_() remove
+GTEST_DECLARE_bool_() declaration
+GTEST_DECLARE_int32_() declaration
+GTEST_DECLARE_string_() declaration
+GTEST_DEFINE_bool_() declaration
+GTEST_DEFINE_int32_() declaration
+GTEST_DEFINE_string_() declaration
+GTEST_DECLARE_STATIC_MUTEX_() declaration
+GTEST_DEFINE_STATIC_MUTEX_() declaration
+TEST() declaration
+TEST_F() declaration
+TEST_P() declaration
 )";
 
 inline const char* const googlemock_macros = R"(
@@ -345,6 +357,14 @@ GTEST_DISABLE_MSC_WARNINGS_POP_() remove
 GTEST_ATTRIBUTE_UNUSED_ remove
 GTEST_MUST_USE_RESULT_ remove
 GMOCK_MAYBE_5046_ remove
+GMOCK_DECLARE_bool_() declaration
+GMOCK_DECLARE_int32_() declaration
+GMOCK_DECLARE_string_() declaration
+GMOCK_DEFINE_bool_() declaration
+GMOCK_DEFINE_int32_() declaration
+GMOCK_DEFINE_string_() declaration
+MATCHER() declaration
+MATCHER_P() declaration
 )";
 
 inline const char* const spdlog_macros = R"(
@@ -432,13 +452,15 @@ inline const std::vector<HeaderSet>& header_sets() {
           {"/usr/src/googletest/googlemock/src", "*.cc"}},
          googlemock_macros, {"gmock-all", "gmock_main"}, {}, true, {}, true},
         // The sinks of other platforms and services are left out: their headers are not there.
+        // clang reads it as the package's compiled library, as the reader reads the first branch
+        // of "#ifdef SPDLOG_COMPILED_LIB": each "-inl.h" then includes its header.
         {"spdlog", "libspdlog-dev",
          {{"/usr/include/spdlog", "*.h"}, {"/usr/include/spdlog/details", "*.h"}, {"/usr/include/spdlog/sinks", "*.h"},
           {"/usr/include/spdlog/cfg", "*.h"}},
          spdlog_macros,
          {"tcp_client-windows", "udp_client-windows", "windows_include", "msvc_sink", "wincolor_sink", "android_sink",
           "qt_sinks", "mongo_sink", "systemd_sink", "syslog_sink", "win_eventlog_sink"},
-         {}, true, {}, true},
+         {"SPDLOG_COMPILED_LIB"}, true, {}, true},
         // The core types and functions: declarations in ".hpp", definitions in the ".inl" that
         // each includes at its end.
         {"glm", "libglm-dev",
@@ -486,7 +508,8 @@ inline std::string macro_table(const char* macros) {
         if (params)
             name.resize(name.size() - 2);
         entries += "      " + name + "= cppmacro(" + name + (params ? " 1 " : " 0 ") +
-                   (action == "params" ? "2" : "1") + " 0); \n";
+                   (action == "params" ? "2" : action == "declaration" ? "0" : "1") +
+                   (action == "declaration" ? " 1" : " 0") + "); \n";
     }
     return "  cppmacros= {\n" + entries + "  }; \n";
 }

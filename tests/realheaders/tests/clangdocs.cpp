@@ -919,6 +919,7 @@ private:
         f.definition = clang_isCursorDefinition(k) != 0;
         f.d.definition = !f.record || f.definition;
         f.d.in_class = in_class_;
+        f.d.private_member = in_class_ && clang_getCXXAccessSpecifier(k) == CX_CXXPrivate;
         f.d.declarator_of = declarator_of_;
         f.d.function_pointer =
             (kind == CXCursor_VarDecl || kind == CXCursor_FieldDecl) ? is_function_pointer(clang_getCursorType(k))
@@ -1247,6 +1248,7 @@ Listing documented(const std::vector<std::string>& files, const std::vector<std:
             e.name = d.name;
         if (e.kind.empty())
             e.kind = d.kind;
+        e.private_member = e.private_member || d.private_member;
         const auto same_place = [&](const Entity::Place& p) { return p.file == d.file && p.line == d.line; };
         if (std::none_of(e.places.begin(), e.places.end(), same_place))
             e.places.push_back({d.file, d.first_line > 0 ? d.first_line : d.line, d.line,

@@ -47,6 +47,7 @@ struct Declaration {
     bool unclear = false;
     bool function_pointer = false;  // a variable, field or typedef of a pointer to a function
     bool in_class = false;          // declared inside a struct, union or class
+    bool private_member = false;    // under "private:" (or a class's first section)
     // A struct or union without a name, listed under the name of the field or variable that
     // it is the type of ("struct { ... } buffer;"): the comment before it is that one's.
     bool declarator_of = false;
@@ -58,6 +59,9 @@ struct Declaration {
 // One entity as the compiler knows it (one USR): every place that declares or defines it.
 struct Entity {
     std::string usr, name, kind;
+    // Declared in its class under "private:": a project that lists no private member gives it
+    // no unit.
+    bool private_member = false;
     struct Place {
         std::string file;
         int first = 0, line = 0, last = 0;

@@ -1013,6 +1013,9 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
         }
         if (it != units_of_entity.end())
             continue;
+        // A private member that the project does not list has no unit to be merged into.
+        if (e.private_member && !settings.private_units)
+            continue;
         // None of its own, and a unit of its name that is another entity's: one unit for two.
         for (const Unit& unit : units) {
             const auto of = entity_of_unit.find(&unit);

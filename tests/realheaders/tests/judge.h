@@ -86,6 +86,8 @@ struct Settings {
     // keyword written as a command, "@return", is the section's heading in the master and
     // stands as written where the reader does not take it): it takes markup away, no word.
     std::function<std::string(const std::string& text)> normalise = [](const std::string& t) { return t; };
+    // Whether the master lists private members (the project's gen_private).
+    bool private_units = false;
 };
 
 struct Verdict {

@@ -801,6 +801,7 @@ struct OracleResult {
     std::vector<std::string> unexplained;
     std::map<std::string, std::string> unexplained_at;
     int other_branch = 0, shared = 0, apart = 0, by_macro = 0, clang_errors = 0;
+    std::vector<std::string> clang_error_texts;
     std::string error;  // why the comparison could not run
 };
 
@@ -860,6 +861,7 @@ OracleResult compare_with_clang(const std::vector<std::string>& files, const Hea
         return r;
     }
     r.clang_errors = listing.errors;
+    r.clang_error_texts = listing.error_texts;
     r.shared = listing.shared;
     r.apart = listing.apart;
     r.by_macro = listing.by_macro;
@@ -1572,7 +1574,8 @@ void check_set(const HeaderSet& set) {
     };
     // QL_PRINT_FIGURES=1 prints the row, and what clang finds otherwise than the master.
     if (const char* print = std::getenv("QL_PRINT_FIGURES"); print && *print)
-        std::cout << figures.row(set.name) << "\n" << listing("clang differs", oracle.differing) << std::endl;
+        std::cout << figures.row(set.name) << "\n" << listing("clang differs", oracle.differing)
+                  << listing("clang's errors", oracle.clang_error_texts) << std::endl;
     ASSERT_TRUE(oracle.error.empty()) << oracle.error;
     // What holds for every version of the headers: no element named after a macro, no file
     // ending early and no documented field lost without a message.
