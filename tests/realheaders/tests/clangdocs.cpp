@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <tuple>
@@ -32,12 +33,18 @@ struct Place {
     bool operator==(const Place&) const = default;
 };
 
+// A file's name as the set lists it: clang keeps the name of the last include that reached a
+// file, "detail/../common.hpp" where another header includes it so.
+std::string file_name(CXFile f) {
+    return std::filesystem::path(take(clang_getFileName(f))).lexically_normal().string();
+}
+
 Place expansion(CXSourceLocation l) {
     CXFile f = nullptr;
     Place p;
     clang_getExpansionLocation(l, &f, &p.line, nullptr, &p.offset);
     if (f)
-        p.file = take(clang_getFileName(f));
+        p.file = file_name(f);
     return p;
 }
 
@@ -46,7 +53,7 @@ Place spelling(CXSourceLocation l) {
     Place p;
     clang_getSpellingLocation(l, &f, &p.line, nullptr, &p.offset);
     if (f)
-        p.file = take(clang_getFileName(f));
+        p.file = file_name(f);
     return p;
 }
 
@@ -949,6 +956,7 @@ private:
         }
         if (by_macro || renamed) {
             f.d.unclear = true;
+            f.d.named_by_macro = by_macro;
             if (!raw.empty())
                 ++out_.by_macro;
             found_.push_back(f);
@@ -1249,6 +1257,7 @@ Listing documented(const std::vector<std::string>& files, const std::vector<std:
         if (e.kind.empty())
             e.kind = d.kind;
         e.private_member = e.private_member || d.private_member;
+        e.named_by_macro = (e.places.empty() || e.named_by_macro) && d.named_by_macro;
         const auto same_place = [&](const Entity::Place& p) { return p.file == d.file && p.line == d.line; };
         if (std::none_of(e.places.begin(), e.places.end(), same_place))
             e.places.push_back({d.file, d.first_line > 0 ? d.first_line : d.line, d.line,

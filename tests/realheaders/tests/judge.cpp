@@ -1013,8 +1013,9 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
         }
         if (it != units_of_entity.end())
             continue;
-        // A private member that the project does not list has no unit to be merged into.
-        if (e.private_member && !settings.private_units)
+        // A private member that the project does not list, and one that only a macro names, has no
+        // unit of its own to miss.
+        if ((e.private_member && !settings.private_units) || e.named_by_macro)
             continue;
         // None of its own, and a unit of its name that is another entity's: one unit for two.
         for (const Unit& unit : units) {

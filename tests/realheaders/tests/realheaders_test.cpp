@@ -1083,7 +1083,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 240, .clang_same = 240, .clang_differing = 4, .clang_ruled = 0,
+      .clang_documented = 240, .clang_same = 240, .clang_differing = 0, .clang_ruled = 0,
       .clang_units = 442, .clang_seen = 442}},
     {"ALSA",
      {.files = 28, .bytes = 333452, .units = 2036,
@@ -1336,16 +1336,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // comment right before a declaration documents it: a plain comment does not part a unit
          // from its element (a reading rule that the acceptance cases hold).
          "text: DBusWatch at dbus-connection.h(44) df74d797",
-     }},
-    {"tinyxml2",
-     {
-         // An overload whose unit the reader gives to another of its name: a constructor defined
-         // in its class beside a declared one, a private overload beside a public one (a reader
-         // fault).
-         "merged: tinyxml2::XMLAttribute::XMLAttribute at tinyxml2.h(1246) 7bc1e163",
-         "merged: tinyxml2::XMLDocument::Parse at tinyxml2.h(1961) 98ec8cb2",
-         "merged: tinyxml2::XMLElement::DeleteAttribute at tinyxml2.h(1696) c84bd73e",
-         "merged: tinyxml2::XMLElement::XMLElement at tinyxml2.h(1689) ed5a06f4",
      }},
     {"GObject",
      {
