@@ -720,6 +720,25 @@ TEST_F(CppParse, DeclarationMacroRecordsNothing) {
     EXPECT_EQ(elements(), "2 128 z undefined 0 d int z;");
 }
 
+// A test framework's macros: a declaration of its own with a body ("MATCHER(IsEmpty, ...) {
+// ... }", "TEST_F(S, T) { ... }"), and arguments that hold parentheses ("DEFINE(f, g(h(1)), \"(\");").
+TEST_F(CppParse, DeclarationMacroWithABodyOrNestedArgumentsRecordsNothing) {
+    gCppMacro m;
+    m.parameterized = true;
+    m.code = gCppMacro::code_declaration;
+    for (const char* name : {"MATCHER", "DEFINE"}) {
+        m.name = name;
+        Qapp::options.submap("cppmacros")[name] = cRef<cObj>(new cObjD<gCppMacro>(&cppmacro_type(), m));
+    }
+    parser.scanner()->reset();
+    EXPECT_EQ(parse("namespace t {\nMATCHER(IsEmpty, n ? \"isn't\" : \"is\") {\n  if (a) { return 1; }\n}\n"
+                    "DEFINE(flag, g(h(\"x\", 1)), \"doc (y)\");\nint z;\n}\n"),
+              0);
+    Qapp::options["cppmacros"] = cRef<cObj>();
+    EXPECT_EQ(elements(), "6 128 t.z undefined 0 d int z;");
+    EXPECT_EQ(capture.got, "");
+}
+
 TEST_F(CppParse, ElementsBeforeASyntaxErrorStay) {
     EXPECT_EQ(parse("int a;\nint 5;\nint b;"), 1);
     EXPECT_EQ(elements(), "1 128 a undefined 0 d int a;");

@@ -530,7 +530,11 @@ TEST_F(Preprocess, CppMacros) {
         {"DECL (int a);", "DECL (int a);"},
         {"DECL;", "DECL;"},
         {"DECL(a(b));", "a(b);"},
-        {"GONE(a(b));", ");"},
+        // Parentheses in the arguments nest two deep; deeper, the arguments end at the first ")".
+        {"GONE(a(b));", ";"},
+        {"GONE(x, f(g(\"y\", 1)), \"doc (z)\");", ";"},
+        {"DECL(a(b(c)), d)", "a(b(c)), d"},
+        {"GONE(a(b(c(d))));", ")));"},
         {"EXPORT void API f(STAY x);", " void  f(STAY x);"},
         {"x = PLAIN + PLAINER + MY_PLAIN;", "x =  + PLAINER + MY_PLAIN;"},
         {"EXPORT(1)", "(1)"},

@@ -357,12 +357,14 @@ GTEST_DISABLE_MSC_WARNINGS_POP_() remove
 GTEST_ATTRIBUTE_UNUSED_ remove
 GTEST_MUST_USE_RESULT_ remove
 GMOCK_MAYBE_5046_ remove
+GTEST_DEFINE_STATIC_MUTEX_() declaration
 GMOCK_DECLARE_bool_() declaration
 GMOCK_DECLARE_int32_() declaration
 GMOCK_DECLARE_string_() declaration
 GMOCK_DEFINE_bool_() declaration
 GMOCK_DEFINE_int32_() declaration
 GMOCK_DEFINE_string_() declaration
+GMOCK_DECLARE_KIND_() declaration
 MATCHER() declaration
 MATCHER_P() declaration
 )";

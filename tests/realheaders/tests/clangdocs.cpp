@@ -13,6 +13,7 @@
 #include <tuple>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -452,8 +453,10 @@ std::string last_block(const std::string& raw) {
             std::size_t end = block ? raw.find("*/", i + 2) : raw.find('\n', i);
             end = end == std::string::npos ? raw.size() : end + (block ? 2 : 0);
             const std::string piece = raw.substr(i, end - i);
-            const bool doc = piece.size() > 3 && (piece.compare(0, 3, "/**") == 0 || piece.compare(0, 3, "///") == 0) &&
-                             (piece[3] == ' ' || piece[3] == '\t' || piece[3] == '\n' || piece[3] == '\r');
+            // An empty "///" line goes on with the block around it.
+            const bool doc = (piece.size() > 3 && (piece.compare(0, 3, "/**") == 0 || piece.compare(0, 3, "///") == 0) &&
+                              (piece[3] == ' ' || piece[3] == '\t' || piece[3] == '\n' || piece[3] == '\r')) ||
+                             piece == "///" || piece == "///\r";
             if (doc && !previous_doc)
                 start = i;
             previous_doc = doc;
@@ -947,6 +950,10 @@ private:
                 ++e;
             const std::string word = written.substr(from, e - from);
             const std::size_t next = written.find_first_not_of(" \t", e);
+            // A macro's call where its name stands ("GMOCK_DEFINE_...(bool, false);"): the
+            // macro writes the name.
+            f.d.named_by_macro = by_macro || (!word.empty() && !spelled.empty() && word != spelled &&
+                                              next != std::string::npos && written[next] == '(');
             if (!word.empty() && !spelled.empty() && word != spelled &&
                 std::all_of(spelled.begin(), spelled.end(), identifier_char) && f.d.name.ends_with(spelled) &&
                 (next == std::string::npos || written[next] != '(') && renames(word, spelled)) {
@@ -956,7 +963,6 @@ private:
         }
         if (by_macro || renamed) {
             f.d.unclear = true;
-            f.d.named_by_macro = by_macro;
             if (!raw.empty())
                 ++out_.by_macro;
             found_.push_back(f);
@@ -1204,12 +1210,34 @@ Listing documented(const std::vector<std::string>& files, const std::vector<std:
     std::map<std::string, Entity> outside;
     parse_unit(source, &all, args, files, options, out, outside);
     // Each source as a translation unit of its own: a declaration of a header that it includes
-    // again is the one listed already, which its definitions join.
-    for (const std::string& s : options.sources) {
+    // again is the one listed already, which its definitions join. The units are parsed side by
+    // side, a few at a time, and taken in their order.
+    struct Parsed {
+        Listing listing;
+        std::map<std::string, Entity> outside;
+    };
+    std::vector<Parsed> parsed(options.sources.size());
+    const std::size_t at_once = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
+    for (std::size_t from = 0; from < options.sources.size() && out.errors >= 0; from += at_once) {
+        std::vector<std::thread> running;
+        for (std::size_t i = from; i < std::min(from + at_once, options.sources.size()); ++i)
+            running.emplace_back([&, i] {
+                parse_unit(options.sources[i], nullptr, args, files, options, parsed[i].listing, parsed[i].outside);
+            });
+        for (std::thread& t : running)
+            t.join();
+    }
+    for (std::size_t i = 0; i < options.sources.size(); ++i) {
         if (out.errors < 0)
             break;
-        Listing one;
-        parse_unit(s, nullptr, args, files, options, one, outside);
+        Listing& one = parsed[i].listing;
+        for (auto& [usr, entity] : parsed[i].outside) {
+            Entity& to = outside[usr];
+            to.usr = usr;
+            to.name = entity.name;
+            to.kind = entity.kind;
+            to.places.insert(to.places.end(), entity.places.begin(), entity.places.end());
+        }
         if (one.errors < 0) {
             out.errors = -1;
             break;

@@ -643,9 +643,10 @@ const std::vector<Form>& reviewed_forms() {
          "A file that uses one of these forms is reported with a syntax error at that place (`ERROR 11`), and its later "
          "declarations are not documented",
          [](const Difference& d, int line, const Keys&, const std::string&) {
-             // At or before the declaration, or inside its body ("FT_ENC_TAG( ... ),").
+             // At or before the declaration, or inside its body ("FT_ENC_TAG( ... ),"). A unit of
+             // it that holds another text stands at a place read: its definition in another file.
              const int end = d.declaration ? std::max(d.line, d.declaration->end_line) : d.line;
-             return (d.what == "missing" || d.what == "merged") && line > 0 && line <= end;
+             return (d.what == "missing" || d.what == "merged" || d.what == "text") && line > 0 && line <= end;
          },
          true},
         {"ERROR 11", "", "where a syntax error left its class out (`ERROR 11`), it is documented as a function",

@@ -1110,37 +1110,37 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .clang_documented = 222, .clang_same = 217, .clang_differing = 5,
       .clang_units = 874, .clang_seen = 874}},
     {"googletest",
-     {.files = 30, .bytes = 955180, .units = 1052,
+     {.files = 30, .bytes = 955180, .units = 1000,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
-      .macro_named = 49, .ending_early = 0,
-      .clang_documented = 1045, .clang_same = 500, .clang_differing = 721, .clang_ruled = 9,
-      .clang_units = 945, .clang_seen = 828}},
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 1045, .clang_same = 500, .clang_differing = 649, .clang_ruled = 9,
+      .clang_units = 897, .clang_seen = 828}},
     {"googlemock",
-     {.files = 17, .bytes = 572529, .units = 224,
+     {.files = 17, .bytes = 572529, .units = 206,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
-      .macro_named = 9, .ending_early = 0,
-      .clang_documented = 653, .clang_same = 105, .clang_differing = 656, .clang_ruled = 0,
-      .clang_units = 220, .clang_seen = 170}},
+      .macro_named = 0, .ending_early = 0,
+      .clang_documented = 653, .clang_same = 103, .clang_differing = 645, .clang_ruled = 0,
+      .clang_units = 202, .clang_seen = 162}},
     {"spdlog",
      {.files = 67, .bytes = 261146, .units = 536,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 109, .clang_same = 66, .clang_differing = 184, .clang_ruled = 0,
-      .clang_units = 515, .clang_seen = 377}},
+      .clang_documented = 139, .clang_same = 86, .clang_differing = 95, .clang_ruled = 0,
+      .clang_units = 515, .clang_seen = 478}},
     {"glm",
      {.files = 10, .bytes = 122566, .units = 322,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 51, .clang_same = 16, .clang_differing = 206, .clang_ruled = 0,
-      .clang_units = 312, .clang_seen = 159}},
+      .clang_documented = 84, .clang_same = 75, .clang_differing = 120, .clang_ruled = 0,
+      .clang_units = 312, .clang_seen = 212}},
 };
 
 // The differences of each set that no reviewed form tells yet: faults of the reader still
@@ -1352,6 +1352,252 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // kept from the macro of its name) is read under no name (a reader fault).
          "missing: g_set_object at gobject.h(749) 1a6cb805",
          "missing: g_set_weak_pointer at gobject.h(905) af24bfd0",
+     }},
+    {"googletest",
+     {
+         // Overloads that a source defines, "static" and declared nowhere else, are one element: the others
+         // have none (a reader fault).
+         "merged: testing::internal::PrintAsStringLiteralTo at gtest-printers.cc(234) 4fbec6b9",
+         "merged: testing::internal::PrintAsStringLiteralTo at gtest-printers.cc(239) 95f3c086",
+         "merged: testing::internal::PrintAsStringLiteralTo at gtest-printers.cc(243) 21f39eef",
+         // A member whose class the header's syntax error left out (an alias declaration before it, "ERROR 11"
+         // there) is documented by its definition in the source, as a function: clang's member has no unit
+         // of its own (the judge tells the unit, not the member).
+         "missing: testing::Test::RecordProperty at gtest.cc(2439) eeee04b2",
+         "missing: testing::internal::MarkAsIgnored::MarkAsIgnored at gtest.cc(485) 5964922a",
+         // A field that points to a function returning a pointer ("const T* (*get)(const B&);") in a struct
+         // inside a class template is not documented (a reader fault).
+         "missing: testing::internal::MatcherBase::VTable::get_describer at gtest-matchers.h(358) 95ba1ef3",
+         "missing: testing::internal::MatcherBase::VTable::shared_destroy at gtest-matchers.h(360) 9a07491f",
+         // A plain comment after a template head on its line ("template <...>  // use like this") is taken as
+         // the declaration's text, where clang takes the comment before the head (a reading rule the judge
+         // does not model).
+         "text: testing::internal::DownCast_ at gtest-port.h(1091) 52c16f83",
+         // A comment inside a parameter list ("IgnoredValue(const T& /* ignored */)") is taken as the
+         // element's text; the comment before it is told with WARNING 438 (a reader fault).
+         "text: testing::internal::IgnoredValue::IgnoredValue at gtest-internal.h(139) 55ad9ff2",
+         // A member defined outside a class whose name carries template arguments ("Matcher<const
+         // std::string&>::Matcher(...)", "vec<2, T, Q>::vec(...)", "stdout_sink<M>::stdout_sink()") is read as
+         // a function of the template's name, as the README lists.
+         "unseen: Matcher at gtest-matchers.cc(46) 1ca1797b",
+         "unseen: Matcher at gtest-matchers.cc(50) 1ca1797b",
+         "unseen: Matcher at gtest-matchers.cc(65) eafce379",
+         "unseen: Matcher at gtest-matchers.cc(71) eafce379",
+         "unseen: Matcher at gtest-matchers.cc(77) eafce379",
+         // The members of a partial specialisation are named with its argument list ("ConstRef<T&>::type",
+         // "vec<2, T, Q>::value_type"), where clang names them under the template: each side misses the
+         // other (a naming rule the judge does not model).
+         "unseen: testing::internal::ConstRef<T&>::type at gtest-port.h(1037) 962bb725",
+         // A member or variable initialised in braces ("std::atomic<int> ref{1};", "level_t level_{...};") is
+         // documented as a function, as the README lists.
+         "unseen: testing::internal::SharedPayloadBase::ref at gtest-matchers.h(243) c84239dd",
+         // A comment reaches its declaration across directives that declare nothing ("#endif"), as the
+         // README says; clang gives none across a directive.
+         "untold: testing::internal::posix::IsATTY at gtest-port.h(2027) 33091816",
+     }},
+    {"googlemock",
+     {
+         // Members of a class template's specialisations, documented under the template's name as the README
+         // says, are paired with the primary template's member of that name: its unit repeats at the
+         // primary's place and the specialisation's own entity has none (a reader fault). GMOCK_DEFINE_
+         // DEFAULT_ACTION_FOR_RETURN_TYPE_ writes such specialisations.
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(212) 00339f66",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(221) 2eb2ac50",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(235) abab3bf2",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(236) 8739647f",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(237) a7846cb4",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(238) b8f01731",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(239) 6e051866",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(240) 081425a6",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(249) 5c2d6299",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(252) 331e87c1",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(253) 1cc3c136",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(254) 854683e7",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(255) f85a013c",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(256) 03cf44f5",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(257) f4424f3a",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(258) 4b4e5f7b",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(259) 422d6c20",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(260) abb46f70",
+         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(261) c7324f8b",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(213) 74e4f99d",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(222) d05919c5",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(235) 2406edfa",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(236) 3cdc6887",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(237) 593f15c8",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(238) e2b6729d",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(239) 3005ae7e",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(240) 4e15ddbe",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(249) ab1f3545",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(252) 7c21bdad",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(253) 5c4bd9ce",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(254) a4c6714f",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(255) 6b9ac010",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(256) f1a61961",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(257) 105e4842",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(258) a2efe493",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(259) 5940da64",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(260) 10d5a934",
+         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(261) 18311c23",
+         "merged: testing::internal::BuiltInDefaultValueGetter::Get at gmock-actions.h(178) d6118666",
+         "merged: testing::internal::MatcherBaseImpl::MatcherBaseImpl at gmock-matchers.h(481) c2db3956",
+         "merged: testing::internal::MatcherBaseImpl::MatcherBaseImpl at gmock-matchers.h(485) 9294a31a",
+         "merged: testing::internal::MatcherCastImpl::Cast at gmock-matchers.h(403) 893496f7",
+         "merged: testing::internal::MatcherCastImpl::Cast at gmock-matchers.h(457) e0d32804",
+         "merged: testing::internal::TuplePrefix::ExplainMatchFailuresTo at gmock-matchers.h(667) f22afc8d",
+         "merged: testing::internal::TuplePrefix::Matches at gmock-matchers.h(661) 678ca18e",
+         "missing: testing::internal::MatcherBaseImpl::MatcherBaseImpl at gmock-matchers.h(481) a23b8417",
+         "missing: testing::internal::MatcherCastImpl::Impl::MatchAndExplain at gmock-matchers.h(414) 00df1864",
+         "split: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(199) aec25f64",
+         "split: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(201) 7533ab9c",
+         "split: testing::internal::BuiltInDefaultValueGetter::Get at gmock-actions.h(174) c5b53221",
+         "split: testing::internal::MatcherBaseImpl::MatcherBaseImpl at gmock-matchers.h(464) e04cf8a6",
+         "split: testing::internal::MatcherCastImpl::Cast at gmock-matchers.h(338) 93d85b9e",
+         "split: testing::internal::MatcherCastImpl::CastImpl at gmock-matchers.h(376) 82a89db4",
+         "split: testing::internal::MatcherCastImpl::CastImpl at gmock-matchers.h(4245) ba2f8c77",
+         "split: testing::internal::TuplePrefix::ExplainMatchFailuresTo at gmock-matchers.h(627) 64406d1d",
+         "split: testing::internal::TuplePrefix::Matches at gmock-matchers.h(616) 506e15fd",
+         // Overloads that a source defines, "static" and declared nowhere else, are one element: the others
+         // have none (a reader fault).
+         "merged: testing::internal::ParseGoogleMockFlag at gmock.cc(125) 9867791b",
+         // A member whose class the header's syntax error left out (an alias declaration before it, "ERROR 11"
+         // there) is documented by its definition in the source, as a function: clang's member has no unit
+         // of its own (the judge tells the unit, not the member).
+         "missing: testing::InSequence::InSequence at gmock-spec-builders.cc(757) 2548ece2",
+         "missing: testing::InSequence::~InSequence at gmock-spec-builders.cc(768) 50144604",
+         "missing: testing::internal::ExpectationBase::~ExpectationBase at gmock-spec-builders.cc(98) e9943e46",
+         "missing: testing::internal::UnorderedElementsAreMatcherImplBase::VerifyMatchMatrix at gmock-matchers.cc(370) 26b5b2cd",
+         // A "NOLINT" comment after a class template's head on its line, or the one before a run of
+         // specialisations on one line each ("struct KindOf<char> { ... };  // NOLINT"), is taken otherwise
+         // than clang takes it (a reading rule the judge does not model).
+         "missing: testing::internal::KindOf at gmock-internal-utils.h(134) 5b78a4ee",
+         "missing: testing::internal::KindOf at gmock-internal-utils.h(135) 5b78a4ee",
+         "missing: testing::internal::KindOf at gmock-internal-utils.h(138) 5b78a4ee",
+         "missing: testing::internal::KindOf at gmock-internal-utils.h(139) 5b78a4ee",
+         "missing: testing::internal::KindOf at gmock-internal-utils.h(140) 5b78a4ee",
+         "missing: testing::internal::KindOf at gmock-internal-utils.h(141) 5b78a4ee",
+         "text: testing::internal::negation at gmock-actions.h(269) 6bea19ed",
+         // A conversion operator to a qualified template ("operator ::testing::Matcher<T>() const") is
+         // named with its type, which clang spells otherwise (a naming rule the judge does not model).
+         "unseen: testing::internal::MatcherBaseImpl::operator ::testing::Matcher<T> at gmock-matchers.h(467) 399a0b46",
+     }},
+    {"spdlog",
+     {
+         // A member or variable initialised in braces ("std::atomic<int> ref{1};", "level_t level_{...};") is
+         // documented as a function, as the README lists.
+         "missing: spdlog::details::days at pattern_formatter-inl.h(170) 87ed8dfc",
+         "missing: spdlog::details::full_days at pattern_formatter-inl.h(189) d7abf538",
+         "missing: spdlog::details::full_months at pattern_formatter-inl.h(227) 5b9352f0",
+         "missing: spdlog::details::log_msg::color_range_start at log_msg.h(26) ac7f1261",
+         "missing: spdlog::details::months at pattern_formatter-inl.h(208) 0589f6e3",
+         "missing: spdlog::sinks::sink::level_ at sink.h(27) fc5ff5de",
+         "unseen: spdlog::details::days at pattern_formatter-inl.h(170) e48f1fd5",
+         "unseen: spdlog::details::full_days at pattern_formatter-inl.h(189) eee5b52f",
+         "unseen: spdlog::details::full_months at pattern_formatter-inl.h(227) f74c2e77",
+         "unseen: spdlog::details::log_msg::color_range_end at log_msg.h(27) c84239dd",
+         "unseen: spdlog::details::log_msg::color_range_start at log_msg.h(26) 5ebbb42e",
+         "unseen: spdlog::details::log_msg::level at log_msg.h(21) c84239dd",
+         "unseen: spdlog::details::log_msg::thread_id at log_msg.h(23) c84239dd",
+         "unseen: spdlog::details::months at pattern_formatter-inl.h(208) e86cf6aa",
+         "unseen: spdlog::logger::custom_err_handler_ at logger.h(351) c84239dd",
+         "unseen: spdlog::logger::flush_level_ at logger.h(350) c84239dd",
+         "unseen: spdlog::logger::level_ at logger.h(349) c84239dd",
+         "unseen: spdlog::sinks::sink::level_ at sink.h(27) 2fc0e645",
+         // A member defined outside a class whose name carries template arguments ("Matcher<const
+         // std::string&>::Matcher(...)", "vec<2, T, Q>::vec(...)", "stdout_sink<M>::stdout_sink()") is read as
+         // a function of the template's name, as the README lists.
+         "missing: spdlog::sinks::ansicolor_stderr_sink::ansicolor_stderr_sink at ansicolor_sink-inl.h(140) 614f5079",
+         "missing: spdlog::sinks::ansicolor_stdout_sink::ansicolor_stdout_sink at ansicolor_sink-inl.h(134) 4f226a3c",
+         "missing: spdlog::sinks::stderr_sink::stderr_sink at stdout_sinks-inl.h(109) 43afdd29",
+         "missing: spdlog::sinks::stdout_sink::stdout_sink at stdout_sinks-inl.h(103) 0ef907ec",
+     }},
+    {"glm",
+     {
+         // Members of a class template's specialisations, documented under the template's name as the README
+         // says, are paired with the primary template's member of that name: its unit repeats at the
+         // primary's place and the specialisation's own entity has none (a reader fault). GMOCK_DEFINE_
+         // DEFAULT_ACTION_FOR_RETURN_TYPE_ writes such specialisations.
+         "merged: glm::detail::compute_inversesqrt::call at func_exponential.inl(55) 3d515023",
+         "merged: glm::detail::compute_mix::call at func_common.inl(137) 78515043",
+         "merged: glm::detail::compute_mix_scalar::call at func_common.inl(117) 980ba0a3",
+         "merged: glm::detail::compute_mix_vector::call at func_common.inl(94) 3503d4e3",
+         "merged: glm::detail::compute_sign::call at func_common.inl(156) c0b565e2",
+         "split: glm::detail::compute_inversesqrt::call at func_exponential.inl(46) c0e0285e",
+         "split: glm::detail::compute_mix::call at func_common.inl(126) 479ff569",
+         "split: glm::detail::compute_mix_scalar::call at func_common.inl(106) 452c0367",
+         "split: glm::detail::compute_mix_vector::call at func_common.inl(83) 89b7b2a5",
+         "split: glm::detail::compute_sign::call at func_common.inl(146) e5d2af7b",
+         // The members of a partial specialisation are named with its argument list ("ConstRef<T&>::type",
+         // "vec<2, T, Q>::value_type"), where clang names them under the template: each side misses the
+         // other (a naming rule the judge does not model).
+         "missing: glm::vec::length_type at type_vec2.hpp(86) f991ef44",
+         "missing: glm::vec::operator%= at type_vec2.hpp(182) b092da29",
+         "missing: glm::vec::operator[] at type_vec2.inl(104) 6cd5f6ed",
+         "missing: glm::vec::value_type at type_vec2.hpp(21) c5c16fe7",
+         "missing: glm::vec::vec at type_vec2.hpp(107) 481c91fd",
+         "missing: glm::vec::vec at type_vec2.hpp(111) 588ca0e5",
+         "missing: glm::vec::vec at type_vec2.hpp(123) 588ca0e5",
+         "missing: glm::vec::vec at type_vec2.hpp(126) 588ca0e5",
+         "missing: glm::vec::vec at type_vec2.hpp(130) 588ca0e5",
+         "unseen: glm::vec<2, T, Q>::bool_type at type_vec2.hpp(23) 962bb725",
+         "unseen: glm::vec<2, T, Q>::length_type at type_vec2.hpp(86) f47fb5cd",
+         "unseen: glm::vec<2, T, Q>::type at type_vec2.hpp(22) 962bb725",
+         "unseen: glm::vec<2, T, Q>::value_type at type_vec2.hpp(21) 72a12c26",
+         // A function template declared in a header and defined in an ".inl" with its template parameter
+         // renamed ("genType", "genFIType") is two elements: the types are compared as written (a reader
+         // fault).
+         "split: glm::abs at common.hpp(32) 696a27b5",
+         // A member defined outside a class whose name carries template arguments ("Matcher<const
+         // std::string&>::Matcher(...)", "vec<2, T, Q>::vec(...)", "stdout_sink<M>::stdout_sink()") is read as
+         // a function of the template's name, as the README lists.
+         "unseen: glm::vec::operator%= at type_vec2.inl(299) 06ca265f",
+         "unseen: glm::vec::operator%= at type_vec2.inl(308) ec40be64",
+         "unseen: glm::vec::operator%= at type_vec2.inl(317) ec40be64",
+         "unseen: glm::vec::operator&= at type_vec2.inl(326) ec40be64",
+         "unseen: glm::vec::operator&= at type_vec2.inl(335) ec40be64",
+         "unseen: glm::vec::operator&= at type_vec2.inl(344) ec40be64",
+         "unseen: glm::vec::operator*= at type_vec2.inl(209) ec40be64",
+         "unseen: glm::vec::operator*= at type_vec2.inl(218) ec40be64",
+         "unseen: glm::vec::operator*= at type_vec2.inl(227) ec40be64",
+         "unseen: glm::vec::operator++ at type_vec2.inl(264) 7c8d8b2a",
+         "unseen: glm::vec::operator++ at type_vec2.inl(280) 952807dc",
+         "unseen: glm::vec::operator+= at type_vec2.inl(155) ec40be64",
+         "unseen: glm::vec::operator+= at type_vec2.inl(164) ec40be64",
+         "unseen: glm::vec::operator+= at type_vec2.inl(173) ec40be64",
+         "unseen: glm::vec::operator-- at type_vec2.inl(272) 952807dc",
+         "unseen: glm::vec::operator-- at type_vec2.inl(288) 952807dc",
+         "unseen: glm::vec::operator-= at type_vec2.inl(182) ec40be64",
+         "unseen: glm::vec::operator-= at type_vec2.inl(191) ec40be64",
+         "unseen: glm::vec::operator-= at type_vec2.inl(200) ec40be64",
+         "unseen: glm::vec::operator/= at type_vec2.inl(236) ec40be64",
+         "unseen: glm::vec::operator/= at type_vec2.inl(245) ec40be64",
+         "unseen: glm::vec::operator/= at type_vec2.inl(254) ec40be64",
+         "unseen: glm::vec::operator<<= at type_vec2.inl(407) ec40be64",
+         "unseen: glm::vec::operator<<= at type_vec2.inl(416) ec40be64",
+         "unseen: glm::vec::operator<<= at type_vec2.inl(425) ec40be64",
+         "unseen: glm::vec::operator= at type_vec2.inl(146) 4fdf8eb6",
+         "unseen: glm::vec::operator>>= at type_vec2.inl(434) ec40be64",
+         "unseen: glm::vec::operator>>= at type_vec2.inl(443) ec40be64",
+         "unseen: glm::vec::operator>>= at type_vec2.inl(452) ec40be64",
+         "unseen: glm::vec::operator[] at type_vec2.inl(105) 1698d62f",
+         "unseen: glm::vec::operator[] at type_vec2.inl(119) 952807dc",
+         "unseen: glm::vec::operator^= at type_vec2.inl(380) ec40be64",
+         "unseen: glm::vec::operator^= at type_vec2.inl(389) ec40be64",
+         "unseen: glm::vec::operator^= at type_vec2.inl(398) ec40be64",
+         "unseen: glm::vec::operator|= at type_vec2.inl(353) ec40be64",
+         "unseen: glm::vec::operator|= at type_vec2.inl(362) ec40be64",
+         "unseen: glm::vec::operator|= at type_vec2.inl(371) ec40be64",
+         "unseen: glm::vec::vec at type_vec2.inl(27) db559530",
+         "unseen: glm::vec::vec at type_vec2.inl(34) 4b9bfecd",
+         "unseen: glm::vec::vec at type_vec2.inl(39) db559530",
+         "unseen: glm::vec::vec at type_vec2.inl(48) 24f6f705",
+         "unseen: glm::vec::vec at type_vec2.inl(55) db559530",
+         "unseen: glm::vec::vec at type_vec2.inl(62) db559530",
+         "unseen: glm::vec::vec at type_vec2.inl(69) db559530",
+         "unseen: glm::vec::vec at type_vec2.inl(76) db559530",
+         "unseen: glm::vec::vec at type_vec2.inl(85) efc9fb1c",
+         "unseen: glm::vec::vec at type_vec2.inl(92) db559530",
+         "unseen: glm::vec::vec at type_vec2.inl(99) db559530",
      }},
 };
 
@@ -2030,13 +2276,12 @@ TEST(RealHeaders, Tinyxml2) { check_set(realheaders::header_set("tinyxml2")); }
 TEST(RealHeaders, Alsa) { check_set(realheaders::header_set("ALSA")); }
 TEST(RealHeaders, Dbus) { check_set(realheaders::header_set("dbus")); }
 TEST(RealHeaders, GObject) { check_set(realheaders::header_set("GObject")); }
-// The C++ sets with their definitions are judged by hand (--gtest_also_run_disabled_tests) until
-// the reader reads them: its syntax errors on later C++ and the sets' declaration macros still
-// leave differences that no form tells.
-TEST(RealHeaders, DISABLED_Googletest) { check_set(realheaders::header_set("googletest")); }
-TEST(RealHeaders, DISABLED_Googlemock) { check_set(realheaders::header_set("googlemock")); }
-TEST(RealHeaders, DISABLED_Spdlog) { check_set(realheaders::header_set("spdlog")); }
-TEST(RealHeaders, DISABLED_Glm) { check_set(realheaders::header_set("glm")); }
+// The C++ sets with their definitions: clang parses each source as well, so each is a ctest entry
+// of its own (tests/realheaders/CMakeLists.txt).
+TEST(RealHeaders, Googletest) { check_set(realheaders::header_set("googletest")); }
+TEST(RealHeaders, Googlemock) { check_set(realheaders::header_set("googlemock")); }
+TEST(RealHeaders, Spdlog) { check_set(realheaders::header_set("spdlog")); }
+TEST(RealHeaders, Glm) { check_set(realheaders::header_set("glm")); }
 
 }  // namespace
 
@@ -2110,4 +2355,83 @@ TEST(RealHeaders, JudgeTellsARuleOnlyWhereTheTextWent) {
         const std::string message = path + std::string(c.message).substr(file.size());
         EXPECT_EQ(judge::form_of(*d, {message}, {}, c.text) != nullptr, c.told) << d->describe();
     }
+}
+
+namespace {
+
+std::string merged_names(const clangdocs::Listing& listing, const std::vector<judge::Unit>& units,
+                         const judge::Settings& settings) {
+    std::string out;
+    for (const judge::Difference& d : judge::compare(listing, units, settings).differences)
+        if (d.what == "merged")
+            out += d.name + "\n";
+    return out;
+}
+
+}  // namespace
+
+// An entity without a unit of its own counts as merged into a unit of its name only where the
+// project could list it: a private member, which the project lists none of, and a
+// specialisation whose member a macro writes have no unit to miss.
+TEST(RealHeaders, JudgeMergesNoEntityThatTheProjectCannotList) {
+    if (!clangdocs::available())
+        GTEST_SKIP() << "the tests were built without libclang";
+    const std::string text =
+        "#define GETTER(type) template <> struct G<type> { static type get() { return 0; } };\n"
+        "template <class T> struct G {\n    /** Gets it. */\n    static T get() { return T(); }\n};\n"
+        "GETTER(long)\n"
+        "class L {\npublic:\n    /** Makes it. */\n    explicit L(int *os) {}\n"
+        "private:\n    L(const L &) = delete;\n};\n";
+    testsupport::TempDir dir;
+    const clangdocs::Listing listing = listed_header(dir, text, true);
+    const std::string path = dir.file("x.h");
+    const std::vector<judge::Unit> units = {{"G::get", "method", path, 4, "Gets it."},
+                                            {"L::L", "method", path, 10, "Makes it."}};
+    EXPECT_EQ(merged_names(listing, units, {}), "");
+    judge::Settings listing_private;
+    listing_private.private_units = true;
+    EXPECT_EQ(merged_names(listing, units, listing_private), "L::L\n");
+}
+
+// Clang names a file as the last include that reached it ("sub/../b.h"), and parts a run of
+// "///" lines at an empty one; the listing names the file as the set lists it and keeps the run
+// whole, as the reader reads it.
+TEST(RealHeaders, ClangListsAFileByItsOwnNameAndARunOfLineCommentsWhole) {
+    if (!clangdocs::available())
+        GTEST_SKIP() << "the tests were built without libclang";
+    testsupport::TempDir dir;
+    const std::string b = dir.write("b.h", "#pragma once\n/// Counts them.\n///\n/// More on it.\nint count(void);\n");
+    const std::string x = dir.write("sub/x.h", "#include \"../b.h\"\nint other(void);\n");
+    for (const char* line_end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(line_end[0] == '\r' ? "CR LF" : "LF");
+        std::string text = testsupport::read_file(b);
+        if (line_end[0] == '\r')
+            for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+                text.replace(at, 1, "\r\n");
+        dir.write("b.h", text);
+        clangdocs::Options options;
+        options.all_comments = true;
+        options.with_common_headers = false;
+        const clangdocs::Listing listing = clangdocs::documented({b, x}, {}, options);
+        const auto count = std::find_if(listing.documented.begin(), listing.documented.end(),
+                                        [](const clangdocs::Declaration& d) { return d.name == "count"; });
+        ASSERT_NE(count, listing.documented.end());
+        EXPECT_EQ(count->file, b);
+        EXPECT_EQ(count->comment_line, 2);
+    }
+}
+
+// A syntax error ends the reading of its file's code: a declaration after it is not read, and a
+// unit of it that holds another text is its definition's in a file read (googletest's helpers
+// after an alias declaration). The form tells that only after the error.
+TEST(RealHeaders, JudgeTellsATextOfADeclarationAfterTheSyntaxErrorOfItsFile) {
+    clangdocs::Declaration f = declared("f", "FunctionDecl", "a.h", 5);
+    f.comment_line = f.comment_end = 4;
+    f.comment = "/** In the header. */";
+    const judge::Difference d{"text", "f", "a.h", 5, 4, 4, "In the header.", "In the source.", &f};
+    const std::string text = "int a;\nusing T = int;\nint b;\n/** In the header. */\nint f(void);\nint c;\n";
+    const judge::Form* before = judge::form_of(d, {"a.h(2): ERROR 11: Syntax error with token: #61 \"=\""}, {}, text);
+    ASSERT_NE(before, nullptr);
+    EXPECT_STREQ(before->message, "ERROR 11");
+    EXPECT_EQ(judge::form_of(d, {"a.h(6): ERROR 11: Syntax error with token: #61 \"=\""}, {}, text), nullptr);
 }

@@ -561,8 +561,23 @@ const Example examples[] = {
     {"AccessSectionNamedByAMacro", "a.h",
      "class W {\npublic:\n    int a;\nQ_SIGNALS:\n    void changed();\n};\n{{after}}", 1,
      {in_log("a.h(4): ERROR 11"), not_in_master(c_read)}, {0}, {"/*|"}, {removed_macro("Q_SIGNALS")}},
-    {"MacroArgumentHoldingAParenthesis", "a.h", "DECLARE(f(x), y)\nint g(int q);\n{{after}}", 1,
+    {"MacroArgumentsHoldingParentheses", "a.h", "DECLARE(f(g(x)), \"(\")\nint g(int q);\n{{after}}", 0,
+     {in_master("@hdline{g}"), not_in_master("DECLARE"), in_master(c_read), not_in_log("ERROR")}, {0}, {"/*|"},
+     {removed_macro("DECLARE", true)}},
+    {"MacroArgumentsNestedTooDeep", "a.h", "DECLARE(f(g(h(x))), y)\nint g(int q);\n{{after}}", 1,
      {in_log("a.h(1): ERROR 11"), not_in_master(c_read)}, {0}, {"/*|"}, {removed_macro("DECLARE", true)}},
+    // A macro that the table marks as a declaration: a declaration of its own, with its ";" or
+    // a body, naming nothing; its comments are its own.
+    {"DeclarationMacro", "a.h",
+     "namespace t {\n/* The first flag. */\nDECLARE_FLAG(first, f(g(\"x\", false)), \"Doc (with parens)\");\n"
+     "/* Matches an empty one. */\nMATCHER(IsEmpty, negation ? \"isn't empty\" : \"is empty\") {\n"
+     "  if (arg.empty()) { return true; }\n  return false;\n}\n}\n{{after}}",
+     0,
+     {not_in_master("DECLARE_FLAG"), not_in_master("MATCHER"), not_in_master("The first flag"),
+      not_in_master("Matches an empty one"), in_master(c_read), not_in_log("ERROR")},
+     {0}, {"/*|"},
+     {{"  atc_title=", "  cppmacros= {\n      DECLARE_FLAG= cppmacro(DECLARE_FLAG 1 0 1); \n"
+                       "      MATCHER= cppmacro(MATCHER 1 0 1); \n  }; \n  atc_title="}}},
     // Attributes of every syntax in every place: read, left out of the text, naming nothing.
     {"AttributesInEveryPlace", "a.h",
      "/* @function{{checked_fn}}\n   Checked.\n*/\nint __attribute__((warn_unused_result)) checked_fn(int);\n"
