@@ -274,21 +274,30 @@ private:
             if (!usings)
                 continue;
             for (const gCppUsing* u : *usings) {
+                // A using holds in its own scope and those inside it, and names what it names
+                // as seen from where it stands.
+                const std::string at(u->scope);
+                if (!at.empty() && outer != at && !outer.starts_with(at + "::"))
+                    continue;
                 std::string target(u->name);
-                if (target.starts_with("::"))
+                const bool rooted = target.starts_with("::");
+                if (rooted)
                     target.erase(0, 2);
-                if (u->directive) {
-                    for (const std::string& via : {within(within(outer, target), name), within(target, name)})
-                        if (types_.count(via))
-                            return found(via, sure, depth);
-                } else {
+                std::string via = target;
+                if (!u->directive) {
                     const std::size_t last = target.rfind("::");
                     if (target.substr(last == std::string::npos ? 0 : last + 2) != first)
                         continue;
-                    const std::string via = target + (sep == std::string::npos ? "" : name.substr(sep));
-                    for (const std::string& full : {via, within(outer, via)})
-                        if (types_.count(full))
-                            return found(full, sure, depth);
+                    via += sep == std::string::npos ? "" : name.substr(sep);
+                } else {
+                    via = within(via, name);
+                }
+                for (std::size_t from = rooted ? 1 : at.size() + 1; from-- > 0;) {
+                    if (from != 0 && from != at.size() && at.compare(from, 2, "::") != 0)
+                        continue;
+                    const std::string full = within(at.substr(0, from), via);
+                    if (types_.count(full))
+                        return found(full, sure, depth);
                 }
             }
         }
