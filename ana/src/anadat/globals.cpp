@@ -69,6 +69,21 @@ void settle_function_typed() {
     g_cpp_typed_by_name.clear();
 }
 
+namespace {
+
+// Every element the run read, those the listing leaves out among them.
+template <class F>
+void for_each_code_elem(F&& f) {
+    for (auto file = g_code_elems.begin(); file != g_code_elems.end(); ++file)
+        if (file->value)
+            for (const auto& [line, e] : *file->value)
+                f(e);
+    for (const cRef<gCodeElem>& e : g_left_out_elems)
+        f(e);
+}
+
+}  // namespace
+
 gGlobalList<gQualifiedHead> g_cpp_qualified_heads;
 gGlobalHash<int> g_cpp_namespaces;
 gGlobalList<gCppUsing> g_cpp_usings;
@@ -90,16 +105,10 @@ void settle_qualified_heads() {
     std::unordered_set<std::string> scopes;
     for (auto n = g_cpp_namespaces.begin(); n != g_cpp_namespaces.end(); ++n)
         scopes.insert(n->key);
-    auto add_class = [&](const cRef<gCodeElem>& e) {
+    for_each_code_elem([&](const cRef<gCodeElem>& e) {
         if (e && e->kind() == gCodeElem::k_class && e->loc().file().type() == gSrcFile::cpp)
             scopes.insert(key(e->name_parts(), e->name_parts().size()));
-    };
-    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
-        if (f->value)
-            for (const auto& [line, e] : *f->value)
-                add_class(e);
-    for (const cRef<gCodeElem>& e : g_left_out_elems)
-        add_class(e);
+    });
     for (const gQualifiedHead& h : g_cpp_qualified_heads) {
         const gStrList& parts = h.elem->name_parts();
         if (parts.size() <= h.scope_parts + 1)
@@ -216,12 +225,7 @@ std::string within(const std::string& outer, const std::string& name) {
 class gTypeNames {
 public:
     gTypeNames() {
-        for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
-            if (f->value)
-                for (const auto& [line, e] : *f->value)
-                    add(e);
-        for (const cRef<gCodeElem>& e : g_left_out_elems)
-            add(e);
+        for_each_code_elem([this](const cRef<gCodeElem>& e) { add(e); });
         for (const gCppUsing& u : g_cpp_usings)
             usings_[u.path].push_back(&u);
     }
