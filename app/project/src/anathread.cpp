@@ -70,7 +70,7 @@ void analysis_run(const std::function<void()>& work_done) {
         gPathstring path(script);
         path.make_absolute();
         path.normalize(true);
-        reset_inputs_unread();
+        reset_input_state();
         Qapp::ana_success = process_script(path);
         const auto fail = [](const std::string& line) {
             Qapp::ana_success = false;
