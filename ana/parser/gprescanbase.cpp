@@ -159,7 +159,6 @@ bool gPreScanBase::comment_opens_unit() {
 }
 
 bool gPreScanBase::text_opens_unit(const std::string& t) {
-    const auto opens = keyword_opens;
     const auto at = [&t](std::size_t i) { return i < t.size() ? t[i] : '\0'; };
     const auto mark = [](char c) { return c && !is_word_char(c) && !std::strchr(" \t\r\n-", c); };
     // An "@" keyword anywhere in the comment opens a unit there ("//! @function h", "see
@@ -173,7 +172,8 @@ bool gPreScanBase::text_opens_unit(const std::string& t) {
         std::size_t k = j;
         while (at(k) == ' ' || at(k) == '\t')
             ++k;
-        if ((mark(at(k)) && opens(t.substr(i, k + 1 - i), at(k + 1))) || opens(t.substr(i, j - i), at(j)))
+        if ((mark(at(k)) && keyword_opens(t.substr(i, k + 1 - i), at(k + 1))) ||
+            keyword_opens(t.substr(i, j - i), at(j)))
             return true;
     }
     // A keyword of plain words only at the comment's start: words parted by blanks or hyphens
@@ -194,8 +194,9 @@ bool gPreScanBase::text_opens_unit(const std::string& t) {
             ++k;
         end = k;
     }
-    return (mark(at(end)) && opens(t.substr(i, end + 1 - i), at(end + 1))) ||
-           (mark(at(j)) && opens(t.substr(i, j + 1 - i), at(j + 1))) || opens(t.substr(i, j - i), at(j));
+    return (mark(at(end)) && keyword_opens(t.substr(i, end + 1 - i), at(end + 1))) ||
+           (mark(at(j)) && keyword_opens(t.substr(i, j + 1 - i), at(j + 1))) ||
+           keyword_opens(t.substr(i, j - i), at(j));
 }
 
 bool gPreScanBase::ends_operator_head() {

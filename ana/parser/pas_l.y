@@ -307,28 +307,21 @@ routine_decl
 body_start : [112] { ++routine_depth; $$ = last_semicolon_line(); } ;
 routine_body
     : inline_code [98] { $$ = nullptr; }
-    // A directive follows the heading's ';' and brings its own, which the rule's ';' ends
-    // the text with: "procedure P(A: Integer); overload;".
+    // A directive follows the heading's ';', and the rule's ';' ends the text after it:
+    // "procedure P(A: Integer); overload;".
     | opt_call_directive routine_block [99]
       {
           auto d = own($1); auto b = own($2);
-          const std::string& directive = txt(d.get());
-          std::string text;
-          if (!directive.empty()) {
-              text += ';';
-              text.append(directive, 0, directive.size() - 1);
-          }
-          text += txt(b.get());
-          $$ = str(text);
+          $$ = str(txt(d.get()) + txt(b.get()));
       }
     ;
 opt_call_directive
     : [16] { $$ = nullptr; }
-    | OVERLOAD ';' [254] { own($1); own($2); $$ = str(" overload;"); }
-    | "cdecl" ';' [94] { own($1); own($2); $$ = str(" cdecl;"); }
-    | "export" ';' [95] { own($1); own($2); $$ = str(" export;"); }
-    | "far" ';' [96] { own($1); own($2); $$ = str(" far;"); }
-    | "near" ';' [97] { own($1); own($2); $$ = str(" near;"); }
+    | OVERLOAD ';' [254] { own($1); own($2); $$ = str("; overload"); }
+    | "cdecl" ';' [94] { own($1); own($2); $$ = str("; cdecl"); }
+    | "export" ';' [95] { own($1); own($2); $$ = str("; export"); }
+    | "far" ';' [96] { own($1); own($2); $$ = str("; far"); }
+    | "near" ';' [97] { own($1); own($2); $$ = str("; near"); }
     ;
 routine_block
     : "forward" [91] { own($1); $$ = str(" forward"); }

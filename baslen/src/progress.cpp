@@ -20,6 +20,14 @@ StatusState& status_state() {
     return state;
 }
 
+// Under the state's lock: text is shown from now on; the sink to hand it to, outside the lock,
+// for the sink may ask for the status text itself.
+Baslen::StatusSink show(StatusState& s, const gString& text) {
+    s.text = text;
+    s.shown = text;
+    return s.sink;
+}
+
 }  // namespace
 
 gProgress::gProgress(int total) : total_(total), pos_(0) {}
@@ -79,13 +87,10 @@ void SetStatus(const gString& text, bool remember) {
         // changes.
         if (!remember && s.sink && s.shown == text)
             return;
-        s.text = text;
-        s.shown = text;
         if (remember)
             s.remembered = text;
-        sink = s.sink;
+        sink = show(s, text);
     }
-    // Outside the state's lock: the sink may ask for the status text itself.
     if (sink)
         sink(text);
 }
@@ -100,9 +105,7 @@ bool RestoreStatus(const gString& own) {
         if (s.text != own)
             return false;
         text = s.remembered;
-        s.text = text;
-        s.shown = text;
-        sink = s.sink;
+        sink = show(s, text);
     }
     if (sink)
         sink(text);

@@ -128,18 +128,34 @@ void note_failure(ClearStop& why, ClearStop::Why kind, const std::string& entry,
     }
 }
 
+// The entries of from that pass into `to`, by renames: 0, or the first errno (the entry in
+// failed) after which the others still go. An entry of that name in to stays where it is.
+int move_entries(int from, int to, const std::function<bool(const std::string&)>& pass,
+                 std::string& failed) {
+    std::vector<std::string> names;
+    if (!folder_names(from, names))
+        return errno;
+    int first = 0;
+    for (const std::string& name : names) {
+        if (!pass(name))
+            continue;
+        const int err = move_entry(from, name, to);
+        if (err != 0 && err != ENOENT && first == 0) {
+            first = err;
+            failed = name;
+        }
+    }
+    return first;
+}
+
 // Every entry of the folder `from` but its mark into `to`; one that cannot go stays, noted in
 // why (as below `where`), and the others go on.
 void move_all(int from, int to, const std::string& where, ClearStop& why) {
-    std::vector<std::string> names;
-    if (!folder_names(from, names)) {
-        note_failure(why, ClearStop::Why::failed, where, errno);
-        return;
-    }
-    for (const std::string& name : names)
-        if (name != output_mark_name)
-            if (const int err = move_entry(from, name, to); err != 0 && err != ENOENT)
-                note_failure(why, ClearStop::Why::failed, where + "/" + name, err);
+    const auto unmarked = [](const std::string& n) { return n != output_mark_name; };
+    std::string failed;
+    if (const int err = move_entries(from, to, unmarked, failed))
+        note_failure(why, ClearStop::Why::failed, failed.empty() ? where : where + "/" + failed,
+                     err);
 }
 
 // Makes the folder name at the top of dirfd, the user's alone and marked, under a name of its
@@ -557,26 +573,6 @@ bool holds_kept(int fd, const OutputDir::KeepName& keep) {
     return std::any_of(names.begin(), names.end(), keep);
 }
 
-// The entries of from that pass into `to`, by renames: 0, or the first errno (the entry in
-// failed) after which the others still go. An entry of that name in to stays where it is.
-int move_entries(int from, int to, const std::function<bool(const std::string&)>& pass,
-                 std::string& failed) {
-    std::vector<std::string> names;
-    if (!folder_names(from, names))
-        return errno;
-    int first = 0;
-    for (const std::string& name : names) {
-        if (!pass(name))
-            continue;
-        const int err = move_entry(from, name, to);
-        if (err != 0 && err != ENOENT && first == 0) {
-            first = err;
-            failed = name;
-        }
-    }
-    return first;
-}
-
 }  // namespace
 
 bool OutputDir::set_output_aside(const std::string& target, ClearStop& why,
@@ -625,7 +621,7 @@ bool OutputDir::set_output_aside(const std::string& target, ClearStop& why,
             if (err == 0 && into < 0)
                 err = errno;
             if (err == 0)
-                err = move_entries(at, into, [&keep](const std::string& n) { return !keep(n); },
+                err = move_entries(at, into, std::not_fn(keep),
                                    failed);
             forget_held_subfolders();
             if (err != 0) {
@@ -700,7 +696,7 @@ bool OutputDir::put_output_back(const std::string& target, bool replace, ClearSt
                     const int into = open_own_folder(from, written.c_str());
                     err = into < 0 ? errno
                                    : move_entries(at, into,
-                                                  [&keep](const std::string& n) { return !keep(n); },
+                                                  std::not_fn(keep),
                                                   failed);
                     if (into >= 0)
                         ::close(into);

@@ -306,8 +306,8 @@ void gWebbelput::copy_helpers(const gPathstring& html_dir) {
         Msg::log(Msg::warning, Htm::msg_no_aux_dir);
         return;
     }
-    // A folder that is there but cannot be listed is said with its reason (ERROR 24), and the
-    // manual is not whole: it would have no style sheet.
+    // A folder that is not there, or cannot be listed, is said with its reason (ERROR 24), and
+    // the manual is not whole: it would have no style sheet.
     struct HelperList : gFileList {
         bool unlisted = false;
         void report(const gString& text) override {

@@ -203,7 +203,8 @@ gCppSignature cpp_parameters(std::string_view text, std::string_view name,
 // "(int,const char*) const"), which tells overloads apart; "?" when text holds no parameter
 // list after name.
 std::string cpp_signature(std::string_view text, std::string_view name);
-// A type (a typedef's, with or without its name) in that form.
+// A type (a typedef's, with or without its name) as a parameter's type in that form: its
+// name and its own qualifiers dropped, an array a pointer.
 std::string cpp_type_text(std::string_view type, const gCppNameResolver* resolve, bool* certain);
 // The declaration is one call of a word in capitals and nothing else ("QT_REQUIRE_CONFIG(thread)"):
 // a macro that stands as a statement of its own, no function declared outside a class.

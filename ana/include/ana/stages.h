@@ -12,7 +12,7 @@
 // is missing or cannot be listed, a source that cannot be opened or read): the run has failed
 // then, and makes no manual. Cleared where an analysis starts.
 bool inputs_unread();
-void reset_inputs_unread();
+void reset_input_state();
 // Another file the run must read and could not (an include of the script that is there but
 // cannot be opened): the run has failed as for a source.
 void note_input_unread(const std::string& what);

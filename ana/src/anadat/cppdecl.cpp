@@ -961,9 +961,9 @@ std::size_t closing(const std::vector<std::string>& t, std::size_t open) {
     return t.size();
 }
 
-// The comma-separated parts of t[from, to) at depth 0.
+// The parts of t[from, to) that `separator` parts at depth 0.
 std::vector<std::vector<std::string>> split_list(const std::vector<std::string>& t, std::size_t from,
-                                                 std::size_t to) {
+                                                 std::size_t to, const char* separator = ",") {
     std::vector<std::vector<std::string>> out(1);
     int depth = 0;
     for (std::size_t i = from; i < to; ++i) {
@@ -972,12 +972,24 @@ std::vector<std::vector<std::string>> split_list(const std::vector<std::string>&
             ++depth;
         else if ((w == ")" || w == "]" || w == ">" || w == "}") && depth > 0)
             --depth;
-        if (w == "," && depth == 0)
+        if (w == separator && depth == 0)
             out.emplace_back();
         else
             out.back().push_back(w);
     }
     return out;
+}
+
+// A parameter list of none: "()" or "(void)".
+void drop_void_list(std::vector<std::vector<std::string>>& list) {
+    if (list.size() == 1 && (list.front().empty() || (list.front().size() == 1 && list.front().front() == "void")))
+        list.clear();
+}
+
+// Qualifiers as a set: their order and repeats tell a compiler nothing.
+void as_set(std::vector<std::string>& cv) {
+    std::sort(cv.begin(), cv.end());
+    cv.erase(std::unique(cv.begin(), cv.end()), cv.end());
 }
 
 std::string joined_tokens(const std::vector<std::string>& t) {
@@ -1001,17 +1013,7 @@ public:
 
     // One parameter ("const char *value = 0" gives "const char*"), its own qualifiers dropped.
     std::vector<std::string> parameter(std::vector<std::string> t) {
-        for (std::size_t i = 0, depth = 0; i < t.size(); ++i) {
-            const std::string& w = t[i];
-            if (w == "(" || w == "[" || w == "<" || w == "{")
-                ++depth;
-            else if ((w == ")" || w == "]" || w == ">" || w == "}") && depth > 0)
-                --depth;
-            else if (w == "=" && depth == 0) {
-                t.resize(i);
-                break;
-            }
-        }
+        t = std::move(split_list(t, 0, t.size(), "=").front());
         drop_name(t);
         // An array parameter is a pointer.
         if (t.size() >= 2 && t.back() == "]") {
@@ -1064,9 +1066,8 @@ private:
             t.erase(t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(at));
             return;
         }
-        for (const std::string& w : t)
-            if (w == "*" || w == "&" || w == "&&" || w == "(" || w == "[")
-                return;
+        if (std::any_of(t.begin(), t.end(), declarator_op))
+            return;
         std::erase_if(t, [](const std::string& w) { return cv_word(w); });
     }
 
@@ -1147,8 +1148,7 @@ private:
                 ++i;
             }
         }
-        std::sort(cv.begin(), cv.end());
-        cv.erase(std::unique(cv.begin(), cv.end()), cv.end());
+        as_set(cv);
         std::vector<std::string> out;
         if (shaped_base) {
             // The qualifiers of a typedef of a pointer are the pointer's: of the type itself
@@ -1177,8 +1177,7 @@ private:
                 std::vector<std::string> cv;
                 for (++i; i < to && cv_word(t[i]); ++i)
                     cv.push_back(t[i]);
-                std::sort(cv.begin(), cv.end());
-                cv.erase(std::unique(cv.begin(), cv.end()), cv.end());
+                as_set(cv);
                 out.insert(out.end(), cv.begin(), cv.end());
             } else if (w == "(") {
                 const std::size_t end = std::min(closing(t, i), to);
@@ -1201,9 +1200,7 @@ private:
                     grouped = true;
                 } else {
                     std::vector<std::vector<std::string>> list = split_list(t, i + 1, end - 1);
-                    if (list.size() == 1 && (list.front().empty() ||
-                                             (list.front().size() == 1 && list.front().front() == "void")))
-                        list.clear();
+                    drop_void_list(list);
                     bool lead = true;
                     for (std::vector<std::string>& p : list) {
                         if (!lead)
@@ -1276,8 +1273,7 @@ gCppSignature cpp_parameters(std::string_view text, std::string_view name,
     sig.read = true;
     const std::vector<std::string> args = tokens(text.substr(open + 1, close - open - 1));
     std::vector<std::vector<std::string>> list = split_list(args, 0, args.size());
-    if (list.size() == 1 && (list.front().empty() || (list.front().size() == 1 && list.front().front() == "void")))
-        list.clear();
+    drop_void_list(list);
     for (std::vector<std::string>& p : list) {
         TypeCanon canon(resolve);
         sig.params.push_back(joined_tokens(canon.parameter(std::move(p))));

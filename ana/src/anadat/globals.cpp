@@ -69,6 +69,21 @@ void settle_function_typed() {
     g_cpp_typed_by_name.clear();
 }
 
+namespace {
+
+// Every element the run read, those the listing leaves out among them.
+template <class F>
+void for_each_code_elem(F&& f) {
+    for (auto file = g_code_elems.begin(); file != g_code_elems.end(); ++file)
+        if (file->value)
+            for (const auto& [line, e] : *file->value)
+                f(e);
+    for (const cRef<gCodeElem>& e : g_left_out_elems)
+        f(e);
+}
+
+}  // namespace
+
 gGlobalList<gQualifiedHead> g_cpp_qualified_heads;
 gGlobalHash<int> g_cpp_namespaces;
 gGlobalList<gCppUsing> g_cpp_usings;
@@ -90,16 +105,10 @@ void settle_qualified_heads() {
     std::unordered_set<std::string> scopes;
     for (auto n = g_cpp_namespaces.begin(); n != g_cpp_namespaces.end(); ++n)
         scopes.insert(n->key);
-    auto add_class = [&](const cRef<gCodeElem>& e) {
+    for_each_code_elem([&](const cRef<gCodeElem>& e) {
         if (e && e->kind() == gCodeElem::k_class && e->loc().file().type() == gSrcFile::cpp)
             scopes.insert(key(e->name_parts(), e->name_parts().size()));
-    };
-    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
-        if (f->value)
-            for (const auto& [line, e] : *f->value)
-                add_class(e);
-    for (const cRef<gCodeElem>& e : g_left_out_elems)
-        add_class(e);
+    });
     for (const gQualifiedHead& h : g_cpp_qualified_heads) {
         const gStrList& parts = h.elem->name_parts();
         if (parts.size() <= h.scope_parts + 1)
@@ -216,12 +225,7 @@ std::string within(const std::string& outer, const std::string& name) {
 class gTypeNames {
 public:
     gTypeNames() {
-        for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
-            if (f->value)
-                for (const auto& [line, e] : *f->value)
-                    add(e);
-        for (const cRef<gCodeElem>& e : g_left_out_elems)
-            add(e);
+        for_each_code_elem([this](const cRef<gCodeElem>& e) { add(e); });
         for (const gCppUsing& u : g_cpp_usings)
             usings_[u.path].push_back(&u);
     }
@@ -274,21 +278,30 @@ private:
             if (!usings)
                 continue;
             for (const gCppUsing* u : *usings) {
+                // A using holds in its own scope and those inside it, and names what it names
+                // as seen from where it stands.
+                const std::string at(u->scope);
+                if (!at.empty() && outer != at && !outer.starts_with(at + "::"))
+                    continue;
                 std::string target(u->name);
-                if (target.starts_with("::"))
+                const bool rooted = target.starts_with("::");
+                if (rooted)
                     target.erase(0, 2);
-                if (u->directive) {
-                    for (const std::string& via : {within(within(outer, target), name), within(target, name)})
-                        if (types_.count(via))
-                            return found(via, sure, depth);
-                } else {
+                std::string via = target;
+                if (!u->directive) {
                     const std::size_t last = target.rfind("::");
                     if (target.substr(last == std::string::npos ? 0 : last + 2) != first)
                         continue;
-                    const std::string via = target + (sep == std::string::npos ? "" : name.substr(sep));
-                    for (const std::string& full : {via, within(outer, via)})
-                        if (types_.count(full))
-                            return found(full, sure, depth);
+                    via += sep == std::string::npos ? "" : name.substr(sep);
+                } else {
+                    via = within(via, name);
+                }
+                for (std::size_t from = rooted ? 1 : at.size() + 1; from-- > 0;) {
+                    if (from != 0 && from != at.size() && at.compare(from, 2, "::") != 0)
+                        continue;
+                    const std::string full = within(at.substr(0, from), via);
+                    if (types_.count(full))
+                        return found(full, sure, depth);
                 }
             }
         }

@@ -226,7 +226,7 @@ bool copy_as_comment(const gSrcFile& f, const gSrcFile& out) {
 
 bool inputs_unread() { return inputs_unread_; }
 
-void reset_inputs_unread() {
+void reset_input_state() {
     inputs_unread_ = false;
     inputs_none_ = false;
     first_unread_.clear();

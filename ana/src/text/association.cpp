@@ -196,6 +196,7 @@ public:
             if (opt_.order[i] >= 1 && opt_.order[i] <= 8 && opt_.prio[i] > top_prio_)
                 top_prio_ = opt_.prio[i];
             after_ranked_ = after_ranked_ || opt_.order[i] == comment_after;
+            before_tried_ = before_tried_ || opt_.order[i] == comment_before;
         }
         // Where a named unit before its element ranks above one after it (or ties and is tried
         // first), a unit between two elements of its name is the later one's.
@@ -324,10 +325,7 @@ public:
     // took a text still owns the comments after the code of its first and last lines (and of
     // its body's): the ones it did not take are said at their lines, naming it.
     void report_pascal_comments_after_not_taken() {
-        bool tried = false;
-        for (int i = 0; i < 8 && opt_.prio[i] > 0; ++i)
-            tried = tried || opt_.order[i] == comment_before;
-        if (!tried)
+        if (!before_tried_)
             return;
         for (const auto& [elem, claimed] : pascal_texts_) {
             if (!holds(elem.get(), claimed))
@@ -357,10 +355,7 @@ public:
     // took. Said at the comment, naming the element, as 437 says it of a comment after its
     // element.
     void report_comments_before_not_taken() {
-        bool tried = false;
-        for (int i = 0; i < 8 && opt_.prio[i] > 0; ++i)
-            tried = tried || opt_.order[i] == comment_before;
-        if (!tried)
+        if (!before_tried_)
             return;
         auto tell = [&](const gCodeElem& elem, const gCmt* before) {
             if (told_before_.insert(before).second)
@@ -1253,6 +1248,7 @@ private:
     const AllocOptions& opt_;
     int top_prio_ = 0;
     bool after_ranked_ = false;  // the placement of a comment after its element is tried
+    bool before_tried_ = false;  // a comment before its element is among the placements
     bool named_before_first_ = false;  // a named unit before its element outranks one after it
     // The qualified name of the element being associated.
     gString qname_;

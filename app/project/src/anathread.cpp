@@ -70,25 +70,22 @@ void analysis_run(const std::function<void()>& work_done) {
         gPathstring path(script);
         path.make_absolute();
         path.normalize(true);
-        reset_inputs_unread();
+        reset_input_state();
         Qapp::ana_success = process_script(path);
-        // An input it could not read leaves the manual without that part: the run has failed.
-        if (inputs_unread()) {
+        const auto fail = [](const std::string& line) {
             Qapp::ana_success = false;
-            const std::string first = first_unread_input();
-            const std::string line = "An input of the project could not be read (" +
-                                     (first.empty() ? std::string() : first + "; ") +
-                                     "see above): the run makes no manual.";
             Msg::log() << line << std::endl;
             note_failed_analysis(line);
+        };
+        // An input it could not read leaves the manual without that part: the run has failed.
+        if (inputs_unread()) {
+            const std::string first = first_unread_input();
+            fail("An input of the project could not be read (" +
+                 (first.empty() ? std::string() : first + "; ") + "see above): the run makes no manual.");
         } else if (no_input_files()) {
             // A manual of no source is no manual of the project: a mistyped pattern must not
             // cost the user the earlier one.
-            Qapp::ana_success = false;
-            const std::string line =
-                "No input file of the project was found (see above): the run makes no manual.";
-            Msg::log() << line << std::endl;
-            note_failed_analysis(line);
+            fail("No input file of the project was found (see above): the run makes no manual.");
         }
     } catch (const gException& e) {
         Msg::log() << e.what() << std::endl;

@@ -46,6 +46,22 @@ gPathstring master_of_this_folder();
 
 namespace {
 
+// The outputs, each with a manual of its own in a folder of the output folder.
+constexpr const char* output_targets[] = {"htm", "rtf", "hlp"};
+
+const char* target_title(const std::string& target);
+
+// "The earlier HTML and RTF manuals stay until the output of their kind replaces them.", with
+// `where` after the manuals.
+std::string earlier_manuals_stay(const std::vector<std::string>& titles, const std::string& where = "") {
+    std::string names;
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == titles.size() ? " and " : ", ") + titles[i];
+    const bool one = titles.size() == 1;
+    return "The earlier " + names + (one ? " manual" : " manuals") + where + (one ? " stays" : " stay") +
+           " until the output of " + (one ? "its" : "their") + " kind replaces " + (one ? "it." : "them.");
+}
+
 // Another user as a message names them: by the account's name where the system knows one,
 // and always by the number (" (uid 65534)", or ", nobody (uid 65534)").
 std::string another_user(uid_t uid) {
@@ -462,8 +478,6 @@ void remove_replaced(const std::shared_ptr<platform::OutputDir>& dir, const std:
     ::remove_replaced(dir, folder, what, separate);
 }
 
-const char* target_title(const std::string& target);
-
 // Where an earlier manual could not be put back or removed, and what comes of it.
 std::string earlier_entry_text(const std::string& folder, const platform::ClearStop& why) {
     const std::string entry = why.entry.empty() ? folder : folder + "/" + why.entry;
@@ -509,7 +523,7 @@ bool put_back_left_files(const std::shared_ptr<platform::OutputDir>& held,
     }
     // The earlier output that a program's output run had set aside: what that run wrote of
     // its target goes.
-    for (const char* target : {"htm", "rtf", "hlp"}) {
+    for (const char* target : output_targets) {
         if (!dir.holds_earlier_output(target))
             continue;
         const std::string aside = platform::earlier_output_name(target);
@@ -560,7 +574,7 @@ void keep_earlier_outputs(const std::shared_ptr<platform::OutputDir>& held,
                  "the next analysis removes the rest.");
     }
     std::vector<std::string> kept;
-    for (const char* target : {"htm", "rtf", "hlp"}) {
+    for (const char* target : output_targets) {
         if (!dir.holds_earlier_output(target))
             continue;
         bool back = false;
@@ -576,15 +590,8 @@ void keep_earlier_outputs(const std::shared_ptr<platform::OutputDir>& held,
         if (back)
             kept.push_back(target_title(target));
     }
-    if (!kept.empty()) {
-        std::string names;
-        for (std::size_t i = 0; i < kept.size(); ++i)
-            names += (i == 0 ? "" : i + 1 == kept.size() ? " and " : ", ") + kept[i];
-        Msg::log() << "The earlier " << names << (kept.size() == 1 ? " manual" : " manuals")
-                   << " in folder '" << folder << "' stay" << (kept.size() == 1 ? "s" : "")
-                   << " until the output of " << (kept.size() == 1 ? "its" : "their")
-                   << " kind replaces " << (kept.size() == 1 ? "it." : "them.") << std::endl;
-    }
+    if (!kept.empty())
+        Msg::log() << earlier_manuals_stay(kept, " in folder '" + folder + "'") << std::endl;
     remove_replaced(held, folder, "the earlier analysis's files");
 }
 
@@ -1124,22 +1131,12 @@ std::string outdir_question(const gPathstring& folder) {
     // What the program's analysis keeps: the earlier manuals of the outputs, each until the
     // output of its kind replaces it (see separate_runs).
     std::vector<std::string> kept;
-    for (const char* target : {"htm", "rtf", "hlp"}) {
+    for (const char* target : output_targets) {
         struct stat st;
         if (platform::lstat_at(name + "/" + target, st) == 0 && S_ISDIR(st.st_mode))
             kept.push_back(target_title(target));
     }
-    std::string stays;
-    if (kept.empty()) {
-        stays = "It holds no earlier manual.";
-    } else {
-        std::string names;
-        for (std::size_t i = 0; i < kept.size(); ++i)
-            names += (i == 0 ? "" : i + 1 == kept.size() ? " and " : ", ") + kept[i];
-        stays = "The earlier " + names + (kept.size() == 1 ? " manual stays" : " manuals stay") +
-                " until the output of " + (kept.size() == 1 ? "its" : "their") +
-                " kind replaces " + (kept.size() == 1 ? "it." : "them.");
-    }
+    const std::string stays = kept.empty() ? "It holds no earlier manual." : earlier_manuals_stay(kept);
     return "Folder '" + name + "' holds the files of an earlier run.\nA whole analysis replaces "
            "the earlier analysis (its ATX files and logs) and removes every other file in the "
            "folder but the manuals; a run that fails puts them back. " + stays +
@@ -1476,10 +1473,6 @@ void OutputWatch::output(const char* text) {
     else if (line.find_first_not_of(" \t\r\n") != std::string::npos)
         ended_ = false;
 }
-
-namespace {
-const char* target_title(const std::string& target);
-}  // namespace
 
 std::string OutputEntry::report(bool failed) const {
     bool moved = false;

@@ -381,7 +381,7 @@ TEST_F(RunTest, AFolderMovedAfterTheLastPageNamesNoManual) {
 
 // Break once the analysis has written its last file, before its run has ended (the test
 // build holds there): the run is stopped all the same, the earlier manual comes back as it
-// was, the outputs wait for a new analysis, and the window says so.
+// was with its analysis, so the outputs run on it, and the window says so.
 TEST_F(RunTest, ABreakAsTheAnalysisEndsKeepsTheEarlierManual) {
     testsupport::LogCapture log;
     ASSERT_TRUE(start({project}));
@@ -887,8 +887,9 @@ TEST_F(RunTest, ALateBreakInTheWinHelpOutputPutsTheEarlierOneBack) {
                                "manual in folder '" + out + "/hlp' was put back as it was."),
                   std::string::npos)
             << log.got;
-        const std::string htm_log = testsupport::read_file(out + "/hlp.log");
-        EXPECT_NE(htm_log.find(Baslen::txt_user_break), std::string::npos) << htm_log;
+        const std::string hlp_log = testsupport::read_file(out + "/hlp.log");
+        EXPECT_NE(hlp_log.find(Baslen::txt_user_break), std::string::npos) << hlp_log;
+        EXPECT_EQ(wholerun::count(log.got, Baslen::txt_user_break), 1) << log.got;
         EXPECT_TRUE(Qapp::ana_success);
         EXPECT_FALSE(Qapp::user_break);
     }

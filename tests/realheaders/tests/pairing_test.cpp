@@ -131,6 +131,26 @@ const Case apart[] = {
        "/** Starts the disk, here only. */\n"
        "int init() { return 1; }\n"
        "}\n"}}},
+    {"UsingOfAnotherNamespace", true,
+     {{"h.hpp",
+       "namespace n { struct W { int x; }; }\n"
+       "struct W { int y; };\n"
+       "namespace a { using namespace n; }\n"
+       "namespace b {\n"
+       "class L {\n"
+       "public:\n"
+       "    /** Takes the global one. */\n"
+       "    int f(W *w);\n"
+       "    /** Takes n's. */\n"
+       "    int f(n::W *w);\n"
+       "};\n"
+       "}\n"},
+      {"l.cpp",
+       "#include \"h.hpp\"\n"
+       "namespace b {\n"
+       "int L::f(n::W *w) { return w->x; }\n"
+       "int L::f(W *w) { return w->y; }\n"
+       "}\n"}}},
     {"TwoFilesDefiningOneName", false,
      {{"a.c", "/** Counts in a. */\nstatic int count(void) { return 0; }\n"},
       {"b.c", "/** Counts in b. */\nstatic int count(void) { return 1; }\n"}}},
@@ -159,6 +179,19 @@ const Case joined[] = {
        "    virtual ~Shape();\n"
        "};\n"},
       {"shape.cpp", "#include \"shape.hpp\"\nShape::~Shape() = default;\n"}}},
+    {"UsingInItsNamespace", true,
+     {{"k.hpp",
+       "namespace n { struct W { int x; }; }\n"
+       "namespace a {\n"
+       "using namespace n;\n"
+       "class K {\n"
+       "public:\n"
+       "    /** Takes a W. */\n"
+       "    int f(W *w);\n"
+       "    int f(int i);\n"
+       "};\n"
+       "}\n"},
+      {"k.cpp", "#include \"k.hpp\"\nint a::K::f(int i) { return i; }\nint a::K::f(::n::W *w) { return w->x; }\n"}}},
 };
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
@@ -209,6 +242,9 @@ TEST_P(PlantedPairingFaults, TheJudgeReportsEach) {
     EXPECT_EQ("", judged(*p.on, 0)) << "the test build, no fault planted";
     const std::string found = judged(*p.on, p.fault);
     EXPECT_NE("", found) << "fault " << p.fault << " (" << p.what << ") passes the judge";
+    // A reader that crashes or hangs is no difference the judge found.
+    for (const char* stop : {"qlrun ended with", "clang refuses the case"})
+        EXPECT_EQ(found.find(stop), std::string::npos) << found;
     std::cout << "[ PLANTED  ] fault " << p.fault << ", the judge finds:\n" << found;
 }
 

@@ -2186,9 +2186,13 @@ wholerun::QlpEdits simple_names() {
     return edits;
 }
 
-// The description of the one element of the master whose declaration holds decl; a note
-// where none or several do.
-std::string description_of(const std::string& atc, const std::string& decl) {
+// The elements of the master whose declaration holds decl, and the description of the last.
+struct Described {
+    int matches = 0;
+    std::string text;
+};
+
+Described description_of(const std::string& atc, const std::string& decl) {
     std::string found;
     int matches = 0;
     for (std::size_t at = atc.find("@hdline{"); at != std::string::npos; at = atc.find("@hdline{", at + 1)) {
@@ -2201,7 +2205,7 @@ std::string description_of(const std::string& atc, const std::string& decl) {
         const std::size_t text = unit.find("@subtitle{Description}");
         found = text == std::string::npos ? std::string() : unit.substr(text, shown - text);
     }
-    return matches == 1 ? found : "(" + std::to_string(matches) + " elements declare " + decl + ")";
+    return {matches, found};
 }
 
 struct OverloadCase {
@@ -2218,7 +2222,9 @@ void expect_overload_texts(const OverloadCase& c) {
     const Analysis r = analyse(dir, c.sources, false, true, false, false, false, c.edits);
     EXPECT_EQ(r.status, 0) << r.log;
     for (const auto& [decl, text] : c.texts) {
-        const std::string description = description_of(r.atc, decl);
+        const auto [matches, description] = description_of(r.atc, decl);
+        // A definition left unpaired is a second element of the declaration, and textless.
+        EXPECT_EQ(matches, 1) << decl << "\n" << r.atc;
         if (*text) {
             EXPECT_NE(description.find(text), std::string::npos) << decl << ": " << description << "\n" << r.atc;
             EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
@@ -2483,7 +2489,8 @@ TEST(DeclPlace, PascalRecordKeepsItsHeadAndTailComments) {
         for (const char* tail : {"Tail of A.", "Tail of C."})
             EXPECT_EQ(count(r.atc, tail), 0) << tail << "\n" << r.atc;
         const std::string at = r.src + "/r.pas(";
-        EXPECT_EQ(count(r.log, at + "6): WARNING 437") + count(r.log, at + "12): WARNING 437"), 2) << r.log;
+        EXPECT_EQ(count(r.log, at + "6): WARNING 437"), 1) << r.log;
+        EXPECT_EQ(count(r.log, at + "12): WARNING 437"), 1) << r.log;
         // Only before ranked, the comment before the record is its text and the head is told.
         if (!after_ranked) {
             expect_own_texts(r.atc, {{"r.TD", "Before D."}});
