@@ -837,6 +837,62 @@ TEST_F(RunTest, AnOutputsLogEndsAsTheWindowDoes) {
     }
 }
 
+// A file that an output of the program reads (a help map, the help project, an HTML auxiliary
+// file, a style sheet) at mode 0 fails that output as in qlrun: the window names the file with
+// the system's reason, and the earlier manual of that output stays as it was. The program is
+// another user's where the test is root, who reads any file.
+TEST_F(RunTest, AFileAnOutputReadsThatItCannotReadKeepsTheEarlierManual) {
+    struct Case {
+        const char* command;
+        const char* folder;   // of the output's manual, below the output folder
+        const char* spoiled;  // below the project's own files, at mode 0
+        const char* title;
+    };
+    const Case cases[] = {
+        {"Output|WinHelp", "hlp", "maps/ids.hm", "WinHelp"},
+        {"Output|WinHelp", "hlp", "hlp.hpj", "WinHelp"},
+        {"Output|HTML", "htm", "helpers/index.htm", "HTML"},
+        {"Output|RTF", "rtf", "rtfstyle.rtf", "RTF"},
+    };
+    const std::string program = prog + "/quillory_driven";
+    std::error_code linked;
+    fs::create_hard_link(std::string(QL_BIN_DIR) + "/quillory_driven", program, linked);
+    if (linked)
+        fs::copy_file(std::string(QL_BIN_DIR) + "/quillory_driven", program);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spoiled);
+        const std::string proj = wholerun::copy_example(dir);
+        const std::string files = wholerun::own_output_files(proj);
+        const std::string manual = proj + "/out/" + c.folder;
+        wholerun::QlRun run(dir);
+        run.program = program;
+        run.env["LD_LIBRARY_PATH"] = QL_BIN_DIR;
+        run.env["QT_QPA_PLATFORM"] = "offscreen";
+        wholerun::run_as_owner_of(dir, run);
+        const std::vector<std::string> steps{proj + "/shapes.qlp", "Analysis|Start Analysis",
+                                             c.command};
+        run.run(steps);
+        ASSERT_NE(run.log.find(std::string(c.title) + " manual: "), std::string::npos) << run.log;
+        const auto earlier = testsupport::snapshot(manual);
+        dir.write("shapes/src/later.h", "/* @function Added later. */ int later(int a);\n");
+        ASSERT_EQ(::chmod((files + "/" + c.spoiled).c_str(), 0), 0);
+        run.log.clear();
+        run.run(steps);
+        ::chmod((files + "/" + c.spoiled).c_str(), 0755);
+        EXPECT_NE(run.log.find(files + "/" + c.spoiled + " (Permission denied)"),
+                  std::string::npos)
+            << run.log;
+        EXPECT_EQ(run.log.find(std::string(c.title) + " manual: "), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("The " + std::string(c.title) + " output made no whole manual: "
+                               "the earlier " + c.title + " manual in folder '" + manual +
+                               "' was put back as it was."),
+                  std::string::npos)
+            << run.log;
+        EXPECT_EQ(testsupport::snapshot(manual), earlier);
+        fs::remove_all(proj);
+    }
+}
+
 // A break that comes after the WinHelp output's last look for one (as it writes its help
 // project, as it finds no help compiler) stops the run all the same: the earlier WinHelp
 // manual comes back, file for file, and the window says the break once.
