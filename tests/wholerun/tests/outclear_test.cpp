@@ -626,6 +626,23 @@ TEST(EarlierManual, AnInputItCannotReadFailsTheRunAndKeepsIt) {
              fs::create_symlink("nowhere.qlk", proj + "/parts.qlk");
          },
          "ERROR 20: Cannot read from file: "},
+        // As root the run is another user's, whom the modes hold.
+        {"the script's include, mode 0",
+         [](const testsupport::TempDir& dir, const std::string& proj) {
+             dir.write("shapes/manual.qlk", "#include \"parts.qlk\"\n" +
+                                                testsupport::read_file(proj + "/manual.qlk"));
+             dir.write("shapes/parts.qlk", "@text Parts\n");
+             ASSERT_EQ(::chmod((proj + "/parts.qlk").c_str(), 0), 0);
+         },
+         "ERROR 20: Cannot read from file: "},
+        {"the folder of the script's include, mode 0",
+         [](const testsupport::TempDir& dir, const std::string& proj) {
+             dir.write("shapes/manual.qlk", "#include \"parts/more.qlk\"\n" +
+                                                testsupport::read_file(proj + "/manual.qlk"));
+             dir.write("shapes/parts/more.qlk", "@text Parts\n");
+             ASSERT_EQ(::chmod((proj + "/parts").c_str(), 0), 0);
+         },
+         "ERROR 20: Cannot read from file: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -635,6 +652,7 @@ TEST(EarlierManual, AnInputItCannotReadFailsTheRunAndKeepsIt) {
         make_earlier_manual(dir, proj, earlier);
         c.spoil(dir, proj);
         QlRun run(dir);
+        wholerun::run_as_owner_of(dir, run);
         EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm", "rtf"}), 1) << run.log;
         EXPECT_NE(run.log.find(c.told), std::string::npos) << run.log;
         EXPECT_NE(run.log.find("An input of the project could not be read"), std::string::npos) << run.log;
