@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <malloc.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <cstddef>
@@ -37,7 +38,23 @@ const long start_peak_kb = peak_kb();
 // allocator costs more than a small run's output stage gains.
 constexpr long small_growth_kb = 16 * 1024;
 
+// Huge pages turned off for the process from its start (inherited from its parent): left so.
+bool huge_pages_off_from_start() {
+    static const bool off = ::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 1;
+    return off;
+}
+
 }  // namespace
+
+void memory_idle() {
+    if (!huge_pages_off_from_start())
+        (void)::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+}
+
+void memory_for_run() {
+    if (!huge_pages_off_from_start())
+        (void)::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+}
 
 void release_free_memory() {
     if (peak_kb() - start_peak_kb < small_growth_kb)

@@ -9,7 +9,9 @@
 // usage: window_bench PROJECT.qlp [OUTPUTS]   (OUTPUTS: how many HTML outputs, 2 by default)
 //        window_bench PROJECT.qlp STEP...     (menu items such as "Output|RTF", in turn;
 //                                              "@break-at:TEXT" breaks the next run once its
-//                                              log says TEXT)
+//                                              log says TEXT; "@idle:SECONDS" leaves the
+//                                              program alone that long; "@exit" ends it at
+//                                              once, holding what it held)
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -146,6 +148,31 @@ private:
             frame->close();
             return;
         }
+        // Ended at once, its memory not given back: a heap profiler then shows what the
+        // program held after the steps, the window's text among it.
+        if (steps_[next_] == "@exit") {
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        // The program left alone: its resident memory every ten seconds of the wait.
+        if (steps_[next_].rfind("@idle:", 0) == 0) {
+            const clock::time_point now = clock::now();
+            if (idle_until_ == clock::time_point()) {
+                idle_until_ = now + std::chrono::seconds(std::atol(steps_[next_].c_str() + 6));
+                idle_told_ = now;
+            }
+            if (now - idle_told_ >= std::chrono::seconds(10) || now >= idle_until_) {
+                idle_told_ = now;
+                std::printf("%-24s %8s %12ld\n", ("idle " + std::to_string(next_ + 1)).c_str(),
+                            "", resident_mib());
+                std::fflush(stdout);
+            }
+            if (clock::now() < idle_until_)
+                return;
+            idle_until_ = clock::time_point();
+            ++next_;
+            return;
+        }
         if (steps_[next_].rfind("@break-at:", 0) == 0) {
             break_at_.arm(steps_[next_].substr(10));
             broken_ = true;
@@ -172,6 +199,8 @@ private:
     double first_output_ = 0;
     cRef<cObj> warn_outdir_;
     clock::time_point started_;
+    clock::time_point idle_until_;
+    clock::time_point idle_told_;
     QTimer tick_;
     cwin::cModalAnswers answers_;
 };

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -1417,6 +1418,33 @@ TEST_F(RunTest, AProgramKeptOpenGivesBackWhatARunHeld) {
             EXPECT_LT(rss[i + 1] - rss[i], grown / 2);
         }
     }
+}
+
+// The program kept open makes none of its memory into huge pages while it waits: the
+// kernel's background collapse of the allocator's areas that a run left sparse would fill
+// them with zeroed pages, and an idle program grow by hundreds of MB. Each run has them, for
+// its speed.
+TEST_F(RunTest, AProgramWaitingForTheUserHasNoHugePagesMade) {
+    if (::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) != 0)
+        GTEST_SKIP() << "huge pages were turned off for the tests before they started";
+    testsupport::LogCapture log;
+    ASSERT_TRUE(start({project}));
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+    for (const char* command : {"Analysis|Start Analysis", "Output|HTML", "Output|RTF"}) {
+        SCOPED_TRACE(command);
+        int during = -1;
+        shelltest::status_sink_that_stops_at(
+            frame(), [](const QString& s) { return s.startsWith("Generating") ||
+                                                  s.startsWith("Analyzing"); },
+            [&] { during = ::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0); });
+        ASSERT_TRUE(choose(command)) << log.got;
+        ASSERT_TRUE(wait_for(idle));
+        join_workers();
+        EXPECT_EQ(during, 0);
+        EXPECT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 1);
+    }
+    // The tests after this one run as a fresh program would.
+    ::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
 }
 
 // A message window that the user scrolled during the analysis or an output stays on the line

@@ -9,4 +9,12 @@ namespace platform {
 // process whose resident peak grew by less than 16 MB since its start keeps its few pages.
 void release_free_memory();
 
+// A program kept open between its runs: the kernel makes none of its memory into huge pages
+// while it waits. The allocator asks for huge pages where it allocates, and its areas that a
+// release left sparse would be filled whole with zeroed pages by the kernel's background
+// collapse: the waiting program would grow by hundreds of MB. A run takes them again, for its
+// speed. Nothing changes where huge pages were turned off for the process before it started.
+void memory_idle();
+void memory_for_run();
+
 }  // namespace platform
