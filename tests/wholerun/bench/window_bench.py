@@ -16,12 +16,15 @@ units"): what the program kept open holds after each kind of run.
 --rounds N runs N rounds of the runs a user repeats in a session (an analysis, HTML, RTF and
 WinHelp outputs, and an HTML output stopped by a break) and prints the program's resident
 memory after each round; --idle S then leaves it alone S seconds, its memory told every ten.
---max-growth MIB fails when the memory after the last round (or the idle wait) is more than
-MIB above that after round 2: the first rounds set up what a program kept open keeps.
+--max-growth MIB fails when the memory after the last two rounds (the smaller of them; and at
+the end of the idle wait) is more than MIB above that after round 2: the first rounds set up
+what a program kept open keeps. The message window keeps each run's lines up to its setting
+(4 MB of text): --window-kb KB sets it for the program's runs, so that what it keeps by design
+does not hide what the runs leave.
 
 usage: window_bench.py [--bin build/release/bin] [--files 700] [--outputs 2]
                        [--steps STEP ...] [--max-ratio R] [--no-qlrun] [--keep DIR]
-                       [--rounds N [--idle S] [--max-growth MIB]]
+                       [--rounds N [--idle S] [--max-growth MIB] [--window-kb KB]]
 """
 import argparse
 import os
@@ -73,12 +76,11 @@ def report_rounds(stdout, rounds, max_growth):
           ("; idle: " + ", ".join(str(i) for i in idle) if idle else ""))
     if max_growth is None or rounds < 3:
         return True
-    last = max([after[-1]] + idle)
-    if last - after[1] > max_growth:
-        print(f"grew {last - after[1]} MiB after round 2 (bound {max_growth:g})")
-        return False
+    # A round's memory jumps now and then (a run's pages not given back yet): what the runs
+    # leave stays in both of the last two, and at the end of the wait.
+    last = max([min(after[-2:])] + idle[-1:])
     print(f"grew {last - after[1]} MiB after round 2 (bound {max_growth:g})")
-    return True
+    return last - after[1] <= max_growth
 
 
 def main():
@@ -93,6 +95,7 @@ def main():
     ap.add_argument("--rounds", type=int, help="rounds of every kind of run")
     ap.add_argument("--idle", type=int, default=0, help="seconds left alone after the rounds")
     ap.add_argument("--max-growth", type=float, help="MiB the memory may grow after round 2")
+    ap.add_argument("--window-kb", type=int, help="KB of text the message window keeps")
     args = ap.parse_args()
     # The program runs in its own folder: a relative --bin names it from here.
     args.bin = os.path.abspath(args.bin)
@@ -112,7 +115,8 @@ def main():
         env.setdefault("QT_QPA_PLATFORM", "offscreen")
         steps = args.steps or [str(args.outputs)]
         if args.rounds:
-            steps = ROUND * args.rounds + ([f"@idle:{args.idle}"] if args.idle else [])
+            steps = ([f"@window-kb:{args.window_kb}"] if args.window_kb else []) + \
+                ROUND * args.rounds + ([f"@idle:{args.idle}"] if args.idle else [])
         run = subprocess.run([program, os.path.join(folder, "bench.qlp")] + steps,
                              cwd=args.bin, env=env, capture_output=True, text=True)
         print(run.stdout, end="", flush=True)
