@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <cstddef>
+#include <mutex>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QL_FREEMEM_SANITIZER 1
@@ -46,14 +47,29 @@ bool huge_pages_off_from_start() {
 
 }  // namespace
 
+std::mutex idle_lock;
+bool idle = false;  // huge pages turned off by memory_idle
+
 void memory_idle() {
-    if (!huge_pages_off_from_start())
-        (void)::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+    std::lock_guard<std::mutex> hold(idle_lock);
+    if (!huge_pages_off_from_start() && ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) == 0)
+        idle = true;
 }
 
 void memory_for_run() {
-    if (!huge_pages_off_from_start())
+    std::lock_guard<std::mutex> hold(idle_lock);
+    if (idle)
         (void)::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+    idle = false;
+}
+
+void start_child(const std::function<void()>& start) {
+    std::lock_guard<std::mutex> hold(idle_lock);
+    if (idle)
+        (void)::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+    start();
+    if (idle)
+        (void)::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
 }
 
 void release_free_memory() {

@@ -976,6 +976,15 @@ TEST_F(RunTest, ClearingABigFolderKeepsTheWindowAliveAndBreakStopsIt) {
         std::ofstream(out + "/htm/page" + std::to_string(i) + ".htm") << "<html></html>";
     const std::size_t before = entries_below(out);
     testsupport::LogCapture log;
+    // The sink set below goes with the test, once what it queued for the window is shown: the
+    // removal it starts may still tell its count when the next test begins.
+    struct SinkGoes {
+        ~SinkGoes() {
+            join_workers();
+            QCoreApplication::processEvents();
+            Baslen::SetStatusSink({});
+        }
+    } sink_goes;
     ASSERT_TRUE(start({project}));
     Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(true));
 
@@ -1428,6 +1437,14 @@ TEST_F(RunTest, AProgramWaitingForTheUserHasNoHugePagesMade) {
     if (::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) != 0)
         GTEST_SKIP() << "huge pages were turned off for the tests before they started";
     testsupport::LogCapture log;
+    // The sinks set below go with the test, once what they queued for its window is shown.
+    struct SinkGoes {
+        ~SinkGoes() {
+            join_workers();
+            QCoreApplication::processEvents();
+            Baslen::SetStatusSink({});
+        }
+    } sink_goes;
     ASSERT_TRUE(start({project}));
     Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
     for (const char* command : {"Analysis|Start Analysis", "Output|HTML", "Output|RTF"}) {

@@ -1,6 +1,8 @@
 // The allocator's free memory handed back to the system between the stages of a run.
 #pragma once
 
+#include <functional>
+
 namespace platform {
 
 // Returns the pages that the program has freed to the system: a stage that follows a large
@@ -16,5 +18,8 @@ void release_free_memory();
 // speed. Nothing changes where huge pages were turned off for the process before it started.
 void memory_idle();
 void memory_for_run();
+// Starts a process (start() does it) with the system's own huge-page setting, which a child
+// would otherwise take over from the waiting program.
+void start_child(const std::function<void()>& start);
 
 }  // namespace platform
