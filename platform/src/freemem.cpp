@@ -45,10 +45,10 @@ bool huge_pages_off_from_start() {
     return off;
 }
 
-}  // namespace
-
 std::mutex idle_lock;
 bool idle = false;  // huge pages turned off by memory_idle
+
+}  // namespace
 
 void memory_idle() {
     std::lock_guard<std::mutex> hold(idle_lock);
