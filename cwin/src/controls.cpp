@@ -10,6 +10,7 @@
 #include "core/cmap.h"
 #include "core/cvop.h"
 #include "cwin/modal.h"
+#include "platform/freemem.h"
 
 namespace {
 
@@ -130,7 +131,8 @@ cwLinkCtrl::cwLinkCtrl(const char* target) : target_(target ? target : "") {}
 
 std::function<void(const std::string&)>& cwLinkCtrl::opener() {
     static std::function<void(const std::string&)> open = [](const std::string& target) {
-        QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromUtf8(target)));
+        platform::start_child(
+            [&] { QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromUtf8(target))); });
     };
     return open;
 }

@@ -2,9 +2,11 @@
 
 #include <dlfcn.h>
 #include <malloc.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <cstddef>
+#include <mutex>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QL_FREEMEM_SANITIZER 1
@@ -37,7 +39,38 @@ const long start_peak_kb = peak_kb();
 // allocator costs more than a small run's output stage gains.
 constexpr long small_growth_kb = 16 * 1024;
 
+// Huge pages turned off for the process from its start (inherited from its parent): left so.
+bool huge_pages_off_from_start() {
+    static const bool off = ::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 1;
+    return off;
+}
+
+std::mutex idle_lock;
+bool idle = false;  // huge pages turned off by memory_idle
+
 }  // namespace
+
+void memory_idle() {
+    std::lock_guard<std::mutex> hold(idle_lock);
+    if (!huge_pages_off_from_start() && ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) == 0)
+        idle = true;
+}
+
+void memory_for_run() {
+    std::lock_guard<std::mutex> hold(idle_lock);
+    if (idle)
+        (void)::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+    idle = false;
+}
+
+void start_child(const std::function<void()>& start) {
+    std::lock_guard<std::mutex> hold(idle_lock);
+    if (idle)
+        (void)::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
+    start();
+    if (idle)
+        (void)::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+}
 
 void release_free_memory() {
     if (peak_kb() - start_peak_kb < small_growth_kb)

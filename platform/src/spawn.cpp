@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/freemem.h"
+
 extern char** environ;
 
 namespace platform {
@@ -28,7 +30,9 @@ long spawn(const std::vector<std::string>& argv, std::string* error, bool detach
     args.push_back(nullptr);
 
     pid_t pid = -1;
-    int rc = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    int rc = 0;
+    start_child(
+        [&] { rc = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ); });
     if (rc != 0) {
         if (error)
             *error = argv[0] + ": " + std::strerror(rc);

@@ -1,6 +1,7 @@
-// Starting programs: what spawn finds on PATH.
+// Starting programs: what spawn finds on PATH, and what a started program takes over.
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/freemem.h"
 #include "platform/spawn.h"
 #include "testsupport.h"
 
@@ -63,4 +65,29 @@ TEST(Spawn, OnPathFindsExecutableFilesOnly) {
         }
     }
     fs::current_path(before);
+}
+
+// A program the waiting program starts (a browser, the help compiler) has huge pages as the
+// system gives them, not turned off as the waiting program has them; so has the run after.
+TEST(Spawn, AChildOfTheWaitingProgramHasHugePagesAsTheSystemGivesThem) {
+    if (::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) != 0)
+        GTEST_SKIP() << "huge pages were turned off for the tests before they started";
+    testsupport::TempDir dir;
+    const std::string told = dir.file("status");
+    platform::memory_idle();
+    ASSERT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 1);
+    const long pid = platform::spawn(
+        {"/bin/sh", "-c", "grep THP_enabled /proc/self/status > '" + told + "'"}, nullptr, false);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(platform::wait_process(pid), 0);
+    EXPECT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 1);
+    platform::memory_for_run();
+    EXPECT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 0);
+    const std::string line = testsupport::read_file(told);
+    // Kernels before 6.0 do not tell it.
+    if (!line.empty()) {
+        EXPECT_EQ(line.substr(line.find(':') + 1).find_first_not_of(" \t"),
+                  line.substr(line.find(':') + 1).find('1'))
+            << line;
+    }
 }

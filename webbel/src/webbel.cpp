@@ -396,8 +396,11 @@ void gWebbelput::write_index(const gPathstring& path, const gString& title,
             ::close(in);
         if (read_error != 0 && Qapp::run_broken())
             throw gExcUserBreak();
+        // The entry page of the helpers is one of them: named with the system's reason, and
+        // the manual, which would have no way in, is not whole.
         if (read_error != 0) {
-            Msg::log(Msg::error, Htm::msg_aux_copy, gString(file));
+            Msg::log(Msg::error, Baslen::msg_cannot_read,
+                     gSrcFile::failed_read(source, read_error));
             return;
         }
     }

@@ -1463,10 +1463,16 @@ void OutputWatch::output(const char* text) {
         if (line.find(" " + std::to_string(m->code) + ": " + std::string(m->text)) !=
             std::string::npos)
             unwritten_ = true;
-    for (const gMessage* m : {&Baslen::msg_cannot_read, &Baslen::msg_cannot_list})
+    for (const gMessage* m :
+         {&Baslen::msg_cannot_read, &Baslen::msg_cannot_list, &Baslen::msg_hm_read_error})
         if (line.find(" " + std::to_string(m->code) + ": " + std::string(m->text)) !=
             std::string::npos)
             unread_ = true;
+    // A file read through a scanner says its fault this way, whatever message carries it (a
+    // help project template, which the run replaces by a default one, lost the user's).
+    if (line.find(std::string(Baslen::txt_fatal_error + Baslen::txt_cannot_read)) !=
+        std::string::npos)
+        unread_ = true;
     if (line.find(std::string(Baslen::txt_warnings)) != std::string::npos &&
         line.find(std::string(Baslen::txt_errors)) != std::string::npos)
         ended_ = true;

@@ -9,7 +9,10 @@
 // usage: window_bench PROJECT.qlp [OUTPUTS]   (OUTPUTS: how many HTML outputs, 2 by default)
 //        window_bench PROJECT.qlp STEP...     (menu items such as "Output|RTF", in turn;
 //                                              "@break-at:TEXT" breaks the next run once its
-//                                              log says TEXT)
+//                                              log says TEXT; "@idle:SECONDS" leaves the
+//                                              program alone that long; "@exit" ends it at
+//                                              once, holding what it held; "@window-kb:N"
+//                                              has the message window keep N KB of text)
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -101,6 +104,7 @@ public:
         // The question before the clearing is not asked; the settings file keeps the user's
         // answer, which is put back before the window closes and writes it.
         warn_outdir_ = Qapp::options_ini / "warn_outdir";
+        window_kb_ = Qapp::options_ini / "msg_window_kb";
         Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
         QObject::connect(&tick_, &QTimer::timeout, [this] { step(); });
         tick_.start(10);
@@ -141,9 +145,43 @@ private:
         if (next_ >= steps_.size() || failed_) {
             closing_ = true;
             Qapp::options_ini["warn_outdir"] = warn_outdir_;
+            Qapp::options_ini["msg_window_kb"] = window_kb_;
             if (failed_)
                 std::printf("the analysis failed: see ana.log in the output folder\n");
             frame->close();
+            return;
+        }
+        // Ended at once, its memory not given back: a heap profiler then shows what the
+        // program held after the steps, the window's text among it.
+        if (steps_[next_] == "@exit") {
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        // The kilobytes of text the message window keeps from the next run on, as its setting
+        // says: what the window keeps by design grows with the runs up to that.
+        if (steps_[next_].rfind("@window-kb:", 0) == 0) {
+            Qapp::options_ini["msg_window_kb"] =
+                cat::make_valobj(std::atoi(steps_[next_].c_str() + 11));
+            ++next_;
+            return;
+        }
+        // The program left alone: its resident memory every ten seconds of the wait.
+        if (steps_[next_].rfind("@idle:", 0) == 0) {
+            const clock::time_point now = clock::now();
+            if (idle_until_ == clock::time_point()) {
+                idle_until_ = now + std::chrono::seconds(std::atol(steps_[next_].c_str() + 6));
+                idle_told_ = now;
+            }
+            if (now - idle_told_ >= std::chrono::seconds(10) || now >= idle_until_) {
+                idle_told_ = now;
+                std::printf("%-24s %8s %12ld\n", ("idle " + std::to_string(next_ + 1)).c_str(),
+                            "", resident_mib());
+                std::fflush(stdout);
+            }
+            if (clock::now() < idle_until_)
+                return;
+            idle_until_ = clock::time_point();
+            ++next_;
             return;
         }
         if (steps_[next_].rfind("@break-at:", 0) == 0) {
@@ -171,7 +209,10 @@ private:
     BreakAt break_at_;
     double first_output_ = 0;
     cRef<cObj> warn_outdir_;
+    cRef<cObj> window_kb_;
     clock::time_point started_;
+    clock::time_point idle_until_;
+    clock::time_point idle_told_;
     QTimer tick_;
     cwin::cModalAnswers answers_;
 };

@@ -68,7 +68,10 @@ void start_worker(std::function<void()> body) {
     workers().emplace_back([done = std::move(earlier), body = std::move(body)]() mutable {
         for (std::thread& t : done)
             t.join();
+        platform::memory_for_run();
         body();
+        // What the run leaves is held while the program waits for the user.
+        platform::memory_idle();
     });
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -837,6 +838,62 @@ TEST_F(RunTest, AnOutputsLogEndsAsTheWindowDoes) {
     }
 }
 
+// A file that an output of the program reads (a help map, the help project, an HTML auxiliary
+// file, a style sheet) at mode 0 fails that output as in qlrun: the window names the file with
+// the system's reason, and the earlier manual of that output stays as it was. The program is
+// another user's where the test is root, who reads any file.
+TEST_F(RunTest, AFileAnOutputReadsThatItCannotReadKeepsTheEarlierManual) {
+    struct Case {
+        const char* command;
+        const char* folder;   // of the output's manual, below the output folder
+        const char* spoiled;  // below the project's own files, at mode 0
+        const char* title;
+    };
+    const Case cases[] = {
+        {"Output|WinHelp", "hlp", "maps/ids.hm", "WinHelp"},
+        {"Output|WinHelp", "hlp", "hlp.hpj", "WinHelp"},
+        {"Output|HTML", "htm", "helpers/index.htm", "HTML"},
+        {"Output|RTF", "rtf", "rtfstyle.rtf", "RTF"},
+    };
+    const std::string program = prog + "/quillory_driven";
+    std::error_code linked;
+    fs::create_hard_link(std::string(QL_BIN_DIR) + "/quillory_driven", program, linked);
+    if (linked)
+        fs::copy_file(std::string(QL_BIN_DIR) + "/quillory_driven", program);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spoiled);
+        const std::string proj = wholerun::copy_example(dir);
+        const std::string files = wholerun::own_output_files(proj);
+        const std::string manual = proj + "/out/" + c.folder;
+        wholerun::QlRun run(dir);
+        run.program = program;
+        run.env["LD_LIBRARY_PATH"] = QL_BIN_DIR;
+        run.env["QT_QPA_PLATFORM"] = "offscreen";
+        wholerun::run_as_owner_of(dir, run);
+        const std::vector<std::string> steps{proj + "/shapes.qlp", "Analysis|Start Analysis",
+                                             c.command};
+        run.run(steps);
+        ASSERT_NE(run.log.find(std::string(c.title) + " manual: "), std::string::npos) << run.log;
+        const auto earlier = testsupport::snapshot(manual);
+        dir.write("shapes/src/later.h", "/* @function Added later. */ int later(int a);\n");
+        ASSERT_EQ(::chmod((files + "/" + c.spoiled).c_str(), 0), 0);
+        run.log.clear();
+        run.run(steps);
+        ::chmod((files + "/" + c.spoiled).c_str(), 0755);
+        EXPECT_NE(run.log.find(files + "/" + c.spoiled + " (Permission denied)"),
+                  std::string::npos)
+            << run.log;
+        EXPECT_EQ(run.log.find(std::string(c.title) + " manual: "), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("The " + std::string(c.title) + " output made no whole manual: "
+                               "the earlier " + c.title + " manual in folder '" + manual +
+                               "' was put back as it was."),
+                  std::string::npos)
+            << run.log;
+        EXPECT_EQ(testsupport::snapshot(manual), earlier);
+        fs::remove_all(proj);
+    }
+}
+
 // A break that comes after the WinHelp output's last look for one (as it writes its help
 // project, as it finds no help compiler) stops the run all the same: the earlier WinHelp
 // manual comes back, file for file, and the window says the break once.
@@ -920,6 +977,15 @@ TEST_F(RunTest, ClearingABigFolderKeepsTheWindowAliveAndBreakStopsIt) {
         std::ofstream(out + "/htm/page" + std::to_string(i) + ".htm") << "<html></html>";
     const std::size_t before = entries_below(out);
     testsupport::LogCapture log;
+    // The sink set below goes with the test, once what it queued for the window is shown: the
+    // removal it starts may still tell its count when the next test begins.
+    struct SinkGoes {
+        ~SinkGoes() {
+            join_workers();
+            QCoreApplication::processEvents();
+            Baslen::SetStatusSink({});
+        }
+    } sink_goes;
     ASSERT_TRUE(start({project}));
     Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(true));
 
@@ -1362,6 +1428,41 @@ TEST_F(RunTest, AProgramKeptOpenGivesBackWhatARunHeld) {
             EXPECT_LT(rss[i + 1] - rss[i], grown / 2);
         }
     }
+}
+
+// The program kept open makes none of its memory into huge pages while it waits: the
+// kernel's background collapse of the allocator's areas that a run left sparse would fill
+// them with zeroed pages, and an idle program grow by hundreds of MB. Each run has them, for
+// its speed.
+TEST_F(RunTest, AProgramWaitingForTheUserHasNoHugePagesMade) {
+    if (::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) != 0)
+        GTEST_SKIP() << "huge pages were turned off for the tests before they started";
+    testsupport::LogCapture log;
+    // The sinks set below go with the test, once what they queued for its window is shown.
+    struct SinkGoes {
+        ~SinkGoes() {
+            join_workers();
+            QCoreApplication::processEvents();
+            Baslen::SetStatusSink({});
+        }
+    } sink_goes;
+    ASSERT_TRUE(start({project}));
+    Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
+    for (const char* command : {"Analysis|Start Analysis", "Output|HTML", "Output|RTF"}) {
+        SCOPED_TRACE(command);
+        int during = -1;
+        shelltest::status_sink_that_stops_at(
+            frame(), [](const QString& s) { return s.startsWith("Generating") ||
+                                                  s.startsWith("Analyzing"); },
+            [&] { during = ::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0); });
+        ASSERT_TRUE(choose(command)) << log.got;
+        ASSERT_TRUE(wait_for(idle));
+        join_workers();
+        EXPECT_EQ(during, 0);
+        EXPECT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 1);
+    }
+    // The tests after this one run as a fresh program would.
+    ::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
 }
 
 // A message window that the user scrolled during the analysis or an output stays on the line

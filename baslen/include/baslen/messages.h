@@ -21,6 +21,8 @@ inline const gMessage msg_cannot_list(24, "Cannot read folder: ");
 // The output framework's: a folder for a file of the output could not be made. Here, so that
 // what watches a run's log knows it too.
 inline const gMessage msg_cannot_mkdir(1924, "Cannot create folder: ");
+// The output framework's too: a help map that could not be read leaves the help ids wrong.
+inline const gMessage msg_hm_read_error(1935, "Error reading HM file ");
 
 inline const gString txt_internal_error_head(
     "INTERNAL ERROR: Please send the following message to the authors:\n    ");

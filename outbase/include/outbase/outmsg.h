@@ -39,7 +39,7 @@ inline const gMessage msg_hidalias_same(1928, "@hidalias referring to same unit:
 inline const gMessage msg_hidalias_circular(1929, "Circular reference with @hidalias: ");
 inline const gMessage msg_undefined_hid(1933, "Undefined help ID: ");
 inline const gMessage msg_bad_hid_def(1934, "Incorrect definition of help ID ");
-inline const gMessage msg_hm_read_error(1935, "Error reading HM file ");
+inline const gMessage& msg_hm_read_error = Baslen::msg_hm_read_error;
 
 inline const gString txt_no_style_def("No style definition available");
 inline const gString txt_no_style_sheet("No style sheet available");

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -625,6 +626,23 @@ TEST(EarlierManual, AnInputItCannotReadFailsTheRunAndKeepsIt) {
              fs::create_symlink("nowhere.qlk", proj + "/parts.qlk");
          },
          "ERROR 20: Cannot read from file: "},
+        // As root the run is another user's, whom the modes hold.
+        {"the script's include, mode 0",
+         [](const testsupport::TempDir& dir, const std::string& proj) {
+             dir.write("shapes/manual.qlk", "#include \"parts.qlk\"\n" +
+                                                testsupport::read_file(proj + "/manual.qlk"));
+             dir.write("shapes/parts.qlk", "@text Parts\n");
+             ASSERT_EQ(::chmod((proj + "/parts.qlk").c_str(), 0), 0);
+         },
+         "ERROR 20: Cannot read from file: "},
+        {"the folder of the script's include, mode 0",
+         [](const testsupport::TempDir& dir, const std::string& proj) {
+             dir.write("shapes/manual.qlk", "#include \"parts/more.qlk\"\n" +
+                                                testsupport::read_file(proj + "/manual.qlk"));
+             dir.write("shapes/parts/more.qlk", "@text Parts\n");
+             ASSERT_EQ(::chmod((proj + "/parts").c_str(), 0), 0);
+         },
+         "ERROR 20: Cannot read from file: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -634,6 +652,7 @@ TEST(EarlierManual, AnInputItCannotReadFailsTheRunAndKeepsIt) {
         make_earlier_manual(dir, proj, earlier);
         c.spoil(dir, proj);
         QlRun run(dir);
+        wholerun::run_as_owner_of(dir, run);
         EXPECT_EQ(run.run({proj + "/shapes.qlp", "htm", "rtf"}), 1) << run.log;
         EXPECT_NE(run.log.find(c.told), std::string::npos) << run.log;
         EXPECT_NE(run.log.find("An input of the project could not be read"), std::string::npos) << run.log;
@@ -699,6 +718,63 @@ TEST(EarlierManual, AnAuxiliaryFileItCannotReadFailsTheOutputAndKeepsIt) {
         EXPECT_NE(run.log.find("qlrun: the htm output failed"), std::string::npos) << run.log;
         EXPECT_EQ(run.log.find("HTML manual:"), std::string::npos) << run.log;
         EXPECT_EQ(run.log.find("RTF manual:"), std::string::npos) << run.log;
+        EXPECT_EQ(what_became_of(earlier, proj + "/out"), "") << run.log;
+    }
+}
+
+// Every file an output reads is part of its manual: a template, a style sheet, the help
+// project, a help map, an auxiliary file of the HTML output or a folder of them at mode 0
+// fails that output, whose log names the file and the system's reason, and the earlier
+// manual stays as it was.
+TEST(EarlierManual, AFileAnOutputReadsThatItCannotReadFailsItAndKeepsIt) {
+    struct Case {
+        const char* target;
+        const char* spoiled;  // below the project's own files, at mode 0
+        std::string told;     // in the log, after the files' folder
+    };
+    const std::string denied = " (Permission denied)";
+    const std::string read = "Cannot read from file: ";
+    const Case cases[] = {
+        {"htm", "htm.qlt", read},
+        {"htm", "helpers", "ERROR 24: Cannot read folder: "},
+        {"htm", "helpers/quillory.css", "ERROR 20: " + read},
+        {"htm", "helpers/index.htm", "ERROR 20: " + read},
+        {"htm", "maps/ids.hm", "ERROR 1935: Error reading HM file "},
+        {"rtf", "rtf.qlt", read},
+        {"rtf", "rtfstyle.rtf", read},
+        {"hlp", "hlp.qlt", read},
+        {"hlp", "hlpstyle.rtf", read},
+        {"hlp", "hlp.hpj", read},
+        {"hlp", "maps/ids.hm", "ERROR 1935: Error reading HM file "},
+        {"hlp", "maps", "ERROR 1935: Error reading HM file "},
+    };
+    const std::map<std::string, std::string> manual = {
+        {"htm", "HTML manual: "}, {"rtf", "RTF manual: "}, {"hlp", "WinHelp manual: "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + ", " + c.spoiled);
+        testsupport::TempDir dir;
+        const std::string proj = wholerun::copy_example(dir);
+        const std::string files = wholerun::own_output_files(proj);
+        QlRun run(dir);
+        wholerun::run_as_owner_of(dir, run);
+        // The WinHelp output says that no help compiler is there, and names its manual.
+        ASSERT_LE(run.run({proj + "/shapes.qlp", c.target}), 1) << run.log;
+        ASSERT_NE(run.log.find(manual.at(c.target)), std::string::npos) << run.log;
+        const Files earlier = files_below(proj + "/out");
+        add_later_header(dir);
+        // Within a folder, the file read first is named.
+        const std::string path = files + "/" + c.spoiled +
+                                 (std::string(c.spoiled) == "maps" ? "/ids.hm" : "");
+        ASSERT_EQ(::chmod((files + "/" + c.spoiled).c_str(), 0), 0);
+        run.log.clear();
+        const int status = run.run({proj + "/shapes.qlp", c.target});
+        ::chmod((files + "/" + c.spoiled).c_str(), 0755);
+        EXPECT_EQ(status, 1) << run.log;
+        EXPECT_NE(run.log.find(c.told + path + denied), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find(std::string("qlrun: the ") + c.target + " output failed"),
+                  std::string::npos)
+            << run.log;
+        EXPECT_EQ(run.log.find(manual.at(c.target)), std::string::npos) << run.log;
         EXPECT_EQ(what_became_of(earlier, proj + "/out"), "") << run.log;
     }
 }

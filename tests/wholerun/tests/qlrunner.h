@@ -397,6 +397,59 @@ inline std::string copy_example(const testsupport::TempDir& dir) {
     return proj;
 }
 
+// The outputs of the project in folder proj read files of its own rather than the program's:
+// copies in proj/files of the templates, style sheets, help project and HTML auxiliary files
+// ("helpers/"), and a help map "maps/ids.hm" that the HTML and WinHelp outputs read (the help
+// ids they lack are numbered into "new.hm"). Answers proj/files.
+inline std::string own_output_files(const std::string& proj) {
+    namespace fs = std::filesystem;
+    const std::string files = proj + "/files";
+    fs::create_directories(files + "/maps");
+    for (const auto& e : fs::directory_iterator(testsupport::bin_dir() + "/ini"))
+        if (e.path().extension() != ".qlk")
+            fs::copy_file(e.path(), files + "/" + e.path().filename().string());
+    fs::copy(testsupport::bin_dir() + "/htm_helpers", files + "/helpers",
+             fs::copy_options::recursive);
+    std::ofstream(files + "/maps/ids.hm") << "#define QL_ELSEWHERE 0x1000\n";
+    const auto own = [&](const char* key, const std::string& name) {
+        return std::pair<std::string, std::string>(
+            std::string(key) + "_default= true;",
+            std::string(key) + "_default= false; " + key + "= \"" + files + "/" + name + "\";");
+    };
+    // The first of each setting is the WinHelp output's, then the HTML output's, the RTF one's.
+    QlpEdits edits = {own("qlt", "hlp.qlt"),
+                      own("style", "hlpstyle.rtf"),
+                      own("hpj", "hlp.hpj"),
+                      {"hm_create= false;", "hm_create= true;"},
+                      {"hm_newfile= \"\";", "hm_newfile= \"" + files + "/new.hm\";"},
+                      {"hm_files= [];", "hm_files= [\"" + files + "/maps/ids.hm\", ];"},
+                      {"helpers_dir_default= true;",
+                       "helpers_dir_default= false; helpers_dir= \"" + files + "/helpers/\";"},
+                      own("qlt", "htm.qlt"),
+                      own("qlt", "rtf.qlt"),
+                      own("style", "rtfstyle.rtf")};
+    std::string qlp = testsupport::read_file(proj + "/shapes.qlp");
+    EXPECT_EQ(apply_qlp_edits(qlp, edits), "");
+    std::ofstream(proj + "/shapes.qlp") << qlp;
+    return files;
+}
+
+// Where the test runs as root, which reads any file whatever its mode: the test's folder is
+// handed to another user, as whom run runs, so that a file at mode 0 cannot be read.
+inline void run_as_owner_of(const testsupport::TempDir& dir, QlRun& run) {
+    if (geteuid() != 0)
+        return;
+    constexpr uid_t user = 4321;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+    ASSERT_EQ(::lchown(dir.path().c_str(), user, user), 0);
+    // A file linked from elsewhere (the program under test) stays as it is: the user runs it.
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+        if (e.is_symlink() || !e.is_regular_file() || e.hard_link_count() == 1) {
+            ASSERT_EQ(::lchown(e.path().c_str(), user, user), 0) << e.path();
+        }
+    run.run_as = user;
+}
+
 // The example with so many sources that its log overfills the pipe: the run cannot get more
 // than a pipe's worth ahead of the reader, so it waits in its analysis until the test reads.
 inline std::string slow_example(const testsupport::TempDir& dir) {

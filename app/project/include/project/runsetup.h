@@ -201,7 +201,7 @@ public:
     // The run said that files were not written: what it made is no whole manual.
     bool unwritten() const { return unwritten_; }
     // The run said that a file or folder it had to read (a template, a style sheet, an
-    // auxiliary file) could not be read: what it made is no whole manual either.
+    // auxiliary file, a help map) could not be read: what it made is no whole manual either.
     bool unread() const { return unread_; }
     bool failed() const { return !ended_ || unwritten_ || unread_; }
 
