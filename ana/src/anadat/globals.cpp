@@ -445,23 +445,39 @@ gMemberDefinitions settle_member_definitions() {
     };
     // One pass over the elements, each read while it is at hand: the definitions, the
     // declarations and the types, each with its name. An element is a definition or a
-    // declaration, never both.
+    // declaration, never both. Most runs define nothing outside a class: until a definition
+    // is met, the declarations and types are only noted, and named after the pass if one is.
     struct Keyed {
         cRef<gCodeElem> elem;
         std::string key;
+        bool keyed = false;
     };
     std::vector<Keyed> bodies, decls;
+    std::vector<cRef<gCodeElem>> types_before;
     gTypeNames names{gTypeNames::fed_t{}};
     for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
         if (f->value)
             for (const auto& [line, e] : *f->value) {
                 if (!e)
                     continue;
-                names.add(e);
-                if (defines(*e))
-                    bodies.push_back({e, member_key(*e)});
-                else if (declares(*e))
-                    decls.push_back({e, member_key(*e)});
+                if (defines(*e)) {
+                    if (bodies.empty()) {
+                        for (const cRef<gCodeElem>& t : types_before)
+                            names.add(t);
+                        types_before.clear();
+                    }
+                    bodies.push_back({e, member_key(*e), true});
+                } else if (declares(*e)) {
+                    if (bodies.empty())
+                        decls.push_back({e, std::string(), false});
+                    else
+                        decls.push_back({e, member_key(*e), true});
+                } else if (bodies.empty()) {
+                    if (e->kind() == gCodeElem::k_class || e->kind() == gCodeElem::k_type)
+                        types_before.push_back(e);
+                } else {
+                    names.add(e);
+                }
             }
     if (bodies.empty())
         return pairs;
@@ -470,7 +486,7 @@ gMemberDefinitions settle_member_definitions() {
     for (const Keyed& body : bodies)
         declared.emplace(body.key, std::vector<cRef<gCodeElem>>());
     for (const Keyed& d : decls)
-        if (auto found = declared.find(d.key); found != declared.end())
+        if (auto found = declared.find(d.keyed ? d.key : member_key(*d.elem)); found != declared.end())
             found->second.push_back(d.elem);
     decls.clear();
     // A definition with internal linkage defines no declaration of another file, nor does one
