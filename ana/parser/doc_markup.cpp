@@ -362,7 +362,7 @@ gStrList* doc_parse_base::code_list(doc_pieces targets) {
 gStrList* doc_parse_base::link_line(doc_args args) {
     if (check_cmd_args("crefll", *args) && cur_unit) {
         std::unique_ptr<gStrList> refs(make_cref(*args, false));
-        cur_unit->link_lines.append(*refs);
+        cur_unit->edit_link_lines().append(*refs);
     }
     return empty();
 }
@@ -402,7 +402,7 @@ gStrList* doc_parse_base::class_hierarchy(doc_args args) {
 
 gStrList* doc_parse_base::style(doc_args args) {
     if (check_cmd_args("style", *args) && cur_unit)
-        cur_unit->style_name = args->text_at(1);
+        cur_unit->set_style_name(args->text_at(1));
     return empty();
 }
 

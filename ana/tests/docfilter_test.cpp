@@ -142,6 +142,55 @@ TEST_F(Filter, ClassGroupsSelectAsTheWholeDatabase) {
     EXPECT_EQ(selected(), "ns::CFoo::c");
 }
 
+// The class filter's selection groups the database in the same pass: the groups are those of
+// group_by_class, the selection and its order those of a selection alone (units of one name
+// stay in the order of the tables); one that reads the groups of an enclosing class makes none.
+TEST_F(Filter, ASelectionGroupsTheDatabaseInItsOwnPass) {
+    text(unit("CFoo::b", "/s/a.cpp", 9, "method"));
+    text(unit("CFoo", "/s/a.cpp", 2, "class"));
+    text(unit("ns::CBar", "/s/b.cpp", 4, "class"));
+    text(unit("ns::CBar::a", "/s/b.cpp", 6, "method"));
+    code(unit("CFoo::a", "/s/c.cpp", 2, "method"));
+    code(unit("CFoo::a", "/s/c.cpp", 8, "method"));
+    code(unit("free", "/s/c.cpp", 12, "function"));
+    auto names = [](const std::vector<cRef<gDocUnit>>& units) {
+        std::string s;
+        for (const cRef<gDocUnit>& u : units)
+            s += (s.empty() ? "" : " ") + std::string(u->qname()) + "@" +
+                 std::to_string(u->location.line());
+        return s;
+    };
+    auto grouped = [&](const gClassUnits& groups) {
+        std::string s;
+        for (const auto& [cls, units] : groups)
+            s += std::string(cls) + ": " + names(units) + "; ";
+        return s;
+    };
+    const std::string whole = grouped(*gDocFilter::group_by_class());
+    EXPECT_EQ(whole, "CFoo: CFoo::b@9 CFoo::a@2 CFoo::a@8; ns: ns::CBar@4; ns::CBar: ns::CBar::a@6; ");
+    Qapp::options.submap("ana").submap("alloc")["miss_output"] = cat::make_valobj(true);
+    for (int sort : {0, 1, 2, 3, 9}) {
+        SCOPED_TRACE(sort);
+        filter.reset();
+        filter.sort_mode = sort;
+        const std::string alone = names(filter.select_units());
+        std::shared_ptr<const gClassUnits> groups;
+        EXPECT_EQ(names(filter.select_units(&groups)), alone);
+        ASSERT_TRUE(groups);
+        EXPECT_EQ(grouped(*groups), whole);
+    }
+    filter.reset();
+    filter.sort_mode = gDocFilter::sort_qname;
+    EXPECT_EQ(names(filter.select_units()),
+              "CFoo@2 CFoo::a@2 CFoo::a@8 CFoo::b@9 free@12 ns::CBar@4 ns::CBar::a@6");
+    filter.class_units = gDocFilter::group_by_class();
+    filter.class_text = "CFoo";
+    filter.class_exact = true;
+    std::shared_ptr<const gClassUnits> groups;
+    EXPECT_EQ(names(filter.select_units(&groups)), "CFoo::a@2 CFoo::a@8 CFoo::b@9");
+    EXPECT_FALSE(groups);
+}
+
 TEST_F(Filter, FoldersAndFiles) {
     testsupport::TempDir dir;
     dir.write("src/x", "");

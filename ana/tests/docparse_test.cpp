@@ -49,8 +49,8 @@ std::string dump_unit(const gDocUnit& u) {
         out += "'" + std::string(u.separator) + "'";
     if (u.flags != gDocUnit::f_all)
         out += " flags=" + std::to_string(u.flags);
-    if (!u.style_name.empty())
-        out += " style=" + std::string(u.style_name);
+    if (!u.style_name().empty())
+        out += " style=" + u.style_name();
     for (const auto& [name, value] : u.attributes)
         if (name != "UNITTYPE" || value != "function")
             out += " " + std::string(name) + "=" + std::string(value);
@@ -60,8 +60,8 @@ std::string dump_unit(const gDocUnit& u) {
         if (s->hier_up != -2 || s->hier_down != -2)
             out += " hier=" + std::to_string(s->hier_up) + "," + std::to_string(s->hier_down);
     }
-    if (!u.link_lines.empty())
-        out += " links" + dump_pieces(u.link_lines);
+    if (!u.link_lines().empty())
+        out += " links" + dump_pieces(u.link_lines());
     for (const auto& [name, text] : u.subentries)
         out += " " + std::string(name) + dump_pieces(text);
     return out;

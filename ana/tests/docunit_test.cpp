@@ -108,7 +108,7 @@ TEST_F(Units, LevelsFollowTheTree) {
 TEST_F(Units, LinkLinesAndBody) {
     cRef<gTextUnit> u = text_unit({"f"}, {"Body ", "\n", "", "more\n"});
     u->flags = gDocUnit::f_reftarget;
-    u->srclink_text = lines({"Source Code"});
+    u->set_srclink_text(lines({"Source Code"}));
     g_doc_manager.add_unit(u);
     EXPECT_EQ(written(u),
               "\n@unit<1><main><undefined><></p/a\\,b.h><7><BM>\n@bkmk<BM>\n"
@@ -116,7 +116,7 @@ TEST_F(Units, LinkLinesAndBody) {
               "Body  more\n@end\n");
     cRef<gTextUnit> v = text_unit({"g"}, {" ", ""});
     v->flags = gDocUnit::f_reftarget;
-    v->link_lines = lines({"@link{x}\n"});
+    v->edit_link_lines() = lines({"@link{x}\n"});
     g_doc_manager.add_unit(v);
     EXPECT_EQ(written(v), "\n@unit<1><main><undefined><></p/a\\,b.h><7><BM>\n@bkmk<BM>\n"
                           "@b_ll\n@link{x}\n@e_ll\n@end\n");

@@ -84,7 +84,7 @@ TEST_F(SyntUnits, DefaultTemplateLayout) {
               "@subentry<1> @subtitle{Description}\nDoes it.\n"
               "@subentry<1> @subtitle{Declaration} @b_verbatim\nint f(\n  int a);\n@e_verbatim\n"
               "@subentry<1> @subtitle{Return Value}\nzero\n@end\n");
-    EXPECT_EQ(std::string(u->srclink_text.make_string("")), "Source Code");
+    EXPECT_EQ(std::string(u->srclink_text().make_string("")), "Source Code");
 }
 
 // A placed unit keeps the template's headline setting, not a list of its own: the list is

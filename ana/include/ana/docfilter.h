@@ -32,8 +32,10 @@ public:
     void reset();
     void merge(const std::map<gString, gAttrFilter>& filters);
     bool matches(const cRef<gDocUnit>& unit) const;
-    // Text units, then unnamed text units, then units of code elements; then sorted.
-    std::vector<cRef<gDocUnit>> select_units();
+    // Text units, then unnamed text units, then units of code elements; then sorted. Given
+    // groups, a selection that visits the whole database sets it to what group_by_class
+    // gives, made in the same pass; one that reads class_units leaves it alone.
+    std::vector<cRef<gDocUnit>> select_units(std::shared_ptr<const gClassUnits>* groups = nullptr);
     // One pass over the database for class_units.
     static std::shared_ptr<const gClassUnits> group_by_class();
 

@@ -5,6 +5,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -138,13 +139,18 @@ public:
     // manual leaves out (reported once, msg_no_code_element).
     bool documents_nothing() const {
         return superseded || (!code_element && name_parts.empty() &&
-                              (by_opener || (subentries.empty() && link_lines.empty())));
+                              (by_opener || (subentries.empty() && link_lines().empty())));
     }
     std::string bookmark_name;
-    gStrList link_lines;
-    // The style the unit asks its writer for ("@style" in its text); empty for the default.
-    std::string style_name;
-    gStrList srclink_text;
+    // The link line ("@crefll"), the style the unit asks its writer for ("@style" in its
+    // text; empty for the default) and the source link's text: few units have any, and one
+    // without them has no room for them.
+    const gStrList& link_lines() const { return extras_ ? extras_->link_lines : no_lines(); }
+    gStrList& edit_link_lines() { return extras().link_lines; }
+    const std::string& style_name() const;
+    void set_style_name(const std::string& name) { extras().style_name = name; }
+    const gStrList& srclink_text() const { return extras_ ? extras_->srclink_text : no_lines(); }
+    void set_srclink_text(const gStrList& text) { extras().srclink_text = text; }
     gHdlNumbers numbers;
 
 protected:
@@ -161,6 +167,16 @@ protected:
     bool write_link_lines(std::ostream& os) const;
 
     std::string bookmark_;
+
+private:
+    struct Extras {
+        gStrList link_lines;
+        std::string style_name;
+        gStrList srclink_text;
+    };
+    Extras& extras();
+    static const gStrList& no_lines();
+    std::unique_ptr<Extras> extras_;
 };
 
 // The units of one name.

@@ -119,54 +119,84 @@ bool gDocFilter::matches(const cRef<gDocUnit>& unit) const {
     return false;
 }
 
-std::vector<cRef<gDocUnit>> gDocFilter::select_units() {
+std::vector<cRef<gDocUnit>> gDocFilter::select_units(std::shared_ptr<const gClassUnits>* groups) {
     setting_value(setting_member(setting_member(Qapp::options / "ana", "alloc"), "miss_output"),
                   miss_output);
-    std::vector<cRef<gDocUnit>> out;
+    // The sort keys are taken while each unit is at hand: a comparison then reads no unit,
+    // and a large selection is not read again in the sort's order.
+    struct Selected {
+        std::string name;
+        gLoc loc;
+        cRef<gDocUnit> unit;
+    };
+    std::vector<Selected> selected;
+    auto take = [&](const cRef<gDocUnit>& unit) {
+        Selected s;
+        switch (sort_mode) {
+        case sort_qname:
+            s.name = unit->qname();
+            break;
+        case sort_qname_nocase:
+            s.name = lower(unit->qname());
+            break;
+        case sort_location:
+            s.loc = unit->location;
+            break;
+        case sort_code_location:
+            s.loc = unit->source_location();
+            break;
+        default:
+            break;
+        }
+        s.unit = unit;
+        selected.push_back(std::move(s));
+    };
     if (!class_text.empty() && class_units && class_text_is_full()) {
-        auto take = [&](const gString& cls) {
+        auto take_class = [&](const gString& cls) {
             auto group = class_units->find(cls);
             if (group != class_units->end())
                 for (const cRef<gDocUnit>& unit : group->second)
                     if (matches(unit))
-                        out.push_back(unit);
+                        take(unit);
         };
-        take(class_text);
+        take_class(class_text);
         if (!class_own_name.empty() && class_own_name != class_text)
-            take(class_own_name);
+            take_class(class_own_name);
     } else {
+        // The grouping asked for goes in the same pass.
+        std::shared_ptr<gClassUnits> by_class;
+        if (groups)
+            by_class = std::make_shared<gClassUnits>();
         each_unit([&](const cRef<gDocUnit>& unit) {
+            if (by_class) {
+                gString cls = unit->class_qname();
+                if (!cls.empty())
+                    (*by_class)[cls].push_back(unit);
+            }
             if (matches(unit))
-                out.push_back(unit);
+                take(unit);
         });
+        if (groups)
+            *groups = std::move(by_class);
     }
     // A merge sort stays in bounds whatever the comparison does with odd locations.
-    auto by = [&](auto less) { std::stable_sort(out.begin(), out.end(), less); };
+    auto by = [&](auto less) { std::stable_sort(selected.begin(), selected.end(), less); };
     switch (sort_mode) {
     case sort_qname:
-        by([](const cRef<gDocUnit>& a, const cRef<gDocUnit>& b) {
-            return static_cast<const std::string&>(a->qname()) <
-                   static_cast<const std::string&>(b->qname());
-        });
-        break;
     case sort_qname_nocase:
-        by([](const cRef<gDocUnit>& a, const cRef<gDocUnit>& b) {
-            return lower(a->qname()) < lower(b->qname());
-        });
+        by([](const Selected& a, const Selected& b) { return a.name < b.name; });
         break;
     case sort_location:
-        by([](const cRef<gDocUnit>& a, const cRef<gDocUnit>& b) {
-            return location_less(a->location, b->location);
-        });
-        break;
     case sort_code_location:
-        by([](const cRef<gDocUnit>& a, const cRef<gDocUnit>& b) {
-            return location_less(a->source_location(), b->source_location());
-        });
+        by([](const Selected& a, const Selected& b) { return location_less(a.loc, b.loc); });
         break;
     default:
         break;
     }
+    std::vector<cRef<gDocUnit>> out;
+    out.reserve(selected.size());
+    for (Selected& s : selected)
+        out.push_back(std::move(s.unit));
     return out;
 }
 

@@ -96,16 +96,30 @@ gDocUnit::gDocUnit(const gDocUnit& other)
       unnamed_reported(other.unnamed_reported),
       named_by_keyword(other.named_by_keyword),
       bookmark_name(other.bookmark_name),
-      link_lines(other.link_lines),
-      style_name(other.style_name),
-      srclink_text(other.srclink_text),
       numbers(other.numbers),
       markers_(other.markers_),
-      bookmark_(other.bookmark_) {
+      bookmark_(other.bookmark_),
+      extras_(other.extras_ ? std::make_unique<Extras>(*other.extras_) : nullptr) {
     children = other.children;
     // The copy shares the pieces, and the subentries until one of the two changes them: the
     // resolution replaces a piece in the copy's own list and never changes one in place, and
     // what is changed in place is a deep copy made for it.
+}
+
+const gStrList& gDocUnit::no_lines() {
+    static const gStrList none;
+    return none;
+}
+
+gDocUnit::Extras& gDocUnit::extras() {
+    if (!extras_)
+        extras_ = std::make_unique<Extras>();
+    return *extras_;
+}
+
+const std::string& gDocUnit::style_name() const {
+    static const std::string none;
+    return extras_ ? extras_->style_name : none;
 }
 
 gString gDocUnit::qualified_name() const {
@@ -399,9 +413,9 @@ void gDocUnit::prepare(gOutContext& context) {
     if (present(link)) {
         gStrList text;
         if (setting_value(kept_member(stpl, "slnktext"), text))
-            srclink_text = text;
+            set_srclink_text(text);
         else
-            srclink_text = gStrList(gString("Source Code"));
+            set_srclink_text(gStrList(gString("Source Code")));
     }
     resolve_tables(context);
 }
@@ -446,8 +460,9 @@ void gDocUnit::resolve_text() {
         }
     }
     // The cross references of the link line need their targets' bookmarks as well.
-    for (gStrList::iterator pos = link_lines.begin(); pos != link_lines.end();)
-        resolve_line(link_lines, pos, false);
+    if (extras_)
+        for (gStrList::iterator pos = extras_->link_lines.begin(); pos != extras_->link_lines.end();)
+            resolve_line(extras_->link_lines, pos, false);
 }
 
 void gDocUnit::resolve_line(gStrList& lines, gStrList::iterator& pos, bool verbatim) {
@@ -612,13 +627,14 @@ void gDocUnit::write_unit_head(std::ostream& os) {
 }
 
 bool gDocUnit::write_link_lines(std::ostream& os) const {
-    if (link_lines.empty() && srclink_text.empty())
+    const gStrList& srclink = srclink_text();
+    if (link_lines().empty() && srclink.empty())
         return false;
-    os << "@b_ll\n" << link_lines.make_string("");
-    if (!srclink_text.empty()) {
+    os << "@b_ll\n" << link_lines().make_string("");
+    if (!srclink.empty()) {
         const gLoc& src = source_location();
         os << "@macro<srclink><" << atx_escape(gString(src.file().opath().c_str())) << "><"
-           << src.line() << ">{" << srclink_text.make_string("") << "}\n";
+           << src.line() << ">{" << srclink.make_string("") << "}\n";
     }
     os << "@e_ll\n";
     return true;

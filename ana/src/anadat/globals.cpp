@@ -225,7 +225,31 @@ std::string within(const std::string& outer, const std::string& name) {
 class gTypeNames {
 public:
     gTypeNames() {
-        for_each_code_elem([this](const cRef<gCodeElem>& e) { add(e); });
+        for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
+            if (f->value)
+                for (const auto& [line, e] : *f->value)
+                    add(e);
+        add_rest();
+    }
+    // The elements are handed over by a pass of the caller's that visits them anyway, in
+    // table order; add_rest follows it.
+    struct fed_t {};
+    explicit gTypeNames(fed_t) {}
+    void add(const cRef<gCodeElem>& e) {
+        if (!e || e->loc().file().type() != gSrcFile::cpp)
+            return;
+        if (e->kind() != gCodeElem::k_class && e->kind() != gCodeElem::k_type)
+            return;
+        std::string key;
+        for (const auto& p : e->name_parts())
+            key += (key.empty() ? "" : "::") + std::string(without_template_arguments(*p));
+        types_.insert(key);
+        if (e->kind() == gCodeElem::k_type && (e->spec_flags() & 256) != 0)
+            typedefs_.emplace(key, e.get());
+    }
+    void add_rest() {
+        for (const cRef<gCodeElem>& e : g_left_out_elems)
+            add(e);
         for (const gCppUsing& u : g_cpp_usings)
             usings_[u.path].push_back(&u);
     }
@@ -247,18 +271,6 @@ public:
     }
 
 private:
-    void add(const cRef<gCodeElem>& e) {
-        if (!e || e->loc().file().type() != gSrcFile::cpp)
-            return;
-        if (e->kind() != gCodeElem::k_class && e->kind() != gCodeElem::k_type)
-            return;
-        std::string key;
-        for (const auto& p : e->name_parts())
-            key += (key.empty() ? "" : "::") + std::string(without_template_arguments(*p));
-        types_.insert(key);
-        if (e->kind() == gCodeElem::k_type && (e->spec_flags() & 256) != 0)
-            typedefs_.emplace(key, e.get());
-    }
 
     // The name as a compiler finds it from scope in the file at path: the first of the
     // scopes from the innermost outward (and the namespaces that using-directives of the
@@ -449,25 +461,52 @@ gMemberDefinitions settle_member_definitions() {
         }
         return false;
     };
-    // The definitions first: most runs have few, and only their names are gathered.
-    std::vector<cRef<gCodeElem>> bodies;
-    std::unordered_map<std::string, std::vector<cRef<gCodeElem>>> declared;
+    // One pass over the elements, each read while it is at hand: the definitions, the
+    // declarations and the types, each with its name. An element is a definition or a
+    // declaration, never both. Most runs define nothing outside a class: until a definition
+    // is met, the declarations and types are only noted, and named after the pass if one is.
+    struct Keyed {
+        cRef<gCodeElem> elem;
+        std::string key;
+        bool keyed = false;
+    };
+    std::vector<Keyed> bodies, decls;
+    std::vector<cRef<gCodeElem>> types_before;
+    gTypeNames names{gTypeNames::fed_t{}};
     for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
         if (f->value)
-            for (const auto& [line, e] : *f->value)
-                if (e && defines(*e)) {
-                    bodies.push_back(e);
-                    declared.emplace(member_key(*e), std::vector<cRef<gCodeElem>>());
+            for (const auto& [line, e] : *f->value) {
+                if (!e)
+                    continue;
+                if (defines(*e)) {
+                    if (bodies.empty()) {
+                        for (const cRef<gCodeElem>& t : types_before)
+                            names.add(t);
+                        types_before.clear();
+                    }
+                    bodies.push_back({e, member_key(*e), true});
+                } else if (declares(*e)) {
+                    if (bodies.empty())
+                        decls.push_back({e, std::string(), false});
+                    else
+                        decls.push_back({e, member_key(*e), true});
+                } else if (bodies.empty()) {
+                    if (e->kind() == gCodeElem::k_class || e->kind() == gCodeElem::k_type)
+                        types_before.push_back(e);
+                } else {
+                    names.add(e);
                 }
+            }
     if (bodies.empty())
         return pairs;
-    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
-        if (f->value)
-            for (const auto& [line, e] : *f->value)
-                if (e && declares(*e))
-                    if (auto found = declared.find(member_key(*e)); found != declared.end())
-                        found->second.push_back(e);
-    gTypeNames names;
+    names.add_rest();
+    std::unordered_map<std::string, std::vector<cRef<gCodeElem>>> declared;
+    for (const Keyed& body : bodies)
+        declared.emplace(body.key, std::vector<cRef<gCodeElem>>());
+    for (const Keyed& d : decls)
+        if (auto found = declared.find(d.keyed ? d.key : member_key(*d.elem)); found != declared.end())
+            found->second.push_back(d.elem);
+    decls.clear();
     // A definition with internal linkage defines no declaration of another file, nor does one
     // of another file define a declaration with it.
     auto reaches = [](const gCodeElem& decl, const gCodeElem& body) {
@@ -477,22 +516,23 @@ gMemberDefinitions settle_member_definitions() {
     // The C/C++ definitions of each name and parameter count, for the pairs that the reader
     // cannot decide.
     std::unordered_map<std::string, int> defined_count;
-    auto count_key = [&](const gCodeElem& body) {
-        return member_key(body) + " " + std::to_string(names.signature(body).params.size());
+    auto count_key = [&](const Keyed& body) {
+        return body.key + " " + std::to_string(names.signature(*body.elem).params.size());
     };
-    for (const cRef<gCodeElem>& body : bodies)
-        if (body->loc().file().type() == gSrcFile::cpp)
-            ++defined_count[count_key(*body)];
+    for (const Keyed& body : bodies)
+        if (body.elem->loc().file().type() == gSrcFile::cpp)
+            ++defined_count[count_key(body)];
     std::unordered_set<const gCodeElem*> joined;
-    for (const cRef<gCodeElem>& body : bodies) {
+    for (const Keyed& keyed : bodies) {
+        const cRef<gCodeElem>& body = keyed.elem;
         std::vector<cRef<gCodeElem>> candidates;
-        for (const cRef<gCodeElem>& c : declared[member_key(*body)])
+        for (const cRef<gCodeElem>& c : declared[keyed.key])
             if (reaches(*c, *body) && !joined.count(c.get()))
                 candidates.push_back(c);
         const gCodeElem* decl = nullptr;
 #ifdef QL_PLANTED_FAULTS
         // By the name alone, and across files whatever the linkage.
-        if (const std::vector<cRef<gCodeElem>>& by_name = declared[member_key(*body)];
+        if (const std::vector<cRef<gCodeElem>>& by_name = declared[keyed.key];
             (ql_planted_fault() == 9 && by_name.size() > 1) ||
             (ql_planted_fault() == 10 && !by_name.empty() && (body->spec_flags() & gCodeElem::spec_static))) {
             body->set_declared_elsewhere();
@@ -543,7 +583,7 @@ gMemberDefinitions settle_member_definitions() {
             // Where none matches as the reader reads the types, a lone declaration and a lone
             // definition of the name and parameter count that differ only where it cannot
             // decide are one.
-            if (same.empty() && defined_count[count_key(*body)] == 1) {
+            if (same.empty() && defined_count[count_key(keyed)] == 1) {
                 const gCodeElem* lone = nullptr;
                 int of_count = 0;
                 for (const cRef<gCodeElem>& c : candidates)

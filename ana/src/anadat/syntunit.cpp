@@ -104,8 +104,8 @@ void gSyntUnit::prepare(gOutContext& context) {
     }
     gStrList more;
     if (setting_value(kept_member(tpl, "linkline"), more)) {
-        more.append(link_lines);
-        link_lines = more;
+        more.append(link_lines());
+        edit_link_lines() = more;
     }
     gStrList hdl;
     // The template's pieces are shared: the resolution replaces a piece and changes none.

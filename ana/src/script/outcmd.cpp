@@ -166,13 +166,15 @@ void gOutClassFilterCmd::execute(cRef<gOutContext>& context) {
     gAttrFilter classes;
     classes.values.insert("class");
     context->filter.merge({{gString("UNITTYPE"), classes}});
-    std::vector<cRef<gDocUnit>> selected = context->filter.select_units();
-    context->filter.attr_filter.erase("UNITTYPE");
     // Every class asks for its members: one pass over the database serves them all, which
-    // the block's commands do not change.
+    // the block's commands do not change. It is the pass that selects the classes, where that
+    // reads the whole database.
+    std::shared_ptr<const gClassUnits> groups;
+    std::vector<cRef<gDocUnit>> selected = context->filter.select_units(&groups);
+    context->filter.attr_filter.erase("UNITTYPE");
     const std::shared_ptr<const gClassUnits> outer = context->filter.class_units;
     if (!selected.empty())
-        context->filter.class_units = gDocFilter::group_by_class();
+        context->filter.class_units = groups ? groups : gDocFilter::group_by_class();
     for (const cRef<gDocUnit>& unit : selected) {
         // The full name: another class of the same short name has members of its own.
         gString cls = full_name(unit);
