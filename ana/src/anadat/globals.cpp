@@ -436,16 +436,91 @@ gMemberDefinitions settle_member_definitions() {
         }
         return false;
     };
+    // A C/C++ function that is declared outside a class and may be declared again.
+    auto redeclares = [](const gCodeElem& e) {
+        return e.loc().file().type() == gSrcFile::cpp && e.kind() == gCodeElem::k_function && e.decl_only() &&
+               !defaulted(e);
+    };
     // The definitions first: most runs have few, and only their names are gathered.
     std::vector<cRef<gCodeElem>> bodies;
     std::unordered_map<std::string, std::vector<cRef<gCodeElem>>> declared;
-    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
-        if (f->value)
-            for (const auto& [line, e] : *f->value)
-                if (e && defines(*e)) {
-                    bodies.push_back(e);
-                    declared.emplace(member_key(*e), std::vector<cRef<gCodeElem>>());
+    std::unordered_map<std::string, std::vector<cRef<gCodeElem>>> free_functions;
+    bool redeclared = false;
+    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f) {
+        if (!f->value)
+            continue;
+        for (const auto& [line, e] : *f->value) {
+            if (e && defines(*e)) {
+                bodies.push_back(e);
+                declared.emplace(member_key(*e), std::vector<cRef<gCodeElem>>());
+            } else if (e && redeclares(*e)) {
+                std::vector<cRef<gCodeElem>>& of_name = free_functions[member_key(*e)];
+                of_name.push_back(e);
+                redeclared = redeclared || of_name.size() > 1;
+            }
+        }
+    }
+    if (bodies.empty() && !redeclared)
+        return pairs;
+    gTypeNames names;
+    // The declarations of one function, and of its definitions in the order they are told
+    // after it: declarations before definitions, each by its file's path and line, whatever
+    // order the files were listed in.
+    auto earlier = [](const cRef<gCodeElem>& a, const cRef<gCodeElem>& b) {
+        const bool a_defines = !a->decl_only() || defaulted(*a), b_defines = !b->decl_only() || defaulted(*b);
+        if (a_defines != b_defines)
+            return b_defines;
+        const std::string& pa = a->loc().file().opath();
+        const std::string& pb = b->loc().file().opath();
+        if (pa != pb)
+            return pa < pb;
+        return a->loc().line() < b->loc().line();
+    };
+    // A function that several declarations declare alike (a public header and an internal
+    // one, a friend and its namespace's declaration) is one, as a compiler sees it: the same
+    // scope, name, parameter types and qualifiers. The first by path and line stands for it
+    // and the others join it as its definitions do; where one of a file has internal linkage,
+    // that file's declarations are its own function.
+    std::unordered_set<const gCodeElem*> joined;
+    if (redeclared)
+        for (auto& [key, of_name] : free_functions) {
+            if (of_name.size() < 2)
+                continue;
+            auto alike = [&](const gCodeElem& e) {
+                const gCppSignature& sig = names.signature(e);
+                if (!sig.read)
+                    return std::string();
+                std::string out = sig.text();
+                // A template's parameters are not compared: only the same text is the same.
+                const std::string& text = e.decl_text();
+                if (text.starts_with("template"))
+                    out += '\n' + text;
+                return out;
+            };
+            std::unordered_set<std::string> internal;
+            for (const cRef<gCodeElem>& e : of_name)
+                if (e->internal_linkage())
+                    internal.insert(alike(*e) + '\0' + std::string(e->loc().file().opath()));
+            std::unordered_map<std::string, std::vector<cRef<gCodeElem>>> groups;
+            for (const cRef<gCodeElem>& e : of_name) {
+                std::string group = alike(*e);
+                if (group.empty())
+                    continue;
+                if (const std::string own = group + '\0' + std::string(e->loc().file().opath()); internal.count(own))
+                    group = own;
+                groups[group].push_back(e);
+            }
+            for (auto& [sig, group] : groups) {
+                if (group.size() < 2)
+                    continue;
+                std::sort(group.begin(), group.end(), earlier);
+                for (std::size_t i = 1; i < group.size(); ++i) {
+                    joined.insert(group[i].get());
+                    group[i]->set_declared_elsewhere();
+                    pairs[group.front().get()].push_back(group[i]);
                 }
+            }
+        }
     if (bodies.empty())
         return pairs;
     for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
@@ -454,7 +529,6 @@ gMemberDefinitions settle_member_definitions() {
                 if (e && declares(*e))
                     if (auto found = declared.find(member_key(*e)); found != declared.end())
                         found->second.push_back(e);
-    gTypeNames names;
     // A definition with internal linkage defines no declaration of another file, nor does one
     // of another file define a declaration with it.
     auto reaches = [](const gCodeElem& decl, const gCodeElem& body) {
@@ -470,7 +544,6 @@ gMemberDefinitions settle_member_definitions() {
     for (const cRef<gCodeElem>& body : bodies)
         if (body->loc().file().type() == gSrcFile::cpp)
             ++defined_count[count_key(*body)];
-    std::unordered_set<const gCodeElem*> joined;
     for (const cRef<gCodeElem>& body : bodies) {
         std::vector<cRef<gCodeElem>> candidates;
         for (const cRef<gCodeElem>& c : declared[member_key(*body)])
@@ -547,6 +620,8 @@ gMemberDefinitions settle_member_definitions() {
         body->set_declared_elsewhere();
         pairs[decl].push_back(body);
     }
+    for (auto& [decl, defs] : pairs)
+        std::stable_sort(defs.begin(), defs.end(), earlier);
     return pairs;
 }
 

@@ -238,16 +238,19 @@ public:
 
     // A member or function whose declaration and definition both took a text is documented
     // by its declaration's: the definition's text is left out and told at its place, as a
-    // comment that another one's text supersedes (438 before it, 437 after it).
+    // comment that another one's text supersedes (438 before it, 437 after it). Of several
+    // declarations (or definitions) with a text, the first as they are paired keeps it.
     void supersede_definition_texts() {
         for (const auto& [decl, defs] : definitions_) {
-            const Claimed* own = held(decl);
-            if (!own)
-                continue;
+            bool kept = held(decl) != nullptr;
             for (const cRef<gCodeElem>& def : defs) {
                 const Claimed* other = held(def.get());
                 if (!other)
                     continue;
+                if (!kept) {
+                    kept = true;
+                    continue;
+                }
                 const bool after = other->placement == comment_after || other->placement == unnamed_after ||
                                    other->placement == named_after;
                 gLoc where;
