@@ -399,6 +399,33 @@ bool defaulted(const gCodeElem& e) {
     return rest.ends_with("=default;") || rest.ends_with("=delete;");
 }
 
+// Which language reads a declaration: one of C linkage ('extern "C"') is one function in both;
+// one in a namespace or a file of C++ alone (".hpp", ".cpp") only C++ reads; a ".h" or ".c"
+// file at global scope C may read as well.
+enum gDeclLanguage { c_linked, cpp_only, c_or_cpp };
+
+gDeclLanguage language_of(const gCodeElem& e) {
+    const std::string& text = e.decl_text();
+    if (text.find("extern \"C\"") != std::string::npos)
+        return c_linked;
+    if (e.name_parts().size() > 1)
+        return cpp_only;
+    const std::string& path = e.loc().file().opath();
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return c_or_cpp;
+    std::string ext = path.substr(dot + 1);
+    if (ext == "C")
+        return cpp_only;
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* k : {"hpp", "hh", "hxx", "h++", "hp", "cpp", "cc", "cxx", "c++", "cp", "ipp", "tpp", "txx", "inl"})
+        if (ext == k)
+            return cpp_only;
+    return c_or_cpp;
+}
+
 }  // namespace
 
 gMemberDefinitions settle_member_definitions() {
@@ -510,14 +537,26 @@ gMemberDefinitions settle_member_definitions() {
                     group = own;
                 groups[group].push_back(e);
             }
-            for (auto& [sig, group] : groups) {
-                if (group.size() < 2)
+            for (auto& [sig, all] : groups) {
+                if (all.size() < 2)
                     continue;
-                std::sort(group.begin(), group.end(), earlier);
-                for (std::size_t i = 1; i < group.size(); ++i) {
-                    joined.insert(group[i].get());
-                    group[i]->set_declared_elsewhere();
-                    pairs[group.front().get()].push_back(group[i]);
+                // Without C linkage, a declaration only C++ reads and one that C may read are
+                // two functions where the header is C's: kept apart, as undecided.
+                bool c_linkage = false;
+                for (const cRef<gCodeElem>& e : all)
+                    c_linkage = c_linkage || language_of(*e) == c_linked;
+                std::vector<std::vector<cRef<gCodeElem>>> parts(2);
+                for (const cRef<gCodeElem>& e : all)
+                    parts[!c_linkage && language_of(*e) == cpp_only ? 1 : 0].push_back(e);
+                for (std::vector<cRef<gCodeElem>>& group : parts) {
+                    if (group.size() < 2)
+                        continue;
+                    std::sort(group.begin(), group.end(), earlier);
+                    for (std::size_t i = 1; i < group.size(); ++i) {
+                        joined.insert(group[i].get());
+                        group[i]->set_declared_elsewhere();
+                        pairs[group.front().get()].push_back(group[i]);
+                    }
                 }
             }
         }

@@ -2179,8 +2179,9 @@ TEST(DeclPlace, AFunctionOfInternalLinkageIsNoOtherFilesFunction) {
 // A function that two headers declare alike (a public one and an internal one) is one element,
 // defined nowhere or once: of its declarations' texts the one of the first file by path keeps it
 // (a declaration's before a definition's), whatever order the files are listed in, and every
-// other is told at its line. A function of internal linkage in another file and an overload stay
-// elements of their own. C and C++, LF and CR LF.
+// other is told at its line. A function of internal linkage in another file, an overload, and
+// a C++ header's beside one that C may read (without C linkage) stay elements of their own. C
+// and C++, LF and CR LF.
 TEST(DeclPlace, AFunctionDeclaredTwiceIsOneElement) {
     struct Case {
         const char* name;
@@ -2213,6 +2214,11 @@ TEST(DeclPlace, AFunctionDeclaredTwiceIsOneElement) {
          2, nullptr, {"zinternal.h(1)"}, {"Puts v.", "Puts on disk."}},
         {"an overload", {{"api.hpp", "/** Puts v. */\nint put(int v);\n"}, {"zinternal.hpp", "/** Puts a long. */\nint put(long v);\n"}},
          2, nullptr, {}, {"Puts v.", "Puts a long."}},
+        {"a C header's and a C++ header's", {{"api.h", pub_c}, {"zinternal.hpp", internal_c}}, 2, nullptr, {},
+         {"Puts v.", "Puts v, internal."}},
+        {"of C linkage in a C header and a C++ header",
+         {{"api.h", "extern \"C\" {\n/** Puts v. */\nint put(int v);\n}\n"}, {"zinternal.hpp", internal_c}}, 1,
+         "Puts v.", {"zinternal.hpp(1)"}, {}},
         {"a namespace's, in C++",
          {{"api.hpp", "namespace n {\n/** Puts v. */\nint put(int v);\n}\n"},
           {"zinternal.hpp", "namespace n {\n/** Puts v, internal. */\nint put(int);\n}\n"}},
