@@ -47,6 +47,7 @@ struct Declaration {
     bool unclear = false;
     bool function_pointer = false;  // a variable, field or typedef of a pointer to a function
     bool in_class = false;          // declared inside a struct, union or class
+    bool private_member = false;    // under "private:" in its class
     // A struct or union without a name, listed under the name of the field or variable that
     // it is the type of ("struct { ... } buffer;"): the comment before it is that one's.
     bool declarator_of = false;

@@ -69,6 +69,9 @@ struct Difference {
     std::vector<std::string> holders = {};
     // The comments of the other declarations of its entity (a definition's declaration).
     std::vector<std::string> entity_comments = {};
+    // Where its entity's one unit holds the text of another of its declarations and no other
+    // unit holds this one's: that unit ("file(line)"); else "".
+    std::string kept_by_entity = {};
     std::string describe() const;
 };
 
@@ -86,6 +89,9 @@ struct Settings {
     // keyword written as a command, "@return", is the section's heading in the master and
     // stands as written where the reader does not take it): it takes markup away, no word.
     std::function<std::string(const std::string& text)> normalise = [](const std::string& t) { return t; };
+    // Whether the master documents private members without text (the project's gen_private):
+    // where not, such an entity has no unit of its own beside a documented overload.
+    bool private_generated = false;
 };
 
 struct Verdict {
