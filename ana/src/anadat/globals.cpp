@@ -225,31 +225,7 @@ std::string within(const std::string& outer, const std::string& name) {
 class gTypeNames {
 public:
     gTypeNames() {
-        for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
-            if (f->value)
-                for (const auto& [line, e] : *f->value)
-                    add(e);
-        add_rest();
-    }
-    // The elements are handed over by a pass of the caller's that visits them anyway, in
-    // table order; add_rest follows it.
-    struct fed_t {};
-    explicit gTypeNames(fed_t) {}
-    void add(const cRef<gCodeElem>& e) {
-        if (!e || e->loc().file().type() != gSrcFile::cpp)
-            return;
-        if (e->kind() != gCodeElem::k_class && e->kind() != gCodeElem::k_type)
-            return;
-        std::string key;
-        for (const auto& p : e->name_parts())
-            key += (key.empty() ? "" : "::") + std::string(without_template_arguments(*p));
-        types_.insert(key);
-        if (e->kind() == gCodeElem::k_type && (e->spec_flags() & 256) != 0)
-            typedefs_.emplace(key, e.get());
-    }
-    void add_rest() {
-        for (const cRef<gCodeElem>& e : g_left_out_elems)
-            add(e);
+        for_each_code_elem([this](const cRef<gCodeElem>& e) { add(e); });
         for (const gCppUsing& u : g_cpp_usings)
             usings_[u.path].push_back(&u);
     }
@@ -271,6 +247,18 @@ public:
     }
 
 private:
+    void add(const cRef<gCodeElem>& e) {
+        if (!e || e->loc().file().type() != gSrcFile::cpp)
+            return;
+        if (e->kind() != gCodeElem::k_class && e->kind() != gCodeElem::k_type)
+            return;
+        std::string key;
+        for (const auto& p : e->name_parts())
+            key += (key.empty() ? "" : "::") + std::string(without_template_arguments(*p));
+        types_.insert(key);
+        if (e->kind() == gCodeElem::k_type && (e->spec_flags() & 256) != 0)
+            typedefs_.emplace(key, e.get());
+    }
 
     // The name as a compiler finds it from scope in the file at path: the first of the
     // scopes from the innermost outward (and the namespaces that using-directives of the
@@ -424,6 +412,33 @@ bool defaulted(const gCodeElem& e) {
     return rest.ends_with("=default;") || rest.ends_with("=delete;");
 }
 
+// Which language reads a declaration: one of C linkage ('extern "C"') is one function in both;
+// one in a namespace or a file of C++ alone (".hpp", ".cpp") only C++ reads; a ".h" or ".c"
+// file at global scope C may read as well.
+enum gDeclLanguage { c_linked, cpp_only, c_or_cpp };
+
+gDeclLanguage language_of(const gCodeElem& e) {
+    const std::string& text = e.decl_text();
+    if (text.find("extern \"C\"") != std::string::npos)
+        return c_linked;
+    if (e.name_parts().size() > 1)
+        return cpp_only;
+    const std::string& path = e.loc().file().opath();
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return c_or_cpp;
+    std::string ext = path.substr(dot + 1);
+    if (ext == "C")
+        return cpp_only;
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* k : {"hpp", "hh", "hxx", "h++", "hp", "cpp", "cc", "cxx", "c++", "cp", "ipp", "tpp", "txx", "inl"})
+        if (ext == k)
+            return cpp_only;
+    return c_or_cpp;
+}
+
 }  // namespace
 
 gMemberDefinitions settle_member_definitions() {
@@ -461,52 +476,111 @@ gMemberDefinitions settle_member_definitions() {
         }
         return false;
     };
-    // One pass over the elements, each read while it is at hand: the definitions, the
-    // declarations and the types, each with its name. An element is a definition or a
-    // declaration, never both. Most runs define nothing outside a class: until a definition
-    // is met, the declarations and types are only noted, and named after the pass if one is.
-    struct Keyed {
-        cRef<gCodeElem> elem;
-        std::string key;
-        bool keyed = false;
+    // A C/C++ function that is declared outside a class and may be declared again.
+    auto redeclares = [](const gCodeElem& e) {
+        return e.loc().file().type() == gSrcFile::cpp && e.kind() == gCodeElem::k_function && e.decl_only() &&
+               !defaulted(e);
     };
-    std::vector<Keyed> bodies, decls;
-    std::vector<cRef<gCodeElem>> types_before;
-    gTypeNames names{gTypeNames::fed_t{}};
-    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
-        if (f->value)
-            for (const auto& [line, e] : *f->value) {
-                if (!e)
+    // The definitions first: most runs have few, and only their names are gathered.
+    std::vector<cRef<gCodeElem>> bodies;
+    std::unordered_map<std::string, std::vector<cRef<gCodeElem>>> declared;
+    std::unordered_map<std::string, std::vector<cRef<gCodeElem>>> free_functions;
+    bool redeclared = false;
+    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f) {
+        if (!f->value)
+            continue;
+        for (const auto& [line, e] : *f->value) {
+            if (e && defines(*e)) {
+                bodies.push_back(e);
+                declared.emplace(member_key(*e), std::vector<cRef<gCodeElem>>());
+            } else if (e && redeclares(*e)) {
+                std::vector<cRef<gCodeElem>>& of_name = free_functions[member_key(*e)];
+                of_name.push_back(e);
+                redeclared = redeclared || of_name.size() > 1;
+            }
+        }
+    }
+    if (bodies.empty() && !redeclared)
+        return pairs;
+    gTypeNames names;
+    // The declarations of one function, and of its definitions in the order they are told
+    // after it: declarations before definitions, each by its file's path and line, whatever
+    // order the files were listed in.
+    auto earlier = [](const cRef<gCodeElem>& a, const cRef<gCodeElem>& b) {
+        const bool a_defines = !a->decl_only() || defaulted(*a), b_defines = !b->decl_only() || defaulted(*b);
+        if (a_defines != b_defines)
+            return b_defines;
+        const std::string& pa = a->loc().file().opath();
+        const std::string& pb = b->loc().file().opath();
+        if (pa != pb)
+            return pa < pb;
+        return a->loc().line() < b->loc().line();
+    };
+    // A function that several declarations declare alike (a public header and an internal
+    // one, a friend and its namespace's declaration) is one, as a compiler sees it: the same
+    // scope, name, parameter types and qualifiers. The first by path and line stands for it
+    // and the others join it as its definitions do; where one of a file has internal linkage,
+    // that file's declarations are its own function.
+    std::unordered_set<const gCodeElem*> joined;
+    if (redeclared)
+        for (auto& [key, of_name] : free_functions) {
+            if (of_name.size() < 2)
+                continue;
+            auto alike = [&](const gCodeElem& e) {
+                const gCppSignature& sig = names.signature(e);
+                if (!sig.read)
+                    return std::string();
+                std::string out = sig.text();
+                // A template's parameters are not compared: only the same text is the same.
+                const std::string& text = e.decl_text();
+                if (text.starts_with("template"))
+                    out += '\n' + text;
+                return out;
+            };
+            std::unordered_set<std::string> internal;
+            for (const cRef<gCodeElem>& e : of_name)
+                if (e->internal_linkage())
+                    internal.insert(alike(*e) + '\0' + std::string(e->loc().file().opath()));
+            std::unordered_map<std::string, std::vector<cRef<gCodeElem>>> groups;
+            for (const cRef<gCodeElem>& e : of_name) {
+                std::string group = alike(*e);
+                if (group.empty())
                     continue;
-                if (defines(*e)) {
-                    if (bodies.empty()) {
-                        for (const cRef<gCodeElem>& t : types_before)
-                            names.add(t);
-                        types_before.clear();
+                if (const std::string own = group + '\0' + std::string(e->loc().file().opath()); internal.count(own))
+                    group = own;
+                groups[group].push_back(e);
+            }
+            for (auto& [sig, all] : groups) {
+                if (all.size() < 2)
+                    continue;
+                // Without C linkage, a declaration only C++ reads and one that C may read are
+                // two functions where the header is C's: kept apart, as undecided.
+                bool c_linkage = false;
+                for (const cRef<gCodeElem>& e : all)
+                    c_linkage = c_linkage || language_of(*e) == c_linked;
+                std::vector<std::vector<cRef<gCodeElem>>> parts(2);
+                for (const cRef<gCodeElem>& e : all)
+                    parts[!c_linkage && language_of(*e) == cpp_only ? 1 : 0].push_back(e);
+                for (std::vector<cRef<gCodeElem>>& group : parts) {
+                    if (group.size() < 2)
+                        continue;
+                    std::sort(group.begin(), group.end(), earlier);
+                    for (std::size_t i = 1; i < group.size(); ++i) {
+                        joined.insert(group[i].get());
+                        group[i]->set_declared_elsewhere();
+                        pairs[group.front().get()].push_back(group[i]);
                     }
-                    bodies.push_back({e, member_key(*e), true});
-                } else if (declares(*e)) {
-                    if (bodies.empty())
-                        decls.push_back({e, std::string(), false});
-                    else
-                        decls.push_back({e, member_key(*e), true});
-                } else if (bodies.empty()) {
-                    if (e->kind() == gCodeElem::k_class || e->kind() == gCodeElem::k_type)
-                        types_before.push_back(e);
-                } else {
-                    names.add(e);
                 }
             }
+        }
     if (bodies.empty())
         return pairs;
-    names.add_rest();
-    std::unordered_map<std::string, std::vector<cRef<gCodeElem>>> declared;
-    for (const Keyed& body : bodies)
-        declared.emplace(body.key, std::vector<cRef<gCodeElem>>());
-    for (const Keyed& d : decls)
-        if (auto found = declared.find(d.keyed ? d.key : member_key(*d.elem)); found != declared.end())
-            found->second.push_back(d.elem);
-    decls.clear();
+    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
+        if (f->value)
+            for (const auto& [line, e] : *f->value)
+                if (e && declares(*e))
+                    if (auto found = declared.find(member_key(*e)); found != declared.end())
+                        found->second.push_back(e);
     // A definition with internal linkage defines no declaration of another file, nor does one
     // of another file define a declaration with it.
     auto reaches = [](const gCodeElem& decl, const gCodeElem& body) {
@@ -516,23 +590,21 @@ gMemberDefinitions settle_member_definitions() {
     // The C/C++ definitions of each name and parameter count, for the pairs that the reader
     // cannot decide.
     std::unordered_map<std::string, int> defined_count;
-    auto count_key = [&](const Keyed& body) {
-        return body.key + " " + std::to_string(names.signature(*body.elem).params.size());
+    auto count_key = [&](const gCodeElem& body) {
+        return member_key(body) + " " + std::to_string(names.signature(body).params.size());
     };
-    for (const Keyed& body : bodies)
-        if (body.elem->loc().file().type() == gSrcFile::cpp)
-            ++defined_count[count_key(body)];
-    std::unordered_set<const gCodeElem*> joined;
-    for (const Keyed& keyed : bodies) {
-        const cRef<gCodeElem>& body = keyed.elem;
+    for (const cRef<gCodeElem>& body : bodies)
+        if (body->loc().file().type() == gSrcFile::cpp)
+            ++defined_count[count_key(*body)];
+    for (const cRef<gCodeElem>& body : bodies) {
         std::vector<cRef<gCodeElem>> candidates;
-        for (const cRef<gCodeElem>& c : declared[keyed.key])
+        for (const cRef<gCodeElem>& c : declared[member_key(*body)])
             if (reaches(*c, *body) && !joined.count(c.get()))
                 candidates.push_back(c);
         const gCodeElem* decl = nullptr;
 #ifdef QL_PLANTED_FAULTS
         // By the name alone, and across files whatever the linkage.
-        if (const std::vector<cRef<gCodeElem>>& by_name = declared[keyed.key];
+        if (const std::vector<cRef<gCodeElem>>& by_name = declared[member_key(*body)];
             (ql_planted_fault() == 9 && by_name.size() > 1) ||
             (ql_planted_fault() == 10 && !by_name.empty() && (body->spec_flags() & gCodeElem::spec_static))) {
             body->set_declared_elsewhere();
@@ -583,7 +655,7 @@ gMemberDefinitions settle_member_definitions() {
             // Where none matches as the reader reads the types, a lone declaration and a lone
             // definition of the name and parameter count that differ only where it cannot
             // decide are one.
-            if (same.empty() && defined_count[count_key(keyed)] == 1) {
+            if (same.empty() && defined_count[count_key(*body)] == 1) {
                 const gCodeElem* lone = nullptr;
                 int of_count = 0;
                 for (const cRef<gCodeElem>& c : candidates)
@@ -600,6 +672,8 @@ gMemberDefinitions settle_member_definitions() {
         body->set_declared_elsewhere();
         pairs[decl].push_back(body);
     }
+    for (auto& [decl, defs] : pairs)
+        std::stable_sort(defs.begin(), defs.end(), earlier);
     return pairs;
 }
 

@@ -239,16 +239,30 @@ public:
 
     // A member or function whose declaration and definition both took a text is documented
     // by its declaration's: the definition's text is left out and told at its place, as a
-    // comment that another one's text supersedes (438 before it, 437 after it).
+    // comment that another one's text supersedes (438 before it, 437 after it). Of several
+    // declarations (or definitions) with a text, the first as they are paired keeps it.
     void supersede_definition_texts() {
-        for (const auto& [decl, defs] : definitions_) {
-            const Claimed* own = held(decl);
-            if (!own)
-                continue;
+        // Told in the order of the declarations' files and lines, whatever the table's order.
+        std::vector<const gCodeElem*> decls;
+        decls.reserve(definitions_.size());
+        for (const auto& entry : definitions_)
+            decls.push_back(entry.first);
+        std::sort(decls.begin(), decls.end(), [](const gCodeElem* a, const gCodeElem* b) {
+            const std::string& pa = a->loc().file().opath();
+            const std::string& pb = b->loc().file().opath();
+            return pa != pb ? pa < pb : a->loc().line() < b->loc().line();
+        });
+        for (const gCodeElem* decl : decls) {
+            const std::vector<cRef<gCodeElem>>& defs = definitions_[decl];
+            bool kept = held(decl) != nullptr;
             for (const cRef<gCodeElem>& def : defs) {
                 const Claimed* other = held(def.get());
                 if (!other)
                     continue;
+                if (!kept) {
+                    kept = true;
+                    continue;
+                }
                 const bool after = other->placement == comment_after || other->placement == unnamed_after ||
                                    other->placement == named_after;
                 gLoc where;

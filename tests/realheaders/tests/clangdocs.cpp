@@ -968,7 +968,29 @@ private:
             found_.push_back(f);
             return;
         }
-        if (raw.empty()) {
+        // Clang gives a function's redeclaration the comment of the one of its entity that it
+        // read first, in another file: the redeclaration's own is read as written.
+        bool of_another = false;
+        if (!raw.empty() && f.d.parameters >= 0) {
+            const Place c = expansion(clang_getRangeStart(clang_Cursor_getCommentRange(k)));
+            of_another = !(c.file == at.file);
+        }
+        if (of_another) {
+            const std::string& text = text_of(at.file);
+            const Place start = expansion(clang_getRangeStart(clang_getCursorExtent(k)));
+            const std::string before = start.file == at.file ? comment_before(text, start.offset) : "";
+            if (!before.empty() && (options_.all_comments || documenting_form(before))) {
+                const std::size_t before_at = text.rfind(before, start.offset);
+                f.d.comment = before;
+                f.d.before = before;
+                f.d.comment_line = line_at(text, before_at);
+                f.d.comment_end = f.d.comment_line + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+                f.comment_offset = static_cast<unsigned>(before_at);
+                found_.push_back(f);
+                return;
+            }
+        }
+        if (raw.empty() || of_another) {
             // Clang attaches a plain comment after its declaration on its line to none (only
             // "/**<" and the like to a member, an enumerator or a variable); a reader that
             // takes it as the text of any element but an enumerator is judged by that.

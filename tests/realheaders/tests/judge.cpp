@@ -639,6 +639,18 @@ const std::vector<Form>& reviewed_forms() {
                      return true;
              return false;
          }},
+        // One entity declared in several places (two headers, a header and a source): its one
+        // element holds one of its declarations' texts, and every other text is told at its line.
+        {"WARNING 438", "", "every other is told at its place",
+         [](const Difference& d, int line, const Keys&, const std::string&) {
+             return (d.what == "missing" || d.what == "text") && d.declaration && !d.declaration->trailing &&
+                    !d.kept_by_entity.empty() && line >= d.comment_line && line <= d.comment_end;
+         }},
+        {"WARNING 437", "", "every other is told at its place",
+         [](const Difference& d, int line, const Keys&, const std::string&) {
+             return (d.what == "missing" || d.what == "text") && d.declaration && d.declaration->trailing &&
+                    !d.kept_by_entity.empty() && line >= d.comment_line && line <= d.comment_end;
+         }},
         {"ERROR 11", "",
          "A file that uses one of these forms is reported with a syntax error at that place (`ERROR 11`), and its later "
          "declarations are not documented",
@@ -862,6 +874,37 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
                     out.push_back(o->comment);
         return out;
     };
+    // The units of each entity, by
+    // the declarations a unit is (a unit that may be more than one entity counts for none).
+    std::map<std::string, std::vector<const Unit*>> units_of_entity;
+    std::map<const Unit*, std::string> entity_of_unit;
+    for (const Unit& u : units) {
+        std::set<std::string> usrs;
+        for (const clangdocs::Declaration* d : declarations_of[&u])
+            if (!d->usr.empty())
+                usrs.insert(d->usr);
+        if (usrs.size() == 1) {
+            units_of_entity[*usrs.begin()].push_back(&u);
+            entity_of_unit[&u] = *usrs.begin();
+        }
+    }
+    // Its entity's one unit, where that holds the text of another of its declarations and no
+    // other unit holds d's.
+    auto kept_by_entity = [&](const clangdocs::Declaration& d) {
+        const auto it = d.usr.empty() ? units_of_entity.end() : units_of_entity.find(d.usr);
+        if (it == units_of_entity.end() || it->second.size() != 1)
+            return std::string();
+        const Unit& kept = *it->second.front();
+        bool other = false;
+        for (const clangdocs::Declaration* o : of_entity[d.usr])
+            other = other || (o != &d && !o->comment.empty() && !o->unclear && same(*o, kept.text));
+        if (!other || !holders(d).empty())
+            return std::string();
+        for (const Unit& u : units)
+            if (&u != &kept && !u.text.empty() && same(d, u.text))
+                return std::string();
+        return kept.file + "(" + std::to_string(kept.line) + ")";
+    };
     // Clang's documented declarations: each a unit of its own with its text.
     std::set<const clangdocs::Declaration*> held_by_a_unit;
     for (const clangdocs::Declaration& d : clang.all) {
@@ -896,6 +939,7 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
         } else {
             diff.holders = holders(d);
             diff.entity_comments = entity_comments(d);
+            diff.kept_by_entity = kept_by_entity(d);
             v.differences.push_back(diff);
         }
     }
@@ -977,20 +1021,7 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
         if (!told)
             v.differences.push_back({"untold", u.name, u.file, u.line, 0, 0, "(no comment)", u.text, own.front()});
     }
-    // One function or method as the compiler knows it, one unit: the units of each entity, by
-    // the declarations a unit is (a unit that may be more than one entity counts for none).
-    std::map<std::string, std::vector<const Unit*>> units_of_entity;
-    std::map<const Unit*, std::string> entity_of_unit;
-    for (const Unit& u : units) {
-        std::set<std::string> usrs;
-        for (const clangdocs::Declaration* d : declarations_of[&u])
-            if (!d->usr.empty())
-                usrs.insert(d->usr);
-        if (usrs.size() == 1) {
-            units_of_entity[*usrs.begin()].push_back(&u);
-            entity_of_unit[&u] = *usrs.begin();
-        }
-    }
+    // One function or method as the compiler knows it, one unit.
     auto place = [](const std::string& file, int line) { return file + "(" + std::to_string(line) + ")"; };
     for (const clangdocs::Entity& e : clang.entities) {
         std::vector<const clangdocs::Entity::Place*> read;

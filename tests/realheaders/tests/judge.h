@@ -69,6 +69,9 @@ struct Difference {
     std::vector<std::string> holders = {};
     // The comments of the other declarations of its entity (a definition's declaration).
     std::vector<std::string> entity_comments = {};
+    // Where its entity's one unit holds the text of another of its declarations and no other
+    // unit holds this one's: that unit ("file(line)"); else "".
+    std::string kept_by_entity = {};
     std::string describe() const;
 };
 

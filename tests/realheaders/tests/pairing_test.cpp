@@ -154,6 +154,51 @@ const Case apart[] = {
     {"TwoFilesDefiningOneName", false,
      {{"a.c", "/** Counts in a. */\nstatic int count(void) { return 0; }\n"},
       {"b.c", "/** Counts in b. */\nstatic int count(void) { return 1; }\n"}}},
+    {"StaticOfAnotherFileBesideTwoHeaders", false,
+     {{"api.h", "/** Starts the network. */\nint init(void);\n"},
+      {"zinternal.h", "/** Starts the network, internal. */\nint init(void);\n"},
+      {"disk.c", "/** Starts the disk, for this file only. */\nstatic int init(void) { return 1; }\n"}}},
+    {"OverloadsOfAClassInAndOutOfItsBody", true,
+     {{"x.hpp",
+       "class Doc;\n"
+       "class Attr {\n"
+       "public:\n"
+       "    /// Sets it.\n"
+       "    void Set(float value);\n"
+       "    /// Parses the text.\n"
+       "    int Parse(const char *xml, int n = -1);\n"
+       "    /// Drops one by name.\n"
+       "    void Drop(const char *name);\n"
+       "private:\n"
+       "    Attr() : v_(0) {}\n"
+       "    Attr(const Attr &);  // not supported\n"
+       "    Attr(Doc *doc);\n"
+       "    void Parse();\n"
+       "    static void Drop(Attr *a);\n"
+       "    int v_;\n"
+       "};\n"}}},
+    {"OverloadsOfAClassInAndOutOfItsBodyPublic", true,
+     {{"x.hpp",
+       "class Doc;\n"
+       "class Attr {\n"
+       "public:\n"
+       "    /// Sets it.\n"
+       "    void Set(float value);\n"
+       "    /// Parses the text.\n"
+       "    int Parse(const char *xml, int n = -1);\n"
+       "    /// Drops one by name.\n"
+       "    void Drop(const char *name);\n"
+       "public:\n"
+       "    Attr() : v_(0) {}\n"
+       "    Attr(const Attr &);  // not supported\n"
+       "    Attr(Doc *doc);\n"
+       "    void Parse();\n"
+       "    static void Drop(Attr *a);\n"
+       "    int v_;\n"
+       "};\n"}}},
+    {"OverloadsInTwoHeaders", true,
+     {{"api.hpp", "/** Puts an int. */\nint put(int v);\n"},
+      {"zinternal.hpp", "/** Puts a long. */\nint put(long v);\n"}}},
 };
 
 // A declaration and its definition that must be one element.
@@ -192,6 +237,31 @@ const Case joined[] = {
        "};\n"
        "}\n"},
       {"k.cpp", "#include \"k.hpp\"\nint a::K::f(int i) { return i; }\nint a::K::f(::n::W *w) { return w->x; }\n"}}},
+    // Declared alike in two headers: one element with one of the texts, the other told.
+    {"TwoHeadersBothWithText", false,
+     {{"api.h", "/** Copies a list. */\nint copy_list(int *to, const int *from);\n"},
+      {"zinternal.h", "/** Copies a list, deprecated. */\nint copy_list(int *to, const int *from);\n"}}},
+    {"TwoHeadersBothWithTextCrLf", false,
+     {{"api.h", "/** Copies a list. */\r\nint copy_list(int *to, const int *from);\r\n"},
+      {"zinternal.h", "/** Copies a list, deprecated. */\r\nint copy_list(int *to, const int *from);\r\n"}}},
+    {"TwoHeadersTheLaterWithText", false,
+     {{"api.h", "int copy_list(int *to, const int *from);\n"},
+      {"zinternal.h", "/** Copies a list, deprecated. */\nint copy_list(int *to, const int *from);\n"}}},
+    {"TwoHeadersWithTextsAfter", false,
+     {{"api.h", "int copy_list(int *to, const int *from); /**< Copies a list. */\n"},
+      {"zinternal.h", "int copy_list(int *to, const int *from); /**< Copies a list, deprecated. */\n"}}},
+    {"TwoHeadersAndADefinition", true,
+     {{"api.hpp", "namespace n {\n/** Copies a list. */\nint copy_list(int *to, const int *from);\n}\n"},
+      {"zinternal.hpp", "namespace n {\n/** Copies a list, internal. */\nint copy_list(int *, const int *);\n}\n"},
+      {"list.cpp",
+       "#include \"api.hpp\"\n#include \"zinternal.hpp\"\nnamespace n {\n/** Copies here. */\n"
+       "int copy_list(int *to, const int *from) { return 0; }\n}\n"}}},
+    {"TwoHeadersAndADefinitionCrLf", true,
+     {{"api.hpp", "namespace n {\r\n/** Copies a list. */\r\nint copy_list(int *to, const int *from);\r\n}\r\n"},
+      {"zinternal.hpp", "namespace n {\r\nint copy_list(int *, const int *);\r\n}\r\n"},
+      {"list.cpp",
+       "#include \"api.hpp\"\r\n#include \"zinternal.hpp\"\r\nnamespace n {\r\n/** Copies here. */\r\n"
+       "int copy_list(int *to, const int *from) { return 0; }\r\n}\r\n"}}},
 };
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {

@@ -942,13 +942,13 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .clang_documented = 700, .clang_same = 696, .clang_differing = 5,
       .clang_units = 2745, .clang_seen = 2745}},
     {"libgit2",
-     {.files = 92, .bytes = 755142, .units = 1866,
+     {.files = 92, .bytes = 755142, .units = 1864,
       .fields_before = 307, .before_with_text = 307,
       .fields_after = 78, .after_with_text = 78,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1840, .clang_same = 1470, .clang_differing = 372, .clang_ruled = 368,
-      .clang_units = 1825, .clang_seen = 1825}},
+      .clang_documented = 1842, .clang_same = 1471, .clang_differing = 371, .clang_ruled = 369,
+      .clang_units = 1823, .clang_seen = 1823}},
     {"SDL2",
      {.files = 69, .bytes = 1024895, .units = 1805,
       .fields_before = 26, .before_with_text = 26,
@@ -974,13 +974,13 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .clang_documented = 818, .clang_same = 730, .clang_differing = 88, .clang_ruled = 88,
       .clang_units = 795, .clang_seen = 795}},
     {"mbed TLS",
-     {.files = 96, .bytes = 2252426, .units = 2372,
+     {.files = 96, .bytes = 2252426, .units = 2371,
       .fields_before = 135, .before_with_text = 135,
       .fields_after = 101, .after_with_text = 101,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1850, .clang_same = 1698, .clang_differing = 153, .clang_ruled = 150,
-      .clang_units = 2129, .clang_seen = 2129}},
+      .clang_documented = 1851, .clang_same = 1698, .clang_differing = 153, .clang_ruled = 151,
+      .clang_units = 2128, .clang_seen = 2128}},
     {"FreeType",
      {.files = 55, .bytes = 865025, .units = 998,
       .fields_before = 0, .before_with_text = 0,
@@ -1086,7 +1086,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .clang_documented = 240, .clang_same = 240, .clang_differing = 0, .clang_ruled = 0,
       .clang_units = 442, .clang_seen = 442}},
     {"ALSA",
-     {.files = 28, .bytes = 333452, .units = 2036,
+     {.files = 28, .bytes = 333452, .units = 1972,
       .fields_before = 114, .before_with_text = 114,
       .fields_after = 85, .after_with_text = 85,
       .lost_with_message = 0, .missing_unseen = 0,
@@ -1178,10 +1178,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // judge does not model).
          "text: git_checkout_strategy_t at checkout.h(106) 7a568d6d",
          "text: git_submodule_ignore at submodule.h(479) a8ce4bf1",
-         // A function that two headers declare alike and no file defines is one entity, which the
-         // reader lists once a declaration (a reader fault).
-         "split: git_email_create_from_diff at email.h(99) 309b601b",
-         "split: git_strarray_copy at deprecated.h(873) e900cf6c",
      }},
     {"SDL2",
      {
@@ -1225,8 +1221,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // A plain comment on the line after a unit's joins the unit's block, as the README says; clang
          // takes the plain comment alone (a reading rule).
          "text: psa_status_t at crypto_types.h(62) 6a9a3501",
-         // Declared alike in two headers and defined in none: one entity, two units (a reader fault).
-         "split: psa_set_key_domain_parameters at crypto_extra.h(495) dbaf9c9d",
      }},
     {"FreeType",
      {
@@ -2398,4 +2392,55 @@ TEST(RealHeaders, JudgeTellsATextOfADeclarationAfterTheSyntaxErrorOfItsFile) {
     ASSERT_NE(before, nullptr);
     EXPECT_STREQ(before->message, "ERROR 11");
     EXPECT_EQ(judge::form_of(d, {"a.h(6): ERROR 11: Syntax error with token: #61 \"=\""}, {}, text), nullptr);
+}
+
+// A function declared in two headers is one entity: the text of the one its element does not
+// hold is told as a rule only at its own comment, where the element holds the other's and no
+// other unit holds it.
+TEST(RealHeaders, JudgeTellsARedeclarationsTextOnlyAtItsLine) {
+    if (!clangdocs::available())
+        GTEST_SKIP() << "the tests were built without libclang";
+    struct Case {
+        const char* why;
+        const char* master;  // the text of the unit at the first header's declaration
+        std::vector<judge::Unit> others;
+        const char* message;  // in the second header
+        bool told;
+    };
+    const Case cases[] = {
+        {"told at its comment, the element holding the first's", "The first text of put.", {},
+         "(1): WARNING 438: put", true},
+        {"told at its declaration's line, not its comment's", "The first text of put.", {}, "(2): WARNING 438: put",
+         false},
+        {"gone to another element", "The first text of put.",
+         {{"after", "function", "", 3, "The second text of put."}}, "(1): WARNING 438: put", false},
+        {"the element holding none of its texts", "Other words of put.", {}, "(1): WARNING 438: put", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        testsupport::TempDir dir;
+        const std::string first = dir.write("a.h", "/** The first text of put. */\nint put(int v);\n");
+        const std::string second =
+            dir.write("b.h", "/** The second text of put. */\nint put(int v);\nint after(void);\n");
+        clangdocs::Options options;
+        options.all_comments = true;
+        options.with_common_headers = false;
+        const clangdocs::Listing listing = clangdocs::documented({first, second}, {}, options);
+        std::vector<judge::Unit> units = c.others;
+        for (judge::Unit& u : units)
+            u.file = second;
+        units.push_back({"put", "function", first, 2, c.master});
+        const judge::Verdict v = judge::compare(listing, units, {});
+        const auto d = std::find_if(v.differences.begin(), v.differences.end(), [&](const judge::Difference& x) {
+            return x.name == "put" && x.file == second && x.declaration;
+        });
+        std::string all;
+        for (const judge::Difference& x : v.differences)
+            all += x.describe() + "\n";
+        for (const clangdocs::Declaration& x : listing.all)
+            all += x.file + " " + x.name + " " + std::to_string(x.line) + " " + x.comment + "\n";
+        ASSERT_NE(d, v.differences.end()) << all;
+        EXPECT_EQ(judge::form_of(*d, {second + c.message}, {}, testsupport::read_file(second)) != nullptr, c.told)
+            << d->describe();
+    }
 }

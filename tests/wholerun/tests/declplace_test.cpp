@@ -2176,6 +2176,99 @@ TEST(DeclPlace, AFunctionOfInternalLinkageIsNoOtherFilesFunction) {
         EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
     }
 }
+// A function that two headers declare alike (a public one and an internal one) is one element,
+// defined nowhere or once: of its declarations' texts the one of the first file by path keeps it
+// (a declaration's before a definition's), whatever order the files are listed in, and every
+// other is told at its line. A function of internal linkage in another file, an overload, and
+// a C++ header's beside one that C may read (without C linkage) stay elements of their own. C
+// and C++, LF and CR LF.
+TEST(DeclPlace, AFunctionDeclaredTwiceIsOneElement) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;
+        int elements;                // of the name "put"
+        const char* text;            // the text of the one element, where there is one
+        std::vector<std::string> told;  // "file(line)" of each text told with 438
+        std::vector<const char*> own;   // texts of elements of their own
+    };
+    const std::string pub_c = "/** Puts v. */\nint put(int v);\n";
+    const std::string internal_c = "/** Puts v, internal. */\nint put(int v);\n";
+    const std::vector<Case> cases = {
+        {"both with text, defined nowhere", {{"api.h", pub_c}, {"zinternal.h", internal_c}}, 1, "Puts v.",
+         {"zinternal.h(1)"}, {}},
+        {"only the later with text", {{"api.h", "int put(int v);\n"}, {"zinternal.h", internal_c}}, 1,
+         "Puts v, internal.", {}, {}},
+        {"only the first with text", {{"api.h", pub_c}, {"zinternal.h", "int put(int v);\n"}}, 1, "Puts v.", {}, {}},
+        {"neither with text", {{"api.h", "int put(int v);\n"}, {"zinternal.h", "int put(int v);\n"}}, 1, "", {}, {}},
+        {"both and a definition with text",
+         {{"api.h", pub_c}, {"zinternal.h", internal_c},
+          {"aput.c", "#include \"api.h\"\n/** Puts it here. */\nint put(int v) { return v; }\n"}},
+         1, "Puts v.", {"zinternal.h(1)", "aput.c(2)"}, {}},
+        {"only the definition with text",
+         {{"api.h", "int put(int v);\n"}, {"zinternal.h", "int put(int v);\n"},
+          {"aput.c", "#include \"api.h\"\n/** Puts it here. */\nint put(int v) { return v; }\n"}},
+         1, "Puts it here.", {}, {}},
+        {"a static of another file named alike",
+         {{"api.h", pub_c}, {"zinternal.h", internal_c},
+          {"disk.c", "/** Puts on disk. */\nstatic int put(int v);\nstatic int put(int v) { return v; }\n"}},
+         2, nullptr, {"zinternal.h(1)"}, {"Puts v.", "Puts on disk."}},
+        {"an overload", {{"api.hpp", "/** Puts v. */\nint put(int v);\n"}, {"zinternal.hpp", "/** Puts a long. */\nint put(long v);\n"}},
+         2, nullptr, {}, {"Puts v.", "Puts a long."}},
+        {"a C header's and a C++ header's", {{"api.h", pub_c}, {"zinternal.hpp", internal_c}}, 2, nullptr, {},
+         {"Puts v.", "Puts v, internal."}},
+        {"of C linkage in a C header and a C++ header",
+         {{"api.h", "extern \"C\" {\n/** Puts v. */\nint put(int v);\n}\n"}, {"zinternal.hpp", internal_c}}, 1,
+         "Puts v.", {"zinternal.hpp(1)"}, {}},
+        {"a namespace's, in C++",
+         {{"api.hpp", "namespace n {\n/** Puts v. */\nint put(int v);\n}\n"},
+          {"zinternal.hpp", "namespace n {\n/** Puts v, internal. */\nint put(int);\n}\n"}},
+         1, "Puts v.", {"zinternal.hpp(2)"}, {}},
+    };
+    for (const Case& c : cases)
+        for (const bool crlf : {false, true}) {
+            std::string first_atc;
+            for (const char* listed : {"*", "z*;*"}) {
+                SCOPED_TRACE(std::string(c.name) + (crlf ? ", CR LF" : ", LF") + ", files " + listed);
+                std::map<std::string, std::string> files;
+                for (const auto& [name, text] : c.files) {
+                    std::string t = text;
+                    if (crlf)
+                        for (std::size_t at = 0; (at = t.find('\n', at)) != std::string::npos; at += 2)
+                            t.insert(at, "\r");
+                    files[name] = t;
+                }
+                testsupport::TempDir dir;
+                const Analysis r = analyse(dir, files, false, true, true, false, false,
+                                           {{"files= \"*\";", "files= \"" + std::string(listed) + "\";"}});
+                EXPECT_EQ(r.status, 0) << r.log;
+                const std::string name = c.name == std::string("a namespace's, in C++") ? "n::put" : "put";
+                EXPECT_EQ(count(r.atc, "@hdline{" + name + "}"), c.elements) << r.atc;
+                if (c.text && *c.text)
+                    expect_own_texts(r.atc, {{name == "put" ? "put" : "n::put", c.text}});
+                for (const char* text : c.own)
+                    EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+                for (const std::string& at : c.told)
+                    EXPECT_EQ(count(r.log, r.src + "/" + at + ": WARNING 438: The comment before this element is not "
+                                                            "its text, which another comment gives: " + name),
+                              1)
+                        << at << r.log;
+                EXPECT_EQ(count(r.log, "WARNING"), static_cast<int>(c.told.size())) << r.log;
+                EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+                std::string atc = r.atc;
+                const std::string root = r.src.substr(0, r.src.rfind("/p/src"));
+                for (std::size_t at; (at = atc.find(root)) != std::string::npos;)
+                    atc.erase(at, root.size());
+                // (Elements of one name keep the order they are read in.)
+                if (c.elements != 1)
+                    continue;
+                if (first_atc.empty())
+                    first_atc = atc;
+                else
+                    EXPECT_EQ(first_atc, atc) << "the listing order changed the manual";
+            }
+        }
+}
+
 namespace {
 
 // Every unit kind's identifier read as a simple name: "@function f" names f, the rest is text.
