@@ -965,6 +965,18 @@ std::size_t entries_below(const std::string& folder) {
     return n;
 }
 
+// Takes away the status sink a test set, once what it queued for the window is shown.
+struct SinkGoes {
+    SinkGoes() = default;
+    SinkGoes(const SinkGoes&) = delete;
+    SinkGoes& operator=(const SinkGoes&) = delete;
+    ~SinkGoes() {
+        join_workers();
+        QCoreApplication::processEvents();
+        Baslen::SetStatusSink({});
+    }
+};
+
 // A big earlier manual is set aside on the analysis's thread: the window stays alive, the
 // status bar counts, Break stops the clearing (told as a stop, the analysis not run, all put
 // back, the mark kept), and the next start clears it.
@@ -977,15 +989,9 @@ TEST_F(RunTest, ClearingABigFolderKeepsTheWindowAliveAndBreakStopsIt) {
         std::ofstream(out + "/htm/page" + std::to_string(i) + ".htm") << "<html></html>";
     const std::size_t before = entries_below(out);
     testsupport::LogCapture log;
-    // The sink set below goes with the test, once what it queued for the window is shown: the
-    // removal it starts may still tell its count when the next test begins.
-    struct SinkGoes {
-        ~SinkGoes() {
-            join_workers();
-            QCoreApplication::processEvents();
-            Baslen::SetStatusSink({});
-        }
-    } sink_goes;
+    // The sink set below goes with the test: the removal it starts may still tell its count
+    // when the next test begins.
+    const SinkGoes sink_goes;
     ASSERT_TRUE(start({project}));
     Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(true));
 
@@ -1052,14 +1058,7 @@ TEST_F(RunTest, ClearingABigFolderKeepsTheWindowAliveAndBreakStopsIt) {
 TEST_F(RunTest, EachEarlierOutputStaysUntilTheOutputThatReplacesItIsWhole) {
     shelltest::write_many_sources(dir.file("hello/src"));
     testsupport::LogCapture log;
-    // The sinks set below go with the test, once what they queued for its window is shown.
-    struct SinkGoes {
-        ~SinkGoes() {
-            join_workers();
-            QCoreApplication::processEvents();
-            Baslen::SetStatusSink({});
-        }
-    } sink_goes;
+    const SinkGoes sink_goes;
     ASSERT_TRUE(start({project}));
     Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
     const auto run = [&](const char* command) {
@@ -1438,14 +1437,7 @@ TEST_F(RunTest, AProgramWaitingForTheUserHasNoHugePagesMade) {
     if (::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) != 0)
         GTEST_SKIP() << "huge pages were turned off for the tests before they started";
     testsupport::LogCapture log;
-    // The sinks set below go with the test, once what they queued for its window is shown.
-    struct SinkGoes {
-        ~SinkGoes() {
-            join_workers();
-            QCoreApplication::processEvents();
-            Baslen::SetStatusSink({});
-        }
-    } sink_goes;
+    const SinkGoes sink_goes;
     ASSERT_TRUE(start({project}));
     Qapp::options_ini["warn_outdir"] = cRef<cObj>(new cObjD<bool>(false));
     for (const char* command : {"Analysis|Start Analysis", "Output|HTML", "Output|RTF"}) {

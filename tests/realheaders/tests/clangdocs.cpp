@@ -968,10 +968,12 @@ private:
             found_.push_back(f);
             return;
         }
-        // Clang gives a function's redeclaration the comment of the one of its entity that it
-        // read first, in another file: the redeclaration's own is read as written.
+        // Clang gives a free function's redeclaration the comment of the declaration of its
+        // entity that it read first, in another file: the redeclaration's own is read as written.
+        // A member's definition is given its class's declaration's comment, which the reader
+        // pairs as it does.
         bool of_another = false;
-        if (!raw.empty() && f.d.parameters >= 0) {
+        if (!raw.empty() && kind == CXCursor_FunctionDecl && !f.definition) {
             const Place c = expansion(clang_getRangeStart(clang_Cursor_getCommentRange(k)));
             of_another = !(c.file == at.file);
         }

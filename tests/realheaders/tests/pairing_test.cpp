@@ -89,6 +89,28 @@ std::string judged(const Case& c, int planted = shipped) {
     return out;
 }
 
+// A class with overloads of its documented members in a second section of the given access.
+std::string overloads_on_both_sides(const std::string& access) {
+    return "class Doc;\n"
+           "class Attr {\n"
+           "public:\n"
+           "    /// Sets it.\n"
+           "    void Set(float value);\n"
+           "    /// Parses the text.\n"
+           "    int Parse(const char *xml, int n = -1);\n"
+           "    /// Drops one by name.\n"
+           "    void Drop(const char *name);\n" +
+           access +
+           ":\n"
+           "    Attr() : v_(0) {}\n"
+           "    Attr(const Attr &);  // not supported\n"
+           "    Attr(Doc *doc);\n"
+           "    void Parse();\n"
+           "    static void Drop(Attr *a);\n"
+           "    int v_;\n"
+           "};\n";
+}
+
 // Entities that must stay apart: each its own element with its own text.
 const Case apart[] = {
     {"UnmatchedOverloads", true,
@@ -158,44 +180,8 @@ const Case apart[] = {
      {{"api.h", "/** Starts the network. */\nint init(void);\n"},
       {"zinternal.h", "/** Starts the network, internal. */\nint init(void);\n"},
       {"disk.c", "/** Starts the disk, for this file only. */\nstatic int init(void) { return 1; }\n"}}},
-    {"OverloadsOfAClassInAndOutOfItsBody", true,
-     {{"x.hpp",
-       "class Doc;\n"
-       "class Attr {\n"
-       "public:\n"
-       "    /// Sets it.\n"
-       "    void Set(float value);\n"
-       "    /// Parses the text.\n"
-       "    int Parse(const char *xml, int n = -1);\n"
-       "    /// Drops one by name.\n"
-       "    void Drop(const char *name);\n"
-       "private:\n"
-       "    Attr() : v_(0) {}\n"
-       "    Attr(const Attr &);  // not supported\n"
-       "    Attr(Doc *doc);\n"
-       "    void Parse();\n"
-       "    static void Drop(Attr *a);\n"
-       "    int v_;\n"
-       "};\n"}}},
-    {"OverloadsOfAClassInAndOutOfItsBodyPublic", true,
-     {{"x.hpp",
-       "class Doc;\n"
-       "class Attr {\n"
-       "public:\n"
-       "    /// Sets it.\n"
-       "    void Set(float value);\n"
-       "    /// Parses the text.\n"
-       "    int Parse(const char *xml, int n = -1);\n"
-       "    /// Drops one by name.\n"
-       "    void Drop(const char *name);\n"
-       "public:\n"
-       "    Attr() : v_(0) {}\n"
-       "    Attr(const Attr &);  // not supported\n"
-       "    Attr(Doc *doc);\n"
-       "    void Parse();\n"
-       "    static void Drop(Attr *a);\n"
-       "    int v_;\n"
-       "};\n"}}},
+    {"OverloadsOfAClassInAndOutOfItsBody", true, {{"x.hpp", overloads_on_both_sides("private")}}},
+    {"OverloadsOfAClassInAndOutOfItsBodyPublic", true, {{"x.hpp", overloads_on_both_sides("public")}}},
     {"OverloadsInTwoHeaders", true,
      {{"api.hpp", "/** Puts an int. */\nint put(int v);\n"},
       {"zinternal.hpp", "/** Puts a long. */\nint put(long v);\n"}}},
