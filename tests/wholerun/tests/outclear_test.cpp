@@ -577,6 +577,11 @@ TEST(OutputFolderClearing, RefusalsNameTheReasonAndTheWayOn) {
     }
 }
 
+// The example's script, with an include of name before its first line.
+void include_first(const testsupport::TempDir& dir, const std::string& proj, const std::string& name) {
+    dir.write("shapes/manual.qlk", "#include \"" + name + "\"\n" + testsupport::read_file(proj + "/manual.qlk"));
+}
+
 }  // namespace
 
 // A run that cannot read one of its inputs has failed, as one that cannot write has: the earlier
@@ -607,38 +612,33 @@ TEST(EarlierManual, AnInputItCannotReadFailsTheRunAndKeepsIt) {
         // Every file the run must read counts: the script's includes as its sources.
         {"the script's include, a loop of links",
          [](const testsupport::TempDir& dir, const std::string& proj) {
-             dir.write("shapes/manual.qlk", "#include \"parts.qlk\"\n" +
-                                                testsupport::read_file(proj + "/manual.qlk"));
+             include_first(dir, proj, "parts.qlk");
              fs::create_symlink("parts.qlk", proj + "/parts.qlk");
          },
          "ERROR 20: Cannot read from file: "},
         {"the folder of the script's include, a loop of links",
          [](const testsupport::TempDir& dir, const std::string& proj) {
-             dir.write("shapes/manual.qlk", "#include \"parts/more.qlk\"\n" +
-                                                testsupport::read_file(proj + "/manual.qlk"));
+             include_first(dir, proj, "parts/more.qlk");
              fs::create_symlink("parts", proj + "/parts");
          },
          "ERROR 20: Cannot read from file: "},
         {"the script's include, a link to nothing",
          [](const testsupport::TempDir& dir, const std::string& proj) {
-             dir.write("shapes/manual.qlk", "#include \"parts.qlk\"\n" +
-                                                testsupport::read_file(proj + "/manual.qlk"));
+             include_first(dir, proj, "parts.qlk");
              fs::create_symlink("nowhere.qlk", proj + "/parts.qlk");
          },
          "ERROR 20: Cannot read from file: "},
         // As root the run is another user's, whom the modes hold.
         {"the script's include, mode 0",
          [](const testsupport::TempDir& dir, const std::string& proj) {
-             dir.write("shapes/manual.qlk", "#include \"parts.qlk\"\n" +
-                                                testsupport::read_file(proj + "/manual.qlk"));
+             include_first(dir, proj, "parts.qlk");
              dir.write("shapes/parts.qlk", "@text Parts\n");
              ASSERT_EQ(::chmod((proj + "/parts.qlk").c_str(), 0), 0);
          },
          "ERROR 20: Cannot read from file: "},
         {"the folder of the script's include, mode 0",
          [](const testsupport::TempDir& dir, const std::string& proj) {
-             dir.write("shapes/manual.qlk", "#include \"parts/more.qlk\"\n" +
-                                                testsupport::read_file(proj + "/manual.qlk"));
+             include_first(dir, proj, "parts/more.qlk");
              dir.write("shapes/parts/more.qlk", "@text Parts\n");
              ASSERT_EQ(::chmod((proj + "/parts").c_str(), 0), 0);
          },
