@@ -38,6 +38,7 @@
 #include "msgwindow/txtout.h"
 #include "otheruser.h"
 #include "outputfolder.h"
+#include "platform/freemem.h"
 #include "platform/outputdir.h"
 #include "project/runsetup.h"
 #include "qlrunner.h"
@@ -1434,6 +1435,8 @@ TEST_F(RunTest, AProgramKeptOpenGivesBackWhatARunHeld) {
 // them with zeroed pages, and an idle program grow by hundreds of MB. Each run has them, for
 // its speed.
 TEST_F(RunTest, AProgramWaitingForTheUserHasNoHugePagesMade) {
+    // An earlier test's runs left the program waiting, as this one starts.
+    platform::memory_for_run();
     if (::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) != 0)
         GTEST_SKIP() << "huge pages were turned off for the tests before they started";
     testsupport::LogCapture log;
