@@ -187,6 +187,7 @@ using gCppNameResolver = std::function<std::string(const std::string& name, bool
 // A function's parameter types in the form a compiler compares them, and its qualifiers.
 struct gCppSignature {
     bool read = false;  // a parameter list stands after the name
+    bool empty = false; // nothing between the parentheses: "()", not "(void)"
     std::vector<std::string> params;
     std::vector<bool> certain;  // per parameter: every name in it found
     std::string qualifiers;     // " const", " &&"

@@ -1272,6 +1272,7 @@ gCppSignature cpp_parameters(std::string_view text, std::string_view name,
         return sig;
     sig.read = true;
     const std::vector<std::string> args = tokens(text.substr(open + 1, close - open - 1));
+    sig.empty = args.empty();
     std::vector<std::vector<std::string>> list = split_list(args, 0, args.size());
     drop_void_list(list);
     for (std::vector<std::string>& p : list) {

@@ -439,6 +439,12 @@ gDeclLanguage language_of(const gCodeElem& e) {
     return c_or_cpp;
 }
 
+// A ".c" file: only C reads it.
+bool c_source(const gCodeElem& e) {
+    const std::string& path = e.loc().file().opath();
+    return path.ends_with(".c") && language_of(e) == c_or_cpp;
+}
+
 }  // namespace
 
 gMemberDefinitions settle_member_definitions() {
@@ -665,6 +671,19 @@ gMemberDefinitions settle_member_definitions() {
                     }
                 if (of_count == 1 && undecided_alike(names.signature(*lone), b))
                     decl = lone;
+            }
+            // C has no overloads: a declaration without a prototype ("int f();") that C reads
+            // declares the function a C source defines, whatever its parameters.
+            if (!decl && same.empty() && c_source(*body)) {
+                const gCodeElem* old_style = nullptr;
+                int readable = 0;
+                for (const cRef<gCodeElem>& c : candidates)
+                    if (language_of(*c) != cpp_only) {
+                        old_style = c.get();
+                        ++readable;
+                    }
+                if (readable == 1 && names.signature(*old_style).empty && names.signature(*old_style).qualifiers.empty())
+                    decl = old_style;
             }
         }
         if (!decl)

@@ -2111,6 +2111,37 @@ TEST(DeclPlace, OverloadsPairOnlyWithTheirOwnDefinitions) {
     EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
 }
 
+// C has no overloads: a declaration without a prototype ("int f();") that C reads declares the
+// function a C source defines with parameters. C++ reads "()" as no parameters, and a prototype
+// is the function's parameters in both, so those stay apart.
+TEST(DeclPlace, ACDeclarationWithoutPrototypeIsItsSourcesFunction) {
+    struct Case {
+        const char* header;
+        const char* source;
+        int elements;
+    };
+    const Case cases[] = {
+        {"a.h", "a.c", 1},
+        {"a.h", "a.cpp", 2},
+        {"a.hpp", "a.c", 2},
+    };
+    for (const Case& c : cases) {
+        const std::string header = "/** Counts. */\nint count();\n/** Sums. */\nint sum(void);\n";
+        const std::string source = std::string("#include \"") + c.header +
+                                   "\"\n/** Counts from a start. */\nint count(int from) { return from; }\n"
+                                   "/** Sums from a start. */\nint sum(int from) { return from; }\n";
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{c.header, header}, {c.source, source}}, false, true, true);
+        SCOPED_TRACE(std::string(c.header) + " " + c.source);
+        EXPECT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(count(r.atc, "@hdline{count}"), c.elements) << r.atc;
+        EXPECT_EQ(count(r.atc, "Counts."), 1) << r.atc;
+        EXPECT_EQ(count(r.atc, "Counts from a start."), c.elements - 1) << r.atc;
+        EXPECT_EQ(count(r.log, "WARNING 438"), 2 - c.elements) << r.log;
+        EXPECT_EQ(count(r.atc, "@hdline{sum}"), 2) << r.atc;
+    }
+}
+
 // One function whatever declares or defines it: a destructor or constructor defaulted or
 // deleted outside its class, a function declared in a public and in an internal header and
 // defined once, a friend function declared in a class (a function of the namespace around the
