@@ -1102,13 +1102,13 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .clang_documented = 148, .clang_same = 134, .clang_differing = 14, .clang_ruled = 13,
       .clang_units = 375, .clang_seen = 375}},
     {"GObject",
-     {.files = 23, .bytes = 340403, .units = 879,
+     {.files = 23, .bytes = 340403, .units = 881,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 222, .clang_same = 217, .clang_differing = 5,
-      .clang_units = 874, .clang_seen = 874}},
+      .clang_documented = 222, .clang_same = 219, .clang_differing = 3,
+      .clang_units = 876, .clang_seen = 876}},
     {"googletest",
      {.files = 30, .bytes = 955180, .units = 1000,
       .fields_before = 0, .before_with_text = 0,
@@ -1342,10 +1342,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // above the plain comment right before a declaration, documents it: a plain comment does
          // not part a unit from its element, and an unnamed unit names none (a reading rule).
          "text: g_initially_unowned_get_type at gobject.h(414) 97d89083",
-         // A function whose name stands in parentheses ("(g_set_object) (GObject **object_ptr, ...)",
-         // kept from the macro of its name) is read under no name (a reader fault).
-         "missing: g_set_object at gobject.h(749) 1a6cb805",
-         "missing: g_set_weak_pointer at gobject.h(905) af24bfd0",
      }},
     {"googletest",
      {
