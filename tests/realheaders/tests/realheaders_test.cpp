@@ -1115,7 +1115,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1101, .clang_same = 535, .clang_differing = 670, .clang_ruled = 21,
+      .clang_documented = 1101, .clang_same = 535, .clang_differing = 670, .clang_ruled = 22,
       .clang_units = 897, .clang_seen = 828}},
     {"googlemock",
      {.files = 17, .bytes = 572529, .units = 206,
@@ -1363,9 +1363,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // the declaration's text, where clang takes the comment before the head (a reading rule the judge
          // does not model).
          "text: testing::internal::DownCast_ at gtest-port.h(1091) 52c16f83",
-         // A comment inside a parameter list ("IgnoredValue(const T& /* ignored */)") is taken as the
-         // element's text; the comment before it is told with WARNING 438 (a reader fault).
-         "text: testing::internal::IgnoredValue::IgnoredValue at gtest-internal.h(139) 55ad9ff2",
          // A member defined outside a class whose name carries template arguments ("Matcher<const
          // std::string&>::Matcher(...)", "vec<2, T, Q>::vec(...)", "stdout_sink<M>::stdout_sink()") is read as
          // a function of the template's name, as the README lists.
