@@ -1355,8 +1355,10 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // of its own (the judge tells the unit, not the member).
          "missing: testing::Test::RecordProperty at gtest.cc(2439) eeee04b2",
          "missing: testing::internal::MarkAsIgnored::MarkAsIgnored at gtest.cc(485) 5964922a",
-         // A field that points to a function returning a pointer ("const T* (*get)(const B&);") in a struct
-         // inside a class template is not documented (a reader fault).
+         // A member of a private nested struct without text ("private: struct VTable { ... };" in
+         // MatcherBase) is left out with the struct while private members are not documented, as the
+         // README says, where clang documents the public fields of that struct (a rule the judge does
+         // not model).
          "missing: testing::internal::MatcherBase::VTable::get_describer at gtest-matchers.h(358) 95ba1ef3",
          "missing: testing::internal::MatcherBase::VTable::shared_destroy at gtest-matchers.h(360) 9a07491f",
          // A plain comment after a template head on its line ("template <...>  // use like this") is taken as
