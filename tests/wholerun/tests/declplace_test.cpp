@@ -1255,6 +1255,21 @@ TEST(DeclPlace, CommentAfterOneInsideTheElementKeepsItsOwnText) {
     }
 }
 
+// The same in Pascal: a routine's body on its line, with a comment inside, before the comment after it.
+TEST(DeclPlace, PascalCommentAfterOneInsideTheRoutineKeepsItsOwnText) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir,
+        {{"u.pas", "unit U;\ninterface\nprocedure P;\nfunction F(X: Integer): Integer;\nimplementation\n"
+                   "procedure P; begin { in p } end; // After p.\n"
+                   "function F(X: Integer): Integer; begin (* in f *) Result := X; end; { After f. }\nend.\n"}},
+        false, true, false, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    expect_own_texts(r.atc, {{"U.P", "After p."}, {"U.F", "After f."}});
+    for (const char* inner : {"in p", "in f"})
+        EXPECT_EQ(count(r.atc, inner), 0) << inner << r.atc;
+}
+
 // A plain comment after an element on its line and one on the next line stay apart: the
 // first is that element's, the second stands before the next element (both placements of a
 // plain comment ranked).
