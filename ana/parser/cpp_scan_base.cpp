@@ -139,6 +139,8 @@ void cpp_scan_base::comment_end() {
     }
 #endif
     comments.record(infile(), cmt_first_line, line(), in_body);
+    if (in_body)
+        comments.passed_over(infile().opath(), cmt_first_line);
     if (enum_depth_ == 0 || in_body)
         return;
     // An enumerator's comment: no element's text, and said where it documents one.

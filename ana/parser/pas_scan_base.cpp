@@ -59,4 +59,8 @@ int pas_scan_base::word(const char* text, int len) {
     return pas_tok::IDENT;
 }
 
-void pas_scan_base::comment_end() { comments.record(infile(), cmt_first_line, line(), in_body); }
+void pas_scan_base::comment_end() {
+    comments.record(infile(), cmt_first_line, line(), in_body);
+    if (in_body)
+        comments.passed_over(infile().opath(), cmt_first_line);
+}

@@ -472,6 +472,29 @@ TEST_F(CppParse, NameInParenthesesIsTheDeclaredName) {
     });
 }
 
+// Of a function, a plain word with nothing but specifiers before it is the return type, and the
+// one name in parentheses after it the function's (gobject's "(g_set_object)", kept from a
+// function-like macro of its name): declared, defined, in a class, returning a pointer. A type
+// before the word, a typedef, or arguments that are no parameter list leave it unread.
+TEST_F(CppParse, FunctionNameInParenthesesAfterATypeName) {
+    expect_rows({
+        {"static inline gboolean\n(g_set_object) (GObject **object_ptr,\n  GObject *new_object)\n{\n return 1;\n}",
+         "4 2 g_set_object undefined 36 b static inline gboolean(g_set_object)(GObject **object_ptr, GObject *new_object);"},
+        {"gboolean (g_decl)(GObject **p);", "1 2 g_decl undefined 0 d gboolean(g_decl)(GObject **p);"},
+        {"extern const gchar (g_c)(void);", "1 2 g_c undefined 8 d extern const gchar(g_c)(void);"},
+        {"GObject *(g_ref)(gpointer o);", "1 2 g_ref undefined 0 d GObject *(g_ref)(gpointer o);"},
+        {"namespace n {\nHandle (open_it)(const char *path) { return Handle(); }\n}",
+         "2 2 n.open_it undefined 0 b Handle(open_it)(const char *path);"},
+        {"class K {\npublic:\n static inline Result (make)(int a) { return Result(); }\n Result (get)() const;\n};",
+         "1 1 K undefined 0 b class K | 3 8 K.make public 36 b static inline Result(make)(int a); | "
+         "4 8 K.get public 0 d Result(get)() const;"},
+        {"int cb(x)(int);", "-"},
+        {"Foo (x)(1);", "-"},
+        {"Foo (x, y)(int);", "-"},
+        {"Foo (int)(long);", "-"},
+    });
+}
+
 // An rvalue reference is a reference declarator wherever "&" is one: before a function's
 // name, a member's, in a conversion operator's type; the file goes on after it.
 TEST_F(CppParse, RvalueReferences) {

@@ -167,6 +167,13 @@ public:
     // or a routine's statements, an initialiser's braces) is no element's comment: it is not
     // recorded, and the text units in it are marked as the body's.
     void record(const gSrcFile& file, int first, int last, bool in_body = false);
+    // A block inside a body or a declaration, not recorded, still counts among the comments
+    // that start on its line: one recorded after it there takes its own text, not the body's.
+    void passed_over(const std::string& path, int first) {
+        last_ordinal_ = first == last_first_ && path == last_path_ ? last_ordinal_ + 1 : 0;
+        last_path_ = path;
+        last_first_ = first;
+    }
     void forget();
     // How many comments started on the line of the one recorded last before it.
     int last_ordinal() const { return last_ordinal_; }

@@ -83,6 +83,11 @@ public:
     // becomes the declared name. Any other call ("f(int)(long)") declares nothing C can
     // declare, and the declarator is marked as not read.
     void second_parameter_list();
+    // Of a function, not a typedef, with no type before it: a plain word before one name in
+    // parentheses and a parameter list ("gboolean (g_set_object)(GObject **p)", kept so from
+    // a function-like macro of that name) is its return type, and the name is the function's.
+    // False where the declarator has another form.
+    bool type_word_before_name();
     // The declarator has a form whose name cannot be told.
     bool unread() const { return unread_; }
     // The text of the last parameter list (without its parentheses) and the line it closed on.

@@ -693,6 +693,24 @@ bool unnamed_bit_fields(gCppDecl& decl) {
 
 }  // namespace
 
+bool gCppDcltor::type_word_before_name() {
+    if (!function_ || !unread_ || name_parts_.size() != 2 || !name_parts_.front()->empty())
+        return false;
+    const std::string_view word = *name_parts_.back();
+    const std::string_view t = text_;
+    if (t.size() <= word.size() || t.substr(0, word.size()) != word || t[word.size()] != '(')
+        return false;
+    const std::size_t close = t.find(')', word.size());
+    if (close == std::string_view::npos || close + 1 >= t.size() || t[close + 1] != '(')
+        return false;
+    const gString inner(std::string(trimmed(t.substr(word.size() + 1, close - word.size() - 1))));
+    if (!identifier(inner) || fundamental(inner) || !parameter_list(parameters_))
+        return false;
+    name_parts_.back() = cRef<gString>(new gString(inner));
+    unread_ = false;
+    return true;
+}
+
 bool cpp_split_declarators(gCppDecl& decl) {
     // "R<C> ::m" is "R<C>::m" however it is spaced: the class's member, also after the
     // pointers and references of its return type ("const T &Point<T>::getX()").
@@ -735,6 +753,18 @@ bool cpp_split_declarators(gCppDecl& decl) {
             d.set_function(false);
         }
     }
+    // "static inline gboolean (g_set_object)(GObject **p) { ... }": nothing before the word
+    // but specifiers, so the word is the type. A typedef names no function that a macro of its
+    // name could hide ("typedef my_t (my_fn)(int);" may be a macro call).
+    if ((decl.flags() & 256) == 0)
+        for (const cRef<gCppDeclElem>& e : decl.elements()) {
+            if (e->is_separator())
+                break;
+            if (e->candidate) {
+                static_cast<gCppDcltor&>(*e).type_word_before_name();
+                break;
+            }
+        }
     macros_after_pointers(decl);
     // One plain word alone ("jpeg_common_fields;") has no type to declare it: a macro that
     // stands for declarations, which only the macro table can remove.

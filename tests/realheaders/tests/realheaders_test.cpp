@@ -1102,20 +1102,20 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .clang_documented = 148, .clang_same = 134, .clang_differing = 14, .clang_ruled = 13,
       .clang_units = 375, .clang_seen = 375}},
     {"GObject",
-     {.files = 23, .bytes = 340403, .units = 879,
+     {.files = 23, .bytes = 340403, .units = 881,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 222, .clang_same = 217, .clang_differing = 5,
-      .clang_units = 874, .clang_seen = 874}},
+      .clang_documented = 222, .clang_same = 219, .clang_differing = 3,
+      .clang_units = 876, .clang_seen = 876}},
     {"googletest",
      {.files = 30, .bytes = 955180, .units = 1000,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1101, .clang_same = 535, .clang_differing = 670, .clang_ruled = 21,
+      .clang_documented = 1101, .clang_same = 535, .clang_differing = 670, .clang_ruled = 22,
       .clang_units = 897, .clang_seen = 828}},
     {"googlemock",
      {.files = 17, .bytes = 572529, .units = 206,
@@ -1342,10 +1342,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // above the plain comment right before a declaration, documents it: a plain comment does
          // not part a unit from its element, and an unnamed unit names none (a reading rule).
          "text: g_initially_unowned_get_type at gobject.h(414) 97d89083",
-         // A function whose name stands in parentheses ("(g_set_object) (GObject **object_ptr, ...)",
-         // kept from the macro of its name) is read under no name (a reader fault).
-         "missing: g_set_object at gobject.h(749) 1a6cb805",
-         "missing: g_set_weak_pointer at gobject.h(905) af24bfd0",
      }},
     {"googletest",
      {
@@ -1359,17 +1355,16 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // of its own (the judge tells the unit, not the member).
          "missing: testing::Test::RecordProperty at gtest.cc(2439) eeee04b2",
          "missing: testing::internal::MarkAsIgnored::MarkAsIgnored at gtest.cc(485) 5964922a",
-         // A field that points to a function returning a pointer ("const T* (*get)(const B&);") in a struct
-         // inside a class template is not documented (a reader fault).
+         // A member of a private nested struct without text ("private: struct VTable { ... };" in
+         // MatcherBase) is left out with the struct while private members are not documented, as the
+         // README says, where clang documents the public fields of that struct (a rule the judge does
+         // not model).
          "missing: testing::internal::MatcherBase::VTable::get_describer at gtest-matchers.h(358) 95ba1ef3",
          "missing: testing::internal::MatcherBase::VTable::shared_destroy at gtest-matchers.h(360) 9a07491f",
          // A plain comment after a template head on its line ("template <...>  // use like this") is taken as
          // the declaration's text, where clang takes the comment before the head (a reading rule the judge
          // does not model).
          "text: testing::internal::DownCast_ at gtest-port.h(1091) 52c16f83",
-         // A comment inside a parameter list ("IgnoredValue(const T& /* ignored */)") is taken as the
-         // element's text; the comment before it is told with WARNING 438 (a reader fault).
-         "text: testing::internal::IgnoredValue::IgnoredValue at gtest-internal.h(139) 55ad9ff2",
          // A member defined outside a class whose name carries template arguments ("Matcher<const
          // std::string&>::Matcher(...)", "vec<2, T, Q>::vec(...)", "stdout_sink<M>::stdout_sink()") is read as
          // a function of the template's name, as the README lists.

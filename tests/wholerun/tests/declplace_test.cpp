@@ -1210,6 +1210,66 @@ TEST(DeclPlace, CommentAfterABodyIsTheDefinitions) {
     }
 }
 
+// A comment after an element on its line is that element's with its own text, also where a
+// comment inside the element's body, parameter list or initialiser stands before it on that line
+// (googletest's "IgnoredValue(const T& /* ignored */) {}  // NOLINT"): the inner one is no text.
+TEST(DeclPlace, CommentAfterOneInsideTheElementKeepsItsOwnText) {
+    // "@" opens the comment after the element, "$" closes it.
+    const std::string fixture =
+        "struct S {\n    S(const int& /* unused ctor */) {} @Ctor.$\n"
+        "    int one() { return 1; /* in one */ } @One.$\n"
+        "    int two(int /* unnamed two */); @Two.$\n"
+        "    int v[2] = { /* first v */ 1, 2 }; @V.$\n"
+        "    /* Before five. */\n    int five(int /* unnamed five */) { return 5; } @Five.$\n};\n"
+        "int three(int a /* the a */, int b /* the b */); @Three.$\n"
+        "template <typename T,\n          int N = 0>\nvoid four(const T& /* unused four */) {} @Four.$\n";
+    const std::pair<const char*, const char*> texts[] = {{"S::S", "Ctor."}, {"S::one", "One."},
+                                                         {"S::two", "Two."}, {"S::v", "V."},
+                                                         {"S::five", "Five."}, {"three", "Three."},
+                                                         {"four", "Four."}};
+    for (const CommentForm& f : after_forms) {
+        for (const bool ranked : {true, false}) {
+            SCOPED_TRACE(std::string(f.open) + (ranked ? " ranked" : " not ranked"));
+            if (!ranked && !f.trailing)
+                continue;
+            std::string src;
+            for (char c : fixture)
+                src += c == '@' ? std::string(f.open) : c == '$' ? std::string(f.close) : std::string(1, c);
+            testsupport::TempDir dir;
+            const Analysis r = analyse(dir, {{"d.h", src}}, false, true, false, ranked, false,
+                                       ranked ? wholerun::QlpEdits{} : comment_before_ranked);
+            EXPECT_EQ(r.status, 0) << r.log;
+            for (const char* inner : {"unused ctor", "in one", "unnamed two", "first v", "unnamed five",
+                                      "the a", "the b", "unused four"})
+                EXPECT_EQ(count(r.atc, inner), 0) << inner << r.atc;
+            if (ranked) {
+                for (const auto& [name, text] : texts)
+                    expect_own_texts(r.atc, {{name, text}});
+                EXPECT_EQ(count(r.atc, "Before five."), 0) << r.atc;
+            } else {
+                expect_own_texts(r.atc, {{"S::five", "Before five."}});
+                for (const auto& [name, text] : texts)
+                    EXPECT_EQ(count(r.atc, text), 0) << text << r.atc;
+            }
+        }
+    }
+}
+
+// The same in Pascal: a routine's body on its line, with a comment inside, before the comment after it.
+TEST(DeclPlace, PascalCommentAfterOneInsideTheRoutineKeepsItsOwnText) {
+    testsupport::TempDir dir;
+    const Analysis r = analyse(
+        dir,
+        {{"u.pas", "unit U;\ninterface\nprocedure P;\nfunction F(X: Integer): Integer;\nimplementation\n"
+                   "procedure P; begin { in p } end; // After p.\n"
+                   "function F(X: Integer): Integer; begin (* in f *) Result := X; end; { After f. }\nend.\n"}},
+        false, true, false, true);
+    EXPECT_EQ(r.status, 0) << r.log;
+    expect_own_texts(r.atc, {{"U.P", "After p."}, {"U.F", "After f."}});
+    for (const char* inner : {"in p", "in f"})
+        EXPECT_EQ(count(r.atc, inner), 0) << inner << r.atc;
+}
+
 // A plain comment after an element on its line and one on the next line stay apart: the
 // first is that element's, the second stands before the next element (both placements of a
 // plain comment ranked).
