@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <initializer_list>
 #include <list>
 #include <set>
 #include <string>
@@ -38,8 +39,8 @@ void log_file_line(const gSrcFile& f, const char* suffix) {
     Msg::log(Msg::plain) << "  " << f.opath() << suffix << std::endl;
 }
 
-// The units of one parsed file keep their text in far fewer pieces from here on, and note
-// which markers it holds while it is at hand.
+// The units of one parsed file keep their text in far fewer pieces from here on, note which
+// markers it holds and share their attribute maps while they are at hand.
 void join_unit_text(const gSrcFile& f) {
     for (auto* table : {&g_text_units, &g_unnamed_text_units}) {
         auto lines = table->file_map(f.opath());
@@ -49,6 +50,7 @@ void join_unit_text(const gSrcFile& f) {
             for (auto& [name, text] : unit->subentries)
                 text.join_plain_runs();
             unit->note_markers();
+            unit->attributes.share_alike(unit_attribute_maps());
         }
     }
 }
@@ -469,6 +471,21 @@ void share_alike_attributes(gSharedMap<gString, gString>::pool& maps) {
 
 }  // namespace
 
+namespace {
+
+class AttributeMaps : public gGlobalObj {
+public:
+    gSharedMap<gString, gString>::pool maps;
+    void init() override {}
+    void reset() override { maps = {}; }
+};
+
+AttributeMaps attribute_maps;
+
+}  // namespace
+
+gSharedMap<gString, gString>::pool& unit_attribute_maps() { return attribute_maps.maps; }
+
 void check_documentation() {
     int total = 0;
     for (auto* table : {&g_text_units, &g_unnamed_text_units})
@@ -480,7 +497,7 @@ void check_documentation() {
     progress.set_text(Ana::msg_checking_doc.text + " ");
     // One visit a unit while it is at hand: its check, its type, its attributes' map. Only the
     // report of the units without a name comes after all the checks' messages.
-    gSharedMap<gString, gString>::pool maps;
+    gSharedMap<gString, gString>::pool& maps = unit_attribute_maps();
     for (auto* table : {&g_text_units, &g_unnamed_text_units}) {
         for (auto f = table->begin(); f != table->end(); ++f) {
             for (auto& [line, unit] : *f->value) {
@@ -494,6 +511,16 @@ void check_documentation() {
     }
     report_units_without_name();
     share_alike_attributes(maps);
+    attribute_maps.reset();
+}
+
+void release_pairing_tables() {
+    for (gGlobalObj* table : std::initializer_list<gGlobalObj*>{
+             &g_code_elems, &g_left_out_elems, &g_trailing_doc_comments,
+             &g_no_element_lines, &g_trailing_doc_lines, &g_leading_doc_lines,
+             &g_enum_body_comments, &g_body_close_lines, &g_unnamed_close_lines,
+             &g_enumerator_doc_comments, &g_macro_doc_comments, &g_forward_declarations})
+        table->reset();
 }
 
 void delete_temp_files(const std::list<gSrcFile>&) {
