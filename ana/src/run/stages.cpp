@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "ana/anaglobals.h"
 #include "ana/anamsg.h"
@@ -39,16 +40,53 @@ void log_file_line(const gSrcFile& f, const char* suffix) {
     Msg::log(Msg::plain) << "  " << f.opath() << suffix << std::endl;
 }
 
-// The units of one parsed file keep their text in far fewer pieces from here on, note which
-// markers it holds and share their attribute maps while they are at hand.
+// The pieces of the units' text read so far, each text once. A unit's pieces are never
+// changed in place once it is read (what changes one works on a copy of its own), so units
+// may share them as their placed copies do: most pieces are markers, breaks and blanks, and a
+// project repeats many a phrase.
+class UnitPieces : public gGlobalObj {
+public:
+    void init() override {}
+    void reset() override { pieces_ = {}; }
+    void share(gSubText& text) {
+        for (cRef<gString>& piece : text) {
+            if (!piece)
+                continue;
+            auto [at, added] = pieces_.insert(piece);
+            if (!added)
+                piece = *at;
+        }
+    }
+
+private:
+    struct by_text {
+        using is_transparent = void;
+        std::size_t operator()(const cRef<gString>& p) const {
+            return std::hash<std::string_view>()(std::string_view(*p));
+        }
+    };
+    struct same_text {
+        bool operator()(const cRef<gString>& a, const cRef<gString>& b) const {
+            return static_cast<const std::string&>(*a) == static_cast<const std::string&>(*b);
+        }
+    };
+    std::unordered_set<cRef<gString>, by_text, same_text> pieces_;
+};
+
+UnitPieces unit_pieces;
+
+// The units of one parsed file keep their text in far fewer pieces from here on, share the
+// pieces and the attribute maps alike, and note which markers it holds while it is at hand.
 void join_unit_text(const gSrcFile& f) {
     for (auto* table : {&g_text_units, &g_unnamed_text_units}) {
         auto lines = table->file_map(f.opath());
         if (!lines)
             continue;
         for (auto& [line, unit] : *lines) {
-            for (auto& [name, text] : unit->subentries)
+            for (auto& [name, text] : unit->subentries) {
                 text.join_plain_runs();
+                unit_pieces.share(text);
+            }
             unit->note_markers();
             unit->attributes.share_alike(unit_attribute_maps());
         }
@@ -512,6 +550,7 @@ void check_documentation() {
     report_units_without_name();
     share_alike_attributes(maps);
     attribute_maps.reset();
+    unit_pieces.reset();
 }
 
 void release_pairing_tables() {
