@@ -449,6 +449,7 @@ void mdf_parse_base::run_stages() {
     analyze_text_units(gInputFiles);
     analyze_code(gInputFiles);
     associate_units();
+    release_pairing_tables();
     update_text_units();
     check_documentation();
     delete_temp_files(gInputFiles);

@@ -2,6 +2,8 @@
 // per documentable declaration and one comment record per comment block.
 #pragma once
 
+#include <memory>
+
 #include "baslen/gstring.h"
 #include "baslen/gstrlist.h"
 #include "baslen/srcfile.h"
@@ -27,7 +29,7 @@ public:
     gCodeElem& operator=(const gCodeElem&) = delete;
     virtual ~gCodeElem() = default;
 
-    void set_base_text(const gString& text) { heritage_ = text; }
+    void set_base_text(const gString& text);
 
     const gStrList& name_parts() const { return name_parts_; }
     // Puts prefix in place of the first `drop` name parts: a member of a class without a
@@ -39,10 +41,10 @@ public:
     void kind(int k) { kind_ = k; }
     const gString& decl_text() const { return decl_text_; }
     bool in_interface() const { return in_interface_; }
-    const gString& visibility() const { return visibility_; }
+    const gString& visibility() const { return *visibility_; }
     int spec_flags() const { return spec_flags_; }
     bool decl_only() const { return decl_only_; }
-    const gString& heritage() const { return heritage_; }
+    const gString& heritage() const;
     // The body of a routine whose declaration has an element of its own: the declaration's
     // unit documents it, so the body gets no generated unit.
     bool declared_elsewhere() const { return declared_elsewhere_; }
@@ -75,21 +77,24 @@ public:
     gString qualified_name() const { return name_parts_.make_string(loc_.file().name_sep()); }
 
 private:
+    // A large project has tens of thousands of elements: the members are ordered to leave no
+    // gaps, the few visibility words are held once for all, and the base-class text, which
+    // most elements lack, only where there is one.
+    int kind_;
     gStrList name_parts_;
     gLoc loc_;
-    int kind_;
     gString decl_text_;
-    bool in_interface_;
-    gString visibility_;
+    const gString* visibility_;
+    std::unique_ptr<gString> heritage_;
     int spec_flags_;
-    bool decl_only_;
-    gString heritage_;
-    bool declared_elsewhere_ = false;
-    bool internal_linkage_ = false;
     int end_line_ = 0;
     int body_end_line_ = 0;
     int comments_from_ = 0;
     int comments_until_ = 0;
+    bool in_interface_;
+    bool decl_only_;
+    bool declared_elsewhere_ = false;
+    bool internal_linkage_ = false;
 };
 
 template <class T>

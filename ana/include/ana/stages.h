@@ -6,6 +6,8 @@
 #include <list>
 #include <string>
 
+#include "ana/subtext.h"
+#include "baslen/gstring.h"
 #include "baslen/srcfile.h"
 
 // Whether an input of the project could not be read in this analysis (a group's folder that
@@ -29,5 +31,13 @@ void analyze_text_units(const std::list<gSrcFile>& files);
 void analyze_code(const std::list<gSrcFile>& files);
 void associate_units();
 void update_text_units();
+// The attribute maps of the run's units, each held once: a unit joins as soon as its
+// attributes are set (read, then reconciled with its code element), so that the many units
+// with attributes alike never hold a map each. Emptied by the check of the documentation.
+gSharedMap<gString, gString>::pool& unit_attribute_maps();
 void check_documentation();
+// Empties the tables that only the pairing of comments and code elements reads (the elements by
+// line, the lines that tell where a comment belongs): what the comments and units still refer
+// to stays, and the later stages and the script's placed copies take the room of the rest.
+void release_pairing_tables();
 void delete_temp_files(const std::list<gSrcFile>& files);

@@ -1,5 +1,8 @@
 #include "ana/codeelem.h"
 
+#include <memory>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "ana/anaglobals.h"
@@ -20,6 +23,15 @@ bool member_of(const gCodeElem& e, const gCodeElem& cls) {
         ++it;
     }
     return true;
+}
+
+// The visibility words of the elements, each held once: the texts never go while the
+// program runs, and there are a handful of them.
+const gString* held_once(const gString& word) {
+    static std::mutex guard;
+    static std::set<gString> words;
+    const std::lock_guard<std::mutex> lock(guard);
+    return &*words.insert(word).first;
 }
 
 }  // namespace
@@ -49,26 +61,35 @@ void enter_code_elem(gLineObjMap<cRef<gCodeElem>>& lines, const cRef<gCodeElem>&
 gCodeElem::gCodeElem(const gStrList& name_parts, const gSrcFile& file, int line, int kind,
                      gString decl_text, bool in_interface, const gString& visibility,
                      int spec_flags, bool decl_only)
-    : name_parts_(name_parts),
+    : kind_(kind),
+      name_parts_(name_parts),
       loc_(file, line),
-      kind_(kind),
       decl_text_(std::move(decl_text)),
-      in_interface_(in_interface),
-      visibility_(visibility),
+      visibility_(held_once(visibility)),
       spec_flags_(spec_flags),
+      in_interface_(in_interface),
       decl_only_(decl_only) {}
 
 gCodeElem::gCodeElem(gStrList&& name_parts, const gSrcFile& file, int line, int kind,
                      gString decl_text, bool in_interface, const gString& visibility,
                      int spec_flags, bool decl_only)
-    : name_parts_(std::move(name_parts)),
+    : kind_(kind),
+      name_parts_(std::move(name_parts)),
       loc_(file, line),
-      kind_(kind),
       decl_text_(std::move(decl_text)),
-      in_interface_(in_interface),
-      visibility_(visibility),
+      visibility_(held_once(visibility)),
       spec_flags_(spec_flags),
+      in_interface_(in_interface),
       decl_only_(decl_only) {}
+
+void gCodeElem::set_base_text(const gString& text) {
+    heritage_ = text.empty() ? nullptr : std::make_unique<gString>(text);
+}
+
+const gString& gCodeElem::heritage() const {
+    static const gString none;
+    return heritage_ ? *heritage_ : none;
+}
 
 void gCodeElem::rescope(std::size_t drop, const gStrList& prefix) {
     gStrList parts = prefix;

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <initializer_list>
 #include <list>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "ana/anaglobals.h"
 #include "ana/anamsg.h"
@@ -38,17 +40,55 @@ void log_file_line(const gSrcFile& f, const char* suffix) {
     Msg::log(Msg::plain) << "  " << f.opath() << suffix << std::endl;
 }
 
-// The units of one parsed file keep their text in far fewer pieces from here on, and note
-// which markers it holds while it is at hand.
+// The pieces of the units' text read so far, each text once. A unit's pieces are never
+// changed in place once it is read (what changes one works on a copy of its own), so units
+// may share them as their placed copies do: most pieces are markers, breaks and blanks, and a
+// project repeats many a phrase.
+class UnitPieces : public gGlobalObj {
+public:
+    void init() override {}
+    void reset() override { pieces_ = {}; }
+    void share(gSubText& text) {
+        for (cRef<gString>& piece : text) {
+            if (!piece)
+                continue;
+            auto [at, added] = pieces_.insert(piece);
+            if (!added)
+                piece = *at;
+        }
+    }
+
+private:
+    struct by_text {
+        using is_transparent = void;
+        std::size_t operator()(const cRef<gString>& p) const {
+            return std::hash<std::string_view>()(std::string_view(*p));
+        }
+    };
+    struct same_text {
+        bool operator()(const cRef<gString>& a, const cRef<gString>& b) const {
+            return static_cast<const std::string&>(*a) == static_cast<const std::string&>(*b);
+        }
+    };
+    std::unordered_set<cRef<gString>, by_text, same_text> pieces_;
+};
+
+UnitPieces unit_pieces;
+
+// The units of one parsed file keep their text in far fewer pieces from here on, share the
+// pieces and the attribute maps alike, and note which markers it holds while it is at hand.
 void join_unit_text(const gSrcFile& f) {
     for (auto* table : {&g_text_units, &g_unnamed_text_units}) {
         auto lines = table->file_map(f.opath());
         if (!lines)
             continue;
         for (auto& [line, unit] : *lines) {
-            for (auto& [name, text] : unit->subentries)
+            for (auto& [name, text] : unit->subentries) {
                 text.join_plain_runs();
+                unit_pieces.share(text);
+            }
             unit->note_markers();
+            unit->attributes.share_alike(unit_attribute_maps());
         }
     }
 }
@@ -469,6 +509,21 @@ void share_alike_attributes(gSharedMap<gString, gString>::pool& maps) {
 
 }  // namespace
 
+namespace {
+
+class AttributeMaps : public gGlobalObj {
+public:
+    gSharedMap<gString, gString>::pool maps;
+    void init() override {}
+    void reset() override { maps = {}; }
+};
+
+AttributeMaps attribute_maps;
+
+}  // namespace
+
+gSharedMap<gString, gString>::pool& unit_attribute_maps() { return attribute_maps.maps; }
+
 void check_documentation() {
     int total = 0;
     for (auto* table : {&g_text_units, &g_unnamed_text_units})
@@ -480,7 +535,7 @@ void check_documentation() {
     progress.set_text(Ana::msg_checking_doc.text + " ");
     // One visit a unit while it is at hand: its check, its type, its attributes' map. Only the
     // report of the units without a name comes after all the checks' messages.
-    gSharedMap<gString, gString>::pool maps;
+    gSharedMap<gString, gString>::pool& maps = unit_attribute_maps();
     for (auto* table : {&g_text_units, &g_unnamed_text_units}) {
         for (auto f = table->begin(); f != table->end(); ++f) {
             for (auto& [line, unit] : *f->value) {
@@ -494,6 +549,17 @@ void check_documentation() {
     }
     report_units_without_name();
     share_alike_attributes(maps);
+    attribute_maps.reset();
+    unit_pieces.reset();
+}
+
+void release_pairing_tables() {
+    for (gGlobalObj* table : std::initializer_list<gGlobalObj*>{
+             &g_code_elems, &g_left_out_elems, &g_trailing_doc_comments,
+             &g_no_element_lines, &g_trailing_doc_lines, &g_leading_doc_lines,
+             &g_enum_body_comments, &g_body_close_lines, &g_unnamed_close_lines,
+             &g_enumerator_doc_comments, &g_macro_doc_comments, &g_forward_declarations})
+        table->reset();
 }
 
 void delete_temp_files(const std::list<gSrcFile>&) {

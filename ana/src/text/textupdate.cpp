@@ -227,10 +227,13 @@ void update_text_units() {
         }
         progress.step();
     });
+    // The taken comments are units now: the rest go before the units grow.
+    g_comments.reset();
 
     stagework::for_each_object(g_unnamed_text_units, [&](const cRef<gDocUnit>& unit) {
         if (unit) {
             unit->check_association();
+            unit->attributes.share_alike(unit_attribute_maps());
             enter_name(unit);
         }
         progress.step();
@@ -246,8 +249,10 @@ void update_text_units() {
     }
 
     stagework::for_each_object(g_text_units, [&](const cRef<gDocUnit>& unit) {
-        if (unit)
+        if (unit) {
             unit->check_association();
+            unit->attributes.share_alike(unit_attribute_maps());
+        }
         progress.step();
     });
 }
