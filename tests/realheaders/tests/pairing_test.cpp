@@ -185,6 +185,12 @@ const Case apart[] = {
     {"OverloadsInTwoHeaders", true,
      {{"api.hpp", "/** Puts an int. */\nint put(int v);\n"},
       {"zinternal.hpp", "/** Puts a long. */\nint put(long v);\n"}}},
+    {"StaticOverloadsOfASource", true,
+     {{"printers.cpp",
+       "/** Prints a wide one. */\nstatic int pr(char32_t c) { return 0; }\n"
+       "/** Prints a char. */\nstatic int pr(char c) { return pr(static_cast<char32_t>(c)); }\n"
+       "static int pr(char16_t c) { return 1; }\nstatic int pr(wchar_t c) { return 2; }\n"
+       "namespace {\n/** Scans a char. */\nint scan(char c) { return 0; }\nint scan(long c) { return 1; }\n}\n"}}},
 };
 
 // A declaration and its definition that must be one element.

@@ -2111,6 +2111,58 @@ TEST(DeclPlace, OverloadsPairOnlyWithTheirOwnDefinitions) {
     EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
 }
 
+// Overloads that only a source declares are each an element of their own, whatever their
+// linkage: "static" ones (also where the project lists those without a text), those in a
+// namespace without a name or with one, plain ones; and a "static" helper of one name in two C
+// files is two (C has no overloads).
+TEST(DeclPlace, OverloadsOfASourceAloneAreEachTheirOwn) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;
+        const char* element;  // the heading's name
+        int elements;
+        std::vector<const char*> texts;  // each once
+    };
+    const std::string printers =
+        "/** Prints a wide one. */\n{S}int pr(char32_t c, int *os) {\n  return 0;\n}\n"
+        "/** Prints a char. */\n{S}int pr(char c, int *os) {\n  return pr(static_cast<char32_t>(c), os);\n}\n"
+        "{S}int pr(char16_t c, int *os) {\n  return 0;\n}\n{S}int pr(wchar_t c, int *os) {\n  return 0;\n}\n"
+        "/** Prints a number. */\n{S}int pr(const char *s, long *v);\n{S}int pr(const char *s, long *v) { return 1; }\n";
+    const auto with = [&](const char* lead) {
+        std::string out = printers;
+        for (std::size_t at; (at = out.find("{S}")) != std::string::npos;)
+            out.replace(at, 3, lead);
+        return out;
+    };
+    const std::vector<const char*> texts = {"Prints a wide one.", "Prints a char.", "Prints a number."};
+    const std::vector<Case> cases = {
+        {"static", {{"printers.cpp", with("static ")}}, "pr", 5, texts},
+        {"in a namespace without a name", {{"printers.cpp", "namespace {\n" + with("") + "}\n"}}, "pr", 5, texts},
+        {"plain", {{"printers.cpp", with("")}}, "pr", 5, texts},
+        {"static, in a namespace", {{"printers.cpp", "namespace io {\n" + with("static ") + "}\n"}}, "io::pr", 5, texts},
+        {"static in two C files",
+         {{"disk.c", "/** Helps the disk. */\nstatic int help(int a) { return a; }\n"},
+          {"net.c", "/** Helps the net. */\nstatic int help(int a);\nstatic int help(int a) { return -a; }\n"}},
+         "help", 2, {"Helps the disk.", "Helps the net."}},
+    };
+    for (const Case& c : cases)
+        for (const bool listed : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (listed ? ", undocumented static ones listed" : ""));
+            testsupport::TempDir dir;
+            const Analysis r = analyse(dir, c.files, false, true, true, false, false,
+                                       listed ? wholerun::QlpEdits{{"gen_static= false;", "gen_static= true;"}}
+                                              : wholerun::QlpEdits{});
+            EXPECT_EQ(r.status, 0) << r.log;
+            // Without a text, a static one is left out where the project lists none.
+            const bool left_out = !listed && std::string(c.name).starts_with("static") && c.elements == 5;
+            EXPECT_EQ(count(r.atc, "@hdline{" + std::string(c.element) + "}"), left_out ? 3 : c.elements) << r.atc;
+            for (const char* text : c.texts)
+                EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+            EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+            EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+        }
+}
+
 // One function whatever declares or defines it: a destructor or constructor defaulted or
 // deleted outside its class, a function declared in a public and in an internal header and
 // defined once, a friend function declared in a class (a function of the namespace around the
