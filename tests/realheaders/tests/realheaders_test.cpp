@@ -1134,13 +1134,13 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .clang_documented = 139, .clang_same = 86, .clang_differing = 91, .clang_ruled = 0,
       .clang_units = 515, .clang_seen = 478}},
     {"glm",
-     {.files = 10, .bytes = 122566, .units = 322,
+     {.files = 10, .bytes = 122566, .units = 321,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 84, .clang_same = 75, .clang_differing = 120, .clang_ruled = 0,
-      .clang_units = 312, .clang_seen = 212}},
+      .clang_documented = 84, .clang_same = 75, .clang_differing = 119, .clang_ruled = 0,
+      .clang_units = 311, .clang_seen = 211}},
 };
 
 // The differences of each set that no reviewed form tells yet: faults of the reader still
@@ -1493,10 +1493,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "unseen: glm::vec<2, T, Q>::length_type at type_vec2.hpp(86) f47fb5cd",
          "unseen: glm::vec<2, T, Q>::type at type_vec2.hpp(22) 962bb725",
          "unseen: glm::vec<2, T, Q>::value_type at type_vec2.hpp(21) 72a12c26",
-         // A function template declared in a header and defined in an ".inl" with its template parameter
-         // renamed ("genType", "genFIType") is two elements: the types are compared as written (a reader
-         // fault).
-         "split: glm::abs at common.hpp(32) 696a27b5",
          // A member defined outside a class whose name carries template arguments ("Matcher<const
          // std::string&>::Matcher(...)", "vec<2, T, Q>::vec(...)", "stdout_sink<M>::stdout_sink()") is read as
          // a function of the template's name, as the README lists.
