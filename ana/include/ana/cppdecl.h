@@ -205,7 +205,9 @@ gCppSignature cpp_parameters(std::string_view text, std::string_view name,
 // The parameters of the template heads that open text ("template<class T, int N = 2>
 // template<typename... U>"): each name stands for its place, as a compiler compares two
 // declarations of one template ("template<class T> void f(T)" and "template<typename U> void
-// f(U)" are one). Head d's parameter p is named "__tparm_d_p", d counted on from first_head.
+// f(U)" are one). Head d's parameter p is named "__tparm_d_p", d counted down from first_head:
+// the innermost head, a function's own, is 0 where the heads before it are counted in, whatever
+// heads the text leaves out before it.
 struct gCppTemplateParams {
     std::vector<std::pair<std::string, std::string>> names;  // as written, and by place
     // Each parameter by its kind, a value's by its type ("template<typename,int>template<>");

@@ -1308,7 +1308,7 @@ gCppTemplateParams cpp_template_params(std::string_view text, std::size_t first_
     std::size_t i = 0;
     while (i + 1 < t.size() && t[i] == "template" && t[i + 1] == "<") {
         const std::size_t end = closing(t, i + 1);
-        const std::size_t head = first_head + out.heads++;
+        const std::size_t head = first_head - std::min(first_head, out.heads++);
         std::vector<std::vector<std::string>> list = split_list(t, i + 2, end > i + 2 ? end - 1 : end);
         if (list.size() == 1 && list.front().empty())
             list.clear();

@@ -261,25 +261,33 @@ public:
                 return this->resolve(name, scope, path, sure, 0);
             };
             const std::string& text = e.decl_text();
-            // A template's parameters stand for their places. A member declared in its class
-            // is under the heads of the class templates around it, as its definition outside
-            // writes them; an explicit specialisation's ("template<>") is no head of its members.
+            // A template's parameters stand for their places, the innermost head first. A member
+            // declared in its class is under the heads of the class templates around it, as its
+            // definition outside writes them (or the reader keeps of them: the innermost); an
+            // explicit specialisation's ("template<>") is no head of its members.
+            std::vector<const std::string*> heads;
+            std::size_t count = 0;
+            if (!qualified_at(text, *parts.back()))
+                for (std::size_t level = 1; level <= scope.size(); ++level)
+                    if (const gCodeElem* c = class_around(scope_key(scope, level), e)) {
+                        const std::string& head = c->decl_text();
+                        if (const gCppTemplateParams of_class = cpp_template_params(head, 0, nullptr);
+                            !of_class.names.empty()) {
+                            heads.push_back(&head);
+                            count += of_class.heads;
+                        }
+                    }
+            heads.push_back(&text);
+            count += cpp_template_params(text, 0, nullptr).heads;
             gCppTemplateParams params;
-            auto take = [&](const gCppTemplateParams& more) {
+            for (const std::string* head : heads) {
+                const std::size_t first = params.heads < count ? count - params.heads - 1 : 0;
+                const gCppTemplateParams more = cpp_template_params(*head, first, &in_scope);
                 params.names.insert(params.names.end(), more.names.begin(), more.names.end());
                 params.form += more.form;
                 params.heads += more.heads;
                 params.certain = params.certain && more.certain;
-            };
-            if (!qualified_at(text, *parts.back()))
-                for (std::size_t level = 1; level <= scope.size(); ++level)
-                    if (const gCodeElem* c = class_around(scope_key(scope, level), e)) {
-                        gCppTemplateParams of_class =
-                            cpp_template_params(static_cast<const std::string&>(c->decl_text()), params.heads, &in_scope);
-                        if (!of_class.names.empty())
-                            take(of_class);
-                    }
-            take(cpp_template_params(text, params.heads, &in_scope));
+            }
             const gCppNameResolver resolve = [&](const std::string& name, bool& sure) {
                 const std::size_t sep = name.find("::");
                 const std::string first = name.substr(0, sep);

@@ -2205,14 +2205,16 @@ TEST(DeclPlace, TemplateParametersCountByPlaceAndKind) {
         {"members of a class template and a member template, renamed",
          {{"point.hpp", "/** A point. */\ntemplate <class T> class Point {\npublic:\n  /** Its x. */\n  const T &getX() const;\n"
                         "  /** Sets from its type. */\n  void set(const T &v);\n  /** Sets from an int. */\n  void set(int v);\n"
+                        "  /** Scales. */\n  template <class V> V as(V scale) const;\n"
                         "  T x;\n};\n/** A box. */\nstruct Box {\n  /** Puts any. */\n  template <class T> void put(const T &v);\n"
                         "  /** Puts an int. */\n  void put(int v);\n};\n"},
           {"point.cpp", "template <class U> const U &Point<U>::getX() const { return x; }\n"
                         "template <class U> void Point<U>::set(U const &v) { x = v; }\n"
                         "template <class U> void Point<U>::set(int v) {}\n"
+                        "template <class U> template <class W> W Point<U>::as(W scale) const { return scale; }\n"
                         "template <typename V> void Box::put(V const &v) {}\nvoid Box::put(int v) {}\n"}},
-         {{"Point::getX", 1}, {"Point::set", 2}, {"Box::put", 2}},
-         {"Its x.", "Sets from its type.", "Sets from an int.", "Puts any.", "Puts an int."}, 0},
+         {{"Point::getX", 1}, {"Point::set", 2}, {"Point::as", 1}, {"Box::put", 2}},
+         {"Its x.", "Sets from its type.", "Sets from an int.", "Scales.", "Puts any.", "Puts an int."}, 0},
         {"declared in two headers, renamed",
          {{"api.hpp", "/** Reads it. */\ntemplate<class T> T read(const T *p);\n"},
           {"zinternal.hpp", "/** Reads it, internal. */\ntemplate<typename U> U read(U const *q);\n"}},
