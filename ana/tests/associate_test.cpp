@@ -333,6 +333,44 @@ TEST(CppSignature, NamesAsTheResolverFindsThem) {
     }
 }
 
+// A template's parameters by their place and kind: the heads in the form a compiler compares
+// them (a type, a pack, a template, a value by its type, which may name a parameter before it),
+// each name standing for its place, the heads counted down to the innermost.
+TEST(CppSignature, TemplateParametersByPlaceAndKind) {
+    const gCppNameResolver resolve = [](const std::string& name, bool& sure) -> std::string {
+        if (name == "length_t")
+            return "int";
+        sure = false;
+        return name;
+    };
+    struct Heads {
+        const char* text;
+        std::size_t first_head;
+        const char* form;
+        std::vector<std::pair<std::string, std::string>> names;
+        bool certain;
+    };
+    const Heads cases[] = {
+        {"template<class T, int N = 3> void f(T a);", 0, "template<typename,int>",
+         {{"T", "__tparm_0_0"}, {"N", "__tparm_0_1"}}, true},
+        {"template <typename... Ts> template <template <class> class C, class> void g();", 2,
+         "template<typename...>template<template<typename>class,typename>",
+         {{"Ts", "__tparm_2_0"}, {"C", "__tparm_1_0"}}, true},
+        {"template<class T, T v, typename T::type w, const length_t L> int h();", 0,
+         "template<typename,__tparm_0_0,__tparm_0_0::type,int>",
+         {{"T", "__tparm_0_0"}, {"v", "__tparm_0_1"}, {"w", "__tparm_0_2"}, {"L", "__tparm_0_3"}}, true},
+        {"template<std::size_t N> int h();", 0, "template<std::size_t>", {{"N", "__tparm_0_0"}}, false},
+        {"template<> int h<char>();", 0, "template<>", {}, true},
+        {"int h();", 0, "", {}, true},
+    };
+    for (const Heads& c : cases) {
+        const gCppTemplateParams params = cpp_template_params(c.text, c.first_head, &resolve);
+        EXPECT_EQ(params.form, c.form) << c.text;
+        EXPECT_EQ(params.names, c.names) << c.text;
+        EXPECT_EQ(params.certain, c.certain) << c.text;
+    }
+}
+
 TEST_F(AssociateUnits, PascalRoutinesGetOneGeneratedUnitEachAndPrivateOnesNone) {
     default_alloc();
     parse_pascal(preprocess_pascal("u.pas",

@@ -196,7 +196,10 @@ struct gCppSignature {
     std::vector<std::string> params;
     std::vector<bool> certain;  // per parameter: every name in it found
     std::string qualifiers;     // " const", " &&"
-    // "(int,const char*) const"; "?" where no parameter list was read.
+    // The template heads it stands under, as gCppTemplateParams::form gives them.
+    std::string heads;
+    bool heads_certain = true;
+    // "template<typename>(T0,const char*) const"; "?" where no parameter list was read.
     std::string text() const;
 };
 // The parameter types and the qualifiers of the function that text declares under its last
@@ -205,6 +208,22 @@ struct gCppSignature {
 // where resolve is given.
 gCppSignature cpp_parameters(std::string_view text, std::string_view name,
                              const gCppNameResolver* resolve);
+// The parameters of the template heads that open text ("template<class T, int N = 2>
+// template<typename... U>"): each name stands for its place, as a compiler compares two
+// declarations of one template ("template<class T> void f(T)" and "template<typename U> void
+// f(U)" are one). Head d's parameter p is named "__tparm_d_p", d counted down from first_head:
+// the innermost head, a function's own, is 0 where the heads before it are counted in, whatever
+// heads the text leaves out before it.
+struct gCppTemplateParams {
+    std::vector<std::pair<std::string, std::string>> names;  // as written, and by place
+    // Each parameter by its kind, a value's by its type ("template<typename,int>template<>");
+    // "" where text opens with no head.
+    std::string form;
+    std::size_t heads = 0;
+    bool certain = true;  // every name in a value's type found
+};
+gCppTemplateParams cpp_template_params(std::string_view text, std::size_t first_head,
+                                       const gCppNameResolver* resolve);
 // The same as text ("bool put(int key, const char *v = 0) const;" and "put" give
 // "(int,const char*) const"), which tells overloads apart; "?" when text holds no parameter
 // list after name.

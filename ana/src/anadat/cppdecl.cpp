@@ -1264,7 +1264,7 @@ private:
 std::string gCppSignature::text() const {
     if (!read)
         return "?";
-    std::string out = "(";
+    std::string out = heads + "(";
     for (std::size_t i = 0; i < params.size(); ++i)
         out += (i ? "," : "") + params[i];
     return out + ")" + qualifiers;
@@ -1318,6 +1318,66 @@ gCppSignature cpp_parameters(std::string_view text, std::string_view name,
             sig.qualifiers += " " + w;
     }
     return sig;
+}
+
+gCppTemplateParams cpp_template_params(std::string_view text, std::size_t first_head,
+                                       const gCppNameResolver* resolve) {
+    gCppTemplateParams out;
+    // A value's type may name a parameter before it ("template<class T, T v>").
+    const gCppNameResolver placed = [&](const std::string& name, bool& sure) {
+        const std::size_t sep = name.find("::");
+        const std::string first = name.substr(0, sep);
+        for (auto it = out.names.rbegin(); it != out.names.rend(); ++it)
+            if (it->first == first)
+                return it->second + (sep == std::string::npos ? "" : name.substr(sep));
+        if (resolve)
+            return (*resolve)(name, sure);
+        sure = false;
+        return name;
+    };
+    const std::vector<std::string> t = tokens(text);
+    std::size_t i = 0;
+    while (i + 1 < t.size() && t[i] == "template" && t[i + 1] == "<") {
+        const std::size_t end = closing(t, i + 1);
+        const std::size_t head = first_head - std::min(first_head, out.heads++);
+        std::vector<std::vector<std::string>> list = split_list(t, i + 2, end > i + 2 ? end - 1 : end);
+        if (list.size() == 1 && list.front().empty())
+            list.clear();
+        std::string form = "template<";
+        for (std::size_t place = 0; place < list.size(); ++place) {
+            std::vector<std::string> p = std::move(split_list(list[place], 0, list[place].size(), "=").front());
+            const auto dots = std::find(p.begin(), p.end(), ".");
+            const bool pack = dots != p.end();
+            std::erase(p, ".");
+            std::string kind, name;
+            if (p.size() >= 2 && p[0] == "template" && p[1] == "<") {
+                // A template's parameter: its own parameters by kind, their names its own.
+                const std::size_t inner = closing(p, 1);
+                const std::vector<std::string> own(p.begin(), p.begin() + static_cast<long>(inner));
+                kind = cpp_template_params(joined_tokens(own), 0, resolve).form + "class";
+                if (inner + 1 < p.size() && is_word(p.back()) && !elaborating(p.back()))
+                    name = p.back();
+            } else if (!p.empty() && (p[0] == "typename" || p[0] == "class") &&
+                       (p.size() == 1 || (p.size() == 2 && is_word(p[1])))) {
+                kind = "typename";
+                if (p.size() == 2)
+                    name = p[1];
+            } else {
+                // A value, by its type; its name the last word after a type.
+                if (p.size() >= 2 && is_word(p.back()) && !type_word(p.back()) && p[p.size() - 2] != "::")
+                    name = p.back();
+                TypeCanon canon(&placed);
+                kind = joined_tokens(canon.parameter(std::move(p)));
+                out.certain = out.certain && canon.certain;
+            }
+            form += (place ? "," : "") + kind + (pack ? "..." : "");
+            if (!name.empty())
+                out.names.emplace_back(name, "__tparm_" + std::to_string(head) + "_" + std::to_string(place));
+        }
+        out.form += form + ">";
+        i = end;
+    }
+    return out;
 }
 
 std::string cpp_signature(std::string_view text, std::string_view name) {

@@ -219,6 +219,25 @@ std::string within(const std::string& outer, const std::string& name) {
     return outer.empty() ? name : outer + "::" + name;
 }
 
+// The declared name is written with its class or namespace before it ("Point<U>::getX("): a
+// definition outside them, which writes every template head it stands under.
+bool qualified_at(const std::string& text, const std::string& name) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+        if ((at > 0 && word(text[at - 1]) && word(name.front())) ||
+            (at + name.size() < text.size() && word(text[at + name.size()]) && word(name.back())))
+            continue;
+        std::size_t after = text.find_first_not_of(' ', at + name.size());
+        if (after == std::string::npos || text[after] != '(')
+            continue;
+        std::size_t before = at;
+        while (before > 0 && text[before - 1] == ' ')
+            --before;
+        return before >= 2 && text.compare(before - 2, 2, "::") == 0;
+    }
+    return false;
+}
+
 // The C/C++ types the run declares, by qualified name (classes, enums, typedefs), the types
 // its typedefs name, and each file's using-directives and -declarations: what tells a
 // compiler that two spellings name one type.
@@ -238,10 +257,48 @@ public:
         if (!parts.empty() && parts.back()) {
             const std::vector<std::string> scope = scope_of(e);
             const std::string& path = e.loc().file().opath();
-            const gCppNameResolver resolve = [&](const std::string& name, bool& sure) {
+            const gCppNameResolver in_scope = [&](const std::string& name, bool& sure) {
                 return this->resolve(name, scope, path, sure, 0);
             };
-            sig = cpp_parameters(static_cast<const std::string&>(e.decl_text()), *parts.back(), &resolve);
+            const std::string& text = e.decl_text();
+            // A template's parameters stand for their places, the innermost head first. A member
+            // declared in its class is under the heads of the class templates around it, as its
+            // definition outside writes them (or the reader keeps of them: the innermost); an
+            // explicit specialisation's ("template<>") is no head of its members.
+            std::vector<const std::string*> heads;
+            std::size_t count = 0;
+            if (!qualified_at(text, *parts.back()))
+                for (std::size_t level = 1; level <= scope.size(); ++level)
+                    if (const gCodeElem* c = class_around(scope_key(scope, level), e)) {
+                        const std::string& head = c->decl_text();
+                        if (const gCppTemplateParams of_class = cpp_template_params(head, 0, nullptr);
+                            !of_class.names.empty()) {
+                            heads.push_back(&head);
+                            count += of_class.heads;
+                        }
+                    }
+            heads.push_back(&text);
+            count += cpp_template_params(text, 0, nullptr).heads;
+            gCppTemplateParams params;
+            for (const std::string* head : heads) {
+                const std::size_t first = params.heads < count ? count - params.heads - 1 : 0;
+                const gCppTemplateParams more = cpp_template_params(*head, first, &in_scope);
+                params.names.insert(params.names.end(), more.names.begin(), more.names.end());
+                params.form += more.form;
+                params.heads += more.heads;
+                params.certain = params.certain && more.certain;
+            }
+            const gCppNameResolver resolve = [&](const std::string& name, bool& sure) {
+                const std::size_t sep = name.find("::");
+                const std::string first = name.substr(0, sep);
+                for (auto it = params.names.rbegin(); it != params.names.rend(); ++it)
+                    if (it->first == first)
+                        return it->second + (sep == std::string::npos ? "" : name.substr(sep));
+                return in_scope(name, sure);
+            };
+            sig = cpp_parameters(text, *parts.back(), &resolve);
+            sig.heads = params.form;
+            sig.heads_certain = params.certain;
         }
         return signatures_.emplace(&e, std::move(sig)).first->second;
     }
@@ -258,6 +315,22 @@ private:
         types_.insert(key);
         if (e->kind() == gCodeElem::k_type && (e->spec_flags() & 256) != 0)
             typedefs_.emplace(key, e.get());
+        if (e->kind() == gCodeElem::k_class)
+            classes_[key].push_back(e.get());
+    }
+
+    // The body of the class of that name that a member declared in a class stands in: the
+    // last one of its file that opens before it.
+    const gCodeElem* class_around(const std::string& key, const gCodeElem& member) const {
+        const auto found = classes_.find(key);
+        if (found == classes_.end())
+            return nullptr;
+        const gCodeElem* out = nullptr;
+        for (const gCodeElem* c : found->second)
+            if (c->loc().file().opath() == member.loc().file().opath() && c->loc().line() <= member.loc().line() &&
+                (!out || c->loc().line() >= out->loc().line()))
+                out = c;
+        return out;
     }
 
     // The name as a compiler finds it from scope in the file at path: the first of the
@@ -348,6 +421,7 @@ private:
     std::unordered_map<std::string, std::pair<std::string, bool>> typedef_types_;
     std::unordered_map<std::string, std::vector<const gCppUsing*>> usings_;
     std::unordered_map<const gCodeElem*, gCppSignature> signatures_;
+    std::unordered_map<std::string, std::vector<const gCodeElem*>> classes_;
 };
 
 std::string signature(const gCodeElem& e, gTypeNames& names) {
@@ -394,6 +468,16 @@ bool pascal_could_match(const gCodeElem& decl, const gCodeElem& body, gTypeNames
 // type of a header it does not read, or a macro): the reader cannot tell them apart.
 bool undecided_alike(const gCppSignature& a, const gCppSignature& b) {
     if (!a.read || !b.read || a.params.size() != b.params.size() || a.qualifiers != b.qualifiers)
+        return false;
+    // Template heads of another shape are another template; where the reader kept fewer heads
+    // of one (a member template of a class template defined outside it), it cannot tell.
+    const auto head_count = [](const std::string& heads) {
+        std::size_t n = 0;
+        for (std::size_t at = heads.find("template<"); at != std::string::npos; at = heads.find("template<", at + 1))
+            ++n;
+        return n;
+    };
+    if (a.heads != b.heads && head_count(a.heads) == head_count(b.heads) && a.heads_certain && b.heads_certain)
         return false;
     for (std::size_t i = 0; i < a.params.size(); ++i)
         if (a.params[i] != b.params[i] && a.certain[i] && b.certain[i])
@@ -534,14 +618,7 @@ gMemberDefinitions settle_member_definitions() {
                 continue;
             auto alike = [&](const gCodeElem& e) {
                 const gCppSignature& sig = names.signature(e);
-                if (!sig.read)
-                    return std::string();
-                std::string out = sig.text();
-                // A template's parameters are not compared: only the same text is the same.
-                const std::string& text = e.decl_text();
-                if (text.starts_with("template"))
-                    out += '\n' + text;
-                return out;
+                return sig.read ? sig.text() : std::string();
             };
             std::unordered_set<std::string> internal;
             for (const cRef<gCodeElem>& e : of_name)

@@ -930,6 +930,8 @@ private:
         f.d.definition = !f.record || f.definition;
         f.d.in_class = in_class_;
         f.d.private_member = in_class_ && clang_getCXXAccessSpecifier(k) == CX_CXXPrivate;
+        f.d.static_function = !in_class_ && (kind == CXCursor_FunctionDecl || kind == CXCursor_FunctionTemplate) &&
+                              clang_Cursor_getStorageClass(k) == CX_SC_Static;
         f.d.declarator_of = declarator_of_;
         f.d.function_pointer =
             (kind == CXCursor_VarDecl || kind == CXCursor_FieldDecl) ? is_function_pointer(clang_getCursorType(k))
@@ -1309,6 +1311,7 @@ Listing documented(const std::vector<std::string>& files, const std::vector<std:
         if (e.kind.empty())
             e.kind = d.kind;
         e.private_member = e.private_member || d.private_member;
+        e.undocumented_static = (e.places.empty() || e.undocumented_static) && d.static_function && d.comment.empty();
         e.named_by_macro = (e.places.empty() || e.named_by_macro) && d.named_by_macro;
         const auto same_place = [&](const Entity::Place& p) { return p.file == d.file && p.line == d.line; };
         if (std::none_of(e.places.begin(), e.places.end(), same_place))

@@ -48,6 +48,7 @@ struct Declaration {
     bool function_pointer = false;  // a variable, field or typedef of a pointer to a function
     bool in_class = false;          // declared inside a struct, union or class
     bool private_member = false;    // under "private:" (or a class's first section)
+    bool static_function = false;   // a function "static" outside a class
     bool named_by_macro = false;    // its name written by a macro ("GMOCK_DEFINE_...(void, )")
     // A struct or union without a name, listed under the name of the field or variable that
     // it is the type of ("struct { ... } buffer;"): the comment before it is that one's.
@@ -63,6 +64,9 @@ struct Entity {
     // Declared in its class under "private:": a project that lists no private member gives it
     // no unit.
     bool private_member = false;
+    // "static" outside a class and without a comment at any place: a project that lists no
+    // undocumented static function gives it no unit.
+    bool undocumented_static = false;
     // Named by a macro at every place: the reader sees the macro's call, not the entity.
     bool named_by_macro = false;
     struct Place {

@@ -1045,9 +1045,10 @@ Verdict compare(const clangdocs::Listing& clang, const std::vector<Unit>& units,
         }
         if (it != units_of_entity.end())
             continue;
-        // A private member that the project does not list, and one that only a macro names, has no
-        // unit of its own to miss.
-        if ((e.private_member && !settings.private_units) || e.named_by_macro)
+        // A private member or an undocumented static function that the project does not list, and
+        // one that only a macro names, has no unit of its own to miss.
+        if ((e.private_member && !settings.private_units) || (e.undocumented_static && !settings.static_units) ||
+            e.named_by_macro)
             continue;
         // None of its own, and a unit of its name that is another entity's: one unit for two.
         for (const Unit& unit : units) {

@@ -91,6 +91,8 @@ struct Settings {
     std::function<std::string(const std::string& text)> normalise = [](const std::string& t) { return t; };
     // Whether the master lists private members (the project's gen_private).
     bool private_units = false;
+    // Whether the master lists static functions without a text (the project's gen_static).
+    bool static_units = false;
 };
 
 struct Verdict {

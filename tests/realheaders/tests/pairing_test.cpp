@@ -185,6 +185,21 @@ const Case apart[] = {
     {"OverloadsInTwoHeaders", true,
      {{"api.hpp", "/** Puts an int. */\nint put(int v);\n"},
       {"zinternal.hpp", "/** Puts a long. */\nint put(long v);\n"}}},
+    {"StaticOverloadsOfASource", true,
+     {{"printers.cpp",
+       "/** Prints a wide one. */\nstatic int pr(char32_t c) { return 0; }\n"
+       "/** Prints a char. */\nstatic int pr(char c) { return pr(static_cast<char32_t>(c)); }\n"
+       "static int pr(char16_t c) { return 1; }\nstatic int pr(wchar_t c) { return 2; }\n"
+       "namespace {\n/** Scans a char. */\nint scan(char c) { return 0; }\nint scan(long c) { return 1; }\n}\n"}}},
+    {"TemplatesOfAnotherShape", true,
+     {{"t.hpp",
+       "/** Two of them. */\ntemplate<class T, class U> void f(T a);\n"
+       "/** By a count. */\ntemplate<int N> void g(int a);\n"
+       "/** Takes one. */\ntemplate<class T> void h(T a);\n"},
+      {"t.cpp",
+       "#include \"t.hpp\"\n/** One of them. */\ntemplate<class T> void f(T a) {}\n"
+       "/** By a type. */\ntemplate<class T> void g(int a) {}\n"
+       "/** Takes a pointer. */\ntemplate<class X> void h(X *a) {}\n"}}},
 };
 
 // A declaration and its definition that must be one element.
@@ -242,6 +257,18 @@ const Case joined[] = {
       {"list.cpp",
        "#include \"api.hpp\"\n#include \"zinternal.hpp\"\nnamespace n {\n/** Copies here. */\n"
        "int copy_list(int *to, const int *from) { return 0; }\n}\n"}}},
+    {"TemplateParametersRenamed", true,
+     {{"common.hpp",
+       "namespace glm {\n/** Absolute. */\ntemplate<typename genType>\ngenType abs(genType x);\n"
+       "/** A point. */\ntemplate <class T> class Point {\npublic:\n    /** Its x. */\n    const T &getX() const;\n"
+       "    /** Sets from its type. */\n    void set(const T &v);\n    /** Sets from an int. */\n    void set(int v);\n"
+       "    T x;\n};\n}\n"},
+      {"common.cpp",
+       "#include \"common.hpp\"\nnamespace glm {\ntemplate<>\nint abs(int x) { return x; }\n"
+       "template<typename genFIType>\ngenFIType abs(genFIType x) { return x; }\n"
+       "template <class U> const U &Point<U>::getX() const { return x; }\n"
+       "template <class U> void Point<U>::set(U const &v) { x = v; }\n"
+       "template <class U> void Point<U>::set(int v) {}\n}\n"}}},
     {"TwoHeadersAndADefinitionCrLf", true,
      {{"api.hpp", "namespace n {\r\n/** Copies a list. */\r\nint copy_list(int *to, const int *from);\r\n}\r\n"},
       {"zinternal.hpp", "namespace n {\r\nint copy_list(int *, const int *);\r\n}\r\n"},

@@ -1115,7 +1115,11 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
+<<<<<<< HEAD
       .clang_documented = 1101, .clang_same = 535, .clang_differing = 670, .clang_ruled = 22,
+=======
+      .clang_documented = 1101, .clang_same = 535, .clang_differing = 667, .clang_ruled = 21,
+>>>>>>> i109f
       .clang_units = 897, .clang_seen = 828}},
     {"googlemock",
      {.files = 17, .bytes = 572529, .units = 206,
@@ -1123,7 +1127,7 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 669, .clang_same = 116, .clang_differing = 612, .clang_ruled = 1,
+      .clang_documented = 669, .clang_same = 116, .clang_differing = 611, .clang_ruled = 1,
       .clang_units = 202, .clang_seen = 162}},
     {"spdlog",
      {.files = 67, .bytes = 261146, .units = 536,
@@ -1134,13 +1138,13 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .clang_documented = 139, .clang_same = 86, .clang_differing = 91, .clang_ruled = 0,
       .clang_units = 515, .clang_seen = 478}},
     {"glm",
-     {.files = 10, .bytes = 122566, .units = 322,
+     {.files = 10, .bytes = 122566, .units = 321,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 84, .clang_same = 75, .clang_differing = 120, .clang_ruled = 0,
-      .clang_units = 312, .clang_seen = 212}},
+      .clang_documented = 84, .clang_same = 75, .clang_differing = 119, .clang_ruled = 0,
+      .clang_units = 311, .clang_seen = 211}},
 };
 
 // The differences of each set that no reviewed form tells yet: faults of the reader still
@@ -1345,11 +1349,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"googletest",
      {
-         // Overloads that a source defines, "static" and declared nowhere else, are one element: the others
-         // have none (a reader fault).
-         "merged: testing::internal::PrintAsStringLiteralTo at gtest-printers.cc(234) 4fbec6b9",
-         "merged: testing::internal::PrintAsStringLiteralTo at gtest-printers.cc(239) 95f3c086",
-         "merged: testing::internal::PrintAsStringLiteralTo at gtest-printers.cc(243) 21f39eef",
          // A member whose class the header's syntax error left out (an alias declaration before it, "ERROR 11"
          // there) is documented by its definition in the source, as a function: clang's member has no unit
          // of its own (the judge tells the unit, not the member).
@@ -1410,9 +1409,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "split: testing::internal::MatcherCastImpl::CastImpl at gmock-matchers.h(4245) ba2f8c77",
          "split: testing::internal::TuplePrefix::ExplainMatchFailuresTo at gmock-matchers.h(627) 64406d1d",
          "split: testing::internal::TuplePrefix::Matches at gmock-matchers.h(616) 506e15fd",
-         // Overloads that a source defines, "static" and declared nowhere else, are one element: the others
-         // have none (a reader fault).
-         "merged: testing::internal::ParseGoogleMockFlag at gmock.cc(125) 9867791b",
          // A member whose class the header's syntax error left out (an alias declaration before it, "ERROR 11"
          // there) is documented by its definition in the source, as a function: clang's member has no unit
          // of its own (the judge tells the unit, not the member).
@@ -1496,10 +1492,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "unseen: glm::vec<2, T, Q>::length_type at type_vec2.hpp(86) f47fb5cd",
          "unseen: glm::vec<2, T, Q>::type at type_vec2.hpp(22) 962bb725",
          "unseen: glm::vec<2, T, Q>::value_type at type_vec2.hpp(21) 72a12c26",
-         // A function template declared in a header and defined in an ".inl" with its template parameter
-         // renamed ("genType", "genFIType") is two elements: the types are compared as written (a reader
-         // fault).
-         "split: glm::abs at common.hpp(32) 696a27b5",
          // A member defined outside a class whose name carries template arguments ("Matcher<const
          // std::string&>::Matcher(...)", "vec<2, T, Q>::vec(...)", "stdout_sink<M>::stdout_sink()") is read as
          // a function of the template's name, as the README lists.
@@ -2324,8 +2316,8 @@ std::string merged_names(const clangdocs::Listing& listing, const std::vector<ju
 }  // namespace
 
 // An entity without a unit of its own counts as merged into a unit of its name only where the
-// project could list it: a private member, which the project lists none of, and a
-// specialisation whose member a macro writes have no unit to miss.
+// project could list it: a private member and an overload "static" without a comment, which the
+// project lists none of, and a specialisation whose member a macro writes have no unit to miss.
 TEST(RealHeaders, JudgeMergesNoEntityThatTheProjectCannotList) {
     if (!clangdocs::available())
         GTEST_SKIP() << "the tests were built without libclang";
@@ -2334,16 +2326,21 @@ TEST(RealHeaders, JudgeMergesNoEntityThatTheProjectCannotList) {
         "template <class T> struct G {\n    /** Gets it. */\n    static T get() { return T(); }\n};\n"
         "GETTER(long)\n"
         "class L {\npublic:\n    /** Makes it. */\n    explicit L(int *os) {}\n"
-        "private:\n    L(const L &) = delete;\n};\n";
+        "private:\n    L(const L &) = delete;\n};\n"
+        "/** Prints a char. */\nstatic int pr(char c) { return 0; }\nstatic int pr(long c) { return 1; }\n";
     testsupport::TempDir dir;
     const clangdocs::Listing listing = listed_header(dir, text, true);
     const std::string path = dir.file("x.h");
     const std::vector<judge::Unit> units = {{"G::get", "method", path, 4, "Gets it."},
-                                            {"L::L", "method", path, 10, "Makes it."}};
+                                            {"L::L", "method", path, 10, "Makes it."},
+                                            {"pr", "function", path, 15, "Prints a char."}};
     EXPECT_EQ(merged_names(listing, units, {}), "");
     judge::Settings listing_private;
     listing_private.private_units = true;
     EXPECT_EQ(merged_names(listing, units, listing_private), "L::L\n");
+    judge::Settings listing_static;
+    listing_static.static_units = true;
+    EXPECT_EQ(merged_names(listing, units, listing_static), "pr\n");
 }
 
 // Clang names a file as the last include that reached it ("sub/../b.h"), and parts a run of

@@ -2202,6 +2202,130 @@ TEST(DeclPlace, ACDeclarationWithoutPrototypeIsItsSourcesFunction) {
     }
 }
 
+// Overloads that only a source declares are each an element of their own, whatever their
+// linkage: "static" ones (also where the project lists those without a text), those in a
+// namespace without a name or with one, plain ones; and a "static" helper of one name in two C
+// files is two (C has no overloads).
+TEST(DeclPlace, OverloadsOfASourceAloneAreEachTheirOwn) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;
+        const char* element;  // the heading's name
+        int elements;
+        std::vector<const char*> texts;  // each once
+    };
+    const std::string printers =
+        "/** Prints a wide one. */\n{S}int pr(char32_t c, int *os) {\n  return 0;\n}\n"
+        "/** Prints a char. */\n{S}int pr(char c, int *os) {\n  return pr(static_cast<char32_t>(c), os);\n}\n"
+        "{S}int pr(char16_t c, int *os) {\n  return 0;\n}\n{S}int pr(wchar_t c, int *os) {\n  return 0;\n}\n"
+        "/** Prints a number. */\n{S}int pr(const char *s, long *v);\n{S}int pr(const char *s, long *v) { return 1; }\n";
+    const auto with = [&](const char* lead) {
+        std::string out = printers;
+        for (std::size_t at; (at = out.find("{S}")) != std::string::npos;)
+            out.replace(at, 3, lead);
+        return out;
+    };
+    const std::vector<const char*> texts = {"Prints a wide one.", "Prints a char.", "Prints a number."};
+    const std::vector<Case> cases = {
+        {"static", {{"printers.cpp", with("static ")}}, "pr", 5, texts},
+        {"in a namespace without a name", {{"printers.cpp", "namespace {\n" + with("") + "}\n"}}, "pr", 5, texts},
+        {"plain", {{"printers.cpp", with("")}}, "pr", 5, texts},
+        {"static, in a namespace", {{"printers.cpp", "namespace io {\n" + with("static ") + "}\n"}}, "io::pr", 5, texts},
+        {"static in two C files",
+         {{"disk.c", "/** Helps the disk. */\nstatic int help(int a) { return a; }\n"},
+          {"net.c", "/** Helps the net. */\nstatic int help(int a);\nstatic int help(int a) { return -a; }\n"}},
+         "help", 2, {"Helps the disk.", "Helps the net."}},
+    };
+    for (const Case& c : cases)
+        for (const bool listed : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (listed ? ", undocumented static ones listed" : ""));
+            testsupport::TempDir dir;
+            const Analysis r = analyse(dir, c.files, false, true, true, false, false,
+                                       listed ? wholerun::QlpEdits{{"gen_static= false;", "gen_static= true;"}}
+                                              : wholerun::QlpEdits{});
+            EXPECT_EQ(r.status, 0) << r.log;
+            // Without a text, a static one is left out where the project lists none.
+            const bool left_out = !listed && std::string(c.name).starts_with("static") && c.elements == 5;
+            EXPECT_EQ(count(r.atc, "@hdline{" + std::string(c.element) + "}"), left_out ? 3 : c.elements) << r.atc;
+            for (const char* text : c.texts)
+                EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+            EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+            EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+        }
+}
+
+// A template's parameters count by their place and kind, as a compiler compares two
+// declarations of one template: renamed between a declaration and its definition (a function
+// template, a member of a class template or a member template defined outside its class,
+// declared in two headers) it is one element; with another number or kind of parameters, or
+// other types made of them, it is another; an explicit specialisation is one of its own.
+TEST(DeclPlace, TemplateParametersCountByPlaceAndKind) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;
+        std::vector<std::pair<const char*, int>> elements;  // heading's name, how many
+        std::vector<const char*> texts;                      // each once
+        int told;                                            // WARNING 438
+    };
+    const std::vector<Case> cases = {
+        {"renamed, beside an overload and an explicit specialisation",
+         {{"common.hpp", "namespace glm {\n/** Absolute. */\ntemplate<typename genType>\ngenType abs(genType x);\n"
+                         "/** Absolute of a vector. */\ntemplate<int L, typename T>\nvec<L, T> abs(vec<L, T> const &x);\n}\n"},
+          {"common.cpp", "namespace glm {\n/** Of an int. */\ntemplate<>\nint abs(int x) { return x; }\n"
+                         "template<typename genFIType>\ngenFIType abs(genFIType x) { return x; }\n"
+                         "template<int M, typename U>\nvec<M, U> abs(vec<M, U> const &v) { return v; }\n}\n"}},
+         {{"glm::abs", 3}}, {"Absolute.", "Absolute of a vector.", "Of an int."}, 0},
+        {"another number of parameters",
+         {{"f.hpp", "/** Two of them. */\ntemplate<class T, class U> void f(T a);\n"},
+          {"f.cpp", "/** One of them. */\ntemplate<class T> void f(T a) {}\n"}},
+         {{"f", 2}}, {"Two of them.", "One of them."}, 0},
+        {"a value for a type",
+         {{"g.hpp", "/** By a count. */\ntemplate<int N> void g(int a);\n"},
+          {"g.cpp", "/** By a type. */\ntemplate<class T> void g(int a) {}\n"}},
+         {{"g", 2}}, {"By a count.", "By a type."}, 0},
+        {"a pointer to the parameter",
+         {{"h.hpp", "/** Takes one. */\ntemplate<class T> void h(T a);\n"},
+          {"h.cpp", "/** Takes a pointer. */\ntemplate<class X> void h(X *a) {}\n"}},
+         {{"h", 2}}, {"Takes one.", "Takes a pointer."}, 0},
+        {"a pack and a template's parameter, renamed",
+         {{"k.hpp", "/** Takes them. */\ntemplate<class... Ts> void k(Ts... a);\n"
+                    "/** Takes a holder. */\ntemplate<template<class> class C, class T> void tt(C<T> c);\n"},
+          {"k.cpp", "template<typename... Us> void k(Us... a) {}\n"
+                    "template<template<typename> class D, typename X> void tt(D<X> c) {}\n"}},
+         {{"k", 1}, {"tt", 1}}, {"Takes them.", "Takes a holder."}, 0},
+        {"members of a class template and a member template, renamed",
+         {{"point.hpp", "/** A point. */\ntemplate <class T> class Point {\npublic:\n  /** Its x. */\n  const T &getX() const;\n"
+                        "  /** Sets from its type. */\n  void set(const T &v);\n  /** Sets from an int. */\n  void set(int v);\n"
+                        "  /** Scales. */\n  template <class V> V as(V scale) const;\n"
+                        "  T x;\n};\n/** A box. */\nstruct Box {\n  /** Puts any. */\n  template <class T> void put(const T &v);\n"
+                        "  /** Puts an int. */\n  void put(int v);\n};\n"},
+          {"point.cpp", "template <class U> const U &Point<U>::getX() const { return x; }\n"
+                        "template <class U> void Point<U>::set(U const &v) { x = v; }\n"
+                        "template <class U> void Point<U>::set(int v) {}\n"
+                        "template <class U> template <class W> W Point<U>::as(W scale) const { return scale; }\n"
+                        "template <typename V> void Box::put(V const &v) {}\nvoid Box::put(int v) {}\n"}},
+         {{"Point::getX", 1}, {"Point::set", 2}, {"Point::as", 1}, {"Box::put", 2}},
+         {"Its x.", "Sets from its type.", "Sets from an int.", "Scales.", "Puts any.", "Puts an int."}, 0},
+        {"declared in two headers, renamed",
+         {{"api.hpp", "/** Reads it. */\ntemplate<class T> T read(const T *p);\n"},
+          {"zinternal.hpp", "/** Reads it, internal. */\ntemplate<typename U> U read(U const *q);\n"}},
+         {{"read", 1}}, {"Reads it."}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, c.files, false, true, true);
+        EXPECT_EQ(r.status, 0) << r.log;
+        for (const auto& [name, n] : c.elements)
+            EXPECT_EQ(count(r.atc, "@hdline{" + std::string(name) + "}"), n) << name << r.atc;
+        for (const char* text : c.texts)
+            EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+        EXPECT_EQ(count(r.log, "WARNING 438"), c.told) << r.log;
+        EXPECT_EQ(count(r.log, "WARNING"), c.told) << r.log;
+        EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+    }
+}
+
 // One function whatever declares or defines it: a destructor or constructor defaulted or
 // deleted outside its class, a function declared in a public and in an internal header and
 // defined once, a friend function declared in a class (a function of the namespace around the
