@@ -59,6 +59,7 @@ void gDocFilter::reset() {
     class_text.clear();
     class_exact = false;
     class_own_name.clear();
+    class_body.clear();
     sort_mode = sort_location;
 }
 
@@ -81,6 +82,14 @@ bool gDocFilter::matches(const cRef<gDocUnit>& unit) const {
                     (!class_own_name.empty() && unit->class_qname_is(class_own_name))
               : unit->class_name_is(class_text)))
         return false;
+    // A member declared in another body of the class's name: the primary template's, or
+    // another specialisation's. (A definition outside the class stays with every body.)
+    if (!class_text.empty() && unit->code_element && unit->code_element->loc().file().type() == gSrcFile::cpp) {
+        const int kind = unit->code_element->kind();
+        if (kind != gCodeElem::k_class && kind != gCodeElem::k_function && kind != gCodeElem::k_var &&
+            unit->code_element->class_body() != class_body)
+            return false;
+    }
     for (const auto& [name, f] : attr_filter)
         if ((f.values.count(unit->getattr(name)) != 0) != f.include)
             return false;

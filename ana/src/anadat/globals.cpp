@@ -439,6 +439,32 @@ gDeclLanguage language_of(const gCodeElem& e) {
     return c_or_cpp;
 }
 
+// The declarations that a definition outside its class may define: those of the class body
+// its qualifier names. A member declared in one body is none of another's (the primary
+// template and each specialisation are classes of their own); "S<int>::f" names the
+// specialisation whose head reads so, or the primary where none does, as "S<T>::f" does. Where
+// the qualifier names no body the run read (its template parameters renamed), all stay.
+std::vector<cRef<gCodeElem>> of_named_body(const gCodeElem& body, std::vector<cRef<gCodeElem>> candidates) {
+    const std::string& named = body.class_body();
+    auto names = [&](const std::string& declared) {
+        if (named.empty() || !declared.ends_with(named))
+            return false;
+        const std::size_t outer = declared.size() - named.size();
+        return outer == 0 || (outer >= 2 && declared.compare(outer - 2, 2, "::") == 0);
+    };
+    std::vector<cRef<gCodeElem>> specialised, primary;
+    for (cRef<gCodeElem>& c : candidates) {
+        const std::string& declared = c->class_body();
+        if (declared.empty())
+            primary.push_back(c);
+        else if (names(declared))
+            specialised.push_back(c);
+    }
+    if (!specialised.empty())
+        return specialised;
+    return primary.empty() ? candidates : primary;
+}
+
 }  // namespace
 
 gMemberDefinitions settle_member_definitions() {
@@ -614,6 +640,8 @@ gMemberDefinitions settle_member_definitions() {
 #endif
         if (candidates.empty())
             continue;
+        if (body->loc().file().type() == gSrcFile::cpp)
+            candidates = of_named_body(*body, std::move(candidates));
         if (body->loc().file().type() == gSrcFile::pascal) {
             if (candidates.size() == 1) {
                 // One declaration of the name: its definition where the parameters match.
