@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <vector>
 #include <utility>
 
 #include "ana/anaglobals.h"
@@ -19,9 +20,68 @@ namespace {
 
 const char* const undefined_access = "undefined";
 
+// The top-level parts of a template argument or parameter list, without a pack's "..." and,
+// unless kept, without spaces.
+std::vector<std::string> list_items(std::string_view list, bool keep_spaces = false) {
+    std::vector<std::string> out(1);
+    int depth = 0;
+    for (char c : list) {
+        if (c == '<' || c == '(' || c == '[')
+            ++depth;
+        else if (c == '>' || c == ')' || c == ']')
+            --depth;
+        if (c == ',' && depth == 0)
+            out.emplace_back();
+        else if (keep_spaces || !std::isspace(static_cast<unsigned char>(c)))
+            out.back() += c;
+    }
+    for (std::string& item : out)
+        if (item.ends_with("..."))
+            item.resize(item.size() - 3);
+    return out;
+}
+
+// The end of the argument list that opens at `open` ('<'), or npos.
+std::size_t list_end(std::string_view text, std::size_t open) {
+    int depth = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        if (text[i] == '<' || text[i] == '(')
+            ++depth;
+        else if ((text[i] == '>' || text[i] == ')') && --depth == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+// The names of the first template head's parameters ("template <class T, int N = 2>" gives T,
+// N); none for "template <>" or no head.
+std::vector<std::string> template_parameters(std::string_view head) {
+    std::vector<std::string> names;
+    const std::size_t open = head.find('<');
+    if (!head.starts_with("template") || open == std::string_view::npos)
+        return names;
+    const std::size_t close = list_end(head, open);
+    if (close == std::string_view::npos || close == open + 1)
+        return names;
+    for (std::string item : list_items(head.substr(open + 1, close - open - 1), true)) {
+        if (const std::size_t eq = item.find('='); eq != std::string::npos)
+            item.resize(eq);
+        while (!item.empty() && (std::isspace(static_cast<unsigned char>(item.back())) || item.back() == '.'))
+            item.pop_back();
+        std::size_t end = item.size();
+        std::size_t from = end;
+        while (from > 0 && (std::isalnum(static_cast<unsigned char>(item[from - 1])) || item[from - 1] == '_'))
+            --from;
+        names.push_back(item.substr(from, end - from));
+    }
+    return names;
+}
+
 // The qualifier before name in a declarator's text as written, without spaces, where a part
-// of it carries template arguments ("S<int>" of "*S<int>::get()"); "" otherwise.
-std::string written_qualifier(std::string_view text, std::string_view name) {
+// of it names a specialisation ("S<int>" of "*S<int>::get()"); "" where it names no
+// specialisation: no template arguments, or the template head's own parameters in their order
+// ("S<T>" under "template <class T>"), which name the primary template.
+std::string written_qualifier(std::string_view text, std::string_view name, std::string_view head) {
     std::size_t at = std::string_view::npos;
     for (std::size_t from = 0; (from = text.find(name, from)) != std::string_view::npos; from += name.size())
         if (from >= 2 && text.substr(from - 2, 2) == "::") {
@@ -36,7 +96,16 @@ std::string written_qualifier(std::string_view text, std::string_view name) {
             q += c;
     while (!q.empty() && (q.front() == '*' || q.front() == '&' || q.front() == ':'))
         q.erase(0, 1);
-    return q.find('<') == std::string::npos ? std::string() : q;
+    const std::vector<std::string> parameters = template_parameters(head);
+    bool specialised = false;
+    for (std::size_t open = q.find('<'); open != std::string::npos && !specialised;) {
+        const std::size_t close = list_end(q, open);
+        if (close == std::string::npos)
+            return q;
+        specialised = parameters.empty() || list_items(std::string_view(q).substr(open + 1, close - open - 1)) != parameters;
+        open = q.find('<', close);
+    }
+    return specialised ? q : std::string();
 }
 
 std::string joined(const gStrList& parts, gStrList::const_iterator from, const char* sep) {
@@ -631,7 +700,7 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
         }
         std::string qualifier;
         if (!in_class() && own.size() > 2)
-            qualifier = written_qualifier(d->text_ref(), *own.back());
+            qualifier = written_qualifier(d->text_ref(), *own.back(), template_prefix_);
         // A friend function declared in a class is a function of the namespace around it.
         const bool friend_function = in_class() && (decl.flags() & 512) != 0 &&
                                      (definition || d->is_function()) && own.size() == 2 &&

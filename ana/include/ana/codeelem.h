@@ -99,6 +99,11 @@ private:
     int comments_until_ = 0;
 };
 
+// Whether a class body (gCodeElem::class_body) is the one that a definition's qualifier names:
+// the same, or the qualifier written from a scope around the class ("P<T&>::In" of
+// "n::P<T&>::In").
+bool names_class_body(const std::string& body, const std::string& qualifier);
+
 template <class T>
 class gLineObjMap;
 

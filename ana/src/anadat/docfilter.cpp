@@ -82,12 +82,12 @@ bool gDocFilter::matches(const cRef<gDocUnit>& unit) const {
                     (!class_own_name.empty() && unit->class_qname_is(class_own_name))
               : unit->class_name_is(class_text)))
         return false;
-    // A member declared in another body of the class's name: the primary template's, or
-    // another specialisation's. (A definition outside the class stays with every body.)
+    // A member of another body of the class's name: the primary template's, or another
+    // specialisation's, declared there or defined outside under its name.
     if (!class_text.empty() && unit->code_element && unit->code_element->loc().file().type() == gSrcFile::cpp) {
-        const int kind = unit->code_element->kind();
-        if (kind != gCodeElem::k_class && kind != gCodeElem::k_function && kind != gCodeElem::k_var &&
-            unit->code_element->class_body() != class_body)
+        const gCodeElem& e = *unit->code_element;
+        if (e.kind() != gCodeElem::k_class && e.class_body() != class_body &&
+            !names_class_body(class_body, e.class_body()))
             return false;
     }
     for (const auto& [name, f] : attr_filter)

@@ -442,22 +442,15 @@ gDeclLanguage language_of(const gCodeElem& e) {
 // The declarations that a definition outside its class may define: those of the class body
 // its qualifier names. A member declared in one body is none of another's (the primary
 // template and each specialisation are classes of their own); "S<int>::f" names the
-// specialisation whose head reads so, or the primary where none does, as "S<T>::f" does. Where
-// the qualifier names no body the run read (its template parameters renamed), all stay.
+// specialisation whose head reads so, "S<T>::f" the primary, as does a qualifier that names no
+// body the run read (its template parameters renamed); where the primary declares none, all
+// stay.
 std::vector<cRef<gCodeElem>> of_named_body(const gCodeElem& body, std::vector<cRef<gCodeElem>> candidates) {
-    const std::string& named = body.class_body();
-    auto names = [&](const std::string& declared) {
-        if (named.empty() || !declared.ends_with(named))
-            return false;
-        const std::size_t outer = declared.size() - named.size();
-        return outer == 0 || (outer >= 2 && declared.compare(outer - 2, 2, "::") == 0);
-    };
     std::vector<cRef<gCodeElem>> specialised, primary;
     for (cRef<gCodeElem>& c : candidates) {
-        const std::string& declared = c->class_body();
-        if (declared.empty())
+        if (c->class_body().empty())
             primary.push_back(c);
-        else if (names(declared))
+        else if (names_class_body(c->class_body(), body.class_body()))
             specialised.push_back(c);
     }
     if (!specialised.empty())

@@ -2155,24 +2155,24 @@ TEST(DeclPlace, MembersOfASpecialisationAreItsOwn) {
          "#include \"x.hpp\"\ntemplate <typename T, bool B> T G<T, B>::call(T const &x) { return x; }\n",
          {{"G::call", {"Primary call.", "False call.", "Pointer call."}}}},
         {"defined outside, of the body it names",
-         "template <class T> class X {\npublic:\n  /** Primary gets. */\n  T get();\n  /** Primary size. */\n  int size() const;\n};\n"
+         "template <class T> class X {\npublic:\n  /** Primary gets. */\n  T get();\n  int size() const;\n};\n"
          "template <class T> class X<T *> {\npublic:\n  /** Pointer gets. */\n  T *get() { return 0; }\n"
          "  /** Pointer size. */\n  int size() const;\n};\n"
          "template <> class X<int> {\npublic:\n  /** Int gets. */\n  int get();\n};\n",
          "#include \"x.hpp\"\ntemplate <class T> T X<T>::get() { return T(); }\n"
-         "template <class U> int X<U>::size() const { return 1; }\n"
+         "/** Primary size. */\ntemplate <class U> int X<U>::size() const { return 1; }\n"
          "template <class T> int X<T *>::size() const { return 2; }\n"
          "int X<int>::get() { return 3; }\n",
          {{"X::get", {"Primary gets.", "Pointer gets.", "Int gets."}},
           {"X::size", {"Primary size.", "Pointer size."}}}},
         {"in classes nested in specialisations",
          "namespace n {\ntemplate <class T> struct P {\n  struct In {\n    /** Primary runs. */\n    int run(int a) { return a; }\n  };\n};\n"
-         "template <class T> struct P<T &> {\n  struct In {\n    /** Reference runs. */\n    int run(int a) { return a; }\n"
-         "    /** Reference stops. */\n    void stop();\n  };\n};\n"
+         "template <class T> struct P<const T> {\n  struct In {\n    /** Const runs. */\n    int run(int a) { return a; }\n"
+         "    void stop();\n  };\n};\n"
          "template <> struct P<char> {\n  struct In {\n    /** Char runs. */\n    int run(int a);\n  };\n};\n}\n",
          "#include \"x.hpp\"\nnamespace n {\nint P<char>::In::run(int a) { return a; }\n"
-         "template <class T> void P<T &>::In::stop() {}\n}\n",
-         {{"n::P::In::run", {"Primary runs.", "Reference runs.", "Char runs."}}, {"n::P::In::stop", {"Reference stops."}}}},
+         "/** Const stops. */\ntemplate <class T> void P<const T>::In::stop() {}\n}\n",
+         {{"n::P::In::run", {"Primary runs.", "Const runs.", "Char runs."}}, {"n::P::In::stop", {"Const stops."}}}},
     };
     for (const Case& c : cases)
         for (const bool crlf : {false, true}) {
