@@ -1115,8 +1115,8 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 1101, .clang_same = 535, .clang_differing = 670, .clang_ruled = 21,
-      .clang_units = 897, .clang_seen = 828}},
+      .clang_documented = 1101, .clang_same = 535, .clang_differing = 669, .clang_ruled = 21,
+      .clang_units = 897, .clang_seen = 829}},
     {"googlemock",
      {.files = 17, .bytes = 572529, .units = 203,
       .fields_before = 0, .before_with_text = 0,
@@ -1378,10 +1378,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "unseen: Matcher at gtest-matchers.cc(65) eafce379",
          "unseen: Matcher at gtest-matchers.cc(71) eafce379",
          "unseen: Matcher at gtest-matchers.cc(77) eafce379",
-         // The members of a partial specialisation are named with its argument list ("ConstRef<T&>::type",
-         // "vec<2, T, Q>::value_type"), where clang names them under the template: each side misses the
-         // other (a naming rule the judge does not model).
-         "unseen: testing::internal::ConstRef<T&>::type at gtest-port.h(1037) 962bb725",
          // A member or variable initialised in braces ("std::atomic<int> ref{1};", "level_t level_{...};") is
          // documented as a function, as the README lists.
          "unseen: testing::internal::SharedPayloadBase::ref at gtest-matchers.h(243) c84239dd",
