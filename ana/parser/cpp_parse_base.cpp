@@ -1,6 +1,9 @@
 #include "cpp_parse_base.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <vector>
 #include <utility>
 
 #include "ana/anaglobals.h"
@@ -16,6 +19,94 @@
 namespace {
 
 const char* const undefined_access = "undefined";
+
+// The top-level parts of a template argument or parameter list, without a pack's "..." and,
+// unless kept, without spaces.
+std::vector<std::string> list_items(std::string_view list, bool keep_spaces = false) {
+    std::vector<std::string> out(1);
+    int depth = 0;
+    for (char c : list) {
+        if (c == '<' || c == '(' || c == '[')
+            ++depth;
+        else if (c == '>' || c == ')' || c == ']')
+            --depth;
+        if (c == ',' && depth == 0)
+            out.emplace_back();
+        else if (keep_spaces || !std::isspace(static_cast<unsigned char>(c)))
+            out.back() += c;
+    }
+    for (std::string& item : out)
+        if (item.ends_with("..."))
+            item.resize(item.size() - 3);
+    return out;
+}
+
+// The end of the argument list that opens at `open` ('<'), or npos.
+std::size_t list_end(std::string_view text, std::size_t open) {
+    int depth = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        if (text[i] == '<' || text[i] == '(')
+            ++depth;
+        else if ((text[i] == '>' || text[i] == ')') && --depth == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+// The names of the first template head's parameters ("template <class T, int N = 2>" gives T,
+// N); none for "template <>" or no head.
+std::vector<std::string> template_parameters(std::string_view head) {
+    std::vector<std::string> names;
+    const std::size_t open = head.find('<');
+    if (!head.starts_with("template") || open == std::string_view::npos)
+        return names;
+    const std::size_t close = list_end(head, open);
+    if (close == std::string_view::npos || close == open + 1)
+        return names;
+    for (std::string item : list_items(head.substr(open + 1, close - open - 1), true)) {
+        if (const std::size_t eq = item.find('='); eq != std::string::npos)
+            item.resize(eq);
+        while (!item.empty() && (std::isspace(static_cast<unsigned char>(item.back())) || item.back() == '.'))
+            item.pop_back();
+        std::size_t end = item.size();
+        std::size_t from = end;
+        while (from > 0 && (std::isalnum(static_cast<unsigned char>(item[from - 1])) || item[from - 1] == '_'))
+            --from;
+        names.push_back(item.substr(from, end - from));
+    }
+    return names;
+}
+
+// The qualifier before name in a declarator's text as written, without spaces, where a part
+// of it names a specialisation ("S<int>" of "*S<int>::get()"); "" where it names no
+// specialisation: no template arguments, or the template head's own parameters in their order
+// ("S<T>" under "template <class T>"), which name the primary template.
+std::string written_qualifier(std::string_view text, std::string_view name, std::string_view head) {
+    std::size_t at = std::string_view::npos;
+    for (std::size_t from = 0; (from = text.find(name, from)) != std::string_view::npos; from += name.size())
+        if (from >= 2 && text.substr(from - 2, 2) == "::") {
+            at = from - 2;
+            break;
+        }
+    if (at == std::string_view::npos)
+        return std::string();
+    std::string q;
+    for (char c : text.substr(0, at))
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            q += c;
+    while (!q.empty() && (q.front() == '*' || q.front() == '&' || q.front() == ':'))
+        q.erase(0, 1);
+    const std::vector<std::string> parameters = template_parameters(head);
+    bool specialised = false;
+    for (std::size_t open = q.find('<'); open != std::string::npos && !specialised;) {
+        const std::size_t close = list_end(q, open);
+        if (close == std::string::npos)
+            return q;
+        specialised = parameters.empty() || list_items(std::string_view(q).substr(open + 1, close - open - 1)) != parameters;
+        open = q.find('<', close);
+    }
+    return specialised ? q : std::string();
+}
 
 std::string joined(const gStrList& parts, gStrList::const_iterator from, const char* sep) {
     std::string out;
@@ -58,6 +149,7 @@ cpp_parse_base::cpp_parse_base() : current_access_(undefined_access) {}
 void cpp_parse_base::reset() {
     gQLParseBase::reset();
     class_depth_ = 0;
+    class_bodies_.clear();
     class_unnamed_.clear();
     class_elems_.clear();
     closed_class_ = cRef<gCodeElem>();
@@ -90,9 +182,20 @@ void cpp_parse_base::reset() {
     no_element_.forget();
 }
 
-void cpp_parse_base::enter_class(const gStrList& name_parts, const gString& key, int at_line) {
+void cpp_parse_base::enter_class(const gStrList& name_parts, const gString& key, int at_line,
+                                 const std::string& written) {
     if (class_depth_ == 0)
         outside_classes_ = scope_list_.size();
+    // A specialisation is a class of its own, named as its template is: its body keeps the
+    // arguments, which tell its members from the primary's.
+    std::string body = class_bodies_.empty() ? std::string() : std::string(class_bodies_.back());
+    if (!name_parts.empty() && (!body.empty() || written.find('<') != std::string::npos)) {
+        if (body.empty())
+            body = joined(scope_list_, scope_list_.begin(), "::");
+        body += (body.empty() ? "" : "::") + (written.empty() ? joined(name_parts, name_parts.begin(), "::") : written);
+        std::erase_if(body, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+    }
+    class_bodies_.emplace_back(body);
     ++class_depth_;
     class_unnamed_.push_back(false);
     class_elems_.emplace_back();
@@ -128,6 +231,8 @@ void cpp_parse_base::leave_class() {
         head_scopes_.pop_back();
     if (class_depth_ > 0)
         --class_depth_;
+    if (!class_bodies_.empty())
+        class_bodies_.pop_back();
     if (!access_stack_.empty()) {
         current_access_ = access_stack_.back();
         access_stack_.pop_back();
@@ -216,6 +321,10 @@ void cpp_parse_base::append_linkage_prefix(std::string& out) const {
 }
 
 void cpp_parse_base::record(const cRef<gCodeElem>& elem, std::size_t head_scope) {
+    // A member is its own body's (a friend declared there is not).
+    if (!class_bodies_.empty() && !class_bodies_.back().empty() &&
+        elem->name_parts().size() == scope_list_.size() + 1)
+        elem->set_class_body(class_bodies_.back());
     enter_code_elem(elems_.get(elem->loc().file().opath()), elem);
     if (!unnamed_members_.empty())
         unnamed_members_.back().push_back(elem);
@@ -581,12 +690,17 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
 #endif
         // The declarator dies with the declaration: its name texts need no copies. A
         // specialisation ("f<int>") is named as its template is.
+        // Outside a class, a member named by a specialisation's qualifier ("int S<int>::f()",
+        // "P<T &>::In::g()") is its template's member, of the body the qualifier names.
         for (auto it = first; it != own.end(); ++it) {
-            if (std::next(it) == own.end() && (*it)->ends_with(">"))
+            if ((std::next(it) == own.end() || !in_class()) && (*it)->ends_with(">"))
                 parts.push_back(without_template_arguments(**it));
             else
                 parts.push_back(*it);
         }
+        std::string qualifier;
+        if (!in_class() && own.size() > 2)
+            qualifier = written_qualifier(d->text_ref(), *own.back(), template_prefix_);
         // A friend function declared in a class is a function of the namespace around it.
         const bool friend_function = in_class() && (decl.flags() & 512) != 0 &&
                                      (definition || d->is_function()) && own.size() == 2 &&
@@ -646,6 +760,8 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
                                            std::move(elem_text), false,
                                            friend_function ? gString(undefined_access) : current_access_,
                                            decl.flags(), !definition));
+        if (!qualifier.empty())
+            elem->set_class_body(gString(qualifier));
         if (unnamed_namespaces_ > 0 || (kind == 2 && !in_class() && (decl.flags() & 4) != 0))
             elem->set_internal_linkage();
         if (((at_start && kind != 1) || d.get() == enum_at_start) && elem_line < at_line)
@@ -699,8 +815,13 @@ gString cpp_parse_base::record_class(const gStrList& parts, int at_line,
     gString head_text = normalised(head);
     gStrList elem_parts = scope_list_;
     // A specialisation ("struct S<int>") is named as its template is.
-    for (const auto& p : name)
+    gStrList own_parts;
+    std::string written;
+    for (const auto& p : name) {
         elem_parts.push_back(without_template_arguments(*p));
+        own_parts.push_back(without_template_arguments(*p));
+        written += (written.empty() ? "" : "::") + std::string(*p);
+    }
     cRef<gCodeElem> e(new gCodeElem(std::move(elem_parts), infile(), at_line, 1,
                                     normalised(template_prefix_ + linkage_prefix() + head_text),
                                     false, current_access_, 0, false));
@@ -709,7 +830,8 @@ gString cpp_parse_base::record_class(const gStrList& parts, int at_line,
     const std::size_t head_scope = name.size() > 1 ? scope_list_.size() : no_head;
     record(e, head_scope);
     g_base_clauses.add_base_classes(gString(class_name), clause ? clause : cRef<gBaseClause>(new gBaseClause));
-    enter_class(name, key, at_line);
+    enter_class(own_parts, key, at_line, written);
+    e->set_class_body(class_bodies_.back());
     head_scopes_.back() = head_scope;
     class_elems_.back() = e;
     return head_text;

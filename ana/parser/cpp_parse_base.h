@@ -26,7 +26,9 @@ public:
 
     // key is the class key text: "class " opens with private access, others with public;
     // at_line is where the class began, for an end of file inside it.
-    void enter_class(const gStrList& name_parts, const gString& key, int at_line);
+    // written: the names as the head writes them, with template arguments ("S<int>").
+    void enter_class(const gStrList& name_parts, const gString& key, int at_line,
+                     const std::string& written = std::string());
     // A class without a name ("typedef struct { ... } T;"): its members wait for the
     // declaration it stands in, whose typedef name becomes their scope.
     void enter_unnamed_class(const gString& key);
@@ -129,6 +131,8 @@ protected:
 
     gString current_access_;  // changed by the member access rules too
     int class_depth_ = 0;
+    // Of each open class, the body as gCodeElem::class_body tells it.
+    std::vector<gString> class_bodies_;
     std::vector<bool> class_unnamed_;  // per open class
     // Per open class, the scope parts around its qualified head ("struct A::B"), else no_head:
     // its members are named by where that head's first name is found.

@@ -71,6 +71,12 @@ public:
     // is inside the declaration. 0: the element's own line.
     int comments_until() const { return comments_until_; }
     void set_comments_until(int line) { comments_until_ = line; }
+    // The class body a C++ member is declared in, or a class's own, as the heads write it
+    // with their template arguments and without spaces ("n::S<constT>::In"); a definition
+    // outside its class holds the qualifier it names ("S<int>"). Empty where no name on the way
+    // carries template arguments: the primary template's and a plain class's.
+    const gString& class_body() const { return class_body_; }
+    void set_class_body(const gString& body) { class_body_ = body; }
     // The next-to-last name part; "" for a one-part name.
     gString enclosing_name() const;
     // The name parts joined with the scope separator of the file's language.
@@ -84,6 +90,7 @@ private:
     gStrList name_parts_;
     gLoc loc_;
     gString decl_text_;
+    gString class_body_;
     const gString* visibility_;
     std::unique_ptr<gString> heritage_;
     int spec_flags_;
@@ -96,6 +103,11 @@ private:
     bool declared_elsewhere_ = false;
     bool internal_linkage_ = false;
 };
+
+// Whether a class body (gCodeElem::class_body) is the one that a definition's qualifier names:
+// the same, or the qualifier written from a scope around the class ("P<T&>::In" of
+// "n::P<T&>::In").
+bool names_class_body(const std::string& body, const std::string& qualifier);
 
 template <class T>
 class gLineObjMap;

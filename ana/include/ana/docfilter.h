@@ -52,6 +52,9 @@ public:
     // With a full class_text: the name by which the class's own unit names it, when shorter
     // ("@class Gear" of a::Gear), under which its members may be documented too.
     gString class_own_name;
+    // The class body whose members are wanted, as its code element tells it: a class
+    // template's specialisations share its name, and each lists the members of its own body.
+    gString class_body;
     // class_text is compared with the full name of a unit's class.
     bool class_text_is_full() const;
     // When set, a selection with class_text looks at that class's group only instead of the

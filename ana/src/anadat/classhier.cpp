@@ -85,6 +85,13 @@ int unittype_from_name(const gString& name) {
     return 0;
 }
 
+bool names_class_body(const std::string& body, const std::string& qualifier) {
+    if (qualifier.empty() || !body.ends_with(qualifier))
+        return false;
+    const std::size_t outer = body.size() - qualifier.size();
+    return outer == 0 || (outer >= 2 && body.compare(outer - 2, 2, "::") == 0);
+}
+
 gString gCodeElem::enclosing_name() const {
     if (name_parts_.size() < 2)
         return gString();

@@ -59,6 +59,7 @@ void gDocFilter::reset() {
     class_text.clear();
     class_exact = false;
     class_own_name.clear();
+    class_body.clear();
     sort_mode = sort_location;
 }
 
@@ -81,6 +82,14 @@ bool gDocFilter::matches(const cRef<gDocUnit>& unit) const {
                     (!class_own_name.empty() && unit->class_qname_is(class_own_name))
               : unit->class_name_is(class_text)))
         return false;
+    // A member of another body of the class's name: the primary template's, or another
+    // specialisation's, declared there or defined outside under its name.
+    if (!class_text.empty() && unit->code_element && unit->code_element->loc().file().type() == gSrcFile::cpp) {
+        const gCodeElem& e = *unit->code_element;
+        if (e.kind() != gCodeElem::k_class && e.class_body() != class_body &&
+            !names_class_body(class_body, e.class_body()))
+            return false;
+    }
     for (const auto& [name, f] : attr_filter)
         if ((f.values.count(unit->getattr(name)) != 0) != f.include)
             return false;

@@ -529,6 +529,25 @@ bool c_source(const gCodeElem& e) {
     return path.ends_with(".c") && language_of(e) == c_or_cpp;
 }
 
+// The declarations that a definition outside its class may define: those of the class body
+// its qualifier names. A member declared in one body is none of another's (the primary
+// template and each specialisation are classes of their own); "S<int>::f" names the
+// specialisation whose head reads so, "S<T>::f" the primary, as does a qualifier that names no
+// body the run read (its template parameters renamed); where the primary declares none, all
+// stay.
+std::vector<cRef<gCodeElem>> of_named_body(const gCodeElem& body, std::vector<cRef<gCodeElem>> candidates) {
+    std::vector<cRef<gCodeElem>> specialised, primary;
+    for (cRef<gCodeElem>& c : candidates) {
+        if (c->class_body().empty())
+            primary.push_back(c);
+        else if (names_class_body(c->class_body(), body.class_body()))
+            specialised.push_back(c);
+    }
+    if (!specialised.empty())
+        return specialised;
+    return primary.empty() ? candidates : primary;
+}
+
 }  // namespace
 
 gMemberDefinitions settle_member_definitions() {
@@ -697,6 +716,8 @@ gMemberDefinitions settle_member_definitions() {
 #endif
         if (candidates.empty())
             continue;
+        if (body->loc().file().type() == gSrcFile::cpp)
+            candidates = of_named_body(*body, std::move(candidates));
         if (body->loc().file().type() == gSrcFile::pascal) {
             if (candidates.size() == 1) {
                 // One declaration of the name: its definition where the parameters match.

@@ -20,10 +20,12 @@ public:
         : filter_(filter),
           text_(filter.class_text),
           own_name_(filter.class_own_name),
+          body_(filter.class_body),
           exact_(filter.class_exact) {}
     void restore() {
         filter_.class_text = text_;
         filter_.class_own_name = own_name_;
+        filter_.class_body = body_;
         filter_.class_exact = exact_;
     }
 
@@ -31,6 +33,7 @@ private:
     gDocFilter& filter_;
     gString text_;
     gString own_name_;
+    gString body_;
     bool exact_;
 };
 
@@ -127,6 +130,11 @@ void run_in_class(const cRef<gDocUnit>& unit, const gString& name, const cRef<gC
     context->class_stack.pop_back();
 }
 
+// The class body whose members a class unit lists.
+gString class_body_of(const cRef<gDocUnit>& unit) {
+    return unit && unit->code_element ? unit->code_element->class_body() : gString();
+}
+
 }  // namespace
 
 void gOutUnitCmd::execute(cRef<gOutContext>& context) {
@@ -151,6 +159,7 @@ void gOutClassCmd::execute(cRef<gOutContext>& context) {
     context->filter.class_text = cls;
     context->filter.class_exact = name == "$curclass";
     context->filter.class_own_name = unit ? unit->qname() : gString();
+    context->filter.class_body = class_body_of(unit);
     if (!unit)
         report_class_not_found(cls, context->filter.class_text_is_full(), where);
     if (unit) {
@@ -187,6 +196,7 @@ void gOutClassFilterCmd::execute(cRef<gOutContext>& context) {
         context->filter.class_text = cls;
         context->filter.class_exact = true;
         context->filter.class_own_name = unit->qname();
+        context->filter.class_body = class_body_of(unit);
         run_in_class(unit, cls, body, context);
     }
     context->filter.class_units = outer;

@@ -1115,20 +1115,16 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-<<<<<<< HEAD
-      .clang_documented = 1101, .clang_same = 535, .clang_differing = 670, .clang_ruled = 22,
-=======
-      .clang_documented = 1101, .clang_same = 535, .clang_differing = 667, .clang_ruled = 21,
->>>>>>> i109f
-      .clang_units = 897, .clang_seen = 828}},
+      .clang_documented = 1101, .clang_same = 535, .clang_differing = 669, .clang_ruled = 21,
+      .clang_units = 897, .clang_seen = 829}},
     {"googlemock",
-     {.files = 17, .bytes = 572529, .units = 206,
+     {.files = 17, .bytes = 572529, .units = 203,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 669, .clang_same = 116, .clang_differing = 611, .clang_ruled = 1,
-      .clang_units = 202, .clang_seen = 162}},
+      .clang_documented = 669, .clang_same = 117, .clang_differing = 594, .clang_ruled = 1,
+      .clang_units = 199, .clang_seen = 159}},
     {"spdlog",
      {.files = 67, .bytes = 261146, .units = 536,
       .fields_before = 0, .before_with_text = 0,
@@ -1138,13 +1134,13 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .clang_documented = 139, .clang_same = 86, .clang_differing = 91, .clang_ruled = 0,
       .clang_units = 515, .clang_seen = 478}},
     {"glm",
-     {.files = 10, .bytes = 122566, .units = 321,
+     {.files = 10, .bytes = 122566, .units = 290,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 84, .clang_same = 75, .clang_differing = 119, .clang_ruled = 0,
-      .clang_units = 311, .clang_seen = 211}},
+      .clang_documented = 84, .clang_same = 83, .clang_differing = 6, .clang_ruled = 0,
+      .clang_units = 280, .clang_seen = 276}},
 };
 
 // The differences of each set that no reviewed form tells yet: faults of the reader still
@@ -1372,10 +1368,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "unseen: Matcher at gtest-matchers.cc(65) eafce379",
          "unseen: Matcher at gtest-matchers.cc(71) eafce379",
          "unseen: Matcher at gtest-matchers.cc(77) eafce379",
-         // The members of a partial specialisation are named with its argument list ("ConstRef<T&>::type",
-         // "vec<2, T, Q>::value_type"), where clang names them under the template: each side misses the
-         // other (a naming rule the judge does not model).
-         "unseen: testing::internal::ConstRef<T&>::type at gtest-port.h(1037) 962bb725",
          // A member or variable initialised in braces ("std::atomic<int> ref{1};", "level_t level_{...};") is
          // documented as a function, as the README lists.
          "unseen: testing::internal::SharedPayloadBase::ref at gtest-matchers.h(243) c84239dd",
@@ -1385,30 +1377,9 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"googlemock",
      {
-         // Members of a class template's specialisations, documented under the template's name as the README
-         // says, are paired with the primary template's member of that name: its unit repeats at the
-         // primary's place and the specialisation's own entity has none (a reader fault). GMOCK_DEFINE_
-         // DEFAULT_ACTION_FOR_RETURN_TYPE_ writes such specialisations.
-         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(212) 00339f66",
-         "merged: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(221) 2eb2ac50",
-         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(213) 74e4f99d",
-         "merged: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(222) d05919c5",
-         "merged: testing::internal::BuiltInDefaultValueGetter::Get at gmock-actions.h(178) d6118666",
-         "merged: testing::internal::MatcherCastImpl::Cast at gmock-matchers.h(403) 893496f7",
-         "merged: testing::internal::MatcherCastImpl::Cast at gmock-matchers.h(457) e0d32804",
-         "merged: testing::internal::TuplePrefix::ExplainMatchFailuresTo at gmock-matchers.h(667) f22afc8d",
-         "merged: testing::internal::TuplePrefix::Matches at gmock-matchers.h(661) 678ca18e",
-         "missing: testing::internal::MatcherBaseImpl::MatcherBaseImpl at gmock-matchers.h(481) a23b8417",
+         // A public member of a private nested class ("class Impl" after "private:" in a specialisation)
+         // is not listed, as its class is not (the judge tells a member's own access only).
          "missing: testing::internal::MatcherCastImpl::Impl::MatchAndExplain at gmock-matchers.h(414) 00df1864",
-         "split: testing::internal::BuiltInDefaultValue::Exists at gmock-actions.h(199) aec25f64",
-         "split: testing::internal::BuiltInDefaultValue::Get at gmock-actions.h(201) 7533ab9c",
-         "split: testing::internal::BuiltInDefaultValueGetter::Get at gmock-actions.h(174) c5b53221",
-         "split: testing::internal::MatcherBaseImpl::MatcherBaseImpl at gmock-matchers.h(464) e04cf8a6",
-         "split: testing::internal::MatcherCastImpl::Cast at gmock-matchers.h(338) 93d85b9e",
-         "split: testing::internal::MatcherCastImpl::CastImpl at gmock-matchers.h(376) 82a89db4",
-         "split: testing::internal::MatcherCastImpl::CastImpl at gmock-matchers.h(4245) ba2f8c77",
-         "split: testing::internal::TuplePrefix::ExplainMatchFailuresTo at gmock-matchers.h(627) 64406d1d",
-         "split: testing::internal::TuplePrefix::Matches at gmock-matchers.h(616) 506e15fd",
          // A member whose class the header's syntax error left out (an alias declaration before it, "ERROR 11"
          // there) is documented by its definition in the source, as a function: clang's member has no unit
          // of its own (the judge tells the unit, not the member).
@@ -1426,8 +1397,10 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "missing: testing::internal::KindOf at gmock-internal-utils.h(140) 5b78a4ee",
          "missing: testing::internal::KindOf at gmock-internal-utils.h(141) 5b78a4ee",
          "text: testing::internal::negation at gmock-actions.h(269) 6bea19ed",
+         "untold: testing::internal::MatcherBaseImpl::MatcherBaseImpl at gmock-matchers.h(486) 2a6812cc",
          // A conversion operator to a qualified template ("operator ::testing::Matcher<T>() const") is
          // named with its type, which clang spells otherwise (a naming rule the judge does not model).
+         "unseen: testing::internal::MatcherBaseImpl::operator ::testing::Matcher<F> at gmock-matchers.h(489) 399a0b46",
          "unseen: testing::internal::MatcherBaseImpl::operator ::testing::Matcher<T> at gmock-matchers.h(467) 399a0b46",
      }},
     {"spdlog",
@@ -1462,87 +1435,13 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"glm",
      {
-         // Members of a class template's specialisations, documented under the template's name as the README
-         // says, are paired with the primary template's member of that name: its unit repeats at the
-         // primary's place and the specialisation's own entity has none (a reader fault). GMOCK_DEFINE_
-         // DEFAULT_ACTION_FOR_RETURN_TYPE_ writes such specialisations.
-         "merged: glm::detail::compute_inversesqrt::call at func_exponential.inl(55) 3d515023",
-         "merged: glm::detail::compute_mix::call at func_common.inl(137) 78515043",
-         "merged: glm::detail::compute_mix_scalar::call at func_common.inl(117) 980ba0a3",
-         "merged: glm::detail::compute_mix_vector::call at func_common.inl(94) 3503d4e3",
-         "merged: glm::detail::compute_sign::call at func_common.inl(156) c0b565e2",
-         "split: glm::detail::compute_inversesqrt::call at func_exponential.inl(46) c0e0285e",
-         "split: glm::detail::compute_mix::call at func_common.inl(126) 479ff569",
-         "split: glm::detail::compute_mix_scalar::call at func_common.inl(106) 452c0367",
-         "split: glm::detail::compute_mix_vector::call at func_common.inl(83) 89b7b2a5",
-         "split: glm::detail::compute_sign::call at func_common.inl(146) e5d2af7b",
-         // The members of a partial specialisation are named with its argument list ("ConstRef<T&>::type",
-         // "vec<2, T, Q>::value_type"), where clang names them under the template: each side misses the
-         // other (a naming rule the judge does not model).
-         "missing: glm::vec::length_type at type_vec2.hpp(86) f991ef44",
-         "missing: glm::vec::operator%= at type_vec2.hpp(182) b092da29",
-         "missing: glm::vec::operator[] at type_vec2.inl(104) 6cd5f6ed",
-         "missing: glm::vec::value_type at type_vec2.hpp(21) c5c16fe7",
-         "missing: glm::vec::vec at type_vec2.hpp(107) 481c91fd",
-         "missing: glm::vec::vec at type_vec2.hpp(111) 588ca0e5",
-         "missing: glm::vec::vec at type_vec2.hpp(123) 588ca0e5",
-         "missing: glm::vec::vec at type_vec2.hpp(126) 588ca0e5",
-         "missing: glm::vec::vec at type_vec2.hpp(130) 588ca0e5",
-         "unseen: glm::vec<2, T, Q>::bool_type at type_vec2.hpp(23) 962bb725",
-         "unseen: glm::vec<2, T, Q>::length_type at type_vec2.hpp(86) f47fb5cd",
-         "unseen: glm::vec<2, T, Q>::type at type_vec2.hpp(22) 962bb725",
-         "unseen: glm::vec<2, T, Q>::value_type at type_vec2.hpp(21) 72a12c26",
-         // A member defined outside a class whose name carries template arguments ("Matcher<const
-         // std::string&>::Matcher(...)", "vec<2, T, Q>::vec(...)", "stdout_sink<M>::stdout_sink()") is read as
-         // a function of the template's name, as the README lists.
-         "unseen: glm::vec::operator%= at type_vec2.inl(299) 06ca265f",
-         "unseen: glm::vec::operator%= at type_vec2.inl(308) ec40be64",
-         "unseen: glm::vec::operator%= at type_vec2.inl(317) ec40be64",
-         "unseen: glm::vec::operator&= at type_vec2.inl(326) ec40be64",
-         "unseen: glm::vec::operator&= at type_vec2.inl(335) ec40be64",
-         "unseen: glm::vec::operator&= at type_vec2.inl(344) ec40be64",
-         "unseen: glm::vec::operator*= at type_vec2.inl(209) ec40be64",
-         "unseen: glm::vec::operator*= at type_vec2.inl(218) ec40be64",
-         "unseen: glm::vec::operator*= at type_vec2.inl(227) ec40be64",
-         "unseen: glm::vec::operator++ at type_vec2.inl(264) 7c8d8b2a",
-         "unseen: glm::vec::operator++ at type_vec2.inl(280) 952807dc",
-         "unseen: glm::vec::operator+= at type_vec2.inl(155) ec40be64",
-         "unseen: glm::vec::operator+= at type_vec2.inl(164) ec40be64",
-         "unseen: glm::vec::operator+= at type_vec2.inl(173) ec40be64",
-         "unseen: glm::vec::operator-- at type_vec2.inl(272) 952807dc",
-         "unseen: glm::vec::operator-- at type_vec2.inl(288) 952807dc",
-         "unseen: glm::vec::operator-= at type_vec2.inl(182) ec40be64",
-         "unseen: glm::vec::operator-= at type_vec2.inl(191) ec40be64",
-         "unseen: glm::vec::operator-= at type_vec2.inl(200) ec40be64",
-         "unseen: glm::vec::operator/= at type_vec2.inl(236) ec40be64",
-         "unseen: glm::vec::operator/= at type_vec2.inl(245) ec40be64",
-         "unseen: glm::vec::operator/= at type_vec2.inl(254) ec40be64",
-         "unseen: glm::vec::operator<<= at type_vec2.inl(407) ec40be64",
-         "unseen: glm::vec::operator<<= at type_vec2.inl(416) ec40be64",
-         "unseen: glm::vec::operator<<= at type_vec2.inl(425) ec40be64",
-         "unseen: glm::vec::operator= at type_vec2.inl(146) 4fdf8eb6",
-         "unseen: glm::vec::operator>>= at type_vec2.inl(434) ec40be64",
-         "unseen: glm::vec::operator>>= at type_vec2.inl(443) ec40be64",
-         "unseen: glm::vec::operator>>= at type_vec2.inl(452) ec40be64",
+         // A definition whose parameter names its class's own type through the template's arguments
+         // ("typename vec<2, T, Q>::length_type" for the declaration's "length_type") is not paired with its
+         // declaration: the types are compared as written (a reader fault). The declaration's unit has no
+         // text where clang gives the entity the comment before the definition.
+         "text: glm::vec::operator[] at type_vec2.inl(104) 17fa9ff2",
          "unseen: glm::vec::operator[] at type_vec2.inl(105) 1698d62f",
          "unseen: glm::vec::operator[] at type_vec2.inl(119) 952807dc",
-         "unseen: glm::vec::operator^= at type_vec2.inl(380) ec40be64",
-         "unseen: glm::vec::operator^= at type_vec2.inl(389) ec40be64",
-         "unseen: glm::vec::operator^= at type_vec2.inl(398) ec40be64",
-         "unseen: glm::vec::operator|= at type_vec2.inl(353) ec40be64",
-         "unseen: glm::vec::operator|= at type_vec2.inl(362) ec40be64",
-         "unseen: glm::vec::operator|= at type_vec2.inl(371) ec40be64",
-         "unseen: glm::vec::vec at type_vec2.inl(27) db559530",
-         "unseen: glm::vec::vec at type_vec2.inl(34) 4b9bfecd",
-         "unseen: glm::vec::vec at type_vec2.inl(39) db559530",
-         "unseen: glm::vec::vec at type_vec2.inl(48) 24f6f705",
-         "unseen: glm::vec::vec at type_vec2.inl(55) db559530",
-         "unseen: glm::vec::vec at type_vec2.inl(62) db559530",
-         "unseen: glm::vec::vec at type_vec2.inl(69) db559530",
-         "unseen: glm::vec::vec at type_vec2.inl(76) db559530",
-         "unseen: glm::vec::vec at type_vec2.inl(85) efc9fb1c",
-         "unseen: glm::vec::vec at type_vec2.inl(92) db559530",
-         "unseen: glm::vec::vec at type_vec2.inl(99) db559530",
      }},
 };
 

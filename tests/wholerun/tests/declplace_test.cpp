@@ -2326,6 +2326,100 @@ TEST(DeclPlace, TemplateParametersCountByPlaceAndKind) {
     }
 }
 
+namespace {
+
+// The descriptions of the master's units headed name, in order.
+std::vector<std::string> units_headed(const std::string& atc, const std::string& name) {
+    std::vector<std::string> out;
+    const std::string head = "@hdline{" + name + "}";
+    for (std::size_t at = atc.find(head); at != std::string::npos; at = atc.find(head, at + 1))
+        out.push_back(atc.substr(at, atc.find("@hdline{", at + 1) - at));
+    return out;
+}
+
+}  // namespace
+
+// A member declared inside a class body is that class's alone: the primary template and each of
+// its specialisations (partial or explicit, and the classes nested in them) are classes of their
+// own, documented under the template's name, so a member one body declares or defines never joins
+// another body's. Only a definition outside every class joins a declaration, of the class that it
+// names: "X<T>" the primary's, "X<int>" that specialisation's.
+TEST(DeclPlace, MembersOfASpecialisationAreItsOwn) {
+    struct Case {
+        const char* name;
+        const char* header;
+        const char* source;  // "" for none
+        // The members' names, each with the texts of its elements, one each.
+        std::vector<std::pair<const char*, std::vector<const char*>>> members;
+    };
+    const std::vector<Case> cases = {
+        {"defined in each body",
+         "/** Primary. */\ntemplate <class T> class X {\npublic:\n  /** Primary has. */\n  static bool has() { return true; }\n"
+         "  /** Primary gets. */\n  static T get() { return T(); }\n};\n"
+         "/** Of const. */\ntemplate <class T> class X<const T> {\npublic:\n  /** Const has. */\n"
+         "  static bool has() { return X<T>::has(); }\n  /** Const gets. */\n  static T get() { return X<T>::get(); }\n};\n"
+         "/** Of int. */\ntemplate <> class X<int> {\npublic:\n  /** Int has. */\n  static bool has() { return true; }\n"
+         "  /** Int gets. */\n  static int get() { return 0; }\n};\n",
+         "",
+         {{"X::has", {"Primary has.", "Const has.", "Int has."}},
+          {"X::get", {"Primary gets.", "Const gets.", "Int gets."}}}},
+        {"declared in the primary, defined in two specialisations",
+         "/** Primary. */\ntemplate <typename T, bool B> struct G {\n  /** Primary call. */\n  static T call(T const &x);\n};\n"
+         "template <typename T> struct G<T, false> {\n  /** False call. */\n  static T call(T const &x) { return x; }\n};\n"
+         "template <typename T> struct G<T *, true> {\n  /** Pointer call. */\n  static T call(T const &x) { return x; }\n};\n",
+         "#include \"x.hpp\"\ntemplate <typename T, bool B> T G<T, B>::call(T const &x) { return x; }\n",
+         {{"G::call", {"Primary call.", "False call.", "Pointer call."}}}},
+        {"defined outside, of the body it names",
+         "template <class T> class X {\npublic:\n  /** Primary gets. */\n  T get();\n  int size() const;\n};\n"
+         "template <class T> class X<T *> {\npublic:\n  /** Pointer gets. */\n  T *get() { return 0; }\n"
+         "  /** Pointer size. */\n  int size() const;\n};\n"
+         "template <> class X<int> {\npublic:\n  /** Int gets. */\n  int get();\n};\n",
+         "#include \"x.hpp\"\ntemplate <class T> T X<T>::get() { return T(); }\n"
+         "/** Primary size. */\ntemplate <class U> int X<U>::size() const { return 1; }\n"
+         "template <class T> int X<T *>::size() const { return 2; }\n"
+         "int X<int>::get() { return 3; }\n",
+         {{"X::get", {"Primary gets.", "Pointer gets.", "Int gets."}},
+          {"X::size", {"Primary size.", "Pointer size."}}}},
+        {"in classes nested in specialisations",
+         "namespace n {\ntemplate <class T> struct P {\n  struct In {\n    /** Primary runs. */\n    int run(int a) { return a; }\n  };\n};\n"
+         "template <class T> struct P<const T> {\n  struct In {\n    /** Const runs. */\n    int run(int a) { return a; }\n"
+         "    void stop();\n  };\n};\n"
+         "template <> struct P<char> {\n  struct In {\n    /** Char runs. */\n    int run(int a);\n  };\n};\n}\n",
+         "#include \"x.hpp\"\nnamespace n {\nint P<char>::In::run(int a) { return a; }\n"
+         "/** Const stops. */\ntemplate <class T> void P<const T>::In::stop() {}\n}\n",
+         {{"n::P::In::run", {"Primary runs.", "Const runs.", "Char runs."}}, {"n::P::In::stop", {"Const stops."}}}},
+    };
+    for (const Case& c : cases)
+        for (const bool crlf : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (crlf ? ", CR LF" : ", LF"));
+            auto ends = [&](std::string t) {
+                if (crlf)
+                    for (std::size_t at = 0; (at = t.find('\n', at)) != std::string::npos; at += 2)
+                        t.insert(at, "\r");
+                return t;
+            };
+            std::map<std::string, std::string> files = {{"x.hpp", ends(c.header)}};
+            if (*c.source)
+                files["x.cpp"] = ends(c.source);
+            testsupport::TempDir dir;
+            const Analysis r = analyse(dir, files, false, true, true);
+            EXPECT_EQ(r.status, 0) << r.log;
+            for (const auto& [name, texts] : c.members) {
+                const std::vector<std::string> units = units_headed(r.atc, name);
+                EXPECT_EQ(units.size(), texts.size()) << name << r.atc;
+                for (const char* text : texts) {
+                    int holding = 0;
+                    for (const std::string& u : units)
+                        holding += u.find(text) != std::string::npos;
+                    EXPECT_EQ(holding, 1) << text << r.atc;
+                    EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+                }
+            }
+            EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+            EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+        }
+}
+
 // One function whatever declares or defines it: a destructor or constructor defaulted or
 // deleted outside its class, a function declared in a public and in an internal header and
 // defined once, a friend function declared in a class (a function of the namespace around the
