@@ -745,6 +745,16 @@ gMemberDefinitions settle_member_definitions() {
             for (const cRef<gCodeElem>& c : candidates)
                 if (names.signature(*c).text() == want)
                     same.push_back(c);
+            // Of a member template of a class template defined outside its class, the reader
+            // keeps the innermost head alone: the same parameters and qualifiers under the
+            // member's own head are its declaration.
+            if (same.empty() && b.read)
+                for (const cRef<gCodeElem>& c : candidates) {
+                    const gCppSignature& d = names.signature(*c);
+                    if (d.read && d.params == b.params && d.qualifiers == b.qualifiers && !b.heads.empty() &&
+                        d.heads.size() > b.heads.size() && d.heads.ends_with(b.heads))
+                        same.push_back(c);
+                }
             bool functions = !same.empty();
             for (const cRef<gCodeElem>& c : same)
                 functions = functions && c->kind() == gCodeElem::k_function;

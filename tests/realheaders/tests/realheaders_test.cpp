@@ -1134,13 +1134,13 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .clang_documented = 139, .clang_same = 86, .clang_differing = 91, .clang_ruled = 0,
       .clang_units = 515, .clang_seen = 478}},
     {"glm",
-     {.files = 10, .bytes = 122566, .units = 369,
+     {.files = 10, .bytes = 122566, .units = 337,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 84, .clang_same = 83, .clang_differing = 85, .clang_ruled = 0,
-      .clang_units = 359, .clang_seen = 275}},
+      .clang_documented = 84, .clang_same = 83, .clang_differing = 55, .clang_ruled = 0,
+      .clang_units = 329, .clang_seen = 275}},
 };
 
 // The differences of each set that no reviewed form tells yet: faults of the reader still
@@ -1435,50 +1435,36 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"glm",
      {
-         // A member of a class template's specialisation defined outside its class under two template
-         // heads ("template<typename T, qualifier Q> template<typename U> vec<2, T, Q> &vec<2, T,
-         // Q>::operator+=(U)") is documented as a function: the reader keeps the definition's innermost head
-         // alone, which does not tell it from the member's overloads (a reader fault).
-         "unseen: glm::vec::operator%= at type_vec2.inl(299) 06ca265f",
+         // A member template of a class template defined outside its class under two template heads, whose
+         // parameters name the class's own template parameters ("template<typename T, qualifier Q>
+         // template<typename U> vec<2, T, Q> &vec<2, T, Q>::operator+=(vec<1, U, Q> const &v)"), is
+         // documented as a function: the reader keeps the definition's innermost head alone, and the outer
+         // parameters' names find nothing there (a reader fault).
          "unseen: glm::vec::operator%= at type_vec2.inl(308) ec40be64",
          "unseen: glm::vec::operator%= at type_vec2.inl(317) ec40be64",
-         "unseen: glm::vec::operator&= at type_vec2.inl(326) ec40be64",
          "unseen: glm::vec::operator&= at type_vec2.inl(335) ec40be64",
          "unseen: glm::vec::operator&= at type_vec2.inl(344) ec40be64",
-         "unseen: glm::vec::operator*= at type_vec2.inl(209) ec40be64",
          "unseen: glm::vec::operator*= at type_vec2.inl(218) ec40be64",
          "unseen: glm::vec::operator*= at type_vec2.inl(227) ec40be64",
-         "unseen: glm::vec::operator+= at type_vec2.inl(155) ec40be64",
          "unseen: glm::vec::operator+= at type_vec2.inl(164) ec40be64",
          "unseen: glm::vec::operator+= at type_vec2.inl(173) ec40be64",
-         "unseen: glm::vec::operator-= at type_vec2.inl(182) ec40be64",
          "unseen: glm::vec::operator-= at type_vec2.inl(191) ec40be64",
          "unseen: glm::vec::operator-= at type_vec2.inl(200) ec40be64",
-         "unseen: glm::vec::operator/= at type_vec2.inl(236) ec40be64",
          "unseen: glm::vec::operator/= at type_vec2.inl(245) ec40be64",
          "unseen: glm::vec::operator/= at type_vec2.inl(254) ec40be64",
-         "unseen: glm::vec::operator<<= at type_vec2.inl(407) ec40be64",
          "unseen: glm::vec::operator<<= at type_vec2.inl(416) ec40be64",
          "unseen: glm::vec::operator<<= at type_vec2.inl(425) ec40be64",
          "unseen: glm::vec::operator= at type_vec2.inl(146) 4fdf8eb6",
-         "unseen: glm::vec::operator>>= at type_vec2.inl(434) ec40be64",
          "unseen: glm::vec::operator>>= at type_vec2.inl(443) ec40be64",
          "unseen: glm::vec::operator>>= at type_vec2.inl(452) ec40be64",
-         "unseen: glm::vec::operator^= at type_vec2.inl(380) ec40be64",
          "unseen: glm::vec::operator^= at type_vec2.inl(389) ec40be64",
          "unseen: glm::vec::operator^= at type_vec2.inl(398) ec40be64",
-         "unseen: glm::vec::operator|= at type_vec2.inl(353) ec40be64",
          "unseen: glm::vec::operator|= at type_vec2.inl(362) ec40be64",
          "unseen: glm::vec::operator|= at type_vec2.inl(371) ec40be64",
          "unseen: glm::vec::vec at type_vec2.inl(27) db559530",
-         "unseen: glm::vec::vec at type_vec2.inl(48) 24f6f705",
-         "unseen: glm::vec::vec at type_vec2.inl(55) db559530",
          "unseen: glm::vec::vec at type_vec2.inl(62) db559530",
          "unseen: glm::vec::vec at type_vec2.inl(69) db559530",
          "unseen: glm::vec::vec at type_vec2.inl(76) db559530",
-         "unseen: glm::vec::vec at type_vec2.inl(85) efc9fb1c",
-         "unseen: glm::vec::vec at type_vec2.inl(92) db559530",
-         "unseen: glm::vec::vec at type_vec2.inl(99) db559530",
          // A definition whose parameter names its class's own type through the template's arguments
          // ("typename vec<2, T, Q>::length_type" for the declaration's "length_type") is not paired with its
          // declaration: the types are compared as written (a reader fault). The declaration's unit has no

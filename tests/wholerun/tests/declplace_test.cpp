@@ -2420,6 +2420,40 @@ TEST(DeclPlace, MembersOfASpecialisationAreItsOwn) {
         }
 }
 
+// A member template of a class template defined outside its class under both heads ("template
+// <class T, int N> template <class U> V<T, N> &V<T, N>::add(U s)") is its declaration, of the
+// primary and of a specialisation alike, also among overloads of the member.
+TEST(DeclPlace, AMemberTemplateDefinedUnderTwoHeadsIsItsDeclaration) {
+    struct Case {
+        const char* body;
+        const char* outer;
+        const char* self;
+    };
+    const Case cases[] = {
+        {"template <class T, int N> struct V {", "template <class T, int N>", "V<T, N>"},
+        {"template <class T> struct V<T, 2> {", "template <class T>", "V<T, 2>"},
+    };
+    for (const Case& c : cases) {
+        const std::string header = std::string("template <class T, int N> struct V;\n/** A vector. */\n") + c.body +
+                                   "\n  /** Adds one. */\n  template <class U> V &add(U s);\n"
+                                   "  /** Adds another. */\n  template <class U> V &add(const U *p);\n"
+                                   "  /** Adds two. */\n  template <class U> V &add(U s, int n);\n};\n";
+        const std::string head = std::string(c.outer) + " template <class U> " + c.self + " &" + c.self;
+        const std::string source = "#include \"v.hpp\"\n"
+                                   "/** From one. */\n" + head + "::add(U s) { return *this; }\n"
+                                   "/** From another. */\n" + head + "::add(const U *p) { return *this; }\n"
+                                   "/** From two. */\n" + head + "::add(U s, int n) { return *this; }\n";
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"v.hpp", header}, {"v.cpp", source}}, false, true, true);
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(count(r.atc, "@hdline{V::add}"), 3) << r.atc;
+        for (const char* text : {"Adds one.", "Adds another.", "Adds two."})
+            EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+        EXPECT_EQ(count(r.log, "WARNING 438"), 3) << r.log;
+    }
+}
+
 // One function whatever declares or defines it: a destructor or constructor defaulted or
 // deleted outside its class, a function declared in a public and in an internal header and
 // defined once, a friend function declared in a class (a function of the namespace around the
