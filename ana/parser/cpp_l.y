@@ -508,13 +508,15 @@ handler
       { own($1); own($2); auto m = own($3); own($4); std::string body = skip_balanced('{', '}', in_class()); $$ = str(txt(m.get()) + " {" + body + "\n"); }
     ;
 handler_mark : [106] { $$ = str("catch (" + norm(skip_balanced('(', ')'))); } ;
-template_declaration : template_head declaration [65] { auto h = own($1); auto d = own($2); $$ = str(txt(h.get()) + txt(d.get())); } ;
+// A head that its declaration left unread is no later template's.
+template_declaration : template_head declaration [65] { auto h = own($1); auto d = own($2); template_prefix(gString()); $$ = str(txt(h.get()) + txt(d.get())); } ;
 template_head
     : export_opt TEMPLATE '<' [64]
       {
           auto e = own($1); own($2); own($3);
           std::string t = txt(e.get()) + "template<" + norm(skip_balanced('<', '>')) + " ";
-          template_prefix(gString(t));
+          // A member template defined outside its class templates writes their heads first.
+          template_prefix(gString(template_prefix() + t));
           $$ = str(t);
       }
     ;

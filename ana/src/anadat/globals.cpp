@@ -263,8 +263,8 @@ public:
             const std::string& text = e.decl_text();
             // A template's parameters stand for their places, the innermost head first. A member
             // declared in its class is under the heads of the class templates around it, as its
-            // definition outside writes them (or the reader keeps of them: the innermost); an
-            // explicit specialisation's ("template<>") is no head of its members.
+            // definition outside writes them; an explicit specialisation's ("template<>") is no
+            // head of its members.
             std::vector<const std::string*> heads;
             std::size_t count = 0;
             if (!qualified_at(text, *parts.back()))
@@ -272,7 +272,7 @@ public:
                     if (const gCodeElem* c = class_around(scope_key(scope, level), e)) {
                         const std::string& head = c->decl_text();
                         if (const gCppTemplateParams of_class = cpp_template_params(head, 0, nullptr);
-                            !of_class.names.empty()) {
+                            of_class.heads > 0 && of_class.form != "template<>") {
                             heads.push_back(&head);
                             count += of_class.heads;
                         }
@@ -469,15 +469,16 @@ bool pascal_could_match(const gCodeElem& decl, const gCodeElem& body, gTypeNames
 bool undecided_alike(const gCppSignature& a, const gCppSignature& b) {
     if (!a.read || !b.read || a.params.size() != b.params.size() || a.qualifiers != b.qualifiers)
         return false;
-    // Template heads of another shape are another template; where the reader kept fewer heads
-    // of one (a member template of a class template defined outside it), it cannot tell.
+    // Template heads of another shape or count are another template; only a value's type that
+    // names what the run does not declare leaves the shape undecided.
     const auto head_count = [](const std::string& heads) {
         std::size_t n = 0;
         for (std::size_t at = heads.find("template<"); at != std::string::npos; at = heads.find("template<", at + 1))
             ++n;
         return n;
     };
-    if (a.heads != b.heads && head_count(a.heads) == head_count(b.heads) && a.heads_certain && b.heads_certain)
+    if (a.heads != b.heads &&
+        (head_count(a.heads) != head_count(b.heads) || (a.heads_certain && b.heads_certain)))
         return false;
     for (std::size_t i = 0; i < a.params.size(); ++i)
         if (a.params[i] != b.params[i] && a.certain[i] && b.certain[i])
@@ -745,16 +746,6 @@ gMemberDefinitions settle_member_definitions() {
             for (const cRef<gCodeElem>& c : candidates)
                 if (names.signature(*c).text() == want)
                     same.push_back(c);
-            // Of a member template of a class template defined outside its class, the reader
-            // keeps the innermost head alone: the same parameters and qualifiers under the
-            // member's own head are its declaration.
-            if (same.empty() && b.read)
-                for (const cRef<gCodeElem>& c : candidates) {
-                    const gCppSignature& d = names.signature(*c);
-                    if (d.read && d.params == b.params && d.qualifiers == b.qualifiers && !b.heads.empty() &&
-                        d.heads.size() > b.heads.size() && d.heads.ends_with(b.heads))
-                        same.push_back(c);
-                }
             bool functions = !same.empty();
             for (const cRef<gCodeElem>& c : same)
                 functions = functions && c->kind() == gCodeElem::k_function;
