@@ -310,6 +310,8 @@ TEST(CppSignature, NamesAsTheResolverFindsThem) {
             return "Canvas::Cap";
         if (name == "cb_t")
             return "void(*)(int)";
+        if (name == "length_type")
+            return "int";
         sure = false;
         const std::size_t last = name.rfind("::");
         return last == std::string::npos ? name : name.substr(last + 2);
@@ -325,6 +327,13 @@ TEST(CppSignature, NamesAsTheResolverFindsThem) {
         {"int f(const std::vector<tick_t> &v, std::string s);", "(const vector<unsigned int>&,string)",
          {false, false}},
         {"int f(const cb_t fn, void (*const other)(int x));", "(void(*)(int),void(*)(int))", {true, true}},
+        // A member type named through the qualifier of the name, or its innermost parts, is the
+        // class's own; through another template-id it is not found.
+        {"T &vec<2, T, Q>::f(typename vec<2, T, Q>::length_type i);", "(int)", {true}},
+        {"void n::A<T>::B<U>::f(typename n::A<T>::B<U>::length_type i, const typename B<U>::length_type *j);",
+         "(int,const int*)", {true, true}},
+        {"void vec<2, T, Q>::f(typename vec<3, T, Q>::length_type i, typename x::vec<2, T, Q>::length_type j);",
+         "(vec<3,T,Q>::length_type,x::vec<2,T,Q>::length_type)", {false, false}},
     };
     for (const Resolved& c : cases) {
         const gCppSignature sig = cpp_parameters(c.text, "f", &resolve);

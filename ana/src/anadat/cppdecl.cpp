@@ -1259,6 +1259,48 @@ private:
 };
 
 
+// In the parameters of a member defined outside its class template ("vec<2, T, Q>::at(typename
+// vec<2, T, Q>::size_type i)"), a member type named through the qualifier of the definition's
+// name, or through its innermost parts, is that member type as the class names it.
+void own_members_unqualified(const std::vector<std::string>& before_name, std::vector<std::string>& args) {
+    // The qualifier's parts, each a word with its template arguments, from the innermost out.
+    std::vector<std::size_t> starts;
+    std::size_t from = before_name.size();
+    bool arguments = false;
+    while (from >= 2 && before_name[from - 1] == "::") {
+        std::size_t part = from - 1;
+        if (before_name[part - 1] == ">") {
+            int depth = 0;
+            do {
+                --part;
+                if (before_name[part] == ">")
+                    ++depth;
+                else if (before_name[part] == "<")
+                    --depth;
+            } while (part > 0 && depth > 0);
+            if (depth > 0 || part == 0)
+                break;
+            arguments = true;
+        }
+        if (!is_word(before_name[part - 1]))
+            break;
+        starts.push_back(part - 1);
+        from = part - 1;
+    }
+    if (!arguments || starts.empty())
+        return;
+    const std::size_t end = before_name.size() - 1;  // the last "::"
+    for (std::size_t start : starts) {
+        const auto first = before_name.begin() + static_cast<long>(start);
+        const auto last = before_name.begin() + static_cast<long>(end);
+        const std::size_t length = end - start;
+        for (std::size_t i = 0; i + length + 1 < args.size(); ++i)
+            if ((i == 0 || args[i - 1] != "::") && args[i + length] == "::" && is_word(args[i + length + 1]) &&
+                std::equal(first, last, args.begin() + static_cast<long>(i)))
+                args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i + length + 1));
+    }
+}
+
 }  // namespace
 
 std::string gCppSignature::text() const {
@@ -1274,7 +1316,7 @@ gCppSignature cpp_parameters(std::string_view text, std::string_view name,
                              const gCppNameResolver* resolve) {
     gCppSignature sig;
     // The parameter list is the parenthesis after the declared name.
-    std::size_t open = std::string_view::npos;
+    std::size_t open = std::string_view::npos, name_at = 0;
     for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
         if (at > 0 && word_char(text[at - 1]))
             continue;
@@ -1285,6 +1327,7 @@ gCppSignature cpp_parameters(std::string_view text, std::string_view name,
             ++after;
         if (after < text.size() && text[after] == '(') {
             open = after;
+            name_at = at;
             break;
         }
     }
@@ -1301,7 +1344,8 @@ gCppSignature cpp_parameters(std::string_view text, std::string_view name,
     if (close >= text.size())
         return sig;
     sig.read = true;
-    const std::vector<std::string> args = tokens(text.substr(open + 1, close - open - 1));
+    std::vector<std::string> args = tokens(text.substr(open + 1, close - open - 1));
+    own_members_unqualified(tokens(text.substr(0, name_at)), args);
     sig.empty = args.empty();
     std::vector<std::vector<std::string>> list = split_list(args, 0, args.size());
     drop_void_list(list);
