@@ -2454,6 +2454,104 @@ TEST(DeclPlace, AMemberTemplateDefinedUnderTwoHeadsIsItsDeclaration) {
     }
 }
 
+// A member template defined outside its class templates writes every head, the classes' first:
+// it is its declaration where each head matches the declaration's by place and kind (its outer
+// parameters renamed, named in its parameters and result), among overloads of the member, in a
+// class template nested in another and in a partial specialisation; a head of another shape or
+// count, heads in another order, other parameters or a function of the namespace stay apart.
+TEST(DeclPlace, AMemberTemplatePairsByEveryHead) {
+    struct Case {
+        const char* name;
+        const char* header;
+        const char* source;
+        const char* heading;
+        int headings;                  // how many units it heads
+        int joined;                    // definitions joined to a declaration (WARNING 438)
+        std::vector<const char*> texts;  // each once
+    };
+    const std::vector<Case> cases = {
+        {"renamed outer parameters in the parameters and the result",
+         "/** A vector. */\ntemplate <class T, int N> struct V {\n"
+         "  /** Adds one. */\n  template <class U> V<U, N> &add(const V<U, N> &o, T s);\n"
+         "  /** Adds a pointer. */\n  template <class U> V<U, N> &add(const U *p, T s);\n};\n",
+         "/** From one. */\ntemplate <class A, int M>\ntemplate <class B>\n"
+         "V<B, M> &V<A, M>::add(const V<B, M> &o, A s) { return o; }\n"
+         "/** From a pointer. */\ntemplate <class A, int M> template <class B> V<B, M> &V<A, M>::add(const B *p, A s) {\n"
+         "  return *p;\n}\n",
+         "V::add", 2, 2, {"Adds one.", "Adds a pointer."}},
+        {"a class template nested in a class template",
+         "/** An outer. */\ntemplate <class T> struct A {\n  /** An inner. */\n  template <class U> struct B {\n"
+         "    /** Puts one. */\n    template <class V> void put(V v, T t, U u);\n"
+         "    /** Puts a count. */\n    template <class V> void put(V v, T t, int n);\n  };\n};\n",
+         "/** Put one. */\ntemplate <class X> template <class Y> template <class Z> void A<X>::B<Y>::put(Z v, X t, Y u) {}\n"
+         "/** Put a count. */\ntemplate <class X> template <class Y> template <class Z> void A<X>::B<Y>::put(Z v, X t, int n) {}\n",
+         "A::B::put", 2, 2, {"Puts one.", "Puts a count."}},
+        {"a partial specialisation",
+         "template <class T, int N> struct V;\n/** A pair. */\ntemplate <class T> struct V<T, 2> {\n"
+         "  /** Adds one. */\n  template <class U> V &add(U s, T t);\n"
+         "  /** Adds a pointer. */\n  template <class U> V &add(const U *p, T t);\n};\n",
+         "/** From one. */\ntemplate <class T> template <class U> V<T, 2> &V<T, 2>::add(U s, T t) { return *this; }\n"
+         "/** From a pointer. */\ntemplate <class T> template <class U> V<T, 2> &V<T, 2>::add(const U *p, T t) { return *this; }\n",
+         "V::add", 2, 2, {"Adds one.", "Adds a pointer."}},
+        {"a head of another shape",
+         "/** A vector. */\ntemplate <class T, int N> struct V {\n  /** Adds a count. */\n  template <class U> V &add(int s, T t);\n};\n",
+         "/** From a count. */\ntemplate <class A, int M> template <int K> V<A, M> &V<A, M>::add(int s, A t) { return *this; }\n",
+         "V::add", 2, 0, {"Adds a count.", "From a count."}},
+        {"a head of another count",
+         "/** A vector. */\ntemplate <class T, int N> struct V {\n  /** Adds a count. */\n  template <class U> V &add(int s, T t);\n};\n",
+         "/** From a count. */\ntemplate <class A, int M> V<A, M> &V<A, M>::add(int s, A t) { return *this; }\n",
+         "V::add", 2, 0, {"Adds a count.", "From a count."}},
+        {"the heads in another order",
+         "/** A holder. */\ntemplate <class T> struct W {\n  /** Puts one. */\n  template <int N> void put(T t);\n};\n",
+         "/** Put one. */\ntemplate <class U> template <class T> void W<U>::put(U t) {}\n",
+         "W::put", 2, 0, {"Puts one.", "Put one."}},
+        {"another overload",
+         "/** A vector. */\ntemplate <class T, int N> struct V {\n  /** Adds one. */\n  template <class U> V &add(U s, T t);\n};\n",
+         "/** From a pointer. */\ntemplate <class A, int M> template <class B> V<A, M> &V<A, M>::add(B s, A *t) { return *this; }\n",
+         "V::add", 2, 0, {"Adds one.", "From a pointer."}},
+        {"a function template of the namespace",
+         "/** A vector. */\ntemplate <class T, int N> struct V {\n  /** Adds one. */\n  template <class U> V &add(U s, T t);\n};\n",
+         "/** Adds freely. */\ntemplate <class U> V<U, 2> &add(U s, U t) { return s; }\n",
+         "V::add", 1, 0, {"Adds one.", "Adds freely."}},
+    };
+    // Each also in a namespace with "typename" for "class", and with CR LF line ends.
+    const auto typenames = [](std::string t) {
+        for (const char* from : {"<class ", ", class "})
+            for (std::size_t at = t.find(from); at != std::string::npos; at = t.find(from, at + 1))
+                t.replace(at + std::strlen(from) - 6, 5, "typename");
+        return t;
+    };
+    const auto crlf = [](const std::string& t) {
+        std::string out;
+        for (char ch : t)
+            out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        return out;
+    };
+    for (const Case& c : cases)
+        for (int variant = 0; variant < 3; ++variant) {
+            SCOPED_TRACE(std::string(c.name) + (variant == 1 ? ", in a namespace" : variant == 2 ? ", CR LF" : ""));
+            std::string header = c.header, source = c.source, heading = c.heading;
+            if (variant == 1) {
+                header = "namespace n {\n" + typenames(header) + "}\n";
+                source = "namespace n {\n" + typenames(source) + "}\n";
+                heading = "n::" + heading;
+            }
+            source = "#include \"v.hpp\"\n" + source;
+            if (variant == 2) {
+                header = crlf(header);
+                source = crlf(source);
+            }
+            testsupport::TempDir dir;
+            const Analysis r = analyse(dir, {{"v.hpp", header}, {"v.cpp", source}}, false, true, true);
+            EXPECT_EQ(r.status, 0) << r.log;
+            EXPECT_EQ(count(r.atc, "@hdline{" + heading + "}"), c.headings) << r.atc;
+            for (const char* text : c.texts)
+                EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+            EXPECT_EQ(count(r.log, "WARNING 438"), c.joined) << r.log;
+            EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+        }
+}
+
 // One function whatever declares or defines it: a destructor or constructor defaulted or
 // deleted outside its class, a function declared in a public and in an internal header and
 // defined once, a friend function declared in a class (a function of the namespace around the
