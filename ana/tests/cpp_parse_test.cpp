@@ -778,13 +778,17 @@ TEST_F(CppParse, TemplateHeadOfAForwardDeclarationEndsWithIt) {
 }
 
 // A member of a class template defined outside it ("R<C>::m", however spaced) is the class's
-// member; a specialisation of a function or a class is named as its template.
+// member, under every head it writes; a specialisation of a function or a class is named as its template.
 TEST_F(CppParse, MembersOfATemplateDefinedOutsideItAndSpecialisations) {
     expect_rows({
         {"template <class C> const int R<C>::m;",
          "1 128 R.m undefined 0 d template<class C> const int R<C>::m;"},
         {"template <class C> int N::R<C> ::size() const { return 1; }",
          "1 2 N.R.size undefined 0 b template<class C> int N::R<C>::size() const;"},
+        // A member template keeps its class's head and its own, and the next template its own.
+        {"template <class T>\ntemplate <class U> V<T> &V<T>::add(U s) { return *this; }\ntemplate <class W> int g(W w);",
+         "2 2 V.add undefined 0 b template<class T> template<class U> V<T> &V<T>::add(U s); | "
+         "3 2 g undefined 0 d template<class W> int g(W w);"},
         {"template <> void w<char>(char t);\nbool operator<(const Q& a, const Q& b);",
          "1 2 w undefined 0 d void w<char>(char t); | "
          "2 2 operator< undefined 0 d bool operator<(const Q& a, const Q& b);"},
