@@ -273,14 +273,6 @@ public:
                         const std::string& head = c->decl_text();
                         if (const gCppTemplateParams of_class = cpp_template_params(head, 0, nullptr);
                             of_class.heads > 0 && of_class.form != "template<>") {
-                            // A class defined outside the class templates around it writes their
-                            // heads before its own.
-                            for (std::size_t outer = of_class.heads - 1; outer > 0 && !heads.empty();) {
-                                const std::size_t written = cpp_template_params(*heads.back(), 0, nullptr).heads;
-                                heads.pop_back();
-                                count -= written;
-                                outer -= std::min(outer, written);
-                            }
                             heads.push_back(&head);
                             count += of_class.heads;
                         }

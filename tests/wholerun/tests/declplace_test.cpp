@@ -2457,9 +2457,8 @@ TEST(DeclPlace, AMemberTemplateDefinedUnderTwoHeadsIsItsDeclaration) {
 // A member template defined outside its class templates writes every head, the classes' first:
 // it is its declaration where each head matches the declaration's by place and kind (its outer
 // parameters renamed, named in its parameters and result), among overloads of the member, in a
-// class template nested in another (also defined outside it) and in a partial specialisation; a
-// head of another shape or count, heads in another order, other parameters or a function of the
-// namespace stay apart.
+// class template nested in another and in a partial specialisation; a head of another shape or
+// count, heads in another order, other parameters or a function of the namespace stay apart.
 TEST(DeclPlace, AMemberTemplatePairsByEveryHead) {
     struct Case {
         const char* name;
@@ -2484,14 +2483,6 @@ TEST(DeclPlace, AMemberTemplatePairsByEveryHead) {
          "/** An outer. */\ntemplate <class T> struct A {\n  /** An inner. */\n  template <class U> struct B {\n"
          "    /** Puts one. */\n    template <class V> void put(V v, T t, U u);\n"
          "    /** Puts a count. */\n    template <class V> void put(V v, T t, int n);\n  };\n};\n",
-         "/** Put one. */\ntemplate <class X> template <class Y> template <class Z> void A<X>::B<Y>::put(Z v, X t, Y u) {}\n"
-         "/** Put a count. */\ntemplate <class X> template <class Y> template <class Z> void A<X>::B<Y>::put(Z v, X t, int n) {}\n",
-         "A::B::put", 2, 2, {"Puts one.", "Puts a count."}},
-        {"a class template defined outside the class template around it",
-         "/** An outer. */\ntemplate <class T> struct A {\n  template <class U> struct B;\n};\n"
-         "/** An inner. */\ntemplate <class T> template <class U> struct A<T>::B {\n"
-         "  /** Puts one. */\n  template <class V> void put(V v, T t, U u);\n"
-         "  /** Puts a count. */\n  template <class V> void put(V v, T t, int n);\n};\n",
          "/** Put one. */\ntemplate <class X> template <class Y> template <class Z> void A<X>::B<Y>::put(Z v, X t, Y u) {}\n"
          "/** Put a count. */\ntemplate <class X> template <class Y> template <class Z> void A<X>::B<Y>::put(Z v, X t, int n) {}\n",
          "A::B::put", 2, 2, {"Puts one.", "Puts a count."}},
