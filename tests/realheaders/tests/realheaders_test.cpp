@@ -1134,13 +1134,13 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .clang_documented = 139, .clang_same = 86, .clang_differing = 91, .clang_ruled = 0,
       .clang_units = 515, .clang_seen = 478}},
     {"glm",
-     {.files = 10, .bytes = 122566, .units = 337,
+     {.files = 10, .bytes = 122566, .units = 286,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 84, .clang_same = 83, .clang_differing = 55, .clang_ruled = 0,
-      .clang_units = 329, .clang_seen = 275}},
+      .clang_documented = 84, .clang_same = 83, .clang_differing = 4, .clang_ruled = 0,
+      .clang_units = 276, .clang_seen = 274}},
 };
 
 // The differences of each set that no reviewed form tells yet: faults of the reader still
@@ -1435,43 +1435,13 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"glm",
      {
-         // A member template of a class template defined outside its class under two template heads, whose
-         // parameters name the class's own template parameters ("template<typename T, qualifier Q>
-         // template<typename U> vec<2, T, Q> &vec<2, T, Q>::operator+=(vec<1, U, Q> const &v)"), is
-         // documented as a function: the reader keeps the definition's innermost head alone, and the outer
-         // parameters' names find nothing there (a reader fault).
-         "unseen: glm::vec::operator%= at type_vec2.inl(308) ec40be64",
-         "unseen: glm::vec::operator%= at type_vec2.inl(317) ec40be64",
-         "unseen: glm::vec::operator&= at type_vec2.inl(335) ec40be64",
-         "unseen: glm::vec::operator&= at type_vec2.inl(344) ec40be64",
-         "unseen: glm::vec::operator*= at type_vec2.inl(218) ec40be64",
-         "unseen: glm::vec::operator*= at type_vec2.inl(227) ec40be64",
-         "unseen: glm::vec::operator+= at type_vec2.inl(164) ec40be64",
-         "unseen: glm::vec::operator+= at type_vec2.inl(173) ec40be64",
-         "unseen: glm::vec::operator-= at type_vec2.inl(191) ec40be64",
-         "unseen: glm::vec::operator-= at type_vec2.inl(200) ec40be64",
-         "unseen: glm::vec::operator/= at type_vec2.inl(245) ec40be64",
-         "unseen: glm::vec::operator/= at type_vec2.inl(254) ec40be64",
-         "unseen: glm::vec::operator<<= at type_vec2.inl(416) ec40be64",
-         "unseen: glm::vec::operator<<= at type_vec2.inl(425) ec40be64",
-         "unseen: glm::vec::operator= at type_vec2.inl(146) 4fdf8eb6",
-         "unseen: glm::vec::operator>>= at type_vec2.inl(443) ec40be64",
-         "unseen: glm::vec::operator>>= at type_vec2.inl(452) ec40be64",
-         "unseen: glm::vec::operator^= at type_vec2.inl(389) ec40be64",
-         "unseen: glm::vec::operator^= at type_vec2.inl(398) ec40be64",
-         "unseen: glm::vec::operator|= at type_vec2.inl(362) ec40be64",
-         "unseen: glm::vec::operator|= at type_vec2.inl(371) ec40be64",
-         "unseen: glm::vec::vec at type_vec2.inl(27) db559530",
-         "unseen: glm::vec::vec at type_vec2.inl(62) db559530",
-         "unseen: glm::vec::vec at type_vec2.inl(69) db559530",
-         "unseen: glm::vec::vec at type_vec2.inl(76) db559530",
-         // A definition whose parameter names its class's own type through the template's arguments
-         // ("typename vec<2, T, Q>::length_type" for the declaration's "length_type") is not paired with its
-         // declaration: the types are compared as written (a reader fault). The declaration's unit has no
-         // text where clang gives the entity the comment before the definition.
-         "text: glm::vec::operator[] at type_vec2.inl(104) 17fa9ff2",
+         // The definition of "T &operator[](length_type i)" ("T &vec<2, T, Q>::operator[](typename vec<2, T,
+         // Q>::length_type i)", the comment before it its text) is its declaration's element, documented at
+         // the definition; the reader places that definition on the line after the one clang gives it (a
+         // reader fault).
+         "merged: glm::vec::operator[] at type_vec2.inl(104) 1b110b1f",
+         "missing: glm::vec::operator[] at type_vec2.inl(104) 6cd5f6ed",
          "unseen: glm::vec::operator[] at type_vec2.inl(105) 1698d62f",
-         "unseen: glm::vec::operator[] at type_vec2.inl(119) 952807dc",
      }},
 };
 
