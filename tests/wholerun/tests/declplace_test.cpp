@@ -2388,6 +2388,35 @@ TEST(DeclPlace, MembersOfASpecialisationAreItsOwn) {
          "#include \"x.hpp\"\nnamespace n {\nint P<char>::In::run(int a) { return a; }\n"
          "/** Const stops. */\ntemplate <class T> void P<const T>::In::stop() {}\n}\n",
          {{"n::P::In::run", {"Primary runs.", "Const runs.", "Char runs."}}, {"n::P::In::stop", {"Const stops."}}}},
+        {"named by a qualifier of pointers, references and function types",
+         "namespace n {\ntemplate <class T> struct R {};\ntemplate <class T> struct Q {};\n"
+         "template <class T> struct P {\n  struct In {\n    /** Primary runs. */\n    int run(int a) { return a; }\n  };\n};\n"
+         "template <class T> struct P<T &> {\n  struct In {\n    void stop();\n  };\n  P();\n  ~P();\n};\n"
+         "template <class T> struct P<T *> {\n  struct In {\n    void stop();\n  };\n};\n"
+         "template <class T> struct P<T &&> {\n  struct In {\n    void stop();\n  };\n};\n"
+         "template <class T> struct P<const T *> {\n  struct In {\n    void stop();\n  };\n};\n"
+         "template <class T> struct P<T *const> {\n  struct In {\n    void stop();\n  };\n};\n"
+         "template <class T> struct P<Q<R<T *>>> {\n  struct In {\n    void stop();\n  };\n};\n"
+         "template <> struct P<void(int &)> {\n  struct In {\n    void stop();\n  };\n};\n}\n",
+         "#include \"x.hpp\"\nnamespace n {\n/** Ref stops. */\ntemplate <class T> void P<T &>::In::stop() {}\n"
+         "/** Ptr stops. */\ntemplate <class T> void P<T *>::In::stop() {}\n"
+         "/** Rvalue stops. */\ntemplate <class T> void P<T&&>::In::stop() {}\n"
+         "/** Const ptr stops. */\ntemplate <class T> void P<const T*>::In::stop() {}\n"
+         "/** Ptr const stops. */\ntemplate <class T> void P<T* const>::In::stop() {}\n"
+         "/** Nested stops. */\ntemplate <class T> void P<Q<R<T*>>>::In::stop() {}\n"
+         "/** Function stops. */\nvoid P<void(int&)>::In::stop() {}\n"
+         "/** Ref makes. */\ntemplate <class T> P<T &>::P() {}\n/** Ref ends. */\ntemplate <class T> P<T &>::~P() {}\n}\n",
+         {{"n::P::In::run", {"Primary runs."}},
+          {"n::P::In::stop", {"Ref stops.", "Ptr stops.", "Rvalue stops.", "Const ptr stops.", "Ptr const stops.",
+                              "Nested stops.", "Function stops."}},
+          {"n::P::P", {"Ref makes."}},
+          {"n::P::~P", {"Ref ends."}}}},
+        {"constructors of an explicit specialisation for a reference",
+         "namespace t {\ntemplate <typename T> class M {\npublic:\n  /** Primary makes. */\n  explicit M(T v);\n};\n"
+         "template <> class M<const std::string &> {\npublic:\n  M(const std::string &s);\n  M(const char *s);\n};\n}\n",
+         "#include \"x.hpp\"\nnamespace t {\n/** From a string. */\nM<const std::string&>::M(const std::string& s) {}\n"
+         "/** From a literal. */\nM<const std::string&>::M(const char* s) {\n}\n}\n",
+         {{"t::M::M", {"Primary makes.", "From a string.", "From a literal."}}}},
     };
     for (const Case& c : cases)
         for (const bool crlf : {false, true}) {
