@@ -129,7 +129,7 @@ gPasParamList* make_group(const gStrList& names, const std::string& type, int mo
 %token <str> OVERLOAD 351
 %token <str> '(' ')' ',' '.' ':' ';' '=' '[' ']' '^' '+' '-' '*' '/' '<' '>'
 %type <num> unit_start const_start type_start var_start routine_start field_start
-%type <num> property_start param_mode opt_class_body body_start
+%type <num> property_start param_mode opt_class_body body_start parameters_mark
 %type <str> opt_const_type opt_absolute opt_index routine_body opt_call_directive
 %type <str> routine_block external_directive external_spec routine_keyword param_type
 %type <str> opt_result ident qualified_ident type simple_type subrange_low structured_type array_type
@@ -412,8 +412,10 @@ routine_name
     ;
 formal_params
     : [11] { $$ = new gPasParamList; }
-    | '(' param_groups ')' [104] { own($1); $$ = $2; own($3); }
+    | '(' parameters_mark param_groups ')' [104] { own($1); $$ = $3; own($4); parameters_close(); }
     ;
+// Right after "(": a comment inside the list is in its declaration, no element's text.
+parameters_mark : [256] { parameters_open(); $$ = 0; } ;
 param_groups
     : param_groups ';' param_group [103]
       {

@@ -129,6 +129,10 @@ void pas_parse_base::record_with_body(const cRef<gCodeElem>& e, int head_end) {
     record_ended(e, head_end);
 }
 
+void pas_parse_base::parameters_open() { static_cast<pas_scan_base*>(scanner())->in_body = true; }
+
+void pas_parse_base::parameters_close() { static_cast<pas_scan_base*>(scanner())->in_body = false; }
+
 int pas_parse_base::last_semicolon_line() { return static_cast<pas_scan_base*>(scanner())->semicolon_line; }
 
 void pas_parse_base::record_ended(const cRef<gCodeElem>& e, int end_line) {

@@ -122,6 +122,11 @@ public:
     // The line noted for a name of an identifier list, or fallback; the note is dropped.
     int take_name_line(const cRef<gString>& name, int fallback);
 
+    // A formal parameter list opens or closes: the comments inside are the list's, as those
+    // in a body are the body's.
+    void parameters_open();
+    void parameters_close();
+
     // Whether a subrange's lower bound may start with token: a number, a string, a sign, or
     // nothing at all.
     static bool starts_lower_bound(int token);

@@ -691,6 +691,21 @@ bool unnamed_bit_fields(gCppDecl& decl) {
     return found;
 }
 
+// A pointer, reference, parenthesis or bound of a declarator outside the template argument
+// lists of text: "P<T &>" and "F<void(int&)>" hold none, "(*p)" and "a[2]" do.
+bool declarator_operator(std::string_view text) {
+    int depth = 0;
+    for (const char c : text) {
+        if (depth == 0 && (c == '*' || c == '&' || c == '(' || c == '['))
+            return true;
+        if (c == '<' || c == '(')
+            ++depth;
+        else if ((c == '>' || c == ')') && depth > 0)
+            --depth;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool gCppDcltor::type_word_before_name() {
@@ -731,7 +746,7 @@ bool cpp_split_declarators(gCppDecl& decl) {
                                  head.starts_with("const ") || head.starts_with("volatile ")))
             head.remove_prefix(head.front() == 'c' ? 6 : head.front() == 'v' ? 9 : 1);
         if (last.empty() || last.back() != '>' || without_template_arguments(last) == last ||
-            head.find_first_of("*&([") != std::string_view::npos)
+            declarator_operator(head))
             continue;
         d.qualify_by(scope);
         all.erase(all.begin() + static_cast<std::ptrdiff_t>(i - 1));

@@ -1360,14 +1360,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          // the declaration's text, where clang takes the comment before the head (a reading rule the judge
          // does not model).
          "text: testing::internal::DownCast_ at gtest-port.h(1091) 52c16f83",
-         // A member defined outside a class whose name carries template arguments ("Matcher<const
-         // std::string&>::Matcher(...)", "vec<2, T, Q>::vec(...)", "stdout_sink<M>::stdout_sink()") is read as
-         // a function of the template's name, as the README lists.
-         "unseen: Matcher at gtest-matchers.cc(46) 1ca1797b",
-         "unseen: Matcher at gtest-matchers.cc(50) 1ca1797b",
-         "unseen: Matcher at gtest-matchers.cc(65) eafce379",
-         "unseen: Matcher at gtest-matchers.cc(71) eafce379",
-         "unseen: Matcher at gtest-matchers.cc(77) eafce379",
          // A member or variable initialised in braces ("std::atomic<int> ref{1};", "level_t level_{...};") is
          // documented as a function, as the README lists.
          "unseen: testing::internal::SharedPayloadBase::ref at gtest-matchers.h(243) c84239dd",
@@ -1425,9 +1417,10 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "unseen: spdlog::logger::flush_level_ at logger.h(350) c84239dd",
          "unseen: spdlog::logger::level_ at logger.h(349) c84239dd",
          "unseen: spdlog::sinks::sink::level_ at sink.h(27) 2fc0e645",
-         // A member defined outside a class whose name carries template arguments ("Matcher<const
-         // std::string&>::Matcher(...)", "vec<2, T, Q>::vec(...)", "stdout_sink<M>::stdout_sink()") is read as
-         // a function of the template's name, as the README lists.
+         // A member whose class the header's syntax error left out (an alias declaration before it, "ERROR 11"
+         // there: "using mutex_t = typename ConsoleMutex::mutex_t;") is documented by its definition in the
+         // "-inl.h" file, as a function: clang's member has no unit of its own (the judge tells the unit, not
+         // the member).
          "missing: spdlog::sinks::ansicolor_stderr_sink::ansicolor_stderr_sink at ansicolor_sink-inl.h(140) 614f5079",
          "missing: spdlog::sinks::ansicolor_stdout_sink::ansicolor_stdout_sink at ansicolor_sink-inl.h(134) 4f226a3c",
          "missing: spdlog::sinks::stderr_sink::stderr_sink at stdout_sinks-inl.h(109) 43afdd29",

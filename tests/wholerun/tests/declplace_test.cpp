@@ -1255,19 +1255,47 @@ TEST(DeclPlace, CommentAfterOneInsideTheElementKeepsItsOwnText) {
     }
 }
 
-// The same in Pascal: a routine's body on its line, with a comment inside, before the comment after it.
+// The same in Pascal: a routine's body on its line, or its parameter list, with a comment inside
+// before the comment after it; a comment inside the parameter list is never the routine's text.
 TEST(DeclPlace, PascalCommentAfterOneInsideTheRoutineKeepsItsOwnText) {
-    testsupport::TempDir dir;
-    const Analysis r = analyse(
-        dir,
-        {{"u.pas", "unit U;\ninterface\nprocedure P;\nfunction F(X: Integer): Integer;\nimplementation\n"
-                   "procedure P; begin { in p } end; // After p.\n"
-                   "function F(X: Integer): Integer; begin (* in f *) Result := X; end; { After f. }\nend.\n"}},
-        false, true, false, true);
-    EXPECT_EQ(r.status, 0) << r.log;
-    expect_own_texts(r.atc, {{"U.P", "After p."}, {"U.F", "After f."}});
-    for (const char* inner : {"in p", "in f"})
-        EXPECT_EQ(count(r.atc, inner), 0) << inner << r.atc;
+    const std::string unit =
+        "unit U;\ninterface\ntype\n  TShape = class\n"
+        "    procedure Move(DX { the dx }, DY: Integer); // After move.\n"
+        "    constructor Create(AOwner: TObject (* the owner *)); { After create. }\n"
+        "    function Area(Scale: Integer; // the scale\n      Round: Boolean): Integer; // After area.\n"
+        "    procedure Hide(Fast: Boolean (* the fast *));\n  end;\n"
+        "procedure P;\nfunction F(X: Integer): Integer;\n"
+        "procedure Q(A: Integer { the count }; B: Integer); // After q.\n"
+        "function G(X: Integer (* the x *)): Integer; { After g. }\n"
+        "procedure R(A: Integer { the r }; B: Integer);\nimplementation\n"
+        "procedure TShape.Move(DX, DY: Integer); begin end;\n"
+        "constructor TShape.Create(AOwner: TObject); begin end;\n"
+        "function TShape.Area(Scale: Integer; Round: Boolean): Integer; begin Result := 0; end;\n"
+        "procedure TShape.Hide(Fast: Boolean); begin end;\n"
+        "procedure P; begin { in p } end; // After p.\n"
+        "function F(X: Integer): Integer; begin (* in f *) Result := X; end; { After f. }\n"
+        "procedure Q(A: Integer; B: Integer); begin end;\n"
+        "function G(X: Integer): Integer; begin Result := X; end;\n"
+        "procedure R(A: Integer; B: Integer); begin end;\nend.\n";
+    for (const bool crlf : {false, true}) {
+        SCOPED_TRACE(crlf ? "CR LF" : "LF");
+        std::string src = unit;
+        if (crlf)
+            for (std::size_t at = 0; (at = src.find('\n', at)) != std::string::npos; at += 2)
+                src.insert(at, "\r");
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"u.pas", src}}, false, true, false, true);
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_own_texts(r.atc, {{"U.TShape.Move", "After move."}, {"U.TShape.Create", "After create."},
+                                 {"U.TShape.Area", "After area."}, {"U.P", "After p."}, {"U.F", "After f."},
+                                 {"U.Q", "After q."}, {"U.G", "After g."}});
+        // Without a comment after it, a routine has no text from inside its parameters.
+        for (const char* inner :
+             {"the dx", "the owner", "the scale", "the fast", "the count", "the x", "the r", "in p", "in f"})
+            EXPECT_EQ(count(r.atc, inner), 0) << inner << r.atc;
+        EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+        EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+    }
 }
 
 // A plain comment after an element on its line and one on the next line stay apart: the
@@ -2388,6 +2416,35 @@ TEST(DeclPlace, MembersOfASpecialisationAreItsOwn) {
          "#include \"x.hpp\"\nnamespace n {\nint P<char>::In::run(int a) { return a; }\n"
          "/** Const stops. */\ntemplate <class T> void P<const T>::In::stop() {}\n}\n",
          {{"n::P::In::run", {"Primary runs.", "Const runs.", "Char runs."}}, {"n::P::In::stop", {"Const stops."}}}},
+        {"named by a qualifier of pointers, references and function types",
+         "namespace n {\ntemplate <class T> struct R {};\ntemplate <class T> struct Q {};\n"
+         "template <class T> struct P {\n  struct In {\n    /** Primary runs. */\n    int run(int a) { return a; }\n  };\n};\n"
+         "template <class T> struct P<T &> {\n  struct In {\n    void stop();\n  };\n  P();\n  ~P();\n};\n"
+         "template <class T> struct P<T *> {\n  struct In {\n    void stop();\n  };\n};\n"
+         "template <class T> struct P<T &&> {\n  struct In {\n    void stop();\n  };\n};\n"
+         "template <class T> struct P<const T *> {\n  struct In {\n    void stop();\n  };\n};\n"
+         "template <class T> struct P<T *const> {\n  struct In {\n    void stop();\n  };\n};\n"
+         "template <class T> struct P<Q<R<T *>>> {\n  struct In {\n    void stop();\n  };\n};\n"
+         "template <> struct P<void(int &)> {\n  struct In {\n    void stop();\n  };\n};\n}\n",
+         "#include \"x.hpp\"\nnamespace n {\n/** Ref stops. */\ntemplate <class T> void P<T &>::In::stop() {}\n"
+         "/** Ptr stops. */\ntemplate <class T> void P<T *>::In::stop() {}\n"
+         "/** Rvalue stops. */\ntemplate <class T> void P<T&&>::In::stop() {}\n"
+         "/** Const ptr stops. */\ntemplate <class T> void P<const T*>::In::stop() {}\n"
+         "/** Ptr const stops. */\ntemplate <class T> void P<T* const>::In::stop() {}\n"
+         "/** Nested stops. */\ntemplate <class T> void P<Q<R<T*>>>::In::stop() {}\n"
+         "/** Function stops. */\nvoid P<void(int&)>::In::stop() {}\n"
+         "/** Ref makes. */\ntemplate <class T> P<T &>::P() {}\n/** Ref ends. */\ntemplate <class T> P<T &>::~P() {}\n}\n",
+         {{"n::P::In::run", {"Primary runs."}},
+          {"n::P::In::stop", {"Ref stops.", "Ptr stops.", "Rvalue stops.", "Const ptr stops.", "Ptr const stops.",
+                              "Nested stops.", "Function stops."}},
+          {"n::P::P", {"Ref makes."}},
+          {"n::P::~P", {"Ref ends."}}}},
+        {"constructors of an explicit specialisation for a reference",
+         "namespace t {\ntemplate <typename T> class M {\npublic:\n  /** Primary makes. */\n  explicit M(T v);\n};\n"
+         "template <> class M<const std::string &> {\npublic:\n  M(const std::string &s);\n  M(const char *s);\n};\n}\n",
+         "#include \"x.hpp\"\nnamespace t {\n/** From a string. */\nM<const std::string&>::M(const std::string& s) {}\n"
+         "/** From a literal. */\nM<const std::string&>::M(const char* s) {\n}\n}\n",
+         {{"t::M::M", {"Primary makes.", "From a string.", "From a literal."}}}},
     };
     for (const Case& c : cases)
         for (const bool crlf : {false, true}) {
