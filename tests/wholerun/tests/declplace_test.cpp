@@ -76,6 +76,15 @@ std::string class_part(const std::string& atc, const std::string& from,
     return atc.substr(at, end - at);
 }
 
+// A whole run that told nothing: each of texts once in the master, no warning and no error.
+void expect_each_once_and_quiet(const Analysis& r, const std::vector<const char*>& texts) {
+    EXPECT_EQ(r.status, 0) << r.log;
+    for (const char* text : texts)
+        EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
+    EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+    EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+}
+
 // Two classes of one short name in different scopes each list their own members only.
 TEST(DeclPlace, SameNamedClassesListTheirOwnMembers) {
     testsupport::TempDir dir;
@@ -2187,16 +2196,12 @@ TEST(DeclPlace, OverloadsPairOnlyWithTheirOwnDefinitions) {
         "int open_it(void *h, int mode) { return 0; }\n";
     testsupport::TempDir dir;
     const Analysis r = analyse(dir, {{"k.hpp", header}, {"k.cpp", source}}, false, true, true);
-    EXPECT_EQ(r.status, 0) << r.log;
     EXPECT_EQ(count(r.atc, "@hdline{K::pick}"), 4) << r.atc;
     for (const char* text : {"Picks a number.", "Picks a box.", "Picks a name.", "Picks a real."})
         EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
     expect_own_texts(r.atc, {{"K::load", "Loads."}, {"open_it", "Opens."}});
     EXPECT_EQ(count(r.atc, "@hdline{conv}"), 2) << r.atc;
-    for (const char* text : {"Converts.", "Converts a real."})
-        EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
-    EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
-    EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+    expect_each_once_and_quiet(r, {"Converts.", "Converts a real."});
 }
 
 // C has no overloads: a declaration without a prototype ("int f();") that C reads declares the
@@ -2271,14 +2276,10 @@ TEST(DeclPlace, OverloadsOfASourceAloneAreEachTheirOwn) {
             const Analysis r = analyse(dir, c.files, false, true, true, false, false,
                                        listed ? wholerun::QlpEdits{{"gen_static= false;", "gen_static= true;"}}
                                               : wholerun::QlpEdits{});
-            EXPECT_EQ(r.status, 0) << r.log;
             // Without a text, a static one is left out where the project lists none.
             const bool left_out = !listed && std::string(c.name).starts_with("static") && c.elements == 5;
             EXPECT_EQ(count(r.atc, "@hdline{" + std::string(c.element) + "}"), left_out ? 3 : c.elements) << r.atc;
-            for (const char* text : c.texts)
-                EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
-            EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
-            EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+            expect_each_once_and_quiet(r, c.texts);
         }
 }
 
@@ -2665,13 +2666,9 @@ TEST(DeclPlace, AFunctionOfInternalLinkageIsNoOtherFilesFunction) {
         SCOPED_TRACE(c.file);
         testsupport::TempDir dir;
         const Analysis r = analyse(dir, {{"net.h", net}, {c.file, c.source}}, false, true, true);
-        EXPECT_EQ(r.status, 0) << r.log;
         EXPECT_EQ(count(r.atc, "@hdline{init}"), 2) << r.atc;
         EXPECT_EQ(count(r.atc, "@hdline{stop}"), 2) << r.atc;
-        for (const char* text : {"Starts the net.", "Starts the disk.", "Stops the net.", "Stops the disk."})
-            EXPECT_EQ(count(r.atc, text), 1) << text << r.atc;
-        EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
-        EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+        expect_each_once_and_quiet(r, {"Starts the net.", "Starts the disk.", "Stops the net.", "Stops the disk."});
     }
 }
 // A function that two headers declare alike (a public one and an internal one) is one element,
