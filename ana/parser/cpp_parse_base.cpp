@@ -749,7 +749,12 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
         // of "struct { ... } buffer;".
         const bool at_start = kind == 1 || (d.get() == member_at_start_ && (kind == 4 || kind == 128));
         int elem_line = at_start && unnamed_line_ > 0 ? unnamed_line_ : at_line;
-        if (d.get() == enum_at_start) {
+        // A definition stands at its name, not at its body's brace on a later line; what
+        // comes between is still its heading.
+        const bool at_name = definition && d->name_line() > 0 && d->name_line() < at_line;
+        if (at_name) {
+            elem_line = d->name_line();
+        } else if (d.get() == enum_at_start) {
             elem_line = enum_line;
         } else if (!at_start) {
             for (const auto& [dcltor, comma] : own_lines)
@@ -764,7 +769,7 @@ gString cpp_parse_base::record_declaration(gCppDecl& decl, int at_line, bool def
             elem->set_class_body(gString(qualifier));
         if (unnamed_namespaces_ > 0 || (kind == 2 && !in_class() && (decl.flags() & 4) != 0))
             elem->set_internal_linkage();
-        if (((at_start && kind != 1) || d.get() == enum_at_start) && elem_line < at_line)
+        if ((at_name || (at_start && kind != 1) || d.get() == enum_at_start) && elem_line < at_line)
             elem->set_end_line(at_line);
         else if (at_start && kind == 1 && elem_line < at_line)
             elem->set_body_end_line(at_line);  // "} T; /**< The T. */", as a class with a name

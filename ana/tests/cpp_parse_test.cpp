@@ -479,7 +479,7 @@ TEST_F(CppParse, NameInParenthesesIsTheDeclaredName) {
 TEST_F(CppParse, FunctionNameInParenthesesAfterATypeName) {
     expect_rows({
         {"static inline gboolean\n(g_set_object) (GObject **object_ptr,\n  GObject *new_object)\n{\n return 1;\n}",
-         "4 2 g_set_object undefined 36 b static inline gboolean(g_set_object)(GObject **object_ptr, GObject *new_object);"},
+         "2 2 g_set_object undefined 36 b static inline gboolean(g_set_object)(GObject **object_ptr, GObject *new_object);"},
         {"gboolean (g_decl)(GObject **p);", "1 2 g_decl undefined 0 d gboolean(g_decl)(GObject **p);"},
         {"extern const gchar (g_c)(void);", "1 2 g_c undefined 8 d extern const gchar(g_c)(void);"},
         {"GObject *(g_ref)(gpointer o);", "1 2 g_ref undefined 0 d GObject *(g_ref)(gpointer o);"},

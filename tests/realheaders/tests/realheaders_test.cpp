@@ -1389,7 +1389,7 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "missing: testing::internal::KindOf at gmock-internal-utils.h(140) 5b78a4ee",
          "missing: testing::internal::KindOf at gmock-internal-utils.h(141) 5b78a4ee",
          "text: testing::internal::negation at gmock-actions.h(269) 6bea19ed",
-         "untold: testing::internal::MatcherBaseImpl::MatcherBaseImpl at gmock-matchers.h(486) 2a6812cc",
+         "untold: testing::internal::MatcherBaseImpl::MatcherBaseImpl at gmock-matchers.h(485) 2a6812cc",
          // A conversion operator to a qualified template ("operator ::testing::Matcher<T>() const") is
          // named with its type, which clang spells otherwise (a naming rule the judge does not model).
          "unseen: testing::internal::MatcherBaseImpl::operator ::testing::Matcher<F> at gmock-matchers.h(489) 399a0b46",
@@ -1428,13 +1428,13 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
      }},
     {"glm",
      {
-         // The definition of "T &operator[](length_type i)" ("T &vec<2, T, Q>::operator[](typename vec<2, T,
-         // Q>::length_type i)", the comment before it its text) is its declaration's element, documented at
-         // the definition; the reader places that definition on the line after the one clang gives it (a
-         // reader fault).
+         // The definition of "T &operator[](length_type i)" is its declaration's element,
+         // documented at the definition (the comment before it its text); that unit is written as a
+         // function, where clang has a method, so no unit of the master is the method (a reader
+         // fault).
          "merged: glm::vec::operator[] at type_vec2.inl(104) 1b110b1f",
          "missing: glm::vec::operator[] at type_vec2.inl(104) 6cd5f6ed",
-         "unseen: glm::vec::operator[] at type_vec2.inl(105) 1698d62f",
+         "unseen: glm::vec::operator[] at type_vec2.inl(104) 1698d62f",
      }},
 };
 

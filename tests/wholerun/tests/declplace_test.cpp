@@ -3,6 +3,7 @@
 // QL_QLRUN names another qlrun to drive (to try the tests against an older build).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -2066,6 +2067,37 @@ TEST(DeclPlace, AFunctionAndItsDefinitionAreOneElement) {
     EXPECT_EQ(count(r.log, r.src + "/q.cpp(9): WARNING 438: The comment before this element is not its text, "
                                    "which another comment gives: Conn::send"), 1) << r.log;
     EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+}
+
+// A definition stands at the line of its name, wherever its body's brace stands, whatever its
+// return type ("T &", "T *", "T &&"), its name (an operator, a qualified one) and its line ends.
+TEST(DeclPlace, ADefinitionStandsAtItsName) {
+    const std::string header =
+        "/** The f. */\nint & f(int i)\n{\n  return i;\n}\n"                       // 1-5
+        "/** The g. */\nint * g(int i) { return 0; }\n"                          // 6-7
+        "/** The h. */\nint && h(int i)\n{ return 0; }\n"                        // 8-10
+        "/** The plus. */\nS & operator+(S & a, int b)\n{\n  return a;\n}\n"     // 11-15
+        "/** The at. */\ntemplate <class T>\nT & V<T>::at(int i)\n{\n  return x;\n}\n"  // 16-21
+        "/** The k. */\nint k(int a,\n      int b)\n{\n  return a;\n}\n"         // 22-27
+        "class C {\npublic:\n  /** The m. */\n  int & m(int i)\n  {\n    return i;\n  }\n};\n";  // 28-35
+    for (const char* eol : {"\n", "\r\n"}) {
+        std::string text;
+        for (const char c : header)
+            text += c == '\n' ? std::string(eol) : std::string(1, c);
+        testsupport::TempDir dir;
+        const Analysis r = analyse(dir, {{"d.h", text}}, false, true, true);
+        EXPECT_EQ(r.status, 0) << r.log;
+        expect_own_texts(r.atc, {{"f", "The f."}, {"g", "The g."}, {"h", "The h."}, {"operator+", "The plus."},
+                                 {"V::at", "The at."}, {"k", "The k."}, {"C::m", "The m."}});
+        const std::string at = "<pos><" + r.src + "/d.h><";
+        std::vector<int> lines;
+        for (std::size_t i = r.atc.find(at); i != std::string::npos; i = r.atc.find(at, i + 1))
+            lines.push_back(std::atoi(r.atc.c_str() + i + at.size()));
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, (std::vector<int>{2, 7, 9, 12, 18, 23, 28, 31})) << r.atc;
+        EXPECT_EQ(count(r.log, "WARNING"), 0) << r.log;
+        EXPECT_EQ(count(r.log, "ERROR"), 0) << r.log;
+    }
 }
 
 // A comment in the form of one after its element that follows no element on its line (after an
