@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -12,71 +13,100 @@
 #include "baslen/msg.h"
 #include "tramlet/atxmsg.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QL_POOL_BY_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define QL_POOL_BY_ALLOCATOR 1
-#endif
-#endif
-
-#ifndef QL_POOL_BY_ALLOCATOR
-namespace {
-constexpr std::size_t blocks_per_slab = 4096;
-}
-#endif
-
-gBlockPool::gBlockPool(std::size_t size, std::size_t align) {
-    align = std::max(align, alignof(void*));
-    size_ = (std::max(size, sizeof(void*)) + align - 1) / align * align;
+gSlotPool::gSlotPool(std::size_t size, std::size_t align) {
+    align = std::max(align, alignof(std::uint32_t));
+    size_ = (std::max(size, sizeof(slot)) + align - 1) / align * align;
+    // Zeroed pages the table never writes to cost no memory.
+    slabs_ = static_cast<char**>(std::calloc(max_slabs, sizeof(char*)));
+    if (!slabs_)
+        throw std::bad_alloc();
 }
 
-void* gBlockPool::get() {
+gSlotPool::~gSlotPool() {
+    for (std::size_t i = 0; i < max_slabs && slabs_[i]; ++i) {
+#ifdef QL_POOL_BY_ALLOCATOR
+        void** blocks = reinterpret_cast<void**>(slabs_[i]);
+        for (slot j = 0; j <= slab_mask; ++j)
+            ::operator delete(blocks[j]);
+#endif
+        ::operator delete(slabs_[i]);
+    }
+    std::free(slabs_);
+}
+
+gSlotPool::slot gSlotPool::get() {
 #ifdef QL_POOL_BY_ALLOCATOR
     void* block = ::operator new(size_);
     const std::lock_guard<std::mutex> lock(mutex_);
+    slot s;
+    if (!free_.empty()) {
+        s = free_.back();
+        free_.pop_back();
+    } else {
+        if (next_ >> slab_bits >= max_slabs) {
+            ::operator delete(block);
+            throw std::bad_alloc();
+        }
+        s = next_;
+        char*& slab = slabs_[s >> slab_bits];
+        if (!slab) {
+            try {
+                slab = static_cast<char*>(::operator new(sizeof(void*) << slab_bits));
+            } catch (...) {
+                ::operator delete(block);
+                throw;
+            }
+            std::memset(slab, 0, sizeof(void*) << slab_bits);
+        }
+        ++next_;
+    }
+    reinterpret_cast<void**>(slabs_[s >> slab_bits])[s & slab_mask] = block;
     ++live_;
-    return block;
+    return s;
 #else
     const std::lock_guard<std::mutex> lock(mutex_);
-    void* block = free_;
-    if (block) {
-        free_ = *static_cast<void**>(block);
+    slot s = free_;
+    if (s) {
+        std::memcpy(&free_, at(s), sizeof free_);
     } else {
-        if (slabs_.empty() || carved_ == blocks_per_slab) {
-            slabs_.reserve(slabs_.size() + 1);
-            slabs_.push_back(static_cast<char*>(::operator new(size_ * blocks_per_slab)));
-            carved_ = 0;
-        }
-        block = slabs_.back() + size_ * carved_++;
+        if (next_ >> slab_bits >= max_slabs)
+            throw std::bad_alloc();
+        s = next_;
+        char*& slab = slabs_[s >> slab_bits];
+        if (!slab)
+            slab = static_cast<char*>(::operator new(size_ << slab_bits));
+        ++next_;
     }
     ++live_;
-    return block;
+    return s;
 #endif
 }
 
-void gBlockPool::put(void* block) noexcept {
+void gSlotPool::put(slot s) noexcept {
 #ifdef QL_POOL_BY_ALLOCATOR
+    void*& block = reinterpret_cast<void**>(slabs_[s >> slab_bits])[s & slab_mask];
     ::operator delete(block);
     const std::lock_guard<std::mutex> lock(mutex_);
+    block = nullptr;
+    free_.push_back(s);
     --live_;
 #else
     const std::lock_guard<std::mutex> lock(mutex_);
-    *static_cast<void**>(block) = free_;
-    free_ = block;
-    if (--live_ != 0 || slabs_.empty())
+    std::memcpy(at(s), &free_, sizeof free_);
+    free_ = s;
+    if (--live_ != 0)
         return;
     // The first slab stays for the small trees that come and go between large ones.
-    for (std::size_t i = 1; i < slabs_.size(); ++i)
+    for (std::size_t i = 1; i < max_slabs && slabs_[i]; ++i) {
         ::operator delete(slabs_[i]);
-    slabs_.resize(1);
-    free_ = nullptr;
-    carved_ = 0;
+        slabs_[i] = nullptr;
+    }
+    next_ = 1;
+    free_ = 0;
 #endif
 }
 
-std::size_t gBlockPool::live() const {
+std::size_t gSlotPool::live() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return live_;
 }
