@@ -3,45 +3,27 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "baslen/gexception.h"
 #include "baslen/msg.h"
 #include "tramlet/atxmsg.h"
 
-gSlotPool::gSlotPool(std::size_t size, std::size_t align) {
-    align = std::max(align, alignof(std::uint32_t));
-    size_ = (std::max(size, sizeof(slot)) + align - 1) / align * align;
-    // Zeroed pages the table never writes to cost no memory.
-    slabs_ = static_cast<char**>(std::calloc(max_slabs, sizeof(char*)));
-    if (!slabs_)
-        throw std::bad_alloc();
-}
-
-gSlotPool::~gSlotPool() {
-    for (std::size_t i = 0; i < max_slabs && slabs_[i]; ++i) {
-#ifdef QL_POOL_BY_ALLOCATOR
-        void** blocks = reinterpret_cast<void**>(slabs_[i]);
-        for (slot j = 0; j <= slab_mask; ++j)
-            ::operator delete(blocks[j]);
-#endif
-        ::operator delete(slabs_[i]);
-    }
-    std::free(slabs_);
-}
+static_assert(std::is_trivially_destructible_v<gSlotPool>,
+              "a pool in static storage must outlast the trees destroyed after it");
 
 gSlotPool::slot gSlotPool::get() {
 #ifdef QL_POOL_BY_ALLOCATOR
     void* block = ::operator new(size_);
     const std::lock_guard<std::mutex> lock(mutex_);
-    slot s;
-    if (!free_.empty()) {
-        s = free_.back();
-        free_.pop_back();
+    slot s = free_;
+    if (s) {
+        const std::uintptr_t entry = reinterpret_cast<std::uintptr_t*>(slabs_[s >> slab_bits])[s & slab_mask];
+        free_ = static_cast<slot>(entry >> 1);
     } else {
         if (next_ >> slab_bits >= max_slabs) {
             ::operator delete(block);
@@ -56,7 +38,6 @@ gSlotPool::slot gSlotPool::get() {
                 ::operator delete(block);
                 throw;
             }
-            std::memset(slab, 0, sizeof(void*) << slab_bits);
         }
         ++next_;
     }
@@ -84,11 +65,12 @@ gSlotPool::slot gSlotPool::get() {
 
 void gSlotPool::put(slot s) noexcept {
 #ifdef QL_POOL_BY_ALLOCATOR
-    void*& block = reinterpret_cast<void**>(slabs_[s >> slab_bits])[s & slab_mask];
-    ::operator delete(block);
+    void** entry = reinterpret_cast<void**>(slabs_[s >> slab_bits]) + (s & slab_mask);
+    ::operator delete(*entry);
     const std::lock_guard<std::mutex> lock(mutex_);
-    block = nullptr;
-    free_.push_back(s);
+    // A free entry is odd, so that no block address reads as one.
+    *reinterpret_cast<std::uintptr_t*>(entry) = (std::uintptr_t(free_) << 1) | 1;
+    free_ = s;
     --live_;
 #else
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -271,7 +253,7 @@ void gAtxSe::SetParms(const gString* from, unsigned n) {
 namespace {
 
 bool is(const gAtxTree::iterator& it, gAtxSym sym) {
-    cRef<gAtxSe> se = *it;
+    const cRef<gAtxSe>& se = *it;
     return se && se->GetIndex() == sym;
 }
 

@@ -124,7 +124,9 @@ TEST(gAtxSe, ACountAtTheTopOfItsBitsLeavesTheSymbolAlone) {
 }
 
 TEST(gSlotPool, BlocksAreDistinctAndComeBack) {
-    gSlotPool pool(24, 8);
+    // In static storage, as a tree's pool is: it keeps its first slab for good.
+    static char* slabs[gSlotPool::max_slabs];
+    static gSlotPool pool(24, 8, slabs);
     std::vector<gSlotPool::slot> slots;
     // More than one slab's worth, each block writable on its own.
     for (int i = 0; i < 5000; ++i) {

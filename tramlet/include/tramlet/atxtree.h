@@ -265,44 +265,50 @@ struct cRefTraits<gAtxSe> {
 class gSlotPool {
 public:
     using slot = std::uint32_t;
+    static constexpr unsigned slab_bits = 12;
+    static constexpr slot slab_mask = (slot(1) << slab_bits) - 1;
+    // 2^28 slots; a fixed table, so that a block is found without a lock.
+    static constexpr std::size_t max_slabs = std::size_t(1) << 16;
 
     // align at most that of the allocator's blocks.
-    gSlotPool(std::size_t size, std::size_t align);
+    static constexpr std::size_t block_size(std::size_t size, std::size_t align) {
+        align = align > alignof(slot) ? align : alignof(slot);
+        size = size > sizeof(slot) ? size : sizeof(slot);
+        return (size + align - 1) / align * align;
+    }
+
+    // slabs: a zeroed table of max_slabs entries, which the pool keeps for good. Constant,
+    // so that a pool in static storage is ready before any code runs; it is never destroyed,
+    // as a tree may outlive the statics.
+    constexpr gSlotPool(std::size_t size, std::size_t align, char** slabs)
+        : size_(block_size(size, align)), slabs_(slabs) {}
     gSlotPool(const gSlotPool&) = delete;
     gSlotPool& operator=(const gSlotPool&) = delete;
-    ~gSlotPool();
 
     // Throws std::bad_alloc when every slot is taken.
     slot get();
     void put(slot s) noexcept;
-    // The block of a slot handed out and not yet given back; needs no lock, as a slab is
-    // in place before any slot of it is handed out.
-    void* at(slot s) const {
+    void* at(slot s) const { return block(slabs_, size_, s); }
+    // The block of slot s, handed out and not yet given back, in the pool of that table and
+    // block size. A slab is in place before any slot of it is handed out.
+    static void* block(char* const* slabs, std::size_t size, slot s) {
 #ifdef QL_POOL_BY_ALLOCATOR
-        return reinterpret_cast<void* const*>(slabs_[s >> slab_bits])[s & slab_mask];
+        (void)size;
+        return reinterpret_cast<void* const*>(slabs[s >> slab_bits])[s & slab_mask];
 #else
-        return slabs_[s >> slab_bits] + (s & slab_mask) * size_;
+        return slabs[s >> slab_bits] + (s & slab_mask) * size;
 #endif
     }
     // The blocks handed out and not yet given back.
     std::size_t live() const;
 
 private:
-    static constexpr unsigned slab_bits = 12;
-    static constexpr slot slab_mask = (slot(1) << slab_bits) - 1;
-    // A fixed table, so that at() never meets one being moved: 2^28 slots.
-    static constexpr std::size_t max_slabs = std::size_t(1) << 16;
-
     mutable std::mutex mutex_;
-    std::size_t size_ = 0;
+    std::size_t size_;
     // Each a slab of blocks; under a sanitizer, the blocks' addresses.
-    char** slabs_ = nullptr;
+    char** slabs_;
     slot next_ = 1;  // the first slot never handed out
-#ifdef QL_POOL_BY_ALLOCATOR
-    std::vector<slot> free_;
-#else
-    slot free_ = 0;  // each free block holds the slot after it
-#endif
+    slot free_ = 0;  // each free block (its entry, under a sanitizer) holds the next one
     std::size_t live_ = 0;
 };
 
@@ -326,27 +332,26 @@ class tree {
             : next(self), prev(self), first_child(self), last_child(self), value(v) {}
     };
 
-    static gSlotPool& pool() {
-        // Never destroyed: a tree may outlive the statics.
-        static gSlotPool* p = new gSlotPool(sizeof(node), alignof(node));
-        return *p;
+    static constexpr std::size_t stride = gSlotPool::block_size(sizeof(node), alignof(node));
+    static inline char* slabs_[gSlotPool::max_slabs];
+    static inline constinit gSlotPool pool_{sizeof(node), alignof(node), slabs_};
+
+    static node& in_pool(slot s) {
+        return *static_cast<node*>(gSlotPool::block(slabs_, stride, s));
     }
-    static node& in_pool(slot s) { return *static_cast<node*>(pool().at(s)); }
     static slot new_node(const T& value) {
-        gSlotPool& p = pool();
-        const slot s = p.get();
+        const slot s = pool_.get();
         try {
-            new (p.at(s)) node(s, value);
+            new (&in_pool(s)) node(s, value);
         } catch (...) {
-            p.put(s);
+            pool_.put(s);
             throw;
         }
         return s;
     }
     static void delete_node(slot s) noexcept {
-        gSlotPool& p = pool();
-        static_cast<node*>(p.at(s))->~node();
-        p.put(s);
+        in_pool(s).~node();
+        pool_.put(s);
     }
 
 public:
@@ -354,14 +359,12 @@ public:
     // link back to the parent from a link to a sibling.
     class preorder_iterator {
     public:
-        preorder_iterator() : node_(0) {}
+        preorder_iterator() : at_(nullptr), node_(0) {}
 
-        T& operator*() const { return at(node_).value; }
-        T* operator->() const { return &at(node_).value; }
-        bool operator==(const preorder_iterator& other) const {
-            return node_ == other.node_ && (node_ != 0 || header_ == other.header_);
-        }
-        bool operator!=(const preorder_iterator& other) const { return !(*this == other); }
+        T& operator*() const { return at_->value; }
+        T* operator->() const { return &at_->value; }
+        bool operator==(const preorder_iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const preorder_iterator& other) const { return at_ != other.at_; }
 
         preorder_iterator& operator++() { return ahead<&node::next, &node::first_child>(); }
         preorder_iterator& operator--() { return back<&node::prev, &node::last_child>(); }
@@ -379,22 +382,22 @@ public:
         // n times to the node after the subtree of the current one.
         preorder_iterator& skip_children(int n = 1) {
             for (; n > 0; --n) {
-                slot s = at(node_).next;
+                slot s = at_->next;
                 while (!stack_.empty() && s == stack_.back()) {
                     stack_.pop_back();
-                    s = at(s).next;
+                    s = in_pool(s).next;
                 }
-                node_ = s;
+                go(s);
             }
             return *this;
         }
         // n times to the previous sibling; from a first child to the parent.
         preorder_iterator& prev_sibling(int n = 1) {
             for (; n > 0; --n) {
-                const slot p = at(node_).prev;
+                const slot p = at_->prev;
                 if (!stack_.empty() && p == stack_.back())
                     stack_.pop_back();
-                node_ = p;
+                go(p);
             }
             return *this;
         }
@@ -405,12 +408,12 @@ public:
         preorder_iterator& rev_children_prev() { return back<&node::next, &node::first_child>(); }
         // No next sibling (for a top-level node: the last top-level node).
         bool is_last_sibling() const {
-            return at(node_).next == (stack_.empty() ? 0 : stack_.back());
+            return at_->next == (stack_.empty() ? 0 : stack_.back());
         }
 
         // 0 at the top level.
         std::size_t depth() const { return stack_.size(); }
-        bool has_children() const { return at(node_).first_child != node_; }
+        bool has_children() const { return at_->first_child != node_; }
         // The iterator of the parent; end() for a top-level node.
         preorder_iterator parent() const {
             preorder_iterator p(*this);
@@ -419,9 +422,9 @@ public:
         // The same step in place, without a copy of the ancestors.
         preorder_iterator& to_parent() {
             if (stack_.empty()) {
-                node_ = 0;
+                go(0);
             } else {
-                node_ = stack_.back();
+                go(stack_.back());
                 stack_.pop_back();
             }
             return *this;
@@ -429,47 +432,52 @@ public:
 
     private:
         friend class tree;
-        preorder_iterator(slot n, node* header) : node_(n), header_(header) {}
+        preorder_iterator(slot n, node* header) : at_(n ? &in_pool(n) : header), node_(n), header_(header) {}
 
         node& at(slot s) const { return s ? in_pool(s) : *header_; }
+        void go(slot s) {
+            node_ = s;
+            at_ = &at(s);
+        }
 
         // One step in preorder where Ahead leads to the following sibling and Down to the child
         // taken first; back is the step the other way.
         template <slot node::*Ahead, slot node::*Down>
         preorder_iterator& ahead() {
-            const node& c = at(node_);
+            // A child and an ancestor are never the header.
+            const node& c = *at_;
             if (c.first_child != node_) {
                 stack_.push_back(node_);
                 node_ = c.*Down;
+                at_ = &in_pool(node_);
                 return *this;
             }
             slot n = c.*Ahead;
             while (!stack_.empty() && n == stack_.back()) {
                 stack_.pop_back();
-                n = at(n).*Ahead;
+                n = in_pool(n).*Ahead;
             }
-            node_ = n;
+            go(n);
             return *this;
         }
         template <slot node::*Behind, slot node::*Down>
         preorder_iterator& back() {
-            const slot n = at(node_).*Behind;
+            const slot n = at_->*Behind;
             if (!stack_.empty() && n == stack_.back()) {
                 stack_.pop_back();
-                node_ = n;
+                go(n);
                 return *this;
             }
-            node_ = n;
-            while (node_ != 0) {
-                const node& c = at(node_);
-                if (c.first_child == node_)
-                    break;
+            go(n);
+            while (node_ != 0 && at_->first_child != node_) {
                 stack_.push_back(node_);
-                node_ = c.*Down;
+                node_ = at_->*Down;
+                at_ = &in_pool(node_);
             }
             return *this;
         }
 
+        node* at_;  // the node of node_, for the many reads of its value
         slot node_;
         node* header_ = nullptr;
         // The ancestors: a tree is seldom deeper than this holds in place, and positions are
@@ -500,7 +508,7 @@ public:
         link_before(parent_of(pos), pos.node_, n, n);
         ++size_;
         preorder_iterator it(pos);
-        it.node_ = n;
+        it.go(n);
         return it;
     }
     // A new first or last child of pos; at end() a new last top-level node.
@@ -586,7 +594,7 @@ public:
         wn.first_child = wn.last_child = n;
         ++size_;
         preorder_iterator it(pos);
-        it.node_ = w;
+        it.go(w);
         return it;
     }
     // Detaches the node at pos with its subtree and makes it the last child of target (at
