@@ -7,76 +7,88 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "baslen/gexception.h"
 #include "baslen/msg.h"
 #include "tramlet/atxmsg.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QL_POOL_BY_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define QL_POOL_BY_ALLOCATOR 1
-#endif
-#endif
+static_assert(std::is_trivially_destructible_v<gSlotPool>,
+              "a pool in static storage must outlast the trees destroyed after it");
 
-#ifndef QL_POOL_BY_ALLOCATOR
-namespace {
-constexpr std::size_t blocks_per_slab = 4096;
-}
-#endif
-
-gBlockPool::gBlockPool(std::size_t size, std::size_t align) {
-    align = std::max(align, alignof(void*));
-    size_ = (std::max(size, sizeof(void*)) + align - 1) / align * align;
-}
-
-void* gBlockPool::get() {
+gSlotPool::slot gSlotPool::get() {
 #ifdef QL_POOL_BY_ALLOCATOR
     void* block = ::operator new(size_);
     const std::lock_guard<std::mutex> lock(mutex_);
+    slot s = free_;
+    if (s) {
+        const std::uintptr_t entry = reinterpret_cast<std::uintptr_t*>(slabs_[s >> slab_bits])[s & slab_mask];
+        free_ = static_cast<slot>(entry >> 1);
+    } else {
+        if (next_ >> slab_bits >= max_slabs) {
+            ::operator delete(block);
+            throw std::bad_alloc();
+        }
+        s = next_;
+        char*& slab = slabs_[s >> slab_bits];
+        if (!slab) {
+            try {
+                slab = static_cast<char*>(::operator new(sizeof(void*) << slab_bits));
+            } catch (...) {
+                ::operator delete(block);
+                throw;
+            }
+        }
+        ++next_;
+    }
+    reinterpret_cast<void**>(slabs_[s >> slab_bits])[s & slab_mask] = block;
     ++live_;
-    return block;
+    return s;
 #else
     const std::lock_guard<std::mutex> lock(mutex_);
-    void* block = free_;
-    if (block) {
-        free_ = *static_cast<void**>(block);
+    slot s = free_;
+    if (s) {
+        std::memcpy(&free_, at(s), sizeof free_);
     } else {
-        if (slabs_.empty() || carved_ == blocks_per_slab) {
-            slabs_.reserve(slabs_.size() + 1);
-            slabs_.push_back(static_cast<char*>(::operator new(size_ * blocks_per_slab)));
-            carved_ = 0;
-        }
-        block = slabs_.back() + size_ * carved_++;
+        if (next_ >> slab_bits >= max_slabs)
+            throw std::bad_alloc();
+        s = next_;
+        char*& slab = slabs_[s >> slab_bits];
+        if (!slab)
+            slab = static_cast<char*>(::operator new(size_ << slab_bits));
+        ++next_;
     }
     ++live_;
-    return block;
+    return s;
 #endif
 }
 
-void gBlockPool::put(void* block) noexcept {
+void gSlotPool::put(slot s) noexcept {
 #ifdef QL_POOL_BY_ALLOCATOR
-    ::operator delete(block);
+    void** entry = reinterpret_cast<void**>(slabs_[s >> slab_bits]) + (s & slab_mask);
+    ::operator delete(*entry);
     const std::lock_guard<std::mutex> lock(mutex_);
+    // A free entry is odd, so that no block address reads as one.
+    *reinterpret_cast<std::uintptr_t*>(entry) = (std::uintptr_t(free_) << 1) | 1;
+    free_ = s;
     --live_;
 #else
     const std::lock_guard<std::mutex> lock(mutex_);
-    *static_cast<void**>(block) = free_;
-    free_ = block;
-    if (--live_ != 0 || slabs_.empty())
+    std::memcpy(at(s), &free_, sizeof free_);
+    free_ = s;
+    if (--live_ != 0)
         return;
     // The first slab stays for the small trees that come and go between large ones.
-    for (std::size_t i = 1; i < slabs_.size(); ++i)
+    for (std::size_t i = 1; i < max_slabs && slabs_[i]; ++i) {
         ::operator delete(slabs_[i]);
-    slabs_.resize(1);
-    free_ = nullptr;
-    carved_ = 0;
+        slabs_[i] = nullptr;
+    }
+    next_ = 1;
+    free_ = 0;
 #endif
 }
 
-std::size_t gBlockPool::live() const {
+std::size_t gSlotPool::live() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return live_;
 }
@@ -241,7 +253,7 @@ void gAtxSe::SetParms(const gString* from, unsigned n) {
 namespace {
 
 bool is(const gAtxTree::iterator& it, gAtxSym sym) {
-    cRef<gAtxSe> se = *it;
+    const cRef<gAtxSe>& se = *it;
     return se && se->GetIndex() == sym;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -122,21 +123,34 @@ TEST(gAtxSe, ACountAtTheTopOfItsBitsLeavesTheSymbolAlone) {
     EXPECT_EQ(Cref, se.GetIndex());
 }
 
-TEST(gBlockPool, BlocksAreDistinctAndComeBack) {
-    gBlockPool pool(40, 8);
-    std::vector<char*> blocks;
+TEST(gSlotPool, BlocksAreDistinctAndComeBack) {
+    // In static storage, as a tree's pool is: it keeps its first slab for good.
+    static char* slabs[gSlotPool::max_slabs];
+    static gSlotPool pool(24, 8, slabs);
+    std::vector<gSlotPool::slot> slots;
     // More than one slab's worth, each block writable on its own.
     for (int i = 0; i < 5000; ++i) {
-        blocks.push_back(static_cast<char*>(pool.get()));
-        std::memset(blocks.back(), i & 0xff, 40);
+        slots.push_back(pool.get());
+        ASSERT_NE(0u, slots.back());
+        std::memset(pool.at(slots.back()), i & 0xff, 24);
     }
     EXPECT_EQ(5000u, pool.live());
     for (int i = 0; i < 5000; ++i)
-        EXPECT_EQ(static_cast<char>(i & 0xff), blocks[i][39]);
-    for (char* b : blocks)
-        pool.put(b);
+        EXPECT_EQ(static_cast<char>(i & 0xff), static_cast<char*>(pool.at(slots[i]))[23]);
+    // Every other one back, and taken again: the slots stay distinct.
+    for (std::size_t i = 0; i < slots.size(); i += 2)
+        pool.put(slots[i]);
+    EXPECT_EQ(2500u, pool.live());
+    for (std::size_t i = 0; i < slots.size(); i += 2)
+        slots[i] = pool.get();
+    std::vector<gSlotPool::slot> sorted(slots);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted.end(), std::adjacent_find(sorted.begin(), sorted.end()));
+    for (gSlotPool::slot s : slots)
+        pool.put(s);
     EXPECT_EQ(0u, pool.live());
-    void* again = pool.get();
+    const gSlotPool::slot again = pool.get();
+    EXPECT_NE(0u, again);
     EXPECT_EQ(1u, pool.live());
     pool.put(again);
 }
@@ -285,6 +299,9 @@ TEST(AtxTree, SpliceMovesNodes) {
         std::string fwd = w.substr(0, w.find('|'));
         std::string back = w.substr(w.find('|') + 1);
         EXPECT_EQ(fwd.size(), back.size());
+        // Both trees' ends are the same slot in their links, never the same position.
+        EXPECT_NE(t->end(), other->end());
+        EXPECT_EQ(other->end(), other->begin());
     }
 }
 

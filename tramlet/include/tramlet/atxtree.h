@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -247,69 +248,123 @@ struct cRefTraits<gAtxSe> {
     }
 };
 
-// Blocks of one size, cut from large slabs and used again through a free list: a large
-// project's tree has a million nodes, which the allocator's size classes would round up
-// (40 bytes to 48). The slabs but the first go back when the last block does. Under a
-// sanitizer every block is the allocator's own, so that it still sees each one.
-class gBlockPool {
-public:
-    // align at most that of the allocator's blocks.
-    gBlockPool(std::size_t size, std::size_t align);
-    gBlockPool(const gBlockPool&) = delete;
-    gBlockPool& operator=(const gBlockPool&) = delete;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QL_POOL_BY_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define QL_POOL_BY_ALLOCATOR 1
+#endif
+#endif
 
-    void* get();
-    void put(void* block) noexcept;
+// Blocks of one size named by 32-bit slot numbers, cut from large slabs and used again
+// through a free list: a large project's tree has millions of nodes, whose links as slot
+// numbers take half the room of pointers. Slot 0 is never handed out. The slabs but the first
+// go back when the last block does. Under a sanitizer every block is the allocator's own, so
+// that it still sees each one.
+class gSlotPool {
+public:
+    using slot = std::uint32_t;
+    static constexpr unsigned slab_bits = 12;
+    static constexpr slot slab_mask = (slot(1) << slab_bits) - 1;
+    // 2^28 slots; a fixed table, so that a block is found without a lock.
+    static constexpr std::size_t max_slabs = std::size_t(1) << 16;
+
+    // align at most that of the allocator's blocks.
+    static constexpr std::size_t block_size(std::size_t size, std::size_t align) {
+        align = align > alignof(slot) ? align : alignof(slot);
+        size = size > sizeof(slot) ? size : sizeof(slot);
+        return (size + align - 1) / align * align;
+    }
+
+    // slabs: a zeroed table of max_slabs entries, which the pool keeps for good. Constant,
+    // so that a pool in static storage is ready before any code runs; it is never destroyed,
+    // as a tree may outlive the statics.
+    constexpr gSlotPool(std::size_t size, std::size_t align, char** slabs)
+        : size_(block_size(size, align)), slabs_(slabs) {}
+    gSlotPool(const gSlotPool&) = delete;
+    gSlotPool& operator=(const gSlotPool&) = delete;
+
+    // Throws std::bad_alloc when every slot is taken.
+    slot get();
+    void put(slot s) noexcept;
+    void* at(slot s) const { return block(slabs_, size_, s); }
+    // The block of slot s, handed out and not yet given back, in the pool of that table and
+    // block size. A slab is in place before any slot of it is handed out.
+    static void* block(char* const* slabs, std::size_t size, slot s) {
+#ifdef QL_POOL_BY_ALLOCATOR
+        (void)size;
+        return reinterpret_cast<void* const*>(slabs[s >> slab_bits])[s & slab_mask];
+#else
+        return slabs[s >> slab_bits] + (s & slab_mask) * size;
+#endif
+    }
     // The blocks handed out and not yet given back.
     std::size_t live() const;
 
 private:
     mutable std::mutex mutex_;
-    std::size_t size_ = 0;
-    void* free_ = nullptr;
-    std::vector<char*> slabs_;
-    std::size_t carved_ = 0;  // blocks handed out of the last slab
+    std::size_t size_;
+    // Each a slab of blocks; under a sanitizer, the blocks' addresses.
+    char** slabs_;
+    slot next_ = 1;  // the first slot never handed out
+    slot free_ = 0;  // each free block (its entry, under a sanitizer) holds the next one
     std::size_t live_ = 0;
 };
 
 // An ordered n-ary tree with a header node. Siblings are linked through next and prev; the
 // last child's next and the first child's prev lead back to the parent (to the header at the
-// top level), and a node without children points first_child and last_child at itself.
+// top level), and a node without children points first_child and last_child at itself. Links
+// are slot numbers in one pool for all trees of a type; 0 stands for the header of the tree
+// that holds the node.
 template <class T>
 class tree {
+    using slot = gSlotPool::slot;
     struct node {
-        node* next;
-        node* prev;
-        node* first_child;
-        node* last_child;
+        slot next;
+        slot prev;
+        slot first_child;
+        slot last_child;
         T value;
 
-        node() : next(this), prev(this), first_child(this), last_child(this), value() {}
-        explicit node(const T& v)
-            : next(this), prev(this), first_child(this), last_child(this), value(v) {}
-        bool has_children() const { return first_child != this; }
-
-        // The header lives in its tree; every other node comes from the pool.
-        static void* operator new(std::size_t) { return pool().get(); }
-        static void operator delete(void* p) noexcept { pool().put(p); }
-        static gBlockPool& pool() {
-            // Never destroyed: a tree may outlive the statics.
-            static gBlockPool* p = new gBlockPool(sizeof(node), alignof(node));
-            return *p;
-        }
+        explicit node(slot self) : next(self), prev(self), first_child(self), last_child(self), value() {}
+        node(slot self, const T& v)
+            : next(self), prev(self), first_child(self), last_child(self), value(v) {}
     };
+
+    static constexpr std::size_t stride = gSlotPool::block_size(sizeof(node), alignof(node));
+    static inline char* slabs_[gSlotPool::max_slabs];
+    static inline constinit gSlotPool pool_{sizeof(node), alignof(node), slabs_};
+
+    static node& in_pool(slot s) {
+        return *static_cast<node*>(gSlotPool::block(slabs_, stride, s));
+    }
+    static slot new_node(const T& value) {
+        const slot s = pool_.get();
+        try {
+            new (&in_pool(s)) node(s, value);
+        } catch (...) {
+            pool_.put(s);
+            throw;
+        }
+        return s;
+    }
+    static void delete_node(slot s) noexcept {
+        in_pool(s).~node();
+        pool_.put(s);
+    }
 
 public:
     // Preorder position: the node and the ancestors entered on the way down, which tell a
     // link back to the parent from a link to a sibling.
     class preorder_iterator {
     public:
-        preorder_iterator() : node_(nullptr) {}
+        preorder_iterator() : at_(nullptr), node_(0) {}
 
-        T& operator*() const { return node_->value; }
-        T* operator->() const { return &node_->value; }
-        bool operator==(const preorder_iterator& other) const { return node_ == other.node_; }
-        bool operator!=(const preorder_iterator& other) const { return node_ != other.node_; }
+        T& operator*() const { return at_->value; }
+        T* operator->() const { return &at_->value; }
+        bool operator==(const preorder_iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const preorder_iterator& other) const { return at_ != other.at_; }
 
         preorder_iterator& operator++() { return ahead<&node::next, &node::first_child>(); }
         preorder_iterator& operator--() { return back<&node::prev, &node::last_child>(); }
@@ -327,22 +382,22 @@ public:
         // n times to the node after the subtree of the current one.
         preorder_iterator& skip_children(int n = 1) {
             for (; n > 0; --n) {
-                node* s = node_->next;
+                slot s = at_->next;
                 while (!stack_.empty() && s == stack_.back()) {
                     stack_.pop_back();
-                    s = s->next;
+                    s = in_pool(s).next;
                 }
-                node_ = s;
+                go(s);
             }
             return *this;
         }
         // n times to the previous sibling; from a first child to the parent.
         preorder_iterator& prev_sibling(int n = 1) {
             for (; n > 0; --n) {
-                node* p = node_->prev;
+                const slot p = at_->prev;
                 if (!stack_.empty() && p == stack_.back())
                     stack_.pop_back();
-                node_ = p;
+                go(p);
             }
             return *this;
         }
@@ -353,12 +408,12 @@ public:
         preorder_iterator& rev_children_prev() { return back<&node::next, &node::first_child>(); }
         // No next sibling (for a top-level node: the last top-level node).
         bool is_last_sibling() const {
-            return node_->next == (stack_.empty() ? header_ : stack_.back());
+            return at_->next == (stack_.empty() ? 0 : stack_.back());
         }
 
         // 0 at the top level.
         std::size_t depth() const { return stack_.size(); }
-        bool has_children() const { return node_->has_children(); }
+        bool has_children() const { return at_->first_child != node_; }
         // The iterator of the parent; end() for a top-level node.
         preorder_iterator parent() const {
             preorder_iterator p(*this);
@@ -367,9 +422,9 @@ public:
         // The same step in place, without a copy of the ancestors.
         preorder_iterator& to_parent() {
             if (stack_.empty()) {
-                node_ = header_;
+                go(0);
             } else {
-                node_ = stack_.back();
+                go(stack_.back());
                 stack_.pop_back();
             }
             return *this;
@@ -377,50 +432,61 @@ public:
 
     private:
         friend class tree;
-        preorder_iterator(node* n, node* header) : node_(n), header_(header) {}
+        preorder_iterator(slot n, node* header) : at_(n ? &in_pool(n) : header), node_(n), header_(header) {}
+
+        node& at(slot s) const { return s ? in_pool(s) : *header_; }
+        void go(slot s) {
+            node_ = s;
+            at_ = &at(s);
+        }
 
         // One step in preorder where Ahead leads to the following sibling and Down to the child
         // taken first; back is the step the other way.
-        template <node* node::*Ahead, node* node::*Down>
+        template <slot node::*Ahead, slot node::*Down>
         preorder_iterator& ahead() {
-            if (node_->has_children()) {
+            // A child and an ancestor are never the header.
+            const node& c = *at_;
+            if (c.first_child != node_) {
                 stack_.push_back(node_);
-                node_ = node_->*Down;
+                node_ = c.*Down;
+                at_ = &in_pool(node_);
                 return *this;
             }
-            node* n = node_->*Ahead;
+            slot n = c.*Ahead;
             while (!stack_.empty() && n == stack_.back()) {
                 stack_.pop_back();
-                n = n->*Ahead;
+                n = in_pool(n).*Ahead;
             }
-            node_ = n;
+            go(n);
             return *this;
         }
-        template <node* node::*Behind, node* node::*Down>
+        template <slot node::*Behind, slot node::*Down>
         preorder_iterator& back() {
-            node* n = node_->*Behind;
+            const slot n = at_->*Behind;
             if (!stack_.empty() && n == stack_.back()) {
                 stack_.pop_back();
-                node_ = n;
+                go(n);
                 return *this;
             }
-            node_ = n;
-            while (node_->has_children() && node_ != header_) {
+            go(n);
+            while (node_ != 0 && at_->first_child != node_) {
                 stack_.push_back(node_);
-                node_ = node_->*Down;
+                node_ = at_->*Down;
+                at_ = &in_pool(node_);
             }
             return *this;
         }
 
-        node* node_;
+        node* at_;  // the node of node_, for the many reads of its value
+        slot node_;
         node* header_ = nullptr;
         // The ancestors: a tree is seldom deeper than this holds in place, and positions are
         // copied all the time.
-        cInlineVec<node*, 12> stack_;
+        cInlineVec<slot, 24> stack_;
     };
     using iterator = preorder_iterator;
 
-    tree() : head_(&header_), size_(0) {}
+    tree() : header_(0), size_(0) {}
     tree(const tree& other) : tree() { copy_from(other); }
     tree& operator=(const tree& other) {
         if (this != &other) {
@@ -431,31 +497,31 @@ public:
     }
     ~tree() { clear(); }
 
-    preorder_iterator begin() const { return preorder_iterator(head_->next, head_); }
-    preorder_iterator end() const { return preorder_iterator(head_, head_); }
+    preorder_iterator begin() const { return preorder_iterator(header_.next, &header_); }
+    preorder_iterator end() const { return preorder_iterator(0, &header_); }
     std::size_t size() const { return size_; }
-    bool empty() const { return head_->next == head_; }
+    bool empty() const { return header_.next == 0; }
 
     // A new sibling before pos; at end() a new last top-level node.
     preorder_iterator insert_before(const preorder_iterator& pos, const T& value) {
-        node* n = new node(value);
+        const slot n = new_node(value);
         link_before(parent_of(pos), pos.node_, n, n);
         ++size_;
         preorder_iterator it(pos);
-        it.node_ = n;
+        it.go(n);
         return it;
     }
     // A new first or last child of pos; at end() a new last top-level node.
     preorder_iterator prepend_child(const preorder_iterator& pos, const T& value) {
-        node* p = pos.node_;
-        node* n = new node(value);
-        link_before(p, p == head_ ? p : first_of(p), n, n);
+        const slot p = pos.node_;
+        const slot n = new_node(value);
+        link_before(p, p == 0 ? p : at(p).first_child, n, n);
         ++size_;
         return child_iterator(pos, n);
     }
     preorder_iterator append_child(const preorder_iterator& pos, const T& value) {
-        node* p = pos.node_;
-        node* n = new node(value);
+        const slot p = pos.node_;
+        const slot n = new_node(value);
         link_before(p, p, n, n);
         ++size_;
         return child_iterator(pos, n);
@@ -468,8 +534,8 @@ public:
         move_from(other, parent_of(pos), pos.node_);
     }
     void splice_first_children(const preorder_iterator& pos, tree& other) {
-        node* p = pos.node_;
-        move_from(other, p, p == head_ ? p : first_of(p));
+        const slot p = pos.node_;
+        move_from(other, p, p == 0 ? p : at(p).first_child);
     }
     void splice_last_children(const preorder_iterator& pos, tree& other) {
         move_from(other, pos.node_, pos.node_);
@@ -477,12 +543,12 @@ public:
 
     // Removes the node at pos with its subtree; pos is invalid afterwards.
     void erase(const preorder_iterator& pos) {
-        node* n = pos.node_;
-        if (n == head_)
+        const slot n = pos.node_;
+        if (n == 0)
             return;
         unlink(parent_of(pos), n);
         tree gone;
-        gone.link_before(gone.head_, gone.head_, n, n);
+        gone.link_before(0, 0, n, n);
         std::size_t count = 0;
         for (preorder_iterator it = gone.begin(); it != gone.end(); ++it)
             ++count;
@@ -491,12 +557,15 @@ public:
     }
     // Removes the subtrees below pos; pos keeps its place and stays valid.
     void erase_children(const preorder_iterator& pos) {
-        node* n = pos.node_;
-        if (n == head_ || !n->has_children())
+        const slot n = pos.node_;
+        if (n == 0)
+            return;
+        node& c = at(n);
+        if (c.first_child == n)
             return;
         tree gone;
-        gone.link_before(gone.head_, gone.head_, n->first_child, n->last_child);
-        n->first_child = n->last_child = n;
+        gone.link_before(0, 0, c.first_child, c.last_child);
+        c.first_child = c.last_child = n;
         std::size_t count = 0;
         for (preorder_iterator it = gone.begin(); it != gone.end(); ++it)
             ++count;
@@ -506,31 +575,33 @@ public:
     // A new node takes the place of the node at pos, which becomes its only child; answers
     // the new node. pos is invalid afterwards.
     preorder_iterator wrap(const preorder_iterator& pos, const T& value) {
-        node* n = pos.node_;
-        node* p = parent_of(pos);
-        node* w = new node(value);
-        w->prev = n->prev;
-        w->next = n->next;
-        if (n->prev == p)
+        const slot n = pos.node_;
+        const slot p = parent_of(pos);
+        const slot w = new_node(value);
+        node& c = at(n);
+        node& wn = at(w);
+        wn.prev = c.prev;
+        wn.next = c.next;
+        if (c.prev == p)
             first_link(p) = w;
         else
-            n->prev->next = w;
-        if (n->next == p)
+            at(c.prev).next = w;
+        if (c.next == p)
             last_link(p) = w;
         else
-            n->next->prev = w;
-        n->prev = n->next = w;
-        w->first_child = w->last_child = n;
+            at(c.next).prev = w;
+        c.prev = c.next = w;
+        wn.first_child = wn.last_child = n;
         ++size_;
         preorder_iterator it(pos);
-        it.node_ = w;
+        it.go(w);
         return it;
     }
     // Detaches the node at pos with its subtree and makes it the last child of target (at
     // end(): the last top-level node); target must not lie inside that subtree. Answers the
     // moved node; pos is invalid afterwards.
     preorder_iterator move_to_end_of(const preorder_iterator& target, const preorder_iterator& pos) {
-        node* n = pos.node_;
+        const slot n = pos.node_;
         unlink(parent_of(pos), n);
         link_before(target.node_, target.node_, n, n);
         return child_iterator(target, n);
@@ -540,103 +611,105 @@ public:
     // in their order to the children of target (at end(): the top level); target must lie
     // outside them. pos is invalid afterwards.
     void move_rest_to_end_of(const preorder_iterator& target, const preorder_iterator& pos) {
-        node* p = parent_of(pos);
-        node* f = pos.node_;
-        if (f == head_)
+        const slot p = parent_of(pos);
+        const slot f = pos.node_;
+        if (f == 0)
             return;
-        node* l = last_link(p);
-        if (f->prev == p) {
+        const slot l = last_link(p);
+        const slot before = at(f).prev;
+        if (before == p) {
             first_link(p) = p;
             last_link(p) = p;
         } else {
-            f->prev->next = p;
-            last_link(p) = f->prev;
+            at(before).next = p;
+            last_link(p) = before;
         }
         link_before(target.node_, target.node_, f, l);
     }
 
     void clear() {
         // Without recursion, so a deep tree cannot exhaust the stack.
-        node* n = head_->next;
-        while (n != head_) {
-            if (n->has_children()) {
+        slot n = header_.next;
+        while (n != 0) {
+            node& c = at(n);
+            if (c.first_child != n) {
                 // Lift the children into the sibling chain in place of their parent.
-                node* f = n->first_child;
-                node* l = n->last_child;
-                l->next = n->next;
-                n->next = f;
-                n->first_child = n->last_child = n;
+                at(c.last_child).next = c.next;
+                c.next = c.first_child;
+                c.first_child = c.last_child = n;
             }
-            node* next = n->next;
-            delete n;
+            const slot next = c.next;
+            delete_node(n);
             n = next;
         }
-        head_->next = head_->prev = head_;
+        header_.next = header_.prev = 0;
         size_ = 0;
     }
 
 private:
-    static node*& first_of(node* p) { return p->first_child; }
+    node& at(slot s) const { return s ? in_pool(s) : header_; }
 
     // The node whose children (the header for the top level) pos belongs to.
-    node* parent_of(const preorder_iterator& pos) const {
-        if (pos.node_ == head_ || pos.stack_.empty())
-            return head_;
+    static slot parent_of(const preorder_iterator& pos) {
+        if (pos.node_ == 0 || pos.stack_.empty())
+            return 0;
         return pos.stack_.back();
     }
-    node*& first_link(node* p) const { return p == head_ ? p->next : p->first_child; }
-    node*& last_link(node* p) const { return p == head_ ? p->prev : p->last_child; }
+    slot& first_link(slot p) const { return p == 0 ? header_.next : at(p).first_child; }
+    slot& last_link(slot p) const { return p == 0 ? header_.prev : at(p).last_child; }
 
     // Links the sibling chain f..l into the children of p before pos (pos == p: at the end).
-    void link_before(node* p, node* pos, node* f, node* l) {
+    void link_before(slot p, slot pos, slot f, slot l) {
         if (pos == p) {
-            node* last = last_link(p);
+            const slot last = last_link(p);
             if (last == p) {
                 first_link(p) = f;
-                f->prev = p;
+                at(f).prev = p;
             } else {
-                last->next = f;
-                f->prev = last;
+                at(last).next = f;
+                at(f).prev = last;
             }
-            l->next = p;
+            at(l).next = p;
             last_link(p) = l;
             return;
         }
-        f->prev = pos->prev;
-        if (pos->prev == p)
+        node& at_pos = at(pos);
+        at(f).prev = at_pos.prev;
+        if (at_pos.prev == p)
             first_link(p) = f;
         else
-            pos->prev->next = f;
-        l->next = pos;
-        pos->prev = l;
+            at(at_pos.prev).next = f;
+        at(l).next = pos;
+        at_pos.prev = l;
     }
 
-    void unlink(node* p, node* n) {
-        if (n->prev == p)
-            first_link(p) = n->next;
+    void unlink(slot p, slot n) {
+        node& c = at(n);
+        if (c.prev == p)
+            first_link(p) = c.next;
         else
-            n->prev->next = n->next;
-        if (n->next == p)
-            last_link(p) = n->prev;
+            at(c.prev).next = c.next;
+        if (c.next == p)
+            last_link(p) = c.prev;
         else
-            n->next->prev = n->prev;
-        n->next = n->prev = n;
+            at(c.next).prev = c.prev;
+        c.next = c.prev = n;
     }
 
-    void move_from(tree& other, node* p, node* pos) {
+    void move_from(tree& other, slot p, slot pos) {
         if (&other == this || other.empty())
             return;
-        node* f = other.head_->next;
-        node* l = other.head_->prev;
-        other.head_->next = other.head_->prev = other.head_;
+        const slot f = other.header_.next;
+        const slot l = other.header_.prev;
+        other.header_.next = other.header_.prev = 0;
         link_before(p, pos, f, l);
         size_ += other.size_;
         other.size_ = 0;
     }
 
-    preorder_iterator child_iterator(const preorder_iterator& pos, node* n) const {
-        preorder_iterator it(n, head_);
-        if (pos.node_ != head_) {
+    preorder_iterator child_iterator(const preorder_iterator& pos, slot n) const {
+        preorder_iterator it(n, &header_);
+        if (pos.node_ != 0) {
             it.stack_ = pos.stack_;
             it.stack_.push_back(pos.node_);
         }
@@ -652,11 +725,11 @@ protected:
     template <class Make>
     void copy_from(const tree& other, Make make) {
         // Parallel walk in preorder; the stacks hold the copies of the open parents.
-        std::vector<node*> parents;
+        std::vector<slot> parents;
         for (preorder_iterator it = other.begin(); it != other.end(); ++it) {
             parents.resize(it.depth());
-            node* p = parents.empty() ? head_ : parents.back();
-            node* n = new node(make(*it));
+            const slot p = parents.empty() ? 0 : parents.back();
+            const slot n = new_node(make(*it));
             link_before(p, p, n, n);
             ++size_;
             if (it.has_children())
@@ -665,10 +738,8 @@ protected:
     }
 
 private:
-
     // The header lives in the tree: the parser makes a small tree for every element.
-    node header_;
-    node* head_;
+    mutable node header_;
     std::size_t size_;
 };
 
