@@ -20,6 +20,7 @@
 #include "ana/anaglobals.h"
 #include "ana/anamsg.h"
 #include "ana/classhier.h"
+#include "ana/cppdecl.h"
 #include "ana/names.h"
 #include "ana/plantedfault.h"
 #include "ana/setting.h"
@@ -530,6 +531,30 @@ private:
             g_units_by_name.insert(name, std::list<cRef<gDocUnit>>(1, unit));
     }
 
+    // The own names of the C++ classes read, as a member's qualifier ends with them: the
+    // hierarchy knows a specialisation by its arguments ("V<T *>") and a class defined outside
+    // its enclosing one by its qualifier ("A::B"), where a member's scope is "V" or "B".
+    const std::unordered_set<std::string>& cpp_class_names() {
+        if (!cpp_class_names_made_) {
+            cpp_class_names_made_ = true;
+            for (auto c = g_base_clauses.bases.begin(); c != g_base_clauses.bases.end(); ++c) {
+                const std::string& key = c->key;
+                std::size_t own = 0;
+                int depth = 0;
+                for (std::size_t i = 0; i + 1 < key.size(); ++i) {
+                    if (key[i] == '<' || key[i] == '(')
+                        ++depth;
+                    else if ((key[i] == '>' || key[i] == ')') && depth > 0)
+                        --depth;
+                    else if (depth == 0 && key[i] == ':' && key[i + 1] == ':')
+                        own = i + 2;
+                }
+                cpp_class_names_.insert(without_template_arguments(gString(key.substr(own))));
+            }
+        }
+        return cpp_class_names_;
+    }
+
     // A function of a known class is a method, a var of a known class a member.
     void correct_unit_type(gCodeElem& e) {
         if (e.kind() != gCodeElem::k_function && e.kind() != gCodeElem::k_var)
@@ -544,7 +569,7 @@ private:
             scope_is_class_ = false;
             switch (type) {
             case gSrcFile::cpp:
-                scope_is_class_ = g_base_clauses.bases.contains(scope);
+                scope_is_class_ = g_base_clauses.bases.contains(scope) || cpp_class_names().count(scope) != 0;
                 break;
             case gSrcFile::pascal:
                 scope_is_class_ = g_pas_base_clauses.bases.contains(scope);
@@ -1276,6 +1301,8 @@ private:
     gSrcFile::file_type scope_type_ = gSrcFile::text;
     gString scope_;
     bool scope_is_class_ = false;
+    bool cpp_class_names_made_ = false;
+    std::unordered_set<std::string> cpp_class_names_;
     cRef<gCodeElem> displaced_;
     gMemberDefinitions definitions_;
     // What an element of a declaration and its definitions took, by the element, and what the

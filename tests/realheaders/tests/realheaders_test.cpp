@@ -1134,13 +1134,13 @@ const std::map<std::string, Figures, std::less<>> pinned_figures = {
       .clang_documented = 139, .clang_same = 86, .clang_differing = 91, .clang_ruled = 0,
       .clang_units = 515, .clang_seen = 478}},
     {"glm",
-     {.files = 10, .bytes = 122566, .units = 286,
+     {.files = 10, .bytes = 122566, .units = 283,
       .fields_before = 0, .before_with_text = 0,
       .fields_after = 0, .after_with_text = 0,
       .lost_with_message = 0, .missing_unseen = 0,
       .macro_named = 0, .ending_early = 0,
-      .clang_documented = 84, .clang_same = 83, .clang_differing = 4, .clang_ruled = 0,
-      .clang_units = 276, .clang_seen = 274}},
+      .clang_documented = 84, .clang_same = 84, .clang_differing = 0, .clang_ruled = 0,
+      .clang_units = 275, .clang_seen = 275}},
 };
 
 // The differences of each set that no reviewed form tells yet: faults of the reader still
@@ -1425,16 +1425,6 @@ const std::map<std::string, std::set<std::string>, std::less<>> pending_differen
          "missing: spdlog::sinks::ansicolor_stdout_sink::ansicolor_stdout_sink at ansicolor_sink-inl.h(134) 4f226a3c",
          "missing: spdlog::sinks::stderr_sink::stderr_sink at stdout_sinks-inl.h(109) 43afdd29",
          "missing: spdlog::sinks::stdout_sink::stdout_sink at stdout_sinks-inl.h(103) 0ef907ec",
-     }},
-    {"glm",
-     {
-         // The definition of "T &operator[](length_type i)" is its declaration's element,
-         // documented at the definition (the comment before it its text); that unit is written as a
-         // function, where clang has a method, so no unit of the master is the method (a reader
-         // fault).
-         "merged: glm::vec::operator[] at type_vec2.inl(104) 1b110b1f",
-         "missing: glm::vec::operator[] at type_vec2.inl(104) 6cd5f6ed",
-         "unseen: glm::vec::operator[] at type_vec2.inl(104) 1698d62f",
      }},
 };
 

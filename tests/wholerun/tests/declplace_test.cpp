@@ -2100,6 +2100,76 @@ TEST(DeclPlace, ADefinitionStandsAtItsName) {
     }
 }
 
+namespace {
+
+// The kinds ("method", "function", ...) of the master's units headed name, in order.
+std::vector<std::string> kinds_headed(const std::string& atc, const std::string& name) {
+    std::vector<std::string> out;
+    const std::string head = "@hdline{" + name + "}";
+    for (std::size_t at = atc.find(head); at != std::string::npos; at = atc.find(head, at + 1)) {
+        // "@unit<level><window><kind>"
+        const std::size_t kind = atc.find("><", atc.find("><", atc.rfind("@unit<", at)) + 2) + 2;
+        out.push_back(atc.substr(kind, atc.find('>', kind) - kind));
+    }
+    return out;
+}
+
+// Text with each "\n" made "\r\n" where crlf.
+std::string with_ends(std::string text, bool crlf) {
+    if (crlf)
+        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+            text.insert(at, "\r");
+    return text;
+}
+
+}  // namespace
+
+// A member declared in its class and documented only at its definition outside the class is one
+// unit of that class, a method (or a member): whatever the class (plain, a template, a partial or
+// explicit specialisation of a template only declared, one defined outside its enclosing class),
+// for a plain name, an operator, a constructor and a static data member, LF and CR LF.
+TEST(DeclPlace, AMemberDocumentedAtItsDefinitionIsItsClasss) {
+    struct Case {
+        const char* name;
+        const char* head;       // the class head, and what comes before it
+        const char* qualifier;  // the class as its members' definitions name it
+        const char* tmpl;       // their template head
+        const char* scope;      // the class's qualified name
+    };
+    const Case cases[] = {
+        {"plain class", "class C", "C", "", "n::C"},
+        {"class template", "template <class T> class C", "C<T>", "template <class T> ", "n::C"},
+        {"partial specialisation of a declared template",
+         "template <int L, class T> class C;\ntemplate <class T> class C<2, T>", "C<2, T>", "template <class T> ", "n::C"},
+        {"explicit specialisation of a declared template", "template <class T> class C;\ntemplate <> class C<int>",
+         "C<int>", "", "n::C"},
+        {"class defined outside its class", "class O {\npublic:\n  class C;\n};\nclass O::C", "O::C", "", "n::O::C"},
+    };
+    for (const Case& c : cases)
+        for (const bool crlf : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (crlf ? ", CR LF" : ", LF"));
+            const std::string header = std::string("namespace n {\n") + c.head +
+                                       " {\npublic:\n  int f(int i);\n  int &operator[](int i);\n  C(int i);\n"
+                                       "  static int count;\n};\n}\n";
+            const std::string head = c.tmpl, q = c.qualifier;
+            const std::string source = "#include \"x.hpp\"\nnamespace n {\n"
+                                       "/** Gets one. */\n" + head + "int " + q + "::f(int i)\n{\n  return i;\n}\n"
+                                       "/** Indexes. */\n" + head + "int &" + q + "::operator[](int i)\n{\n  return i;\n}\n"
+                                       "/** Makes one. */\n" + head + q + "::C(int i)\n{\n}\n"
+                                       "/** Counts. */\n" + head + "int " + q + "::count = 0;\n}\n";
+            testsupport::TempDir dir;
+            const Analysis r =
+                analyse(dir, {{"x.hpp", with_ends(header, crlf)}, {"x.cpp", with_ends(source, crlf)}}, false, true, true);
+            expect_each_once_and_quiet(r, {"Gets one.", "Indexes.", "Makes one.", "Counts."});
+            const std::string scope = c.scope;
+            for (const auto& [name, kind] : {std::pair<std::string, const char*>{scope + "::f", "method"},
+                                             {scope + "::operator[]", "method"},
+                                             {scope + "::C", "method"},
+                                             {scope + "::count", "member"}})
+                EXPECT_EQ(kinds_headed(r.atc, name), std::vector<std::string>{kind}) << name << r.atc;
+        }
+}
+
 // A comment in the form of one after its element that follows no element on its line (after an
 // anonymous union's closing brace over lines, on a line of its own) documents nothing: told at
 // its line where such comments are read, never dropped unseen; one after a union on one line is
