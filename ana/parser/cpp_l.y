@@ -146,7 +146,8 @@ std::string norm(std::string s) {
 %destructor { own_ref($$); } <clause>
 %start translation_unit
 // After a function's parameters and qualifiers, '&' and "&&" are its ref-qualifier (2).
-%expect 18
+// After a class key and a name, "::" goes on with the class's name (1).
+%expect 19
 // After "class N" the class head's mark wins over the elaborated name on ':', '{' and FINAL.
 %expect-rr 9
 %%
@@ -401,6 +402,15 @@ class_head_mark : [19] { $$ = line(); } ;
 class_key_name
     : class_key nested_name_opt name [123]
       { auto k = own($1); auto n = own($2); auto x = own($3); n->push_front(entry(std::move(k))); n->push_back(entry(std::move(x))); $$ = n.release(); }
+    // A class nested in a class template, named with the template's arguments ("struct A<T>::B").
+    | class_key_name SCOPE nested_name_opt name [237]
+      {
+          auto l = own($1); own($2); auto n = own($3); auto x = own($4);
+          for (auto it = n->begin(); it != n->end(); ++it)
+              l->push_back(*it);
+          l->push_back(entry(std::move(x)));
+          $$ = l.release();
+      }
     ;
 class_key
     : UNION [80] { own($1); $$ = str("union "); }

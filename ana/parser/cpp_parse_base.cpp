@@ -53,34 +53,40 @@ std::size_t list_end(std::string_view text, std::size_t open) {
     return std::string_view::npos;
 }
 
-// The names of the first template head's parameters ("template <class T, int N = 2>" gives T,
-// N); none for "template <>" or no head.
-std::vector<std::string> template_parameters(std::string_view head) {
-    std::vector<std::string> names;
-    const std::size_t open = head.find('<');
-    if (!head.starts_with("template") || open == std::string_view::npos)
-        return names;
-    const std::size_t close = list_end(head, open);
-    if (close == std::string_view::npos || close == open + 1)
-        return names;
-    for (std::string item : list_items(head.substr(open + 1, close - open - 1), true)) {
-        if (const std::size_t eq = item.find('='); eq != std::string::npos)
-            item.resize(eq);
-        while (!item.empty() && (std::isspace(static_cast<unsigned char>(item.back())) || item.back() == '.'))
-            item.pop_back();
-        std::size_t end = item.size();
-        std::size_t from = end;
-        while (from > 0 && (std::isalnum(static_cast<unsigned char>(item[from - 1])) || item[from - 1] == '_'))
-            --from;
-        names.push_back(item.substr(from, end - from));
+// The names of each template head's parameters ("template <class T, int N = 2> template <class
+// U>" gives T, N and U); none for "template <>".
+std::vector<std::vector<std::string>> template_parameters(std::string_view head) {
+    std::vector<std::vector<std::string>> heads;
+    while (head.starts_with("template")) {
+        const std::size_t open = head.find('<');
+        const std::size_t close = open == std::string_view::npos ? open : list_end(head, open);
+        if (close == std::string_view::npos)
+            break;
+        std::vector<std::string>& names = heads.emplace_back();
+        if (close > open + 1)
+            for (std::string item : list_items(head.substr(open + 1, close - open - 1), true)) {
+                if (const std::size_t eq = item.find('='); eq != std::string::npos)
+                    item.resize(eq);
+                while (!item.empty() && (std::isspace(static_cast<unsigned char>(item.back())) || item.back() == '.'))
+                    item.pop_back();
+                std::size_t end = item.size();
+                std::size_t from = end;
+                while (from > 0 && (std::isalnum(static_cast<unsigned char>(item[from - 1])) || item[from - 1] == '_'))
+                    --from;
+                names.push_back(item.substr(from, end - from));
+            }
+        head.remove_prefix(close + 1);
+        while (!head.empty() && std::isspace(static_cast<unsigned char>(head.front())))
+            head.remove_prefix(1);
     }
-    return names;
+    return heads;
 }
 
 // The qualifier before name in a declarator's text as written, without spaces, where a part
 // of it names a specialisation ("S<int>" of "*S<int>::get()"); "" where it names no
-// specialisation: no template arguments, or the template head's own parameters in their order
-// ("S<T>" under "template <class T>"), which name the primary template.
+// specialisation: no template arguments, or each list the parameters of its template head in
+// their order ("S<T>" under "template <class T>", "A<T>::B<U>" under "template <class T>
+// template <class U>"), which name the primary template.
 std::string written_qualifier(std::string_view text, std::string_view name, std::string_view head) {
     std::size_t at = std::string_view::npos;
     for (std::size_t from = 0; (from = text.find(name, from)) != std::string_view::npos; from += name.size())
@@ -96,13 +102,15 @@ std::string written_qualifier(std::string_view text, std::string_view name, std:
             q += c;
     while (!q.empty() && (q.front() == '*' || q.front() == '&' || q.front() == ':'))
         q.erase(0, 1);
-    const std::vector<std::string> parameters = template_parameters(head);
+    const std::vector<std::vector<std::string>> heads = template_parameters(head);
     bool specialised = false;
-    for (std::size_t open = q.find('<'); open != std::string::npos && !specialised;) {
+    std::size_t list = 0;
+    for (std::size_t open = q.find('<'); open != std::string::npos && !specialised; ++list) {
         const std::size_t close = list_end(q, open);
         if (close == std::string::npos)
             return q;
-        specialised = parameters.empty() || list_items(std::string_view(q).substr(open + 1, close - open - 1)) != parameters;
+        specialised = list >= heads.size() || heads[list].empty() ||
+                      list_items(std::string_view(q).substr(open + 1, close - open - 1)) != heads[list];
         open = q.find('<', close);
     }
     return specialised ? q : std::string();
@@ -826,6 +834,15 @@ gString cpp_parse_base::record_class(const gStrList& parts, int at_line,
         elem_parts.push_back(without_template_arguments(*p));
         own_parts.push_back(without_template_arguments(*p));
         written += (written.empty() ? "" : "::") + std::string(*p);
+    }
+    // A class of a class template defined outside it ("template <class T> struct A<T>::B") is
+    // the primary template's, as one defined inside it is, where the qualifier's arguments are
+    // the head's own parameters.
+    if (name.size() > 1 && written_qualifier(written, *name.back(), template_prefix_).empty()) {
+        written.clear();
+        for (auto p = name.begin(); p != name.end(); ++p)
+            written += (written.empty() ? "" : "::") +
+                       std::string(std::next(p) == name.end() ? **p : without_template_arguments(**p));
     }
     cRef<gCodeElem> e(new gCodeElem(std::move(elem_parts), infile(), at_line, 1,
                                     normalised(template_prefix_ + linkage_prefix() + head_text),

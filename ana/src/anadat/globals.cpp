@@ -238,6 +238,28 @@ bool qualified_at(const std::string& text, const std::string& name) {
     return false;
 }
 
+// A class head that names the classes around the class ("template <class T> struct A<T>::B"):
+// a definition outside them, which writes every template head it stands under.
+bool class_qualified_at(const gCodeElem& c, const std::string& name) {
+    std::string_view head = c.decl_text();
+    if (const std::string bases = " : " + std::string(c.heritage()); !c.heritage().empty() && head.ends_with(bases))
+        head.remove_suffix(bases.size());
+    if (head.ends_with(" final"))
+        head.remove_suffix(6);
+    // A specialisation's own arguments ("A<int>::B<char>").
+    if (head.ends_with('>')) {
+        std::size_t open = head.size();
+        for (int depth = 0; open-- > 0;)
+            if (head[open] == '>')
+                ++depth;
+            else if (head[open] == '<' && --depth == 0)
+                break;
+        if (open < head.size())
+            head = head.substr(0, open);
+    }
+    return head.ends_with("::" + name);
+}
+
 // The C/C++ types the run declares, by qualified name (classes, enums, typedefs), the types
 // its typedefs name, and each file's using-directives and -declarations: what tells a
 // compiler that two spellings name one type.
@@ -270,6 +292,10 @@ public:
             if (!qualified_at(text, *parts.back()))
                 for (std::size_t level = 1; level <= scope.size(); ++level)
                     if (const gCodeElem* c = class_around(scope_key(scope, level), e)) {
+                        if (class_qualified_at(*c, scope[level - 1])) {
+                            heads.clear();
+                            count = 0;
+                        }
                         const std::string& head = c->decl_text();
                         if (const gCppTemplateParams of_class = cpp_template_params(head, 0, nullptr);
                             of_class.heads > 0 && of_class.form != "template<>") {

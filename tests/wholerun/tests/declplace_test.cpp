@@ -2580,6 +2580,62 @@ TEST(DeclPlace, MembersOfASpecialisationAreItsOwn) {
         }
 }
 
+// A class defined outside the class around it ("struct A::B", "template <class T> struct
+// A<T>::B", "template <class T> template <class U> struct A<T>::B") is that nested class with
+// its members, each with its own text: those declared in it and those defined outside it (beside
+// the members of a specialisation's class of that name), LF and CR LF.
+TEST(DeclPlace, AClassDefinedOutsideItsClassIsTheNestedClass) {
+    struct Case {
+        const char* name;
+        const char* outer;      // the class around, and what follows it
+        const char* head;       // the nested class's head
+        const char* parameter;  // the type of h's parameter
+        const char* tmpl;       // the template head of h's definition
+        const char* qualifier;  // the class as h's definition names it
+    };
+    const char* const int_b = "template <> struct A<int> {\n  struct B {\n    /** Int h. */\n    int h(int u);\n  };\n};\n";
+    const Case cases[] = {
+        {"plain class", "struct A {\n  struct B;\n};\n", "struct A::B", "int", "", "A::B"},
+        {"class of a class template", "template <class T> struct A {\n  struct B;\n};\n",
+         "template <class T> struct A<T>::B", "T", "template <class T> ", "A<T>::B"},
+        {"class template of a class template", "template <class T> struct A {\n  template <class U> struct B;\n};\n",
+         "template <class T> template <class U> struct A<T>::B", "U", "template <class T> template <class U> ",
+         "A<T>::B<U>"},
+        {"class of a class template beside a specialisation's", "template <class T> struct A {\n  struct B;\n};\n",
+         "template <class T> struct A<T>::B", "T", "template <class T> ", "A<T>::B"},
+    };
+    for (const Case& c : cases)
+        for (const bool crlf : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (crlf ? ", CR LF" : ", LF"));
+            const bool beside = std::strstr(c.name, "beside") != nullptr;
+            const std::string p = c.parameter;
+            const std::string header = std::string(c.outer) + (beside ? int_b : "") + "/** The B. */\n" + c.head +
+                                       " {\n  /** B f. */\n  int f();\n  int h(" + p + " u);\n};\n";
+            const std::string source = "#include \"x.hpp\"\n/** B h. */\n" + std::string(c.tmpl) + "int " + c.qualifier +
+                                       "::h(" + p + " u)\n{\n  return 0;\n}\n";
+            testsupport::TempDir dir;
+            const Analysis r =
+                analyse(dir, {{"x.hpp", with_ends(header, crlf)}, {"x.cpp", with_ends(source, crlf)}}, false, true, true);
+            expect_each_once_and_quiet(r, {"B f.", "B h."});
+            // The class in the list of classes and under A (under A<int> as well, as a class of
+            // that name defined inside A is).
+            auto holding = [&](const char* name, const char* text) {
+                const std::vector<std::string> units = units_headed(r.atc, name);
+                return std::count_if(units.begin(), units.end(),
+                                     [&](const std::string& u) { return u.find(text) != std::string::npos; });
+            };
+            EXPECT_EQ(holding("A::B", "The B."), beside ? 3 : 2) << r.atc;
+            EXPECT_EQ(count(r.atc, "The B."), beside ? 3 : 2) << r.atc;
+            for (const std::string& kind : kinds_headed(r.atc, "A::B"))
+                EXPECT_EQ(kind, "class") << r.atc;
+            EXPECT_EQ(kinds_headed(r.atc, "A::B::f"), std::vector<std::string>{"method"}) << r.atc;
+            EXPECT_EQ(kinds_headed(r.atc, "A::B::h"), std::vector<std::string>(beside ? 2 : 1, "method")) << r.atc;
+            EXPECT_EQ(holding("A::B::h", "B h."), 1) << r.atc;
+            EXPECT_EQ(holding("A::B::h", "Int h."), beside ? 1 : 0) << r.atc;
+            EXPECT_EQ(count(r.atc, "><function><"), 0) << r.atc;
+        }
+}
+
 // A member template of a class template defined outside its class under both heads ("template
 // <class T, int N> template <class U> V<T, N> &V<T, N>::add(U s)") is its declaration, of the
 // primary and of a specialisation alike, also among overloads of the member.
