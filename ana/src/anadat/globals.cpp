@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -90,9 +92,13 @@ gGlobalList<gQualifiedHead> g_cpp_qualified_heads;
 gGlobalHash<int> g_cpp_namespaces;
 gGlobalList<gCppUsing> g_cpp_usings;
 
-void settle_qualified_heads() {
+namespace {
+
+// settle_qualified_heads with the run's C/C++ classes at hand; the elements it names anew.
+std::vector<const gCodeElem*> settle_heads(const std::vector<const gCodeElem*>& classes) {
+    std::vector<const gCodeElem*> renamed;
     if (g_cpp_qualified_heads.empty())
-        return;
+        return renamed;
     // A specialisation's scope ("S<int>") is its template's.
     auto key = [](const gStrList& parts, std::size_t count) {
         std::string out;
@@ -107,10 +113,8 @@ void settle_qualified_heads() {
     std::unordered_set<std::string> scopes;
     for (auto n = g_cpp_namespaces.begin(); n != g_cpp_namespaces.end(); ++n)
         scopes.insert(n->key);
-    for_each_code_elem([&](const cRef<gCodeElem>& e) {
-        if (e && e->kind() == gCodeElem::k_class && e->loc().file().type() == gSrcFile::cpp)
-            scopes.insert(key(e->name_parts(), e->name_parts().size()));
-    });
+    for (const gCodeElem* e : classes)
+        scopes.insert(key(e->name_parts(), e->name_parts().size()));
     for (const gQualifiedHead& h : g_cpp_qualified_heads) {
         const gStrList& parts = h.elem->name_parts();
         if (parts.size() <= h.scope_parts + 1)
@@ -130,10 +134,29 @@ void settle_qualified_heads() {
                 for (std::size_t i = 0; i < scope; ++i, ++it)
                     prefix.push_back(*it);
                 h.elem->rescope(h.scope_parts, prefix);
+                renamed.push_back(h.elem.get());
                 break;
             }
     }
     g_cpp_qualified_heads.clear();
+    return renamed;
+}
+
+bool cpp_class(const gCodeElem& e) {
+    return e.kind() == gCodeElem::k_class && e.loc().file().type() == gSrcFile::cpp;
+}
+
+}  // namespace
+
+void settle_qualified_heads() {
+    if (g_cpp_qualified_heads.empty())
+        return;
+    std::vector<const gCodeElem*> classes;
+    for_each_code_elem([&](const cRef<gCodeElem>& e) {
+        if (e && cpp_class(*e))
+            classes.push_back(e.get());
+    });
+    settle_heads(classes);
 }
 
 namespace {
@@ -529,7 +552,6 @@ bool c_source(const gCodeElem& e) {
 // is done.
 struct gPairItem {
     gCodeElem* elem;
-    std::string key;          // member_key, "" until it is asked for
     const std::string* path;  // its file's
     int sig = -1;             // its place among the signatures read, -1 before
     gSrcFile::file_type type;
@@ -600,10 +622,14 @@ gMemberDefinitions settle_member_definitions() {
     // decide whether there is anything to pair: until one is seen, a declaration's name is
     // left to be read after the pass.
     std::vector<gPairItem> items;
-    std::vector<std::uint32_t> bodies, decls;
-    std::unordered_map<std::string, std::vector<std::uint32_t>> free_functions;
-    std::vector<const gCodeElem*> types;
-    bool redeclared = false;
+    std::vector<std::uint32_t> bodies;
+    std::vector<std::string> body_keys;  // member_key, by bodies' place
+    // The declarations in the run's order with their member_key; unread: the places of those
+    // whose key is still to be read; free: of the C/C++ functions declared outside a class.
+    std::vector<std::uint32_t> decls;
+    std::vector<std::string> decl_keys;
+    std::vector<std::size_t> unread, free;
+    std::vector<const gCodeElem*> types, classes;
     for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f) {
         if (!f->value)
             continue;
@@ -615,36 +641,58 @@ gMemberDefinitions settle_member_definitions() {
             const gSrcFile::file_type type = file.type();
             if (gTypeNames::names_type(e))
                 types.push_back(&e);
+            if (cpp_class(e))
+                classes.push_back(&e);
             const bool decl_defaults = type == gSrcFile::cpp && e.kind() == gCodeElem::k_function &&
                                        e.decl_only() && defaulted(e);
             const bool body = defines(e, type, decl_defaults);
             if (!body && !declares(e, type, decl_defaults))
                 continue;
             const bool free_function = !body && type == gSrcFile::cpp && e.kind() == gCodeElem::k_function;
-            items.push_back(gPairItem{&e, std::string(), &static_cast<const std::string&>(file.opath()), -1, type,
+            items.push_back(gPairItem{&e, &static_cast<const std::string&>(file.opath()), -1, type,
                                       e.internal_linkage(), !e.class_body().empty(),
                                       e.kind() == gCodeElem::k_function});
-            gPairItem& item = items.back();
             const auto at = static_cast<std::uint32_t>(items.size() - 1);
-            if (body || free_function || !bodies.empty() || redeclared)
-                item.key = member_key(e);
             if (body) {
                 bodies.push_back(at);
+                body_keys.push_back(member_key(e));
                 continue;
             }
+            if (free_function)
+                free.push_back(decls.size());
+            if (!free_function && bodies.empty())
+                unread.push_back(decls.size());
             decls.push_back(at);
-            if (free_function) {
-                std::vector<std::uint32_t>& of_name = free_functions[item.key];
-                of_name.push_back(at);
-                redeclared = redeclared || of_name.size() > 1;
-            }
+            decl_keys.push_back(free_function || !bodies.empty() ? member_key(e) : std::string());
         }
+    }
+    for (const cRef<gCodeElem>& e : g_left_out_elems)
+        if (e) {
+            if (gTypeNames::names_type(*e))
+                types.push_back(e.get());
+            if (cpp_class(*e))
+                classes.push_back(e.get());
+        }
+    // The names a definition outside its scope writes are settled first; the keys read of
+    // those it names anew are read again.
+    if (const std::vector<const gCodeElem*> renamed = settle_heads(classes); !renamed.empty()) {
+        const std::unordered_set<const gCodeElem*> anew(renamed.begin(), renamed.end());
+        for (std::size_t k = 0; k < bodies.size(); ++k)
+            if (anew.count(items[bodies[k]].elem))
+                body_keys[k] = member_key(*items[bodies[k]].elem);
+        for (std::size_t k = 0; k < decls.size(); ++k)
+            if (!decl_keys[k].empty() && anew.count(items[decls[k]].elem))
+                decl_keys[k] = member_key(*items[decls[k]].elem);
+    }
+    std::unordered_map<std::string, std::vector<std::uint32_t>> free_functions;
+    bool redeclared = false;
+    for (std::size_t at : free) {
+        std::vector<std::uint32_t>& of_name = free_functions[decl_keys[at]];
+        of_name.push_back(decls[at]);
+        redeclared = redeclared || of_name.size() > 1;
     }
     if (bodies.empty() && !redeclared)
         return pairs;
-    for (const cRef<gCodeElem>& e : g_left_out_elems)
-        if (e && gTypeNames::names_type(*e))
-            types.push_back(e.get());
     gTypeNames names(types);
     // Each signature is read once, when first asked for, and kept with its text.
     struct gRead {
@@ -752,19 +800,24 @@ gMemberDefinitions settle_member_definitions() {
         }
     if (bodies.empty())
         return pairs;
-    // The declarations by name, each name's in the run's order, side by side.
-    for (std::uint32_t i : decls)
-        if (items[i].key.empty())
-            items[i].key = member_key(*items[i].elem);
-    std::vector<std::pair<std::string_view, std::uint32_t>> by_name;
-    by_name.reserve(decls.size());
-    for (std::uint32_t i : decls)
-        by_name.emplace_back(items[i].key, i);
-    std::stable_sort(by_name.begin(), by_name.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto declared = [&](std::uint32_t body) {
-        return std::equal_range(by_name.begin(), by_name.end(), std::pair<std::string_view, std::uint32_t>(items[body].key, 0),
-                                [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The declarations by the hash of their name, each name's in the run's order, side by
+    // side: sorting the names themselves would move them about.
+    for (std::size_t at : unread)
+        decl_keys[at] = member_key(*items[decls[at]].elem);
+    const std::hash<std::string> hash;
+    std::vector<std::pair<std::size_t, std::size_t>> by_hash;
+    by_hash.reserve(decls.size());
+    for (std::size_t k = 0; k < decls.size(); ++k)
+        by_hash.emplace_back(hash(decl_keys[k]), k);
+    std::sort(by_hash.begin(), by_hash.end());
+    // The declarations of a body's name, in the run's order.
+    auto declared = [&](std::size_t k) {
+        std::vector<std::uint32_t> out;
+        auto at = std::lower_bound(by_hash.begin(), by_hash.end(), std::pair<std::size_t, std::size_t>(hash(body_keys[k]), 0));
+        for (; at != by_hash.end() && at->first == hash(body_keys[k]); ++at)
+            if (decl_keys[at->second] == body_keys[k])
+                out.push_back(decls[at->second]);
+        return out;
     };
     // A definition with internal linkage defines no declaration of another file, nor does one
     // of another file define a declaration with it.
@@ -773,44 +826,45 @@ gMemberDefinitions settle_member_definitions() {
     };
     // The C/C++ definitions of each name and parameter count, for the pairs that the reader
     // cannot decide.
-    std::vector<std::size_t> of_count;
+    std::vector<std::tuple<std::size_t, std::size_t, std::size_t>> of_count;  // hash, count, body
     for (std::size_t k = 0; k < bodies.size(); ++k)
-        if (items[bodies[k]].type == gSrcFile::cpp) {
-            cpp_sig(bodies[k]);
-            of_count.push_back(k);
-        }
-    auto count_less = [&](std::size_t a, std::size_t b) {
-        const gPairItem& x = items[bodies[a]];
-        const gPairItem& y = items[bodies[b]];
-        if (x.key != y.key)
-            return x.key < y.key;
-        return read[static_cast<std::size_t>(x.sig)].cpp.params.size() <
-               read[static_cast<std::size_t>(y.sig)].cpp.params.size();
-    };
-    std::sort(of_count.begin(), of_count.end(), count_less);
+        if (items[bodies[k]].type == gSrcFile::cpp)
+            of_count.emplace_back(hash(body_keys[k]), cpp_sig(bodies[k]).cpp.params.size(), k);
+    std::sort(of_count.begin(), of_count.end());
     std::vector<std::size_t> defined_count(bodies.size(), 0);
     for (std::size_t from = 0; from < of_count.size();) {
         std::size_t to = from + 1;
-        while (to < of_count.size() && !count_less(of_count[from], of_count[to]))
-            ++to;
-        for (std::size_t k = from; k < to; ++k)
-            defined_count[of_count[k]] = to - from;
+        bool one_name = true;
+        const std::string& name = body_keys[std::get<2>(of_count[from])];
+        for (; to < of_count.size() && std::get<0>(of_count[to]) == std::get<0>(of_count[from]) &&
+               std::get<1>(of_count[to]) == std::get<1>(of_count[from]);
+             ++to)
+            one_name = one_name && body_keys[std::get<2>(of_count[to])] == name;
+        for (std::size_t k = from; k < to; ++k) {
+            const std::size_t own = std::get<2>(of_count[k]);
+            if (one_name) {
+                defined_count[own] = to - from;
+                continue;
+            }
+            for (std::size_t j = from; j < to; ++j)
+                defined_count[own] += body_keys[std::get<2>(of_count[j])] == body_keys[own];
+        }
         from = to;
     }
     for (std::size_t k = 0; k < bodies.size(); ++k) {
         const std::uint32_t b = bodies[k];
         const gCodeElem& body = *items[b].elem;
-        const auto [first, last] = declared(b);
+        const std::vector<std::uint32_t> by_name = declared(k);
         std::vector<std::uint32_t> candidates;
-        for (auto c = first; c != last; ++c)
-            if (reaches(items[c->second], items[b]) && !joined.count(items[c->second].elem))
-                candidates.push_back(c->second);
+        for (std::uint32_t c : by_name)
+            if (reaches(items[c], items[b]) && !joined.count(items[c].elem))
+                candidates.push_back(c);
         const gCodeElem* decl = nullptr;
 #ifdef QL_PLANTED_FAULTS
         // By the name alone, and across files whatever the linkage.
-        if ((ql_planted_fault() == 9 && last - first > 1) ||
-            (ql_planted_fault() == 10 && last != first && (body.spec_flags() & gCodeElem::spec_static))) {
-            pair(items[first->second].elem, b);
+        if ((ql_planted_fault() == 9 && by_name.size() > 1) ||
+            (ql_planted_fault() == 10 && !by_name.empty() && (body.spec_flags() & gCodeElem::spec_static))) {
+            pair(items[by_name.front()].elem, b);
             continue;
         }
 #endif
