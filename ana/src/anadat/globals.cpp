@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -94,8 +95,18 @@ gGlobalList<gCppUsing> g_cpp_usings;
 
 namespace {
 
-// settle_qualified_heads with the run's C/C++ classes at hand; the elements it names anew.
-std::vector<const gCodeElem*> settle_heads(const std::vector<const gCodeElem*>& classes) {
+// A C/C++ name read while its element was at hand: its parts joined by "::", none with
+// template arguments, and where each part ends in them.
+struct gReadName {
+    std::string_view joined;
+    const std::uint32_t* ends = nullptr;
+    std::size_t count = 0;
+};
+
+// settle_qualified_heads with the run's C/C++ classes at hand, and the names of some elements
+// read before (known gives an element's, false where it has none): the elements it names anew.
+std::vector<const gCodeElem*> settle_heads(const std::vector<const gCodeElem*>& classes,
+                                           const std::function<bool(const gCodeElem*, gReadName&)>& known) {
     std::vector<const gCodeElem*> renamed;
     if (g_cpp_qualified_heads.empty())
         return renamed;
@@ -115,7 +126,21 @@ std::vector<const gCodeElem*> settle_heads(const std::vector<const gCodeElem*>& 
         scopes.insert(n->key);
     for (const gCodeElem* e : classes)
         scopes.insert(key(e->name_parts(), e->name_parts().size()));
+    std::unordered_set<const gCodeElem*> anew;
     for (const gQualifiedHead& h : g_cpp_qualified_heads) {
+        // Most heads are checked by their name read before, without a visit to the element.
+        gReadName name;
+        if (known && (anew.empty() || !anew.count(h.elem.get())) && known(h.elem.get(), name)) {
+            if (name.count <= h.scope_parts + 1)
+                continue;
+            const auto from = [&](std::size_t i) -> std::size_t { return i == 0 ? 0 : name.ends[i - 1] + 2; };
+            const std::string_view first =
+                name.joined.substr(from(h.scope_parts), name.ends[h.scope_parts] - from(h.scope_parts));
+            const std::string_view outer =
+                name.joined.substr(0, h.scope_parts == 0 ? 0 : name.ends[h.scope_parts - 1]);
+            if (scopes.count(outer.empty() ? std::string(first) : std::string(outer) + "::" + std::string(first)))
+                continue;
+        }
         const gStrList& parts = h.elem->name_parts();
         if (parts.size() <= h.scope_parts + 1)
             continue;
@@ -135,6 +160,7 @@ std::vector<const gCodeElem*> settle_heads(const std::vector<const gCodeElem*>& 
                     prefix.push_back(*it);
                 h.elem->rescope(h.scope_parts, prefix);
                 renamed.push_back(h.elem.get());
+                anew.insert(h.elem.get());
                 break;
             }
     }
@@ -156,7 +182,7 @@ void settle_qualified_heads() {
         if (e && cpp_class(*e))
             classes.push_back(e.get());
     });
-    settle_heads(classes);
+    settle_heads(classes, nullptr);
 }
 
 namespace {
@@ -630,6 +656,14 @@ gMemberDefinitions settle_member_definitions() {
     std::vector<std::string> decl_keys;
     std::vector<std::size_t> unread, free;
     std::vector<const gCodeElem*> types, classes;
+    // The C/C++ bodies whose names the qualified heads are checked by: the element, its body's
+    // place, and its parts' ends in part_ends.
+    struct gNameAt {
+        const gCodeElem* elem;
+        std::size_t body, first, count;
+    };
+    std::vector<gNameAt> read_names;
+    std::vector<std::uint32_t> part_ends;
     for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f) {
         if (!f->value)
             continue;
@@ -656,6 +690,23 @@ gMemberDefinitions settle_member_definitions() {
             if (body) {
                 bodies.push_back(at);
                 body_keys.push_back(member_key(e));
+                // Where each part of a C/C++ name without template arguments ends in its key.
+                if (type == gSrcFile::cpp && body_keys.back().find('>') == std::string::npos) {
+                    const std::size_t start = part_ends.size();
+                    std::size_t end = 0, i = 0;
+                    bool whole = true;
+                    for (const auto& part : e.name_parts()) {
+                        whole = whole && part;
+                        if (!whole)
+                            break;
+                        end += (i++ > 0 ? 2 : 0) + static_cast<const std::string&>(*part).size();
+                        part_ends.push_back(static_cast<std::uint32_t>(end));
+                    }
+                    if (whole && end == body_keys.back().size())
+                        read_names.push_back({&e, bodies.size() - 1, start, part_ends.size() - start});
+                    else
+                        part_ends.resize(start);
+                }
                 continue;
             }
             if (free_function)
@@ -675,7 +726,18 @@ gMemberDefinitions settle_member_definitions() {
         }
     // The names a definition outside its scope writes are settled first; the keys read of
     // those it names anew are read again.
-    if (const std::vector<const gCodeElem*> renamed = settle_heads(classes); !renamed.empty()) {
+    std::sort(read_names.begin(), read_names.end(),
+              [](const gNameAt& a, const gNameAt& b) { return std::less<const gCodeElem*>()(a.elem, b.elem); });
+    const auto known = [&](const gCodeElem* e, gReadName& name) {
+        const auto at = std::lower_bound(read_names.begin(), read_names.end(), e, [](const gNameAt& a, const gCodeElem* b) {
+            return std::less<const gCodeElem*>()(a.elem, b);
+        });
+        if (at == read_names.end() || at->elem != e)
+            return false;
+        name = gReadName{body_keys[at->body], part_ends.data() + at->first, at->count};
+        return true;
+    };
+    if (const std::vector<const gCodeElem*> renamed = settle_heads(classes, known); !renamed.empty()) {
         const std::unordered_set<const gCodeElem*> anew(renamed.begin(), renamed.end());
         for (std::size_t k = 0; k < bodies.size(); ++k)
             if (anew.count(items[bodies[k]].elem))
