@@ -664,6 +664,13 @@ gMemberDefinitions settle_member_definitions() {
     };
     std::vector<gNameAt> read_names;
     std::vector<std::uint32_t> part_ends;
+    // Room for every element at once: growing would move the keys about.
+    const std::size_t most = g_code_elems.object_count();
+    items.reserve(most);
+    bodies.reserve(most);
+    body_keys.reserve(most);
+    decls.reserve(most);
+    decl_keys.reserve(most);
     for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f) {
         if (!f->value)
             continue;
