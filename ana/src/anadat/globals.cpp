@@ -822,6 +822,9 @@ gMemberDefinitions settle_member_definitions() {
     // and the others join it as its definitions do; where one of a file has internal linkage,
     // that file's declarations are its own function.
     std::unordered_set<const gCodeElem*> joined;
+    // Room for a declaration of each definition: growing would visit every entry again. The
+    // association reads the table in an order of its own.
+    pairs.reserve(bodies.size());
     if (redeclared)
         for (auto& [key, of_name] : free_functions) {
             if (of_name.size() < 2)
