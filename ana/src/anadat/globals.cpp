@@ -897,32 +897,30 @@ gMemberDefinitions settle_member_definitions() {
         return (!decl.internal && !body.internal) || *decl.path == *body.path;
     };
     // The C/C++ definitions of each name and parameter count, for the pairs that the reader
-    // cannot decide.
+    // cannot decide: counted when first asked for, as most runs never ask. Their signatures
+    // are read first, in the definitions' order.
     std::vector<std::tuple<std::size_t, std::size_t, std::size_t>> of_count;  // hash, count, body
     for (std::size_t k = 0; k < bodies.size(); ++k)
         if (items[bodies[k]].type == gSrcFile::cpp)
-            of_count.emplace_back(hash(body_keys[k]), cpp_sig(bodies[k]).cpp.params.size(), k);
-    std::sort(of_count.begin(), of_count.end());
-    std::vector<std::size_t> defined_count(bodies.size(), 0);
-    for (std::size_t from = 0; from < of_count.size();) {
-        std::size_t to = from + 1;
-        bool one_name = true;
-        const std::string& name = body_keys[std::get<2>(of_count[from])];
-        for (; to < of_count.size() && std::get<0>(of_count[to]) == std::get<0>(of_count[from]) &&
-               std::get<1>(of_count[to]) == std::get<1>(of_count[from]);
-             ++to)
-            one_name = one_name && body_keys[std::get<2>(of_count[to])] == name;
-        for (std::size_t k = from; k < to; ++k) {
-            const std::size_t own = std::get<2>(of_count[k]);
-            if (one_name) {
-                defined_count[own] = to - from;
-                continue;
-            }
-            for (std::size_t j = from; j < to; ++j)
-                defined_count[own] += body_keys[std::get<2>(of_count[j])] == body_keys[own];
+            cpp_sig(bodies[k]);
+    auto defined_count = [&](std::size_t k) {
+        const auto key = [&](std::size_t at) {
+            return std::make_tuple(hash(body_keys[at]), cpp_sig(bodies[at]).cpp.params.size(), at);
+        };
+        if (of_count.empty()) {
+            for (std::size_t at = 0; at < bodies.size(); ++at)
+                if (items[bodies[at]].type == gSrcFile::cpp)
+                    of_count.push_back(key(at));
+            std::sort(of_count.begin(), of_count.end());
         }
-        from = to;
-    }
+        const auto own = key(k);
+        std::size_t count = 0;
+        for (auto at = std::lower_bound(of_count.begin(), of_count.end(),
+                                        std::make_tuple(std::get<0>(own), std::get<1>(own), std::size_t(0)));
+             at != of_count.end() && std::get<0>(*at) == std::get<0>(own) && std::get<1>(*at) == std::get<1>(own); ++at)
+            count += body_keys[std::get<2>(*at)] == body_keys[k];
+        return count;
+    };
     for (std::size_t k = 0; k < bodies.size(); ++k) {
         const std::uint32_t b = bodies[k];
         const gCodeElem& body = *items[b].elem;
@@ -985,7 +983,7 @@ gMemberDefinitions settle_member_definitions() {
             // Where none matches as the reader reads the types, a lone declaration and a lone
             // definition of the name and parameter count that differ only where it cannot
             // decide are one.
-            if (same.empty() && defined_count[k] == 1) {
+            if (same.empty() && defined_count(k) == 1) {
                 std::uint32_t lone = 0;
                 int of_params = 0;
                 for (std::uint32_t c : candidates)
