@@ -657,10 +657,10 @@ gMemberDefinitions settle_member_definitions() {
     std::vector<std::size_t> unread, free;
     std::vector<const gCodeElem*> types, classes;
     // The C/C++ bodies whose names the qualified heads are checked by: the element, its body's
-    // place, and its parts' ends in part_ends.
+    // place, and where its parts' count stands in part_ends, their ends after it.
     struct gNameAt {
         const gCodeElem* elem;
-        std::size_t body, first, count;
+        std::uint32_t body, first;
     };
     std::vector<gNameAt> read_names;
     std::vector<std::uint32_t> part_ends;
@@ -700,6 +700,7 @@ gMemberDefinitions settle_member_definitions() {
                 // Where each part of a C/C++ name without template arguments ends in its key.
                 if (type == gSrcFile::cpp && body_keys.back().find('>') == std::string::npos) {
                     const std::size_t start = part_ends.size();
+                    part_ends.push_back(0);
                     std::size_t end = 0, i = 0;
                     bool whole = true;
                     for (const auto& part : e.name_parts()) {
@@ -709,9 +710,11 @@ gMemberDefinitions settle_member_definitions() {
                         end += (i++ > 0 ? 2 : 0) + static_cast<const std::string&>(*part).size();
                         part_ends.push_back(static_cast<std::uint32_t>(end));
                     }
-                    if (whole && end == body_keys.back().size())
-                        read_names.push_back({&e, bodies.size() - 1, start, part_ends.size() - start});
-                    else
+                    if (whole && end == body_keys.back().size()) {
+                        part_ends[start] = static_cast<std::uint32_t>(part_ends.size() - start - 1);
+                        read_names.push_back({&e, static_cast<std::uint32_t>(bodies.size() - 1),
+                                              static_cast<std::uint32_t>(start)});
+                    } else
                         part_ends.resize(start);
                 }
                 continue;
@@ -741,7 +744,7 @@ gMemberDefinitions settle_member_definitions() {
         });
         if (at == read_names.end() || at->elem != e)
             return false;
-        name = gReadName{body_keys[at->body], part_ends.data() + at->first, at->count};
+        name = gReadName{body_keys[at->body], part_ends.data() + at->first + 1, part_ends[at->first]};
         return true;
     };
     if (const std::vector<const gCodeElem*> renamed = settle_heads(classes, known); !renamed.empty()) {
