@@ -943,7 +943,7 @@ gMemberDefinitions settle_member_definitions() {
 #endif
         if (candidates.empty())
             continue;
-        // One candidate is its own body's whatever the body.
+        // A lone candidate stays whatever body the qualifier names.
         if (items[b].type == gSrcFile::cpp && candidates.size() > 1)
             candidates = of_named_body(body, std::move(candidates), items);
         if (items[b].type == gSrcFile::pascal) {
