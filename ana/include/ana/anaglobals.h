@@ -145,7 +145,8 @@ void settle_qualified_heads();
 using gMemberDefinitions =
     std::unordered_map<const gCodeElem*, std::vector<cRef<gCodeElem>>>;
 // Pairs the definitions of the run's elements with the declarations of their members: each
-// definition is declared elsewhere, so it makes no element of its own in the manual.
+// definition is declared elsewhere, so it makes no element of its own in the manual. The
+// qualified heads are settled first (settle_qualified_heads).
 gMemberDefinitions settle_member_definitions();
 
 // Keeps lines first to last of file as a comment block in g_comments, unless a text unit

@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -88,9 +93,23 @@ gGlobalList<gQualifiedHead> g_cpp_qualified_heads;
 gGlobalHash<int> g_cpp_namespaces;
 gGlobalList<gCppUsing> g_cpp_usings;
 
-void settle_qualified_heads() {
+namespace {
+
+// A C/C++ name read while its element was at hand: its parts joined by "::", none with
+// template arguments, and where each part ends in them.
+struct gReadName {
+    std::string_view joined;
+    const std::uint32_t* ends = nullptr;
+    std::size_t count = 0;
+};
+
+// settle_qualified_heads with the run's C/C++ classes at hand, and the names of some elements
+// read before (known gives an element's, false where it has none): the elements it names anew.
+std::vector<const gCodeElem*> settle_heads(const std::vector<const gCodeElem*>& classes,
+                                           const std::function<bool(const gCodeElem*, gReadName&)>& known) {
+    std::vector<const gCodeElem*> renamed;
     if (g_cpp_qualified_heads.empty())
-        return;
+        return renamed;
     // A specialisation's scope ("S<int>") is its template's.
     auto key = [](const gStrList& parts, std::size_t count) {
         std::string out;
@@ -105,11 +124,23 @@ void settle_qualified_heads() {
     std::unordered_set<std::string> scopes;
     for (auto n = g_cpp_namespaces.begin(); n != g_cpp_namespaces.end(); ++n)
         scopes.insert(n->key);
-    for_each_code_elem([&](const cRef<gCodeElem>& e) {
-        if (e && e->kind() == gCodeElem::k_class && e->loc().file().type() == gSrcFile::cpp)
-            scopes.insert(key(e->name_parts(), e->name_parts().size()));
-    });
+    for (const gCodeElem* e : classes)
+        scopes.insert(key(e->name_parts(), e->name_parts().size()));
+    std::unordered_set<const gCodeElem*> anew;
     for (const gQualifiedHead& h : g_cpp_qualified_heads) {
+        // Most heads are checked by their name read before, without a visit to the element.
+        gReadName name;
+        if (known && (anew.empty() || !anew.count(h.elem.get())) && known(h.elem.get(), name)) {
+            if (name.count <= h.scope_parts + 1)
+                continue;
+            const auto from = [&](std::size_t i) -> std::size_t { return i == 0 ? 0 : name.ends[i - 1] + 2; };
+            const std::string_view first =
+                name.joined.substr(from(h.scope_parts), name.ends[h.scope_parts] - from(h.scope_parts));
+            const std::string_view outer =
+                name.joined.substr(0, h.scope_parts == 0 ? 0 : name.ends[h.scope_parts - 1]);
+            if (scopes.count(outer.empty() ? std::string(first) : std::string(outer) + "::" + std::string(first)))
+                continue;
+        }
         const gStrList& parts = h.elem->name_parts();
         if (parts.size() <= h.scope_parts + 1)
             continue;
@@ -128,10 +159,30 @@ void settle_qualified_heads() {
                 for (std::size_t i = 0; i < scope; ++i, ++it)
                     prefix.push_back(*it);
                 h.elem->rescope(h.scope_parts, prefix);
+                renamed.push_back(h.elem.get());
+                anew.insert(h.elem.get());
                 break;
             }
     }
     g_cpp_qualified_heads.clear();
+    return renamed;
+}
+
+bool cpp_class(const gCodeElem& e) {
+    return e.kind() == gCodeElem::k_class && e.loc().file().type() == gSrcFile::cpp;
+}
+
+}  // namespace
+
+void settle_qualified_heads() {
+    if (g_cpp_qualified_heads.empty())
+        return;
+    std::vector<const gCodeElem*> classes;
+    for_each_code_elem([&](const cRef<gCodeElem>& e) {
+        if (e && cpp_class(*e))
+            classes.push_back(e.get());
+    });
+    settle_heads(classes, nullptr);
 }
 
 namespace {
@@ -265,15 +316,22 @@ bool class_qualified_at(const gCodeElem& c, const std::string& name) {
 // compiler that two spellings name one type.
 class gTypeNames {
 public:
-    gTypeNames() {
-        for_each_code_elem([this](const cRef<gCodeElem>& e) { add(e); });
+    // types: the run's C/C++ classes and types in the order the run holds them.
+    explicit gTypeNames(const std::vector<const gCodeElem*>& types) {
+        for (const gCodeElem* e : types)
+            add(*e);
         for (const gCppUsing& u : g_cpp_usings)
             usings_[u.path].push_back(&u);
     }
 
-    const gCppSignature& signature(const gCodeElem& e) {
-        if (auto found = signatures_.find(&e); found != signatures_.end())
-            return found->second;
+    // One of the C/C++ classes and types that names are looked up among.
+    static bool names_type(const gCodeElem& e) {
+        return e.loc().file().type() == gSrcFile::cpp &&
+               (e.kind() == gCodeElem::k_class || e.kind() == gCodeElem::k_type);
+    }
+
+    // Read anew on each call: the caller keeps what it compares.
+    gCppSignature signature(const gCodeElem& e) {
         gCppSignature sig;
         const gStrList& parts = e.name_parts();
         if (!parts.empty() && parts.back()) {
@@ -326,23 +384,19 @@ public:
             sig.heads = params.form;
             sig.heads_certain = params.certain;
         }
-        return signatures_.emplace(&e, std::move(sig)).first->second;
+        return sig;
     }
 
 private:
-    void add(const cRef<gCodeElem>& e) {
-        if (!e || e->loc().file().type() != gSrcFile::cpp)
-            return;
-        if (e->kind() != gCodeElem::k_class && e->kind() != gCodeElem::k_type)
-            return;
+    void add(const gCodeElem& e) {
         std::string key;
-        for (const auto& p : e->name_parts())
+        for (const auto& p : e.name_parts())
             key += (key.empty() ? "" : "::") + std::string(without_template_arguments(*p));
         types_.insert(key);
-        if (e->kind() == gCodeElem::k_type && (e->spec_flags() & 256) != 0)
-            typedefs_.emplace(key, e.get());
-        if (e->kind() == gCodeElem::k_class)
-            classes_[key].push_back(e.get());
+        if (e.kind() == gCodeElem::k_type && (e.spec_flags() & 256) != 0)
+            typedefs_.emplace(key, &e);
+        if (e.kind() == gCodeElem::k_class)
+            classes_[key].push_back(&e);
     }
 
     // The body of the class of that name that a member declared in a class stands in: the
@@ -446,18 +500,8 @@ private:
     std::unordered_map<std::string, const gCodeElem*> typedefs_;
     std::unordered_map<std::string, std::pair<std::string, bool>> typedef_types_;
     std::unordered_map<std::string, std::vector<const gCppUsing*>> usings_;
-    std::unordered_map<const gCodeElem*, gCppSignature> signatures_;
     std::unordered_map<std::string, std::vector<const gCodeElem*>> classes_;
 };
-
-std::string signature(const gCodeElem& e, gTypeNames& names) {
-    const gStrList& parts = e.name_parts();
-    if (parts.empty() || !parts.back())
-        return "?";
-    if (e.loc().file().type() == gSrcFile::pascal)
-        return pascal_signature(e.decl_text(), *parts.back());
-    return names.signature(e).text();
-}
 
 // The parameter count and the qualifiers of a signature ("(int,char*) const" gives "2 const");
 // "?" where it has none.
@@ -483,8 +527,7 @@ std::string shape(const std::string& signature) {
 // A Pascal body may be that of a lone declaration of its name: the same signature, a body that
 // leaves its parameters out or one of the same shape (names compare in any case, types as
 // written).
-bool pascal_could_match(const gCodeElem& decl, const gCodeElem& body, gTypeNames& names) {
-    const std::string d = signature(decl, names), b = signature(body, names);
+bool pascal_could_match(const std::string& d, const std::string& b) {
     if (d == b)
         return true;
     return b.empty() || (d != "?" && b != "?" && shape(d) == shape(b));
@@ -556,18 +599,32 @@ bool c_source(const gCodeElem& e) {
     return path.ends_with(".c") && language_of(e) == c_or_cpp;
 }
 
+// What the pairing compares of an element, read once while the element is at hand, so that
+// comparing many finds them side by side. g_code_elems holds the element until the pairing
+// is done.
+struct gPairItem {
+    gCodeElem* elem;
+    const std::string* path;  // its file's
+    int sig = -1;             // its place among the signatures read, -1 before
+    gSrcFile::file_type type;
+    bool internal;            // internal linkage
+    bool in_body;             // it has a class body (gCodeElem::class_body)
+    bool function;            // a k_function
+};
+
 // The declarations that a definition outside its class may define: those of the class body
 // its qualifier names. A member declared in one body is none of another's (the primary
 // template and each specialisation are classes of their own); "S<int>::f" names the
 // specialisation whose head reads so, "S<T>::f" the primary, as does a qualifier that names no
 // body the run read (its template parameters renamed); where the primary declares none, all
 // stay.
-std::vector<cRef<gCodeElem>> of_named_body(const gCodeElem& body, std::vector<cRef<gCodeElem>> candidates) {
-    std::vector<cRef<gCodeElem>> specialised, primary;
-    for (cRef<gCodeElem>& c : candidates) {
-        if (c->class_body().empty())
+std::vector<std::uint32_t> of_named_body(const gCodeElem& body, std::vector<std::uint32_t> candidates,
+                                         const std::vector<gPairItem>& items) {
+    std::vector<std::uint32_t> specialised, primary;
+    for (std::uint32_t c : candidates) {
+        if (!items[c].in_body)
             primary.push_back(c);
-        else if (names_class_body(c->class_body(), body.class_body()))
+        else if (names_class_body(items[c].elem->class_body(), body.class_body()))
             specialised.push_back(c);
     }
     if (!specialised.empty())
@@ -581,13 +638,14 @@ gMemberDefinitions settle_member_definitions() {
     gMemberDefinitions pairs;
     // In a class its functions are methods, its data members members; outside it a C++
     // definition names them with their class, and the Pascal reader knows a routine's body
-    // from the declaration before it.
-    auto declares = [](const gCodeElem& e) {
-        switch (e.loc().file().type()) {
+    // from the declaration before it. A C/C++ function declared outside a class may be
+    // declared again. decl_defaults: it is declared only and defaulted or deleted.
+    auto declares = [](const gCodeElem& e, gSrcFile::file_type type, bool decl_defaults) {
+        switch (type) {
         case gSrcFile::cpp:
             return e.kind() == gCodeElem::k_method ||
                    (e.kind() == gCodeElem::k_member && (e.spec_flags() & gCodeElem::spec_static)) ||
-                   (e.kind() == gCodeElem::k_function && e.decl_only() && !defaulted(e));
+                   (e.kind() == gCodeElem::k_function && e.decl_only() && !decl_defaults);
         case gSrcFile::pascal:
             return !e.declared_elsewhere() &&
                    (e.kind() == gCodeElem::k_method || e.kind() == gCodeElem::k_function);
@@ -597,12 +655,12 @@ gMemberDefinitions settle_member_definitions() {
         }
         return false;
     };
-    auto defines = [](const gCodeElem& e) {
-        switch (e.loc().file().type()) {
+    auto defines = [](const gCodeElem& e, gSrcFile::file_type type, bool decl_defaults) {
+        switch (type) {
         case gSrcFile::cpp:
             // A function's definition, also of a free function that a header declares, and
             // one defaulted or deleted outside its class.
-            return (e.kind() == gCodeElem::k_function && (!e.decl_only() || defaulted(e))) ||
+            return (e.kind() == gCodeElem::k_function && (!e.decl_only() || decl_defaults)) ||
                    (e.name_parts().size() > 1 && e.kind() == gCodeElem::k_var);
         case gSrcFile::pascal:
             return e.declared_elsewhere();
@@ -612,45 +670,180 @@ gMemberDefinitions settle_member_definitions() {
         }
         return false;
     };
-    // A C/C++ function that is declared outside a class and may be declared again.
-    auto redeclares = [](const gCodeElem& e) {
-        return e.loc().file().type() == gSrcFile::cpp && e.kind() == gCodeElem::k_function && e.decl_only() &&
-               !defaulted(e);
+    // One pass over the run's elements gathers what the pairing compares. The definitions
+    // decide whether there is anything to pair: until one is seen, a declaration's name is
+    // left to be read after the pass.
+    std::vector<gPairItem> items;
+    std::vector<std::uint32_t> bodies;
+    std::vector<std::string> body_keys;  // member_key, by bodies' place
+    // The declarations in the run's order with their member_key; unread: the places of those
+    // whose key is still to be read; free: of the C/C++ functions declared outside a class.
+    std::vector<std::uint32_t> decls;
+    std::vector<std::string> decl_keys;
+    std::vector<std::size_t> unread, free;
+    std::vector<const gCodeElem*> types, classes;
+    // The C/C++ bodies whose names the qualified heads are checked by: the element, its body's
+    // place, and where its parts' count stands in part_ends, their ends after it.
+    struct gNameAt {
+        const gCodeElem* elem;
+        std::uint32_t body, first;
     };
-    // The definitions first: most runs have few, and only their names are gathered.
-    std::vector<cRef<gCodeElem>> bodies;
-    std::unordered_map<std::string, std::vector<cRef<gCodeElem>>> declared;
-    std::unordered_map<std::string, std::vector<cRef<gCodeElem>>> free_functions;
-    bool redeclared = false;
+    std::vector<gNameAt> read_names;
+    std::vector<std::uint32_t> part_ends;
+    // Room for every element at once: growing would move the keys about.
+    const std::size_t most = g_code_elems.object_count();
+    items.reserve(most);
+    bodies.reserve(most);
+    body_keys.reserve(most);
+    decls.reserve(most);
+    decl_keys.reserve(most);
     for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f) {
         if (!f->value)
             continue;
-        for (const auto& [line, e] : *f->value) {
-            if (e && defines(*e)) {
-                bodies.push_back(e);
-                declared.emplace(member_key(*e), std::vector<cRef<gCodeElem>>());
-            } else if (e && redeclares(*e)) {
-                std::vector<cRef<gCodeElem>>& of_name = free_functions[member_key(*e)];
-                of_name.push_back(e);
-                redeclared = redeclared || of_name.size() > 1;
+        for (const auto& [line, ref] : *f->value) {
+            if (!ref)
+                continue;
+            gCodeElem& e = *ref;
+            const gSrcFile& file = e.loc().file();
+            const gSrcFile::file_type type = file.type();
+            if (gTypeNames::names_type(e))
+                types.push_back(&e);
+            if (cpp_class(e))
+                classes.push_back(&e);
+            const bool decl_defaults = type == gSrcFile::cpp && e.kind() == gCodeElem::k_function &&
+                                       e.decl_only() && defaulted(e);
+            const bool body = defines(e, type, decl_defaults);
+            if (!body && !declares(e, type, decl_defaults))
+                continue;
+            const bool free_function = !body && type == gSrcFile::cpp && e.kind() == gCodeElem::k_function;
+            items.push_back(gPairItem{&e, &static_cast<const std::string&>(file.opath()), -1, type,
+                                      e.internal_linkage(), !e.class_body().empty(),
+                                      e.kind() == gCodeElem::k_function});
+            const auto at = static_cast<std::uint32_t>(items.size() - 1);
+            if (body) {
+                bodies.push_back(at);
+                body_keys.push_back(member_key(e));
+                // Where each part of a C/C++ name without template arguments ends in its key.
+                if (type == gSrcFile::cpp && body_keys.back().find('>') == std::string::npos) {
+                    const std::size_t start = part_ends.size();
+                    part_ends.push_back(0);
+                    std::size_t end = 0, i = 0;
+                    bool whole = true;
+                    for (const auto& part : e.name_parts()) {
+                        whole = whole && part;
+                        if (!whole)
+                            break;
+                        end += (i++ > 0 ? 2 : 0) + static_cast<const std::string&>(*part).size();
+                        part_ends.push_back(static_cast<std::uint32_t>(end));
+                    }
+                    if (whole && end == body_keys.back().size()) {
+                        part_ends[start] = static_cast<std::uint32_t>(part_ends.size() - start - 1);
+                        read_names.push_back({&e, static_cast<std::uint32_t>(bodies.size() - 1),
+                                              static_cast<std::uint32_t>(start)});
+                    } else
+                        part_ends.resize(start);
+                }
+                continue;
             }
+            if (free_function)
+                free.push_back(decls.size());
+            if (!free_function && bodies.empty())
+                unread.push_back(decls.size());
+            decls.push_back(at);
+            decl_keys.push_back(free_function || !bodies.empty() ? member_key(e) : std::string());
         }
+    }
+    for (const cRef<gCodeElem>& e : g_left_out_elems)
+        if (e) {
+            if (gTypeNames::names_type(*e))
+                types.push_back(e.get());
+            if (cpp_class(*e))
+                classes.push_back(e.get());
+        }
+    // The names a definition outside its scope writes are settled first; the keys read of
+    // those it names anew are read again.
+    std::sort(read_names.begin(), read_names.end(),
+              [](const gNameAt& a, const gNameAt& b) { return std::less<const gCodeElem*>()(a.elem, b.elem); });
+    const auto known = [&](const gCodeElem* e, gReadName& name) {
+        const auto at = std::lower_bound(read_names.begin(), read_names.end(), e, [](const gNameAt& a, const gCodeElem* b) {
+            return std::less<const gCodeElem*>()(a.elem, b);
+        });
+        if (at == read_names.end() || at->elem != e)
+            return false;
+        name = gReadName{body_keys[at->body], part_ends.data() + at->first + 1, part_ends[at->first]};
+        return true;
+    };
+    if (const std::vector<const gCodeElem*> renamed = settle_heads(classes, known); !renamed.empty()) {
+        const std::unordered_set<const gCodeElem*> anew(renamed.begin(), renamed.end());
+        for (std::size_t k = 0; k < bodies.size(); ++k)
+            if (anew.count(items[bodies[k]].elem))
+                body_keys[k] = member_key(*items[bodies[k]].elem);
+        for (std::size_t k = 0; k < decls.size(); ++k)
+            if (!decl_keys[k].empty() && anew.count(items[decls[k]].elem))
+                decl_keys[k] = member_key(*items[decls[k]].elem);
+    }
+    std::unordered_map<std::string, std::vector<std::uint32_t>> free_functions;
+    bool redeclared = false;
+    for (std::size_t at : free) {
+        std::vector<std::uint32_t>& of_name = free_functions[decl_keys[at]];
+        of_name.push_back(decls[at]);
+        redeclared = redeclared || of_name.size() > 1;
     }
     if (bodies.empty() && !redeclared)
         return pairs;
-    gTypeNames names;
+    gTypeNames names(types);
+    // Each signature is read once, when first asked for, and kept with its text.
+    struct gRead {
+        gCppSignature cpp;
+        std::string cpp_text, pascal;
+        bool cpp_done = false, pascal_done = false;
+    };
+    std::deque<gRead> read;
+    auto slot = [&](std::uint32_t i) -> gRead& {
+        if (items[i].sig < 0) {
+            items[i].sig = static_cast<int>(read.size());
+            read.emplace_back();
+        }
+        return read[static_cast<std::size_t>(items[i].sig)];
+    };
+    auto cpp_sig = [&](std::uint32_t i) -> const gRead& {
+        gRead& r = slot(i);
+        if (!r.cpp_done) {
+            r.cpp = names.signature(*items[i].elem);
+            r.cpp_text = r.cpp.text();
+            r.cpp_done = true;
+        }
+        return r;
+    };
+    // The parameter types and qualifiers that tell overloads apart, "?" where none were read.
+    auto signature = [&](std::uint32_t i) -> const std::string& {
+        if (items[i].type != gSrcFile::pascal)
+            return cpp_sig(i).cpp_text;
+        gRead& r = slot(i);
+        if (!r.pascal_done) {
+            const gStrList& parts = items[i].elem->name_parts();
+            r.pascal = parts.empty() || !parts.back() ? std::string("?")
+                                                      : pascal_signature(items[i].elem->decl_text(), *parts.back());
+            r.pascal_done = true;
+        }
+        return r.pascal;
+    };
     // The declarations of one function, and of its definitions in the order they are told
     // after it: declarations before definitions, each by its file's path and line, whatever
     // order the files were listed in.
-    auto earlier = [](const cRef<gCodeElem>& a, const cRef<gCodeElem>& b) {
-        const bool a_defines = !a->decl_only() || defaulted(*a), b_defines = !b->decl_only() || defaulted(*b);
+    auto earlier = [](const gCodeElem& a, const gCodeElem& b) {
+        const bool a_defines = !a.decl_only() || defaulted(a), b_defines = !b.decl_only() || defaulted(b);
         if (a_defines != b_defines)
             return b_defines;
-        const std::string& pa = a->loc().file().opath();
-        const std::string& pb = b->loc().file().opath();
+        const std::string& pa = a.loc().file().opath();
+        const std::string& pb = b.loc().file().opath();
         if (pa != pb)
             return pa < pb;
-        return a->loc().line() < b->loc().line();
+        return a.loc().line() < b.loc().line();
+    };
+    auto pair = [&](const gCodeElem* decl, std::uint32_t def) {
+        items[def].elem->set_declared_elsewhere();
+        pairs[decl].push_back(cRef<gCodeElem>(*items[def].elem));
     };
     // A function that several declarations declare alike (a public header and an internal
     // one, a friend and its namespace's declaration) is one, as a compiler sees it: the same
@@ -658,26 +851,29 @@ gMemberDefinitions settle_member_definitions() {
     // and the others join it as its definitions do; where one of a file has internal linkage,
     // that file's declarations are its own function.
     std::unordered_set<const gCodeElem*> joined;
+    // Room for a declaration of each definition: growing would visit every entry again. The
+    // association reads the table in an order of its own.
+    pairs.reserve(bodies.size());
     if (redeclared)
         for (auto& [key, of_name] : free_functions) {
             if (of_name.size() < 2)
                 continue;
-            auto alike = [&](const gCodeElem& e) {
-                const gCppSignature& sig = names.signature(e);
-                return sig.read ? sig.text() : std::string();
+            auto alike = [&](std::uint32_t i) {
+                const gRead& r = cpp_sig(i);
+                return r.cpp.read ? r.cpp_text : std::string();
             };
             std::unordered_set<std::string> internal;
-            for (const cRef<gCodeElem>& e : of_name)
-                if (e->internal_linkage())
-                    internal.insert(alike(*e) + '\0' + std::string(e->loc().file().opath()));
-            std::unordered_map<std::string, std::vector<cRef<gCodeElem>>> groups;
-            for (const cRef<gCodeElem>& e : of_name) {
-                std::string group = alike(*e);
+            for (std::uint32_t i : of_name)
+                if (items[i].internal)
+                    internal.insert(alike(i) + '\0' + *items[i].path);
+            std::unordered_map<std::string, std::vector<std::uint32_t>> groups;
+            for (std::uint32_t i : of_name) {
+                std::string group = alike(i);
                 if (group.empty())
                     continue;
-                if (const std::string own = group + '\0' + std::string(e->loc().file().opath()); internal.count(own))
+                if (const std::string own = group + '\0' + *items[i].path; internal.count(own))
                     group = own;
-                groups[group].push_back(e);
+                groups[group].push_back(i);
             }
             for (auto& [sig, all] : groups) {
                 if (all.size() < 2)
@@ -685,78 +881,109 @@ gMemberDefinitions settle_member_definitions() {
                 // Without C linkage, a declaration only C++ reads and one that C may read are
                 // two functions where the header is C's: kept apart, as undecided.
                 bool c_linkage = false;
-                for (const cRef<gCodeElem>& e : all)
-                    c_linkage = c_linkage || language_of(*e) == c_linked;
-                std::vector<std::vector<cRef<gCodeElem>>> parts(2);
-                for (const cRef<gCodeElem>& e : all)
-                    parts[!c_linkage && language_of(*e) == cpp_only ? 1 : 0].push_back(e);
-                for (std::vector<cRef<gCodeElem>>& group : parts) {
+                for (std::uint32_t i : all)
+                    c_linkage = c_linkage || language_of(*items[i].elem) == c_linked;
+                std::vector<std::vector<std::uint32_t>> parts(2);
+                for (std::uint32_t i : all)
+                    parts[!c_linkage && language_of(*items[i].elem) == cpp_only ? 1 : 0].push_back(i);
+                for (std::vector<std::uint32_t>& group : parts) {
                     if (group.size() < 2)
                         continue;
-                    std::sort(group.begin(), group.end(), earlier);
+                    std::sort(group.begin(), group.end(), [&](std::uint32_t a, std::uint32_t b) {
+                        return earlier(*items[a].elem, *items[b].elem);
+                    });
                     for (std::size_t i = 1; i < group.size(); ++i) {
-                        joined.insert(group[i].get());
-                        group[i]->set_declared_elsewhere();
-                        pairs[group.front().get()].push_back(group[i]);
+                        joined.insert(items[group[i]].elem);
+                        pair(items[group.front()].elem, group[i]);
                     }
                 }
             }
         }
     if (bodies.empty())
         return pairs;
-    for (auto f = g_code_elems.begin(); f != g_code_elems.end(); ++f)
-        if (f->value)
-            for (const auto& [line, e] : *f->value)
-                if (e && declares(*e))
-                    if (auto found = declared.find(member_key(*e)); found != declared.end())
-                        found->second.push_back(e);
+    // The declarations by the hash of their name, each name's in the run's order, side by
+    // side: sorting the names themselves would move them about.
+    for (std::size_t at : unread)
+        decl_keys[at] = member_key(*items[decls[at]].elem);
+    const std::hash<std::string> hash;
+    std::vector<std::pair<std::size_t, std::size_t>> by_hash;
+    by_hash.reserve(decls.size());
+    for (std::size_t k = 0; k < decls.size(); ++k)
+        by_hash.emplace_back(hash(decl_keys[k]), k);
+    std::sort(by_hash.begin(), by_hash.end());
+    // The declarations of a body's name, in the run's order.
+    auto declared = [&](std::size_t k) {
+        std::vector<std::uint32_t> out;
+        auto at = std::lower_bound(by_hash.begin(), by_hash.end(), std::pair<std::size_t, std::size_t>(hash(body_keys[k]), 0));
+        for (; at != by_hash.end() && at->first == hash(body_keys[k]); ++at)
+            if (decl_keys[at->second] == body_keys[k])
+                out.push_back(decls[at->second]);
+        return out;
+    };
     // A definition with internal linkage defines no declaration of another file, nor does one
     // of another file define a declaration with it.
-    auto reaches = [](const gCodeElem& decl, const gCodeElem& body) {
-        return (!decl.internal_linkage() && !body.internal_linkage()) ||
-               decl.loc().file().opath() == body.loc().file().opath();
+    auto reaches = [](const gPairItem& decl, const gPairItem& body) {
+        return (!decl.internal && !body.internal) || *decl.path == *body.path;
     };
     // The C/C++ definitions of each name and parameter count, for the pairs that the reader
-    // cannot decide.
-    std::unordered_map<std::string, int> defined_count;
-    auto count_key = [&](const gCodeElem& body) {
-        return member_key(body) + " " + std::to_string(names.signature(body).params.size());
+    // cannot decide: counted when first asked for, as most runs never ask. Their signatures
+    // are read first, in the definitions' order.
+    std::vector<std::tuple<std::size_t, std::size_t, std::size_t>> of_count;  // hash, count, body
+    for (std::size_t k = 0; k < bodies.size(); ++k)
+        if (items[bodies[k]].type == gSrcFile::cpp)
+            cpp_sig(bodies[k]);
+    auto defined_count = [&](std::size_t k) {
+        const auto key = [&](std::size_t at) {
+            return std::make_tuple(hash(body_keys[at]), cpp_sig(bodies[at]).cpp.params.size(), at);
+        };
+        if (of_count.empty()) {
+            for (std::size_t at = 0; at < bodies.size(); ++at)
+                if (items[bodies[at]].type == gSrcFile::cpp)
+                    of_count.push_back(key(at));
+            std::sort(of_count.begin(), of_count.end());
+        }
+        const auto own = key(k);
+        std::size_t count = 0;
+        for (auto at = std::lower_bound(of_count.begin(), of_count.end(),
+                                        std::make_tuple(std::get<0>(own), std::get<1>(own), std::size_t(0)));
+             at != of_count.end() && std::get<0>(*at) == std::get<0>(own) && std::get<1>(*at) == std::get<1>(own); ++at)
+            count += body_keys[std::get<2>(*at)] == body_keys[k];
+        return count;
     };
-    for (const cRef<gCodeElem>& body : bodies)
-        if (body->loc().file().type() == gSrcFile::cpp)
-            ++defined_count[count_key(*body)];
-    for (const cRef<gCodeElem>& body : bodies) {
-        std::vector<cRef<gCodeElem>> candidates;
-        for (const cRef<gCodeElem>& c : declared[member_key(*body)])
-            if (reaches(*c, *body) && !joined.count(c.get()))
+    for (std::size_t k = 0; k < bodies.size(); ++k) {
+        const std::uint32_t b = bodies[k];
+        const gCodeElem& body = *items[b].elem;
+        const std::vector<std::uint32_t> by_name = declared(k);
+        std::vector<std::uint32_t> candidates;
+        for (std::uint32_t c : by_name)
+            if (reaches(items[c], items[b]) && !joined.count(items[c].elem))
                 candidates.push_back(c);
         const gCodeElem* decl = nullptr;
 #ifdef QL_PLANTED_FAULTS
         // By the name alone, and across files whatever the linkage.
-        if (const std::vector<cRef<gCodeElem>>& by_name = declared[member_key(*body)];
-            (ql_planted_fault() == 9 && by_name.size() > 1) ||
-            (ql_planted_fault() == 10 && !by_name.empty() && (body->spec_flags() & gCodeElem::spec_static))) {
-            body->set_declared_elsewhere();
-            pairs[by_name.front().get()].push_back(body);
+        if ((ql_planted_fault() == 9 && by_name.size() > 1) ||
+            (ql_planted_fault() == 10 && !by_name.empty() && (body.spec_flags() & gCodeElem::spec_static))) {
+            pair(items[by_name.front()].elem, b);
             continue;
         }
 #endif
         if (candidates.empty())
             continue;
-        if (body->loc().file().type() == gSrcFile::cpp)
-            candidates = of_named_body(*body, std::move(candidates));
-        if (body->loc().file().type() == gSrcFile::pascal) {
+        // A lone candidate stays whatever body the qualifier names.
+        if (items[b].type == gSrcFile::cpp && candidates.size() > 1)
+            candidates = of_named_body(body, std::move(candidates), items);
+        if (items[b].type == gSrcFile::pascal) {
             if (candidates.size() == 1) {
                 // One declaration of the name: its definition where the parameters match.
-                if (pascal_could_match(*candidates.front(), *body, names))
-                    decl = candidates.front().get();
+                if (pascal_could_match(signature(candidates.front()), signature(b)))
+                    decl = items[candidates.front()].elem;
             } else {
                 // Overloads: the one of the same parameter types and qualifiers, if one alone.
-                const std::string want = signature(*body, names);
+                const std::string& want = signature(b);
                 int matches = 0;
-                for (const cRef<gCodeElem>& c : candidates)
-                    if (signature(*c, names) == want) {
-                        decl = c.get();
+                for (std::uint32_t c : candidates)
+                    if (signature(c) == want) {
+                        decl = items[c].elem;
                         ++matches;
                     }
                 if (matches != 1)
@@ -766,58 +993,57 @@ gMemberDefinitions settle_member_definitions() {
             // The declaration of the same parameter types and qualifiers. A function that
             // several headers declare alike is one: the first, which the others join as its
             // definitions do.
-            const gCppSignature& b = names.signature(*body);
-            const std::string want = b.text();
-            std::vector<cRef<gCodeElem>> same;
-            for (const cRef<gCodeElem>& c : candidates)
-                if (names.signature(*c).text() == want)
+            const gRead& own = cpp_sig(b);
+            const gCppSignature& sig = own.cpp;
+            std::vector<std::uint32_t> same;
+            for (std::uint32_t c : candidates)
+                if (cpp_sig(c).cpp_text == own.cpp_text)
                     same.push_back(c);
             bool functions = !same.empty();
-            for (const cRef<gCodeElem>& c : same)
-                functions = functions && c->kind() == gCodeElem::k_function;
+            for (std::uint32_t c : same)
+                functions = functions && items[c].function;
             if (same.size() == 1 || functions)
-                decl = same.front().get();
+                decl = items[same.front()].elem;
             if (same.size() > 1 && functions)
                 for (std::size_t i = 1; i < same.size(); ++i) {
-                    joined.insert(same[i].get());
-                    same[i]->set_declared_elsewhere();
-                    pairs[decl].push_back(same[i]);
+                    joined.insert(items[same[i]].elem);
+                    pair(decl, same[i]);
                 }
             // Where none matches as the reader reads the types, a lone declaration and a lone
             // definition of the name and parameter count that differ only where it cannot
             // decide are one.
-            if (same.empty() && defined_count[count_key(*body)] == 1) {
-                const gCodeElem* lone = nullptr;
-                int of_count = 0;
-                for (const cRef<gCodeElem>& c : candidates)
-                    if (names.signature(*c).params.size() == b.params.size()) {
-                        lone = c.get();
-                        ++of_count;
+            if (same.empty() && defined_count(k) == 1) {
+                std::uint32_t lone = 0;
+                int of_params = 0;
+                for (std::uint32_t c : candidates)
+                    if (cpp_sig(c).cpp.params.size() == sig.params.size()) {
+                        lone = c;
+                        ++of_params;
                     }
-                if (of_count == 1 && undecided_alike(names.signature(*lone), b))
-                    decl = lone;
+                if (of_params == 1 && undecided_alike(cpp_sig(lone).cpp, sig))
+                    decl = items[lone].elem;
             }
             // C has no overloads: a declaration without a prototype ("int f();") that C reads
             // declares the function a C source defines, whatever its parameters.
-            if (!decl && same.empty() && c_source(*body)) {
-                const gCodeElem* old_style = nullptr;
+            if (!decl && same.empty() && c_source(body)) {
+                std::uint32_t old_style = 0;
                 int readable = 0;
-                for (const cRef<gCodeElem>& c : candidates)
-                    if (language_of(*c) != cpp_only) {
-                        old_style = c.get();
+                for (std::uint32_t c : candidates)
+                    if (language_of(*items[c].elem) != cpp_only) {
+                        old_style = c;
                         ++readable;
                     }
-                if (readable == 1 && names.signature(*old_style).empty && names.signature(*old_style).qualifiers.empty())
-                    decl = old_style;
+                if (readable == 1 && cpp_sig(old_style).cpp.empty && cpp_sig(old_style).cpp.qualifiers.empty())
+                    decl = items[old_style].elem;
             }
         }
         if (!decl)
             continue;
-        body->set_declared_elsewhere();
-        pairs[decl].push_back(body);
+        pair(decl, b);
     }
     for (auto& [decl, defs] : pairs)
-        std::stable_sort(defs.begin(), defs.end(), earlier);
+        std::stable_sort(defs.begin(), defs.end(),
+                         [&](const cRef<gCodeElem>& a, const cRef<gCodeElem>& b) { return earlier(*a, *b); });
     return pairs;
 }
 

@@ -1458,7 +1458,6 @@ void report_forward_comments(const AllocOptions& options) {
 
 void associate_units() {
     settle_function_typed();
-    settle_qualified_heads();
     const long total = static_cast<long>(g_code_elems.object_count());
     Msg::log(Msg::status, Ana::msg_associating);
     const gSettingsScope settings;
