@@ -108,12 +108,19 @@ gAtxSe::gAtxSe(const gAtxSe& other)
     : shared_(1 | symbol_word(other.GetIndex())), line(other.line) {
     if (!other.data)
         return;
-    // The block as it stands, up to the text's end and its NUL: a copy has no room to spare.
+    if (!other.narrow()) {
+        // Text without its room: a copy may be narrow where its source is not.
+        const gAtxText t = other.GetText();
+        rebuild(other.ParmCount(), [&](unsigned i) { return other.GetParm(static_cast<int>(i)); },
+                t, t.size());
+        return;
+    }
+    // The block as it stands, up to the text's end and its NUL.
     const std::size_t text_at = static_cast<std::size_t>(other.text_area() - other.data);
     const std::size_t size = text_at + other.word(text_size) + 1;
     data = static_cast<char*>(::operator new(size));
     std::memcpy(data, other.data, size);
-    set_word(text_room, other.word(text_size));
+    shared_ |= narrow_bit;
 }
 
 gAtxSe& gAtxSe::operator=(const gAtxSe& other) {
@@ -134,6 +141,7 @@ gAtxSe::~gAtxSe() {
 void gAtxSe::free_data() noexcept {
     ::operator delete(data);
     data = nullptr;
+    shared_ &= ~narrow_bit;
 }
 
 template <class Get>
@@ -145,14 +153,22 @@ void gAtxSe::rebuild(unsigned n, Get get, std::string_view text, std::size_t roo
     std::size_t parm_chars = 0;
     for (unsigned i = 0; i < n; ++i)
         parm_chars += std::string_view(get(i)).size() + 1;
-    const std::size_t head = (parm_ends + static_cast<std::size_t>(n)) * sizeof(std::uint32_t);
     room = std::max(room, text.size());
     if (parm_chars + room + 1 > UINT32_MAX)
         throw std::length_error("gAtxSe: text and parameters too long");
+    const bool is_narrow = room == text.size() && room <= UCHAR_MAX && parm_chars <= UCHAR_MAX;
+    const std::size_t head = head_size(n, is_narrow);
     char* block = static_cast<char*>(::operator new(head + parm_chars + room + 1));
-    std::uint32_t w[parm_ends] = {n, static_cast<std::uint32_t>(text.size()),
-                                  static_cast<std::uint32_t>(room)};
-    std::memcpy(block, w, sizeof w);
+    const auto put = [&](unsigned i, std::uint32_t w) {
+        if (is_narrow)
+            block[narrow_at(i)] = static_cast<char>(w);
+        else
+            std::memcpy(block + i * sizeof w, &w, sizeof w);
+    };
+    put(parm_count, n);
+    put(text_size, static_cast<std::uint32_t>(text.size()));
+    if (!is_narrow)
+        put(text_room, static_cast<std::uint32_t>(room));
     char* out = block + head;
     std::uint32_t end = 0;
     for (unsigned i = 0; i < n; ++i) {
@@ -160,12 +176,14 @@ void gAtxSe::rebuild(unsigned n, Get get, std::string_view text, std::size_t roo
         std::memcpy(out + end, v.data(), v.size());
         end += static_cast<std::uint32_t>(v.size());
         out[end++] = '\0';
-        std::memcpy(block + (parm_ends + i) * sizeof end, &end, sizeof end);
+        put(parm_ends + i, end);
     }
     std::memcpy(out + end, text.data(), text.size());
     out[end + text.size()] = '\0';
     free_data();
     data = block;
+    if (is_narrow)
+        shared_ |= narrow_bit;
 }
 
 void gAtxSe::rebuild_parms(unsigned n, std::string_view changed, unsigned at) {

@@ -197,6 +197,80 @@ TEST(gAtxSe, TextAndParametersKeepEachOther) {
     EXPECT_EQ("Xe\"c\"", atxtest::element(copy));
 }
 
+// What an element holds, read back: the text and each parameter, each closed by a NUL.
+void expect_holds(const gAtxSe& se, const std::string& text, const std::vector<std::string>& parms) {
+    EXPECT_EQ(text, se.GetText());
+    EXPECT_EQ('\0', se.GetText().c_str()[text.size()]);
+    ASSERT_EQ(parms.size(), se.ParmCount());
+    for (std::size_t i = 0; i < parms.size(); ++i) {
+        EXPECT_EQ(parms[i], se.GetParm(static_cast<int>(i))) << "parameter " << i;
+        EXPECT_EQ('\0', se.GetParm(static_cast<int>(i)).c_str()[parms[i].size()]);
+    }
+}
+
+// Short blocks are laid out apart from long ones: on either side of the edge between them,
+// and through every change that moves an element across it, the contents, the symbol and
+// the count stay what they were.
+TEST(gAtxSe, ContentsHoldOnEitherSideOfTheShortBlocksEdge) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> parms;
+    };
+    const Case cases[] = {
+        {"x", {}},
+        {"", {""}},
+        {std::string(255, 't'), {}},
+        {std::string(256, 't'), {}},
+        {"t", {std::string(254, 'p')}},
+        {"t", {std::string(255, 'p')}},
+        {std::string(200, 't'), {std::string(53, 'p'), "q"}},
+        {std::string(200, 't'), {std::string(54, 'p'), "q"}},
+        {"", std::vector<std::string>(255, "")},
+        {"", std::vector<std::string>(256, "")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.text.size()) + " chars of text, " +
+                     std::to_string(c.parms.size()) + " parameters");
+        gAtxSe se(Xe, c.text, 3);
+        se.ResizeParmList(static_cast<unsigned>(c.parms.size()));
+        for (std::size_t i = 0; i < c.parms.size(); ++i)
+            se.SetParm(static_cast<int>(i), c.parms[i]);
+        se.incref();
+        se.SetIndex(Cref);
+        expect_holds(se, c.text, c.parms);
+        EXPECT_EQ(Cref, se.GetIndex());
+        EXPECT_EQ(2u, se.refs());
+        EXPECT_FALSE(se.decref());
+
+        const gAtxSe copy(se);
+        expect_holds(copy, c.text, c.parms);
+        EXPECT_EQ(Cref, copy.GetIndex());
+
+        // Appending leaves room, which the shrink gives back.
+        gAtxSe grown(copy);
+        grown.AddText("more");
+        grown.AddText("!");
+        expect_holds(grown, c.text + "more!", c.parms);
+        grown.ShrinkText();
+        expect_holds(grown, c.text + "more!", c.parms);
+        EXPECT_EQ(Cref, grown.GetIndex());
+
+        // Without parameters a shorter text takes the place of the one before.
+        gAtxSe reset(copy);
+        reset.ResizeParmList(0);
+        reset.Reset(Tt, "ab", 9);
+        expect_holds(reset, "ab", {});
+        reset.Reset(Tt, c.text, 10);
+        expect_holds(reset, c.text, {});
+        EXPECT_EQ(Tt, reset.GetIndex());
+
+        gAtxSe assigned(PlainText, "old", 1);
+        assigned = se;
+        expect_holds(assigned, c.text, c.parms);
+        EXPECT_EQ(1u, assigned.refs());
+    }
+}
+
 TEST(gAtxSe, ParameterCopiedBeyondTheListFromItself) {
     gAtxSe se(Unit, "u", 1);
     se.SetParm(0, "a parameter too long to sit inside its string");

@@ -149,8 +149,8 @@ public:
     gStrList& edit_link_lines() { return extras().link_lines; }
     const std::string& style_name() const;
     void set_style_name(const std::string& name) { extras().style_name = name; }
-    const gStrList& srclink_text() const { return extras_ ? extras_->srclink_text : no_lines(); }
-    void set_srclink_text(const gStrList& text) { extras().srclink_text = text; }
+    const gStrList& srclink_text() const { return srclink_ ? *srclink_ : no_lines(); }
+    void set_srclink_text(const gStrList& text);
     gHdlNumbers numbers;
 
 protected:
@@ -172,11 +172,13 @@ private:
     struct Extras {
         gStrList link_lines;
         std::string style_name;
-        gStrList srclink_text;
     };
     Extras& extras();
     static const gStrList& no_lines();
     std::unique_ptr<Extras> extras_;
+    // Every placed copy of a unit type with source links has one, nearly always the same:
+    // the units share each text, which stays to the end of the program. Null for none.
+    const gStrList* srclink_ = nullptr;
 };
 
 // The units of one name.

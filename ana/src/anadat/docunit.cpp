@@ -1,6 +1,8 @@
 #include "ana/docunit.h"
 
 #include <iterator>
+#include <list>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -99,7 +101,8 @@ gDocUnit::gDocUnit(const gDocUnit& other)
       numbers(other.numbers),
       markers_(other.markers_),
       bookmark_(other.bookmark_),
-      extras_(other.extras_ ? std::make_unique<Extras>(*other.extras_) : nullptr) {
+      extras_(other.extras_ ? std::make_unique<Extras>(*other.extras_) : nullptr),
+      srclink_(other.srclink_) {
     children = other.children;
     // The copy shares the pieces, and the subentries until one of the two changes them: the
     // resolution replaces a piece in the copy's own list and never changes one in place, and
@@ -115,6 +118,23 @@ gDocUnit::Extras& gDocUnit::extras() {
     if (!extras_)
         extras_ = std::make_unique<Extras>();
     return *extras_;
+}
+
+void gDocUnit::set_srclink_text(const gStrList& text) {
+    if (text.empty()) {
+        srclink_ = nullptr;
+        return;
+    }
+    static std::mutex lock;
+    static std::list<gStrList> texts;
+    const std::lock_guard<std::mutex> hold(lock);
+    for (const gStrList& t : texts)
+        if (t == text) {
+            srclink_ = &t;
+            return;
+        }
+    // Pieces of its own: a piece of the caller's list may change in place later.
+    srclink_ = &texts.emplace_back(text.deep_clone());
 }
 
 const std::string& gDocUnit::style_name() const {

@@ -144,8 +144,12 @@ public:
     // before takes its place without a new block (ShrinkText gives the rest back).
     void Reset(gAtxSym sym, std::string_view text, int l);
 
-    gAtxSym GetIndex() const { return static_cast<gAtxSym>(shared_ >> count_bits); }
-    void SetIndex(const gAtxSym& sym) { shared_ = (shared_ & count_mask) | symbol_word(sym); }
+    gAtxSym GetIndex() const {
+        return static_cast<gAtxSym>((shared_ >> count_bits) & symbol_mask);
+    }
+    void SetIndex(const gAtxSym& sym) {
+        shared_ = (shared_ & (count_mask | narrow_bit)) | symbol_word(sym);
+    }
     gAtxText GetText() const {
         if (!data)
             return gAtxText();
@@ -201,16 +205,33 @@ private:
     // and many with neither. Both live in one block, null while there is nothing:
     //   the words parm_count, text_size, text_room, then the end offset of each parameter,
     //   the parameters (each closed by a NUL), and the text (NUL, room for text_room chars).
+    // Most blocks are short and have no room to spare: those are narrow, every word a byte
+    // and text_room not stored (it is text_size), which puts them two or three allocator
+    // sizes lower; a master file of a large project holds millions of them.
     enum : unsigned { parm_count = 0, text_size = 1, text_room = 2, parm_ends = 3 };
+    bool narrow() const { return (shared_ & narrow_bit) != 0; }
     std::uint32_t word(unsigned i) const {
+        if (narrow())
+            return static_cast<unsigned char>(data[narrow_at(i)]);
         std::uint32_t w;
         std::memcpy(&w, data + i * sizeof w, sizeof w);
         return w;
     }
-    void set_word(unsigned i, std::uint32_t w) { std::memcpy(data + i * sizeof w, &w, sizeof w); }
-    char* parm_area() const {
-        return data + (parm_ends + word(parm_count)) * sizeof(std::uint32_t);
+    // Only a wide block has a text_room of its own; a narrow one takes w below 256.
+    void set_word(unsigned i, std::uint32_t w) {
+        if (narrow())
+            data[narrow_at(i)] = static_cast<char>(w);
+        else
+            std::memcpy(data + i * sizeof w, &w, sizeof w);
     }
+    static unsigned narrow_at(unsigned i) {
+        return i < text_room ? i : i == text_room ? text_size : i - 1;
+    }
+    static std::size_t head_size(unsigned n, bool is_narrow) {
+        return is_narrow ? parm_ends - 1 + std::size_t(n)
+                         : (parm_ends + std::size_t(n)) * sizeof(std::uint32_t);
+    }
+    char* parm_area() const { return data + head_size(word(parm_count), narrow()); }
     char* text_area() const {
         const unsigned n = word(parm_count);
         return parm_area() + (n ? word(parm_ends + n - 1) : 0);
@@ -224,10 +245,13 @@ private:
 
     // A tree holds one element per node: the symbol shares a word with the reference count,
     // which saturates at 2^24 - 1, so that an element takes 16 bytes, not 24.
+    // The top bit of the symbol's byte tells a narrow block.
     static constexpr unsigned count_bits = 24;
     static constexpr std::uint32_t count_mask = (std::uint32_t(1) << count_bits) - 1;
+    static constexpr std::uint32_t symbol_mask = 0x7f;
+    static constexpr std::uint32_t narrow_bit = std::uint32_t(0x80) << count_bits;
     static std::uint32_t symbol_word(gAtxSym sym) {
-        return static_cast<std::uint32_t>(static_cast<std::uint8_t>(sym)) << count_bits;
+        return (static_cast<std::uint32_t>(sym) & symbol_mask) << count_bits;
     }
 
     mutable std::uint32_t shared_;
