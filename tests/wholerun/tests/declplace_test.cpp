@@ -2128,7 +2128,7 @@ std::string with_ends(std::string text, bool crlf) {
 // unit of that class, a method (or a member): whatever the class (plain, a template, a partial or
 // explicit specialisation of a template only declared, one defined outside its enclosing class),
 // for a plain name, an operator, a constructor and a static data member, LF and CR LF.
-TEST(DeclPlace, AMemberDocumentedAtItsDefinitionIsItsClasss) {
+TEST(DeclPlace, AMemberDocumentedAtItsDefinitionIsAMethodOfItsClass) {
     struct Case {
         const char* name;
         const char* head;       // the class head, and what comes before it
