@@ -17,8 +17,8 @@ units"): what the program kept open holds after each kind of run.
 WinHelp outputs, and an HTML output stopped by a break) and prints the program's resident
 memory after each round; --idle S then leaves it alone S seconds, its memory told every ten.
 --max-growth MIB fails when the memory after the last two rounds (the smaller of them; and at
-the end of the idle wait) is more than MIB above that after round 2: the first rounds set up
-what a program kept open keeps. The message window keeps each run's lines up to its setting
+the end of the idle wait) is more than MIB above the least after rounds 2 to N-2: the first
+rounds set up what a program kept open keeps. The message window keeps each run's lines up to its setting
 (4 MB of text): --window-kb KB sets it for the program's runs, so that what it keeps by design
 does not hide what the runs leave.
 
@@ -78,9 +78,11 @@ def report_rounds(stdout, rounds, max_growth):
         return True
     # A round's memory jumps now and then (a run's pages not given back yet): what the runs
     # leave stays in both of the last two, and at the end of the wait.
+    # The same for the rounds it is measured from: one of them that jumped would hide it.
     last = max([min(after[-2:])] + idle[-1:])
-    print(f"grew {last - after[1]} MiB after round 2 (bound {max_growth:g})")
-    return last - after[1] <= max_growth
+    base = min(after[1:max(2, rounds - 2)])
+    print(f"grew {last - base} MiB after round 2 (bound {max_growth:g})")
+    return last - base <= max_growth
 
 
 def main():
