@@ -4,8 +4,11 @@
 // benchmark took 1.6 times the CPU without them, a one-header project 1.4 times). One arena:
 // a thread that starts when the memory has run out would fault making its own, where it
 // should see the allocation fail; a run allocates on one thread at a time, and takes no
-// longer so. The MALLOC_CONF environment variable still overrides it.
+// longer so. Freed pages stay with the allocator until the program gives them back itself at
+// the end of a run (platform::release_free_memory): a timed return would hand back, in a long
+// run only, pages that its next stage then faults in anew, zeroed, and split the huge ones.
+// The MALLOC_CONF environment variable still overrides it.
 extern "C" {
 extern const char* malloc_conf;
-const char* malloc_conf = "narenas:1,thp:always,metadata_thp:auto";
+const char* malloc_conf = "narenas:1,thp:always,metadata_thp:auto,dirty_decay_ms:-1";
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "ana/anaglobals.h"
 #include "ana/anamsg.h"
@@ -462,25 +463,15 @@ namespace {
 // missing identifier; it is reported here unless that was done where it was read. As a class
 // it selects no members. A keyword that reads no name leaves that to the code element: its
 // unit without one is told by the check (msg_no_code_element).
-template <class Fn>
-void each_unit(Fn fn) {
-    for (auto* table : {&g_text_units, &g_unnamed_text_units})
-        for (auto f = table->begin(); f != table->end(); ++f)
-            if (f->value)
-                for (auto& [line, unit] : *f->value)
-                    if (unit)
-                        fn(*unit);
+bool unreported_without_name(gDocUnit& unit) {
+    return !unit.unnamed_reported && unit.named_by_keyword && unit.qname().empty() &&
+           unit.getattr("UNITTYPE") != "text";
 }
 
-void report_units_without_name() {
-    each_unit([](auto& unit) {
-        if (!unit.qname().empty() || unit.unnamed_reported || !unit.named_by_keyword ||
-            unit.getattr("UNITTYPE") == "text")
-            return;
-        Msg::log(Msg::warning, Ana::msg_missing_unit_ident, gString(), unit.location.make_string());
-        Msg::log(Msg::info_detail, Ana::msg_treating_unnamed);
-        unit.unnamed_reported = true;
-    });
+void report_unit_without_name(gDocUnit& unit) {
+    Msg::log(Msg::warning, Ana::msg_missing_unit_ident, gString(), unit.location.make_string());
+    Msg::log(Msg::info_detail, Ana::msg_treating_unnamed);
+    unit.unnamed_reported = true;
 }
 
 // A member or method unit without a name and without an element belongs to no class, and a
@@ -535,7 +526,10 @@ void check_documentation() {
     progress.set_text(Ana::msg_checking_doc.text + " ");
     // One visit a unit while it is at hand: its check, its type, its attributes' map. Only the
     // report of the units without a name comes after all the checks' messages.
+    // Which units are reported without a name is read in the same visit: the checks change
+    // neither a unit's name nor a text unit's type.
     gSharedMap<gString, gString>::pool& maps = unit_attribute_maps();
+    std::vector<gDocUnit*> without_name;
     for (auto* table : {&g_text_units, &g_unnamed_text_units}) {
         for (auto f = table->begin(); f != table->end(); ++f) {
             for (auto& [line, unit] : *f->value) {
@@ -543,11 +537,15 @@ void check_documentation() {
                 unit->check_missing();
                 retype_unit_without_class(*unit);
                 unit->attributes.share_alike(maps);
+                if (unreported_without_name(*unit))
+                    without_name.push_back(unit.get());
                 progress.step(1);
             }
         }
     }
-    report_units_without_name();
+    for (gDocUnit* unit : without_name)
+        if (!unit->unnamed_reported)
+            report_unit_without_name(*unit);
     share_alike_attributes(maps);
     attribute_maps.reset();
     unit_pieces.reset();
