@@ -210,7 +210,9 @@ TEST(FlatMap, KeepsKeysInOrderAndOnce) {
     gFlatMap<gString, gString> copy = m;
     EXPECT_TRUE(copy == m);
     copy["b"];
-    EXPECT_TRUE(m < copy);
+    // As std::map compares: entry by entry, "b" before "c".
+    EXPECT_FALSE(copy == m);
+    EXPECT_TRUE(copy < m);
     m.clear();
     EXPECT_TRUE(m.empty());
 }

@@ -98,8 +98,8 @@ gDocUnit::gDocUnit(const gDocUnit& other)
       match_priority(other.match_priority),
       unnamed_reported(other.unnamed_reported),
       named_by_keyword(other.named_by_keyword),
-      numbers(other.numbers),
       markers_(other.markers_),
+      numbers(other.numbers),
       bookmark_(other.bookmark_),
       extras_(other.extras_ ? std::make_unique<Extras>(*other.extras_) : nullptr),
       srclink_(other.srclink_) {
