@@ -43,7 +43,7 @@ TEST_F(Association, UnitOfCodeElementTakesItsValuesSilently) {
     u.check_association();
     EXPECT_EQ(attrs(u), "method/protected/virtual");
     EXPECT_EQ(std::string(u.qualified_name()), "N.f");
-    EXPECT_EQ(std::string(u.bookmark_name), "Nf");
+    EXPECT_EQ(u.bookmark_name(), "Nf");
     EXPECT_EQ(capture.got, "");
 }
 

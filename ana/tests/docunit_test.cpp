@@ -136,7 +136,7 @@ TEST_F(Units, ClonesGetOwnBookmarksAndUserBookmarkOnce) {
     cRef<gDocUnit> c1 = u->clone(), c2 = u->clone();
     EXPECT_NE(c1->bookmark(), u->bookmark());
     EXPECT_NE(c1->bookmark(), c2->bookmark());
-    EXPECT_EQ(c1->bookmark_name, "Af");
+    EXPECT_EQ(c1->bookmark_name(), "Af");
     const gSubText& t1 = c1->subentries["text"];
     const gSubText& t2 = c2->subentries["text"];
     EXPECT_EQ(t1.make_string("|").substr(0, 23), "@bkmk|<MARK>|<hid> |@bk");

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baslen/qapp.h"
@@ -181,4 +183,48 @@ TEST_F(SubText, JoinPlainRunsLeavesSharedPiecesAlone) {
     EXPECT_EQ(source.size(), 3u);
     EXPECT_EQ(*source.front(), "x");
     EXPECT_EQ(pieces_of(t), (Pieces{"x y"}));
+}
+
+namespace {
+
+std::string dump(const gFlatMap<gString, gString>& m) {
+    std::string out;
+    for (const auto& [key, value] : m)
+        out += std::string(key) + "=" + std::string(value) + ";";
+    return out;
+}
+
+}  // namespace
+
+TEST(FlatMap, KeepsKeysInOrderAndOnce) {
+    gFlatMap<gString, gString> m;
+    for (const char* key : {"m", "a", "z", "c", "a"})
+        m[key] += gString(key);
+    EXPECT_EQ(dump(m), "a=aa;c=c;m=m;z=z;");
+    EXPECT_EQ(m.size(), 4u);
+    EXPECT_EQ(m.count("c"), 1u);
+    EXPECT_EQ(m.count("b"), 0u);
+    EXPECT_TRUE(m.find("zz") == m.end());
+    EXPECT_EQ(std::as_const(m).at("m"), "m");
+    EXPECT_THROW(std::as_const(m).at("b"), std::out_of_range);
+    gFlatMap<gString, gString> copy = m;
+    EXPECT_TRUE(copy == m);
+    copy["b"];
+    // As std::map compares: entry by entry, "b" before "c".
+    EXPECT_FALSE(copy == m);
+    EXPECT_TRUE(copy < m);
+    m.clear();
+    EXPECT_TRUE(m.empty());
+}
+
+TEST(SharedMap, CopyKeepsItsOwnEntriesAfterAChange) {
+    gSharedMap<gString, gSubText> a;
+    a["text"] = make({"x"});
+    gSharedMap<gString, gSubText> b = a;
+    b["param"] = make({"p"});
+    b["text"].push_back(gString("y"));
+    EXPECT_EQ(std::as_const(a).size(), 1u);
+    EXPECT_EQ(pieces_of(std::as_const(a).at("text")), (Pieces{"x"}));
+    EXPECT_EQ(pieces_of(std::as_const(b).at("text")), (Pieces{"x", "y"}));
+    EXPECT_EQ(std::as_const(b).begin()->first, "param");
 }

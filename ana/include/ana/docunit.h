@@ -25,6 +25,27 @@ class gOutContext;
 // typedef names).
 bool unittype_documents(const gString& stated, const gCodeElem& e);
 
+// The separator of a unit's name parts ("::", "."): a text of a handful that every unit holds,
+// each kept once for the program's life.
+class gNameSep {
+public:
+    gNameSep() : text_(&none()) {}
+    gNameSep(const std::string& text) : text_(&held(text)) {}
+    gNameSep(const char* text) : text_(&held(text)) {}
+    gNameSep& operator=(const std::string& text) { text_ = &held(text); return *this; }
+    gNameSep& operator=(const char* text) { text_ = &held(text); return *this; }
+
+    operator const std::string&() const { return *text_; }
+    const std::string& str() const { return *text_; }
+    bool empty() const { return text_->empty(); }
+    std::size_t size() const { return text_->size(); }
+
+private:
+    static const std::string& held(const std::string& text);
+    static const std::string& none();
+    const std::string* text_;
+};
+
 class gDocUnit : public gDocNode {
 public:
     enum flag_bits { f_reftarget = 1, f_index = 2, f_print = 4, f_online = 8, f_s = 16,
@@ -79,11 +100,8 @@ public:
     // The name parts joined with the separator.
     gString qualified_name() const;
     virtual gString bookmark() const { return bookmark_; }
-    // Sets bookmark_name and bookmark together.
-    void set_bookmark(const gBkmk& b) {
-        bookmark_name = b.name;
-        bookmark_ = b.bookmark;
-    }
+    // The bookmark made from a name (gBkmk::name); the bookmark name stays the name parts'.
+    void set_bookmark(const gBkmk& b) { bookmark_ = b.bookmark; }
     // User bookmarks and index-entry markers of text that a copy writes: a user bookmark
     // becomes "@bkmk" once per run, an index entry gets a bookmark of its own.
     static void resolve_marker_lines(gStrList& lines);
@@ -116,7 +134,7 @@ public:
     // on that line before it.
     int block_line = 0;
     gStrList name_parts;
-    std::string separator;
+    gNameSep separator;
     gSharedMap<gString, gString> attributes;
     gLoc location;
     cRef<gCodeElem> code_element;
@@ -134,6 +152,16 @@ public:
     // It stood before a definition whose declaration has a text of its own: told where it was
     // left out, it stands in no manual.
     bool superseded = false;
+
+protected:
+    // The kinds of marker that the subentries may hold (marks_unknown: never noted); a marker
+    // in a subentry that a unit type keeps verbatim counts as well. Beside the flags above,
+    // where it takes no room of its own.
+    enum marker_kinds : unsigned char { marks_copy = 1, marks_table = 2, marks_line = 4,
+                                        marks_unknown = 0xff };
+    unsigned char markers_ = marks_unknown;
+
+public:
     // A unit that no element took and that has no name, opened by "/**" or "///" or holding
     // no text ("/* @function */" over nothing): a comment that documents nothing, which the
     // manual leaves out (reported once, msg_no_code_element).
@@ -141,7 +169,8 @@ public:
         return superseded || (!code_element && name_parts.empty() &&
                               (by_opener || (subentries.empty() && link_lines().empty())));
     }
-    std::string bookmark_name;
+    // The text the bookmark is made from: the name parts joined.
+    std::string bookmark_name() const;
     // The link line ("@crefll"), the style the unit asks its writer for ("@style" in its
     // text; empty for the default) and the source link's text: few units have any, and one
     // without them has no room for them.
@@ -154,12 +183,7 @@ public:
     gHdlNumbers numbers;
 
 protected:
-    // The kinds of marker that the subentries may hold (marks_unknown: never noted); a marker
-    // in a subentry that a unit type keeps verbatim counts as well.
-    enum marker_kinds : unsigned char { marks_copy = 1, marks_table = 2, marks_line = 4,
-                                        marks_unknown = 0xff };
     bool may_hold(unsigned char kinds) const { return (markers_ & kinds) != 0; }
-    unsigned char markers_ = marks_unknown;
 
     // New bookmark, user bookmarks and index-entry markers of a fresh copy.
     void resolve_markers();

@@ -2,9 +2,13 @@
 // verbatim block borders are pieces of their own.
 #pragma once
 
-#include <map>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "baslen/gstrlist.h"
 
@@ -40,6 +44,67 @@ public:
 // The tab width of the project settings; 4 when missing or not a positive number.
 unsigned subtext_tab_width();
 
+// A map kept as a vector sorted by key, with no room to spare: it is built once, a few
+// entries at a time, and read many times, and every unit and placed copy holds a few. An
+// insertion moves the entries after it, and like them any reference into the map.
+template <class K, class V>
+class gFlatMap {
+public:
+    using value_type = std::pair<K, V>;
+    using iterator = typename std::vector<value_type>::iterator;
+    using const_iterator = typename std::vector<value_type>::const_iterator;
+
+    iterator begin() { return entries_.begin(); }
+    iterator end() { return entries_.end(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    void clear() { entries_.clear(); }
+
+    iterator find(const K& key) { return found(begin(), end(), key); }
+    const_iterator find(const K& key) const { return found(begin(), end(), key); }
+    std::size_t count(const K& key) const { return find(key) != end() ? 1 : 0; }
+    const V& at(const K& key) const {
+        const const_iterator found = find(key);
+        if (found == end())
+            throw std::out_of_range("gFlatMap::at");
+        return found->second;
+    }
+    V& operator[](const K& key) {
+        const iterator at = lower(begin(), end(), key);
+        if (at != end() && !std::less<K>()(key, at->first))
+            return at->second;
+        const std::size_t place = static_cast<std::size_t>(at - begin());
+        std::vector<value_type> grown;
+        grown.reserve(entries_.size() + 1);
+        for (std::size_t i = 0; i < place; ++i)
+            grown.push_back(std::move(entries_[i]));
+        grown.emplace_back(key, V());
+        for (std::size_t i = place; i < entries_.size(); ++i)
+            grown.push_back(std::move(entries_[i]));
+        entries_.swap(grown);
+        return entries_[place].second;
+    }
+
+    friend bool operator==(const gFlatMap& a, const gFlatMap& b) { return a.entries_ == b.entries_; }
+    friend bool operator<(const gFlatMap& a, const gFlatMap& b) { return a.entries_ < b.entries_; }
+
+private:
+    template <class It>
+    static It lower(It first, It last, const K& key) {
+        return std::lower_bound(first, last, key,
+                                [](const value_type& e, const K& k) { return std::less<K>()(e.first, k); });
+    }
+    template <class It>
+    static It found(It first, It last, const K& key) {
+        const It at = lower(first, last, key);
+        return at != last && !std::less<K>()(key, at->first) ? at : last;
+    }
+
+    std::vector<value_type> entries_;
+};
+
 // A map that a copy shares with the map it was made from until one of the two changes: a
 // placed copy of a unit whose subentries and attributes it never changes needs no maps of its
 // own. Access through a non-const object may change the map and gives its holder a map of its
@@ -47,7 +112,7 @@ unsigned subtext_tab_width();
 template <class K, class V>
 class gSharedMap {
 public:
-    using map_type = std::map<K, V>;
+    using map_type = gFlatMap<K, V>;
     using iterator = typename map_type::iterator;
     using const_iterator = typename map_type::const_iterator;
     using value_type = typename map_type::value_type;

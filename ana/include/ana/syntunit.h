@@ -24,8 +24,6 @@ public:
     }
 
     gStrList headline;
-    // The headline is the unit's own (set_headline), not its template's.
-    bool own_headline = false;
     // The unit template that prepare chose; empty before.
     const std::string& template_name() const;
     // The template's headline setting, which the unit is written with in place of an empty
@@ -48,4 +46,7 @@ public:
     // -2 not set, -1 all levels, 0 none, n levels.
     int hier_up = -2;
     int hier_down = -2;
+    // The headline is the unit's own (set_headline), not its template's. Last, in the room
+    // the counts leave: every placed copy holds one.
+    bool own_headline = false;
 };

@@ -46,7 +46,7 @@ void gDocTable::clear() {
 
 void gDocTable::add_unit(const cRef<gDocUnit>& unit) {
     gString key = unit->qualified_name();
-    const gString& sep = unit->separator;
+    const std::string& sep = unit->separator;
     const bool constructor = is_constructor(*unit);
     while (!key.empty()) {
         int k = find_key(key);

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <list>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -97,9 +98,8 @@ gDocUnit::gDocUnit(const gDocUnit& other)
       match_priority(other.match_priority),
       unnamed_reported(other.unnamed_reported),
       named_by_keyword(other.named_by_keyword),
-      bookmark_name(other.bookmark_name),
-      numbers(other.numbers),
       markers_(other.markers_),
+      numbers(other.numbers),
       bookmark_(other.bookmark_),
       extras_(other.extras_ ? std::make_unique<Extras>(*other.extras_) : nullptr),
       srclink_(other.srclink_) {
@@ -108,6 +108,21 @@ gDocUnit::gDocUnit(const gDocUnit& other)
     // resolution replaces a piece in the copy's own list and never changes one in place, and
     // what is changed in place is a deep copy made for it.
 }
+
+const std::string& gNameSep::held(const std::string& text) {
+    // Never freed: a unit that the end of the program destroys may still hold one.
+    static std::set<std::string>* const texts = new std::set<std::string>;
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> hold(lock);
+    return *texts->insert(text).first;
+}
+
+const std::string& gNameSep::none() {
+    static const std::string* const text = &held("");
+    return *text;
+}
+
+std::string gDocUnit::bookmark_name() const { return joined(name_parts, ""); }
 
 const gStrList& gDocUnit::no_lines() {
     static const gStrList none;
@@ -229,8 +244,7 @@ bool gDocUnit::class_name_is(const gString& name) const {
 
 void gDocUnit::set_name(const gStrList& parts) {
     name_parts = parts;
-    bookmark_name = joined(parts, "");
-    bookmark_ = make_bookmark(bookmark_name);
+    bookmark_ = make_bookmark(joined(parts, ""));
 }
 
 void gDocUnit::note_markers() {
@@ -272,8 +286,7 @@ void gDocUnit::set_subentry(const gString& name, const gStrList& lines) {
 }
 
 void gDocUnit::resolve_markers() {
-    bookmark_name = joined(name_parts, "");
-    bookmark_ = make_bookmark(bookmark_name);
+    bookmark_ = make_bookmark(joined(name_parts, ""));
     if (!may_hold(marks_copy))
         return;
     const gVerbatimSubentries is_verbatim(getattr("UNITTYPE"));
