@@ -792,11 +792,16 @@ gMemberDefinitions settle_member_definitions() {
     if (bodies.empty() && !redeclared)
         return pairs;
     gTypeNames names(types);
-    // Each signature is read once, when first asked for, and kept with its text.
+    // Each signature is read once, when first asked for; what the pairing compares of it is
+    // kept, its text held once for all that read alike. A run reads a signature for nearly
+    // every function it declares or defines, and the pairing's peak is the run's: the whole
+    // signature is read again in the rare pairs that compare more.
+    std::unordered_set<std::string> texts;
     struct gRead {
-        gCppSignature cpp;
-        std::string cpp_text, pascal;
-        bool cpp_done = false, pascal_done = false;
+        const std::string* cpp_text = nullptr;  // in texts, as are all the others
+        const std::string* pascal = nullptr;
+        std::uint32_t params = 0;
+        bool read = false, empty = false, unqualified = false;
     };
     std::deque<gRead> read;
     auto slot = [&](std::uint32_t i) -> gRead& {
@@ -808,25 +813,29 @@ gMemberDefinitions settle_member_definitions() {
     };
     auto cpp_sig = [&](std::uint32_t i) -> const gRead& {
         gRead& r = slot(i);
-        if (!r.cpp_done) {
-            r.cpp = names.signature(*items[i].elem);
-            r.cpp_text = r.cpp.text();
-            r.cpp_done = true;
+        if (!r.cpp_text) {
+            const gCppSignature sig = names.signature(*items[i].elem);
+            r.cpp_text = &*texts.insert(sig.text()).first;
+            r.params = static_cast<std::uint32_t>(sig.params.size());
+            r.read = sig.read;
+            r.empty = sig.empty;
+            r.unqualified = sig.qualifiers.empty();
         }
         return r;
     };
     // The parameter types and qualifiers that tell overloads apart, "?" where none were read.
     auto signature = [&](std::uint32_t i) -> const std::string& {
         if (items[i].type != gSrcFile::pascal)
-            return cpp_sig(i).cpp_text;
+            return *cpp_sig(i).cpp_text;
         gRead& r = slot(i);
-        if (!r.pascal_done) {
+        if (!r.pascal) {
             const gStrList& parts = items[i].elem->name_parts();
-            r.pascal = parts.empty() || !parts.back() ? std::string("?")
-                                                      : pascal_signature(items[i].elem->decl_text(), *parts.back());
-            r.pascal_done = true;
+            r.pascal = &*texts.insert(parts.empty() || !parts.back()
+                                          ? std::string("?")
+                                          : pascal_signature(items[i].elem->decl_text(), *parts.back()))
+                             .first;
         }
-        return r.pascal;
+        return *r.pascal;
     };
     // The declarations of one function, and of its definitions in the order they are told
     // after it: declarations before definitions, each by its file's path and line, whatever
@@ -860,7 +869,7 @@ gMemberDefinitions settle_member_definitions() {
                 continue;
             auto alike = [&](std::uint32_t i) {
                 const gRead& r = cpp_sig(i);
-                return r.cpp.read ? r.cpp_text : std::string();
+                return r.read ? *r.cpp_text : std::string();
             };
             std::unordered_set<std::string> internal;
             for (std::uint32_t i : of_name)
@@ -934,7 +943,7 @@ gMemberDefinitions settle_member_definitions() {
             cpp_sig(bodies[k]);
     auto defined_count = [&](std::size_t k) {
         const auto key = [&](std::size_t at) {
-            return std::make_tuple(hash(body_keys[at]), cpp_sig(bodies[at]).cpp.params.size(), at);
+            return std::make_tuple(hash(body_keys[at]), std::size_t(cpp_sig(bodies[at]).params), at);
         };
         if (of_count.empty()) {
             for (std::size_t at = 0; at < bodies.size(); ++at)
@@ -994,7 +1003,6 @@ gMemberDefinitions settle_member_definitions() {
             // several headers declare alike is one: the first, which the others join as its
             // definitions do.
             const gRead& own = cpp_sig(b);
-            const gCppSignature& sig = own.cpp;
             std::vector<std::uint32_t> same;
             for (std::uint32_t c : candidates)
                 if (cpp_sig(c).cpp_text == own.cpp_text)
@@ -1016,11 +1024,11 @@ gMemberDefinitions settle_member_definitions() {
                 std::uint32_t lone = 0;
                 int of_params = 0;
                 for (std::uint32_t c : candidates)
-                    if (cpp_sig(c).cpp.params.size() == sig.params.size()) {
+                    if (cpp_sig(c).params == own.params) {
                         lone = c;
                         ++of_params;
                     }
-                if (of_params == 1 && undecided_alike(cpp_sig(lone).cpp, sig))
+                if (of_params == 1 && undecided_alike(names.signature(*items[lone].elem), names.signature(body)))
                     decl = items[lone].elem;
             }
             // C has no overloads: a declaration without a prototype ("int f();") that C reads
@@ -1033,7 +1041,7 @@ gMemberDefinitions settle_member_definitions() {
                         old_style = c;
                         ++readable;
                     }
-                if (readable == 1 && cpp_sig(old_style).cpp.empty && cpp_sig(old_style).cpp.qualifiers.empty())
+                if (readable == 1 && cpp_sig(old_style).empty && cpp_sig(old_style).unqualified)
                     decl = items[old_style].elem;
             }
         }
