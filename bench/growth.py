@@ -24,12 +24,14 @@ that valgrind sees, which no load changes: that is what CI holds.
 
 --max-growth F fails the run when a stage at scale S costs more than F * S times its cost at
 the first scale (1.1: 5x the input at most 5.5x the cost); --max-miss-growth gives the misses
-a bound of their own.
+a bound of their own. --miss-stages counts the misses of those stages alone (the analysis's
+always, as an output's are taken less them): the others' runs go without the simulated cache,
+which takes longer.
 
 usage: growth.py [--bin build/release/bin] [--scales 1,5,10] [--files-1x 200]
                  [--corpora cpp,defs] [--stages analysis,htm,rtf,hlp]
-                 [--count cpu|instructions] [--misses BYTES] [--repeat N] [--jobs N]
-                 [--max-growth F] [--max-miss-growth F] [--keep DIR]
+                 [--count cpu|instructions] [--misses BYTES] [--miss-stages analysis,htm]
+                 [--repeat N] [--jobs N] [--max-growth F] [--max-miss-growth F] [--keep DIR]
 """
 import argparse
 import concurrent.futures
@@ -191,6 +193,9 @@ def main():
     ap.add_argument("--misses", type=int, metavar="BYTES",
                     help="with --count instructions, also the misses of a last-level cache of BYTES "
                          "(16-way, lines of 64 bytes)")
+    ap.add_argument("--miss-stages",
+                    help="with --misses, the stages whose misses are counted (the analysis's always); "
+                         "every stage unless told")
     ap.add_argument("--repeat", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=0,
                     help="runs at once, all cores unless told (instructions only: CPU runs take turns)")
@@ -206,6 +211,9 @@ def main():
         sys.exit("valgrind is missing (Debian package valgrind, which scripts/deps installs)")
     if args.misses and args.count != "instructions":
         sys.exit("--misses counts with valgrind: it needs --count instructions")
+    if args.miss_stages and not args.misses:
+        sys.exit("--miss-stages names the stages of --misses: it needs --misses")
+    miss_stages = set(args.miss_stages.split(",")) | {"analysis"} if args.miss_stages else None
     scales = [int(s) for s in args.scales.split(",")]
     corpora = []
     for item in args.corpora.split(","):
@@ -239,8 +247,9 @@ def main():
                 return folder
             work = [(label, stage) for _ in range(args.repeat) for stage in runs for label, _ in sizes]
             targets_of = lambda stage: [] if stage == "analysis" else [stage]
+            misses_of = lambda stage: args.misses if miss_stages is None or stage in miss_stages else None
             cost_of = lambda label, stage: run_cost(qlrun, folder_of(label, stage), targets_of(stage),
-                                                    args.count, args.misses)
+                                                    args.count, misses_of(stage))
             if jobs == 1:
                 results = [(label, stage, cost_of(label, stage)) for label, stage in work]
             else:
@@ -254,7 +263,8 @@ def main():
                 for what, cost in counted.items():
                     costs.setdefault((label, stage, what), []).append(cost)
             median = {k: statistics.median(v) for k, v in costs.items()}
-            quantities = list(results[0][2])
+            # The instructions first; the misses where they were counted.
+            quantities = list(dict.fromkeys(what for _, _, counted in results for what in counted))
 
             def stage_cost(label, stage, what):
                 whole = median[(label, stage, what)]
@@ -266,6 +276,8 @@ def main():
             for what in quantities:
                 unit, divisor = UNITS[what]
                 for stage in stages:
+                    if (f"{scales[0]}x", stage, what) not in median:
+                        continue
                     start = stage_cost("start", stage, what)
                     first = stage_cost(f"{scales[0]}x", stage, what) - start
                     row = f"  {stage + ' ' + unit:20}"
