@@ -2,6 +2,7 @@
 // and in which order.
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -21,6 +22,31 @@ public:
 // The units of the database grouped by the full name of their class (class_qname), each group
 // in the order of a full selection.
 using gClassUnits = std::map<gString, std::vector<cRef<gDocUnit>>>;
+
+// The units of the database by the value of an attribute, each attribute's table made in one
+// pass when a selection first asks for it. Holds for one state of the database only: a
+// change of the database (database_changed) drops what it made before.
+class gUnitIndex {
+public:
+    // The units whose attribute name has one of values, in the order of a full selection.
+    std::vector<cRef<gDocUnit>> units_with(const gString& name, const std::set<gString>& values);
+    // How many units have one of values, without collecting them.
+    std::size_t count_with(const gString& name, const std::set<gString>& values);
+    // Called by whatever changes the tables or their units' attributes while indexes live.
+    static void database_changed() { ++generation_; }
+
+private:
+    using Positions = std::vector<std::uint32_t>;
+    const std::map<gString, Positions>& table(const gString& name);
+    void check_generation();
+
+    static inline unsigned long generation_ = 0;
+    unsigned long built_for_ = 0;
+    bool listed_ = false;
+    // Every unit once per visit of a full selection, in its order; the tables hold positions.
+    std::vector<cRef<gDocUnit>> units_;
+    std::map<gString, std::map<gString, Positions>> tables_;
+};
 
 class gDocFilter {
 public:
@@ -61,6 +87,15 @@ public:
     // whole database. Valid only while the database does not change: a class block sets it
     // for its own run.
     std::shared_ptr<const gClassUnits> class_units;
+    // When set, a selection whose attribute filter asks for some values of an attribute takes
+    // the units of those values from it instead of visiting the whole database. The script's
+    // output run sets it for its own run.
+    std::shared_ptr<gUnitIndex> unit_index;
     bool miss_output = false;
     int sort_mode = sort_location;
+
+private:
+    // With unit_index: the attribute filter that asks for the fewest units, if any asks for
+    // some values.
+    const std::pair<const gString, gAttrFilter>* narrowest_filter() const;
 };

@@ -45,6 +45,51 @@ void each_unit(F&& visit) {
 
 }  // namespace
 
+void gUnitIndex::check_generation() {
+    if (listed_ && built_for_ == generation_)
+        return;
+    units_.clear();
+    tables_.clear();
+    each_unit([&](const cRef<gDocUnit>& unit) { units_.push_back(unit); });
+    built_for_ = generation_;
+    listed_ = true;
+}
+
+const std::map<gString, gUnitIndex::Positions>& gUnitIndex::table(const gString& name) {
+    check_generation();
+    auto [at, added] = tables_.try_emplace(name);
+    if (added)
+        for (std::uint32_t i = 0; i < units_.size(); ++i)
+            at->second[units_[i]->getattr(name)].push_back(i);
+    return at->second;
+}
+
+std::size_t gUnitIndex::count_with(const gString& name, const std::set<gString>& values) {
+    const std::map<gString, Positions>& by_value = table(name);
+    std::size_t n = 0;
+    for (const gString& value : values)
+        if (auto found = by_value.find(value); found != by_value.end())
+            n += found->second.size();
+    return n;
+}
+
+std::vector<cRef<gDocUnit>> gUnitIndex::units_with(const gString& name,
+                                                   const std::set<gString>& values) {
+    const std::map<gString, Positions>& by_value = table(name);
+    Positions at;
+    for (const gString& value : values)
+        if (auto found = by_value.find(value); found != by_value.end())
+            at.insert(at.end(), found->second.begin(), found->second.end());
+    // Several values: back into the order of a full selection.
+    if (values.size() > 1)
+        std::sort(at.begin(), at.end());
+    std::vector<cRef<gDocUnit>> out;
+    out.reserve(at.size());
+    for (std::uint32_t i : at)
+        out.push_back(units_[i]);
+    return out;
+}
+
 bool gDocFilter::set_base(const gPathstring& folder) {
     if (!gFileSystem::dir_exists(folder))
         return false;
@@ -128,6 +173,23 @@ bool gDocFilter::matches(const cRef<gDocUnit>& unit) const {
     return false;
 }
 
+const std::pair<const gString, gAttrFilter>* gDocFilter::narrowest_filter() const {
+    if (!unit_index)
+        return nullptr;
+    const std::pair<const gString, gAttrFilter>* narrowest = nullptr;
+    std::size_t fewest = 0;
+    for (const auto& entry : attr_filter) {
+        if (!entry.second.include)
+            continue;
+        const std::size_t n = unit_index->count_with(entry.first, entry.second.values);
+        if (!narrowest || n < fewest) {
+            narrowest = &entry;
+            fewest = n;
+        }
+    }
+    return narrowest;
+}
+
 std::vector<cRef<gDocUnit>> gDocFilter::select_units(std::shared_ptr<const gClassUnits>* groups) {
     setting_value(setting_member(setting_member(Qapp::options / "ana", "alloc"), "miss_output"),
                   miss_output);
@@ -171,6 +233,11 @@ std::vector<cRef<gDocUnit>> gDocFilter::select_units(std::shared_ptr<const gClas
         take_class(class_text);
         if (!class_own_name.empty() && class_own_name != class_text)
             take_class(class_own_name);
+    } else if (const auto* narrowest = groups ? nullptr : narrowest_filter()) {
+        for (const cRef<gDocUnit>& unit : unit_index->units_with(narrowest->first,
+                                                                 narrowest->second.values))
+            if (matches(unit))
+                take(unit);
     } else {
         // The grouping asked for goes in the same pass.
         std::shared_ptr<gClassUnits> by_class;
