@@ -349,7 +349,10 @@ TEST_F(Filter, TheIndexSelectsAsAVisitOfEveryUnitBeforeAndAfterAChange) {
             filter.unit_index.reset();
             const std::string whole = names(filter.select_units());
             EXPECT_EQ(whole, after ? c.after : c.before);
+            // The first selection that asks for an attribute visits every unit, the next ones
+            // read its table.
             filter.unit_index = index;
+            EXPECT_EQ(names(filter.select_units()), whole);
             EXPECT_EQ(names(filter.select_units()), whole);
             // A class block's groups come first when they serve the class filter.
             filter.class_units = gDocFilter::group_by_class();

@@ -23,29 +23,30 @@ public:
 // in the order of a full selection.
 using gClassUnits = std::map<gString, std::vector<cRef<gDocUnit>>>;
 
-// The units of the database by the value of an attribute, each attribute's table made in one
-// pass when a selection first asks for it. Holds for one state of the database only: a
-// change of the database (database_changed) drops what it made before.
+// The units of the database by the value of an attribute. An attribute's table is made in
+// one pass when a second selection asks for its values: the first visits every unit anyway.
+// Holds for one state of the database only: database_changed drops what it made before.
 class gUnitIndex {
 public:
-    // The units whose attribute name has one of values, in the order of a full selection.
-    std::vector<cRef<gDocUnit>> units_with(const gString& name, const std::set<gString>& values);
-    // How many units have one of values, without collecting them.
-    std::size_t count_with(const gString& name, const std::set<gString>& values);
+    // Sets out to the units that the filters' attribute of the fewest units allows, in the
+    // order of a full selection; false when no table serves the filters yet.
+    bool candidates(const std::map<gString, gAttrFilter>& filters,
+                    std::vector<cRef<gDocUnit>>& out);
     // Called by whatever changes the tables or their units' attributes while indexes live.
     static void database_changed() { ++generation_; }
 
 private:
     using Positions = std::vector<std::uint32_t>;
-    const std::map<gString, Positions>& table(const gString& name);
-    void check_generation();
+    using Table = std::map<gString, Positions>;
+    const Table& table(const gString& name);
 
     static inline unsigned long generation_ = 0;
     unsigned long built_for_ = 0;
     bool listed_ = false;
     // Every unit once per visit of a full selection, in its order; the tables hold positions.
     std::vector<cRef<gDocUnit>> units_;
-    std::map<gString, std::map<gString, Positions>> tables_;
+    std::map<gString, Table> tables_;
+    std::map<gString, int> asked_;
 };
 
 class gDocFilter {
@@ -93,9 +94,4 @@ public:
     std::shared_ptr<gUnitIndex> unit_index;
     bool miss_output = false;
     int sort_mode = sort_location;
-
-private:
-    // With unit_index: the attribute filter that asks for the fewest units, if any asks for
-    // some values.
-    const std::pair<const gString, gAttrFilter>* narrowest_filter() const;
 };

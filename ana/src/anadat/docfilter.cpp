@@ -45,18 +45,11 @@ void each_unit(F&& visit) {
 
 }  // namespace
 
-void gUnitIndex::check_generation() {
-    if (listed_ && built_for_ == generation_)
-        return;
-    units_.clear();
-    tables_.clear();
-    each_unit([&](const cRef<gDocUnit>& unit) { units_.push_back(unit); });
-    built_for_ = generation_;
-    listed_ = true;
-}
-
-const std::map<gString, gUnitIndex::Positions>& gUnitIndex::table(const gString& name) {
-    check_generation();
+const gUnitIndex::Table& gUnitIndex::table(const gString& name) {
+    if (!listed_) {
+        each_unit([&](const cRef<gDocUnit>& unit) { units_.push_back(unit); });
+        listed_ = true;
+    }
     auto [at, added] = tables_.try_emplace(name);
     if (added)
         for (std::uint32_t i = 0; i < units_.size(); ++i)
@@ -64,30 +57,47 @@ const std::map<gString, gUnitIndex::Positions>& gUnitIndex::table(const gString&
     return at->second;
 }
 
-std::size_t gUnitIndex::count_with(const gString& name, const std::set<gString>& values) {
-    const std::map<gString, Positions>& by_value = table(name);
-    std::size_t n = 0;
-    for (const gString& value : values)
-        if (auto found = by_value.find(value); found != by_value.end())
-            n += found->second.size();
-    return n;
-}
-
-std::vector<cRef<gDocUnit>> gUnitIndex::units_with(const gString& name,
-                                                   const std::set<gString>& values) {
-    const std::map<gString, Positions>& by_value = table(name);
+bool gUnitIndex::candidates(const std::map<gString, gAttrFilter>& filters,
+                            std::vector<cRef<gDocUnit>>& out) {
+    if (built_for_ != generation_) {
+        units_.clear();
+        tables_.clear();
+        asked_.clear();
+        listed_ = false;
+        built_for_ = generation_;
+    }
+    const Table* best = nullptr;
+    const std::set<gString>* best_values = nullptr;
+    std::size_t fewest = 0;
+    for (const auto& [name, f] : filters) {
+        if (!f.include || (++asked_[name] < 2 && tables_.count(name) == 0))
+            continue;
+        const Table& by_value = table(name);
+        std::size_t n = 0;
+        for (const gString& value : f.values)
+            if (auto found = by_value.find(value); found != by_value.end())
+                n += found->second.size();
+        if (!best || n < fewest) {
+            best = &by_value;
+            best_values = &f.values;
+            fewest = n;
+        }
+    }
+    if (!best)
+        return false;
     Positions at;
-    for (const gString& value : values)
-        if (auto found = by_value.find(value); found != by_value.end())
+    at.reserve(fewest);
+    for (const gString& value : *best_values)
+        if (auto found = best->find(value); found != best->end())
             at.insert(at.end(), found->second.begin(), found->second.end());
     // Several values: back into the order of a full selection.
-    if (values.size() > 1)
+    if (best_values->size() > 1)
         std::sort(at.begin(), at.end());
-    std::vector<cRef<gDocUnit>> out;
+    out.clear();
     out.reserve(at.size());
     for (std::uint32_t i : at)
         out.push_back(units_[i]);
-    return out;
+    return true;
 }
 
 bool gDocFilter::set_base(const gPathstring& folder) {
@@ -173,23 +183,6 @@ bool gDocFilter::matches(const cRef<gDocUnit>& unit) const {
     return false;
 }
 
-const std::pair<const gString, gAttrFilter>* gDocFilter::narrowest_filter() const {
-    if (!unit_index)
-        return nullptr;
-    const std::pair<const gString, gAttrFilter>* narrowest = nullptr;
-    std::size_t fewest = 0;
-    for (const auto& entry : attr_filter) {
-        if (!entry.second.include)
-            continue;
-        const std::size_t n = unit_index->count_with(entry.first, entry.second.values);
-        if (!narrowest || n < fewest) {
-            narrowest = &entry;
-            fewest = n;
-        }
-    }
-    return narrowest;
-}
-
 std::vector<cRef<gDocUnit>> gDocFilter::select_units(std::shared_ptr<const gClassUnits>* groups) {
     setting_value(setting_member(setting_member(Qapp::options / "ana", "alloc"), "miss_output"),
                   miss_output);
@@ -233,9 +226,9 @@ std::vector<cRef<gDocUnit>> gDocFilter::select_units(std::shared_ptr<const gClas
         take_class(class_text);
         if (!class_own_name.empty() && class_own_name != class_text)
             take_class(class_own_name);
-    } else if (const auto* narrowest = groups ? nullptr : narrowest_filter()) {
-        for (const cRef<gDocUnit>& unit : unit_index->units_with(narrowest->first,
-                                                                 narrowest->second.values))
+    } else if (std::vector<cRef<gDocUnit>> some;
+               !groups && unit_index && unit_index->candidates(attr_filter, some)) {
+        for (const cRef<gDocUnit>& unit : some)
             if (matches(unit))
                 take(unit);
     } else {
